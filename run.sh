@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds Mirovan, installs it into a folder the user can write (the program folder is the
+# data root: company folders, settings and templates live beside the program) and starts it.
+#   MIROVAN_HOME  where to install (default ~/Mirovan)
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/deps.sh
+build=${MIROVAN_BUILD_DIR:-build}
+home=${MIROVAN_HOME:-$HOME/Mirovan}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+mkdir -p "$home"
+# Program files and templates are refreshed; company data and settings already there are kept.
+for f in "$build"/bin/*; do
+  name=$(basename "$f")
+  case "$name" in
+    Dat*) [ -e "$home/$name" ] || cp -r "$f" "$home/";;
+    *.cfg|*.ini) [ -e "$home/$name" ] || cp -r "$f" "$home/";;
+    *) rm -rf "$home/$name.new"; cp -r "$f" "$home/$name.new"; rm -rf "$home/$name"; mv "$home/$name.new" "$home/$name";;
+  esac
+done
+cd "$home"
+exec ./Mirovan "$@"
