@@ -5,6 +5,15 @@ function(mv_add_library folder)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.(cpp|c)$")
+  if(NOT cpps)
+    # A folder that has no code yet still gives its dependants a target to link.
+    add_library(mv_${folder} INTERFACE)
+    target_include_directories(mv_${folder} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(mv_${folder} INTERFACE ${A_DEPS})
+    return()
+  endif()
   add_library(mv_${folder} STATIC ${srcs})
   target_include_directories(mv_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_definitions(mv_${folder} PUBLIC
