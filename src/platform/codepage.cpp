@@ -1,0 +1,106 @@
+#include "platform/codepage.h"
+
+#include <QStringDecoder>
+#include <unicode/ucnv.h>
+
+#include <memory>
+
+namespace mv {
+
+namespace {
+
+const char *icuName(TextCodec codec)
+{
+    switch (codec) {
+    case TextCodec::Windows1250: return "windows-1250";
+    case TextCodec::Cp852: return "ibm-852";
+    case TextCodec::Utf8: break;
+    }
+    return "UTF-8";
+}
+
+struct ConverterCloser {
+    void operator()(UConverter *c) const { ucnv_close(c); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+ConverterPtr openConverter(TextCodec codec)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    ConverterPtr conv(ucnv_open(icuName(codec), &err));
+    if (U_FAILURE(err)) return nullptr;
+    return conv;
+}
+
+} // namespace
+
+bool hasUtf8Bom(const QByteArray &data)
+{
+    return data.startsWith("\xEF\xBB\xBF");
+}
+
+bool isValidUtf8(const QByteArray &data)
+{
+    QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString s = dec.decode(data);
+    Q_UNUSED(s);
+    return !dec.hasError();
+}
+
+QString decodeText(const QByteArray &data, TextCodec codec)
+{
+    if (codec == TextCodec::Utf8) {
+        QByteArray body = hasUtf8Bom(data) ? data.mid(3) : data;
+        return QString::fromUtf8(body);
+    }
+    ConverterPtr conv = openConverter(codec);
+    if (!conv || data.isEmpty()) return QString();
+    // A single-byte code page never gives more UTF-16 units than bytes.
+    QString out(data.size(), Qt::Uninitialized);
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t n = ucnv_toUChars(conv.get(), reinterpret_cast<UChar *>(out.data()), int32_t(out.size()),
+                              data.constData(), int32_t(data.size()), &err);
+    if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) return QString();
+    out.truncate(n);
+    return out;
+}
+
+QByteArray encodeText(const QString &text, TextCodec codec, bool *lossless)
+{
+    if (lossless) *lossless = true;
+    if (codec == TextCodec::Utf8) return text.toUtf8();
+    ConverterPtr conv = openConverter(codec);
+    if (!conv || text.isEmpty()) return QByteArray();
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setSubstChars(conv.get(), "?", 1, &err);
+    err = U_ZERO_ERROR;
+    QByteArray out(text.size() * 2 + 1, Qt::Uninitialized);
+    int32_t n = ucnv_fromUChars(conv.get(), out.data(), int32_t(out.size()),
+                                reinterpret_cast<const UChar *>(text.constData()), int32_t(text.size()), &err);
+    if (U_FAILURE(err)) return QByteArray();
+    out.truncate(n);
+    if (lossless) {
+        // Substitution is silent in the converter; a round trip shows what was lost.
+        *lossless = decodeText(out, codec) == text;
+    }
+    return out;
+}
+
+QString decodeDetected(const QByteArray &data, TextCodec *detected)
+{
+    TextCodec codec = isValidUtf8(data) ? TextCodec::Utf8 : TextCodec::Windows1250;
+    if (detected) *detected = codec;
+    return decodeText(data, codec);
+}
+
+QString codecName(TextCodec codec)
+{
+    switch (codec) {
+    case TextCodec::Windows1250: return QStringLiteral("windows-1250");
+    case TextCodec::Cp852: return QStringLiteral("IBM852");
+    case TextCodec::Utf8: break;
+    }
+    return QStringLiteral("UTF-8");
+}
+
+} // namespace mv

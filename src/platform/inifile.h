@@ -1,0 +1,129 @@
+#pragma once
+// INI files with the conventions of the program's Windows heritage:
+// - section and key names match without regard to case; the first of duplicate names wins;
+// - the order of sections, keys, comments and unknown lines is kept on rewrite;
+// - values are read trimmed, with one pair of surrounding quotes removed;
+// - integers are decimal (or hexadecimal with "$" / "0x"), Booleans "1"/"0" (any other
+//   number reads as true, a non-number as the default);
+// - files are read as UTF-8 when they are well-formed UTF-8, else as Windows-1250, and written
+//   as UTF-8 unless a peer's code page is chosen;
+// - every write to disk is atomic, under a lock file beside the INI file.
+//
+// Two running programs may share one file (settings at program end, period locks of a
+// company). `saveChangedKeys` writes only the keys this object changed into the file as it is
+// on disk now, so neither program wipes the other's keys.
+#include "platform/codepage.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class IniFile {
+public:
+    IniFile();
+    // Loads `path` (see load()).
+    explicit IniFile(const QString &path);
+
+    // Reads the file. A missing file gives an empty INI and true; false only when an existing
+    // file cannot be read. The path is kept for save().
+    bool load(const QString &path);
+    // Parses text already read (bytes in UTF-8 or Windows-1250, detected).
+    void loadFromData(const QByteArray &data);
+    void clear();
+
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString &path) { m_fileName = path; }
+    // True when the last load() found the file.
+    bool fileExisted() const { return m_fileExisted; }
+    QString errorString() const { return m_error; }
+
+    // The encoding the file was read in, and the one save() writes (UTF-8 unless chosen).
+    mv::TextCodec readCodec() const { return m_readCodec; }
+    mv::TextCodec writeCodec() const { return m_writeCodec; }
+    void setWriteCodec(mv::TextCodec codec) { m_writeCodec = codec; }
+    // Line ending of saved files: that of the file read, "\n" for a new file.
+    void setLineEnding(const QString &eol) { m_eol = eol; }
+
+    // Writes the whole content to fileName() (or `path`), atomically, under the file's lock.
+    // Creates the folder when missing. False (errorString) when it cannot.
+    bool save();
+    bool saveAs(const QString &path);
+    QByteArray toData() const;
+
+    // Writes only the keys changed since load/save into the file on disk (re-read under its
+    // lock), then takes the merged content as this object's own. Keys and sections deleted
+    // here are deleted there too. With nothing changed, nothing is written.
+    bool saveChangedKeys();
+    // The same into another file; this object's content stays as it is.
+    bool mergeChangesInto(const QString &path);
+    bool isModified() const { return !m_changes.empty(); }
+
+    // Reading.
+    bool sectionExists(const QString &section) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    QStringList sections() const;
+    QStringList keys(const QString &section) const;
+    QString readString(const QString &section, const QString &key, const QString &def = QString()) const;
+    int readInteger(const QString &section, const QString &key, int def = 0) const;
+    bool readBool(const QString &section, const QString &key, bool def = false) const;
+    // Dates: year first, any non-digit separates ("2024.03.15.", "2024-03-15"); an empty or
+    // malformed value gives the default.
+    QDate readDate(const QString &section, const QString &key, const QDate &def = QDate()) const;
+
+    // Writing (in memory until a save).
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeBool(const QString &section, const QString &key, bool value);
+    // Written in the short date form the program shows: "2024.03.15.".
+    void writeDate(const QString &section, const QString &key, const QDate &value);
+    void deleteKey(const QString &section, const QString &key);
+    void eraseSection(const QString &section);
+
+    // The conversions behind the typed reads and writes, for callers that hold the text.
+    static bool parseInteger(const QString &text, int *value);
+    static QDate parseDate(const QString &text);
+    static QString formatDate(const QDate &date);
+
+private:
+    struct Line {
+        bool isKey = false;
+        bool rewritten = false;  // written since read: output as key=value, not as `raw`
+        QString key;     // as written in the file
+        QString value;   // raw text after '=' (untrimmed for unknown lines)
+        QString raw;     // the whole line for comments, blanks and other lines
+    };
+    struct Section {
+        QString name;       // empty for the lines before the first header
+        bool hasHeader = false;
+        QString header;     // the header line as read
+        std::vector<Line> lines;
+    };
+    enum class Op { Write, DeleteKey, EraseSection };
+    struct Change {
+        Op op;
+        QString section;
+        QString key;
+        QString value;
+    };
+
+    const Section *findSection(const QString &name) const;
+    Section *findSection(const QString &name);
+    const Line *findKey(const Section &s, const QString &key) const;
+    void applyWrite(const QString &section, const QString &key, const QString &value);
+    void applyDeleteKey(const QString &section, const QString &key);
+    void applyEraseSection(const QString &section);
+    bool writeFile(const QString &path, const QByteArray &data);
+    bool mergeInto(const QString &path, IniFile *merged);
+
+    QString m_fileName;
+    bool m_fileExisted = false;
+    QString m_error;
+    mv::TextCodec m_readCodec = mv::TextCodec::Utf8;
+    mv::TextCodec m_writeCodec = mv::TextCodec::Utf8;
+    bool m_writeBom = false;
+    QString m_eol = QStringLiteral("\n");
+    std::vector<Section> m_sections;
+    std::vector<Change> m_changes;
+};

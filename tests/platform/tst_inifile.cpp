@@ -1,0 +1,210 @@
+#include "platform/inifile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+bool writeAll(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+} // namespace
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+private slots:
+    void namesMatchWithoutCase()
+    {
+        IniFile ini;
+        ini.loadFromData("[Alap]\nAutoUjTetel=1\n[Program]\nUtolsoCeg=12\n");
+        QVERIFY(ini.sectionExists("ALAP"));
+        QVERIFY(ini.valueExists("alap", "autoujtetel"));
+        QCOMPARE(ini.readInteger("PROGRAM", "utolsoceg", -1), 12);
+        ini.writeInteger("program", "UTOLSOCEG", 13);
+        QCOMPARE(ini.keys("Program"), QStringList{"UtolsoCeg"});
+        QCOMPARE(ini.readInteger("Program", "UtolsoCeg"), 13);
+        // Unicode case folding: accented section names match too.
+        ini.writeString("Árfolyam", "Érték", "x");
+        QCOMPARE(ini.readString("ÁRFOLYAM", "éRTÉK"), QString("x"));
+    }
+
+    void rewriteKeepsOrderCommentsAndUnknownKeys()
+    {
+        const QByteArray original =
+            "; kept comment\r\n[Alap]\r\nIsmeretlen = megmarad \r\nDuplaTizedes=0\r\n\r\n"
+            "[Export]\r\nMappa=/tmp\r\n";
+        IniFile ini;
+        ini.loadFromData(original);
+        QCOMPARE(ini.toData(), original);  // no write, no change at all
+        ini.writeBool("Alap", "DuplaTizedes", true);
+        ini.writeString("Alap", "Uj", "érték");
+        ini.writeString("Extra", "Kulcs", "v");
+        const QByteArray expected =
+            "; kept comment\r\n[Alap]\r\nIsmeretlen = megmarad \r\nDuplaTizedes=1\r\nUj=érték\r\n\r\n"
+            "[Export]\r\nMappa=/tmp\r\n\r\n[Extra]\r\nKulcs=v\r\n";
+        QCOMPARE(ini.toData(), expected);
+        QCOMPARE(ini.sections(), (QStringList{"Alap", "Export", "Extra"}));
+        QCOMPARE(ini.readString("Alap", "Ismeretlen"), QString("megmarad"));
+    }
+
+    void typedReads_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("integer");
+        QTest::addColumn<bool>("boolean");
+        QTest::newRow("one") << "1" << 1 << true;
+        QTest::newRow("zero") << "0" << 0 << false;
+        QTest::newRow("other number is true") << "2" << 2 << true;
+        QTest::newRow("negative") << "-15" << -15 << true;
+        QTest::newRow("hex dollar") << "$1F" << 31 << true;
+        QTest::newRow("hex 0x") << "0x10" << 16 << true;
+        QTest::newRow("word gives default") << "igen" << 77 << true;
+        QTest::newRow("empty gives default") << "" << 77 << true;
+        QTest::newRow("trailing junk gives default") << "12a" << 77 << true;
+        QTest::newRow("too large gives default") << "99999999999" << 77 << true;
+    }
+    void typedReads()
+    {
+        QFETCH(QString, value); QFETCH(int, integer); QFETCH(bool, boolean);
+        IniFile ini;
+        ini.loadFromData(("[S]\nK=" + value + "\n").toUtf8());
+        QCOMPARE(ini.readInteger("S", "K", 77), integer);
+        QCOMPARE(ini.readBool("S", "K", true), boolean);
+    }
+
+    void missingValuesGiveDefaults()
+    {
+        IniFile ini;
+        ini.loadFromData("[S]\nA=x\n");
+        QCOMPARE(ini.readString("S", "B", "def"), QString("def"));
+        QCOMPARE(ini.readString("T", "A", "def"), QString("def"));
+        QCOMPARE(ini.readBool("S", "B", true), true);
+        QCOMPARE(ini.readDate("S", "A", QDate(1980, 1, 1)), QDate(1980, 1, 1));
+    }
+
+    void valuesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "abc";
+        QTest::newRow("blanks around") << "  abc ";
+        QTest::newRow("quoted") << "\"abc\"";
+        QTest::newRow("equals inside") << "a=b";
+        QTest::newRow("empty") << "";
+        QTest::newRow("accents") << "őű ŐŰ";
+    }
+    void valuesRoundTrip()
+    {
+        QFETCH(QString, value);
+        IniFile ini;
+        ini.writeString("S", "K", value);
+        IniFile back;
+        back.loadFromData(ini.toData());
+        QCOMPARE(back.readString("S", "K", "missing"), value);
+    }
+
+    void lineBreakInValueCannotAddKeys()
+    {
+        IniFile ini;
+        ini.writeString("S", "K", "a\n[Other]\nX=1");
+        IniFile back;
+        back.loadFromData(ini.toData());
+        QVERIFY(!back.sectionExists("Other"));
+        QCOMPARE(back.keys("S"), QStringList{"K"});
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("short form") << "2024.03.15." << QDate(2024, 3, 15);
+        QTest::newRow("iso") << "2024-03-15" << QDate(2024, 3, 15);
+        QTest::newRow("impossible day") << "2024.02.30." << QDate(1999, 9, 9);
+        QTest::newRow("two parts") << "2024.03" << QDate(1999, 9, 9);
+    }
+    void dates()
+    {
+        QFETCH(QString, text); QFETCH(QDate, date);
+        IniFile ini;
+        ini.loadFromData(("[S]\nD=" + text + "\n").toUtf8());
+        QCOMPARE(ini.readDate("S", "D", QDate(1999, 9, 9)), date);
+        ini.writeDate("S", "W", QDate(2024, 3, 5));
+        QCOMPARE(ini.readString("S", "W"), QString("2024.03.05."));
+    }
+
+    void deleteKeyAndEraseSection()
+    {
+        IniFile ini;
+        ini.loadFromData("[A]\nX=1\nY=2\n[B]\nZ=3\n[b]\nZ=4\n");
+        ini.deleteKey("a", "x");
+        QCOMPARE(ini.keys("A"), QStringList{"Y"});
+        ini.eraseSection("B");
+        QVERIFY(!ini.sectionExists("B"));  // the duplicate goes with it
+        QCOMPARE(ini.sections(), QStringList{"A"});
+    }
+
+    void readsWindows1250File()
+    {
+        IniFile ini(QStringLiteral(MV_FIXTURES_DIR "/cp1250.ini"));
+        QVERIFY(ini.fileExisted());
+        QCOMPARE(ini.readCodec(), mv::TextCodec::Windows1250);
+        QCOMPARE(ini.readString("Ceg", "Nev"), QString("Kovács és Társa Kft."));
+        QCOMPARE(ini.readString("CEG", "VÁROS"), QString("Győr"));
+    }
+
+    void savesUtf8Atomically()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sub/x.cfg");
+        IniFile ini(path);
+        QVERIFY(!ini.fileExisted());
+        ini.writeString("Ceg", "Nev", "Győr");
+        QVERIFY(ini.save());
+        QCOMPARE(readAll(path), QByteArray("[Ceg]\nNev=Győr\n"));
+        QVERIFY(!QFile::exists(path + ".lock"));
+        // A chosen peer code page.
+        ini.setWriteCodec(mv::TextCodec::Windows1250);
+        QVERIFY(ini.save());
+        QCOMPARE(readAll(path), QByteArray("[Ceg]\nNev=Gy\xf5r\n"));
+    }
+
+    void utf8WithBomKeepsBom()
+    {
+        IniFile ini;
+        ini.loadFromData("\xEF\xBB\xBF[S]\nK=ő\n");
+        QCOMPARE(ini.readString("s", "k"), QString("ő"));
+        QVERIFY(ini.toData().startsWith("\xEF\xBB\xBF[S]"));
+    }
+
+    void twoWritersMergeChangedKeys()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("MirovanConfig.cfg");
+        QVERIFY(writeAll(path, "[Alap]\nA=1\nB=1\n[Zar]\n2023=0\n"));
+        IniFile first(path), second(path);
+        first.writeString("Alap", "A", "first");
+        first.deleteKey("Alap", "B");
+        second.writeString("Alap", "C", "second");
+        second.writeString("Zar", "2024", "1");
+        QVERIFY(first.saveChangedKeys());
+        QVERIFY(second.saveChangedKeys());
+        IniFile disk(path);
+        QCOMPARE(disk.readString("Alap", "A"), QString("first"));
+        QVERIFY(!disk.valueExists("Alap", "B"));
+        QCOMPARE(disk.readString("Alap", "C"), QString("second"));
+        QCOMPARE(disk.readString("Zar", "2024"), QString("1"));
+        QCOMPARE(disk.readString("Zar", "2023"), QString("0"));
+        // The second writer now sees the first one's value too.
+        QCOMPARE(second.readString("Alap", "A"), QString("first"));
+        QVERIFY(!second.isModified());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
