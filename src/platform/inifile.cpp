@@ -381,12 +381,7 @@ bool IniFile::writeFile(const QString &path, const QByteArray &data)
     return true;
 }
 
-bool IniFile::save()
-{
-    return saveAs(m_fileName);
-}
-
-bool IniFile::saveAs(const QString &path)
+bool IniFile::lockForWrite(const QString &path, QLockFile &lock)
 {
     m_error.clear();
     if (path.isEmpty()) {
@@ -394,11 +389,22 @@ bool IniFile::saveAs(const QString &path)
         return false;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QLockFile lock(lockPathFor(path));
     if (!lock.tryLock(LockWaitMs)) {
         m_error = QStringLiteral("The file %1 is locked by another program").arg(path);
         return false;
     }
+    return true;
+}
+
+bool IniFile::save()
+{
+    return saveAs(m_fileName);
+}
+
+bool IniFile::saveAs(const QString &path)
+{
+    QLockFile lock(lockPathFor(path));
+    if (!lockForWrite(path, lock)) return false;
     if (!writeFile(path, toData())) return false;
     m_fileName = path;
     m_fileExisted = true;
@@ -408,17 +414,8 @@ bool IniFile::saveAs(const QString &path)
 
 bool IniFile::mergeInto(const QString &path, IniFile *merged)
 {
-    m_error.clear();
-    if (path.isEmpty()) {
-        m_error = QStringLiteral("No file name");
-        return false;
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QLockFile lock(lockPathFor(path));
-    if (!lock.tryLock(LockWaitMs)) {
-        m_error = QStringLiteral("The file %1 is locked by another program").arg(path);
-        return false;
-    }
+    if (!lockForWrite(path, lock)) return false;
     if (!merged->load(path)) {
         m_error = merged->errorString();
         return false;

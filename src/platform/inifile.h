@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 
 #include <QDate>
+#include <QLockFile>
 #include <QString>
 #include <QStringList>
 
@@ -114,6 +115,8 @@ private:
     void applyWrite(const QString &section, const QString &key, const QString &value);
     void applyDeleteKey(const QString &section, const QString &key);
     void applyEraseSection(const QString &section);
+    // Takes the lock beside `path` (creating the folder); false with errorString when held.
+    bool lockForWrite(const QString &path, QLockFile &lock);
     bool writeFile(const QString &path, const QByteArray &data);
     bool mergeInto(const QString &path, IniFile *merged);
 
