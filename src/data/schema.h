@@ -2,6 +2,7 @@
 // The program's own table list: every company and common table with its columns, widths,
 // cleared values and index orders. The record storage creates tables from it and accepts
 // table and column names only from it.
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,7 +25,9 @@ struct Field {
     QString name;          // upper-case column name (EV, NAPLOJEL, ...)
     FieldType type = FieldType::String;
     int width = 0;         // characters for strings
-    QVariant cleared;      // value of a cleared record; invalid = type's zero/empty
+    // Value of a cleared record; invalid = type's zero/empty. Typed as the column stores it:
+    // QString, int, qlonglong ten-thousandths for Money, QDate for Date, bool, double.
+    QVariant cleared;
 };
 
 struct Index {
@@ -35,7 +38,9 @@ struct Index {
     bool collateHu = false; // text columns ordered by the Hungarian collation
 };
 
-enum class Location { Company, Common };
+// Where a table lives: the company database, the common database (ATTACHed as "common"), or
+// per connection as a TEMP work table that is never shared between users (created by its user).
+enum class Location { Company, Common, Temp };
 
 struct Table {
     QString name;          // table name without extension (BizonylatFej, PartnerTorzs, ...)
@@ -45,11 +50,35 @@ struct Table {
 
     const Field *field(const QString &name) const;
     int fieldIndex(const QString &name) const;
+    // The index of that tag (case-insensitive), or nullptr.
+    const Index *index(const QString &tag) const;
 };
 
 // Every table of the program, in a stable order.
 const QList<Table> &tables();
 // The table of that name (case-insensitive), or nullptr.
 const Table *table(const QString &name);
+// The tables of one location, in the stable order.
+QList<const Table *> tablesAt(Location location);
+
+// The empty date of the record classes and the open end of a period.
+inline QDate nullDate() { return QDate(1980, 1, 1); }
+inline QDate openEndDate() { return QDate(2199, 12, 31); }
+// The zero day of the performed-transfer register, whose record clears to all zeros.
+inline QDate zeroDate() { return QDate(1899, 12, 30); }
+
+// The cleared value of a column, typed as described at Field::cleared (never invalid).
+QVariant clearedValue(const Field &field);
+// The SQL literal of a column's DEFAULT (from the program's own list, never from input).
+QString sqlDefault(const Field &field);
+// "NAME TYPE NOT NULL DEFAULT value": one column of CREATE TABLE or ALTER TABLE ... ADD COLUMN.
+QString columnDefinition(const Field &field);
+// The SQL name of an index: table name, "_" and tag.
+QString indexSqlName(const Table &table, const Index &index);
+// CREATE TABLE (IF NOT EXISTS) followed by the CREATE INDEX statements of the table.
+// schemaName qualifies the table ("common", "temp"); empty means the main database.
+QStringList createTableSql(const Table &table, const QString &schemaName = QString());
+// The CREATE INDEX (IF NOT EXISTS) statements alone.
+QStringList createIndexSql(const Table &table, const QString &schemaName = QString());
 
 } // namespace schema
