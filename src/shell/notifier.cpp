@@ -1,0 +1,249 @@
+#include "shell/notifier.h"
+
+#include "shell/appcontext.h"
+#include "shell/programfiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <array>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+constexpr int BufferSize = 256;
+// The buffer handed to a plug-in sits at the start of a larger zeroed block, so a plug-in that
+// writes a little past its 256 bytes spoils only slack, not the caller's stack.
+constexpr int BlockSize = 1024;
+using Block = std::array<unsigned char, BlockSize>;
+
+// Length byte followed by the UTF-8 bytes of `text`, cut at a character boundary to 255 bytes.
+void fillBuffer(Block &block, const QString &text)
+{
+    block.fill(0);
+    const QByteArray utf8 = text.toUtf8();
+    int n = std::min<int>(utf8.size(), TNotifyInterface::MaxNoteLength);
+    // Do not end inside a multi-byte character: back off over continuation bytes.
+    if (n < utf8.size())
+        while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+    block[0] = static_cast<unsigned char>(n);
+    std::memcpy(block.data() + 1, utf8.constData(), size_t(n));
+}
+
+QString readBuffer(const Block &block)
+{
+    const int n = block[0];
+    return QString::fromUtf8(reinterpret_cast<const char *>(block.data() + 1), n);
+}
+
+// Plug-ins are code run inside the program: one that another user could have replaced is not
+// loaded.
+bool writableByOthers(const QFileInfo &info)
+{
+    return info.permissions() & QFileDevice::WriteOther;
+}
+
+} // namespace
+
+struct TNotifyInterface::Client {
+    QString fileName;
+    QString clientName;
+    std::unique_ptr<QLibrary> module;
+    NotifyFn getInformation = nullptr;
+    NotifyFn notifyMessage = nullptr;
+
+    void release()
+    {
+        getInformation = nullptr;
+        notifyMessage = nullptr;
+        if (module) {
+            if (module->isLoaded()) module->unload();
+            module.reset();
+        }
+        fileName.clear();
+        clientName.clear();
+    }
+};
+
+TNotifyInterface::TNotifyInterface() = default;
+
+TNotifyInterface::~TNotifyInterface()
+{
+    if (OnDestroy) OnDestroy();
+    ReleaseClients();
+}
+
+void TNotifyInterface::error(int code)
+{
+    if (OnError) OnError(code);
+}
+
+bool TNotifyInterface::callPlugin(NotifyFn fn, unsigned char *buffer)
+{
+    try {
+        fn(buffer);
+        return true;
+    } catch (...) {
+        // A plug-in's failure must not reach the operation that sent the note.
+        return false;
+    }
+}
+
+bool TNotifyInterface::AddDLLClient(const QString &fileName) { return LoadDLLClient(fileName); }
+
+bool TNotifyInterface::LoadDLLClient(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile() || writableByOthers(info) || writableByOthers(QFileInfo(info.absolutePath()))) {
+        error(LoadFailed);
+        return false;
+    }
+    auto lib = std::make_unique<QLibrary>(info.absoluteFilePath());
+    if (!lib->load()) {
+        error(LoadFailed);
+        return false;
+    }
+    auto getInfo = reinterpret_cast<NotifyFn>(lib->resolve("GetInformation"));
+    auto notify = reinterpret_cast<NotifyFn>(lib->resolve("NotifyMessage"));
+    if (!getInfo || !notify) {
+        lib->unload();
+        error(ExportMissing);
+        return false;
+    }
+    auto client = std::make_unique<Client>();
+    client->fileName = info.absoluteFilePath().left(MaxNoteLength);
+    client->module = std::move(lib);
+    client->getInformation = getInfo;
+    client->notifyMessage = notify;
+
+    Block block;
+    block.fill(0);
+    if (callPlugin(getInfo, block.data())) client->clientName = readBuffer(block);
+    m_clients.push_back(std::move(client));
+    return true;
+}
+
+void TNotifyInterface::ReleaseClients() { SetClientCount(0); }
+
+void TNotifyInterface::CastMessage(const QString &note)
+{
+    if (m_batchDepth > 0) {
+        m_heldNotes.push_back(note);
+        return;
+    }
+    deliver(note);
+}
+
+void TNotifyInterface::deliver(const QString &note)
+{
+    // A client list that a plug-in's call changed is read afresh at every step.
+    for (int i = 0; i < ClientCount(); ++i) NotifyClient(i, note);
+}
+
+void TNotifyInterface::NotifyClient(int index, const QString &note)
+{
+    if (index < 0 || index >= ClientCount()) {
+        error(IndexOutOfRange);
+        return;
+    }
+    Client &c = *m_clients[size_t(index)];
+    if (!c.module || !c.notifyMessage) return;
+    Block block;
+    fillBuffer(block, note);
+    callPlugin(c.notifyMessage, block.data());
+}
+
+QString TNotifyInterface::GetClientName(int index)
+{
+    if (index < 0 || index >= ClientCount()) {
+        error(IndexOutOfRange);
+        return {};
+    }
+    return m_clients[size_t(index)]->clientName;
+}
+
+QString TNotifyInterface::GetClientFile(int index)
+{
+    if (index < 0 || index >= ClientCount()) {
+        error(IndexOutOfRange);
+        return {};
+    }
+    return m_clients[size_t(index)]->fileName;
+}
+
+void TNotifyInterface::SetClientCount(int count)
+{
+    count = std::max(count, 0);
+    while (ClientCount() > count) {
+        ReleaseClient(ClientCount() - 1);
+        m_clients.pop_back();
+    }
+    while (ClientCount() < count) m_clients.push_back(std::make_unique<Client>());
+}
+
+void TNotifyInterface::ReleaseClient(int index)
+{
+    if (index < 0 || index >= ClientCount()) return;
+    m_clients[size_t(index)]->release();
+}
+
+void TNotifyInterface::LoadFolder(const QString &folder)
+{
+    const QDir dir(folder);
+    if (dir.exists()) {
+        const QStringList names = dir.entryList({QStringLiteral("*.so")}, QDir::Files, QDir::Name);
+        for (const QString &name : names) AddDLLClient(dir.filePath(name));
+    }
+    if (OnCreate) OnCreate();
+}
+
+// ---- Held-back notes ----------------------------------------------------------------------
+
+TNotifyInterface::NoteBatch::NoteBatch(TNotifyInterface &notifier)
+    : m_notifier(notifier), m_start(notifier.m_heldNotes.size()), m_outer(notifier.m_batchDepth == 0)
+{
+    ++m_notifier.m_batchDepth;
+}
+
+void TNotifyInterface::NoteBatch::commit()
+{
+    if (m_done) return;
+    m_done = true;
+    --m_notifier.m_batchDepth;
+    if (!m_outer) return;   // the enclosing batch decides
+    std::vector<QString> notes;
+    notes.swap(m_notifier.m_heldNotes);
+    for (const QString &note : notes) m_notifier.deliver(note);
+}
+
+TNotifyInterface::NoteBatch::~NoteBatch()
+{
+    if (m_done) return;
+    --m_notifier.m_batchDepth;
+    if (m_notifier.m_heldNotes.size() > m_start) m_notifier.m_heldNotes.resize(m_start);
+}
+
+// ---- Program-wide components ---------------------------------------------------------------
+
+TNonVisualComponents::TNonVisualComponents()
+{
+    if (!appContext().nonVisualComponents) appContext().nonVisualComponents = this;
+    EventPathCreate();
+}
+
+TNonVisualComponents::~TNonVisualComponents()
+{
+    if (appContext().nonVisualComponents == this) appContext().nonVisualComponents = nullptr;
+}
+
+void TNonVisualComponents::EventPathCreate()
+{
+    EventPath.LoadFolder(DataRootPath() + progfiles::PluginFolder);
+}
+
+void CastEventNote(const QString &note)
+{
+    if (TNonVisualComponents *nv = appContext().nonVisualComponents) nv->EventPath.CastMessage(note);
+}
