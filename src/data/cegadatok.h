@@ -1,0 +1,119 @@
+#pragma once
+// The company's master record and its monthly period locks, both kept in the company
+// folder's "CegAdatok.cfg".
+#include <QDate>
+#include <QString>
+
+#include <array>
+
+// The program's own data version: a company whose recorded version is greater was written
+// by a newer program.
+QString ProgramDataVersion();   // "v1.9.6."
+int ProgramBuild();             // the build number of this program
+
+struct TCegAdatRecord {
+    QString Nev;               // [AlapAdat] 30
+    QString NevHosszu;         // 120
+    QString Irsz;              // 7
+    QString Varos;             // 30
+    QString Cim;               // 40
+    QString PostaNev;          // 30
+    QString PostaIrsz;         // 7
+    QString PostaVaros;        // 30
+    QString PostaCim;          // 40
+    QDate Alakulas;            // [Bejegyzes]
+    QDate Bejegyzes;
+    QDate Megszunes;
+    QDate EVAKezdet;
+    QDate EVAVege;
+    QString CegJegyzekSzam;    // 12
+    std::array<QString, 5> TEAOR;  // 5 x 8 (keys TEAOR1..TEAOR5)
+    QString AdoSzam;           // [Szamok] 11
+    QString EUAdoSzam;         // 17
+    std::array<QString, 3> Bank;      // 3 x 30 (Bank1..Bank3)
+    std::array<QString, 3> BankSzla;  // 3 x 24 (BankSzla1..BankSzla3)
+    QString KSHSzam;           // 20
+    QString TBTorzs;           // 10
+    QString OnkormSzla;        // 10
+    QString Kamara;            // [Bejegyzes] 30
+    QString KamaraSzam;        // 10
+    QString Telefon1;          // [AlapAdat] 20
+    QString Telefon2;          // 20
+    QString EMail;             // 35
+    QString Ugyvezeto;         // [Bejegyzes] 50
+    QString UgyvezTelefon;     // 20
+    QString Ugyintezo;         // 50
+    QString UgyintTelefon;     // 20
+    bool PartnerAutomata = true;   // [Mukodes]
+    QString PartnerJel;        // 7
+    bool FizikaiTorles = false;
+    bool KulkerValtozat = false;
+    int FizetesiIdo = 8;
+    QString AdatVerzio;        // [Karbantartas] 10
+    int AFAGyakorisag = 0;     // [Mukodes] 0 monthly, 1 quarterly, 2 yearly, 3 accelerated
+    int AdatBuild = 0;         // [Karbantartas]
+};
+
+class TCegAdatok {
+public:
+    // folder: the company folder's full path (a trailing separator is added).
+    explicit TCegAdatok(const QString &folder = QString());
+    virtual ~TCegAdatok();
+
+    static void ClearRecord(TCegAdatRecord &rec);
+    virtual void Clear();
+    // Reads the folder's CegAdatok.cfg (a missing file reads as empty: the cleared record
+    // with the program's data version). Short reads only Nev and AdoSzam. False when an
+    // existing file cannot be read.
+    virtual bool Load(bool Short = false);
+    // Writes every field (only the keys that changed since loading reach the file, so a
+    // change another user saved meanwhile stays). False when the file cannot be written.
+    virtual bool Save();
+
+    QString folder() const { return m_folder; }
+    QString filePath() const;
+
+    TCegAdatRecord Rec;
+
+private:
+    QString m_folder;
+    TCegAdatRecord m_loaded;   // as read from the file (Save writes what differs)
+    bool m_haveLoaded = false;
+};
+
+// The open company's master record (a cleared record when no company is open).
+TCegAdatRecord &CompanyData();
+
+struct TIdoszakZarasRecord {
+    int Year = 9999;                 // 9999: no year loaded
+    std::array<bool, 12> Closed{};   // months 1..12 at 0..11; true = closed
+};
+
+class TIdoszakZarasok {
+public:
+    // folder: the company folder relative to the data root ("Dat001/").
+    explicit TIdoszakZarasok(const QString &folder);
+    virtual ~TIdoszakZarasok();
+
+    static void ClearRecord(TIdoszakZarasRecord &rec);
+    virtual void Clear();
+    virtual bool Load(int Year);
+    // Writes the loaded year's locks under the file's lock into the file as it is on disk
+    // now, so two users locking months at the same time keep each other's change (other
+    // years and every other key stay as the file has them). Nothing is written when no
+    // year is loaded. False when the file cannot be written.
+    virtual bool Save();
+
+    // Closes or opens one month (1..12) of the loaded year.
+    void SetMonth(int month, bool closed);
+    bool IsClosed(int month) const;
+
+    QString folder() const { return m_folder; }
+    QString filePath() const;
+
+    TIdoszakZarasRecord Rec;
+
+private:
+    QString m_folder;
+    TIdoszakZarasRecord m_loaded;   // the months as read (Save merges only this object's changes)
+};

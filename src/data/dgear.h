@@ -1,0 +1,141 @@
+#pragma once
+// The company data module: opens a company's database (with the common tables), holds one
+// cursor for each of the company's tables shared by every form and record class, runs the
+// upgrades at every opening, switches to exclusive mode for the service functions, packs the
+// tables, and runs the data repairs.
+//
+// Files: DataRootPath() + "DatNNN/Mirovan.db" (the company), "Dat000K/Common.db" (common
+// tables, attached as "common"), "Alap/Mirovan.db" (the template company). Each database has
+// a lock file beside it (Mirovan.lock / Common.lock) that ties sessions, row leases and
+// exclusive mode to live processes.
+#include "data/storage/database.h"
+#include "data/storage/table.h"
+#include "data/storage/query.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TCegAdatok;
+
+namespace dbfiles {
+inline const QString CompanyDatabase = QStringLiteral("Mirovan.db");
+inline const QString CompanyLock = QStringLiteral("Mirovan.lock");
+inline const QString CommonDatabase = QStringLiteral("Common.db");
+inline const QString CommonLock = QStringLiteral("Common.lock");
+}
+
+class TDGear {
+public:
+    TDGear();
+    ~TDGear();
+    TDGear(const TDGear &) = delete;
+    TDGear &operator=(const TDGear &) = delete;
+
+    // Opens the company in Folder (relative to the data root, "Dat001/"; a doubled or
+    // missing trailing separator is normalised). Closes the open company first. True when
+    // every table asked for is open. MasterOnly opens only the six master tables.
+    // A missing folder gives false silently; a missing table gives message 9991 for each; a
+    // damaged or foreign database file gives 9991 with the file and the reason; a company
+    // whose data is newer than the program gives 9994 and is opened read-only.
+    // A failed open leaves no company open and DataFolder() unchanged.
+    bool OpenCompany(const QString &Folder, bool RunUpgrades = true, bool MasterOnly = false);
+    void CloseCompany();
+    bool isOpen() const { return m_open; }
+
+    // The open company's folder relative to the data root, with one trailing "/" ("Dat001/");
+    // "./" before the first successful open.
+    QString DataFolder() const { return m_dataFolder; }
+    // DataRootPath() + DataFolder().
+    QString CompanyPath() const;
+    // The number in the folder name (1 for "Dat001/"), 0 when none is open.
+    int CompanyNumber() const;
+
+    // Newer data than the program: every write is refused.
+    bool isReadOnly() const;
+
+    // Re-reads CegAdatok.cfg of the open company into CompanyData().
+    void LoadCompanyData();
+
+    // Takes the company exclusively: up to three passes, sleeping WaitMs after each failed
+    // one. False while another session (another process, or another open in this one) has
+    // the company open. Opening the company again returns to shared mode.
+    bool OpenExclusive(int WaitMs);
+    bool isExclusive() const { return m_exclusive; }
+
+    // Checks the integrity of the databases, rebuilds every table's indexes and compacts
+    // the company database. Needs exclusive mode; true when every step succeeded.
+    bool PackTables();
+
+    // Dest becomes a second cursor on Source's table and index (not opened).
+    static void CloneTable(mvdata::Table &Dest, const mvdata::Table &Source);
+
+    // Upgrades run by OpenCompany (RunUpgrades): schema migrations, then the data-version
+    // steps. Each returns false when it stopped on an error.
+    bool UpgradeStructure();
+    bool UpgradeDataVersion();
+
+    // Data repairs (each in its own transaction; a Log receives a report when given).
+    void FixVatReturnRowCodes(QStringList *Log);
+    // False when cancelled or failed; nothing is repaired then.
+    bool CheckForeignCurrencyVouchers(QStringList *Log, bool Repair);
+    void CopyTemplateVatTypes2004();
+    void AddVatTypes632And633();
+    void AddTemplateVatType(int Code);
+    void CopyLinkedVoucherPartners();
+    void RecomputeSelfAssessedFlags();
+
+    mvdata::CompanyDatabase &database() { return m_db; }
+    // Why the last OpenCompany failed (also sent as an event note).
+    QString lastOpenError() const { return m_lastOpenError; }
+
+    // The tables of the company, in the module's order.
+    mvdata::Table DB_Partnerek;
+    mvdata::Table DB_Orszagok;
+    mvdata::Table DB_Devizak;
+    mvdata::Table DB_PartnerJelleg;
+    mvdata::Table DB_Helysegek;
+    mvdata::Table DB_Naplok;
+    mvdata::Table DB_SzlaTukor;
+    mvdata::Table DB_SzlaGyujto;
+    mvdata::Table DB_FizetesModok;
+    mvdata::Table DB_AFATipus;
+    mvdata::Table DB_BizFej;
+    mvdata::Table DB_BizAFA;
+    mvdata::Table DB_BizTetel;
+    mvdata::Table DB_Megjegyz;
+    mvdata::Table DB_GKodFej;
+    mvdata::Table DB_GKodSor;
+    mvdata::Table DB_KtsgV;
+    mvdata::Table DB_KeszAFAListak;
+    mvdata::Table DB_AKodFej;
+    mvdata::Table DB_AKodSor;
+    mvdata::Table DB_Atvezetesek;
+
+    // Every table cursor above, in that order.
+    QList<mvdata::Table *> tables();
+
+private:
+    struct TableSlot { mvdata::Table *table; const char *indexTag; bool master; };
+    QList<TableSlot> tableSlots();
+    bool openCompanyTable(mvdata::Table &table, const QString &tag, bool soFar);
+    bool ensureLateTable(const QString &tableName);
+    bool openDatabase(const QString &folder);
+    void failOpen(const QString &reason);
+
+    mvdata::CompanyDatabase m_db;
+    std::unique_ptr<TCegAdatok> m_companyData;
+    QString m_dataFolder = QStringLiteral("./");
+    bool m_open = false;
+    bool m_exclusive = false;
+    QString m_lastOpenError;
+};
+
+// The data module of the current application context (nullptr when none was made).
+TDGear *DGear();
+// The number of the open company (the digits of its folder name), 0 when none.
+int CurrentCompanyNumber();
+// The company table names in the module's order (the base of every company file path).
+QStringList TableFileNames();

@@ -1,0 +1,153 @@
+#pragma once
+// One connection to an open company: the company database as "main", the common tables
+// attached as "common". Several processes may have the same company open: the databases run
+// in WAL mode with a busy timeout, and every write is a short transaction.
+//
+// Every SQL value is bound; table and column names come only from the program's table list.
+#include "data/storage/leases.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <unordered_map>
+
+namespace schema { struct Table; enum class Location; }
+
+namespace mvdata {
+
+// What went wrong in the data layer, for callers that decide on the kind of failure.
+enum class DataErrorKind {
+    None,
+    NotOpen,        // the dataset or the database is not open
+    NotEditing,     // a field was set or a row posted outside edit or insert state
+    NoCurrentRow,   // the dataset has no rows
+    RowLocked,      // another live session holds the row's lease
+    RowGone,        // the row was deleted by someone else
+    Constraint,     // a unique key (for example the voucher key) would be stored twice
+    Busy,           // the database stayed locked by another process beyond the busy timeout
+    ReadOnly,       // the company was opened read-only
+    UnknownField,   // a column name that the table does not have
+    Sql             // any other database error
+};
+
+struct DataError {
+    DataErrorKind kind = DataErrorKind::None;
+    QString text;
+    bool isError() const { return kind != DataErrorKind::None; }
+};
+
+class CompanyDatabase {
+public:
+    CompanyDatabase();
+    ~CompanyDatabase();
+    CompanyDatabase(const CompanyDatabase &) = delete;
+    CompanyDatabase &operator=(const CompanyDatabase &) = delete;
+
+    // Opens the company database file (never creates it) and, when commonPath is not empty,
+    // attaches the common database as "common". The Hungarian collation "HU" and the
+    // function MV_UPPER are registered on the connection. False with lastError() when a file
+    // is missing or is not a database.
+    bool open(const QString &companyPath, const QString &commonPath);
+    // Opens or creates a database file alone (template building, new databases).
+    bool openOrCreate(const QString &path);
+    void close();
+    bool isOpen() const;
+
+    QString companyPath() const { return m_companyPath; }
+    QString commonPath() const { return m_commonPath; }
+    bool hasCommon() const { return !m_commonPath.isEmpty(); }
+    QSqlDatabase connection() const;
+    QString connectionName() const { return m_connectionName; }
+
+    // A company whose data is newer than the program is opened read-only: every write of
+    // the layer is refused with DataErrorKind::ReadOnly.
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
+    // The schema name that holds a table of the program's list: "main" or "common"
+    // ("temp" for work tables).
+    static QString schemaNameOf(const schema::Table &table);
+    // "main.BizonylatFej", "common.Orszagok".
+    static QString qualifiedName(const schema::Table &table);
+    // Whether the table exists in its database.
+    bool tableExists(const schema::Table &table);
+    // Column names of an existing table (upper case), in their stored order.
+    QStringList columnsOf(const QString &schemaName, const QString &tableName);
+
+    // Runs one statement with bound values. False with lastError().
+    bool exec(const QString &sql, const QVariantList &binds = {});
+    // The first column of the first row, or an invalid value (ok false on an error).
+    QVariant scalar(const QString &sql, const QVariantList &binds = {}, bool *ok = nullptr);
+    // A prepared statement kept for the connection's lifetime (reused by the cursors and
+    // record writes). The returned query is reset; bind and exec it, then finish() it.
+    QSqlQuery &prepared(const QString &sql, bool *ok = nullptr);
+
+    // Transactions nest: the outermost is BEGIN IMMEDIATE ... COMMIT, inner ones savepoints.
+    // Prefer the Transaction guard below.
+    bool begin();
+    bool commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    // Row leases and sessions of the company database ("main") and of the common tables.
+    LeaseRegistry *leases(const QString &schemaName);
+
+    DataError lastError() const { return m_error; }
+    void setError(DataErrorKind kind, const QString &text);
+    void clearError() { m_error = {}; }
+    // Classifies a failed query's error (busy, constraint, read-only, other).
+    DataError errorOf(const QSqlQuery &query) const;
+
+    // Counts the statements run through exec/scalar/prepared since the connection opened
+    // (benchmarks and diagnostics).
+    qint64 statementCount() const { return m_statements; }
+    void countStatement() { ++m_statements; }
+
+    // The directory of the database files.
+    QString companyFolder() const;
+
+private:
+    bool openConnection(const QString &path, bool create);
+    bool configure();
+    bool registerCollation();
+
+    QString m_connectionName;
+    QString m_companyPath;
+    QString m_commonPath;
+    bool m_readOnly = false;
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+    DataError m_error;
+    qint64 m_statements = 0;
+    std::unordered_map<std::string, std::unique_ptr<QSqlQuery>> m_prepared;
+    std::unique_ptr<LeaseRegistry> m_mainLeases;
+    std::unique_ptr<LeaseRegistry> m_commonLeases;
+};
+
+// One write transaction (nested ones become savepoints). Rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(CompanyDatabase &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    // False when the transaction could not begin (busy, read-only, closed).
+    bool isActive() const { return m_active; }
+    bool commit();
+    void rollback();
+
+private:
+    CompanyDatabase &m_db;
+    bool m_active = false;
+};
+
+// Database values of the column kinds: dates are 'YYYY-MM-DD' text, money is an integer of
+// ten-thousandths, Booleans are 0/1.
+QString dateToSql(const class QDate &date);
+QDate dateFromSql(const QVariant &value);
+
+} // namespace mvdata

@@ -1,0 +1,143 @@
+#pragma once
+// The dataset cursor model the record classes and every algorithm of the program are
+// written against: a current row, first/next/prior/last with eof/bof, locate, bookmarks,
+// structured filters, edit/append/post/cancel/delete and a record count.
+//
+// A Table walks a table of the program's list in the order of one of its indexes; a Query
+// holds the rows of a SELECT. Both give a row's values by column position or name, so a
+// record class reads either.
+#include "data/storage/database.h"
+#include "data/storage/filter.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace mvdata {
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+// A remembered row: the row's identity in its table (Query rows: the row number).
+struct Bookmark {
+    qint64 rowId = 0;
+    bool isNull() const { return rowId == 0; }
+    bool operator==(const Bookmark &) const = default;
+};
+
+struct LocateOptions {
+    bool caseInsensitive = false;   // text values compare without regard to case
+    bool partialKey = false;        // a text value matches the beginning of the column
+};
+
+class DataSet {
+public:
+    explicit DataSet(CompanyDatabase *db);
+    virtual ~DataSet();
+    DataSet(const DataSet &) = delete;
+    DataSet &operator=(const DataSet &) = delete;
+
+    CompanyDatabase *database() const { return m_db; }
+    // "Table" or "Query": what Flush and friends test ("exactly a table").
+    virtual bool isTable() const { return false; }
+
+    // ---- open state
+    // Opens and stands on the first row (eof/bof when there is none).
+    virtual bool open() = 0;
+    virtual void close();
+    bool isActive() const { return m_state != DataSetState::Inactive; }
+    DataSetState state() const { return m_state; }
+    // Drops what is held in memory and reads the current row again (others' changes appear).
+    virtual bool refresh() = 0;
+
+    // ---- navigation (eof after next() on the last row; the row stays current)
+    virtual bool first() = 0;
+    virtual bool last() = 0;
+    virtual bool next() = 0;
+    virtual bool prior() = 0;
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    // True when the dataset is closed or has no (filtered) rows.
+    bool isEmpty() const { return !m_hasRow; }
+    bool hasCurrentRow() const { return m_hasRow; }
+    virtual int recordCount() = 0;
+
+    // ---- fields of the current row (the edit buffer in edit and insert state)
+    int fieldCount() const { return m_fieldNames.size(); }
+    const QStringList &fieldNames() const { return m_fieldNames; }
+    // Column position by name (case-insensitive), -1 when absent.
+    int fieldIndex(const QString &name) const;
+    // Changes whenever the column set of the dataset may have changed (record classes
+    // cache their column positions per layout).
+    quint64 layoutId() const { return m_layoutId; }
+    // The value at a position; an invalid value when there is no current row.
+    const QVariant &value(int index) const;
+    QVariant value(const QString &name) const;
+    // Sets a value in the edit buffer; false (NotEditing) outside edit and insert state.
+    // Values are stored as the database keeps them (see Filter::sqlValue).
+    bool setValue(int index, const QVariant &value);
+    bool setValue(const QString &name, const QVariant &value);
+
+    // ---- editing
+    // Edit state on the current row (for a table: takes the row's lease). False when the
+    // row is leased by another live session (RowLocked), deleted, or read-only.
+    virtual bool edit() = 0;
+    // Insert state with a new row buffer of cleared values.
+    virtual bool append() = 0;
+    // Stores the edit or insert buffer; afterwards the stored row is current. On failure
+    // (unique key, busy, read-only) the dataset stays in its edit or insert state.
+    virtual bool post() = 0;
+    // Leaves edit or insert state without storing (releases the lease).
+    virtual void cancel() = 0;
+    // Deletes the current row and stands on the next one (or the previous at the end).
+    virtual bool remove() = 0;
+    // Posts a pending edit or insert (the "check browse mode" of the model).
+    bool checkBrowseMode();
+
+    // ---- bookmarks
+    Bookmark bookmark() const;
+    virtual bool bookmarkValid(const Bookmark &bookmark) = 0;
+    virtual bool gotoBookmark(const Bookmark &bookmark) = 0;
+
+    // ---- search: the first row (in the current order, within the filter) whose fields
+    // ("EV;NAPLOJEL") equal the values; stands on it and returns true, else stays.
+    virtual bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {}) = 0;
+
+    // ---- filter (applies while filtered is on; changing either stands on the first row)
+    void setFilter(const Filter &filter);
+    const Filter &filter() const { return m_filter; }
+    void setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+    // Filter off and cleared (the usual end of a filtered walk).
+    void clearFilter();
+
+    // ---- errors of the last operation
+    const DataError &lastError() const { return m_error; }
+    QString errorText() const { return m_error.text; }
+
+protected:
+    virtual void filterChanged() = 0;
+    void setError(DataErrorKind kind, const QString &text);
+    void setErrorFrom(const DataError &error) { m_error = error; }
+    void clearError() { m_error = {}; }
+    void setFieldNames(const QStringList &names);
+    Filter activeFilter() const { return m_filtered ? m_filter : Filter(); }
+
+    CompanyDatabase *m_db;
+    DataSetState m_state = DataSetState::Inactive;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_hasRow = false;
+    qint64 m_rowId = 0;           // identity of the current row
+    QVector<QVariant> m_row;      // the current row's values (or the edit buffer)
+    Filter m_filter;
+    bool m_filtered = false;
+    DataError m_error;
+
+private:
+    QStringList m_fieldNames;
+    QHash<QString, int> m_fieldIndex;   // upper-case name -> position
+    quint64 m_layoutId = 0;
+};
+
+} // namespace mvdata
