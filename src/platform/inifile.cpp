@@ -330,6 +330,15 @@ void IniFile::writeDate(const QString &section, const QString &key, const QDate 
     writeString(section, key, formatDate(value));
 }
 
+bool IniFile::updateString(const QString &section, const QString &key, const QString &value)
+{
+    if (!sectionExists(section)) return false;
+    QString stored = quoteForWrite(value);
+    applyWrite(section, key, stored);
+    m_changes.push_back(Change{Op::Update, section, key, stored});
+    return true;
+}
+
 void IniFile::deleteKey(const QString &section, const QString &key)
 {
     applyDeleteKey(section, key);
@@ -425,6 +434,9 @@ bool IniFile::mergeInto(const QString &path, IniFile *merged)
     for (const Change &c : m_changes) {
         switch (c.op) {
         case Op::Write: merged->applyWrite(c.section, c.key, c.value); break;
+        case Op::Update:
+            if (merged->sectionExists(c.section)) merged->applyWrite(c.section, c.key, c.value);
+            break;
         case Op::DeleteKey: merged->applyDeleteKey(c.section, c.key); break;
         case Op::EraseSection: merged->applyEraseSection(c.section); break;
         }

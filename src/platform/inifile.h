@@ -79,6 +79,9 @@ public:
     void writeBool(const QString &section, const QString &key, bool value);
     // Written in the short date form the program shows: "2024.03.15.".
     void writeDate(const QString &section, const QString &key, const QDate &value);
+    // Writes only into a section that exists, here and, on saveChangedKeys, in the file as it
+    // is then: a section removed meanwhile is not brought back. False when it does not exist.
+    bool updateString(const QString &section, const QString &key, const QString &value);
     void deleteKey(const QString &section, const QString &key);
     void eraseSection(const QString &section);
 
@@ -101,7 +104,7 @@ private:
         QString header;     // the header line as read
         std::vector<Line> lines;
     };
-    enum class Op { Write, DeleteKey, EraseSection };
+    enum class Op { Write, Update, DeleteKey, EraseSection };
     struct Change {
         Op op;
         QString section;
