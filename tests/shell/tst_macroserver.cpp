@@ -1,0 +1,247 @@
+#include "platform/scriptedinteraction.h"
+#include "shell/appcontext.h"
+#include "shell/macroserver.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Records what the macros asked the main window to do.
+class RecordingActions : public MacroActions {
+public:
+    QStringList log;
+    int imports = 0;
+    QStringList edits;              // "year|journal|document"
+    QList<quint64> raised;
+    bool voucherExists = true;
+
+    void logDdeMessage(const QString &line) override { log << line; }
+    void showCashDeskImport() override { ++imports; }
+    bool editVoucherByDocument(int year, const QString &journal, const QString &document) override
+    {
+        edits << QString::number(year) + u'|' + journal + u'|' + document;
+        return voucherExists;
+    }
+    void bringWindowToFront(quint64 handle) override { raised << handle; }
+};
+
+// Binds a socket file and closes it without removing it, as a program that ended abruptly does.
+bool leaveStaleSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, QFile::encodeName(path).constData(), sizeof addr.sun_path - 1);
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+class TestMacroServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void executeMacro_data()
+    {
+        QTest::addColumn<QString>("macro");
+        QTest::addColumn<bool>("voucherExists");
+        QTest::addColumn<int>("imports");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QList<quint64>>("raised");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("importRequest");
+
+        const QStringList none;
+        const QList<quint64> noWindow;
+        QTest::newRow("lower case runs the import")
+            << "osterlin bizonylat" << true << 1 << none << noWindow << QString() << 1;
+        QTest::newRow("storno") << "  OSTERLIN   STORNO " << true << 1 << none << noWindow << QString() << 1;
+        QTest::newRow("key word alone is unknown")
+            << "OSTERLIN" << true << 0 << none << noWindow << "Ismeretlen üzenet : OSTERLIN" << -1;
+        QTest::newRow("unknown command only announces")
+            << "OSTERLIN NYOMTAT" << true << 0 << none << noWindow << QString() << 1;
+        QTest::newRow("show opens the voucher")
+            << R"(osterlin show bizonylat EV="2024" NAPLOJEL="PT12" BIZSZAM="P-17")" << true << 1
+            << QStringList{"2024|PT1|P-17"} << noWindow << QString() << 1;
+        QTest::newRow("show with window handle")
+            << R"(OSTERLIN SHOW BIZONYLAT WINDOWHANDLE="1A2B" BIZSZAM="17" NAPLOJEL="EVK" EV="2023")"
+            << true << 1 << QStringList{"2023|EVK|17"} << QList<quint64>{0x1A2B} << QString() << 1;
+        QTest::newRow("voucher not found raises nothing")
+            << R"(OSTERLIN SHOW STORNO EV="2024" NAPLOJEL="PT1" BIZSZAM="9" WINDOWHANDLE="1A2B")"
+            << false << 1 << QStringList{"2024|PT1|9"} << noWindow << QString() << 1;
+        QTest::newRow("markup is plain text")
+            << "<b>x</b>\x01" << true << 0 << none << noWindow << "Ismeretlen üzenet : <b>x</b>?" << -1;
+    }
+
+    void executeMacro()
+    {
+        QFETCH(QString, macro);
+        QFETCH(bool, voucherExists);
+        AppContextScope scope;
+        mv::ScriptedInteraction ui;
+        RecordingActions actions;
+        actions.voucherExists = voucherExists;
+        MacroServer server(&actions);
+        server.ExecuteDdeMacro(macro);
+
+        QTEST(actions.imports, "imports");
+        QTEST(actions.edits, "edits");
+        QTEST(actions.raised, "raised");
+        QTEST(appContext().cashDeskImportRequest, "importRequest");
+        QFETCH(QString, message);
+        if (message.isEmpty()) {
+            QVERIFY(ui.messages.isEmpty());
+        } else {
+            QCOMPARE(ui.messages.size(), 1);
+            QCOMPARE(ui.messages.first().text, message);
+        }
+    }
+
+    void macroValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quoted") << R"(EV="2024" NAPLOJEL="PT1")" << "EV" << "2024";
+        QTest::newRow("key word inside a value") << R"(NAPLOJEL="EVK" EV="2023")" << "ev" << "2023";
+        QTest::newRow("longer word") << R"(EVX="1")" << "EV" << "";
+        QTest::newRow("missing") << R"(NAPLOJEL="PT1")" << "EV" << "";
+        QTest::newRow("blanks around") << R"(bizszam = " a 1 ")" << "BIZSZAM" << "A 1";
+        QTest::newRow("unquoted takes the rest") << "EV=2024 X" << "EV" << "2024 X";
+    }
+
+    void macroValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QTEST(MacroServer::GetMacroValue(text, name, u'"'), "value");
+    }
+
+    void macroOverSocketRunsItsAction()
+    {
+        QTemporaryDir dir;
+        AppContextScope scope;
+        mv::ScriptedInteraction ui;
+        RecordingActions actions;
+        MacroServer server(&actions);
+        QVERIFY2(server.listen(dir.filePath(QStringLiteral("Mirovan"))), qPrintable(server.errorString()));
+        QSignalSpy executed(&server, &MacroServer::macroExecuted);
+
+        QLocalSocket client;
+        client.connectToServer(server.fullServerName());
+        QVERIFY(client.waitForConnected(5000));
+        // Two macros; the second one ends with the connection.
+        client.write("OSTERLIN SHOW BIZONYLAT EV=\"2024\" NAPLOJEL=\"PT1\" BIZSZAM=\"5\"\r\nhello");
+        client.disconnectFromServer();
+        QTRY_COMPARE(executed.size(), 2);
+
+        QCOMPARE(actions.imports, 1);
+        QCOMPARE(actions.edits, QStringList{"2024|PT1|5"});
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages.first().text, QStringLiteral("Ismeretlen üzenet : hello"));
+        QVERIFY(actions.log.contains(QStringLiteral(
+            "Macro Requested : [OSTERLIN SHOW BIZONYLAT EV=\"2024\" NAPLOJEL=\"PT1\" BIZSZAM=\"5\"]")));
+        QVERIFY(actions.log.contains(QStringLiteral("Macro Requested : [hello]")));
+        QVERIFY(actions.log.first().startsWith(QStringLiteral("Communication Opened on DDE port. [")));
+        QTRY_VERIFY(actions.log.filter(QStringLiteral("Communication Closed on DDE port. [")).size() == 1);
+    }
+
+    void overlongMacroIsRefused()
+    {
+        QTemporaryDir dir;
+        AppContextScope scope;
+        mv::ScriptedInteraction ui;
+        RecordingActions actions;
+        MacroServer server(&actions);
+        QVERIFY(server.listen(dir.filePath(QStringLiteral("Mirovan"))));
+        QSignalSpy refused(&server, &MacroServer::connectionRefused);
+        QSignalSpy executed(&server, &MacroServer::macroExecuted);
+
+        QLocalSocket client;
+        client.connectToServer(server.fullServerName());
+        QVERIFY(client.waitForConnected(5000));
+        client.write("OSTERLIN BIZONYLAT " + QByteArray(MacroServer::MaxMacroLength, 'A'));
+        client.flush();
+        QTRY_COMPARE(refused.size(), 1);
+        QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(actions.imports, 0);
+        QCOMPARE(executed.size(), 0);
+        QCOMPARE(appContext().cashDeskImportRequest, -1);
+
+        // The server goes on serving.
+        QLocalSocket next;
+        next.connectToServer(server.fullServerName());
+        QVERIFY(next.waitForConnected(5000));
+        next.write("OSTERLIN BIZONYLAT\n");
+        QTRY_COMPARE(actions.imports, 1);
+    }
+
+    void onlyTheSameUserCanConnect()
+    {
+        QTemporaryDir dir;
+        // Let other users reach the folder, so only the socket's own permissions stand guard.
+        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ReadOther
+                                              | QFileDevice::ExeOther);
+        RecordingActions actions;
+        MacroServer server(&actions);
+        QVERIFY(server.listen(dir.filePath(QStringLiteral("Mirovan"))));
+        const QString path = server.fullServerName();
+
+        const QFileDevice::Permissions perms = QFileInfo(path).permissions();
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+            | QFileDevice::ExeOther;
+        QVERIFY(perms & QFileDevice::WriteOwner);
+        QVERIFY2(!(perms & others), qPrintable(QString::number(int(perms), 16)));
+
+        if (::geteuid() != 0) QSKIP("connecting as a second user needs root to switch users");
+        const QByteArray native = QFile::encodeName(path);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr {};
+            addr.sun_family = AF_UNIX;
+            std::strncpy(addr.sun_path, native.constData(), sizeof addr.sun_path - 1);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) ::_exit(1);
+            ::_exit(errno == EACCES ? 0 : 2);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    void staleSocketIsReplacedLiveOneKept()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("Mirovan"));
+        QVERIFY(leaveStaleSocket(name));
+        RecordingActions actions;
+        MacroServer first(&actions);
+        QVERIFY2(first.listen(name), qPrintable(first.errorString()));
+
+        MacroServer second(&actions);
+        QVERIFY(!second.listen(name));
+        QVERIFY(first.isListening());
+        QLocalSocket client;
+        client.connectToServer(name);
+        QVERIFY(client.waitForConnected(5000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMacroServer)
+#include "tst_macroserver.moc"
