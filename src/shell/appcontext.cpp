@@ -2,6 +2,7 @@
 #include "shell/settings.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 AppContext::AppContext() : setupData(std::make_unique<TSetupData>()) {}
 AppContext::~AppContext() = default;
@@ -26,7 +27,10 @@ AppContext *setAppContext(AppContext *ctx)
 
 AppContextScope::AppContextScope(const QString &dataRoot) : m_previous(setAppContext(&m_ctx))
 {
-    if (!dataRoot.isEmpty()) SetDataRootPath(dataRoot);
+    if (!dataRoot.isEmpty()) {
+        SetDataRootPath(dataRoot);
+        m_ctx.machineConfigFolder = DataRootPath() + QStringLiteral("Machine/");
+    }
 }
 
 AppContextScope::~AppContextScope() { setAppContext(m_previous); }
@@ -43,3 +47,31 @@ void SetDataRootPath(const QString &path)
 TSetupData &SetupData() { return *appContext().setupData; }
 QString &CurrentUserName() { return appContext().currentUserName; }
 int &UserRightsLevel() { return appContext().userRightsLevel; }
+
+const QString &CompanyDataFolder() { return appContext().companyDataFolder; }
+
+bool SetCompanyDataFolder(const QString &relativeFolder)
+{
+    QString f = relativeFolder.trimmed();
+    f.replace(u'\\', u'/');
+    if (f.isEmpty()) {
+        appContext().companyDataFolder.clear();
+        return true;
+    }
+    f = QDir::cleanPath(f);
+    if (QDir::isAbsolutePath(f) || f == u".." || f.startsWith(u"../") || f == u".") {
+        appContext().companyDataFolder.clear();
+        return false;
+    }
+    if (!f.endsWith(u'/')) f += u'/';
+    appContext().companyDataFolder = f;
+    return true;
+}
+
+QString MachineConfigFolder()
+{
+    QString f = appContext().machineConfigFolder;
+    if (f.isEmpty()) f = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (!f.endsWith(u'/')) f += u'/';
+    return f;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The program-wide state: data root, settings, logged-in user, open company and year rules.
 // One instance is current; tests build a fresh one each (AppContextScope).
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -15,12 +16,20 @@ struct AppContext {
     ~AppContext();
 
     QString dataRootPath;            // the program folder, always ending in '/'
+    // The open company's folder relative to the data root ("Dat001/"); empty when none is open.
+    QString companyDataFolder;
+    // Folder of the machine-local settings file; empty means the per-user config folder.
+    QString machineConfigFolder;
     std::unique_ptr<TSetupData> setupData;
+    // The settings texts as last loaded or saved ("Section/Key" -> text): a save writes only
+    // what differs from them. The machine baseline holds only keys the machine file has.
+    QHash<QString, QString> settingsBaseline;
+    QHash<QString, QString> machineSettingsBaseline;
     QString currentUserName;         // at most 15 characters
     int userRightsLevel = 3;
     int cashDeskImportRequest = -1;
     bool cashDeskIsModule = false;
-    bool suppressSaveSettings = false;
+    bool suppressSaveSettings = false;  // the program-end save is skipped
 
     // Owned elsewhere (by the start-up code or the test that builds them); may be null.
     TDGear *dgear = nullptr;
@@ -35,6 +44,8 @@ AppContext &appContext();
 AppContext *setAppContext(AppContext *ctx);
 
 // Installs a fresh context for a scope (tests) and restores the previous one afterwards.
+// With a data root, the machine-local settings go to its "Machine/" subfolder, so a test never
+// touches the real per-user config folder.
 class AppContextScope {
 public:
     explicit AppContextScope(const QString &dataRoot = QString());
@@ -51,3 +62,10 @@ void SetDataRootPath(const QString &path);   // adds the trailing '/'
 TSetupData &SetupData();
 QString &CurrentUserName();
 int &UserRightsLevel();
+// The open company's folder relative to the data root, ending in '/'; empty when none is open.
+const QString &CompanyDataFolder();
+// Sets it (cleaned, with a trailing '/'); a folder that would leave the data root (absolute,
+// or with "..") is refused and clears it. Returns whether it was accepted.
+bool SetCompanyDataFolder(const QString &relativeFolder);
+// The folder of the machine-local settings, ending in '/'.
+QString MachineConfigFolder();
