@@ -1,11 +1,76 @@
-#include <QApplication>
+// The Mirovan program's entry: settings, the engine settings adjusted while the data modules
+// come up, the main window, the message loop.
+#include "platform/fileversion.h"
+#include "shell/appcontext.h"
+#include "shell/guiapplication.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+
+#include <QDir>
 #include <QMainWindow>
+
+#include <cstdio>
+#include <memory>
+
+MV_DEFINE_VERSION_INFO(MirovanVersionInfo, "Mirovan", "Mirovan - Kettős könyvviteli program");
+
+namespace {
+
+// The data root is the folder of the program file; MIROVAN_DATA_ROOT names another one
+// (a development build, a second data set).
+QString startupDataRoot()
+{
+    const QString fromEnv = qEnvironmentVariable("MIROVAN_DATA_ROOT");
+    if (!fromEnv.trimmed().isEmpty()) return QDir(fromEnv.trimmed()).absolutePath();
+    return QCoreApplication::applicationDirPath();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Mirovan - Kettős könyvviteli program"));
-    w.show();
-    return app.exec();
+    // The per-user config folder is named after the program; set before anything asks for it.
+    QCoreApplication::setApplicationName(QStringLiteral("Mirovan"));
+    QCoreApplication::setApplicationVersion(ProgramVersionText());
+    GuiApplication app(argc, argv);
+
+    // What the settings module does before the start-up proper.
+    SetDataRootPath(startupDataRoot());
+    LoadSettings();
+
+    std::unique_ptr<QMainWindow> mainWindow;
+
+    StartupSequence startup;
+    startup.initApplication = [&] {
+        // Qt shows a hint for ten seconds by default, the pause the program wants.
+        // The main window's handler replaces the default one once the main window class exists.
+        app.setExceptionHandler(&GuiApplication::showException);
+    };
+    startup.createModules = [&] {
+        // The program-wide data modules (non-visual components with the plug-ins, company data,
+        // year rules) are created here, in that order, before the main window.
+
+        // ---- The main window: the one place that constructs it. ----
+        mainWindow = std::make_unique<QMainWindow>();
+        mainWindow->setWindowTitle(ApplicationTitle);
+        // Part of the main window's creation: a waiting update of the maintenance utility.
+        ReplaceUtilityFromUpdate();
+        // ---- end of the main window's construction ----
+    };
+    startup.runMessageLoop = [&] {
+        mainWindow->show();
+        return app.exec();
+    };
+
+    int result = 1;
+    try {
+        result = startup.run();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "Mirovan: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Mirovan: start-up failed\n");
+    }
+    mainWindow.reset();
+    SaveSettingsAtExit();
+    return result;
 }

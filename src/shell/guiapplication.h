@@ -1,0 +1,27 @@
+#pragma once
+// The application object of the GUI programs. An exception that escapes an event handler is
+// caught here, where the message loop dispatches it, and handed to the installed handler; the
+// program goes on running. Without a handler the exception's text is shown as an error.
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+
+class GuiApplication : public QApplication {
+public:
+    using ExceptionHandler = std::function<void(std::exception_ptr)>;
+
+    GuiApplication(int &argc, char **argv);
+
+    // Installed before any window exists; the handler must not rely on one.
+    void setExceptionHandler(ExceptionHandler handler) { m_handler = std::move(handler); }
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // The default handling: the exception's text in an error message box.
+    static void showException(std::exception_ptr error);
+
+private:
+    ExceptionHandler m_handler;
+    bool m_handling = false;
+};

@@ -1,0 +1,175 @@
+#include "shell/startup.h"
+#include "platform/fileversion.h"
+#include "shell/filehelpers.h"
+#include "shell/programfiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int MinFileHandles = 128;
+constexpr int DefaultTableLevel = 7;
+constexpr int LangDriverCapacity = 80;
+// The language driver and table level the data modules are created with.
+const QString StartupLangDriver = QStringLiteral("DBWINUS0");
+
+int readNumber(const KeyStore &store, const QString &key, const QString &name, int def)
+{
+    QString text;
+    if (!store.readString(key, name, &text)) return def;
+    bool ok = false;
+    int v = text.trimmed().toInt(&ok);
+    return ok ? v : def;
+}
+
+} // namespace
+
+int ReadBdeMaxFileHandles(const KeyStore &store)
+{
+    return readNumber(store, enginekeys::SystemInit, enginekeys::MaxFileHandles, MinFileHandles);
+}
+
+void WriteBdeMaxFileHandles(int value, const KeyStore &store)
+{
+    store.writeString(enginekeys::SystemInit, enginekeys::MaxFileHandles, QString::number(value));
+}
+
+QString ReadBdeLangDriver(const KeyStore &store)
+{
+    QString text;
+    if (!store.readString(enginekeys::DbaseInit, enginekeys::LangDriver, &text)) return QString();
+    return text.trimmed().toUpper();
+}
+
+void WriteBdeLangDriver(const QString &value, const KeyStore &store)
+{
+    store.writeString(enginekeys::DbaseInit, enginekeys::LangDriver, value.trimmed().toUpper());
+}
+
+int ReadBdeTableLevel(const KeyStore &store)
+{
+    return readNumber(store, enginekeys::DbaseTableCreate, enginekeys::Level, DefaultTableLevel);
+}
+
+void WriteBdeTableLevel(int value, const KeyStore &store)
+{
+    store.writeString(enginekeys::DbaseTableCreate, enginekeys::Level, QString::number(value));
+}
+
+StartupSequence::StartupSequence(const KeyStore &store) : m_store(store) {}
+
+void StartupSequence::restoreDriverAndLevel()
+{
+    WriteBdeLangDriver(SavedLangDriver, m_store);
+    WriteBdeTableLevel(SavedTableLevel, m_store);
+}
+
+void StartupSequence::restoreMaxFileHandles()
+{
+    // Only a value that was raised is put back; 128 or more was never written.
+    if (SavedMaxFileHandles < MinFileHandles) WriteBdeMaxFileHandles(SavedMaxFileHandles, m_store);
+}
+
+int StartupSequence::run()
+{
+    SavedMaxFileHandles = ReadBdeMaxFileHandles(m_store);
+    SavedLangDriver = ReadBdeLangDriver(m_store).left(LangDriverCapacity);
+    SavedTableLevel = ReadBdeTableLevel(m_store);
+
+    if (SavedMaxFileHandles < MinFileHandles) WriteBdeMaxFileHandles(MinFileHandles, m_store);
+    WriteBdeLangDriver(StartupLangDriver, m_store);
+    WriteBdeTableLevel(DefaultTableLevel, m_store);
+
+    int result = 0;
+    try {
+        try {
+            if (initApplication) initApplication();
+            if (createModules) createModules();
+        } catch (...) {
+            restoreDriverAndLevel();
+            throw;
+        }
+        restoreDriverAndLevel();
+        if (runMessageLoop) result = runMessageLoop();
+    } catch (...) {
+        restoreMaxFileHandles();
+        throw;
+    }
+    restoreMaxFileHandles();
+    return result;
+}
+
+namespace utilityfiles {
+namespace {
+QString inFolder(const QString &folder, const QString &suffix)
+{
+    return QDir(folder).filePath(progfiles::MaintenanceProgram + suffix);
+}
+} // namespace
+QString program(const QString &folder) { return inFolder(folder, QString()); }
+QString update(const QString &folder) { return inFolder(folder, QStringLiteral(".upd")); }
+QString updateChecksum(const QString &folder) { return inFolder(folder, QStringLiteral(".upd.sha256")); }
+QString previous(const QString &folder) { return inFolder(folder, QStringLiteral(".old")); }
+} // namespace utilityfiles
+
+namespace {
+
+// The checksum file holds the update's SHA-256 in hex as its first word (the form checksum
+// tools write: "<hex>  <name>").
+bool updateMatchesChecksum(const QString &folder)
+{
+    QFile f(utilityfiles::updateChecksum(folder));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = f.read(4096).trimmed();
+    const QString expected = QString::fromLatin1(text.split(' ').value(0).split('\t').value(0)).toLower();
+    if (expected.size() != 64) return false;
+    return FileSha256(utilityfiles::update(folder)) == expected;
+}
+
+bool replaceUtility(const QString &folder)
+{
+    const QString program = utilityfiles::program(folder);
+    const QString update = utilityfiles::update(folder);
+    const QString previous = utilityfiles::previous(folder);
+
+    if (!QFileInfo::exists(update)) return false;
+    if (QFileInfo::exists(program)) {
+        // Part by part as numbers: packed or text comparison misranks 1.9.6.99 and 1.9.6.122.
+        if (CompareVersions(GetFileVersionValue(update, QStringLiteral("FILEVERSION")),
+                            GetFileVersionValue(program, QStringLiteral("FILEVERSION"))) <= 0)
+            return false;
+    }
+    // An update that is not exactly what was published is never run.
+    if (!updateMatchesChecksum(folder)) return false;
+    if (IsFileInUse(program)) return false;
+
+    if (QFileInfo::exists(previous)) QFile::remove(previous);
+    if (!QFile::rename(program, previous)) return false;
+    if (!QFile::rename(update, program)) {
+        QFile::rename(previous, program);
+        return false;
+    }
+    // The utility must stay runnable whatever permissions the update file was written with.
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::permissions(previous));
+    QFile::remove(utilityfiles::updateChecksum(folder));
+    return true;
+}
+
+} // namespace
+
+bool ReplaceUtilityFromUpdate(const QString &folder)
+{
+    try {
+        return replaceUtility(folder);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ReplaceUtilityFromUpdate()
+{
+    return ReplaceUtilityFromUpdate(QCoreApplication::applicationDirPath());
+}
