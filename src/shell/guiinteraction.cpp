@@ -1,0 +1,92 @@
+#include "shell/guiinteraction.h"
+
+#include "shell/inputqueryform.h"
+#include "shell/printerchoicedialog.h"
+#include "shell/usermessagebox.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QUrl>
+
+namespace mv {
+
+GuiInteraction::GuiInteraction()
+{
+    m_previous = setInteraction(this);
+    m_previousWindows = setProgressViewFactory(&m_windows);
+}
+
+GuiInteraction::~GuiInteraction()
+{
+    setProgressViewFactory(m_previousWindows);
+    setInteraction(m_previous);
+}
+
+QWidget *GuiInteraction::dialogParent()
+{
+    if (QWidget *w = QApplication::activeModalWidget()) return w;
+    return QApplication::activeWindow();
+}
+
+int GuiInteraction::showMessage(const MessageRequest &request)
+{
+    TUserMessageBox box(request, dialogParent());
+    return box.exec();
+}
+
+bool GuiInteraction::runInput(const InputRequest &request, bool integerMode, QString *value)
+{
+    TInputQueryForm form(request.caption, request.prompt, request.value, integerMode,
+                         dialogParent());
+    if (request.maxLength > 0) form.StringView->setMaxLength(request.maxLength);
+    if (request.password) form.StringView->setEchoMode(QLineEdit::Password);
+    if (form.exec() != QDialog::Accepted) return false;
+    *value = form.value();
+    return true;
+}
+
+bool GuiInteraction::inputText(const InputRequest &request, QString *value)
+{
+    return runInput(request, false, value);
+}
+
+bool GuiInteraction::inputInteger(const InputRequest &request, QString *value)
+{
+    return runInput(request, true, value);
+}
+
+QString GuiInteraction::chooseFile(const FileRequest &request)
+{
+    QString start = request.directory;
+    if (!request.fileName.isEmpty())
+        start = start.isEmpty() ? request.fileName : QDir(start).filePath(request.fileName);
+    switch (request.kind) {
+    case FileRequest::Open:
+        return QFileDialog::getOpenFileName(dialogParent(), request.caption, start, request.filter);
+    case FileRequest::Save:
+        return QFileDialog::getSaveFileName(dialogParent(), request.caption, start, request.filter);
+    case FileRequest::Folder:
+        return QFileDialog::getExistingDirectory(dialogParent(), request.caption, request.directory);
+    }
+    return {};
+}
+
+int GuiInteraction::choosePrinter(const QStringList &printers, int current)
+{
+    if (printers.isEmpty()) return -1;
+    PrinterChoiceDialog dialog(printers, current, dialogParent());
+    if (dialog.exec() != QDialog::Accepted) return -1;
+    return dialog.chosen();
+}
+
+bool GuiInteraction::openDocument(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void GuiInteraction::beep() { QApplication::beep(); }
+
+} // namespace mv

@@ -1,0 +1,193 @@
+#include "shell/progress.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+mv::ProgressViewFactory *g_factory = nullptr;
+std::unique_ptr<TProgressForm> g_progressForm;
+bool g_cancelFlag = false;
+bool g_waitOpen = false;
+std::unique_ptr<mv::ProgressView> g_waitView;
+
+void processPendingEvents()
+{
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+} // namespace
+
+namespace mv {
+
+ProgressViewFactory *setProgressViewFactory(ProgressViewFactory *factory)
+{
+    ProgressViewFactory *old = g_factory;
+    g_factory = factory;
+    return old;
+}
+
+} // namespace mv
+
+// ---- Bars and labels -------------------------------------------------------------------
+
+void TProgressBarState::setMinimum(int value)
+{
+    m_minimum = value;
+    m_maximum = std::max(m_maximum, value);
+    m_position = std::clamp(m_position, m_minimum, m_maximum);
+    m_owner.changed();
+}
+
+void TProgressBarState::setMaximum(int value)
+{
+    m_maximum = value;
+    m_minimum = std::min(m_minimum, value);
+    m_position = std::clamp(m_position, m_minimum, m_maximum);
+    m_owner.changed();
+}
+
+void TProgressBarState::setPosition(int value)
+{
+    m_position = std::clamp(value, m_minimum, m_maximum);
+    m_owner.changed();
+}
+
+void TProgressBarState::stepBy(int delta)
+{
+    // Widened so a step near the integer limits cannot overflow.
+    const qint64 target = qint64(m_position) + delta;
+    setPosition(int(std::clamp<qint64>(target, m_minimum, m_maximum)));
+}
+
+void TProgressBarState::setVisible(bool visible)
+{
+    m_visible = visible;
+    m_owner.changed();
+}
+
+void TProgressLabelState::setText(const QString &text)
+{
+    m_text = text;
+    m_owner.changed();
+}
+
+void TProgressLabelState::setVisible(bool visible)
+{
+    m_visible = visible;
+    m_owner.changed();
+}
+
+// ---- The progress window ---------------------------------------------------------------
+
+TProgressForm::TProgressForm()
+    : ProgressLabel(*this), ProgressBar(*this), FirstProgressLabel(*this),
+      SecondProgressLabel(*this), SecondProgressBar(*this)
+{
+    ProgressLabel.setVisible(true);
+    if (g_factory) m_view = g_factory->createProgressView(*this);
+}
+
+TProgressForm::~TProgressForm()
+{
+    // The view goes first: it must not be asked to refresh from half-destroyed parts.
+    m_view.reset();
+}
+
+void TProgressForm::changed()
+{
+    if (m_view) m_view->refresh();
+}
+
+void TProgressForm::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    changed();
+}
+
+void TProgressForm::setAnimation(bool animate, int aviKind)
+{
+    m_animated = animate;
+    m_aviKind = aviKind;
+    changed();
+}
+
+void TProgressForm::show()
+{
+    if (!m_visible) {
+        m_visible = true;
+        m_cancelled = false;
+        g_cancelFlag = false;
+    }
+    changed();
+}
+
+void TProgressForm::close()
+{
+    m_visible = false;
+    changed();
+}
+
+bool TProgressForm::keyPressed(int key)
+{
+    if (key != Qt::Key_Escape) return false;
+    m_cancelled = true;
+    g_cancelFlag = true;
+    return true;
+}
+
+TProgressForm *ProgressForm() { return g_progressForm.get(); }
+
+void ShowProgress(const QString &Text, const QString &Caption, bool Animate, bool ShowBar,
+                  int AviKind, bool Recreate)
+{
+    if (Recreate) g_progressForm.reset();
+    if (!g_progressForm) g_progressForm = std::make_unique<TProgressForm>();
+    TProgressForm &form = *g_progressForm;
+
+    form.SecondProgressBar.setVisible(false);
+    form.SecondProgressLabel.setVisible(false);
+    form.FirstProgressLabel.setVisible(false);
+    form.setCaption(Caption);
+    form.ProgressLabel.setText(Text);
+    form.ProgressLabel.setVisible(true);
+    form.setAnimation(Animate, AviKind);
+    if (ShowBar && !form.ProgressBar.isVisible()) form.ProgressBar.setPosition(0);
+    form.ProgressBar.setVisible(ShowBar);
+    form.show();
+    processPendingEvents();
+}
+
+void CloseProgress() { g_progressForm.reset(); }
+
+bool &ProgressCancelFlag() { return g_cancelFlag; }
+
+bool ProgressCancelled()
+{
+    processPendingEvents();
+    if (g_progressForm) return g_progressForm->cancelled();
+    return g_cancelFlag;
+}
+
+// ---- The please-wait window ------------------------------------------------------------
+
+void ShowWaitWindow(bool Open)
+{
+    if (g_waitOpen) {
+        g_waitView.reset();
+        g_waitOpen = false;
+    }
+    if (!Open) return;
+    g_waitOpen = true;
+    if (g_factory) g_waitView = g_factory->createWaitView();
+    if (g_waitView) g_waitView->refresh();
+    processPendingEvents();
+}
+
+bool IsWaitWindowOpen() { return g_waitOpen; }
+
+QString WaitWindowText()
+{
+    return QStringLiteral("Az adatok feldolgozása folyamatban! Kérem, várjon!");
+}

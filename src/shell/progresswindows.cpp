@@ -1,0 +1,190 @@
+#include "shell/progresswindows.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace mv {
+
+namespace {
+
+void syncBar(QProgressBar *bar, const TProgressBarState &state)
+{
+    bar->setRange(state.minimum(), state.maximum());
+    bar->setValue(state.position());
+    bar->setVisible(state.isVisible());
+}
+
+void syncLabel(QLabel *label, const TProgressLabelState &state)
+{
+    label->setText(state.text());
+    label->setVisible(state.isVisible());
+}
+
+QRect availableArea(const QWidget *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+} // namespace
+
+// ---- Busy animation ----------------------------------------------------------------------
+
+BusyAnimation::BusyAnimation(QWidget *parent) : QWidget(parent), m_timer(new QTimer(this))
+{
+    m_timer->setInterval(250);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_step = (m_step + 1) % 8;
+        update();
+    });
+}
+
+void BusyAnimation::setRunning(bool running)
+{
+    if (running && !m_timer->isActive()) m_timer->start();
+    else if (!running) m_timer->stop();
+}
+
+bool BusyAnimation::isRunning() const { return m_timer->isActive(); }
+
+void BusyAnimation::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int side = std::min(width(), height()) - 8;
+    const QRect box((width() - side) / 2, (height() - side) / 2, side, side);
+    p.setPen(QPen(palette().color(QPalette::Mid), 4));
+    p.drawEllipse(box);
+    p.setPen(QPen(palette().color(QPalette::Highlight), 4));
+    p.drawArc(box, -m_step * 45 * 16, 90 * 16);
+}
+
+// ---- Progress window ---------------------------------------------------------------------
+
+ProgressFormWindow::ProgressFormWindow(TProgressForm &form)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_form(form),
+      m_animation(new BusyAnimation(this)),
+      m_firstLabel(new QLabel(this)),
+      m_secondLabel(new QLabel(this)),
+      m_secondBar(new QProgressBar(this)),
+      m_label(new QLabel(this)),
+      m_bar(new QProgressBar(this))
+{
+    setObjectName(QStringLiteral("ProgressForm"));
+    setFixedWidth(280);
+    m_label->setObjectName(QStringLiteral("ProgressLabel"));
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setWordWrap(true);
+    m_label->setTextFormat(Qt::PlainText);
+    m_bar->setObjectName(QStringLiteral("ProgressBar"));
+    m_bar->setTextVisible(false);
+    m_secondBar->setTextVisible(false);
+    m_animation->setObjectName(QStringLiteral("ProgressAnimate"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_animation, 0, Qt::AlignHCenter);
+    layout->addWidget(m_firstLabel);
+    layout->addWidget(m_secondLabel);
+    layout->addWidget(m_secondBar);
+    layout->addStretch(1);
+    layout->addWidget(m_label);
+    layout->addWidget(m_bar);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ProgressFormWindow::refresh()
+{
+    setWindowTitle(m_form.caption());
+    syncLabel(m_label, m_form.ProgressLabel);
+    syncLabel(m_firstLabel, m_form.FirstProgressLabel);
+    syncLabel(m_secondLabel, m_form.SecondProgressLabel);
+    syncBar(m_bar, m_form.ProgressBar);
+    syncBar(m_secondBar, m_form.SecondProgressBar);
+    m_animation->setVisible(m_form.isAnimated());
+    m_animation->setRunning(m_form.isAnimated() && m_form.isVisible());
+
+    // Height: taller with the animation, fitted to label and bar with a bar, else small.
+    if (m_form.isAnimated()) setFixedHeight(133);
+    else if (m_form.ProgressBar.isVisible()) setFixedHeight(std::max(85, layout()->minimumSize().height()));
+    else setFixedHeight(85);
+
+    if (m_form.isVisible() && !m_wasVisible) {
+        const QRect area = availableArea(this);
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        show();
+        raise();
+        activateWindow();
+        setFocus();
+    } else if (!m_form.isVisible() && m_wasVisible) {
+        hide();
+    }
+    m_wasVisible = m_form.isVisible();
+}
+
+void ProgressFormWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_form.keyPressed(event->key())) QWidget::keyPressEvent(event);
+}
+
+void ProgressFormWindow::closeEvent(QCloseEvent *event)
+{
+    // The window has no close box; the operation that opened it closes it.
+    event->ignore();
+}
+
+// ---- Please-wait window ------------------------------------------------------------------
+
+WaitWindow::WaitWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("WaitWindow"));
+    setFixedSize(450, 80);
+    auto *frame = new QHBoxLayout(this);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    auto *column = new QVBoxLayout;
+    auto *text = new QLabel(WaitWindowText(), this);
+    text->setObjectName(QStringLiteral("WaitText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    auto *mover = new QProgressBar(this);
+    mover->setObjectName(QStringLiteral("Mover"));
+    mover->setRange(0, 100);
+    mover->setValue(0);
+    mover->setTextVisible(false);
+    column->addWidget(text);
+    column->addWidget(mover);
+    frame->addWidget(icon);
+    frame->addLayout(column, 1);
+}
+
+void WaitWindow::refresh()
+{
+    const QRect area = availableArea(this);
+    move(area.center() - rect().center());
+    show();
+    repaint();
+}
+
+// ---- Factory -----------------------------------------------------------------------------
+
+std::unique_ptr<ProgressView> ProgressWindowFactory::createProgressView(TProgressForm &form)
+{
+    return std::make_unique<ProgressFormWindow>(form);
+}
+
+std::unique_ptr<ProgressView> ProgressWindowFactory::createWaitView()
+{
+    return std::make_unique<WaitWindow>();
+}
+
+} // namespace mv

@@ -1,0 +1,284 @@
+// The message box: which buttons it shows and what each key does, first on the deciding model,
+// then on the dialog itself with keys, and through the GUI interaction end to end.
+#include "shell/guiinteraction.h"
+#include "shell/inputqueryform.h"
+#include "shell/messagecatalogue.h"
+#include "shell/messageboxmodel.h"
+#include "shell/messages.h"
+#include "shell/printerchoicedialog.h"
+#include "shell/usermessagebox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace mv;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(mv::MessageRequest)
+
+namespace {
+
+MessageRequest catalogueRequest(int number) { return MessageCatalogue::request(number, {}); }
+
+MessageRequest plainRequest(unsigned buttons, int defaultResult)
+{
+    MessageRequest r;
+    r.caption = u"Kérdés"_s;
+    r.text = u"Folytatja?"_s;
+    r.buttons = buttons;
+    r.icon = MsgIcon::Question;
+    r.defaultResult = defaultResult;
+    return r;
+}
+
+QStringList captions(const QList<QPushButton *> &buttons)
+{
+    QStringList out;
+    for (auto *b : buttons) out << b->text();
+    return out;
+}
+
+// Runs `action` on the modal widget once the modal loop is running.
+void whenModal(std::function<void(QWidget *)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        action(modal);
+    });
+}
+
+} // namespace
+
+class TestMessageBox : public QObject {
+    Q_OBJECT
+private slots:
+    void buttons_data();
+    void buttons();
+    void keys_data();
+    void keys();
+    void arrowsMoveFocus();
+    void titleBarCloseIsNo();
+    void showMessageNoThroughTheGui_data();
+    void showMessageNoThroughTheGui();
+    void inputThroughTheGui();
+    void integerInputDropsOtherCharacters();
+    void printerChoice();
+};
+
+void TestMessageBox::buttons_data()
+{
+    QTest::addColumn<MessageRequest>("request");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("1004 question") << catalogueRequest(1004) << QStringList{u"&Igen"_s, u"&Nem"_s}
+                                   << int(MsgIcon::Question) << u"&Nem"_s;
+    QTest::newRow("2203 error question") << catalogueRequest(2203)
+                                         << QStringList{u"&Igen"_s, u"&Nem"_s}
+                                         << int(MsgIcon::Error) << u"&Nem"_s;
+    QTest::newRow("1511 information") << catalogueRequest(1511) << QStringList{u"OK"_s}
+                                      << int(MsgIcon::Information) << u"OK"_s;
+    QTest::newRow("9991 error") << catalogueRequest(9991) << QStringList{u"OK"_s}
+                                << int(MsgIcon::Error) << u"OK"_s;
+    QTest::newRow("plain yes/no/cancel")
+        << plainRequest(BtnYes | BtnNo | BtnCancel, mrNo)
+        << QStringList{u"&Igen"_s, u"&Nem"_s, u"Mégse"_s} << int(MsgIcon::Question) << u"&Nem"_s;
+    QTest::newRow("plain ok/cancel") << plainRequest(BtnOk | BtnCancel, mrNone)
+                                     << QStringList{u"OK"_s, u"Mégse"_s}
+                                     << int(MsgIcon::Question) << u"OK"_s;
+}
+
+void TestMessageBox::buttons()
+{
+    QFETCH(MessageRequest, request);
+    QFETCH(QStringList, captions);
+    QFETCH(int, icon);
+    QFETCH(QString, focused);
+    TUserMessageBox box(request);
+    box.show();
+    QCOMPARE(::captions(box.buttons()), captions);
+    QCOMPARE(int(box.iconKind()), icon);
+    QCOMPARE(box.windowTitle(), request.caption);
+    QCOMPARE(box.messageText()->text(), request.text);
+    auto *focus = qobject_cast<QPushButton *>(box.focusWidget());
+    QVERIFY(focus);
+    QCOMPARE(focus->text(), focused);
+}
+
+// Each key on a fresh box; result -1: the key does nothing and the box stays open.
+void TestMessageBox::keys_data()
+{
+    QTest::addColumn<MessageRequest>("request");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("result");
+    const MessageRequest q = catalogueRequest(1004);
+    const MessageRequest info = catalogueRequest(1511);
+    const MessageRequest err = catalogueRequest(9991);
+    const int none = int(Qt::NoModifier), alt = int(Qt::AltModifier);
+    QTest::newRow("question Enter is No") << q << int(Qt::Key_Return) << none << int(mrNo);
+    QTest::newRow("question keypad Enter is No") << q << int(Qt::Key_Enter) << none << int(mrNo);
+    QTest::newRow("question Esc is No") << q << int(Qt::Key_Escape) << none << int(mrNo);
+    QTest::newRow("question PgDn is Yes") << q << int(Qt::Key_PageDown) << none << int(mrYes);
+    QTest::newRow("question Alt+I is Yes") << q << int(Qt::Key_I) << alt << int(mrYes);
+    QTest::newRow("question I is Yes") << q << int(Qt::Key_I) << none << int(mrYes);
+    QTest::newRow("question Alt+N is No") << q << int(Qt::Key_N) << alt << int(mrNo);
+    QTest::newRow("question Space presses focused No") << q << int(Qt::Key_Space) << none << int(mrNo);
+    QTest::newRow("question other letter") << q << int(Qt::Key_X) << none << -1;
+    QTest::newRow("information Enter") << info << int(Qt::Key_Return) << none << int(mrOk);
+    QTest::newRow("information PgDn") << info << int(Qt::Key_PageDown) << none << int(mrOk);
+    QTest::newRow("information Esc does nothing") << info << int(Qt::Key_Escape) << none << -1;
+    QTest::newRow("error Enter") << err << int(Qt::Key_Return) << none << int(mrOk);
+    QTest::newRow("error Esc") << err << int(Qt::Key_Escape) << none << int(mrOk);
+    QTest::newRow("error PgDn") << err << int(Qt::Key_PageDown) << none << int(mrOk);
+
+    const MessageRequest yesNo = plainRequest(BtnYes | BtnNo, mrYes);
+    const MessageRequest yesNoDefNo = plainRequest(BtnYes | BtnNo, mrNo);
+    const MessageRequest yesNoCancel = plainRequest(BtnYes | BtnNo | BtnCancel, mrYes);
+    const MessageRequest ok = plainRequest(BtnOk, mrOk);
+    QTest::newRow("plain Enter presses default Yes") << yesNo << int(Qt::Key_Return) << none << int(mrYes);
+    QTest::newRow("plain Enter presses default No") << yesNoDefNo << int(Qt::Key_Return) << none << int(mrNo);
+    QTest::newRow("plain yes/no Esc does nothing") << yesNo << int(Qt::Key_Escape) << none << -1;
+    QTest::newRow("plain PgDn does nothing") << yesNo << int(Qt::Key_PageDown) << none << -1;
+    QTest::newRow("plain yes/no/cancel Esc") << yesNoCancel << int(Qt::Key_Escape) << none << int(mrCancel);
+    QTest::newRow("plain ok Esc") << ok << int(Qt::Key_Escape) << none << int(mrCancel);
+    QTest::newRow("plain hotkey N") << yesNo << int(Qt::Key_N) << alt << int(mrNo);
+}
+
+void TestMessageBox::keys()
+{
+    QFETCH(MessageRequest, request);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, result);
+
+    // The deciding model, as the dialog asks it with the initial focus.
+    const MessageBoxModel model(request);
+    const auto action = model.keyAction(key, Qt::KeyboardModifiers(modifiers), QString(),
+                                        model.initialFocus());
+    QCOMPARE(action.kind == MessageBoxModel::KeyAction::None ? -1 : action.result, result);
+
+    // The dialog, with the key sent to the button that has the focus.
+    TUserMessageBox box(request);
+    box.setResult(-1);
+    box.show();
+    QTest::keyClick(box.focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(box.result(), result);
+    QCOMPARE(box.isVisible(), result == -1);
+}
+
+void TestMessageBox::arrowsMoveFocus()
+{
+    TUserMessageBox box(catalogueRequest(1004));
+    box.show();
+    QCOMPARE(box.focusWidget(), box.buttons().at(1)); // "&Nem"
+    QTest::keyClick(box.focusWidget(), Qt::Key_Left);
+    QCOMPARE(box.focusWidget(), box.buttons().at(0)); // "&Igen"
+    QTest::keyClick(box.focusWidget(), Qt::Key_Right);
+    QCOMPARE(box.focusWidget(), box.buttons().at(1));
+    QTest::keyClick(box.focusWidget(), Qt::Key_Down); // wraps around
+    QCOMPARE(box.focusWidget(), box.buttons().at(0));
+    // Space presses the focused button; Enter would still answer No.
+    QTest::keyClick(box.focusWidget(), Qt::Key_Space);
+    QCOMPARE(box.result(), int(mrYes));
+}
+
+void TestMessageBox::titleBarCloseIsNo()
+{
+    TUserMessageBox box(catalogueRequest(1511));
+    box.show();
+    box.close();
+    QVERIFY(!box.isVisible());
+    QCOMPARE(box.result(), int(mrCancel));
+}
+
+void TestMessageBox::showMessageNoThroughTheGui_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("1004 PgDn") << 1004 << int(Qt::Key_PageDown) << 6;
+    QTest::newRow("1004 Enter") << 1004 << int(Qt::Key_Return) << 2;
+    QTest::newRow("1511 Enter") << 1511 << int(Qt::Key_Return) << 6;
+    QTest::newRow("9991 Enter") << 9991 << int(Qt::Key_Return) << 2;
+}
+
+void TestMessageBox::showMessageNoThroughTheGui()
+{
+    QFETCH(int, number);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    GuiInteraction gui;
+    QString shownText;
+    whenModal([&shownText, key](QWidget *modal) {
+        auto *box = qobject_cast<TUserMessageBox *>(modal);
+        QVERIFY(box);
+        shownText = box->messageText()->text();
+        QTest::keyClick(box->focusWidget(), Qt::Key(key));
+    });
+    QCOMPARE(ShowMessageNo(number, u"(Dat005\\)"_s), result);
+    QCOMPARE(shownText, MessageCatalogue::text(number) + u"\n(Dat005\\)"_s);
+}
+
+void TestMessageBox::inputThroughTheGui()
+{
+    GuiInteraction gui;
+    whenModal([](QWidget *modal) {
+        auto *form = qobject_cast<TInputQueryForm *>(modal);
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), u"Deviza keresése"_s);
+        QCOMPARE(form->StringView->text(), u"EU"_s);
+        QTest::keyClick(form->StringView, Qt::Key_End);
+        QTest::keyClicks(form->StringView, u"R  "_s);
+        QTest::keyClick(form->StringView, Qt::Key_Return);
+    });
+    QString value = u"EU"_s;
+    QVERIFY(ShowInputQuery(value, u"Deviza keresése"_s, u"Adja meg a keresett szövegrészt :"_s));
+    QCOMPARE(value, u"EUR"_s);
+
+    whenModal([](QWidget *modal) { QTest::keyClick(modal->focusWidget(), Qt::Key_Escape); });
+    QVERIFY(!ShowInputQuery(value, u"x"_s, u"y"_s));
+    QCOMPARE(value, u"EUR"_s);
+}
+
+void TestMessageBox::integerInputDropsOtherCharacters()
+{
+    GuiInteraction gui;
+    whenModal([](QWidget *modal) {
+        auto *form = qobject_cast<TInputQueryForm *>(modal);
+        QVERIFY(form);
+        QVERIFY(form->integerMode());
+        QTest::keyClick(form->StringView, Qt::Key_A, Qt::ControlModifier); // select all
+        QTest::keyClicks(form->StringView, u"2a0x0-6"_s);
+        QCOMPARE(form->StringView->text(), u"200-6"_s);
+        QTest::keyClick(form->StringView, Qt::Key_Return);
+    });
+    int year = 2004;
+    QVERIFY(ShowInputInteger(year, u"Új éves számlatükör nyitása"_s, u"Adja meg a megnyitandó új évet :"_s));
+    QCOMPARE(year, -2006);
+}
+
+void TestMessageBox::printerChoice()
+{
+    GuiInteraction gui;
+    whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<PrinterChoiceDialog *>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->chosen(), 1);
+        QTest::keyClick(dialog->list(), Qt::Key_Down);
+        QTest::keyClick(dialog->list(), Qt::Key_Return);
+    });
+    QCOMPARE(interaction().choosePrinter({u"A"_s, u"B"_s, u"C"_s}, 1), 2);
+    QCOMPARE(interaction().choosePrinter({}, 0), -1);
+}
+
+QTEST_MAIN(TestMessageBox)
+#include "tst_messagebox.moc"
