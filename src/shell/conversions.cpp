@@ -1,5 +1,6 @@
 #include "shell/conversions.h"
 
+#include "platform/dates.h"
 #include "shell/appcontext.h"
 #include "shell/nametables.h"
 #include "shell/settings.h"
@@ -257,9 +258,6 @@ QString ByteToHex(quint8 value)
 
 // ---- Dates ------------------------------------------------------------------------------
 
-QDate NullDate() { return QDate(1980, 1, 1); }
-QDate OpenEndDate() { return QDate(2199, 12, 31); }
-
 QDate TextToDate(const QString &text, bool yearLast)
 {
     // Normalise: every separator becomes one ".", and the text ends in "." so each field has one.
@@ -292,7 +290,7 @@ QDate TextToDate(const QString &text, bool yearLast)
     if (day == 0) day = 1;
     if (year < 1900) year = 1900;
     const QDate date(year, month, day);
-    return date.isValid() ? date : NullDate();
+    return date.isValid() ? date : mv::nullDate();
 }
 
 QString DateToYyyymmdd(const QDate &date)

@@ -65,11 +65,6 @@ QString ByteToHex(quint8 value);
 
 // ---- Dates ------------------------------------------------------------------------------
 
-// The date that stands for "no date" in records: 1980-01-01.
-QDate NullDate();
-// The open end of a date range: 2199-12-31.
-QDate OpenEndDate();
-
 // Date of a typed text: every non-digit separates the parts; order year, month, day, or with
 // yearLast month, day, year. A year needs 4 digits (else 1980), month and day need 2 (else 1);
 // 0 becomes 1; a year below 1900 becomes 1900; an impossible date gives 1980-01-01.

@@ -1,5 +1,5 @@
 #pragma once
-// Program-wide names: title, version text, the files and folders the program keeps under its
+// Program-wide names: the program title, the files and folders the program keeps under its
 // data root and in each company folder. Folder names end with "/".
 #include <QString>
 
@@ -7,8 +7,6 @@ namespace progfiles {
 
 // Caption of message boxes and the login window.
 inline const QString ProgramTitle = QStringLiteral("Mirovan - Kettős könyvvitel");
-// "v1.9.6." : the first three parts of the build version, with a leading "v" and a closing dot.
-QString VersionText();
 
 inline const QString SettingsFile = QStringLiteral("MirovanConfig.cfg");
 inline const QString MachineSettingsFile = QStringLiteral("MirovanGepConfig.cfg");

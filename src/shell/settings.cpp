@@ -3,6 +3,7 @@
 #include "platform/inifile.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
+#include "shell/messagecatalogue.h"
 #include "shell/programfiles.h"
 
 namespace {
@@ -216,7 +217,7 @@ bool SaveSettings()
         QHash<QString, QString> written;
         ChangeWriter writer{ini, ctx.settingsBaseline, written};
         forEachSettingsKey(d, writer);
-        writer.put(Key{Alap, VerzioKey}, VerzioKey, progfiles::VersionText());
+        writer.put(Key{Alap, VerzioKey}, VerzioKey, mv::ProgramVersionText());
         ok = saveChanges(ini, ctx.settingsBaseline, written) && ok;
     }
     {

@@ -1,5 +1,5 @@
 #include "shell/appcontext.h"
-#include "shell/programfiles.h"
+#include "shell/messagecatalogue.h"
 #include "shell/settings.h"
 #include "testdataroot.h"
 
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(d.QM, saved.QM);
 
         const QByteArray text = readText(SettingsFilePath());
-        QVERIFY(text.contains("Verzio=" + progfiles::VersionText().toUtf8()));
+        QVERIFY(text.contains("Verzio=" + mv::ProgramVersionText().toUtf8()));
         QVERIFY(text.contains("VersionNumber=v1.9.6."));
         QVERIFY(text.contains("DuplaTizedes=1"));
     }
