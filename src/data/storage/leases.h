@@ -50,8 +50,9 @@ public:
     ~LeaseRegistry();
 
     // Creates the session and lease tables when missing, registers this session and takes
-    // its lock byte; clears sessions and leases of dead processes.
-    bool start(const QString &userName);
+    // its lock byte; clears sessions and leases of dead processes. With holdCompanyLock the
+    // company lock is taken shared first (false when a session holds it exclusively).
+    bool start(const QString &userName, bool holdCompanyLock = false);
     // Releases this session's leases and registration.
     void stop();
     bool isStarted() const { return m_sessionId > 0; }

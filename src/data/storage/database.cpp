@@ -1,0 +1,488 @@
+#include "data/storage/database.h"
+#include "data/schema.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUuid>
+
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+namespace mvdata {
+
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// Hungarian ordering of names: ICU's collator for "hu", one per connection.
+int huCompare(void *arg, int alen, const void *a, int blen, const void *b)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult r = ucol_strcollUTF8(static_cast<UCollator *>(arg), static_cast<const char *>(a), alen,
+                                          static_cast<const char *>(b), blen, &status);
+    if (U_FAILURE(status)) {
+        int c = memcmp(a, b, size_t(qMin(alen, blen)));
+        return c != 0 ? c : alen - blen;
+    }
+    return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+void huDestroy(void *arg) { ucol_close(static_cast<UCollator *>(arg)); }
+
+// Upper case of the whole Unicode range (SQLite's own upper() only knows ASCII).
+void mvUpper(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    int len = sqlite3_value_bytes(argv[0]);
+    QByteArray up = QString::fromUtf8(text, len).toUpper().toUtf8();
+    sqlite3_result_text(ctx, up.constData(), int(up.size()), SQLITE_TRANSIENT);
+}
+
+QString uriFor(const QString &path, bool create)
+{
+    QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    uri += create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw");
+    return uri;
+}
+
+int primaryCode(const QSqlError &e)
+{
+    bool ok = false;
+    int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+} // namespace
+
+QString dateToSql(const QDate &date)
+{
+    if (!date.isValid()) return QString();
+    char buf[11];
+    int y = date.year(), m = date.month(), d = date.day();
+    buf[0] = char('0' + (y / 1000) % 10); buf[1] = char('0' + (y / 100) % 10);
+    buf[2] = char('0' + (y / 10) % 10); buf[3] = char('0' + y % 10);
+    buf[4] = '-'; buf[5] = char('0' + m / 10); buf[6] = char('0' + m % 10);
+    buf[7] = '-'; buf[8] = char('0' + d / 10); buf[9] = char('0' + d % 10);
+    buf[10] = 0;
+    return QString::fromLatin1(buf, 10);
+}
+
+QDate dateFromSql(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate) return value.toDate();
+    const QString s = value.toString();
+    if (s.size() < 10) return QDate();
+    const QChar *p = s.constData();
+    auto dig = [&](int i) { return p[i].unicode() - '0'; };
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (dig(i) < 0 || dig(i) > 9) return QDate();
+    if (p[4] != u'-' || p[7] != u'-') return QDate();
+    return QDate(dig(0) * 1000 + dig(1) * 100 + dig(2) * 10 + dig(3), dig(5) * 10 + dig(6), dig(8) * 10 + dig(9));
+}
+
+// ---------------------------------------------------------------------------------------
+
+CompanyDatabase::CompanyDatabase()
+    : m_connectionName(QStringLiteral("mv_company_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+CompanyDatabase::~CompanyDatabase() { close(); }
+
+bool CompanyDatabase::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QSqlDatabase CompanyDatabase::connection() const { return QSqlDatabase::database(m_connectionName, false); }
+
+QString CompanyDatabase::companyFolder() const { return QFileInfo(m_companyPath).absolutePath() + u'/'; }
+
+void CompanyDatabase::setError(DataErrorKind kind, const QString &text) { m_error = DataError{kind, text}; }
+
+bool CompanyDatabase::openConnection(const QString &path, bool create)
+{
+    close();
+    clearError();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+        db.setDatabaseName(uriFor(path, create));
+        if (!db.open()) {
+            setError(DataErrorKind::Sql, db.lastError().text());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            return false;
+        }
+    }
+    m_companyPath = path;
+    return true;
+}
+
+bool CompanyDatabase::open(const QString &companyPath, const QString &commonPath)
+{
+    if (!QFileInfo(companyPath).isFile()) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("missing file %1").arg(companyPath));
+        return false;
+    }
+    if (!commonPath.isEmpty() && !QFileInfo(commonPath).isFile()) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("missing file %1").arg(commonPath));
+        return false;
+    }
+    if (!openConnection(companyPath, false)) return false;
+    if (!configure()) {
+        DataError e = m_error;
+        close();
+        m_error = e;
+        return false;
+    }
+    if (!commonPath.isEmpty()) {
+        if (!exec(QStringLiteral("ATTACH DATABASE ? AS common"), {uriFor(commonPath, false)})) {
+            DataError e = m_error;
+            close();
+            m_error = e;
+            return false;
+        }
+        bool ok = false;
+        scalar(QStringLiteral("SELECT count(*) FROM common.sqlite_master"), {}, &ok);
+        if (!ok || !exec(QStringLiteral("PRAGMA common.journal_mode=WAL"))) {
+            DataError e = m_error;
+            e.text = QStringLiteral("%1: %2").arg(commonPath, e.text);
+            close();
+            m_error = e;
+            return false;
+        }
+        m_commonPath = commonPath;
+        QString lock = QFileInfo(commonPath).absolutePath() + u'/'
+                       + QFileInfo(commonPath).completeBaseName() + QStringLiteral(".lock");
+        m_commonLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("common"), lock);
+    }
+    QString lock = QFileInfo(companyPath).absolutePath() + u'/'
+                   + QFileInfo(companyPath).completeBaseName() + QStringLiteral(".lock");
+    m_mainLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("main"), lock);
+    return true;
+}
+
+bool CompanyDatabase::openOrCreate(const QString &path)
+{
+    if (!openConnection(path, true)) return false;
+    if (!configure()) {
+        DataError e = m_error;
+        close();
+        m_error = e;
+        return false;
+    }
+    QString lock = QFileInfo(path).absolutePath() + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral(".lock");
+    m_mainLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("main"), lock);
+    return true;
+}
+
+bool CompanyDatabase::configure()
+{
+    // A file that is not a database fails here already.
+    bool ok = false;
+    scalar(QStringLiteral("SELECT count(*) FROM main.sqlite_master"), {}, &ok);
+    if (!ok) {
+        m_error.text = QStringLiteral("%1: %2").arg(m_companyPath, m_error.text);
+        return false;
+    }
+    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        || !exec(QStringLiteral("PRAGMA temp_store=MEMORY")))
+        return false;
+    return registerCollation();
+}
+
+bool CompanyDatabase::registerCollation()
+{
+    sqlite3 *h = handleOf(connection());
+    if (!h) {
+        setError(DataErrorKind::Sql, QStringLiteral("no database handle"));
+        return false;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator *coll = ucol_open("hu_HU", &status);
+    if (U_FAILURE(status)) {
+        setError(DataErrorKind::Sql, QStringLiteral("Hungarian collation unavailable"));
+        return false;
+    }
+    if (sqlite3_create_collation_v2(h, "HU", SQLITE_UTF8, coll, huCompare, huDestroy) != SQLITE_OK) {
+        ucol_close(coll);
+        setError(DataErrorKind::Sql, QString::fromUtf8(sqlite3_errmsg(h)));
+        return false;
+    }
+    if (sqlite3_create_function_v2(h, "MV_UPPER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, mvUpper,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK) {
+        setError(DataErrorKind::Sql, QString::fromUtf8(sqlite3_errmsg(h)));
+        return false;
+    }
+    return true;
+}
+
+void CompanyDatabase::close()
+{
+    if (m_readOnly) setReadOnly(false);   // the session's registration is removed below
+    if (m_mainLeases) m_mainLeases->stop();
+    if (m_commonLeases) m_commonLeases->stop();
+    m_mainLeases.reset();
+    m_commonLeases.reset();
+    m_prepared.clear();
+    if (QSqlDatabase::contains(m_connectionName)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            if (db.isOpen()) {
+                if (m_depth > 0) QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    m_depth = 0;
+    m_rollbackOnly = false;
+    m_readOnly = false;
+    m_companyPath.clear();
+    m_commonPath.clear();
+}
+
+void CompanyDatabase::setReadOnly(bool readOnly)
+{
+    if (isOpen()) {
+        QSqlQuery q(connection());
+        q.exec(readOnly ? QStringLiteral("PRAGMA query_only=1") : QStringLiteral("PRAGMA query_only=0"));
+    }
+    m_readOnly = readOnly;
+}
+
+QString CompanyDatabase::schemaNameOf(const schema::Table &table)
+{
+    switch (table.location) {
+    case schema::Location::Common: return QStringLiteral("common");
+    case schema::Location::Temp: return QStringLiteral("temp");
+    default: return QStringLiteral("main");
+    }
+}
+
+QString CompanyDatabase::qualifiedName(const schema::Table &table)
+{
+    return schemaNameOf(table) + u'.' + table.name;
+}
+
+bool CompanyDatabase::tableExists(const schema::Table &table)
+{
+    const QString sn = schemaNameOf(table);
+    if (sn == u"common" && !hasCommon()) return false;
+    bool ok = false;
+    QVariant n = scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name=? COLLATE NOCASE")
+                            .arg(sn),
+                        {table.name}, &ok);
+    return ok && n.toInt() > 0;
+}
+
+QStringList CompanyDatabase::columnsOf(const QString &schemaName, const QString &tableName)
+{
+    QStringList out;
+    QSqlQuery q(connection());
+    // The schema and table names are the program's own; pragma functions take them bound.
+    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
+    q.addBindValue(tableName);
+    q.addBindValue(schemaName);
+    if (!q.exec()) return out;
+    while (q.next()) out << q.value(0).toString().toUpper();
+    return out;
+}
+
+DataError CompanyDatabase::errorOf(const QSqlQuery &query) const
+{
+    QSqlError e = query.lastError();
+    DataError d;
+    d.text = e.text();
+    switch (primaryCode(e)) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: d.kind = DataErrorKind::Busy; break;
+    case SQLITE_CONSTRAINT: d.kind = DataErrorKind::Constraint; break;
+    case SQLITE_READONLY: d.kind = DataErrorKind::ReadOnly; break;
+    default:
+        d.kind = m_readOnly && e.text().contains(QLatin1String("query_only")) ? DataErrorKind::ReadOnly
+                                                                            : DataErrorKind::Sql;
+    }
+    if (d.kind == DataErrorKind::Sql && e.text().contains(QLatin1String("attempt to write a readonly")))
+        d.kind = DataErrorKind::ReadOnly;
+    return d;
+}
+
+bool CompanyDatabase::exec(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q(connection());
+    ++m_statements;
+    bool ok;
+    if (binds.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant &v : binds) q.addBindValue(v);
+            ok = q.exec();
+        }
+    }
+    if (!ok) {
+        m_error = errorOf(q);
+        return false;
+    }
+    q.finish();
+    return true;
+}
+
+QVariant CompanyDatabase::scalar(const QString &sql, const QVariantList &binds, bool *ok)
+{
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    ++m_statements;
+    bool good = q.prepare(sql);
+    if (good) {
+        for (const QVariant &v : binds) q.addBindValue(v);
+        good = q.exec();
+    }
+    if (!good) {
+        m_error = errorOf(q);
+        if (ok) *ok = false;
+        return QVariant();
+    }
+    QVariant v;
+    if (q.next()) v = q.value(0);
+    q.finish();
+    if (ok) *ok = true;
+    return v;
+}
+
+QSqlQuery &CompanyDatabase::prepared(const QString &sql, bool *ok)
+{
+    std::string key = sql.toStdString();
+    auto it = m_prepared.find(key);
+    if (it == m_prepared.end()) {
+        auto q = std::make_unique<QSqlQuery>(connection());
+        q->setForwardOnly(true);
+        bool good = q->prepare(sql);
+        if (!good) m_error = errorOf(*q);
+        if (ok) *ok = good;
+        it = m_prepared.emplace(key, std::move(q)).first;
+        if (!good) {
+            QSqlQuery &bad = *it->second;
+            return bad;
+        }
+        return *it->second;
+    }
+    if (ok) *ok = true;
+    it->second->finish();
+    return *it->second;
+}
+
+bool CompanyDatabase::begin()
+{
+    if (!isOpen()) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("database not open"));
+        return false;
+    }
+    if (m_depth == 0) {
+        if (m_readOnly) {
+            setError(DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only"));
+            return false;
+        }
+        if (!exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
+        m_rollbackOnly = false;
+    } else if (!exec(QStringLiteral("SAVEPOINT mv_sp%1").arg(m_depth))) {
+        return false;
+    }
+    ++m_depth;
+    return true;
+}
+
+bool CompanyDatabase::commit()
+{
+    if (m_depth <= 0) return false;
+    if (m_depth == 1) {
+        if (m_rollbackOnly) {
+            rollback();
+            setError(DataErrorKind::Sql, QStringLiteral("an inner step failed; the transaction was rolled back"));
+            return false;
+        }
+        if (!exec(QStringLiteral("COMMIT"))) {
+            DataError e = m_error;
+            rollback();
+            m_error = e;
+            return false;
+        }
+        m_depth = 0;
+        return true;
+    }
+    --m_depth;
+    if (!exec(QStringLiteral("RELEASE mv_sp%1").arg(m_depth))) {
+        m_rollbackOnly = true;
+        return false;
+    }
+    return true;
+}
+
+void CompanyDatabase::rollback()
+{
+    if (m_depth <= 0) return;
+    DataError keep = m_error;
+    if (m_depth == 1) {
+        QSqlQuery q(connection());
+        q.exec(QStringLiteral("ROLLBACK"));
+        m_depth = 0;
+        m_rollbackOnly = false;
+    } else {
+        --m_depth;
+        if (!exec(QStringLiteral("ROLLBACK TO mv_sp%1").arg(m_depth))
+            || !exec(QStringLiteral("RELEASE mv_sp%1").arg(m_depth)))
+            m_rollbackOnly = true;
+    }
+    m_error = keep;
+}
+
+LeaseRegistry *CompanyDatabase::leases(const QString &schemaName)
+{
+    if (schemaName == u"common") return m_commonLeases.get();
+    if (schemaName == u"main") return m_mainLeases.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+
+Transaction::Transaction(CompanyDatabase &db) : m_db(db) { m_active = m_db.begin(); }
+
+Transaction::~Transaction()
+{
+    if (m_active) m_db.rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_active) return false;
+    m_active = false;
+    return m_db.commit();
+}
+
+void Transaction::rollback()
+{
+    if (!m_active) return;
+    m_active = false;
+    m_db.rollback();
+}
+
+} // namespace mvdata

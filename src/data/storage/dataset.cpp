@@ -1,0 +1,115 @@
+#include "data/storage/dataset.h"
+
+namespace mvdata {
+
+namespace {
+const QVariant &nullValue()
+{
+    static const QVariant v;
+    return v;
+}
+quint64 nextLayoutId()
+{
+    static quint64 id = 0;
+    return ++id;
+}
+} // namespace
+
+DataSet::DataSet(CompanyDatabase *db) : m_db(db) {}
+
+DataSet::~DataSet() = default;
+
+void DataSet::close()
+{
+    m_state = DataSetState::Inactive;
+    m_eof = m_bof = true;
+    m_hasRow = false;
+    m_rowId = 0;
+    m_row.clear();
+}
+
+int DataSet::fieldIndex(const QString &name) const
+{
+    auto it = m_fieldIndex.constFind(name.toUpper());
+    return it == m_fieldIndex.constEnd() ? -1 : it.value();
+}
+
+void DataSet::setFieldNames(const QStringList &names)
+{
+    if (names == m_fieldNames && m_layoutId != 0) return;
+    m_fieldNames = names;
+    m_fieldIndex.clear();
+    for (int i = 0; i < names.size(); ++i) m_fieldIndex.insert(names[i].toUpper(), i);
+    m_layoutId = nextLayoutId();
+}
+
+const QVariant &DataSet::value(int index) const
+{
+    if (!m_hasRow && m_state != DataSetState::Insert) return nullValue();
+    if (index < 0 || index >= m_row.size()) return nullValue();
+    return m_row[index];
+}
+
+QVariant DataSet::value(const QString &name) const { return value(fieldIndex(name)); }
+
+bool DataSet::setValue(int index, const QVariant &v)
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) {
+        setError(DataErrorKind::NotEditing, QStringLiteral("the dataset is not in edit or insert state"));
+        return false;
+    }
+    if (index < 0 || index >= m_row.size()) {
+        setError(DataErrorKind::UnknownField, QStringLiteral("no such field"));
+        return false;
+    }
+    m_row[index] = Filter::sqlValue(v);
+    return true;
+}
+
+bool DataSet::setValue(const QString &name, const QVariant &v)
+{
+    int i = fieldIndex(name);
+    if (i < 0) {
+        setError(DataErrorKind::UnknownField, QStringLiteral("unknown field %1").arg(name));
+        return false;
+    }
+    return setValue(i, v);
+}
+
+bool DataSet::checkBrowseMode()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) return post();
+    return true;
+}
+
+Bookmark DataSet::bookmark() const
+{
+    Bookmark b;
+    if (m_hasRow) b.rowId = m_rowId;
+    return b;
+}
+
+void DataSet::setFilter(const Filter &filter)
+{
+    m_filter = filter;
+    if (m_filtered) filterChanged();
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (on == m_filtered) return;
+    m_filtered = on;
+    filterChanged();
+}
+
+void DataSet::clearFilter()
+{
+    bool was = m_filtered;
+    m_filtered = false;
+    m_filter = Filter();
+    if (was) filterChanged();
+}
+
+void DataSet::setError(DataErrorKind kind, const QString &text) { m_error = DataError{kind, text}; }
+
+} // namespace mvdata

@@ -1,0 +1,261 @@
+#include "data/storage/query.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace mvdata {
+
+Query::Query(CompanyDatabase *db) : DataSet(db) {}
+
+Query::~Query() = default;
+
+void Query::setSql(const QString &sql, const QVariantList &binds)
+{
+    close();
+    m_sql = sql;
+    m_binds.clear();
+    for (const QVariant &v : binds) m_binds << Filter::sqlValue(v);
+}
+
+bool Query::open()
+{
+    close();
+    clearError();
+    if (!m_db || !m_db->isOpen()) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("database not open"));
+        return false;
+    }
+    QSqlQuery q(m_db->connection());
+    q.setForwardOnly(true);
+    m_db->countStatement();
+    if (!q.prepare(m_sql)) {
+        setErrorFrom(m_db->errorOf(q));
+        return false;
+    }
+    for (int i = 0; i < m_binds.size(); ++i) q.bindValue(i, m_binds[i]);
+    if (!q.exec()) {
+        setErrorFrom(m_db->errorOf(q));
+        return false;
+    }
+    QSqlRecord rec = q.record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i).toUpper();
+    setFieldNames(names);
+    const int cols = names.size();
+    while (q.next()) {
+        QVector<QVariant> row(cols);
+        for (int c = 0; c < cols; ++c) row[c] = q.value(c);
+        m_rows.push_back(std::move(row));
+    }
+    q.finish();
+    m_state = DataSetState::Browse;
+    first();
+    return true;
+}
+
+void Query::close()
+{
+    m_rows.clear();
+    m_pos = -1;
+    DataSet::close();
+}
+
+bool Query::refresh()
+{
+    if (!isActive()) return false;
+    return open();
+}
+
+bool Query::execute()
+{
+    clearError();
+    m_rowsAffected = 0;
+    if (!m_db || !m_db->isOpen()) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("database not open"));
+        return false;
+    }
+    if (m_db->isReadOnly()) {
+        setError(DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only"));
+        return false;
+    }
+    QSqlQuery q(m_db->connection());
+    m_db->countStatement();
+    if (!q.prepare(m_sql)) {
+        setErrorFrom(m_db->errorOf(q));
+        return false;
+    }
+    for (int i = 0; i < m_binds.size(); ++i) q.bindValue(i, m_binds[i]);
+    if (!q.exec()) {
+        setErrorFrom(m_db->errorOf(q));
+        return false;
+    }
+    m_rowsAffected = q.numRowsAffected();
+    return true;
+}
+
+bool Query::passes(int row) const
+{
+    if (!m_filtered || m_filter.isEmpty()) return true;
+    const QVector<QVariant> &r = m_rows[row];
+    return m_filter.matches([&](const QString &f) {
+        int i = fieldIndex(f);
+        return i < 0 ? QVariant() : r[i];
+    });
+}
+
+bool Query::moveTo(int row)
+{
+    m_pos = row;
+    m_row = m_rows[row];
+    m_rowId = row + 1;
+    m_hasRow = true;
+    return true;
+}
+
+bool Query::first()
+{
+    if (!isActive()) return false;
+    m_bof = true;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (passes(i)) {
+            m_eof = false;
+            return moveTo(i);
+        }
+    m_eof = true;
+    m_hasRow = false;
+    m_row.clear();
+    return false;
+}
+
+bool Query::last()
+{
+    if (!isActive()) return false;
+    m_eof = true;
+    for (int i = m_rows.size() - 1; i >= 0; --i)
+        if (passes(i)) {
+            m_bof = false;
+            return moveTo(i);
+        }
+    m_bof = true;
+    m_hasRow = false;
+    m_row.clear();
+    return false;
+}
+
+bool Query::next()
+{
+    if (!isActive() || !m_hasRow) {
+        m_eof = true;
+        return false;
+    }
+    m_bof = false;
+    for (int i = m_pos + 1; i < m_rows.size(); ++i)
+        if (passes(i)) return moveTo(i);
+    m_eof = true;
+    return false;
+}
+
+bool Query::prior()
+{
+    if (!isActive() || !m_hasRow) {
+        m_bof = true;
+        return false;
+    }
+    m_eof = false;
+    for (int i = m_pos - 1; i >= 0; --i)
+        if (passes(i)) return moveTo(i);
+    m_bof = true;
+    return false;
+}
+
+int Query::recordCount()
+{
+    if (!isActive()) return 0;
+    if (!m_filtered || m_filter.isEmpty()) return m_rows.size();
+    int n = 0;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (passes(i)) ++n;
+    return n;
+}
+
+bool Query::edit()
+{
+    setError(DataErrorKind::NotEditing, QStringLiteral("a query is read-only"));
+    return false;
+}
+
+bool Query::append()
+{
+    setError(DataErrorKind::NotEditing, QStringLiteral("a query is read-only"));
+    return false;
+}
+
+bool Query::post()
+{
+    if (m_state == DataSetState::Browse) return true;
+    setError(DataErrorKind::NotEditing, QStringLiteral("a query is read-only"));
+    return false;
+}
+
+void Query::cancel() {}
+
+bool Query::remove()
+{
+    setError(DataErrorKind::NotEditing, QStringLiteral("a query is read-only"));
+    return false;
+}
+
+bool Query::bookmarkValid(const Bookmark &b)
+{
+    return isActive() && b.rowId >= 1 && b.rowId <= m_rows.size();
+}
+
+bool Query::gotoBookmark(const Bookmark &b)
+{
+    if (!bookmarkValid(b)) return false;
+    m_eof = m_bof = false;
+    return moveTo(int(b.rowId - 1));
+}
+
+bool Query::locate(const QString &fields, const QVariantList &values, LocateOptions options)
+{
+    if (!isActive()) return false;
+    const QStringList names = fields.split(u';', Qt::SkipEmptyParts);
+    if (names.size() != values.size()) return false;
+    QVector<int> cols;
+    for (const QString &n : names) {
+        int i = fieldIndex(n.trimmed());
+        if (i < 0) {
+            setError(DataErrorKind::UnknownField, QStringLiteral("unknown field %1").arg(n));
+            return false;
+        }
+        cols << i;
+    }
+    const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (!passes(r)) continue;
+        bool all = true;
+        for (int k = 0; k < cols.size() && all; ++k) {
+            const QVariant have = m_rows[r][cols[k]];
+            const QVariant want = Filter::sqlValue(values[k]);
+            if (want.typeId() == QMetaType::QString) {
+                const QString h = have.toString(), w = want.toString();
+                all = options.partialKey ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+            } else {
+                all = have.toLongLong() == want.toLongLong() && have.toDouble() == want.toDouble();
+            }
+        }
+        if (all) {
+            m_eof = m_bof = false;
+            return moveTo(r);
+        }
+    }
+    return false;
+}
+
+void Query::filterChanged()
+{
+    if (isActive()) first();
+}
+
+} // namespace mvdata

@@ -1,0 +1,810 @@
+#include "data/storage/table.h"
+#include "data/schema.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace mvdata {
+
+namespace {
+constexpr int FirstBlock = 32;
+}
+
+Table::Table(CompanyDatabase *db, const QString &tableName) : DataSet(db)
+{
+    m_def = schema::table(tableName);
+    if (!m_def) m_qualified = tableName;   // resolved again at open (the list may load later)
+}
+
+Table::~Table()
+{
+    if (isActive()) cancel();
+}
+
+QString Table::tableName() const { return m_def ? m_def->name : m_qualified; }
+
+bool Table::prepareSql()
+{
+    if (!m_def) m_def = schema::table(m_qualified);
+    if (!m_def) {
+        setError(DataErrorKind::UnknownField, QStringLiteral("unknown table %1").arg(m_qualified));
+        return false;
+    }
+    m_schemaName = CompanyDatabase::schemaNameOf(*m_def);
+    m_qualified = CompanyDatabase::qualifiedName(*m_def);
+    QStringList names, marks, sets;
+    for (const schema::Field &f : m_def->fields) {
+        names << f.name;
+        marks << QStringLiteral("?");
+        sets << f.name + QStringLiteral("=?");
+    }
+    setFieldNames(names);
+    m_selectList = QStringLiteral("rowid, ") + names.join(QStringLiteral(", "));
+    m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_qualified, names.join(u','), marks.join(u','));
+    m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(m_qualified, sets.join(u','));
+
+    // Order: the index fields, then rowid, so that every row has a unique position.
+    m_orderColumns.clear();
+    m_orderIsText.clear();
+    QStringList asc, desc, key;
+    for (const QString &f : std::as_const(m_orderFields)) {
+        int i = m_def->fieldIndex(f);
+        if (i < 0) {
+            setError(DataErrorKind::UnknownField, QStringLiteral("unknown field %1 in %2").arg(f, m_def->name));
+            return false;
+        }
+        m_orderColumns << i;
+        bool text = m_def->fields[i].type == schema::FieldType::String;
+        m_orderIsText << text;
+        QString e = m_def->fields[i].name;
+        if (text && m_orderHu) e += QStringLiteral(" COLLATE HU");
+        key << e;
+        asc << e + (m_orderDesc ? QStringLiteral(" DESC") : QString());
+        desc << e + (m_orderDesc ? QString() : QStringLiteral(" DESC"));
+    }
+    key << QStringLiteral("rowid");
+    asc << (m_orderDesc ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+    desc << (m_orderDesc ? QStringLiteral("rowid") : QStringLiteral("rowid DESC"));
+    m_orderAsc = asc.join(QStringLiteral(", "));
+    m_orderDescSql = desc.join(QStringLiteral(", "));
+    m_keyTuple = QStringLiteral("(") + key.join(QStringLiteral(", ")) + u')';
+    return true;
+}
+
+bool Table::setIndexName(const QString &tag)
+{
+    if (!m_def) m_def = schema::table(m_qualified);
+    if (tag.isEmpty()) {
+        m_indexTag.clear();
+        m_orderFields.clear();
+        m_orderDesc = m_orderHu = false;
+    } else {
+        const schema::Index *ix = m_def ? m_def->index(tag) : nullptr;
+        if (!ix) {
+            setError(DataErrorKind::UnknownField, QStringLiteral("no index %1 on %2").arg(tag, tableName()));
+            return false;
+        }
+        m_indexTag = ix->tag;
+        m_orderFields = ix->fields;
+        m_orderDesc = ix->descending;
+        m_orderHu = ix->collateHu;
+    }
+    if (isActive()) {
+        Bookmark b = bookmark();
+        if (!prepareSql()) return false;
+        if (b.isNull() || !gotoBookmark(b)) first();
+    }
+    return true;
+}
+
+bool Table::setIndexFieldNames(const QString &fields)
+{
+    if (!m_def) m_def = schema::table(m_qualified);
+    QStringList list;
+    for (const QString &f : fields.split(u';', Qt::SkipEmptyParts)) {
+        const QString name = f.trimmed().toUpper();
+        if (!m_def || m_def->fieldIndex(name) < 0) {
+            setError(DataErrorKind::UnknownField, QStringLiteral("unknown field %1").arg(f));
+            return false;
+        }
+        list << name;
+    }
+    m_indexTag.clear();
+    m_orderFields = list;
+    m_orderDesc = false;
+    m_orderHu = false;
+    if (isActive()) {
+        Bookmark b = bookmark();
+        if (!prepareSql()) return false;
+        if (b.isNull() || !gotoBookmark(b)) first();
+    }
+    return true;
+}
+
+void Table::cloneFrom(const Table &source)
+{
+    close();
+    m_def = source.m_def;
+    m_qualified = source.m_def ? source.m_def->name : source.m_qualified;
+    m_indexTag = source.m_indexTag;
+    m_orderFields = source.m_orderFields;
+    m_orderDesc = source.m_orderDesc;
+    m_orderHu = source.m_orderHu;
+}
+
+bool Table::open()
+{
+    if (isActive()) close();
+    clearError();
+    if (!m_db || !m_db->isOpen()) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("database not open"));
+        return false;
+    }
+    if (!prepareSql()) return false;
+    if (!m_db->tableExists(*m_def)) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("missing table %1").arg(m_def->name));
+        return false;
+    }
+    m_state = DataSetState::Browse;
+    if (!first() && m_error.isError()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Table::close()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) cancel();
+    clearBlock();
+    DataSet::close();
+}
+
+void Table::clearBlock()
+{
+    m_block.clear();
+    m_pos = -1;
+    m_blockReachesEnd = m_blockReachesStart = false;
+}
+
+QString Table::fieldSql(const QString &name) const
+{
+    if (!m_def) return QString();
+    int i = m_def->fieldIndex(name);
+    return i < 0 ? QString() : m_def->fields[i].name;
+}
+
+QString Table::whereClause(QVariantList &binds, bool *ok) const
+{
+    return activeFilter().toSql(binds, ok, [this](const QString &f) { return fieldSql(f); });
+}
+
+QVariantList Table::keyOf(const Row &row) const
+{
+    QVariantList key;
+    for (int c : m_orderColumns) key << row.values[c];
+    key << row.rowId;
+    return key;
+}
+
+bool Table::fetch(Dir dir, const Row *from, int n, std::deque<Row> &out)
+{
+    out.clear();
+    QVariantList binds;
+    bool ok = true;
+    QString where = whereClause(binds, &ok);
+    if (!ok) {
+        setError(DataErrorKind::UnknownField, QStringLiteral("the filter names a field that %1 does not have").arg(tableName()));
+        return false;
+    }
+    QStringList conds;
+    if (!where.isEmpty()) conds << where;
+    if (from) {
+        const bool after = (dir == Dir::Forward) != m_orderDesc;
+        QStringList marks;
+        for (int i = 0; i <= m_orderColumns.size(); ++i) marks << QStringLiteral("?");
+        conds << QStringLiteral("%1 %2 (%3)").arg(m_keyTuple, after ? QStringLiteral(">") : QStringLiteral("<"),
+                                                  marks.join(u','));
+        binds << keyOf(*from);
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(m_selectList, m_qualified);
+    if (!conds.isEmpty()) sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + (dir == Dir::Forward ? m_orderAsc : m_orderDescSql) + QStringLiteral(" LIMIT ?");
+    binds << n;
+
+    bool prepOk = false;
+    QSqlQuery &q = m_db->prepared(sql, &prepOk);
+    if (!prepOk) {
+        setErrorFrom(m_db->lastError());
+        return false;
+    }
+    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
+    m_db->countStatement();
+    if (!q.exec()) {
+        setErrorFrom(m_db->errorOf(q));
+        return false;
+    }
+    const int cols = fieldCount();
+    while (q.next()) {
+        Row r;
+        r.rowId = q.value(0).toLongLong();
+        r.values.resize(cols);
+        QVariant *v = r.values.data();
+        for (int c = 0; c < cols; ++c) v[c] = q.value(c + 1);
+        out.push_back(std::move(r));
+    }
+    q.finish();
+    if (dir == Dir::Backward) std::reverse(out.begin(), out.end());
+    return true;
+}
+
+bool Table::loadRowById(qint64 rowId, Row &out)
+{
+    bool prepOk = false;
+    QSqlQuery &q = m_db->prepared(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(m_selectList, m_qualified), &prepOk);
+    if (!prepOk) {
+        setErrorFrom(m_db->lastError());
+        return false;
+    }
+    q.bindValue(0, rowId);
+    m_db->countStatement();
+    if (!q.exec()) {
+        setErrorFrom(m_db->errorOf(q));
+        return false;
+    }
+    bool found = q.next();
+    if (found) {
+        out.rowId = q.value(0).toLongLong();
+        const int cols = fieldCount();
+        out.values.resize(cols);
+        for (int c = 0; c < cols; ++c) out.values[c] = q.value(c + 1);
+    }
+    q.finish();
+    return found;
+}
+
+void Table::setCurrent(int i)
+{
+    m_pos = i;
+    m_row = m_block[size_t(i)].values;
+    m_rowId = m_block[size_t(i)].rowId;
+    m_hasRow = true;
+}
+
+bool Table::first()
+{
+    if (!isActive()) return false;
+    if (!checkBrowseMode()) return false;
+    clearError();
+    m_blockSize = FirstBlock;
+    std::deque<Row> rows;
+    if (!fetch(Dir::Forward, nullptr, m_blockSize, rows)) return false;
+    clearBlock();
+    m_bof = true;
+    if (rows.empty()) {
+        m_eof = true;
+        m_hasRow = false;
+        m_rowId = 0;
+        m_row.clear();
+        return false;
+    }
+    m_blockReachesStart = true;
+    m_blockReachesEnd = int(rows.size()) < m_blockSize;
+    m_block = std::move(rows);
+    setCurrent(0);
+    m_eof = false;
+    return true;
+}
+
+bool Table::last()
+{
+    if (!isActive()) return false;
+    if (!checkBrowseMode()) return false;
+    clearError();
+    m_blockSize = FirstBlock;
+    std::deque<Row> rows;
+    if (!fetch(Dir::Backward, nullptr, m_blockSize, rows)) return false;
+    clearBlock();
+    m_eof = true;
+    if (rows.empty()) {
+        m_bof = true;
+        m_hasRow = false;
+        m_rowId = 0;
+        m_row.clear();
+        return false;
+    }
+    m_blockReachesEnd = true;
+    m_blockReachesStart = int(rows.size()) < m_blockSize;
+    m_block = std::move(rows);
+    setCurrent(int(m_block.size()) - 1);
+    m_bof = false;
+    return true;
+}
+
+bool Table::next()
+{
+    if (!isActive()) return false;
+    if (!checkBrowseMode()) return false;
+    if (!m_hasRow) {
+        m_eof = true;
+        return false;
+    }
+    m_bof = false;
+    if (m_pos + 1 < int(m_block.size())) {
+        setCurrent(m_pos + 1);
+        return true;
+    }
+    if (m_blockReachesEnd) {
+        m_eof = true;
+        return false;
+    }
+    m_blockSize = qMin(m_blockSize * 2, m_maxBlock);
+    std::deque<Row> rows;
+    Row current = m_block[size_t(m_pos)];
+    if (!fetch(Dir::Forward, &current, m_blockSize, rows)) return false;
+    if (rows.empty()) {
+        m_blockReachesEnd = true;
+        m_eof = true;
+        return false;
+    }
+    m_blockReachesEnd = int(rows.size()) < m_blockSize;
+    m_blockReachesStart = false;
+    m_block = std::move(rows);
+    setCurrent(0);
+    return true;
+}
+
+bool Table::prior()
+{
+    if (!isActive()) return false;
+    if (!checkBrowseMode()) return false;
+    if (!m_hasRow) {
+        m_bof = true;
+        return false;
+    }
+    m_eof = false;
+    if (m_pos > 0) {
+        setCurrent(m_pos - 1);
+        return true;
+    }
+    if (m_blockReachesStart) {
+        m_bof = true;
+        return false;
+    }
+    m_blockSize = qMin(m_blockSize * 2, m_maxBlock);
+    std::deque<Row> rows;
+    Row current = m_block[size_t(m_pos)];
+    if (!fetch(Dir::Backward, &current, m_blockSize, rows)) return false;
+    if (rows.empty()) {
+        m_blockReachesStart = true;
+        m_bof = true;
+        return false;
+    }
+    m_blockReachesStart = int(rows.size()) < m_blockSize;
+    m_blockReachesEnd = false;
+    m_block = std::move(rows);
+    setCurrent(int(m_block.size()) - 1);
+    return true;
+}
+
+int Table::recordCount()
+{
+    if (!isActive()) return 0;
+    QVariantList binds;
+    bool ok = true;
+    QString where = whereClause(binds, &ok);
+    if (!ok) return 0;
+    QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(m_qualified);
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    bool good = false;
+    QVariant n = m_db->scalar(sql, binds, &good);
+    if (!good) setErrorFrom(m_db->lastError());
+    return n.toInt();
+}
+
+bool Table::ensureWritable()
+{
+    if (!isActive() || !m_db->isOpen()) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("the table is not open"));
+        return false;
+    }
+    if (m_db->isReadOnly()) {
+        setError(DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only"));
+        return false;
+    }
+    return true;
+}
+
+bool Table::requireCurrentRow()
+{
+    if (!m_hasRow) {
+        setError(DataErrorKind::NoCurrentRow, QStringLiteral("%1 has no current row").arg(tableName()));
+        return false;
+    }
+    return true;
+}
+
+bool Table::edit()
+{
+    clearError();
+    if (m_state == DataSetState::Edit) return true;
+    if (m_state == DataSetState::Insert && !post()) return false;
+    if (!ensureWritable() || !requireCurrentRow()) return false;
+    LeaseRegistry *leases = m_db->leases(m_schemaName);
+    if (leases && !leases->acquire(m_def->name, m_rowId)) {
+        setErrorFrom(m_db->lastError());
+        if (!m_error.isError()) setError(DataErrorKind::RowLocked, QStringLiteral("row locked"));
+        return false;
+    }
+    // Edit works on the row as it is stored now, not as this cursor read it earlier.
+    Row fresh;
+    if (!loadRowById(m_rowId, fresh)) {
+        if (leases) leases->release(m_def->name, m_rowId);
+        if (!m_error.isError()) setError(DataErrorKind::RowGone, QStringLiteral("the row was deleted by another user"));
+        return false;
+    }
+    m_block[size_t(m_pos)].values = fresh.values;
+    m_row = fresh.values;
+    m_saved = fresh.values;
+    m_leased = leases != nullptr;
+    m_state = DataSetState::Edit;
+    return true;
+}
+
+bool Table::append()
+{
+    clearError();
+    if (!checkBrowseMode()) return false;
+    if (!ensureWritable()) return false;
+    QVector<QVariant> row(m_def->fields.size());
+    for (int i = 0; i < m_def->fields.size(); ++i) row[i] = Filter::sqlValue(schema::clearedValue(m_def->fields[i]));
+    m_saved = m_row;
+    m_row = std::move(row);
+    m_state = DataSetState::Insert;
+    return true;
+}
+
+bool Table::post()
+{
+    clearError();
+    if (m_state == DataSetState::Browse) return true;
+    if (m_state == DataSetState::Inactive) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("the table is not open"));
+        return false;
+    }
+    if (m_db->isReadOnly()) {
+        setError(DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only"));
+        return false;
+    }
+    const int cols = fieldCount();
+    if (m_state == DataSetState::Insert) {
+        bool ok = false;
+        QSqlQuery &q = m_db->prepared(m_insertSql, &ok);
+        if (!ok) {
+            setErrorFrom(m_db->lastError());
+            return false;
+        }
+        for (int c = 0; c < cols; ++c) q.bindValue(c, m_row[c]);
+        m_db->countStatement();
+        if (!q.exec()) {
+            setErrorFrom(m_db->errorOf(q));
+            return false;
+        }
+        Row r;
+        r.rowId = q.lastInsertId().toLongLong();
+        q.finish();
+        r.values = m_row;
+        clearBlock();
+        m_block.push_back(std::move(r));
+        setCurrent(0);
+        m_state = DataSetState::Browse;
+        m_eof = m_bof = false;
+        m_blockSize = FirstBlock;
+        return true;
+    }
+    // Edit: the row and the release of its lease in one transaction.
+    Transaction tx(*m_db);
+    if (!tx.isActive()) {
+        setErrorFrom(m_db->lastError());
+        return false;
+    }
+    bool ok = false;
+    QSqlQuery &q = m_db->prepared(m_updateSql, &ok);
+    if (!ok) {
+        setErrorFrom(m_db->lastError());
+        return false;
+    }
+    for (int c = 0; c < cols; ++c) q.bindValue(c, m_row[c]);
+    q.bindValue(cols, m_rowId);
+    m_db->countStatement();
+    if (!q.exec()) {
+        setErrorFrom(m_db->errorOf(q));
+        return false;
+    }
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected != 1) {
+        setError(DataErrorKind::RowGone, QStringLiteral("the row was deleted by another user"));
+        return false;
+    }
+    LeaseRegistry *leases = m_db->leases(m_schemaName);
+    if (m_leased && leases) leases->release(m_def->name, m_rowId);
+    if (!tx.commit()) {
+        setErrorFrom(m_db->lastError());
+        return false;
+    }
+    m_leased = false;
+    m_block[size_t(m_pos)].values = m_row;
+    m_state = DataSetState::Browse;
+    return true;
+}
+
+void Table::cancel()
+{
+    if (m_state == DataSetState::Edit) {
+        LeaseRegistry *leases = m_db ? m_db->leases(m_schemaName) : nullptr;
+        if (m_leased && leases && m_db->isOpen()) leases->release(m_def->name, m_rowId);
+        m_leased = false;
+        m_row = m_saved;
+        if (m_pos >= 0 && m_pos < int(m_block.size())) m_block[size_t(m_pos)].values = m_saved;
+        m_state = DataSetState::Browse;
+    } else if (m_state == DataSetState::Insert) {
+        m_row = m_hasRow && m_pos >= 0 && m_pos < int(m_block.size()) ? m_block[size_t(m_pos)].values : m_saved;
+        m_state = DataSetState::Browse;
+    }
+}
+
+bool Table::remove()
+{
+    clearError();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return false;
+    }
+    if (!ensureWritable() || !requireCurrentRow()) return false;
+    LeaseRegistry *leases = m_db->leases(m_schemaName);
+    {
+        Transaction tx(*m_db);
+        if (!tx.isActive()) {
+            setErrorFrom(m_db->lastError());
+            return false;
+        }
+        if (leases && leases->heldByOther(m_def->name, m_rowId)) {
+            setError(DataErrorKind::RowLocked, QStringLiteral("the row is being edited by another user"));
+            return false;
+        }
+        if (!m_db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(m_qualified), {m_rowId})) {
+            setErrorFrom(m_db->lastError());
+            return false;
+        }
+        if (m_leased && leases) leases->release(m_def->name, m_rowId);
+        if (!tx.commit()) {
+            setErrorFrom(m_db->lastError());
+            return false;
+        }
+    }
+    m_leased = false;
+    m_state = DataSetState::Browse;
+    // Stand on the row that followed; at the end on the new last row, with eof.
+    Row gone = m_block[size_t(m_pos)];
+    m_block.erase(m_block.begin() + m_pos);
+    if (m_pos < int(m_block.size())) {
+        setCurrent(m_pos);
+        return true;
+    }
+    std::deque<Row> rows;
+    m_blockSize = FirstBlock;
+    if (!m_blockReachesEnd) {
+        if (!fetch(Dir::Forward, &gone, m_blockSize, rows)) return false;
+        if (!rows.empty()) {
+            m_blockReachesEnd = int(rows.size()) < m_blockSize;
+            m_blockReachesStart = false;
+            m_block = std::move(rows);
+            setCurrent(0);
+            return true;
+        }
+    }
+    if (!m_block.empty()) {
+        m_blockReachesEnd = true;
+        setCurrent(int(m_block.size()) - 1);
+        m_eof = true;
+        return true;
+    }
+    if (!fetch(Dir::Backward, &gone, m_blockSize, rows)) return false;
+    if (rows.empty()) {
+        clearBlock();
+        m_hasRow = false;
+        m_rowId = 0;
+        m_row.clear();
+        m_eof = m_bof = true;
+        return true;
+    }
+    m_blockReachesEnd = true;
+    m_blockReachesStart = int(rows.size()) < m_blockSize;
+    m_block = std::move(rows);
+    setCurrent(int(m_block.size()) - 1);
+    m_eof = true;
+    return true;
+}
+
+int Table::deleteWhere(const Filter &filter)
+{
+    clearError();
+    if (!ensureWritable()) return -1;
+    if (!checkBrowseMode()) return -1;
+    QVariantList binds;
+    bool ok = true;
+    QString where = filter.toSql(binds, &ok, [this](const QString &f) { return fieldSql(f); });
+    if (!ok) {
+        setError(DataErrorKind::UnknownField, QStringLiteral("the filter names a field that %1 does not have").arg(tableName()));
+        return -1;
+    }
+    const QString cond = where.isEmpty() ? QStringLiteral("1") : where;
+    Transaction tx(*m_db);
+    if (!tx.isActive()) {
+        setErrorFrom(m_db->lastError());
+        return -1;
+    }
+    LeaseRegistry *leases = m_db->leases(m_schemaName);
+    if (leases) {
+        QSqlQuery q(m_db->connection());
+        q.prepare(QStringLiteral("SELECT DISTINCT SESSION FROM %1.MvLease WHERE TBL=? AND RID IN (SELECT rowid FROM %2 WHERE %3)")
+                      .arg(m_schemaName, m_qualified, cond));
+        q.addBindValue(m_def->name);
+        for (const QVariant &v : binds) q.addBindValue(v);
+        if (!q.exec()) {
+            setErrorFrom(m_db->errorOf(q));
+            return -1;
+        }
+        while (q.next()) {
+            qint64 s = q.value(0).toLongLong();
+            if (s != leases->sessionId() && leases->isSessionAlive(s)) {
+                setError(DataErrorKind::RowLocked, QStringLiteral("a row is being edited by another user"));
+                return -1;
+            }
+        }
+    }
+    QSqlQuery del(m_db->connection());
+    del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_qualified, cond));
+    for (const QVariant &v : binds) del.addBindValue(v);
+    m_db->countStatement();
+    if (!del.exec()) {
+        setErrorFrom(m_db->errorOf(del));
+        return -1;
+    }
+    int n = del.numRowsAffected();
+    if (!tx.commit()) {
+        setErrorFrom(m_db->lastError());
+        return -1;
+    }
+    refresh();
+    return n;
+}
+
+bool Table::refresh()
+{
+    if (!isActive()) return false;
+    if (!checkBrowseMode()) return false;
+    if (!m_hasRow) return first();
+    Row fresh;
+    if (loadRowById(m_rowId, fresh)) {
+        clearBlock();
+        m_block.push_back(std::move(fresh));
+        setCurrent(0);
+        m_blockSize = FirstBlock;
+        return true;
+    }
+    // The current row is gone: the next one (or the last) takes its place.
+    Row gone = m_block[size_t(m_pos)];
+    std::deque<Row> rows;
+    m_blockSize = FirstBlock;
+    if (fetch(Dir::Forward, &gone, m_blockSize, rows) && !rows.empty()) {
+        m_block = std::move(rows);
+        m_blockReachesStart = false;
+        m_blockReachesEnd = int(m_block.size()) < m_blockSize;
+        setCurrent(0);
+        return true;
+    }
+    return last();
+}
+
+bool Table::bookmarkValid(const Bookmark &b)
+{
+    if (!isActive() || b.isNull()) return false;
+    bool ok = false;
+    QVariant v = m_db->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid=?").arg(m_qualified), {b.rowId}, &ok);
+    return ok && v.toInt() > 0;
+}
+
+bool Table::gotoBookmark(const Bookmark &b)
+{
+    if (!isActive() || b.isNull()) return false;
+    if (!checkBrowseMode()) return false;
+    Row r;
+    if (!loadRowById(b.rowId, r)) return false;
+    clearBlock();
+    m_block.push_back(std::move(r));
+    setCurrent(0);
+    m_eof = m_bof = false;
+    m_blockSize = FirstBlock;
+    return true;
+}
+
+bool Table::locate(const QString &fields, const QVariantList &values, LocateOptions options)
+{
+    clearError();
+    if (!isActive()) return false;
+    if (!checkBrowseMode()) return false;
+    const QStringList names = fields.split(u';', Qt::SkipEmptyParts);
+    if (names.isEmpty() || names.size() != values.size()) {
+        setError(DataErrorKind::UnknownField, QStringLiteral("locate needs one value per field"));
+        return false;
+    }
+    QVariantList binds;
+    bool ok = true;
+    QString where = whereClause(binds, &ok);
+    if (!ok) return false;
+    QStringList conds;
+    if (!where.isEmpty()) conds << where;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString col = fieldSql(names[i].trimmed());
+        if (col.isEmpty()) {
+            setError(DataErrorKind::UnknownField, QStringLiteral("unknown field %1").arg(names[i]));
+            return false;
+        }
+        const QVariant v = Filter::sqlValue(values[i]);
+        const bool text = v.typeId() == QMetaType::QString;
+        if (text && options.partialKey) {
+            const QString s = v.toString();
+            if (options.caseInsensitive)
+                conds << QStringLiteral("MV_UPPER(substr(%1, 1, ?)) = MV_UPPER(?)").arg(col);
+            else
+                conds << QStringLiteral("substr(%1, 1, ?) = ?").arg(col);
+            binds << qint64(s.size()) << s;
+        } else if (text && options.caseInsensitive) {
+            conds << QStringLiteral("MV_UPPER(%1) = MV_UPPER(?)").arg(col);
+            binds << v;
+        } else {
+            conds << col + QStringLiteral(" = ?");
+            binds << v;
+        }
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
+                      .arg(m_selectList, m_qualified, conds.join(QStringLiteral(" AND ")), m_orderAsc);
+    bool prepOk = false;
+    QSqlQuery &q = m_db->prepared(sql, &prepOk);
+    if (!prepOk) {
+        setErrorFrom(m_db->lastError());
+        return false;
+    }
+    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
+    m_db->countStatement();
+    if (!q.exec()) {
+        setErrorFrom(m_db->errorOf(q));
+        return false;
+    }
+    if (!q.next()) {
+        q.finish();
+        return false;
+    }
+    Row r;
+    r.rowId = q.value(0).toLongLong();
+    const int cols = fieldCount();
+    r.values.resize(cols);
+    for (int c = 0; c < cols; ++c) r.values[c] = q.value(c + 1);
+    q.finish();
+    clearBlock();
+    m_block.push_back(std::move(r));
+    setCurrent(0);
+    m_eof = m_bof = false;
+    m_blockSize = FirstBlock;
+    return true;
+}
+
+void Table::filterChanged()
+{
+    if (isActive()) first();
+}
+
+} // namespace mvdata
