@@ -4,18 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-bool writeAll(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-} // namespace
+#include "testfiles.h"
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -166,12 +155,12 @@ private slots:
         QVERIFY(!ini.fileExisted());
         ini.writeString("Ceg", "Nev", "Győr");
         QVERIFY(ini.save());
-        QCOMPARE(readAll(path), QByteArray("[Ceg]\nNev=Győr\n"));
+        QCOMPARE(readTestFile(path), QByteArray("[Ceg]\nNev=Győr\n"));
         QVERIFY(!QFile::exists(path + ".lock"));
         // A chosen peer code page.
         ini.setWriteCodec(mv::TextCodec::Windows1250);
         QVERIFY(ini.save());
-        QCOMPARE(readAll(path), QByteArray("[Ceg]\nNev=Gy\xf5r\n"));
+        QCOMPARE(readTestFile(path), QByteArray("[Ceg]\nNev=Gy\xf5r\n"));
     }
 
     void utf8WithBomKeepsBom()
@@ -186,7 +175,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("MirovanConfig.cfg");
-        QVERIFY(writeAll(path, "[Alap]\nA=1\nB=1\n[Zar]\n2023=0\n"));
+        QVERIFY(writeTestFile(path, "[Alap]\nA=1\nB=1\n[Zar]\n2023=0\n"));
         IniFile first(path), second(path);
         first.writeString("Alap", "A", "first");
         first.deleteKey("Alap", "B");

@@ -5,20 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <unistd.h>
+#include "testfiles.h"
 
-namespace {
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
+#include <unistd.h>
 
 class TestFileHelpers : public QObject {
     Q_OBJECT
@@ -27,20 +16,20 @@ private slots:
     {
         QTemporaryDir dir;
         const QString src = dir.filePath("src"), dest = dir.filePath("dest");
-        QVERIFY(writeFile(src, "new"));
+        QVERIFY(writeTestFile(src, "new"));
         QVERIFY(QFile::setPermissions(src, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(CopyFileTo(src, dest, false));
-        QCOMPARE(readFile(dest), QByteArray("new"));
+        QCOMPARE(readTestFile(dest), QByteArray("new"));
         QVERIFY(QFile::permissions(dest) & QFile::ExeOwner);
 
-        QVERIFY(writeFile(src, "newer"));
+        QVERIFY(writeTestFile(src, "newer"));
         QVERIFY(CopyFileTo(src, dest, false));           // exists, not overwritten: still true
-        QCOMPARE(readFile(dest), QByteArray("new"));
+        QCOMPARE(readTestFile(dest), QByteArray("new"));
         QVERIFY(CopyFileTo(src, dest, true));
-        QCOMPARE(readFile(dest), QByteArray("newer"));
+        QCOMPARE(readTestFile(dest), QByteArray("newer"));
 
         QVERIFY(!CopyFileTo(dir.filePath("missing"), dest, true));
-        QCOMPARE(readFile(dest), QByteArray("newer"));   // a failed copy leaves the target alone
+        QCOMPARE(readTestFile(dest), QByteArray("newer"));   // a failed copy leaves the target alone
         QVERIFY(!CopyFileTo(src, dir.filePath("no/such/folder/x"), true));
     }
 
@@ -49,7 +38,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath("Quorvel");
         QVERIFY(!IsFileInUse(file));                    // missing
-        QVERIFY(writeFile(file, "x"));
+        QVERIFY(writeTestFile(file, "x"));
         QVERIFY(!IsFileInUse(file));
         {
             ProgramInUseLock running(file);
@@ -57,10 +46,10 @@ private slots:
             QVERIFY(IsFileInUse(file));
         }
         QVERIFY(!IsFileInUse(file));                    // released with its holder
-        QCOMPARE(readFile(file), QByteArray("x"));      // the test never changes the file
+        QCOMPARE(readTestFile(file), QByteArray("x"));      // the test never changes the file
 
         // A lock file left by a process that has gone counts as free.
-        QVERIFY(writeFile(InUseLockPath(file), "999999999\nQuorvel\n\n"));
+        QVERIFY(writeTestFile(InUseLockPath(file), "999999999\nQuorvel\n\n"));
         QVERIFY(!IsFileInUse(file));
 
         // A program file that is running cannot be opened for writing.
@@ -93,12 +82,12 @@ private slots:
         QTemporaryDir dir;
         const QString root = dir.filePath("d");
         QVERIFY(QDir().mkpath(root + "/sub/deeper"));
-        QVERIFY(writeFile(root + "/a.txt", "a"));
-        QVERIFY(writeFile(root + "/.hidden", "h"));
-        QVERIFY(writeFile(root + "/sub/b.txt", "b"));
-        QVERIFY(writeFile(root + "/sub/deeper/c.txt", "c"));
+        QVERIFY(writeTestFile(root + "/a.txt", "a"));
+        QVERIFY(writeTestFile(root + "/.hidden", "h"));
+        QVERIFY(writeTestFile(root + "/sub/b.txt", "b"));
+        QVERIFY(writeTestFile(root + "/sub/deeper/c.txt", "c"));
         QVERIFY(QDir().mkpath(dir.filePath("outside")));
-        QVERIFY(writeFile(dir.filePath("outside/keep.txt"), "k"));
+        QVERIFY(writeTestFile(dir.filePath("outside/keep.txt"), "k"));
         QVERIFY(QFile::link(dir.filePath("outside"), root + "/link"));
 
         QVERIFY(DeleteDirectory(root, true, true));

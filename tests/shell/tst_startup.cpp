@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "testfiles.h"
+
 #include <stdexcept>
 
 namespace {
@@ -34,18 +36,6 @@ QString engineIni(const QString &maxHandles, const QString &langDriver, const QS
     return text;
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A stand-in program file: its label on the first line, then its version block.
 QByteArray programFile(const QString &label, const QString &version)
 {
@@ -56,7 +46,7 @@ QByteArray programFile(const QString &label, const QString &version)
 QString labelOf(const QString &path)
 {
     if (!QFile::exists(path)) return QString();
-    return QString::fromUtf8(readFile(path).split('\n').value(0));
+    return QString::fromUtf8(readTestFile(path).split('\n').value(0));
 }
 
 } // namespace
@@ -89,7 +79,7 @@ private slots:
         QFETCH(QStringList, inLoop); QFETCH(QStringList, after);
         QTemporaryDir dir;
         const QString path = dir.filePath("EngineSettings.ini");
-        QVERIFY(writeFile(path, engineIni(found[0], found[1], found[2]).toUtf8()));
+        QVERIFY(writeTestFile(path, engineIni(found[0], found[1], found[2]).toUtf8()));
 
         StartupSequence startup{KeyStore(path)};
         QStringList seenInModules, seenInLoop;
@@ -105,7 +95,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("EngineSettings.ini");
-        QVERIFY(writeFile(path, engineIni("64", " dbwinhu0 " + QString(90, 'x'), Missing).toUtf8()));
+        QVERIFY(writeTestFile(path, engineIni("64", " dbwinhu0 " + QString(90, 'x'), Missing).toUtf8()));
         StartupSequence startup{KeyStore(path)};
         startup.run();
         QCOMPARE(startup.SavedMaxFileHandles, 64);
@@ -131,7 +121,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("EngineSettings.ini");
-        QVERIFY(writeFile(path, engineIni("64", "DBWINHU0", "4").toUtf8()));
+        QVERIFY(writeTestFile(path, engineIni("64", "DBWINHU0", "4").toUtf8()));
         StartupSequence startup{KeyStore(path)};
         bool looped = false;
         startup.createModules = [] { throw std::runtime_error("no database"); };
@@ -145,7 +135,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("EngineSettings.ini");
-        QVERIFY(writeFile(path, engineIni("64", "DBWINHU0", "4").toUtf8()));
+        QVERIFY(writeTestFile(path, engineIni("64", "DBWINHU0", "4").toUtf8()));
         StartupSequence startup{KeyStore(path)};
         startup.runMessageLoop = []() -> int { throw std::runtime_error("crash"); };
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, startup.run());
@@ -192,18 +182,18 @@ private slots:
         const QString program = utilityfiles::program(folder);
         const QString update = utilityfiles::update(folder);
         if (!programVersion.isEmpty()) {
-            QVERIFY(writeFile(program, programFile("exe", programVersion)));
+            QVERIFY(writeTestFile(program, programFile("exe", programVersion)));
             QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
         }
         if (!updateVersion.isEmpty()) {
             const QByteArray data = programFile("upd", updateVersion);
-            QVERIFY(writeFile(update, data));
+            QVERIFY(writeTestFile(update, data));
             QByteArray hex = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
             if (checksum == "wrong") hex[0] = hex[0] == '0' ? '1' : '0';
             if (checksum != "missing")
-                QVERIFY(writeFile(utilityfiles::updateChecksum(folder), hex + "  Quorvel.upd\n"));
+                QVERIFY(writeTestFile(utilityfiles::updateChecksum(folder), hex + "  Quorvel.upd\n"));
         }
-        if (previousExists) QVERIFY(writeFile(utilityfiles::previous(folder), programFile("old", "1.0.0.0")));
+        if (previousExists) QVERIFY(writeTestFile(utilityfiles::previous(folder), programFile("old", "1.0.0.0")));
         std::unique_ptr<ProgramInUseLock> running;
         if (inUse) {
             running = std::make_unique<ProgramInUseLock>(program);
