@@ -1,13 +1,13 @@
 #include "shell/inputqueryform.h"
 
-#include <QGuiApplication>
+#include "shell/formhelpers.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QVBoxLayout>
 
 TInputQueryForm::TInputQueryForm(const QString &caption, const QString &prompt,
@@ -52,6 +52,5 @@ QString TInputQueryForm::value() const { return StringView->text(); }
 void TInputQueryForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CenterOnScreen(this);
 }

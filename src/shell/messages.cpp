@@ -2,14 +2,10 @@
 
 #include "platform/interaction.h"
 #include "shell/conversions.h"
+#include "shell/formhelpers.h"
 #include "shell/integerinput.h"
 #include "shell/messagecatalogue.h"
 
-#include <QAbstractSpinBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-#include <QWidget>
 
 using namespace mv;
 
@@ -71,14 +67,7 @@ int AskYesNoCancel(const QString &Text, int Flags, const QString &Caption)
 bool WarnAndFocus(const QString &Text, QWidget *Control, bool Value)
 {
     ShowWarning(Text, QStringLiteral("Figyelmeztetés"));
-    if (Control && Control->isEnabled() && Control->isVisible()
-        && Control->focusPolicy() != Qt::NoFocus) {
-        Control->setFocus(Qt::OtherFocusReason);
-        if (auto *edit = qobject_cast<QLineEdit *>(Control)) edit->selectAll();
-        else if (auto *spin = qobject_cast<QAbstractSpinBox *>(Control)) spin->selectAll();
-        else if (auto *plain = qobject_cast<QPlainTextEdit *>(Control)) plain->selectAll();
-        else if (auto *rich = qobject_cast<QTextEdit *>(Control)) rich->selectAll();
-    }
+    FocusEdit(Control);
     return Value;
 }
 

@@ -159,6 +159,11 @@ void ShowProgress(const QString &Text, const QString &Caption, bool Animate, boo
     processPendingEvents();
 }
 
+void ShowProgress(const QString &Text, const QString &Caption, const ProgressOptions &Options)
+{
+    ShowProgress(Text, Caption, Options.animate, Options.showBar, Options.aviKind, Options.recreate);
+}
+
 void CloseProgress() { g_progressForm.reset(); }
 
 bool &ProgressCancelFlag() { return g_cancelFlag; }

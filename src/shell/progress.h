@@ -135,6 +135,16 @@ TProgressForm *ProgressForm();
 void ShowProgress(const QString &Text, const QString &Caption, bool Animate = false,
                   bool ShowBar = false, int AviKind = 0, bool Recreate = false);
 
+// The same with named options, so a call reads without counting positions:
+//     ShowProgress(text, caption, {.showBar = true, .recreate = true});
+struct ProgressOptions {
+    bool animate = false;
+    bool showBar = false;
+    int aviKind = 0;
+    bool recreate = false;
+};
+void ShowProgress(const QString &Text, const QString &Caption, const ProgressOptions &Options);
+
 // Frees the progress window (the animation stops); ProgressCancelFlag keeps its value.
 void CloseProgress();
 

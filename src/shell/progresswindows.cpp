@@ -1,13 +1,13 @@
 #include "shell/progresswindows.h"
 
+#include "shell/formhelpers.h"
+
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,12 +27,6 @@ void syncLabel(QLabel *label, const TProgressLabelState &state)
 {
     label->setText(state.text());
     label->setVisible(state.isVisible());
-}
-
-QRect availableArea(const QWidget *w)
-{
-    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 } // namespace
@@ -119,8 +113,7 @@ void ProgressFormWindow::refresh()
     else setFixedHeight(85);
 
     if (m_form.isVisible() && !m_wasVisible) {
-        const QRect area = availableArea(this);
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        CenterOnScreen(this);
         show();
         raise();
         activateWindow();
@@ -169,8 +162,7 @@ WaitWindow::WaitWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
 
 void WaitWindow::refresh()
 {
-    const QRect area = availableArea(this);
-    move(area.center() - rect().center());
+    CenterOnScreen(this);
     show();
     repaint();
 }

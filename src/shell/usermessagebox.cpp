@@ -1,11 +1,11 @@
 #include "shell/usermessagebox.h"
 
-#include <QGuiApplication>
+#include "shell/formhelpers.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -129,8 +129,5 @@ void TUserMessageBox::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     adjustSize();
-    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
-    }
+    CenterOnScreen(this);
 }

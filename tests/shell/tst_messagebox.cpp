@@ -186,9 +186,17 @@ void TestMessageBox::arrowsMoveFocus()
     QCOMPARE(box.focusWidget(), box.buttons().at(1));
     QTest::keyClick(box.focusWidget(), Qt::Key_Down); // wraps around
     QCOMPARE(box.focusWidget(), box.buttons().at(0));
-    // Space presses the focused button; Enter would still answer No.
+    // Space presses the focused button.
     QTest::keyClick(box.focusWidget(), Qt::Key_Space);
     QCOMPARE(box.result(), int(mrYes));
+
+    // Enter answers No even with the focus on "&Igen".
+    TUserMessageBox again(catalogueRequest(1004));
+    again.show();
+    QTest::keyClick(again.focusWidget(), Qt::Key_Left);
+    QCOMPARE(again.focusWidget(), again.buttons().at(0));
+    QTest::keyClick(again.focusWidget(), Qt::Key_Return);
+    QCOMPARE(again.result(), int(mrNo));
 }
 
 void TestMessageBox::titleBarCloseIsNo()

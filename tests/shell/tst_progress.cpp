@@ -120,7 +120,10 @@ void TestProgress::recreateGivesFreshWindow()
     ShowProgress(u"a"_s, u"c"_s, false, true);
     ProgressForm()->ProgressBar.setMaximum(10);
     ProgressForm()->ProgressBar.setPosition(7);
-    ShowProgress(u"b"_s, u"c"_s, false, true, 0, true);
+    ProgressForm()->FirstProgressLabel.setText(u"first level"_s);
+    ShowProgress(u"b"_s, u"c"_s, {.showBar = true, .recreate = true});
+    QCOMPARE(ProgressForm()->FirstProgressLabel.text(), QString());
+    QVERIFY(ProgressForm()->ProgressBar.isVisible());
     QCOMPARE(ProgressForm()->ProgressBar.position(), 0);
     QCOMPARE(ProgressForm()->ProgressBar.maximum(), 100);
 }

@@ -1,0 +1,33 @@
+#include "shell/formhelpers.h"
+
+#include <QAbstractSpinBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QWidget>
+
+void CenterOnScreen(QWidget *form)
+{
+    if (!form) return;
+    QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = form->frameGeometry().size();
+    form->move(area.x() + (area.width() - size.width()) / 2,
+               area.y() + (area.height() - size.height()) / 2);
+}
+
+bool FocusEdit(QWidget *control)
+{
+    if (!control || !control->isEnabled() || !control->isVisible()
+        || control->focusPolicy() == Qt::NoFocus)
+        return false;
+    control->setFocus(Qt::OtherFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(control)) edit->selectAll();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(control)) spin->selectAll();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(control)) plain->selectAll();
+    else if (auto *rich = qobject_cast<QTextEdit *>(control)) rich->selectAll();
+    return true;
+}
