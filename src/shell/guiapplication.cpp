@@ -19,8 +19,8 @@ bool GuiApplication::notify(QObject *receiver, QEvent *event)
         }
         m_handling = true;
         try {
-            if (m_handler) m_handler(error);
-            else showException(error);
+            if (m_handler) m_handler(receiver, error);
+            else showException(receiver, error);
         } catch (...) {
             qWarning("The exception handler failed");
         }
@@ -29,19 +29,23 @@ bool GuiApplication::notify(QObject *receiver, QEvent *event)
     }
 }
 
-void GuiApplication::showException(std::exception_ptr error)
+QString GuiApplication::exceptionText(std::exception_ptr error)
 {
-    QString text;
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        text = QString::fromLocal8Bit(e.what());
+        return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        text = QStringLiteral("Ismeretlen hiba történt.");
+        return QStringLiteral("Ismeretlen hiba");
     }
+}
+
+void GuiApplication::showException(QObject *receiver, std::exception_ptr error)
+{
+    Q_UNUSED(receiver);
     mv::MessageRequest request;
-    request.caption = QStringLiteral("Hiba");
-    request.text = text;
+    request.caption = QCoreApplication::applicationName();
+    request.text = exceptionText(error);
     request.icon = mv::MsgIcon::Error;
     mv::interaction().showMessage(request);
 }

@@ -9,7 +9,8 @@
 
 class GuiApplication : public QApplication {
 public:
-    using ExceptionHandler = std::function<void(std::exception_ptr)>;
+    // `receiver` is the object whose event handler threw (may be null).
+    using ExceptionHandler = std::function<void(QObject *receiver, std::exception_ptr error)>;
 
     GuiApplication(int &argc, char **argv);
 
@@ -19,7 +20,9 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
     // The default handling: the exception's text in an error message box.
-    static void showException(std::exception_ptr error);
+    static void showException(QObject *receiver, std::exception_ptr error);
+    // The text of an exception (its what() for standard exceptions).
+    static QString exceptionText(std::exception_ptr error);
 
 private:
     ExceptionHandler m_handler;
