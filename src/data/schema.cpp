@@ -15,7 +15,7 @@ Field money(const QString &name, qlonglong clearedUnits = 0)
 {
     return Field{name, FieldType::Money, 0, clearedUnits ? QVariant(clearedUnits) : QVariant()};
 }
-Field date(const QString &name) { return Field{name, FieldType::Date, 0, QVariant(nullDate())}; }
+Field date(const QString &name) { return Field{name, FieldType::Date, 0, QVariant(mv::nullDate())}; }
 Field zeroDay(const QString &name) { return Field{name, FieldType::Date, 0, QVariant(zeroDate())}; }
 Field boolean(const QString &name, bool cleared = false) { return Field{name, FieldType::Boolean, 0, cleared ? QVariant(true) : QVariant()}; }
 
@@ -272,7 +272,7 @@ QVariant clearedValue(const Field &field)
     case FieldType::Int16:
     case FieldType::Int32: return 0;
     case FieldType::Money: return qlonglong(0);
-    case FieldType::Date: return nullDate();
+    case FieldType::Date: return mv::nullDate();
     case FieldType::Boolean: return false;
     case FieldType::Float: return 0.0;
     }

@@ -2,6 +2,8 @@
 // The program's own table list: every company and common table with its columns, widths,
 // cleared values and index orders. The record storage creates tables from it and accepts
 // table and column names only from it.
+#include "platform/dates.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -26,7 +28,8 @@ struct Field {
     FieldType type = FieldType::String;
     int width = 0;         // characters for strings
     // Value of a cleared record; invalid = type's zero/empty. Typed as the column stores it:
-    // QString, int, qlonglong ten-thousandths for Money, QDate for Date, bool, double.
+    // QString, int, qlonglong ten-thousandths for Money, QDate for Date (mv::nullDate() unless
+    // said otherwise), bool, double.
     QVariant cleared;
 };
 
@@ -61,9 +64,6 @@ const Table *table(const QString &name);
 // The tables of one location, in the stable order.
 QList<const Table *> tablesAt(Location location);
 
-// The empty date of the record classes and the open end of a period.
-inline QDate nullDate() { return QDate(1980, 1, 1); }
-inline QDate openEndDate() { return QDate(2199, 12, 31); }
 // The zero day of the performed-transfer register, whose record clears to all zeros.
 inline QDate zeroDate() { return QDate(1899, 12, 30); }
 
