@@ -6,7 +6,6 @@
 #include "shell/integerinput.h"
 #include "shell/messagecatalogue.h"
 
-
 using namespace mv;
 
 int ShowMessageNo(int Number, const QString &Detail)
