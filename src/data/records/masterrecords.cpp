@@ -5,9 +5,11 @@
 
 #include <QDate>
 
-namespace {
-const Money RateOne = Money::fromInt(1);
-}
+// Each class: its cleared record, and its fields in column order (see schemarecord.h).
+
+#define MV_RECORD_READ_WRITE(Class)                                                  \
+    bool Class::Read() { return readFields(*this); }                                 \
+    bool Class::Write(bool inPlace) { return writeFields(*this, inPlace); }
 
 // ---- TPartner -------------------------------------------------------------------------------
 
@@ -24,73 +26,15 @@ void TPartner::ClearRecord(TPartnerRecord &rec)
     rec.FIZETESIDO = uint8_t(CompanyData().FizetesiIdo);
 }
 
-bool TPartner::Read()
+template <class V> void TPartner::fields(V &v)
 {
-    if (!beginRead())
-        return false;
-    int c = 0;
-    rec.PARTNER = str(c++);
-    rec.TELEPHELY = uint8_t(getInt(c++));
-    rec.NEV = str(c++);
-    rec.HOSSZUNEV = str(c++);
-    rec.ORSZAGKOD = str(c++);
-    rec.SZEKIRSZ = str(c++);
-    rec.SZEKVAROS = str(c++);
-    rec.SZEKCIM = str(c++);
-    rec.TELEPIRSZ = str(c++);
-    rec.TELEPVAROS = str(c++);
-    rec.TELEPCIM = str(c++);
-    rec.ADOSZAM = str(c++);
-    rec.ADOAZON = str(c++);
-    rec.EUADOSZAM = str(c++);
-    rec.OSTERMELOI = str(c++);
-    rec.BANKSZLA = str(c++);
-    rec.FIZETESMOD = uint8_t(getInt(c++));
-    rec.FIZETESIDO = uint8_t(getInt(c++));
-    rec.DEVIZANEM = str(c++);
-    rec.JELLEG = uint8_t(getInt(c++));
-    rec.TELEFON1 = str(c++);
-    rec.TELEFON2 = str(c++);
-    rec.EMAIL = str(c++);
-    rec.WEB = str(c++);
-    rec.UGYVEZETO = str(c++);
-    rec.KAPCSOLAT = str(c++);
-    return true;
+    v(rec.PARTNER); v(rec.TELEPHELY); v(rec.NEV); v(rec.HOSSZUNEV); v(rec.ORSZAGKOD);
+    v(rec.SZEKIRSZ); v(rec.SZEKVAROS); v(rec.SZEKCIM); v(rec.TELEPIRSZ); v(rec.TELEPVAROS);
+    v(rec.TELEPCIM); v(rec.ADOSZAM); v(rec.ADOAZON); v(rec.EUADOSZAM); v(rec.OSTERMELOI);
+    v(rec.BANKSZLA); v(rec.FIZETESMOD); v(rec.FIZETESIDO); v(rec.DEVIZANEM); v(rec.JELLEG);
+    v(rec.TELEFON1); v(rec.TELEFON2); v(rec.EMAIL); v(rec.WEB); v(rec.UGYVEZETO); v(rec.KAPCSOLAT);
 }
-
-bool TPartner::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    int c = 0;
-    setS(c++, rec.PARTNER);
-    setInt(c++, rec.TELEPHELY);
-    setS(c++, rec.NEV);
-    setS(c++, rec.HOSSZUNEV);
-    setS(c++, rec.ORSZAGKOD);
-    setS(c++, rec.SZEKIRSZ);
-    setS(c++, rec.SZEKVAROS);
-    setS(c++, rec.SZEKCIM);
-    setS(c++, rec.TELEPIRSZ);
-    setS(c++, rec.TELEPVAROS);
-    setS(c++, rec.TELEPCIM);
-    setS(c++, rec.ADOSZAM);
-    setS(c++, rec.ADOAZON);
-    setS(c++, rec.EUADOSZAM);
-    setS(c++, rec.OSTERMELOI);
-    setS(c++, rec.BANKSZLA);
-    setInt(c++, rec.FIZETESMOD);
-    setInt(c++, rec.FIZETESIDO);
-    setS(c++, rec.DEVIZANEM);
-    setInt(c++, rec.JELLEG);
-    setS(c++, rec.TELEFON1);
-    setS(c++, rec.TELEFON2);
-    setS(c++, rec.EMAIL);
-    setS(c++, rec.WEB);
-    setS(c++, rec.UGYVEZETO);
-    setS(c++, rec.KAPCSOLAT);
-    return endWrite();
-}
+MV_RECORD_READ_WRITE(TPartner)
 
 // ---- TOrszagok ------------------------------------------------------------------------------
 
@@ -101,23 +45,8 @@ TOrszagok::TOrszagok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringL
 
 void TOrszagok::ClearRecord(TOrszagRecord &rec) { rec = TOrszagRecord(); }
 
-bool TOrszagok::Read()
-{
-    if (!beginRead())
-        return false;
-    rec.ORSZAGKOD = str(0);
-    rec.ORSZAG = str(1);
-    return true;
-}
-
-bool TOrszagok::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    setS(0, rec.ORSZAGKOD);
-    setS(1, rec.ORSZAG);
-    return endWrite();
-}
+template <class V> void TOrszagok::fields(V &v) { v(rec.ORSZAGKOD); v(rec.ORSZAG); }
+MV_RECORD_READ_WRITE(TOrszagok)
 
 // ---- TIranyitoSzamok ------------------------------------------------------------------------
 
@@ -128,23 +57,8 @@ TIranyitoSzamok::TIranyitoSzamok(mvdata::DataSet *dataSet) : TSchemaRecord(dataS
 
 void TIranyitoSzamok::ClearRecord(TIranyitoSzamRecord &rec) { rec = TIranyitoSzamRecord(); }
 
-bool TIranyitoSzamok::Read()
-{
-    if (!beginRead())
-        return false;
-    rec.IRSZ = str(0);
-    rec.HELYSEG = str(1);
-    return true;
-}
-
-bool TIranyitoSzamok::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    setS(0, rec.IRSZ);
-    setS(1, rec.HELYSEG);
-    return endWrite();
-}
+template <class V> void TIranyitoSzamok::fields(V &v) { v(rec.IRSZ); v(rec.HELYSEG); }
+MV_RECORD_READ_WRITE(TIranyitoSzamok)
 
 // ---- TDevizak -------------------------------------------------------------------------------
 
@@ -156,44 +70,19 @@ TDevizak::TDevizak(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLit
 void TDevizak::ClearRecord(TDevizaRecord &rec)
 {
     rec = TDevizaRecord();
-    rec.VETELI = rec.ELADASI = rec.MNB = rec.ERTEKELESI = RateOne;
+    rec.VETELI = rec.ELADASI = rec.MNB = rec.ERTEKELESI = Money::fromInt(1);
     rec.MENNYISEG = 1;
     rec.DATUM = mv::nullDate();
 }
 
-bool TDevizak::Read()
+template <class V> void TDevizak::fields(V &v)
 {
-    if (!beginRead())
-        return false;
-    rec.DEVIZANEM = str(0);
-    rec.DEVIZANEV = str(1);
-    rec.VETELI = getMoney(2);
-    rec.ELADASI = getMoney(3);
-    rec.MNB = getMoney(4);
-    rec.ERTEKELESI = getMoney(5);
-    rec.MENNYISEG = int16_t(getInt(6));
-    rec.DATUM = date(7);
-    return true;
+    v(rec.DEVIZANEM); v(rec.DEVIZANEV); v(rec.VETELI); v(rec.ELADASI); v(rec.MNB);
+    v(rec.ERTEKELESI); v(rec.MENNYISEG); v(rec.DATUM);
 }
-
-bool TDevizak::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    setS(0, rec.DEVIZANEM);
-    setS(1, rec.DEVIZANEV);
-    setMoney(2, rec.VETELI);
-    setMoney(3, rec.ELADASI);
-    setMoney(4, rec.MNB);
-    setMoney(5, rec.ERTEKELESI);
-    setInt(6, rec.MENNYISEG);
-    setDate(7, rec.DATUM);
-    return endWrite();
-}
+MV_RECORD_READ_WRITE(TDevizak)
 
 // ---- TNaplok --------------------------------------------------------------------------------
-// Column order: EV NAPLOJEL NAPLONEV KEPTIPUS SORSZ_AUTO SORSZ_JEL SORSZAM DEVIZAMOD AFA_ALAPSZ
-// AFA_OROKOL AFA_TIPUS AFA_SOR1..4 DEVIZANEM PART_KELL K_AFA_T/K/TEX TETEL1..5_T/K/TEX AFAOSSZES.
 
 TNaplok::TNaplok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("Naplok"))
 {
@@ -209,63 +98,18 @@ void TNaplok::ClearRecord(TNaploRecord &rec)
     rec.AFAOSSZES = true;
 }
 
-bool TNaplok::Read()
+template <class V> void TNaplok::fields(V &v)
 {
-    if (!beginRead())
-        return false;
-    int c = 0;
-    rec.EV = int16_t(getInt(c++));
-    rec.NAPLOJEL = str(c++);
-    rec.NAPLONEV = str(c++);
-    rec.KEPTIPUS = uint8_t(getInt(c++));
-    rec.SORSZ_AUTO = getBool(c++);
-    rec.SORSZ_JEL = str(c++);
-    rec.SORSZAM = int32_t(getInt(c++));
-    rec.DEVIZAMOD = int32_t(getInt(c++));
-    rec.AFA_ALAPSZ = getMoney(c++);
-    rec.AFA_OROKOL = getBool(c++);
-    rec.AFA_TIPUS = int16_t(getInt(c++));
-    for (QString &s : rec.AFA_SOR)
-        s = str(c++);
-    rec.DEVIZANEM = str(c++);
-    rec.PART_KELL = getBool(c++);
+    v(rec.EV); v(rec.NAPLOJEL); v(rec.NAPLONEV); v(rec.KEPTIPUS); v(rec.SORSZ_AUTO);
+    v(rec.SORSZ_JEL); v(rec.SORSZAM); v(rec.DEVIZAMOD); v(rec.AFA_ALAPSZ); v(rec.AFA_OROKOL);
+    v(rec.AFA_TIPUS); v(rec.AFA_SOR); v(rec.DEVIZANEM); v(rec.PART_KELL);
+    // K_AFA_T, K_AFA_K, K_AFA_TEX, then TETEL1_T .. TETEL5_TEX.
     for (TNaploSablon &t : rec.SABLON) {
-        t.T = str(c++);
-        t.K = str(c++);
-        t.TEX = str(c++);
+        v(t.T); v(t.K); v(t.TEX);
     }
-    rec.AFAOSSZES = getBool(c++);
-    return true;
+    v(rec.AFAOSSZES);
 }
-
-bool TNaplok::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    int c = 0;
-    setInt(c++, rec.EV);
-    setS(c++, rec.NAPLOJEL);
-    setS(c++, rec.NAPLONEV);
-    setInt(c++, rec.KEPTIPUS);
-    setBool(c++, rec.SORSZ_AUTO);
-    setS(c++, rec.SORSZ_JEL);
-    setInt(c++, rec.SORSZAM);
-    setInt(c++, rec.DEVIZAMOD);
-    setMoney(c++, rec.AFA_ALAPSZ);
-    setBool(c++, rec.AFA_OROKOL);
-    setInt(c++, rec.AFA_TIPUS);
-    for (const QString &s : rec.AFA_SOR)
-        setS(c++, s);
-    setS(c++, rec.DEVIZANEM);
-    setBool(c++, rec.PART_KELL);
-    for (const TNaploSablon &t : rec.SABLON) {
-        setS(c++, t.T);
-        setS(c++, t.K);
-        setS(c++, t.TEX);
-    }
-    setBool(c++, rec.AFAOSSZES);
-    return endWrite();
-}
+MV_RECORD_READ_WRITE(TNaplok)
 
 // ---- TSzamlaTukrok --------------------------------------------------------------------------
 
@@ -280,37 +124,12 @@ void TSzamlaTukrok::ClearRecord(TSzamlaTukorRecord &rec)
     rec.EV = int16_t(QDate::currentDate().year());
 }
 
-bool TSzamlaTukrok::Read()
+template <class V> void TSzamlaTukrok::fields(V &v)
 {
-    if (!beginRead())
-        return false;
-    rec.EV = int16_t(getInt(0));
-    rec.SZAMLASZAM = str(1);
-    rec.SZAMLANEV = str(2);
-    rec.SZLANEV_2 = str(3);
-    rec.SZLANEV_3 = str(4);
-    rec.KTSGV_KELL = getBool(5);
-    rec.PARTN_KELL = getBool(6);
-    rec.KONTJELLEG = uint8_t(getInt(7));
-    rec.CSOMOPONT = getBool(8);
-    return true;
+    v(rec.EV); v(rec.SZAMLASZAM); v(rec.SZAMLANEV); v(rec.SZLANEV_2); v(rec.SZLANEV_3);
+    v(rec.KTSGV_KELL); v(rec.PARTN_KELL); v(rec.KONTJELLEG); v(rec.CSOMOPONT);
 }
-
-bool TSzamlaTukrok::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    setInt(0, rec.EV);
-    setS(1, rec.SZAMLASZAM);
-    setS(2, rec.SZAMLANEV);
-    setS(3, rec.SZLANEV_2);
-    setS(4, rec.SZLANEV_3);
-    setBool(5, rec.KTSGV_KELL);
-    setBool(6, rec.PARTN_KELL);
-    setInt(7, rec.KONTJELLEG);
-    setBool(8, rec.CSOMOPONT);
-    return endWrite();
-}
+MV_RECORD_READ_WRITE(TSzamlaTukrok)
 
 // ---- TSzamlaGyujtok -------------------------------------------------------------------------
 
@@ -321,33 +140,11 @@ TSzamlaGyujtok::TSzamlaGyujtok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet
 
 void TSzamlaGyujtok::ClearRecord(TSzamlaGyujtoRecord &rec) { rec = TSzamlaGyujtoRecord(); }
 
-bool TSzamlaGyujtok::Read()
+template <class V> void TSzamlaGyujtok::fields(V &v)
 {
-    if (!beginRead())
-        return false;
-    int c = 0;
-    rec.EV = int16_t(getInt(c++));
-    rec.SZAMLASZAM = str(c++);
-    for (Money &m : rec.TARTOZIK)
-        m = getMoney(c++);
-    for (Money &m : rec.KOVETEL)
-        m = getMoney(c++);
-    return true;
+    v(rec.EV); v(rec.SZAMLASZAM); v(rec.TARTOZIK); v(rec.KOVETEL);
 }
-
-bool TSzamlaGyujtok::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    int c = 0;
-    setInt(c++, rec.EV);
-    setS(c++, rec.SZAMLASZAM);
-    for (const Money &m : rec.TARTOZIK)
-        setMoney(c++, m);
-    for (const Money &m : rec.KOVETEL)
-        setMoney(c++, m);
-    return endWrite();
-}
+MV_RECORD_READ_WRITE(TSzamlaGyujtok)
 
 // ---- TFizetesModok --------------------------------------------------------------------------
 
@@ -358,25 +155,8 @@ TFizetesModok::TFizetesModok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, 
 
 void TFizetesModok::ClearRecord(TFizetesModRecord &rec) { rec = TFizetesModRecord(); }
 
-bool TFizetesModok::Read()
-{
-    if (!beginRead())
-        return false;
-    rec.FIZETESMOD = uint8_t(getInt(0));
-    rec.SZOVEG = str(1);
-    rec.BELSO = getBool(2);
-    return true;
-}
-
-bool TFizetesModok::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    setInt(0, rec.FIZETESMOD);
-    setS(1, rec.SZOVEG);
-    setBool(2, rec.BELSO);
-    return endWrite();
-}
+template <class V> void TFizetesModok::fields(V &v) { v(rec.FIZETESMOD); v(rec.SZOVEG); v(rec.BELSO); }
+MV_RECORD_READ_WRITE(TFizetesModok)
 
 // ---- TPartnerJellegek -----------------------------------------------------------------------
 
@@ -387,25 +167,8 @@ TPartnerJellegek::TPartnerJellegek(mvdata::DataSet *dataSet) : TSchemaRecord(dat
 
 void TPartnerJellegek::ClearRecord(TPartnerJellegRecord &rec) { rec = TPartnerJellegRecord(); }
 
-bool TPartnerJellegek::Read()
-{
-    if (!beginRead())
-        return false;
-    rec.JELLEG = int16_t(getInt(0));
-    rec.SZOVEG = str(1);
-    rec.BELSO = getBool(2);
-    return true;
-}
-
-bool TPartnerJellegek::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    setInt(0, rec.JELLEG);
-    setS(1, rec.SZOVEG);
-    setBool(2, rec.BELSO);
-    return endWrite();
-}
+template <class V> void TPartnerJellegek::fields(V &v) { v(rec.JELLEG); v(rec.SZOVEG); v(rec.BELSO); }
+MV_RECORD_READ_WRITE(TPartnerJellegek)
 
 // ---- TAFATipusok ----------------------------------------------------------------------------
 
@@ -420,33 +183,11 @@ void TAFATipusok::ClearRecord(TAFATipusRecord &rec)
     rec.EV = 1980;
 }
 
-bool TAFATipusok::Read()
+template <class V> void TAFATipusok::fields(V &v)
 {
-    if (!beginRead())
-        return false;
-    int c = 0;
-    rec.EV = int16_t(getInt(c++));
-    rec.AFATIPUS = int16_t(getInt(c++));
-    rec.SZOVEG = str(c++);
-    for (QString &s : rec.BEVSOR)
-        s = str(c++);
-    rec.AFASZAZ = getMoney(c++);
-    return true;
+    v(rec.EV); v(rec.AFATIPUS); v(rec.SZOVEG); v(rec.BEVSOR); v(rec.AFASZAZ);
 }
-
-bool TAFATipusok::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    int c = 0;
-    setInt(c++, rec.EV);
-    setInt(c++, rec.AFATIPUS);
-    setS(c++, rec.SZOVEG);
-    for (const QString &s : rec.BEVSOR)
-        setS(c++, s);
-    setMoney(c++, rec.AFASZAZ);
-    return endWrite();
-}
+MV_RECORD_READ_WRITE(TAFATipusok)
 
 // ---- TMegjegyzesek --------------------------------------------------------------------------
 
@@ -457,23 +198,8 @@ TMegjegyzesek::TMegjegyzesek(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, 
 
 void TMegjegyzesek::ClearRecord(TMegjegyzesRecord &rec) { rec = TMegjegyzesRecord(); }
 
-bool TMegjegyzesek::Read()
-{
-    if (!beginRead())
-        return false;
-    rec.MEGJEGYZ[0] = str(0);
-    rec.MEGJEGYZ[1] = str(1);
-    return true;
-}
-
-bool TMegjegyzesek::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    setS(0, rec.MEGJEGYZ[0]);
-    setS(1, rec.MEGJEGYZ[1]);
-    return endWrite();
-}
+template <class V> void TMegjegyzesek::fields(V &v) { v(rec.MEGJEGYZ); }
+MV_RECORD_READ_WRITE(TMegjegyzesek)
 
 // ---- TGKodFejek / TGKodSorok ----------------------------------------------------------------
 
@@ -484,27 +210,11 @@ TGKodFejek::TGKodFejek(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStrin
 
 void TGKodFejek::ClearRecord(TGKodFejRecord &rec) { rec = TGKodFejRecord(); }
 
-bool TGKodFejek::Read()
+template <class V> void TGKodFejek::fields(V &v)
 {
-    if (!beginRead())
-        return false;
-    rec.GKOD = str(0);
-    rec.SZOVEG = str(1);
-    rec.EREDETI = getBool(2);
-    rec.CSOMOPONT = getBool(3);
-    return true;
+    v(rec.GKOD); v(rec.SZOVEG); v(rec.EREDETI); v(rec.CSOMOPONT);
 }
-
-bool TGKodFejek::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    setS(0, rec.GKOD);
-    setS(1, rec.SZOVEG);
-    setBool(2, rec.EREDETI);
-    setBool(3, rec.CSOMOPONT);
-    return endWrite();
-}
+MV_RECORD_READ_WRITE(TGKodFejek)
 
 // The record keeps the cost bearer after the line number; the table stores it last.
 TGKodSorok::TGKodSorok(mvdata::DataSet *dataSet)
@@ -517,31 +227,11 @@ TGKodSorok::TGKodSorok(mvdata::DataSet *dataSet)
 
 void TGKodSorok::ClearRecord(TGKodSorRecord &rec) { rec = TGKodSorRecord(); }
 
-bool TGKodSorok::Read()
+template <class V> void TGKodSorok::fields(V &v)
 {
-    if (!beginRead())
-        return false;
-    rec.GKOD = str(0);
-    rec.TETELSORSZ = int16_t(getInt(1));
-    rec.KTSGVISELO = str(2);
-    rec.TARTOZIK = str(3);
-    rec.KOVETEL = str(4);
-    rec.SZOVEG = str(5);
-    return true;
+    v(rec.GKOD); v(rec.TETELSORSZ); v(rec.KTSGVISELO); v(rec.TARTOZIK); v(rec.KOVETEL); v(rec.SZOVEG);
 }
-
-bool TGKodSorok::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    setS(0, rec.GKOD);
-    setInt(1, rec.TETELSORSZ);
-    setS(2, rec.KTSGVISELO);
-    setS(3, rec.TARTOZIK);
-    setS(4, rec.KOVETEL);
-    setS(5, rec.SZOVEG);
-    return endWrite();
-}
+MV_RECORD_READ_WRITE(TGKodSorok)
 
 // ---- TKoltsegViselok ------------------------------------------------------------------------
 
@@ -552,23 +242,8 @@ TKoltsegViselok::TKoltsegViselok(mvdata::DataSet *dataSet) : TSchemaRecord(dataS
 
 void TKoltsegViselok::ClearRecord(TKoltsegViseloRecord &rec) { rec = TKoltsegViseloRecord(); }
 
-bool TKoltsegViselok::Read()
-{
-    if (!beginRead())
-        return false;
-    rec.KTSGVISELO = str(0);
-    rec.SZOVEG = str(1);
-    return true;
-}
-
-bool TKoltsegViselok::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    setS(0, rec.KTSGVISELO);
-    setS(1, rec.SZOVEG);
-    return endWrite();
-}
+template <class V> void TKoltsegViselok::fields(V &v) { v(rec.KTSGVISELO); v(rec.SZOVEG); }
+MV_RECORD_READ_WRITE(TKoltsegViselok)
 
 // ---- TKeszAFAListak -------------------------------------------------------------------------
 
@@ -584,57 +259,14 @@ void TKeszAFAListak::ClearRecord(TKeszAFAListaRecord &rec)
     rec.BENYUJTDAT = rec.GEPDAT = mv::nullDate();
 }
 
-bool TKeszAFAListak::Read()
+template <class V> void TKeszAFAListak::fields(V &v)
 {
-    if (!beginRead())
-        return false;
-    int c = 0;
-    rec.ISZAKTIP = uint8_t(getInt(c++));
-    rec.ISZAK_TOL = date(c++);
-    rec.ISZAK_IG = date(c++);
-    rec.SZGYUJT = getBool(c++);
-    rec.SZGY_TOL = date(c++);
-    rec.SZGY_IG = date(c++);
-    rec.BEV = uint8_t(getInt(c++));
-    rec.BEVTIP = uint8_t(getInt(c++));
-    rec.SORREND = uint8_t(getInt(c++));
-    rec.PARTNNEV = getBool(c++);
-    rec.MEGJEGYZ = getBool(c++);
-    rec.BENYUJTDAT = date(c++);
-    rec.GEPDAT = date(c++);
-    rec.FELHASZN = str(c++);
-    rec.FILENEV = str(c++);
-    rec.ATVKOV = int32_t(getInt(c++));
-    rec.BEVOSSZ = int32_t(getInt(c++));
-    rec.AZONOSITO = str(c++);
-    return true;
+    v(rec.ISZAKTIP); v(rec.ISZAK_TOL); v(rec.ISZAK_IG); v(rec.SZGYUJT); v(rec.SZGY_TOL);
+    v(rec.SZGY_IG); v(rec.BEV); v(rec.BEVTIP); v(rec.SORREND); v(rec.PARTNNEV); v(rec.MEGJEGYZ);
+    v(rec.BENYUJTDAT); v(rec.GEPDAT); v(rec.FELHASZN); v(rec.FILENEV); v(rec.ATVKOV);
+    v(rec.BEVOSSZ); v(rec.AZONOSITO);
 }
-
-bool TKeszAFAListak::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    int c = 0;
-    setInt(c++, rec.ISZAKTIP);
-    setDate(c++, rec.ISZAK_TOL);
-    setDate(c++, rec.ISZAK_IG);
-    setBool(c++, rec.SZGYUJT);
-    setDate(c++, rec.SZGY_TOL);
-    setDate(c++, rec.SZGY_IG);
-    setInt(c++, rec.BEV);
-    setInt(c++, rec.BEVTIP);
-    setInt(c++, rec.SORREND);
-    setBool(c++, rec.PARTNNEV);
-    setBool(c++, rec.MEGJEGYZ);
-    setDate(c++, rec.BENYUJTDAT);
-    setDate(c++, rec.GEPDAT);
-    setS(c++, rec.FELHASZN);
-    setS(c++, rec.FILENEV);
-    setInt(c++, rec.ATVKOV);
-    setInt(c++, rec.BEVOSSZ);
-    setS(c++, rec.AZONOSITO);
-    return endWrite();
-}
+MV_RECORD_READ_WRITE(TKeszAFAListak)
 
 // ---- TAKodFejek / TAKodSorok ----------------------------------------------------------------
 
@@ -645,23 +277,8 @@ TAKodFejek::TAKodFejek(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStrin
 
 void TAKodFejek::ClearRecord(TAKodFejRecord &rec) { rec = TAKodFejRecord(); }
 
-bool TAKodFejek::Read()
-{
-    if (!beginRead())
-        return false;
-    rec.KOD = str(0);
-    rec.SZOVEG = str(1);
-    return true;
-}
-
-bool TAKodFejek::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    setS(0, rec.KOD);
-    setS(1, rec.SZOVEG);
-    return endWrite();
-}
+template <class V> void TAKodFejek::fields(V &v) { v(rec.KOD); v(rec.SZOVEG); }
+MV_RECORD_READ_WRITE(TAKodFejek)
 
 TAKodSorok::TAKodSorok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("AKodSorok"))
 {
@@ -670,35 +287,12 @@ TAKodSorok::TAKodSorok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStrin
 
 void TAKodSorok::ClearRecord(TAKodSorRecord &rec) { rec = TAKodSorRecord(); }
 
-bool TAKodSorok::Read()
+template <class V> void TAKodSorok::fields(V &v)
 {
-    if (!beginRead())
-        return false;
-    rec.KOD = str(0);
-    rec.MIT = str(1);
-    rec.MIRE = str(2);
-    rec.ATVSZAMLA = str(3);
-    rec.SZOVEG = str(4);
-    rec.KEREKITES = getBool(5);
-    rec.NYERESEG = str(6);
-    rec.VESZTESEG = str(7);
-    return true;
+    v(rec.KOD); v(rec.MIT); v(rec.MIRE); v(rec.ATVSZAMLA); v(rec.SZOVEG); v(rec.KEREKITES);
+    v(rec.NYERESEG); v(rec.VESZTESEG);
 }
-
-bool TAKodSorok::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    setS(0, rec.KOD);
-    setS(1, rec.MIT);
-    setS(2, rec.MIRE);
-    setS(3, rec.ATVSZAMLA);
-    setS(4, rec.SZOVEG);
-    setBool(5, rec.KEREKITES);
-    setS(6, rec.NYERESEG);
-    setS(7, rec.VESZTESEG);
-    return endWrite();
-}
+MV_RECORD_READ_WRITE(TAKodSorok)
 
 // ---- TAlapKamatokStorage --------------------------------------------------------------------
 
@@ -714,20 +308,5 @@ void TAlapKamatokStorage::ClearRecord(TAlapKamatRecord &rec)
     rec.IDOPONT = mv::nullDate();
 }
 
-bool TAlapKamatokStorage::Read()
-{
-    if (!beginRead())
-        return false;
-    rec.IDOPONT = date(0);
-    rec.ALAPKAMAT = getMoney(1);
-    return true;
-}
-
-bool TAlapKamatokStorage::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    setDate(0, rec.IDOPONT);
-    setMoney(1, rec.ALAPKAMAT);
-    return endWrite();
-}
+template <class V> void TAlapKamatokStorage::fields(V &v) { v(rec.IDOPONT); v(rec.ALAPKAMAT); }
+MV_RECORD_READ_WRITE(TAlapKamatokStorage)

@@ -55,6 +55,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TPartnerRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Countries (common Orszagok): key ORSZAGKOD -------------------------------------------
@@ -71,6 +76,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TOrszagRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Postal codes (common Helysegek): key IRSZ (not unique) --------------------------------
@@ -87,6 +97,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TIranyitoSzamRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Currencies and rates (Devizak): one row per currency and rate date -------------------
@@ -110,6 +125,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TDevizaRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Journals (Naplok): key EV;NAPLOJEL ----------------------------------------------------
@@ -150,6 +170,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TNaploRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Chart of accounts (SzlaTukor): key EV;SZAMLASZAM --------------------------------------
@@ -174,6 +199,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TSzamlaTukorRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Accumulated totals per account (the SzlaGyujto work table): key EV;SZAMLASZAM ----------
@@ -192,6 +222,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TSzamlaGyujtoRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Payment methods (common FizetesModok): key FIZETESMOD --------------------------------
@@ -209,6 +244,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TFizetesModRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Partner kinds (PartnerJelleg): key JELLEG -----------------------------------------------
@@ -226,6 +266,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TPartnerJellegRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- VAT types per year (AFATipusok): key EV;AFATIPUS --------------------------------------
@@ -246,6 +291,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TAFATipusRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Note texts (Megjegyzesek): located by MEGJEGYZ1;MEGJEGYZ2 ------------------------------
@@ -261,6 +311,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TMegjegyzesRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Economic-event templates (GKodFejek / GKodSorok): key GKOD ------------------------------
@@ -279,6 +334,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TGKodFejRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 struct TGKodSorRecord {
@@ -298,6 +358,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TGKodSorRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Cost bearers (Koltsegviselok): key KTSGVISELO -----------------------------------------
@@ -314,6 +379,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TKoltsegViseloRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Register of prepared VAT lists and returns (KeszAFAListak) ----------------------------
@@ -347,6 +417,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TKeszAFAListaRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Transfer templates (AKodFejek / AKodSorok): key KOD -------------------------------------
@@ -363,6 +438,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TAKodFejRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 struct TAKodSorRecord {
@@ -384,6 +464,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TAKodSorRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Central-bank base rates (AlapKamatok) ---------------------------------------------------
@@ -400,4 +485,9 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TAlapKamatRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };

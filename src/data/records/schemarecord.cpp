@@ -22,8 +22,8 @@ TSchemaRecord::TSchemaRecord(mvdata::DataSet *dataSet, const QString &tableName,
     }
 }
 
-QDate TSchemaRecord::date(int column) const
+QDate TSchemaRecord::date(int column, const QDate &emptyDate) const
 {
     const QDate d = getDate(column);
-    return d.isValid() ? d : mv::nullDate();
+    return d.isValid() ? d : emptyDate;
 }

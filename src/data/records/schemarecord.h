@@ -1,11 +1,19 @@
 #pragma once
 // Common ground of the record classes: the columns of a record class come from the program's
-// table list (names in record order, string widths), so a class only says which record field
-// goes with which column position.
+// table list (names in record order, string widths), and a class lists its record fields once,
+// in column order, in a template `fields(V &v)` that calls v(field) for each. The Reader and
+// Writer below walk that list, so Read and Write can never disagree on the order:
+//
+//   template <class V> void TKoltsegViselok::fields(V &v) { v(rec.KTSGVISELO); v(rec.SZOVEG); }
+//   bool TKoltsegViselok::Read() { return readFields(*this); }
+//   bool TKoltsegViselok::Write(bool inPlace) { return writeFields(*this, inPlace); }
 #include "data/schema.h"
 #include "data/storageclass.h"
 
 #include <QStringList>
+
+#include <array>
+#include <cstdint>
 
 class TSchemaRecord : public TStorageClass {
 public:
@@ -24,8 +32,63 @@ protected:
     // A string column, cut to its width on reading and on writing.
     QString str(int column) const { return getStr(column, widthAt(column)); }
     void setS(int column, const QString &value) { setStr(column, value, widthAt(column)); }
-    // A date column; a value that is not a date reads as the empty date.
-    QDate date(int column) const;
+    // A date column; a value that is not a date reads as emptyDate.
+    QDate date(int column, const QDate &emptyDate) const;
+
+    // Copies the current row into the record fields, column by column.
+    struct Reader {
+        TSchemaRecord *self;
+        QDate emptyDate;
+        int column = 0;
+        void operator()(QString &v) { v = self->str(column++); }
+        void operator()(uint8_t &v) { v = uint8_t(self->getInt(column++)); }
+        void operator()(int16_t &v) { v = int16_t(self->getInt(column++)); }
+        void operator()(int32_t &v) { v = int32_t(self->getInt(column++)); }
+        void operator()(Money &v) { v = self->getMoney(column++); }
+        void operator()(QDate &v) { v = self->date(column++, emptyDate); }
+        void operator()(bool &v) { v = self->getBool(column++); }
+        template <class T, std::size_t N> void operator()(std::array<T, N> &a)
+        {
+            for (T &x : a)
+                (*this)(x);
+        }
+    };
+    // Sets every column of the row buffer from the record fields.
+    struct Writer {
+        TSchemaRecord *self;
+        int column = 0;
+        void operator()(const QString &v) { self->setS(column++, v); }
+        void operator()(uint8_t v) { self->setInt(column++, v); }
+        void operator()(int16_t v) { self->setInt(column++, v); }
+        void operator()(int32_t v) { self->setInt(column++, v); }
+        void operator()(const Money &v) { self->setMoney(column++, v); }
+        void operator()(const QDate &v) { self->setDate(column++, v); }
+        void operator()(bool v) { self->setBool(column++, v); }
+        template <class T, std::size_t N> void operator()(const std::array<T, N> &a)
+        {
+            for (const T &x : a)
+                (*this)(x);
+        }
+    };
+
+    // Read and Write of a class with a fields() list; emptyDate is what an unreadable date
+    // column gives.
+    template <class Self> static bool readFields(Self &self, const QDate &emptyDate = mv::nullDate())
+    {
+        if (!self.beginRead())
+            return false;
+        Reader reader{&self, emptyDate};
+        self.fields(reader);
+        return true;
+    }
+    template <class Self> static bool writeFields(Self &self, bool inPlace, bool setModified = true)
+    {
+        if (!self.beginWrite(inPlace))
+            return false;
+        Writer writer{&self};
+        self.fields(writer);
+        return self.endWrite(setModified);
+    }
 
 private:
     const schema::Table *m_table = nullptr;

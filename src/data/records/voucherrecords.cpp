@@ -23,85 +23,21 @@ void TBizonylatFejek::ClearRecord(TBizonylatFejRecord &rec)
     rec.DEVIZANEM = QStringLiteral("HUF");
 }
 
-bool TBizonylatFejek::Read()
+template <class V> void TBizonylatFejek::fields(V &v)
 {
-    if (!beginRead())
-        return false;
-    int c = 0;
-    rec.EV = int16_t(getInt(c++));
-    rec.NAPLOJEL = str(c++);
-    rec.BIZONYSZAM = str(c++);
-    rec.SZAMLASZAM = str(c++);
-    rec.BIZONYKELT = date(c++);
-    rec.TELJESKELT = date(c++);
-    rec.AFADATUM = date(c++);
-    rec.FIZETHATAR = date(c++);
-    rec.FIZETESMOD = uint8_t(getInt(c++));
-    rec.PARTNER = str(c++);
-    rec.PART_TELEP = uint8_t(getInt(c++));
-    rec.DEVIZANEM = str(c++);
-    rec.MEGJEGYZ[0] = str(c++);
-    rec.MEGJEGYZ[1] = str(c++);
-    rec.EGYEN_NYIT = getMoney(c++);
-    rec.EGYEN_ZAR = getMoney(c++);
-    rec.FIZETENDO = getMoney(c++);
-    rec.AFABRUTTO = getMoney(c++);
-    rec.AFANETTO = getMoney(c++);
-    rec.AFAOSSZEG = getMoney(c++);
-    rec.LEZARAS = date(c++);
-    rec.AFAZARAS = date(c++);
-    rec.IRANY = getBool(c++);
-    rec.STORNO = getBool(c++);
-    rec.AUTOMATA = uint8_t(getInt(c++));
-    rec.STATUSZ = int16_t(getInt(c++));
-    rec.LASTUSER = str(c++);
-    rec.ROGZITES = date(c++);
-    rec.LASTDATUM = date(c++);
-    rec.SOROK_KONT = int16_t(getInt(c++));
-    rec.SOROK_AFA = int16_t(getInt(c++));
-    return true;
+    v(rec.EV); v(rec.NAPLOJEL); v(rec.BIZONYSZAM); v(rec.SZAMLASZAM); v(rec.BIZONYKELT);
+    v(rec.TELJESKELT); v(rec.AFADATUM); v(rec.FIZETHATAR); v(rec.FIZETESMOD); v(rec.PARTNER);
+    v(rec.PART_TELEP); v(rec.DEVIZANEM); v(rec.MEGJEGYZ); v(rec.EGYEN_NYIT); v(rec.EGYEN_ZAR);
+    v(rec.FIZETENDO); v(rec.AFABRUTTO); v(rec.AFANETTO); v(rec.AFAOSSZEG); v(rec.LEZARAS);
+    v(rec.AFAZARAS); v(rec.IRANY); v(rec.STORNO); v(rec.AUTOMATA);
+    // The signed 16-bit word: the EU-rules bit (0x8000) reads as a negative value, which the
+    // queries test for, and bit tests on the column still work.
+    v(rec.STATUSZ);
+    v(rec.LASTUSER); v(rec.ROGZITES); v(rec.LASTDATUM); v(rec.SOROK_KONT); v(rec.SOROK_AFA);
 }
 
-bool TBizonylatFejek::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    int c = 0;
-    setInt(c++, rec.EV);
-    setS(c++, rec.NAPLOJEL);
-    setS(c++, rec.BIZONYSZAM);
-    setS(c++, rec.SZAMLASZAM);
-    setDate(c++, rec.BIZONYKELT);
-    setDate(c++, rec.TELJESKELT);
-    setDate(c++, rec.AFADATUM);
-    setDate(c++, rec.FIZETHATAR);
-    setInt(c++, rec.FIZETESMOD);
-    setS(c++, rec.PARTNER);
-    setInt(c++, rec.PART_TELEP);
-    setS(c++, rec.DEVIZANEM);
-    setS(c++, rec.MEGJEGYZ[0]);
-    setS(c++, rec.MEGJEGYZ[1]);
-    setMoney(c++, rec.EGYEN_NYIT);
-    setMoney(c++, rec.EGYEN_ZAR);
-    setMoney(c++, rec.FIZETENDO);
-    setMoney(c++, rec.AFABRUTTO);
-    setMoney(c++, rec.AFANETTO);
-    setMoney(c++, rec.AFAOSSZEG);
-    setDate(c++, rec.LEZARAS);
-    setDate(c++, rec.AFAZARAS);
-    setBool(c++, rec.IRANY);
-    setBool(c++, rec.STORNO);
-    setInt(c++, rec.AUTOMATA);
-    // Stored as the signed 16-bit word, so the EU-rules bit (0x8000) reads as a negative
-    // value, which the queries test for, and bit tests on the column still work.
-    setInt(c++, rec.STATUSZ);
-    setS(c++, rec.LASTUSER);
-    setDate(c++, rec.ROGZITES);
-    setDate(c++, rec.LASTDATUM);
-    setInt(c++, rec.SOROK_KONT);
-    setInt(c++, rec.SOROK_AFA);
-    return endWrite();
-}
+bool TBizonylatFejek::Read() { return readFields(*this); }
+bool TBizonylatFejek::Write(bool inPlace) { return writeFields(*this, inPlace); }
 
 // ---- TBizonylatTetelek ----------------------------------------------------------------------
 
@@ -120,63 +56,16 @@ void TBizonylatTetelek::ClearRecord(TBizonylatTetelRecord &rec)
     rec.IRANY = true;
 }
 
-bool TBizonylatTetelek::Read()
+template <class V> void TBizonylatTetelek::fields(V &v)
 {
-    if (!beginRead())
-        return false;
-    int c = 0;
-    rec.EV = int16_t(getInt(c++));
-    rec.NAPLOJEL = str(c++);
-    rec.BIZONYSZAM = str(c++);
-    rec.TETELSORSZ = int16_t(getInt(c++));
-    rec.KAPCSEV = int16_t(getInt(c++));
-    rec.KAPCSNAPLO = str(c++);
-    rec.KAPCSBIZSZ = str(c++);
-    rec.TARTOZIK = str(c++);
-    rec.KOVETEL = str(c++);
-    rec.FORINTOSSZ = getMoney(c++);
-    rec.DEVIZAOSSZ = getMoney(c++);
-    rec.DEVIZANEM = str(c++);
-    rec.DEVIZAOSZ2 = getMoney(c++);
-    rec.DEVIZANEM2 = str(c++);
-    rec.ARFOLYAM = getMoney(c++);
-    rec.SZOVEG = str(c++);
-    rec.KTSGVISELO = str(c++);
-    rec.PARTNER = str(c++);
-    rec.TELEPHELY = uint8_t(getInt(c++));
-    rec.FUGGOTETEL = uint8_t(getInt(c++));
-    rec.IRANY = getBool(c++);
-    return true;
+    v(rec.EV); v(rec.NAPLOJEL); v(rec.BIZONYSZAM); v(rec.TETELSORSZ); v(rec.KAPCSEV);
+    v(rec.KAPCSNAPLO); v(rec.KAPCSBIZSZ); v(rec.TARTOZIK); v(rec.KOVETEL); v(rec.FORINTOSSZ);
+    v(rec.DEVIZAOSSZ); v(rec.DEVIZANEM); v(rec.DEVIZAOSZ2); v(rec.DEVIZANEM2); v(rec.ARFOLYAM);
+    v(rec.SZOVEG); v(rec.KTSGVISELO); v(rec.PARTNER); v(rec.TELEPHELY); v(rec.FUGGOTETEL); v(rec.IRANY);
 }
 
-bool TBizonylatTetelek::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    int c = 0;
-    setInt(c++, rec.EV);
-    setS(c++, rec.NAPLOJEL);
-    setS(c++, rec.BIZONYSZAM);
-    setInt(c++, rec.TETELSORSZ);
-    setInt(c++, rec.KAPCSEV);
-    setS(c++, rec.KAPCSNAPLO);
-    setS(c++, rec.KAPCSBIZSZ);
-    setS(c++, rec.TARTOZIK);
-    setS(c++, rec.KOVETEL);
-    setMoney(c++, rec.FORINTOSSZ);
-    setMoney(c++, rec.DEVIZAOSSZ);
-    setS(c++, rec.DEVIZANEM);
-    setMoney(c++, rec.DEVIZAOSZ2);
-    setS(c++, rec.DEVIZANEM2);
-    setMoney(c++, rec.ARFOLYAM);
-    setS(c++, rec.SZOVEG);
-    setS(c++, rec.KTSGVISELO);
-    setS(c++, rec.PARTNER);
-    setInt(c++, rec.TELEPHELY);
-    setInt(c++, rec.FUGGOTETEL);
-    setBool(c++, rec.IRANY);
-    return endWrite();
-}
+bool TBizonylatTetelek::Read() { return readFields(*this); }
+bool TBizonylatTetelek::Write(bool inPlace) { return writeFields(*this, inPlace); }
 
 // ---- TBizonylatAFAk -------------------------------------------------------------------------
 
@@ -192,55 +81,15 @@ void TBizonylatAFAk::ClearRecord(TBizonylatAFARecord &rec)
     rec.TELJESKELT = rec.AFADATUM = mv::nullDate();
 }
 
-bool TBizonylatAFAk::Read()
+template <class V> void TBizonylatAFAk::fields(V &v)
 {
-    if (!beginRead())
-        return false;
-    int c = 0;
-    rec.EV = int16_t(getInt(c++));
-    rec.NAPLOJEL = str(c++);
-    rec.BIZONYSZAM = str(c++);
-    rec.SZAMLASZAM = str(c++);
-    rec.TETELSORSZ = int16_t(getInt(c++));
-    rec.TELJESKELT = date(c++);
-    rec.AFADATUM = date(c++);
-    rec.AFATIPUS = int16_t(getInt(c++));
-    for (QString &s : rec.AFABEVSOR)
-        s = str(c++);
-    rec.AFA_SZAZ = getMoney(c++);
-    rec.BRUTTO = getMoney(c++);
-    rec.NETTO = getMoney(c++);
-    rec.AFAOSSZEG = getMoney(c++);
-    rec.DEVBRUTTO = getMoney(c++);
-    rec.DEVNETTO = getMoney(c++);
-    rec.DEVAFAOSSZ = getMoney(c++);
-    return true;
+    v(rec.EV); v(rec.NAPLOJEL); v(rec.BIZONYSZAM); v(rec.SZAMLASZAM); v(rec.TETELSORSZ);
+    v(rec.TELJESKELT); v(rec.AFADATUM); v(rec.AFATIPUS); v(rec.AFABEVSOR); v(rec.AFA_SZAZ);
+    v(rec.BRUTTO); v(rec.NETTO); v(rec.AFAOSSZEG); v(rec.DEVBRUTTO); v(rec.DEVNETTO); v(rec.DEVAFAOSSZ);
 }
 
-bool TBizonylatAFAk::Write(bool inPlace)
-{
-    if (!beginWrite(inPlace))
-        return false;
-    int c = 0;
-    setInt(c++, rec.EV);
-    setS(c++, rec.NAPLOJEL);
-    setS(c++, rec.BIZONYSZAM);
-    setS(c++, rec.SZAMLASZAM);
-    setInt(c++, rec.TETELSORSZ);
-    setDate(c++, rec.TELJESKELT);
-    setDate(c++, rec.AFADATUM);
-    setInt(c++, rec.AFATIPUS);
-    for (const QString &s : rec.AFABEVSOR)
-        setS(c++, s);
-    setMoney(c++, rec.AFA_SZAZ);
-    setMoney(c++, rec.BRUTTO);
-    setMoney(c++, rec.NETTO);
-    setMoney(c++, rec.AFAOSSZEG);
-    setMoney(c++, rec.DEVBRUTTO);
-    setMoney(c++, rec.DEVNETTO);
-    setMoney(c++, rec.DEVAFAOSSZ);
-    return endWrite();
-}
+bool TBizonylatAFAk::Read() { return readFields(*this); }
+bool TBizonylatAFAk::Write(bool inPlace) { return writeFields(*this, inPlace); }
 
 // ---- TAtvezetesek ---------------------------------------------------------------------------
 
@@ -256,35 +105,14 @@ void TAtvezetesek::ClearRecord(TAtvezetesRecord &rec)
     rec.DATUM = rec.KELTDATUM = rec.TDATUM1 = rec.TDATUM2 = schema::zeroDate();
 }
 
-QDate TAtvezetesek::zeroDay(int column) const
+template <class V> void TAtvezetesek::fields(V &v)
 {
-    const QDate d = getDate(column);
-    return d.isValid() ? d : schema::zeroDate();
+    v(rec.KOD); v(rec.DATUM); v(rec.USERNAME); v(rec.AKOD); v(rec.ASZOVEG); v(rec.EV);
+    v(rec.NAPLOJEL); v(rec.BIZONYSZAM); v(rec.KELTDATUM); v(rec.SZUROEV); v(rec.HONAP1);
+    v(rec.HONAP2); v(rec.TDATUM1); v(rec.TDATUM2); v(rec.NYOMTATAS); v(rec.STORNO);
 }
 
-bool TAtvezetesek::Read()
-{
-    if (!beginRead())
-        return false;
-    int c = 0;
-    rec.KOD = int32_t(getInt(c++));
-    rec.DATUM = zeroDay(c++);
-    rec.USERNAME = str(c++);
-    rec.AKOD = str(c++);
-    rec.ASZOVEG = str(c++);
-    rec.EV = int32_t(getInt(c++));
-    rec.NAPLOJEL = str(c++);
-    rec.BIZONYSZAM = str(c++);
-    rec.KELTDATUM = zeroDay(c++);
-    rec.SZUROEV = int32_t(getInt(c++));
-    rec.HONAP1 = int32_t(getInt(c++));
-    rec.HONAP2 = int32_t(getInt(c++));
-    rec.TDATUM1 = zeroDay(c++);
-    rec.TDATUM2 = zeroDay(c++);
-    rec.NYOMTATAS = getBool(c++);
-    rec.STORNO = getBool(c++);
-    return true;
-}
+bool TAtvezetesek::Read() { return readFields(*this, schema::zeroDate()); }
 
 bool TAtvezetesek::Write(bool inPlace)
 {
@@ -298,36 +126,17 @@ bool TAtvezetesek::Write(bool inPlace)
         return false;
     if (inPlace && m_dataSet->state() != mvdata::DataSetState::Edit && !m_dataSet->edit())
         return false;
-    if (!beginWrite(inPlace))
-        return false;
     if (!inPlace) {
         bool ok = false;
         const QVariant max = db->scalar(
             QStringLiteral("SELECT MAX(KOD) FROM ") + mvdata::CompanyDatabase::qualifiedName(*tableDefinition()),
             {}, &ok);
         if (!ok)
-            return false;  // the append stays pending for the caller to cancel
+            return false;
         rec.KOD = int32_t(max.toLongLong() + 1);
     }
-    int c = 0;
-    setInt(c++, rec.KOD);
-    setDate(c++, rec.DATUM);
-    setS(c++, rec.USERNAME);
-    setS(c++, rec.AKOD);
-    setS(c++, rec.ASZOVEG);
-    setInt(c++, rec.EV);
-    setS(c++, rec.NAPLOJEL);
-    setS(c++, rec.BIZONYSZAM);
-    setDate(c++, rec.KELTDATUM);
-    setInt(c++, rec.SZUROEV);
-    setInt(c++, rec.HONAP1);
-    setInt(c++, rec.HONAP2);
-    setDate(c++, rec.TDATUM1);
-    setDate(c++, rec.TDATUM2);
-    setBool(c++, rec.NYOMTATAS);
-    setBool(c++, rec.STORNO);
     // The register's writes never make Flush re-read the table.
-    if (!endWrite(false))
+    if (!writeFields(*this, inPlace, false))
         return false;
     return transaction.commit();
 }

@@ -62,6 +62,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TBizonylatFejRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Posting line (BizonylatTetelek) ---------------------------------------------------------
@@ -98,6 +103,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TBizonylatTetelRecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- VAT line (BizonylatAFAK) ----------------------------------------------------------------
@@ -129,6 +139,11 @@ public:
     bool Read() override;
     bool Write(bool inPlace) override;
     TBizonylatAFARecord rec;
+
+private:
+    // The record fields in column order (the reader and writer of TSchemaRecord walk them).
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
 };
 
 // ---- Performed transfers (Atvezetesek) -------------------------------------------------------
@@ -176,7 +191,8 @@ public:
     TAtvezetesRecord rec;
 
 private:
+    friend class TSchemaRecord;
+    template <class V> void fields(V &v);
     // Filters on the voucher key; true when exactly one row passes (it is then current).
     bool filterOneVoucher(int year, const QString &journal, const QString &number);
-    QDate zeroDay(int column) const;
 };
