@@ -31,7 +31,11 @@ protected:
     int widthAt(int column) const { return m_widths.value(column); }
     // A string column, cut to its width on reading and on writing.
     QString str(int column) const { return getStr(column, widthAt(column)); }
-    void setS(int column, const QString &value) { setStr(column, value, widthAt(column)); }
+    // (An empty record field is stored as an empty text, never as NULL.)
+    void setS(int column, const QString &value)
+    {
+        setStr(column, value.isNull() ? QStringLiteral("") : value, widthAt(column));
+    }
     // A date column; a value that is not a date reads as emptyDate.
     QDate date(int column, const QDate &emptyDate) const;
 
