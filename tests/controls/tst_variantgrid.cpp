@@ -178,7 +178,7 @@ private slots:
         grid.ResizeCells(3, 3);
         grid.SetEditing(true);
         grid.SetCell(1, 1, 5);
-        grid.OnGetEditMask = [](int, int, QString &mask) { mask = QStringLiteral("999"); };
+        grid.OnGetEditMask = [](int, int, QString &mask) { mask = QStringLiteral("000"); };
         grid.OnGetEditText = [](int col, int row, QString &text) { text = QStringLiteral("%1").arg(col * 10 + row); };
         grid.OnSetEditText = [&grid](int col, int row, const QString &text) {
             grid.SetCell(col, row, text.toInt() * 2);
@@ -189,7 +189,7 @@ private slots:
         QTest::keyClick(&grid, Qt::Key_F2);
         auto *editor = grid.findChild<QLineEdit *>();
         QVERIFY(editor);
-        QCOMPARE(editor->inputMask(), QStringLiteral("999"));
+        QCOMPARE(editor->inputMask(), QStringLiteral("000"));
         QCOMPARE(editor->text(), QStringLiteral("11"));
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("21"));
