@@ -194,6 +194,7 @@ private slots:
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("21"));
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();     // the view commits an editor after its key
         QCOMPARE(grid.GetCell(1, 1), QVariant(42));
     }
 
