@@ -1,0 +1,154 @@
+#include "shell/logindlg.h"
+
+#include "shell/appcontext.h"
+#include "shell/fieldnavigation.h"
+#include "shell/filehelpers.h"
+#include "shell/messagecatalogue.h"
+#include "shell/messages.h"
+#include "shell/usereditdlg.h"
+#include "shell/userfields.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TAuthenticationDlg::TAuthenticationDlg(const QString &userName, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(mv::MessageCaption());
+    UserIDView = NewUserNameEdit(this);
+    UserIDView->setText(userName.toUpper().left(users::MaxUserNameLength));
+    PassWdView = NewPasswordEdit(this);
+    BTN_Login = new QPushButton(QStringLiteral("Belépés  [Enter]"), this);
+    BTN_Exit = new QPushButton(QStringLiteral("Kilépés  [Esc]"), this);
+    BTN_Login->setDefault(true);
+    BTN_Exit->setAutoDefault(false);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Felhasználó :"), UserIDView);
+    form->addRow(QStringLiteral("Jelszó :"), PassWdView);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BTN_Login);
+    buttons->addWidget(BTN_Exit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    UserIDView->installEventFilter(this);
+    PassWdView->installEventFilter(this);
+    connect(BTN_Login, &QPushButton::clicked, this, &TAuthenticationDlg::tryLogin);
+    connect(BTN_Exit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TAuthenticationDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    (UserIDView->text().isEmpty() ? UserIDView : PassWdView)->setFocus();
+}
+
+bool TAuthenticationDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int step = FieldStepOfKey(static_cast<QKeyEvent *>(event), false);
+        if (step && MoveFieldFocus({UserIDView, PassWdView}, qobject_cast<QWidget *>(watched), step))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TAuthenticationDlg::tryLogin()
+{
+    LoginRecord r;
+    r.UserName = UserIDView->text().trimmed().toUpper().left(users::MaxUserNameLength);
+    r.PassWord = PassWdView->text().trimmed();
+    if (r.UserName.isEmpty()) {
+        ShowMessageNo(9901);
+        UserIDView->setFocus();
+        return;
+    }
+    if (r.PassWord.isEmpty()) {
+        ShowMessageNo(9902);
+        PassWdView->setFocus();
+        return;
+    }
+    m_record = r;
+    accept();
+}
+
+LoginPrompts DialogLoginPrompts(QWidget *parent)
+{
+    LoginPrompts p;
+    p.askLogin = [parent](LoginRecord &record) {
+        TAuthenticationDlg dlg(record.UserName, parent);
+        if (dlg.exec() != QDialog::Accepted) return false;
+        record = dlg.record();
+        return true;
+    };
+    p.askFirstAdmin = [parent](LoginRecord &record) {
+        return RunUserDialog(record, TAuthenticFMDlg::EditMode, false, parent);
+    };
+    return p;
+}
+
+int LoginUser(LoginSession &session, const LoginPrompts &prompts)
+{
+    UserStore store;
+    if (store.isEmpty()) {
+        // No user yet: whoever starts the program first chooses the administrator's password.
+        LoginRecord admin;
+        admin.UserName = users::AdminName;
+        const bool chosen = prompts.askFirstAdmin(admin);
+        admin.UserName = users::AdminName;
+        admin.Level = 0;
+        store.reload();
+        if (chosen && store.isEmpty()) {
+            const bool written = store.writeUser(admin);
+            admin.PassWord.clear();
+            if (written) {
+                ApplyLoginResult(session, 0, admin.UserName);
+                return 0;
+            }
+            ShowError(QStringLiteral("A felhasználói adatok mentése nem sikerült!\n") + store.errorString(),
+                      mv::MessageCaption());
+        }
+        if (!chosen || store.isEmpty()) {
+            ApplyLoginResult(session, users::LoginCancelled, QString());
+            return users::LoginCancelled;
+        }
+        // Another program created the administrator meanwhile: log in as usual.
+    }
+
+    LoginRecord typed;
+    typed.UserName = GetWindowsUserName().toUpper().left(users::MaxUserNameLength);
+    int result = users::LevelUnreadable;
+    while (result == users::LevelUnreadable) {
+        if (!prompts.askLogin(typed)) {
+            result = users::LoginCancelled;
+            break;
+        }
+        store.reload();
+        result = store.checkLogin(typed.UserName, typed.PassWord);
+        typed.PassWord.clear();
+    }
+    ApplyLoginResult(session, result, typed.UserName);
+    return result;
+}
+
+int LoginUser(LoginSession &session, QWidget *parent)
+{
+    return LoginUser(session, DialogLoginPrompts(parent));
+}
+
+bool PerformLogin(LoginSession &session, bool authenticate, QWidget *parent)
+{
+    if (!authenticate) {
+        LoginOperatingSystemUser(session);
+        return true;
+    }
+    LoginUser(session, parent);
+    return !CurrentUserName().isEmpty();
+}

@@ -1,0 +1,131 @@
+#include "shell/usereditdlg.h"
+
+#include "shell/fieldnavigation.h"
+#include "shell/messages.h"
+#include "shell/userfields.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TAuthenticFMDlg::TAuthenticFMDlg(const LoginRecord &record, int mode, bool levelEditable, QWidget *parent)
+    : QDialog(parent), m_mode(mode), m_record(record)
+{
+    setWindowTitle(QStringLiteral("  [  Felhasználó adatai  ]  "));
+    UserIDView = NewUserNameEdit(this);
+    UserIDView->setText(record.UserName);
+    PassWordView = NewPasswordEdit(this);
+    PassWord2View = NewPasswordEdit(this);
+
+    JogosultsagView = new QGroupBox(QStringLiteral("-=[ Jogosultsági szint ]=-"), this);
+    m_levelGroup = new QButtonGroup(this);
+    auto *levels = new QVBoxLayout(JogosultsagView);
+    for (int level = 0; level <= 3; ++level) {
+        auto *b = new QRadioButton(u'&' + users::LevelText(level), JogosultsagView);
+        m_levelGroup->addButton(b, level);
+        levels->addWidget(b);
+        LevelButtons << b;
+        b->installEventFilter(this);
+    }
+    if (record.Level >= 0 && record.Level <= 3) LevelButtons[record.Level]->setChecked(true);
+    JogosultsagView->setEnabled(levelEditable);
+
+    BTN_Store = new QPushButton(QStringLiteral("Mentés  [PgDn]"), this);
+    BTN_Exit = new QPushButton(QStringLiteral("Kilépés  [Esc]"), this);
+    BTN_Store->setAutoDefault(false);
+    BTN_Exit->setAutoDefault(false);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Felhasználó :"), UserIDView);
+    form->addRow(QStringLiteral("Jelszó :"), PassWordView);
+    form->addRow(QStringLiteral("Jelszó újra :"), PassWord2View);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BTN_Store);
+    buttons->addWidget(BTN_Exit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(JogosultsagView);
+    layout->addLayout(buttons);
+
+    for (QWidget *w : {static_cast<QWidget *>(UserIDView), static_cast<QWidget *>(PassWordView),
+                       static_cast<QWidget *>(PassWord2View)})
+        w->installEventFilter(this);
+    connect(BTN_Store, &QPushButton::clicked, this, &TAuthenticFMDlg::store);
+    connect(BTN_Exit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TAuthenticFMDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    UserIDView->setReadOnly(m_mode == EditMode);
+    (m_mode == EditMode ? PassWordView : UserIDView)->setFocus();
+}
+
+// The level group counts as one field: the focus goes to its chosen item (or its first).
+QList<QWidget *> TAuthenticFMDlg::fields() const
+{
+    QWidget *level = m_levelGroup->checkedButton() ? m_levelGroup->checkedButton() : LevelButtons.first();
+    return {UserIDView, PassWordView, PassWord2View, level};
+}
+
+bool TAuthenticFMDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_PageDown && key->modifiers() == Qt::NoModifier) {
+            store();
+            return true;
+        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        // Within the level group the arrows choose the level; Enter moves on.
+        const bool inLevels = LevelButtons.contains(static_cast<QRadioButton *>(widget));
+        const int step = FieldStepOfKey(key, true);
+        if (step && !(inLevels && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)) {
+            QList<QWidget *> list = fields();
+            if (inLevels) list.last() = widget;
+            if (MoveFieldFocus(list, widget, step)) return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TAuthenticFMDlg::store()
+{
+    LoginRecord r;
+    r.UserName = UserIDView->text().trimmed().toUpper().replace(u' ', u'_').left(users::MaxUserNameLength);
+    r.PassWord = PassWordView->text().trimmed();
+    r.Level = m_levelGroup->checkedId() >= 0 ? m_levelGroup->checkedId() : users::LevelUnreadable;
+    if (r.UserName.size() < users::MinUserNameLength) {
+        ShowMessageNo(9901);
+        UserIDView->setFocus();
+        return;
+    }
+    if (r.PassWord.size() < users::MinPasswordLength) {
+        ShowMessageNo(9902);
+        PassWordView->setFocus();
+        return;
+    }
+    // The repetition must match exactly: a difference of case is a typing error too.
+    if (PassWord2View->text().trimmed() != r.PassWord) {
+        ShowMessageNo(9904);
+        PassWord2View->setFocus();
+        return;
+    }
+    m_record = r;
+    accept();
+}
+
+bool RunUserDialog(LoginRecord &record, int mode, bool levelEditable, QWidget *parent)
+{
+    TAuthenticFMDlg dlg(record, mode, levelEditable, parent);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    record = dlg.record();
+    return true;
+}

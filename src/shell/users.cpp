@@ -1,0 +1,267 @@
+#include "shell/users.h"
+
+#include "shell/appcontext.h"
+#include "shell/filehelpers.h"
+#include "shell/programfiles.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace {
+
+const QString Scheme = QStringLiteral("pbkdf2-sha256");
+constexpr int SaltBytes = 16;
+constexpr int HashBytes = 32;
+// Bounds on the rounds a stored value may ask for: fewer would be too weak to accept, more
+// would let a damaged value stall the login.
+constexpr int MinIterations = 10000;
+constexpr int MaxIterations = 10000000;
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+struct StoredValue {
+    int level = users::LevelUnreadable;
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+// The parts of a store value; nullopt-like (level 7, empty hash) when it is damaged.
+StoredValue parseValue(const QString &value)
+{
+    StoredValue v;
+    const QStringList parts = value.trimmed().split(u':');
+    if (parts.size() != 5 || parts[1] != Scheme) return v;
+    if (parts[0].size() != 1 || parts[0][0] < u'0' || parts[0][0] > u'3') return v;
+    bool ok = false;
+    const int iterations = parts[2].toInt(&ok);
+    if (!ok || iterations < MinIterations || iterations > MaxIterations) return v;
+    const QByteArray salt = QByteArray::fromHex(parts[3].toLatin1());
+    const QByteArray hash = QByteArray::fromHex(parts[4].toLatin1());
+    if (salt.size() != SaltBytes || parts[3].size() != 2 * SaltBytes) return v;
+    if (hash.size() != HashBytes || parts[4].size() != 2 * HashBytes) return v;
+    v.level = parts[0][0].unicode() - u'0';
+    v.iterations = iterations;
+    v.salt = salt;
+    v.hash = hash;
+    return v;
+}
+
+QByteArray deriveHash(const QString &userName, const QString &password, const QByteArray &salt,
+                      int iterations)
+{
+    // The name joins the salt, so a value belongs to the name it was made for.
+    const QByteArray fullSalt = salt + '\0' + userName.toUpper().toUtf8();
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
+                                              fullSalt, iterations, HashBytes);
+}
+
+// Compares without stopping at the first difference, so the time taken tells nothing.
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+QString keyOf(const QString &userName) { return userName.trimmed().toUpper(); }
+
+} // namespace
+
+// ---- Levels -------------------------------------------------------------------------------
+
+QString users::LevelText(int level)
+{
+    switch (level) {
+    case 0: return QStringLiteral("1 - Csak listázás");
+    case 1: return QStringLiteral("2 - Korlátozott jog");
+    case 2: return QStringLiteral("3 - Teljes jog");
+    case 3: return QStringLiteral("4 - Teljes +ellenőrzési jog");
+    default: return QStringLiteral("7 - Hibás jogosultság");
+    }
+}
+
+bool users::IsValidUserName(const QString &name)
+{
+    const QString key = keyOf(name);
+    if (key.isEmpty() || key.size() > MaxUserNameLength) return false;
+    return std::none_of(key.begin(), key.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control || ForbiddenNameCharacters.contains(c);
+    });
+}
+
+int users::LevelOfText(const QString &text)
+{
+    if (text.isEmpty() || !text[0].isDigit()) return LevelUnreadable;
+    return text[0].digitValue() - 1;
+}
+
+// ---- Store values -------------------------------------------------------------------------
+
+QString EncodeUserRecord(const LoginRecord &record)
+{
+    QByteArray salt(SaltBytes, '\0');
+    QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    const int level = (record.Level >= 0 && record.Level <= 3) ? record.Level : users::LevelUnreadable;
+    const QByteArray hash = deriveHash(record.UserName, record.PassWord, salt, users::HashIterations);
+    return QStringLiteral("%1:%2:%3:%4:%5")
+        .arg(level)
+        .arg(Scheme)
+        .arg(users::HashIterations)
+        .arg(QString::fromLatin1(salt.toHex().toUpper()), QString::fromLatin1(hash.toHex().toUpper()));
+}
+
+int DecodeUserLevel(const QString &value) { return parseValue(value).level; }
+
+bool VerifyUserRecord(const QString &value, const QString &userName, const QString &password)
+{
+    const StoredValue v = parseValue(value);
+    if (v.hash.isEmpty()) return false;
+    return sameBytes(deriveHash(userName, password, v.salt, v.iterations), v.hash);
+}
+
+QString UserStorePath() { return DataRootPath() + progfiles::UserStoreFile; }
+
+// ---- The store ----------------------------------------------------------------------------
+
+UserStore::UserStore(const QString &path) : m_path(path) { reload(); }
+
+bool UserStore::reload()
+{
+    m_error.clear();
+    m_ini.clear();
+    if (!QFileInfo::exists(m_path)) {
+        m_state = State::Missing;
+        m_ini.setFileName(m_path);
+        return true;
+    }
+    if (!m_ini.load(m_path)) {
+        m_state = State::Unreadable;
+        m_error = m_ini.errorString();
+        return false;
+    }
+    m_state = State::Readable;
+    return true;
+}
+
+bool UserStore::isEmpty() const
+{
+    return m_state != State::Unreadable && m_ini.keys(users::UsersSection).isEmpty();
+}
+
+QStringList UserStore::userNames() const
+{
+    QStringList names = m_ini.keys(users::UsersSection);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool UserStore::contains(const QString &userName) const
+{
+    return m_ini.valueExists(users::UsersSection, keyOf(userName));
+}
+
+QString UserStore::value(const QString &userName) const
+{
+    return m_ini.readString(users::UsersSection, keyOf(userName));
+}
+
+int UserStore::level(const QString &userName) const
+{
+    return contains(userName) ? DecodeUserLevel(value(userName)) : users::LevelUnreadable;
+}
+
+int UserStore::checkLogin(const QString &userName, const QString &password) const
+{
+    if (m_state != State::Readable || !contains(userName)) return users::LevelUnreadable;
+    const QString v = value(userName);
+    return VerifyUserRecord(v, keyOf(userName), password) ? DecodeUserLevel(v) : users::LevelUnreadable;
+}
+
+bool UserStore::writeUser(const LoginRecord &record)
+{
+    if (m_state == State::Unreadable) {
+        m_error = QStringLiteral("The user store cannot be read: ") + m_path;
+        return false;
+    }
+    if (!users::IsValidUserName(record.UserName)) {
+        m_error = QStringLiteral("Not a valid user name");
+        return false;
+    }
+    m_ini.writeString(users::UsersSection, keyOf(record.UserName), EncodeUserRecord(record));
+    return save();
+}
+
+bool UserStore::deleteUser(const QString &userName)
+{
+    if (m_state == State::Unreadable) {
+        m_error = QStringLiteral("The user store cannot be read: ") + m_path;
+        return false;
+    }
+    if (!contains(userName)) return true;
+    m_ini.deleteKey(users::UsersSection, keyOf(userName));
+    return save();
+}
+
+bool UserStore::failed(const QString &error)
+{
+    reload();   // what could not be written is not kept in memory either
+    m_error = error;
+    return false;
+}
+
+bool UserStore::save()
+{
+    // A new file is created owner-only before anything is written into it; the atomic
+    // replacement keeps the permissions of the file it replaces.
+    if (!QFileInfo::exists(m_path)) {
+        QFile f(m_path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly)) return failed(f.errorString());
+    }
+    QFile::setPermissions(m_path, OwnerOnly);
+    if (!m_ini.saveChangedKeys()) return failed(m_ini.errorString());
+    QFile::setPermissions(m_path, OwnerOnly);
+    m_state = State::Readable;
+    return true;
+}
+
+// ---- The session --------------------------------------------------------------------------
+
+bool LoginSession::isVerified() const
+{
+    return !verifiedUser.isEmpty() && verifiedUser == CurrentUserName();
+}
+
+bool LoginSession::isPasswordAdmin() const
+{
+    return isVerified() && verifiedUser == users::AdminName;
+}
+
+bool ApplyLoginResult(LoginSession &session, int result, const QString &userName)
+{
+    if (result >= 0 && result <= 3) {
+        CurrentUserName() = keyOf(userName).left(users::MaxUserNameLength);
+        UserRightsLevel() = result;
+        session.verifiedUser = CurrentUserName();
+        return true;
+    }
+    const int level = UserRightsLevel();
+    if (!CurrentUserName().isEmpty() && level >= 0 && level <= 3) return true;
+    CurrentUserName().clear();
+    UserRightsLevel() = users::LoginCancelled;
+    session.verifiedUser.clear();
+    return false;
+}
+
+void LoginOperatingSystemUser(LoginSession &session)
+{
+    CurrentUserName() = GetWindowsUserName().toUpper().left(users::MaxUserNameLength);
+    UserRightsLevel() = 3;
+    session.verifiedUser.clear();
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Users of the program: the user store, password checks and the login session.
+//
+// The store "MirovanBindery.cfg" in the data root is an INI file, section "USERS", one key per
+// user: the key is the user name (upper case, at most 15 characters), the value records the
+// user's rights level and a salted, slow hash of the password:
+//
+//     <level>:pbkdf2-sha256:<iterations>:<salt, 32 hex digits>:<hash, 64 hex digits>
+//
+// The password itself is never stored, shown or logged. The salt is fresh for every value and
+// the user name is hashed with it, so a value copied under another name does not match. The
+// file is kept readable and writable by its owner only.
+//
+// Rights levels: 0 listing only, 1 limited, 2 full, 3 full with audit. A value whose level
+// cannot be read counts as level 7 ("7 - Hibás jogosultság") and never logs in.
+//
+// Users are administered only by the user named ADMIN after logging in with his password
+// (LoginSession); with an empty store, the first login creates ADMIN with a password the user
+// chooses.
+#include <QString>
+#include <QStringList>
+
+#include "platform/inifile.h"
+
+// The current login, and the record the user dialog edits.
+struct LoginRecord {
+    QString UserName;    // at most MaxUserNameLength characters
+    QString PassWord;    // clear text only while typed; never stored
+    int Level = 0;
+};
+
+namespace users {
+
+inline constexpr int MaxUserNameLength = 15;
+// Passwords are taken whole (never cut); the edits accept at most this many characters.
+inline constexpr int MaxPasswordLength = 64;
+inline constexpr int MinUserNameLength = 3;
+inline constexpr int MinPasswordLength = 5;
+// The level of a stored value that cannot be read, and of a failed login.
+inline constexpr int LevelUnreadable = 7;
+// LoginUser's result when the user cancelled.
+inline constexpr int LoginCancelled = 9;
+// PBKDF2 rounds of new values (stored with each value, so it can be raised later).
+inline constexpr int HashIterations = 600000;
+
+inline const QString AdminName = QStringLiteral("ADMIN");
+inline const QString UsersSection = QStringLiteral("USERS");
+
+// "1 - Csak listázás" ... "4 - Teljes +ellenőrzési jog" for 0-3, "7 - Hibás jogosultság"
+// for any other level.
+QString LevelText(int level);
+// A name the store can keep as a key: 1-15 characters after trimming, none of them a control
+// character or one of = [ ] ; # \ "
+bool IsValidUserName(const QString &name);
+// The characters a user name may not contain (besides control characters).
+inline const QString ForbiddenNameCharacters = QStringLiteral("=[];#\\\"");
+// The level a level text stands for: its first digit minus 1; 7 when it starts with no digit.
+int LevelOfText(const QString &text);
+
+} // namespace users
+
+// The store value for the record's name, password and level, with a fresh salt.
+QString EncodeUserRecord(const LoginRecord &record);
+// The level recorded in a store value: 0-3, or 7 when the value is damaged in any way.
+int DecodeUserLevel(const QString &value);
+// True when the value was made for this name (upper case) and password.
+bool VerifyUserRecord(const QString &value, const QString &userName, const QString &password);
+
+// DataRootPath() + "MirovanBindery.cfg".
+QString UserStorePath();
+
+class UserStore {
+public:
+    enum class State { Missing, Readable, Unreadable };
+
+    explicit UserStore(const QString &path = UserStorePath());
+    // Reads the file afresh; false when it exists but cannot be read.
+    bool reload();
+
+    State state() const { return m_state; }
+    // True when no user exists and the file is not damaged: the first login then creates ADMIN.
+    bool isEmpty() const;
+    // User names, sorted.
+    QStringList userNames() const;
+    bool contains(const QString &userName) const;
+    QString value(const QString &userName) const;
+    // Level of a user, 7 when the user is missing or the value damaged.
+    int level(const QString &userName) const;
+    // The level for a login with this name and password: 0-3, or 7 when the name is unknown,
+    // the password wrong or the value damaged.
+    int checkLogin(const QString &userName, const QString &password) const;
+
+    // Writes or deletes one user (a fresh salt for a written value); only that key of the file
+    // changes, so users written meanwhile by another program stay. False when the file cannot
+    // be written (errorString()); nothing changes then.
+    bool writeUser(const LoginRecord &record);
+    bool deleteUser(const QString &userName);
+    QString errorString() const { return m_error; }
+
+private:
+    bool save();
+    bool failed(const QString &error);
+
+    QString m_path;
+    IniFile m_ini;
+    State m_state = State::Missing;
+    QString m_error;
+};
+
+// Who proved a password at the last successful login; the main window keeps one for the
+// program's run. Empty when nobody logged in with a password (login turned off).
+struct LoginSession {
+    QString verifiedUser;
+    // True when the current user is ADMIN and logged in with the password: only then are
+    // users created, deleted or changed by someone other than themselves.
+    bool isPasswordAdmin() const;
+    // True when the current user logged in with a password.
+    bool isVerified() const;
+};
+
+// Applies a login's result to the program-wide user (CurrentUserName(), UserRightsLevel()):
+// a level 0-3 logs `userName` in; a failed or cancelled login keeps a previous valid session,
+// and without one leaves no user and a level (9) that passes no rights check. Returns true
+// when a user is logged in afterwards.
+bool ApplyLoginResult(LoginSession &session, int result, const QString &userName);
+// The login without passwords: the OS user, upper-cased and cut to 15, at level 3.
+void LoginOperatingSystemUser(LoginSession &session);

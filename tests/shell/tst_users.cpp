@@ -1,0 +1,506 @@
+#include "platform/scriptedinteraction.h"
+#include "shell/appcontext.h"
+#include "shell/logindlg.h"
+#include "shell/rights.h"
+#include "shell/settings.h"
+#include "shell/usereditdlg.h"
+#include "shell/userlistform.h"
+#include "shell/users.h"
+#include "testdataroot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QtTest>
+
+// The fixture store holds ADMIN (password "admin-titok", level 0), PETER ("peter-titok", 1),
+// ZOLI ("zoli-titok", 3) and BROKEN, whose value is not one the program writes.
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Readable and writable by its owner, by nobody else.
+bool ownerOnly(const QString &path)
+{
+    const QFileDevice::Permissions p = QFile::permissions(path);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return (p & QFileDevice::ReadOwner) && (p & QFileDevice::WriteOwner) && !(p & others);
+}
+
+struct Env {
+    TestDataRoot root{false};
+    AppContextScope scope{root.path()};
+    mv::ScriptedInteraction ui;
+    LoginSession session;
+
+    explicit Env(bool withUsers = true)
+    {
+        if (withUsers) root.addFixture(QStringLiteral("users/MirovanBindery.cfg"), QStringLiteral("MirovanBindery.cfg"));
+    }
+    QString store() const { return root.filePath(QStringLiteral("MirovanBindery.cfg")); }
+    void loginAs(const QString &name, int level)
+    {
+        CurrentUserName() = name;
+        UserRightsLevel() = level;
+        session.verifiedUser = name;
+    }
+};
+
+// Login prompts that answer from a list; each answer is a name and password, or a cancel.
+struct ScriptedPrompts {
+    QList<std::optional<LoginRecord>> logins;
+    std::optional<QString> adminPassword;
+    int loginsAsked = 0;
+    int adminAsked = 0;
+    QStringList prefilled;
+
+    LoginPrompts prompts()
+    {
+        LoginPrompts p;
+        p.askLogin = [this](LoginRecord &r) {
+            ++loginsAsked;
+            prefilled << r.UserName;
+            if (logins.isEmpty() || !logins.first()) {
+                if (!logins.isEmpty()) logins.removeFirst();
+                return false;
+            }
+            r = *logins.takeFirst();
+            return true;
+        };
+        p.askFirstAdmin = [this](LoginRecord &r) {
+            ++adminAsked;
+            if (!adminPassword) return false;
+            r.PassWord = *adminPassword;
+            r.Level = 3;   // whatever the dialog says, the administrator is stored at level 0
+            return true;
+        };
+        return p;
+    }
+};
+
+LoginRecord typed(const QString &name, const QString &password) { return LoginRecord{name, password, 0}; }
+
+} // namespace
+
+class TestUsers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void storeRoundTrip()
+    {
+        Env env(false);
+        UserStore store;
+        QCOMPARE(store.state(), UserStore::State::Missing);
+        QVERIFY(store.isEmpty());
+        const QString password = QStringLiteral("hosszú jelszó, 15-nél több betű");
+        QVERIFY(store.writeUser(LoginRecord{QStringLiteral("kata"), password, 2}));
+
+        const QByteArray bytes = fileBytes(env.store());
+        QVERIFY(!bytes.contains(password.toUtf8()));
+        QVERIFY(!bytes.contains(password.left(15).toUtf8()));
+        QVERIFY(ownerOnly(env.store()));
+
+        UserStore again;
+        QCOMPARE(again.userNames(), QStringList{QStringLiteral("KATA")});
+        QCOMPARE(again.level(QStringLiteral("KATA")), 2);
+        QCOMPARE(again.checkLogin(QStringLiteral("kata"), password), 2);
+        // The whole password counts, not its first 15 characters.
+        QCOMPARE(again.checkLogin(QStringLiteral("KATA"), password.left(15)), users::LevelUnreadable);
+        QCOMPARE(again.checkLogin(QStringLiteral("KATA"), QStringLiteral("Hosszú jelszó, 15-nél több betű")),
+                 users::LevelUnreadable);
+        // A value belongs to its name: copied under another key it does not log in.
+        const QString value = again.value(QStringLiteral("KATA"));
+        QVERIFY(!VerifyUserRecord(value, QStringLiteral("MARI"), password));
+        // Each write salts afresh.
+        QVERIFY(EncodeUserRecord(LoginRecord{QStringLiteral("KATA"), password, 2}) != value);
+    }
+
+    void decodeLevel_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("level");
+        const QString salt = QString(32, u'A');
+        const QString hash = QString(64, u'B');
+        QTest::newRow("well formed") << QStringLiteral("3:pbkdf2-sha256:600000:%1:%2").arg(salt, hash) << 3;
+        QTest::newRow("level above 3") << QStringLiteral("4:pbkdf2-sha256:600000:%1:%2").arg(salt, hash) << 7;
+        QTest::newRow("unknown scheme") << QStringLiteral("1:md5:600000:%1:%2").arg(salt, hash) << 7;
+        QTest::newRow("too few rounds") << QStringLiteral("1:pbkdf2-sha256:1000:%1:%2").arg(salt, hash) << 7;
+        QTest::newRow("too many rounds") << QStringLiteral("1:pbkdf2-sha256:99999999:%1:%2").arg(salt, hash) << 7;
+        QTest::newRow("short salt") << QStringLiteral("1:pbkdf2-sha256:600000:AB:%1").arg(hash) << 7;
+        QTest::newRow("not hex") << QStringLiteral("1:pbkdf2-sha256:600000:%1:%2").arg(QString(32, u'Z'), hash) << 7;
+        QTest::newRow("old 32-digit form") << QStringLiteral("0123456789ABCDEF0123456789ABCDEF") << 7;
+        QTest::newRow("empty") << QString() << 7;
+    }
+
+    void decodeLevel()
+    {
+        QFETCH(QString, value);
+        QTEST(DecodeUserLevel(value), "level");
+    }
+
+    // The fixture's values were made by another PBKDF2 implementation: the hashing is the
+    // standard one, so the store stays readable.
+    void loginLoop()
+    {
+        Env env;
+        const QByteArray before = fileBytes(env.store());
+        ScriptedPrompts s;
+        s.logins = {typed(QStringLiteral("PETER"), QStringLiteral("rossz")),
+                    typed(QStringLiteral("BROKEN"), QStringLiteral("0123456789")),
+                    typed(QStringLiteral("NOBODY"), QStringLiteral("peter-titok")),
+                    typed(QStringLiteral("PETER"), QStringLiteral("peter-titok"))};
+        QCOMPARE(LoginUser(env.session, s.prompts()), 1);
+        QCOMPARE(s.loginsAsked, 4);
+        QCOMPARE(s.prefilled.last(), QStringLiteral("NOBODY"));   // the name typed last
+        QCOMPARE(s.adminAsked, 0);
+        QVERIFY(env.ui.messages.isEmpty());
+        QCOMPARE(CurrentUserName(), QStringLiteral("PETER"));
+        QCOMPARE(UserRightsLevel(), 1);
+        QVERIFY(env.session.isVerified());
+        QVERIFY(!env.session.isPasswordAdmin());
+        QCOMPARE(fileBytes(env.store()), before);
+    }
+
+    void cancelKeepsPreviousSession()
+    {
+        Env env;
+        env.loginAs(QStringLiteral("ZOLI"), 3);
+        ScriptedPrompts s;
+        s.logins = {typed(QStringLiteral("ADMIN"), QStringLiteral("wrong")), std::nullopt};
+        QCOMPARE(LoginUser(env.session, s.prompts()), users::LoginCancelled);
+        QCOMPARE(CurrentUserName(), QStringLiteral("ZOLI"));
+        QCOMPARE(UserRightsLevel(), 3);
+        QCOMPARE(env.session.verifiedUser, QStringLiteral("ZOLI"));
+    }
+
+    void cancelAtStartGrantsNothing()
+    {
+        Env env;
+        CurrentUserName().clear();
+        ScriptedPrompts s;
+        s.logins = {std::nullopt};
+        QCOMPARE(LoginUser(env.session, s.prompts()), users::LoginCancelled);
+        QVERIFY(CurrentUserName().isEmpty());
+        QVERIFY(!CheckUserRights(0));
+        QVERIFY(!CheckUserRights(3));
+        QCOMPARE(env.ui.messageNumbers(), (QList<int>{9905, 9905}));
+    }
+
+    void firstStartCreatesAdministrator()
+    {
+        Env env(false);
+        ScriptedPrompts s;
+        s.adminPassword = QStringLiteral("valami-titok");
+        QCOMPARE(LoginUser(env.session, s.prompts()), 0);
+        QCOMPARE(s.adminAsked, 1);
+        QCOMPARE(s.loginsAsked, 0);
+        QCOMPARE(CurrentUserName(), QStringLiteral("ADMIN"));
+        QVERIFY(env.session.isPasswordAdmin());
+        UserStore store;
+        QCOMPARE(store.userNames(), QStringList{QStringLiteral("ADMIN")});
+        QCOMPARE(store.checkLogin(QStringLiteral("ADMIN"), QStringLiteral("valami-titok")), 0);
+
+        // Cancelled, nothing is created.
+        Env other(false);
+        ScriptedPrompts none;
+        QCOMPARE(LoginUser(other.session, none.prompts()), users::LoginCancelled);
+        QVERIFY(!QFile::exists(other.store()));
+    }
+
+    // A store that cannot be read is not an empty one: nobody may claim the administrator.
+    void damagedStoreRefusesEverything()
+    {
+        Env env(false);
+        QVERIFY(QDir().mkpath(env.store()));   // a folder where the file should be
+        UserStore store;
+        QCOMPARE(store.state(), UserStore::State::Unreadable);
+        QVERIFY(!store.isEmpty());
+        QVERIFY(!store.writeUser(LoginRecord{QStringLiteral("X_USER"), QStringLiteral("titok-12"), 3}));
+        ScriptedPrompts s;
+        s.adminPassword = QStringLiteral("valami-titok");
+        s.logins = {typed(QStringLiteral("ADMIN"), QStringLiteral("valami-titok")), std::nullopt};
+        QCOMPARE(LoginUser(env.session, s.prompts()), users::LoginCancelled);
+        QCOMPARE(s.adminAsked, 0);
+        QCOMPARE(s.loginsAsked, 2);
+        QVERIFY(QFileInfo(env.store()).isDir());
+        QVERIFY(QDir(env.store()).isEmpty());
+    }
+
+    void loginDialog_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<bool>("focusOnName");
+        QTest::newRow("empty name") << "  " << "x" << 9901 << true;
+        QTest::newRow("empty password") << "peter" << "   " << 9902 << false;
+    }
+
+    void loginDialog()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        Env env;
+        TAuthenticationDlg dlg{QString()};
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTest::keyClicks(dlg.UserIDView, name);
+        QTest::keyClick(dlg.UserIDView, Qt::Key_Down);
+        QVERIFY(dlg.PassWdView->hasFocus());
+        QTest::keyClicks(dlg.PassWdView, password);
+        QTest::keyClick(dlg.PassWdView, Qt::Key_Return);
+        QVERIFY(dlg.isVisible());
+        QFETCH(int, message);
+        QCOMPARE(env.ui.messageNumbers(), QList<int>{message});
+        QFETCH(bool, focusOnName);
+        QCOMPARE(dlg.UserIDView->hasFocus(), focusOnName);
+    }
+
+    // The real dialog in the login loop, driven by keys: a wrong password, the right one, and
+    // Esc on the next login.
+    void loginThroughDialog()
+    {
+        Env env;
+        QList<QPair<QString, QString>> keys = {{QStringLiteral("admin"), QStringLiteral("admin-titk")},
+                                               {QString(), QStringLiteral("admin-titok")}};
+        QStringList problems;   // what went wrong inside a prompt
+        LoginPrompts p;
+        p.askLogin = [&](LoginRecord &r) -> bool {
+            TAuthenticationDlg dlg(r.UserName);
+            dlg.show();
+            if (!QTest::qWaitForWindowActive(&dlg)) problems << QStringLiteral("not active");
+            if (keys.isEmpty()) {
+                QTest::keyClick(dlg.PassWdView, Qt::Key_Escape);
+            } else {
+                const auto [name, password] = keys.takeFirst();
+                if (!name.isEmpty()) {
+                    dlg.UserIDView->clear();
+                    QTest::keyClicks(dlg.UserIDView, name);
+                    if (dlg.UserIDView->text() != name.toUpper()) problems << dlg.UserIDView->text();
+                    QTest::keyClick(dlg.UserIDView, Qt::Key_Down);
+                }
+                if (!dlg.PassWdView->hasFocus()) problems << QStringLiteral("focus not on the password");
+                QTest::keyClicks(dlg.PassWdView, password);
+                QTest::keyClick(dlg.PassWdView, Qt::Key_Return);
+            }
+            if (dlg.result() != QDialog::Accepted) return false;
+            r = dlg.record();
+            return true;
+        };
+        p.askFirstAdmin = [](LoginRecord &) { return false; };
+
+        QCOMPARE(LoginUser(env.session, p), 0);
+        QCOMPARE(problems, QStringList());
+        QVERIFY(keys.isEmpty());
+        QVERIFY(env.ui.messages.isEmpty());
+        QVERIFY(env.session.isPasswordAdmin());
+        QCOMPARE(LoginUser(env.session, p), users::LoginCancelled);
+        QVERIFY(env.session.isPasswordAdmin());
+    }
+
+    void userDialog_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repeated");
+        QTest::addColumn<int>("message");
+        QTest::newRow("short name") << "ab" << "titok1" << "titok1" << 9901;
+        QTest::newRow("short password") << "kata" << "tit" << "tit" << 9902;
+        QTest::newRow("repetition differs in case") << "kata" << "Titok1" << "titok1" << 9904;
+        QTest::newRow("stored") << "kis peter" << " titok1 " << "titok1" << 0;
+    }
+
+    void userDialog()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, repeated);
+        QFETCH(int, message);
+        Env env;
+        TAuthenticFMDlg dlg(LoginRecord{}, TAuthenticFMDlg::NewMode, true);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QVERIFY(dlg.UserIDView->hasFocus());
+        QTest::keyClicks(dlg.UserIDView, name);
+        QTest::keyClick(dlg.UserIDView, Qt::Key_Return);
+        QTest::keyClicks(dlg.PassWordView, password);
+        QTest::keyClick(dlg.PassWordView, Qt::Key_Down);
+        QTest::keyClicks(dlg.PassWord2View, repeated);
+        QTest::keyClick(dlg.PassWord2View, Qt::Key_Return);
+        QVERIFY(dlg.LevelButtons[0]->hasFocus());
+        QTest::keyClick(dlg.LevelButtons[0], Qt::Key_Down);   // the arrows choose the level
+        QVERIFY(dlg.LevelButtons[1]->hasFocus());
+        QTest::keyClick(dlg.LevelButtons[1], Qt::Key_PageDown);
+        if (message) {
+            QCOMPARE(env.ui.messageNumbers(), QList<int>{message});
+            QVERIFY(dlg.isVisible());
+            return;
+        }
+        QVERIFY(env.ui.messages.isEmpty());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.record().UserName, QStringLiteral("KIS_PETER"));
+        QCOMPARE(dlg.record().PassWord, QStringLiteral("titok1"));
+        QCOMPARE(dlg.record().Level, 1);
+    }
+
+    void userListShowsEveryUser()
+    {
+        Env env;
+        TAuthenticationFM form(env.session);
+        QCOMPARE(form.UserGrid->rowCount(), 4);
+        QStringList rows;
+        for (int r = 0; r < 4; ++r)
+            rows << form.UserGrid->item(r, 0)->text() + u'|' + form.UserGrid->item(r, 1)->text();
+        QCOMPARE(rows, (QStringList{QStringLiteral("ADMIN|1 - Csak listázás"),
+                                    QStringLiteral("BROKEN|7 - Hibás jogosultság"),
+                                    QStringLiteral("PETER|2 - Korlátozott jog"),
+                                    QStringLiteral("ZOLI|4 - Teljes +ellenőrzési jog")}));
+
+        // F12 searches downwards from the row after the current one, in the current column.
+        form.show();
+        form.UserGrid->setCurrentCell(0, 1);
+        env.ui.inputAnswers << QStringLiteral("TELJES");
+        QTest::keyClick(form.UserGrid, Qt::Key_F12);
+        QCOMPARE(form.UserGrid->currentRow(), 3);
+        QCOMPARE(env.ui.inputs.first().caption, QStringLiteral("Felhasználó keresése"));
+        form.UserGrid->setCurrentCell(0, 0);
+        env.ui.inputAnswers << QStringLiteral("nincs ilyen");
+        QTest::keyClick(form.UserGrid, Qt::Key_F12);
+        QCOMPARE(form.UserGrid->currentRow(), 3);
+
+        Env empty(false);
+        TAuthenticationFM none(empty.session);
+        QCOMPARE(none.UserGrid->rowCount(), 1);
+        QCOMPARE(none.UserGrid->item(0, 0)->text(), QString());
+    }
+
+    // Only ADMIN, logged in with his password, creates, deletes and changes other users.
+    void administrationNeedsPasswordAdmin_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("verified");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("new by other user") << "PETER" << true << int(Qt::Key_F3) << "(ADMIN)";
+        QTest::newRow("new by unverified ADMIN") << "ADMIN" << false << int(Qt::Key_F3) << "(ADMIN)";
+        QTest::newRow("delete by unverified ADMIN") << "ADMIN" << false << int(Qt::Key_F8) << "(ADMIN)";
+        QTest::newRow("edit other user") << "PETER" << true << int(Qt::Key_F4) << "(ADMIN, ZOLI)";
+        QTest::newRow("edit own, unverified") << "ZOLI" << false << int(Qt::Key_F4) << "(ADMIN, ZOLI)";
+    }
+
+    void administrationNeedsPasswordAdmin()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, verified);
+        QFETCH(int, key);
+        Env env;
+        env.loginAs(user, 2);
+        if (!verified) env.session.verifiedUser.clear();
+        const QByteArray before = fileBytes(env.store());
+        TAuthenticationFM form(env.session);
+        int dialogs = 0;
+        form.runUserDialog = [&](LoginRecord &, int, bool) { ++dialogs; return true; };
+        form.show();
+        form.UserGrid->setCurrentCell(3, 0);   // ZOLI
+        env.ui.messageAnswers << mv::mrYes;
+        QTest::keyClick(form.UserGrid, Qt::Key(key));
+        QCOMPARE(env.ui.messageNumbers(), QList<int>{9905});
+        QFETCH(QString, detail);
+        QVERIFY(env.ui.messages.first().text.endsWith(u'\n' + detail));
+        QCOMPARE(dialogs, 0);
+        QCOMPARE(fileBytes(env.store()), before);
+    }
+
+    void administratorManagesUsers()
+    {
+        Env env;
+        env.loginAs(QStringLiteral("ADMIN"), 0);
+        SetupData().AutoUjTetel = true;
+        TAuthenticationFM form(env.session);
+        QList<LoginRecord> answers = {LoginRecord{QStringLiteral("PETER"), QStringLiteral("masik-titok"), 2},
+                                      LoginRecord{QStringLiteral("KIS_PETER"), QStringLiteral("kis-titok"), 2}};
+        QList<LoginRecord> shown;
+        QList<bool> levelEditable;
+        form.runUserDialog = [&](LoginRecord &r, int mode, bool editable) {
+            shown << r;
+            levelEditable << editable;
+            Q_UNUSED(mode);
+            if (answers.isEmpty()) return false;
+            r = answers.takeFirst();
+            return true;
+        };
+        form.show();
+        // F3: PETER exists (9903, the dialog again with the same data), then KIS_PETER is
+        // stored and an empty dialog follows, which is left.
+        QTest::keyClick(form.UserGrid, Qt::Key_F3);
+        QCOMPARE(env.ui.messageNumbers(), QList<int>{9903});
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[1].UserName, QStringLiteral("PETER"));
+        QCOMPARE(shown[2].UserName, QString());
+        UserStore store;
+        QCOMPARE(store.checkLogin(QStringLiteral("KIS_PETER"), QStringLiteral("kis-titok")), 2);
+        QCOMPARE(store.checkLogin(QStringLiteral("PETER"), QStringLiteral("peter-titok")), 1);
+        QCOMPARE(form.UserGrid->rowCount(), 5);
+
+        // F4 on ADMIN with level 4 chosen: stored at level 0.
+        shown.clear();
+        form.UserGrid->setCurrentCell(0, 0);
+        answers = {LoginRecord{QStringLiteral("ADMIN"), QStringLiteral("uj-admin-titok"), 3}};
+        QTest::keyClick(form.UserGrid, Qt::Key_F4);
+        QCOMPARE(shown.first().Level, 0);
+        QVERIFY(levelEditable.last());
+        store.reload();
+        QCOMPARE(store.checkLogin(QStringLiteral("ADMIN"), QStringLiteral("uj-admin-titok")), 0);
+        QCOMPARE(UserRightsLevel(), 0);
+
+        // F8: ADMIN cannot be deleted; ZOLI is, after the question.
+        env.ui.clear();
+        QTest::keyClick(form.UserGrid, Qt::Key_F8);
+        QCOMPARE(env.ui.messageNumbers(), QList<int>{9906});
+        form.UserGrid->setCurrentCell(4, 0);
+        QCOMPARE(form.UserGrid->item(4, 0)->text(), QStringLiteral("ZOLI"));
+        env.ui.messageAnswers << mv::mrNo << mv::mrYes;
+        QTest::keyClick(form.UserGrid, Qt::Key_F8);
+        QTest::keyClick(form.UserGrid, Qt::Key_F8);
+        QCOMPARE(env.ui.messages.last().number, 9907);
+        QVERIFY(env.ui.messages.last().text.endsWith(QStringLiteral("\n(ZOLI)")));
+        store.reload();
+        QCOMPARE(store.userNames(), (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BROKEN"),
+                                                 QStringLiteral("KIS_PETER"), QStringLiteral("PETER")}));
+        QVERIFY(ownerOnly(env.store()));
+    }
+
+    // Any user who logged in with a password changes his own password, not his level.
+    void userChangesOwnPassword()
+    {
+        Env env;
+        env.loginAs(QStringLiteral("PETER"), 1);
+        TAuthenticationFM form(env.session);
+        bool editable = true;
+        form.runUserDialog = [&](LoginRecord &r, int mode, bool levelEditable) {
+            editable = levelEditable;
+            if (mode != TAuthenticFMDlg::EditMode) return false;
+            r.PassWord = QStringLiteral("peter-uj-titok");
+            return true;
+        };
+        form.show();
+        form.UserGrid->setCurrentCell(2, 0);
+        QTest::keyClick(form.UserGrid, Qt::Key_F4);
+        QVERIFY(!editable);
+        QVERIFY(env.ui.messages.isEmpty());
+        UserStore store;
+        QCOMPARE(store.checkLogin(QStringLiteral("PETER"), QStringLiteral("peter-uj-titok")), 1);
+        QCOMPARE(UserRightsLevel(), 1);
+    }
+};
+
+QTEST_MAIN(TestUsers)
+#include "tst_users.moc"
