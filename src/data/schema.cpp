@@ -267,7 +267,7 @@ QVariant clearedValue(const Field &field)
     if (field.cleared.isValid())
         return field.cleared;
     switch (field.type) {
-    case FieldType::String: return QString();
+    case FieldType::String: return QStringLiteral("");  // an empty text, never NULL
     case FieldType::Byte:
     case FieldType::Int16:
     case FieldType::Int32: return 0;

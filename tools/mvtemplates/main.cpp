@@ -1,13 +1,14 @@
 // Builds the program's shipped databases from the text tables in resources/templates-src:
 //   <out>/Alap/Mirovan.db + Alap/CegAdatok.cfg   the template company
 //   <out>/Dat000K/Common.db                      the tables common to all companies
-//   <out>/Dat001/                                the first company, a copy of the template
-//                                                (made only when it does not exist yet, so
-//                                                a rebuild never overwrites data typed into it)
+//   <out>/Dat001/                                the first company, made from the template
+//                                                (only when it does not exist yet, so a
+//                                                rebuild never overwrites data typed into it)
 // Usage: mvtemplates <templates-src folder> <output folder>
 // Any value that does not fit its column stops the build with a message naming the file
 // and line, so the shipped content is always complete.
 #include "data/cegadatok.h"
+#include "data/dgear.h"
 #include "data/schema.h"
 #include "data/storage/database.h"
 #include "data/upgrade.h"
@@ -309,13 +310,16 @@ void build(const QString &srcDir, const QString &outDir)
     writeCompanyData(out.filePath(QStringLiteral("Alap")), QString());
 
     // The first company, which the program opens when no other is remembered.
-    const QString first = out.filePath(QStringLiteral("Dat001"));
-    if (!QFileInfo::exists(first + QStringLiteral("/Mirovan.db"))) {
-        QDir().mkpath(first);
-        if (!QFile::copy(out.filePath(QStringLiteral("Alap/Mirovan.db")), first + QStringLiteral("/Mirovan.db")))
-            fail(QStringLiteral("cannot create %1").arg(first));
-        if (!QFileInfo::exists(first + QStringLiteral("/CegAdatok.cfg")))
-            writeCompanyData(first, QStringLiteral("Első cég"));
+    if (!QFileInfo::exists(out.filePath(QStringLiteral("Dat001/Mirovan.db")))) {
+        QString error;
+        if (!CreateCompanyFromTemplate(QStringLiteral("Dat001/"), &error))
+            fail(QStringLiteral("Dat001: %1").arg(error));
+        TCegAdatok data(out.filePath(QStringLiteral("Dat001")));
+        if (!data.Load())
+            fail(QStringLiteral("cannot read %1").arg(data.filePath()));
+        data.Rec.Nev = QStringLiteral("Első cég");
+        if (!data.Save())
+            fail(QStringLiteral("cannot write %1").arg(data.filePath()));
     }
     QDir(work).removeRecursively();
 }
@@ -330,7 +334,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: mvtemplates <templates-src folder> <output folder>\n");
         return 2;
     }
-    AppContextScope scope(args[2]);
+    AppContextScope scope(QFileInfo(args[2]).absoluteFilePath());
     try {
         build(QFileInfo(args[1]).absoluteFilePath(), QFileInfo(args[2]).absoluteFilePath());
     } catch (const BuildError &e) {
