@@ -179,7 +179,13 @@ int UserStore::level(const QString &userName) const
 
 int UserStore::checkLogin(const QString &userName, const QString &password) const
 {
-    if (m_state != State::Readable || !contains(userName)) return users::LevelUnreadable;
+    if (m_state != State::Readable || !contains(userName)) {
+        // As slow as a real check, so the time taken does not tell which names exist.
+        static const QString decoy = QStringLiteral("0:%1:%2:%3:%4")
+            .arg(Scheme).arg(users::HashIterations).arg(QString(2 * SaltBytes, u'0'), QString(2 * HashBytes, u'0'));
+        VerifyUserRecord(decoy, keyOf(userName), password);
+        return users::LevelUnreadable;
+    }
     const QString v = value(userName);
     return VerifyUserRecord(v, keyOf(userName), password) ? DecodeUserLevel(v) : users::LevelUnreadable;
 }
