@@ -81,10 +81,15 @@ QWidget *TGenCalcDlg::buildCalculatorPage()
     auto *page = new QWidget;
     Calc_Osszeg = amountEdit(page, QStringLiteral("Calc_Osszeg"), kAmountMask, m_tape.Entry(), true);
     // The operation keys are the calculator's own; they never reach the entry.
-    Calc_Osszeg->OnKeyDown = [this](int &key, Qt::KeyboardModifiers) {
+    Calc_Osszeg->OnKeyDown = [this](int &key, Qt::KeyboardModifiers mods) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             key = 0;
             Operation(calcEquals);
+        } else if (mods & Qt::ControlModifier && (key == Qt::Key_Insert || key == Qt::Key_Delete)) {
+            // The tape menu's keys win over the entry's own copy and delete.
+            if (key == Qt::Key_Insert) CopyTapeToClipboard();
+            else ClearTape();
+            key = 0;
         }
     };
     Calc_Osszeg->OnKeyPress = [this](QChar &c) {
