@@ -62,11 +62,18 @@ QStringList parseTextList(const QString &value, int count)
     return out;
 }
 
+int positionIn(const std::vector<std::unique_ptr<VatRowNode>> &list, const VatRowNode *node)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == node) return int(i);
+    return -1;
+}
+
 VatRowNode *nextSiblingOf(VatRowNode *node, const VatRowTree &tree)
 {
     const auto &list = node->parent ? node->parent->children : tree.roots();
-    int i = node->indexInParent();
-    return i + 1 < int(list.size()) ? list[i + 1].get() : nullptr;
+    const int i = positionIn(list, node);
+    return i >= 0 && i + 1 < int(list.size()) ? list[i + 1].get() : nullptr;
 }
 
 } // namespace
@@ -79,10 +86,7 @@ QString VatRowNode::key() const
 
 int VatRowNode::indexInParent() const
 {
-    if (!parent) return -1;
-    for (size_t i = 0; i < parent->children.size(); ++i)
-        if (parent->children[i].get() == this) return int(i);
-    return -1;
+    return parent ? positionIn(parent->children, this) : -1;
 }
 
 void VatRowTree::clear()
@@ -156,9 +160,7 @@ VatRowNode *VatRowTree::removeNode(VatRowNode *node)
     if (selected == node) selected = nullptr;
     if (cursor == node) cursor = nullptr;
     auto &list = node->parent ? node->parent->children : m_roots;
-    list.erase(list.begin() + (node->parent ? node->indexInParent()
-                                            : std::find_if(m_roots.begin(), m_roots.end(),
-                                                           [&](auto &p) { return p.get() == node; }) - m_roots.begin()));
+    list.erase(list.begin() + positionIn(list, node));
     return after;
 }
 
