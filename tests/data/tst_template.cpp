@@ -1,0 +1,300 @@
+// The shipped databases: the template company (and the first company made from it) hold the
+// accounts, journals and VAT types the program relies on, consistent with each other and with
+// the VAT-return rows; the common tables hold the built-in payment methods, countries and
+// postal codes.
+#include "data/cegadatok.h"
+#include "data/dgear.h"
+#include "data/schema.h"
+#include "data/storage/database.h"
+#include "data/upgrade.h"
+#include "platform/scriptedinteraction.h"
+#include "shell/appcontext.h"
+#include "testdataroot.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <memory>
+
+using namespace mvdata;
+
+class TestTemplate : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestDataRoot> m_root;
+    std::unique_ptr<AppContextScope> m_scope;
+    std::unique_ptr<CompanyDatabase> m_db;
+
+    QList<QVariantList> rows(const QString &sql, const QVariantList &binds = {})
+    {
+        QSqlQuery q(m_db->connection());
+        q.prepare(sql);
+        for (const QVariant &b : binds) q.addBindValue(b);
+        QList<QVariantList> out;
+        if (!q.exec()) {
+            qWarning() << sql << q.lastError().text();
+            return out;
+        }
+        while (q.next()) {
+            QVariantList r;
+            for (int i = 0; i < q.record().count(); ++i) r << q.value(i);
+            out << r;
+        }
+        return out;
+    }
+    int count(const QString &sql, const QVariantList &binds = {})
+    {
+        bool ok = false;
+        const int n = m_db->scalar(sql, binds, &ok).toInt();
+        return ok ? n : -1;
+    }
+
+    // The VAT-return row keys of each row set of the shipped row file: "2004" and "2004 EU".
+    QHash<QString, QSet<QString>> vatReturnRows()
+    {
+        QFile f(m_root->filePath(QStringLiteral("Dat000K/AFABevallasok.txt")));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        QHash<QString, QSet<QString>> out;
+        QString set;
+        static const QRegularExpression rowKey(QStringLiteral("^(\\d\\d)\\."));
+        for (const QByteArray &raw : f.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).remove(u'\r');
+            if (line.isEmpty()) continue;
+            if (!line.startsWith(u'\t') && !line.startsWith(u' ')) {
+                set = line.left(4) + (line.contains(QStringLiteral("Uniós")) ? QStringLiteral(" EU") : QString());
+                continue;
+            }
+            const auto m = rowKey.match(line.trimmed());
+            if (m.hasMatch()) out[set].insert(m.captured(1));
+        }
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<TestDataRoot>();
+        m_scope = std::make_unique<AppContextScope>(m_root->path());
+        m_db = std::make_unique<CompanyDatabase>();
+        QVERIFY2(m_db->open(m_root->filePath(QStringLiteral("Dat001/Mirovan.db")),
+                            m_root->filePath(QStringLiteral("Dat000K/Common.db"))),
+                 qPrintable(m_db->lastError().text));
+    }
+    void cleanup()
+    {
+        m_db.reset();
+        m_scope.reset();
+        m_root.reset();
+    }
+
+    // The template and the first company carry the current structure and data version, so
+    // opening them runs no upgrade step.
+    void versionsAreCurrent()
+    {
+        QCOMPARE(upgrade::schemaVersion(*m_db, QStringLiteral("main")), upgrade::latestSchemaVersion(schema::Location::Company));
+        QCOMPARE(upgrade::schemaVersion(*m_db, QStringLiteral("common")), upgrade::latestSchemaVersion(schema::Location::Common));
+        QCOMPARE(upgrade::storedDataVersion(*m_db), ProgramDataVersion());
+        for (const QString &folder : {QStringLiteral("Alap"), QStringLiteral("Dat001")}) {
+            TCegAdatok data(m_root->filePath(folder));
+            QVERIFY(QFile::exists(data.filePath()));
+            QVERIFY(data.Load());
+            QCOMPARE(data.Rec.AdatVerzio, ProgramDataVersion());
+            QCOMPARE(data.Rec.AdatBuild, ProgramBuild());
+        }
+    }
+
+    // The first company is the one the program falls back to: it opens with every table.
+    void firstCompanyOpens()
+    {
+        m_db.reset();
+        mv::ScriptedInteraction ui;
+        mv::setInteraction(&ui);
+        CurrentUserName() = QStringLiteral("TESZT");
+        TDGear gear;
+        appContext().dgear = &gear;
+        const bool opened = gear.OpenCompany(QStringLiteral("Dat001/"));
+        appContext().dgear = nullptr;
+        mv::setInteraction(nullptr);
+        QVERIFY2(opened, qPrintable(gear.lastOpenError()));
+        QVERIFY(!gear.isReadOnly());
+    }
+
+    void accountsThePartsAssume_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<int>("kind");
+        const QList<QPair<QString, int>> accounts = {
+            {"1", 0}, {"2", 0}, {"3", 0}, {"4", 0}, {"5", 0}, {"6", 0}, {"7", 0}, {"8", 0}, {"9", 0},
+            {"182", 0}, {"311", 1}, {"3111", 1}, {"381", 3}, {"3811", 3}, {"384", 4}, {"419", 0},
+            {"454", 2}, {"46", 0}, {"466", 6}, {"467", 5}, {"468", 7}, {"491", 0}, {"492", 0},
+            {"493", 0}, {"8141", 0}, {"8143", 0}, {"911", 0}, {"914", 0}, {"4543", 8}};
+        for (int year : {2003, 2004})
+            for (const auto &a : accounts)
+                QTest::addRow("%d %s", year, qPrintable(a.first)) << year << a.first << a.second;
+    }
+    void accountsThePartsAssume()
+    {
+        QFETCH(int, year);
+        QFETCH(QString, account);
+        QFETCH(int, kind);
+        const auto r = rows(QStringLiteral("SELECT KONTJELLEG, SZAMLANEV FROM main.SzlaTukor WHERE EV=? AND SZAMLASZAM=?"),
+                            {year, account});
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r[0][0].toInt(), kind);
+        QVERIFY(!r[0][1].toString().isEmpty());
+    }
+
+    // A node is exactly an account with sub-accounts; every account lies under its class.
+    void chartNodesAndClasses()
+    {
+        QCOMPARE(count(QStringLiteral(
+                     "SELECT count(*) FROM main.SzlaTukor a WHERE a.CSOMOPONT <> EXISTS (SELECT 1 FROM main.SzlaTukor b "
+                     "WHERE b.EV=a.EV AND length(b.SZAMLASZAM) > length(a.SZAMLASZAM) AND substr(b.SZAMLASZAM,1,length(a.SZAMLASZAM))=a.SZAMLASZAM)")),
+                 0);
+        QCOMPARE(count(QStringLiteral(
+                     "SELECT count(*) FROM main.SzlaTukor a WHERE NOT EXISTS (SELECT 1 FROM main.SzlaTukor b "
+                     "WHERE b.EV=a.EV AND b.SZAMLASZAM=substr(a.SZAMLASZAM,1,1))")),
+                 0);
+    }
+
+    // Every year has a journal of every kind, and every account its posting templates name
+    // is in that year's chart.
+    void journalsOfEveryKind()
+    {
+        for (int year : {2003, 2004}) {
+            QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT KEPTIPUS) FROM main.Naplok WHERE EV=? AND KEPTIPUS BETWEEN 0 AND 8"), {year}), 9);
+            QStringList columns{QStringLiteral("K_AFA_T"), QStringLiteral("K_AFA_K")};
+            for (int i = 1; i <= 5; ++i)
+                columns << QStringLiteral("TETEL%1_T").arg(i) << QStringLiteral("TETEL%1_K").arg(i);
+            for (const QString &c : columns) {
+                const int missing = count(QStringLiteral("SELECT count(*) FROM main.Naplok n WHERE n.EV=? AND n.%1<>'' AND NOT EXISTS "
+                                                         "(SELECT 1 FROM main.SzlaTukor s WHERE s.EV=n.EV AND s.SZAMLASZAM=n.%1)").arg(c),
+                                          {year});
+                QVERIFY2(missing == 0, qPrintable(QStringLiteral("%1 %2").arg(year).arg(c)));
+            }
+        }
+    }
+
+    void vatTypesTheYearRulesUse_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("rate");   // percent; 99: the rate is typed on the line
+        for (int year : {2003, 2004}) {
+            QTest::addRow("%d 101", year) << year << 101 << 25;
+            QTest::addRow("%d 111", year) << year << 111 << 0;
+            QTest::addRow("%d 201", year) << year << 201 << 25;
+            QTest::addRow("%d 217", year) << year << 217 << 25;
+        }
+        QTest::newRow("2003 middle rate") << 2003 << 102 << 12;
+        QTest::newRow("2004 middle rate") << 2004 << 102 << 15;
+        QTest::newRow("2004 low rate") << 2004 << 103 << 5;
+        QTest::newRow("2004 110") << 2004 << 110 << 99;
+        QTest::newRow("2004 211") << 2004 << 211 << 99;
+        QTest::newRow("2004 shop average") << 2004 << 108 << 25;
+        QTest::newRow("2004 tobacco") << 2004 << 213 << 25;
+        QTest::newRow("2004 apportion 1") << 2004 << 230 << 25;
+        QTest::newRow("2004 apportion 2") << 2004 << 231 << 25;
+        const QList<QPair<int, int>> eu = {{501, 25}, {508, 25}, {512, 0}, {601, 25}, {605, 25}, {612, 25},
+                                           {613, 25}, {630, 25}, {631, 25}, {632, 25}, {633, 25}};
+        for (const auto &t : eu)
+            QTest::addRow("2004 EU %d", t.first) << 2004 << t.first << t.second;
+    }
+    void vatTypesTheYearRulesUse()
+    {
+        QFETCH(int, year);
+        QFETCH(int, code);
+        QFETCH(int, rate);
+        const auto r = rows(QStringLiteral("SELECT AFASZAZ, SZOVEG FROM main.AFATipusok WHERE EV=? AND AFATIPUS=?"), {year, code});
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r[0][0].toLongLong(), qlonglong(rate) * 10000);
+        QVERIFY(!r[0][1].toString().isEmpty());
+    }
+
+    // Every return row a VAT type counts in is a row of that year's return (the EU one for
+    // the types of the EU rules), and the apportionment types count in the apportionment rows.
+    void vatTypeRowsAreReturnRows()
+    {
+        const auto sets = vatReturnRows();
+        QVERIFY(sets.contains(QStringLiteral("2003")));
+        QVERIFY(sets.contains(QStringLiteral("2004 EU")));
+        const auto types = rows(QStringLiteral("SELECT EV, AFATIPUS, BEVSOR1, BEVSOR2, BEVSOR3, BEVSOR4 FROM main.AFATipusok"));
+        QVERIFY(!types.isEmpty());
+        for (const QVariantList &t : types) {
+            const QString set = t[0].toString() + (t[1].toInt() >= 500 ? QStringLiteral(" EU") : QString());
+            for (int i = 2; i < 6; ++i) {
+                const QString code = t[i].toString();
+                if (code.isEmpty()) continue;
+                QVERIFY2(sets.value(set).contains(code),
+                         qPrintable(QStringLiteral("type %1/%2 row %3 not in %4").arg(t[0].toString(), t[1].toString(), code, set)));
+            }
+        }
+        QCOMPARE(rows(QStringLiteral("SELECT BEVSOR1 FROM main.AFATipusok WHERE EV=2004 AND AFATIPUS=230")).value(0).value(0).toString(), QStringLiteral("27"));
+        QCOMPARE(rows(QStringLiteral("SELECT BEVSOR1 FROM main.AFATipusok WHERE EV=2004 AND AFATIPUS=630")).value(0).value(0).toString(), QStringLiteral("45"));
+        QCOMPARE(rows(QStringLiteral("SELECT BEVSOR1 FROM main.AFATipusok WHERE EV=2004 AND AFATIPUS=631")).value(0).value(0).toString(), QStringLiteral("53"));
+    }
+
+    // Payment methods and partner kinds that the program relies on are built in (BELSO).
+    void builtInPaymentMethodsAndPartnerKinds()
+    {
+        const auto methods = rows(QStringLiteral("SELECT FIZETESMOD, SZOVEG FROM common.FizetesModok WHERE BELSO=1 ORDER BY FIZETESMOD"));
+        QVERIFY(methods.size() >= 2);
+        QCOMPARE(methods[0][0].toInt(), 0);   // a new partner's payment method
+        QCOMPARE(methods[1][1].toString(), QStringLiteral("Készpénz"));
+        const auto kinds = rows(QStringLiteral("SELECT JELLEG FROM main.PartnerJelleg WHERE BELSO=1 ORDER BY JELLEG"));
+        QVERIFY(kinds.size() >= 3);
+        QCOMPARE(kinds[0][0].toInt(), 0);     // a new partner's kind
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM main.PartnerJelleg WHERE SZOVEG=''")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM common.FizetesModok WHERE SZOVEG=''")), 0);
+    }
+
+    void countriesAndPostalCodes()
+    {
+        QCOMPARE(rows(QStringLiteral("SELECT ORSZAG FROM common.Orszagok WHERE ORSZAGKOD='HU'")).value(0).value(0).toString(),
+                 QStringLiteral("Magyarország"));
+        for (int district = 1; district <= 23; ++district)
+            QVERIFY2(count(QStringLiteral("SELECT count(*) FROM common.Helysegek WHERE IRSZ LIKE ? AND HELYSEG LIKE 'Budapest%'"),
+                           {QStringLiteral("1%1_").arg(district, 2, 10, QChar(u'0'))}) > 0,
+                     qPrintable(QString::number(district)));
+        const QStringList seats = {"Debrecen", "Miskolc", "Szeged", "Pécs", "Győr", "Nyíregyháza", "Kecskemét",
+                                   "Székesfehérvár", "Szombathely", "Szolnok", "Tatabánya", "Kaposvár", "Békéscsaba",
+                                   "Veszprém", "Zalaegerszeg", "Eger", "Szekszárd", "Salgótarján"};
+        for (const QString &seat : seats)
+            QVERIFY2(count(QStringLiteral("SELECT count(*) FROM common.Helysegek WHERE HELYSEG=?"), {seat}) > 0, qPrintable(seat));
+    }
+
+    // The base rates run forward in time with one positive rate per date.
+    void baseRates()
+    {
+        const auto r = rows(QStringLiteral("SELECT IDOPONT, ALAPKAMAT FROM main.AlapKamatok ORDER BY rowid"));
+        QVERIFY(r.size() > 10);
+        for (int i = 0; i < r.size(); ++i) {
+            QVERIFY(r[i][1].toLongLong() > 0);
+            if (i > 0) QVERIFY(r[i][0].toString() > r[i - 1][0].toString());
+        }
+        QCOMPARE(rows(QStringLiteral("SELECT ALAPKAMAT FROM main.AlapKamatok WHERE IDOPONT='2004-12-21'")).value(0).value(0).toLongLong(),
+                 qlonglong(95000));
+    }
+
+    // The shipped economic events and transfer templates post to accounts of the chart.
+    void templatesPostToChartAccounts()
+    {
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM main.GKodSorok")) > 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM main.GKodSorok g WHERE NOT EXISTS (SELECT 1 FROM main.SzlaTukor s WHERE s.EV=2004 AND s.SZAMLASZAM=g.TARTOZIK) "
+                                      "OR NOT EXISTS (SELECT 1 FROM main.SzlaTukor s WHERE s.EV=2004 AND s.SZAMLASZAM=g.KOVETEL)")),
+                 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM main.GKodSorok g WHERE NOT EXISTS (SELECT 1 FROM main.GKodFejek f WHERE f.GKOD=g.GKOD)")), 0);
+        for (const QString &c : {QStringLiteral("MIT"), QStringLiteral("MIRE"), QStringLiteral("NYERESEG"), QStringLiteral("VESZTESEG")})
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM main.AKodSorok a WHERE a.%1<>'' AND NOT EXISTS "
+                                          "(SELECT 1 FROM main.SzlaTukor s WHERE s.EV=2004 AND s.SZAMLASZAM=a.%1)").arg(c)),
+                     0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTemplate)
+#include "tst_template.moc"
