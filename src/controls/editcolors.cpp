@@ -50,8 +50,9 @@ bool TEditColorizer::eventFilter(QObject *watched, QEvent *event)
     if (!field) return false;
     if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
     const auto reason = static_cast<QFocusEvent *>(event)->reason();
-    // A window switch or a pop-up leaves the field as it is.
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+    // A window switch or a pop-up does not leave the field.
+    if (event->type() == QEvent::FocusOut && (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason))
+        return false;
     if (event->type() == QEvent::FocusIn) {
         SetEditColor(field, FocusEditColor());
     } else {

@@ -82,7 +82,9 @@ void TLineEditBase::cutSelection()
 void TLineEditBase::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
-    if (!isFieldChange(e)) return;
+    // Coming back from another window is no new entry; the first focus of a window is.
+    if (m_inField) return;
+    m_inField = true;
     entryHandling(e);
     if (m_autoSelect && e->reason() != Qt::MouseFocusReason) selectAll();
     emit entered();
@@ -91,7 +93,8 @@ void TLineEditBase::focusInEvent(QFocusEvent *e)
 void TLineEditBase::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    if (!isFieldChange(e)) return;
+    if (!isFieldChange(e) || !m_inField) return;
+    m_inField = false;
     exitHandling(e);
     emit exited();
 }

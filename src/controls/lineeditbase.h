@@ -76,4 +76,5 @@ protected:
 
 private:
     bool m_autoSelect = true;
+    bool m_inField = false;   // entered and not yet left (a window switch does not leave)
 };
