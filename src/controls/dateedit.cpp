@@ -135,7 +135,8 @@ void TDateEdit::exitHandling(QFocusEvent *)
     // The typed text is kept; the focus comes back once the focus change has finished.
     QPointer<TDateEdit> self(this);
     QTimer::singleShot(0, this, [self, pos] {
-        if (!self) return;
+        // A form that closed meanwhile (cancelled) has nothing to correct.
+        if (!self || !self->isVisible()) return;
         self->setFocus(Qt::OtherFocusReason);
         self->setSelection(pos, 1);
         self->reportInvalid();

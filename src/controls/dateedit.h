@@ -39,6 +39,7 @@ public:
     void UpdateDateText();
     // Takes a typed (modified) text into the value now. False when it is not a date: the error
     // is reported, the focus and the caret go to the part that failed, the value stays.
+    // A form that stores on a key or button calls it first.
     bool CommitEdit();
 
     QSize sizeHint() const override;
