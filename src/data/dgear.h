@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TCegAdatok;
@@ -77,15 +78,17 @@ public:
     bool UpgradeStructure();
     bool UpgradeDataVersion();
 
-    // Data repairs (each in its own transaction; a Log receives a report when given).
-    void FixVatReturnRowCodes(QStringList *Log);
-    // False when cancelled or failed; nothing is repaired then.
+    // Data repairs. Each runs in its own transaction (nested in the caller's, when there is
+    // one) and returns false when it changed nothing because it failed: a row it had to
+    // change is in edit by another user (message 9001), or the database refused a write.
+    // A Log receives the report of the service functions when given.
+    bool FixVatReturnRowCodes(QStringList *Log);
     bool CheckForeignCurrencyVouchers(QStringList *Log, bool Repair);
-    void CopyTemplateVatTypes2004();
-    void AddVatTypes632And633();
-    void AddTemplateVatType(int Code);
-    void CopyLinkedVoucherPartners();
-    void RecomputeSelfAssessedFlags();
+    bool CopyTemplateVatTypes2004();
+    bool AddVatTypes632And633();
+    bool AddTemplateVatType(int Code);
+    bool CopyLinkedVoucherPartners();
+    bool RecomputeSelfAssessedFlags();
 
     mvdata::CompanyDatabase &database() { return m_db; }
     // Why the last OpenCompany failed (also sent as an event note).
@@ -124,14 +127,53 @@ private:
     bool ensureLateTable(const QString &tableName);
     bool openDatabase(const QString &folder);
     void failOpen(const QString &reason);
+    // The template company attached read-only as "tpl" (outside transactions; counted).
+    bool attachTemplate();
+    void detachTemplate();
+    // Live rows among `rowIds` of a company table that another session holds in edit
+    // state; the first one's row id, or 0.
+    qint64 firstLeasedRow(const QString &tableName, const QList<qint64> &rowIds);
+    // Runs one repair in its own transaction; a locked-row message and the repair's notes
+    // wait until the transaction has ended (no dialog while the database is held).
+    bool runRepair(const std::function<bool()> &work);
+    void queueNote(const QString &note);
+    void finishDeferred(bool committed);
+    // The data-version steps that are not repairs of their own.
+    bool recomputePayableAmounts();
+    bool setVatTypeRates2004();
+    bool refreshAccountNodeFlags();
+    bool fixPostingLineCurrencies();
+    bool fixVatType612();
+    bool refreshNoteTemplates();
+    // Updates rows of a company table by row id (values in column order), in the caller's
+    // transaction; false when one is leased by another session (9001 with the detail the
+    // callback gives for that row) or a write fails.
+    bool updateRows(const QString &tableName, const QStringList &columns,
+                    const QList<QPair<qint64, QVariantList>> &rows,
+                    const std::function<QString(qint64 rowId)> &lockedDetail);
 
     mvdata::CompanyDatabase m_db;
     std::unique_ptr<TCegAdatok> m_companyData;
     QString m_dataFolder = QStringLiteral("./");
+    QString m_openingFolder;
+    QString m_openingPath;
+    int m_templateAttached = 0;
+    QString m_lockedDetail;          // 9001 to show once the transaction has ended
+    QStringList m_pendingNotes;      // notes of uncommitted work
     bool m_open = false;
     bool m_exclusive = false;
     QString m_lastOpenError;
 };
+
+// Removes saved-list files that no list-kind INI of the company's "ListaMentesek/" folder
+// names any more (companyFolder: the company's full path, ending in "/").
+void CleanSavedLists(const QString &companyFolder);
+void CleanSavedListFolder(const QString &Folder, const QString &IniName);
+
+// Makes a new company in Folder (relative to the data root, "Dat002/") from the template
+// company "Alap/": its database copied with the online backup API, its other files copied.
+// False (nothing left behind) when the folder already holds a company or a copy fails.
+bool CreateCompanyFromTemplate(const QString &Folder, QString *error = nullptr);
 
 // The data module of the current application context (nullptr when none was made).
 TDGear *DGear();

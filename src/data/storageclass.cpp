@@ -111,20 +111,23 @@ bool TStorageClass::beginWrite(bool inPlace)
 
 void TStorageClass::setStr(int column, const QString &value, int width)
 {
-    m_dataSet->setValue(m_positions[column], value.size() > width ? value.left(width) : value);
+    setText(column, value.size() > width ? value.left(width) : value);
 }
 
-void TStorageClass::setText(int column, const QString &value) { m_dataSet->setValue(m_positions[column], value); }
+void TStorageClass::setText(int column, const QString &value)
+{
+    m_dataSet->setStoredValue(m_positions[column], value.isNull() ? QStringLiteral("") : value);
+}
 
-void TStorageClass::setInt(int column, qint64 value) { m_dataSet->setValue(m_positions[column], value); }
+void TStorageClass::setInt(int column, qint64 value) { m_dataSet->setStoredValue(m_positions[column], qlonglong(value)); }
 
-void TStorageClass::setMoney(int column, Money value) { m_dataSet->setValue(m_positions[column], qint64(value.units())); }
+void TStorageClass::setMoney(int column, Money value) { m_dataSet->setStoredValue(m_positions[column], qlonglong(value.units())); }
 
-void TStorageClass::setDate(int column, const QDate &value) { m_dataSet->setValue(m_positions[column], dateToSql(value)); }
+void TStorageClass::setDate(int column, const QDate &value) { m_dataSet->setStoredValue(m_positions[column], dateToSql(value)); }
 
-void TStorageClass::setBool(int column, bool value) { m_dataSet->setValue(m_positions[column], value ? 1 : 0); }
+void TStorageClass::setBool(int column, bool value) { m_dataSet->setStoredValue(m_positions[column], qlonglong(value ? 1 : 0)); }
 
-void TStorageClass::setReal(int column, double value) { m_dataSet->setValue(m_positions[column], value); }
+void TStorageClass::setReal(int column, double value) { m_dataSet->setStoredValue(m_positions[column], value); }
 
 bool TStorageClass::endWrite(bool setModified)
 {

@@ -2,6 +2,7 @@
 #include "data/schema.h"
 
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -72,7 +73,7 @@ int primaryCode(const QSqlError &e)
 
 QString dateToSql(const QDate &date)
 {
-    if (!date.isValid()) return QString();
+    if (!date.isValid()) return QStringLiteral("");
     char buf[11];
     int y = date.year(), m = date.month(), d = date.day();
     buf[0] = char('0' + (y / 1000) % 10); buf[1] = char('0' + (y / 100) % 10);
@@ -95,6 +96,144 @@ QDate dateFromSql(const QVariant &value)
     if (p[4] != u'-' || p[7] != u'-') return QDate();
     return QDate(dig(0) * 1000 + dig(1) * 100 + dig(2) * 10 + dig(3), dig(5) * 10 + dig(6), dig(8) * 10 + dig(9));
 }
+
+// ---------------------------------------------------------------------------------------
+
+SqlStatement::~SqlStatement() { sqlite3_finalize(m_stmt); }
+
+void SqlStatement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+void SqlStatement::bind(int index, const QVariant &value)
+{
+    const int i = index + 1;
+    switch (value.typeId()) {
+    case QMetaType::LongLong: sqlite3_bind_int64(m_stmt, i, value.toLongLong()); return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::Bool:
+    case QMetaType::ULongLong: sqlite3_bind_int64(m_stmt, i, value.toLongLong()); return;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_bind_double(m_stmt, i, value.toDouble()); return;
+    case QMetaType::QString: {
+        const QString *s = static_cast<const QString *>(value.constData());
+        // An empty text is stored as an empty text, never as NULL.
+        static const char16_t empty[] = u"";
+        const void *data = s->isEmpty() ? static_cast<const void *>(empty) : static_cast<const void *>(s->utf16());
+        sqlite3_bind_text16(m_stmt, i, data, int(s->size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate: {
+        const QByteArray d = dateToSql(value.toDate()).toLatin1();
+        sqlite3_bind_text(m_stmt, i, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        sqlite3_bind_blob(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default:
+        if (!value.isValid() || value.isNull()) {
+            sqlite3_bind_null(m_stmt, i);
+            return;
+        }
+        const QString s = value.toString();
+        sqlite3_bind_text16(m_stmt, i, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+}
+
+void SqlStatement::bindAll(const QVariantList &values, int from)
+{
+    for (int k = 0; k < values.size(); ++k) bind(from + k, values[k]);
+}
+
+int SqlStatement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return 1;
+    if (rc == SQLITE_DONE) return 0;
+    return -1;
+}
+
+bool SqlStatement::run(const QVariantList &values)
+{
+    reset();
+    bindAll(values);
+    const int rc = step();
+    sqlite3_reset(m_stmt);
+    return rc >= 0;
+}
+
+int SqlStatement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+qint64 SqlStatement::columnInt(int index) const { return sqlite3_column_int64(m_stmt, index); }
+
+QVariant SqlStatement::column(int index) const
+{
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_stmt, index)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, index));
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, index)), sqlite3_column_bytes(m_stmt, index));
+    default: {
+        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
+        const int n = sqlite3_column_bytes(m_stmt, index);
+        return n == 0 ? QVariant(QStringLiteral("")) : QVariant(QString::fromUtf8(p, n));
+    }
+    }
+}
+
+void SqlStatement::readRow(int from, int n, QVariant *out, TextCache *cache) const
+{
+    if (cache && cache->values.size() != n) {
+        cache->values.resize(n);
+        cache->bytes.resize(n);
+    }
+    for (int c = 0; c < n; ++c) {
+        const int col = from + c;
+        const int type = sqlite3_column_type(m_stmt, col);
+        if (type == SQLITE_INTEGER) {
+            out[c] = QVariant(qlonglong(sqlite3_column_int64(m_stmt, col)));
+        } else if (type == SQLITE_TEXT) {
+            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+            const int len = sqlite3_column_bytes(m_stmt, col);
+            if (len == 0) {
+                out[c] = QVariant(QStringLiteral(""));
+            } else if (!cache) {
+                out[c] = QVariant(QString::fromUtf8(p, len));
+            } else {
+                // Neighbouring rows repeat their texts (the key, codes, currencies): share them.
+                QByteArray &last = cache->bytes[c];
+                if (last.size() == len && memcmp(last.constData(), p, size_t(len)) == 0) {
+                    out[c] = cache->values[c];
+                } else {
+                    last = QByteArray(p, len);
+                    out[c] = cache->values[c] = QVariant(QString::fromUtf8(p, len));
+                }
+            }
+        } else {
+            out[c] = column(col);
+        }
+    }
+}
+
+qint64 SqlStatement::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
+int SqlStatement::changes() const { return sqlite3_changes(m_db); }
+
+int SqlStatement::errorCode() const { return sqlite3_errcode(m_db); }
+
+QString SqlStatement::errorText() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
 
 // ---------------------------------------------------------------------------------------
 
@@ -242,6 +381,7 @@ void CompanyDatabase::close()
     m_mainLeases.reset();
     m_commonLeases.reset();
     m_prepared.clear();
+    dropStatements();
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -291,6 +431,24 @@ bool CompanyDatabase::tableExists(const schema::Table &table)
                             .arg(sn),
                         {table.name}, &ok);
     return ok && n.toInt() > 0;
+}
+
+QHash<QString, QStringList> CompanyDatabase::tableColumns(const QString &schemaName)
+{
+    QHash<QString, QStringList> out;
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT m.name, p.name FROM %1.sqlite_master AS m, pragma_table_info(m.name, ?) AS p "
+                             "WHERE m.type='table' ORDER BY m.name, p.cid")
+                  .arg(schemaName));
+    q.addBindValue(schemaName);
+    ++m_statements;
+    if (!q.exec()) {
+        m_error = errorOf(q);
+        return out;
+    }
+    while (q.next()) out[q.value(0).toString().toUpper()] << q.value(1).toString().toUpper();
+    return out;
 }
 
 QStringList CompanyDatabase::columnsOf(const QString &schemaName, const QString &tableName)
@@ -453,6 +611,79 @@ void CompanyDatabase::rollback()
             m_rollbackOnly = true;
     }
     m_error = keep;
+}
+
+bool CompanyDatabase::backupTo(const QString &targetPath, const QString &schemaName)
+{
+    if (QFileInfo::exists(targetPath)) {
+        setError(DataErrorKind::Sql, QStringLiteral("%1 already exists").arg(targetPath));
+        return false;
+    }
+    sqlite3 *src = handleOf(connection());
+    if (!src) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("database not open"));
+        return false;
+    }
+    sqlite3 *dst = nullptr;
+    const QByteArray target = QFile::encodeName(targetPath);
+    if (sqlite3_open_v2(target.constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        setError(DataErrorKind::Sql, QString::fromUtf8(sqlite3_errmsg(dst)));
+        sqlite3_close(dst);
+        return false;
+    }
+    sqlite3_busy_timeout(dst, BusyTimeoutMs);
+    const QByteArray from = schemaName.toUtf8();
+    sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, from.constData());
+    int rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(dst);
+    if (b) sqlite3_backup_finish(b);
+    bool ok = rc == SQLITE_DONE;
+    if (!ok) setError(DataErrorKind::Sql, QString::fromUtf8(sqlite3_errmsg(dst)));
+    if (ok) sqlite3_exec(dst, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_close(dst);
+    if (!ok) QFile::remove(targetPath);
+    return ok;
+}
+
+void CompanyDatabase::dropStatements()
+{
+    qDeleteAll(m_cachedStatements);
+    m_cachedStatements.clear();
+    ++m_generation;
+}
+
+SqlStatement *CompanyDatabase::statement(const QString &sql)
+{
+    auto it = m_cachedStatements.constFind(sql);
+    if (it != m_cachedStatements.constEnd()) return it.value();
+    sqlite3 *h = handleOf(connection());
+    if (!h) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("database not open"));
+        return nullptr;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(h, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        setError(DataErrorKind::Sql, QString::fromUtf8(sqlite3_errmsg(h)));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    auto *s = new SqlStatement(h, stmt);
+    m_cachedStatements.insert(sql, s);
+    return s;
+}
+
+DataError CompanyDatabase::errorOf(const SqlStatement &statement) const
+{
+    DataError d;
+    d.text = statement.errorText();
+    switch (statement.errorCode() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: d.kind = DataErrorKind::Busy; break;
+    case SQLITE_CONSTRAINT: d.kind = DataErrorKind::Constraint; break;
+    case SQLITE_READONLY: d.kind = DataErrorKind::ReadOnly; break;
+    default: d.kind = d.text.contains(QLatin1String("query_only")) ? DataErrorKind::ReadOnly : DataErrorKind::Sql;
+    }
+    return d;
 }
 
 LeaseRegistry *CompanyDatabase::leases(const QString &schemaName)

@@ -11,13 +11,58 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QHash>
+#include <QVector>
 
 #include <memory>
 #include <unordered_map>
 
 namespace schema { struct Table; enum class Location; }
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace mvdata {
+
+// The texts of the row read last, by column: a text that repeats in the next row shares them.
+struct TextCache {
+    QVector<QByteArray> bytes;
+    QVector<QVariant> values;
+};
+
+// A statement prepared directly on the connection's SQLite handle: the cursors' block reads
+// and the record writes run through it, without a QVariant round trip per value in the
+// driver. The SQL text is the same portable text the rest of the layer uses.
+class SqlStatement {
+public:
+    SqlStatement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+    ~SqlStatement();
+    SqlStatement(const SqlStatement &) = delete;
+    SqlStatement &operator=(const SqlStatement &) = delete;
+
+    // Ready for new values (the previous run's row and values dropped).
+    void reset();
+    // Binds a value in stored form (0-based position).
+    void bind(int index, const QVariant &value);
+    void bindAll(const QVariantList &values, int from = 0);
+    // One step: 1 a row, 0 done, -1 an error (errorCode / errorText).
+    int step();
+    // A whole statement without rows: reset, bind, step; true when it ran.
+    bool run(const QVariantList &values);
+    int columnCount() const;
+    QVariant column(int index) const;
+    qint64 columnInt(int index) const;
+    // Columns [from, from + n) into out. A text equal to the same column of the row read
+    // before (cache) shares its string instead of making a new one.
+    void readRow(int from, int n, QVariant *out, TextCache *cache) const;
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    int errorCode() const;
+    QString errorText() const;
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt;
+};
 
 // What went wrong in the data layer, for callers that decide on the kind of failure.
 enum class DataErrorKind {
@@ -75,6 +120,9 @@ public:
     static QString qualifiedName(const schema::Table &table);
     // Whether the table exists in its database.
     bool tableExists(const schema::Table &table);
+    // Every table of a database with its column names (upper case), by table name (upper
+    // case); one query for all.
+    QHash<QString, QStringList> tableColumns(const QString &schemaName);
     // Column names of an existing table (upper case), in their stored order.
     QStringList columnsOf(const QString &schemaName, const QString &tableName);
 
@@ -85,6 +133,14 @@ public:
     // A prepared statement kept for the connection's lifetime (reused by the cursors and
     // record writes). The returned query is reset; bind and exec it, then finish() it.
     QSqlQuery &prepared(const QString &sql, bool *ok = nullptr);
+
+    // A statement on the SQLite handle, prepared once per connection and kept; reset before
+    // use. nullptr (lastError) when it does not prepare.
+    SqlStatement *statement(const QString &sql);
+    // Changes at every open and close: statements taken before are gone.
+    quint64 generation() const { return m_generation; }
+    // The error of a failed statement.
+    DataError errorOf(const SqlStatement &statement) const;
 
     // Transactions nest: the outermost is BEGIN IMMEDIATE ... COMMIT, inner ones savepoints.
     // Prefer the Transaction guard below.
@@ -107,6 +163,10 @@ public:
     qint64 statementCount() const { return m_statements; }
     void countStatement() { ++m_statements; }
 
+    // Copies a database of the connection ("main" or "common") into a new file with the
+    // online backup API (safe while others use it). False when the target exists.
+    bool backupTo(const QString &targetPath, const QString &schemaName = QStringLiteral("main"));
+
     // The directory of the database files.
     QString companyFolder() const;
 
@@ -124,6 +184,9 @@ private:
     DataError m_error;
     qint64 m_statements = 0;
     std::unordered_map<std::string, std::unique_ptr<QSqlQuery>> m_prepared;
+    QHash<QString, SqlStatement *> m_cachedStatements;
+    quint64 m_generation = 0;
+    void dropStatements();
     std::unique_ptr<LeaseRegistry> m_mainLeases;
     std::unique_ptr<LeaseRegistry> m_commonLeases;
 };

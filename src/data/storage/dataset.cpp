@@ -66,6 +66,14 @@ bool DataSet::setValue(int index, const QVariant &v)
     return true;
 }
 
+bool DataSet::setStoredValue(int index, const QVariant &v)
+{
+    if ((m_state != DataSetState::Edit && m_state != DataSetState::Insert) || index < 0 || index >= m_row.size())
+        return setValue(index, v);
+    m_row[index] = v;
+    return true;
+}
+
 bool DataSet::setValue(const QString &name, const QVariant &v)
 {
     int i = fieldIndex(name);

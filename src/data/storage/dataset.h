@@ -77,6 +77,8 @@ public:
     // Values are stored as the database keeps them (see Filter::sqlValue).
     bool setValue(int index, const QVariant &value);
     bool setValue(const QString &name, const QVariant &value);
+    // The same for a value already in stored form (the record classes' typed setters).
+    bool setStoredValue(int index, const QVariant &value);
 
     // ---- editing
     // Edit state on the current row (for a table: takes the row's lease). False when the

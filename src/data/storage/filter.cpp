@@ -17,6 +17,9 @@ QString escapeLike(const QString &text)
 QVariant Filter::sqlValue(const QVariant &value)
 {
     switch (value.typeId()) {
+    case QMetaType::QString:
+        // A null text would be stored as NULL; the tables keep empty texts.
+        return value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
     case QMetaType::QDate: return dateToSql(value.toDate());
     case QMetaType::Bool: return value.toBool() ? 1 : 0;
     default: break;

@@ -43,6 +43,10 @@ bool Table::prepareSql()
     m_selectList = QStringLiteral("rowid, ") + names.join(QStringLiteral(", "));
     m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_qualified, names.join(u','), marks.join(u','));
     m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(m_qualified, sets.join(u','));
+    m_byIdSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(m_selectList, m_qualified);
+    m_clearedRow.resize(m_def->fields.size());
+    for (int i = 0; i < m_def->fields.size(); ++i)
+        m_clearedRow[i] = Filter::sqlValue(schema::clearedValue(m_def->fields[i]));
 
     // Order: the index fields, then rowid, so that every row has a unique position.
     m_orderColumns.clear();
@@ -142,13 +146,13 @@ bool Table::open()
         return false;
     }
     if (!prepareSql()) return false;
-    if (!m_db->tableExists(*m_def)) {
-        setError(DataErrorKind::NotOpen, QStringLiteral("missing table %1").arg(m_def->name));
-        return false;
-    }
     m_state = DataSetState::Browse;
     if (!first() && m_error.isError()) {
+        // A table the database does not have cannot be opened.
+        if (m_error.text.contains(QLatin1String("no such table"))) m_error.kind = DataErrorKind::NotOpen;
+        const DataError e = m_error;
         close();
+        m_error = e;
         return false;
     }
     return true;
@@ -212,56 +216,46 @@ bool Table::fetch(Dir dir, const Row *from, int n, std::deque<Row> &out)
     if (!conds.isEmpty()) sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY ") + (dir == Dir::Forward ? m_orderAsc : m_orderDescSql) + QStringLiteral(" LIMIT ?");
     binds << n;
+    return readRows(sql, binds, out, dir == Dir::Backward);
+}
 
-    bool prepOk = false;
-    QSqlQuery &q = m_db->prepared(sql, &prepOk);
-    if (!prepOk) {
+bool Table::readRows(const QString &sql, const QVariantList &binds, std::deque<Row> &out, bool reversed)
+{
+    SqlStatement *st = m_db->statement(sql);
+    if (!st) {
         setErrorFrom(m_db->lastError());
         return false;
     }
-    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
+    st->reset();
+    st->bindAll(binds);
     m_db->countStatement();
-    if (!q.exec()) {
-        setErrorFrom(m_db->errorOf(q));
-        return false;
-    }
     const int cols = fieldCount();
-    while (q.next()) {
+    TextCache cache;
+    int rc;
+    while ((rc = st->step()) == 1) {
         Row r;
-        r.rowId = q.value(0).toLongLong();
+        r.rowId = st->columnInt(0);
         r.values.resize(cols);
-        QVariant *v = r.values.data();
-        for (int c = 0; c < cols; ++c) v[c] = q.value(c + 1);
+        st->readRow(1, cols, r.values.data(), &cache);
         out.push_back(std::move(r));
     }
-    q.finish();
-    if (dir == Dir::Backward) std::reverse(out.begin(), out.end());
+    if (rc < 0) {
+        setErrorFrom(m_db->errorOf(*st));
+        st->reset();
+        out.clear();
+        return false;
+    }
+    st->reset();
+    if (reversed) std::reverse(out.begin(), out.end());
     return true;
 }
 
 bool Table::loadRowById(qint64 rowId, Row &out)
 {
-    bool prepOk = false;
-    QSqlQuery &q = m_db->prepared(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(m_selectList, m_qualified), &prepOk);
-    if (!prepOk) {
-        setErrorFrom(m_db->lastError());
-        return false;
-    }
-    q.bindValue(0, rowId);
-    m_db->countStatement();
-    if (!q.exec()) {
-        setErrorFrom(m_db->errorOf(q));
-        return false;
-    }
-    bool found = q.next();
-    if (found) {
-        out.rowId = q.value(0).toLongLong();
-        const int cols = fieldCount();
-        out.values.resize(cols);
-        for (int c = 0; c < cols; ++c) out.values[c] = q.value(c + 1);
-    }
-    q.finish();
-    return found;
+    std::deque<Row> rows;
+    if (!readRows(m_byIdSql, {rowId}, rows, false) || rows.empty()) return false;
+    out = std::move(rows.front());
+    return true;
 }
 
 void Table::setCurrent(int i)
@@ -279,10 +273,10 @@ bool Table::first()
     clearError();
     m_blockSize = FirstBlock;
     std::deque<Row> rows;
-    if (!fetch(Dir::Forward, nullptr, m_blockSize, rows)) return false;
+    const bool fetched = fetch(Dir::Forward, nullptr, m_blockSize, rows);
     clearBlock();
     m_bof = true;
-    if (rows.empty()) {
+    if (!fetched || rows.empty()) {
         m_eof = true;
         m_hasRow = false;
         m_rowId = 0;
@@ -304,10 +298,10 @@ bool Table::last()
     clearError();
     m_blockSize = FirstBlock;
     std::deque<Row> rows;
-    if (!fetch(Dir::Backward, nullptr, m_blockSize, rows)) return false;
+    const bool fetched = fetch(Dir::Backward, nullptr, m_blockSize, rows);
     clearBlock();
     m_eof = true;
-    if (rows.empty()) {
+    if (!fetched || rows.empty()) {
         m_bof = true;
         m_hasRow = false;
         m_rowId = 0;
@@ -457,10 +451,8 @@ bool Table::append()
     clearError();
     if (!checkBrowseMode()) return false;
     if (!ensureWritable()) return false;
-    QVector<QVariant> row(m_def->fields.size());
-    for (int i = 0; i < m_def->fields.size(); ++i) row[i] = Filter::sqlValue(schema::clearedValue(m_def->fields[i]));
     m_saved = m_row;
-    m_row = std::move(row);
+    m_row = m_clearedRow;
     m_state = DataSetState::Insert;
     return true;
 }
@@ -479,21 +471,22 @@ bool Table::post()
     }
     const int cols = fieldCount();
     if (m_state == DataSetState::Insert) {
-        bool ok = false;
-        QSqlQuery &q = m_db->prepared(m_insertSql, &ok);
-        if (!ok) {
+        SqlStatement *st = m_db->statement(m_insertSql);
+        if (!st) {
             setErrorFrom(m_db->lastError());
             return false;
         }
-        for (int c = 0; c < cols; ++c) q.bindValue(c, m_row[c]);
+        st->reset();
+        for (int c = 0; c < cols; ++c) st->bind(c, m_row[c]);
         m_db->countStatement();
-        if (!q.exec()) {
-            setErrorFrom(m_db->errorOf(q));
+        if (st->step() < 0) {
+            setErrorFrom(m_db->errorOf(*st));
+            st->reset();
             return false;
         }
+        st->reset();
         Row r;
-        r.rowId = q.lastInsertId().toLongLong();
-        q.finish();
+        r.rowId = st->lastInsertRowId();
         r.values = m_row;
         clearBlock();
         m_block.push_back(std::move(r));
@@ -509,21 +502,22 @@ bool Table::post()
         setErrorFrom(m_db->lastError());
         return false;
     }
-    bool ok = false;
-    QSqlQuery &q = m_db->prepared(m_updateSql, &ok);
-    if (!ok) {
+    SqlStatement *st = m_db->statement(m_updateSql);
+    if (!st) {
         setErrorFrom(m_db->lastError());
         return false;
     }
-    for (int c = 0; c < cols; ++c) q.bindValue(c, m_row[c]);
-    q.bindValue(cols, m_rowId);
+    st->reset();
+    for (int c = 0; c < cols; ++c) st->bind(c, m_row[c]);
+    st->bind(cols, m_rowId);
     m_db->countStatement();
-    if (!q.exec()) {
-        setErrorFrom(m_db->errorOf(q));
+    if (st->step() < 0) {
+        setErrorFrom(m_db->errorOf(*st));
+        st->reset();
         return false;
     }
-    const int affected = q.numRowsAffected();
-    q.finish();
+    const int affected = st->changes();
+    st->reset();
     if (affected != 1) {
         setError(DataErrorKind::RowGone, QStringLiteral("the row was deleted by another user"));
         return false;
@@ -772,30 +766,10 @@ bool Table::locate(const QString &fields, const QVariantList &values, LocateOpti
     }
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
                       .arg(m_selectList, m_qualified, conds.join(QStringLiteral(" AND ")), m_orderAsc);
-    bool prepOk = false;
-    QSqlQuery &q = m_db->prepared(sql, &prepOk);
-    if (!prepOk) {
-        setErrorFrom(m_db->lastError());
-        return false;
-    }
-    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
-    m_db->countStatement();
-    if (!q.exec()) {
-        setErrorFrom(m_db->errorOf(q));
-        return false;
-    }
-    if (!q.next()) {
-        q.finish();
-        return false;
-    }
-    Row r;
-    r.rowId = q.value(0).toLongLong();
-    const int cols = fieldCount();
-    r.values.resize(cols);
-    for (int c = 0; c < cols; ++c) r.values[c] = q.value(c + 1);
-    q.finish();
+    std::deque<Row> rows;
+    if (!readRows(sql, binds, rows, false) || rows.empty()) return false;
     clearBlock();
-    m_block.push_back(std::move(r));
+    m_block.push_back(std::move(rows.front()));
     setCurrent(0);
     m_eof = m_bof = false;
     m_blockSize = FirstBlock;

@@ -73,6 +73,7 @@ private:
     // order; from == nullptr starts at the beginning / end.
     bool fetch(Dir dir, const Row *from, int n, std::deque<Row> &out);
     bool loadRowById(qint64 rowId, Row &out);
+    bool readRows(const QString &sql, const QVariantList &binds, std::deque<Row> &out, bool reversed);
     void setCurrent(int indexInBlock);
     void clearBlock();
     bool ensureWritable();
@@ -94,7 +95,8 @@ private:
     QString m_selectList;            // rowid, columns
     QString m_orderAsc, m_orderDescSql;
     QString m_keyTuple;              // (k1, k2, rowid)
-    QString m_insertSql, m_updateSql;
+    QString m_insertSql, m_updateSql, m_byIdSql;
+    QVector<QVariant> m_clearedRow;  // a new row's values
 
     std::deque<Row> m_block;         // rows around the current one, in order
     int m_pos = -1;                  // current row in m_block

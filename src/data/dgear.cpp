@@ -1,0 +1,485 @@
+#include "data/dgear.h"
+#include "data/cegadatok.h"
+#include "data/evadatok.h"
+#include "data/schema.h"
+#include "data/upgrade.h"
+#include "shell/appcontext.h"
+#include "shell/messagecatalogue.h"
+#include "shell/messages.h"
+#include "shell/notifier.h"
+#include "shell/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QThread>
+#include <QUrl>
+
+using namespace mvdata;
+
+namespace {
+
+void sendNote(const QString &note) { CastEventNote(note.left(255)); }
+
+QString normaliseFolder(QString folder)
+{
+    folder.replace(u'\\', u'/');
+    folder += u'/';
+    while (folder.contains(QStringLiteral("//"))) folder.replace(QStringLiteral("//"), QStringLiteral("/"));
+    return folder;
+}
+
+// A folder given from outside must stay under the data root.
+bool staysUnderRoot(const QString &folder)
+{
+    if (QDir::isAbsolutePath(folder)) return false;
+    const QString clean = QDir::cleanPath(folder);
+    return !(clean == u".." || clean.startsWith(QStringLiteral("../")));
+}
+
+} // namespace
+
+TDGear::TDGear()
+    : DB_Partnerek(&m_db, QStringLiteral("PartnerTorzs")),
+      DB_Orszagok(&m_db, QStringLiteral("Orszagok")),
+      DB_Devizak(&m_db, QStringLiteral("Devizak")),
+      DB_PartnerJelleg(&m_db, QStringLiteral("PartnerJelleg")),
+      DB_Helysegek(&m_db, QStringLiteral("Helysegek")),
+      DB_Naplok(&m_db, QStringLiteral("Naplok")),
+      DB_SzlaTukor(&m_db, QStringLiteral("SzlaTukor")),
+      DB_SzlaGyujto(&m_db, QStringLiteral("SzlaGyujto")),
+      DB_FizetesModok(&m_db, QStringLiteral("FizetesModok")),
+      DB_AFATipus(&m_db, QStringLiteral("AFATipusok")),
+      DB_BizFej(&m_db, QStringLiteral("BizonylatFej")),
+      DB_BizAFA(&m_db, QStringLiteral("BizonylatAFAK")),
+      DB_BizTetel(&m_db, QStringLiteral("BizonylatTetelek")),
+      DB_Megjegyz(&m_db, QStringLiteral("Megjegyzesek")),
+      DB_GKodFej(&m_db, QStringLiteral("GKodFejek")),
+      DB_GKodSor(&m_db, QStringLiteral("GKodSorok")),
+      DB_KtsgV(&m_db, QStringLiteral("Koltsegviselok")),
+      DB_KeszAFAListak(&m_db, QStringLiteral("KeszAFAListak")),
+      DB_AKodFej(&m_db, QStringLiteral("AKodFejek")),
+      DB_AKodSor(&m_db, QStringLiteral("AKodSorok")),
+      DB_Atvezetesek(&m_db, QStringLiteral("Atvezetesek"))
+{
+}
+
+TDGear::~TDGear()
+{
+    CloseCompany();
+    if (appContext().dgear == this) appContext().dgear = nullptr;
+}
+
+QList<TDGear::TableSlot> TDGear::tableSlots()
+{
+    // Module order; `master` marks the six tables MasterOnly opens.
+    return {
+        {&DB_Partnerek, "PARTNER", true},      {&DB_Orszagok, "ORSZAGKOD", true},
+        {&DB_Devizak, "DEVIZANEM", true},      {&DB_PartnerJelleg, "JELLEGKOD", true},
+        {&DB_Helysegek, "IRSZAM", true},       {&DB_Naplok, "EVNAPLO", false},
+        {&DB_SzlaTukor, "EVSZAMLA", false},    {&DB_SzlaGyujto, "EVSZAMLA", false},
+        {&DB_FizetesModok, "FIZETESMOD", true}, {&DB_AFATipus, "AFATIPUSOK", false},
+        {&DB_BizFej, "BIZONYLAT", false},      {&DB_BizAFA, "BIZONYLAT", false},
+        {&DB_BizTetel, "BIZONYLAT", false},    {&DB_Megjegyz, "", false},
+        {&DB_GKodFej, "GKOD", false},          {&DB_GKodSor, "GKOD", false},
+        {&DB_KtsgV, "KTSGVISELO", false},      {&DB_KeszAFAListak, "", false},
+        {&DB_AKodFej, "KOD", false},           {&DB_AKodSor, "KOD", false},
+        {&DB_Atvezetesek, "", false},
+    };
+}
+
+QList<Table *> TDGear::tables()
+{
+    QList<Table *> out;
+    for (const TableSlot &s : tableSlots()) out << s.table;
+    return out;
+}
+
+QString TDGear::CompanyPath() const { return DataRootPath() + m_dataFolder; }
+
+int TDGear::CompanyNumber() const
+{
+    if (!m_open) return 0;
+    QString digits;
+    for (QChar c : m_dataFolder)
+        if (c.isDigit()) digits += c;
+    return digits.toInt();
+}
+
+bool TDGear::isReadOnly() const { return m_db.isReadOnly(); }
+
+void TDGear::failOpen(const QString &reason)
+{
+    m_lastOpenError = reason;
+    sendNote(QStringLiteral("Exception on open database \"%1\": %2").arg(m_openingPath, reason));
+}
+
+bool TDGear::openCompanyTable(Table &table, const QString &tag, bool soFar)
+{
+    const schema::Table *def = table.definition();
+    QString error;
+    if (!def) {
+        error = QStringLiteral("unknown table");
+    } else if (!tag.isEmpty() && !table.setIndexName(tag)) {
+        error = table.errorText();
+    } else if (!table.open()) {
+        error = table.lastError().kind == DataErrorKind::NotOpen ? QStringLiteral("1000") : table.errorText();
+    }
+    if (error.isEmpty()) return soFar;
+    const QString file = m_openingFolder + (def && def->location == schema::Location::Common
+                                               ? dbfiles::CommonDatabase
+                                               : dbfiles::CompanyDatabase)
+                         + QStringLiteral(" ") + table.tableName();
+    ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(file, error));
+    sendNote(QStringLiteral("DGEAR OPEN {%1} <%2>").arg(file, CurrentUserName()));
+    return false;
+}
+
+bool TDGear::OpenCompany(const QString &Folder, bool RunUpgrades, bool MasterOnly)
+{
+    CloseCompany();
+    m_lastOpenError.clear();
+    const QString folder = normaliseFolder(Folder);
+    m_openingPath = DataRootPath() + Folder;
+    if (!staysUnderRoot(folder)) {
+        failOpen(QStringLiteral("the folder lies outside the data root"));
+        return false;
+    }
+    const QString companyDir = DataRootPath() + folder;
+    if (!QFileInfo(companyDir).isDir()) {
+        m_lastOpenError = QStringLiteral("no such company folder");
+        return false;
+    }
+    m_openingFolder = folder;
+    const QString companyFile = companyDir + dbfiles::CompanyDatabase;
+    const QString commonFolder = QStringLiteral("Dat000K/");
+    const QString commonFile = DataRootPath() + commonFolder + dbfiles::CommonDatabase;
+
+    // The database files themselves.
+    for (const auto &[path, shown] : {std::pair{companyFile, folder + dbfiles::CompanyDatabase},
+                                      std::pair{commonFile, commonFolder + dbfiles::CommonDatabase}}) {
+        if (!QFileInfo(path).isFile()) {
+            ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:1000])").arg(shown));
+            sendNote(QStringLiteral("DGEAR OPEN {%1} <%2>").arg(shown, CurrentUserName()));
+            m_lastOpenError = QStringLiteral("missing file %1").arg(shown);
+            return false;
+        }
+    }
+    if (!m_db.open(companyFile, commonFile)) {
+        const QString reason = m_db.lastError().text;
+        ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(folder + dbfiles::CompanyDatabase, reason));
+        failOpen(reason);
+        return false;
+    }
+    if (!openDatabase(folder)) {
+        m_db.close();
+        return false;
+    }
+
+    bool ok = true;
+    for (const TableSlot &s : tableSlots()) {
+        if (MasterOnly && !s.master) continue;
+        ok = openCompanyTable(*s.table, QString::fromLatin1(s.indexTag), ok);
+    }
+    if (!ok) {
+        m_lastOpenError = QStringLiteral("a table could not be opened");
+        CloseCompany();
+        return false;
+    }
+
+    m_dataFolder = folder;
+    m_open = true;
+    SetCompanyDataFolder(folder);
+    LoadCompanyData();
+    SetupData().Utolso = CompanyNumber();
+    SaveSettings();
+    sendNote(QStringLiteral("EVENTLOG SETPATH ") + DataRootPath() + m_dataFolder);
+    if (RunUpgrades && !m_db.isReadOnly()) {
+        if (!UpgradeDataVersion()) {
+            // The data version steps that did not run are tried again at the next opening;
+            // what ran is committed, so the company stays open.
+        }
+    }
+    return true;
+}
+
+// Everything between opening the file and opening the cursors: foreign or newer files,
+// the session and its shared company lock, the late-added tables, the structure upgrade
+// and the column check.
+bool TDGear::openDatabase(const QString &folder)
+{
+    const QString shownFile = folder + dbfiles::CompanyDatabase;
+    bool ok = false;
+    const int appId = m_db.scalar(QStringLiteral("PRAGMA main.application_id"), {}, &ok).toInt();
+    if (!ok || (appId != 0 && appId != upgrade::ApplicationId)) {
+        const QString reason = ok ? QStringLiteral("not a company database") : m_db.lastError().text;
+        ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(shownFile, reason));
+        failOpen(reason);
+        return false;
+    }
+    LeaseRegistry *mainLeases = m_db.leases(QStringLiteral("main"));
+    LeaseRegistry *commonLeases = m_db.leases(QStringLiteral("common"));
+    if (!mainLeases || !mainLeases->start(CurrentUserName(), true)) {
+        failOpen(m_db.lastError().text);
+        return false;
+    }
+    if (!commonLeases || !commonLeases->start(CurrentUserName())) {
+        failOpen(m_db.lastError().text);
+        return false;
+    }
+
+    // A structure newer than this program: read-only, nothing is changed.
+    const bool newerStructure =
+        upgrade::schemaVersion(m_db, QStringLiteral("main")) > upgrade::latestSchemaVersion(schema::Location::Company)
+        || upgrade::schemaVersion(m_db, QStringLiteral("common")) > upgrade::latestSchemaVersion(schema::Location::Common);
+    if (newerStructure) {
+        sendNote(QStringLiteral("DGEAR VERZIO {P:%1  D:%2} <%3>")
+                     .arg(mv::ProgramVersionText(), QStringLiteral("?"), CurrentUserName()));
+        ShowMessageNo(9994, QStringLiteral("( Az adatok bármilyen módosítása NEM ajánlott, problémát okozhat! )"));
+        m_db.setReadOnly(true);
+    }
+
+    if (!m_db.isReadOnly()) {
+        for (const QString &late : {QStringLiteral("AlapKamatok"), QStringLiteral("Atvezetesek")}) ensureLateTable(late);
+    }
+
+    // Missing tables are reported one by one before anything else is done.
+    QHash<QString, QHash<QString, QStringList>> stored;   // schema -> table -> columns
+    auto columnsOf = [&](const schema::Table &t) -> const QStringList * {
+        const QString sn = CompanyDatabase::schemaNameOf(t);
+        if (!stored.contains(sn)) stored.insert(sn, m_db.tableColumns(sn));
+        auto it = stored[sn].constFind(t.name.toUpper());
+        return it == stored[sn].constEnd() ? nullptr : &it.value();
+    };
+    bool tablesOk = true;
+    for (const TableSlot &s : tableSlots()) {
+        const schema::Table *def = s.table->definition();
+        if (!def || def->location == schema::Location::Temp) continue;
+        if (!columnsOf(*def)) {
+            const QString file = (def->location == schema::Location::Common ? QStringLiteral("Dat000K/") + dbfiles::CommonDatabase
+                                                                             : shownFile)
+                                 + QStringLiteral(" ") + def->name;
+            ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:1000])").arg(file));
+            sendNote(QStringLiteral("DGEAR OPEN {%1} <%2>").arg(file, CurrentUserName()));
+            tablesOk = false;
+        }
+    }
+    if (!tablesOk) {
+        m_lastOpenError = QStringLiteral("missing tables");
+        return false;
+    }
+
+    if (!m_db.isReadOnly()) {
+        const int before = upgrade::schemaVersion(m_db, QStringLiteral("main")) + upgrade::schemaVersion(m_db, QStringLiteral("common"));
+        if (!UpgradeStructure()) return false;
+        if (before != upgrade::schemaVersion(m_db, QStringLiteral("main")) + upgrade::schemaVersion(m_db, QStringLiteral("common")))
+            stored.clear();
+    }
+
+    // Every column the program reads must be there (an older structure opened without its
+    // upgrade, or a damaged file).
+    for (const TableSlot &s : tableSlots()) {
+        const schema::Table *def = s.table->definition();
+        if (!def || def->location == schema::Location::Temp) continue;
+        const QStringList *have = columnsOf(*def);
+        for (const schema::Field &f : def->fields) {
+            if (!have || !have->contains(f.name)) {
+                ShowMessageNo(9991, QStringLiteral("(Állomány : %1 %2   [E:%3])").arg(shownFile, def->name, f.name));
+                failOpen(QStringLiteral("column %1 missing in %2").arg(f.name, def->name));
+                return false;
+            }
+        }
+    }
+
+    // Work tables live per connection.
+    for (const schema::Table *t : schema::tablesAt(schema::Location::Temp))
+        for (const QString &sql : schema::createTableSql(*t, QStringLiteral("temp")))
+            if (!m_db.exec(sql)) {
+                failOpen(m_db.lastError().text);
+                return false;
+            }
+    return true;
+}
+
+bool TDGear::ensureLateTable(const QString &tableName)
+{
+    const schema::Table *def = schema::table(tableName);
+    if (!def || m_db.tableExists(*def)) return true;
+    const QString templatePath = DataRootPath() + QStringLiteral("Alap/") + dbfiles::CompanyDatabase;
+    bool copied = false;
+    if (attachTemplate()) {
+        bool ok = false;
+        const int n = m_db.scalar(QStringLiteral("SELECT count(*) FROM tpl.sqlite_master WHERE type='table' AND name=?"),
+                                  {def->name}, &ok).toInt();
+        if (ok && n > 0) {
+            const QStringList templateColumns = m_db.columnsOf(QStringLiteral("tpl"), def->name);
+            QStringList cols;
+            for (const schema::Field &f : def->fields)
+                if (templateColumns.contains(f.name)) cols << f.name;
+            Transaction tx(m_db);
+            bool good = tx.isActive();
+            for (const QString &sql : schema::createTableSql(*def, QStringLiteral("main")))
+                good = good && m_db.exec(sql);
+            good = good && m_db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM tpl.%1")
+                                         .arg(def->name, cols.join(u',')));
+            copied = good && tx.commit();
+        }
+        detachTemplate();
+    }
+    if (!copied) ShowMessageNo(9992, QStringLiteral("(%1)").arg(def->name));
+    Q_UNUSED(templatePath);
+    return copied;
+}
+
+bool TDGear::attachTemplate()
+{
+    if (m_templateAttached > 0) {
+        ++m_templateAttached;
+        return true;
+    }
+    const QString path = DataRootPath() + QStringLiteral("Alap/") + dbfiles::CompanyDatabase;
+    if (!QFileInfo(path).isFile() || m_db.transactionDepth() > 0) return false;
+    const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                        + QStringLiteral("?mode=ro");
+    if (!m_db.exec(QStringLiteral("ATTACH DATABASE ? AS tpl"), {uri})) return false;
+    bool ok = false;
+    m_db.scalar(QStringLiteral("SELECT count(*) FROM tpl.sqlite_master"), {}, &ok);
+    if (!ok) {
+        m_db.exec(QStringLiteral("DETACH DATABASE tpl"));
+        return false;
+    }
+    m_templateAttached = 1;
+    return true;
+}
+
+void TDGear::detachTemplate()
+{
+    if (m_templateAttached <= 0) return;
+    if (--m_templateAttached == 0) m_db.exec(QStringLiteral("DETACH DATABASE tpl"));
+}
+
+void TDGear::CloseCompany()
+{
+    for (const TableSlot &s : tableSlots())
+        if (s.table->isActive()) s.table->close();
+    if (m_templateAttached > 0) {
+        m_templateAttached = 1;
+        detachTemplate();
+    }
+    m_db.close();
+    if (m_open) SetCompanyDataFolder(QString());
+    m_open = false;
+    m_exclusive = false;
+}
+
+void TDGear::LoadCompanyData()
+{
+    if (!m_companyData) m_companyData = std::make_unique<TCegAdatok>(CompanyPath());
+    else *m_companyData = TCegAdatok(CompanyPath());
+    m_companyData->Load(false);
+    appContext().companyData = m_companyData.get();
+    if (TEvAdatok *ev = appContext().evAdatok)
+        ev->SetCompanyVatRules(m_companyData->Rec.EUAdoSzam, m_companyData->Rec.AFAGyakorisag);
+}
+
+bool TDGear::OpenExclusive(int WaitMs)
+{
+    if (!m_open) return false;
+    LeaseRegistry *leases = m_db.leases(QStringLiteral("main"));
+    if (!leases) return false;
+    for (int pass = 0; pass < 3; ++pass) {
+        if (leases->lockFile().lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Exclusive)) {
+            m_exclusive = true;
+            // Sessions of processes that died may still be registered; they hold nothing.
+            leases->clearDeadSessions();
+            return true;
+        }
+        QThread::msleep(ulong(qMax(0, WaitMs)));
+    }
+    return false;
+}
+
+bool TDGear::PackTables()
+{
+    if (!m_open || !m_exclusive) return false;
+    int failures = 0;
+    for (const TableSlot &s : tableSlots())
+        if (s.table->isActive()) s.table->checkBrowseMode();
+    for (const QString &schemaName : {QStringLiteral("main"), QStringLiteral("common")}) {
+        bool ok = false;
+        const QString r = m_db.scalar(QStringLiteral("PRAGMA %1.integrity_check").arg(schemaName), {}, &ok).toString();
+        if (!ok || r != u"ok") ++failures;
+    }
+    for (const TableSlot &s : tableSlots()) {
+        const schema::Table *def = s.table->definition();
+        if (!def || def->location == schema::Location::Temp || !m_db.tableExists(*def)) continue;
+        if (!m_db.exec(QStringLiteral("REINDEX ") + CompanyDatabase::qualifiedName(*def))) ++failures;
+    }
+    // Compacting renumbers rows, so every cursor starts again from its first row.
+    if (LeaseRegistry *l = m_db.leases(QStringLiteral("main"))) l->releaseAll();
+    if (!m_db.exec(QStringLiteral("VACUUM main"))) ++failures;
+    m_db.exec(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
+    for (const TableSlot &s : tableSlots())
+        if (s.table->isActive()) s.table->open();
+    return failures == 0;
+}
+
+void TDGear::CloneTable(Table &Dest, const Table &Source) { Dest.cloneFrom(Source); }
+
+TDGear *DGear() { return appContext().dgear; }
+
+int CurrentCompanyNumber()
+{
+    TDGear *g = DGear();
+    return g ? g->CompanyNumber() : 0;
+}
+
+QStringList TableFileNames()
+{
+    return {QStringLiteral("PartnerTorzs"), QStringLiteral("Orszagok"), QStringLiteral("Devizak"),
+            QStringLiteral("PartnerJelleg"), QStringLiteral("Helysegek"), QStringLiteral("Naplok"),
+            QStringLiteral("SzlaTukor"), QStringLiteral("SzlaGyujto"), QStringLiteral("FizetesModok"),
+            QStringLiteral("AFATipusok"), QStringLiteral("BizonylatFej"), QStringLiteral("BizonylatAFAK"),
+            QStringLiteral("BizonylatTetelek"), QStringLiteral("Megjegyzesek"), QStringLiteral("GKodFejek"),
+            QStringLiteral("GKodSorok"), QStringLiteral("Koltsegviselok"), QStringLiteral("KeszAFAListak"),
+            QStringLiteral("AKodFejek"), QStringLiteral("AKodSorok"), QStringLiteral("Atvezetesek")};
+}
+
+bool CreateCompanyFromTemplate(const QString &Folder, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error) *error = why;
+        return false;
+    };
+    const QString folder = normaliseFolder(Folder);
+    if (!staysUnderRoot(folder)) return fail(QStringLiteral("the folder lies outside the data root"));
+    const QString templateDir = DataRootPath() + QStringLiteral("Alap/");
+    const QString target = DataRootPath() + folder;
+    if (QFileInfo::exists(target + dbfiles::CompanyDatabase)) return fail(QStringLiteral("the folder already holds a company"));
+    if (!QFileInfo(templateDir + dbfiles::CompanyDatabase).isFile()) return fail(QStringLiteral("the template company is missing"));
+    const bool madeDir = !QFileInfo(target).isDir();
+    if (!QDir().mkpath(target)) return fail(QStringLiteral("cannot create %1").arg(target));
+    QStringList created;
+    auto undo = [&](const QString &why) {
+        for (const QString &f : created) QFile::remove(f);
+        if (madeDir) QDir().rmdir(target);
+        return fail(why);
+    };
+    {
+        CompanyDatabase source;
+        if (!source.open(templateDir + dbfiles::CompanyDatabase, QString())) return undo(source.lastError().text);
+        created << target + dbfiles::CompanyDatabase;
+        if (!source.backupTo(target + dbfiles::CompanyDatabase)) return undo(source.lastError().text);
+    }
+    // The template's other files (company data, notes); never its lock or journal files.
+    const QFileInfoList files = QDir(templateDir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : files) {
+        const QString name = fi.fileName();
+        if (name.startsWith(QFileInfo(dbfiles::CompanyDatabase).completeBaseName() + u'.') || name.endsWith(QStringLiteral(".lock")))
+            continue;
+        if (QFileInfo::exists(target + name)) continue;
+        created << target + name;
+        if (!QFile::copy(fi.absoluteFilePath(), target + name)) return undo(QStringLiteral("cannot copy %1").arg(name));
+    }
+    return true;
+}

@@ -1,0 +1,669 @@
+// Data repairs of the company data module, and the data-version steps that are not repairs
+// of their own. Every routine works in one transaction and changes rows with set-based SQL;
+// rows that another user holds in edit state stop the routine before anything is kept.
+#include "data/cegadatok.h"
+#include "data/dgear.h"
+#include "data/evadatok.h"
+#include "data/schema.h"
+#include "platform/inifile.h"
+#include "shell/appcontext.h"
+#include "shell/messages.h"
+#include "shell/notifier.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <memory>
+
+using namespace mvdata;
+
+namespace {
+
+QString stamp()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.date().toString(QStringLiteral("yyyy.MM.dd.")) + QStringLiteral(" @ ") + now.time().toString(QStringLiteral("hh:mm"));
+}
+
+QString voucherDetail(const QString &prefix, const QVariant &ev, const QVariant &journal, const QVariant &number)
+{
+    return QStringLiteral("(%1%2|%3|%4)").arg(prefix, ev.toString(), journal.toString(), number.toString());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Infrastructure
+
+void TDGear::queueNote(const QString &note) { m_pendingNotes << note.left(255); }
+
+void TDGear::finishDeferred(bool committed)
+{
+    if (m_db.transactionDepth() > 0) return;
+    const QStringList notes = std::exchange(m_pendingNotes, {});
+    if (committed)
+        for (const QString &n : notes) CastEventNote(n);
+    const QString detail = std::exchange(m_lockedDetail, {});
+    if (!detail.isEmpty()) ShowMessageNo(9001, detail);
+}
+
+bool TDGear::runRepair(const std::function<bool()> &work)
+{
+    if (!m_open || m_db.isReadOnly()) return false;
+    bool ok = false;
+    {
+        Transaction tx(m_db);
+        ok = tx.isActive() && work();
+        if (ok) ok = tx.commit();
+    }
+    finishDeferred(ok);
+    return ok;
+}
+
+qint64 TDGear::firstLeasedRow(const QString &tableName, const QList<qint64> &rowIds)
+{
+    LeaseRegistry *leases = m_db.leases(QStringLiteral("main"));
+    if (!leases || rowIds.isEmpty()) return 0;
+    QHash<qint64, qint64> held;   // row -> session
+    QSqlQuery q(m_db.connection());
+    q.prepare(QStringLiteral("SELECT RID, SESSION FROM main.MvLease WHERE TBL=?"));
+    q.addBindValue(tableName);
+    if (!q.exec()) return 0;
+    while (q.next()) held.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+    if (held.isEmpty()) return 0;
+    for (qint64 id : rowIds) {
+        auto it = held.constFind(id);
+        if (it != held.constEnd() && it.value() != leases->sessionId() && leases->isSessionAlive(it.value())) return id;
+    }
+    return 0;
+}
+
+bool TDGear::updateRows(const QString &tableName, const QStringList &columns, const QList<QPair<qint64, QVariantList>> &rows,
+                        const std::function<QString(qint64)> &lockedDetail)
+{
+    if (rows.isEmpty()) return true;
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const auto &r : rows) ids << r.first;
+    if (qint64 locked = firstLeasedRow(tableName, ids)) {
+        m_lockedDetail = lockedDetail(locked);
+        m_db.setError(DataErrorKind::RowLocked, QStringLiteral("a row is being edited by another user"));
+        return false;
+    }
+    QStringList sets;
+    for (const QString &c : columns) sets << c + QStringLiteral("=?");
+    bool ok = false;
+    QSqlQuery &q = m_db.prepared(QStringLiteral("UPDATE main.%1 SET %2 WHERE rowid=?").arg(tableName, sets.join(u',')), &ok);
+    if (!ok) return false;
+    for (const auto &r : rows) {
+        int i = 0;
+        for (const QVariant &v : r.second) q.bindValue(i++, v);
+        q.bindValue(i, r.first);
+        m_db.countStatement();
+        if (!q.exec()) {
+            m_db.setError(m_db.errorOf(q).kind, m_db.errorOf(q).text);
+            return false;
+        }
+    }
+    q.finish();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// VAT-return row codes: two characters everywhere.
+
+bool TDGear::FixVatReturnRowCodes(QStringList *Log)
+{
+    struct Pass {
+        QString table, prefix, title, countText, lockDetail;
+        bool trim;   // journals and VAT types trim first; VAT lines pad only " c"
+    };
+    const QList<Pass> passes = {
+        {QStringLiteral("BizonylatAFAK"), QStringLiteral("AFABEVSOR"),
+         QStringLiteral("Hibakeresés: ÁFA bevallás sorok ellenőrzés a bizonylatokban (%1)."), QStringLiteral("db ÁFA sor."),
+         QStringLiteral("(Bizonylatok)"), false},
+        {QStringLiteral("Naplok"), QStringLiteral("AFA_SOR"),
+         QStringLiteral("Hibakeresés: ÁFA bevallás sorok ellenőrzés a naplókban (%1). "), QStringLiteral("db napló beállítás."),
+         QStringLiteral("(Naplók)"), true},
+        {QStringLiteral("AFATipusok"), QStringLiteral("BEVSOR"),
+         QStringLiteral("Hibakeresés: ÁFA bevallás sorok ellenőrzés az ÁFA típusokban (%1). "),
+         QStringLiteral("db ÁFA típus beállítás."), QStringLiteral("(ÁFA típusok)"), true},
+    };
+    QStringList report;
+    const bool ok = runRepair([&] {
+        for (const Pass &p : passes) {
+            QStringList cols;
+            for (int i = 1; i <= 4; ++i) cols << p.prefix + QString::number(i);
+            report << QString() << p.title.arg(stamp());
+            QSqlQuery q(m_db.connection());
+            if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM main.%2").arg(cols.join(u','), p.table))) {
+                m_db.setError(m_db.errorOf(q).kind, m_db.errorOf(q).text);
+                return false;
+            }
+            int count = 0;
+            QList<QPair<qint64, QVariantList>> changes;
+            while (q.next()) {
+                QVariantList values;
+                bool changed = false;
+                for (int i = 0; i < 4; ++i) {
+                    const QString code = q.value(i + 1).toString();
+                    QString fixed = p.trim ? code.trimmed() : code;
+                    if (fixed.size() == 1) {
+                        fixed = u'0' + fixed;
+                        ++count;
+                    } else if (!p.trim && fixed.size() == 2 && fixed[0] == u' ' && fixed[1] != u' ') {
+                        fixed = u'0' + fixed.mid(1);
+                        ++count;
+                    }
+                    changed = changed || fixed != code;
+                    values << fixed;
+                }
+                if (changed) changes.append({q.value(0).toLongLong(), values});
+            }
+            q.finish();
+            if (!updateRows(p.table, cols, changes, [&](qint64) { return p.lockDetail; })) return false;
+            report << (count == 0 ? QStringLiteral("  Nem volt szükség javításra.")
+                                  : QStringLiteral("  Javitva: %1%2").arg(count).arg(p.countText))
+                   << QString();
+        }
+        return true;
+    });
+    if (ok && Log) *Log << report;
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// Posting lines of foreign-currency vouchers whose second currency is forint.
+
+bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
+{
+    QStringList report;
+    report << QString() << QStringLiteral("Ellenőrzés: devizás bizonylatok ellenőrzése (%1).").arg(stamp());
+    const bool ok = runRepair([&] {
+        QSqlQuery q(m_db.connection());
+        q.prepare(QStringLiteral(
+            "SELECT BT.EV, BT.NAPLOJEL, BT.BIZONYSZAM, BT.TETELSORSZ, BT.TARTOZIK, BT.KOVETEL "
+            "FROM main.BizonylatTetelek BT "
+            "JOIN main.BizonylatFej B ON BT.EV=B.EV AND BT.NAPLOJEL=B.NAPLOJEL AND BT.BIZONYSZAM=B.BIZONYSZAM "
+            "JOIN main.Naplok N ON N.EV=B.EV AND N.NAPLOJEL=B.NAPLOJEL "
+            "WHERE BT.DEVIZANEM=B.DEVIZANEM AND MV_UPPER(BT.DEVIZANEM2)=? AND BT.DEVIZANEM2<>BT.DEVIZANEM "
+            "AND N.KEPTIPUS IN (0, 6, 1) "
+            "ORDER BY BT.EV, BT.NAPLOJEL, BT.BIZONYSZAM, BT.TETELSORSZ"));
+        q.addBindValue(QStringLiteral("HUF"));
+        if (!q.exec()) {
+            m_db.setError(m_db.errorOf(q).kind, m_db.errorOf(q).text);
+            return false;
+        }
+        struct Key { QVariant ev; QString journal, number; };
+        QList<Key> vouchers;
+        QSet<QString> seen;
+        QStringList lines;
+        while (q.next()) {
+            lines << QStringList{q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                                 q.value(3).toString(), q.value(4).toString(), q.value(5).toString()}
+                         .join(u'\t');
+            const QString k = q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+            if (!seen.contains(k)) {
+                seen.insert(k);
+                vouchers.append({q.value(0), q.value(1).toString(), q.value(2).toString()});
+            }
+        }
+        q.finish();
+        if (lines.isEmpty()) {
+            report << QString() << QStringLiteral("A devizás bizonylatok ellenőrzése megtörtént!");
+            return true;
+        }
+        report << lines;
+        if (!Repair) return true;
+        // Every line of each listed voucher takes its own currency as its second currency.
+        QList<qint64> ids;
+        for (const Key &k : vouchers) {
+            QSqlQuery r(m_db.connection());
+            r.prepare(QStringLiteral("SELECT rowid FROM main.BizonylatTetelek WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"));
+            r.addBindValue(k.ev);
+            r.addBindValue(k.journal);
+            r.addBindValue(k.number);
+            if (!r.exec()) return false;
+            while (r.next()) ids << r.value(0).toLongLong();
+        }
+        if (qint64 locked = firstLeasedRow(QStringLiteral("BizonylatTetelek"), ids)) {
+            QVariantList key = {m_db.scalar(QStringLiteral("SELECT EV FROM main.BizonylatTetelek WHERE rowid=?"), {locked}),
+                                m_db.scalar(QStringLiteral("SELECT NAPLOJEL FROM main.BizonylatTetelek WHERE rowid=?"), {locked}),
+                                m_db.scalar(QStringLiteral("SELECT BIZONYSZAM FROM main.BizonylatTetelek WHERE rowid=?"), {locked})};
+            m_lockedDetail = voucherDetail(QStringLiteral("Bizonylat: "), key[0], key[1], key[2]);
+            m_db.setError(DataErrorKind::RowLocked, QStringLiteral("a row is being edited by another user"));
+            return false;
+        }
+        for (const Key &k : vouchers)
+            if (!m_db.exec(QStringLiteral("UPDATE main.BizonylatTetelek SET DEVIZANEM2=DEVIZANEM, DEVIZAOSZ2=DEVIZAOSSZ "
+                                          "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"),
+                           {k.ev, k.journal, k.number}))
+                return false;
+        report << QString() << QStringLiteral("A hibás devizás bizonylatok javítása megtörtént!");
+        return true;
+    });
+    if (ok && Log) *Log << report;
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// VAT types from the template company.
+
+bool TDGear::CopyTemplateVatTypes2004()
+{
+    if (!attachTemplate()) {
+        m_db.setError(DataErrorKind::NotOpen, QStringLiteral("the template company is not available"));
+        return false;
+    }
+    const schema::Table *def = schema::table(QStringLiteral("AFATipusok"));
+    QStringList cols, sets;
+    for (const schema::Field &f : def->fields) {
+        cols << f.name;
+        sets << QStringLiteral("%1=T.%1").arg(f.name);
+    }
+    const bool ok = runRepair([&] {
+        bool good = false;
+        // The copy starts at the template's 2004 type 501; without it there is nothing to copy.
+        const int start = m_db.scalar(QStringLiteral("SELECT count(*) FROM tpl.AFATipusok WHERE EV=2004 AND AFATIPUS=501"),
+                                      {}, &good).toInt();
+        if (!good) return false;
+        if (start == 0) return true;
+        QList<qint64> ids;
+        QSqlQuery q(m_db.connection());
+        if (!q.exec(QStringLiteral("SELECT C.rowid FROM main.AFATipusok C JOIN tpl.AFATipusok T "
+                                   "ON T.EV=C.EV AND T.AFATIPUS=C.AFATIPUS WHERE T.EV=2004 AND T.AFATIPUS>=501")))
+            return false;
+        while (q.next()) ids << q.value(0).toLongLong();
+        q.finish();
+        if (firstLeasedRow(def->name, ids)) {
+            m_lockedDetail = QStringLiteral("(ÁFA típusok)");
+            m_db.setError(DataErrorKind::RowLocked, QStringLiteral("a row is being edited by another user"));
+            return false;
+        }
+        return m_db.exec(QStringLiteral("UPDATE main.AFATipusok AS C SET %1 FROM tpl.AFATipusok AS T "
+                                        "WHERE T.EV=C.EV AND T.AFATIPUS=C.AFATIPUS AND T.EV=2004 AND T.AFATIPUS>=501")
+                             .arg(sets.join(u',')))
+               && m_db.exec(QStringLiteral("INSERT INTO main.AFATipusok (%1) SELECT %1 FROM tpl.AFATipusok T "
+                                           "WHERE T.EV=2004 AND T.AFATIPUS>=501 AND NOT EXISTS "
+                                           "(SELECT 1 FROM main.AFATipusok C WHERE C.EV=T.EV AND C.AFATIPUS=T.AFATIPUS) "
+                                           "ORDER BY T.EV, T.AFATIPUS")
+                                .arg(cols.join(u',')));
+    });
+    detachTemplate();
+    return ok;
+}
+
+bool TDGear::AddTemplateVatType(int Code)
+{
+    if (!attachTemplate()) {
+        m_db.setError(DataErrorKind::NotOpen, QStringLiteral("the template company is not available"));
+        return false;
+    }
+    const schema::Table *def = schema::table(QStringLiteral("AFATipusok"));
+    QStringList cols;
+    for (const schema::Field &f : def->fields) cols << f.name;
+    const bool ok = runRepair([&] {
+        bool good = false;
+        if (m_db.scalar(QStringLiteral("SELECT count(*) FROM main.AFATipusok WHERE AFATIPUS=?"), {Code}, &good).toInt() > 0)
+            return good;
+        // Only an unambiguous template row is taken.
+        if (m_db.scalar(QStringLiteral("SELECT count(*) FROM tpl.AFATipusok WHERE AFATIPUS=?"), {Code}, &good).toInt() != 1)
+            return good;
+        return m_db.exec(QStringLiteral("INSERT INTO main.AFATipusok (%1) SELECT %1 FROM tpl.AFATipusok WHERE AFATIPUS=?")
+                             .arg(cols.join(u',')),
+                         {Code});
+    });
+    detachTemplate();
+    return ok;
+}
+
+bool TDGear::AddVatTypes632And633()
+{
+    if (!attachTemplate()) {
+        m_db.setError(DataErrorKind::NotOpen, QStringLiteral("the template company is not available"));
+        return false;
+    }
+    const bool ok = runRepair([this] { return AddTemplateVatType(632) && AddTemplateVatType(633); });
+    detachTemplate();
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// Partners of posting lines that settle another voucher: those of the settled voucher.
+
+bool TDGear::CopyLinkedVoucherPartners()
+{
+    return runRepair([this] {
+        QSqlQuery q(m_db.connection());
+        if (!q.exec(QStringLiteral(
+                "SELECT T.rowid, COALESCE(B.PARTNER, ''), COALESCE(B.PART_TELEP, 0), T.EV, T.NAPLOJEL, T.BIZONYSZAM "
+                "FROM main.BizonylatTetelek T LEFT JOIN main.BizonylatFej B "
+                "ON B.EV=T.KAPCSEV AND B.NAPLOJEL=T.KAPCSNAPLO AND B.BIZONYSZAM=T.KAPCSBIZSZ "
+                "WHERE trim(T.KAPCSBIZSZ)<>'' AND T.PARTNER<>COALESCE(B.PARTNER, '')"))) {
+            m_db.setError(m_db.errorOf(q).kind, m_db.errorOf(q).text);
+            return false;
+        }
+        QList<QPair<qint64, QVariantList>> rows;
+        QHash<qint64, QString> details;
+        while (q.next()) {
+            rows.append({q.value(0).toLongLong(), {q.value(1), q.value(2)}});
+            details.insert(q.value(0).toLongLong(),
+                           voucherDetail(QStringLiteral("Bizonylat tétel: "), q.value(3), q.value(4), q.value(5)));
+        }
+        q.finish();
+        return updateRows(QStringLiteral("BizonylatTetelek"), {QStringLiteral("PARTNER"), QStringLiteral("TELEPHELY")}, rows,
+                          [&](qint64 id) { return details.value(id); });
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Self-assessed VAT flags of the voucher headers.
+
+bool TDGear::RecomputeSelfAssessedFlags()
+{
+    std::unique_ptr<TEvAdatok> ownRules;
+    TEvAdatok *rules = appContext().evAdatok;
+    if (!rules) {
+        ownRules = std::make_unique<TEvAdatok>();
+        rules = ownRules.get();
+    }
+    const TCegAdatRecord &company = CompanyData();
+    rules->SetCompanyVatRules(company.EUAdoSzam, company.AFAGyakorisag);
+
+    return runRepair([&] {
+        // Account kinds (supplier accounts) and journal kinds.
+        QSet<QString> supplierAccounts;   // "EV|account"
+        {
+            QSqlQuery q(m_db.connection());
+            if (!q.exec(QStringLiteral("SELECT EV, trim(SZAMLASZAM) FROM main.SzlaTukor WHERE KONTJELLEG=2"))) return false;
+            while (q.next()) supplierAccounts.insert(q.value(0).toString() + u'|' + q.value(1).toString());
+        }
+        QHash<QString, int> journalKinds;
+        {
+            QSqlQuery q(m_db.connection());
+            if (!q.exec(QStringLiteral("SELECT EV, NAPLOJEL, KEPTIPUS FROM main.Naplok"))) return false;
+            while (q.next()) journalKinds.insert(q.value(0).toString() + u'|' + q.value(1).toString(), q.value(2).toInt());
+        }
+        QHash<int, std::pair<QString, QString>> rowSets;   // year -> (FIZ, LEV) of the EU rows
+        auto rowSetOf = [&](int year) {
+            auto it = rowSets.constFind(year);
+            if (it != rowSets.constEnd()) return it.value();
+            VatRowTree tree;
+            TAFASorokRec rec;
+            rules->LoadVatRowTree(&tree, year, QString(), true, rec);
+            return rowSets.insert(year, {rec.FIZ, rec.LEV}).value();
+        };
+        auto occursIn = [](const QString &list, const QStringList &codes) {
+            for (const QString &c : codes)
+                if (!c.trimmed().isEmpty() && list.contains(c)) return true;
+            return false;
+        };
+
+        QSqlQuery heads(m_db.connection());
+        if (!heads.exec(QStringLiteral("SELECT rowid, EV, NAPLOJEL, BIZONYSZAM, AFADATUM, STATUSZ FROM main.BizonylatFej")))
+            return false;
+        QSqlQuery vat(m_db.connection());
+        vat.prepare(QStringLiteral("SELECT AFABEVSOR1, AFABEVSOR2, AFABEVSOR3, AFABEVSOR4, NETTO FROM main.BizonylatAFAK "
+                                   "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"));
+        QSqlQuery posts(m_db.connection());
+        posts.prepare(QStringLiteral("SELECT EV, trim(TARTOZIK), trim(KOVETEL) FROM main.BizonylatTetelek "
+                                     "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"));
+        QList<QPair<qint64, QVariantList>> rows;
+        QHash<qint64, QString> details;
+        while (heads.next()) {
+            const QDate vatDate = dateFromSql(heads.value(4));
+            if (!rules->IsEuVatRegime(vatDate)) continue;
+            const int year = heads.value(1).toInt();
+            const QVariant journal = heads.value(2), number = heads.value(3);
+            const int kind = journalKinds.value(QString::number(year) + u'|' + journal.toString(), 0);
+            const qint64 stored = heads.value(5).toLongLong();
+            const int bits = int(stored & 0xffff);
+            bool self = false, supplier = false, rewrite = false;
+            if (kind == 1 || kind == 6) {
+                qint64 payable = 0, deductible = 0;
+                bool any = false;
+                vat.bindValue(0, year);
+                vat.bindValue(1, journal);
+                vat.bindValue(2, number);
+                if (!vat.exec()) return false;
+                while (vat.next()) {
+                    if (!any) any = true;
+                    const auto [fiz, lev] = rowSetOf(year);
+                    const QStringList codes{vat.value(0).toString(), vat.value(1).toString(), vat.value(2).toString(),
+                                            vat.value(3).toString()};
+                    const qint64 net = vat.value(4).toLongLong();
+                    if (occursIn(fiz, codes)) payable += net;
+                    if (occursIn(lev, codes)) deductible += net;
+                }
+                vat.finish();
+                self = any && payable != 0 && payable == deductible;
+                if (self && kind == 6) {
+                    posts.bindValue(0, year);
+                    posts.bindValue(1, journal);
+                    posts.bindValue(2, number);
+                    if (!posts.exec()) return false;
+                    while (posts.next() && !supplier) {
+                        const QString y = posts.value(0).toString() + u'|';
+                        supplier = supplierAccounts.contains(y + posts.value(1).toString())
+                                   || supplierAccounts.contains(y + posts.value(2).toString());
+                    }
+                    posts.finish();
+                }
+                rewrite = self ? (!(bits & 0x4000) || (supplier && !(bits & 0x2000))) : (bits & 0x6000) != 0;
+            } else {
+                rewrite = (bits & 0x6000) != 0;
+            }
+            if (!rewrite) continue;
+            int newBits = (bits & ~0x6000) | (self ? 0x4000 : 0) | (supplier ? 0x2000 : 0);
+            // The flags are a 16-bit word; a value stored signed stays signed.
+            const qint64 value = stored < 0 ? qint64(qint16(newBits)) : qint64(newBits);
+            const qint64 id = heads.value(0).toLongLong();
+            rows.append({id, {value}});
+            details.insert(id, voucherDetail(QStringLiteral("Bizonylat: "), year, journal, number));
+        }
+        heads.finish();
+        return updateRows(QStringLiteral("BizonylatFej"), {QStringLiteral("STATUSZ")}, rows,
+                          [&](qint64 id) { return details.value(id); });
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Data-version steps.
+
+bool TDGear::recomputePayableAmounts()
+{
+    return runRepair([this] {
+        // The payable total of a voucher by the account kinds of its posting lines' year:
+        // customer accounts count with the sign of the side, supplier accounts against it.
+        QSqlQuery q(m_db.connection());
+        if (!q.exec(QStringLiteral(
+                "SELECT H.rowid, H.EV, H.NAPLOJEL, H.BIZONYSZAM, H.FIZETENDO, COALESCE((SELECT SUM("
+                "  CASE D.KONTJELLEG WHEN 1 THEN T.FORINTOSSZ WHEN 2 THEN -T.FORINTOSSZ ELSE 0 END + "
+                "  CASE C.KONTJELLEG WHEN 1 THEN -T.FORINTOSSZ WHEN 2 THEN T.FORINTOSSZ ELSE 0 END) "
+                "  FROM main.BizonylatTetelek T "
+                "  LEFT JOIN main.SzlaTukor D ON D.EV=T.EV AND trim(D.SZAMLASZAM)=trim(T.TARTOZIK) AND trim(T.TARTOZIK)<>'' "
+                "  LEFT JOIN main.SzlaTukor C ON C.EV=T.EV AND trim(C.SZAMLASZAM)=trim(T.KOVETEL) AND trim(T.KOVETEL)<>'' "
+                "  WHERE T.EV=H.EV AND T.NAPLOJEL=H.NAPLOJEL AND T.BIZONYSZAM=H.BIZONYSZAM), 0) "
+                "FROM main.BizonylatFej H"))) {
+            m_db.setError(m_db.errorOf(q).kind, m_db.errorOf(q).text);
+            return false;
+        }
+        QList<QPair<qint64, QVariantList>> rows;
+        QHash<qint64, QString> details;
+        while (q.next()) {
+            if (q.value(4).toLongLong() == q.value(5).toLongLong()) continue;
+            const qint64 id = q.value(0).toLongLong();
+            rows.append({id, {q.value(5).toLongLong()}});
+            details.insert(id, voucherDetail(QStringLiteral("Bizonylat: "), q.value(1), q.value(2), q.value(3)));
+        }
+        q.finish();
+        return updateRows(QStringLiteral("BizonylatFej"), {QStringLiteral("FIZETENDO")}, rows,
+                          [&](qint64 id) { return details.value(id); });
+    });
+}
+
+bool TDGear::setVatTypeRates2004()
+{
+    return runRepair([this] {
+        QList<QPair<qint64, QVariantList>> rows;
+        QSqlQuery q(m_db.connection());
+        if (!q.exec(QStringLiteral("SELECT rowid FROM main.AFATipusok WHERE EV=2004 AND AFATIPUS IN (110, 211)"))) return false;
+        while (q.next()) rows.append({q.value(0).toLongLong(), {qint64(99) * 10000}});
+        q.finish();
+        return updateRows(QStringLiteral("AFATipusok"), {QStringLiteral("AFASZAZ")}, rows,
+                          [](qint64) { return QStringLiteral("(ÁFA típusok)"); });
+    });
+}
+
+bool TDGear::refreshAccountNodeFlags()
+{
+    return runRepair([this] {
+        // An account is a node when another account of its year begins with it.
+        QSqlQuery q(m_db.connection());
+        if (!q.exec(QStringLiteral(
+                "SELECT S.rowid, S.EV, S.SZAMLASZAM, S.CSOMOPONT, "
+                "  (S.SZAMLASZAM<>'' AND EXISTS (SELECT 1 FROM main.SzlaTukor X WHERE X.EV=S.EV "
+                "   AND X.SZAMLASZAM<>S.SZAMLASZAM AND substr(X.SZAMLASZAM, 1, length(S.SZAMLASZAM))=S.SZAMLASZAM)) "
+                "FROM main.SzlaTukor S")))
+            return false;
+        QList<QPair<qint64, QVariantList>> rows;
+        QStringList notes;
+        while (q.next()) {
+            const bool node = q.value(4).toLongLong() != 0;
+            if ((q.value(3).toLongLong() != 0) == node) continue;
+            rows.append({q.value(0).toLongLong(), {node ? 1 : 0}});
+            notes << QStringLiteral("SZLATUKOR EDIT {%1|%2} <%3>").arg(q.value(1).toString(), q.value(2).toString(), CurrentUserName());
+        }
+        q.finish();
+        if (!updateRows(QStringLiteral("SzlaTukor"), {QStringLiteral("CSOMOPONT")}, rows,
+                        [](qint64) { return QStringLiteral("(Számlatükör)"); }))
+            return false;
+        for (const QString &n : notes) queueNote(n);
+        return true;
+    });
+}
+
+bool TDGear::fixPostingLineCurrencies()
+{
+    return runRepair([this] {
+        // Forint lines carry their forint amount as currency amount; outside bank journals
+        // the second currency follows the first.
+        QSqlQuery q(m_db.connection());
+        if (!q.exec(QStringLiteral(
+                "SELECT T.rowid, T.EV, T.NAPLOJEL, T.BIZONYSZAM, T.TETELSORSZ, T.DEVIZANEM, T.DEVIZAOSSZ, T.DEVIZANEM2, "
+                "T.DEVIZAOSZ2, T.FORINTOSSZ, COALESCE(N.KEPTIPUS, 0) FROM main.BizonylatTetelek T "
+                "LEFT JOIN main.Naplok N ON N.EV=T.EV AND N.NAPLOJEL=T.NAPLOJEL")))
+            return false;
+        QList<QPair<qint64, QVariantList>> rows;
+        QHash<qint64, QString> details;
+        while (q.next()) {
+            QString cur = q.value(5).toString(), cur2 = q.value(7).toString();
+            qint64 amount = q.value(6).toLongLong(), amount2 = q.value(8).toLongLong();
+            bool write = false;
+            if (cur.trimmed().isEmpty() || cur.trimmed() == u"HUF") {
+                cur = QStringLiteral("HUF");
+                amount = q.value(9).toLongLong();
+                write = true;
+            }
+            if (q.value(10).toInt() != 2 && amount2 != amount) {
+                amount2 = amount;
+                cur2 = cur;
+                write = true;
+            }
+            if (!write) continue;
+            const qint64 id = q.value(0).toLongLong();
+            rows.append({id, {cur, amount, cur2, amount2}});
+            details.insert(id, QStringLiteral("(Bizonylat tétel: %1|%2|%3 Tétel:%4)")
+                                   .arg(q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                        q.value(4).toString()));
+        }
+        q.finish();
+        return updateRows(QStringLiteral("BizonylatTetelek"),
+                          {QStringLiteral("DEVIZANEM"), QStringLiteral("DEVIZAOSSZ"), QStringLiteral("DEVIZANEM2"),
+                           QStringLiteral("DEVIZAOSZ2")},
+                          rows, [&](qint64 id) { return details.value(id); });
+    });
+}
+
+bool TDGear::fixVatType612()
+{
+    return runRepair([this] {
+        QList<QPair<qint64, QVariantList>> rows;
+        QSqlQuery q(m_db.connection());
+        if (!q.exec(QStringLiteral("SELECT rowid FROM main.AFATipusok WHERE AFATIPUS=612 AND BEVSOR1='84'"))) return false;
+        while (q.next()) rows.append({q.value(0).toLongLong(), {QStringLiteral("40")}});
+        q.finish();
+        return updateRows(QStringLiteral("AFATipusok"), {QStringLiteral("BEVSOR1")}, rows,
+                          [](qint64) { return QStringLiteral("(ÁFA típusok)"); });
+    });
+}
+
+bool TDGear::refreshNoteTemplates()
+{
+    // A company that keeps these notes gets the template's current text.
+    for (const QString &name : {QStringLiteral("UzemanyagArak.rtf"), QStringLiteral("JegybankiKamatok.rtf")}) {
+        const QString source = DataRootPath() + QStringLiteral("Alap/") + name;
+        const QString target = CompanyPath() + QStringLiteral("Jegyzetek/") + name;
+        if (!QFileInfo(source).isFile() || !QFileInfo(target).isFile()) continue;
+        QFile in(source);
+        QSaveFile out(target);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
+            || !out.commit()) {
+            m_db.setError(DataErrorKind::Sql, QStringLiteral("%1: %2").arg(target, out.errorString()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Saved lists no list-kind file names any more.
+
+void CleanSavedListFolder(const QString &Folder, const QString &IniName)
+{
+    IniFile ini;
+    if (!ini.load(Folder + IniName)) return;
+    QStringList names;
+    for (const QString &section : ini.sections()) {
+        const QString n = ini.readString(section, QStringLiteral("FILENEV"));
+        if (!n.isEmpty()) names << n;
+    }
+    // An index that names no file keeps every file.
+    if (names.isEmpty()) return;
+    const QString base = QFileInfo(IniName).completeBaseName();
+    const QFileInfoList entries =
+        QDir(Folder).entryInfoList({base + QStringLiteral("*.lst")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &fi : entries) {
+        if (fi.fileName().startsWith(u'.') || fi.isHidden() || !fi.isWritable() || fi.isSymLink()) continue;
+        bool named = false;
+        for (const QString &n : names)
+            if (n.compare(fi.fileName(), Qt::CaseInsensitive) == 0
+                || QFileInfo(QString(n).replace(u'\\', u'/')).fileName().compare(fi.fileName(), Qt::CaseInsensitive) == 0) {
+                named = true;
+                break;
+            }
+        if (named) continue;
+        if (QFile::remove(fi.absoluteFilePath()))
+            CastEventNote(QStringLiteral("Delete ListaMentes file \"%1\" from \"%2\" path.").arg(fi.fileName(), Folder).left(255));
+    }
+}
+
+void CleanSavedLists(const QString &companyFolder)
+{
+    static const char *const files[] = {
+        "LMFokonyviKivonat.ini", "LMNaploLista.ini", "LMKonyvKarton.ini", "LMVSZAnalitika.ini",
+        "LMMunkaszamAnalitika.ini", "LMNyomtatvany.ini", "LMPartner.ini", "LMEgyenlegkozlo.ini",
+        "LMSzamlatukor.ini", "LMGazdEsemenyek.ini", "LMKoltsegviselok.ini", "LMDevizak.ini",
+        "LMVegyesek.ini", "LMBankok.ini", "LMPenztar.ini", "LMPenztarjelentes.ini",
+        "LMBizonylatok.ini", "LMAFALista.ini", "LMBoltiAFALista.ini", "LMAlvallalkozoAnalitika.ini",
+        "LMAFATipusok.ini", "LMInverzAFATipusok.ini", "LMBevallas0460.ini", "LMBevallas0461.ini"};
+    const QString folder = companyFolder + QStringLiteral("ListaMentesek/");
+    if (!QFileInfo(folder).isDir()) return;
+    for (const char *f : files) CleanSavedListFolder(folder, QString::fromLatin1(f));
+}

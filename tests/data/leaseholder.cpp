@@ -1,0 +1,55 @@
+// A second user of a company for the two-process tests: opens the company, then follows
+// commands read line by line from stdin and answers each on stdout.
+//   lease <table> <rowid>   edit state on that row ("LEASED" or "REFUSED")
+//   release                 leaves the edit state ("RELEASED")
+//   exclusive               takes the company exclusively ("EXCLUSIVE" or "REFUSED")
+//   quit
+// Arguments: <data root> <company folder>. Prints "OPEN" or "FAILED" first.
+#include "data/dgear.h"
+#include "platform/interaction.h"
+#include "shell/appcontext.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (argc < 3) return 2;
+    AppContextScope scope(QString::fromLocal8Bit(argv[1]));
+    appContext().suppressSaveSettings = true;
+    CurrentUserName() = QStringLiteral("MASIK");
+    TDGear gear;
+    appContext().dgear = &gear;
+    if (!gear.OpenCompany(QString::fromLocal8Bit(argv[2]), false, false)) {
+        out << "FAILED\n" << Qt::flush;
+        return 1;
+    }
+    out << "OPEN\n" << Qt::flush;
+    std::unique_ptr<mvdata::Table> table;
+    char line[512];
+    while (std::fgets(line, sizeof line, stdin)) {
+        const QStringList cmd = QString::fromLocal8Bit(line).trimmed().split(u' ', Qt::SkipEmptyParts);
+        if (cmd.isEmpty()) continue;
+        if (cmd[0] == u"quit") break;
+        if (cmd[0] == u"lease" && cmd.size() == 3) {
+            table = std::make_unique<mvdata::Table>(&gear.database(), cmd[1]);
+            bool ok = table->open() && table->gotoBookmark(mvdata::Bookmark{cmd[2].toLongLong()}) && table->edit();
+            out << (ok ? "LEASED\n" : "REFUSED\n") << Qt::flush;
+        } else if (cmd[0] == u"release") {
+            if (table) table->cancel();
+            out << "RELEASED\n" << Qt::flush;
+        } else if (cmd[0] == u"exclusive") {
+            out << (gear.OpenExclusive(0) ? "EXCLUSIVE\n" : "REFUSED\n") << Qt::flush;
+        } else {
+            out << "UNKNOWN\n" << Qt::flush;
+        }
+    }
+    table.reset();
+    gear.CloseCompany();
+    return 0;
+}

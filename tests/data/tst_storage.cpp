@@ -1,0 +1,383 @@
+// The record storage: cursors over the company tables, filters, bookmarks, editing, the
+// unique voucher key and row leases between sessions and processes.
+#include "companyfixture.h"
+#include "data/storageclass.h"
+#include "platform/scriptedinteraction.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+using namespace mvdata;
+
+Q_DECLARE_METATYPE(mvdata::Filter)
+
+namespace {
+
+// The smallest record class: a cost bearer, enough to exercise the base's protocol.
+struct CostBearer {
+    QString KTSGVISELO;   // 20
+    QString SZOVEG;       // 50
+};
+
+class TCostBearers : public TStorageClass {
+public:
+    explicit TCostBearers(DataSet *ds) : TStorageClass(ds) { Clear(); }
+    void Clear() override { rec = CostBearer{QStringLiteral("?"), QStringLiteral("?")}; }
+    bool Read() override
+    {
+        if (!beginRead()) return false;
+        rec.KTSGVISELO = getStr(0, 20);
+        rec.SZOVEG = getStr(1, 50);
+        return true;
+    }
+    bool Write(bool inPlace) override
+    {
+        if (!beginWrite(inPlace)) return false;
+        setStr(0, rec.KTSGVISELO, 20);
+        setStr(1, rec.SZOVEG, 50);
+        return endWrite();
+    }
+    CostBearer rec;
+
+protected:
+    const QStringList &columnNames() const override
+    {
+        static const QStringList c{QStringLiteral("KTSGVISELO"), QStringLiteral("SZOVEG")};
+        return c;
+    }
+};
+
+QString helperPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/data_leaseholder"); }
+
+// Waits for the helper's next answer line.
+QString answer(QProcess &p)
+{
+    while (!p.canReadLine())
+        if (!p.waitForReadyRead(20000)) return QStringLiteral("<no answer>");
+    return QString::fromLocal8Bit(p.readLine()).trimmed();
+}
+
+} // namespace
+
+class TestStorage : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestDataRoot> m_root;
+    std::unique_ptr<AppContextScope> m_scope;
+    std::unique_ptr<mv::ScriptedInteraction> m_ui;
+    std::unique_ptr<TDGear> m_gear;
+
+    void addCostBearers(const QStringList &codes, const QStringList &texts)
+    {
+        Table t(&m_gear->database(), QStringLiteral("Koltsegviselok"));
+        QVERIFY(t.open());
+        Transaction tx(m_gear->database());
+        for (int i = 0; i < codes.size(); ++i) {
+            QVERIFY(t.append());
+            QVERIFY(t.setValue(QStringLiteral("KTSGVISELO"), codes[i]));
+            QVERIFY(t.setValue(QStringLiteral("SZOVEG"), texts.value(i)));
+            QVERIFY2(t.post(), qPrintable(t.errorText()));
+        }
+        QVERIFY(tx.commit());
+    }
+    QStringList walk(Table &t, const QString &field)
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next()) out << t.value(field).toString();
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<TestDataRoot>();
+        m_scope = std::make_unique<AppContextScope>(m_root->path());
+        m_ui = std::make_unique<mv::ScriptedInteraction>();
+        mv::setInteraction(m_ui.get());
+        CurrentUserName() = QStringLiteral("TESZT");
+        QString error;
+        QVERIFY2(prepareCompanyRoot(m_root->path(), &error), qPrintable(error));
+        m_gear = std::make_unique<TDGear>();
+        appContext().dgear = m_gear.get();
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        m_gear->DB_KtsgV.deleteWhere(Filter());
+    }
+    void cleanup()
+    {
+        m_gear.reset();
+        mv::setInteraction(nullptr);
+        m_ui.reset();
+        m_scope.reset();
+        m_root.reset();
+    }
+
+    // The walk pages through the table; small blocks must give the same order as one block.
+    void walkInIndexOrder_data()
+    {
+        QTest::addColumn<int>("block");
+        QTest::newRow("one row a time") << 1;
+        QTest::newRow("two rows") << 2;
+        QTest::newRow("all at once") << 1000;
+    }
+    void walkInIndexOrder()
+    {
+        QFETCH(int, block);
+        addCostBearers({"K5", "K1", "K4", "K2", "K3"}, {"e", "a", "d", "b", "c"});
+        Table &t = m_gear->DB_KtsgV;
+        t.setMaxBlockSize(block);
+        QVERIFY(t.setIndexName(QStringLiteral("KTSGVISELO")));
+        QCOMPARE(walk(t, QStringLiteral("KTSGVISELO")), QStringList({"K1", "K2", "K3", "K4", "K5"}));
+        QVERIFY(t.eof());
+        QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("K5"));   // stays on the last row
+        QStringList back;
+        for (t.last(); !t.bof(); t.prior()) back << t.value(QStringLiteral("KTSGVISELO")).toString();
+        QCOMPARE(back, QStringList({"K5", "K4", "K3", "K2", "K1"}));
+        QCOMPARE(t.recordCount(), 5);
+        // Another order, and stored order without an index.
+        QVERIFY(t.setIndexFieldNames(QStringLiteral("SZOVEG")));
+        QCOMPARE(walk(t, QStringLiteral("SZOVEG")), QStringList({"a", "b", "c", "d", "e"}));
+        QVERIFY(t.setIndexName(QString()));
+        QCOMPARE(walk(t, QStringLiteral("KTSGVISELO")), QStringList({"K5", "K1", "K4", "K2", "K3"}));
+        QVERIFY(!t.setIndexName(QStringLiteral("NOSUCH")));
+    }
+
+    void namesInHungarianOrder()
+    {
+        addCostBearers({"1", "2", "3", "4", "5", "6"}, {"Ödön", "Olga", "Zoltán", "Ábel", "Csaba", "Cecil"});
+        Table &t = m_gear->DB_KtsgV;
+        QVERIFY(t.setIndexName(QStringLiteral("SZOVEG")));
+        QCOMPARE(walk(t, QStringLiteral("SZOVEG")), QStringList({"Ábel", "Cecil", "Csaba", "Olga", "Ödön", "Zoltán"}));
+        // The walk pages by the collated key too.
+        t.setMaxBlockSize(1);
+        QCOMPARE(walk(t, QStringLiteral("SZOVEG")), QStringList({"Ábel", "Cecil", "Csaba", "Olga", "Ödön", "Zoltán"}));
+    }
+
+    void filtersBindTheirValues_data()
+    {
+        QTest::addColumn<Filter>("filter");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("eq") << Filter::eq("KTSGVISELO", "B") << QStringList{"B"};
+        QTest::newRow("quote is data") << Filter::eq("SZOVEG", "it's 50%") << QStringList{"C"};
+        QTest::newRow("starts with a literal percent")
+            << Filter::where("SZOVEG", FilterOp::StartsWith, "50%") << QStringList{"D"};
+        QTest::newRow("like wildcard") << Filter::where("SZOVEG", FilterOp::Like, "%50\\%%") << QStringList{"C", "D"};
+        QTest::newRow("or") << (Filter::eq("KTSGVISELO", "A") || Filter::eq("KTSGVISELO", "D")) << QStringList{"A", "D"};
+        QTest::newRow("and") << (Filter::where("KTSGVISELO", FilterOp::Ge, "B") && Filter::where("SZOVEG", FilterOp::Contains, "x"))
+                             << QStringList{"B"};
+        QTest::newRow("no case") << Filter::where("SZOVEG", FilterOp::EqNoCase, "ÁRVÍZTŰRŐ") << QStringList{"A"};
+        QTest::newRow("in") << Filter::where("KTSGVISELO", FilterOp::In, QVariantList{"A", "C"}) << QStringList{"A", "C"};
+    }
+    void filtersBindTheirValues()
+    {
+        QFETCH(Filter, filter);
+        QFETCH(QStringList, codes);
+        addCostBearers({"A", "B", "C", "D"}, {"árvíztűrő", "xx", "it's 50%", "50%_off"});
+        Table &t = m_gear->DB_KtsgV;
+        QVERIFY(t.setIndexName(QStringLiteral("KTSGVISELO")));
+        t.setFilter(filter);
+        t.setFiltered(true);
+        QCOMPARE(walk(t, QStringLiteral("KTSGVISELO")), codes);
+        QCOMPARE(t.recordCount(), codes.size());
+        t.clearFilter();
+        QCOMPARE(t.recordCount(), 4);
+    }
+
+    void filterOnUnknownFieldFails()
+    {
+        addCostBearers({"A"}, {"a"});
+        Table &t = m_gear->DB_KtsgV;
+        t.setFilter(Filter::eq(QStringLiteral("SZOVEG; DROP TABLE x"), 1));
+        t.setFiltered(true);
+        QVERIFY(!t.hasCurrentRow());
+        QCOMPARE(t.lastError().kind, DataErrorKind::UnknownField);
+    }
+
+    void locateAndBookmarks()
+    {
+        addCostBearers({"A1", "B1", "B2", "C1"}, {"Alma", "Körte", "kÖrte2", "Szilva"});
+        Table &t = m_gear->DB_KtsgV;
+        QVERIFY(t.setIndexName(QStringLiteral("KTSGVISELO")));
+        QVERIFY(t.locate(QStringLiteral("SZOVEG"), {QStringLiteral("KÖRTE2")}, {true, false}));
+        QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B2"));
+        QVERIFY(t.locate(QStringLiteral("KTSGVISELO"), {QStringLiteral("B")}, {false, true}));
+        QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B1"));
+        QVERIFY(!t.locate(QStringLiteral("KTSGVISELO"), {QStringLiteral("Z")}));
+        QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B1"));   // unmoved
+        // The walk goes on from a located row.
+        QVERIFY(t.next());
+        QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B2"));
+
+        TCostBearers rec(&t);
+        rec.SavePosition();
+        t.first();
+        rec.RestorePosition();
+        QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B2"));
+        // Another cursor deletes the remembered row: restoring leaves the cursor where it is.
+        Table other(&m_gear->database(), QStringLiteral("Koltsegviselok"));
+        QVERIFY(other.open());
+        QVERIFY(other.locate(QStringLiteral("KTSGVISELO"), {QStringLiteral("B2")}));
+        QVERIFY(other.remove());
+        t.first();
+        rec.RestorePosition();
+        QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("A1"));
+    }
+
+    void recordClassProtocol()
+    {
+        Table &t = m_gear->DB_KtsgV;
+        QVERIFY(t.setIndexName(QStringLiteral("KTSGVISELO")));
+        TCostBearers rec(&t);
+        // An empty table: Read fails and keeps the record.
+        QVERIFY(!rec.Read());
+        QCOMPARE(rec.rec.KTSGVISELO, QStringLiteral("?"));
+        // Write appends; a longer text is cut to the field's width on the way in and out.
+        rec.rec = {QStringLiteral("K1"), QString(60, u'x')};
+        QVERIFY(rec.Write(false));
+        QVERIFY(rec.modified());
+        QCOMPARE(t.value(QStringLiteral("SZOVEG")).toString().size(), 50);
+        QVERIFY(m_gear->database().exec(QStringLiteral("UPDATE main.Koltsegviselok SET SZOVEG=? WHERE KTSGVISELO='K1'"),
+                                        {QString(60, u'y')}));
+        t.refresh();
+        QVERIFY(rec.Read());
+        QCOMPARE(rec.rec.SZOVEG, QString(50, u'y'));
+        // In place without BeginEdit: refused, nothing stored.
+        rec.rec.SZOVEG = QStringLiteral("changed");
+        QVERIFY(!rec.Write(true));
+        QCOMPARE(t.lastError().kind, DataErrorKind::NotEditing);
+        QVERIFY(rec.BeginEdit());
+        QVERIFY(rec.Write(true));
+        Table other(&m_gear->database(), QStringLiteral("Koltsegviselok"));
+        QVERIFY(other.open());
+        QCOMPARE(other.value(QStringLiteral("SZOVEG")).toString(), QStringLiteral("changed"));
+        // Cancel returns to the stored values.
+        QVERIFY(rec.BeginEdit());
+        QVERIFY(t.setValue(QStringLiteral("SZOVEG"), QStringLiteral("dropped")));
+        rec.CancelEdit();
+        QCOMPARE(t.value(QStringLiteral("SZOVEG")).toString(), QStringLiteral("changed"));
+    }
+
+    void removeMovesOn()
+    {
+        addCostBearers({"A", "B", "C"}, {});
+        Table &t = m_gear->DB_KtsgV;
+        QVERIFY(t.setIndexName(QStringLiteral("KTSGVISELO")));
+        t.first();
+        QVERIFY(t.remove());
+        QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B"));
+        t.last();
+        QVERIFY(t.remove());
+        QVERIFY(t.eof());
+        QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B"));
+        QVERIFY(t.remove());
+        QVERIFY(t.isEmpty());
+    }
+
+    void voucherKeyIsStoredOnce()
+    {
+        Table &t = m_gear->DB_BizFej;
+        auto store = [&] {
+            if (!t.append()) return false;
+            t.setValue(QStringLiteral("EV"), 2004);
+            t.setValue(QStringLiteral("NAPLOJEL"), QStringLiteral("V01"));
+            t.setValue(QStringLiteral("BIZONYSZAM"), QStringLiteral("2004/0000001"));
+            return t.post();
+        };
+        QVERIFY2(store(), qPrintable(t.errorText()));
+        QVERIFY(!store());
+        QCOMPARE(t.lastError().kind, DataErrorKind::Constraint);
+        QCOMPARE(t.state(), DataSetState::Insert);
+        t.cancel();
+        t.setFilter(Filter::eq("NAPLOJEL", "V01"));
+        t.setFiltered(true);
+        QCOMPARE(t.recordCount(), 1);
+        // A failed store inside a transaction leaves nothing of it.
+        Transaction tx(m_gear->database());
+        QVERIFY(!store());
+        t.cancel();
+        tx.rollback();
+        QCOMPARE(t.recordCount(), 1);
+    }
+
+    void leaseBetweenSessionsOfOneProcess()
+    {
+        addCostBearers({"A"}, {"a"});
+        TDGear second;
+        QVERIFY(second.OpenCompany(QStringLiteral("Dat001/"), false));
+        Table &mine = m_gear->DB_KtsgV;
+        Table &theirs = second.DB_KtsgV;
+        QVERIFY(mine.first() && theirs.first());
+        QVERIFY(mine.edit());
+        QVERIFY(!theirs.edit());
+        QCOMPARE(theirs.lastError().kind, DataErrorKind::RowLocked);
+        QVERIFY(!theirs.remove());
+        QVERIFY(mine.setValue(QStringLiteral("SZOVEG"), QStringLiteral("mine")));
+        QVERIFY(mine.post());
+        // Edit reads the row as stored now.
+        QVERIFY(theirs.edit());
+        QCOMPARE(theirs.value(QStringLiteral("SZOVEG")).toString(), QStringLiteral("mine"));
+        theirs.cancel();
+    }
+
+    // The helper process holds a row; this process is the second user.
+    void leaseOfAnotherProcess()
+    {
+        addCostBearers({"A", "B"}, {"a", "b"});
+        Table &t = m_gear->DB_KtsgV;
+        QVERIFY(t.setIndexName(QStringLiteral("KTSGVISELO")));
+        QVERIFY(t.first());
+        const qint64 row = t.bookmark().rowId;
+
+        QProcess other;
+        other.start(helperPath(), {m_root->path(), QStringLiteral("Dat001/")});
+        QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+        QCOMPARE(answer(other), QStringLiteral("OPEN"));
+        other.write(QStringLiteral("lease Koltsegviselok %1\n").arg(row).toLocal8Bit());
+        QCOMPARE(answer(other), QStringLiteral("LEASED"));
+
+        QVERIFY(!t.edit());
+        QCOMPARE(t.lastError().kind, DataErrorKind::RowLocked);
+        TCostBearers rec(&t);
+        QVERIFY(!rec.BeginEdit());
+        QVERIFY(t.next() && t.edit());   // other rows stay free
+        t.cancel();
+
+        other.write("release\n");
+        QCOMPARE(answer(other), QStringLiteral("RELEASED"));
+        QVERIFY(t.first());
+        QVERIFY(rec.BeginEdit());
+        rec.CancelEdit();
+
+        // A lease of a process that died is cleared.
+        other.write(QStringLiteral("lease Koltsegviselok %1\n").arg(row).toLocal8Bit());
+        QCOMPARE(answer(other), QStringLiteral("LEASED"));
+        QVERIFY(!rec.BeginEdit());
+        other.kill();
+        QVERIFY(other.waitForFinished());
+        QVERIFY(rec.BeginEdit());
+        rec.CancelEdit();
+        QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT count(*) FROM main.MvSession")).toInt(), 1);
+    }
+
+    void queryReadsLikeATable()
+    {
+        addCostBearers({"A", "B", "C"}, {"x", "y", "z"});
+        Query q(&m_gear->database());
+        q.setSql(QStringLiteral("SELECT KTSGVISELO, SZOVEG FROM main.Koltsegviselok WHERE KTSGVISELO>? ORDER BY KTSGVISELO"),
+                 {QStringLiteral("A")});
+        QVERIFY(q.open());
+        TCostBearers rec(&q);
+        QVERIFY(rec.Read());
+        QCOMPARE(rec.rec.KTSGVISELO, QStringLiteral("B"));
+        QVERIFY(q.next() && rec.Read());
+        QCOMPARE(rec.rec.SZOVEG, QStringLiteral("z"));
+        QVERIFY(!q.next() && q.eof());
+        QVERIFY(!q.edit());
+        QVERIFY(q.locate(QStringLiteral("SZOVEG"), {QStringLiteral("Y")}, {true, false}));
+        QCOMPARE(q.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorage)
+#include "tst_storage.moc"
