@@ -1,5 +1,6 @@
 // The Mirovan program's entry: settings, the engine settings adjusted while the data modules
 // come up, the main window, the message loop.
+#include "app/keldormain.h"
 #include "platform/fileversion.h"
 #include "shell/appcontext.h"
 #include "shell/guiapplication.h"
@@ -51,7 +52,7 @@ int main(int argc, char **argv)
         // year rules) are created here, in that order, before the main window.
 
         // ---- The main window: the one place that constructs it. ----
-        mainWindow = std::make_unique<QMainWindow>();
+        mainWindow = std::make_unique<TKeldorMain>();
         mainWindow->setWindowTitle(ApplicationTitle);
         // Part of the main window's creation: a waiting update of the maintenance utility.
         ReplaceUtilityFromUpdate();

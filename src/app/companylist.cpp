@@ -1,0 +1,247 @@
+#include "app/companylist.h"
+
+#include "data/cegadatok.h"
+#include "data/dgear.h"
+#include "data/storage/database.h"
+#include "shell/appcontext.h"
+#include "shell/messages.h"
+#include "shell/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace companies {
+
+namespace {
+
+const QString NumberPrefixOpen = QStringLiteral("[");
+
+QString threeDigits(int number) { return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')); }
+
+bool folderExists(const QString &root, int number)
+{
+    return QFileInfo(root + QStringLiteral("Dat") + threeDigits(number)).isDir();
+}
+
+QString nameOfItem(const QString &text) { return text.mid(6).trimmed(); }
+
+struct Category {
+    const char *caption;
+    QStringList tables;
+};
+
+const QList<Category> &categoryTable()
+{
+    static const QList<Category> t = {
+        {"Számlatükör", {QStringLiteral("SzlaTukor"), QStringLiteral("SzlaGyujto")}},
+        {"Naplók", {QStringLiteral("Naplok"), QStringLiteral("AFATipusok")}},
+        {"Költségviselők", {QStringLiteral("Koltsegviselok")}},
+        {"Partnerek", {QStringLiteral("PartnerTorzs"), QStringLiteral("PartnerJelleg")}},
+        {"Devizák", {QStringLiteral("Devizak")}},
+        {"Gazd. események", {QStringLiteral("GKodFejek"), QStringLiteral("GKodSorok")}},
+    };
+    return t;
+}
+
+} // namespace
+
+QString CompanyFolder(int number) { return QStringLiteral("Dat") + threeDigits(number) + u'/'; }
+
+QList<int> ScanCompanyNumbers(const QString &root)
+{
+    QList<int> found;
+    int lastFound = 0;
+    for (int n = 1; n <= MaxCompanyNumber && n - lastFound <= ScanGap; ++n) {
+        if (folderExists(root, n)) {
+            found.append(n);
+            lastFound = n;
+        }
+    }
+    return found;
+}
+
+QString FormatTaxNumber(const QString &taxNumber)
+{
+    QString s = taxNumber.trimmed();
+    if (s.isEmpty()) s = QStringLiteral("00000000000");
+    // A '-' before the 9th and before the 10th character; a shorter text gets it at its end.
+    s.insert(qMin<qsizetype>(8, s.size()), u'-');
+    s.insert(qMin<qsizetype>(10, s.size()), u'-');
+    return s;
+}
+
+QString CompanyItemText(int number, bool loaded, const QString &name, const QString &taxNumber)
+{
+    const QString prefix = NumberPrefixOpen + threeDigits(number) + QStringLiteral("] ");
+    if (!loaded) return prefix + QStringLiteral("Nem cégkönyvtár vagy megsérült!");
+    const QString tax = QStringLiteral("  (Adószám: ") + FormatTaxNumber(taxNumber) + u')';
+    const QString n = name.trimmed();
+    if (n.isEmpty()) return prefix + QStringLiteral("!  Nincs név megadva  !") + tax;
+    return prefix + n + tax;
+}
+
+QList<CompanyItem> ReadCompanyList(const QString &root)
+{
+    QList<CompanyItem> items;
+    for (int n : ScanCompanyNumbers(root)) {
+        TCegAdatok data(root + CompanyFolder(n));
+        const bool loaded = data.Load(true);
+        items.append(CompanyItem{n, CompanyItemText(n, loaded, data.Rec.Nev, data.Rec.AdoSzam)});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const CompanyItem &a, const CompanyItem &b) {
+        return nameOfItem(a.text).toUpper() < nameOfItem(b.text).toUpper();
+    });
+    return items;
+}
+
+int FindItemOfNumber(const QStringList &texts, int number)
+{
+    const QString tag = NumberPrefixOpen + threeDigits(number) + u']';
+    for (int i = 0; i < texts.size(); ++i)
+        if (texts.at(i).left(5).contains(tag)) return i;
+    return -1;
+}
+
+int NumberOfItemText(const QString &text)
+{
+    bool ok = false;
+    const int n = text.mid(1, 3).toInt(&ok);
+    return ok ? n : 1;
+}
+
+int FindItemByInitial(const QStringList &texts, int current, QChar ch)
+{
+    const QChar wanted = ch.toUpper();
+    auto matches = [&](int i) {
+        const QString name = nameOfItem(texts.at(i));
+        return !name.isEmpty() && name.at(0).toUpper() == wanted;
+    };
+    for (int i = current + 1; i < texts.size(); ++i)
+        if (matches(i)) return i;
+    for (int i = 0; i < texts.size(); ++i)
+        if (matches(i)) return i;
+    return -1;
+}
+
+int NextFreeCompanyNumber(const QString &root)
+{
+    for (int n = 1; n <= MaxCompanyNumber; ++n)
+        if (!QFileInfo::exists(root + QStringLiteral("Dat") + threeDigits(n))) return n;
+    return 0;
+}
+
+QStringList CategoryNames()
+{
+    QStringList out;
+    for (const Category &c : categoryTable()) out.append(QString::fromUtf8(c.caption));
+    return out;
+}
+
+QStringList CategoryTables(int category)
+{
+    const QList<Category> &t = categoryTable();
+    return category >= 0 && category < t.size() ? t.at(category).tables : QStringList();
+}
+
+bool CopyCompanyTables(const QString &fromFolder, const QString &toFolder, const QStringList &tables,
+                       QString *failedTable)
+{
+    auto fail = [&](const QString &table) {
+        if (failedTable) *failedTable = table;
+        return false;
+    };
+    if (tables.isEmpty()) return true;
+    mvdata::CompanyDatabase db;
+    if (!db.open(toFolder + dbfiles::CompanyDatabase, QString())) return fail(tables.first());
+    const QString sourcePath = fromFolder + dbfiles::CompanyDatabase;
+    if (!QFileInfo(sourcePath).isFile()) return fail(tables.first());
+    const QString uri = QUrl::fromLocalFile(QFileInfo(sourcePath).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                        + QStringLiteral("?mode=ro");
+    if (!db.exec(QStringLiteral("ATTACH DATABASE ? AS src"), {uri})) return fail(tables.first());
+
+    bool ok = true;
+    QString failed;
+    {
+        mvdata::Transaction tx(db);
+        ok = tx.isActive();
+        if (!ok) failed = tables.first();
+        for (const QString &table : tables) {
+            if (!ok) break;
+            // Both sides name their columns; only the ones they share are copied, so a template
+            // company of an older data version still hands its rows over.
+            const QStringList target = db.columnsOf(QStringLiteral("main"), table);
+            const QStringList sourceColumns = db.columnsOf(QStringLiteral("src"), table);
+            const QSet<QString> source(sourceColumns.begin(), sourceColumns.end());
+            QStringList shared;
+            for (const QString &c : target)
+                if (source.contains(c)) shared.append(c);
+            // Names come from the databases' own catalogue of the program's tables, never from input.
+            const QString cols = shared.join(QStringLiteral(", "));
+            ok = !target.isEmpty() && !shared.isEmpty()
+                 && db.exec(QStringLiteral("DELETE FROM main.%1").arg(table))
+                 && db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM src.%1").arg(table, cols));
+            if (!ok) failed = table;
+        }
+        if (ok) ok = tx.commit();
+        if (!ok && failed.isEmpty()) failed = tables.first();
+    }
+    db.exec(QStringLiteral("DETACH DATABASE src"));
+    return ok ? true : fail(failed);
+}
+
+bool CreateCompany(const QString &root, int number, int templateNumber, const QList<int> &categories)
+{
+    const QString folderName = QStringLiteral("Dat") + threeDigits(number);
+    const QString target = root + folderName + u'/';
+    const bool existed = QFileInfo(target).isDir();
+    if (number < 1 || number > MaxCompanyNumber || !QDir().mkpath(target)) {
+        ShowMessageNo(8101, QStringLiteral("(A %1 könyvtárat nem lehet létrehozni!)").arg(folderName));
+        return false;
+    }
+    QString why;
+    if (!CreateCompanyFromTemplate(CompanyFolder(number), &why)) {
+        // Nothing of the new company stays behind: a folder that holds no company would be
+        // listed and fail every time it is chosen.
+        if (!existed) QDir().rmdir(target);
+        ShowMessageNo(8101, QStringLiteral("(A %1 állomány másolásakor.)").arg(dbfiles::CompanyDatabase));
+        return false;
+    }
+    if (templateNumber > 0) {
+        QStringList tables;
+        QList<int> ordered = categories;
+        std::sort(ordered.begin(), ordered.end());
+        for (int c : ordered) tables.append(CategoryTables(c));
+        QString failed;
+        if (!CopyCompanyTables(root + CompanyFolder(templateNumber), target, tables, &failed)) {
+            ShowMessageNo(8101, QStringLiteral("(A %1 állomány másolásakor.)").arg(failed));
+            return true;
+        }
+    }
+    ShowMessageNo(8103, QStringLiteral("(Az új cég könyvtára : %1)").arg(folderName + u'/'));
+    return true;
+}
+
+SwitchResult SwitchCompany(int number)
+{
+    TDGear *gear = DGear();
+    if (!gear) return SwitchResult::NoneOpen;
+    const bool hadCompany = gear->isOpen();
+    const QString previous = gear->DataFolder();
+    const int previousUtolso = SetupData().Utolso;
+
+    SetupData().Utolso = number;
+    gear->CloseCompany();
+    const QString folder = CompanyFolder(number);
+    if (gear->OpenCompany(folder, true, false)) return SwitchResult::Switched;
+
+    ShowMessageNo(9991, u'(' + folder + u')');
+    SetupData().Utolso = previousUtolso;
+    if (hadCompany && gear->OpenCompany(previous, true, false)) return SwitchResult::KeptPrevious;
+    return SwitchResult::NoneOpen;
+}
+
+} // namespace companies

@@ -1,0 +1,422 @@
+#include "app/keldormain.h"
+
+#include "app/environmentsetupdlg.h"
+#include "app/exportoptions.h"
+#include "app/firmfm.h"
+#include "app/launchers.h"
+#include "app/mainwindowlogic.h"
+#include "app/printersetupdlg.h"
+#include "app/programinfofm.h"
+#include "controls/quickmenu.h"
+#include "data/cegadatok.h"
+#include "data/dgear.h"
+#include "shell/appcontext.h"
+#include "shell/formhelpers.h"
+#include "shell/guiapplication.h"
+#include "shell/logindlg.h"
+#include "shell/messages.h"
+#include "shell/notifier.h"
+#include "shell/programfiles.h"
+#include "shell/settings.h"
+#include "shell/userlistform.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int ButtonPlateWidth = 150;
+constexpr int BandScrollStep = 25;
+const QColor FrameBackground(0, 128, 128);   // teal
+} // namespace
+
+TKeldorMain::TKeldorMain(const Options &options, QWidget *parent) : QMainWindow(parent), m_options(options)
+{
+    setObjectName(QStringLiteral("KeldorMain"));
+    setWindowTitle(QStringLiteral("  [  Mirovan  ]"));
+    setMinimumSize(652, 485);
+
+    // The program-wide modules, unless the start-up made them already.
+    AppContext &ctx = appContext();
+    if (!ctx.nonVisualComponents) {
+        m_ownModules = std::make_unique<TNonVisualComponents>();
+        ctx.nonVisualComponents = m_ownModules.get();
+    }
+    if (!ctx.dgear) {
+        m_ownGear = std::make_unique<TDGear>();
+        ctx.dgear = m_ownGear.get();
+    }
+
+    buildMenu();
+
+    MdiArea = new QMdiArea(this);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    MdiArea->setBackground(FrameBackground);
+    auto *central = new QWidget(this);
+    auto *outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildWhatsNewPanel());
+    auto *body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(MdiArea, 1);
+    body->addWidget(buildButtonPlate());
+    outer->addLayout(body, 1);
+    setCentralWidget(central);
+
+    StatusUser = new QLabel(this);
+    StatusUser->setObjectName(QStringLiteral("StatusUser"));
+    StatusUser->setFixedWidth(140);
+    StatusUser->setAlignment(Qt::AlignCenter);
+    StatusVersion = new QLabel(this);
+    StatusVersion->setObjectName(QStringLiteral("StatusVersion"));
+    StatusVersion->setFixedWidth(120);
+    StatusVersion->setAlignment(Qt::AlignCenter);
+    StatusCompany = new QLabel(this);
+    StatusCompany->setObjectName(QStringLiteral("StatusCompany"));
+    statusBar()->setObjectName(QStringLiteral("StatusLine"));
+    statusBar()->addWidget(StatusUser);
+    statusBar()->addWidget(StatusVersion);
+    statusBar()->addWidget(StatusCompany, 1);
+
+    if (SetupData().WinMax) setWindowState(windowState() | Qt::WindowMaximized);
+
+    // Exceptions that escape an event handler are reported by this window from now on.
+    if (auto *app = dynamic_cast<GuiApplication *>(QCoreApplication::instance())) {
+        app->setExceptionHandler([this](QObject *receiver, std::exception_ptr error) {
+            HandleApplicationException(receiver, GuiApplication::exceptionText(error));
+        });
+    }
+}
+
+TKeldorMain::~TKeldorMain()
+{
+    if (auto *app = dynamic_cast<GuiApplication *>(QCoreApplication::instance()))
+        app->setExceptionHandler(&GuiApplication::showException);
+    m_macroServer.reset();
+    AppContext &ctx = appContext();
+    if (m_ownGear) {
+        m_ownGear->CloseCompany();
+        if (ctx.dgear == m_ownGear.get()) ctx.dgear = nullptr;
+        m_ownGear.reset();
+    }
+    if (m_ownModules) {
+        if (ctx.nonVisualComponents == m_ownModules.get()) ctx.nonVisualComponents = nullptr;
+        m_ownModules.reset();
+    }
+}
+
+void TKeldorMain::buildMenu()
+{
+    for (const MenuEntry &e : MainMenuTable()) {
+        const bool isMenu = e.launcher == Launcher::None && e.tag == 0 && [&] {
+            for (const MenuEntry &c : MainMenuTable())
+                if (c.parent == e.name) return true;
+            return false;
+        }();
+        QAction *action = nullptr;
+        if (isMenu) {
+            QMenu *menu = e.parent.isEmpty() ? menuBar()->addMenu(e.caption) : m_menus.value(e.parent)->addMenu(e.caption);
+            menu->setObjectName(e.name);
+            m_menus.insert(e.name, menu);
+            action = menu->menuAction();
+        } else {
+            action = m_menus.value(e.parent)->addAction(e.caption);
+            const QString top = TopMenuOf(e.name);
+            connect(action, &QAction::triggered, this, [this, top, action] { dispatch(top, action); });
+        }
+        action->setObjectName(e.name);
+        action->setEnabled(e.enabled);
+        action->setVisible(e.visible);
+        if (!e.shortcut.isEmpty()) action->setShortcut(e.shortcut);
+        m_items.insert(e.name, action);
+    }
+}
+
+QMenu *TKeldorMain::topMenu(const QString &name) const { return m_menus.value(name); }
+
+QWidget *TKeldorMain::buildWhatsNewPanel()
+{
+    ValtozasokPanel = new QFrame(this);
+    ValtozasokPanel->setObjectName(QStringLiteral("ValtozasokPanel"));
+    auto *h = new QHBoxLayout(ValtozasokPanel);
+    h->addWidget(new QLabel(QStringLiteral("Új programot használ, a változások megtekintéséhez kattintson:"), ValtozasokPanel));
+    BTN_Valtozasok = new QPushButton(QStringLiteral("Változások..."), ValtozasokPanel);
+    BTN_Valtozasok->setObjectName(QStringLiteral("BTN_Valtozasok"));
+    connect(BTN_Valtozasok, &QPushButton::clicked, this, &TKeldorMain::ShowChangeLogFromMenu);
+    h->addWidget(BTN_Valtozasok);
+    h->addStretch();
+    ValtozasokPanel->setVisible(false);
+    BTN_Valtozasok->setEnabled(false);
+    return ValtozasokPanel;
+}
+
+QWidget *TKeldorMain::buildButtonPlate()
+{
+    auto *plate = new QFrame(this);
+    plate->setObjectName(QStringLiteral("ButtonPlate"));
+    plate->setFixedWidth(ButtonPlateWidth);
+    plate->setFrameShape(QFrame::StyledPanel);
+    auto *v = new QVBoxLayout(plate);
+    v->setContentsMargins(2, 2, 2, 2);
+
+    QM = new TQuickMenu(plate);
+    QM->setObjectName(QStringLiteral("QM"));
+    QM->setMainMenu(menuBar());
+    QM->setMaxLinks(10);
+    QM->setMinimumHeight(10 * (TQuickMenu::ButtonHeight + 2) + 4);
+    QM_Testreszab = new QAction(QStringLiteral("Testreszabás"), QM);
+    QM_Testreszab->setObjectName(QStringLiteral("QM_Testreszab"));
+    QM->addAction(QM_Testreszab);
+    QM->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(QM_Testreszab, &QAction::triggered, this, &TKeldorMain::QM_TestreszabClick);
+    v->addWidget(QM);
+
+    BandScrollUp = new QToolButton(plate);
+    BandScrollUp->setObjectName(QStringLiteral("BandScrollUp"));
+    BandScrollUp->setArrowType(Qt::UpArrow);
+    BandScrollUp->setAutoRaise(true);
+    BandScrollDown = new QToolButton(plate);
+    BandScrollDown->setObjectName(QStringLiteral("BandScrollDown"));
+    BandScrollDown->setArrowType(Qt::DownArrow);
+    BandScrollDown->setAutoRaise(true);
+
+    BTNScroller = new QScrollArea(plate);
+    BTNScroller->setObjectName(QStringLiteral("BTNScroller"));
+    BTNScroller->setWidgetResizable(true);
+    BTNScroller->setFrameShape(QFrame::NoFrame);
+    BTNScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    BTNScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *band = new QWidget(BTNScroller);
+    auto *bv = new QVBoxLayout(band);
+    bv->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](const QString &text, const char *name) {
+        auto *b = new QPushButton(text, band);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setMinimumHeight(40);
+        b->setFocusPolicy(Qt::NoFocus);
+        bv->addWidget(b);
+        return b;
+    };
+    BTN_FirmChanger = button(QStringLiteral("Cégek"), "BTN_FirmChanger");
+    BTN_Ext_Penztar = button(QStringLiteral("Pénztár"), "BTN_Ext_Penztar");
+    BTN_Ext_Eszkoz = button(QStringLiteral("Tárgyi eszköz"), "BTN_Ext_Eszkoz");
+    BTN_Ext_Trennick = button(QStringLiteral("Számlázó"), "BTN_Ext_Trennick");
+    bv->addStretch();
+    BTNScroller->setWidget(band);
+
+    v->addWidget(BandScrollUp);
+    v->addWidget(BTNScroller, 1);
+    v->addWidget(BandScrollDown);
+
+    connect(BTN_FirmChanger, &QPushButton::clicked, this, &TKeldorMain::BTN_FirmChangerClick);
+    for (QPushButton *b : {BTN_Ext_Penztar, BTN_Ext_Eszkoz, BTN_Ext_Trennick})
+        connect(b, &QPushButton::clicked, this, [this, b] { ExternalButtonClick(b); });
+    connect(BandScrollUp, &QToolButton::clicked, this, [this] {
+        BTNScroller->verticalScrollBar()->setValue(BTNScroller->verticalScrollBar()->value() - BandScrollStep);
+    });
+    connect(BandScrollDown, &QToolButton::clicked, this, [this] {
+        BTNScroller->verticalScrollBar()->setValue(BTNScroller->verticalScrollBar()->value() + BandScrollStep);
+    });
+    return plate;
+}
+
+void TKeldorMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_started || !m_options.startupOnShow) return;
+    m_started = true;
+    if (!isMaximized()) CenterOnScreen(this);
+    // The start-up runs once the message loop shows the window.
+    QTimer::singleShot(0, this, [this] { runStartup(); });
+}
+
+void TKeldorMain::closeEvent(QCloseEvent *event)
+{
+    if (TDGear *gear = DGear()) gear->CloseCompany();
+    MdiArea->closeAllSubWindows();
+    if (m_macroServer) m_macroServer->close();
+    event->accept();
+}
+
+bool TKeldorMain::Login()
+{
+    const bool ok = PerformLogin(m_session, SetupData().Authenticate, this);
+    StatusUser->setText(CurrentUserName());
+    return ok;
+}
+
+bool TKeldorMain::runStartup()
+{
+    m_started = true;
+    // A required login that failed or was cancelled ends the program before any company opens.
+    if (!Login()) {
+        close();
+        return false;
+    }
+    TDGear *gear = DGear();
+    if (!gear || mainwindow::OpenStartupCompany(*gear, SetupData().Utolso) == mainwindow::StartupCompany::None) {
+        close();
+        return false;
+    }
+    setupCashDeskButton();
+    const bool whatsNew = mainwindow::WhatsNewPanelVisible(SettingsFilePath());
+    ValtozasokPanel->setVisible(whatsNew);
+    BTN_Valtozasok->setEnabled(whatsNew);
+    RefreshStatusLine();
+
+    if (m_options.serveMacros) {
+        m_macroServer.reset(new MacroServer(static_cast<MacroActions *>(this)));
+        if (!m_macroServer->listen()) logDdeMessage(m_macroServer->errorString());
+    }
+    if (m_options.openFirstMenu) {
+        QTimer::singleShot(0, this, [this] {
+            if (QMenu *first = topMenu(QStringLiteral("KLM_Bizonylatok"))) menuBar()->setActiveAction(first->menuAction());
+        });
+    }
+    return true;
+}
+
+void TKeldorMain::setupCashDeskButton()
+{
+    const mainwindow::CashDeskButton b = mainwindow::ReadCashDeskButton(DataRootPath());
+    BTN_Ext_Penztar->setText(b.caption);
+    appContext().cashDeskIsModule = b.isModule;
+}
+
+void TKeldorMain::RefreshStatusLine()
+{
+    const QString version = mainwindow::VersionText();
+    StatusVersion->setText(QStringLiteral("Verzió: ") + version);
+    SetupData().VersionNumber = version.left(settingslimits::VersionNumber);
+    statusBar()->setToolTip(QStringLiteral(" (B:") + SetupData().VersionNumber + u')');
+    StatusUser->setText(CurrentUserName());
+    if (TDGear *gear = DGear())
+        StatusCompany->setText(gear->isOpen() ? mainwindow::CompanyStatusText(CompanyData().Nev, gear->DataFolder()) : QString());
+    const QStringList captions = mainwindow::QuickMenuCaptions(SetupData());
+    if (!captions.isEmpty()) {
+        QM->ClearLinks();
+        QM->AddLinksByCaption(captions);
+    }
+}
+
+void TKeldorMain::HandleApplicationException(QObject *sender, const QString &message)
+{
+    const QString text = mainwindow::ExceptionReportText(sender, message);
+    CastEventNote(mainwindow::ExceptionNote(text));
+    ShowError(text, progfiles::ProgramTitle);
+}
+
+void TKeldorMain::dispatch(const QString &topMenu, QAction *item)
+{
+    const MenuEntry *entry = item ? FindMenuEntry(item->objectName()) : nullptr;
+    if (!entry || TopMenuOf(entry->name) != topMenu || !item->isEnabled()) return;
+    runLauncher(*entry);
+}
+
+void TKeldorMain::KLM_BizonylatokClick(QAction *item) { dispatch(QStringLiteral("KLM_Bizonylatok"), item); }
+void TKeldorMain::KLM_KimutatasokClick(QAction *item) { dispatch(QStringLiteral("KLM_Kimutatasok"), item); }
+void TKeldorMain::KLM_CegTorzsAdatokClick(QAction *item) { dispatch(QStringLiteral("KLM_CegTorzsAdatok"), item); }
+void TKeldorMain::KLM_ProgramTorzsAdatokClick(QAction *item) { dispatch(QStringLiteral("KLM_ProgramTorzsAdatok"), item); }
+void TKeldorMain::KLM_TechnikaClick(QAction *item) { dispatch(QStringLiteral("KLM_Technika"), item); }
+void TKeldorMain::KLM_InformaciokClick(QAction *item) { dispatch(QStringLiteral("KLM_Informaciok"), item); }
+void TKeldorMain::KLM_SugoClick(QAction *item) { dispatch(QStringLiteral("KLM_Sugo"), item); }
+
+// Launchers of forms that are not part of the program yet have no case here; their menu
+// items are disabled in the menu table.
+void TKeldorMain::runLauncher(const MenuEntry &entry)
+{
+    switch (entry.launcher) {
+    case Launcher::CompanyData:
+        EditCompanyData(this);
+        RefreshStatusLine();
+        break;
+    case Launcher::Users:
+        ShowUserAdministration(m_session, this);
+        break;
+    case Launcher::EnvironmentSetup:
+        ShowEnvironmentSetup(this);
+        break;
+    case Launcher::PrinterSetup:
+        ShowPrinterSetup(this);
+        break;
+    case Launcher::ExportOptions:
+        ShowExportOptions(this);
+        break;
+    case Launcher::CompanyList:
+        BTN_FirmChangerClick();
+        break;
+    case Launcher::Login:
+        Login();
+        RefreshStatusLine();
+        break;
+    case Launcher::MaintenanceUtility:
+        StartMaintenanceUtility(entry.tag, this);
+        RefreshStatusLine();
+        break;
+    case Launcher::ProgramInformation:
+        ShowProgramInformation(this);
+        break;
+    case Launcher::ChangeLog:
+        ShowChangeLogFromMenu();
+        break;
+    default:
+        break;
+    }
+}
+
+void TKeldorMain::BTN_FirmChangerClick()
+{
+    ShowCompanyList(this);
+    RefreshStatusLine();
+}
+
+void TKeldorMain::ExternalButtonClick(QPushButton *button)
+{
+    using mainwindow::SiblingProgram;
+    const SiblingProgram which = button == BTN_Ext_Penztar ? SiblingProgram::CashDesk
+                               : button == BTN_Ext_Eszkoz  ? SiblingProgram::FixedAssets
+                                                           : SiblingProgram::Invoicing;
+    const mainwindow::ProgramLaunch launch =
+        mainwindow::SiblingProgramLaunch(which, DataRootPath(), appContext().cashDeskIsModule);
+    if (!QFileInfo(launch.program).isFile() || !QProcess::startDetached(launch.program, {}, launch.workingFolder))
+        ShowMessageNo(9701, u'(' + launch.file + u')');
+}
+
+void TKeldorMain::QM_TestreszabClick()
+{
+    QM->Customize();
+    mainwindow::StoreQuickMenuCaptions(SetupData(), QM->captions());
+}
+
+void TKeldorMain::ShowChangeLogFromMenu()
+{
+    ValtozasokPanel->setVisible(false);
+    ShowChangeLog(this);
+}
+
+void TKeldorMain::logDdeMessage(const QString &line) { m_macroLog.append(line); }
+
+void TKeldorMain::showCashDeskImport()
+{
+    logDdeMessage(QStringLiteral("A pénztári bizonylatok átvétele ebben a változatban még nem érhető el."));
+}
+
+bool TKeldorMain::editVoucherByDocument(int, const QString &, const QString &) { return false; }
+
+void TKeldorMain::bringWindowToFront(quint64 handle)
+{
+    logDdeMessage(QStringLiteral("Ablak előtérbe hozása: %1").arg(handle, 0, 16));
+}

@@ -1,0 +1,171 @@
+#include "app/menutree.h"
+
+namespace {
+
+// Launchers whose forms belong to subsystems not yet part of the program are disabled here;
+// each is enabled together with the subsystem that brings its form.
+MenuEntry item(const char *name, const char *caption, const char *parent, Launcher launcher,
+               bool enabled, int tag = 0, int sub = 0, const char *argument = "")
+{
+    MenuEntry e;
+    e.name = QString::fromUtf8(name);
+    e.caption = QString::fromUtf8(caption);
+    e.parent = QString::fromUtf8(parent);
+    e.launcher = launcher;
+    e.enabled = enabled;
+    e.tag = tag;
+    e.sub = sub;
+    e.argument = QString::fromUtf8(argument);
+    return e;
+}
+
+MenuEntry menu(const char *name, const char *caption, const char *parent = "")
+{
+    return item(name, caption, parent, Launcher::None, true);
+}
+
+QList<MenuEntry> buildTable()
+{
+    constexpr bool Built = true;
+    constexpr bool NotBuilt = false;
+    using L = Launcher;
+    QList<MenuEntry> t;
+
+    t << menu("KLM_Bizonylatok", "Bizonylatok")
+      << item("KLS_Konyveles", "Könyvelés", "KLM_Bizonylatok", L::VoucherEntry, NotBuilt)
+      << item("KLS_BizonylatKarbantartas", "Bizonylat karbantartás", "KLM_Bizonylatok", L::VoucherMaintenance, NotBuilt)
+      << item("KLS_IdoszakZarasNyitas", "Időszak zárása | nyitása", "KLM_Bizonylatok", L::PeriodLock, NotBuilt)
+      << menu("KLS_KulonlegesAFAk", "Különleges áfák", "KLM_Bizonylatok")
+      << item("KLS_BoltiAtlagAFA", "Bolti átlag áfa számítás", "KLS_KulonlegesAFAk", L::RetailAverageVat, NotBuilt)
+      << item("KLS_AFAAranyositas", "Áfa-arányosítás", "KLS_KulonlegesAFAk", L::VatApportionment, NotBuilt)
+      << item("KLS_ArfolyamKulonbozet", "Árfolyamkülönbözet számítás", "KLM_Bizonylatok", L::ExchangeRateDifference, NotBuilt)
+      << item("KLS_Atvezetesek", "Átvezetések", "KLM_Bizonylatok", L::Transfers, NotBuilt)
+      << menu("KLS_BizonylatAtvetel", "Bizonylat átvétel", "KLM_Bizonylatok")
+      << item("KLS_Import_Trennickbol", "Számlázó programból", "KLS_BizonylatAtvetel", L::VoucherImport, NotBuilt, 3)
+      << item("KLS_Import_Penztarbol", "Pénztár programból", "KLS_BizonylatAtvetel", L::VoucherImport, NotBuilt, 1)
+      << item("KLS_Import_Berbol", "Bér programból", "KLS_BizonylatAtvetel", L::None, NotBuilt)
+      << item("KLS_Import_Targyibol", "Tárgyieszköz-nyilvántartásból", "KLS_BizonylatAtvetel", L::VoucherImport, NotBuilt, 2)
+      << item("KLS_Import_XMLbol", "XML importálás", "KLS_BizonylatAtvetel", L::VoucherImport, NotBuilt, 4)
+      << item("KLS_Nyitas", "Év nyitás", "KLM_Bizonylatok", L::YearOpening, NotBuilt)
+      << item("KLS_Zaras", "Év zárás", "KLM_Bizonylatok", L::YearClosing, NotBuilt);
+
+    t << menu("KLM_Kimutatasok", "Kimutatások")
+      << item("KLS_FokonyviKivonat", "Főkönyvi kivonat", "KLM_Kimutatasok", L::ListOfKind, NotBuilt, 13)
+      << item("KLS_FokonyviNaplo", "Főkönyvi napló", "KLM_Kimutatasok", L::ListOfKind, NotBuilt, 9)
+      << item("KLS_KonyvelesiKarton", "Könyvelési karton", "KLM_Kimutatasok", L::ListOfKind, NotBuilt, 8)
+      << menu("KLS_AFAKimutatas", "Áfa-kimutatás", "KLM_Kimutatasok")
+      << item("KLS_UjAFAKimutatas", "Új ÁFA kimutatás", "KLS_AFAKimutatas", L::ListOfKind, NotBuilt, 15)
+      << item("N0460bevallskzssgitermkrtkestsek1", "0460 bevallás - közösségi termékértékesítések", "KLS_AFAKimutatas", L::ListOfKind, NotBuilt, 22)
+      << item("N0460bevallskzssgitermkbeszerzsek1", "0461 bevallás - közösségi termékbeszerzések", "KLS_AFAKimutatas", L::ListOfKind, NotBuilt, 23)
+      << menu("KLS_EddigElkeszitett", "Eddig elkészített kimutatások", "KLS_AFAKimutatas")
+      << item("FAkimutatsok1", "ÁFA kimutatások", "KLS_EddigElkeszitett", L::FinishedVatLists, NotBuilt, 1)
+      << item("N0460kzssgitermkrtkestsek1", "0460 - közösségi termékértékesítések", "KLS_EddigElkeszitett", L::FinishedVatLists, NotBuilt, 2)
+      << item("N0461kzssgitermkbeszerzsek1", "0461 - közösségi termékbeszerzések", "KLS_EddigElkeszitett", L::FinishedVatLists, NotBuilt, 3)
+      << item("KLS_EUConvert", "Uniós sorok konvertálása", "KLS_AFAKimutatas", L::EuConvert, NotBuilt)
+      << item("KLS_VevoSzallitoAnalitika", "Vevő | Szállító analitika", "KLM_Kimutatasok", L::ListOfKind, NotBuilt, 14)
+      << item("KLS_KtsgViseloAnalitika", "Költségviselő analitika", "KLM_Kimutatasok", L::ListOfKind, NotBuilt, 16)
+      << item("Alvllalkozanalitika1", "Alvállalkozó analitika", "KLM_Kimutatasok", L::ListOfKind, NotBuilt, 19)
+      << menu("KLS_Listak", "Listák", "KLM_Kimutatasok")
+      << item("KLS_Lista_Bank", "Bank lista", "KLS_Listak", L::ListOfKind, NotBuilt, 7)
+      << item("KLS_Lista_Penztar", "Pénztár lista", "KLS_Listak", L::ListOfKind, NotBuilt, 10)
+      << item("KLS_Penztarjelentes", "Pénztárjelentés", "KLS_Listak", L::ListOfKind, NotBuilt, 11)
+      << item("KLS_Lista_Bizonylat", "Bizonylat lista", "KLS_Listak", L::ListOfKind, NotBuilt, 12)
+      << item("KLS_Lista_VegyesBizonylatok", "Könyvelési bizonylatok", "KLS_Listak", L::ListOfKind, NotBuilt, 6)
+      << item("KLS_Lista_Kesedelmi", "Késedelmi kamat lista", "KLS_Listak", L::ListOfKind, NotBuilt, 0)
+      << item("KLS_Lista_Partner", "Partnerek lista", "KLS_Listak", L::ListOfKind, NotBuilt, 4)
+      << item("KLS_Lista_Szamlatukor", "Számlatükör lista", "KLS_Listak", L::ListOfKind, NotBuilt, 1)
+      << item("KLS_Lista_GazdEsemenyek", "Gazdasági események lista", "KLS_Listak", L::ListOfKind, NotBuilt, 2)
+      << item("KLS_Lista_Koltsegviselok", "Költségviselők lista", "KLS_Listak", L::ListOfKind, NotBuilt, 3)
+      << item("KLS_Lista_Devizak", "Devizák", "KLS_Listak", L::ListOfKind, NotBuilt, 5)
+      << item("FAtpusok1", "ÁFA típusok", "KLS_Listak", L::ListOfKind, NotBuilt, 20)
+      << item("FAsorok1", "ÁFA sorok (inverz ÁFA típusok)", "KLS_Listak", L::ListOfKind, NotBuilt, 21)
+      << item("KLS_Lista_MgKomp", "Mezőgazdasági komp. kimut.", "KLS_Listak", L::ListOfKind, NotBuilt, 0)
+      << item("KLS_MerlegEredmeny", "Mérleg | Eredménykimutatás", "KLM_Kimutatasok", L::ListOfKind, NotBuilt, 17)
+      << menu("KLS_Levelezes", "Levelezés", "KLM_Kimutatasok")
+      << item("KLS_Egyenlegkozlo", "Egyenlegközlő | felszólító levél", "KLS_Levelezes", L::ListOfKind, NotBuilt, 14, 1)
+      << item("KLS_KesedelmiKamat", "Késedelmi kamat", "KLS_Levelezes", L::ListOfKind, NotBuilt, 14, 2)
+      << item("Mentettlistk1", "Mentett listák", "KLM_Kimutatasok", L::SavedLists, NotBuilt);
+
+    t << menu("KLM_CegTorzsAdatok", "Cég törzsadatok")
+      << item("KLS_CegAdatok", "Cégadatok", "KLM_CegTorzsAdatok", L::CompanyData, Built)
+      << item("KLS_SzamlaTukor", "Számlatükör", "KLM_CegTorzsAdatok", L::ChartOfAccounts, NotBuilt)
+      << item("KLS_Naplok", "Naplók", "KLM_CegTorzsAdatok", L::Journals, NotBuilt)
+      << item("KLS_GazdEsemenyek", "Gazdasági események", "KLM_CegTorzsAdatok", L::EconomicEvents, NotBuilt)
+      << menu("KLS_Iratok", "Iratok", "KLM_CegTorzsAdatok")
+      << item("KLS_SzamvPolitika", "Számviteli politika", "KLS_Iratok", L::CompanyNoteFile, NotBuilt, 0, 0, "SzamvitelPolitika.rtf")
+      << item("KLS_PenzKezeles", "Pénzkezelési szabályzat", "KLS_Iratok", L::CompanyNoteFile, NotBuilt, 0, 0, "PenzkezelesiSzabalyzat.rtf")
+      << item("KLS_KtsgViselok", "Költségviselők", "KLM_CegTorzsAdatok", L::CostBearers, NotBuilt)
+      << item("KLS_CegArfolyamok", "Árfolyamok", "KLM_CegTorzsAdatok", L::Currencies, NotBuilt, 0, 0, "HUF")
+      << item("KLS_AfaTipusok", "Áfa típusok", "KLM_CegTorzsAdatok", L::VatTypes, NotBuilt)
+      << item("KLS_Partnerek", "Partnerek", "KLM_CegTorzsAdatok", L::Partners, NotBuilt)
+      << item("KLS_PartnerJellegek", "Partner jellegek", "KLM_CegTorzsAdatok", L::PartnerTypes, NotBuilt)
+      << item("KLS_Megjegyzesek", "Megjegyzések", "KLM_CegTorzsAdatok", L::Notes, NotBuilt);
+
+    t << menu("KLM_ProgramTorzsAdatok", "Program törzsadatok")
+      << menu("KLS_Beallitasok", "Beállítások", "KLM_ProgramTorzsAdatok")
+      << item("KLS_Beallit_Felhasznalok", "Felhasználók", "KLS_Beallitasok", L::Users, Built)
+      << item("KLS_Beallit_Kornyezet", "Környezet", "KLS_Beallitasok", L::EnvironmentSetup, Built)
+      << item("KLS_Beallit_Nyomtatok", "Nyomtató", "KLS_Beallitasok", L::PrinterSetup, Built)
+      << item("KLS_Beallit_Export", "Exportadatok", "KLS_Beallitasok", L::ExportOptions, Built)
+      << item("KLS_FizetesiModok", "Fizetési módok", "KLM_ProgramTorzsAdatok", L::PaymentMethods, NotBuilt)
+      << item("KLS_Orszagkodok", "Országkódok", "KLM_ProgramTorzsAdatok", L::CountryCodes, NotBuilt)
+      << item("KLS_Helysegek", "Helységjegyzék", "KLM_ProgramTorzsAdatok", L::PostalCodes, NotBuilt);
+
+    t << menu("KLM_Technika", "Technika")
+      << item("KLS_CegValtas", "Cégváltás", "KLM_Technika", L::CompanyList, Built)
+      << item("KLS_Bejelentkezes", "Bejelentkezés", "KLM_Technika", L::Login, Built)
+      << item("KLS_HibaVizsgalat", "Hibaszűrések", "KLM_Technika", L::ServiceDialog, NotBuilt, 1)
+      << item("KLS_AdatMentes", "Adat mentés", "KLM_Technika", L::MaintenanceUtility, NotBuilt, 1)
+      << item("KLS_AdatToltes", "Adat töltés", "KLM_Technika", L::MaintenanceUtility, NotBuilt, 2)
+      << item("KLS_ProgramMentes", "Program mentés", "KLM_Technika", L::MaintenanceUtility, NotBuilt, 4)
+      << item("KLS_ProgramToltes", "Program töltés", "KLM_Technika", L::MaintenanceUtility, NotBuilt, 5)
+      << item("KLS_Szerviz", "Szerviz", "KLM_Technika", L::ServiceDialog, NotBuilt, 0)
+      << item("KLS_Ujverzio", "Új verzió | frissítés", "KLM_Technika", L::MaintenanceUtility, NotBuilt, 3);
+
+    t << menu("KLM_Informaciok", "Információk")
+      << item("KLS_Programinformaciok", "Program-információk", "KLM_Informaciok", L::ProgramInformation, Built)
+      << item("KLS_BankszamlaSzamok", "Bankszámlaszámok", "KLM_Informaciok", L::CompanyNoteFile, NotBuilt, 0, 0, "BankSzamlaszamok.rtf")
+      << item("KLS_UzemanyagArak", "Üzemanyagárak", "KLM_Informaciok", L::CompanyNoteFile, NotBuilt, 0, 0, "UzemanyagArak.rtf")
+      << item("KLS_JegybankiKamat", "Jegybanki alapkamat", "KLM_Informaciok", L::CompanyNoteFile, NotBuilt, 0, 0, "JegybankiKamatok.rtf")
+      << item("KLS_Hataridok", "Határidők", "KLM_Informaciok", L::CompanyNoteFile, NotBuilt, 0, 0, "Hataridok.rtf")
+      << item("KLS_CegJegyzet", "Cégjegyzet", "KLM_Informaciok", L::CompanyNoteFile, NotBuilt, 0, 0, "Cegjegyzet.rtf")
+      << item("KLS_AltalanosJegyzet", "Átalános jegyzet", "KLM_Informaciok", L::CommonNoteFile, NotBuilt, 0, 0, "Altalanos.rtf");
+
+    t << menu("KLM_Sugo", "Súgó")
+      << item("KLS_Dokumentacio", "Dokumentáció", "KLM_Sugo", L::Documentation, NotBuilt, 1000)
+      << item("KLS_Valtozasok", "Változások", "KLM_Sugo", L::ChangeLog, Built)
+      << item("jfabevallsdokumentci1", "Új áfabevallás dokumentáció", "KLM_Sugo", L::ReadOnlyDocument, NotBuilt, 0, 0, "Valtozasok/MirovanEU.rtf");
+
+    for (MenuEntry &e : t) {
+        if (e.name == u"KLS_Lista_Kesedelmi") e.visible = false;
+        if (e.name == u"KLS_Dokumentacio") e.shortcut = QKeySequence(Qt::Key_F1);
+    }
+    return t;
+}
+
+} // namespace
+
+const QList<MenuEntry> &MainMenuTable()
+{
+    static const QList<MenuEntry> table = buildTable();
+    return table;
+}
+
+const MenuEntry *FindMenuEntry(const QString &name)
+{
+    for (const MenuEntry &e : MainMenuTable())
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+QString TopMenuOf(const QString &name)
+{
+    const MenuEntry *e = FindMenuEntry(name);
+    while (e && !e->parent.isEmpty()) e = FindMenuEntry(e->parent);
+    return e ? e->name : QString();
+}
+
+bool IsOpenableListKind(int kind)
+{
+    return (kind >= 1 && kind <= 17) || (kind >= 19 && kind <= 23);
+}

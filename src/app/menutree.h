@@ -1,0 +1,50 @@
+#pragma once
+// The main window's menu as a table: every item with its name, caption, place in the tree,
+// the launcher it runs and whether that launcher is available in this build. The window builds
+// its menu bar from this table and dispatches by it.
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
+enum class Launcher {
+    None,               // a submenu, or an item that does nothing
+    // Vouchers
+    VoucherEntry, VoucherMaintenance, PeriodLock, RetailAverageVat, VatApportionment,
+    ExchangeRateDifference, Transfers, VoucherImport /* tag: source 1-4 */, YearOpening, YearClosing,
+    // Lists
+    ListOfKind /* tag: list kind, sub: letter option */, SavedLists, FinishedVatLists /* tag 1-3 */,
+    EuConvert,
+    // Company master data
+    CompanyData, ChartOfAccounts, Journals, EconomicEvents, CostBearers, Currencies, VatTypes,
+    Partners, PartnerTypes, Notes, CompanyNoteFile /* argument: file in the company's notes */,
+    // Program master data
+    Users, EnvironmentSetup, PrinterSetup, ExportOptions, PaymentMethods, CountryCodes, PostalCodes,
+    // Technical
+    CompanyList, Login, ServiceDialog /* tag: mode */, MaintenanceUtility /* tag: operation */,
+    // Information and help
+    ProgramInformation, CommonNoteFile /* argument: file in the common notes */, Documentation,
+    ChangeLog, ReadOnlyDocument /* argument: file under the data root */
+};
+
+struct MenuEntry {
+    QString name;        // KLM_... for a top menu, KLS_... (or the item's own name) below it
+    QString caption;
+    QString parent;      // name of the enclosing menu; empty for a top menu
+    Launcher launcher = Launcher::None;
+    int tag = 0;
+    int sub = 0;
+    QString argument;
+    bool enabled = true; // false: the launcher's subsystem is not part of this build (or never was)
+    bool visible = true;
+    QKeySequence shortcut;
+};
+
+// The whole menu in menu order (a submenu's items follow it).
+const QList<MenuEntry> &MainMenuTable();
+// The entry of that name, or nullptr.
+const MenuEntry *FindMenuEntry(const QString &name);
+// The top menu (KLM_...) an entry belongs to.
+QString TopMenuOf(const QString &name);
+
+// The list menu opens the report engine for list kinds 1-17 and 19-23; 18 and 0 open nothing.
+bool IsOpenableListKind(int kind);

@@ -1,0 +1,50 @@
+#include "app/settingsdialog.h"
+
+#include "controls/bidirkeys.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TSettingsDialog::TSettingsDialog(QWidget *parent) : QDialog(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    m_content = new QVBoxLayout;
+    outer->addLayout(m_content);
+    BTN_Store = new QPushButton(QStringLiteral("Mentés  [PgDn]"), this);
+    BTN_Store->setObjectName(QStringLiteral("BTN_Store"));
+    BTN_Exit = new QPushButton(QStringLiteral("Kilépés  [Esc]"), this);
+    BTN_Exit->setObjectName(QStringLiteral("BTN_Exit"));
+    for (QPushButton *b : {BTN_Store, BTN_Exit}) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BTN_Store);
+    buttons->addWidget(BTN_Exit);
+    outer->addLayout(buttons);
+
+    auto *store = new QAction(this);
+    store->setShortcut(QKeySequence(Qt::Key_PageDown));
+    store->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(store);
+    connect(store, &QAction::triggered, this, &TSettingsDialog::AC_StoreExecute);
+    connect(BTN_Store, &QPushButton::clicked, this, &TSettingsDialog::AC_StoreExecute);
+    connect(BTN_Exit, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_keys = new TBiDirKeys(this);
+}
+
+void TSettingsDialog::finishSetup()
+{
+    m_keys->attachAll(this);
+    LoadControls();
+}
+
+void TSettingsDialog::AC_StoreExecute()
+{
+    StoreControls();
+    accept();
+}

@@ -1,0 +1,267 @@
+// The main window's start-up (login, remembered company, the Dat001 fall-back, the end when
+// nothing opens), its cash-desk button and what's-new panel, the quick menu kept in the
+// settings, and the report of an exception that escapes an event handler.
+#include "app/keldormain.h"
+#include "app/mainwindowlogic.h"
+#include "controls/quickmenu.h"
+#include "data/cegadatok.h"
+#include "data/dgear.h"
+#include "platform/inifile.h"
+#include "platform/scriptedinteraction.h"
+#include "shell/appcontext.h"
+#include "shell/guiapplication.h"
+#include "shell/settings.h"
+#include "testdataroot.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+TKeldorMain::Options quietWindow()
+{
+    TKeldorMain::Options o;
+    o.startupOnShow = false;
+    o.openFirstMenu = false;
+    o.serveMacros = false;
+    return o;
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+// Closes whatever modal dialog the code under test opens.
+void closeNextModal()
+{
+    QTimer::singleShot(0, [] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+    });
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void startupOpensACompany_data();
+    void startupOpensACompany();
+    void cashDeskButton_data();
+    void cashDeskButton();
+    void whatsNewPanel_data();
+    void whatsNewPanel();
+    void changeLogMarksTheVersionSeen();
+    void quickMenuFollowsTheSettings();
+    void escapedExceptionIsReported();
+    void rememberedFolderName_data();
+    void rememberedFolderName();
+};
+
+void TestMainWindow::startupOpensACompany_data()
+{
+    QTest::addColumn<int>("utolso");
+    QTest::addColumn<bool>("makeDat012");
+    QTest::addColumn<bool>("removeDat001");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("details");
+    QTest::newRow("remembered company") << 12 << true << false << "Dat012/" << QStringList{};
+    QTest::newRow("no remembered company") << 0 << false << false << "Dat001/" << QStringList{};
+    QTest::newRow("remembered one missing") << 12 << false << false << "Dat001/" << QStringList{"(Dat012/)"};
+    QTest::newRow("nothing opens") << 12 << false << true << QString() << QStringList{"(Dat012/)", "(Dat001/)"};
+}
+
+void TestMainWindow::startupOpensACompany()
+{
+    QFETCH(int, utolso);
+    QFETCH(bool, makeDat012);
+    QFETCH(bool, removeDat001);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, details);
+
+    TestDataRoot root;
+    AppContextScope scope(root.path());
+    mv::ScriptedInteraction seam;
+    if (makeDat012) QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat012/")));
+    if (removeDat001) QVERIFY(QDir(root.filePath(QStringLiteral("Dat001"))).removeRecursively());
+    SetupData().Utolso = utolso;
+
+    TKeldorMain w(quietWindow());
+    w.show();
+    const bool started = w.runStartup();
+    QCOMPARE(started, !folder.isEmpty());
+
+    QStringList shown;
+    for (const mv::MessageRequest &m : seam.messages) {
+        QCOMPARE(m.number, 9991);
+        shown << m.text.section(u'\n', -1);
+    }
+    QCOMPARE(shown, details);
+    if (folder.isEmpty()) {
+        QVERIFY(!w.isVisible());   // the program ends
+        QVERIFY(!DGear()->isOpen());
+        return;
+    }
+    QCOMPARE(DGear()->DataFolder(), folder);
+    QCOMPARE(SetupData().Utolso, folder.mid(3, 3).toInt());
+    QVERIFY(w.StatusCompany->text().endsWith(QStringLiteral("    ( ") + folder + QStringLiteral(" )")));
+    QCOMPARE(w.StatusVersion->text(), QStringLiteral("Verzió: ") + mainwindow::VersionText());
+    QVERIFY(!w.StatusUser->text().isEmpty());
+}
+
+void TestMainWindow::cashDeskButton_data()
+{
+    QTest::addColumn<bool>("programPresent");
+    QTest::addColumn<QByteArray>("cegekCfg");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("module") << true << QByteArray("[PROGRAM]\nMODULOS=1\n") << "Pénztár (modul)";
+    QTest::newRow("module setting, no program") << false << QByteArray("[PROGRAM]\nMODULOS=1\n") << "Pénztár";
+    QTest::newRow("not a module") << true << QByteArray("[PROGRAM]\nMODULOS=0\n") << "Pénztár";
+    QTest::newRow("no setting") << true << QByteArray() << "Pénztár";
+}
+
+void TestMainWindow::cashDeskButton()
+{
+    QFETCH(bool, programPresent);
+    QFETCH(QByteArray, cegekCfg);
+    QFETCH(QString, caption);
+    TestDataRoot root;
+    AppContextScope scope(root.path());
+    mv::ScriptedInteraction seam;
+    if (programPresent) writeFile(root.filePath(mainwindow::CashDeskProgram), "#!/bin/sh\n");
+    if (!cegekCfg.isEmpty()) writeFile(root.filePath(mainwindow::CashDeskSettingsFile), cegekCfg);
+    TKeldorMain w(quietWindow());
+    QVERIFY(w.runStartup());
+    QCOMPARE(w.BTN_Ext_Penztar->text(), caption);
+    QCOMPARE(appContext().cashDeskIsModule, caption.endsWith(QStringLiteral("(modul)")));
+}
+
+void TestMainWindow::whatsNewPanel_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("visible");
+    const QByteArray current = mainwindow::VersionText().toUtf8();
+    QTest::newRow("never seen") << QByteArray() << true;
+    QTest::newRow("older version seen") << QByteArray("[PROGRAM]\nVALTOZASOKVER=v1.9.5.\n") << true;
+    QTest::newRow("this version seen") << "[PROGRAM]\nVALTOZASOKVER=" + current + "\n" << false;
+    QTest::newRow("older seen, panel off") << QByteArray("[PROGRAM]\nVALTOZASOKVER=v1.9.5.\nVALTOZASOKTILTAS=1\n") << false;
+}
+
+void TestMainWindow::whatsNewPanel()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, visible);
+    TestDataRoot root;
+    AppContextScope scope(root.path());
+    mv::ScriptedInteraction seam;
+    QFile::remove(SettingsFilePath());
+    if (!settings.isEmpty()) writeFile(SettingsFilePath(), settings);
+    TKeldorMain w(quietWindow());
+    w.show();
+    QVERIFY(w.runStartup());
+    QCOMPARE(w.ValtozasokPanel->isVisible(), visible);
+    QCOMPARE(w.BTN_Valtozasok->isEnabled(), visible);
+}
+
+void TestMainWindow::changeLogMarksTheVersionSeen()
+{
+    TestDataRoot root;
+    AppContextScope scope(root.path());
+    mv::ScriptedInteraction seam;
+    writeFile(SettingsFilePath(), "[Alap]\nUtolso=1\n[PROGRAM]\nVALTOZASOKVER=v1.0.0.\nVALTOZASOKTILTAS=1\n");
+    TKeldorMain w(quietWindow());
+    w.show();
+    QVERIFY(w.runStartup());
+    closeNextModal();
+    w.menuItem(QStringLiteral("KLS_Valtozasok"))->trigger();
+    QVERIFY(!w.ValtozasokPanel->isVisible());
+    IniFile cfg(SettingsFilePath());
+    QCOMPARE(cfg.readString(QStringLiteral("PROGRAM"), QStringLiteral("VALTOZASOKVER")), mainwindow::VersionText());
+    QCOMPARE(cfg.readString(QStringLiteral("PROGRAM"), QStringLiteral("VALTOZASOKTILTAS")), QStringLiteral("0"));
+    QCOMPARE(cfg.readString(QStringLiteral("Alap"), QStringLiteral("Utolso")), QStringLiteral("1"));
+}
+
+void TestMainWindow::quickMenuFollowsTheSettings()
+{
+    TestDataRoot root;
+    AppContextScope scope(root.path());
+    mv::ScriptedInteraction seam;
+    SetupData().QM = {QStringLiteral("Cégadatok"), QStringLiteral("Nincs ilyen menüpont"), QString(),
+                      QStringLiteral("Környezet")};
+    TKeldorMain w(quietWindow());
+    w.show();
+    QVERIFY(w.runStartup());
+    QCOMPARE(w.QM->captions(), (QStringList{QStringLiteral("Cégadatok"), QStringLiteral("Környezet")}));
+    QCOMPARE(w.QM->linkedItems().first(), w.menuItem(QStringLiteral("KLS_CegAdatok")));
+
+    // Customising (even when left with Esc) writes the links back, gaps closed.
+    closeNextModal();
+    w.QM_TestreszabClick();
+    QCOMPARE(SetupData().QM[0], QStringLiteral("Cégadatok"));
+    QCOMPARE(SetupData().QM[1], QStringLiteral("Környezet"));
+    QVERIFY(SetupData().QM[2].isEmpty() && SetupData().QM[3].isEmpty());
+}
+
+void TestMainWindow::escapedExceptionIsReported()
+{
+    TestDataRoot root(false);
+    AppContextScope scope(root.path());
+    mv::ScriptedInteraction seam;
+    TKeldorMain w(quietWindow());
+    auto *button = new QPushButton(QStringLiteral("Hiba"), &w);
+    button->setObjectName(QStringLiteral("BTN_Hibas"));
+    QObject::connect(button, &QPushButton::clicked, [] { throw std::runtime_error("Nem várt hiba"); });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QCOMPARE(seam.messages.size(), 1);
+    QCOMPARE(seam.messages.first().text, QStringLiteral("QPushButton | BTN_Hibas ~~ Nem várt hiba"));
+    QCOMPARE(seam.messages.first().icon, mv::MsgIcon::Error);
+    QVERIFY(w.isVisible());   // the program goes on
+    QCOMPARE(mainwindow::ExceptionNote(seam.messages.first().text),
+             QStringLiteral("Exception : QPushButton | BTN_Hibas ~~ Nem várt hiba"));
+    QCOMPARE(mainwindow::ExceptionNote(QString(300, u'x')).size(), 255);
+    QCOMPARE(mainwindow::ExceptionReportText(new QObject(&w), QStringLiteral("m")), QStringLiteral("QObject ~~ m"));
+}
+
+void TestMainWindow::rememberedFolderName_data()
+{
+    QTest::addColumn<int>("utolso");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("5") << 5 << "Dat005/";
+    QTest::newRow("12") << 12 << "Dat012/";
+    QTest::newRow("999") << 999 << "Dat999/";
+    QTest::newRow("1234 keeps the last three digits") << 1234 << "Dat234/";
+}
+
+void TestMainWindow::rememberedFolderName()
+{
+    QFETCH(int, utolso);
+    QFETCH(QString, folder);
+    QCOMPARE(mainwindow::RememberedCompanyFolder(utolso), folder);
+}
+
+int main(int argc, char **argv)
+{
+    // The program's own application object, so an exception escaping a click reaches the
+    // main window's handler as it does in the program.
+    GuiApplication app(argc, argv);
+    TestMainWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
