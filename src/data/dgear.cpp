@@ -228,6 +228,14 @@ bool TDGear::openDatabase(const QString &folder)
         return false;
     }
 
+    // Work tables live per connection.
+    for (const schema::Table *t : schema::tablesAt(schema::Location::Temp))
+        for (const QString &sql : schema::createTableSql(*t, QStringLiteral("temp")))
+            if (!m_db.exec(sql)) {
+                failOpen(m_db.lastError().text);
+                return false;
+            }
+
     // A structure newer than this program: read-only, nothing is changed.
     const bool newerStructure =
         upgrade::schemaVersion(m_db, QStringLiteral("main")) > upgrade::latestSchemaVersion(schema::Location::Company)
@@ -291,13 +299,6 @@ bool TDGear::openDatabase(const QString &folder)
         }
     }
 
-    // Work tables live per connection.
-    for (const schema::Table *t : schema::tablesAt(schema::Location::Temp))
-        for (const QString &sql : schema::createTableSql(*t, QStringLiteral("temp")))
-            if (!m_db.exec(sql)) {
-                failOpen(m_db.lastError().text);
-                return false;
-            }
     return true;
 }
 

@@ -25,3 +25,19 @@ inline bool prepareCompanyRoot(const QString &root, QString *error = nullptr)
     return QFileInfo::exists(root + QStringLiteral("Dat001/Mirovan.db"))
            || CreateCompanyFromTemplate(QStringLiteral("Dat001/"), error);
 }
+
+// Appends one row to a company table: the named columns set, the others cleared.
+inline bool addRow(mvdata::CompanyDatabase &db, const QString &table, const QVariantMap &values)
+{
+    mvdata::Table t(&db, table);
+    if (!t.open() || !t.append()) return false;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        if (!t.setValue(it.key(), it.value())) return false;
+    return t.post();
+}
+
+// The value of one column of the first row that a WHERE clause of the test selects.
+inline QVariant valueOf(mvdata::CompanyDatabase &db, const QString &sql, const QVariantList &binds = {})
+{
+    return db.scalar(sql, binds);
+}

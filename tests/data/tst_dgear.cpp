@@ -1,0 +1,420 @@
+// The company data module: opening and closing companies, the table checks and their
+// messages, exclusive mode and packing, the company record and month locks, and the upgrades.
+#include "companyfixture.h"
+#include "data/cegadatok.h"
+#include "platform/inifile.h"
+#include "platform/scriptedinteraction.h"
+#include "shell/settings.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+using namespace mvdata;
+
+namespace {
+
+QString helperPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/data_leaseholder"); }
+
+QString answer(QProcess &p)
+{
+    while (!p.canReadLine())
+        if (!p.waitForReadyRead(20000)) return QStringLiteral("<no answer>");
+    return QString::fromLocal8Bit(p.readLine()).trimmed();
+}
+
+// Runs SQL on a company database file while no data module has it open.
+bool onFile(const QString &path, const QStringList &sql)
+{
+    CompanyDatabase db;
+    if (!db.open(path, QString())) return false;
+    for (const QString &s : sql)
+        if (!db.exec(s)) return false;
+    return true;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestDGear : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestDataRoot> m_root;
+    std::unique_ptr<AppContextScope> m_scope;
+    std::unique_ptr<mv::ScriptedInteraction> m_ui;
+    std::unique_ptr<TDGear> m_gear;
+
+    QString path(const QString &rel) const { return m_root->filePath(rel); }
+    QList<int> shown() const { return m_ui->messageNumbers(); }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const mv::MessageRequest &m : m_ui->messages) out << m.text;
+        return out;
+    }
+    QString storedVersion() { return upgrade::storedDataVersion(m_gear->database()); }
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<TestDataRoot>();
+        m_scope = std::make_unique<AppContextScope>(m_root->path());
+        m_ui = std::make_unique<mv::ScriptedInteraction>();
+        mv::setInteraction(m_ui.get());
+        CurrentUserName() = QStringLiteral("TESZT");
+        QString error;
+        QVERIFY2(prepareCompanyRoot(m_root->path(), &error), qPrintable(error));
+        m_gear = std::make_unique<TDGear>();
+        appContext().dgear = m_gear.get();
+    }
+    void cleanup()
+    {
+        m_gear.reset();
+        mv::setInteraction(nullptr);
+        m_ui.reset();
+        m_scope.reset();
+        m_root.reset();
+    }
+
+    void companyFromTemplateOpensClosesReopens()
+    {
+        QString error;
+        QVERIFY2(CreateCompanyFromTemplate(QStringLiteral("Dat002/"), &error), qPrintable(error));
+        QVERIFY(!CreateCompanyFromTemplate(QStringLiteral("Dat002/"), &error));   // never over a company
+        QVERIFY(!CreateCompanyFromTemplate(QStringLiteral("../Dat003/"), &error));
+        QVERIFY(QFile::exists(path("Dat002/CegAdatok.cfg")));
+
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat002//")));
+        QCOMPARE(m_gear->DataFolder(), QStringLiteral("Dat002/"));
+        QCOMPARE(CurrentCompanyNumber(), 2);
+        QCOMPARE(SetupData().Utolso, 2);
+        QCOMPARE(CompanyDataFolder(), QStringLiteral("Dat002/"));
+        for (Table *t : m_gear->tables()) QVERIFY2(t->isActive(), qPrintable(t->tableName()));
+        QVERIFY(m_gear->DB_Naplok.recordCount() > 0);   // the template's journals came along
+        QVERIFY(m_gear->DB_Orszagok.recordCount() > 0); // common tables attached
+        QVERIFY(shown().isEmpty());
+        QVERIFY(addRow(m_gear->database(), QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "K1"}, {"SZOVEG", "Iroda"}}));
+
+        m_gear->CloseCompany();
+        QVERIFY(!m_gear->isOpen());
+        for (Table *t : m_gear->tables()) QVERIFY(!t->isActive());
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat002/")));
+        QVERIFY(m_gear->DB_KtsgV.locate(QStringLiteral("KTSGVISELO"), {QStringLiteral("K1")}));
+        QCOMPARE(m_gear->DB_KtsgV.value(QStringLiteral("SZOVEG")).toString(), QStringLiteral("Iroda"));
+        QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT count(*) FROM main.MvSession")).toInt(), 1);
+    }
+
+    void masterOnlyOpensTheSixMasterTables()
+    {
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/"), true, true));
+        QStringList open;
+        for (Table *t : m_gear->tables())
+            if (t->isActive()) open << t->tableName();
+        QCOMPARE(open, QStringList({"PartnerTorzs", "Orszagok", "Devizak", "PartnerJelleg", "Helysegek", "FizetesModok"}));
+    }
+
+    void missingFolderFailsSilently()
+    {
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY(!m_gear->OpenCompany(QStringLiteral("Dat009/")));
+        QVERIFY(shown().isEmpty());
+        QCOMPARE(m_gear->DataFolder(), QStringLiteral("Dat001/"));
+        QVERIFY(!m_gear->isOpen());
+    }
+
+    void missingTablesGive9991Each_data()
+    {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::newRow("one") << QStringList{"BizonylatFej"};
+        QTest::newRow("two") << QStringList{"Naplok", "GKodSorok"};
+    }
+    void missingTablesGive9991Each()
+    {
+        QFETCH(QStringList, dropped);
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        m_gear->CloseCompany();
+        QStringList sql;
+        for (const QString &t : dropped) sql << QStringLiteral("DROP TABLE %1").arg(t);
+        QVERIFY(onFile(path("Dat001/Mirovan.db"), sql));
+        m_ui->clear();
+        QVERIFY(!m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QCOMPARE(shown(), QList<int>(dropped.size(), 9991));
+        for (int i = 0; i < dropped.size(); ++i) QVERIFY2(texts()[i].contains(dropped[i]), qPrintable(texts()[i]));
+        QVERIFY(!m_gear->isOpen());
+        for (Table *t : m_gear->tables()) QVERIFY(!t->isActive());
+        QCOMPARE(m_gear->DataFolder(), QStringLiteral("Dat001/"));   // the previous company's folder
+    }
+
+    void damagedOrMissingDatabaseFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");   // empty: no file at all
+        QTest::newRow("not a database") << QByteArray(8192, 'x');
+        QTest::newRow("missing") << QByteArray();
+    }
+    void damagedOrMissingDatabaseFile()
+    {
+        QFETCH(QByteArray, content);
+        QDir().mkpath(path("Dat004"));
+        if (!content.isEmpty()) {
+            QFile f(path("Dat004/Mirovan.db"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QVERIFY(!m_gear->OpenCompany(QStringLiteral("Dat004/")));
+        QCOMPARE(shown(), QList<int>{9991});
+        QVERIFY(texts().first().contains(QStringLiteral("Dat004/Mirovan.db")));
+        QVERIFY(!m_gear->isOpen());
+        // Nothing was written into the folder.
+        QCOMPARE(fileBytes(path("Dat004/Mirovan.db")), content);
+        QVERIFY(!QFile::exists(path("Dat004/Mirovan.db-wal")));
+    }
+
+    void lateTablesComeFromTheTemplate()
+    {
+        QVERIFY(onFile(path("Dat001/Mirovan.db"), {QStringLiteral("DROP TABLE AlapKamatok")}));
+        const int rates = [&] {
+            CompanyDatabase t;
+            t.open(path("Alap/Mirovan.db"), QString());
+            return t.scalar(QStringLiteral("SELECT count(*) FROM AlapKamatok")).toInt();
+        }();
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY(shown().isEmpty());
+        QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT count(*) FROM main.AlapKamatok")).toInt(), rates);
+
+        // Without a template the open goes on after 9992.
+        m_gear->CloseCompany();
+        QVERIFY(onFile(path("Dat001/Mirovan.db"), {QStringLiteral("DROP TABLE AlapKamatok")}));
+        QVERIFY(QFile::remove(path("Alap/Mirovan.db")));
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QCOMPARE(shown(), QList<int>{9992});
+    }
+
+    void exclusiveModeAgainstAnotherProcess()
+    {
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY(!m_gear->PackTables());   // shared mode does not pack
+
+        QProcess other;
+        other.start(helperPath(), {m_root->path(), QStringLiteral("Dat001/")});
+        QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+        QCOMPARE(answer(other), QStringLiteral("OPEN"));
+        QVERIFY(!m_gear->OpenExclusive(0));
+        QVERIFY(!m_gear->isExclusive());
+        other.write("exclusive\n");
+        QCOMPARE(answer(other), QStringLiteral("REFUSED"));   // nor the other way round
+        other.write("quit\n");
+        QVERIFY(other.waitForFinished());
+
+        QVERIFY(m_gear->OpenExclusive(0));
+        QVERIFY(addRow(m_gear->database(), QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "X"}}));
+        QVERIFY(m_gear->PackTables());
+        QVERIFY(m_gear->DB_KtsgV.locate(QStringLiteral("KTSGVISELO"), {QStringLiteral("X")}));
+
+        // While exclusive, nobody else gets in.
+        QProcess late;
+        late.start(helperPath(), {m_root->path(), QStringLiteral("Dat001/")});
+        QVERIFY(late.waitForStarted());
+        QCOMPARE(answer(late), QStringLiteral("FAILED"));
+        late.waitForFinished();
+        // Opening again returns to shared mode.
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY(!m_gear->isExclusive());
+    }
+
+    void exclusiveAgainstASecondSessionOfThisProcess()
+    {
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        TDGear second;
+        QVERIFY(second.OpenCompany(QStringLiteral("Dat001/"), false));
+        QVERIFY(!m_gear->OpenExclusive(1));
+        second.CloseCompany();
+        QVERIFY(m_gear->OpenExclusive(1));
+    }
+
+    void newerDataOpensReadOnly_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("data version") << "UPDATE MvInfo SET VALUE='v2.0.0.' WHERE KEY='AdatVerzio'";
+        QTest::newRow("structure") << "PRAGMA user_version = 99";
+    }
+    void newerDataOpensReadOnly()
+    {
+        QFETCH(QString, sql);
+        QVERIFY(onFile(path("Dat001/Mirovan.db"), {sql}));
+        const QByteArray cfg = fileBytes(path("Dat001/CegAdatok.cfg"));
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QCOMPARE(shown(), QList<int>{9994});
+        QVERIFY(m_gear->isReadOnly());
+        Table &t = m_gear->DB_KtsgV;
+        QVERIFY(!t.append());
+        QCOMPARE(t.lastError().kind, DataErrorKind::ReadOnly);
+        QVERIFY(!m_gear->database().exec(QStringLiteral("DELETE FROM main.Naplok")));
+        QVERIFY(!m_gear->FixVatReturnRowCodes(nullptr));
+        QCOMPARE(fileBytes(path("Dat001/CegAdatok.cfg")), cfg);
+        m_gear->CloseCompany();
+        // Nothing was upgraded or recorded.
+        CompanyDatabase db;
+        QVERIFY(db.open(path("Dat001/Mirovan.db"), QString()));
+        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM MvInfo WHERE VALUE='v2.0.0.'")).toInt()
+                    + (db.scalar(QStringLiteral("PRAGMA user_version")).toInt() == 99 ? 1 : 0)
+                == 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM MvSession")).toInt(), 0);
+    }
+
+    // A company of the first structure and an old data version: the structure gets its new
+    // columns and index, the data steps mend what they are for.
+    void upgradeFromOlderStructureAndData()
+    {
+        QDir().mkpath(path("Dat005"));
+        QString error;
+        QVERIFY2(upgrade::createDatabase(path("Dat005/Mirovan.db"), schema::Location::Company, 1, &error), qPrintable(error));
+        QVERIFY(onFile(path("Dat005/Mirovan.db"),
+                       {QStringLiteral("INSERT INTO PartnerTorzs (PARTNER, NEV) VALUES ('P1', 'Régi Kft')"),
+                        QStringLiteral("INSERT INTO BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, AFABEVSOR1, AFABEVSOR2) "
+                                       "VALUES (2004, 'V01', 'B1', ' 5', '7 ')"),
+                        QStringLiteral("INSERT INTO Naplok (EV, NAPLOJEL, AFA_SOR2) VALUES (2004, 'V01', '7 ')"),
+                        QStringLiteral("UPDATE MvInfo SET VALUE='v1.0.1.' WHERE KEY='AdatVerzio'"),
+                        QStringLiteral("UPDATE MvInfo SET VALUE='0' WHERE KEY='AdatBuild'")}));
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat005/")));
+        QVERIFY2(shown().isEmpty(), qPrintable(texts().join(u'|')));
+        CompanyDatabase &db = m_gear->database();
+        QCOMPARE(upgrade::schemaVersion(db, QStringLiteral("main")), upgrade::latestSchemaVersion(schema::Location::Company));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT ADOAZON || '|' || OSTERMELOI || '|' || NEV FROM main.PartnerTorzs")).toString(),
+                 QStringLiteral("||Régi Kft"));
+        QVERIFY(db.columnsOf(QStringLiteral("main"), QStringLiteral("KeszAFAListak")).contains(QStringLiteral("AZONOSITO")));
+        QVERIFY(db.scalar(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE name='GKodSorok_GKOD'"))
+                    .toString().contains(QStringLiteral("TETELSORSZ")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT AFABEVSOR1 || AFABEVSOR2 FROM main.BizonylatAFAK")).toString(),
+                 QStringLiteral("057 "));   // a digit and a blank stays in VAT lines
+        QCOMPARE(db.scalar(QStringLiteral("SELECT AFA_SOR2 FROM main.Naplok WHERE NAPLOJEL='V01'")).toString(),
+                 QStringLiteral("07"));
+        QCOMPARE(storedVersion(), ProgramDataVersion());
+        IniFile cfg(path("Dat005/CegAdatok.cfg"));
+        QCOMPARE(cfg.readString(QStringLiteral("Karbantartas"), QStringLiteral("AdatVerzio")), ProgramDataVersion());
+        QCOMPARE(cfg.readInteger(QStringLiteral("Karbantartas"), QStringLiteral("AdatBuild")), ProgramBuild());
+        QCOMPARE(SetupData().MentesTipus, 0);   // the first step resets the backup type
+    }
+
+    // A step that cannot finish (a row it must change is in edit by another user) keeps
+    // the version where it was, changes nothing, and runs again at the next opening.
+    void failingStepLeavesTheVersionUnraised()
+    {
+        QVERIFY(onFile(path("Dat001/Mirovan.db"),
+                       {QStringLiteral("INSERT INTO BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, AFABEVSOR1) VALUES (2004, 'V01', 'B1', '5')"),
+                        QStringLiteral("UPDATE MvInfo SET VALUE='v1.0.1.' WHERE KEY='AdatVerzio'")}));
+        TDGear other;
+        QVERIFY(other.OpenCompany(QStringLiteral("Dat001/"), false));
+        QVERIFY(other.DB_BizAFA.first() && other.DB_BizAFA.edit());
+
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QCOMPARE(shown(), QList<int>{9001});
+        QCOMPARE(texts().first().contains(QStringLiteral("(Bizonylatok)")), true);
+        QCOMPARE(storedVersion(), QStringLiteral("v1.0.1."));
+        QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT AFABEVSOR1 FROM main.BizonylatAFAK")).toString(),
+                 QStringLiteral("5"));
+
+        other.DB_BizAFA.cancel();
+        m_ui->clear();
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY(shown().isEmpty());
+        QCOMPARE(storedVersion(), ProgramDataVersion());
+        QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT AFABEVSOR1 FROM main.BizonylatAFAK")).toString(),
+                 QStringLiteral("05"));
+    }
+
+    void companyRecordDefaultsAndRoundTrip()
+    {
+        QDir().mkpath(path("Dat006"));
+        TCegAdatok fresh(path("Dat006"));
+        QVERIFY(fresh.Load());
+        QCOMPARE(fresh.Rec.Megszunes, QDate(2199, 12, 31));
+        QCOMPARE(fresh.Rec.PartnerJel, QStringLiteral("PARTNER"));
+        QCOMPARE(fresh.Rec.FizetesiIdo, 8);
+        QVERIFY(fresh.Rec.PartnerAutomata);
+        QCOMPARE(fresh.Rec.AdatVerzio, ProgramDataVersion());
+
+        fresh.Rec.Nev = QString(40, u'N');          // cut to 30
+        fresh.Rec.EMail = QStringLiteral("iroda@pelda.hu");
+        fresh.Rec.Alakulas = QDate(2001, 2, 3);
+        fresh.Rec.Bank[2] = QStringLiteral("Bank3");
+        QVERIFY(fresh.Save());
+        // Another user changes another key meanwhile; a save of ours keeps it.
+        {
+            IniFile ini(path("Dat006/CegAdatok.cfg"));
+            ini.writeString(QStringLiteral("Szamok"), QStringLiteral("AdoSzam"), QStringLiteral("12345678212"));
+            QVERIFY(ini.save());
+        }
+        fresh.Rec.Telefon1 = QStringLiteral("06-1-234");
+        QVERIFY(fresh.Save());
+
+        TCegAdatok back(path("Dat006/"));
+        QVERIFY(back.Load());
+        QCOMPARE(back.Rec.Nev, QString(30, u'N'));
+        QCOMPARE(back.Rec.EMail, QStringLiteral("iroda@pelda.hu"));
+        QCOMPARE(back.Rec.Alakulas, QDate(2001, 2, 3));
+        QCOMPARE(back.Rec.Bank[2], QStringLiteral("Bank3"));
+        QCOMPARE(back.Rec.AdoSzam, QStringLiteral("12345678212"));
+        QCOMPARE(back.Rec.Telefon1, QStringLiteral("06-1-234"));
+        IniFile raw(path("Dat006/CegAdatok.cfg"));
+        QCOMPARE(raw.readString(QStringLiteral("ALAPADAT"), QStringLiteral("EMAIL")), QStringLiteral("iroda@pelda.hu"));
+        TCegAdatok shortRead(path("Dat006"));
+        QVERIFY(shortRead.Load(true));
+        QCOMPARE(shortRead.Rec.AdoSzam, QStringLiteral("12345678212"));
+        QVERIFY(shortRead.Rec.EMail.isEmpty());
+    }
+
+    void monthLocks_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("closedCount");
+        QTest::newRow("all twelve") << "XXXXXXXXXXXX" << 12;
+        QTest::newRow("two") << "XX" << 2;
+        QTest::newRow("lower case") << "x.x" << 2;
+        QTest::newRow("none") << "" << 0;
+    }
+    void monthLocks()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, closedCount);
+        IniFile ini(path("Dat001/CegAdatok.cfg"));
+        ini.writeString(QStringLiteral("ZARLAT"), QStringLiteral("2004"), stored);
+        QVERIFY(ini.save());
+        TIdoszakZarasok locks(QStringLiteral("Dat001/"));
+        QVERIFY(locks.Load(2004));
+        int n = 0;
+        for (int m = 1; m <= 12; ++m) n += locks.IsClosed(m) ? 1 : 0;
+        QCOMPARE(n, closedCount);
+        QCOMPARE(locks.IsClosed(1), closedCount > 0);
+    }
+
+    void monthLocksOfTwoUsersAreBothKept()
+    {
+        TIdoszakZarasok first(QStringLiteral("Dat001/"));
+        TIdoszakZarasok second(QStringLiteral("Dat001/"));
+        QVERIFY(first.Save());   // no year loaded: writes nothing
+        QVERIFY(!IniFile(path("Dat001/CegAdatok.cfg")).valueExists(QStringLiteral("ZARLAT"), QStringLiteral("9999")));
+        QVERIFY(first.Load(2004) && second.Load(2004));
+        first.SetMonth(2, true);
+        second.SetMonth(3, true);
+        QVERIFY(first.Save());
+        QVERIFY(second.Save());
+        QCOMPARE(IniFile(path("Dat001/CegAdatok.cfg")).readString(QStringLiteral("ZARLAT"), QStringLiteral("2004")),
+                 QStringLiteral(".XX........."));
+        // Opening a month again is a change of its own; the other user's month stays closed.
+        first.SetMonth(2, false);
+        QVERIFY(first.Save());
+        QCOMPARE(IniFile(path("Dat001/CegAdatok.cfg")).readString(QStringLiteral("ZARLAT"), QStringLiteral("2004")),
+                 QStringLiteral("..X........."));
+        QVERIFY(first.IsClosed(3));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDGear)
+#include "tst_dgear.moc"
