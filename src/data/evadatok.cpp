@@ -1,5 +1,8 @@
 #include "data/evadatok.h"
 
+#include "data/dgear.h"
+#include "data/schema.h"
+#include "data/storage/query.h"
 #include "platform/codepage.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
@@ -84,11 +87,6 @@ QString VatRowNode::key() const
     return dot < 0 ? text : text.left(dot);
 }
 
-int VatRowNode::indexInParent() const
-{
-    return parent ? positionIn(parent->children, this) : -1;
-}
-
 void VatRowTree::clear()
 {
     m_roots.clear();
@@ -98,35 +96,25 @@ void VatRowTree::clear()
 bool VatRowTree::parse(const QStringList &lines, QString *error)
 {
     clear();
-    VatRowNode *prev = nullptr;
-    int prevLevel = 0;
+    // The last node of each level on the way from the top to the previous node.
+    std::vector<VatRowNode *> path;
     for (const QString &line : lines) {
         int level = 0;
         while (level < line.size() && (line[level] == u'\t' || line[level] == u' ')) ++level;
         auto node = std::make_unique<VatRowNode>();
         node->text = line.mid(level);
-        if (!prev) {
+        if (path.empty()) {
             level = 0;  // the first line is a top-level node whatever its indentation
-        } else if (level > prevLevel + 1) {
+        } else if (level > int(path.size())) {
             if (error) *error = QStringLiteral("Invalid level (%1) for item \"%2\"").arg(level).arg(node->text);
             return false;
         }
-        VatRowNode *parent = nullptr;
-        if (prev) {
-            if (level == prevLevel + 1) {
-                parent = prev;
-            } else {
-                parent = prev->parent;
-                for (int l = prevLevel; l > level && parent; --l) parent = parent->parent;
-            }
-        }
+        path.resize(size_t(level));
         VatRowNode *raw = node.get();
-        node->parent = parent;
-        if (parent) parent->children.push_back(std::move(node));
+        node->parent = level > 0 ? path.back() : nullptr;
+        if (node->parent) node->parent->children.push_back(std::move(node));
         else m_roots.push_back(std::move(node));
-        // Top-level nodes have no parent node; keep their level 0 however deep the line was.
-        prevLevel = parent ? [&] { int l = 0; for (auto *p = parent; p; p = p->parent) ++l; return l; }() : 0;
-        prev = raw;
+        path.push_back(raw);
     }
     return true;
 }
@@ -155,8 +143,7 @@ VatRowNode *VatRowTree::removeNode(VatRowNode *node)
 {
     // The node that takes its place in pre-order is the one after its subtree.
     VatRowNode *after = nullptr;
-    for (VatRowNode *n = node; n && !after; n = n->parent)
-        after = nextSiblingOf(n, *this);
+    for (VatRowNode *n = node; n && !after; n = n->parent) after = nextSiblingOf(n, *this);
     if (selected == node) selected = nullptr;
     if (cursor == node) cursor = nullptr;
     auto &list = node->parent ? node->parent->children : m_roots;
@@ -215,7 +202,7 @@ void TEvAdatok::LoadVatRowTree(VatRowTree *Tree, int Year, const QString &Select
         int best = 0;
         for (const auto &n : Tree->roots()) {
             const int y = n->text.trimmed().left(4).toInt();
-            if (y >= 2004 && y < Year && y > best && n->text.contains(QStringLiteral("Uniós"))) best = y;
+            if (y >= 2004 && y <= Year && y > best && n->text.contains(QStringLiteral("Uniós"))) best = y;
         }
         if (best) wanted = QString::number(best);
     }
@@ -410,6 +397,56 @@ int TEvAdatok::DefaultVatTypeCode(int Year, bool Sales, bool EuRegime, bool Fore
     if (regimeOf(Year, EuRegime) == Regime::Y2004Eu)
         return Sales ? (Foreign ? 512 : 501) : (Foreign ? 605 : 601);
     return Sales ? (Foreign ? 111 : 101) : (Foreign ? 217 : 201);
+}
+
+bool TEvAdatok::findVatType(int Year, int Code, TAFATipusRecord &Rec) const
+{
+    TDGear *gear = DGear();
+    if (Code == 0 || !gear || !gear->isOpen()) return false;
+    if (gear->DB_AFATipus.isActive()) {
+        if (!gear->DB_AFATipus.locate(QStringLiteral("EV;AFATIPUS"), {Year, Code})) return false;
+        TAFATipusok record(&gear->DB_AFATipus);
+        if (!record.Read()) return false;
+        Rec = record.rec;
+        return true;
+    }
+    mvdata::Query q(&gear->database());
+    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE EV=? AND AFATIPUS=?")
+                 .arg(mvdata::CompanyDatabase::qualifiedName(*schema::table(QStringLiteral("AFATipusok")))),
+             {Year, Code});
+    TAFATipusok record(&q);
+    if (!q.open() || !record.Read()) return false;
+    Rec = record.rec;
+    return true;
+}
+
+void TEvAdatok::ReadVatType(int Year, int Code, TAFATipusRecord &Rec) const
+{
+    TAFATipusok::ClearRecord(Rec);
+    Rec.EV = int16_t(Year);
+    Rec.AFATIPUS = int16_t(Code);
+    findVatType(Year, Code, Rec);
+}
+
+bool TEvAdatok::VatTypeExists(int Year, int Code) const
+{
+    TAFATipusRecord rec;
+    return findVatType(Year, Code, rec);
+}
+
+void TEvAdatok::ReadApportionVatType(int Year, bool EuRegime, bool Second, TAFATipusRecord &Rec) const
+{
+    ReadVatType(Year, ApportionVatTypeCode(Year, EuRegime, Second), Rec);
+}
+
+void TEvAdatok::ReadShopAverageVatType(int Year, bool EuRegime, TAFATipusRecord &Rec) const
+{
+    ReadVatType(Year, ShopAverageReadVatTypeCode(Year, EuRegime), Rec);
+}
+
+void TEvAdatok::ReadDefaultVatType(int Year, bool Sales, bool EuRegime, bool Foreign, TAFATipusRecord &Rec) const
+{
+    ReadVatType(Year, DefaultVatTypeCode(Year, Sales, EuRegime, Foreign), Rec);
 }
 
 void TEvAdatok::SetCompanyVatRules(const QString &EuTaxNumber, int VatFrequency)

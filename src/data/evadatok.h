@@ -2,6 +2,7 @@
 // Year rules: the VAT-return row tree of each year (read from Dat000K/AFABevallasok.txt), the
 // VAT rates of the rate classes by date, the year-dependent VAT types and return rows, and the
 // test whether a date falls under the post-accession EU VAT rules.
+#include "data/records/masterrecords.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -27,7 +28,6 @@ struct VatRowNode {
 
     // The text up to the first "." (the whole text when there is none).
     QString key() const;
-    int indexInParent() const;
 };
 
 // The row tree without widgets; list forms and choosers render it.
@@ -89,7 +89,19 @@ public:
     void GetApportionRowCode2(int Year, bool EuRegime, QString &Row) const;
     int DefaultVatTypeCode(int Year, bool Sales, bool EuRegime, bool Foreign) const;
 
-    // The company facts the EU test depends on (set when a company is opened).
+    // The VAT type record of the open company (EV;AFATIPUS); a cleared record carrying Year and
+    // Code when Code is 0 or the type is missing. The data module's VAT-type table is left on
+    // the row found.
+    void ReadVatType(int Year, int Code, TAFATipusRecord &Rec) const;
+    bool VatTypeExists(int Year, int Code) const;
+    // The VAT types of the year rules: the apportionment correction line (first or second),
+    // the line of the shop average VAT, the default type of a voucher line.
+    void ReadApportionVatType(int Year, bool EuRegime, bool Second, TAFATipusRecord &Rec) const;
+    void ReadShopAverageVatType(int Year, bool EuRegime, TAFATipusRecord &Rec) const;
+    void ReadDefaultVatType(int Year, bool Sales, bool EuRegime, bool Foreign, TAFATipusRecord &Rec) const;
+
+    // The company facts the EU test depends on: the EU tax number and the VAT filing
+    // frequency of the company data (the data module sets them whenever it loads them).
     void SetCompanyVatRules(const QString &EuTaxNumber, int VatFrequency);
     bool IsEuVatRegime(const QDate &Date) const;
 
@@ -106,4 +118,5 @@ private:
     QString m_euTaxNumber;
     int m_vatFrequency = 0;
     void ensureRates() const;
+    bool findVatType(int Year, int Code, TAFATipusRecord &Rec) const;
 };
