@@ -640,7 +640,8 @@ void CleanSavedListFolder(const QString &Folder, const QString &IniName)
     const QFileInfoList entries =
         QDir(Folder).entryInfoList({base + QStringLiteral("*.lst")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &fi : entries) {
-        if (fi.fileName().startsWith(u'.') || fi.isHidden() || !fi.isWritable() || fi.isSymLink()) continue;
+        if (fi.fileName().startsWith(u'.') || fi.isHidden() || !(fi.permissions() & QFileDevice::WriteOwner) || fi.isSymLink())
+            continue;
         bool named = false;
         for (const QString &n : names)
             if (n.compare(fi.fileName(), Qt::CaseInsensitive) == 0

@@ -280,6 +280,11 @@ private slots:
                         QStringLiteral("INSERT INTO BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, AFABEVSOR1, AFABEVSOR2) "
                                        "VALUES (2004, 'V01', 'B1', ' 5', '7 ')"),
                         QStringLiteral("INSERT INTO Naplok (EV, NAPLOJEL, AFA_SOR2) VALUES (2004, 'V01', '7 ')"),
+                        QStringLiteral("INSERT INTO SzlaTukor (EV, SZAMLASZAM, KONTJELLEG) VALUES (2004, '31', 0), "
+                                       "(2004, '311', 1), (2004, '911', 0)"),
+                        QStringLiteral("INSERT INTO BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2004, 'V01', 'B1')"),
+                        QStringLiteral("INSERT INTO BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, "
+                                       "FORINTOSSZ, DEVIZANEM) VALUES (2004, 'V01', 'B1', 1, '311', '911', 12500000, '')"),
                         QStringLiteral("UPDATE MvInfo SET VALUE='v1.0.1.' WHERE KEY='AdatVerzio'"),
                         QStringLiteral("UPDATE MvInfo SET VALUE='0' WHERE KEY='AdatBuild'")}));
         QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat005/")));
@@ -295,6 +300,13 @@ private slots:
                  QStringLiteral("057 "));   // a digit and a blank stays in VAT lines
         QCOMPARE(db.scalar(QStringLiteral("SELECT AFA_SOR2 FROM main.Naplok WHERE NAPLOJEL='V01'")).toString(),
                  QStringLiteral("07"));
+        // Payable amount from the customer account, node flag of the class account, forint
+        // amounts of a line without a currency.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT FIZETENDO FROM main.BizonylatFej")).toLongLong(), 12500000);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(SZAMLASZAM || ':' || CSOMOPONT, ' ') FROM main.SzlaTukor")).toString(),
+                 QStringLiteral("31:1 311:0 911:0"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT DEVIZANEM || DEVIZAOSSZ || DEVIZANEM2 || DEVIZAOSZ2 FROM main.BizonylatTetelek")).toString(),
+                 QStringLiteral("HUF12500000HUF12500000"));
         QCOMPARE(storedVersion(), ProgramDataVersion());
         IniFile cfg(path("Dat005/CegAdatok.cfg"));
         QCOMPARE(cfg.readString(QStringLiteral("Karbantartas"), QStringLiteral("AdatVerzio")), ProgramDataVersion());

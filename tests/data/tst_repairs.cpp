@@ -1,0 +1,195 @@
+// The data repairs, each on a small set of rows.
+#include "companyfixture.h"
+#include "data/cegadatok.h"
+#include "platform/inifile.h"
+#include "platform/scriptedinteraction.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+using namespace mvdata;
+
+class TestRepairs : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestDataRoot> m_root;
+    std::unique_ptr<AppContextScope> m_scope;
+    std::unique_ptr<mv::ScriptedInteraction> m_ui;
+    std::unique_ptr<TDGear> m_gear;
+
+    CompanyDatabase &db() { return m_gear->database(); }
+    void sql(const QStringList &statements)
+    {
+        for (const QString &s : statements) QVERIFY2(db().exec(s), qPrintable(s + u' ' + db().lastError().text));
+    }
+    QString text(const QString &query) { return db().scalar(query).toString(); }
+    qint64 number(const QString &query) { return db().scalar(query).toLongLong(); }
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<TestDataRoot>();
+        m_scope = std::make_unique<AppContextScope>(m_root->path());
+        m_ui = std::make_unique<mv::ScriptedInteraction>();
+        mv::setInteraction(m_ui.get());
+        CurrentUserName() = QStringLiteral("TESZT");
+        QString error;
+        QVERIFY2(prepareCompanyRoot(m_root->path(), &error), qPrintable(error));
+        m_gear = std::make_unique<TDGear>();
+        appContext().dgear = m_gear.get();
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+    }
+    void cleanup()
+    {
+        m_gear.reset();
+        mv::setInteraction(nullptr);
+        m_ui.reset();
+        m_scope.reset();
+        m_root.reset();
+    }
+
+    void vatReturnRowCodesGetTwoCharacters()
+    {
+        sql({"DELETE FROM main.Naplok", "DELETE FROM main.AFATipusok",
+             "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, AFABEVSOR1, AFABEVSOR2, AFABEVSOR3) "
+             "VALUES (2004, 'V01', 'B1', 1, ' 5', '7 ', '5')",
+             "INSERT INTO main.Naplok (EV, NAPLOJEL, AFA_SOR1, AFA_SOR2) VALUES (2004, 'V01', '3', '7 ')",
+             "INSERT INTO main.AFATipusok (EV, AFATIPUS, BEVSOR1, BEVSOR2, BEVSOR3) VALUES (2004, 501, '1', '12', ' 2')"});
+        QStringList log;
+        QVERIFY(m_gear->FixVatReturnRowCodes(&log));
+        QCOMPARE(text("SELECT AFABEVSOR1 || '|' || AFABEVSOR2 || '|' || AFABEVSOR3 FROM main.BizonylatAFAK"),
+                 QStringLiteral("05|7 |05"));
+        QCOMPARE(text("SELECT AFA_SOR1 || '|' || AFA_SOR2 FROM main.Naplok"), QStringLiteral("03|07"));
+        QCOMPARE(text("SELECT BEVSOR1 || '|' || BEVSOR2 || '|' || BEVSOR3 FROM main.AFATipusok"), QStringLiteral("01|12|02"));
+        QCOMPARE(log.size(), 12);
+        QVERIFY(log[1].startsWith(QStringLiteral("Hibakeresés: ÁFA bevallás sorok ellenőrzés a bizonylatokban (")));
+        QCOMPARE(log[2], QStringLiteral("  Javitva: 2db ÁFA sor."));
+        QCOMPARE(log[6], QStringLiteral("  Javitva: 2db napló beállítás."));
+        QCOMPARE(log[10], QStringLiteral("  Javitva: 2db ÁFA típus beállítás."));
+        log.clear();
+        QVERIFY(m_gear->FixVatReturnRowCodes(&log));
+        QCOMPARE(log.filter(QStringLiteral("Nem volt szükség javításra.")).size(), 3);
+    }
+
+    void foreignCurrencyVouchers()
+    {
+        sql({"INSERT INTO main.Naplok (EV, NAPLOJEL, KEPTIPUS) VALUES (2004, 'VEV', 0), (2004, 'BAN', 2)",
+             "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, DEVIZANEM) VALUES (2004, 'VEV', 'V1', 'EUR'), "
+             "(2004, 'BAN', 'B1', 'EUR')",
+             "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, DEVIZANEM, "
+             "DEVIZAOSSZ, DEVIZANEM2, DEVIZAOSZ2) VALUES "
+             "(2004, 'VEV', 'V1', 1, '311', '911', 'EUR', 1000000, 'huf', 2500000000), "
+             "(2004, 'VEV', 'V1', 2, '311', '467', 'EUR', 200000, 'EUR', 1), "
+             "(2004, 'BAN', 'B1', 1, '384', '311', 'EUR', 1000000, 'HUF', 2500000000)"});
+        QStringList log;
+        QVERIFY(m_gear->CheckForeignCurrencyVouchers(&log, false));
+        QCOMPARE(log.last(), QStringLiteral("2004\tVEV\tV1\t1\t311\t911"));
+        QCOMPARE(number("SELECT count(*) FROM main.BizonylatTetelek WHERE DEVIZANEM2<>DEVIZANEM"), 2);
+
+        log.clear();
+        QVERIFY(m_gear->CheckForeignCurrencyVouchers(&log, true));
+        QCOMPARE(log.last(), QStringLiteral("A hibás devizás bizonylatok javítása megtörtént!"));
+        // Every line of the listed voucher, none of the bank voucher.
+        QCOMPARE(text("SELECT group_concat(DEVIZANEM2 || ':' || DEVIZAOSZ2, ' ') FROM (SELECT * FROM main.BizonylatTetelek "
+                      "WHERE NAPLOJEL='VEV' ORDER BY TETELSORSZ)"),
+                 QStringLiteral("EUR:1000000 EUR:200000"));
+        QCOMPARE(text("SELECT DEVIZANEM2 FROM main.BizonylatTetelek WHERE NAPLOJEL='BAN'"), QStringLiteral("HUF"));
+        log.clear();
+        QVERIFY(m_gear->CheckForeignCurrencyVouchers(&log, true));
+        QCOMPARE(log.last(), QStringLiteral("A devizás bizonylatok ellenőrzése megtörtént!"));
+    }
+
+    void vatTypesFromTheTemplate()
+    {
+        sql({"DELETE FROM main.AFATipusok WHERE EV=2004 AND AFATIPUS>=503",
+             "UPDATE main.AFATipusok SET SZOVEG='régi' WHERE EV=2004 AND AFATIPUS=502",
+             "UPDATE main.AFATipusok SET SZOVEG='saját' WHERE EV=2004 AND AFATIPUS=101"});
+        const qint64 before = number("SELECT count(*) FROM main.AFATipusok");
+        QVERIFY(m_gear->CopyTemplateVatTypes2004());
+        CompanyDatabase tpl;
+        QVERIFY(tpl.open(m_root->filePath(QStringLiteral("Alap/Mirovan.db")), QString()));
+        const qint64 templateCount = tpl.scalar(QStringLiteral("SELECT count(*) FROM AFATipusok WHERE EV=2004 AND AFATIPUS>=503")).toLongLong();
+        QVERIFY(templateCount > 0);
+        QCOMPARE(number("SELECT count(*) FROM main.AFATipusok"), before + templateCount);
+        QCOMPARE(text("SELECT SZOVEG FROM main.AFATipusok WHERE EV=2004 AND AFATIPUS=502"),
+                 tpl.scalar(QStringLiteral("SELECT SZOVEG FROM AFATipusok WHERE EV=2004 AND AFATIPUS=502")).toString());
+        QCOMPARE(text("SELECT SZOVEG FROM main.AFATipusok WHERE EV=2004 AND AFATIPUS=101"), QStringLiteral("saját"));
+    }
+
+    void vatTypes632And633()
+    {
+        // Only a code the company lacks in every year, and only from a single template row.
+        m_gear->CloseCompany();
+        {
+            CompanyDatabase tpl;
+            QVERIFY(tpl.open(m_root->filePath(QStringLiteral("Alap/Mirovan.db")), QString()));
+            QVERIFY(tpl.exec(QStringLiteral("DELETE FROM AFATipusok WHERE AFATIPUS IN (632, 633) AND EV<>2004")));
+        }
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        sql({"DELETE FROM main.AFATipusok WHERE AFATIPUS IN (632, 633)",
+             "INSERT INTO main.AFATipusok (EV, AFATIPUS, SZOVEG) VALUES (1999, 633, 'saját')"});
+        QVERIFY(m_gear->AddVatTypes632And633());
+        QCOMPARE(text("SELECT group_concat(EV) FROM main.AFATipusok WHERE AFATIPUS=632"), QStringLiteral("2004"));
+        QCOMPARE(text("SELECT group_concat(EV) FROM main.AFATipusok WHERE AFATIPUS=633"), QStringLiteral("1999"));
+    }
+
+    void partnersOfSettlingLines()
+    {
+        sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, PARTNER, PART_TELEP) VALUES (2004, 'VEV', 'V1', 'P1', 2)",
+             "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, KAPCSEV, KAPCSNAPLO, KAPCSBIZSZ, "
+             "PARTNER, TELEPHELY) VALUES "
+             "(2004, 'BAN', 'B1', 1, 2004, 'VEV', 'V1', 'P9', 0), "
+             "(2004, 'BAN', 'B1', 2, 2004, 'VEV', 'NINCS', 'P9', 3), "
+             "(2004, 'BAN', 'B1', 3, 0, '', '', 'P7', 1)"});
+        QVERIFY(m_gear->CopyLinkedVoucherPartners());
+        QCOMPARE(text("SELECT group_concat(PARTNER || '/' || TELEPHELY, ' ') FROM (SELECT * FROM main.BizonylatTetelek "
+                      "ORDER BY TETELSORSZ)"),
+                 QStringLiteral("P1/2 /0 P7/1"));
+    }
+
+    void selfAssessedFlags()
+    {
+        CompanyData().EUAdoSzam.clear();
+        CompanyData().AFAGyakorisag = 0;   // the EU rules from 2004-05-01
+        sql({"INSERT INTO main.Naplok (EV, NAPLOJEL, KEPTIPUS) VALUES (2004, 'SZA', 1), (2004, 'NYI', 6), (2004, 'VEG', 4)",
+             "INSERT OR REPLACE INTO main.SzlaTukor (EV, SZAMLASZAM, KONTJELLEG) VALUES (2004, '454', 2)",
+             // self-assessed: 1000 net on a payable row (05) and on a deductible row (22)
+             "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, AFADATUM, STATUSZ) VALUES "
+             "(2004, 'SZA', 'S1', '2004-06-01', 0), (2004, 'SZA', 'S2', '2004-06-01', 16384), "
+             "(2004, 'SZA', 'S3', '2004-03-01', 16384), (2004, 'NYI', 'N1', '2004-06-01', 0), "
+             "(2004, 'VEG', 'G1', '2004-06-01', 24576)",
+             "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, AFABEVSOR1, NETTO) VALUES "
+             "(2004, 'SZA', 'S1', 1, '05', 10000000), (2004, 'SZA', 'S1', 2, '22', 10000000), "
+             "(2004, 'SZA', 'S2', 1, '05', 10000000), "
+             "(2004, 'NYI', 'N1', 1, '05', 5000000), (2004, 'NYI', 'N1', 2, '22', 5000000)",
+             "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL) VALUES "
+             "(2004, 'NYI', 'N1', 1, '161', '454')"});
+        QVERIFY(m_gear->RecomputeSelfAssessedFlags());
+        QCOMPARE(text("SELECT group_concat(BIZONYSZAM || ':' || STATUSZ, ' ') FROM (SELECT * FROM main.BizonylatFej "
+                      "WHERE BIZONYSZAM IN ('S1','S2','S3','N1','G1') ORDER BY BIZONYSZAM)"),
+                 QStringLiteral("G1:0 N1:24576 S1:16384 S2:0 S3:16384"));
+    }
+
+    void savedListsNoIndexNames()
+    {
+        const QString folder = m_root->filePath(QStringLiteral("Dat001/ListaMentesek/"));
+        QDir().mkpath(folder);
+        IniFile ini(folder + QStringLiteral("LMPartner.ini"));
+        ini.writeString(QStringLiteral("Lista1"), QStringLiteral("FILENEV"), QStringLiteral("lmpartner1.lst"));
+        ini.writeString(QStringLiteral("Lista2"), QStringLiteral("CIM"), QStringLiteral("no file"));
+        QVERIFY(ini.save());
+        for (const char *f : {"LMPartner1.lst", "LMPartner2.lst", "LMPartnerX.lst", "LMPartnerRO.lst", "LMDevizak5.lst"}) {
+            QFile file(folder + QString::fromLatin1(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QFile::setPermissions(folder + QStringLiteral("LMPartnerRO.lst"), QFileDevice::ReadOwner);
+        CleanSavedLists(m_root->filePath(QStringLiteral("Dat001/")));
+        QStringList left = QDir(folder).entryList({QStringLiteral("*.lst")}, QDir::Files, QDir::Name);
+        QCOMPARE(left, QStringList({"LMDevizak5.lst", "LMPartner1.lst", "LMPartnerRO.lst"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRepairs)
+#include "tst_repairs.moc"
