@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -91,7 +92,12 @@ TKeldorMain::TKeldorMain(const Options &options, QWidget *parent) : QMainWindow(
     statusBar()->addWidget(StatusVersion);
     statusBar()->addWidget(StatusCompany, 1);
 
-    if (SetupData().WinMax) setWindowState(windowState() | Qt::WindowMaximized);
+    resize(900, 640);
+    if (SetupData().WinMax) {
+        // Also sized to the screen, for desktops whose window manager does not maximise.
+        if (QScreen *screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
 
     // Exceptions that escape an event handler are reported by this window from now on.
     if (auto *app = dynamic_cast<GuiApplication *>(QCoreApplication::instance())) {
@@ -177,6 +183,8 @@ QWidget *TKeldorMain::buildButtonPlate()
     QM->setMainMenu(menuBar());
     QM->setMaxLinks(10);
     QM->setMinimumHeight(10 * (TQuickMenu::ButtonHeight + 2) + 4);
+    QM->setFrameShape(QFrame::StyledPanel);
+    QM->setToolTip(QStringLiteral("Gyorsmenü: a jobb egérgombbal testreszabható"));
     QM_Testreszab = new QAction(QStringLiteral("Testreszabás"), QM);
     QM_Testreszab->setObjectName(QStringLiteral("QM_Testreszab"));
     QM->addAction(QM_Testreszab);
