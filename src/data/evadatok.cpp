@@ -1,8 +1,7 @@
 #include "data/evadatok.h"
 
+#include "data/companyquery.h"
 #include "data/dgear.h"
-#include "data/schema.h"
-#include "data/storage/query.h"
 #include "platform/codepage.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
@@ -410,14 +409,7 @@ bool TEvAdatok::findVatType(int Year, int Code, TAFATipusRecord &Rec) const
         Rec = record.rec;
         return true;
     }
-    mvdata::Query q(&gear->database());
-    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE EV=? AND AFATIPUS=?")
-                 .arg(mvdata::CompanyDatabase::qualifiedName(*schema::table(QStringLiteral("AFATipusok")))),
-             {Year, Code});
-    TAFATipusok record(&q);
-    if (!q.open() || !record.Read()) return false;
-    Rec = record.rec;
-    return true;
+    return ReadFirstRow<TAFATipusok>(QStringLiteral("AFATipusok"), QStringLiteral("EV=? AND AFATIPUS=?"), {Year, Code}, Rec);
 }
 
 void TEvAdatok::ReadVatType(int Year, int Code, TAFATipusRecord &Rec) const

@@ -1,0 +1,416 @@
+#include "data/bizonylat.h"
+
+#include "data/dgear.h"
+#include "data/ledger.h"
+#include "data/storage/query.h"
+#include "data/storage/table.h"
+#include "platform/dates.h"
+#include "shell/appcontext.h"
+
+#include <array>
+
+using namespace mvdata;
+
+namespace {
+
+Filter keyFilter(int year, const QString &journal, const QString &number)
+{
+    return Filter::eq(QStringLiteral("EV"), year) && Filter::eq(QStringLiteral("NAPLOJEL"), journal)
+           && Filter::eq(QStringLiteral("BIZONYSZAM"), number);
+}
+
+// Where the three voucher cursors stood before a write, so a rolled-back write can put them
+// back (a cursor may otherwise stand on a row the rollback removed).
+class CursorMarks {
+public:
+    explicit CursorMarks(std::initializer_list<Table *> tables)
+    {
+        for (Table *t : tables) {
+            Mark m{t, {}, false};
+            if (t && t->isActive() && t->hasCurrentRow()) {
+                m.bookmark = t->bookmark();
+                m.had = true;
+            }
+            m_marks.push_back(m);
+        }
+    }
+    void restore()
+    {
+        for (const Mark &m : m_marks) {
+            if (!m.table || !m.table->isActive()) continue;
+            if (m.table->state() == DataSetState::Edit || m.table->state() == DataSetState::Insert) m.table->cancel();
+            if (!(m.had && m.table->gotoBookmark(m.bookmark))) m.table->first();
+        }
+    }
+
+private:
+    struct Mark {
+        Table *table;
+        Bookmark bookmark;
+        bool had;
+    };
+    std::vector<Mark> m_marks;
+};
+
+} // namespace
+
+QString VoucherKeyText(int Year, const QString &Journal, const QString &Number)
+{
+    return QString::number(Year) + u'|' + Journal + u'|' + Number;
+}
+
+// ---- line buffers ------------------------------------------------------------------------------
+
+template <class Storage, class Line>
+bool TLineBuffer<Storage, Line>::Add(const Line &line)
+{
+    if (m_lines.size() >= MaxLines) return false;
+    m_lines.append(line);
+    return true;
+}
+
+template <class Storage, class Line>
+bool TLineBuffer<Storage, Line>::Insert(const Line &line, int Index)
+{
+    if (m_lines.size() >= MaxLines) return false;
+    if (Index < 0 || Index >= m_lines.size()) m_lines.append(line);
+    else m_lines.insert(Index, line);
+    return true;
+}
+
+template <class Storage, class Line>
+void TLineBuffer<Storage, Line>::Get(int Index, Line &line) const
+{
+    if (Index >= 0 && Index < m_lines.size()) line = m_lines[Index];
+    else Storage::ClearRecord(line);
+}
+
+template <class Storage, class Line>
+Line TLineBuffer<Storage, Line>::Get(int Index) const
+{
+    Line line;
+    Get(Index, line);
+    return line;
+}
+
+template <class Storage, class Line>
+void TLineBuffer<Storage, Line>::Put(int Index, const Line &line)
+{
+    if (Index >= 0 && Index < m_lines.size()) m_lines[Index] = line;
+}
+
+template <class Storage, class Line>
+bool TLineBuffer<Storage, Line>::Load(int Year, const QString &Journal, const QString &Number)
+{
+    m_lines.clear();
+    TDGear *gear = DGear();
+    return gear && gear->isOpen() && Load(gear->database(), Year, Journal, Number);
+}
+
+template <class Storage, class Line>
+bool TLineBuffer<Storage, Line>::Load(CompanyDatabase &db, int Year, const QString &Journal, const QString &Number)
+{
+    m_lines.clear();
+    if (!db.isOpen()) return false;
+    Query query(&db);
+    Storage record(&query);
+    // The voucher's lines in the order of the line table's voucher index.
+    query.setSql(QStringLiteral("SELECT * FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=? ORDER BY TETELSORSZ, rowid")
+                     .arg(CompanyDatabase::qualifiedName(*record.tableDefinition())),
+                 {Year, Journal, Number});
+    if (!query.open()) return false;
+    for (bool more = query.hasCurrentRow(); more; more = query.next())
+        if (record.Read()) m_lines.append(record.rec);
+    return true;
+}
+
+template class TLineBuffer<TBizonylatAFAk, TBizonylatAFARecord>;
+template class TLineBuffer<TBizonylatTetelek, TBizonylatTetelRecord>;
+
+// ---- the voucher -------------------------------------------------------------------------------
+
+TBizonylat::TBizonylat(Table *HeaderTable, Table *VatTable, Table *ItemTable)
+    : m_headerTable(HeaderTable), m_vatTable(VatTable), m_itemTable(ItemTable)
+{
+    Clear();
+}
+
+void TBizonylat::Clear()
+{
+    m_vatLines.Clear();
+    m_postingLines.Clear();
+    TBizonylatFejek::ClearRecord(m_header);
+    TNaplok::ClearRecord(m_journal);
+    TPartner::ClearRecord(m_partner);
+    TDevizak::ClearRecord(m_currency);
+}
+
+void TBizonylat::SetHeader(const TBizonylatFejRecord &Rec)
+{
+    m_header = Rec;
+    if (m_header.STATUSZ & voucherstatus::SelfAssessed) m_header.AFABRUTTO = m_header.AFANETTO = m_header.AFAOSSZEG = Money();
+}
+
+void TBizonylat::SetJournal(const TNaploRecord &Rec)
+{
+    m_journal = Rec;
+    m_header.EV = Rec.EV;
+    m_header.NAPLOJEL = Rec.NAPLOJEL;
+}
+
+void TBizonylat::SetVatLines(const TAFAKepBuffer &Buffer)
+{
+    m_vatLines.Clear();
+    m_header.AFABRUTTO = m_header.AFANETTO = m_header.AFAOSSZEG = Money();
+    const bool selfAssessed = m_header.STATUSZ & voucherstatus::SelfAssessed;
+    for (TBizonylatAFARecord line : Buffer.lines()) {
+        if (line.BRUTTO.isZero() && line.NETTO.isZero() && line.AFAOSSZEG.isZero()) continue;
+        line.AFADATUM = m_header.AFADATUM;
+        m_vatLines.Add(line);
+        if (!selfAssessed) {
+            m_header.AFABRUTTO += line.BRUTTO;
+            m_header.AFANETTO += line.NETTO;
+            m_header.AFAOSSZEG += line.AFAOSSZEG;
+        }
+    }
+}
+
+void TBizonylat::SetPostingLines(const TKontirBuffer &Buffer)
+{
+    static const QString huf = QStringLiteral("HUF");
+    m_postingLines.Clear();
+    for (TBizonylatTetelRecord line : Buffer.lines()) {
+        if (line.FORINTOSSZ.isZero() && line.DEVIZAOSSZ.isZero()) continue;
+        if (line.DEVIZANEM == huf) line.DEVIZAOSSZ = line.FORINTOSSZ;
+        if (line.DEVIZANEM2 == huf) line.DEVIZAOSZ2 = line.FORINTOSSZ;
+        m_postingLines.Add(line);
+    }
+}
+
+bool TBizonylat::tablesGiven() const { return m_headerTable && m_vatTable && m_itemTable; }
+
+CompanyDatabase &TBizonylat::database() const { return *m_headerTable->database(); }
+
+bool TBizonylat::Load(bool Full)
+{
+    Clear();
+    if (!tablesGiven()) return false;
+    {
+        TBizonylatFejek head(m_headerTable);
+        if (!head.Read()) return false;
+        m_header = head.rec;
+    }
+    CompanyDatabase &db = database();
+    const TBizonylatFejRecord &h = m_header;
+
+    // The stored VAT totals are not taken over: they follow the VAT lines.
+    bool result = m_vatLines.Load(db, h.EV, h.NAPLOJEL, h.BIZONYSZAM);
+    m_header.AFABRUTTO = m_header.AFANETTO = m_header.AFAOSSZEG = Money();
+    if (!(m_header.STATUSZ & voucherstatus::SelfAssessed)) {
+        for (const TBizonylatAFARecord &line : m_vatLines.lines()) {
+            m_header.AFABRUTTO += line.BRUTTO;
+            m_header.AFANETTO += line.NETTO;
+            m_header.AFAOSSZEG += line.AFAOSSZEG;
+        }
+    }
+    if (result) result = m_postingLines.Load(db, h.EV, h.NAPLOJEL, h.BIZONYSZAM);
+    m_header.SOROK_KONT = int16_t(m_postingLines.Count());
+    m_header.SOROK_AFA = int16_t(m_vatLines.Count());
+    if (!result || !Full) return result;
+
+    // Journal, rate and partner, from the data module's tables when it has them open.
+    TDGear *gear = DGear();
+    if (gear && gear->DB_Naplok.isActive()) {
+        if (!gear->DB_Naplok.locate(QStringLiteral("EV;NAPLOJEL"), {h.EV, h.NAPLOJEL})) return false;
+        TNaplok journal(&gear->DB_Naplok);
+        journal.rec.EV = h.EV;
+        journal.rec.NAPLOJEL = h.NAPLOJEL;
+        if (!journal.Read()) return false;
+        m_journal = journal.rec;
+    } else {
+        ReadJournalRecord(h.EV, h.NAPLOJEL, m_journal);
+        if (m_journal.NAPLOJEL.isEmpty()) return false;
+    }
+    GetRateValidOn(h.DEVIZANEM, m_currency, h.BIZONYKELT);
+    if (gear && gear->DB_Partnerek.isActive()) {
+        if (gear->DB_Partnerek.locate(QStringLiteral("PARTNER;TELEPHELY"), {h.PARTNER, h.PART_TELEP})) {
+            TPartner partner(&gear->DB_Partnerek);
+            if (!partner.Read()) return false;
+            m_partner = partner.rec;
+        }
+    } else if (!h.PARTNER.isEmpty()) {
+        TPartnerRecord found;
+        ReadPartnerRecord(h.PARTNER, h.PART_TELEP, found);
+        if (!found.PARTNER.isEmpty()) m_partner = found;
+    }
+    return true;
+}
+
+void TBizonylat::fail(const DataError &error, bool keyWrite)
+{
+    m_lastError = error;
+    m_lastFailure = WriteFailureOf(error);
+    // Only the header carries the voucher key; a line refused by a constraint is no taken number.
+    if (m_lastFailure == TWriteFailure::None || (m_lastFailure == TWriteFailure::KeyTaken && !keyWrite))
+        m_lastFailure = TWriteFailure::Database;
+}
+
+bool TBizonylat::deleteKey(TWriteOperation &op, int Year, const QString &Journal, const QString &Number)
+{
+    const Filter key = keyFilter(Year, Journal, Number);
+    for (Table *t : {m_headerTable, m_vatTable, m_itemTable}) {
+        if (t->deleteWhere(key) < 0) {
+            fail(t->lastError());
+            return false;
+        }
+    }
+    op.note(QStringLiteral("BIZ DEL {%1} <%2>").arg(VoucherKeyText(Year, Journal, Number), CurrentUserName()));
+    return true;
+}
+
+template <class Storage, class Buffer, class Stamp>
+bool TBizonylat::appendLines(Table *table, const Buffer &buffer, const TBizonylatFejRecord &stored, Stamp stamp)
+{
+    // A voucher always has a row in each line table: an empty buffer is stored as one blank
+    // line (the header's count says 0). The lines are numbered from 1 under the stored key.
+    auto lines = buffer.lines();
+    if (lines.isEmpty()) lines.append(buffer.Get(0));
+    Storage record(table);
+    int16_t n = 0;
+    for (const auto &line : std::as_const(lines)) {
+        record.rec = line;
+        record.rec.EV = stored.EV;
+        record.rec.NAPLOJEL = stored.NAPLOJEL;
+        record.rec.BIZONYSZAM = stored.BIZONYSZAM;
+        record.rec.TETELSORSZ = ++n;
+        stamp(record.rec);
+        if (!record.Write(false)) {
+            fail(table->lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TBizonylat::appendVoucher(TWriteOperation &op)
+{
+    TBizonylatFejek head(m_headerTable);
+    head.rec = m_header;
+    if (!m_journal.NAPLOJEL.isEmpty()) {
+        head.rec.EV = m_journal.EV;
+        head.rec.NAPLOJEL = m_journal.NAPLOJEL;
+    }
+    const QDate today = QDate::currentDate();
+    head.rec.SOROK_AFA = int16_t(m_vatLines.Count());
+    head.rec.SOROK_KONT = int16_t(m_postingLines.Count());
+    head.rec.LASTUSER = CurrentUserName().left(15);
+    if (mv::isNullDate(head.rec.ROGZITES)) head.rec.ROGZITES = today;
+    head.rec.LASTDATUM = today;
+    if (!head.Write(false)) {
+        fail(m_headerTable->lastError(), true);
+        return false;
+    }
+    const TBizonylatFejRecord &stored = head.rec;
+
+    // VAT lines carry the header's dates; posting lines have none.
+    const bool linesStored =
+        appendLines<TBizonylatAFAk>(m_vatTable, m_vatLines, stored,
+                                    [this](TBizonylatAFARecord &l) {
+                                        l.AFADATUM = m_header.AFADATUM;
+                                        l.TELJESKELT = m_header.TELJESKELT;
+                                    })
+        && appendLines<TBizonylatTetelek>(m_itemTable, m_postingLines, stored, [](TBizonylatTetelRecord &) {});
+    if (!linesStored) return false;
+    op.note(QStringLiteral("BIZ ADD {%1}  T:%2 Á:%3 <%4>")
+                .arg(VoucherKeyText(m_header.EV, m_header.NAPLOJEL, m_header.BIZONYSZAM))
+                .arg(m_header.SOROK_KONT)
+                .arg(m_header.SOROK_AFA)
+                .arg(CurrentUserName()));
+    return true;
+}
+
+bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOperation &)> &work)
+{
+    m_lastFailure = TWriteFailure::None;
+    m_lastError = {};
+    if (!tablesGiven()) {
+        m_lastFailure = TWriteFailure::NoTables;
+        return false;
+    }
+    CursorMarks marks{m_headerTable, m_vatTable, m_itemTable};
+    const bool wasEditing = m_headerTable->state() == DataSetState::Edit;
+    bool ok;
+    {
+        TWriteOperation op(database());
+        ok = op.isActive();
+        if (!ok) fail(database().lastError());
+        // This object's own lease of the header goes with the old rows (a pending edit would
+        // otherwise be posted); another user's lease on any row of the key refuses the delete
+        // inside this transaction.
+        if (ok && wasEditing) m_headerTable->cancel();
+        if (ok) ok = work(op);
+        if (ok && !op.commit()) {
+            fail(database().lastError());
+            ok = false;
+        }
+        if (!ok) op.rollback();
+    }
+    if (ok) return true;
+    // Nothing was changed: the cursors and this object's edit state are as before.
+    marks.restore();
+    if (wasEditing) m_headerTable->edit();
+    if (!m_quiet) {
+        const bool technical = m_lastFailure == TWriteFailure::Database || m_lastFailure == TWriteFailure::NoTables;
+        ShowWriteFailure(m_lastFailure, technical ? QStringLiteral("(%1)").arg(m_lastError.text)
+                                                  : QStringLiteral("(Bizonylat: %1)").arg(key));
+    }
+    return false;
+}
+
+QString TBizonylat::storedKeyText() const
+{
+    const bool fromJournal = !m_journal.NAPLOJEL.isEmpty();
+    return VoucherKeyText(fromJournal ? m_journal.EV : m_header.EV, fromJournal ? m_journal.NAPLOJEL : m_header.NAPLOJEL,
+                          m_header.BIZONYSZAM);
+}
+
+void TBizonylat::afterStore()
+{
+    // What a store does to the object itself: an empty buffer holds its blank line now.
+    if (m_vatLines.Count() == 0) m_vatLines.Add(m_vatLines.Get(0));
+    if (m_postingLines.Count() == 0) m_postingLines.Add(m_postingLines.Get(0));
+}
+
+bool TBizonylat::Save()
+{
+    const bool ok = runWrite(storedKeyText(), [this](TWriteOperation &op) { return appendVoucher(op); });
+    if (ok) afterStore();
+    return ok;
+}
+
+bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QString &OldNumber)
+{
+    const bool ok = runWrite(VoucherKeyText(OldYear, OldJournal, OldNumber), [&](TWriteOperation &op) {
+        return deleteKey(op, OldYear, OldJournal, OldNumber) && appendVoucher(op);
+    });
+    if (ok) afterStore();
+    return ok;
+}
+
+bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number)
+{
+    return runWrite(VoucherKeyText(Year, Journal, Number),
+                    [&](TWriteOperation &op) { return deleteKey(op, Year, Journal, Number); });
+}
+
+bool TBizonylat::BeginEdit()
+{
+    if (!m_headerTable) return false;
+    if (m_headerTable->state() == DataSetState::Edit) m_headerTable->cancel();
+    return m_headerTable->edit();
+}
+
+void TBizonylat::CancelEdit()
+{
+    if (m_headerTable && m_headerTable->state() == DataSetState::Edit) m_headerTable->cancel();
+}

@@ -1,0 +1,167 @@
+#pragma once
+// One voucher as a whole: its header, the records of its journal, partner and currency rate,
+// and two line buffers (posting lines and VAT lines). Every dialog, import and computation
+// that creates, shows, changes or removes a voucher goes through a TBizonylat; the voucher
+// tables are never written row by row elsewhere.
+//
+// Writes are whole: a store, a change (the old key deleted, the new rows stored) and a delete
+// each run in one transaction, the voucher key (EV, NAPLOJEL, BIZONYSZAM) is unique, and the
+// notes "BIZ DEL" / "BIZ ADD" reach the plug-ins only after the commit. A failed write leaves
+// the tables exactly as they were.
+#include "data/records/masterrecords.h"
+#include "data/records/voucherrecords.h"
+#include "data/writeoperation.h"
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+namespace mvdata { class CompanyDatabase; class Table; }
+
+// The lines of one voucher being edited, in the order they were added or inserted. The line
+// numbers inside are not maintained: storing the voucher numbers the lines from 1.
+// Storage is the record class of the line table (TBizonylatAFAk or TBizonylatTetelek).
+template <class Storage, class Line>
+class TLineBuffer {
+public:
+    // Line counts are 16-bit in the voucher header.
+    static constexpr int MaxLines = 65535;
+
+    void Clear() { m_lines.clear(); }
+    int Count() const { return int(m_lines.size()); }
+    // Appends a copy; false when the buffer is full.
+    bool Add(const Line &line);
+    // Inserts before Index; an index at or beyond the end appends.
+    bool Insert(const Line &line, int Index);
+    // A copy of line Index; the line table's cleared record when Index is out of range.
+    void Get(int Index, Line &line) const;
+    Line Get(int Index) const;
+    // Overwrites line Index; nothing happens when Index is out of range.
+    void Put(int Index, const Line &line);
+    // Replaces the lines with the stored lines of that voucher key, in line order, read from
+    // the open company (the tables of the data module are not moved). False when the company
+    // is not open.
+    bool Load(int Year, const QString &Journal, const QString &Number);
+    bool Load(mvdata::CompanyDatabase &db, int Year, const QString &Journal, const QString &Number);
+
+    const QVector<Line> &lines() const { return m_lines; }
+
+private:
+    QVector<Line> m_lines;
+};
+
+// VAT lines of a voucher.
+class TAFAKepBuffer : public TLineBuffer<TBizonylatAFAk, TBizonylatAFARecord> {};
+// Posting lines of a voucher.
+class TKontirBuffer : public TLineBuffer<TBizonylatTetelek, TBizonylatTetelRecord> {};
+
+class TBizonylat {
+public:
+    // The three voucher tables (as a rule DB_BizFej, DB_BizAFA, DB_BizTetel of the data
+    // module), not owned; any may be null, and then loads, stores and deletes do nothing.
+    TBizonylat(mvdata::Table *HeaderTable, mvdata::Table *VatTable, mvdata::Table *ItemTable);
+    TBizonylat(const TBizonylat &) = delete;
+    TBizonylat &operator=(const TBizonylat &) = delete;
+
+    // Empties both buffers and clears the four records.
+    void Clear();
+
+    void GetHeader(TBizonylatFejRecord &Rec) const { Rec = m_header; }
+    void GetJournal(TNaploRecord &Rec) const { Rec = m_journal; }
+    void GetPartner(TPartnerRecord &Rec) const { Rec = m_partner; }
+    void GetCurrency(TDevizaRecord &Rec) const { Rec = m_currency; }
+    // The given buffer is cleared and receives every line in order.
+    void GetVatLines(TAFAKepBuffer &Buffer) const { Buffer = m_vatLines; }
+    void GetPostingLines(TKontirBuffer &Buffer) const { Buffer = m_postingLines; }
+    const TBizonylatFejRecord &header() const { return m_header; }
+    const TAFAKepBuffer &vatLines() const { return m_vatLines; }
+    const TKontirBuffer &postingLines() const { return m_postingLines; }
+
+    // Replaces the header; with the self-assessed flag (STATUSZ 0x4000) the VAT totals become 0.
+    void SetHeader(const TBizonylatFejRecord &Rec);
+    // Replaces the journal record and copies its EV and NAPLOJEL into the header.
+    void SetJournal(const TNaploRecord &Rec);
+    void SetPartner(const TPartnerRecord &Rec) { m_partner = Rec; }
+    void SetCurrency(const TDevizaRecord &Rec) { m_currency = Rec; }
+    // Takes the lines whose BRUTTO, NETTO and AFAOSSZEG are not all 0, stamps each with the
+    // header's AFADATUM and, unless the voucher is self-assessed, totals them into AFABRUTTO,
+    // AFANETTO and AFAOSSZEG (which start from 0 in either case).
+    void SetVatLines(const TAFAKepBuffer &Buffer);
+    // Takes the lines whose FORINTOSSZ and DEVIZAOSSZ are not both 0; a line in "HUF" gets
+    // DEVIZAOSSZ := FORINTOSSZ, a line whose second currency is "HUF" DEVIZAOSZ2 := FORINTOSSZ.
+    void SetPostingLines(const TKontirBuffer &Buffer);
+
+    // Loads the voucher whose header is the header table's current row, with its VAT and
+    // posting lines (read by key; the line tables keep their filters and positions). The VAT
+    // totals of the header are recomputed from the VAT lines (0 when self-assessed) and the
+    // line counts follow the lines read. With Full also the journal (false when missing), the
+    // currency rate valid on the voucher date and the partner (a missing partner is no
+    // failure); the journal and partner tables are left on the rows found.
+    bool Load(bool Full);
+
+    // Stores the voucher as a new one: the header (its EV and NAPLOJEL from the journal record
+    // when one is set; line counts, LASTUSER, ROGZITES when still empty, LASTDATUM today), the
+    // VAT lines, then the posting lines, numbered from 1 under the header's key. An empty
+    // buffer gets one cleared line (counted 0 in the header). Sends "BIZ ADD" after the commit;
+    // the header table then stands on the stored header.
+    // A stored voucher of the same key refuses the store (message 2025); a failure stores
+    // nothing (message 9005 with the reason).
+    bool Save();
+    // Changes a stored voucher: deletes every row of the old key and stores this voucher, in
+    // one transaction; "BIZ DEL" and "BIZ ADD" are sent after the commit. Refused (message
+    // 9001, nothing changed) when another user has a row of the old key in edit; this object's
+    // own edit state (BeginEdit) is released on success and kept on failure. Any failure
+    // leaves the old voucher whole.
+    bool SaveReplacing(int OldYear, const QString &OldJournal, const QString &OldNumber);
+    // Deletes every header, VAT-line and posting-line row of the key in one transaction and
+    // sends "BIZ DEL" after the commit. Refused (message 9001) while another user has one of
+    // the rows in edit.
+    bool Delete(int Year, const QString &Journal, const QString &Number);
+
+    // Puts the header table's current row into edit state, which leases it against other
+    // users (a pending edit is cancelled first). False when another user has it.
+    bool BeginEdit();
+    // Leaves the edit state and releases the lease.
+    void CancelEdit();
+
+    // Writes without message boxes (imports and numbering decide themselves); the failure
+    // is then read from LastWriteFailure.
+    void SetQuiet(bool Quiet) { m_quiet = Quiet; }
+    bool IsQuiet() const { return m_quiet; }
+    TWriteFailure LastWriteFailure() const { return m_lastFailure; }
+
+    mvdata::Table *headerTable() const { return m_headerTable; }
+
+private:
+    bool tablesGiven() const;
+    mvdata::CompanyDatabase &database() const;
+    // The rows of a key deleted (inside the caller's transaction); notes the deletion.
+    bool deleteKey(TWriteOperation &op, int Year, const QString &Journal, const QString &Number);
+    // The voucher appended (inside the caller's transaction); notes the store.
+    bool appendVoucher(TWriteOperation &op);
+    template <class Storage, class Buffer, class Stamp>
+    bool appendLines(mvdata::Table *table, const Buffer &buffer, const TBizonylatFejRecord &stored, Stamp stamp);
+    // Runs one write in its own transaction; on failure everything is rolled back, the
+    // cursors and this object's edit state are put back and the failure is shown.
+    bool runWrite(const QString &key, const std::function<bool(TWriteOperation &)> &work);
+    QString storedKeyText() const;
+    void afterStore();
+    void fail(const mvdata::DataError &error, bool keyWrite = false);
+
+    mvdata::Table *m_headerTable;
+    mvdata::Table *m_vatTable;
+    mvdata::Table *m_itemTable;
+    TBizonylatFejRecord m_header;
+    TNaploRecord m_journal;
+    TPartnerRecord m_partner;
+    TDevizaRecord m_currency;
+    TAFAKepBuffer m_vatLines;
+    TKontirBuffer m_postingLines;
+    bool m_quiet = false;
+    TWriteFailure m_lastFailure = TWriteFailure::None;
+    mvdata::DataError m_lastError;
+};
+
+// The voucher key as the notes write it: "2004|V|2004/0000001".
+QString VoucherKeyText(int Year, const QString &Journal, const QString &Number);

@@ -1,0 +1,869 @@
+#include "data/ledger.h"
+
+#include "data/balances.h"
+#include "data/bizonylat.h"
+#include "data/cegadatok.h"
+#include "data/companyquery.h"
+#include "data/dgear.h"
+#include "data/schema.h"
+#include "data/storage/query.h"
+#include "data/storage/table.h"
+#include "data/writeoperation.h"
+#include "platform/dates.h"
+#include "shell/appcontext.h"
+#include "shell/conversions.h"
+#include "shell/messages.h"
+#include "shell/progress.h"
+#include "shell/settings.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+#include <memory>
+
+using namespace mvdata;
+
+namespace {
+
+CompanyDatabase *companyDb() { return OpenCompanyDatabase(); }
+QString tableSql(const QString &name) { return CompanyTableSql(name); }
+
+// A search on one of the data module's shared cursors, which is left on the row found.
+Table *sharedTable(Table TDGear::*member)
+{
+    TDGear *gear = DGear();
+    if (!gear || !gear->isOpen()) return nullptr;
+    Table &t = gear->*member;
+    return t.isActive() ? &t : nullptr;
+}
+
+const QString kVoucherKeyWhere = QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=?");
+
+// The decimal text of a run of digits plus one, padded with "0" to its former width (a
+// longer result stays whole): "0099" -> "0100", "99" -> "100".
+QString incrementDigits(const QString &digits)
+{
+    QString out = digits;
+    int i = out.size() - 1;
+    for (; i >= 0; --i) {
+        if (out[i] == u'9') {
+            out[i] = u'0';
+            continue;
+        }
+        out[i] = QChar(out[i].unicode() + 1);
+        break;
+    }
+    if (i < 0) out.prepend(u'1');
+    return out;
+}
+
+bool isSeparator(QChar c)
+{
+    return c == u'/' || c == u'\\' || c == u'|' || c == u'-' || c == u'_';
+}
+
+bool allDigits(const QString &text) { return !text.isEmpty() && IsAllDigits(text); }
+
+// The part of a name that the matching levels compare.
+QString normalisedName(const QString &name, int level)
+{
+    QString key;
+    StripNamePunctuation(name, key);
+    if (level >= 2) ReplaceLongAccents(key, key);
+    if (level >= 3) ReplacePhoneticPairs(key, key);
+    return key;
+}
+
+// Replaces, pair by pair, every occurrence of the left side (found again after each
+// replacement, so a replacement that forms a new occurrence is replaced too).
+QString replacePairs(const QString &text, std::initializer_list<std::pair<const char16_t *, const char16_t *>> pairs)
+{
+    QString t = text.trimmed().toUpper();
+    for (const auto &[from, to] : pairs) {
+        const QString f = QString::fromUtf16(from);
+        const QString r = QString::fromUtf16(to);
+        for (qsizetype at = t.indexOf(f); at >= 0; at = t.indexOf(f)) t.replace(at, f.size(), r);
+    }
+    return t;
+}
+
+TExchangeRatePrompt &ratePrompt()
+{
+    static TExchangeRatePrompt prompt;
+    return prompt;
+}
+
+} // namespace
+
+// ---- one record by its key -------------------------------------------------------------------
+
+int GetJournalKind(int Year, const QString &Journal)
+{
+    if (Table *t = sharedTable(&TDGear::DB_Naplok)) {
+        if (!t->locate(QStringLiteral("EV;NAPLOJEL"), {Year, Journal})) return 0;
+        return t->value(QStringLiteral("KEPTIPUS")).toInt();
+    }
+    TNaploRecord rec;
+    ReadJournalRecord(Year, Journal, rec);
+    return rec.KEPTIPUS;
+}
+
+void ReadJournalRecord(int Year, const QString &Journal, TNaploRecord &Rec)
+{
+    if (!ReadFirstRow<TNaplok>(QStringLiteral("Naplok"), QStringLiteral("EV=? AND NAPLOJEL=?"), {Year, Journal}, Rec))
+        TNaplok::ClearRecord(Rec);
+}
+
+void ReadAccountRecord(int Year, const QString &Account, TSzamlaTukorRecord &Rec)
+{
+    TSzamlaTukrok::ClearRecord(Rec);
+    if (Table *t = sharedTable(&TDGear::DB_SzlaTukor)) {
+        if (t->locate(QStringLiteral("EV;SZAMLASZAM"), {Year, Account})) {
+            TSzamlaTukrok record(t);
+            if (record.Read()) Rec = record.rec;
+        }
+        return;
+    }
+    if (!ReadFirstRow<TSzamlaTukrok>(QStringLiteral("SzlaTukor"), QStringLiteral("EV=? AND SZAMLASZAM=?"), {Year, Account}, Rec))
+        TSzamlaTukrok::ClearRecord(Rec);
+}
+
+void ReadPartnerRecord(const QString &Partner, int Site, TPartnerRecord &Rec)
+{
+    TPartner::ClearRecord(Rec);
+    if (Partner.isEmpty()) {
+        Rec.TELEPHELY = uint8_t(Site);
+        return;
+    }
+    if (!ReadFirstRow<TPartner>(QStringLiteral("PartnerTorzs"), QStringLiteral("PARTNER=? AND TELEPHELY=?"), {Partner, Site},
+                             Rec, QStringLiteral("rowid")))
+        TPartner::ClearRecord(Rec);
+}
+
+void GetPartnerName(const QString &Partner, int Site, QString &Name)
+{
+    TPartnerRecord rec;
+    ReadPartnerRecord(Partner, Site, rec);
+    Name = rec.PARTNER.isEmpty() ? QString() : rec.NEV;
+}
+
+void ReadVoucherHeader(int Year, const QString &Journal, const QString &Number, TBizonylatFejRecord &Rec)
+{
+    if (!ReadFirstRow<TBizonylatFejek>(QStringLiteral("BizonylatFej"), kVoucherKeyWhere, {Year, Journal, Number}, Rec))
+        TBizonylatFejek::ClearRecord(Rec);
+}
+
+void ReadPostingLine(int Year, const QString &Journal, const QString &Number, int LineNo, TBizonylatTetelRecord &Rec)
+{
+    if (!ReadFirstRow<TBizonylatTetelek>(QStringLiteral("BizonylatTetelek"), kVoucherKeyWhere + QStringLiteral(" AND TETELSORSZ=?"),
+                                      {Year, Journal, Number, LineNo}, Rec, QStringLiteral("rowid")))
+        TBizonylatTetelek::ClearRecord(Rec);
+}
+
+Money GetPayableAmount(int Year, const QString &Journal, const QString &Number)
+{
+    TBizonylatFejRecord rec;
+    ReadVoucherHeader(Year, Journal, Number, rec);
+    return rec.FIZETENDO;
+}
+
+void GetCurrencyName(const QString &Currency, QString &Name)
+{
+    Name.clear();
+    if (Table *t = sharedTable(&TDGear::DB_Devizak)) {
+        if (t->locate(QStringLiteral("DEVIZANEM"), {Currency})) Name = t->value(QStringLiteral("DEVIZANEV")).toString();
+        return;
+    }
+    TDevizaRecord rec;
+    if (ReadFirstRow<TDevizak>(QStringLiteral("Devizak"), QStringLiteral("DEVIZANEM=?"), {Currency}, rec, QStringLiteral("DATUM")))
+        Name = rec.DEVIZANEV;
+}
+
+// ---- voucher and ledger queries ----------------------------------------------------------------
+
+QDate GetLastVoucherDate(int Year, const QString &Journal)
+{
+    const QDate none(Year, 1, 1);
+    CompanyDatabase *db = companyDb();
+    if (!db) return none;
+    bool ok = false;
+    const QVariant v = db->scalar(QStringLiteral("SELECT MAX(BIZONYKELT) FROM %1 WHERE EV=? AND NAPLOJEL=? AND STORNO=0")
+                                      .arg(tableSql(QStringLiteral("BizonylatFej"))),
+                                  {Year, Journal.trimmed()}, &ok);
+    if (!ok || v.isNull()) return none;
+    return dateFromSql(v);
+}
+
+Money GetLastClosingBalance(int Year, const QString &Journal)
+{
+    CompanyDatabase *db = companyDb();
+    if (!db) return Money();
+    const QString head = tableSql(QStringLiteral("BizonylatFej"));
+    bool ok = false;
+    const QVariant v = db->scalar(QStringLiteral("SELECT EGYEN_ZAR FROM %1 WHERE EV=? AND NAPLOJEL=? AND STORNO=0 "
+                                                 "AND BIZONYSZAM=(SELECT MAX(BIZONYSZAM) FROM %1 "
+                                                 "WHERE EV=? AND NAPLOJEL=? AND STORNO=0)")
+                                      .arg(head),
+                                  {Year, Journal.trimmed(), Year, Journal.trimmed()}, &ok);
+    return ok && v.isValid() && !v.isNull() ? Money::fromUnits(v.toLongLong()) : Money();
+}
+
+void SumLinkedSettlements(int Year, const QString &Journal, const QString &Number, Money &Sum, QString &Currency,
+                          TMemSzamlaTukor *Chart, int ExceptYear, const QString &ExceptJournal,
+                          const QString &ExceptNumber)
+{
+    Sum = Money();
+    Currency = QStringLiteral("HUF");
+    if (Year == 0 || Journal.isEmpty() || Number.isEmpty()) return;
+    CompanyDatabase *db = companyDb();
+    if (!db) return;
+    std::unique_ptr<TMemSzamlaTukor> own;
+    if (Chart) {
+        Chart->EnsureYear(Year);
+    } else {
+        own = std::make_unique<TMemSzamlaTukor>(Year, true);
+        Chart = own.get();
+    }
+    // Only the lines linked to the voucher, in the order of the link index.
+    QSqlQuery q(db->connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT t.EV, t.NAPLOJEL, t.BIZONYSZAM, t.TARTOZIK, t.KOVETEL, t.DEVIZAOSZ2, t.DEVIZANEM2, "
+                             "COALESCE(h.STORNO, 0) FROM %1 t LEFT JOIN %2 h "
+                             "ON h.EV=t.EV AND h.NAPLOJEL=t.NAPLOJEL AND h.BIZONYSZAM=t.BIZONYSZAM "
+                             "WHERE t.KAPCSEV=? AND t.KAPCSNAPLO=? AND t.KAPCSBIZSZ=? ORDER BY t.rowid")
+                  .arg(tableSql(QStringLiteral("BizonylatTetelek")), tableSql(QStringLiteral("BizonylatFej"))));
+    q.addBindValue(Year);
+    q.addBindValue(Journal);
+    q.addBindValue(Number);
+    if (!q.exec()) return;
+    while (q.next()) {
+        const int ev = q.value(0).toInt();
+        if (ev == ExceptYear && q.value(1).toString() == ExceptJournal && q.value(2).toString() == ExceptNumber) continue;
+        if (q.value(7).toInt() != 0) continue;
+        const Money amount = Money::fromUnits(q.value(5).toLongLong());
+        TSzamlaTukorRecord acc;
+        Chart->FindAccount(q.value(3).toString(), ev, acc);
+        if (acc.KONTJELLEG == 1) Sum -= amount;
+        else if (acc.KONTJELLEG == 2) Sum += amount;
+        Chart->FindAccount(q.value(4).toString(), ev, acc);
+        if (acc.KONTJELLEG == 1) Sum += amount;
+        else if (acc.KONTJELLEG == 2) Sum -= amount;
+        Currency = q.value(6).toString();
+    }
+}
+
+void ComputePostingTotals(Money &Payable, Money &Net, Money &Vat, const TKontirBuffer *Buffer, int Year, bool Foreign,
+                          TMemSzamlaTukor *Chart, bool CashMode, const QString &Partner, int Site)
+{
+    Payable = Net = Vat = Money();
+    if (!Buffer || Buffer->Count() == 0) return;
+    std::unique_ptr<TMemSzamlaTukor> own;
+    if (Chart) {
+        Chart->EnsureYear(Year);
+    } else {
+        own = std::make_unique<TMemSzamlaTukor>(Year, false);
+        Chart = own.get();
+    }
+    auto kindOf = [&](const QString &account) {
+        TSzamlaTukorRecord rec;
+        Chart->FindAccount(account, 0, rec);
+        return int(rec.KONTJELLEG);
+    };
+    for (const TBizonylatTetelRecord &line : Buffer->lines()) {
+        if (!Partner.isEmpty() && (line.PARTNER != Partner || line.TELEPHELY != Site)) continue;
+        const bool inCurrency = Foreign && !line.DEVIZANEM.isEmpty() && line.DEVIZANEM != u"HUF";
+        const Money a = inCurrency ? line.DEVIZAOSSZ : line.FORINTOSSZ;
+        // Debit side.
+        switch (kindOf(line.TARTOZIK)) {
+        case 1: if (!CashMode) Payable += a; break;
+        case 2: if (!CashMode) Payable -= a; break;
+        case 3: if (CashMode) Payable += a; break;
+        case 5: Vat -= a; break;
+        case 6: Vat += a; break;
+        default: Net += a;
+        }
+        // Credit side; a cash voucher's payable amount is the cash moved, whichever way.
+        switch (kindOf(line.KOVETEL)) {
+        case 1: if (!CashMode) Payable -= a; break;
+        case 2: if (!CashMode) Payable += a; break;
+        case 3: if (CashMode) Payable += a; break;
+        case 5: Vat += a; break;
+        case 6: Vat -= a; break;
+        default: Net -= a;
+        }
+    }
+}
+
+bool IsInvoiceNumberTaken(const QString &InvoiceNumber, int Year, const QString &Journal, const QString &ExceptNumber)
+{
+    CompanyDatabase *db = companyDb();
+    if (!db) return false;
+    QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE EV=? AND NAPLOJEL=? AND SZAMLASZAM=?")
+                      .arg(tableSql(QStringLiteral("BizonylatFej")));
+    QVariantList binds{Year, Journal, InvoiceNumber};
+    if (!ExceptNumber.isEmpty()) {
+        sql += QStringLiteral(" AND BIZONYSZAM<>?");
+        binds << ExceptNumber;
+    }
+    bool ok = false;
+    return db->scalar(sql, binds, &ok).toInt() > 0 && ok;
+}
+
+// ---- numbering -----------------------------------------------------------------------------------
+
+namespace {
+
+// The journal's counter as the next number, the counter advanced in the caller's (or its own)
+// transaction under the journal row's lease. Empty when the journal is missing or leased.
+QString takeCounter(CompanyDatabase &db, int Year, const QString &Journal, bool Commit, bool *locked = nullptr)
+{
+    if (locked) *locked = false;
+    Table journals(&db, QStringLiteral("Naplok"));
+    if (!journals.setIndexName(QStringLiteral("EVNAPLO")) || !journals.open()) return QString();
+    if (!journals.locate(QStringLiteral("EV;NAPLOJEL"), {Year, Journal})) return QString();
+    TNaplok record(&journals);
+    if (!record.Read()) return QString();
+    auto format = [&](int counter) {
+        const int width = qMin(SetupData().SorszamHossz, 9);
+        const QString digits = QString::number(counter);
+        return (record.rec.SORSZ_JEL + (digits.size() < width ? digits.rightJustified(width, u'0') : digits)).left(15);
+    };
+    if (!Commit) return format(record.rec.SORSZAM);
+    TWriteOperation op(db);
+    if (!op.isActive() || !record.BeginEdit()) {
+        if (locked) *locked = journals.lastError().kind == DataErrorKind::RowLocked;
+        return QString();
+    }
+    // Read again under the lease: another user may have advanced the counter meanwhile.
+    if (!record.Read()) return QString();
+    const QString number = format(record.rec.SORSZAM);
+    record.rec.SORSZAM += 1;
+    if (!record.Write(true) || !op.commit()) {
+        journals.cancel();
+        return QString();
+    }
+    return number;
+}
+
+// YYMMDD and the time's digits; a stamp is never given twice by this program.
+QString timeStampNumber()
+{
+    static QDateTime last;
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    if (last.isValid() && now <= last) now = last.addSecs(1);
+    last = now;
+    return (DateToYyyymmdd(now.date()).mid(2, 6) + now.time().toString(QStringLiteral("HHmmss"))).left(15);
+}
+
+} // namespace
+
+void TakeJournalSerialNumber(int Year, const QString &Journal, bool Commit, QString &Number)
+{
+    Number.clear();
+    CompanyDatabase *db = companyDb();
+    if (!db) return;
+    TNaploRecord journal;
+    ReadJournalRecord(Year, Journal, journal);
+    if (journal.NAPLOJEL.isEmpty()) return;
+    if (!journal.SORSZ_AUTO) {
+        Number = timeStampNumber();
+        return;
+    }
+    Number = takeCounter(*db, Year, Journal, Commit);
+}
+
+int FindNumberPart(const QString &Text)
+{
+    const int len = int(Text.size());
+    // A separator with digits before or after it, the rightmost first (positions 1-based).
+    for (int i = len - 1; i >= 2; --i) {
+        if (!isSeparator(Text[i - 1])) continue;
+        if (allDigits(Text.left(i - 1)) || allDigits(Text.mid(i))) return i;
+    }
+    // Just before a trailing run of digits, else just after a leading one, so the whole run is
+    // incremented.
+    int start = len;
+    while (start > 0 && Text[start - 1].isDigit() && Text[start - 1].unicode() < 128) --start;
+    if (start < len && start > 0) return start;
+    int run = 0;
+    while (run < len && Text[run].isDigit() && Text[run].unicode() < 128) ++run;
+    if (run > 0 && run < len) return run + 1;
+    return 0;
+}
+
+void ProposeNextNumber(int Year, const QString &Journal, bool InvoiceNumber, QString &Number)
+{
+    Number.clear();
+    CompanyDatabase *db = companyDb();
+    QString last;
+    if (db) {
+        const QString head = tableSql(QStringLiteral("BizonylatFej"));
+        const QString journal = Journal.trimmed().toUpper();
+        bool ok = false;
+        const QVariant v =
+            InvoiceNumber
+                ? db->scalar(QStringLiteral("SELECT SZAMLASZAM FROM %1 WHERE EV=? AND NAPLOJEL=? AND SZAMLASZAM<>'' "
+                                            "ORDER BY ROGZITES DESC, BIZONYSZAM DESC LIMIT 1")
+                                 .arg(head),
+                             {Year, journal}, &ok)
+                : db->scalar(QStringLiteral("SELECT MAX(BIZONYSZAM) FROM %1 WHERE EV=? AND NAPLOJEL=?").arg(head),
+                             {Year, journal}, &ok);
+        if (ok && v.isValid() && !v.isNull()) last = v.toString().left(15);
+    }
+    if (last.isEmpty()) {
+        if (!InvoiceNumber) Number = QString::number(Year) + QStringLiteral("/0000001");
+        return;
+    }
+    if (allDigits(last)) {
+        Number = incrementDigits(last).left(15);
+        return;
+    }
+    int n = FindNumberPart(last);
+    if (n == 0) {
+        if (last.size() > 9) last = last.left(9);
+        last = (last + QStringLiteral("/00001")).left(15);
+        n = int(last.lastIndexOf(u'/')) + 1;
+    }
+    const QString before = last.left(n - 1);
+    const QString after = last.mid(n);
+    if (allDigits(after)) Number = last.left(n) + incrementDigits(after);
+    else if (allDigits(before)) Number = incrementDigits(before) + last.mid(n - 1);
+    else Number = QStringLiteral("*");
+    Number = Number.left(15);
+}
+
+bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number)
+{
+    if (Number) Number->clear();
+    mvdata::Table *heads = Voucher.headerTable();
+    if (!heads || !heads->database()) return false;
+    CompanyDatabase &db = *heads->database();
+    TBizonylatFejRecord header;
+    Voucher.GetHeader(header);
+    TNaploRecord journal;
+    Voucher.GetJournal(journal);
+    if (journal.NAPLOJEL.isEmpty()) ReadJournalRecord(header.EV, header.NAPLOJEL, journal);
+    const int year = journal.NAPLOJEL.isEmpty() ? header.EV : journal.EV;
+    const QString code = journal.NAPLOJEL.isEmpty() ? header.NAPLOJEL : journal.NAPLOJEL;
+
+    // The number is taken and the voucher stored under one write lock: nobody else can store
+    // between the two, and a number someone typed by hand is skipped.
+    const bool quiet = Voucher.IsQuiet();
+    struct QuietScope {
+        TBizonylat &v;
+        bool was;
+        ~QuietScope() { v.SetQuiet(was); }
+    } restoreQuiet{Voucher, quiet};
+    TWriteFailure failure = TWriteFailure::Database;
+    QString stored;
+    {
+        TWriteOperation op(db);
+        if (op.isActive()) {
+            Voucher.SetQuiet(true);
+            for (int attempt = 0; attempt < 1000; ++attempt) {
+                QString number;
+                bool locked = false;
+                if (journal.SORSZ_AUTO) number = takeCounter(db, year, code, true, &locked);
+                else {
+                    ProposeNextNumber(year, code, false, number);
+                    if (number == u"*") number.clear();
+                }
+                if (number.isEmpty()) {
+                    failure = locked ? TWriteFailure::Locked : TWriteFailure::Database;
+                    break;
+                }
+                header.BIZONYSZAM = number;
+                Voucher.SetHeader(header);
+                if (Voucher.Save()) {
+                    failure = TWriteFailure::None;
+                    stored = number;
+                    break;
+                }
+                failure = Voucher.LastWriteFailure();
+                if (failure != TWriteFailure::KeyTaken || !journal.SORSZ_AUTO) break;
+            }
+            if (failure == TWriteFailure::None && !op.commit()) failure = TWriteFailure::Database;
+        }
+        if (failure != TWriteFailure::None) op.rollback();
+    }
+    if (failure == TWriteFailure::None) {
+        if (Number) *Number = stored;
+        return true;
+    }
+    if (!quiet)
+        ShowWriteFailure(failure, failure == TWriteFailure::Locked ? QStringLiteral("(Napló: %1|%2)").arg(year).arg(code)
+                                                                   : QString());
+    return false;
+}
+
+void GetNextPartnerCode(QString &Code)
+{
+    const QString prefix = CompanyData().PartnerJel;
+    CompanyDatabase *db = companyDb();
+    qint64 base = 10000000;
+    if (db) {
+        const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE PARTNER=?").arg(tableSql(QStringLiteral("PartnerTorzs")));
+        for (qint64 step = 1000; step != 0;) {
+            bool ok = false;
+            if (db->scalar(sql, {prefix + QString::number(base + step)}, &ok).toInt() > 0 && ok) base += step;
+            else step /= 10;
+        }
+    }
+    Code = (prefix + QString::number(base + 1)).left(15);
+}
+
+// ---- exchange rates ------------------------------------------------------------------------------
+
+bool GetRateValidOn(const QString &Currency, TDevizaRecord &Rate, const QDate &Date)
+{
+    TDevizak::ClearRecord(Rate);
+    if (Currency == u"HUF") {
+        Rate.DEVIZANEM = Currency;
+        Rate.DATUM = Date;
+        return true;
+    }
+    if (ReadFirstRow<TDevizak>(QStringLiteral("Devizak"), QStringLiteral("DEVIZANEM=? AND DATUM<=?"), {Currency.trimmed(), Date},
+                            Rate, QStringLiteral("DATUM DESC")))
+        return true;
+    TDevizak::ClearRecord(Rate);
+    return false;
+}
+
+TExchangeRatePrompt SetExchangeRatePrompt(TExchangeRatePrompt Prompt)
+{
+    TExchangeRatePrompt previous = std::move(ratePrompt());
+    ratePrompt() = std::move(Prompt);
+    return previous;
+}
+
+bool RequireExchangeRate(const QString &Currency, TDevizaRecord &Rate, int RateKind, const QDate &Date)
+{
+    TDevizak::ClearRecord(Rate);
+    if (Currency == u"HUF") {
+        Rate.DEVIZANEM = Currency;
+        Rate.DATUM = Date;
+        return true;
+    }
+    CompanyDatabase *db = companyDb();
+    if (!db) return false;
+    const QString where = QStringLiteral("DEVIZANEM=? AND DATUM=?");
+    for (;;) {
+        if (ReadFirstRow<TDevizak>(QStringLiteral("Devizak"), where, {Currency, Date}, Rate)) return true;
+        // Asked for: the currency's name and unit from its first row, the rates 1.0000.
+        TDevizaRecord asked;
+        TDevizak::ClearRecord(asked);
+        if (!ReadFirstRow<TDevizak>(QStringLiteral("Devizak"), QStringLiteral("DEVIZANEM=?"), {Currency}, asked,
+                                 QStringLiteral("DATUM")))
+            asked.DEVIZANEM = Currency;
+        asked.VETELI = asked.ELADASI = asked.MNB = asked.ERTEKELESI = Money::fromInt(1);
+        asked.DATUM = Date;
+        if (!ratePrompt() || !ratePrompt()(asked, RateKind)) {
+            TDevizak::ClearRecord(Rate);
+            return false;
+        }
+        TDevizaRecord existing;
+        if (ReadFirstRow<TDevizak>(QStringLiteral("Devizak"), where, {asked.DEVIZANEM, asked.DATUM}, existing)) {
+            ShowMessageNo(1311, QStringLiteral("(%1)").arg(DateToDottedText(asked.DATUM)));
+            continue;
+        }
+        bool stored = false;
+        {
+            TWriteOperation op(*db);
+            Table rates(db, QStringLiteral("Devizak"));
+            if (op.isActive() && rates.open()) {
+                TDevizak record(&rates);
+                record.rec = asked;
+                stored = record.Write(false) && op.commit();
+            }
+        }
+        if (!stored) {
+            ShowWriteFailure(TWriteFailure::Database, QStringLiteral("(%1)").arg(db->lastError().text));
+            return false;
+        }
+        if (Table *shared = sharedTable(&TDGear::DB_Devizak)) shared->refresh();
+    }
+}
+
+// ---- chart of accounts -----------------------------------------------------------------------
+
+bool AddMissingParentAccounts(int Year)
+{
+    CompanyDatabase *db = companyDb();
+    if (!db || Year == 0) return db != nullptr;
+    // The chart of the year in index order; the walk goes backwards, each account compared
+    // with the one after it.
+    Query q(db);
+    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE EV=? ORDER BY EV, SZAMLASZAM").arg(tableSql(QStringLiteral("SzlaTukor"))),
+             {Year});
+    if (!q.open()) return false;
+    QVector<TSzamlaTukorRecord> rows;
+    {
+        TSzamlaTukrok record(&q);
+        for (bool more = q.hasCurrentRow(); more; more = q.next())
+            if (record.Read()) rows.append(record.rec);
+    }
+    QVector<TSzamlaTukorRecord> added;
+    const TSzamlaTukorRecord *later = nullptr;
+    TSzamlaTukorRecord laterCopy;
+    for (int i = int(rows.size()) - 1; i >= 0;) {
+        const TSzamlaTukorRecord &row = rows[i];
+        if (later && row.EV == later->EV && row.SZAMLASZAM.size() < later->SZAMLASZAM.size()
+            && later->SZAMLASZAM.size() >= 2 && row.SZAMLASZAM != later->SZAMLASZAM.chopped(1)) {
+            // The missing parent, a copy of the shorter account; the walk goes on from it.
+            TSzamlaTukorRecord parent = row;
+            parent.SZAMLASZAM = later->SZAMLASZAM.chopped(1);
+            parent.CSOMOPONT = true;
+            added.append(parent);
+            laterCopy = parent;
+            later = &laterCopy;
+            continue;
+        }
+        laterCopy = row;
+        later = &laterCopy;
+        --i;
+    }
+    if (added.isEmpty()) return true;
+    bool ok = false;
+    {
+        TWriteOperation op(*db);
+        Table chart(db, QStringLiteral("SzlaTukor"));
+        if (op.isActive() && chart.open()) {
+            TSzamlaTukrok record(&chart);
+            ok = true;
+            for (const TSzamlaTukorRecord &rec : std::as_const(added)) {
+                record.rec = rec;
+                if (!(ok = record.Write(false))) break;
+            }
+            ok = ok && op.commit();
+        }
+    }
+    if (Table *shared = sharedTable(&TDGear::DB_SzlaTukor)) shared->refresh();
+    return ok;
+}
+
+bool RefreshAccountNodeFlags(int Year)
+{
+    CompanyDatabase *db = companyDb();
+    if (!db) return false;
+    AddMissingParentAccounts(Year);
+    TMemSzamlaTukor chart(Year, false);
+    QSqlQuery q(db->connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT rowid, EV, SZAMLASZAM, CSOMOPONT FROM %1%2 ORDER BY EV, SZAMLASZAM")
+                  .arg(tableSql(QStringLiteral("SzlaTukor")), Year ? QStringLiteral(" WHERE EV=?") : QString()));
+    if (Year) q.addBindValue(Year);
+    if (!q.exec()) return false;
+    struct Change { qint64 rowId; int year; QString account; bool node; };
+    QList<Change> changes;
+    while (q.next()) {
+        const bool node = chart.HasSubAccounts(q.value(2).toString(), q.value(1).toInt());
+        if (node != (q.value(3).toInt() != 0))
+            changes.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), node});
+    }
+    q.finish();
+    if (changes.isEmpty()) return true;
+    int locked = 0;
+    bool ok = false;
+    {
+        TWriteOperation op(*db);
+        LeaseRegistry *leases = db->leases(QStringLiteral("main"));
+        ok = op.isActive();
+        for (const Change &c : std::as_const(changes)) {
+            if (!ok) break;
+            if (leases && leases->heldByOther(QStringLiteral("SzlaTukor"), c.rowId)) {
+                ++locked;
+                continue;
+            }
+            ok = db->exec(QStringLiteral("UPDATE %1 SET CSOMOPONT=? WHERE rowid=?").arg(tableSql(QStringLiteral("SzlaTukor"))),
+                          {c.node ? 1 : 0, c.rowId});
+            op.note(QStringLiteral("SZLATUKOR EDIT {%1|%2} <%3>").arg(c.year).arg(c.account, CurrentUserName()));
+        }
+        ok = ok && op.commit();
+    }
+    if (Table *shared = sharedTable(&TDGear::DB_SzlaTukor)) shared->refresh();
+    for (int i = 0; i < locked; ++i) ShowMessageNo(9001, QStringLiteral("(Számlatükör)"));
+    return ok;
+}
+
+// ---- partners ----------------------------------------------------------------------------------
+
+void StripNamePunctuation(const QString &Text, QString &Result)
+{
+    static const QString removed = QStringLiteral(".,:;!? -+_*/\\|&#@=()[]{}");
+    QString t = Text.trimmed().toUpper();
+    t.removeIf([](QChar c) { return removed.contains(c); });
+    Result = t.trimmed();
+}
+
+void ReplaceLongAccents(const QString &Text, QString &Result)
+{
+    Result = replacePairs(Text, {{u"Á", u"A"}, {u"É", u"E"}, {u"Í", u"I"}, {u"Ú", u"U"},
+                                 {u"Ű", u"Ü"}, {u"Ó", u"O"}, {u"Ő", u"Ö"}});
+}
+
+void ReplacePhoneticPairs(const QString &Text, QString &Result)
+{
+    Result = replacePairs(Text, {{u"CS", u"TS"}, {u"LY", u"J"}, {u"TY", u"TJ"}, {u"PH", u"F"}, {u"CH", u"TS"},
+                                 {u"CS", u"TS"}, {u"Q", u"KU"}, {u"X", u"KSZ"}, {u"W", u"V"}});
+}
+
+bool FindMatchingPartner(const TPartnerRecord &Rec)
+{
+    Table *partners = sharedTable(&TDGear::DB_Partnerek);
+    if (!partners) return false;
+    const bool hadRow = partners->hasCurrentRow();
+    const Bookmark mark = partners->bookmark();
+    bool found = false;
+    if (!Rec.EUADOSZAM.isEmpty()) found = partners->locate(QStringLiteral("EUADOSZAM"), {Rec.EUADOSZAM});
+    if (!found && !Rec.ADOSZAM.isEmpty()) found = partners->locate(QStringLiteral("ADOSZAM"), {Rec.ADOSZAM});
+    if (!found) found = partners->locate(QStringLiteral("NEV"), {Rec.NEV});
+    const int levels = SetupData().PartnerLevel;
+    if (!found && levels > 0) {
+        // Every partner's name in the table's order, normalised level by level.
+        QSqlQuery q(partners->database()->connection());
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT rowid, NEV FROM %1 ORDER BY PARTNER, TELEPHELY, rowid")
+                       .arg(tableSql(QStringLiteral("PartnerTorzs"))))) {
+            QList<QPair<qint64, QString>> names;
+            while (q.next()) names.append({q.value(0).toLongLong(), q.value(1).toString()});
+            q.finish();
+            for (int level = 1; level <= levels && !found; ++level) {
+                const QString key = normalisedName(Rec.NEV, level);
+                for (const auto &[rowId, name] : std::as_const(names)) {
+                    if (normalisedName(name, level) == key) {
+                        found = partners->gotoBookmark(Bookmark{rowId});
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (!found && hadRow) partners->gotoBookmark(mark);
+    return found;
+}
+
+bool RemoveDuplicatePartners()
+{
+    CompanyDatabase *db = companyDb();
+    if (!db) return false;
+    ShowWaitWindow(true);
+    const QString partners = tableSql(QStringLiteral("PartnerTorzs"));
+    // Every row after the first of its code and site (the first in the table's order stays).
+    QSqlQuery q(db->connection());
+    q.setForwardOnly(true);
+    struct Duplicate { qint64 rowId; QString code; int site; };
+    QList<Duplicate> duplicates;
+    if (q.exec(QStringLiteral("SELECT rowid, PARTNER, TELEPHELY FROM %1 t WHERE rowid > "
+                              "(SELECT min(rowid) FROM %1 f WHERE f.PARTNER=t.PARTNER AND f.TELEPHELY=t.TELEPHELY) "
+                              "ORDER BY PARTNER, TELEPHELY, rowid")
+                   .arg(partners))) {
+        while (q.next()) duplicates.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt()});
+    }
+    q.finish();
+    bool ok = true;
+    QList<Duplicate> deleted;
+    if (!duplicates.isEmpty()) {
+        TWriteOperation op(*db);
+        LeaseRegistry *leases = db->leases(QStringLiteral("main"));
+        ok = op.isActive();
+        for (const Duplicate &d : std::as_const(duplicates)) {
+            if (!ok) break;
+            if (leases && leases->heldByOther(QStringLiteral("PartnerTorzs"), d.rowId)) continue;
+            ok = db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(partners), {d.rowId});
+            deleted.append(d);
+        }
+        ok = ok && op.commit();
+        if (!ok) deleted.clear();
+    }
+    ShowWaitWindow(false);
+    if (Table *shared = sharedTable(&TDGear::DB_Partnerek)) shared->refresh();
+    for (const Duplicate &d : std::as_const(deleted))
+        ShowInfo(QStringLiteral("Duplikált partner : %1  TH:%2").arg(d.code).arg(d.site), QStringLiteral("Mirovan"));
+    return ok;
+}
+
+// ---- bulk corrections of vouchers ----------------------------------------------------------------
+
+bool ClearVatClosingDate(bool ByClosingDate, const QDate &Date)
+{
+    CompanyDatabase *db = companyDb();
+    if (!db) return false;
+    const QString heads = tableSql(QStringLiteral("BizonylatFej"));
+    bool ok = false;
+    if (db->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(heads), {}, &ok).toInt() == 0 || !ok) return false;
+    const QString empty = mv::dateToDbText(mv::nullDate());
+    const QString where = ByClosingDate ? QStringLiteral("AFAZARAS=?") : QStringLiteral("TELJESKELT<=? AND AFAZARAS<>?");
+    const QVariantList binds = ByClosingDate ? QVariantList{mv::dateToDbText(Date)}
+                                             : QVariantList{mv::dateToDbText(Date), empty};
+    QString lockedKey;
+    {
+        TWriteOperation op(*db);
+        ok = op.isActive();
+        LeaseRegistry *leases = db->leases(QStringLiteral("main"));
+        QSqlQuery q(db->connection());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT rowid, EV, NAPLOJEL, BIZONYSZAM FROM %1 WHERE %2 ORDER BY EV, NAPLOJEL, BIZONYSZAM")
+                      .arg(heads, where));
+        for (const QVariant &b : binds) q.addBindValue(b);
+        QList<qint64> rows;
+        if (ok && (ok = q.exec())) {
+            while (q.next()) {
+                if (leases && leases->heldByOther(QStringLiteral("BizonylatFej"), q.value(0).toLongLong())) {
+                    lockedKey = VoucherKeyText(q.value(1).toInt(), q.value(2).toString(), q.value(3).toString());
+                    break;
+                }
+                rows.append(q.value(0).toLongLong());
+            }
+        }
+        q.finish();
+        if (ok && lockedKey.isEmpty()) {
+            for (qint64 rowId : std::as_const(rows))
+                if (!(ok = db->exec(QStringLiteral("UPDATE %1 SET AFAZARAS=? WHERE rowid=?").arg(heads), {empty, rowId}))) break;
+            ok = ok && op.commit();
+        }
+    }
+    if (Table *shared = sharedTable(&TDGear::DB_BizFej)) shared->refresh();
+    if (!lockedKey.isEmpty()) {
+        ShowMessageNo(9001, QStringLiteral("(Bizonylat: %1)").arg(lockedKey));
+        return false;
+    }
+    return ok;
+}
+
+bool DeleteAutomaticVouchers(int Kind)
+{
+    TDGear *gear = DGear();
+    if (!gear || !gear->isOpen()) return false;
+    CompanyDatabase &db = gear->database();
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM FROM %1 WHERE AUTOMATA=? ORDER BY EV, NAPLOJEL, BIZONYSZAM")
+                  .arg(tableSql(QStringLiteral("BizonylatFej"))));
+    q.addBindValue(Kind);
+    if (!q.exec()) return false;
+    struct Key { int year; QString journal, number; };
+    QList<Key> keys;
+    while (q.next()) keys.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    q.finish();
+    if (keys.isEmpty()) return true;
+    TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
+    voucher.SetQuiet(true);
+    TWriteFailure failure = TWriteFailure::None;
+    QString failedKey;
+    {
+        TWriteOperation op(db);
+        if (!op.isActive()) failure = TWriteFailure::Database;
+        for (const Key &k : std::as_const(keys)) {
+            if (failure != TWriteFailure::None) break;
+            if (!voucher.Delete(k.year, k.journal, k.number)) {
+                failure = voucher.LastWriteFailure();
+                failedKey = VoucherKeyText(k.year, k.journal, k.number);
+            }
+        }
+        if (failure == TWriteFailure::None && !op.commit()) failure = TWriteFailure::Database;
+    }
+    if (failure == TWriteFailure::None) return true;
+    ShowWriteFailure(failure, failedKey.isEmpty() ? QString() : QStringLiteral("(Bizonylat: %1)").arg(failedKey));
+    return false;
+}

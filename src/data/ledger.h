@@ -1,0 +1,137 @@
+#pragma once
+// Ledger lookups: free routines over the open company's tables (the data module DGear()) that
+// the voucher dialogs, posting frames, registers, imports and period-end code call to find one
+// record by its key, to total posting lines, to number vouchers, to find exchange rates, to
+// match partners, and for a few bulk corrections.
+//
+// Lookups never show a message and never move a cursor of the data module unless said so: an
+// absent key gives the record class's cleared record (an absent journal an empty NAPLOJEL, an
+// absent account an empty SZAMLASZAM, an absent partner an empty PARTNER), 0 or an empty text.
+#include "data/records/masterrecords.h"
+#include "data/records/voucherrecords.h"
+#include "platform/money.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class TBizonylat;
+class TKontirBuffer;
+class TMemSzamlaTukor;
+
+// ---- one record by its key -------------------------------------------------------------------
+
+// KEPTIPUS of the journal, 0 when absent. The data module's journal table is left on the row.
+int GetJournalKind(int Year, const QString &Journal);
+void ReadJournalRecord(int Year, const QString &Journal, TNaploRecord &Rec);
+// The data module's chart-of-accounts table is left on the row found.
+void ReadAccountRecord(int Year, const QString &Account, TSzamlaTukorRecord &Rec);
+// An empty Partner gives a cleared record with TELEPHELY = Site, without a search.
+void ReadPartnerRecord(const QString &Partner, int Site, TPartnerRecord &Rec);
+void GetPartnerName(const QString &Partner, int Site, QString &Name);
+void ReadVoucherHeader(int Year, const QString &Journal, const QString &Number, TBizonylatFejRecord &Rec);
+void ReadPostingLine(int Year, const QString &Journal, const QString &Number, int LineNo, TBizonylatTetelRecord &Rec);
+// FIZETENDO of the voucher, 0 when absent.
+Money GetPayableAmount(int Year, const QString &Journal, const QString &Number);
+// DEVIZANEV of the currency's first rate row; the data module's rate table is left on it.
+void GetCurrencyName(const QString &Currency, QString &Name);
+
+// ---- voucher and ledger queries ----------------------------------------------------------------
+
+// The latest voucher date of the journal's non-reversed vouchers of the year; January 1 of
+// the year when it has none.
+QDate GetLastVoucherDate(int Year, const QString &Journal);
+// EGYEN_ZAR of the journal's non-reversed voucher with the highest number in the year, 0 when none.
+Money GetLastClosingBalance(int Year, const QString &Journal);
+// What other vouchers' posting lines settled against a voucher (an invoice): payments that
+// credit a customer account or debit a supplier account count positive. Lines of reversed
+// vouchers and of the excepted voucher (the one being edited) do not count. Currency is the
+// second currency (DEVIZANEM2) of the last line counted, "HUF" when none. Chart (may be null)
+// gives the account kinds and is switched to Year.
+void SumLinkedSettlements(int Year, const QString &Journal, const QString &Number, Money &Sum, QString &Currency,
+                          TMemSzamlaTukor *Chart, int ExceptYear, const QString &ExceptJournal,
+                          const QString &ExceptNumber);
+// Payable, net and VAT totals of posting lines by the kinds of their accounts (see the
+// definition for the signs). With Foreign a line in a currency counts with DEVIZAOSSZ; with a
+// Partner only that partner's lines count; CashMode counts cash-desk accounts as payable.
+void ComputePostingTotals(Money &Payable, Money &Net, Money &Vat, const TKontirBuffer *Buffer, int Year, bool Foreign,
+                          TMemSzamlaTukor *Chart, bool CashMode, const QString &Partner, int Site);
+// Whether the document number is used on a voucher of the journal and year (other than
+// ExceptNumber when one is given).
+bool IsInvoiceNumberTaken(const QString &InvoiceNumber, int Year, const QString &Journal, const QString &ExceptNumber);
+
+// ---- numbering -----------------------------------------------------------------------------------
+
+// The next number from the journal's own counter (SORSZ_JEL followed by SORSZAM, padded with
+// "0" to the setting SorszamHossz, at most 9 digits), or for a journal without automatic
+// numbers a time stamp (YYMMDD followed by the time's digits, never the same twice in one
+// run). With Commit the counter is advanced in its own transaction under the journal row's
+// lease; without Commit nothing is written and nothing locked. Empty when the journal is
+// missing or another user has its row in edit.
+void TakeJournalSerialNumber(int Year, const QString &Journal, bool Commit, QString &Number);
+// The next voucher number of the journal and year after the highest one used, or with
+// InvoiceNumber the next document number after the latest recorded one: the numeric part is
+// incremented with its width kept (2004/0000099 -> 2004/0000100, 99/A -> 100/A,
+// ABC199 -> ABC200, ABC -> ABC/00002). Year + "/0000001" (an empty invoice number) when the
+// journal has none; "*" when no part can be incremented.
+void ProposeNextNumber(int Year, const QString &Journal, bool InvoiceNumber, QString &Number);
+// The split position (1-based) that ProposeNextNumber increments around: a separator
+// ("/", "\", "|", "-", "_") with digits on one side, else the position just before a trailing
+// run of digits or just after a leading one; 0 when the text has no digits to increment.
+int FindNumberPart(const QString &Text);
+// Numbers the voucher and stores it, in one transaction against the unique voucher key: a
+// journal with automatic numbers takes its counter (again, when a number turns out to be
+// taken), any other journal the number after the highest one used. Two users never get the
+// same number and no journal row stays locked. Number receives the number stored. False
+// (message shown unless the voucher is quiet) when the voucher could not be stored.
+bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number = nullptr);
+// The next free automatic partner code: the company's PartnerJel followed by the number after
+// the run of automatic codes above 10000000.
+void GetNextPartnerCode(QString &Code);
+
+// ---- exchange rates ------------------------------------------------------------------------------
+
+// The currency's rate record with the latest date not after Date. "HUF" gives a rate-1 record
+// dated Date. False (and the cleared record) when the currency has no rate on or before Date.
+bool GetRateValidOn(const QString &Currency, TDevizaRecord &Rate, const QDate &Date);
+// How RequireExchangeRate asks for a missing rate: the exchange-rate dialog in rate-only mode
+// on Rate (its DEVIZANEM, DEVIZANEV and DATUM set, the rates 1.0000), asking for the rate kind
+// RateKind (0 buying/selling, 1 middle, 2 valuation). True when confirmed (Rate edited).
+// The program installs its dialog at start; without one nothing is asked (as if cancelled).
+using TExchangeRatePrompt = std::function<bool(TDevizaRecord &Rate, int RateKind)>;
+TExchangeRatePrompt SetExchangeRatePrompt(TExchangeRatePrompt Prompt);
+// The currency's rate record of exactly Date, asking for it when missing and storing what is
+// confirmed (message 1311 when the confirmed date already has a rate; asked again until a
+// rate for Date exists). "HUF" gives a rate-1 record at once. False when cancelled.
+bool RequireExchangeRate(const QString &Currency, TDevizaRecord &Rate, int RateKind, const QDate &Date);
+
+// ---- chart of accounts, partners, bulk corrections -------------------------------------------
+
+// Recomputes CSOMOPONT (the account has sub-accounts) of the chart of the year (0: every
+// year), after adding missing parent accounts; writes the rows that change in one transaction
+// and sends "SZLATUKOR EDIT" for each. A row another user has in edit keeps its flag (message
+// 9001 "(Számlatükör)"); the others are written.
+bool RefreshAccountNodeFlags(int Year);
+// Adds the parent accounts missing between an account and the next longer one of the year
+// (each copied from the shorter account, with the missing number and the node flag).
+bool AddMissingParentAccounts(int Year);
+// Positions the data module's partner table on a partner matching Rec: by EU tax number, tax
+// number, exact name, then by the name normalised up to the level of the setting PartnerLevel
+// (1 punctuation and blanks, 2 long accents, 3 letter groups). False (table back where it
+// stood) when none matches.
+bool FindMatchingPartner(const TPartnerRecord &Rec);
+void StripNamePunctuation(const QString &Text, QString &Result);
+void ReplaceLongAccents(const QString &Text, QString &Result);
+void ReplacePhoneticPairs(const QString &Text, QString &Result);
+// Deletes every partner row whose code and site repeat an earlier row's, in one transaction,
+// and names each deleted row in a message afterwards.
+bool RemoveDuplicatePartners();
+// Re-opens the VAT closing of vouchers (AFAZARAS back to the empty date): with ByClosingDate
+// those closed on Date, otherwise those closed whose performance date is not after Date. One
+// transaction; refused (message 9001 naming the voucher, nothing changed) while another user
+// has one of the vouchers to change in edit. False for an empty voucher table.
+bool ClearVatClosingDate(bool ByClosingDate, const QDate &Date);
+// Deletes every voucher made by one automatic process (AUTOMATA = Kind) in one transaction,
+// sending "BIZ DEL" for each after the commit. False (nothing deleted) when one is in edit.
+bool DeleteAutomaticVouchers(int Kind);

@@ -1,0 +1,282 @@
+// The voucher object and its line buffers: buffer edits, the line rules of the Set operations,
+// store and load with the blank lines, the unique key, a change and a delete as whole
+// transactions with their notes, another user's lease, and the line tables left undisturbed.
+#include "data/bizonylat.h"
+#include "voucherfixture.h"
+
+#include <QtTest>
+
+namespace {
+
+// Fills a voucher of the general journal of 2004 and its lines.
+void fill(TBizonylat &v, const QString &number, const QList<TBizonylatTetelRecord> &postings,
+          const QList<TBizonylatAFARecord> &vats = {}, int status = 0)
+{
+    v.Clear();
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = 2004;
+    h.NAPLOJEL = QStringLiteral("VE");
+    h.BIZONYSZAM = number;
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 3, 10);
+    h.STATUSZ = int16_t(status);
+    // The counts as an entry dialog puts them into the header (the store note reports them).
+    h.SOROK_KONT = int16_t(postings.size());
+    h.SOROK_AFA = int16_t(vats.size());
+    v.SetHeader(h);
+    TKontirBuffer items;
+    for (const auto &l : postings) items.Add(l);
+    v.SetPostingLines(items);
+    TAFAKepBuffer vat;
+    for (const auto &l : vats) vat.Add(l);
+    v.SetVatLines(vat);
+}
+
+bool positionOn(mvdata::Table &t, const QString &number)
+{
+    return t.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2004, QStringLiteral("VE"), number});
+}
+
+} // namespace
+
+class TestBizonylat : public QObject {
+    Q_OBJECT
+private slots:
+    void bufferInsertGetPut()
+    {
+        TKontirBuffer b;
+        b.Add(postingLine("1", "2", 1));
+        b.Add(postingLine("3", "4", 2));
+        b.Insert(postingLine("5", "6", 3), 5);   // beyond the end: appended
+        QCOMPARE(b.Get(2).TARTOZIK, QStringLiteral("5"));
+        b.Insert(postingLine("7", "8", 4), 0);   // first, the others keep their order
+        QCOMPARE(b.Count(), 4);
+        QStringList order;
+        for (int i = 0; i < b.Count(); ++i) order << b.Get(i).TARTOZIK;
+        QCOMPARE(order, (QStringList{"7", "1", "3", "5"}));
+        // Beyond the end: the cleared line, not an error; Put there changes nothing.
+        const TBizonylatTetelRecord outside = b.Get(4);
+        QCOMPARE(outside.DEVIZANEM, QStringLiteral("HUF"));
+        QCOMPARE(outside.ARFOLYAM, Money::fromInt(1));
+        QVERIFY(outside.IRANY);
+        QVERIFY(outside.TARTOZIK.isEmpty());
+        b.Put(4, postingLine("9", "9", 9));
+        b.Put(-1, postingLine("9", "9", 9));
+        QCOMPARE(b.Count(), 4);
+        b.Put(1, postingLine("X", "Y", 5));
+        QCOMPARE(b.Get(1).TARTOZIK, QStringLiteral("X"));
+        TAFAKepBuffer v;
+        QCOMPARE(v.Get(0).AFADATUM, QDate(1980, 1, 1));
+    }
+
+    void postingLineRules_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("currency2");
+        QTest::addColumn<qint64>("forint");
+        QTest::addColumn<qint64>("foreign");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<qint64>("foreignAfter");
+        QTest::addColumn<qint64>("foreign2After");
+        QTest::newRow("HUF equalised") << "HUF" << "EUR" << 1000LL << 7LL << true << 1000LL << 0LL;
+        QTest::newRow("EUR kept") << "EUR" << "EUR" << 1000LL << 4LL << true << 4LL << 0LL;
+        QTest::newRow("second currency HUF") << "EUR" << "HUF" << 1000LL << 4LL << true << 4LL << 1000LL;
+        QTest::newRow("lower-case huf is a currency") << "huf" << "EUR" << 1000LL << 7LL << true << 7LL << 0LL;
+        QTest::newRow("both zero dropped") << "HUF" << "HUF" << 0LL << 0LL << false << 0LL << 0LL;
+        QTest::newRow("currency amount only") << "EUR" << "EUR" << 0LL << 3LL << true << 3LL << 0LL;
+    }
+    void postingLineRules()
+    {
+        QFETCH(QString, currency); QFETCH(QString, currency2); QFETCH(qint64, forint); QFETCH(qint64, foreign);
+        QFETCH(bool, kept); QFETCH(qint64, foreignAfter); QFETCH(qint64, foreign2After);
+        TBizonylat v(nullptr, nullptr, nullptr);
+        TKontirBuffer in;
+        auto line = postingLine("311", "911", forint, currency, foreign);
+        line.DEVIZANEM2 = currency2;
+        in.Add(line);
+        v.SetPostingLines(in);
+        QCOMPARE(v.postingLines().Count(), kept ? 1 : 0);
+        if (kept) {
+            QCOMPARE(v.postingLines().Get(0).DEVIZAOSSZ, Money::fromInt(foreignAfter));
+            QCOMPARE(v.postingLines().Get(0).DEVIZAOSZ2, Money::fromInt(foreign2After));
+        }
+        QCOMPARE(in.Get(0).DEVIZAOSSZ, Money::fromInt(foreign));   // the buffer given stays as it was
+    }
+
+    void vatLineRules()
+    {
+        TBizonylat v(nullptr, nullptr, nullptr);
+        fill(v, QStringLiteral("1"), {}, {vatLine(125, 100, 25), vatLine(0, 0, 0), vatLine(115, 100, 15)});
+        QCOMPARE(v.vatLines().Count(), 2);
+        QCOMPARE(v.header().AFABRUTTO, Money::fromInt(240));
+        QCOMPARE(v.header().AFAOSSZEG, Money::fromInt(40));
+        QCOMPARE(v.vatLines().Get(1).AFADATUM, QDate(2004, 3, 10));
+        // Self-assessed: the lines stay, the totals are zero.
+        fill(v, QStringLiteral("1"), {}, {vatLine(125, 100, 25), vatLine(0, 0, 0), vatLine(115, 100, 15)},
+             voucherstatus::SelfAssessed);
+        QCOMPARE(v.vatLines().Count(), 2);
+        QCOMPARE(v.header().AFABRUTTO, Money());
+        TBizonylatFejRecord h = v.header();
+        h.AFANETTO = Money::fromInt(5);
+        v.SetHeader(h);
+        QCOMPARE(v.header().AFANETTO, Money());
+    }
+
+    void storeAndLoadWithBlankLines()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        fill(v, QStringLiteral("2004/0000001"), {postingLine("311", "911", 1000), postingLine("5", "384", 400)});
+        QVERIFY(v.Save());
+        // The stored header counts what the voucher held; the blank VAT row is numbered 1.
+        const QString key = QStringLiteral("EV=2004 AND NAPLOJEL='VE' AND BIZONYSZAM='2004/0000001'");
+        QCOMPARE(f.db().scalar("SELECT SOROK_AFA || '/' || SOROK_KONT || '/' || LASTUSER FROM main.BizonylatFej WHERE " + key)
+                     .toString(),
+                 QStringLiteral("0/2/TESZT"));
+        QCOMPARE(f.db().scalar("SELECT ROGZITES FROM main.BizonylatFej WHERE " + key).toString(),
+                 QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(f.db().scalar("SELECT group_concat(TETELSORSZ || ':' || BRUTTO) FROM main.BizonylatAFAK WHERE " + key).toString(),
+                 QStringLiteral("1:0"));
+        QCOMPARE(f.db().scalar("SELECT group_concat(TETELSORSZ) FROM main.BizonylatTetelek WHERE " + key).toString(),
+                 QStringLiteral("1,2"));
+        QCOMPARE(f.notesStartingWith("BIZ"), QStringList{"BIZ ADD {2004|VE|2004/0000001}  T:2 Á:0 <TESZT>"});
+        // The header table stands on the stored voucher; loading it back reads the blank line.
+        TBizonylat loaded(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        QVERIFY(loaded.Load(true));
+        QCOMPARE(loaded.header().BIZONYSZAM, QStringLiteral("2004/0000001"));
+        QCOMPARE(loaded.vatLines().Count(), 1);
+        QCOMPARE(loaded.header().SOROK_AFA, int16_t(1));
+        QCOMPARE(loaded.postingLines().Get(1).FORINTOSSZ, Money::fromInt(400));
+        TNaploRecord journal;
+        loaded.GetJournal(journal);
+        QCOMPARE(journal.KEPTIPUS, uint8_t(4));
+        TDevizaRecord rate;
+        loaded.GetCurrency(rate);
+        QCOMPARE(rate.DEVIZANEM, QStringLiteral("HUF"));
+        QCOMPARE(rate.DATUM, QDate(2004, 3, 10));
+    }
+
+    void journalRecordDecidesTheStoredKey()
+    {
+        VoucherFixture f;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        fill(v, QStringLiteral("X1"), {postingLine("311", "911", 10)});
+        QVERIFY(v.Save());   // no journal record: the header's key is stored
+        TNaploRecord journal;
+        TNaplok::ClearRecord(journal);
+        journal.EV = 2003;
+        journal.NAPLOJEL = QStringLiteral("V");
+        v.SetJournal(journal);
+        QVERIFY(v.Save());
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='X1'"), 2);
+        QCOMPARE(f.count("BizonylatTetelek", "EV=2003 AND NAPLOJEL='V' AND BIZONYSZAM='X1'"), 1);
+    }
+
+    void storedKeyIsRefused()
+    {
+        VoucherFixture f;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        fill(v, QStringLiteral("2004/0000002"), {postingLine("311", "911", 1000)}, {vatLine(125, 100, 25)});
+        QVERIFY(v.Save());
+        const int lines = f.count("BizonylatTetelek");
+        QVERIFY(!v.Save());   // saving again without deleting: refused, nothing half stored
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2025});
+        QCOMPARE(v.LastWriteFailure(), TWriteFailure::KeyTaken);
+        QCOMPARE(f.count("BizonylatTetelek"), lines);
+        QCOMPARE(f.count("BizonylatAFAK", "BIZONYSZAM='2004/0000002'"), 1);
+        QCOMPARE(f.notesStartingWith("BIZ ADD").size(), 1);
+    }
+
+    void changeThatFailsLeavesTheOldVoucherWhole()
+    {
+        VoucherFixture f;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        fill(v, QStringLiteral("2004/0000003"), {postingLine("311", "911", 1000), postingLine("466", "454", 250)},
+             {vatLine(1250, 1000, 250)});
+        QVERIFY(v.Save());
+        QVERIFY(positionOn(f.gear.DB_BizFej, QStringLiteral("2004/0000003")));
+        TBizonylat edited(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        QVERIFY(edited.Load(true));
+        QVERIFY(edited.BeginEdit());
+        // The database refuses the third posting line of the new version.
+        QVERIFY(f.db().exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.BizonylatTetelek "
+                            "WHEN NEW.SZOVEG='HIBA' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        TKontirBuffer lines;
+        edited.GetPostingLines(lines);
+        auto bad = postingLine("311", "912", 70);
+        bad.SZOVEG = QStringLiteral("HIBA");
+        lines.Add(bad);
+        edited.SetPostingLines(lines);
+        QVERIFY(!edited.SaveReplacing(2004, QStringLiteral("VE"), QStringLiteral("2004/0000003")));
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9005});
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='2004/0000003'"), 1);
+        QCOMPARE(f.db().scalar("SELECT sum(FORINTOSSZ) FROM main.BizonylatTetelek WHERE BIZONYSZAM='2004/0000003'").toLongLong(),
+                 12500000LL);
+        QCOMPARE(f.count("BizonylatAFAK", "BIZONYSZAM='2004/0000003'"), 1);
+        QVERIFY(f.notesStartingWith("BIZ DEL").isEmpty());
+        // The edit lease is still held: another user cannot take the voucher meanwhile.
+        QCOMPARE(f.gear.DB_BizFej.state(), mvdata::DataSetState::Edit);
+        OtherUser other(f.root);
+        QVERIFY(!other.edit("BizonylatFej", "EV;NAPLOJEL;BIZONYSZAM", {2004, "VE", "2004/0000003"}));
+
+        QVERIFY(f.db().exec("DROP TRIGGER temp.refuse"));
+        QVERIFY(edited.SaveReplacing(2004, QStringLiteral("VE"), QStringLiteral("2004/0000003")));
+        QCOMPARE(f.count("BizonylatTetelek", "BIZONYSZAM='2004/0000003'"), 3);
+        // The note reports the counts of the voucher's own header (as loaded: two lines).
+        QCOMPARE(f.notesStartingWith("BIZ").mid(1),
+                 (QStringList{"BIZ DEL {2004|VE|2004/0000003} <TESZT>", "BIZ ADD {2004|VE|2004/0000003}  T:2 Á:1 <TESZT>"}));
+        QVERIFY(other.edit("BizonylatFej", "EV;NAPLOJEL;BIZONYSZAM", {2004, "VE", "2004/0000003"}));
+    }
+
+    void anotherUsersLeaseRefusesChangeAndDelete()
+    {
+        VoucherFixture f;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        fill(v, QStringLiteral("2004/0000004"), {postingLine("311", "911", 1000)});
+        QVERIFY(v.Save());
+        OtherUser other(f.root);
+        auto held = other.edit("BizonylatFej", "EV;NAPLOJEL;BIZONYSZAM", {2004, "VE", "2004/0000004"});
+        QVERIFY(held);
+        QVERIFY(positionOn(f.gear.DB_BizFej, QStringLiteral("2004/0000004")));
+        QVERIFY(!v.BeginEdit());
+        fill(v, QStringLiteral("2004/0000004"), {postingLine("311", "911", 5)});
+        QVERIFY(!v.SaveReplacing(2004, QStringLiteral("VE"), QStringLiteral("2004/0000004")));
+        QVERIFY(!v.Delete(2004, QStringLiteral("VE"), QStringLiteral("2004/0000004")));
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{9001, 9001}));
+        QCOMPARE(f.db().scalar("SELECT FORINTOSSZ FROM main.BizonylatTetelek WHERE BIZONYSZAM='2004/0000004'").toLongLong(),
+                 10000000LL);
+        held->cancel();
+        QVERIFY(v.Delete(2004, QStringLiteral("VE"), QStringLiteral("2004/0000004")));
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='2004/0000004'") + f.count("BizonylatAFAK", "BIZONYSZAM='2004/0000004'")
+                     + f.count("BizonylatTetelek", "BIZONYSZAM='2004/0000004'"),
+                 0);
+        QCOMPARE(f.notesStartingWith("BIZ DEL"), QStringList{"BIZ DEL {2004|VE|2004/0000004} <TESZT>"});
+    }
+
+    void loadLeavesLineTablesAlone()
+    {
+        VoucherFixture f;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        fill(v, QStringLiteral("A"), {postingLine("311", "911", 1), postingLine("311", "911", 2)});
+        QVERIFY(v.Save());
+        fill(v, QStringLiteral("B"), {postingLine("381", "911", 3)});
+        QVERIFY(v.Save());
+        // A list shows the lines of account 311, standing on the second.
+        mvdata::Table &items = f.gear.DB_BizTetel;
+        items.setFilter(mvdata::Filter::eq("TARTOZIK", "311"));
+        items.setFiltered(true);
+        items.next();
+        const auto mark = items.bookmark();
+        QVERIFY(positionOn(f.gear.DB_BizFej, QStringLiteral("B")));
+        TBizonylat loaded(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        QVERIFY(loaded.Load(false));
+        QCOMPARE(loaded.postingLines().Count(), 1);
+        QVERIFY(items.isFiltered());
+        QCOMPARE(items.bookmark(), mark);
+        QCOMPARE(items.recordCount(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBizonylat)
+#include "tst_bizonylat.moc"

@@ -1,0 +1,113 @@
+#pragma once
+// A company opened for one test: a private data root with the template company Dat001, a
+// fresh application context with the data module, the scripted interaction seam, and, when
+// the test is built with the test plug-in, the event notifier loading it so the notes sent can
+// be read back.
+#include "data/dgear.h"
+#include "data/records/masterrecords.h"
+#include "data/records/voucherrecords.h"
+#include "data/storage/database.h"
+#include "data/storage/table.h"
+#include "platform/scriptedinteraction.h"
+#include "shell/appcontext.h"
+#include "shell/notifier.h"
+#include "testdataroot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+struct VoucherFixture {
+    TestDataRoot root;
+    AppContextScope scope{root.path()};
+    mv::ScriptedInteraction seam;
+    QString noteLog = root.filePath(QStringLiteral("notes.log"));
+    std::unique_ptr<TNonVisualComponents> components;
+    TDGear gear;
+
+    VoucherFixture()
+    {
+        CurrentUserName() = QStringLiteral("TESZT");
+#ifdef MV_TEST_PLUGIN
+        QDir().mkpath(root.filePath(QStringLiteral("Plugin")));
+        QFile::copy(QStringLiteral(MV_TEST_PLUGIN), root.filePath(QStringLiteral("Plugin/notes.so")));
+        qputenv("MV_TESTPLUGIN_LOG", QFile::encodeName(noteLog));
+#endif
+        components = std::make_unique<TNonVisualComponents>();
+        scope.context().dgear = &gear;
+        opened = gear.OpenCompany(QStringLiteral("Dat001/"));
+    }
+    ~VoucherFixture() { gear.CloseCompany(); }
+
+    bool opened = false;
+    mvdata::CompanyDatabase &db() { return gear.database(); }
+
+    // The notes the plug-in received so far, in order.
+    QStringList notes() const
+    {
+        QFile f(noteLog);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        QStringList out;
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n'))
+            if (line.startsWith(QStringLiteral("notes.so\t"))) out << line.mid(9);
+        return out;
+    }
+    QStringList notesStartingWith(const QString &prefix) const
+    {
+        QStringList out;
+        for (const QString &n : notes())
+            if (n.startsWith(prefix)) out << n;
+        return out;
+    }
+
+    // Rows of a table, counted by SQL.
+    int count(const QString &table, const QString &where = QString(), const QVariantList &binds = {})
+    {
+        return db().scalar(QStringLiteral("SELECT count(*) FROM main.%1%2").arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                           binds).toInt();
+    }
+};
+
+// A second user of the same company (another connection with its own session), for leases.
+struct OtherUser {
+    mvdata::CompanyDatabase db;
+    explicit OtherUser(const TestDataRoot &root)
+    {
+        db.open(root.filePath(QStringLiteral("Dat001/Mirovan.db")), root.filePath(QStringLiteral("Dat000K/Common.db")));
+        db.leases(QStringLiteral("main"))->start(QStringLiteral("MASIK"));
+    }
+    // Puts the first row of the table matching the fields into edit state (its lease taken).
+    std::unique_ptr<mvdata::Table> edit(const QString &table, const QString &fields, const QVariantList &values)
+    {
+        auto t = std::make_unique<mvdata::Table>(&db, table);
+        if (!t->open() || !t->locate(fields, values) || !t->edit()) return nullptr;
+        return t;
+    }
+};
+
+// A posting line and a VAT line with the fields the tests vary.
+inline TBizonylatTetelRecord postingLine(const QString &debit, const QString &credit, qint64 forint,
+                                         const QString &currency = QStringLiteral("HUF"), qint64 foreign = 0)
+{
+    TBizonylatTetelRecord l;
+    TBizonylatTetelek::ClearRecord(l);
+    l.TARTOZIK = debit;
+    l.KOVETEL = credit;
+    l.FORINTOSSZ = Money::fromInt(forint);
+    l.DEVIZANEM = currency;
+    l.DEVIZAOSSZ = Money::fromInt(foreign);
+    return l;
+}
+
+inline TBizonylatAFARecord vatLine(qint64 gross, qint64 net, qint64 vat, int type = 101)
+{
+    TBizonylatAFARecord l;
+    TBizonylatAFAk::ClearRecord(l);
+    l.AFATIPUS = int16_t(type);
+    l.BRUTTO = Money::fromInt(gross);
+    l.NETTO = Money::fromInt(net);
+    l.AFAOSSZEG = Money::fromInt(vat);
+    return l;
+}
