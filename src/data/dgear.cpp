@@ -60,7 +60,9 @@ TDGear::TDGear()
       DB_KeszAFAListak(&m_db, QStringLiteral("KeszAFAListak")),
       DB_AKodFej(&m_db, QStringLiteral("AKodFejek")),
       DB_AKodSor(&m_db, QStringLiteral("AKodSorok")),
-      DB_Atvezetesek(&m_db, QStringLiteral("Atvezetesek"))
+      DB_Atvezetesek(&m_db, QStringLiteral("Atvezetesek")),
+      KontirszamCsereQ(&m_db),
+      AFATipusCsereQ(&m_db)
 {
 }
 
@@ -363,6 +365,8 @@ void TDGear::CloseCompany()
 {
     for (const TableSlot &s : tableSlots())
         if (s.table->isActive()) s.table->close();
+    KontirszamCsereQ.close();
+    AFATipusCsereQ.close();
     if (m_templateAttached > 0) {
         m_templateAttached = 1;
         detachTemplate();

@@ -117,6 +117,10 @@ public:
     mvdata::Table DB_AKodSor;
     mvdata::Table DB_Atvezetesek;
 
+    // Free queries of the service functions (account-number and VAT-type replacement).
+    mvdata::Query KontirszamCsereQ;
+    mvdata::Query AFATipusCsereQ;
+
     // Every table cursor above, in that order.
     QList<mvdata::Table *> tables();
 

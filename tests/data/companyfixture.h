@@ -4,11 +4,16 @@
 #include "data/dgear.h"
 #include "data/schema.h"
 #include "data/upgrade.h"
+#include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
 #include "testdataroot.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <memory>
 
 // Builds what the runtime data lacks (the template databases come with the build once it
 // makes them) and the company "Dat001/".
@@ -40,4 +45,44 @@ inline bool addRow(mvdata::CompanyDatabase &db, const QString &table, const QVar
 inline QVariant valueOf(mvdata::CompanyDatabase &db, const QString &sql, const QVariantList &binds = {})
 {
     return db.scalar(sql, binds);
+}
+
+// One test's world: a private data root with the company "Dat001/", a fresh application
+// context, a scripted interaction that records the messages, and a data module (not opened).
+struct CompanyTestEnv {
+    std::unique_ptr<TestDataRoot> root;
+    std::unique_ptr<AppContextScope> scope;
+    std::unique_ptr<mv::ScriptedInteraction> ui;
+    std::unique_ptr<TDGear> gear;
+
+    bool start(QString *error)
+    {
+        root = std::make_unique<TestDataRoot>();
+        scope = std::make_unique<AppContextScope>(root->path());
+        ui = std::make_unique<mv::ScriptedInteraction>();
+        mv::setInteraction(ui.get());
+        CurrentUserName() = QStringLiteral("TESZT");
+        if (!prepareCompanyRoot(root->path(), error)) return false;
+        gear = std::make_unique<TDGear>();
+        appContext().dgear = gear.get();
+        return true;
+    }
+    void stop()
+    {
+        gear.reset();
+        mv::setInteraction(nullptr);
+        ui.reset();
+        scope.reset();
+        root.reset();
+    }
+};
+
+// The second user's program (tests/data/leaseholder.cpp) and its answers.
+inline QString leaseHolderPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/data_leaseholder"); }
+
+inline QString nextAnswer(QProcess &p)
+{
+    while (!p.canReadLine())
+        if (!p.waitForReadyRead(20000)) return QStringLiteral("<no answer>");
+    return QString::fromLocal8Bit(p.readLine()).trimmed();
 }

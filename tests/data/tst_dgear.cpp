@@ -16,15 +16,6 @@ using namespace mvdata;
 
 namespace {
 
-QString helperPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/data_leaseholder"); }
-
-QString answer(QProcess &p)
-{
-    while (!p.canReadLine())
-        if (!p.waitForReadyRead(20000)) return QStringLiteral("<no answer>");
-    return QString::fromLocal8Bit(p.readLine()).trimmed();
-}
-
 // Runs SQL on a company database file while no data module has it open.
 bool onFile(const QString &path, const QStringList &sql)
 {
@@ -46,10 +37,10 @@ QByteArray fileBytes(const QString &path)
 class TestDGear : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TestDataRoot> m_root;
-    std::unique_ptr<AppContextScope> m_scope;
-    std::unique_ptr<mv::ScriptedInteraction> m_ui;
-    std::unique_ptr<TDGear> m_gear;
+    CompanyTestEnv m_env;
+    std::unique_ptr<TestDataRoot> &m_root = m_env.root;
+    std::unique_ptr<mv::ScriptedInteraction> &m_ui = m_env.ui;
+    std::unique_ptr<TDGear> &m_gear = m_env.gear;
 
     QString path(const QString &rel) const { return m_root->filePath(rel); }
     QList<int> shown() const { return m_ui->messageNumbers(); }
@@ -64,24 +55,10 @@ private:
 private slots:
     void init()
     {
-        m_root = std::make_unique<TestDataRoot>();
-        m_scope = std::make_unique<AppContextScope>(m_root->path());
-        m_ui = std::make_unique<mv::ScriptedInteraction>();
-        mv::setInteraction(m_ui.get());
-        CurrentUserName() = QStringLiteral("TESZT");
         QString error;
-        QVERIFY2(prepareCompanyRoot(m_root->path(), &error), qPrintable(error));
-        m_gear = std::make_unique<TDGear>();
-        appContext().dgear = m_gear.get();
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
-    void cleanup()
-    {
-        m_gear.reset();
-        mv::setInteraction(nullptr);
-        m_ui.reset();
-        m_scope.reset();
-        m_root.reset();
-    }
+    void cleanup() { m_env.stop(); }
 
     void companyFromTemplateOpensClosesReopens()
     {
@@ -202,13 +179,13 @@ private slots:
         QVERIFY(!m_gear->PackTables());   // shared mode does not pack
 
         QProcess other;
-        other.start(helperPath(), {m_root->path(), QStringLiteral("Dat001/")});
+        other.start(leaseHolderPath(), {m_root->path(), QStringLiteral("Dat001/")});
         QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
-        QCOMPARE(answer(other), QStringLiteral("OPEN"));
+        QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
         QVERIFY(!m_gear->OpenExclusive(0));
         QVERIFY(!m_gear->isExclusive());
         other.write("exclusive\n");
-        QCOMPARE(answer(other), QStringLiteral("REFUSED"));   // nor the other way round
+        QCOMPARE(nextAnswer(other), QStringLiteral("REFUSED"));   // nor the other way round
         other.write("quit\n");
         QVERIFY(other.waitForFinished());
 
@@ -219,9 +196,9 @@ private slots:
 
         // While exclusive, nobody else gets in.
         QProcess late;
-        late.start(helperPath(), {m_root->path(), QStringLiteral("Dat001/")});
+        late.start(leaseHolderPath(), {m_root->path(), QStringLiteral("Dat001/")});
         QVERIFY(late.waitForStarted());
-        QCOMPARE(answer(late), QStringLiteral("FAILED"));
+        QCOMPARE(nextAnswer(late), QStringLiteral("FAILED"));
         late.waitForFinished();
         // Opening again returns to shared mode.
         QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));

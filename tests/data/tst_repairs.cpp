@@ -14,10 +14,10 @@ using namespace mvdata;
 class TestRepairs : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TestDataRoot> m_root;
-    std::unique_ptr<AppContextScope> m_scope;
-    std::unique_ptr<mv::ScriptedInteraction> m_ui;
-    std::unique_ptr<TDGear> m_gear;
+    CompanyTestEnv m_env;
+    std::unique_ptr<TestDataRoot> &m_root = m_env.root;
+    std::unique_ptr<mv::ScriptedInteraction> &m_ui = m_env.ui;
+    std::unique_ptr<TDGear> &m_gear = m_env.gear;
 
     CompanyDatabase &db() { return m_gear->database(); }
     void sql(const QStringList &statements)
@@ -30,25 +30,11 @@ private:
 private slots:
     void init()
     {
-        m_root = std::make_unique<TestDataRoot>();
-        m_scope = std::make_unique<AppContextScope>(m_root->path());
-        m_ui = std::make_unique<mv::ScriptedInteraction>();
-        mv::setInteraction(m_ui.get());
-        CurrentUserName() = QStringLiteral("TESZT");
         QString error;
-        QVERIFY2(prepareCompanyRoot(m_root->path(), &error), qPrintable(error));
-        m_gear = std::make_unique<TDGear>();
-        appContext().dgear = m_gear.get();
+        QVERIFY2(m_env.start(&error), qPrintable(error));
         QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
     }
-    void cleanup()
-    {
-        m_gear.reset();
-        mv::setInteraction(nullptr);
-        m_ui.reset();
-        m_scope.reset();
-        m_root.reset();
-    }
+    void cleanup() { m_env.stop(); }
 
     void vatReturnRowCodesGetTwoCharacters()
     {

@@ -49,25 +49,15 @@ protected:
     }
 };
 
-QString helperPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/data_leaseholder"); }
-
-// Waits for the helper's next answer line.
-QString answer(QProcess &p)
-{
-    while (!p.canReadLine())
-        if (!p.waitForReadyRead(20000)) return QStringLiteral("<no answer>");
-    return QString::fromLocal8Bit(p.readLine()).trimmed();
-}
-
 } // namespace
 
 class TestStorage : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TestDataRoot> m_root;
-    std::unique_ptr<AppContextScope> m_scope;
-    std::unique_ptr<mv::ScriptedInteraction> m_ui;
-    std::unique_ptr<TDGear> m_gear;
+    CompanyTestEnv m_env;
+    std::unique_ptr<TestDataRoot> &m_root = m_env.root;
+    std::unique_ptr<mv::ScriptedInteraction> &m_ui = m_env.ui;
+    std::unique_ptr<TDGear> &m_gear = m_env.gear;
 
     void addCostBearers(const QStringList &codes, const QStringList &texts)
     {
@@ -92,26 +82,12 @@ private:
 private slots:
     void init()
     {
-        m_root = std::make_unique<TestDataRoot>();
-        m_scope = std::make_unique<AppContextScope>(m_root->path());
-        m_ui = std::make_unique<mv::ScriptedInteraction>();
-        mv::setInteraction(m_ui.get());
-        CurrentUserName() = QStringLiteral("TESZT");
         QString error;
-        QVERIFY2(prepareCompanyRoot(m_root->path(), &error), qPrintable(error));
-        m_gear = std::make_unique<TDGear>();
-        appContext().dgear = m_gear.get();
+        QVERIFY2(m_env.start(&error), qPrintable(error));
         QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
         m_gear->DB_KtsgV.deleteWhere(Filter());
     }
-    void cleanup()
-    {
-        m_gear.reset();
-        mv::setInteraction(nullptr);
-        m_ui.reset();
-        m_scope.reset();
-        m_root.reset();
-    }
+    void cleanup() { m_env.stop(); }
 
     // The walk pages through the table; small blocks must give the same order as one block.
     void walkInIndexOrder_data()
@@ -330,11 +306,11 @@ private slots:
         const qint64 row = t.bookmark().rowId;
 
         QProcess other;
-        other.start(helperPath(), {m_root->path(), QStringLiteral("Dat001/")});
+        other.start(leaseHolderPath(), {m_root->path(), QStringLiteral("Dat001/")});
         QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
-        QCOMPARE(answer(other), QStringLiteral("OPEN"));
+        QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
         other.write(QStringLiteral("lease Koltsegviselok %1\n").arg(row).toLocal8Bit());
-        QCOMPARE(answer(other), QStringLiteral("LEASED"));
+        QCOMPARE(nextAnswer(other), QStringLiteral("LEASED"));
 
         QVERIFY(!t.edit());
         QCOMPARE(t.lastError().kind, DataErrorKind::RowLocked);
@@ -344,14 +320,14 @@ private slots:
         t.cancel();
 
         other.write("release\n");
-        QCOMPARE(answer(other), QStringLiteral("RELEASED"));
+        QCOMPARE(nextAnswer(other), QStringLiteral("RELEASED"));
         QVERIFY(t.first());
         QVERIFY(rec.BeginEdit());
         rec.CancelEdit();
 
         // A lease of a process that died is cleared.
         other.write(QStringLiteral("lease Koltsegviselok %1\n").arg(row).toLocal8Bit());
-        QCOMPARE(answer(other), QStringLiteral("LEASED"));
+        QCOMPARE(nextAnswer(other), QStringLiteral("LEASED"));
         QVERIFY(!rec.BeginEdit());
         other.kill();
         QVERIFY(other.waitForFinished());

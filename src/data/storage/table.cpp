@@ -266,121 +266,79 @@ void Table::setCurrent(int i)
     m_hasRow = true;
 }
 
-bool Table::first()
+// Stands on the first (Forward) or last (Backward) row of the order.
+bool Table::toEnd(Dir dir)
 {
     if (!isActive()) return false;
     if (!checkBrowseMode()) return false;
     clearError();
     m_blockSize = FirstBlock;
     std::deque<Row> rows;
-    const bool fetched = fetch(Dir::Forward, nullptr, m_blockSize, rows);
+    const bool fetched = fetch(dir, nullptr, m_blockSize, rows);
+    const bool forward = dir == Dir::Forward;
     clearBlock();
-    m_bof = true;
+    (forward ? m_bof : m_eof) = true;
     if (!fetched || rows.empty()) {
-        m_eof = true;
+        m_eof = m_bof = true;
         m_hasRow = false;
         m_rowId = 0;
         m_row.clear();
         return false;
     }
-    m_blockReachesStart = true;
-    m_blockReachesEnd = int(rows.size()) < m_blockSize;
+    const bool all = int(rows.size()) < m_blockSize;
+    m_blockReachesStart = forward || all;
+    m_blockReachesEnd = !forward || all;
     m_block = std::move(rows);
-    setCurrent(0);
-    m_eof = false;
+    setCurrent(forward ? 0 : int(m_block.size()) - 1);
+    (forward ? m_eof : m_bof) = false;
     return true;
 }
 
-bool Table::last()
-{
-    if (!isActive()) return false;
-    if (!checkBrowseMode()) return false;
-    clearError();
-    m_blockSize = FirstBlock;
-    std::deque<Row> rows;
-    const bool fetched = fetch(Dir::Backward, nullptr, m_blockSize, rows);
-    clearBlock();
-    m_eof = true;
-    if (!fetched || rows.empty()) {
-        m_bof = true;
-        m_hasRow = false;
-        m_rowId = 0;
-        m_row.clear();
-        return false;
-    }
-    m_blockReachesEnd = true;
-    m_blockReachesStart = int(rows.size()) < m_blockSize;
-    m_block = std::move(rows);
-    setCurrent(int(m_block.size()) - 1);
-    m_bof = false;
-    return true;
-}
+bool Table::first() { return toEnd(Dir::Forward); }
 
-bool Table::next()
+bool Table::last() { return toEnd(Dir::Backward); }
+
+// One row on (Forward) or back (Backward); at the end the row stays and eof / bof is set.
+bool Table::step(Dir dir)
 {
     if (!isActive()) return false;
     if (!checkBrowseMode()) return false;
+    const bool forward = dir == Dir::Forward;
+    bool &atEnd = forward ? m_eof : m_bof;
     if (!m_hasRow) {
-        m_eof = true;
+        atEnd = true;
         return false;
     }
-    m_bof = false;
-    if (m_pos + 1 < int(m_block.size())) {
-        setCurrent(m_pos + 1);
+    (forward ? m_bof : m_eof) = false;
+    const int target = forward ? m_pos + 1 : m_pos - 1;
+    if (target >= 0 && target < int(m_block.size())) {
+        setCurrent(target);
         return true;
     }
-    if (m_blockReachesEnd) {
-        m_eof = true;
+    if (forward ? m_blockReachesEnd : m_blockReachesStart) {
+        atEnd = true;
         return false;
     }
+    // Reading on in one direction takes ever larger blocks.
     m_blockSize = qMin(m_blockSize * 2, m_maxBlock);
     std::deque<Row> rows;
-    Row current = m_block[size_t(m_pos)];
-    if (!fetch(Dir::Forward, &current, m_blockSize, rows)) return false;
+    const Row current = m_block[size_t(m_pos)];
+    if (!fetch(dir, &current, m_blockSize, rows)) return false;
     if (rows.empty()) {
-        m_blockReachesEnd = true;
-        m_eof = true;
+        (forward ? m_blockReachesEnd : m_blockReachesStart) = true;
+        atEnd = true;
         return false;
     }
-    m_blockReachesEnd = int(rows.size()) < m_blockSize;
-    m_blockReachesStart = false;
+    (forward ? m_blockReachesEnd : m_blockReachesStart) = int(rows.size()) < m_blockSize;
+    (forward ? m_blockReachesStart : m_blockReachesEnd) = false;
     m_block = std::move(rows);
-    setCurrent(0);
+    setCurrent(forward ? 0 : int(m_block.size()) - 1);
     return true;
 }
 
-bool Table::prior()
-{
-    if (!isActive()) return false;
-    if (!checkBrowseMode()) return false;
-    if (!m_hasRow) {
-        m_bof = true;
-        return false;
-    }
-    m_eof = false;
-    if (m_pos > 0) {
-        setCurrent(m_pos - 1);
-        return true;
-    }
-    if (m_blockReachesStart) {
-        m_bof = true;
-        return false;
-    }
-    m_blockSize = qMin(m_blockSize * 2, m_maxBlock);
-    std::deque<Row> rows;
-    Row current = m_block[size_t(m_pos)];
-    if (!fetch(Dir::Backward, &current, m_blockSize, rows)) return false;
-    if (rows.empty()) {
-        m_blockReachesStart = true;
-        m_bof = true;
-        return false;
-    }
-    m_blockReachesStart = int(rows.size()) < m_blockSize;
-    m_blockReachesEnd = false;
-    m_block = std::move(rows);
-    setCurrent(int(m_block.size()) - 1);
-    return true;
-}
+bool Table::next() { return step(Dir::Forward); }
+
+bool Table::prior() { return step(Dir::Backward); }
 
 int Table::recordCount()
 {

@@ -69,6 +69,8 @@ private:
     enum class Dir { Forward, Backward };
 
     bool prepareSql();
+    bool toEnd(Dir dir);
+    bool step(Dir dir);
     // Reads up to n rows after (Forward) or before (Backward) the row `from` in the current
     // order; from == nullptr starts at the beginning / end.
     bool fetch(Dir dir, const Row *from, int n, std::deque<Row> &out);
