@@ -19,39 +19,6 @@ Filter keyFilter(int year, const QString &journal, const QString &number)
            && Filter::eq(QStringLiteral("BIZONYSZAM"), number);
 }
 
-// Where the three voucher cursors stood before a write, so a rolled-back write can put them
-// back (a cursor may otherwise stand on a row the rollback removed).
-class CursorMarks {
-public:
-    explicit CursorMarks(std::initializer_list<Table *> tables)
-    {
-        for (Table *t : tables) {
-            Mark m{t, {}, false};
-            if (t && t->isActive() && t->hasCurrentRow()) {
-                m.bookmark = t->bookmark();
-                m.had = true;
-            }
-            m_marks.push_back(m);
-        }
-    }
-    void restore()
-    {
-        for (const Mark &m : m_marks) {
-            if (!m.table || !m.table->isActive()) continue;
-            if (m.table->state() == DataSetState::Edit || m.table->state() == DataSetState::Insert) m.table->cancel();
-            if (!(m.had && m.table->gotoBookmark(m.bookmark))) m.table->first();
-        }
-    }
-
-private:
-    struct Mark {
-        Table *table;
-        Bookmark bookmark;
-        bool had;
-    };
-    std::vector<Mark> m_marks;
-};
-
 } // namespace
 
 QString VoucherKeyText(int Year, const QString &Journal, const QString &Number)
@@ -246,21 +213,12 @@ bool TBizonylat::Load(bool Full)
     return true;
 }
 
-void TBizonylat::fail(const DataError &error, bool keyWrite)
-{
-    m_lastError = error;
-    m_lastFailure = WriteFailureOf(error);
-    // Only the header carries the voucher key; a line refused by a constraint is no taken number.
-    if (m_lastFailure == TWriteFailure::None || (m_lastFailure == TWriteFailure::KeyTaken && !keyWrite))
-        m_lastFailure = TWriteFailure::Database;
-}
-
-bool TBizonylat::deleteKey(TWriteOperation &op, int Year, const QString &Journal, const QString &Number)
+bool TBizonylat::deleteKey(TWriteOperation &op, TWriteResult &result, int Year, const QString &Journal, const QString &Number)
 {
     const Filter key = keyFilter(Year, Journal, Number);
     for (Table *t : {m_headerTable, m_vatTable, m_itemTable}) {
         if (t->deleteWhere(key) < 0) {
-            fail(t->lastError());
+            result.fail(t->lastError());
             return false;
         }
     }
@@ -269,7 +227,7 @@ bool TBizonylat::deleteKey(TWriteOperation &op, int Year, const QString &Journal
 }
 
 template <class Storage, class Buffer, class Stamp>
-bool TBizonylat::appendLines(Table *table, const Buffer &buffer, const TBizonylatFejRecord &stored, Stamp stamp)
+bool TBizonylat::appendLines(TWriteResult &result, Table *table, const Buffer &buffer, const TBizonylatFejRecord &stored, Stamp stamp)
 {
     // A voucher always has a row in each line table: an empty buffer is stored as one blank
     // line (the header's count says 0). The lines are numbered from 1 under the stored key.
@@ -285,14 +243,14 @@ bool TBizonylat::appendLines(Table *table, const Buffer &buffer, const TBizonyla
         record.rec.TETELSORSZ = ++n;
         stamp(record.rec);
         if (!record.Write(false)) {
-            fail(table->lastError());
+            result.fail(table->lastError());
             return false;
         }
     }
     return true;
 }
 
-bool TBizonylat::appendVoucher(TWriteOperation &op)
+bool TBizonylat::appendVoucher(TWriteOperation &op, TWriteResult &result)
 {
     TBizonylatFejek head(m_headerTable);
     head.rec = m_header;
@@ -307,19 +265,19 @@ bool TBizonylat::appendVoucher(TWriteOperation &op)
     if (mv::isNullDate(head.rec.ROGZITES)) head.rec.ROGZITES = today;
     head.rec.LASTDATUM = today;
     if (!head.Write(false)) {
-        fail(m_headerTable->lastError(), true);
+        result.fail(m_headerTable->lastError(), true);
         return false;
     }
     const TBizonylatFejRecord &stored = head.rec;
 
     // VAT lines carry the header's dates; posting lines have none.
     const bool linesStored =
-        appendLines<TBizonylatAFAk>(m_vatTable, m_vatLines, stored,
+        appendLines<TBizonylatAFAk>(result, m_vatTable, m_vatLines, stored,
                                     [this](TBizonylatAFARecord &l) {
                                         l.AFADATUM = m_header.AFADATUM;
                                         l.TELJESKELT = m_header.TELJESKELT;
                                     })
-        && appendLines<TBizonylatTetelek>(m_itemTable, m_postingLines, stored, [](TBizonylatTetelRecord &) {});
+        && appendLines<TBizonylatTetelek>(result, m_itemTable, m_postingLines, stored, [](TBizonylatTetelRecord &) {});
     if (!linesStored) return false;
     op.note(QStringLiteral("BIZ ADD {%1}  T:%2 Á:%3 <%4>")
                 .arg(VoucherKeyText(m_header.EV, m_header.NAPLOJEL, m_header.BIZONYSZAM))
@@ -329,40 +287,19 @@ bool TBizonylat::appendVoucher(TWriteOperation &op)
     return true;
 }
 
-bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOperation &)> &work)
+bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOperation &, TWriteResult &)> &work)
 {
-    m_lastFailure = TWriteFailure::None;
-    m_lastError = {};
+    m_result = TWriteResult();
     if (!tablesGiven()) {
-        m_lastFailure = TWriteFailure::NoTables;
+        m_result.failure = TWriteFailure::NoTables;
         return false;
     }
-    CursorMarks marks{m_headerTable, m_vatTable, m_itemTable};
-    const bool wasEditing = m_headerTable->state() == DataSetState::Edit;
-    bool ok;
-    {
-        TWriteOperation op(database());
-        ok = op.isActive();
-        if (!ok) fail(database().lastError());
-        // This object's own lease of the header goes with the old rows (a pending edit would
-        // otherwise be posted); another user's lease on any row of the key refuses the delete
-        // inside this transaction.
-        if (ok && wasEditing) m_headerTable->cancel();
-        if (ok) ok = work(op);
-        if (ok && !op.commit()) {
-            fail(database().lastError());
-            ok = false;
-        }
-        if (!ok) op.rollback();
-    }
-    if (ok) return true;
-    // Nothing was changed: the cursors and this object's edit state are as before.
-    marks.restore();
-    if (wasEditing) m_headerTable->edit();
+    m_result = RunWrite(database(), m_headerTable, {m_headerTable, m_vatTable, m_itemTable}, work);
+    if (m_result.ok()) return true;
     if (!m_quiet) {
-        const bool technical = m_lastFailure == TWriteFailure::Database || m_lastFailure == TWriteFailure::NoTables;
-        ShowWriteFailure(m_lastFailure, technical ? QStringLiteral("(%1)").arg(m_lastError.text)
-                                                  : QStringLiteral("(Bizonylat: %1)").arg(key));
+        const bool technical = m_result.failure == TWriteFailure::Database || m_result.failure == TWriteFailure::NoTables;
+        ShowWriteFailure(m_result.failure, technical ? QStringLiteral("(%1)").arg(m_result.error.text)
+                                                     : QStringLiteral("(Bizonylat: %1)").arg(key));
     }
     return false;
 }
@@ -383,15 +320,15 @@ void TBizonylat::afterStore()
 
 bool TBizonylat::Save()
 {
-    const bool ok = runWrite(storedKeyText(), [this](TWriteOperation &op) { return appendVoucher(op); });
+    const bool ok = runWrite(storedKeyText(), [this](TWriteOperation &op, TWriteResult &r) { return appendVoucher(op, r); });
     if (ok) afterStore();
     return ok;
 }
 
 bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QString &OldNumber)
 {
-    const bool ok = runWrite(VoucherKeyText(OldYear, OldJournal, OldNumber), [&](TWriteOperation &op) {
-        return deleteKey(op, OldYear, OldJournal, OldNumber) && appendVoucher(op);
+    const bool ok = runWrite(VoucherKeyText(OldYear, OldJournal, OldNumber), [&](TWriteOperation &op, TWriteResult &r) {
+        return deleteKey(op, r, OldYear, OldJournal, OldNumber) && appendVoucher(op, r);
     });
     if (ok) afterStore();
     return ok;
@@ -400,7 +337,7 @@ bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QSt
 bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number)
 {
     return runWrite(VoucherKeyText(Year, Journal, Number),
-                    [&](TWriteOperation &op) { return deleteKey(op, Year, Journal, Number); });
+                    [&](TWriteOperation &op, TWriteResult &r) { return deleteKey(op, r, Year, Journal, Number); });
 }
 
 bool TBizonylat::BeginEdit()

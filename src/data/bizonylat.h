@@ -129,7 +129,7 @@ public:
     // is then read from LastWriteFailure.
     void SetQuiet(bool Quiet) { m_quiet = Quiet; }
     bool IsQuiet() const { return m_quiet; }
-    TWriteFailure LastWriteFailure() const { return m_lastFailure; }
+    TWriteFailure LastWriteFailure() const { return m_result.failure; }
 
     mvdata::Table *headerTable() const { return m_headerTable; }
 
@@ -137,17 +137,16 @@ private:
     bool tablesGiven() const;
     mvdata::CompanyDatabase &database() const;
     // The rows of a key deleted (inside the caller's transaction); notes the deletion.
-    bool deleteKey(TWriteOperation &op, int Year, const QString &Journal, const QString &Number);
+    bool deleteKey(TWriteOperation &op, TWriteResult &result, int Year, const QString &Journal, const QString &Number);
     // The voucher appended (inside the caller's transaction); notes the store.
-    bool appendVoucher(TWriteOperation &op);
+    bool appendVoucher(TWriteOperation &op, TWriteResult &result);
     template <class Storage, class Buffer, class Stamp>
-    bool appendLines(mvdata::Table *table, const Buffer &buffer, const TBizonylatFejRecord &stored, Stamp stamp);
+    bool appendLines(TWriteResult &result, mvdata::Table *table, const Buffer &buffer, const TBizonylatFejRecord &stored, Stamp stamp);
     // Runs one write in its own transaction; on failure everything is rolled back, the
     // cursors and this object's edit state are put back and the failure is shown.
-    bool runWrite(const QString &key, const std::function<bool(TWriteOperation &)> &work);
+    bool runWrite(const QString &key, const std::function<bool(TWriteOperation &, TWriteResult &)> &work);
     QString storedKeyText() const;
     void afterStore();
-    void fail(const mvdata::DataError &error, bool keyWrite = false);
 
     mvdata::Table *m_headerTable;
     mvdata::Table *m_vatTable;
@@ -159,8 +158,7 @@ private:
     TAFAKepBuffer m_vatLines;
     TKontirBuffer m_postingLines;
     bool m_quiet = false;
-    TWriteFailure m_lastFailure = TWriteFailure::None;
-    mvdata::DataError m_lastError;
+    TWriteResult m_result;
 };
 
 // The voucher key as the notes write it: "2004|V|2004/0000001".

@@ -1,5 +1,7 @@
 #include "data/writeoperation.h"
 
+#include "data/storage/table.h"
+
 #include "shell/appcontext.h"
 #include "shell/messages.h"
 
@@ -48,6 +50,79 @@ TWriteFailure WriteFailureOf(const DataError &error)
     case DataErrorKind::NotOpen: return TWriteFailure::NoTables;
     default: return TWriteFailure::Database;
     }
+}
+
+void TWriteResult::fail(const DataError &e, bool keyWrite)
+{
+    error = e;
+    failure = WriteFailureOf(e);
+    if (failure == TWriteFailure::None || (failure == TWriteFailure::KeyTaken && !keyWrite)) failure = TWriteFailure::Database;
+}
+
+namespace {
+
+// Where cursors stood before a write, so a rolled-back write can put them back (a cursor may
+// otherwise stand on a row the rollback removed, or be left in insert state).
+class CursorMarks {
+public:
+    explicit CursorMarks(std::initializer_list<Table *> tables)
+    {
+        for (Table *t : tables) {
+            Mark m{t, {}, false};
+            if (t && t->isActive() && t->hasCurrentRow()) {
+                m.bookmark = t->bookmark();
+                m.had = true;
+            }
+            m_marks.push_back(m);
+        }
+    }
+    void restore()
+    {
+        for (const Mark &m : m_marks) {
+            if (!m.table || !m.table->isActive()) continue;
+            if (m.table->state() == DataSetState::Edit || m.table->state() == DataSetState::Insert) m.table->cancel();
+            if (!(m.had && m.table->gotoBookmark(m.bookmark))) m.table->first();
+        }
+    }
+
+private:
+    struct Mark {
+        Table *table;
+        Bookmark bookmark;
+        bool had;
+    };
+    std::vector<Mark> m_marks;
+};
+
+} // namespace
+
+TWriteResult RunWrite(CompanyDatabase &db, Table *editTable, std::initializer_list<Table *> cursors,
+                      const std::function<bool(TWriteOperation &, TWriteResult &)> &work)
+{
+    TWriteResult result;
+    CursorMarks marks(cursors);
+    const bool wasEditing = editTable && editTable->state() == DataSetState::Edit;
+    {
+        TWriteOperation op(db);
+        bool ok = op.isActive();
+        if (!ok) result.fail(db.lastError());
+        // The own lease goes with the rows it protects (a pending edit would otherwise be
+        // posted); another user's lease refuses the delete inside this transaction.
+        if (ok && wasEditing) editTable->cancel();
+        if (ok) ok = work(op, result);
+        if (ok && !op.commit()) {
+            result.fail(db.lastError());
+            ok = false;
+        }
+        if (!ok) {
+            op.rollback();
+            if (result.ok()) result.failure = TWriteFailure::Database;
+        }
+    }
+    if (result.ok()) return result;
+    marks.restore();
+    if (wasEditing) editTable->edit();
+    return result;
 }
 
 void ShowWriteFailure(TWriteFailure failure, const QString &detail, int keyTakenMessage)

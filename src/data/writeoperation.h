@@ -11,7 +11,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
+
+namespace mvdata { class Table; }
 
 class TWriteOperation {
 public:
@@ -46,6 +50,25 @@ enum class TWriteFailure {
 
 // The failure kind of a data-layer error.
 TWriteFailure WriteFailureOf(const mvdata::DataError &error);
+
+// How a write ended.
+struct TWriteResult {
+    TWriteFailure failure = TWriteFailure::None;
+    mvdata::DataError error;
+    bool ok() const { return failure == TWriteFailure::None; }
+    // Records a refusal of the database. A constraint counts as a taken key only on the write
+    // that carries the key (keyWrite); elsewhere it is a refusal like any other.
+    void fail(const mvdata::DataError &e, bool keyWrite = false);
+};
+
+// Runs `work` as one write of the books: in its own transaction (a savepoint inside an
+// enclosing one), its notes sent after the commit. The edit state of editTable (a row this
+// program leased with BeginEdit and is about to replace) is given up inside the transaction;
+// when the write fails everything is rolled back, the cursors are put back where they stood
+// and the edit state (with its lease) is taken again.
+TWriteResult RunWrite(mvdata::CompanyDatabase &db, mvdata::Table *editTable,
+                      std::initializer_list<mvdata::Table *> cursors,
+                      const std::function<bool(TWriteOperation &, TWriteResult &)> &work);
 // Shows the message of a failure: 2025 for a taken voucher number, 9001 for a row in edit by
 // another user, 9005 for any other refusal (with the database's reason as detail). KeyTaken
 // of a non-voucher key shows `keyTakenMessage` instead of 2025 when given.
