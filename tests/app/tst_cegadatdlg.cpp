@@ -10,7 +10,7 @@
 #include "platform/dates.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
-#include "testdataroot.h"
+#include "companyfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,13 +192,8 @@ void TestCegAdatDlg::deleteEmptiesADate()
 
 void TestCegAdatDlg::launcherSavesAndRereads()
 {
-    TestDataRoot root;
-    AppContextScope scope(root.path());
-    mv::ScriptedInteraction seam;
-    CurrentUserName() = QStringLiteral("TESZT");
-    TDGear gear;
-    appContext().dgear = &gear;
-    QVERIFY(gear.OpenCompany(QStringLiteral("Dat001/")));
+    CompanyFixture f;
+    QVERIFY(f.open());
 
     QTimer::singleShot(0, [] {
         auto *dlg = qobject_cast<TCegAdatDlg *>(QApplication::activeModalWidget());
@@ -210,11 +205,10 @@ void TestCegAdatDlg::launcherSavesAndRereads()
     });
     EditCompanyData(nullptr);
     QCOMPARE(CompanyData().Nev, QStringLiteral("Átnevezett Kft"));
-    TCegAdatok saved(root.filePath(QStringLiteral("Dat001/")));
+    TCegAdatok saved(f.root.filePath(QStringLiteral("Dat001/")));
     QVERIFY(saved.Load(false));
     QCOMPARE(saved.Rec.Nev, QStringLiteral("Átnevezett Kft"));
     QCOMPARE(saved.Rec.AdoSzam, QStringLiteral("11112222333"));
-    appContext().dgear = nullptr;
 }
 
 QTEST_MAIN(TestCegAdatDlg)

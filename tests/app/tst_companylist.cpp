@@ -9,7 +9,7 @@
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
 #include "shell/settings.h"
-#include "testdataroot.h"
+#include "companyfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,50 +211,35 @@ void TestCompanyList::createFailsWhenTemplateMissing()
 
 void TestCompanyList::switchCompany()
 {
-    TestDataRoot root;
-    AppContextScope scope(root.path());
-    mv::ScriptedInteraction seam;
-    CurrentUserName() = QStringLiteral("TESZT");
-    TDGear gear;
-    appContext().dgear = &gear;
+    CompanyFixture f;
     QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat007/")));
-    QVERIFY(gear.OpenCompany(QStringLiteral("Dat001/")));
+    QVERIFY(f.open());
     QCOMPARE(SwitchCompany(7), SwitchResult::Switched);
-    QCOMPARE(gear.DataFolder(), QStringLiteral("Dat007/"));
+    QCOMPARE(f.gear.DataFolder(), QStringLiteral("Dat007/"));
     QCOMPARE(SetupData().Utolso, 7);
-    QVERIFY(seam.messages.isEmpty());
-    appContext().dgear = nullptr;
+    QVERIFY(f.seam.messages.isEmpty());
 }
 
 void TestCompanyList::failingSwitchKeepsTheOpenCompany()
 {
-    TestDataRoot root;
-    AppContextScope scope(root.path());
-    mv::ScriptedInteraction seam;
-    CurrentUserName() = QStringLiteral("TESZT");
-    TDGear gear;
-    appContext().dgear = &gear;
-    QVERIFY(gear.OpenCompany(QStringLiteral("Dat001/")));
+    CompanyFixture f;
+    QVERIFY(f.open());
     // A folder that holds no company database.
-    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Dat004"))));
+    QVERIFY(QDir().mkpath(f.root.filePath(QStringLiteral("Dat004"))));
     QCOMPARE(SwitchCompany(4), SwitchResult::KeptPrevious);
-    QVERIFY(seam.messageNumbers().contains(9991));
-    QVERIFY(seam.messages.last().text.endsWith(QStringLiteral("(Dat004/)")));
-    QVERIFY(gear.isOpen());
-    QCOMPARE(gear.DataFolder(), QStringLiteral("Dat001/"));
+    QVERIFY(f.seam.messageNumbers().contains(9991));
+    QVERIFY(f.seam.messages.last().text.endsWith(QStringLiteral("(Dat004/)")));
+    QVERIFY(f.gear.isOpen());
+    QCOMPARE(f.gear.DataFolder(), QStringLiteral("Dat001/"));
     QCOMPARE(SetupData().Utolso, 1);
-    appContext().dgear = nullptr;
 }
 
 void TestCompanyList::formSwitchesAndCreates()
 {
-    TestDataRoot root;
-    AppContextScope scope(root.path());
-    mv::ScriptedInteraction seam;
-    CurrentUserName() = QStringLiteral("TESZT");
-    TDGear gear;
-    appContext().dgear = &gear;
-    QVERIFY(gear.OpenCompany(QStringLiteral("Dat001/")));
+    CompanyFixture f;
+    QVERIFY(f.open());
+    TDGear &gear = f.gear;
+    mv::ScriptedInteraction &seam = f.seam;
 
     TFirmFM form;
     form.show();
@@ -273,18 +258,14 @@ void TestCompanyList::formSwitchesAndCreates()
     QTest::keyClick(form.FirmList, Qt::Key_Return);
     QCOMPARE(form.result(), TFirmFM::SwitchedResult);
     QCOMPARE(gear.DataFolder(), QStringLiteral("Dat002/"));
-    appContext().dgear = nullptr;
 }
 
 void TestCompanyList::formWithoutSelectionAsks()
 {
-    TestDataRoot root;
-    AppContextScope scope(root.path());
-    mv::ScriptedInteraction seam;
-    CurrentUserName() = QStringLiteral("TESZT");
-    TDGear gear;
-    appContext().dgear = &gear;
-    QVERIFY(gear.OpenCompany(QStringLiteral("Dat001/")));
+    CompanyFixture f;
+    QVERIFY(f.open());
+    TDGear &gear = f.gear;
+    mv::ScriptedInteraction &seam = f.seam;
     TFirmFM form;
     form.show();
     form.FirmList->clearSelection();
@@ -294,7 +275,6 @@ void TestCompanyList::formWithoutSelectionAsks()
     QVERIFY(seam.messages.first().text.endsWith(QStringLiteral("(A listában kék sávban jelenik meg!)")));
     QVERIFY(form.isVisible());
     QCOMPARE(gear.DataFolder(), QStringLiteral("Dat001/"));
-    appContext().dgear = nullptr;
 }
 
 QTEST_MAIN(TestCompanyList)

@@ -11,7 +11,7 @@
 #include "shell/appcontext.h"
 #include "shell/guiapplication.h"
 #include "shell/settings.h"
-#include "testdataroot.h"
+#include "companyfixture.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -33,14 +33,6 @@ TKeldorMain::Options quietWindow()
     o.openFirstMenu = false;
     o.serveMacros = false;
     return o;
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
 }
 
 // Closes whatever modal dialog the code under test opens.
@@ -140,8 +132,8 @@ void TestMainWindow::cashDeskButton()
     TestDataRoot root;
     AppContextScope scope(root.path());
     mv::ScriptedInteraction seam;
-    if (programPresent) writeFile(root.filePath(mainwindow::CashDeskProgram), "#!/bin/sh\n");
-    if (!cegekCfg.isEmpty()) writeFile(root.filePath(mainwindow::CashDeskSettingsFile), cegekCfg);
+    if (programPresent) QVERIFY(writeTestFile(root.filePath(mainwindow::CashDeskProgram), "#!/bin/sh\n"));
+    if (!cegekCfg.isEmpty()) QVERIFY(writeTestFile(root.filePath(mainwindow::CashDeskSettingsFile), cegekCfg));
     TKeldorMain w(quietWindow());
     QVERIFY(w.runStartup());
     QCOMPARE(w.BTN_Ext_Penztar->text(), caption);
@@ -167,7 +159,7 @@ void TestMainWindow::whatsNewPanel()
     AppContextScope scope(root.path());
     mv::ScriptedInteraction seam;
     QFile::remove(SettingsFilePath());
-    if (!settings.isEmpty()) writeFile(SettingsFilePath(), settings);
+    if (!settings.isEmpty()) QVERIFY(writeTestFile(SettingsFilePath(), settings));
     TKeldorMain w(quietWindow());
     w.show();
     QVERIFY(w.runStartup());
@@ -180,7 +172,7 @@ void TestMainWindow::changeLogMarksTheVersionSeen()
     TestDataRoot root;
     AppContextScope scope(root.path());
     mv::ScriptedInteraction seam;
-    writeFile(SettingsFilePath(), "[Alap]\nUtolso=1\n[PROGRAM]\nVALTOZASOKVER=v1.0.0.\nVALTOZASOKTILTAS=1\n");
+    QVERIFY(writeTestFile(SettingsFilePath(), "[Alap]\nUtolso=1\n[PROGRAM]\nVALTOZASOKVER=v1.0.0.\nVALTOZASOKTILTAS=1\n"));
     TKeldorMain w(quietWindow());
     w.show();
     QVERIFY(w.runStartup());

@@ -8,7 +8,7 @@
 #include "data/dgear.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
-#include "testdataroot.h"
+#include "companyfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,18 +20,6 @@
 #include <QtTest>
 
 using namespace programinfo;
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-} // namespace
 
 class TestProgramInfo : public QObject {
     Q_OBJECT
@@ -57,11 +45,11 @@ void TestProgramInfo::changeLogIndex()
 {
     TestDataRoot root(false);
     const QString notes = root.filePath(QStringLiteral("Valtozasok/"));
-    writeFile(notes + QStringLiteral("a.rtf"), "{\\rtf1 A}");
-    writeFile(notes + QStringLiteral("c.txt"), "C");
-    writeFile(notes + QStringLiteral("Valtozasok.ver"),
+    QVERIFY(writeTestFile(notes + QStringLiteral("a.rtf"), "{\\rtf1 A}"));
+    QVERIFY(writeTestFile(notes + QStringLiteral("c.txt"), "C"));
+    QVERIFY(writeTestFile(notes + QStringLiteral("Valtozasok.ver"),
               "[VALTOZASOK]\nv1.9.4.=a.rtf\nv1.9.5.=hianyzik.rtf\nv1.9.6.=\nv1.9.6.nagyon-hosszu-cimke=c.txt\n"
-              "kivul=../../titok.txt\n");
+              "kivul=../../titok.txt\n"));
     ChangeLogIndex index;
     QVERIFY(index.load(notes + QStringLiteral("Valtozasok.ver"), notes));
     QStringList labels;
@@ -87,7 +75,7 @@ void TestProgramInfo::changeLogMissingOrEmpty()
     QFETCH(QByteArray, content);
     TestDataRoot root(false);
     const QString notes = root.filePath(QStringLiteral("Valtozasok/"));
-    if (!content.isEmpty()) writeFile(notes + QStringLiteral("Valtozasok.ver"), content);
+    if (!content.isEmpty()) QVERIFY(writeTestFile(notes + QStringLiteral("Valtozasok.ver"), content));
     TValtozasokReaderForm form;
     QVERIFY(!form.Setup(notes + QStringLiteral("Valtozasok.ver"), QStringLiteral("C"), QStringLiteral("v1.9.6."), notes,
                         QStringLiteral("P")));
@@ -97,9 +85,9 @@ void TestProgramInfo::viewerShowsTheCurrentVersion()
 {
     TestDataRoot root(false);
     const QString notes = root.filePath(QStringLiteral("Valtozasok/"));
-    writeFile(notes + QStringLiteral("a.rtf"), "{\\rtf1\\ansi {\\b R\\'e9gi} v\\'e1ltozat\\par}");
-    writeFile(notes + QStringLiteral("b.txt"), "Friss változat");
-    writeFile(notes + QStringLiteral("Valtozasok.ver"), "[VALTOZASOK]\nv1.9.5.=a.rtf\nv1.9.6.=b.txt\nv1.9.7.=\n");
+    QVERIFY(writeTestFile(notes + QStringLiteral("a.rtf"), "{\\rtf1\\ansi {\\b R\\'e9gi} v\\'e1ltozat\\par}"));
+    QVERIFY(writeTestFile(notes + QStringLiteral("b.txt"), "Friss változat"));
+    QVERIFY(writeTestFile(notes + QStringLiteral("Valtozasok.ver"), "[VALTOZASOK]\nv1.9.5.=a.rtf\nv1.9.6.=b.txt\nv1.9.7.=\n"));
     TValtozasokReaderForm form;
     QVERIFY(form.Setup(notes + QStringLiteral("Valtozasok.ver"), QStringLiteral("Felirat"), QStringLiteral("v1.9.6."),
                        notes, QStringLiteral("Nyomtatás")));
@@ -187,9 +175,9 @@ void TestProgramInfo::listsPageRows()
 {
     TestDataRoot root(false);
     const QString lists = root.filePath(QStringLiteral("Listak/"));
-    writeFile(lists + QStringLiteral("fokonyv.lst"), "; fejlec\n%LISTAVERZIO%=2.04\n%LISTAVERZIO%=9\n");
-    writeFile(lists + QStringLiteral("naplo.lst"), "nincs verzio\n");
-    writeFile(lists + QStringLiteral("MerlegA2004Def.txt"), "[Alapadatok]\nFOCIM=Mérleg\nEV=2004\nVERZIO=105\n");
+    QVERIFY(writeTestFile(lists + QStringLiteral("fokonyv.lst"), "; fejlec\n%LISTAVERZIO%=2.04\n%LISTAVERZIO%=9\n"));
+    QVERIFY(writeTestFile(lists + QStringLiteral("naplo.lst"), "nincs verzio\n"));
+    QVERIFY(writeTestFile(lists + QStringLiteral("MerlegA2004Def.txt"), "[Alapadatok]\nFOCIM=Mérleg\nEV=2004\nVERZIO=105\n"));
     const QList<ListRow> rows = ListPageRows(lists, {{QStringLiteral("Főkönyvi kivonat"), QStringLiteral("fokonyv.lst")},
                                                      {QStringLiteral("Főkönyvi napló"), QStringLiteral("naplo.lst")},
                                                      {QStringLiteral("Karton"), QStringLiteral("hianyzik.lst")}});
@@ -220,8 +208,8 @@ void TestProgramInfo::cashDeskModuleEntry()
     QFETCH(QByteArray, cegek);
     QFETCH(QString, fullName);
     TestDataRoot root(false);
-    if (program) writeFile(root.filePath(QStringLiteral("Osterlin")), "#!/bin/sh\n");
-    writeFile(root.filePath(QStringLiteral("Cegek.cfg")), cegek);
+    if (program) QVERIFY(writeTestFile(root.filePath(QStringLiteral("Osterlin")), "#!/bin/sh\n"));
+    QVERIFY(writeTestFile(root.filePath(QStringLiteral("Cegek.cfg")), cegek));
     const ModuleInfo m = DescribeModule(0, root.path());
     QCOMPARE(m.kind, QStringLiteral("Modul"));
     QCOMPARE(m.fullName, fullName);
@@ -231,14 +219,9 @@ void TestProgramInfo::cashDeskModuleEntry()
 
 void TestProgramInfo::databaseCounts()
 {
-    TestDataRoot root;
-    AppContextScope scope(root.path());
-    mv::ScriptedInteraction seam;
+    CompanyFixture f;
     QCOMPARE(CountRows(QStringLiteral("SzlaTukor"), QStringLiteral("SZAMLASZAM")), -1);   // no company open
-    CurrentUserName() = QStringLiteral("TESZT");
-    TDGear gear;
-    appContext().dgear = &gear;
-    QVERIFY(gear.OpenCompany(QStringLiteral("Dat001/")));
+    QVERIFY(f.open());
     QVERIFY(CountRows(QStringLiteral("SzlaTukor"), QStringLiteral("SZAMLASZAM")) > 0);
     QCOMPARE(CountRows(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM")), 0);
     QCOMPARE(CountRows(QStringLiteral("NincsIlyen"), QStringLiteral("X")), -1);
@@ -249,7 +232,6 @@ void TestProgramInfo::databaseCounts()
     QVERIFY(form.FillAll());
     QCOMPARE(form.valueOf(QStringLiteral("Bizonylat tételek száma:")), QStringLiteral("0 db."));
     QVERIFY(form.valueOf(QStringLiteral("Aktuális adatkönyvtár:")).startsWith(QStringLiteral("Dat001/ (")));
-    appContext().dgear = nullptr;
 }
 
 QTEST_MAIN(TestProgramInfo)
