@@ -1,0 +1,215 @@
+// Balances of one account, the accumulator by account prefix and month with its filters and
+// the work table of the connection, and the chart of accounts in memory.
+#include "data/balances.h"
+#include "data/bizonylat.h"
+#include "voucherfixture.h"
+
+#include <QtTest>
+
+namespace {
+
+// Stores a voucher of 2004 in the journal with its lines, each line given as
+// {debit, credit, forint}.
+void store(VoucherFixture &f, const QString &journal, const QString &number, const QDate &date,
+           const QList<TBizonylatTetelRecord> &lines, bool storno = false)
+{
+    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = 2004;
+    h.NAPLOJEL = journal;
+    h.BIZONYSZAM = number;
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = date;
+    h.STORNO = storno;
+    v.SetHeader(h);
+    TKontirBuffer b;
+    for (const auto &l : lines) b.Add(l);
+    v.SetPostingLines(b);
+    QVERIFY(v.Save());
+}
+
+TBizonylatTetelRecord withCostBearer(TBizonylatTetelRecord l, const QString &bearer)
+{
+    l.KTSGVISELO = bearer;
+    return l;
+}
+
+} // namespace
+
+class TestBalances : public QObject {
+    Q_OBJECT
+private slots:
+    void accountBalance()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        store(f, "VE", "1", QDate(2004, 2, 1), {postingLine("311", "911", 1000), postingLine("911", "311", 400)});
+        store(f, "VE", "2", QDate(2004, 3, 1), {postingLine("3112", "911", 50), postingLine("31", "911", 7)});
+        store(f, "VE", "3", QDate(2004, 4, 1), {postingLine("311", "311", 999)});
+        store(f, "VE", "4", QDate(2004, 5, 1), {postingLine("311", "911", 5000)}, true);   // reversed
+        store(f, "B", "1", QDate(2004, 6, 1), {postingLine("384", "311", 100)});
+        TSzamlaEgyenleg b;
+        QCOMPARE(b.GetBalance(2004, "311", QString()), Money::fromInt(500));
+        QCOMPARE(b.GetBalance(2004, "31*", QString()), Money::fromInt(557));
+        QCOMPARE(b.GetBalance(2003, "311", QString()), Money());
+        b.VoucherDateTo = QDate(2004, 5, 31);
+        QCOMPARE(b.GetBalance(2004, "311", QString()), Money::fromInt(600));
+        b.Reset();
+        b.Journal = QStringLiteral("VE");
+        QCOMPARE(b.GetBalance(2004, "311", QString()), Money::fromInt(600));
+        QCOMPARE(b.GetBalance(2004, "311", QStringLiteral("1")), Money());   // voucher 1 left out
+        QCOMPARE(b.GetBalance(2004, "31*", QStringLiteral("1")), Money::fromInt(57));
+        b.Journal.clear();
+        QCOMPARE(b.GetBalance(2004, "311", QStringLiteral("1")), Money());  // an exception needs a journal
+    }
+
+    void accumulatorByPrefixAndMonth()
+    {
+        VoucherFixture f;
+        store(f, "SZ", "1", QDate(2004, 3, 15), {postingLine("511", "4541", 800), postingLine("466", "4541", 200)});
+        store(f, "NY", "1", QDate(2004, 6, 30), {postingLine("491", "4541", 70)});
+        store(f, "Z", "1", QDate(2004, 6, 30), {postingLine("4541", "492", 30)});
+        store(f, "SZ", "2", QDate(2004, 4, 2), {postingLine("511", "4541", 5)}, true);   // reversed
+        TGyujtoHalmozo acc;
+        acc.Year = 2004;
+        bool cancelled = false;
+        QVERIFY(acc.Collect(1, cancelled));
+        TSzamlaGyujtoRecord rec;
+        acc.GetAccount(QStringLiteral(" 45 "), rec);
+        QCOMPARE(rec.SZAMLASZAM, QStringLiteral("45"));
+        QCOMPARE(rec.KOVETEL[3], Money::fromInt(1000));   // March
+        QCOMPARE(rec.KOVETEL[1], Money::fromInt(70));     // the opening voucher in January
+        QCOMPARE(rec.TARTOZIK[12], Money::fromInt(30));   // the closing voucher in December
+        QCOMPARE(rec.KOVETEL[6], Money());
+        QCOMPARE(rec.KOVETEL[15], Money::fromInt(1070));
+        acc.GetAccount(QStringLiteral("4"), rec);
+        QCOMPARE(rec.KOVETEL[15], Money::fromInt(1100));   // 4541 and the closing account 492
+        QCOMPARE(rec.TARTOZIK[3], Money::fromInt(200));   // 466 is under 4 too
+        acc.GetAccount(QStringLiteral("999"), rec);
+        QCOMPARE(rec.EV, int16_t(2004));
+        QCOMPARE(rec.SZAMLASZAM, QStringLiteral("999"));
+        QCOMPARE(rec.TARTOZIK[15], Money());
+        // Collect adds to what is there; opening journals can be left out.
+        acc.IncludeOpening = false;
+        QVERIFY(acc.Collect(1, cancelled));
+        acc.GetAccount(QStringLiteral("4541"), rec);
+        QCOMPARE(rec.KOVETEL[15], Money::fromInt(2070));
+        acc.Clear();
+        acc.OpeningClosingOnly = true;
+        acc.IncludeOpening = true;
+        QVERIFY(acc.Collect(1, cancelled));
+        acc.GetAccount(QStringLiteral("4541"), rec);
+        QCOMPARE(rec.KOVETEL[15], Money::fromInt(70));
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(30));
+        // The account range cuts the accounts themselves, their prefixes still collect.
+        acc.Clear();
+        acc.OpeningClosingOnly = false;
+        acc.SetAccountTo(QStringLiteral("4999"));
+        acc.SetAccountFrom(QStringLiteral("4"));
+        QVERIFY(acc.Collect(0, cancelled));
+        acc.GetAccount(QStringLiteral("511"), rec);
+        QCOMPARE(rec.TARTOZIK[15], Money());
+        acc.GetAccount(QStringLiteral("46"), rec);
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(200));
+    }
+
+    void accumulatorFilters_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("costBearer");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<qint64>("debit511");
+        QTest::newRow("every line") << "" << "*" << "" << 1110LL;
+        QTest::newRow("EUR with the second amount") << "eur " << "*" << "" << 4LL;
+        QTest::newRow("HUF lines only") << "HUF" << "*" << "" << 110LL;
+        QTest::newRow("cost bearers K*") << "" << "k*" << "" << 1100LL;
+        QTest::newRow("one journal") << "" << "*" << "ve" << 100LL;
+    }
+    void accumulatorFilters()
+    {
+        QFETCH(QString, currency); QFETCH(QString, costBearer); QFETCH(QString, journal); QFETCH(qint64, debit511);
+        VoucherFixture f;
+        auto eur = postingLine("511", "4541", 1000, "EUR", 3);
+        eur.DEVIZANEM2 = QStringLiteral("EUR");
+        eur.DEVIZAOSZ2 = Money::fromInt(4);
+        store(f, "SZ", "1", QDate(2004, 3, 15), {withCostBearer(eur, "KA"), withCostBearer(postingLine("511", "4541", 10), "L1")});
+        store(f, "VE", "1", QDate(2004, 3, 15), {withCostBearer(postingLine("511", "4541", 100), "K1")});
+        TGyujtoHalmozo acc;
+        acc.SetCurrency(currency);
+        acc.CostBearerPattern = costBearer;
+        acc.Journal = journal;
+        bool cancelled = false;
+        QVERIFY(acc.Collect(1, cancelled));
+        TSzamlaGyujtoRecord rec;
+        acc.GetAccount(QStringLiteral("511"), rec);
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(debit511));
+    }
+
+    void workTableAndCancelledRun()
+    {
+        VoucherFixture f;
+        store(f, "VE", "1", QDate(2004, 3, 15), {postingLine("311", "911", 100)});
+        TGyujtoHalmozo acc;
+        bool cancelled = false;
+        QVERIFY(acc.Collect(1, cancelled));
+        QCOMPARE(acc.Count(), 6);
+        QCOMPARE(f.db().scalar("SELECT count(*) FROM temp.SzlaGyujto").toInt(), 6);
+        QCOMPARE(f.db().scalar("SELECT TARTOZIK3 FROM temp.SzlaGyujto WHERE SZAMLASZAM='31'").toLongLong(), 1000000LL);
+        // Another user's connection has a work table of its own.
+        OtherUser other(f.root);
+        QVERIFY(other.db.exec("CREATE TEMP TABLE SzlaGyujto (EV INTEGER, SZAMLASZAM TEXT)"));
+        QCOMPARE(other.db.scalar("SELECT count(*) FROM temp.SzlaGyujto").toInt(), 0);
+        // A cancelled run changes neither the totals nor the work table.
+        store(f, "VE", "2", QDate(2004, 4, 15), {postingLine("381", "911", 5)});
+        cancelled = true;
+        QVERIFY(!acc.Collect(1, cancelled));
+        QCOMPARE(acc.Count(), 6);
+        QCOMPARE(f.db().scalar("SELECT count(*) FROM temp.SzlaGyujto").toInt(), 6);
+        QVERIFY(acc.ClearTable());
+        QCOMPARE(f.db().scalar("SELECT count(*) FROM temp.SzlaGyujto").toInt(), 0);
+    }
+
+    void accountRangeSwapsEnds()
+    {
+        TGyujtoHalmozo acc;
+        acc.SetAccountFrom(QStringLiteral("5"));
+        acc.SetAccountTo(QStringLiteral("3"));   // below From: the ends swap
+        QCOMPARE(acc.AccountFrom, QStringLiteral("3"));
+        QCOMPARE(acc.AccountTo, QStringLiteral("5"));
+        acc.SetAccountFrom(QStringLiteral("9"));  // above To
+        QCOMPARE(acc.AccountFrom, QStringLiteral("5"));
+        QCOMPARE(acc.AccountTo, QStringLiteral("9"));
+        acc.AddToAccount(QStringLiteral("4541"), 16, Money::fromInt(1), Money());
+        QCOMPARE(acc.Count(), 0);
+    }
+
+    void chartInMemory()
+    {
+        VoucherFixture f;
+        TMemSzamlaTukor all(0, false);
+        TSzamlaTukorRecord rec;
+        all.FindAccount(QStringLiteral(" 311 "), 0, rec);
+        QCOMPARE(rec.EV, int16_t(2004));   // the latest year that has it
+        all.FindAccount(QStringLiteral("311"), 2003, rec);
+        QCOMPARE(rec.EV, int16_t(2003));
+        QCOMPARE(rec.KONTJELLEG, uint8_t(1));
+        all.FindAccount(QStringLiteral("999"), 2004, rec);
+        QVERIFY(rec.SZAMLASZAM.isEmpty());
+        QVERIFY(all.HasSubAccounts(QStringLiteral("45"), 2004));
+        QVERIFY(!all.HasSubAccounts(QStringLiteral("4541"), 2004));
+        QVERIFY(!all.HasSubAccounts(QString(), 2004));
+        QVERIFY(all.IsOfKind(QStringLiteral("467"), 5));
+        QVERIFY(all.IsOfKind(QStringLiteral("nincs"), 0));
+        TMemSzamlaTukor kinds(2003, true);
+        kinds.FindAccount(QStringLiteral("911"), 2003, rec);
+        QVERIFY(rec.SZAMLASZAM.isEmpty());   // kind 0 accounts are not loaded
+        kinds.EnsureYear(2004);
+        kinds.FindAccount(QStringLiteral("4541"), 2004, rec);
+        QCOMPARE(rec.KONTJELLEG, uint8_t(2));
+        all.EnsureYear(2003);   // a chart of every year is never reloaded
+        QCOMPARE(all.year(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBalances)
+#include "tst_balances.moc"

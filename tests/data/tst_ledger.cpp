@@ -1,0 +1,433 @@
+// Ledger lookups: next voucher and invoice numbers, the journal's counter and numbering with
+// the store, exchange rates valid on a date and asked for, partner matching by level, totals
+// of posting lines and settlements, the chart's node flags and missing parents, and the bulk
+// corrections of vouchers and partners.
+#include "data/balances.h"
+#include "data/bizonylat.h"
+#include "data/ledger.h"
+#include "data/cegadatok.h"
+#include "shell/conversions.h"
+#include "shell/settings.h"
+#include "voucherfixture.h"
+
+#include <QtTest>
+
+namespace {
+
+TBizonylatFejRecord header(int year, const QString &journal, const QString &number)
+{
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = int16_t(year);
+    h.NAPLOJEL = journal;
+    h.BIZONYSZAM = number;
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(year, 3, 10);
+    return h;
+}
+
+bool store(VoucherFixture &f, const TBizonylatFejRecord &h, const QList<TBizonylatTetelRecord> &lines = {})
+{
+    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    v.SetHeader(h);
+    TKontirBuffer b;
+    for (const auto &l : lines) b.Add(l);
+    v.SetPostingLines(b);
+    return v.Save();
+}
+
+void addRate(VoucherFixture &f, const QString &currency, const QDate &date, qint64 middle)
+{
+    TDevizaRecord r;
+    TDevizak::ClearRecord(r);
+    r.DEVIZANEM = currency;
+    r.DEVIZANEV = QStringLiteral("Euró");
+    r.MNB = Money::fromInt(middle);
+    r.DATUM = date;
+    TDevizak w(&f.gear.DB_Devizak);
+    w.rec = r;
+    QVERIFY(w.Write(false));
+}
+
+void addPartner(VoucherFixture &f, const QString &code, const QString &name, const QString &taxNumber = QString())
+{
+    TPartner w(&f.gear.DB_Partnerek);
+    TPartner::ClearRecord(w.rec);
+    w.rec.PARTNER = code;
+    w.rec.NEV = name;
+    w.rec.ADOSZAM = taxNumber;
+    QVERIFY(w.Write(false));
+}
+
+} // namespace
+
+class TestLedger : public QObject {
+    Q_OBJECT
+private slots:
+    void proposeNextNumber_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("year and serial") << "2004/0000099" << "2004/0000100";
+        QTest::newRow("digits before") << "99/A" << "100/A";
+        QTest::newRow("zeros kept before") << "0009/B" << "0010/B";
+        QTest::newRow("prefix and dash") << "SZ-0099" << "SZ-0100";
+        QTest::newRow("no digits") << "ABC" << "ABC/00002";
+        QTest::newRow("trailing run carries") << "ABC199" << "ABC200";
+        QTest::newRow("leading run") << "12AB" << "13AB";
+        QTest::newRow("digits only") << "999" << "1000";
+        QTest::newRow("longer than eight digits") << "K0000000000099" << "K0000000000100";
+        QTest::newRow("digits inside only") << "A1B" << "A1B/00002";
+    }
+    void proposeNextNumber()
+    {
+        QFETCH(QString, last); QFETCH(QString, next);
+        VoucherFixture f;
+        QVERIFY(store(f, header(2004, "VE", "0")));
+        QVERIFY(store(f, header(2004, "VE", last)));
+        QString number;
+        ProposeNextNumber(2004, QStringLiteral("ve"), false, number);
+        QCOMPARE(number, next);
+    }
+
+    void proposeFirstAndInvoiceNumbers()
+    {
+        VoucherFixture f;
+        QString number;
+        ProposeNextNumber(2005, QStringLiteral("V"), false, number);
+        QCOMPARE(number, QStringLiteral("2005/0000001"));
+        ProposeNextNumber(2005, QStringLiteral("V"), true, number);
+        QVERIFY(number.isEmpty());
+        auto a = header(2004, "V", "2");
+        a.SZAMLASZAM = QStringLiteral("SZ-0041");
+        auto b = header(2004, "V", "1");
+        b.SZAMLASZAM = QStringLiteral("SZ-0007");
+        auto c = header(2004, "V", "3");   // no document number
+        QVERIFY(store(f, a) && store(f, b) && store(f, c));
+        // The same recording day: the higher voucher number decides.
+        ProposeNextNumber(2004, QStringLiteral("V"), true, number);
+        QCOMPARE(number, QStringLiteral("SZ-0042"));
+        QVERIFY(IsInvoiceNumberTaken(QStringLiteral("SZ-0007"), 2004, QStringLiteral("V"), QString()));
+        QVERIFY(!IsInvoiceNumberTaken(QStringLiteral("SZ-0007"), 2004, QStringLiteral("V"), QStringLiteral("1")));
+        QVERIFY(IsInvoiceNumberTaken(QStringLiteral("SZ-0007"), 2004, QStringLiteral("V"), QStringLiteral("9")));
+    }
+
+    void journalCounter_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("six digits") << 6 << "K000042";
+        QTest::newRow("at most nine") << 12 << "K000000042";
+        QTest::newRow("longer number kept") << 1 << "K42";
+    }
+    void journalCounter()
+    {
+        QFETCH(int, length); QFETCH(QString, number);
+        VoucherFixture f;
+        QVERIFY(f.db().exec("UPDATE main.Naplok SET SORSZ_JEL='K', SORSZAM=42 WHERE EV=2004 AND NAPLOJEL='VE'"));
+        SetupData().SorszamHossz = length;
+        QString taken;
+        TakeJournalSerialNumber(2004, QStringLiteral("VE"), false, taken);
+        QCOMPARE(taken, number);
+        // A proposal writes nothing and locks nothing.
+        OtherUser other(f.root);
+        {
+            auto held = other.edit("Naplok", "EV;NAPLOJEL", {2004, "VE"});
+            QVERIFY(held);
+            TakeJournalSerialNumber(2004, QStringLiteral("VE"), true, taken);
+            QVERIFY(taken.isEmpty());   // the journal row is in another user's hands
+        }
+        TakeJournalSerialNumber(2004, QStringLiteral("VE"), true, taken);
+        QCOMPARE(taken, number);
+        QCOMPARE(f.db().scalar("SELECT SORSZAM FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='VE'").toInt(), 43);
+        QVERIFY(other.edit("Naplok", "EV;NAPLOJEL", {2004, "VE"}));
+        TakeJournalSerialNumber(2004, QStringLiteral("XX"), true, taken);
+        QVERIFY(taken.isEmpty());
+    }
+
+    void timeStampForJournalsWithoutCounter()
+    {
+        VoucherFixture f;
+        QVERIFY(f.db().exec("UPDATE main.Naplok SET SORSZ_AUTO=0 WHERE EV=2004 AND NAPLOJEL='VE'"));
+        QString a, b;
+        TakeJournalSerialNumber(2004, QStringLiteral("VE"), true, a);
+        TakeJournalSerialNumber(2004, QStringLiteral("VE"), true, b);
+        QCOMPARE(a.size(), 12);
+        QVERIFY(IsAllDigits(a));
+        QCOMPARE(a.left(6), QDate::currentDate().toString(QStringLiteral("yyMMdd")));
+        QVERIFY(b > a);   // never the same number twice
+    }
+
+    void numberAndStoreInOneStep()
+    {
+        VoucherFixture f;
+        SetupData().SorszamHossz = 4;
+        // Someone typed the counter's next number by hand.
+        QVERIFY(store(f, header(2004, "VE", "VE0002")));
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        QStringList numbers;
+        for (int i = 0; i < 2; ++i) {
+            v.SetHeader(header(2004, "VE", QString()));
+            TKontirBuffer lines;
+            lines.Add(postingLine("311", "911", 10 + i));
+            v.SetPostingLines(lines);
+            QString number;
+            QVERIFY(SaveWithNextNumber(v, &number));
+            numbers << number;
+        }
+        QCOMPARE(numbers, (QStringList{"VE0001", "VE0003"}));
+        QCOMPARE(f.db().scalar("SELECT SORSZAM FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='VE'").toInt(), 4);
+        QCOMPARE(f.notesStartingWith("BIZ ADD").size(), 3);
+        QVERIFY(f.seam.messages.isEmpty());
+        // A journal without a counter continues after the highest number.
+        QVERIFY(f.db().exec("UPDATE main.Naplok SET SORSZ_AUTO=0 WHERE EV=2004 AND NAPLOJEL='VE'"));
+        v.SetHeader(header(2004, "VE", QString()));
+        QString number;
+        QVERIFY(SaveWithNextNumber(v, &number));
+        QCOMPARE(number, QStringLiteral("VE0004"));
+    }
+
+    void rateValidOn_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<qint64>("rate");
+        QTest::newRow("between") << QDate(2004, 3, 10) << true << 250LL;
+        QTest::newRow("on the later date") << QDate(2004, 3, 15) << true << 260LL;
+        QTest::newRow("after") << QDate(2199, 12, 31) << true << 260LL;
+        QTest::newRow("before every rate") << QDate(2004, 2, 20) << false << 1LL;
+    }
+    void rateValidOn()
+    {
+        QFETCH(QDate, date); QFETCH(bool, found); QFETCH(qint64, rate);
+        VoucherFixture f;
+        QVERIFY(f.db().exec("DELETE FROM main.Devizak WHERE DEVIZANEM='EUR'"));
+        addRate(f, "EUR", QDate(2004, 3, 1), 250);
+        addRate(f, "EUR", QDate(2004, 3, 15), 260);
+        TDevizaRecord r;
+        QCOMPARE(GetRateValidOn(QStringLiteral("EUR "), r, date), found);
+        QCOMPARE(r.MNB, Money::fromInt(rate));
+        QVERIFY(GetRateValidOn(QStringLiteral("HUF"), r, date));
+        QCOMPARE(r.DATUM, date);
+        QCOMPARE(r.VETELI, Money::fromInt(1));
+    }
+
+    void requiredRateIsAskedFor()
+    {
+        VoucherFixture f;
+        QVERIFY(f.db().exec("DELETE FROM main.Devizak WHERE DEVIZANEM='EUR'"));
+        addRate(f, "EUR", QDate(2004, 3, 1), 250);
+        QList<TDevizaRecord> asked;
+        QList<QDate> answers{QDate(2004, 3, 1), QDate(2004, 3, 9), QDate(2004, 3, 10)};
+        auto previous = SetExchangeRatePrompt([&](TDevizaRecord &r, int kind) {
+            asked << r;
+            if (answers.isEmpty() || kind != 1) return false;
+            r.DATUM = answers.takeFirst();
+            r.MNB = Money::fromInt(255);
+            return true;
+        });
+        TDevizaRecord rate;
+        QVERIFY(RequireExchangeRate(QStringLiteral("EUR"), rate, 1, QDate(2004, 3, 10)));
+        SetExchangeRatePrompt(previous);
+        // The first answer's date has a rate (1311), the second is stored but is not the one
+        // asked for, the third is.
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{1311});
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked[0].DEVIZANEV, QStringLiteral("Euró"));
+        QCOMPARE(asked[0].MNB, Money::fromInt(1));
+        QCOMPARE(asked[0].DATUM, QDate(2004, 3, 10));
+        QCOMPARE(rate.DATUM, QDate(2004, 3, 10));
+        QCOMPARE(rate.MNB, Money::fromInt(255));
+        QCOMPARE(f.count("Devizak", "DEVIZANEM='EUR'"), 3);
+        // Without an answer: false.
+        QVERIFY(!RequireExchangeRate(QStringLiteral("EUR"), rate, 1, QDate(2004, 4, 1)));
+        QVERIFY(RequireExchangeRate(QStringLiteral("HUF"), rate, 1, QDate(2004, 4, 1)));
+    }
+
+    void partnerMatching_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("exact name") << 0 << "Példa és Társa Kft." << "P1";
+        QTest::newRow("level 1 not enough") << 1 << "PELDA ES TARSA KFT" << "";
+        QTest::newRow("level 2 accents") << 2 << "PELDA ES TARSA KFT" << "P1";
+        QTest::newRow("level 1 punctuation") << 1 << "példa  és-társa kft" << "P1";
+        QTest::newRow("level 3 letter groups") << 3 << "Kovach Kft" << "P2";
+        QTest::newRow("level 2 no letter groups") << 2 << "Kovach Kft" << "";
+    }
+    void partnerMatching()
+    {
+        QFETCH(int, level); QFETCH(QString, name); QFETCH(QString, found);
+        VoucherFixture f;
+        addPartner(f, "P1", "Példa és Társa Kft.");
+        addPartner(f, "P2", "Kovács Kft");
+        addPartner(f, "P3", "Adós Bt", "12345678211");
+        SetupData().PartnerLevel = level;
+        QVERIFY(f.gear.DB_Partnerek.locate(QStringLiteral("PARTNER"), {QStringLiteral("P3")}));
+        TPartnerRecord rec;
+        TPartner::ClearRecord(rec);
+        rec.NEV = name;
+        QCOMPARE(FindMatchingPartner(rec), !found.isEmpty());
+        QCOMPARE(f.gear.DB_Partnerek.value(QStringLiteral("PARTNER")).toString(), found.isEmpty() ? QStringLiteral("P3") : found);
+        rec.ADOSZAM = QStringLiteral("12345678211");
+        QVERIFY(FindMatchingPartner(rec));
+        QCOMPARE(f.gear.DB_Partnerek.value(QStringLiteral("PARTNER")).toString(), QStringLiteral("P3"));
+    }
+
+    void nextPartnerCode()
+    {
+        VoucherFixture f;
+        CompanyData().PartnerJel = QStringLiteral("A");
+        QString code;
+        GetNextPartnerCode(code);
+        QCOMPARE(code, QStringLiteral("A10000001"));
+        QVERIFY(f.db().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2345) "
+                            "INSERT INTO main.PartnerTorzs (PARTNER, NEV) SELECT 'A' || (10000000+i), 'x' FROM n"));
+        GetNextPartnerCode(code);
+        QCOMPARE(code, QStringLiteral("A10002346"));
+    }
+
+    void postingTotalsAndSettlements()
+    {
+        VoucherFixture f;
+        // A customer invoice: customer debit, revenue and payable VAT credit.
+        TKontirBuffer invoice;
+        invoice.Add(postingLine("311", "911", 1000));
+        invoice.Add(postingLine("311", "467", 250));
+        Money payable, net, vat;
+        ComputePostingTotals(payable, net, vat, &invoice, 2004, false, nullptr, false, QString(), 0);
+        QCOMPARE(payable, Money::fromInt(1250));
+        QCOMPARE(net, Money::fromInt(-1000));
+        QCOMPARE(vat, Money::fromInt(250));
+        // Cash mode: cash moved either way adds up.
+        TKontirBuffer cash;
+        cash.Add(postingLine("381", "911", 100));
+        cash.Add(postingLine("511", "381", 30));
+        ComputePostingTotals(payable, net, vat, &cash, 2004, false, nullptr, true, QString(), 0);
+        QCOMPARE(payable, Money::fromInt(130));
+
+        // Payments against invoice V|1: one counts, a reversed one and the excepted one do not.
+        auto pay = [](qint64 amount) {
+            auto l = postingLine("384", "311", amount);
+            l.KAPCSEV = 2004;
+            l.KAPCSNAPLO = QStringLiteral("V");
+            l.KAPCSBIZSZ = QStringLiteral("1");
+            l.DEVIZANEM2 = QStringLiteral("HUF");
+            return l;
+        };
+        QVERIFY(store(f, header(2004, "B", "1"), {pay(400)}));
+        auto reversed = header(2004, "B", "2");
+        reversed.STORNO = true;
+        QVERIFY(store(f, reversed, {pay(300)}));
+        QVERIFY(store(f, header(2004, "B", "3"), {pay(200)}));
+        Money sum;
+        QString currency;
+        TMemSzamlaTukor chart(2003, true);
+        SumLinkedSettlements(2004, QStringLiteral("V"), QStringLiteral("1"), sum, currency, &chart, 2004,
+                             QStringLiteral("B"), QStringLiteral("3"));
+        QCOMPARE(sum, Money::fromInt(400));
+        QCOMPARE(currency, QStringLiteral("HUF"));
+        QCOMPARE(chart.year(), 2004);
+    }
+
+    void recordLookups()
+    {
+        VoucherFixture f;
+        TNaploRecord journal;
+        ReadJournalRecord(2004, QStringLiteral("NY"), journal);
+        QCOMPARE(journal.KEPTIPUS, uint8_t(5));
+        QCOMPARE(GetJournalKind(2004, QStringLiteral("Z")), 7);
+        ReadJournalRecord(2004, QStringLiteral("QQ"), journal);
+        QVERIFY(journal.NAPLOJEL.isEmpty());
+        TPartnerRecord partner;
+        ReadPartnerRecord(QString(), 3, partner);
+        QCOMPARE(partner.TELEPHELY, uint8_t(3));
+        auto a = header(2004, "B", "0001");
+        a.EGYEN_ZAR = Money::fromInt(77);
+        a.BIZONYKELT = QDate(2004, 5, 2);
+        auto b = header(2004, "B", "0002");
+        b.EGYEN_ZAR = Money::fromInt(88);
+        b.STORNO = true;
+        b.BIZONYKELT = QDate(2004, 6, 1);
+        QVERIFY(store(f, a) && store(f, b));
+        QCOMPARE(GetLastVoucherDate(2004, QStringLiteral("B ")), QDate(2004, 5, 2));
+        QCOMPARE(GetLastVoucherDate(2004, QStringLiteral("V")), QDate(2004, 1, 1));
+        QCOMPARE(GetLastClosingBalance(2004, QStringLiteral("B")), Money::fromInt(77));
+        QString name;
+        GetCurrencyName(QStringLiteral("USD"), name);
+        QCOMPARE(name, QStringLiteral("Amerikai dollár"));
+    }
+
+    void accountNodesAndMissingParents()
+    {
+        VoucherFixture f;
+        QVERIFY(f.db().exec("INSERT INTO main.SzlaTukor (EV, SZAMLASZAM, SZAMLANEV, KONTJELLEG) VALUES "
+                            "(2004, '45411', 'Alszámla', 2), (2004, '8891', 'Mély alszámla', 0)"));
+        QVERIFY(RefreshAccountNodeFlags(2004));
+        // 889 was missing between 88 and 8891: a copy of 88 marked as a node.
+        QCOMPARE(f.db().scalar("SELECT SZAMLANEV || '/' || CSOMOPONT FROM main.SzlaTukor WHERE EV=2004 AND SZAMLASZAM='889'")
+                     .toString(),
+                 QStringLiteral("Rendkívüli ráfordítások/1"));
+        QCOMPARE(f.db().scalar("SELECT CSOMOPONT FROM main.SzlaTukor WHERE EV=2004 AND SZAMLASZAM='4541'").toInt(), 1);
+        QCOMPARE(f.db().scalar("SELECT CSOMOPONT FROM main.SzlaTukor WHERE EV=2003 AND SZAMLASZAM='4541'").toInt(), 0);
+        QVERIFY(f.notesStartingWith("SZLATUKOR EDIT").contains("SZLATUKOR EDIT {2004|4541} <TESZT>"));
+        // A row in another user's hands keeps its flag.
+        QVERIFY(f.db().exec("DELETE FROM main.SzlaTukor WHERE EV=2004 AND SZAMLASZAM='45411'"));
+        OtherUser other(f.root);
+        auto held = other.edit("SzlaTukor", "EV;SZAMLASZAM", {2004, "4541"});
+        QVERIFY(held);
+        QVERIFY(RefreshAccountNodeFlags(2004));
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9001});
+        QCOMPARE(f.db().scalar("SELECT CSOMOPONT FROM main.SzlaTukor WHERE EV=2004 AND SZAMLASZAM='4541'").toInt(), 1);
+    }
+
+    void vatClosingReopened()
+    {
+        VoucherFixture f;
+        for (const QString &n : {"1", "2", "3"}) {
+            auto h = header(2004, "V", n);
+            h.AFAZARAS = n == u"3" ? QDate(2004, 6, 30) : QDate(2004, 3, 31);
+            h.TELJESKELT = n == u"3" ? QDate(2004, 6, 1) : QDate(2004, 3, 1);
+            QVERIFY(store(f, h));
+        }
+        {
+            OtherUser other(f.root);
+            auto held = other.edit("BizonylatFej", "EV;NAPLOJEL;BIZONYSZAM", {2004, "V", "2"});
+            QVERIFY(!ClearVatClosingDate(true, QDate(2004, 3, 31)));
+            QCOMPARE(f.seam.messageNumbers(), QList<int>{9001});
+            QCOMPARE(f.seam.messages.last().text.contains(QStringLiteral("(Bizonylat: 2004|V|2)")), true);
+            QCOMPARE(f.count("BizonylatFej", "AFAZARAS='1980-01-01'"), 0);   // nothing changed
+        }
+        QVERIFY(ClearVatClosingDate(true, QDate(2004, 3, 31)));
+        QCOMPARE(f.count("BizonylatFej", "AFAZARAS='1980-01-01'"), 2);
+        QVERIFY(ClearVatClosingDate(false, QDate(2004, 6, 1)));
+        QCOMPARE(f.count("BizonylatFej", "AFAZARAS='1980-01-01'"), 3);
+    }
+
+    void automaticVouchersAndDuplicatePartners()
+    {
+        VoucherFixture f;
+        for (const QString &n : {"1", "2", "3"}) {
+            auto h = header(2004, "VE", n);
+            h.AUTOMATA = n == u"2" ? 0 : 3;
+            QVERIFY(store(f, h, {postingLine("466", "468", 1)}));
+        }
+        QVERIFY(DeleteAutomaticVouchers(3));
+        QCOMPARE(f.count("BizonylatFej"), 1);
+        QCOMPARE(f.count("BizonylatTetelek"), 1);
+        QCOMPARE(f.notesStartingWith("BIZ DEL"),
+                 (QStringList{"BIZ DEL {2004|VE|1} <TESZT>", "BIZ DEL {2004|VE|3} <TESZT>"}));
+
+        addPartner(f, "D1", "Első");
+        addPartner(f, "D1", "Második");
+        addPartner(f, "D1", "Harmadik");
+        QVERIFY(RemoveDuplicatePartners());
+        QCOMPARE(f.db().scalar("SELECT group_concat(NEV) FROM main.PartnerTorzs WHERE PARTNER='D1'").toString(),
+                 QStringLiteral("Első"));
+        QCOMPARE(f.seam.messages.size(), 2);
+        QCOMPARE(f.seam.messages[0].text, QStringLiteral("Duplikált partner : D1  TH:0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLedger)
+#include "tst_ledger.moc"
