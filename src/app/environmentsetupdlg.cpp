@@ -4,6 +4,7 @@
 #include "controls/bidirkeys.h"
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
+#include "platform/dates.h"
 #include "platform/interaction.h"
 #include "shell/appcontext.h"
 #include "shell/settings.h"
@@ -165,8 +166,8 @@ QWidget *TEnvironmentSetupDlg::buildComfortPage()
                            dv, dating);
     ListaDatumEdit = new TDateEdit(dating);
     ListaDatumEdit->setObjectName(QStringLiteral("ListaDatumEdit"));
-    ListaDatumEdit->SetMinDate(QDate(1980, 1, 1));
-    ListaDatumEdit->SetMaxDate(QDate(2199, 12, 31));
+    ListaDatumEdit->SetMinDate(mv::nullDate());
+    ListaDatumEdit->SetMaxDate(mv::openEndDate());
     dv->addWidget(ListaDatumEdit);
     v->addWidget(dating);
 

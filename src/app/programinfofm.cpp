@@ -1,6 +1,7 @@
 #include "app/programinfofm.h"
 
 #include "app/programinfo.h"
+#include "controls/bidirkeys.h"
 #include "controls/variantgrid.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
@@ -60,6 +61,13 @@ TProgramInfoFM::TProgramInfoFM(QWidget *parent) : QDialog(parent)
     outer->addLayout(buttons);
     resize(640, 420);
     connect(ModulComboBox, &QComboBox::currentIndexChanged, this, &TProgramInfoFM::ShowModule);
+}
+
+void TProgramInfoFM::attachNavigation()
+{
+    // Enter moves on from field to field.
+    auto *keys = new TBiDirKeys(this);
+    keys->attachAll(this);
 }
 
 QLineEdit *TProgramInfoFM::addField(QFormLayout *form, const QString &label)
@@ -158,6 +166,7 @@ bool TProgramInfoFM::FillAll()
                   QStringLiteral("Hiba"));
         return false;
     }
+    attachNavigation();
     InfoPages->setCurrentIndex(0);
     InfoPages->setFocus();
     CloseProgress();

@@ -27,6 +27,7 @@ public:
     QString valueOf(const QString &label) const;
 
 private:
+    void attachNavigation();
     QLineEdit *addField(QFormLayout *form, const QString &label);
     void fillProgramPage();
     void fillDatabasePage();

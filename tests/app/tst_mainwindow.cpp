@@ -2,6 +2,7 @@
 // nothing opens), its cash-desk button and what's-new panel, the quick menu kept in the
 // settings, and the report of an exception that escapes an event handler.
 #include "app/keldormain.h"
+#include "app/launchers.h"
 #include "app/mainwindowlogic.h"
 #include "controls/quickmenu.h"
 #include "data/cegadatok.h"
@@ -58,6 +59,8 @@ private slots:
     void changeLogMarksTheVersionSeen();
     void quickMenuFollowsTheSettings();
     void escapedExceptionIsReported();
+    void maintenanceUtilityNeedsRightsAndKeepsTheCompany_data();
+    void maintenanceUtilityNeedsRightsAndKeepsTheCompany();
     void rememberedFolderName_data();
     void rememberedFolderName();
 };
@@ -227,6 +230,29 @@ void TestMainWindow::escapedExceptionIsReported()
              QStringLiteral("Exception : QPushButton | BTN_Hibas ~~ Nem várt hiba"));
     QCOMPARE(mainwindow::ExceptionNote(QString(300, u'x')).size(), 255);
     QCOMPARE(mainwindow::ExceptionReportText(new QObject(&w), QStringLiteral("m")), QStringLiteral("QObject ~~ m"));
+}
+
+void TestMainWindow::maintenanceUtilityNeedsRightsAndKeepsTheCompany_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("message");
+    QTest::newRow("limited rights") << 1 << 9905;
+    QTest::newRow("utility missing") << 3 << 9701;
+}
+
+void TestMainWindow::maintenanceUtilityNeedsRightsAndKeepsTheCompany()
+{
+    QFETCH(int, level);
+    QFETCH(int, message);
+    CompanyFixture f;
+    QVERIFY(f.open());
+    UserRightsLevel() = level;
+    QWidget mainWindow;
+    QVERIFY(!StartMaintenanceUtility(3, &mainWindow));
+    QCOMPARE(f.seam.messageNumbers(), QList<int>{message});
+    // The program goes on with its company open.
+    QVERIFY(f.gear.isOpen());
+    QCOMPARE(f.gear.DataFolder(), QStringLiteral("Dat001/"));
 }
 
 void TestMainWindow::rememberedFolderName_data()
