@@ -4,6 +4,7 @@
 // postal codes.
 #include "data/cegadatok.h"
 #include "data/dgear.h"
+#include "data/evadatok.h"
 #include "data/schema.h"
 #include "data/storage/database.h"
 #include "data/upgrade.h"
@@ -51,27 +52,6 @@ private:
         bool ok = false;
         const int n = m_db->scalar(sql, binds, &ok).toInt();
         return ok ? n : -1;
-    }
-
-    // The VAT-return row keys of each row set of the shipped row file: "2004" and "2004 EU".
-    QHash<QString, QSet<QString>> vatReturnRows()
-    {
-        QFile f(m_root->filePath(QStringLiteral("Dat000K/AFABevallasok.txt")));
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        QHash<QString, QSet<QString>> out;
-        QString set;
-        static const QRegularExpression rowKey(QStringLiteral("^(\\d\\d)\\."));
-        for (const QByteArray &raw : f.readAll().split('\n')) {
-            const QString line = QString::fromUtf8(raw).remove(u'\r');
-            if (line.isEmpty()) continue;
-            if (!line.startsWith(u'\t') && !line.startsWith(u' ')) {
-                set = line.left(4) + (line.contains(QStringLiteral("Uniós")) ? QStringLiteral(" EU") : QString());
-                continue;
-            }
-            const auto m = rowKey.match(line.trimmed());
-            if (m.hasMatch()) out[set].insert(m.captured(1));
-        }
-        return out;
     }
 
 private slots:
@@ -216,24 +196,33 @@ private slots:
         QVERIFY(!r[0][1].toString().isEmpty());
     }
 
-    // Every return row a VAT type counts in is a row of that year's return (the EU one for
-    // the types of the EU rules), and the apportionment types count in the apportionment rows.
+    // Every return row a VAT type counts in is a row of the return the year rules load for
+    // that year (the EU one for the types of the EU rules; later years take the latest EU
+    // row set before them), and the apportionment types count in the apportionment rows.
     void vatTypeRowsAreReturnRows()
     {
-        const auto sets = vatReturnRows();
-        QVERIFY(sets.contains(QStringLiteral("2003")));
-        QVERIFY(sets.contains(QStringLiteral("2004 EU")));
-        const auto types = rows(QStringLiteral("SELECT EV, AFATIPUS, BEVSOR1, BEVSOR2, BEVSOR3, BEVSOR4 FROM main.AFATipusok"));
+        AppContextScope scope(m_root->path());
+        TEvAdatok ev;
+        const auto types = rows(QStringLiteral("SELECT EV, AFATIPUS, BEVSOR1, BEVSOR2, BEVSOR3, BEVSOR4 FROM main.AFATipusok ORDER BY EV, AFATIPUS"));
         QVERIFY(!types.isEmpty());
+        QSet<int> years;
         for (const QVariantList &t : types) {
-            const QString set = t[0].toString() + (t[1].toInt() >= 500 ? QStringLiteral(" EU") : QString());
+            const int year = t[0].toInt();
+            const bool eu = t[1].toInt() >= 500;
+            years.insert(year);
+            TAFASorokRec rec;
+            ev.LoadVatRows(year, eu, rec);
+            QVERIFY2(!ev.HiddenVatTree()->isEmpty(), qPrintable(QStringLiteral("no row set for %1").arg(year)));
             for (int i = 2; i < 6; ++i) {
                 const QString code = t[i].toString();
                 if (code.isEmpty()) continue;
-                QVERIFY2(sets.value(set).contains(code),
-                         qPrintable(QStringLiteral("type %1/%2 row %3 not in %4").arg(t[0].toString(), t[1].toString(), code, set)));
+                QString text;
+                ev.GetVatRowText(0, code, text);
+                QVERIFY2(text != u"!none!",
+                         qPrintable(QStringLiteral("type %1/%2 row %3 not in the return of the year").arg(t[0].toString(), t[1].toString(), code)));
             }
         }
+        QVERIFY(years.contains(2003) && years.contains(2004) && years.contains(2026));
         QCOMPARE(rows(QStringLiteral("SELECT BEVSOR1 FROM main.AFATipusok WHERE EV=2004 AND AFATIPUS=230")).value(0).value(0).toString(), QStringLiteral("27"));
         QCOMPARE(rows(QStringLiteral("SELECT BEVSOR1 FROM main.AFATipusok WHERE EV=2004 AND AFATIPUS=630")).value(0).value(0).toString(), QStringLiteral("45"));
         QCOMPARE(rows(QStringLiteral("SELECT BEVSOR1 FROM main.AFATipusok WHERE EV=2004 AND AFATIPUS=631")).value(0).value(0).toString(), QStringLiteral("53"));
