@@ -140,7 +140,10 @@ QList<Table> buildTables()
         {idx("BIZONYLAT", {"EV", "NAPLOJEL", "BIZONYSZAM", "TETELSORSZ"}),
          idx("AFATIPUS", {"EV", "AFATIPUS"})}});
 
-    // Posting lines: in voucher order, and by the voucher a line settles (KAPCSOL).
+    // Posting lines: in voucher order, by the voucher a line settles (KAPCSOL) and by the
+    // accounts the account cards walk. Partner and cost-bearer lists reach the lines through
+    // the voucher headers or a full walk, so those two orders are left out: every index
+    // slows down each stored line.
     all.append(Table{QStringLiteral("BizonylatTetelek"), Location::Company,
         {i16("EV"), str("NAPLOJEL", 3), str("BIZONYSZAM", 15), i16("TETELSORSZ"), i16("KAPCSEV"),
          str("KAPCSNAPLO", 3), str("KAPCSBIZSZ", 15), str("TARTOZIK", 8), str("KOVETEL", 8),
@@ -149,8 +152,7 @@ QList<Table> buildTables()
          str("PARTNER", 15), byte("TELEPHELY"), byte("FUGGOTETEL"), boolean("IRANY", true)},
         {idx("BIZONYLAT", {"EV", "NAPLOJEL", "BIZONYSZAM", "TETELSORSZ"}),
          idx("KAPCSOL", {"KAPCSEV", "KAPCSNAPLO", "KAPCSBIZSZ"}),
-         idx("TARTOZIK", {"TARTOZIK"}), idx("KOVETEL", {"KOVETEL"}),
-         idx("PARTNER", {"PARTNER", "TELEPHELY"}), idx("KTSGVISELO", {"KTSGVISELO"})}});
+         idx("TARTOZIK", {"TARTOZIK"}), idx("KOVETEL", {"KOVETEL"})}});
 
     all.append(Table{QStringLiteral("Megjegyzesek"), Location::Company,
         {str("MEGJEGYZ1", 140), str("MEGJEGYZ2", 140)},
