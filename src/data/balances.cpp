@@ -9,9 +9,13 @@
 #include "shell/conversions.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
+
+#include <sqlite3.h>
 
 using namespace mvdata;
 
@@ -181,46 +185,175 @@ void TGyujtoHalmozo::GetAccount(const QString &Account, TSzamlaGyujtoRecord &Rec
     Rec.SZAMLASZAM = account;
 }
 
+namespace {
+
+// A read-only statement straight on the connection's SQLite handle, for the one walk over
+// every posting line: texts are compared and grouped as the bytes SQLite holds, without a
+// string made for each value. The SQL is the same portable text as everywhere else.
+class RawStatement {
+public:
+    RawStatement(CompanyDatabase &db, const QString &sql)
+    {
+        const QVariant v = db.connection().driver()->handle();
+        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
+            sqlite3 *handle = *static_cast<sqlite3 *const *>(v.constData());
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) m_stmt = nullptr;
+        }
+    }
+    ~RawStatement() { sqlite3_finalize(m_stmt); }
+    RawStatement(const RawStatement &) = delete;
+    RawStatement &operator=(const RawStatement &) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    // Binds from position `from` (0-based): integers and texts.
+    void bind(int from, const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values[i];
+            if (v.typeId() == QMetaType::QString) {
+                const QByteArray t = v.toString().toUtf8();
+                sqlite3_bind_text(m_stmt, from + i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(m_stmt, from + i + 1, v.toLongLong());
+            }
+        }
+    }
+    void reset() { sqlite3_reset(m_stmt); }
+    // 1 a row, 0 done, -1 an error.
+    int step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    QByteArrayView bytes(int column) const
+    {
+        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QByteArrayView(p, p ? sqlite3_column_bytes(m_stmt, column) : 0);
+    }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// The voucher key as bytes: year, journal and number.
+QByteArray voucherKeyBytes(qint64 year, QByteArrayView journal, QByteArrayView number)
+{
+    QByteArray key = QByteArray::number(year);
+    key += '\x1f';
+    key += journal;
+    key += '\x1f';
+    key += number;
+    return key;
+}
+
+// The totals of one account on one side, by month, while the lines are read.
+struct SideTotals {
+    QByteArray account;
+    std::array<qint64, 16> units{};
+    quint32 months = 0;   // the months that had a line (a line of 0 still makes its record)
+};
+
+// Totals per account of one side, with the account of the previous line at hand (lines of a
+// voucher tend to repeat accounts).
+class SideAccumulator {
+public:
+    explicit SideAccumulator(int side, QVector<QPair<int, int>> &firstMet) : m_side(side), m_firstMet(firstMet) {}
+    void add(QByteArrayView account, int month, qint64 units)
+    {
+        if (m_last < 0 || m_totals[m_last].account != account) {
+            auto it = m_index.constFind(QByteArray::fromRawData(account.data(), account.size()));
+            if (it != m_index.constEnd()) {
+                m_last = it.value();
+            } else {
+                m_last = int(m_totals.size());
+                m_totals.append(SideTotals{account.toByteArray(), {}, 0});
+                m_index.insert(m_totals.last().account, m_last);
+                m_firstMet.append({m_side, m_last});
+            }
+        }
+        SideTotals &t = m_totals[m_last];
+        t.units[size_t(month)] += units;
+        t.months |= 1u << month;
+    }
+    const SideTotals &at(int i) const { return m_totals[i]; }
+
+private:
+    int m_side;
+    QVector<QPair<int, int>> &m_firstMet;
+    QVector<SideTotals> m_totals;
+    QHash<QByteArray, int> m_index;
+    int m_last = -1;
+};
+
+} // namespace
+
 bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
 {
     CompanyDatabase *db = companyDb();
     if (!db) return false;
-    const QString lines = tableSql(QStringLiteral("BizonylatTetelek"));
 
-    // A line of a missing journal is of kind 0. The lines are summed by the database per debit account, credit account and month; the
-    // account range and the prefixes are applied to those sums.
-    const bool foreign = !Currency.isEmpty() && Currency != u"FT" && Currency != u"HUF";
+    // Each voucher decides once whether its lines count and in which month: reversed and
+    // excluded automatic vouchers do not; opening journals (a missing journal is of kind 0)
+    // count in January and closing ones in December, both whatever their dates, each only
+    // when included; the others within the two date ranges unless only opening and closing
+    // journals count.
     const char *dateColumn = DateKind == 0 ? "BIZONYKELT" : DateKind == 2 ? "AFADATUM" : "TELJESKELT";
-    const QString kind = QStringLiteral("COALESCE(n.KEPTIPUS, 0)");
-    QString sql = QStringLiteral("SELECT t.TARTOZIK, t.KOVETEL, CASE WHEN %1 IN (5, 6) THEN 1 WHEN %1 = 7 THEN 12 "
-                                 "ELSE CAST(substr(%2, 6, 2) AS INTEGER) END, SUM(t.%3) FROM %4")
-                      .arg(kind, headerDate(dateColumn), foreign ? QStringLiteral("DEVIZAOSZ2") : QStringLiteral("FORINTOSSZ"),
-                           linesWithHeaders());
-    sql += QStringLiteral(" LEFT JOIN %1 n ON n.EV=t.EV AND n.NAPLOJEL=t.NAPLOJEL").arg(tableSql(QStringLiteral("Naplok")));
-    sql += QStringLiteral(" WHERE t.rowid BETWEEN ? AND ? AND COALESCE(h.STORNO, 0)=0");
+    const QString monthOfVoucher =
+        QStringLiteral("CASE WHEN h.STORNO<>0 OR (?<>-1 AND h.AUTOMATA=?) THEN 0 "
+                       "WHEN COALESCE(n.KEPTIPUS, 0) IN (5, 6) THEN ? WHEN COALESCE(n.KEPTIPUS, 0)=7 THEN ? "
+                       "WHEN ?<>0 THEN 0 "
+                       "WHEN h.TELJESKELT BETWEEN ? AND ? AND h.BIZONYKELT BETWEEN ? AND ? "
+                       "THEN CAST(substr(h.%1, 6, 2) AS INTEGER) ELSE 0 END")
+            .arg(QLatin1String(dateColumn));
+    const QVariantList monthBinds{ExcludedAutomatic, ExcludedAutomatic, IncludeOpening ? 1 : 0, IncludeClosing ? 12 : 0,
+                                  OpeningClosingOnly ? 1 : 0, mv::dateToDbText(PerformanceDateFrom),
+                                  mv::dateToDbText(PerformanceDateTo), mv::dateToDbText(VoucherDateFrom),
+                                  mv::dateToDbText(VoucherDateTo)};
+    const QString journals = tableSql(QStringLiteral("Naplok"));
+    QHash<QByteArray, int> months;
+    {
+        // "+" keeps the year off the index: a walk of the whole table is cheaper than index
+        // look-ups when most rows are of the year.
+        RawStatement heads(*db, QStringLiteral("SELECT h.EV, h.NAPLOJEL, h.BIZONYSZAM, %1 FROM %2 h "
+                                               "LEFT JOIN %3 n ON n.EV=h.EV AND n.NAPLOJEL=h.NAPLOJEL%4")
+                                    .arg(monthOfVoucher, tableSql(QStringLiteral("BizonylatFej")), journals,
+                                         Year != 9999 ? QStringLiteral(" WHERE +h.EV=?") : QString()));
+        if (!heads.isValid()) return false;
+        heads.bind(0, monthBinds);
+        if (Year != 9999) heads.bind(monthBinds.size(), {Year});
+        int rc;
+        while ((rc = heads.step()) == 1)
+            months.insert(voucherKeyBytes(heads.integer(0), heads.bytes(1), heads.bytes(2)), int(heads.integer(3)));
+        if (rc < 0) return false;
+    }
+    // A line whose header is missing reads the header as cleared.
+    RawStatement orphan(*db, QStringLiteral("SELECT %1 FROM (SELECT ? AS EV, ? AS NAPLOJEL, 0 AS STORNO, 0 AS AUTOMATA, "
+                                            "'1980-01-01' AS BIZONYKELT, '1980-01-01' AS TELJESKELT, '1980-01-01' AS AFADATUM) h "
+                                            "LEFT JOIN %2 n ON n.EV=h.EV AND n.NAPLOJEL=h.NAPLOJEL")
+                                 .arg(monthOfVoucher, journals));
+    auto orphanMonth = [&](qint64 year, QByteArrayView journal) {
+        orphan.reset();
+        orphan.bind(0, monthBinds);   // the CASE's values come first in the text
+        orphan.bind(monthBinds.size(), {year, QString::fromUtf8(journal)});
+        return orphan.isValid() && orphan.step() == 1 ? int(orphan.integer(0)) : 0;
+    };
+
+    // The lines, read in stored order (a voucher's lines lie together) through row-id ranges,
+    // so the walk can stop between ranges; the filters carry a "+" so that no index pulls the
+    // walk away from the row ids.
+    const bool foreign = !Currency.isEmpty() && Currency != u"FT" && Currency != u"HUF";
+    const QString lines = tableSql(QStringLiteral("BizonylatTetelek"));
+    QString sql = QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, %1 FROM %2 WHERE rowid BETWEEN ? AND ?")
+                      .arg(foreign ? QStringLiteral("DEVIZAOSZ2") : QStringLiteral("FORINTOSSZ"), lines);
     QVariantList binds;
     if (Year != 9999) {
-        sql += QStringLiteral(" AND t.EV=?");
+        sql += QStringLiteral(" AND +EV=?");
         binds << Year;
     }
-    if (ExcludedAutomatic != -1) {
-        sql += QStringLiteral(" AND COALESCE(h.AUTOMATA, 0)<>?");
-        binds << ExcludedAutomatic;
-    }
-    // Opening journals only with IncludeOpening, closing ones only with IncludeClosing, both
-    // whatever their dates; the others within the date ranges unless only those two count.
-    QStringList kinds;
-    if (IncludeOpening) kinds << QStringLiteral("%1 IN (5, 6)").arg(kind);
-    if (IncludeClosing) kinds << QStringLiteral("%1 = 7").arg(kind);
-    if (!OpeningClosingOnly) {
-        kinds << QStringLiteral("(%1 NOT IN (5, 6, 7) AND %2 BETWEEN ? AND ? AND %3 BETWEEN ? AND ?)")
-                     .arg(kind, headerDate("TELJESKELT"), headerDate("BIZONYKELT"));
-        binds << dateToSql(PerformanceDateFrom) << dateToSql(PerformanceDateTo) << dateToSql(VoucherDateFrom)
-              << dateToSql(VoucherDateTo);
-    }
-    sql += kinds.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND (") + kinds.join(QStringLiteral(" OR ")) + u')';
     if (!Currency.isEmpty()) {
-        sql += QStringLiteral(" AND t.DEVIZANEM=?");
+        sql += QStringLiteral(" AND +DEVIZANEM=?");
         binds << Currency;
     }
     const QString pattern = CostBearerPattern.trimmed();
@@ -228,59 +361,76 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
         QString low = pattern, high = pattern;
         low.replace(QStringLiteral("*"), QString(25, u' '));
         high.replace(QStringLiteral("*"), QString(25, u'Z'));
-        sql += QStringLiteral(" AND (MV_UPPER(trim(t.KTSGVISELO)) COLLATE HU) BETWEEN ? AND ?");
+        sql += QStringLiteral(" AND (MV_UPPER(trim(KTSGVISELO)) COLLATE HU) BETWEEN ? AND ?");
         binds << low.trimmed().toUpper().left(20) << high.trimmed().toUpper().left(20);
     }
     if (!Journal.isEmpty() && Journal != u"*") {
-        sql += QStringLiteral(" AND t.NAPLOJEL=?");
+        sql += QStringLiteral(" AND +NAPLOJEL=?");
         binds << Journal.trimmed().toUpper();
     }
-    sql += QStringLiteral(" GROUP BY 1, 2, 3");
-
     bool ok = false;
     const qint64 firstRow = db->scalar(QStringLiteral("SELECT COALESCE(MIN(rowid), 0) FROM %1").arg(lines), {}, &ok).toLongLong();
     if (!ok) return false;
     const qint64 lastRow = db->scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), -1) FROM %1").arg(lines), {}, &ok).toLongLong();
     if (!ok) return false;
+    RawStatement st(*db, sql);
+    if (!st.isValid()) return false;
 
-    // The run works on a copy: a cancelled or failed run leaves the totals as they were.
+    // Totals per account and side; the accounts in the order they are first met.
+    QVector<QPair<int, int>> firstMet;
+    SideAccumulator sides[2] = {SideAccumulator(0, firstMet), SideAccumulator(1, firstMet)};
+    qint64 lastYear = -1;
+    QByteArray lastJournal, lastNumber;
+    int month = 0;
+    for (qint64 from = firstRow; from <= lastRow; from += kRowsPerStep) {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        if (Cancelled) return false;
+        st.reset();
+        st.bind(0, {from, from + kRowsPerStep - 1});
+        st.bind(2, binds);
+        int rc;
+        while ((rc = st.step()) == 1) {
+            const qint64 year = st.integer(0);
+            const QByteArrayView journal = st.bytes(1), number = st.bytes(2);
+            if (year != lastYear || journal != lastJournal || number != lastNumber) {
+                lastYear = year;
+                lastJournal = journal.toByteArray();
+                lastNumber = number.toByteArray();
+                const QByteArray key = voucherKeyBytes(year, journal, number);
+                auto it = months.constFind(key);
+                month = it != months.constEnd() ? it.value() : *months.insert(key, orphanMonth(year, journal));
+            }
+            if (month <= 0 || month >= 16) continue;
+            const qint64 units = st.integer(5);
+            sides[0].add(st.bytes(3), month, units);
+            sides[1].add(st.bytes(4), month, units);
+        }
+        if (rc < 0) return false;
+    }
+    st.reset();
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (Cancelled) return false;
+
+    // Into the accumulator (every prefix of each account in range), on a copy so a failed
+    // store of the work table leaves the totals as they were.
     const QVector<TSzamlaGyujtoRecord> savedAccounts = m_accounts;
     const QHash<QString, int> savedIndex = m_index;
-    auto undo = [&] {
+    for (const auto &[side, at] : std::as_const(firstMet)) {
+        const SideTotals &t = sides[side].at(at);
+        const QString account = QString::fromUtf8(t.account);
+        if (!IsTextBetween(AccountFrom, account, AccountTo)) continue;
+        for (int m = 0; m < 16; ++m) {
+            if (!(t.months & (1u << m))) continue;
+            const Money amount = Money::fromUnits(t.units[size_t(m)]);
+            if (side == 0) AddToAccount(account, m, amount, Money());
+            else AddToAccount(account, m, Money(), amount);
+        }
+    }
+    if (StoreToTable && !replaceTable(true)) {
         m_accounts = savedAccounts;
         m_index = savedIndex;
         return false;
-    };
-    QHash<QString, bool> inRange;
-    auto accountInRange = [&](const QString &account) {
-        auto it = inRange.constFind(account);
-        if (it != inRange.constEnd()) return it.value();
-        return inRange.insert(account, IsTextBetween(AccountFrom, account, AccountTo)).value();
-    };
-    QSqlQuery q(db->connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) return false;
-    for (qint64 from = firstRow; from <= lastRow; from += kRowsPerStep) {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
-        if (Cancelled) return undo();
-        q.bindValue(0, from);
-        q.bindValue(1, from + kRowsPerStep - 1);
-        for (int i = 0; i < binds.size(); ++i) q.bindValue(i + 2, binds[i]);
-        db->countStatement();
-        if (!q.exec()) return undo();
-        while (q.next()) {
-            const QString debit = q.value(0).toString();
-            const QString credit = q.value(1).toString();
-            const int month = q.value(2).toInt();
-            const Money amount = Money::fromUnits(q.value(3).toLongLong());
-            if (accountInRange(debit)) AddToAccount(debit, month, amount, Money());
-            if (accountInRange(credit)) AddToAccount(credit, month, Money(), amount);
-        }
-        q.finish();
     }
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
-    if (Cancelled) return undo();
-    if (StoreToTable && !replaceTable(true)) return undo();
     return true;
 }
 

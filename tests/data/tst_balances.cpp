@@ -169,6 +169,27 @@ private slots:
         QCOMPARE(f.db().scalar("SELECT count(*) FROM temp.SzlaGyujto").toInt(), 0);
     }
 
+    void lineWithoutHeaderCountsAsCleared()
+    {
+        VoucherFixture f;
+        store(f, "VE", "1", QDate(2004, 3, 15), {postingLine("311", "911", 100)});
+        // A line whose voucher header is missing: not reversed, dated on the empty date.
+        QVERIFY(f.db().exec("INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, "
+                            "FORINTOSSZ) VALUES (2004, 'VE', 'ELVESZETT', 1, '311', '911', 70000)"));
+        TGyujtoHalmozo acc;
+        bool cancelled = false;
+        QVERIFY(acc.Collect(1, cancelled));
+        TSzamlaGyujtoRecord rec;
+        acc.GetAccount(QStringLiteral("311"), rec);
+        QCOMPARE(rec.TARTOZIK[1], Money::fromInt(7));
+        QCOMPARE(rec.TARTOZIK[3], Money::fromInt(100));
+        acc.Clear();
+        acc.SetPeriod(QDate(2004, 12, 31), QDate(2004, 1, 1));
+        QVERIFY(acc.Collect(1, cancelled));
+        acc.GetAccount(QStringLiteral("311"), rec);
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(100));
+    }
+
     void accountRangeSwapsEnds()
     {
         TGyujtoHalmozo acc;
