@@ -1,4 +1,5 @@
 #include "data/evadatok.h"
+#include "voucherfixture.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
 #include "testdataroot.h"
@@ -171,6 +172,48 @@ private slots:
             ev.GetVatRowText(0, QStringLiteral("90"), t);
             QVERIFY(t.startsWith(QStringLiteral("90.")));
         }
+    }
+    // Every rate in force at some time of a year has a row in that year's return.
+    void shippedRowsListEveryRateOfTheYear()
+    {
+        TestDataRoot root;
+        AppContextScope scope(root.path());
+        mv::ScriptedInteraction seam;
+        TEvAdatok ev;
+        for (int year = 2003; year <= 2030; ++year) {
+            TAFASorokRec rec;
+            ev.LoadVatRows(year, year > 2004, rec);
+            for (QDate d(year, 1, 1); d.year() == year; d = d.addDays(1)) {
+                for (QChar cls : {u'L', u'M', u'S'}) {
+                    const int rate = int(ev.GetVatRateOn(d, cls).wholePart());
+                    QVERIFY2(rec.AFASZAZ.contains(rate),
+                             qPrintable(QStringLiteral("%1 %2 %3%").arg(d.toString(Qt::ISODate)).arg(cls).arg(rate)));
+                }
+            }
+        }
+        QVERIFY(seam.messages.isEmpty());
+    }
+    void vatTypesOfTheYearRules()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        TEvAdatok ev;
+        TAFATipusRecord rec;
+        ev.ReadDefaultVatType(2004, true, true, true, rec);
+        QCOMPARE(rec.AFATIPUS, int16_t(512));
+        QVERIFY(!rec.SZOVEG.isEmpty());
+        ev.ReadApportionVatType(2004, false, true, rec);
+        QCOMPARE(rec.BEVSOR[0], QStringLiteral("35"));
+        ev.ReadShopAverageVatType(2004, true, rec);
+        QCOMPARE(rec.AFATIPUS, int16_t(508));
+        ev.ReadApportionVatType(2003, false, false, rec);   // none in 2003: a cleared record
+        QCOMPARE(rec.AFATIPUS, int16_t(0));
+        QCOMPARE(rec.EV, int16_t(2003));
+        QVERIFY(ev.VatTypeExists(2003, 101));
+        QVERIFY(!ev.VatTypeExists(2003, 501));
+        ev.ReadVatType(2005, 512, rec);   // a year without its types: the code and year kept
+        QCOMPARE(rec.AFATIPUS, int16_t(512));
+        QVERIFY(rec.SZOVEG.isEmpty());
     }
 };
 
