@@ -210,7 +210,7 @@ private slots:
         TMemSzamlaTukor all(0, false);
         TSzamlaTukorRecord rec;
         all.FindAccount(QStringLiteral(" 311 "), 0, rec);
-        QCOMPARE(rec.EV, int16_t(2004));   // the latest year that has it
+        QCOMPARE(rec.EV, int16_t(2027));   // the latest year of the template that has it
         all.FindAccount(QStringLiteral("311"), 2003, rec);
         QCOMPARE(rec.EV, int16_t(2003));
         QCOMPARE(rec.KONTJELLEG, uint8_t(1));
