@@ -444,12 +444,17 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number)
     TNaploRecord journal;
     Voucher.GetJournal(journal);
     if (journal.NAPLOJEL.isEmpty()) ReadJournalRecord(header.EV, header.NAPLOJEL, journal);
-    const int year = journal.NAPLOJEL.isEmpty() ? header.EV : journal.EV;
-    const QString code = journal.NAPLOJEL.isEmpty() ? header.NAPLOJEL : journal.NAPLOJEL;
+    const bool quiet = Voucher.IsQuiet();
+    if (journal.NAPLOJEL.isEmpty()) {
+        // No journal, no number to give.
+        if (!quiet) ShowMessageNo(9005, QStringLiteral("(Napló: %1|%2)").arg(header.EV).arg(header.NAPLOJEL));
+        return false;
+    }
+    const int year = journal.EV;
+    const QString code = journal.NAPLOJEL;
 
     // The number is taken and the voucher stored under one write lock: nobody else can store
     // between the two, and a number someone typed by hand is skipped.
-    const bool quiet = Voucher.IsQuiet();
     struct QuietScope {
         TBizonylat &v;
         bool was;

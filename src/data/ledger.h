@@ -84,7 +84,8 @@ int FindNumberPart(const QString &Text);
 // journal with automatic numbers takes its counter (again, when a number turns out to be
 // taken), any other journal the number after the highest one used. Two users never get the
 // same number and no journal row stays locked. Number receives the number stored. False
-// (message shown unless the voucher is quiet) when the voucher could not be stored.
+// (message shown unless the voucher is quiet) when the voucher could not be stored or its
+// journal does not exist (9005).
 bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number = nullptr);
 // The next free automatic partner code: the company's PartnerJel followed by the number after
 // the run of automatic codes above 10000000.

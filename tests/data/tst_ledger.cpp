@@ -184,6 +184,12 @@ private slots:
         QString number;
         QVERIFY(SaveWithNextNumber(v, &number));
         QCOMPARE(number, QStringLiteral("VE0004"));
+        // A journal that does not exist numbers nothing and stores nothing.
+        const int headers = f.count("BizonylatFej");
+        v.SetHeader(header(2004, "QQ", QString()));
+        QVERIFY(!SaveWithNextNumber(v, &number));
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9005});
+        QCOMPARE(f.count("BizonylatFej"), headers);
     }
 
     void rateValidOn_data()
