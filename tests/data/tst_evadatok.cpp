@@ -211,6 +211,11 @@ private slots:
         QCOMPARE(rec.EV, int16_t(2003));
         QVERIFY(ev.VatTypeExists(2003, 101));
         QVERIFY(!ev.VatTypeExists(2003, 501));
+        // Later years follow the EU rules whatever the flag says, with the types of their year.
+        ev.ReadDefaultVatType(2026, false, false, true, rec);
+        QCOMPARE(rec.AFATIPUS, int16_t(605));
+        QCOMPARE(rec.EV, int16_t(2026));
+        QVERIFY(!rec.SZOVEG.isEmpty());
         ev.ReadVatType(2005, 512, rec);   // a year without its types: the code and year kept
         QCOMPARE(rec.AFATIPUS, int16_t(512));
         QVERIFY(rec.SZOVEG.isEmpty());
