@@ -7,9 +7,13 @@
 #include "app/mainwindowlogic.h"
 #include "app/printersetupdlg.h"
 #include "app/programinfofm.h"
+#include "controls/devizadlg.h"
+#include "platform/interaction.h"
 #include "controls/quickmenu.h"
 #include "data/cegadatok.h"
 #include "data/dgear.h"
+#include "data/evadatok.h"
+#include "data/ledger.h"
 #include "shell/appcontext.h"
 #include "shell/formhelpers.h"
 #include "shell/guiapplication.h"
@@ -59,6 +63,14 @@ TKeldorMain::TKeldorMain(const Options &options, QWidget *parent) : QMainWindow(
         m_ownGear = std::make_unique<TDGear>();
         ctx.dgear = m_ownGear.get();
     }
+    if (!ctx.evAdatok) {
+        m_ownYearRules = std::make_unique<TEvAdatok>();
+        ctx.evAdatok = m_ownYearRules.get();
+    }
+    // A missing exchange rate is asked for with the exchange-rate dialog, rate only.
+    m_previousRatePrompt = SetExchangeRatePrompt([this](TDevizaRecord &rate, int rateKind) {
+        return RunDevizaDlg(rate, dmRateOnly, rateKind, this) == mv::mrOk;
+    });
 
     buildMenu();
 
@@ -117,6 +129,11 @@ TKeldorMain::~TKeldorMain()
         m_ownGear->CloseCompany();
         if (ctx.dgear == m_ownGear.get()) ctx.dgear = nullptr;
         m_ownGear.reset();
+    }
+    SetExchangeRatePrompt(m_previousRatePrompt);
+    if (m_ownYearRules) {
+        if (ctx.evAdatok == m_ownYearRules.get()) ctx.evAdatok = nullptr;
+        m_ownYearRules.reset();
     }
     if (m_ownModules) {
         if (ctx.nonVisualComponents == m_ownModules.get()) ctx.nonVisualComponents = nullptr;

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -21,6 +22,8 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class TDGear;
+class TEvAdatok;
+struct TDevizaRecord;
 class TNonVisualComponents;
 class TQuickMenu;
 
@@ -108,6 +111,8 @@ private:
     bool m_started = false;
     std::unique_ptr<TNonVisualComponents> m_ownModules;
     std::unique_ptr<TDGear> m_ownGear;
+    std::unique_ptr<TEvAdatok> m_ownYearRules;
+    std::function<bool(TDevizaRecord &, int)> m_previousRatePrompt;
     std::unique_ptr<MacroServer> m_macroServer;
     QStringList m_macroLog;
 };

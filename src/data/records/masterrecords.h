@@ -7,6 +7,7 @@
 // Read (current row into the record; false on a closed or empty dataset) and Write(inPlace)
 // (append unless inPlace; inPlace overwrites the row put into edit state by BeginEdit).
 // Strings are cut to the column's width on reading and on writing.
+#include "controls/devizarecord.h"
 #include "data/records/schemarecord.h"
 #include "platform/money.h"
 
@@ -105,16 +106,7 @@ private:
 };
 
 // ---- Currencies and rates (Devizak): one row per currency and rate date -------------------
-struct TDevizaRecord {
-    QString DEVIZANEM;    // 3
-    QString DEVIZANEV;    // 20
-    Money VETELI;         // buying rate
-    Money ELADASI;        // selling rate
-    Money MNB;            // central-bank middle rate
-    Money ERTEKELESI;     // valuation rate
-    int16_t MENNYISEG = 0; // the unit the rates refer to
-    QDate DATUM;          // valid from
-};
+// A currency rate row: the same record the exchange-rate dialog edits (controls/devizarecord.h).
 
 class TDevizak : public TSchemaRecord {
 public:
