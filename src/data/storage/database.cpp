@@ -342,7 +342,11 @@ bool CompanyDatabase::configure()
         return false;
     }
     if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
-        || !exec(QStringLiteral("PRAGMA temp_store=MEMORY")))
+        || !exec(QStringLiteral("PRAGMA temp_store=MEMORY"))
+        // Checkpoints are the only writes that wait for the disk in this mode; running them
+        // every 16 MB of log instead of every 4 MB keeps bulk stores and imports fast.
+        || !exec(QStringLiteral("PRAGMA wal_autocheckpoint=4000"))
+        || !exec(QStringLiteral("PRAGMA cache_size=-32768")))
         return false;
     return registerCollation();
 }
