@@ -14,6 +14,12 @@ mkdir -p "$home"
 for f in "$build"/bin/*; do
   name=$(basename "$f")
   case "$name" in
+    bench_*|mvtemplates) continue;;
+    Dat000K)  # shipped row and rate files are refreshed; the common tables are kept
+      mkdir -p "$home/$name"
+      for g in "$f"/*; do
+        case "$g" in *.txt) cp "$g" "$home/$name/";; *.db) [ -e "$home/$name/$(basename "$g")" ] || cp "$g" "$home/$name/";; esac
+      done;;
     Dat*) [ -e "$home/$name" ] || cp -r "$f" "$home/";;
     *.cfg|*.ini) [ -e "$home/$name" ] || cp -r "$f" "$home/";;
     *) rm -rf "$home/$name.new"; cp -r "$f" "$home/$name.new"; rm -rf "$home/$name"; mv "$home/$name.new" "$home/$name";;
