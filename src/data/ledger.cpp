@@ -528,8 +528,10 @@ bool GetRateValidOn(const QString &Currency, TDevizaRecord &Rate, const QDate &D
         Rate.DATUM = Date;
         return true;
     }
-    if (ReadFirstRow<TDevizak>(QStringLiteral("Devizak"), QStringLiteral("DEVIZANEM=? AND DATUM<=?"), {Currency.trimmed(), Date},
-                            Rate, QStringLiteral("DATUM DESC")))
+    // A row on the empty date only carries the currency's name (a new currency starts with
+    // one, rates 1.0000); it is no rate, so a date before the first real rate finds nothing.
+    if (ReadFirstRow<TDevizak>(QStringLiteral("Devizak"), QStringLiteral("DEVIZANEM=? AND DATUM<=? AND DATUM>?"),
+                            {Currency.trimmed(), Date, mv::nullDate()}, Rate, QStringLiteral("DATUM DESC")))
         return true;
     TDevizak::ClearRecord(Rate);
     return false;

@@ -207,6 +207,8 @@ private slots:
         QFETCH(QDate, date); QFETCH(bool, found); QFETCH(qint64, rate);
         VoucherFixture f;
         QVERIFY(f.db().exec("DELETE FROM main.Devizak WHERE DEVIZANEM='EUR'"));
+        // The row a new currency starts with (empty date, rates 1.0000) is no rate.
+        addRate(f, "EUR", QDate(1980, 1, 1), 1);
         addRate(f, "EUR", QDate(2004, 3, 1), 250);
         addRate(f, "EUR", QDate(2004, 3, 15), 260);
         TDevizaRecord r;
