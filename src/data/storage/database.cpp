@@ -345,8 +345,7 @@ bool CompanyDatabase::configure()
         || !exec(QStringLiteral("PRAGMA temp_store=MEMORY"))
         // Checkpoints are the only writes that wait for the disk in this mode; running them
         // every 16 MB of log instead of every 4 MB keeps bulk stores and imports fast.
-        || !exec(QStringLiteral("PRAGMA wal_autocheckpoint=4000"))
-        || !exec(QStringLiteral("PRAGMA cache_size=-32768")))
+        || !exec(QStringLiteral("PRAGMA wal_autocheckpoint=4000")))
         return false;
     return registerCollation();
 }
