@@ -226,7 +226,7 @@ private slots:
         QFETCH(QString, sql);
         QVERIFY(onFile(path("Dat001/Mirovan.db"), {sql}));
         const QByteArray cfg = fileBytes(path("Dat001/CegAdatok.cfg"));
-        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY2(m_gear->OpenCompany(QStringLiteral("Dat001/")), qPrintable(m_gear->lastOpenError()));
         QCOMPARE(shown(), QList<int>{9994});
         QVERIFY(m_gear->isReadOnly());
         Table &t = m_gear->DB_KtsgV;
@@ -234,6 +234,16 @@ private slots:
         QCOMPARE(t.lastError().kind, DataErrorKind::ReadOnly);
         QVERIFY(!m_gear->database().exec(QStringLiteral("DELETE FROM main.Naplok")));
         QVERIFY(!m_gear->FixVatReturnRowCodes(nullptr));
+        // The connection's own work table still takes the accumulator's rows.
+        Table &work = m_gear->DB_SzlaGyujto;
+        QVERIFY(work.append());
+        QVERIFY(work.setValue(QStringLiteral("SZAMLASZAM"), QStringLiteral("311")));
+        QVERIFY2(work.post(), qPrintable(work.errorText()));
+        QCOMPARE(work.recordCount(), 1);
+        QVERIFY(m_gear->database().begin());
+        QVERIFY(!m_gear->database().exec(QStringLiteral("UPDATE main.Naplok SET NAPLONEV='x'")));
+        QVERIFY(m_gear->database().exec(QStringLiteral("DELETE FROM temp.SzlaGyujto")));
+        QVERIFY(m_gear->database().commit());
         QCOMPARE(fileBytes(path("Dat001/CegAdatok.cfg")), cfg);
         m_gear->CloseCompany();
         // Nothing was upgraded or recorded.

@@ -1,4 +1,6 @@
 #include "data/storage/database.h"
+
+#include <cstring>
 #include "data/schema.h"
 
 #include <QDate>
@@ -402,11 +404,50 @@ void CompanyDatabase::close()
     m_commonPath.clear();
 }
 
+namespace {
+// A read-only company refuses every change to its own and the common database, while the
+// connection's TEMP work tables (the account accumulator) stay writable.
+// (SQLite reports reading the schema table through the table-info pragma as an update of
+// it; real schema changes come as their own actions and are denied there.)
+int denyPersistentWrites(void *, int action, const char *table, const char *, const char *dbName, const char *)
+{
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        if (table && std::strncmp(table, "sqlite_", 7) == 0) return SQLITE_OK;
+        return dbName && std::strcmp(dbName, "temp") == 0 ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+        return dbName && std::strcmp(dbName, "temp") == 0 ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
+}
+} // namespace
+
 void CompanyDatabase::setReadOnly(bool readOnly)
 {
     if (isOpen()) {
-        QSqlQuery q(connection());
-        q.exec(readOnly ? QStringLiteral("PRAGMA query_only=1") : QStringLiteral("PRAGMA query_only=0"));
+        // The rule is checked when a statement is prepared: prepared statements are dropped so
+        // none made under the other rule is used again.
+        m_prepared.clear();
+        dropStatements();
+        sqlite3_set_authorizer(handleOf(connection()), readOnly ? denyPersistentWrites : nullptr, nullptr);
     }
     m_readOnly = readOnly;
 }
@@ -476,10 +517,11 @@ DataError CompanyDatabase::errorOf(const QSqlQuery &query) const
     case SQLITE_BUSY:
     case SQLITE_LOCKED: d.kind = DataErrorKind::Busy; break;
     case SQLITE_CONSTRAINT: d.kind = DataErrorKind::Constraint; break;
-    case SQLITE_READONLY: d.kind = DataErrorKind::ReadOnly; break;
+    case SQLITE_READONLY:
+    case SQLITE_AUTH: d.kind = DataErrorKind::ReadOnly; break;
     default:
-        d.kind = m_readOnly && e.text().contains(QLatin1String("query_only")) ? DataErrorKind::ReadOnly
-                                                                            : DataErrorKind::Sql;
+        d.kind = m_readOnly && e.text().contains(QLatin1String("not authorized")) ? DataErrorKind::ReadOnly
+                                                                                : DataErrorKind::Sql;
     }
     if (d.kind == DataErrorKind::Sql && e.text().contains(QLatin1String("attempt to write a readonly")))
         d.kind = DataErrorKind::ReadOnly;
@@ -559,11 +601,9 @@ bool CompanyDatabase::begin()
         return false;
     }
     if (m_depth == 0) {
-        if (m_readOnly) {
-            setError(DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only"));
-            return false;
-        }
-        if (!exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
+        // A read-only company only ever writes its TEMP work tables: no write lock on the
+        // company file is taken for them.
+        if (!exec(m_readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))) return false;
         m_rollbackOnly = false;
     } else if (!exec(QStringLiteral("SAVEPOINT mv_sp%1").arg(m_depth))) {
         return false;
@@ -684,7 +724,8 @@ DataError CompanyDatabase::errorOf(const SqlStatement &statement) const
     case SQLITE_LOCKED: d.kind = DataErrorKind::Busy; break;
     case SQLITE_CONSTRAINT: d.kind = DataErrorKind::Constraint; break;
     case SQLITE_READONLY: d.kind = DataErrorKind::ReadOnly; break;
-    default: d.kind = d.text.contains(QLatin1String("query_only")) ? DataErrorKind::ReadOnly : DataErrorKind::Sql;
+    case SQLITE_AUTH: d.kind = DataErrorKind::ReadOnly; break;
+    default: d.kind = d.text.contains(QLatin1String("not authorized")) ? DataErrorKind::ReadOnly : DataErrorKind::Sql;
     }
     return d;
 }

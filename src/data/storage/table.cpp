@@ -355,13 +355,18 @@ int Table::recordCount()
     return n.toInt();
 }
 
+bool Table::isWorkTable() const
+{
+    return m_def && m_def->location == schema::Location::Temp;
+}
+
 bool Table::ensureWritable()
 {
     if (!isActive() || !m_db->isOpen()) {
         setError(DataErrorKind::NotOpen, QStringLiteral("the table is not open"));
         return false;
     }
-    if (m_db->isReadOnly()) {
+    if (m_db->isReadOnly() && !isWorkTable()) {
         setError(DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only"));
         return false;
     }
@@ -423,7 +428,7 @@ bool Table::post()
         setError(DataErrorKind::NotOpen, QStringLiteral("the table is not open"));
         return false;
     }
-    if (m_db->isReadOnly()) {
+    if (m_db->isReadOnly() && !isWorkTable()) {
         setError(DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only"));
         return false;
     }

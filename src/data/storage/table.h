@@ -19,6 +19,8 @@ public:
 
     bool isTable() const override { return true; }
     const schema::Table *definition() const { return m_def; }
+    // A per-connection TEMP table: writable even when the company is open read-only.
+    bool isWorkTable() const;
     QString tableName() const;
 
     // Index order by tag name (one of the table's indexes); empty = stored order. False
