@@ -24,6 +24,8 @@
 #include "shell/settings.h"
 #include "shell/userlistform.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -165,6 +167,16 @@ void TKeldorMain::buildMenu()
         action->setVisible(e.visible);
         if (!e.shortcut.isEmpty()) action->setShortcut(e.shortcut);
         m_items.insert(e.name, action);
+    }
+    // A submenu none of whose items can run yet is disabled itself (deepest first).
+    const auto &table = MainMenuTable();
+    for (auto it = table.crbegin(); it != table.crend(); ++it) {
+        QMenu *menu = m_menus.value(it->name);
+        if (!menu || it->parent.isEmpty()) continue;
+        const QList<QAction *> actions = menu->actions();
+        const bool anyEnabled = std::any_of(actions.begin(), actions.end(),
+                                            [](QAction *a) { return a->isEnabled() && a->isVisible() && !a->isSeparator(); });
+        if (!anyEnabled) menu->menuAction()->setEnabled(false);
     }
 }
 

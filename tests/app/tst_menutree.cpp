@@ -179,7 +179,9 @@ void TestMenuTree::availableLaunchersAreEnabled_data()
                           "KLS_Valtozasok"})
         QTest::newRow(n) << QString::fromLatin1(n) << true;
     for (const char *n : {"KLS_Konyveles", "KLS_FokonyviKivonat", "KLS_Import_Berbol", "KLS_Lista_MgKomp", "KLS_SzamlaTukor",
-                          "KLS_Partnerek", "KLS_Szerviz", "KLS_AdatMentes", "KLS_CegJegyzet", "KLS_Dokumentacio"})
+                          "KLS_Partnerek", "KLS_Szerviz", "KLS_AdatMentes", "KLS_CegJegyzet", "KLS_Dokumentacio",
+                          // submenus whose items all wait for their forms
+                          "KLS_KulonlegesAFAk", "KLS_BizonylatAtvetel"})
         QTest::newRow(n) << QString::fromLatin1(n) << false;
 }
 
