@@ -346,8 +346,9 @@ bool CompanyDatabase::configure()
     if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
         || !exec(QStringLiteral("PRAGMA temp_store=MEMORY"))
         // Checkpoints are the only writes that wait for the disk in this mode; running them
-        // every 16 MB of log instead of every 4 MB keeps bulk stores and imports fast.
-        || !exec(QStringLiteral("PRAGMA wal_autocheckpoint=4000")))
+        // every 64 MB of log instead of every 4 MB keeps bulk stores and imports fast; the last
+        // connection to close folds the log back into the company file.
+        || !exec(QStringLiteral("PRAGMA wal_autocheckpoint=16000")))
         return false;
     return registerCollation();
 }
