@@ -9,6 +9,7 @@
 #include "shell/appcontext.h"
 #include "shell/messages.h"
 #include "shell/notifier.h"
+#include "shell/progress.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -183,27 +184,43 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log)
 
 bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
 {
+    if (!m_open || m_db.isReadOnly()) return false;
     QStringList report;
     report << QString() << QStringLiteral("Ellenőrzés: devizás bizonylatok ellenőrzése (%1).").arg(stamp());
-    const bool ok = runRepair([&] {
+
+    // Collecting runs outside any write transaction: the progress window lets events run
+    // between rows, and the user may cancel it, which ends the check with nothing repaired.
+    const QString select = QStringLiteral(
+        "SELECT BT.EV, BT.NAPLOJEL, BT.BIZONYSZAM, BT.TETELSORSZ, BT.TARTOZIK, BT.KOVETEL "
+        "FROM main.BizonylatTetelek BT "
+        "JOIN main.BizonylatFej B ON BT.EV=B.EV AND BT.NAPLOJEL=B.NAPLOJEL AND BT.BIZONYSZAM=B.BIZONYSZAM "
+        "JOIN main.Naplok N ON N.EV=B.EV AND N.NAPLOJEL=B.NAPLOJEL "
+        "WHERE BT.DEVIZANEM=B.DEVIZANEM AND MV_UPPER(BT.DEVIZANEM2)=? AND BT.DEVIZANEM2<>BT.DEVIZANEM "
+        "AND N.KEPTIPUS IN (0, 6, 1)");
+    const int total = m_db.scalar(QStringLiteral("SELECT count(*) FROM (%1)").arg(select), {QStringLiteral("HUF")}).toInt();
+    ProgressCancelFlag() = false;
+    ShowProgress(QStringLiteral("A devizás bizonylatok ellenőrzése folyamatban..."), QStringLiteral("Folyamat"),
+                 ProgressOptions{.showBar = true});
+    if (TProgressForm *form = ProgressForm()) {
+        form->ProgressBar.setMaximum(total);
+        form->ProgressBar.setPosition(0);
+    }
+    struct Key { QVariant ev; QString journal, number; };
+    QList<Key> vouchers;
+    QStringList lines;
+    bool cancelled = false;
+    {
         QSqlQuery q(m_db.connection());
-        q.prepare(QStringLiteral(
-            "SELECT BT.EV, BT.NAPLOJEL, BT.BIZONYSZAM, BT.TETELSORSZ, BT.TARTOZIK, BT.KOVETEL "
-            "FROM main.BizonylatTetelek BT "
-            "JOIN main.BizonylatFej B ON BT.EV=B.EV AND BT.NAPLOJEL=B.NAPLOJEL AND BT.BIZONYSZAM=B.BIZONYSZAM "
-            "JOIN main.Naplok N ON N.EV=B.EV AND N.NAPLOJEL=B.NAPLOJEL "
-            "WHERE BT.DEVIZANEM=B.DEVIZANEM AND MV_UPPER(BT.DEVIZANEM2)=? AND BT.DEVIZANEM2<>BT.DEVIZANEM "
-            "AND N.KEPTIPUS IN (0, 6, 1) "
-            "ORDER BY BT.EV, BT.NAPLOJEL, BT.BIZONYSZAM, BT.TETELSORSZ"));
+        q.setForwardOnly(true);
+        q.prepare(select + QStringLiteral(" ORDER BY BT.EV, BT.NAPLOJEL, BT.BIZONYSZAM, BT.TETELSORSZ"));
         q.addBindValue(QStringLiteral("HUF"));
         if (!q.exec()) {
             m_db.setError(m_db.errorOf(q).kind, m_db.errorOf(q).text);
+            CloseProgress();
             return false;
         }
-        struct Key { QVariant ev; QString journal, number; };
-        QList<Key> vouchers;
         QSet<QString> seen;
-        QStringList lines;
+        int row = 0;
         while (q.next()) {
             lines << QStringList{q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
                                  q.value(3).toString(), q.value(4).toString(), q.value(5).toString()}
@@ -213,15 +230,33 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
                 seen.insert(k);
                 vouchers.append({q.value(0), q.value(1).toString(), q.value(2).toString()});
             }
+            ++row;
+            if (TProgressForm *form = ProgressForm()) form->ProgressBar.setPosition(row);
+            if ((total < 50 || row % 10 == 0) && ProgressCancelled()) {
+                cancelled = true;
+                break;
+            }
         }
-        q.finish();
-        if (lines.isEmpty()) {
-            report << QString() << QStringLiteral("A devizás bizonylatok ellenőrzése megtörtént!");
-            return true;
-        }
-        report << lines;
-        if (!Repair) return true;
-        // Every line of each listed voucher takes its own currency as its second currency.
+    }
+    if (cancelled) {
+        CloseProgress();
+        return false;
+    }
+    if (lines.isEmpty()) {
+        CloseProgress();
+        report << QString() << QStringLiteral("A devizás bizonylatok ellenőrzése megtörtént!");
+        if (Log) *Log << report;
+        return true;
+    }
+    report << lines;
+    if (!Repair) {
+        CloseProgress();
+        if (Log) *Log << report;
+        return true;
+    }
+    ShowProgress(QStringLiteral("A hibás devizás bizonylatok javítása folyamatban..."), QStringLiteral("Folyamat"));
+    // Every line of each listed voucher takes its own currency as its second currency.
+    const bool ok = runRepair([&] {
         QList<qint64> ids;
         for (const Key &k : vouchers) {
             QSqlQuery r(m_db.connection());
@@ -245,11 +280,13 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
                                           "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"),
                            {k.ev, k.journal, k.number}))
                 return false;
-        report << QString() << QStringLiteral("A hibás devizás bizonylatok javítása megtörtént!");
         return true;
     });
-    if (ok && Log) *Log << report;
-    return ok;
+    CloseProgress();
+    if (!ok) return false;
+    report << QString() << QStringLiteral("A hibás devizás bizonylatok javítása megtörtént!");
+    if (Log) *Log << report;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

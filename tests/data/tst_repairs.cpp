@@ -3,8 +3,10 @@
 #include "data/cegadatok.h"
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
+#include "shell/progress.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -74,7 +76,16 @@ private slots:
         QCOMPARE(log.last(), QStringLiteral("2004\tVEV\tV1\t1\t311\t911"));
         QCOMPARE(number("SELECT count(*) FROM main.BizonylatTetelek WHERE DEVIZANEM2<>DEVIZANEM"), 2);
 
+        // Esc in the progress window while the lines are collected: nothing is repaired.
         log.clear();
+        QTimer::singleShot(0, [] {
+            if (TProgressForm *form = ProgressForm()) form->keyPressed(Qt::Key_Escape);
+        });
+        QVERIFY(!m_gear->CheckForeignCurrencyVouchers(&log, true));
+        QVERIFY(log.isEmpty());
+        QCOMPARE(number("SELECT count(*) FROM main.BizonylatTetelek WHERE DEVIZANEM2<>DEVIZANEM"), 2);
+        QVERIFY(!ProgressForm() || !ProgressForm()->isVisible());
+
         QVERIFY(m_gear->CheckForeignCurrencyVouchers(&log, true));
         QCOMPARE(log.last(), QStringLiteral("A hibás devizás bizonylatok javítása megtörtént!"));
         // Every line of the listed voucher, none of the bank voucher.
