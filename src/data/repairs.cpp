@@ -137,11 +137,18 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log)
          QStringLiteral("db ÁFA típus beállítás."), QStringLiteral("(ÁFA típusok)"), true},
     };
     QStringList report;
+    ShowProgress(QStringLiteral("ÁFA-sorok ellenőrzés folyamatban..."), QStringLiteral("Folyamat"),
+                 ProgressOptions{.showBar = true});
     const bool ok = runRepair([&] {
         for (const Pass &p : passes) {
             QStringList cols;
             for (int i = 1; i <= 4; ++i) cols << p.prefix + QString::number(i);
             report << QString() << p.title.arg(stamp());
+            TProgressForm *progress = ProgressForm();
+            if (progress) {
+                progress->ProgressBar.setMaximum(m_db.scalar(QStringLiteral("SELECT count(*) FROM main.%1").arg(p.table)).toInt());
+                progress->ProgressBar.setPosition(0);
+            }
             QSqlQuery q(m_db.connection());
             if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM main.%2").arg(cols.join(u','), p.table))) {
                 m_db.setError(m_db.errorOf(q).kind, m_db.errorOf(q).text);
@@ -166,6 +173,7 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log)
                     values << fixed;
                 }
                 if (changed) changes.append({q.value(0).toLongLong(), values});
+                if (progress) progress->ProgressBar.stepBy();
             }
             q.finish();
             if (!updateRows(p.table, cols, changes, [&](qint64) { return p.lockDetail; })) return false;
@@ -175,6 +183,7 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log)
         }
         return true;
     });
+    CloseProgress();
     if (ok && Log) *Log << report;
     return ok;
 }
@@ -376,7 +385,8 @@ bool TDGear::AddVatTypes632And633()
 
 bool TDGear::CopyLinkedVoucherPartners()
 {
-    return runRepair([this] {
+    ShowWaitWindow(true);
+    const bool ok = runRepair([this] {
         QSqlQuery q(m_db.connection());
         if (!q.exec(QStringLiteral(
                 "SELECT T.rowid, COALESCE(B.PARTNER, ''), COALESCE(B.PART_TELEP, 0), T.EV, T.NAPLOJEL, T.BIZONYSZAM "
@@ -397,6 +407,8 @@ bool TDGear::CopyLinkedVoucherPartners()
         return updateRows(QStringLiteral("BizonylatTetelek"), {QStringLiteral("PARTNER"), QStringLiteral("TELEPHELY")}, rows,
                           [&](qint64 id) { return details.value(id); });
     });
+    ShowWaitWindow(false);
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------
