@@ -6,7 +6,7 @@
 #include "data/records/voucherrecords.h"
 #include "data/storage/database.h"
 #include "shell/appcontext.h"
-#include "testdataroot.h"
+#include "benchcompany.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,18 +18,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    TestDataRoot root;
-    AppContextScope scope(root.path());
-    appContext().suppressSaveSettings = true;
-    CurrentUserName() = QStringLiteral("BENCH");
-    TDGear gear;
-    appContext().dgear = &gear;
+    BenchCompany company;
+    TDGear &gear = company.gear;
     QTextStream out(stdout);
 
-    if (!gear.OpenCompany(QStringLiteral("Dat001/"))) {
-        std::fprintf(stderr, "cannot open the company: %s\n", qPrintable(gear.lastOpenError()));
-        return 1;
-    }
+    if (!company.open()) return 1;
     // Opening again and again: the figure is the median of the runs.
     QList<double> opens;
     for (int i = 0; i < 21; ++i) {

@@ -9,7 +9,7 @@
 #include "data/dgear.h"
 #include "data/storage/database.h"
 #include "shell/appcontext.h"
-#include "testdataroot.h"
+#include "benchcompany.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -95,17 +95,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int vouchers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const qint64 lines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLongLong() : 1000000;
-    TestDataRoot root;
-    AppContextScope scope(root.path());
-    appContext().suppressSaveSettings = true;
-    CurrentUserName() = QStringLiteral("BENCH");
-    TDGear gear;
-    appContext().dgear = &gear;
+    BenchCompany company;
+    TDGear &gear = company.gear;
     QTextStream out(stdout);
-    if (!gear.OpenCompany(QStringLiteral("Dat001/"))) {
-        std::fprintf(stderr, "cannot open the company: %s\n", qPrintable(gear.lastOpenError()));
-        return 1;
-    }
+    if (!company.open()) return 1;
 
     {
         TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
