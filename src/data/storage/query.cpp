@@ -112,15 +112,21 @@ bool Query::moveTo(int row)
     return true;
 }
 
+int Query::findPassing(int from, int step) const
+{
+    for (int i = from; i >= 0 && i < int(m_rows.size()); i += step)
+        if (passes(i)) return i;
+    return -1;
+}
+
 bool Query::first()
 {
     if (!isActive()) return false;
     m_bof = true;
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (passes(i)) {
-            m_eof = false;
-            return moveTo(i);
-        }
+    if (const int i = findPassing(0, 1); i >= 0) {
+        m_eof = false;
+        return moveTo(i);
+    }
     m_eof = true;
     m_hasRow = false;
     m_row.clear();
@@ -131,11 +137,10 @@ bool Query::last()
 {
     if (!isActive()) return false;
     m_eof = true;
-    for (int i = m_rows.size() - 1; i >= 0; --i)
-        if (passes(i)) {
-            m_bof = false;
-            return moveTo(i);
-        }
+    if (const int i = findPassing(int(m_rows.size()) - 1, -1); i >= 0) {
+        m_bof = false;
+        return moveTo(i);
+    }
     m_bof = true;
     m_hasRow = false;
     m_row.clear();
@@ -149,8 +154,7 @@ bool Query::next()
         return false;
     }
     m_bof = false;
-    for (int i = m_pos + 1; i < m_rows.size(); ++i)
-        if (passes(i)) return moveTo(i);
+    if (const int i = findPassing(m_pos + 1, 1); i >= 0) return moveTo(i);
     m_eof = true;
     return false;
 }
@@ -162,8 +166,7 @@ bool Query::prior()
         return false;
     }
     m_eof = false;
-    for (int i = m_pos - 1; i >= 0; --i)
-        if (passes(i)) return moveTo(i);
+    if (const int i = findPassing(m_pos - 1, -1); i >= 0) return moveTo(i);
     m_bof = true;
     return false;
 }

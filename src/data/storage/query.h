@@ -43,6 +43,8 @@ protected:
 
 private:
     bool passes(int row) const;
+    // The first row from `from` on, walking by `step`, that passes the filter; -1 when none.
+    int findPassing(int from, int step) const;
     bool moveTo(int row);
     QString m_sql;
     QVariantList m_binds;
