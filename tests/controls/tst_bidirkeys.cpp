@@ -10,14 +10,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-namespace {
-bool showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    return QTest::qWaitForWindowActive(&w);
-}
-} // namespace
+#include "showactive.h"
 
 class TestBiDirKeys : public QObject {
     Q_OBJECT

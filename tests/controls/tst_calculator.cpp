@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "showactive.h"
+
 namespace {
 Money money(const QString &text)
 {
@@ -39,12 +41,6 @@ QString tapeText(const CalcTape &tape)
     return rows.join(u'|');
 }
 
-bool showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    return QTest::qWaitForWindowActive(&w);
-}
 } // namespace
 
 class TestCalculator : public QObject {

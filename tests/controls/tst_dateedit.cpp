@@ -5,14 +5,7 @@
 #include <QClipboard>
 #include <QtTest>
 
-namespace {
-bool showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    return QTest::qWaitForWindowActive(&w);
-}
-} // namespace
+#include "showactive.h"
 
 class TestDateEdit : public QObject {
     Q_OBJECT

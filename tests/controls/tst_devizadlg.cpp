@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "showactive.h"
+
 namespace {
 Money money(const char *text)
 {
@@ -37,12 +39,6 @@ TDevizaRecord euro()
     return r;
 }
 
-bool showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    return QTest::qWaitForWindowActive(&w);
-}
 } // namespace
 
 class TestDevizaDlg : public QObject {

@@ -5,16 +5,9 @@
 #include <QEnterEvent>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(TolvarClickAction)
+#include "showactive.h"
 
-namespace {
-bool showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    return QTest::qWaitForWindowActive(&w);
-}
-} // namespace
+Q_DECLARE_METATYPE(TolvarClickAction)
 
 class TestTolvarKeyMaskedEdit : public QObject {
     Q_OBJECT

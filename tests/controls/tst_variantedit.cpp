@@ -2,14 +2,7 @@
 
 #include <QtTest>
 
-namespace {
-bool showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    return QTest::qWaitForWindowActive(&w);
-}
-} // namespace
+#include "showactive.h"
 
 class TestVariantEdit : public QObject {
     Q_OBJECT
