@@ -1,7 +1,7 @@
 #include "platform/money.h"
 
 namespace {
-int64_t roundDiv(__int128 num, __int128 den)
+__int128 roundDivWide(__int128 num, __int128 den)
 {
     if (den == 0) return 0;
     if (den < 0) { num = -num; den = -den; }
@@ -9,7 +9,19 @@ int64_t roundDiv(__int128 num, __int128 den)
     __int128 r = num % den;
     if (r < 0) r = -r;
     if (2 * r >= den) q += (num < 0 ? -1 : 1);
-    return static_cast<int64_t>(q);
+    return q;
+}
+
+int64_t roundDiv(__int128 num, __int128 den) { return static_cast<int64_t>(roundDivWide(num, den)); }
+
+bool inRange(__int128 units) { return units >= -Money::MaxUnits && units <= Money::MaxUnits; }
+
+// Ten-thousandths per step of the last kept decimal: 10000 for whole units, 1 for four decimals.
+int64_t stepOf(int decimals)
+{
+    int64_t step = 1;
+    for (int i = decimals < 0 ? 0 : decimals; i < 4; ++i) step *= 10;
+    return step;
 }
 } // namespace
 
@@ -48,8 +60,9 @@ bool Money::parse(const QString &text, Money *out)
     }
     if (!anyDigit) return false;
     while (fracDigits < 4) { frac *= 10; ++fracDigits; }
-    int64_t u = static_cast<int64_t>(whole) * Scale + frac;
-    *out = fromUnits(neg ? -u : u);
+    const __int128 u = whole * Scale + frac;
+    if (!inRange(u)) return false;
+    *out = fromUnits(static_cast<int64_t>(neg ? -u : u));
     return true;
 }
 
@@ -69,13 +82,21 @@ Money Money::div(Money other) const
     return fromUnits(roundDiv(static_cast<__int128>(m_units) * Scale, other.m_units));
 }
 
+bool Money::tryRounded(int decimals, Money *out) const
+{
+    const int64_t step = stepOf(decimals);
+    const __int128 r = roundDivWide(m_units, step) * step;
+    if (!inRange(r)) return false;
+    *out = fromUnits(static_cast<int64_t>(r));
+    return true;
+}
+
 Money Money::rounded(int decimals) const
 {
-    if (decimals >= 4) return *this;
-    if (decimals < 0) decimals = 0;
-    int64_t step = 1;
-    for (int i = decimals; i < 4; ++i) step *= 10;
-    return fromUnits(roundDiv(m_units, step) * step);
+    Money r;
+    if (tryRounded(decimals, &r)) return r;
+    const int64_t step = stepOf(decimals);
+    return fromUnits(m_units / step * step);
 }
 
 QString Money::toPlainString(int decimals) const

@@ -1,19 +1,25 @@
 #pragma once
 // Exact money: a signed 64-bit count of ten-thousandths (4 decimal places).
 // Amounts never pass through a double.
+//
+// The range is symmetric, -MaxUnits .. MaxUnits (922 337 203 685 477,5807), so negating an
+// amount never overflows; readers and rounding refuse what lies outside it.
 #include <QString>
 #include <cstdint>
 #include <compare>
+#include <limits>
 
 class Money {
 public:
     static constexpr int64_t Scale = 10000;
+    static constexpr int64_t MaxUnits = std::numeric_limits<int64_t>::max();
 
     constexpr Money() = default;
     static constexpr Money fromUnits(int64_t tenThousandths) { Money m; m.m_units = tenThousandths; return m; }
     static constexpr Money fromInt(int64_t whole) { return fromUnits(whole * Scale); }
     // Parses "1234,5678", "-12.5", "1 234,50"; returns false on anything that is not a plain
-    // decimal number (at most 4 decimals, one separator "," or ".", blanks ignored).
+    // decimal number (at most 4 decimals, one separator "," or ".", blanks ignored) or when
+    // the amount lies outside the range.
     static bool parse(const QString &text, Money *out);
 
     constexpr int64_t units() const { return m_units; }
@@ -37,7 +43,11 @@ public:
     Money mul(Money other) const;
     // this / other as a money-scaled ratio, rounded to 4 decimals; 0 when other is 0.
     Money div(Money other) const;
-    // Rounded half away from zero to the given number of decimals (0..4).
+    // Rounded half away from zero to the given number of decimals (0..4); false, with *out
+    // untouched, when the rounded amount lies outside the range.
+    bool tryRounded(int decimals, Money *out) const;
+    // The same; where rounding away from zero would leave the range, the amount is cut toward
+    // zero instead (the nearest value of that many decimals inside the range).
     Money rounded(int decimals) const;
 
     // Plain text with '.' as decimal point and exactly `decimals` digits (no thousands separator),

@@ -102,7 +102,13 @@ QString formatPattern(const QString &pattern, const QDate *date, const QTime *ti
 
 // ---- Amounts and numbers ----------------------------------------------------------------
 
-Money RoundToForint(Money value) { return value.rounded(0); }
+Money RoundToForint(Money value, bool *ok)
+{
+    Money r;
+    const bool fits = value.tryRounded(0, &r);
+    if (ok) *ok = fits;
+    return r;
+}
 
 QString FormatAmountWithDigits(const QString &suffix, bool withDecimals, Money value, bool fourDecimals)
 {

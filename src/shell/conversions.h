@@ -12,8 +12,9 @@
 
 // ---- Amounts and numbers ----------------------------------------------------------------
 
-// Rounds to whole forints, half away from zero: 0.49 -> 0, 0.50 -> 1, -0.50 -> -1.
-Money RoundToForint(Money value);
+// Rounds to whole forints, half away from zero: 0.49 -> 0, 0.50 -> 1, -0.50 -> -1. When the
+// rounded amount would leave the money range the result is 0 and *ok (when given) is false.
+Money RoundToForint(Money value, bool *ok = nullptr);
 
 // The whole part with "." before every group of three digits; with `withDecimals` a ","
 // followed by the fraction truncated to 2 digits (4 when the setting DuplaTizedes is on);

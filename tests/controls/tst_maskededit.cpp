@@ -233,6 +233,9 @@ private slots:
         QTest::newRow("more decimals than shown") << kAmount2 << false << "1,239" << "";
         QTest::newRow("too long") << kAmount2 << false << "1234567890123456" << "";
         QTest::newRow("empty") << kAmount2 << false << "  " << "";
+        const QString wide = QStringLiteral("9.999.999.999.999.999,9999");
+        QTest::newRow("largest amount") << wide << true << "922337203685477,5807" << "922.337.203.685.477,5807";
+        QTest::newRow("beyond the largest amount") << wide << true << "922337203685477,9999" << "";
     }
     void paste()
     {

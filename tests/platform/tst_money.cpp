@@ -16,6 +16,14 @@ private slots:
         QTest::newRow("two separators") << "1,2.3" << false << qint64(0);
         QTest::newRow("letters") << "12a" << false << qint64(0);
         QTest::newRow("empty") << "" << false << qint64(0);
+        const qint64 max = std::numeric_limits<qint64>::max();
+        QTest::newRow("largest") << "922337203685477,5807" << true << max;
+        QTest::newRow("smallest") << "-922337203685477,5807" << true << -max;
+        QTest::newRow("one above largest") << "922337203685477,5808" << false << qint64(0);
+        QTest::newRow("above largest, decimals") << "922337203685477,9999" << false << qint64(0);
+        QTest::newRow("one below smallest") << "-922337203685477,5808" << false << qint64(0);
+        QTest::newRow("whole part too large") << "922337203685478" << false << qint64(0);
+        QTest::newRow("int64 digits") << "9223372036854775807" << false << qint64(0);
     }
     void parse()
     {
@@ -40,6 +48,29 @@ private slots:
     {
         QFETCH(qint64, units); QFETCH(qint64, num); QFETCH(qint64, den); QFETCH(qint64, expected);
         QCOMPARE(Money::fromUnits(units).mulDiv(num, den).units(), expected);
+    }
+    void roundingAtTheEdgeOfTheRange_data()
+    {
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<qint64>("rounded");   // what rounded() gives
+        const qint64 max = std::numeric_limits<qint64>::max();
+        QTest::newRow("largest, four decimals") << max << 4 << true << max;
+        QTest::newRow("largest to forints") << max << 0 << false << qint64(9223372036854770000);
+        QTest::newRow("smallest to forints") << -max << 0 << false << qint64(-9223372036854770000);
+        QTest::newRow("largest to three decimals") << max << 3 << false << qint64(9223372036854775800);
+        QTest::newRow("largest to two decimals") << max << 2 << true << qint64(9223372036854775800);
+        QTest::newRow("below half of the last forint") << qint64(9223372036854774999) << 0 << true
+                                                      << qint64(9223372036854770000);
+    }
+    void roundingAtTheEdgeOfTheRange()
+    {
+        QFETCH(qint64, units); QFETCH(int, decimals); QFETCH(bool, fits); QFETCH(qint64, rounded);
+        Money out = Money::fromUnits(7);
+        QCOMPARE(Money::fromUnits(units).tryRounded(decimals, &out), fits);
+        QCOMPARE(out.units(), fits ? rounded : qint64(7));
+        QCOMPARE(Money::fromUnits(units).rounded(decimals).units(), rounded);
     }
     void rateTimesAmount()
     {

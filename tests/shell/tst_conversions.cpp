@@ -16,22 +16,33 @@ private slots:
     {
         QTest::addColumn<qint64>("value");
         QTest::addColumn<qint64>("expected");
-        QTest::newRow("0.49 down") << qint64(4900) << qint64(0);
-        QTest::newRow("0.4999 down") << qint64(4999) << qint64(0);
-        QTest::newRow("0.50 up") << qint64(5000) << qint64(10000);
-        QTest::newRow("12.49 down") << qint64(124900) << qint64(120000);
-        QTest::newRow("12.50 up") << qint64(125000) << qint64(130000);
-        QTest::newRow("-0.49 to zero") << qint64(-4900) << qint64(0);
-        QTest::newRow("-0.50 away") << qint64(-5000) << qint64(-10000);
-        QTest::newRow("-12.4999") << qint64(-124999) << qint64(-120000);
-        QTest::newRow("-12.50") << qint64(-125000) << qint64(-130000);
-        QTest::newRow("whole stays") << qint64(1000000) << qint64(1000000);
-        QTest::newRow("zero") << qint64(0) << qint64(0);
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("0.49 down") << qint64(4900) << qint64(0) << true;
+        QTest::newRow("0.4999 down") << qint64(4999) << qint64(0) << true;
+        QTest::newRow("0.50 up") << qint64(5000) << qint64(10000) << true;
+        QTest::newRow("12.49 down") << qint64(124900) << qint64(120000) << true;
+        QTest::newRow("12.50 up") << qint64(125000) << qint64(130000) << true;
+        QTest::newRow("-0.49 to zero") << qint64(-4900) << qint64(0) << true;
+        QTest::newRow("-0.50 away") << qint64(-5000) << qint64(-10000) << true;
+        QTest::newRow("-12.4999") << qint64(-124999) << qint64(-120000) << true;
+        QTest::newRow("-12.50") << qint64(-125000) << qint64(-130000) << true;
+        QTest::newRow("whole stays") << qint64(1000000) << qint64(1000000) << true;
+        QTest::newRow("zero") << qint64(0) << qint64(0) << true;
+        // The last whole forint of the range, and the amounts that would round beyond it.
+        QTest::newRow("largest that fits") << qint64(9223372036854774999) << qint64(9223372036854770000) << true;
+        QTest::newRow("largest amount") << std::numeric_limits<qint64>::max() << qint64(0) << false;
+        QTest::newRow("half beyond the last forint") << qint64(9223372036854775000) << qint64(0) << false;
+        QTest::newRow("smallest amount") << -std::numeric_limits<qint64>::max() << qint64(0) << false;
+        QTest::newRow("smallest that fits") << qint64(-9223372036854774999) << qint64(-9223372036854770000) << true;
     }
     void roundToForint()
     {
         QFETCH(qint64, value);
         QFETCH(qint64, expected);
+        QFETCH(bool, fits);
+        bool ok = !fits;
+        QCOMPARE(RoundToForint(units(value), &ok).units(), expected);
+        QCOMPARE(ok, fits);
         QCOMPARE(RoundToForint(units(value)).units(), expected);
     }
 
