@@ -1,11 +1,19 @@
 #include "data/bizonylat.h"
 
+#include "data/cegadatok.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/storage/query.h"
 #include "data/storage/table.h"
 #include "platform/dates.h"
 #include "shell/appcontext.h"
+#include "shell/conversions.h"
+#include "shell/messages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 #include <array>
 
@@ -24,6 +32,39 @@ Filter keyFilter(int year, const QString &journal, const QString &number)
 QString VoucherKeyText(int Year, const QString &Journal, const QString &Number)
 {
     return QString::number(Year) + u'|' + Journal + u'|' + Number;
+}
+
+QDate PeriodLockedDate(const TBizonylatFejRecord &Header, int JournalKind)
+{
+    const bool invoiceLike = JournalKind == 0 || JournalKind == 1 || JournalKind == 6;
+    return invoiceLike ? Header.TELJESKELT : Header.BIZONYKELT;
+}
+
+bool IsMonthClosed(const QString &Folder, const QDate &Date)
+{
+    if (!Date.isValid()) return false;
+    // Every store asks, so the years read are kept until the file changes (another user
+    // closing a month rewrites it).
+    struct Cached {
+        QDateTime modified;
+        qint64 size = -1;
+        QHash<int, TIdoszakZarasRecord> years;
+    };
+    static QMutex mutex;
+    static QHash<QString, Cached> cache;
+    TIdoszakZarasok locks(Folder);
+    const QFileInfo file(locks.filePath());
+    QMutexLocker lock(&mutex);
+    Cached &c = cache[file.absoluteFilePath()];
+    const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
+    const qint64 size = file.exists() ? file.size() : -1;
+    if (modified != c.modified || size != c.size) c = Cached{modified, size, {}};
+    auto it = c.years.constFind(Date.year());
+    if (it == c.years.constEnd()) {
+        locks.Load(Date.year());
+        it = c.years.insert(Date.year(), locks.Rec);
+    }
+    return it->Closed[size_t(Date.month() - 1)];
 }
 
 // ---- line buffers ------------------------------------------------------------------------------
@@ -155,6 +196,48 @@ void TBizonylat::SetPostingLines(const TKontirBuffer &Buffer)
 }
 
 bool TBizonylat::tablesGiven() const { return m_headerTable && m_vatTable && m_itemTable; }
+
+bool TBizonylat::refuseClosedMonth(TWriteResult &result, const QDate &date)
+{
+    const QString folder = QDir(DataRootPath()).relativeFilePath(database().companyFolder());
+    if (!IsMonthClosed(folder, date)) return false;
+    result.failure = TWriteFailure::PeriodClosed;
+    m_refusalMessage = 3151;
+    m_refusalDetail = QStringLiteral("( %1. hónap )").arg(date.month());
+    return true;
+}
+
+bool TBizonylat::storedVoucherMayChange(TWriteResult &result, int Year, const QString &Journal, const QString &Number,
+                                        bool deleting)
+{
+    Query query(&database());
+    TBizonylatFejek stored(&query);
+    query.setSql(QStringLiteral("SELECT * FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
+                     .arg(CompanyDatabase::qualifiedName(*stored.tableDefinition())),
+                 {Year, Journal, Number});
+    if (!query.open()) {
+        result.fail(query.lastError());
+        return false;
+    }
+    // A key with no stored header has nothing the locks protect.
+    if (!query.hasCurrentRow() || !stored.Read()) return true;
+    if (!mv::isNullDate(stored.rec.LEZARAS)) {
+        result.failure = TWriteFailure::VoucherLocked;
+        m_refusalMessage = deleting ? 2015 : 2014;
+        m_refusalDetail = QStringLiteral("(Lezárva : %1 )").arg(DateToDottedText(stored.rec.LEZARAS));
+        return false;
+    }
+    TNaploRecord journal;
+    ReadJournalRecord(Year, Journal, journal);
+    return !refuseClosedMonth(result, PeriodLockedDate(stored.rec, journal.KEPTIPUS));
+}
+
+bool TBizonylat::newVoucherMayBeStored(TWriteResult &result)
+{
+    TNaploRecord journal = m_journal;
+    if (journal.NAPLOJEL.isEmpty()) ReadJournalRecord(m_header.EV, m_header.NAPLOJEL, journal);
+    return !refuseClosedMonth(result, PeriodLockedDate(m_header, journal.KEPTIPUS));
+}
 
 CompanyDatabase &TBizonylat::database() const { return *m_headerTable->database(); }
 
@@ -290,13 +373,17 @@ bool TBizonylat::appendVoucher(TWriteOperation &op, TWriteResult &result)
 bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOperation &, TWriteResult &)> &work)
 {
     m_result = TWriteResult();
+    m_refusalMessage = 0;
+    m_refusalDetail.clear();
     if (!tablesGiven()) {
         m_result.failure = TWriteFailure::NoTables;
         return false;
     }
     m_result = RunWrite(database(), m_headerTable, {m_headerTable, m_vatTable, m_itemTable}, work);
     if (m_result.ok()) return true;
-    if (!m_quiet) {
+    if (!m_quiet && m_refusalMessage != 0) {
+        ShowMessageNo(m_refusalMessage, m_refusalDetail);
+    } else if (!m_quiet) {
         const bool technical = m_result.failure == TWriteFailure::Database || m_result.failure == TWriteFailure::NoTables;
         ShowWriteFailure(m_result.failure, technical ? QStringLiteral("(%1)").arg(m_result.error.text)
                                                      : QStringLiteral("(Bizonylat: %1)").arg(key));
@@ -318,26 +405,33 @@ void TBizonylat::afterStore()
     if (m_postingLines.Count() == 0) m_postingLines.Add(m_postingLines.Get(0));
 }
 
-bool TBizonylat::Save()
+bool TBizonylat::Save(TPeriodLocks Locks)
 {
-    const bool ok = runWrite(storedKeyText(), [this](TWriteOperation &op, TWriteResult &r) { return appendVoucher(op, r); });
-    if (ok) afterStore();
-    return ok;
-}
-
-bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QString &OldNumber)
-{
-    const bool ok = runWrite(VoucherKeyText(OldYear, OldJournal, OldNumber), [&](TWriteOperation &op, TWriteResult &r) {
-        return deleteKey(op, r, OldYear, OldJournal, OldNumber) && appendVoucher(op, r);
+    const bool honour = Locks == TPeriodLocks::Honour;
+    const bool ok = runWrite(storedKeyText(), [&](TWriteOperation &op, TWriteResult &r) {
+        return (!honour || newVoucherMayBeStored(r)) && appendVoucher(op, r);
     });
     if (ok) afterStore();
     return ok;
 }
 
-bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number)
+bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QString &OldNumber, TPeriodLocks Locks)
 {
-    return runWrite(VoucherKeyText(Year, Journal, Number),
-                    [&](TWriteOperation &op, TWriteResult &r) { return deleteKey(op, r, Year, Journal, Number); });
+    const bool honour = Locks == TPeriodLocks::Honour;
+    const bool ok = runWrite(VoucherKeyText(OldYear, OldJournal, OldNumber), [&](TWriteOperation &op, TWriteResult &r) {
+        return (!honour || (storedVoucherMayChange(r, OldYear, OldJournal, OldNumber, false) && newVoucherMayBeStored(r)))
+               && deleteKey(op, r, OldYear, OldJournal, OldNumber) && appendVoucher(op, r);
+    });
+    if (ok) afterStore();
+    return ok;
+}
+
+bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number, TPeriodLocks Locks)
+{
+    const bool honour = Locks == TPeriodLocks::Honour;
+    return runWrite(VoucherKeyText(Year, Journal, Number), [&](TWriteOperation &op, TWriteResult &r) {
+        return (!honour || storedVoucherMayChange(r, Year, Journal, Number, true)) && deleteKey(op, r, Year, Journal, Number);
+    });
 }
 
 bool TBizonylat::BeginEdit()

@@ -8,6 +8,14 @@
 // each run in one transaction, the voucher key (EV, NAPLOJEL, BIZONYSZAM) is unique, and the
 // notes "BIZ DEL" / "BIZ ADD" reach the plug-ins only after the commit. A failed write leaves
 // the tables exactly as they were.
+//
+// The books of a closed period stay as they are: every write refuses a voucher dated in a
+// month closed in the company's period locks (message 3151, "( n. hónap )"), tested on the
+// date the entry dialog of its journal kind tests (the fulfilment date of invoices and
+// itemised openings, the voucher date of the others), for a change or delete on the old
+// voucher as well as the new; and a voucher carrying a lock date LEZARAS is neither changed
+// (2014) nor deleted (2015). Only service functions that must correct a closed period pass
+// TPeriodLocks::Override.
 #include "data/records/masterrecords.h"
 #include "data/records/voucherrecords.h"
 #include "data/writeoperation.h"
@@ -56,6 +64,9 @@ class TAFAKepBuffer : public TLineBuffer<TBizonylatAFAk, TBizonylatAFARecord> {}
 // Posting lines of a voucher.
 class TKontirBuffer : public TLineBuffer<TBizonylatTetelek, TBizonylatTetelRecord> {};
 
+// Whether a write honours the closed months and the vouchers' lock dates.
+enum class TPeriodLocks { Honour, Override };
+
 class TBizonylat {
 public:
     // The three voucher tables (as a rule DB_BizFej, DB_BizAFA, DB_BizTetel of the data
@@ -98,7 +109,12 @@ public:
     // line counts follow the lines read. With Full also the journal (false when missing), the
     // currency rate valid on the voucher date and the partner (a missing partner is no
     // failure); the journal and partner tables are left on the rows found.
+    // A foreign-currency voucher dated before its currency's first rate loads without a rate:
+    // HasRate() is false and the currency record holds the voucher's currency and date with
+    // every rate 0, never a made-up 1.0000.
     bool Load(bool Full);
+    // False after a full load that found no rate of the voucher's currency on its date.
+    bool HasRate() const { return m_hasRate; }
 
     // Stores the voucher as a new one: the header (its EV and NAPLOJEL from the journal record
     // when one is set; line counts, LASTUSER, ROGZITES when still empty, LASTDATUM today), the
@@ -107,17 +123,18 @@ public:
     // the header table then stands on the stored header.
     // A stored voucher of the same key refuses the store (message 2025); a failure stores
     // nothing (message 9005 with the reason).
-    bool Save();
+    bool Save(TPeriodLocks Locks = TPeriodLocks::Honour);
     // Changes a stored voucher: deletes every row of the old key and stores this voucher, in
     // one transaction; "BIZ DEL" and "BIZ ADD" are sent after the commit. Refused (message
     // 9001, nothing changed) when another user has a row of the old key in edit; this object's
     // own edit state (BeginEdit) is released on success and kept on failure. Any failure
     // leaves the old voucher whole.
-    bool SaveReplacing(int OldYear, const QString &OldJournal, const QString &OldNumber);
+    bool SaveReplacing(int OldYear, const QString &OldJournal, const QString &OldNumber,
+                       TPeriodLocks Locks = TPeriodLocks::Honour);
     // Deletes every header, VAT-line and posting-line row of the key in one transaction and
     // sends "BIZ DEL" after the commit. Refused (message 9001) while another user has one of
     // the rows in edit.
-    bool Delete(int Year, const QString &Journal, const QString &Number);
+    bool Delete(int Year, const QString &Journal, const QString &Number, TPeriodLocks Locks = TPeriodLocks::Honour);
 
     // Puts the header table's current row into edit state, which leases it against other
     // users (a pending edit is cancelled first). False when another user has it.
@@ -135,6 +152,11 @@ public:
 
 private:
     bool tablesGiven() const;
+    // Refusals of the period locks (inside the write): the stored voucher of a key about to
+    // be changed or deleted, and the voucher about to be stored.
+    bool storedVoucherMayChange(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool deleting);
+    bool newVoucherMayBeStored(TWriteResult &result);
+    bool refuseClosedMonth(TWriteResult &result, const QDate &date);
     mvdata::CompanyDatabase &database() const;
     // The rows of a key deleted (inside the caller's transaction); notes the deletion.
     bool deleteKey(TWriteOperation &op, TWriteResult &result, int Year, const QString &Journal, const QString &Number);
@@ -158,8 +180,18 @@ private:
     TAFAKepBuffer m_vatLines;
     TKontirBuffer m_postingLines;
     bool m_quiet = false;
+    bool m_hasRate = true;
     TWriteResult m_result;
+    int m_refusalMessage = 0;   // the message of a refusal of the period locks
+    QString m_refusalDetail;
 };
 
 // The voucher key as the notes write it: "2004|V|2004/0000001".
 QString VoucherKeyText(int Year, const QString &Journal, const QString &Number);
+
+// The date of a voucher that the period locks test: the fulfilment date for invoices and
+// itemised openings (journal kinds 0, 1 and 6), the voucher date for every other kind.
+QDate PeriodLockedDate(const TBizonylatFejRecord &Header, int JournalKind);
+// Whether the month of Date is closed in the period locks of the company in Folder (relative
+// to the data root). The locks are read again only when the company's data file changed.
+bool IsMonthClosed(const QString &Folder, const QDate &Date);

@@ -131,6 +131,8 @@ void ShowWriteFailure(TWriteFailure failure, const QString &detail, int keyTaken
     case TWriteFailure::None: return;
     case TWriteFailure::KeyTaken: ShowMessageNo(keyTakenMessage, detail); return;
     case TWriteFailure::Locked: ShowMessageNo(9001, detail); return;
+    case TWriteFailure::PeriodClosed: ShowMessageNo(3151, detail); return;
+    case TWriteFailure::VoucherLocked: ShowMessageNo(2014, detail); return;
     case TWriteFailure::NoTables:
     case TWriteFailure::Database: ShowMessageNo(9005, detail); return;
     }

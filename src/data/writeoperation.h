@@ -45,6 +45,8 @@ enum class TWriteFailure {
     NoTables,      // a table the write needs was not given or is not open
     KeyTaken,      // the key (a voucher key, a template code) is already stored
     Locked,        // another user has one of the rows in edit
+    PeriodClosed,  // the voucher's date lies in a month closed in the period locks
+    VoucherLocked, // the voucher carries a lock date (changing or deleting it is refused)
     Database       // any other refusal of the database (busy, read-only, full disk)
 };
 
@@ -70,6 +72,6 @@ TWriteResult RunWrite(mvdata::CompanyDatabase &db, mvdata::Table *editTable,
                       std::initializer_list<mvdata::Table *> cursors,
                       const std::function<bool(TWriteOperation &, TWriteResult &)> &work);
 // Shows the message of a failure: 2025 for a taken voucher number, 9001 for a row in edit by
-// another user, 9005 for any other refusal (with the database's reason as detail). KeyTaken
+// another user, 3151 for a closed month, 2014 for a locked voucher, 9005 for any other refusal (with the database's reason as detail). KeyTaken
 // of a non-voucher key shows `keyTakenMessage` instead of 2025 when given.
 void ShowWriteFailure(TWriteFailure failure, const QString &detail = QString(), int keyTakenMessage = 2025);

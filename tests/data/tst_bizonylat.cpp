@@ -2,6 +2,7 @@
 // store and load with the blank lines, the unique key, a change and a delete as whole
 // transactions with their notes, another user's lease, and the line tables left undisturbed.
 #include "data/bizonylat.h"
+#include "data/cegadatok.h"
 #include "voucherfixture.h"
 
 #include <QtTest>
@@ -35,6 +36,26 @@ void fill(TBizonylat &v, const QString &number, const QList<TBizonylatTetelRecor
 bool positionOn(mvdata::Table &t, const QString &number)
 {
     return t.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2004, QStringLiteral("VE"), number});
+}
+
+// A voucher of journal `journal` of 2004 with its voucher and fulfilment dates.
+void fillDated(TBizonylat &v, const QString &journal, const QString &number, const QDate &voucherDate,
+               const QDate &fulfilment)
+{
+    fill(v, number, {postingLine("311", "911", 100)});
+    TBizonylatFejRecord h = v.header();
+    h.NAPLOJEL = journal;
+    h.BIZONYKELT = voucherDate;
+    h.TELJESKELT = h.AFADATUM = fulfilment;
+    v.SetHeader(h);
+}
+
+void closeMonths(int year, const QList<int> &months)
+{
+    TIdoszakZarasok locks(QStringLiteral("Dat001/"));
+    locks.Load(year);
+    for (int m : months) locks.SetMonth(m, true);
+    QVERIFY(locks.Save());
 }
 
 } // namespace
@@ -252,6 +273,88 @@ private slots:
                      + f.count("BizonylatTetelek", "BIZONYSZAM='2004/0000004'"),
                  0);
         QCOMPARE(f.notesStartingWith("BIZ DEL"), QStringList{"BIZ DEL {2004|VE|2004/0000004} <TESZT>"});
+    }
+
+    // Which write a closed March refuses: the date tested follows the journal kind, a change
+    // is refused for its old date as well as its new one, and only the override writes.
+    void closedMonthRefusesTheWrite_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QDate>("storedDate");   // invalid: nothing stored before
+        QTest::addColumn<QDate>("voucherDate");
+        QTest::addColumn<QDate>("fulfilment");
+        QTest::addColumn<QString>("operation");   // save, change, delete
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("detail");
+        const QDate march(2004, 3, 10), april(2004, 4, 2);
+        QTest::newRow("new general voucher in March") << "VE" << QDate() << march << april << "save" << true << "( 3. hónap )";
+        QTest::newRow("general voucher tests its voucher date") << "VE" << QDate() << april << march << "save" << false << "";
+        QTest::newRow("invoice tests its fulfilment date") << "V" << QDate() << april << march << "save" << true << "( 3. hónap )";
+        QTest::newRow("invoice fulfilled in April") << "SZ" << QDate() << march << april << "save" << false << "";
+        QTest::newRow("itemised opening tests fulfilment") << "NYV" << QDate() << april << march << "save" << true << "( 3. hónap )";
+        QTest::newRow("change into March") << "VE" << april << march << march << "change" << true << "( 3. hónap )";
+        QTest::newRow("change out of March") << "VE" << march << april << april << "change" << true << "( 3. hónap )";
+        QTest::newRow("change within April") << "VE" << april << april << april << "change" << false << "";
+        QTest::newRow("delete in March") << "VE" << march << march << march << "delete" << true << "( 3. hónap )";
+        QTest::newRow("delete in April") << "VE" << april << april << april << "delete" << false << "";
+    }
+    void closedMonthRefusesTheWrite()
+    {
+        QFETCH(QString, journal); QFETCH(QDate, storedDate); QFETCH(QDate, voucherDate); QFETCH(QDate, fulfilment);
+        QFETCH(QString, operation); QFETCH(bool, refused); QFETCH(QString, detail);
+        VoucherFixture f;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        if (storedDate.isValid()) {
+            fillDated(v, journal, QStringLiteral("K1"), storedDate, storedDate);
+            QVERIFY(v.Save());
+        }
+        closeMonths(2004, {3});
+        fillDated(v, journal, QStringLiteral("K1"), voucherDate, fulfilment);
+        TKontirBuffer lines;
+        lines.Add(postingLine("311", "911", 777));
+        v.SetPostingLines(lines);
+        const int notesBefore = f.notesStartingWith("BIZ").size();
+        auto run = [&](TPeriodLocks locks) {
+            if (operation == u"save") return v.Save(locks);
+            if (operation == u"change") return v.SaveReplacing(2004, journal, QStringLiteral("K1"), locks);
+            return v.Delete(2004, journal, QStringLiteral("K1"), locks);
+        };
+        const QString sumSql = QStringLiteral("SELECT coalesce(sum(FORINTOSSZ), 0) FROM main.BizonylatTetelek WHERE BIZONYSZAM='K1'");
+        const qint64 before = f.db().scalar(sumSql).toLongLong();
+        QCOMPARE(run(TPeriodLocks::Honour), !refused);
+        if (!refused) return;
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{3151});
+        QVERIFY(f.seam.messages.constLast().text.endsWith(QStringLiteral("\n") + detail));
+        QCOMPARE(v.LastWriteFailure(), TWriteFailure::PeriodClosed);
+        QCOMPARE(f.db().scalar(sumSql).toLongLong(), before);
+        QCOMPARE(f.notesStartingWith("BIZ").size(), notesBefore);
+        // A service function that must correct the closed period says so.
+        QVERIFY(run(TPeriodLocks::Override));
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{3151});
+    }
+
+    void lockedVoucherIsNeitherChangedNorDeleted()
+    {
+        VoucherFixture f;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        fill(v, QStringLiteral("L1"), {postingLine("311", "911", 1000)});
+        TBizonylatFejRecord h = v.header();
+        h.LEZARAS = QDate(2004, 5, 31);
+        v.SetHeader(h);
+        QVERIFY(v.Save());
+        fill(v, QStringLiteral("L1"), {postingLine("311", "911", 5)});
+        QVERIFY(!v.SaveReplacing(2004, QStringLiteral("VE"), QStringLiteral("L1")));
+        QVERIFY(!v.Delete(2004, QStringLiteral("VE"), QStringLiteral("L1")));
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{2014, 2015}));
+        QVERIFY(f.seam.messages.constFirst().text.endsWith(QStringLiteral("\n(Lezárva : 2004.05.31. )")));
+        QCOMPARE(f.db().scalar("SELECT FORINTOSSZ FROM main.BizonylatTetelek WHERE BIZONYSZAM='L1'").toLongLong(), 10000000LL);
+        // Quiet callers (imports) read the refusal instead of a message.
+        v.SetQuiet(true);
+        QVERIFY(!v.Delete(2004, QStringLiteral("VE"), QStringLiteral("L1")));
+        QCOMPARE(v.LastWriteFailure(), TWriteFailure::VoucherLocked);
+        QCOMPARE(f.seam.messageNumbers().size(), 2);
+        QVERIFY(v.Delete(2004, QStringLiteral("VE"), QStringLiteral("L1"), TPeriodLocks::Override));
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='L1'"), 0);
     }
 
     void loadLeavesLineTablesAlone()
