@@ -163,7 +163,8 @@ void MacroServer::onReadyRead(QLocalSocket *socket)
         }
         lines << line;
     }
-    if (it->size() > MaxMacroLength) {
+    // The rest waits for its line end; a "\r" at its end may belong to a "\n" still to come.
+    if (it->size() - (it->endsWith('\r') ? 1 : 0) > MaxMacroLength) {
         refuse(socket, QStringLiteral("macro too long"));
         return;
     }

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -47,6 +49,36 @@ bool leaveStaleSocket(const QString &path)
     ::close(fd);
     return ok;
 }
+
+// A client on a plain socket, so the test can tell when the server has read what it wrote:
+// on a local socket the sender's queue holds the bytes until the peer takes them.
+class RawClient {
+public:
+    explicit RawClient(const QString &path) : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0))
+    {
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, QFile::encodeName(path).constData(), sizeof addr.sun_path - 1);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    }
+    ~RawClient() { ::close(m_fd); }
+    bool connected() const { return m_connected; }
+    bool write(const QByteArray &bytes) const
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    // Bytes written that the server has not read yet; -1 when that cannot be told.
+    int unread() const
+    {
+        int pending = -1;
+        return ::ioctl(m_fd, SIOCOUTQ, &pending) == 0 ? pending : -1;
+    }
+    void shutdownWriting() const { ::shutdown(m_fd, SHUT_WR); }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
 
 } // namespace
 
@@ -187,6 +219,46 @@ private slots:
         QVERIFY(next.waitForConnected(5000));
         next.write("OSTERLIN BIZONYLAT\n");
         QTRY_COMPARE(actions.imports, 1);
+    }
+
+    // The line end may come in a read of its own: "\r" with the line, "\n" after it.
+    void lineEndInSeparateReads_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("longest line") << MacroServer::MaxMacroLength << true;
+        QTest::newRow("one byte longer") << MacroServer::MaxMacroLength + 1 << false;
+    }
+    void lineEndInSeparateReads()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, runs);
+        QTemporaryDir dir;
+        AppContextScope scope;
+        mv::ScriptedInteraction ui;
+        RecordingActions actions;
+        MacroServer server(&actions);
+        QVERIFY(server.listen(dir.filePath(QStringLiteral("Mirovan"))));
+        QSignalSpy refused(&server, &MacroServer::connectionRefused);
+        QSignalSpy executed(&server, &MacroServer::macroExecuted);
+
+        RawClient client(server.fullServerName());
+        QVERIFY(client.connected());
+        QByteArray line = "OSTERLIN BIZONYLAT ";
+        line += QByteArray(length - line.size(), 'A');
+        QVERIFY(client.write(line + '\r'));
+        QTRY_COMPARE(client.unread(), 0);
+        QCOMPARE(refused.size(), runs ? 0 : 1);
+        if (runs) {
+            QVERIFY(client.write("\n"));
+            QTRY_COMPARE(executed.size(), 1);
+            QCOMPARE(executed.first().first().toString().toUtf8(), line);
+            // Nothing more runs when the connection ends.
+            client.shutdownWriting();
+            QTRY_VERIFY(actions.log.filter(QStringLiteral("Communication Closed on DDE port. [")).size() == 1);
+        }
+        QCOMPARE(executed.size(), runs ? 1 : 0);
+        QCOMPARE(actions.imports, runs ? 1 : 0);
     }
 
     void onlyTheSameUserCanConnect()
