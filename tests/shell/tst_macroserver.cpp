@@ -80,6 +80,19 @@ private:
     bool m_connected = false;
 };
 
+// A server listening in a temporary folder, with what it reports recorded.
+struct ListeningServer {
+    QTemporaryDir dir;
+    AppContextScope scope;
+    mv::ScriptedInteraction ui;
+    RecordingActions actions;
+    MacroServer server{&actions};
+    QSignalSpy refused{&server, &MacroServer::connectionRefused};
+    QSignalSpy executed{&server, &MacroServer::macroExecuted};
+
+    bool listen() { return server.listen(dir.filePath(QStringLiteral("Mirovan"))); }
+};
+
 } // namespace
 
 class TestMacroServer : public QObject {
@@ -164,61 +177,50 @@ private slots:
 
     void macroOverSocketRunsItsAction()
     {
-        QTemporaryDir dir;
-        AppContextScope scope;
-        mv::ScriptedInteraction ui;
-        RecordingActions actions;
-        MacroServer server(&actions);
-        QVERIFY2(server.listen(dir.filePath(QStringLiteral("Mirovan"))), qPrintable(server.errorString()));
-        QSignalSpy executed(&server, &MacroServer::macroExecuted);
+        ListeningServer env;
+        QVERIFY2(env.listen(), qPrintable(env.server.errorString()));
 
         QLocalSocket client;
-        client.connectToServer(server.fullServerName());
+        client.connectToServer(env.server.fullServerName());
         QVERIFY(client.waitForConnected(5000));
         // Two macros; the second one ends with the connection.
         client.write("OSTERLIN SHOW BIZONYLAT EV=\"2024\" NAPLOJEL=\"PT1\" BIZSZAM=\"5\"\r\nhello");
         client.disconnectFromServer();
-        QTRY_COMPARE(executed.size(), 2);
+        QTRY_COMPARE(env.executed.size(), 2);
 
-        QCOMPARE(actions.imports, 1);
-        QCOMPARE(actions.edits, QStringList{"2024|PT1|5"});
-        QCOMPARE(ui.messages.size(), 1);
-        QCOMPARE(ui.messages.first().text, QStringLiteral("Ismeretlen üzenet : hello"));
-        QVERIFY(actions.log.contains(QStringLiteral(
+        QCOMPARE(env.actions.imports, 1);
+        QCOMPARE(env.actions.edits, QStringList{"2024|PT1|5"});
+        QCOMPARE(env.ui.messages.size(), 1);
+        QCOMPARE(env.ui.messages.first().text, QStringLiteral("Ismeretlen üzenet : hello"));
+        QVERIFY(env.actions.log.contains(QStringLiteral(
             "Macro Requested : [OSTERLIN SHOW BIZONYLAT EV=\"2024\" NAPLOJEL=\"PT1\" BIZSZAM=\"5\"]")));
-        QVERIFY(actions.log.contains(QStringLiteral("Macro Requested : [hello]")));
-        QVERIFY(actions.log.first().startsWith(QStringLiteral("Communication Opened on DDE port. [")));
-        QTRY_VERIFY(actions.log.filter(QStringLiteral("Communication Closed on DDE port. [")).size() == 1);
+        QVERIFY(env.actions.log.contains(QStringLiteral("Macro Requested : [hello]")));
+        QVERIFY(env.actions.log.first().startsWith(QStringLiteral("Communication Opened on DDE port. [")));
+        QTRY_VERIFY(env.actions.log.filter(QStringLiteral("Communication Closed on DDE port. [")).size() == 1);
     }
 
     void overlongMacroIsRefused()
     {
-        QTemporaryDir dir;
-        AppContextScope scope;
-        mv::ScriptedInteraction ui;
-        RecordingActions actions;
-        MacroServer server(&actions);
-        QVERIFY(server.listen(dir.filePath(QStringLiteral("Mirovan"))));
-        QSignalSpy refused(&server, &MacroServer::connectionRefused);
-        QSignalSpy executed(&server, &MacroServer::macroExecuted);
+        ListeningServer env;
+        QVERIFY2(env.listen(), qPrintable(env.server.errorString()));
 
         QLocalSocket client;
-        client.connectToServer(server.fullServerName());
+        client.connectToServer(env.server.fullServerName());
         QVERIFY(client.waitForConnected(5000));
         client.write("OSTERLIN BIZONYLAT " + QByteArray(MacroServer::MaxMacroLength, 'A'));
         client.flush();
-        QTRY_COMPARE(refused.size(), 1);
+        QTRY_COMPARE(env.refused.size(), 1);
         QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
-        QCOMPARE(actions.imports, 0);
-        QCOMPARE(executed.size(), 0);
+        QCOMPARE(env.actions.imports, 0);
+        QCOMPARE(env.executed.size(), 0);
         QCOMPARE(appContext().cashDeskImportRequest, -1);
 
         // The server goes on serving.
         QLocalSocket next;
-        next.connectToServer(server.fullServerName());
+        next.connectToServer(env.server.fullServerName());
         QVERIFY(next.waitForConnected(5000));
         next.write("OSTERLIN BIZONYLAT\n");
-        QTRY_COMPARE(actions.imports, 1);
+        QTRY_COMPARE(env.actions.imports, 1);
     }
 
     // The line end may come in a read of its own: "\r" with the line, "\n" after it.
@@ -233,32 +235,26 @@ private slots:
     {
         QFETCH(int, length);
         QFETCH(bool, runs);
-        QTemporaryDir dir;
-        AppContextScope scope;
-        mv::ScriptedInteraction ui;
-        RecordingActions actions;
-        MacroServer server(&actions);
-        QVERIFY(server.listen(dir.filePath(QStringLiteral("Mirovan"))));
-        QSignalSpy refused(&server, &MacroServer::connectionRefused);
-        QSignalSpy executed(&server, &MacroServer::macroExecuted);
+        ListeningServer env;
+        QVERIFY2(env.listen(), qPrintable(env.server.errorString()));
 
-        RawClient client(server.fullServerName());
+        RawClient client(env.server.fullServerName());
         QVERIFY(client.connected());
         QByteArray line = "OSTERLIN BIZONYLAT ";
         line += QByteArray(length - line.size(), 'A');
         QVERIFY(client.write(line + '\r'));
         QTRY_COMPARE(client.unread(), 0);
-        QCOMPARE(refused.size(), runs ? 0 : 1);
+        QCOMPARE(env.refused.size(), runs ? 0 : 1);
         if (runs) {
             QVERIFY(client.write("\n"));
-            QTRY_COMPARE(executed.size(), 1);
-            QCOMPARE(executed.first().first().toString().toUtf8(), line);
+            QTRY_COMPARE(env.executed.size(), 1);
+            QCOMPARE(env.executed.first().first().toString().toUtf8(), line);
             // Nothing more runs when the connection ends.
             client.shutdownWriting();
-            QTRY_VERIFY(actions.log.filter(QStringLiteral("Communication Closed on DDE port. [")).size() == 1);
+            QTRY_VERIFY(env.actions.log.filter(QStringLiteral("Communication Closed on DDE port. [")).size() == 1);
         }
-        QCOMPARE(executed.size(), runs ? 1 : 0);
-        QCOMPARE(actions.imports, runs ? 1 : 0);
+        QCOMPARE(env.executed.size(), runs ? 1 : 0);
+        QCOMPARE(env.actions.imports, runs ? 1 : 0);
     }
 
     void onlyTheSameUserCanConnect()
