@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
 #include <memory>
 
@@ -30,6 +31,17 @@ ConverterPtr openConverter(TextCodec codec)
     ConverterPtr conv(ucnv_open(icuName(codec), &err));
     if (U_FAILURE(err)) return nullptr;
     return conv;
+}
+
+// Writes the substitution character for every character the code page lacks. The converter's
+// own substitution callback drops invisible characters (byte-order mark, zero-width space,
+// word joiner) silently instead; here they become "?" like any other.
+void substituteEveryUnmappable(const void *, UConverterFromUnicodeArgs *args, const UChar *, int32_t,
+                               UChar32, UConverterCallbackReason reason, UErrorCode *err)
+{
+    if (reason > UCNV_IRREGULAR) return;   // reset, close or clone: nothing to write
+    *err = U_ZERO_ERROR;
+    ucnv_cbFromUWriteSub(args, 0, err);
 }
 
 } // namespace
@@ -74,6 +86,8 @@ QByteArray encodeText(const QString &text, TextCodec codec, bool *lossless)
     UErrorCode err = U_ZERO_ERROR;
     ucnv_setSubstChars(conv.get(), "?", 1, &err);
     err = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(conv.get(), substituteEveryUnmappable, nullptr, nullptr, nullptr, &err);
+    if (U_FAILURE(err)) return QByteArray();
     QByteArray out(text.size() * 2 + 1, Qt::Uninitialized);
     int32_t n = ucnv_fromUChars(conv.get(), out.data(), int32_t(out.size()),
                                 reinterpret_cast<const UChar *>(text.constData()), int32_t(text.size()), &err);

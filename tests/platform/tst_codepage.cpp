@@ -27,11 +27,29 @@ private slots:
         QCOMPARE(mv::decodeText(bytes, TextCodec(codec)), text);
     }
 
+    // Every character the code page cannot hold becomes one "?", the invisible ones included.
+    void unmappableBecomesQuestionMark_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        const int cp1250 = int(TextCodec::Windows1250);
+        QTest::newRow("ideograph") << cp1250 << QStringLiteral("a漢b?") << QByteArray("a?b?");
+        QTest::newRow("byte-order mark") << cp1250 << QStringLiteral("\uFEFFab") << QByteArray("?ab");
+        QTest::newRow("zero-width space") << cp1250 << QStringLiteral("a\u200Bb") << QByteArray("a?b");
+        QTest::newRow("word joiner") << cp1250 << QStringLiteral("a\u2060b") << QByteArray("a?b");
+        QTest::newRow("soft hyphen kept") << cp1250 << QStringLiteral("a\u00ADb") << QByteArray("a\xAD" "b");
+        QTest::newRow("emoji is one character") << cp1250 << QStringLiteral("a\U0001F600b") << QByteArray("a?b");
+        QTest::newRow("cp852 zero-width space") << int(TextCodec::Cp852) << QStringLiteral("a\u200Bb")
+                                                << QByteArray("a?b");
+    }
     void unmappableBecomesQuestionMark()
     {
+        QFETCH(int, codec); QFETCH(QString, text); QFETCH(QByteArray, bytes);
         bool lossless = true;
-        QCOMPARE(mv::encodeText(QStringLiteral("a漢b?"), TextCodec::Windows1250, &lossless), QByteArray("a?b?"));
-        QVERIFY(!lossless);
+        QCOMPARE(mv::encodeText(text, TextCodec(codec), &lossless), bytes);
+        // Only the soft hyphen has a place in the code page.
+        QCOMPARE(lossless, text.contains(u'\u00AD'));
     }
 
     void detection_data()
