@@ -30,6 +30,9 @@ struct AppContext {
     int cashDeskImportRequest = -1;
     bool cashDeskIsModule = false;
     bool suppressSaveSettings = false;  // the program-end save is skipped
+    // PBKDF2 rounds of new password values; 0 means the users store's default. Tests lower it
+    // so they run fast.
+    int passwordHashRounds = 0;
 
     // Owned elsewhere (by the start-up code or the test that builds them); may be null.
     TDGear *dgear = nullptr;

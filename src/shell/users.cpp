@@ -17,10 +17,6 @@ namespace {
 const QString Scheme = QStringLiteral("pbkdf2-sha256");
 constexpr int SaltBytes = 16;
 constexpr int HashBytes = 32;
-// Bounds on the rounds a stored value may ask for: fewer would be too weak to accept, more
-// would let a damaged value stall the login.
-constexpr int MinIterations = 10000;
-constexpr int MaxIterations = 10000000;
 
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -40,7 +36,7 @@ StoredValue parseValue(const QString &value)
     if (parts[0].size() != 1 || parts[0][0] < u'0' || parts[0][0] > u'3') return v;
     bool ok = false;
     const int iterations = parts[2].toInt(&ok);
-    if (!ok || iterations < MinIterations || iterations > MaxIterations) return v;
+    if (!ok || iterations < users::MinHashIterations || iterations > users::MaxHashIterations) return v;
     const QByteArray salt = QByteArray::fromHex(parts[3].toLatin1());
     const QByteArray hash = QByteArray::fromHex(parts[4].toLatin1());
     if (salt.size() != SaltBytes || parts[3].size() != 2 * SaltBytes) return v;
@@ -72,6 +68,8 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 QString keyOf(const QString &userName) { return userName.trimmed().toUpper(); }
 
+int boundedRounds(int rounds) { return std::clamp(rounds, users::MinHashIterations, users::MaxHashIterations); }
+
 } // namespace
 
 // ---- Levels -------------------------------------------------------------------------------
@@ -96,6 +94,12 @@ bool users::IsValidUserName(const QString &name)
     });
 }
 
+int users::HashRounds()
+{
+    const int rounds = appContext().passwordHashRounds;
+    return rounds > 0 ? boundedRounds(rounds) : HashIterations;
+}
+
 int users::LevelOfText(const QString &text)
 {
     if (text.isEmpty() || !text[0].isDigit()) return LevelUnreadable;
@@ -104,16 +108,17 @@ int users::LevelOfText(const QString &text)
 
 // ---- Store values -------------------------------------------------------------------------
 
-QString EncodeUserRecord(const LoginRecord &record)
+QString EncodeUserRecord(const LoginRecord &record, int rounds)
 {
+    rounds = boundedRounds(rounds);
     QByteArray salt(SaltBytes, '\0');
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
     const int level = (record.Level >= 0 && record.Level <= 3) ? record.Level : users::LevelUnreadable;
-    const QByteArray hash = deriveHash(record.UserName, record.PassWord, salt, users::HashIterations);
+    const QByteArray hash = deriveHash(record.UserName, record.PassWord, salt, rounds);
     return QStringLiteral("%1:%2:%3:%4:%5")
         .arg(level)
         .arg(Scheme)
-        .arg(users::HashIterations)
+        .arg(rounds)
         .arg(QString::fromLatin1(salt.toHex().toUpper()), QString::fromLatin1(hash.toHex().toUpper()));
 }
 
@@ -130,7 +135,10 @@ QString UserStorePath() { return DataRootPath() + progfiles::UserStoreFile; }
 
 // ---- The store ----------------------------------------------------------------------------
 
-UserStore::UserStore(const QString &path) : m_path(path) { reload(); }
+UserStore::UserStore(const QString &path, int hashRounds) : m_path(path), m_hashRounds(boundedRounds(hashRounds))
+{
+    reload();
+}
 
 bool UserStore::reload()
 {
@@ -181,8 +189,8 @@ int UserStore::checkLogin(const QString &userName, const QString &password) cons
 {
     if (m_state != State::Readable || !contains(userName)) {
         // As slow as a real check, so the time taken does not tell which names exist.
-        static const QString decoy = QStringLiteral("0:%1:%2:%3:%4")
-            .arg(Scheme).arg(users::HashIterations).arg(QString(2 * SaltBytes, u'0'), QString(2 * HashBytes, u'0'));
+        const QString decoy = QStringLiteral("0:%1:%2:%3:%4")
+            .arg(Scheme).arg(m_hashRounds).arg(QString(2 * SaltBytes, u'0'), QString(2 * HashBytes, u'0'));
         VerifyUserRecord(decoy, keyOf(userName), password);
         return users::LevelUnreadable;
     }
@@ -200,7 +208,7 @@ bool UserStore::writeUser(const LoginRecord &record)
         m_error = QStringLiteral("Not a valid user name");
         return false;
     }
-    m_ini.writeString(users::UsersSection, keyOf(record.UserName), EncodeUserRecord(record));
+    m_ini.writeString(users::UsersSection, keyOf(record.UserName), EncodeUserRecord(record, m_hashRounds));
     return save();
 }
 

@@ -42,6 +42,13 @@ inline constexpr int LevelUnreadable = 7;
 inline constexpr int LoginCancelled = 9;
 // PBKDF2 rounds of new values (stored with each value, so it can be raised later).
 inline constexpr int HashIterations = 600000;
+// The fewest and most rounds a stored value may ask for: fewer would be too weak to accept,
+// more would let a damaged value stall the login.
+inline constexpr int MinHashIterations = 10000;
+inline constexpr int MaxHashIterations = 10000000;
+// The rounds new values get in the current program context: HashIterations unless the context
+// lowers them (tests do, to run fast), always within the bounds above.
+int HashRounds();
 
 inline const QString AdminName = QStringLiteral("ADMIN");
 inline const QString UsersSection = QStringLiteral("USERS");
@@ -59,8 +66,9 @@ int LevelOfText(const QString &text);
 
 } // namespace users
 
-// The store value for the record's name, password and level, with a fresh salt.
-QString EncodeUserRecord(const LoginRecord &record);
+// The store value for the record's name, password and level, with a fresh salt, hashed with
+// `rounds` PBKDF2 rounds (kept within the bounds above).
+QString EncodeUserRecord(const LoginRecord &record, int rounds = users::HashRounds());
 // The level recorded in a store value: 0-3, or 7 when the value is damaged in any way.
 int DecodeUserLevel(const QString &value);
 // True when the value was made for this name (upper case) and password.
@@ -73,7 +81,7 @@ class UserStore {
 public:
     enum class State { Missing, Readable, Unreadable };
 
-    explicit UserStore(const QString &path = UserStorePath());
+    explicit UserStore(const QString &path = UserStorePath(), int hashRounds = users::HashRounds());
     // Reads the file afresh; false when it exists but cannot be read.
     bool reload();
 
@@ -96,12 +104,15 @@ public:
     bool writeUser(const LoginRecord &record);
     bool deleteUser(const QString &userName);
     QString errorString() const { return m_error; }
+    // PBKDF2 rounds of the values this store writes.
+    int hashRounds() const { return m_hashRounds; }
 
 private:
     bool save();
     bool failed(const QString &error);
 
     QString m_path;
+    int m_hashRounds;
     IniFile m_ini;
     State m_state = State::Missing;
     QString m_error;
