@@ -106,6 +106,26 @@ int users::LevelOfText(const QString &text)
     return text[0].digitValue() - 1;
 }
 
+// ---- The user dialog's record -------------------------------------------------------------
+
+LoginRecord TypedUserRecord(const QString &name, const QString &password, int level)
+{
+    LoginRecord r;
+    r.UserName = name.trimmed().toUpper().replace(u' ', u'_').left(users::MaxUserNameLength);
+    r.PassWord = password.trimmed();
+    r.Level = level;
+    return r;
+}
+
+UserCheck CheckUserRecord(const LoginRecord &record, const QString &repetition)
+{
+    if (record.UserName.size() < users::MinUserNameLength) return {9901, UserField::Name};
+    if (record.PassWord.size() < users::MinPasswordLength) return {9902, UserField::Password};
+    // The repetition must match exactly: a difference of case is a typing error too.
+    if (repetition.trimmed() != record.PassWord) return {9904, UserField::Repetition};
+    return {};
+}
+
 // ---- Store values -------------------------------------------------------------------------
 
 QString EncodeUserRecord(const LoginRecord &record, int rounds)

@@ -66,6 +66,22 @@ int LevelOfText(const QString &text);
 
 } // namespace users
 
+// The fields of the user dialog a check points at.
+enum class UserField { None, Name, Password, Repetition };
+
+struct UserCheck {
+    int message = 0;                 // catalogue number; 0 when everything passed
+    UserField field = UserField::None;
+};
+
+// The record the user dialog stores for what was typed: the name trimmed, upper case, blanks
+// as "_", at most 15 characters; the password trimmed; the level as given.
+LoginRecord TypedUserRecord(const QString &name, const QString &password, int level);
+// The first check the record fails, in the order the dialog asks them: 9901 a name shorter
+// than 3 characters, 9902 a password shorter than 5, 9904 a repetition (trimmed) that differs
+// from the password, a difference of case included.
+UserCheck CheckUserRecord(const LoginRecord &record, const QString &repetition);
+
 // The store value for the record's name, password and level, with a fresh salt, hashed with
 // `rounds` PBKDF2 rounds (kept within the bounds above).
 QString EncodeUserRecord(const LoginRecord &record, int rounds = users::HashRounds());
