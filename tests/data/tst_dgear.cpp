@@ -37,10 +37,10 @@ QByteArray fileBytes(const QString &path)
 class TestDGear : public QObject {
     Q_OBJECT
 private:
-    CompanyTestEnv m_env;
-    std::unique_ptr<TestDataRoot> &m_root = m_env.root;
-    std::unique_ptr<mv::ScriptedInteraction> &m_ui = m_env.ui;
-    std::unique_ptr<TDGear> &m_gear = m_env.gear;
+    std::unique_ptr<CompanyFixture> m_env;
+    TestDataRoot *m_root = nullptr;
+    mv::ScriptedInteraction *m_ui = nullptr;
+    TDGear *m_gear = nullptr;
 
     QString path(const QString &rel) const { return m_root->filePath(rel); }
     QList<int> shown() const { return m_ui->messageNumbers(); }
@@ -55,10 +55,13 @@ private:
 private slots:
     void init()
     {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
+        m_env = std::make_unique<CompanyFixture>();
+        QVERIFY2(m_env->ready(), qPrintable(m_env->error));
+        m_root = &m_env->root;
+        m_ui = &m_env->seam;
+        m_gear = &m_env->gear;
     }
-    void cleanup() { m_env.stop(); }
+    void cleanup() { m_env.reset(); }
 
     void companyFromTemplateOpensClosesReopens()
     {
@@ -326,6 +329,73 @@ private slots:
         QCOMPARE(storedVersion(), ProgramDataVersion());
         QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT AFABEVSOR1 FROM main.BizonylatAFAK")).toString(),
                  QStringLiteral("05"));
+    }
+
+    // Which data steps run for a stored version: "at or below" for the first five, "below"
+    // for the rest, the VAT type 612 step again for an older build; each step that runs
+    // raises the version the next one sees.
+    void dataStepsDueForStoredVersion_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("build");
+        QTest::addColumn<QList<int>>("steps");
+        const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        QTest::newRow("v1.0.1.") << "v1.0.1." << 0 << all;
+        QTest::newRow("v1.0.2. at step 1") << "v1.0.2." << 0 << all;
+        QTest::newRow("v1.0.3.") << "v1.0.3." << 0 << all.mid(1);
+        QTest::newRow("v1.0.5. again step 2") << "v1.0.5." << 0 << all.mid(1);
+        QTest::newRow("v1.1.1.") << "v1.1.1." << 0 << all.mid(2);
+        QTest::newRow("v1.1.2. recorded by step 3") << "v1.1.2." << 0 << all.mid(3);
+        QTest::newRow("v1.3.0.") << "v1.3.0." << 0 << all.mid(3);
+        QTest::newRow("v1.3.5. past step 4") << "v1.3.5." << 0 << all.mid(4);
+        QTest::newRow("v1.4.0. recorded by step 4") << "v1.4.0." << 0 << all.mid(4);
+        QTest::newRow("v1.5.0. recorded by step 5") << "v1.5.0." << 0 << all.mid(5);
+        QTest::newRow("v1.6.9.") << "v1.6.9." << 0 << all.mid(5);
+        QTest::newRow("v1.7.0. only below step 6") << "v1.7.0." << 0 << all.mid(6);
+        QTest::newRow("v1.8.5.") << "v1.8.5." << 0 << all.mid(7);
+        QTest::newRow("v1.9.1. older build") << "v1.9.1." << 11 << all.mid(7);
+        QTest::newRow("v1.9.1. same build") << "v1.9.1." << 12 << all.mid(8);
+        QTest::newRow("v1.9.1. newer build") << "v1.9.1." << 13 << all.mid(8);
+        QTest::newRow("v1.9.5.") << "v1.9.5." << 12 << all.mid(9);
+        QTest::newRow("current") << "v1.9.6." << 0 << QList<int>{};
+        QTest::newRow("newer data") << "v2.0.0." << 0 << QList<int>{};
+    }
+    void dataStepsDueForStoredVersion()
+    {
+        QFETCH(QString, stored); QFETCH(int, build); QFETCH(QList<int>, steps);
+        QCOMPARE(upgrade::dueDataSteps(stored, build, 12), steps);
+    }
+
+    // A step that fails for another reason than a row in edit: the opening fails with a
+    // message, nothing of the step is kept and its version is not recorded.
+    void stepFailingOtherwiseFailsTheOpening()
+    {
+        const QStringList refuse{QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF FIZETENDO ON BizonylatFej "
+                                                "BEGIN SELECT RAISE(ABORT, 'refused'); END")};
+        QVERIFY(onFile(path("Dat001/Mirovan.db"),
+                       QStringList{QStringLiteral("INSERT INTO BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2004, 'V', 'B1')"),
+                                   QStringLiteral("INSERT INTO BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, "
+                                                  "KOVETEL, FORINTOSSZ) VALUES (2004, 'V', 'B1', 1, '311', '911', 12500000)"),
+                                   QStringLiteral("UPDATE MvInfo SET VALUE='v1.0.4.' WHERE KEY='AdatVerzio'")}
+                           + refuse));
+        QVERIFY(!m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QCOMPARE(shown(), QList<int>{9991});
+        QVERIFY(texts().first().contains(QStringLiteral("v1.0.5.")));
+        QVERIFY(!m_gear->isOpen());
+        QVERIFY(!m_gear->lastOpenError().isEmpty());
+        {
+            CompanyDatabase db;
+            QVERIFY(db.open(path("Dat001/Mirovan.db"), QString()));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT VALUE FROM MvInfo WHERE KEY='AdatVerzio'")).toString(),
+                     QStringLiteral("v1.0.4."));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT FIZETENDO FROM BizonylatFej")).toLongLong(), 0LL);
+        }
+        QVERIFY(onFile(path("Dat001/Mirovan.db"), {QStringLiteral("DROP TRIGGER refuse")}));
+        m_ui->clear();
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY(shown().isEmpty());
+        QCOMPARE(storedVersion(), ProgramDataVersion());
+        QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT FIZETENDO FROM main.BizonylatFej")).toLongLong(), 12500000LL);
     }
 
     void companyRecordDefaultsAndRoundTrip()

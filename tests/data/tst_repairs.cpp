@@ -16,10 +16,10 @@ using namespace mvdata;
 class TestRepairs : public QObject {
     Q_OBJECT
 private:
-    CompanyTestEnv m_env;
-    std::unique_ptr<TestDataRoot> &m_root = m_env.root;
-    std::unique_ptr<mv::ScriptedInteraction> &m_ui = m_env.ui;
-    std::unique_ptr<TDGear> &m_gear = m_env.gear;
+    std::unique_ptr<CompanyFixture> m_env;
+    TestDataRoot *m_root = nullptr;
+    mv::ScriptedInteraction *m_ui = nullptr;
+    TDGear *m_gear = nullptr;
 
     CompanyDatabase &db() { return m_gear->database(); }
     void sql(const QStringList &statements)
@@ -32,11 +32,14 @@ private:
 private slots:
     void init()
     {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
+        m_env = std::make_unique<CompanyFixture>();
+        QVERIFY2(m_env->ready(), qPrintable(m_env->error));
+        m_root = &m_env->root;
+        m_ui = &m_env->seam;
+        m_gear = &m_env->gear;
         QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
     }
-    void cleanup() { m_env.stop(); }
+    void cleanup() { m_env.reset(); }
 
     void vatReturnRowCodesGetTwoCharacters()
     {

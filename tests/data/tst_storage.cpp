@@ -54,10 +54,10 @@ protected:
 class TestStorage : public QObject {
     Q_OBJECT
 private:
-    CompanyTestEnv m_env;
-    std::unique_ptr<TestDataRoot> &m_root = m_env.root;
-    std::unique_ptr<mv::ScriptedInteraction> &m_ui = m_env.ui;
-    std::unique_ptr<TDGear> &m_gear = m_env.gear;
+    std::unique_ptr<CompanyFixture> m_env;
+    TestDataRoot *m_root = nullptr;
+    mv::ScriptedInteraction *m_ui = nullptr;
+    TDGear *m_gear = nullptr;
 
     void addCostBearers(const QStringList &codes, const QStringList &texts)
     {
@@ -82,12 +82,15 @@ private:
 private slots:
     void init()
     {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
+        m_env = std::make_unique<CompanyFixture>();
+        QVERIFY2(m_env->ready(), qPrintable(m_env->error));
+        m_root = &m_env->root;
+        m_ui = &m_env->seam;
+        m_gear = &m_env->gear;
         QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
         m_gear->DB_KtsgV.deleteWhere(Filter());
     }
-    void cleanup() { m_env.stop(); }
+    void cleanup() { m_env.reset(); }
 
     // The walk pages through the table; small blocks must give the same order as one block.
     void walkInIndexOrder_data()

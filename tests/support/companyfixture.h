@@ -1,22 +1,25 @@
 #pragma once
-// A data root with the template company, the common tables and one company made from the
-// template ("Dat001/"), for the tests of the company data module.
+// One test's company world, shared by every test folder: a private data root with the built
+// runtime data and the company "Dat001/", a fresh application context, the scripted interaction
+// seam answering and recording every box, and a company data module installed in the context
+// (nothing opened yet). Tests that want a fresh world per test function hold it in a
+// std::unique_ptr made in init() and dropped in cleanup().
 #include "data/dgear.h"
 #include "data/schema.h"
+#include "data/storage/table.h"
 #include "data/upgrade.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
 #include "testdataroot.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
-#include <memory>
-
-// Builds what the runtime data lacks (the template databases come with the build once it
-// makes them) and the company "Dat001/".
+// Builds what the runtime data lacks (the template databases when the build has not made them)
+// and the company "Dat001/" from the template.
 inline bool prepareCompanyRoot(const QString &root, QString *error = nullptr)
 {
     QDir().mkpath(root + QStringLiteral("Alap"));
@@ -31,6 +34,36 @@ inline bool prepareCompanyRoot(const QString &root, QString *error = nullptr)
            || CreateCompanyFromTemplate(QStringLiteral("Dat001/"), error);
 }
 
+struct CompanyFixture {
+    TestDataRoot root;
+    AppContextScope scope{root.path()};
+    mv::ScriptedInteraction seam;
+    TDGear gear;
+    QString error;   // why the data root could not be prepared
+
+    CompanyFixture()
+    {
+        // Sessions of the company database are recorded under the user's name.
+        CurrentUserName() = QStringLiteral("TESZT");
+        appContext().dgear = &gear;
+        m_ready = prepareCompanyRoot(root.path(), &error);
+    }
+    ~CompanyFixture()
+    {
+        gear.CloseCompany();
+        appContext().dgear = nullptr;
+    }
+    CompanyFixture(const CompanyFixture &) = delete;
+    CompanyFixture &operator=(const CompanyFixture &) = delete;
+
+    // The data root holds the template and the company "Dat001/".
+    bool ready() const { return m_ready; }
+    bool open(const QString &folder = QStringLiteral("Dat001/")) { return gear.OpenCompany(folder); }
+
+private:
+    bool m_ready = false;
+};
+
 // Appends one row to a company table: the named columns set, the others cleared.
 inline bool addRow(mvdata::CompanyDatabase &db, const QString &table, const QVariantMap &values)
 {
@@ -40,42 +73,6 @@ inline bool addRow(mvdata::CompanyDatabase &db, const QString &table, const QVar
         if (!t.setValue(it.key(), it.value())) return false;
     return t.post();
 }
-
-// The value of one column of the first row that a WHERE clause of the test selects.
-inline QVariant valueOf(mvdata::CompanyDatabase &db, const QString &sql, const QVariantList &binds = {})
-{
-    return db.scalar(sql, binds);
-}
-
-// One test's world: a private data root with the company "Dat001/", a fresh application
-// context, a scripted interaction that records the messages, and a data module (not opened).
-struct CompanyTestEnv {
-    std::unique_ptr<TestDataRoot> root;
-    std::unique_ptr<AppContextScope> scope;
-    std::unique_ptr<mv::ScriptedInteraction> ui;
-    std::unique_ptr<TDGear> gear;
-
-    bool start(QString *error)
-    {
-        root = std::make_unique<TestDataRoot>();
-        scope = std::make_unique<AppContextScope>(root->path());
-        ui = std::make_unique<mv::ScriptedInteraction>();
-        mv::setInteraction(ui.get());
-        CurrentUserName() = QStringLiteral("TESZT");
-        if (!prepareCompanyRoot(root->path(), error)) return false;
-        gear = std::make_unique<TDGear>();
-        appContext().dgear = gear.get();
-        return true;
-    }
-    void stop()
-    {
-        gear.reset();
-        mv::setInteraction(nullptr);
-        ui.reset();
-        scope.reset();
-        root.reset();
-    }
-};
 
 // The second user's program (tests/data/leaseholder.cpp) and its answers.
 inline QString leaseHolderPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/data_leaseholder"); }
