@@ -1,0 +1,210 @@
+#include "printing/fixedrecordfile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+TPlainDB::TPlainDB() = default;
+
+TPlainDB::~TPlainDB()
+{
+    // A rewrite not closed by its owner is dropped, never half put in place.
+    if (m_rewrite) CancelRewrite();
+    else Close();
+}
+
+bool TPlainDB::fail()
+{
+    if (OnError) OnError();
+    return false;
+}
+
+void TPlainDB::SetDataManifest(TDataManifest Value)
+{
+    if (Value == m_manifest) return;
+    Close();
+    m_manifest = Value;
+}
+
+void TPlainDB::SetDataName(const QString &Name)
+{
+    if (Name == m_dataName) return;
+    Close();
+    m_dataName = Name;
+}
+
+bool TPlainDB::Open(quint16 RecordSize)
+{
+    Close();
+    if (RecordSize == 0) return fail();
+    if (m_manifest == pdbMemory) {
+        auto buffer = std::make_unique<QBuffer>();
+        if (!buffer->open(QIODevice::ReadWrite)) return fail();
+        m_device = std::move(buffer);
+        m_recordSize = RecordSize;
+        m_pos = 0;
+        return true;
+    }
+    return openFile(RecordSize, false);
+}
+
+bool TPlainDB::OpenRewrite(quint16 RecordSize)
+{
+    Close();
+    if (RecordSize == 0 || m_manifest == pdbMemory) return fail();
+    return openFile(RecordSize, true);
+}
+
+bool TPlainDB::openFile(quint16 recordSize, bool rewrite)
+{
+    // Other writers are shut out for as long as the store is open: an advisory lock on the
+    // file itself, which every store of the program takes.
+    const bool existed = QFileInfo::exists(m_dataName);
+    const int fd = ::open(QFile::encodeName(m_dataName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return fail();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return fail();
+    }
+    std::unique_ptr<QIODevice> device;
+    if (rewrite) {
+        auto save = std::make_unique<QSaveFile>(m_dataName);
+        if (!save->open(QIODevice::WriteOnly)) { ::close(fd); return fail(); }
+        device = std::move(save);
+    } else {
+        auto file = std::make_unique<QFile>(m_dataName);
+        if (!file->open(QIODevice::ReadWrite)) { ::close(fd); return fail(); }
+        device = std::move(file);
+    }
+    m_lockFd = fd;
+    m_device = std::move(device);
+    m_rewrite = rewrite;
+    m_recordSize = recordSize;
+    m_pos = 0;
+    if (!existed && OnDataCreated) OnDataCreated();
+    return true;
+}
+
+void TPlainDB::release(bool commit)
+{
+    if (!m_device) return;
+    bool ok = true;
+    if (auto *save = qobject_cast<QSaveFile *>(m_device.get())) {
+        if (commit) ok = save->commit();
+        else save->cancelWriting();
+    }
+    m_device.reset();
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+    if (m_manifest == pdbTemporalFile && !QFile::remove(m_dataName) && QFileInfo::exists(m_dataName)) ok = false;
+    m_rewrite = false;
+    m_recordSize = 0;
+    m_pos = 0;
+    if (!ok) fail();
+}
+
+void TPlainDB::Close()
+{
+    if (!m_device) return;
+    if (OnDataClosing) OnDataClosing();
+    release(true);
+}
+
+void TPlainDB::CancelRewrite()
+{
+    if (!m_device) return;
+    if (!m_rewrite) { Close(); return; }
+    release(false);
+}
+
+void TPlainDB::MoveBy(int N)
+{
+    if (m_device) m_pos += qint64(N) * m_recordSize;
+}
+
+void TPlainDB::First()
+{
+    if (m_device) m_pos = 0;
+}
+
+void TPlainDB::Last()
+{
+    if (m_device) GoTo(GetRecordCount());
+}
+
+void TPlainDB::GoTo(int N)
+{
+    if (m_device) m_pos = qint64(N) * m_recordSize;
+}
+
+int TPlainDB::GetRecNo()
+{
+    return m_device ? int(m_pos / m_recordSize) : 0;
+}
+
+int TPlainDB::GetRecordCount()
+{
+    return m_device ? int(m_device->size() / m_recordSize) : 0;
+}
+
+bool TPlainDB::Eof()
+{
+    return m_device && GetRecNo() == GetRecordCount();
+}
+
+bool TPlainDB::Bof()
+{
+    return m_device && GetRecNo() == 0;
+}
+
+bool TPlainDB::Read(QByteArray &Buffer)
+{
+    if (!m_device) return false;
+    if (m_pos < 0 || !m_device->seek(qMin(m_pos, m_device->size()))) return fail();
+    const QByteArray data = m_pos >= m_device->size() ? QByteArray() : m_device->read(m_recordSize);
+    if (Buffer.size() < m_recordSize) Buffer.resize(m_recordSize, '\0');
+    std::copy(data.cbegin(), data.cend(), Buffer.begin());
+    if (!StickyPointer) m_pos += data.size();
+    return true;
+}
+
+bool TPlainDB::Write(const QByteArray &Buffer)
+{
+    if (!m_device) return false;
+    QByteArray record = Buffer.left(m_recordSize);
+    if (record.size() < m_recordSize) record.append(QByteArray(m_recordSize - record.size(), '\0'));
+    if (m_pos < 0) return fail();
+    // A pointer past the end grows the store with zero bytes up to it.
+    if (m_pos > m_device->size()) {
+        if (!m_device->seek(m_device->size())) return fail();
+        const QByteArray gap(m_pos - m_device->size(), '\0');
+        if (m_device->write(gap) != gap.size()) return fail();
+    }
+    if (!m_device->seek(m_pos) || m_device->write(record) != record.size()) return fail();
+    if (!StickyPointer) m_pos += record.size();
+    return true;
+}
+
+bool TPlainDB::Append(const QByteArray &Buffer)
+{
+    if (!m_device) return false;
+    Last();
+    return Write(Buffer);
+}
+
+int TPlainDB::Extend(int Count, const QByteArray &Filler)
+{
+    if (!m_device) return 0;
+    while (GetRecordCount() < Count) {
+        const int before = GetRecordCount();
+        if (!Append(Filler) || GetRecordCount() == before) break;
+    }
+    return GetRecordCount();
+}

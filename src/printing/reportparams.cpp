@@ -1,0 +1,203 @@
+#include "printing/reportparams.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TParametersINIClass::TParametersINIClass(const QString &FileName)
+    : m_fileName(FileName)
+{
+    QDir().mkpath(QFileInfo(FileName).absolutePath());
+    m_ini.load(FileName);
+    RefreshGroups();
+}
+
+bool TParametersINIClass::IsUsableGroupName(const QString &Name)
+{
+    const QString n = Name.trimmed();
+    if (n.isEmpty() || n.compare(ReservedSection, Qt::CaseInsensitive) == 0) return false;
+    for (QChar c : n)
+        if (c == u'[' || c == u']' || c == u'=' || c == u'\r' || c == u'\n') return false;
+    return true;
+}
+
+void TParametersINIClass::flush()
+{
+    m_lastWriteOk = m_ini.saveChangedKeys();
+}
+
+void TParametersINIClass::applyDefaultMark(const QString &Name, bool AsDefault)
+{
+    if (AsDefault)
+        SetDefaultGroupName(Name);
+    else if (DefaultGroupName().compare(Name, Qt::CaseInsensitive) == 0)
+        SetDefaultGroupName(QString());
+}
+
+bool TParametersINIClass::SaveGroup(const QString &Name, bool AsDefault)
+{
+    if (!IsUsableGroupName(Name)) return false;
+    m_currentGroup = Name;
+    if (OnBeforeSave) OnBeforeSave();
+    applyDefaultMark(Name, AsDefault);
+    flush();
+    RefreshGroups();
+    m_currentGroup = Name;
+    return true;
+}
+
+bool TParametersINIClass::LoadGroup(const QString &Name, bool AsDefault)
+{
+    if (!IsUsableGroupName(Name)) return false;
+    m_currentGroup = Name;
+    applyDefaultMark(Name, AsDefault);
+    flush();
+    RefreshGroups();
+    m_currentGroup = Name;
+    if (OnAfterLoad) OnAfterLoad();
+    return true;
+}
+
+bool TParametersINIClass::DeleteGroup(const QString &Name)
+{
+    if (!IsUsableGroupName(Name)) return false;
+    m_currentGroup = Name;
+    if (OnDelete) OnDelete();
+    m_currentGroup.clear();
+    m_ini.eraseSection(Name);
+    if (DefaultGroupName().compare(Name, Qt::CaseInsensitive) == 0) SetDefaultGroupName(QString());
+    flush();
+    RefreshGroups();
+    return true;
+}
+
+void TParametersINIClass::RefreshGroups()
+{
+    m_currentGroup.clear();
+    m_groups.clear();
+    for (const QString &s : m_ini.sections())
+        if (!s.isEmpty() && s.compare(ReservedSection, Qt::CaseInsensitive) != 0) m_groups << s;
+}
+
+void TParametersINIClass::WriteValue(const QString &Key, const QString &Value)
+{
+    if (m_currentGroup.isEmpty()) return;
+    m_ini.writeString(m_currentGroup, Key, Value);
+    flush();
+}
+
+void TParametersINIClass::ReadValue(const QString &Key, const QString &Default, QString &Value) const
+{
+    if (m_currentGroup.isEmpty()) return;
+    Value = m_ini.readString(m_currentGroup, Key, Default);
+}
+
+QString TParametersINIClass::ReadValue(const QString &Key, const QString &Default, const QString &NoGroup) const
+{
+    QString v = NoGroup;
+    ReadValue(Key, Default, v);
+    return v;
+}
+
+void TParametersINIClass::SetDefaultGroupName(const QString &Name)
+{
+    if (Name.isEmpty())
+        m_ini.deleteKey(ReservedSection, DefaultGroupKey);
+    else
+        m_ini.writeString(ReservedSection, DefaultGroupKey, Name);
+    flush();
+}
+
+QString TParametersINIClass::DefaultGroupName() const
+{
+    return m_ini.readString(ReservedSection, DefaultGroupKey);
+}
+
+bool TParametersINIClass::LoadDefaultGroup()
+{
+    const QString name = DefaultGroupName().trimmed();
+    if (name.isEmpty()) return false;
+    return LoadGroup(name, true);
+}
+
+void TParametersINIClass::ClearCurrentGroup()
+{
+    if (m_currentGroup.isEmpty()) return;
+    m_ini.eraseSection(m_currentGroup);
+    flush();
+}
+
+QString TParametersINIClass::FindGroup(const QString &Name) const
+{
+    for (const QString &g : m_groups)
+        if (g.compare(Name.trimmed(), Qt::CaseInsensitive) == 0) return g;
+    return QString();
+}
+
+// ---- Menu logic ---------------------------------------------------------------------------
+
+TParametersGroupMenu::TParametersGroupMenu(const QString &FileName, const QString &SaveCaption_)
+    : TParametersINIClass(FileName)
+    , SaveCaption(SaveCaption_.isEmpty() ? QStringLiteral("Paraméterek mentése...") : SaveCaption_)
+{
+}
+
+QList<TParametersGroupMenu::MenuEntry> TParametersGroupMenu::MenuEntries() const
+{
+    QList<MenuEntry> entries;
+    const QString def = DefaultGroupName();
+    for (int i = 0; i < Groups().size(); ++i) {
+        const QString &g = Groups()[i];
+        if (!HiddenGroup.isEmpty() && g.compare(HiddenGroup, Qt::CaseInsensitive) == 0) continue;
+        entries.append({g, i + 1, g.compare(def, Qt::CaseInsensitive) == 0, false});
+    }
+    if (Groups().size() <= MaxGroupsWithSaveItem) {
+        entries.append({QString(), 0, false, true});
+        entries.append({SaveCaption, -1, false, false});
+    }
+    return entries;
+}
+
+QString TParametersGroupMenu::SaveAsNew(const QString &Name, bool AsDefault)
+{
+    const QString base = Name.trimmed();
+    if (!IsUsableGroupName(base)) return QString();
+    QString name = base;
+    for (int n = 1; !FindGroup(name).isEmpty(); ++n) {
+        if (n > MaxDuplicateSuffix) return QString();
+        name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    }
+    Operation = OpSaveNew;
+    SaveGroup(name, false);
+    Saved = true;
+    Operation = OpNone;
+    if (AsDefault && !NoDefault) SetDefaultGroupName(name);
+    RefreshGroups();
+    m_currentGroup = name;
+    return name;
+}
+
+bool TParametersGroupMenu::RunGroupAction(const QString &Caption, GroupAction Action, bool AsDefault)
+{
+    const QString name = QString(Caption).remove(u'&').trimmed();
+    if (name.isEmpty()) return false;
+    if (NoDefault) AsDefault = false;
+    bool done = false;
+    switch (Action) {
+    case ActionLoad:
+        if (ModifyOnly) return false;
+        Operation = OpLoad;
+        done = LoadGroup(name, AsDefault);
+        break;
+    case ActionModify:
+        Operation = OpModify;
+        done = SaveGroup(name, AsDefault);
+        Saved = Saved || done;
+        break;
+    case ActionDelete:
+        Operation = OpDelete;
+        done = DeleteGroup(name);
+        break;
+    }
+    Operation = OpNone;
+    return done;
+}

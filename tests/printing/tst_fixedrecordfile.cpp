@@ -1,0 +1,208 @@
+// The fixed-record file: record counting and pointer moves, sticky reads, the three storage
+// kinds, closed-store answers, and the atomic rewrite of a file.
+#include "printing/fixedrecordfile.h"
+
+#include "testfiles.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFixedRecordFile : public QObject {
+    Q_OBJECT
+private slots:
+    void openCreatesMissingFile();
+    void partialTrailingRecordIsOverwrittenByAppend();
+    void stickyPointer_data();
+    void stickyPointer();
+    void closeByManifest_data();
+    void closeByManifest();
+    void closedStoreAnswersNothing();
+    void extendStopsAtCount();
+    void rewriteReplacesFileOnlyWhenClosed();
+    void secondWriterIsShutOut();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestFixedRecordFile::openCreatesMissingFile()
+{
+    TPlainDB db;
+    int created = 0;
+    db.OnDataCreated = [&] { ++created; };
+    db.SetDataManifest(TPlainDB::pdbPersistentFile);
+    db.SetDataName(m_dir.filePath(QStringLiteral("ImportLog.pdb")));
+    QVERIFY(db.Open(298));
+    QCOMPARE(created, 1);
+    QVERIFY(QFile::exists(db.DataName()));
+    QVERIFY(db.Eof() && db.Bof());
+    db.Close();
+    QVERIFY(db.Open(298));
+    QCOMPARE(created, 1);
+}
+
+void TestFixedRecordFile::partialTrailingRecordIsOverwrittenByAppend()
+{
+    const QString path = m_dir.filePath(QStringLiteral("partial.pdb"));
+    QVERIFY(writeTestFile(path, QByteArray(1000, 'x')));
+    TPlainDB db;
+    db.SetDataManifest(TPlainDB::pdbPersistentFile);
+    db.SetDataName(path);
+    QVERIFY(db.Open(298));
+    QCOMPARE(db.GetRecordCount(), 3);
+    db.Last();
+    QCOMPARE(db.GetRecNo(), 3);
+    QVERIFY(db.Eof());
+    QVERIFY(db.Append(QByteArray(298, 'y')));
+    QCOMPARE(db.GetRecordCount(), 4);
+    db.Close();
+    const QByteArray bytes = readTestFile(path);
+    QCOMPARE(bytes.size(), 4 * 298);
+    QCOMPARE(bytes.mid(893, 2), QByteArray("xy"));
+}
+
+void TestFixedRecordFile::stickyPointer_data()
+{
+    QTest::addColumn<bool>("sticky");
+    QTest::addColumn<QByteArray>("second");
+    QTest::newRow("sticky") << true << QByteArray("AAAA");
+    QTest::newRow("moving") << false << QByteArray("BBBB");
+}
+
+void TestFixedRecordFile::stickyPointer()
+{
+    QFETCH(bool, sticky);
+    QFETCH(QByteArray, second);
+    TPlainDB db;
+    QVERIFY(db.Open(4));
+    db.StickyPointer = false;
+    QVERIFY(db.Write("AAAA"));
+    QVERIFY(db.Write("BB"));  // a short buffer is filled with zeros
+    QCOMPARE(db.GetRecordCount(), 2);
+    db.StickyPointer = sticky;
+    db.First();
+    QByteArray buf;
+    QVERIFY(db.Read(buf));
+    QCOMPARE(buf, QByteArray("AAAA"));
+    QVERIFY(db.Read(buf));
+    QCOMPARE(buf.left(2), second.left(2));
+    // The loop of the program: Read leaves the pointer, Next moves it.
+    db.StickyPointer = true;
+    QList<QByteArray> seen;
+    for (db.First(); !db.Eof(); db.Next()) {
+        QByteArray r;
+        db.Read(r);
+        seen << r;
+    }
+    QCOMPARE(seen, (QList<QByteArray>{"AAAA", QByteArray("BB\0\0", 4)}));
+}
+
+void TestFixedRecordFile::closeByManifest_data()
+{
+    QTest::addColumn<int>("manifest");
+    QTest::addColumn<bool>("fileStays");
+    QTest::newRow("persistent") << int(TPlainDB::pdbPersistentFile) << true;
+    QTest::newRow("temporal") << int(TPlainDB::pdbTemporalFile) << false;
+}
+
+void TestFixedRecordFile::closeByManifest()
+{
+    QFETCH(int, manifest);
+    QFETCH(bool, fileStays);
+    TPlainDB db;
+    db.SetDataManifest(TPlainDB::TDataManifest(manifest));
+    db.SetDataName(m_dir.filePath(QStringLiteral("close%1.pdb").arg(manifest)));
+    int closing = 0;
+    db.OnDataClosing = [&] { ++closing; };
+    QVERIFY(db.Open(8));
+    QVERIFY(db.Append("12345678"));
+    db.Close();
+    QCOMPARE(closing, 1);
+    QCOMPARE(QFile::exists(db.DataName()), fileStays);
+
+    TPlainDB memory;
+    QVERIFY(memory.Open(8));
+    memory.Append("12345678");
+    memory.Close();
+    QVERIFY(memory.Open(8));
+    QCOMPARE(memory.GetRecordCount(), 0);
+}
+
+void TestFixedRecordFile::closedStoreAnswersNothing()
+{
+    TPlainDB db;
+    int events = 0;
+    db.OnError = db.OnDataClosing = db.OnDataCreated = [&] { ++events; };
+    QByteArray buf("untouched");
+    QVERIFY(!db.Read(buf));
+    QVERIFY(!db.Write(buf));
+    QVERIFY(!db.Append(buf));
+    QCOMPARE(db.Extend(5, "x"), 0);
+    QCOMPARE(db.GetRecordCount(), 0);
+    QVERIFY(!db.Eof() && !db.Bof());
+    db.Close();
+    QCOMPARE(events, 0);
+    QCOMPARE(buf, QByteArray("untouched"));
+    // A record size of 0 is a failure the error event reports.
+    QVERIFY(!db.Open(0));
+    QCOMPARE(events, 1);
+    QVERIFY(!db.Active());
+}
+
+void TestFixedRecordFile::extendStopsAtCount()
+{
+    TPlainDB db;
+    QVERIFY(db.Open(2));
+    QCOMPARE(db.Extend(7, "ab"), 7);
+    QCOMPARE(db.Extend(5, "cd"), 7);
+    QCOMPARE(db.GetRecordCount(), 7);
+}
+
+void TestFixedRecordFile::rewriteReplacesFileOnlyWhenClosed()
+{
+    const QString path = m_dir.filePath(QStringLiteral("rewrite.pdb"));
+    QVERIFY(writeTestFile(path, "old1old2old3"));
+    TPlainDB db;
+    db.SetDataManifest(TPlainDB::pdbPersistentFile);
+    db.SetDataName(path);
+
+    QVERIFY(db.OpenRewrite(4));
+    QCOMPARE(db.GetRecordCount(), 0);
+    QVERIFY(db.Append("new1"));
+    db.CancelRewrite();
+    QCOMPARE(readTestFile(path), QByteArray("old1old2old3"));
+
+    QVERIFY(db.OpenRewrite(4));
+    QVERIFY(db.Append("new1"));
+    QVERIFY(db.Append("new2"));
+    QCOMPARE(readTestFile(path), QByteArray("old1old2old3"));
+    db.Close();
+    QCOMPARE(readTestFile(path), QByteArray("new1new2"));
+
+    // Read back through the store.
+    QVERIFY(db.Open(4));
+    QByteArray r;
+    db.GoTo(1);
+    QVERIFY(db.Read(r));
+    QCOMPARE(r, QByteArray("new2"));
+}
+
+void TestFixedRecordFile::secondWriterIsShutOut()
+{
+    const QString path = m_dir.filePath(QStringLiteral("shared.pdb"));
+    TPlainDB a, b;
+    int errors = 0;
+    b.OnError = [&] { ++errors; };
+    for (TPlainDB *db : {&a, &b}) {
+        db->SetDataManifest(TPlainDB::pdbPersistentFile);
+        db->SetDataName(path);
+    }
+    QVERIFY(a.Open(4));
+    QVERIFY(!b.Open(4));
+    QCOMPARE(errors, 1);
+    a.Close();
+    QVERIFY(b.Open(4));
+}
+
+QTEST_GUILESS_MAIN(TestFixedRecordFile)
+#include "tst_fixedrecordfile.moc"

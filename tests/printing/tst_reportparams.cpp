@@ -1,0 +1,147 @@
+// Saved report parameters: groups saved and loaded through the owner's events, the default
+// mark, duplicate names, refused names, and the popup menu's entries.
+#include "printing/reportparams.h"
+
+#include "testfiles.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestReportParams : public QObject {
+    Q_OBJECT
+private slots:
+    void saveAndLoadThroughEvents();
+    void defaultMark();
+    void duplicateNamesGetSuffix();
+    void refusedNames_data();
+    void refusedNames();
+    void menuEntries();
+    void readWithoutGroupKeepsInitialValue();
+
+private:
+    QString freshFile(const QString &name) { return m_dir.filePath(QStringLiteral("Parameterek/") + name); }
+    QTemporaryDir m_dir;
+};
+
+void TestReportParams::saveAndLoadThroughEvents()
+{
+    const QString file = freshFile(QStringLiteral("ParamPartner.ini"));
+    QString year = QStringLiteral("2024"), month;
+    {
+        TParametersGroupMenu p(file);
+        p.OnBeforeSave = [&] { p.WriteValue(QStringLiteral("EV"), year); };
+        QCOMPARE(p.SaveAsNew(QStringLiteral("  Havi  "), false), QStringLiteral("Havi"));
+        QVERIFY(p.Saved);
+        QCOMPARE(p.Groups(), QStringList{QStringLiteral("Havi")});
+    }
+    QVERIFY(QFile::exists(file));
+    TParametersGroupMenu p(file);
+    quint8 opDuringLoad = 0;
+    p.OnAfterLoad = [&] {
+        opDuringLoad = p.Operation;
+        p.ReadValue(QStringLiteral("EV"), QStringLiteral("-1"), year);
+        p.ReadValue(QStringLiteral("HONAP"), QStringLiteral("-1"), month);
+    };
+    year.clear();
+    QVERIFY(p.RunGroupAction(QStringLiteral("&Havi"), TParametersGroupMenu::ActionLoad, false));
+    QCOMPARE(opDuringLoad, quint8(TParametersGroupMenu::OpLoad));
+    QCOMPARE(p.Operation, quint8(TParametersGroupMenu::OpNone));
+    QCOMPARE(year, QStringLiteral("2024"));
+    QCOMPARE(month, QStringLiteral("-1"));
+
+    int deletes = 0;
+    p.OnDelete = [&] { ++deletes; QCOMPARE(p.CurrentGroup(), QStringLiteral("Havi")); };
+    QVERIFY(p.RunGroupAction(QStringLiteral("Havi"), TParametersGroupMenu::ActionDelete, false));
+    QCOMPARE(deletes, 1);
+    QVERIFY(p.Groups().isEmpty());
+}
+
+void TestReportParams::defaultMark()
+{
+    TParametersGroupMenu p(freshFile(QStringLiteral("ParamDefault.ini")));
+    p.OnBeforeSave = [&] { p.WriteValue(QStringLiteral("K"), QStringLiteral("v")); };
+    p.SaveAsNew(QStringLiteral("A"), true);
+    p.SaveAsNew(QStringLiteral("B"), false);
+    QCOMPARE(p.DefaultGroupName(), QStringLiteral("A"));
+    QVERIFY(!p.Groups().contains(TParametersINIClass::ReservedSection));
+    QCOMPARE(p.MenuEntries().first().IsDefault, true);
+
+    // Loading with the box ticked makes a group the default, without it removes its mark.
+    p.RunGroupAction(QStringLiteral("B"), TParametersGroupMenu::ActionLoad, true);
+    QCOMPARE(p.DefaultGroupName(), QStringLiteral("B"));
+    p.RunGroupAction(QStringLiteral("b"), TParametersGroupMenu::ActionLoad, false);
+    QCOMPARE(p.DefaultGroupName(), QString());
+    QVERIFY(!p.LoadDefaultGroup());
+
+    p.RunGroupAction(QStringLiteral("A"), TParametersGroupMenu::ActionModify, true);
+    QVERIFY(p.LoadDefaultGroup());
+    QCOMPARE(p.CurrentGroup(), QStringLiteral("A"));
+    p.DeleteGroup(QStringLiteral("A"));
+    QVERIFY(!readTestFile(p.FileName()).contains("DefaultGroupName"));
+}
+
+void TestReportParams::duplicateNamesGetSuffix()
+{
+    TParametersGroupMenu p(freshFile(QStringLiteral("ParamDup.ini")));
+    p.OnBeforeSave = [&] { p.WriteValue(QStringLiteral("K"), QStringLiteral("v")); };
+    QCOMPARE(p.SaveAsNew(QStringLiteral("Havi"), false), QStringLiteral("Havi"));
+    QCOMPARE(p.SaveAsNew(QStringLiteral("havi"), false), QStringLiteral("havi (1)"));
+    QCOMPARE(p.SaveAsNew(QStringLiteral("Havi"), false), QStringLiteral("Havi (2)"));
+    QCOMPARE(p.Groups().size(), 3);
+}
+
+void TestReportParams::refusedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "   ";
+    QTest::newRow("reserved") << "belsoparameter";
+    QTest::newRow("closing bracket") << "Havi]\n[BelsoParameter";
+    QTest::newRow("equals") << "a=b";
+    QTest::newRow("line break") << "Havi\nX=1";
+    QTest::newRow("opening bracket") << "[Havi";
+}
+
+void TestReportParams::refusedNames()
+{
+    QFETCH(QString, name);
+    const QString file = freshFile(QStringLiteral("ParamRefused%1.ini").arg(QString::fromLatin1(QTest::currentDataTag()).remove(u' ')));
+    TParametersGroupMenu p(file);
+    p.OnBeforeSave = [&] { p.WriteValue(QStringLiteral("K"), QStringLiteral("v")); };
+    p.SaveAsNew(QStringLiteral("Jó"), true);
+    const QByteArray before = readTestFile(file);
+    QCOMPARE(p.SaveAsNew(name, true), QString());
+    QVERIFY(!p.SaveGroup(name, true));
+    QVERIFY(!p.RunGroupAction(name, TParametersGroupMenu::ActionModify, true));
+    QCOMPARE(readTestFile(file), before);
+    QCOMPARE(p.DefaultGroupName(), QStringLiteral("Jó"));
+}
+
+void TestReportParams::menuEntries()
+{
+    TParametersGroupMenu p(freshFile(QStringLiteral("FormMenu.ini")), QStringLiteral("Formátum mentése..."));
+    p.OnBeforeSave = [&] { p.WriteValue(QStringLiteral("K"), QStringLiteral("v")); };
+    for (int i = 1; i <= 20; ++i) p.SaveAsNew(QStringLiteral("G%1").arg(i), false);
+    QCOMPARE(p.MenuEntries().size(), 20);
+    QCOMPARE(p.MenuEntries().last().Tag, 20);
+    p.DeleteGroup(QStringLiteral("G7"));
+    const auto entries = p.MenuEntries();
+    QCOMPARE(entries.size(), 21);
+    QVERIFY(entries[19].IsSeparator);
+    QCOMPARE(entries.last().Caption, QStringLiteral("Formátum mentése..."));
+    QCOMPARE(entries.last().Tag, -1);
+    p.HiddenGroup = QStringLiteral("g1");
+    QCOMPARE(p.MenuEntries().size(), 20);
+}
+
+void TestReportParams::readWithoutGroupKeepsInitialValue()
+{
+    TParametersINIClass p(freshFile(QStringLiteral("ParamNone.ini")));
+    QString v = QStringLiteral("initial");
+    p.ReadValue(QStringLiteral("EV"), QStringLiteral("default"), v);
+    QCOMPARE(v, QStringLiteral("initial"));
+    p.WriteValue(QStringLiteral("EV"), QStringLiteral("x"));
+    QVERIFY(p.Groups().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestReportParams)
+#include "tst_reportparams.moc"
