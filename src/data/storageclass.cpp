@@ -1,4 +1,5 @@
 #include "data/storageclass.h"
+#include "data/storage/textcut.h"
 
 using namespace mvdata;
 
@@ -40,8 +41,9 @@ void TStorageClass::RestorePosition()
 void TStorageClass::Flush()
 {
     if (!m_dataSet || !m_dataSet->isActive()) return;
-    // Only a table this object wrote through is read again; the row it stands on stays.
-    if (m_modified && m_dataSet->isTable()) {
+    // Only a table this object changed a row of is read again (the row it stands on stays);
+    // after appends alone the cursor already holds the rows as they were stored.
+    if (m_modified && m_rewrote && m_dataSet->isTable()) {
         m_dataSet->checkBrowseMode();
         m_dataSet->refresh();
     }
@@ -75,26 +77,35 @@ bool TStorageClass::beginRead()
 
 QString TStorageClass::getStr(int column, int width) const
 {
-    const QVariant &v = m_dataSet->value(m_positions[column]);
-    QString s = v.typeId() == QMetaType::QString ? v.toString() : v.toString();
-    if (s.size() > width) s.truncate(width);
+    const Cell &c = m_dataSet->cell(m_positions[column]);
+    QString s = c.kind == Cell::Text ? c.text : c.toText();
+    if (s.size() > width) s = mvdata::cutToWidth(s, width);
     return s;
 }
 
-QString TStorageClass::getText(int column) const { return m_dataSet->value(m_positions[column]).toString(); }
-
-qint64 TStorageClass::getInt(int column) const { return m_dataSet->value(m_positions[column]).toLongLong(); }
-
-Money TStorageClass::getMoney(int column) const
+QString TStorageClass::getText(int column) const
 {
-    return Money::fromUnits(m_dataSet->value(m_positions[column]).toLongLong());
+    const Cell &c = m_dataSet->cell(m_positions[column]);
+    return c.kind == Cell::Text ? c.text : c.toText();
 }
 
-QDate TStorageClass::getDate(int column) const { return dateFromSql(m_dataSet->value(m_positions[column])); }
+qint64 TStorageClass::getInt(int column) const
+{
+    const Cell &c = m_dataSet->cell(m_positions[column]);
+    return c.kind == Cell::Integer ? c.integer : c.toInteger();
+}
 
-bool TStorageClass::getBool(int column) const { return m_dataSet->value(m_positions[column]).toLongLong() != 0; }
+Money TStorageClass::getMoney(int column) const { return Money::fromUnits(getInt(column)); }
 
-double TStorageClass::getReal(int column) const { return m_dataSet->value(m_positions[column]).toDouble(); }
+QDate TStorageClass::getDate(int column) const
+{
+    const Cell &c = m_dataSet->cell(m_positions[column]);
+    return c.kind == Cell::Text ? dateFromText(c.text) : QDate();
+}
+
+bool TStorageClass::getBool(int column) const { return getInt(column) != 0; }
+
+double TStorageClass::getReal(int column) const { return m_dataSet->cell(m_positions[column]).toReal(); }
 
 bool TStorageClass::beginWrite(bool inPlace)
 {
@@ -111,27 +122,29 @@ bool TStorageClass::beginWrite(bool inPlace)
 
 void TStorageClass::setStr(int column, const QString &value, int width)
 {
-    setText(column, value.size() > width ? value.left(width) : value);
+    setText(column, value.size() > width ? mvdata::cutToWidth(value, width) : value);
 }
 
-void TStorageClass::setText(int column, const QString &value)
+void TStorageClass::setText(int column, const QString &value) { m_dataSet->setCell(m_positions[column], Cell::ofText(value)); }
+
+void TStorageClass::setInt(int column, qint64 value) { m_dataSet->setCell(m_positions[column], Cell::ofInteger(value)); }
+
+void TStorageClass::setMoney(int column, Money value) { setInt(column, value.units()); }
+
+void TStorageClass::setDate(int column, const QDate &value)
 {
-    m_dataSet->setStoredValue(m_positions[column], value.isNull() ? QStringLiteral("") : value);
+    m_dataSet->setCell(m_positions[column], Cell::ofText(dateToSql(value)));
 }
 
-void TStorageClass::setInt(int column, qint64 value) { m_dataSet->setStoredValue(m_positions[column], qlonglong(value)); }
+void TStorageClass::setBool(int column, bool value) { setInt(column, value ? 1 : 0); }
 
-void TStorageClass::setMoney(int column, Money value) { m_dataSet->setStoredValue(m_positions[column], qlonglong(value.units())); }
-
-void TStorageClass::setDate(int column, const QDate &value) { m_dataSet->setStoredValue(m_positions[column], dateToSql(value)); }
-
-void TStorageClass::setBool(int column, bool value) { m_dataSet->setStoredValue(m_positions[column], qlonglong(value ? 1 : 0)); }
-
-void TStorageClass::setReal(int column, double value) { m_dataSet->setStoredValue(m_positions[column], value); }
+void TStorageClass::setReal(int column, double value) { m_dataSet->setCell(m_positions[column], Cell::ofReal(value)); }
 
 bool TStorageClass::endWrite(bool setModified)
 {
+    const bool inPlace = m_dataSet->state() == DataSetState::Edit;
     if (!m_dataSet->post()) return false;
     if (setModified) m_modified = true;
+    if (inPlace) m_rewrote = true;
     return true;
 }

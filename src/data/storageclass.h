@@ -99,6 +99,7 @@ protected:
     mvdata::Bookmark m_savedBookmark;
     bool m_hasSavedBookmark = false;
     bool m_modified = false;
+    bool m_rewrote = false;   // a row was overwritten in place (Flush reads it again)
 
 private:
     QVector<int> m_positions;

@@ -369,6 +369,58 @@ private slots:
         QCOMPARE(cursor.value(QStringLiteral("EUADOSZAM")).toString(), QStringLiteral("HU123456789012345"));
     }
 
+    // A text cut to its width never splits a character: the width counts code points, and a
+    // letter with a combining accent or an emoji at the edge is left out whole. The database
+    // holds valid UTF-8 (SQLite counts the same characters) and the record reads back as cut.
+    void cutsTextsOnCharacterBoundaries_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        const QString smile = QStringLiteral("\U0001F600");
+        const QString p14 = QStringLiteral("PARTNER0123456");
+        QTest::newRow("partner code: emoji as the 15th character")
+            << "PartnerTorzs" << "PARTNER" << p14 + smile + u'X' << p14 + smile;
+        QTest::newRow("partner code: emoji beyond the width")
+            << "PartnerTorzs" << "PARTNER" << p14 + u'X' + smile << p14 + u'X';
+        QTest::newRow("partner code: accent on the 15th letter")
+            << "PartnerTorzs" << "PARTNER" << p14 + QStringLiteral("e\u0301") << p14;
+        QTest::newRow("partner name") << "PartnerTorzs" << "NEV" << QString(15, u'a') + smile.repeated(20)
+                                      << QString(15, u'a') + smile.repeated(15);
+        QTest::newRow("voucher number") << "BizonylatFej" << "BIZONYSZAM" << QStringLiteral("2004/00000") + smile.repeated(6)
+                                        << QStringLiteral("2004/00000") + smile.repeated(5);
+        QTest::newRow("posting text: flag pair split")
+            << "BizonylatTetelek" << "SZOVEG" << QString(49, u'x') + QStringLiteral("\U0001F1ED\U0001F1FA")
+            << QString(49, u'x');
+    }
+    void cutsTextsOnCharacterBoundaries()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        Table cursor(m_db.get(), table);
+        QVERIFY(cursor.open());
+        std::unique_ptr<TStorageClass> rec = factoryOf(table)(&cursor);
+        rec->Clear();
+        QVERIFY(rec->Write(false));
+        QVERIFY(rec->BeginEdit());
+        QVERIFY(cursor.setValue(column, text));   // the raw value, longer than the column
+        QVERIFY(cursor.post());
+        QVERIFY(rec->Read());                     // cut on reading
+        QVERIFY(rec->BeginEdit());
+        QVERIFY(rec->Write(true));                // cut on writing
+        QSqlQuery q(m_db->connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT CAST(%1 AS BLOB), length(%1) FROM %2")
+                           .arg(column, CompanyDatabase::qualifiedName(def(table)))));
+        QVERIFY(q.next());
+        const QByteArray bytes = q.value(0).toByteArray();
+        QCOMPARE(QString::fromUtf8(bytes).toUtf8(), bytes);   // valid UTF-8
+        QCOMPARE(QString::fromUtf8(bytes), stored);
+        QCOMPARE(q.value(1).toInt(), int(stored.toUcs4().size()));
+    }
+
     void prepareVatListKeepsBothPeriods()
     {
         Table cursor(m_db.get(), QStringLiteral("KeszAFAListak"));

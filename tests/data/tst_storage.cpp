@@ -163,6 +163,74 @@ private slots:
         QCOMPARE(t.recordCount(), 4);
     }
 
+    // A filter gives the same rows whether a table applies it in SQL or a query in memory:
+    // prefixes count characters (an emoji is one), case-insensitive LIKE folds accented
+    // letters, and a NUL inside a text is part of the text.
+    void filterSameInSqlAndInMemory_data()
+    {
+        QTest::addColumn<Filter>("filter");
+        QTest::addColumn<QStringList>("codes");
+        const QString smile = QStringLiteral("\U0001F600");
+        QTest::newRow("prefix starting with an emoji")
+            << Filter::where("SZOVEG", FilterOp::StartsWith, smile + QStringLiteral(" mo")) << QStringList{"C"};
+        QTest::newRow("like folds accented capitals") << Filter::where("SZOVEG", FilterOp::Like, "%ÁRVÍZ%")
+                                                      << QStringList{"A", "B"};
+        QTest::newRow("like folds ő and ű") << Filter::where("SZOVEG", FilterOp::Like, "%TŰRŐ%") << QStringList{"A"};
+        QTest::newRow("underscore is one emoji") << Filter::where("SZOVEG", FilterOp::Like, "_ mosoly")
+                                                 << QStringList{"C"};
+        QTest::newRow("like does not stop at a NUL") << Filter::where("SZOVEG", FilterOp::Like, "ab") << QStringList{};
+        QTest::newRow("like sees past a NUL") << Filter::where("SZOVEG", FilterOp::Like, "ab_cd") << QStringList{"D"};
+        QTest::newRow("prefix across a NUL")
+            << Filter::where("SZOVEG", FilterOp::StartsWith, QStringLiteral("ab") + QChar(0) + u'c') << QStringList{"D"};
+        QTest::newRow("equal with a NUL") << Filter::eq("SZOVEG", QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"))
+                                          << QStringList{"D"};
+        QTest::newRow("no case, accented") << Filter::where("SZOVEG", FilterOp::EqNoCase, "ÖT") << QStringList{"E"};
+    }
+    void filterSameInSqlAndInMemory()
+    {
+        QFETCH(Filter, filter);
+        QFETCH(QStringList, codes);
+        addCostBearers({"A", "B", "C", "D", "E"}, {"Árvíztűrő tükörfúrógép", "árvíz", QStringLiteral("\U0001F600 mosoly"),
+                                                   QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), "öt"});
+        Table &t = m_gear->DB_KtsgV;
+        QVERIFY(t.setIndexName(QStringLiteral("KTSGVISELO")));
+        t.setFilter(filter);
+        t.setFiltered(true);
+        QCOMPARE(walk(t, QStringLiteral("KTSGVISELO")), codes);
+        Query q(&m_gear->database());
+        q.setSql(QStringLiteral("SELECT KTSGVISELO, SZOVEG FROM main.Koltsegviselok ORDER BY KTSGVISELO"));
+        QVERIFY(q.open());
+        q.setFilter(filter);
+        q.setFiltered(true);
+        QStringList inMemory;
+        for (bool more = q.first(); more; more = q.next()) inMemory << q.value(0).toString();
+        QCOMPARE(inMemory, codes);
+    }
+
+    // Locating by a prefix counts characters as the database does, on a table and a query.
+    void locatePrefixStartingWithEmoji()
+    {
+        const QString smile = QStringLiteral("\U0001F600");
+        addCostBearers({"A", "B"}, {"alma", smile + QStringLiteral(" mosoly")});
+        Table &t = m_gear->DB_KtsgV;
+        QVERIFY(t.locate(QStringLiteral("SZOVEG"), {smile}, {false, true}));
+        QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B"));
+        QVERIFY(t.locate(QStringLiteral("SZOVEG"), {smile + QStringLiteral(" MO")}, {true, true}));
+        QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B"));
+        Query q(&m_gear->database());
+        q.setSql(QStringLiteral("SELECT KTSGVISELO, SZOVEG FROM main.Koltsegviselok ORDER BY KTSGVISELO"));
+        QVERIFY(q.open());
+        QVERIFY(q.locate(QStringLiteral("SZOVEG"), {smile + QStringLiteral(" MO")}, {true, true}));
+        QCOMPARE(q.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B"));
+    }
+
+    // A stored voucher survives a power cut: the company commits with its log synced.
+    void companyCommitsDurably()
+    {
+        QCOMPARE(m_gear->database().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(m_gear->database().scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);   // FULL
+    }
+
     void filterOnUnknownFieldFails()
     {
         addCostBearers({"A"}, {"a"});

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include "data/schema.h"
+#include "data/storage/filter.h"
 
 #include <QDate>
+#include <QStringEncoder>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -57,6 +59,53 @@ void mvUpper(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_text(ctx, up.constData(), int(up.size()), SQLITE_TRANSIENT);
 }
 
+QString textOf(sqlite3_value *v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// "text LIKE pattern [ESCAPE e]" with the program's own matcher (likeMatches), so that a filter
+// gives the same rows in SQL as on rows in memory: SQLite's own LIKE folds only ASCII letters
+// and stops at a NUL.
+void mvLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    char32_t escape = 0;
+    if (argc == 3) {
+        const QList<uint> e = textOf(argv[2]).toUcs4();
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e[0];
+    }
+    sqlite3_result_int(ctx, likeMatches(textOf(argv[1]), textOf(argv[0]), escape) ? 1 : 0);
+}
+
+// MV_LEFT(text, n): the first n characters (code points) of the whole text. SQLite's substr
+// stops counting at a NUL inside a text; this one does not, as the rows in memory do not.
+void mvLeft(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const unsigned char *p = sqlite3_value_text(argv[0]);
+    const int len = sqlite3_value_bytes(argv[0]);
+    qint64 n = sqlite3_value_int64(argv[1]);
+    int end = 0;
+    while (end < len && n > 0) {
+        ++end;
+        while (end < len && (p[end] & 0xC0) == 0x80) ++end;   // continuation bytes
+        --n;
+    }
+    sqlite3_result_text(ctx, reinterpret_cast<const char *>(p), end, SQLITE_TRANSIENT);
+}
+
 QString uriFor(const QString &path, bool create)
 {
     QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
@@ -86,12 +135,10 @@ QString dateToSql(const QDate &date)
     return QString::fromLatin1(buf, 10);
 }
 
-QDate dateFromSql(const QVariant &value)
+QDate dateFromText(QStringView s)
 {
-    if (value.typeId() == QMetaType::QDate) return value.toDate();
-    const QString s = value.toString();
     if (s.size() < 10) return QDate();
-    const QChar *p = s.constData();
+    const QChar *p = s.data();
     auto dig = [&](int i) { return p[i].unicode() - '0'; };
     for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
         if (dig(i) < 0 || dig(i) > 9) return QDate();
@@ -99,21 +146,20 @@ QDate dateFromSql(const QVariant &value)
     return QDate(dig(0) * 1000 + dig(1) * 100 + dig(2) * 10 + dig(3), dig(5) * 10 + dig(6), dig(8) * 10 + dig(9));
 }
 
-// ---------------------------------------------------------------------------------------
-
-SqlStatement::~SqlStatement() { sqlite3_finalize(m_stmt); }
-
-void SqlStatement::reset()
+QDate dateFromSql(const QVariant &value)
 {
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
+    if (value.typeId() == QMetaType::QDate) return value.toDate();
+    if (value.typeId() == QMetaType::QString) return dateFromText(*static_cast<const QString *>(value.constData()));
+    return dateFromText(value.toString());
 }
 
-void SqlStatement::bind(int index, const QVariant &value)
+// ---------------------------------------------------------------------------------------
+
+namespace {
+bool isIntegerType(int typeId)
 {
-    const int i = index + 1;
-    switch (value.typeId()) {
-    case QMetaType::LongLong: sqlite3_bind_int64(m_stmt, i, value.toLongLong()); return;
+    switch (typeId) {
+    case QMetaType::LongLong:
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -122,22 +168,131 @@ void SqlStatement::bind(int index, const QVariant &value)
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::Bool:
-    case QMetaType::ULongLong: sqlite3_bind_int64(m_stmt, i, value.toLongLong()); return;
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: return true;
+    default: return false;
+    }
+}
+} // namespace
+
+Cell Cell::fromVariant(const QVariant &value)
+{
+    if (isIntegerType(value.typeId())) return ofInteger(value.toLongLong());
+    switch (value.typeId()) {
+    case QMetaType::QString: return ofText(*static_cast<const QString *>(value.constData()));
+    case QMetaType::Double:
+    case QMetaType::Float: return ofReal(value.toDouble());
+    case QMetaType::QDate: return ofText(dateToSql(value.toDate()));
+    case QMetaType::QByteArray: {
+        Cell c;
+        c.kind = Blob;
+        c.text = QString::fromLatin1(value.toByteArray());
+        return c;
+    }
+    default: break;
+    }
+    if (!value.isValid() || value.isNull()) return Cell();
+    return ofText(value.toString());
+}
+
+QVariant Cell::toVariant() const
+{
+    switch (kind) {
+    case Integer: return QVariant(qlonglong(integer));
+    case Real: return QVariant(real);
+    case Text: return QVariant(text);
+    case Blob: return QVariant(text.toLatin1());
+    case Null: break;
+    }
+    return QVariant();
+}
+
+qint64 Cell::toInteger() const
+{
+    switch (kind) {
+    case Integer: return integer;
+    case Real: return qint64(real);
+    case Text: return text.trimmed().toLongLong();
+    default: return 0;
+    }
+}
+
+double Cell::toReal() const
+{
+    switch (kind) {
+    case Integer: return double(integer);
+    case Real: return real;
+    case Text: return text.trimmed().toDouble();
+    default: return 0;
+    }
+}
+
+QString Cell::toText() const
+{
+    switch (kind) {
+    case Integer: return QString::number(integer);
+    case Real: return QString::number(real, 'g', 17);
+    case Text:
+    case Blob: return text;
+    default: return QString();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+// One text buffer per position from the start: a buffer never moves while SQLite points at it.
+SqlStatement::SqlStatement(sqlite3 *db, sqlite3_stmt *stmt)
+    : m_db(db), m_stmt(stmt), m_texts(size_t(qMax(0, sqlite3_bind_parameter_count(stmt))))
+{
+}
+
+SqlStatement::~SqlStatement() { sqlite3_finalize(m_stmt); }
+
+void SqlStatement::reset() { sqlite3_reset(m_stmt); }
+
+void SqlStatement::bindText(int index, QStringView text)
+{
+    if (size_t(index) >= m_texts.size()) return;   // no such position
+    std::string &buf = m_texts[size_t(index)];
+    // The buffer keeps its capacity from run to run; SQLite reads it in place until the
+    // position is bound again.
+    buf.resize(size_t(text.size()) * 3);
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    char *end = encoder.appendToBuffer(buf.data(), text);
+    buf.resize(size_t(end - buf.data()));
+    sqlite3_bind_text(m_stmt, index + 1, buf.data(), int(buf.size()), SQLITE_STATIC);
+}
+
+void SqlStatement::bindInteger(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index + 1, value); }
+
+void SqlStatement::bind(int index, const Cell &value)
+{
+    switch (value.kind) {
+    case Cell::Integer: sqlite3_bind_int64(m_stmt, index + 1, value.integer); return;
+    case Cell::Real: sqlite3_bind_double(m_stmt, index + 1, value.real); return;
+    case Cell::Text: bindText(index, value.text); return;
+    case Cell::Blob: {
+        const QByteArray b = value.text.toLatin1();
+        sqlite3_bind_blob(m_stmt, index + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case Cell::Null: sqlite3_bind_null(m_stmt, index + 1); return;
+    }
+}
+
+void SqlStatement::bind(int index, const QVariant &value)
+{
+    const int i = index + 1;
+    if (isIntegerType(value.typeId())) {
+        sqlite3_bind_int64(m_stmt, i, value.toLongLong());
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString: bindText(index, *static_cast<const QString *>(value.constData())); return;
     case QMetaType::Double:
     case QMetaType::Float: sqlite3_bind_double(m_stmt, i, value.toDouble()); return;
-    case QMetaType::QString: {
-        const QString *s = static_cast<const QString *>(value.constData());
-        // An empty text is stored as an empty text, never as NULL.
-        static const char16_t empty[] = u"";
-        const void *data = s->isEmpty() ? static_cast<const void *>(empty) : static_cast<const void *>(s->utf16());
-        sqlite3_bind_text16(m_stmt, i, data, int(s->size() * sizeof(QChar)), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QDate: {
-        const QByteArray d = dateToSql(value.toDate()).toLatin1();
-        sqlite3_bind_text(m_stmt, i, d.constData(), int(d.size()), SQLITE_TRANSIENT);
-        return;
-    }
+    case QMetaType::QDate: bindText(index, dateToSql(value.toDate())); return;
     case QMetaType::QByteArray: {
         const QByteArray b = value.toByteArray();
         sqlite3_bind_blob(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
@@ -148,8 +303,7 @@ void SqlStatement::bind(int index, const QVariant &value)
             sqlite3_bind_null(m_stmt, i);
             return;
         }
-        const QString s = value.toString();
-        sqlite3_bind_text16(m_stmt, i, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        bindText(index, value.toString());
     }
 }
 
@@ -195,36 +349,60 @@ QVariant SqlStatement::column(int index) const
     }
 }
 
-void SqlStatement::readRow(int from, int n, QVariant *out, TextCache *cache) const
+Cell SqlStatement::cell(int col) const
+{
+    switch (sqlite3_column_type(m_stmt, col)) {
+    case SQLITE_INTEGER: return Cell::ofInteger(sqlite3_column_int64(m_stmt, col));
+    case SQLITE_FLOAT: return Cell::ofReal(sqlite3_column_double(m_stmt, col));
+    case SQLITE_TEXT: {
+        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+        return Cell::ofText(QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col)));
+    }
+    case SQLITE_BLOB: {
+        Cell c;
+        c.kind = Cell::Blob;
+        c.text = QString::fromLatin1(static_cast<const char *>(sqlite3_column_blob(m_stmt, col)),
+                                     sqlite3_column_bytes(m_stmt, col));
+        return c;
+    }
+    default: return Cell();
+    }
+}
+
+void SqlStatement::readRow(int from, int n, Cell *out, TextCache *cache) const
 {
     if (cache && cache->values.size() != n) {
         cache->values.resize(n);
         cache->bytes.resize(n);
     }
+    static const QString empty = QStringLiteral("");
     for (int c = 0; c < n; ++c) {
         const int col = from + c;
+        Cell &cell = out[c];
         const int type = sqlite3_column_type(m_stmt, col);
         if (type == SQLITE_INTEGER) {
-            out[c] = QVariant(qlonglong(sqlite3_column_int64(m_stmt, col)));
+            cell.kind = Cell::Integer;
+            cell.integer = sqlite3_column_int64(m_stmt, col);
         } else if (type == SQLITE_TEXT) {
+            cell.kind = Cell::Text;
             const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
             const int len = sqlite3_column_bytes(m_stmt, col);
             if (len == 0) {
-                out[c] = QVariant(QStringLiteral(""));
+                cell.text = empty;
             } else if (!cache) {
-                out[c] = QVariant(QString::fromUtf8(p, len));
+                cell.text = QString::fromUtf8(p, len);
             } else {
                 // Neighbouring rows repeat their texts (the key, codes, currencies): share them.
                 QByteArray &last = cache->bytes[c];
                 if (last.size() == len && memcmp(last.constData(), p, size_t(len)) == 0) {
-                    out[c] = cache->values[c];
+                    cell.text = cache->values[c];
                 } else {
                     last = QByteArray(p, len);
-                    out[c] = cache->values[c] = QVariant(QString::fromUtf8(p, len));
+                    cell.text = cache->values[c] = QString::fromUtf8(p, len);
                 }
             }
         } else {
-            out[c] = column(col);
+            cell = this->cell(col);
         }
     }
 }
@@ -273,6 +451,7 @@ bool CompanyDatabase::openConnection(const QString &path, bool create)
         }
     }
     m_companyPath = path;
+    m_handle = handleOf(connection());
     return true;
 }
 
@@ -320,6 +499,8 @@ bool CompanyDatabase::open(const QString &companyPath, const QString &commonPath
     return true;
 }
 
+sqlite3 *CompanyDatabase::handle() const { return m_handle; }
+
 bool CompanyDatabase::openOrCreate(const QString &path)
 {
     if (!openConnection(path, true)) return false;
@@ -343,7 +524,9 @@ bool CompanyDatabase::configure()
         m_error.text = QStringLiteral("%1: %2").arg(m_companyPath, m_error.text);
         return false;
     }
-    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+    // FULL: a commit waits until its log frames are on the disk, so a voucher the user saw
+    // stored survives a power cut, not only a crash of the program.
+    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=FULL"))
         || !exec(QStringLiteral("PRAGMA temp_store=MEMORY"))
         // Checkpoints are the only writes that wait for the disk in this mode; running them
         // every 64 MB of log instead of every 4 MB keeps bulk stores and imports fast; the last
@@ -355,7 +538,7 @@ bool CompanyDatabase::configure()
 
 bool CompanyDatabase::registerCollation()
 {
-    sqlite3 *h = handleOf(connection());
+    sqlite3 *h = m_handle;
     if (!h) {
         setError(DataErrorKind::Sql, QStringLiteral("no database handle"));
         return false;
@@ -372,7 +555,13 @@ bool CompanyDatabase::registerCollation()
         return false;
     }
     if (sqlite3_create_function_v2(h, "MV_UPPER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, mvUpper,
-                                   nullptr, nullptr, nullptr) != SQLITE_OK) {
+                                   nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_create_function_v2(h, "MV_LEFT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, mvLeft, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK
+        || sqlite3_create_function_v2(h, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, mvLike, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK
+        || sqlite3_create_function_v2(h, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, mvLike, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK) {
         setError(DataErrorKind::Sql, QString::fromUtf8(sqlite3_errmsg(h)));
         return false;
     }
@@ -398,6 +587,7 @@ void CompanyDatabase::close()
         }
         QSqlDatabase::removeDatabase(m_connectionName);
     }
+    m_handle = nullptr;
     m_depth = 0;
     m_rollbackOnly = false;
     m_readOnly = false;
@@ -448,7 +638,7 @@ void CompanyDatabase::setReadOnly(bool readOnly)
         // none made under the other rule is used again.
         m_prepared.clear();
         dropStatements();
-        sqlite3_set_authorizer(handleOf(connection()), readOnly ? denyPersistentWrites : nullptr, nullptr);
+        sqlite3_set_authorizer(m_handle, readOnly ? denyPersistentWrites : nullptr, nullptr);
     }
     m_readOnly = readOnly;
 }
@@ -663,7 +853,7 @@ bool CompanyDatabase::backupTo(const QString &targetPath, const QString &schemaN
         setError(DataErrorKind::Sql, QStringLiteral("%1 already exists").arg(targetPath));
         return false;
     }
-    sqlite3 *src = handleOf(connection());
+    sqlite3 *src = m_handle;
     if (!src) {
         setError(DataErrorKind::NotOpen, QStringLiteral("database not open"));
         return false;
@@ -699,7 +889,7 @@ SqlStatement *CompanyDatabase::statement(const QString &sql)
 {
     auto it = m_cachedStatements.constFind(sql);
     if (it != m_cachedStatements.constEnd()) return it.value();
-    sqlite3 *h = handleOf(connection());
+    sqlite3 *h = m_handle;
     if (!h) {
         setError(DataErrorKind::NotOpen, QStringLiteral("database not open"));
         return nullptr;

@@ -15,7 +15,9 @@
 #include <QVector>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace schema { struct Table; enum class Location; }
 struct sqlite3;
@@ -23,10 +25,52 @@ struct sqlite3_stmt;
 
 namespace mvdata {
 
+// One stored value of a row, typed as SQLite holds it (no QVariant per field on the hot
+// paths): an integer, a real, a text, bytes (kept as Latin-1 text) or NULL.
+struct Cell {
+    enum Kind : quint8 { Null, Integer, Real, Text, Blob };
+    QString text;
+    union {
+        qint64 integer = 0;
+        double real;
+    };
+    Kind kind = Null;
+
+    Cell() = default;
+    static Cell ofText(const QString &t)
+    {
+        Cell c;
+        c.kind = Text;
+        c.text = t.isNull() ? QStringLiteral("") : t;
+        return c;
+    }
+    static Cell ofInteger(qint64 v)
+    {
+        Cell c;
+        c.kind = Integer;
+        c.integer = v;
+        return c;
+    }
+    static Cell ofReal(double v)
+    {
+        Cell c;
+        c.kind = Real;
+        c.real = v;
+        return c;
+    }
+    // A value already in stored form (see Filter::sqlValue).
+    static Cell fromVariant(const QVariant &value);
+    QVariant toVariant() const;
+    // The value read as a number or a text, the way SQLite converts between them.
+    qint64 toInteger() const;
+    double toReal() const;
+    QString toText() const;
+};
+
 // The texts of the row read last, by column: a text that repeats in the next row shares them.
 struct TextCache {
     QVector<QByteArray> bytes;
-    QVector<QVariant> values;
+    QVector<QString> values;
 };
 
 // A statement prepared directly on the connection's SQLite handle: the cursors' block reads
@@ -34,15 +78,20 @@ struct TextCache {
 // driver. The SQL text is the same portable text the rest of the layer uses.
 class SqlStatement {
 public:
-    SqlStatement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+    SqlStatement(sqlite3 *db, sqlite3_stmt *stmt);
     ~SqlStatement();
     SqlStatement(const SqlStatement &) = delete;
     SqlStatement &operator=(const SqlStatement &) = delete;
 
-    // Ready for new values (the previous run's row and values dropped).
+    // Ready for another run. Values stay bound until bound again (every run binds every
+    // position, so nothing is cleared).
     void reset();
-    // Binds a value in stored form (0-based position).
+    // Binds a value in stored form (0-based position). Texts go to SQLite as UTF-8, from a
+    // buffer of the position that is reused run after run.
     void bind(int index, const QVariant &value);
+    void bind(int index, const Cell &value);
+    void bindText(int index, QStringView text);
+    void bindInteger(int index, qint64 value);
     void bindAll(const QVariantList &values, int from = 0);
     // One step: 1 a row, 0 done, -1 an error (errorCode / errorText).
     int step();
@@ -51,9 +100,10 @@ public:
     int columnCount() const;
     QVariant column(int index) const;
     qint64 columnInt(int index) const;
+    Cell cell(int index) const;
     // Columns [from, from + n) into out. A text equal to the same column of the row read
     // before (cache) shares its string instead of making a new one.
-    void readRow(int from, int n, QVariant *out, TextCache *cache) const;
+    void readRow(int from, int n, Cell *out, TextCache *cache) const;
     qint64 lastInsertRowId() const;
     int changes() const;
     int errorCode() const;
@@ -62,6 +112,7 @@ public:
 private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt;
+    std::vector<std::string> m_texts;   // UTF-8 of the bound texts, by position
 };
 
 // What went wrong in the data layer, for callers that decide on the kind of failure.
@@ -94,7 +145,7 @@ public:
 
     // Opens the company database file (never creates it) and, when commonPath is not empty,
     // attaches the common database as "common". The Hungarian collation "HU" and the
-    // function MV_UPPER are registered on the connection. False with lastError() when a file
+    // functions MV_UPPER, MV_LEFT and the program's own LIKE are registered on the connection. False with lastError() when a file
     // is missing or is not a database.
     bool open(const QString &companyPath, const QString &commonPath);
     // Opens or creates a database file alone (template building, new databases).
@@ -106,6 +157,9 @@ public:
     QString commonPath() const { return m_commonPath; }
     bool hasCommon() const { return !m_commonPath.isEmpty(); }
     QSqlDatabase connection() const;
+    // The SQLite handle under the connection (statements, functions and the backup API that
+    // QtSql does not offer); nullptr when closed.
+    sqlite3 *handle() const;
     QString connectionName() const { return m_connectionName; }
 
     // A company whose data is newer than the program is opened read-only: every write of
@@ -176,6 +230,7 @@ private:
     bool registerCollation();
 
     QString m_connectionName;
+    sqlite3 *m_handle = nullptr;
     QString m_companyPath;
     QString m_commonPath;
     bool m_readOnly = false;
@@ -212,5 +267,6 @@ private:
 // ten-thousandths, Booleans are 0/1.
 QString dateToSql(const class QDate &date);
 QDate dateFromSql(const QVariant &value);
+QDate dateFromText(QStringView text);
 
 } // namespace mvdata

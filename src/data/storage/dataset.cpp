@@ -3,11 +3,6 @@
 namespace mvdata {
 
 namespace {
-const QVariant &nullValue()
-{
-    static const QVariant v;
-    return v;
-}
 quint64 nextLayoutId()
 {
     static quint64 id = 0;
@@ -43,16 +38,21 @@ void DataSet::setFieldNames(const QStringList &names)
     m_layoutId = nextLayoutId();
 }
 
-const QVariant &DataSet::value(int index) const
+const Cell &DataSet::cell(int index) const
 {
-    if (!m_hasRow && m_state != DataSetState::Insert) return nullValue();
-    if (index < 0 || index >= m_row.size()) return nullValue();
+    static const Cell none;
+    if (!m_hasRow && m_state != DataSetState::Insert) return none;
+    if (index < 0 || index >= m_row.size()) return none;
     return m_row[index];
 }
 
 QVariant DataSet::value(const QString &name) const { return value(fieldIndex(name)); }
 
-bool DataSet::setValue(int index, const QVariant &v)
+bool DataSet::setValue(int index, const QVariant &v) { return setCell(index, Cell::fromVariant(Filter::sqlValue(v))); }
+
+bool DataSet::setStoredValue(int index, const QVariant &v) { return setCell(index, Cell::fromVariant(v)); }
+
+bool DataSet::setCell(int index, Cell &&v)
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) {
         setError(DataErrorKind::NotEditing, QStringLiteral("the dataset is not in edit or insert state"));
@@ -62,15 +62,7 @@ bool DataSet::setValue(int index, const QVariant &v)
         setError(DataErrorKind::UnknownField, QStringLiteral("no such field"));
         return false;
     }
-    m_row[index] = Filter::sqlValue(v);
-    return true;
-}
-
-bool DataSet::setStoredValue(int index, const QVariant &v)
-{
-    if ((m_state != DataSetState::Edit && m_state != DataSetState::Insert) || index < 0 || index >= m_row.size())
-        return setValue(index, v);
-    m_row[index] = v;
+    m_row[index] = std::move(v);
     return true;
 }
 

@@ -71,14 +71,18 @@ public:
     // cache their column positions per layout).
     quint64 layoutId() const { return m_layoutId; }
     // The value at a position; an invalid value when there is no current row.
-    const QVariant &value(int index) const;
+    QVariant value(int index) const { return cell(index).toVariant(); }
     QVariant value(const QString &name) const;
+    // The stored value at a position as it is held (the record classes read these); a NULL
+    // cell when there is no current row.
+    const Cell &cell(int index) const;
     // Sets a value in the edit buffer; false (NotEditing) outside edit and insert state.
     // Values are stored as the database keeps them (see Filter::sqlValue).
     bool setValue(int index, const QVariant &value);
     bool setValue(const QString &name, const QVariant &value);
     // The same for a value already in stored form (the record classes' typed setters).
     bool setStoredValue(int index, const QVariant &value);
+    bool setCell(int index, Cell &&value);
 
     // ---- editing
     // Edit state on the current row (for a table: takes the row's lease). False when the
@@ -131,7 +135,7 @@ protected:
     bool m_bof = true;
     bool m_hasRow = false;
     qint64 m_rowId = 0;           // identity of the current row
-    QVector<QVariant> m_row;      // the current row's values (or the edit buffer)
+    QVector<Cell> m_row;          // the current row's values (or the edit buffer)
     Filter m_filter;
     bool m_filtered = false;
     DataError m_error;

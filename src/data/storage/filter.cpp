@@ -1,5 +1,6 @@
 #include "data/storage/filter.h"
 #include "data/storage/database.h"
+#include "data/storage/textcut.h"
 
 namespace mvdata {
 
@@ -120,9 +121,10 @@ QString Filter::nodeSql(const Node &n, QVariantList &binds, bool *ok,
     case FilterOp::Gt: binds << n.value; return col + QStringLiteral(" > ?");
     case FilterOp::Ge: binds << n.value; return col + QStringLiteral(" >= ?");
     case FilterOp::StartsWith: {
+        // MV_LEFT counts characters (code points), as the prefix is counted here.
         const QString v = n.value.toString();
-        binds << qint64(v.size()) << v;
-        return QStringLiteral("substr(%1, 1, ?) = ?").arg(col);
+        binds << qint64(codePointCount(v)) << v;
+        return QStringLiteral("MV_LEFT(%1, ?) = ?").arg(col);
     }
     case FilterOp::Contains:
         binds << n.value.toString();
@@ -159,6 +161,18 @@ bool isNumber(const QVariant &v)
     }
 }
 
+// A UTF-16 unit weighted so that texts compare in code-point order, as SQLite compares their
+// UTF-8 bytes (surrogates after U+E000..U+FFFF).
+inline int codePointWeight(char16_t c) { return c >= 0xE000 ? c - 0x800 : (c >= 0xD800 ? c + 0x2000 : c); }
+
+int compareText(QStringView a, QStringView b)
+{
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i]) return codePointWeight(a[i].unicode()) < codePointWeight(b[i].unicode()) ? -1 : 1;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 // SQLite's ordering of the values this layer stores: numbers before text, text binary.
 int compareValues(const QVariant &a, const QVariant &b)
 {
@@ -172,29 +186,7 @@ int compareValues(const QVariant &a, const QVariant &b)
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     if (na != nb) return na ? -1 : 1;
-    return QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
-}
-
-bool likeMatch(const QString &text, int ti, const QString &pat, int pi)
-{
-    while (pi < pat.size()) {
-        QChar c = pat[pi];
-        if (c == u'%') {
-            for (int k = ti; k <= text.size(); ++k)
-                if (likeMatch(text, k, pat, pi + 1)) return true;
-            return false;
-        }
-        if (ti >= text.size()) return false;
-        if (c == u'\\' && pi + 1 < pat.size()) {
-            ++pi;
-            if (text[ti] != pat[pi]) return false;
-        } else if (c != u'_' && text[ti].toUpper() != c.toUpper()) {
-            return false;
-        }
-        ++ti;
-        ++pi;
-    }
-    return ti == text.size();
+    return compareText(a.toString(), b.toString());
 }
 
 } // namespace
@@ -213,7 +205,7 @@ bool Filter::nodeMatches(const Node &n, const std::function<QVariant(const QStri
     case FilterOp::Ge: return compareValues(v, n.value) >= 0;
     case FilterOp::StartsWith: return v.toString().startsWith(n.value.toString());
     case FilterOp::Contains: return v.toString().contains(n.value.toString());
-    case FilterOp::Like: return likeMatch(v.toString(), 0, n.value.toString(), 0);
+    case FilterOp::Like: return likeMatches(v.toString(), n.value.toString(), u'\\');
     case FilterOp::EqNoCase: return v.toString().toUpper() == n.value.toString().toUpper();
     case FilterOp::In:
         for (const QVariant &x : n.value.toList())
@@ -226,6 +218,43 @@ bool Filter::nodeMatches(const Node &n, const std::function<QVariant(const QStri
 bool Filter::matches(const std::function<QVariant(const QString &)> &value) const
 {
     return !m_node || nodeMatches(*m_node, value);
+}
+
+namespace {
+char32_t fold(char32_t c) { return QChar::toCaseFolded(c); }
+} // namespace
+
+bool likeMatches(QStringView text, QStringView pattern, char32_t escape)
+{
+    const QList<uint> t = text.toUcs4(), p = pattern.toUcs4();
+    // Greedy match with one point of return: the last '%' seen and where the text stood.
+    qsizetype ti = 0, pi = 0, starP = -1, starT = 0;
+    while (ti < t.size()) {
+        if (pi < p.size()) {
+            const char32_t c = p[pi];
+            if (c == u'%') {
+                starP = ++pi;
+                starT = ti;
+                continue;
+            }
+            if (c == escape && escape != 0 && pi + 1 < p.size()) {
+                if (fold(p[pi + 1]) == fold(t[ti])) {
+                    pi += 2;
+                    ++ti;
+                    continue;
+                }
+            } else if (c == u'_' || fold(c) == fold(t[ti])) {
+                ++pi;
+                ++ti;
+                continue;
+            }
+        }
+        if (starP < 0) return false;
+        pi = starP;
+        ti = ++starT;
+    }
+    while (pi < p.size() && p[pi] == u'%') ++pi;
+    return pi == p.size();
 }
 
 } // namespace mvdata

@@ -70,6 +70,11 @@ private:
 
 // Escapes % _ and \ of a literal for LIKE ... ESCAPE '\'.
 QString escapeLike(const QString &text);
+// The program's LIKE, in SQL (the connection's like function) and on rows in memory alike:
+// '%' any run of characters, '_' one character (code point), `escape` (0: none) makes the
+// next one literal; letters compare case-folded over all of Unicode (Á matches á), and a
+// NUL is a character like any other.
+bool likeMatches(QStringView text, QStringView pattern, char32_t escape = 0);
 
 } // namespace mvdata
 

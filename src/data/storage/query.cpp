@@ -1,4 +1,5 @@
 #include "data/storage/query.h"
+#include "data/storage/textcut.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -43,8 +44,8 @@ bool Query::open()
     setFieldNames(names);
     const int cols = names.size();
     while (q.next()) {
-        QVector<QVariant> row(cols);
-        for (int c = 0; c < cols; ++c) row[c] = q.value(c);
+        QVector<Cell> row(cols);
+        for (int c = 0; c < cols; ++c) row[c] = Cell::fromVariant(q.value(c));
         m_rows.push_back(std::move(row));
     }
     q.finish();
@@ -96,10 +97,10 @@ bool Query::execute()
 bool Query::passes(int row) const
 {
     if (!m_filtered || m_filter.isEmpty()) return true;
-    const QVector<QVariant> &r = m_rows[row];
+    const QVector<Cell> &r = m_rows[row];
     return m_filter.matches([&](const QString &f) {
         int i = fieldIndex(f);
-        return i < 0 ? QVariant() : r[i];
+        return i < 0 ? QVariant() : r[i].toVariant();
     });
 }
 
@@ -234,16 +235,22 @@ bool Query::locate(const QString &fields, const QVariantList &values, LocateOpti
         }
         cols << i;
     }
-    const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int r = 0; r < m_rows.size(); ++r) {
         if (!passes(r)) continue;
         bool all = true;
         for (int k = 0; k < cols.size() && all; ++k) {
-            const QVariant have = m_rows[r][cols[k]];
+            const QVariant have = m_rows[r][cols[k]].toVariant();
             const QVariant want = Filter::sqlValue(values[k]);
             if (want.typeId() == QMetaType::QString) {
-                const QString h = have.toString(), w = want.toString();
-                all = options.partialKey ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+                // As a table compares in SQL: the prefix is as many code points as the value,
+                // and without case both sides are upper-cased.
+                QString h = have.toString(), w = want.toString();
+                if (options.partialKey) h = cutToCodePoints(h, codePointCount(w));
+                if (options.caseInsensitive) {
+                    h = h.toUpper();
+                    w = w.toUpper();
+                }
+                all = h == w;
             } else {
                 all = have.toLongLong() == want.toLongLong() && have.toDouble() == want.toDouble();
             }

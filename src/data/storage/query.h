@@ -48,7 +48,7 @@ private:
     bool moveTo(int row);
     QString m_sql;
     QVariantList m_binds;
-    QVector<QVector<QVariant>> m_rows;
+    QVector<QVector<Cell>> m_rows;
     int m_pos = -1;
     int m_rowsAffected = 0;
 };

@@ -1,5 +1,6 @@
 #include "data/storage/table.h"
 #include "data/schema.h"
+#include "data/storage/textcut.h"
 
 #include <QSqlQuery>
 
@@ -44,9 +45,10 @@ bool Table::prepareSql()
     m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_qualified, names.join(u','), marks.join(u','));
     m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(m_qualified, sets.join(u','));
     m_byIdSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(m_selectList, m_qualified);
+    m_insertSt = m_updateSt = m_byIdSt = nullptr;
     m_clearedRow.resize(m_def->fields.size());
     for (int i = 0; i < m_def->fields.size(); ++i)
-        m_clearedRow[i] = Filter::sqlValue(schema::clearedValue(m_def->fields[i]));
+        m_clearedRow[i] = Cell::fromVariant(Filter::sqlValue(schema::clearedValue(m_def->fields[i])));
 
     // Order: the index fields, then rowid, so that every row has a unique position.
     m_orderColumns.clear();
@@ -168,6 +170,7 @@ void Table::close()
 void Table::clearBlock()
 {
     m_block.clear();
+    m_spare.clear();
     m_pos = -1;
     m_blockReachesEnd = m_blockReachesStart = false;
 }
@@ -187,7 +190,7 @@ QString Table::whereClause(QVariantList &binds, bool *ok) const
 QVariantList Table::keyOf(const Row &row) const
 {
     QVariantList key;
-    for (int c : m_orderColumns) key << row.values[c];
+    for (int c : m_orderColumns) key << row.values[c].toVariant();
     key << row.rowId;
     return key;
 }
@@ -219,6 +222,17 @@ bool Table::fetch(Dir dir, const Row *from, int n, std::deque<Row> &out)
     return readRows(sql, binds, out, dir == Dir::Backward);
 }
 
+SqlStatement *Table::cachedStatement(SqlStatement *&slot, const QString &sql)
+{
+    if (m_statementsFor != m_db->generation()) {
+        m_insertSt = m_updateSt = m_byIdSt = nullptr;
+        m_statementsFor = m_db->generation();
+    }
+    if (!slot) slot = m_db->statement(sql);
+    if (!slot) setErrorFrom(m_db->lastError());
+    return slot;
+}
+
 bool Table::readRows(const QString &sql, const QVariantList &binds, std::deque<Row> &out, bool reversed)
 {
     SqlStatement *st = m_db->statement(sql);
@@ -226,6 +240,11 @@ bool Table::readRows(const QString &sql, const QVariantList &binds, std::deque<R
         setErrorFrom(m_db->lastError());
         return false;
     }
+    return readRows(st, binds, out, reversed);
+}
+
+bool Table::readRows(SqlStatement *st, const QVariantList &binds, std::deque<Row> &out, bool reversed)
+{
     st->reset();
     st->bindAll(binds);
     m_db->countStatement();
@@ -234,6 +253,11 @@ bool Table::readRows(const QString &sql, const QVariantList &binds, std::deque<R
     int rc;
     while ((rc = st->step()) == 1) {
         Row r;
+        if (!m_spare.empty()) {
+            // The rows of the block read before lend their value arrays (no allocation).
+            r = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
         r.rowId = st->columnInt(0);
         r.values.resize(cols);
         st->readRow(1, cols, r.values.data(), &cache);
@@ -252,8 +276,10 @@ bool Table::readRows(const QString &sql, const QVariantList &binds, std::deque<R
 
 bool Table::loadRowById(qint64 rowId, Row &out)
 {
+    SqlStatement *st = cachedStatement(m_byIdSt, m_byIdSql);
+    if (!st) return false;
     std::deque<Row> rows;
-    if (!readRows(m_byIdSql, {rowId}, rows, false) || rows.empty()) return false;
+    if (!readRows(st, {rowId}, rows, false) || rows.empty()) return false;
     out = std::move(rows.front());
     return true;
 }
@@ -331,6 +357,7 @@ bool Table::step(Dir dir)
     }
     (forward ? m_blockReachesEnd : m_blockReachesStart) = int(rows.size()) < m_blockSize;
     (forward ? m_blockReachesStart : m_blockReachesEnd) = false;
+    m_spare = std::move(m_block);
     m_block = std::move(rows);
     setCurrent(forward ? 0 : int(m_block.size()) - 1);
     return true;
@@ -434,12 +461,8 @@ bool Table::post()
     }
     const int cols = fieldCount();
     if (m_state == DataSetState::Insert) {
-        SqlStatement *st = m_db->statement(m_insertSql);
-        if (!st) {
-            setErrorFrom(m_db->lastError());
-            return false;
-        }
-        st->reset();
+        SqlStatement *st = cachedStatement(m_insertSt, m_insertSql);
+        if (!st) return false;
         for (int c = 0; c < cols; ++c) st->bind(c, m_row[c]);
         m_db->countStatement();
         if (st->step() < 0) {
@@ -465,14 +488,10 @@ bool Table::post()
         setErrorFrom(m_db->lastError());
         return false;
     }
-    SqlStatement *st = m_db->statement(m_updateSql);
-    if (!st) {
-        setErrorFrom(m_db->lastError());
-        return false;
-    }
-    st->reset();
+    SqlStatement *st = cachedStatement(m_updateSt, m_updateSql);
+    if (!st) return false;
     for (int c = 0; c < cols; ++c) st->bind(c, m_row[c]);
-    st->bind(cols, m_rowId);
+    st->bindInteger(cols, m_rowId);
     m_db->countStatement();
     if (st->step() < 0) {
         setErrorFrom(m_db->errorOf(*st));
@@ -715,10 +734,10 @@ bool Table::locate(const QString &fields, const QVariantList &values, LocateOpti
         if (text && options.partialKey) {
             const QString s = v.toString();
             if (options.caseInsensitive)
-                conds << QStringLiteral("MV_UPPER(substr(%1, 1, ?)) = MV_UPPER(?)").arg(col);
+                conds << QStringLiteral("MV_UPPER(MV_LEFT(%1, ?)) = MV_UPPER(?)").arg(col);
             else
-                conds << QStringLiteral("substr(%1, 1, ?) = ?").arg(col);
-            binds << qint64(s.size()) << s;
+                conds << QStringLiteral("MV_LEFT(%1, ?) = ?").arg(col);
+            binds << qint64(codePointCount(s)) << s;   // MV_LEFT counts code points
         } else if (text && options.caseInsensitive) {
             conds << QStringLiteral("MV_UPPER(%1) = MV_UPPER(?)").arg(col);
             binds << v;

@@ -66,7 +66,7 @@ protected:
 private:
     struct Row {
         qint64 rowId;
-        QVector<QVariant> values;
+        QVector<Cell> values;
     };
     enum class Dir { Forward, Backward };
 
@@ -78,6 +78,7 @@ private:
     bool fetch(Dir dir, const Row *from, int n, std::deque<Row> &out);
     bool loadRowById(qint64 rowId, Row &out);
     bool readRows(const QString &sql, const QVariantList &binds, std::deque<Row> &out, bool reversed);
+    bool readRows(SqlStatement *st, const QVariantList &binds, std::deque<Row> &out, bool reversed);
     void setCurrent(int indexInBlock);
     void clearBlock();
     bool ensureWritable();
@@ -100,15 +101,20 @@ private:
     QString m_orderAsc, m_orderDescSql;
     QString m_keyTuple;              // (k1, k2, rowid)
     QString m_insertSql, m_updateSql, m_byIdSql;
-    QVector<QVariant> m_clearedRow;  // a new row's values
+    // The statements of the row writes and reads by id, taken once per connection generation.
+    SqlStatement *cachedStatement(SqlStatement *&slot, const QString &sql);
+    SqlStatement *m_insertSt = nullptr, *m_updateSt = nullptr, *m_byIdSt = nullptr;
+    quint64 m_statementsFor = 0;
+    QVector<Cell> m_clearedRow;      // a new row's values
 
     std::deque<Row> m_block;         // rows around the current one, in order
+    std::deque<Row> m_spare;         // the block before, whose arrays the next read reuses
     int m_pos = -1;                  // current row in m_block
     int m_blockSize = 32;
     int m_maxBlock = 2048;
     bool m_blockReachesEnd = false;  // no rows after the block's last
     bool m_blockReachesStart = false;
-    QVector<QVariant> m_saved;       // the row as it was before edit
+    QVector<Cell> m_saved;           // the row as it was before edit
     bool m_leased = false;
 };
 
