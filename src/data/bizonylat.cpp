@@ -244,6 +244,7 @@ CompanyDatabase &TBizonylat::database() const { return *m_headerTable->database(
 bool TBizonylat::Load(bool Full)
 {
     Clear();
+    m_hasRate = true;
     if (!tablesGiven()) return false;
     {
         TBizonylatFejek head(m_headerTable);
@@ -281,7 +282,13 @@ bool TBizonylat::Load(bool Full)
         ReadJournalRecord(h.EV, h.NAPLOJEL, m_journal);
         if (m_journal.NAPLOJEL.isEmpty()) return false;
     }
-    GetRateValidOn(h.DEVIZANEM, m_currency, h.BIZONYKELT);
+    m_hasRate = GetRateValidOn(h.DEVIZANEM, m_currency, h.BIZONYKELT);
+    if (!m_hasRate) {
+        // No rate before the currency's first one: the voucher says so instead of taking 1.0000.
+        m_currency.DEVIZANEM = h.DEVIZANEM;
+        m_currency.DATUM = h.BIZONYKELT;
+        m_currency.VETELI = m_currency.ELADASI = m_currency.MNB = m_currency.ERTEKELESI = Money();
+    }
     if (gear && gear->DB_Partnerek.isActive()) {
         if (gear->DB_Partnerek.locate(QStringLiteral("PARTNER;TELEPHELY"), {h.PARTNER, h.PART_TELEP})) {
             TPartner partner(&gear->DB_Partnerek);

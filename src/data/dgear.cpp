@@ -189,6 +189,7 @@ bool TDGear::OpenCompany(const QString &Folder, bool RunUpgrades, bool MasterOnl
         return false;
     }
 
+    const QString previousFolder = m_dataFolder;
     m_dataFolder = folder;
     m_open = true;
     SetCompanyDataFolder(folder);
@@ -196,11 +197,14 @@ bool TDGear::OpenCompany(const QString &Folder, bool RunUpgrades, bool MasterOnl
     SetupData().Utolso = CompanyNumber();
     SaveSettings();
     sendNote(QStringLiteral("EVENTLOG SETPATH ") + DataRootPath() + m_dataFolder);
-    if (RunUpgrades && !m_db.isReadOnly()) {
-        if (!UpgradeDataVersion()) {
-            // The data version steps that did not run are tried again at the next opening;
-            // what ran is committed, so the company stays open.
-        }
+    if (RunUpgrades && !m_db.isReadOnly() && !UpgradeDataVersion()) {
+        // Half-upgraded data is not worked on; the steps that did not finish run again at
+        // the next opening.
+        const QString reason = m_lastOpenError;
+        CloseCompany();
+        m_dataFolder = previousFolder;
+        failOpen(reason);
+        return false;
     }
     return true;
 }

@@ -74,7 +74,11 @@ public:
     static void CloneTable(mvdata::Table &Dest, const mvdata::Table &Source);
 
     // Upgrades run by OpenCompany (RunUpgrades): schema migrations, then the data-version
-    // steps. Each returns false when it stopped on an error.
+    // steps. Each returns false when the opening must fail: a migration or a data step
+    // failed (message 9991 with the step's version and the reason; the version the failed
+    // step would have reached is not recorded). A data step that meets a row in edit by
+    // another user is rolled back with message 9001 and tried again at the next opening;
+    // the company then stays open.
     bool UpgradeStructure();
     bool UpgradeDataVersion();
 
@@ -142,6 +146,8 @@ private:
     bool runRepair(const std::function<bool()> &work);
     void queueNote(const QString &note);
     void finishDeferred(bool committed);
+    // The work of data-version step `number` (see upgrade::dataSteps), inside its transaction.
+    bool runDataStep(int number);
     // The data-version steps that are not repairs of their own.
     bool recomputePayableAmounts();
     bool setVatTypeRates2004();

@@ -297,8 +297,9 @@ void TEvAdatok::LoadRateTable()
         }
     }
     if (m_rates.isEmpty()) {
-        // Hungarian rates from 2004 on (the 2003 rules are fixed by year).
-        m_rates = { {QDate(2004, 1, 1), 25, 15, 5}, {QDate(2006, 9, 1), 20, 15, 5},
+        // Hungarian rates from 2004 on (the 2003 rules are fixed by year). From 2006-09-01 to
+        // 2009-06-30 there was no middle rate: what it had covered carried the high rate.
+        m_rates = { {QDate(2004, 1, 1), 25, 15, 5}, {QDate(2006, 1, 1), 20, 15, 5}, {QDate(2006, 9, 1), 20, 20, 5},
                     {QDate(2009, 7, 1), 25, 18, 5}, {QDate(2012, 1, 1), 27, 18, 5} };
     }
     std::sort(m_rates.begin(), m_rates.end(), [](const RatePeriod &a, const RatePeriod &b) { return a.from < b.from; });

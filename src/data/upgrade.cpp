@@ -205,6 +205,48 @@ bool storeDataVersion(CompanyDatabase &db, const QString &version, int build)
                       {QString::number(build)});
 }
 
+int compareDataVersions(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive); }
+
+const QList<DataStep> &dataSteps()
+{
+    using N = DataStep::Note;
+    static const QList<DataStep> steps = {
+        {1, QStringLiteral("v1.0.2."), true, false, QStringLiteral("v1.0.2."), N::BeforeWork, {}},
+        {2, QStringLiteral("v1.0.5."), true, false, QStringLiteral("v1.0.5."), N::None, {}},
+        {3, QStringLiteral("v1.1.1."), true, false, QStringLiteral("v1.1.2."), N::AfterWork, {}},
+        {4, QStringLiteral("v1.3.0."), true, false, QStringLiteral("v1.4.0."), N::AfterWork, {}},
+        {5, QStringLiteral("v1.4.0."), true, false, QStringLiteral("v1.5.0."), N::AfterWork, {}},
+        {6, QStringLiteral("v1.7.0."), false, false, QStringLiteral("v1.7.0."), N::AfterWork, {}},
+        {7, QStringLiteral("v1.8.5."), false, false, QStringLiteral("v1.8.5."), N::AfterWork, {}},
+        {8, QStringLiteral("v1.9.1."), false, true, QStringLiteral("v1.9.1."), N::AfterWork,
+         QStringLiteral(" 612-es ÁFA típus 84 --> 40")},
+        {9, QStringLiteral("v1.9.5."), false, false, QStringLiteral("v1.9.5."), N::AfterWork,
+         QStringLiteral(" jegybanki alapkamatok és üzemanyagárak rtf frissítés")},
+        {10, QStringLiteral("v1.9.6."), false, false, QStringLiteral("v1.9.6."), N::AfterWork,
+         QStringLiteral(" CorrectIncorrectBizonylatDevizak")},
+    };
+    return steps;
+}
+
+bool dataStepDue(const DataStep &step, const QString &stored, int storedBuild, int programBuild)
+{
+    const int c = compareDataVersions(stored, step.dueUpTo);
+    if (c < 0) return true;
+    if (c > 0) return false;
+    return step.alsoWhenEqual || (step.againForOlderBuild && storedBuild < programBuild);
+}
+
+QList<int> dueDataSteps(QString stored, int storedBuild, int programBuild)
+{
+    QList<int> due;
+    for (const DataStep &step : dataSteps()) {
+        if (!dataStepDue(step, stored, storedBuild, programBuild)) continue;
+        due << step.number;
+        stored = step.reaches;
+    }
+    return due;
+}
+
 } // namespace upgrade
 
 // ---------------------------------------------------------------------------------------
@@ -229,10 +271,24 @@ QString versionNote(const QString &stored)
     return QStringLiteral("DGEAR VERZIO {P:%1  D:%2} <%3>").arg(mv::ProgramVersionText(), stored, CurrentUserName());
 }
 
-// Ordinal, character by character, as the stored versions have always been compared.
-int compareVersions(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive); }
-
 } // namespace
+
+bool TDGear::runDataStep(int number)
+{
+    switch (number) {
+    case 1: SetupData().MentesTipus = 0; return FixVatReturnRowCodes(nullptr);
+    case 2: return recomputePayableAmounts();
+    case 3: return setVatTypeRates2004();
+    case 4: return refreshAccountNodeFlags();
+    case 5: return fixPostingLineCurrencies();
+    case 6: return FixVatReturnRowCodes(nullptr) && CopyTemplateVatTypes2004() && CopyLinkedVoucherPartners();
+    case 7: return AddVatTypes632And633();
+    case 8: return fixVatType612();
+    case 9: return refreshNoteTemplates();
+    case 10: return CheckForeignCurrencyVouchers(nullptr, true) && RecomputeSelfAssessedFlags();
+    default: return false;
+    }
+}
 
 bool TDGear::UpgradeDataVersion()
 {
@@ -257,7 +313,7 @@ bool TDGear::UpgradeDataVersion()
         }
         return true;
     }
-    if (compareVersions(stored, program) > 0) {
+    if (upgrade::compareDataVersions(stored, program) > 0) {
         note(versionNote(stored));
         ShowMessageNo(9994, QStringLiteral("( Az adatok bármilyen módosítása NEM ajánlott, problémát okozhat! )"));
         // Newer data stays as it is: this program must not change it.
@@ -265,75 +321,57 @@ bool TDGear::UpgradeDataVersion()
         return true;
     }
 
-    struct Step {
-        QString version;       // stored afterwards
-        bool atOrBelow;        // else: below
-        QString noteSuffix;    // empty: a plain note; "-" no note
-        std::function<bool()> work;
-    };
-    const QList<Step> steps = {
-        {QStringLiteral("v1.0.2."), true, QStringLiteral("!before"), [this] {
-             SetupData().MentesTipus = 0;
-             return FixVatReturnRowCodes(nullptr);
-         }},
-        {QStringLiteral("v1.0.5."), true, QStringLiteral("-"), [this] { return recomputePayableAmounts(); }},
-        {QStringLiteral("v1.1.2."), true, QString(), [this] { return setVatTypeRates2004(); }},
-        {QStringLiteral("v1.4.0."), true, QString(), [this] { return refreshAccountNodeFlags(); }},
-        {QStringLiteral("v1.5.0."), true, QString(), [this] { return fixPostingLineCurrencies(); }},
-        {QStringLiteral("v1.7.0."), false, QString(), [this] {
-             return FixVatReturnRowCodes(nullptr) && CopyTemplateVatTypes2004() && CopyLinkedVoucherPartners();
-         }},
-        {QStringLiteral("v1.8.5."), false, QString(), [this] { return AddVatTypes632And633(); }},
-        {QStringLiteral("v1.9.1."), false, QStringLiteral(" 612-es ÁFA típus 84 --> 40"), [this] { return fixVatType612(); }},
-        {QStringLiteral("v1.9.5."), false, QStringLiteral(" jegybanki alapkamatok és üzemanyagárak rtf frissítés"),
-         [this] { return refreshNoteTemplates(); }},
-        {QStringLiteral("v1.9.6."), false, QStringLiteral(" CorrectIncorrectBizonylatDevizak"), [this] {
-             return CheckForeignCurrencyVouchers(nullptr, true) && RecomputeSelfAssessedFlags();
-         }},
-    };
-
     // The template company is attached once for the steps that copy from it.
     const bool templateAttached = attachTemplate();
     bool allOk = true;
-    for (int i = 0; i < steps.size(); ++i) {
-        const Step &s = steps[i];
-        const int c = compareVersions(stored, s.version);
-        bool due = s.atOrBelow ? c <= 0 : c < 0;
-        // The VAT type 612 step also runs again for a data version recorded by an older build.
-        if (i == 7 && c == 0 && storedBuild < ProgramBuild()) due = true;
-        if (!due) continue;
-
-        if (s.noteSuffix == u"!before") note(versionNote(stored));
+    QString fatal;   // why a step failed other than on a row in edit by another user
+    for (const upgrade::DataStep &s : upgrade::dataSteps()) {
+        if (!upgrade::dataStepDue(s, stored, storedBuild, ProgramBuild())) continue;
+        if (s.note == upgrade::DataStep::Note::BeforeWork) note(versionNote(stored));
         bool ok;
+        bool lockedRow = false;
+        QString reason;
         {
+            // A whole step with the version it reaches is one transaction: its rows are
+            // committed together, and a failed step leaves nothing behind.
             Transaction tx(m_db);
-            ok = tx.isActive() && s.work() && upgrade::storeDataVersion(m_db, s.version, storedBuild);
+            ok = tx.isActive() && runDataStep(s.number) && upgrade::storeDataVersion(m_db, s.reaches, storedBuild);
             if (ok) ok = tx.commit();
+            if (!ok) {
+                lockedRow = !m_lockedDetail.isEmpty() || m_db.lastError().kind == DataErrorKind::RowLocked;
+                reason = m_db.lastError().text;
+            }
         }
         finishDeferred(ok);
         if (!ok) {
-            note(QStringLiteral("Hiba történt a verzióupdate során: %1").arg(m_db.lastError().text));
+            note(QStringLiteral("Hiba történt a verzióupdate során: %1").arg(reason));
             allOk = false;
+            // A row in edit by another user: the step runs again at the next opening.
+            if (!lockedRow) fatal = QStringLiteral("(Adatverzió frissítése: %1   [E:%2])").arg(s.reaches, reason);
             break;
         }
-        stored = s.version;
+        stored = s.reaches;
         company.AdatVerzio = stored;
-        if (s.noteSuffix.isEmpty())
-            note(versionNote(stored));
-        else if (s.noteSuffix != u"-" && s.noteSuffix != u"!before")
-            note(versionNote(stored) + s.noteSuffix);
+        if (s.note == upgrade::DataStep::Note::AfterWork) note(versionNote(stored) + s.noteSuffix);
     }
     if (templateAttached) detachTemplate();
 
     if (allOk) {
         Transaction tx(m_db);
-        if (!tx.isActive() || !upgrade::storeDataVersion(m_db, program, ProgramBuild()) || !tx.commit()) allOk = false;
-        else {
+        if (!tx.isActive() || !upgrade::storeDataVersion(m_db, program, ProgramBuild()) || !tx.commit()) {
+            fatal = QStringLiteral("(Adatverzió frissítése: %1   [E:%2])").arg(program, m_db.lastError().text);
+        } else {
             company.AdatVerzio = program;
             company.AdatBuild = ProgramBuild();
         }
     }
     // The company file mirrors what the database recorded.
     m_companyData->Save();
-    return allOk;
+    if (!fatal.isEmpty()) {
+        // Half-upgraded data is not worked on: the opening fails.
+        ShowMessageNo(9991, fatal);
+        m_lastOpenError = fatal;
+        return false;
+    }
+    return true;
 }

@@ -38,4 +38,30 @@ QString storedDataVersion(mvdata::CompanyDatabase &db, int *build = nullptr);
 // Records the data version in the company database (inside the caller's transaction).
 bool storeDataVersion(mvdata::CompanyDatabase &db, const QString &version, int build);
 
+// Versions compare as plain text, character by character, as they have always been stored.
+int compareDataVersions(const QString &a, const QString &b);
+
+// One data-version step: when it is due, the version it records, and its event note.
+struct DataStep {
+    enum class Note {
+        None,         // no note
+        BeforeWork,   // the note names the version the data had before the step
+        AfterWork     // the note names the version the step recorded (plus the suffix)
+    };
+    int number;             // 1..10, in running order
+    QString dueUpTo;        // due while the stored version is below this one ...
+    bool alsoWhenEqual;     // ... or equal to it
+    bool againForOlderBuild;// also due at dueUpTo when the stored build is older than the program's
+    QString reaches;        // the version recorded afterwards
+    Note note;
+    QString noteSuffix;
+};
+// The steps in running order.
+const QList<DataStep> &dataSteps();
+// Whether a step is due for the data version (and its build) the company has at that moment.
+bool dataStepDue(const DataStep &step, const QString &stored, int storedBuild, int programBuild);
+// The numbers of the steps that run, in order, for a company of that stored version and
+// build: each step that runs raises the version the later ones see.
+QList<int> dueDataSteps(QString stored, int storedBuild, int programBuild);
+
 } // namespace upgrade

@@ -357,6 +357,39 @@ private slots:
         QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='L1'"), 0);
     }
 
+    // A currency voucher dated before the first rate of its currency has no rate; from the
+    // first rate's date on it loads that rate.
+    void loadBeforeTheFirstRateHasNoRate()
+    {
+        VoucherFixture f;
+        QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, VETELI, ELADASI, MNB, ERTEKELESI, MENNYISEG, DATUM) "
+                            "VALUES ('EUR', 'Euró', 2500000, 2520000, 2510000, 2510000, 1, '2004-03-15')"));
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        for (const QString &number : {QStringLiteral("D1"), QStringLiteral("D2")}) {
+            fill(v, number, {postingLine("311", "911", 1000, "EUR", 4)});
+            TBizonylatFejRecord h = v.header();
+            h.DEVIZANEM = QStringLiteral("EUR");
+            if (number == u"D2") h.BIZONYKELT = QDate(2004, 3, 15);
+            v.SetHeader(h);
+            QVERIFY(v.Save());
+        }
+        TBizonylat loaded(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        TDevizaRecord rate;
+        QVERIFY(positionOn(f.gear.DB_BizFej, QStringLiteral("D1")));
+        QVERIFY(loaded.Load(true));
+        QVERIFY(!loaded.HasRate());
+        loaded.GetCurrency(rate);
+        QCOMPARE(rate.DEVIZANEM, QStringLiteral("EUR"));
+        QCOMPARE(rate.DATUM, QDate(2004, 3, 10));
+        QCOMPARE(rate.MNB, Money());
+        QCOMPARE(rate.VETELI, Money());
+        QVERIFY(positionOn(f.gear.DB_BizFej, QStringLiteral("D2")));
+        QVERIFY(loaded.Load(true));
+        QVERIFY(loaded.HasRate());
+        loaded.GetCurrency(rate);
+        QCOMPARE(rate.MNB, Money::fromInt(251));
+    }
+
     void loadLeavesLineTablesAlone()
     {
         VoucherFixture f;

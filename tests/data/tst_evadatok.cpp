@@ -49,19 +49,33 @@ private slots:
     {
         QTest::addColumn<QDate>("date");
         QTest::addColumn<int>("high");
-        QTest::newRow("before 2006-09") << QDate(2006, 8, 31) << 25;
-        QTest::newRow("from 2006-09") << QDate(2006, 9, 1) << 20;
-        QTest::newRow("before 2009-07") << QDate(2009, 6, 30) << 20;
-        QTest::newRow("from 2009-07") << QDate(2009, 7, 1) << 25;
-        QTest::newRow("from 2012") << QDate(2012, 1, 1) << 27;
+        QTest::addColumn<int>("middle");
+        QTest::addColumn<int>("low");
+        QTest::newRow("2003 by year") << QDate(2003, 6, 1) << 25 << 12 << 0;
+        QTest::newRow("2004") << QDate(2004, 1, 1) << 25 << 15 << 5;
+        QTest::newRow("end of 2005") << QDate(2005, 12, 31) << 25 << 15 << 5;
+        QTest::newRow("from 2006") << QDate(2006, 1, 1) << 20 << 15 << 5;
+        QTest::newRow("before 2006-09") << QDate(2006, 8, 31) << 20 << 15 << 5;
+        QTest::newRow("15 % ended 2006-09") << QDate(2006, 9, 1) << 20 << 20 << 5;
+        QTest::newRow("before 2009-07") << QDate(2009, 6, 30) << 20 << 20 << 5;
+        QTest::newRow("from 2009-07") << QDate(2009, 7, 1) << 25 << 18 << 5;
+        QTest::newRow("before 2012") << QDate(2011, 12, 31) << 25 << 18 << 5;
+        QTest::newRow("from 2012") << QDate(2012, 1, 1) << 27 << 18 << 5;
     }
     void vatRateOnDate()
     {
-        QFETCH(QDate, date); QFETCH(int, high);
+        QFETCH(QDate, date); QFETCH(int, high); QFETCH(int, middle); QFETCH(int, low);
         TestDataRoot root;
         AppContextScope scope(root.path());
         TEvAdatok ev;
         QCOMPARE(ev.GetVatRateOn(date, u'L'), Money::fromInt(high));
+        QCOMPARE(ev.GetVatRateOn(date, u'M'), Money::fromInt(middle));
+        QCOMPARE(ev.GetVatRateOn(date, u'S'), Money::fromInt(low));
+        // The built-in table (no rate file shipped) says the same.
+        QFile::remove(root.filePath(QStringLiteral("Dat000K/AFAKulcsok.txt")));
+        TEvAdatok builtIn;
+        QCOMPARE(builtIn.GetVatRateOn(date, u'L'), Money::fromInt(high));
+        QCOMPARE(builtIn.GetVatRateOn(date, u'M'), Money::fromInt(middle));
     }
     void euRegime_data()
     {
