@@ -1,6 +1,7 @@
 #include "data/cegadatok.h"
 #include "platform/inifile.h"
 #include "shell/appcontext.h"
+#include "shell/inirecord.h"
 #include "shell/programfiles.h"
 
 #include <QDir>
@@ -9,11 +10,13 @@
 namespace {
 
 const QString AlapAdat = QStringLiteral("AlapAdat");
-const QString Bejegyzes = QStringLiteral("Bejegyzes");
+const QString BejegyzesSection = QStringLiteral("Bejegyzes");
 const QString Szamok = QStringLiteral("Szamok");
 const QString Mukodes = QStringLiteral("Mukodes");
 const QString Karbantartas = QStringLiteral("Karbantartas");
 const QString Zarlat = QStringLiteral("ZARLAT");
+const QString AdatVerzioKey = QStringLiteral("AdatVerzio");
+const QString AdatBuildKey = QStringLiteral("AdatBuild");
 
 QString withSeparator(QString folder)
 {
@@ -23,110 +26,53 @@ QString withSeparator(QString folder)
     return folder;
 }
 
-// The record's fields with their section, key and width, in the order the file is written.
-struct FieldMap {
-    enum Kind { Str, Date, Bool, Int } kind;
-    const QString *section;
-    QString key;
-    int width;
-    QString TCegAdatRecord::*str = nullptr;
-    QDate TCegAdatRecord::*date = nullptr;
-    bool TCegAdatRecord::*flag = nullptr;
-    int TCegAdatRecord::*num = nullptr;
-    int arrayIndex = -1;     // TEAOR / Bank / BankSzla
-    int array = 0;           // 1 TEAOR, 2 Bank, 3 BankSzla
-};
-
-QString *strRef(TCegAdatRecord &r, const FieldMap &f)
-{
-    if (f.array == 1) return &r.TEAOR[size_t(f.arrayIndex)];
-    if (f.array == 2) return &r.Bank[size_t(f.arrayIndex)];
-    if (f.array == 3) return &r.BankSzla[size_t(f.arrayIndex)];
-    return &(r.*(f.str));
-}
-
-FieldMap S(const QString *sec, const char *key, int width, QString TCegAdatRecord::*m)
-{
-    FieldMap f{FieldMap::Str, sec, QString::fromLatin1(key), width};
-    f.str = m;
-    return f;
-}
-FieldMap D(const QString *sec, const char *key, QDate TCegAdatRecord::*m)
-{
-    FieldMap f{FieldMap::Date, sec, QString::fromLatin1(key), 0};
-    f.date = m;
-    return f;
-}
-FieldMap B(const QString *sec, const char *key, bool TCegAdatRecord::*m)
-{
-    FieldMap f{FieldMap::Bool, sec, QString::fromLatin1(key), 0};
-    f.flag = m;
-    return f;
-}
-FieldMap I(const QString *sec, const char *key, int TCegAdatRecord::*m)
-{
-    FieldMap f{FieldMap::Int, sec, QString::fromLatin1(key), 0};
-    f.num = m;
-    return f;
-}
-FieldMap A(const QString *sec, const QString &key, int width, int array, int index)
-{
-    FieldMap f{FieldMap::Str, sec, key, width};
-    f.array = array;
-    f.arrayIndex = index;
-    return f;
-}
-
-// Write order of the file (sections AlapAdat, Bejegyzes, Szamok, Mukodes, Karbantartas,
-// Mukodes, Karbantartas).
-const QList<FieldMap> &writeOrder()
-{
-    static const QList<FieldMap> m = [] {
-        using R = TCegAdatRecord;
-        QList<FieldMap> l;
-        l << S(&AlapAdat, "Nev", 30, &R::Nev) << S(&AlapAdat, "NevHosszu", 120, &R::NevHosszu)
-          << S(&AlapAdat, "Irsz", 7, &R::Irsz) << S(&AlapAdat, "Varos", 30, &R::Varos)
-          << S(&AlapAdat, "Cim", 40, &R::Cim) << S(&AlapAdat, "Telefon1", 20, &R::Telefon1)
-          << S(&AlapAdat, "Telefon2", 20, &R::Telefon2) << S(&AlapAdat, "EMail", 35, &R::EMail)
-          << S(&AlapAdat, "PostaNev", 30, &R::PostaNev) << S(&AlapAdat, "PostaIrsz", 7, &R::PostaIrsz)
-          << S(&AlapAdat, "PostaVaros", 30, &R::PostaVaros) << S(&AlapAdat, "PostaCim", 40, &R::PostaCim);
-        l << D(&Bejegyzes, "Alakulas", &R::Alakulas) << D(&Bejegyzes, "Bejegyzes", &R::Bejegyzes)
-          << D(&Bejegyzes, "Megszunes", &R::Megszunes) << S(&Bejegyzes, "CegJegyzekSzam", 12, &R::CegJegyzekSzam);
-        for (int i = 0; i < 5; ++i) l << A(&Bejegyzes, QStringLiteral("TEAOR%1").arg(i + 1), 8, 1, i);
-        l << S(&Bejegyzes, "Kamara", 30, &R::Kamara) << S(&Bejegyzes, "KamaraSzam", 10, &R::KamaraSzam)
-          << D(&Bejegyzes, "EVAKezdet", &R::EVAKezdet) << D(&Bejegyzes, "EVAVege", &R::EVAVege)
-          << S(&Bejegyzes, "Ugyvezeto", 50, &R::Ugyvezeto) << S(&Bejegyzes, "Ugyintezo", 50, &R::Ugyintezo)
-          << S(&Bejegyzes, "UgyvezTelefon", 20, &R::UgyvezTelefon)
-          << S(&Bejegyzes, "UgyintTelefon", 20, &R::UgyintTelefon);
-        l << S(&Szamok, "AdoSzam", 11, &R::AdoSzam) << S(&Szamok, "EUAdoSzam", 17, &R::EUAdoSzam);
-        for (int i = 0; i < 3; ++i)
-            l << A(&Szamok, QStringLiteral("Bank%1").arg(i + 1), 30, 2, i)
-              << A(&Szamok, QStringLiteral("BankSzla%1").arg(i + 1), 24, 3, i);
-        l << S(&Szamok, "KSHSzam", 20, &R::KSHSzam) << S(&Szamok, "TBTorzs", 10, &R::TBTorzs)
-          << S(&Szamok, "OnkormSzla", 10, &R::OnkormSzla);
-        l << B(&Mukodes, "PartnerAutomata", &R::PartnerAutomata) << S(&Mukodes, "PartnerJel", 7, &R::PartnerJel)
-          << B(&Mukodes, "FizikaiTorles", &R::FizikaiTorles) << B(&Mukodes, "KulkerValtozat", &R::KulkerValtozat)
-          << I(&Mukodes, "FizetesiIdo", &R::FizetesiIdo);
-        l << S(&Karbantartas, "AdatVerzio", 10, &R::AdatVerzio);
-        l << I(&Mukodes, "AFAGyakorisag", &R::AFAGyakorisag);
-        l << I(&Karbantartas, "AdatBuild", &R::AdatBuild);
-        return l;
-    }();
-    return m;
-}
-
-bool sameValue(const TCegAdatRecord &a, const TCegAdatRecord &b, const FieldMap &f)
-{
-    switch (f.kind) {
-    case FieldMap::Str: return *strRef(const_cast<TCegAdatRecord &>(a), f) == *strRef(const_cast<TCegAdatRecord &>(b), f);
-    case FieldMap::Date: return a.*(f.date) == b.*(f.date);
-    case FieldMap::Bool: return a.*(f.flag) == b.*(f.flag);
-    case FieldMap::Int: return a.*(f.num) == b.*(f.num);
-    }
-    return false;
-}
-
 } // namespace
+
+template <class V> void TCegAdatRecord::fields(V &v)
+{
+    v(IniKey{AlapAdat, QStringLiteral("Nev"), 30}, Nev);
+    v(IniKey{AlapAdat, QStringLiteral("NevHosszu"), 120}, NevHosszu);
+    v(IniKey{AlapAdat, QStringLiteral("Irsz"), 7}, Irsz);
+    v(IniKey{AlapAdat, QStringLiteral("Varos"), 30}, Varos);
+    v(IniKey{AlapAdat, QStringLiteral("Cim"), 40}, Cim);
+    v(IniKey{AlapAdat, QStringLiteral("Telefon1"), 20}, Telefon1);
+    v(IniKey{AlapAdat, QStringLiteral("Telefon2"), 20}, Telefon2);
+    v(IniKey{AlapAdat, QStringLiteral("EMail"), 35}, EMail);
+    v(IniKey{AlapAdat, QStringLiteral("PostaNev"), 30}, PostaNev);
+    v(IniKey{AlapAdat, QStringLiteral("PostaIrsz"), 7}, PostaIrsz);
+    v(IniKey{AlapAdat, QStringLiteral("PostaVaros"), 30}, PostaVaros);
+    v(IniKey{AlapAdat, QStringLiteral("PostaCim"), 40}, PostaCim);
+    v(IniKey{BejegyzesSection, QStringLiteral("Alakulas")}, Alakulas);
+    v(IniKey{BejegyzesSection, QStringLiteral("Bejegyzes")}, Bejegyzes);
+    v(IniKey{BejegyzesSection, QStringLiteral("Megszunes")}, Megszunes);
+    v(IniKey{BejegyzesSection, QStringLiteral("CegJegyzekSzam"), 12}, CegJegyzekSzam);
+    for (size_t i = 0; i < TEAOR.size(); ++i) v(IniKey{BejegyzesSection, QStringLiteral("TEAOR%1").arg(i + 1), 8}, TEAOR[i]);
+    v(IniKey{BejegyzesSection, QStringLiteral("Kamara"), 30}, Kamara);
+    v(IniKey{BejegyzesSection, QStringLiteral("KamaraSzam"), 10}, KamaraSzam);
+    v(IniKey{BejegyzesSection, QStringLiteral("EVAKezdet")}, EVAKezdet);
+    v(IniKey{BejegyzesSection, QStringLiteral("EVAVege")}, EVAVege);
+    v(IniKey{BejegyzesSection, QStringLiteral("Ugyvezeto"), 50}, Ugyvezeto);
+    v(IniKey{BejegyzesSection, QStringLiteral("Ugyintezo"), 50}, Ugyintezo);
+    v(IniKey{BejegyzesSection, QStringLiteral("UgyvezTelefon"), 20}, UgyvezTelefon);
+    v(IniKey{BejegyzesSection, QStringLiteral("UgyintTelefon"), 20}, UgyintTelefon);
+    v(IniKey{Szamok, QStringLiteral("AdoSzam"), 11}, AdoSzam);
+    v(IniKey{Szamok, QStringLiteral("EUAdoSzam"), 17}, EUAdoSzam);
+    for (size_t i = 0; i < Bank.size(); ++i) {
+        v(IniKey{Szamok, QStringLiteral("Bank%1").arg(i + 1), 30}, Bank[i]);
+        v(IniKey{Szamok, QStringLiteral("BankSzla%1").arg(i + 1), 24}, BankSzla[i]);
+    }
+    v(IniKey{Szamok, QStringLiteral("KSHSzam"), 20}, KSHSzam);
+    v(IniKey{Szamok, QStringLiteral("TBTorzs"), 10}, TBTorzs);
+    v(IniKey{Szamok, QStringLiteral("OnkormSzla"), 10}, OnkormSzla);
+    v(IniKey{Mukodes, QStringLiteral("PartnerAutomata")}, PartnerAutomata);
+    v(IniKey{Mukodes, QStringLiteral("PartnerJel"), 7}, PartnerJel);
+    v(IniKey{Mukodes, QStringLiteral("FizikaiTorles")}, FizikaiTorles);
+    v(IniKey{Mukodes, QStringLiteral("KulkerValtozat")}, KulkerValtozat);
+    v(IniKey{Mukodes, QStringLiteral("FizetesiIdo")}, FizetesiIdo);
+    v(IniKey{Karbantartas, AdatVerzioKey, 10}, AdatVerzio);
+    v(IniKey{Mukodes, QStringLiteral("AFAGyakorisag")}, AFAGyakorisag);
+    v(IniKey{Karbantartas, AdatBuildKey}, AdatBuild);
+}
 
 QString ProgramDataVersion() { return QStringLiteral("v1.9.6."); }
 
@@ -166,36 +112,21 @@ bool TCegAdatok::Load(bool Short)
     IniFile ini;
     if (!ini.load(filePath())) return false;
     TCegAdatRecord &r = Rec;
-    for (const FieldMap &f : writeOrder()) {
-        const bool shortField = (f.key == u"Nev" && *f.section == AlapAdat) || f.key == u"AdoSzam";
-        if (Short && !shortField) continue;
-        if (f.key == u"AdatVerzio" || f.key == u"AdatBuild") continue;
-        switch (f.kind) {
-        case FieldMap::Str: {
-            QString *s = strRef(r, f);
-            *s = ini.readString(*f.section, f.key, *s).left(f.width);
-            break;
-        }
-        case FieldMap::Date: {
-            QDate d = ini.readDate(*f.section, f.key, r.*(f.date));
-            if (d.isValid()) r.*(f.date) = d;
-            break;
-        }
-        case FieldMap::Bool: r.*(f.flag) = ini.readBool(*f.section, f.key, r.*(f.flag)); break;
-        case FieldMap::Int: r.*(f.num) = ini.readInteger(*f.section, f.key, r.*(f.num)); break;
-        }
+    const IniFieldReader reader(ini);
+    if (Short) {
+        auto nameAndTaxNumber = [&reader](const IniKey &k, auto &field) {
+            if ((k.section == AlapAdat && k.name == u"Nev") || k.name == u"AdoSzam") reader(k, field);
+        };
+        r.fields(nameAndTaxNumber);
+        return true;
     }
-    if (!Short) {
-        // A folder that never recorded a version counts as current.
-        r.AdatVerzio = ini.valueExists(Karbantartas, QStringLiteral("AdatVerzio"))
-                           ? ini.readString(Karbantartas, QStringLiteral("AdatVerzio")).left(10)
-                           : ProgramDataVersion();
-        r.AdatBuild = ini.valueExists(Karbantartas, QStringLiteral("AdatBuild"))
-                          ? ini.readInteger(Karbantartas, QStringLiteral("AdatBuild"), 0)
-                          : 0;
-        m_loaded = r;
-        m_haveLoaded = true;
-    }
+    r.fields(reader);
+    // A folder that never recorded a version counts as current.
+    if (!ini.valueExists(Karbantartas, AdatVerzioKey)) r.AdatVerzio = ProgramDataVersion();
+    if (!ini.valueExists(Karbantartas, AdatBuildKey)) r.AdatBuild = 0;
+    m_loaded.clear();
+    IniBaselineCollector baseline(m_loaded);
+    r.fields(baseline);
     return true;
 }
 
@@ -203,20 +134,11 @@ bool TCegAdatok::Save()
 {
     IniFile ini;
     if (!ini.load(filePath())) return false;
-    for (const FieldMap &f : writeOrder()) {
-        // Keys this object did not change keep what the file has now (another user's save).
-        if (m_haveLoaded && ini.valueExists(*f.section, f.key) && sameValue(Rec, m_loaded, f)) continue;
-        switch (f.kind) {
-        case FieldMap::Str: ini.writeString(*f.section, f.key, strRef(Rec, f)->left(f.width)); break;
-        case FieldMap::Date: ini.writeDate(*f.section, f.key, Rec.*(f.date)); break;
-        case FieldMap::Bool: ini.writeBool(*f.section, f.key, Rec.*(f.flag)); break;
-        case FieldMap::Int: ini.writeInteger(*f.section, f.key, Rec.*(f.num)); break;
-        }
-    }
-    if (!ini.saveChangedKeys()) return false;
-    m_loaded = Rec;
-    m_haveLoaded = true;
-    return true;
+    // Keys this object did not change keep what the file has now (another user's save); a
+    // key the file lacks is written in any case.
+    IniChangeWriter writer(ini, m_loaded, true);
+    Rec.fields(writer);
+    return writer.save();
 }
 
 TCegAdatRecord &CompanyData()

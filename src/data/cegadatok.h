@@ -2,6 +2,7 @@
 // The company's master record and its monthly period locks, both kept in the company
 // folder's "CegAdatok.cfg".
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -52,6 +53,10 @@ struct TCegAdatRecord {
     QString AdatVerzio;        // [Karbantartas] 10
     int AFAGyakorisag = 0;     // [Mukodes] 0 monthly, 1 quarterly, 2 yearly, 3 accelerated
     int AdatBuild = 0;         // [Karbantartas]
+
+    // Every key of CegAdatok.cfg with its field (v(IniKey, field)), in the order a new file
+    // lists them.
+    template <class V> void fields(V &v);
 };
 
 class TCegAdatok {
@@ -77,8 +82,9 @@ public:
 
 private:
     QString m_folder;
-    TCegAdatRecord m_loaded;   // as read from the file (Save writes what differs)
-    bool m_haveLoaded = false;
+    // The texts of the keys as read from the file or last saved (Save writes what differs);
+    // empty until the whole record was loaded.
+    QHash<QString, QString> m_loaded;
 };
 
 // The open company's master record (a cleared record when no company is open).

@@ -3,6 +3,7 @@
 #include "platform/inifile.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
+#include "shell/inirecord.h"
 #include "shell/messagecatalogue.h"
 #include "shell/programfiles.h"
 
@@ -17,126 +18,59 @@ const QString Extra = QStringLiteral("Extra");
 const QString VerzioKey = QStringLiteral("Verzio");
 const QString UtolsoCegKey = QStringLiteral("UtolsoCeg");
 
-struct Key {
-    const QString &section;
-    QString name;
-    int capacity = 0;       // short texts: cut to this many characters on loading
-    bool loaded = true;     // false: written only, never read
-};
+} // namespace
 
-// The printer keys; the machine file holds them too when HelyiNyomtato is set.
-template <class Data, class F>
-void forEachPrinterKey(Data &d, F &&f)
+template <class V> void TSetupData::printerFields(V &v)
 {
-    f(Key{Alap, QStringLiteral("Printer")}, d.Printer);
-    f(Key{Alap, QStringLiteral("LeftMargin")}, d.LeftMargin);
-    f(Key{Alap, QStringLiteral("RightMargin")}, d.RightMargin);
-    f(Key{Alap, QStringLiteral("TopMargin")}, d.TopMargin);
-    f(Key{Alap, QStringLiteral("BottomMargin")}, d.BottomMargin);
-    f(Key{Alap, QStringLiteral("AltalanosNyomtatas")}, d.AltalanosNyomtatas);
-    f(Key{Alap, QStringLiteral("Karakteres")}, d.Karakteres);
-    f(Key{Alap, QStringLiteral("Kodtabla"), settingslimits::Kodtabla}, d.Kodtabla);
+    v(IniKey{Alap, QStringLiteral("Printer")}, Printer);
+    v(IniKey{Alap, QStringLiteral("LeftMargin")}, LeftMargin);
+    v(IniKey{Alap, QStringLiteral("RightMargin")}, RightMargin);
+    v(IniKey{Alap, QStringLiteral("TopMargin")}, TopMargin);
+    v(IniKey{Alap, QStringLiteral("BottomMargin")}, BottomMargin);
+    v(IniKey{Alap, QStringLiteral("AltalanosNyomtatas")}, AltalanosNyomtatas);
+    v(IniKey{Alap, QStringLiteral("Karakteres")}, Karakteres);
+    v(IniKey{Alap, QStringLiteral("Kodtabla"), settingslimits::Kodtabla}, Kodtabla);
 }
 
-// Every key of "MirovanConfig.cfg" with its field, in the order a new file lists them.
-// `Data` is TSetupData or const TSetupData.
-template <class Data, class F>
-void forEachSettingsKey(Data &d, F &&f)
+template <class V> void TSetupData::fields(V &v)
 {
     using namespace settingslimits;
-    f(Key{Alap, QStringLiteral("Utolso")}, d.Utolso);
-    forEachPrinterKey(d, f);
-    f(Key{Alap, QStringLiteral("AutoUjTetel")}, d.AutoUjTetel);
-    f(Key{Alap, QStringLiteral("DuplaTizedes")}, d.DuplaTizedes);
-    f(Key{Alap, QStringLiteral("SorszamHossz")}, d.SorszamHossz);
-    f(Key{Import, QStringLiteral("PenztarDir")}, d.PenztarDir);
-    f(Key{Import, QStringLiteral("EszkozDir")}, d.EszkozDir);
-    f(Key{Import, QStringLiteral("TrennickDir")}, d.TrennickDir);
-    f(Key{Import, QStringLiteral("ImportDir")}, d.ImportDir);
-    f(Key{Import, QStringLiteral("AutoPartner")}, d.AutoPartner);
-    f(Key{Import, QStringLiteral("PartnerLevel")}, d.PartnerLevel);
-    f(Key{Import, QStringLiteral("AutoSorszam")}, d.AutoSorszam);
-    f(Key{Export, QStringLiteral("MaxSorok")}, d.MaxSorok);
-    f(Key{Export, QStringLiteral("Buffer")}, d.Buffer);
-    f(Key{Export, QStringLiteral("CSVElvalaszto"), CSVElvalaszto}, d.CSVElvalaszto);
-    f(Key{Export, QStringLiteral("XTipus")}, d.XTipus);
-    f(Key{Export, QStringLiteral("Nagybetus")}, d.Nagybetus);
-    f(Key{Export, QStringLiteral("XMLGlobal"), XMLName}, d.XMLGlobal);
-    f(Key{Export, QStringLiteral("XMLRecord"), XMLName}, d.XMLRecord);
-    f(Key{Security, QStringLiteral("Authenticate")}, d.Authenticate);
-    f(Key{Program, QStringLiteral("VersionNumber"), VersionNumber, false}, d.VersionNumber);
-    f(Key{Extra, QStringLiteral("Datumozo")}, d.Datumozo);
-    f(Key{Extra, QStringLiteral("ListaDatum")}, d.ListaDatum);
-    f(Key{Extra, QStringLiteral("AutoSave")}, d.AutoSave);
-    f(Key{Extra, QStringLiteral("AutoDays")}, d.AutoDays);
-    f(Key{Extra, QStringLiteral("ElsoMentes"), BackupFolder}, d.ElsoMentes);
-    f(Key{Extra, QStringLiteral("MasodMentes"), BackupFolder}, d.MasodMentes);
-    f(Key{Extra, QStringLiteral("MentesTipus")}, d.MentesTipus);
-    f(Key{Extra, QStringLiteral("WinMax")}, d.WinMax);
-    f(Key{Extra, QStringLiteral("ChildMax")}, d.ChildMax);
-    for (int i = 0; i < int(d.QM.size()); ++i)
-        f(Key{Extra, QStringLiteral("QM%1").arg(i + 1)}, d.QM[i]);
-    f(Key{Extra, QStringLiteral("HelyiNyomtato")}, d.HelyiNyomtato);
+    v(IniKey{Alap, QStringLiteral("Utolso")}, Utolso);
+    printerFields(v);
+    v(IniKey{Alap, QStringLiteral("AutoUjTetel")}, AutoUjTetel);
+    v(IniKey{Alap, QStringLiteral("DuplaTizedes")}, DuplaTizedes);
+    v(IniKey{Alap, QStringLiteral("SorszamHossz")}, SorszamHossz);
+    v(IniKey{Import, QStringLiteral("PenztarDir")}, PenztarDir);
+    v(IniKey{Import, QStringLiteral("EszkozDir")}, EszkozDir);
+    v(IniKey{Import, QStringLiteral("TrennickDir")}, TrennickDir);
+    v(IniKey{Import, QStringLiteral("ImportDir")}, ImportDir);
+    v(IniKey{Import, QStringLiteral("AutoPartner")}, AutoPartner);
+    v(IniKey{Import, QStringLiteral("PartnerLevel")}, PartnerLevel);
+    v(IniKey{Import, QStringLiteral("AutoSorszam")}, AutoSorszam);
+    v(IniKey{Export, QStringLiteral("MaxSorok")}, MaxSorok);
+    v(IniKey{Export, QStringLiteral("Buffer")}, Buffer);
+    v(IniKey{Export, QStringLiteral("CSVElvalaszto"), settingslimits::CSVElvalaszto}, CSVElvalaszto);
+    v(IniKey{Export, QStringLiteral("XTipus")}, XTipus);
+    v(IniKey{Export, QStringLiteral("Nagybetus")}, Nagybetus);
+    v(IniKey{Export, QStringLiteral("XMLGlobal"), XMLName}, XMLGlobal);
+    v(IniKey{Export, QStringLiteral("XMLRecord"), XMLName}, XMLRecord);
+    v(IniKey{Security, QStringLiteral("Authenticate")}, Authenticate);
+    v(IniKey{.section = Program, .name = QStringLiteral("VersionNumber"), .width = settingslimits::VersionNumber,
+             .loaded = false},
+      VersionNumber);
+    v(IniKey{Extra, QStringLiteral("Datumozo")}, Datumozo);
+    v(IniKey{.section = Extra, .name = QStringLiteral("ListaDatum"), .typedDate = true}, ListaDatum);
+    v(IniKey{Extra, QStringLiteral("AutoSave")}, AutoSave);
+    v(IniKey{Extra, QStringLiteral("AutoDays")}, AutoDays);
+    v(IniKey{Extra, QStringLiteral("ElsoMentes"), BackupFolder}, ElsoMentes);
+    v(IniKey{Extra, QStringLiteral("MasodMentes"), BackupFolder}, MasodMentes);
+    v(IniKey{Extra, QStringLiteral("MentesTipus")}, MentesTipus);
+    v(IniKey{Extra, QStringLiteral("WinMax")}, WinMax);
+    v(IniKey{Extra, QStringLiteral("ChildMax")}, ChildMax);
+    for (int i = 0; i < int(QM.size()); ++i)
+        v(IniKey{Extra, QStringLiteral("QM%1").arg(i + 1)}, QM[size_t(i)]);
+    v(IniKey{Extra, QStringLiteral("HelyiNyomtato")}, HelyiNyomtato);
 }
-
-QString baselineKey(const QString &section, const QString &key) { return section + u'/' + key; }
-
-// Reading a field, with its current value as the default.
-void readField(const IniFile &ini, const Key &k, int &v) { v = ini.readInteger(k.section, k.name, v); }
-void readField(const IniFile &ini, const Key &k, bool &v) { v = ini.readBool(k.section, k.name, v); }
-void readField(const IniFile &ini, const Key &k, QString &v)
-{
-    v = ini.readString(k.section, k.name, v);
-    if (k.capacity > 0) v.truncate(k.capacity);
-}
-void readField(const IniFile &ini, const Key &k, QDate &v)
-{
-    const QString text = ini.readString(k.section, k.name);
-    v = text.isEmpty() ? QDate::currentDate() : TextToDate(text, false);
-}
-
-// The text a field is written as.
-QString fieldText(int v) { return QString::number(v); }
-QString fieldText(bool v) { return BoolToText(v); }
-QString fieldText(const QString &v) { return v; }
-QString fieldText(const QDate &v) { return IniFile::formatDate(v); }
-
-void writeField(IniFile &ini, const Key &k, int v) { ini.writeInteger(k.section, k.name, v); }
-void writeField(IniFile &ini, const Key &k, bool v) { ini.writeBool(k.section, k.name, v); }
-void writeField(IniFile &ini, const Key &k, const QString &v) { ini.writeString(k.section, k.name, v); }
-void writeField(IniFile &ini, const Key &k, const QDate &v) { ini.writeDate(k.section, k.name, v); }
-
-// Writes into `ini` every key whose text differs from `baseline` (or is missing there) and
-// notes the written texts in `written`.
-struct ChangeWriter {
-    IniFile &ini;
-    const QHash<QString, QString> &baseline;
-    QHash<QString, QString> &written;
-    template <class T>
-    void operator()(const Key &k, const T &value) { put(k, k.name, value); }
-    template <class T>
-    void put(const Key &k, const QString &name, const T &value)
-    {
-        const QString id = baselineKey(k.section, name);
-        const QString text = fieldText(value);
-        const auto it = baseline.constFind(id);
-        if (it != baseline.constEnd() && *it == text) return;
-        writeField(ini, Key{k.section, name, k.capacity}, value);
-        written.insert(id, text);
-    }
-};
-
-// Merges the written keys into the file on disk; on success they become the new baseline.
-bool saveChanges(IniFile &ini, QHash<QString, QString> &baseline, const QHash<QString, QString> &written)
-{
-    if (written.isEmpty()) return true;
-    if (!ini.saveChangedKeys()) return false;
-    for (auto it = written.constBegin(); it != written.constEnd(); ++it)
-        baseline.insert(it.key(), it.value());
-    return true;
-}
-
-} // namespace
 
 QString SiblingFolder(const QString &root, const QString &folder)
 {
@@ -176,60 +110,59 @@ void LoadSettings()
     SetDefaultSettings(d, DataRootPath());
 
     const IniFile ini(SettingsFilePath());
-    forEachSettingsKey(d, [&ini](const Key &k, auto &field) {
-        if (k.loaded) readField(ini, k, field);
-    });
+    IniFieldReader reader(ini);
+    d.fields(reader);
     d.VersionNumber.clear();
     if (d.SorszamHossz < 3) d.SorszamHossz = 3;
     if (d.AutoDays < 1 || d.AutoDays > 99) d.AutoDays = 30;
 
     // The machine file overrides what belongs to this machine. A key it lacks keeps the value
     // read above, except AltalanosNyomtatas, which is off unless the machine file sets it.
+    // Its baseline holds only the keys it has, so a missing one counts as changed.
     const IniFile machine(MachineSettingsFilePath());
+    IniFieldReader machineReader(machine);
     ctx.machineSettingsBaseline.clear();
-    auto readMachineKey = [&](const Key &k, auto &field) {
+    IniBaselineCollector machineBaseline(ctx.machineSettingsBaseline);
+    auto readMachineKey = [&](const IniKey &k, auto &field) {
         if (!machine.valueExists(k.section, k.name)) return;
-        readField(machine, k, field);
-        ctx.machineSettingsBaseline.insert(baselineKey(k.section, k.name), fieldText(field));
+        machineReader(k, field);
+        machineBaseline(k, field);
     };
     if (d.HelyiNyomtato) {
         d.AltalanosNyomtatas = false;
-        forEachPrinterKey(d, readMachineKey);
+        d.printerFields(readMachineKey);
     }
-    readMachineKey(Key{Alap, UtolsoCegKey}, d.Utolso);
+    readMachineKey(IniKey{Alap, UtolsoCegKey}, d.Utolso);
 
     ctx.settingsBaseline.clear();
-    forEachSettingsKey(std::as_const(d), [&ctx](const Key &k, const auto &field) {
-        ctx.settingsBaseline.insert(baselineKey(k.section, k.name), fieldText(field));
-    });
-    ctx.settingsBaseline.insert(baselineKey(Alap, VerzioKey), ini.readString(Alap, VerzioKey));
+    IniBaselineCollector baseline(ctx.settingsBaseline);
+    d.fields(baseline);
+    ctx.settingsBaseline.insert(IniBaselineName(Alap, VerzioKey), ini.readString(Alap, VerzioKey));
 }
 
 bool SaveSettings()
 {
     AppContext &ctx = appContext();
-    const TSetupData &d = *ctx.setupData;
+    TSetupData &d = *ctx.setupData;
     bool ok = true;
 
     {
         IniFile ini;
         ini.setFileName(SettingsFilePath());
-        QHash<QString, QString> written;
-        ChangeWriter writer{ini, ctx.settingsBaseline, written};
-        forEachSettingsKey(d, writer);
-        writer.put(Key{Alap, VerzioKey}, VerzioKey, mv::ProgramVersionText());
-        ok = saveChanges(ini, ctx.settingsBaseline, written) && ok;
+        IniChangeWriter writer(ini, ctx.settingsBaseline);
+        d.fields(writer);
+        writer(IniKey{Alap, VerzioKey}, mv::ProgramVersionText());
+        ok = writer.save() && ok;
     }
     {
         // The machine file always holds this machine's last company, and its printer settings
-        // when they are machine-local; a key it lacks counts as changed.
+        // when they are machine-local.
         IniFile machine;
         machine.setFileName(MachineSettingsFilePath());
-        QHash<QString, QString> written;
-        ChangeWriter writer{machine, ctx.machineSettingsBaseline, written};
-        if (d.HelyiNyomtato) forEachPrinterKey(d, writer);
-        writer.put(Key{Alap, UtolsoCegKey}, UtolsoCegKey, d.Utolso);
-        ok = saveChanges(machine, ctx.machineSettingsBaseline, written) && ok;
+        IniChangeWriter writer(machine, ctx.machineSettingsBaseline);
+        if (d.HelyiNyomtato) d.printerFields(writer);
+        writer(IniKey{Alap, UtolsoCegKey}, d.Utolso);
+        ok = writer.save() && ok;
     }
     return ok;
 }

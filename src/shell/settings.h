@@ -60,6 +60,12 @@ public:
     bool ChildMax = false;             // child windows open maximised
     std::array<QString, 10> QM;        // captions of the quick menu's links 1-10 (index 0 = link 1)
     bool HelyiNyomtato = false;        // printer settings are kept in the machine file
+
+    // Every key of "MirovanConfig.cfg" with its field (v(IniKey, field)), in the order a new
+    // file lists them; the printer keys, which the machine file holds too when HelyiNyomtato
+    // is set.
+    template <class V> void fields(V &v);
+    template <class V> void printerFields(V &v);
 };
 
 // Capacities of the short texts; longer values are cut on loading.
