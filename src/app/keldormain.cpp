@@ -15,14 +15,14 @@
 #include "data/evadatok.h"
 #include "data/ledger.h"
 #include "shell/appcontext.h"
-#include "shell/formhelpers.h"
-#include "shell/guiapplication.h"
-#include "shell/logindlg.h"
+#include "shell/ui/formhelpers.h"
+#include "shell/ui/guiapplication.h"
+#include "shell/ui/logindlg.h"
 #include "shell/messages.h"
 #include "shell/notifier.h"
 #include "shell/programfiles.h"
 #include "shell/settings.h"
-#include "shell/userlistform.h"
+#include "shell/ui/userlistform.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "app/keldormain.h"
 #include "platform/fileversion.h"
 #include "shell/appcontext.h"
-#include "shell/guiapplication.h"
+#include "shell/ui/guiapplication.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 

@@ -4,7 +4,7 @@
 // the caller's record; storing the record is the caller's task. The record is changed by
 // "Mentés" even when a check then keeps the dialog open, so a caller that gets mrCancel must not
 // store it.
-#include "controls/devizarecord.h"
+#include "shell/devizarecord.h"
 
 #include <QDialog>
 

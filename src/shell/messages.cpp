@@ -2,7 +2,6 @@
 
 #include "platform/interaction.h"
 #include "shell/conversions.h"
-#include "shell/formhelpers.h"
 #include "shell/integerinput.h"
 #include "shell/messagecatalogue.h"
 
@@ -61,13 +60,6 @@ int AskYesNoCancel(const QString &Text, int Flags, const QString &Caption)
     const int answer = showPlain(Text, Caption, MsgIcon::Question, BtnYes | BtnNo | BtnCancel,
                                  defaultResult);
     return (answer == mrYes || answer == mrNo) ? answer : mrCancel;
-}
-
-bool WarnAndFocus(const QString &Text, QWidget *Control, bool Value)
-{
-    ShowWarning(Text, QStringLiteral("Figyelmeztetés"));
-    FocusEdit(Control);
-    return Value;
 }
 
 bool ShowInputQuery(QString &Value, const QString &Caption, const QString &Prompt)

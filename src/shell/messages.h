@@ -4,8 +4,6 @@
 // and the GUI shows them with its dialogs.
 #include <QString>
 
-class QWidget;
-
 // Shows catalogue message `Number` (shell/messagecatalogue.h) under the caption
 // "Mirovan - Kettős könyvvitel v1.9.6." with that number's buttons and icon. A `Detail` that is
 // not blank follows the text on a line of its own ("\n"), as given. A number outside the
@@ -28,11 +26,6 @@ constexpr int AskDefaultCancel = 0x200;
 int AskYesNo(const QString &Text, int Flags, const QString &Caption);
 // Question box with "&Igen", "&Nem" and "Mégse"; returns 6 Yes, 7 No, 2 Cancel.
 int AskYesNoCancel(const QString &Text, int Flags, const QString &Caption);
-
-// Warning box captioned "Figyelmeztetés" with Text; then the focus goes to Control when one is
-// given and can take it (its text selected when it is an edit). Returns Value unchanged, so a
-// check can `return WarnAndFocus(text, edit, false);`.
-bool WarnAndFocus(const QString &Text, QWidget *Control, bool Value);
 
 // Modal one-line text input titled Caption with Prompt above the edit, which starts with Value.
 // On OK stores the trimmed text into Value and returns true; on cancel returns false and leaves

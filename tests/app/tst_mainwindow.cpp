@@ -10,7 +10,7 @@
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
-#include "shell/guiapplication.h"
+#include "shell/ui/guiapplication.h"
 #include "shell/settings.h"
 #include "companyfixture.h"
 

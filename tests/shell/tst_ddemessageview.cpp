@@ -1,4 +1,4 @@
-#include "shell/ddemessageview.h"
+#include "shell/ui/ddemessageview.h"
 
 #include <QPlainTextEdit>
 #include <QtTest>

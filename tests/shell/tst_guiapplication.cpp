@@ -1,5 +1,5 @@
 #include "platform/scriptedinteraction.h"
-#include "shell/guiapplication.h"
+#include "shell/ui/guiapplication.h"
 
 #include <QtTest>
 

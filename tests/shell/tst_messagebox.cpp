@@ -1,12 +1,12 @@
 // The message box: which buttons it shows and what each key does, first on the deciding model,
 // then on the dialog itself with keys, and through the GUI interaction end to end.
-#include "shell/guiinteraction.h"
-#include "shell/inputqueryform.h"
+#include "shell/ui/guiinteraction.h"
+#include "shell/ui/inputqueryform.h"
 #include "shell/messagecatalogue.h"
 #include "shell/messageboxmodel.h"
 #include "shell/messages.h"
-#include "shell/printerchoicedialog.h"
-#include "shell/usermessagebox.h"
+#include "shell/ui/printerchoicedialog.h"
+#include "shell/ui/usermessagebox.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,6 +2,7 @@
 #include "platform/scriptedinteraction.h"
 #include "shell/messagecatalogue.h"
 #include "shell/messages.h"
+#include "shell/ui/formhelpers.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The progress and please-wait windows: the state callers drive without a display, Esc and the
 // cancel flag that long loops poll, and the windows that mirror the state once the GUI is on.
 #include "shell/progress.h"
-#include "shell/progresswindows.h"
+#include "shell/ui/progresswindows.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
-#include "shell/logindlg.h"
+#include "shell/ui/logindlg.h"
 #include "shell/rights.h"
 #include "shell/settings.h"
-#include "shell/usereditdlg.h"
-#include "shell/userlistform.h"
+#include "shell/ui/usereditdlg.h"
+#include "shell/ui/userlistform.h"
 #include "shell/users.h"
 #include "testdataroot.h"
 

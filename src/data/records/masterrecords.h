@@ -7,7 +7,7 @@
 // Read (current row into the record; false on a closed or empty dataset) and Write(inPlace)
 // (append unless inPlace; inPlace overwrites the row put into edit state by BeginEdit).
 // Strings are cut to the column's width on reading and on writing.
-#include "controls/devizarecord.h"
+#include "shell/devizarecord.h"
 #include "data/records/schemarecord.h"
 #include "platform/money.h"
 
@@ -106,7 +106,7 @@ private:
 };
 
 // ---- Currencies and rates (Devizak): one row per currency and rate date -------------------
-// A currency rate row: the same record the exchange-rate dialog edits (controls/devizarecord.h).
+// A currency rate row: the same record the exchange-rate dialog edits (shell/devizarecord.h).
 
 class TDevizak : public TSchemaRecord {
 public:

@@ -1,12 +1,12 @@
-#include "shell/logindlg.h"
+#include "shell/ui/logindlg.h"
 
 #include "shell/appcontext.h"
-#include "shell/fieldnavigation.h"
+#include "shell/ui/fieldnavigation.h"
 #include "shell/filehelpers.h"
 #include "shell/messagecatalogue.h"
 #include "shell/messages.h"
-#include "shell/usereditdlg.h"
-#include "shell/userfields.h"
+#include "shell/ui/usereditdlg.h"
+#include "shell/ui/userfields.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

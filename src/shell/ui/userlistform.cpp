@@ -1,10 +1,10 @@
-#include "shell/userlistform.h"
+#include "shell/ui/userlistform.h"
 
 #include "shell/appcontext.h"
 #include "shell/messagecatalogue.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
-#include "shell/usereditdlg.h"
+#include "shell/ui/usereditdlg.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

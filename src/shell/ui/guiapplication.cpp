@@ -1,4 +1,4 @@
-#include "shell/guiapplication.h"
+#include "shell/ui/guiapplication.h"
 #include "platform/interaction.h"
 
 #include <QDebug>

@@ -1,4 +1,6 @@
-#include "shell/formhelpers.h"
+#include "shell/ui/formhelpers.h"
+
+#include "shell/messages.h"
 
 #include <QAbstractSpinBox>
 #include <QGuiApplication>
@@ -30,4 +32,11 @@ bool FocusEdit(QWidget *control)
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(control)) plain->selectAll();
     else if (auto *rich = qobject_cast<QTextEdit *>(control)) rich->selectAll();
     return true;
+}
+
+bool WarnAndFocus(const QString &Text, QWidget *Control, bool Value)
+{
+    ShowWarning(Text, QStringLiteral("Figyelmeztetés"));
+    FocusEdit(Control);
+    return Value;
 }

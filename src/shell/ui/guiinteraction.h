@@ -7,7 +7,7 @@
 //     mv::GuiInteraction gui;
 #include "platform/interaction.h"
 #include "shell/integerinput.h"
-#include "shell/progresswindows.h"
+#include "shell/ui/progresswindows.h"
 
 class QWidget;
 

@@ -1,8 +1,8 @@
-#include "shell/usereditdlg.h"
+#include "shell/ui/usereditdlg.h"
 
-#include "shell/fieldnavigation.h"
+#include "shell/ui/fieldnavigation.h"
 #include "shell/messages.h"
-#include "shell/userfields.h"
+#include "shell/ui/userfields.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
-#include "shell/guiinteraction.h"
+#include "shell/ui/guiinteraction.h"
 
-#include "shell/inputqueryform.h"
-#include "shell/printerchoicedialog.h"
-#include "shell/usermessagebox.h"
+#include "shell/ui/inputqueryform.h"
+#include "shell/ui/printerchoicedialog.h"
+#include "shell/ui/usermessagebox.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
-#include "shell/usermessagebox.h"
+#include "shell/ui/usermessagebox.h"
 
-#include "shell/formhelpers.h"
+#include "shell/ui/formhelpers.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "shell/fieldnavigation.h"
+#include "shell/ui/fieldnavigation.h"
 
 #include <QKeyEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "shell/userfields.h"
+#include "shell/ui/userfields.h"
 
 #include "shell/users.h"
 

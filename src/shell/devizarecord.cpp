@@ -1,4 +1,4 @@
-#include "controls/devizarecord.h"
+#include "shell/devizarecord.h"
 
 namespace {
 TDevizaCheck refusal(int message, TDevizaField field)

@@ -1,6 +1,6 @@
-#include "shell/inputqueryform.h"
+#include "shell/ui/inputqueryform.h"
 
-#include "shell/formhelpers.h"
+#include "shell/ui/formhelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/printerchoicedialog.h"
+#include "shell/ui/printerchoicedialog.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>

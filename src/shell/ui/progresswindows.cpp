@@ -1,6 +1,6 @@
-#include "shell/progresswindows.h"
+#include "shell/ui/progresswindows.h"
 
-#include "shell/formhelpers.h"
+#include "shell/ui/formhelpers.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
