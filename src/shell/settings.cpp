@@ -179,7 +179,15 @@ namespace {
 const QString UkEv = QStringLiteral("UK_Ev");
 const QString UkNaplo = QStringLiteral("UK_Naplo");
 const QString UkBizSzam = QStringLiteral("UK_BizSzam");
+
+// The keys of one user's last voucher; the section is the user's name.
+template <class V> void lastVoucherFields(LastVoucherKey &key, const QString &user, V &v)
+{
+    v(IniKey{user, UkEv}, key.Ev);
+    v(IniKey{user, UkNaplo, 3}, key.Naplo);
+    v(IniKey{user, UkBizSzam, 15}, key.BizSzam);
 }
+} // namespace
 
 QString UserConfigFilePath()
 {
@@ -193,10 +201,8 @@ LastVoucherKey LoadLastVoucher()
     const QString path = UserConfigFilePath();
     if (path.isEmpty()) return key;
     const IniFile ini(path);
-    const QString &user = CurrentUserName();
-    key.Ev = ini.readInteger(user, UkEv, 0);
-    key.Naplo = ini.readString(user, UkNaplo).left(3);
-    key.BizSzam = ini.readString(user, UkBizSzam).left(15);
+    const IniFieldReader reader(ini);
+    lastVoucherFields(key, CurrentUserName(), reader);
     return key;
 }
 
@@ -205,12 +211,12 @@ bool SaveLastVoucher(const LastVoucherKey &key)
     const QString path = UserConfigFilePath();
     if (path.isEmpty()) return false;
     // Only this user's three keys are merged into the file, so users of other machines
-    // saving at the same time keep theirs.
+    // saving at the same time keep theirs. With no baseline, all three are written.
     IniFile ini;
     ini.setFileName(path);
-    const QString &user = CurrentUserName();
-    ini.writeInteger(user, UkEv, key.Ev);
-    ini.writeString(user, UkNaplo, key.Naplo.left(3));
-    ini.writeString(user, UkBizSzam, key.BizSzam.left(15));
-    return ini.saveChangedKeys();
+    QHash<QString, QString> noBaseline;
+    IniChangeWriter writer(ini, noBaseline);
+    LastVoucherKey written = key;
+    lastVoucherFields(written, CurrentUserName(), writer);
+    return writer.save();
 }
