@@ -43,6 +43,9 @@ struct Env {
 
     explicit Env(bool withUsers = true)
     {
+        // The fewest rounds a value may have, so tests that store and check passwords run fast;
+        // the fixture's values have as many.
+        scope.context().passwordHashRounds = users::MinHashIterations;
         if (withUsers) root.addFixture(QStringLiteral("users/MirovanBindery.cfg"), QStringLiteral("MirovanBindery.cfg"));
     }
     QString store() const { return root.filePath(QStringLiteral("MirovanBindery.cfg")); }
@@ -121,6 +124,20 @@ private slots:
         QVERIFY(!VerifyUserRecord(value, QStringLiteral("MARI"), password));
         // Each write salts afresh.
         QVERIFY(EncodeUserRecord(LoginRecord{QStringLiteral("KATA"), password, 2}) != value);
+        // The value records the rounds it was made with.
+        QCOMPARE(value.section(u':', 2, 2).toInt(), users::MinHashIterations);
+    }
+
+    void defaultRoundsAre600000()
+    {
+        AppContextScope fresh;
+        QCOMPARE(users::HashRounds(), 600000);
+        const QString value = EncodeUserRecord(LoginRecord{QStringLiteral("KATA"), QStringLiteral("titok-12"), 1});
+        QCOMPARE(value.section(u':', 2, 2), QStringLiteral("600000"));
+        QVERIFY(VerifyUserRecord(value, QStringLiteral("KATA"), QStringLiteral("titok-12")));
+        // Lowered, never below the fewest a stored value may have.
+        fresh.context().passwordHashRounds = 1;
+        QCOMPARE(users::HashRounds(), users::MinHashIterations);
     }
 
     void decodeLevel_data()
@@ -306,16 +323,55 @@ private slots:
         QVERIFY(env.session.isPasswordAdmin());
     }
 
+    void checkUserRecord_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repeated");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("storedName");
+        const int none = int(UserField::None);
+        QTest::newRow("passes") << "kis peter" << " titok1 " << "titok1 " << 0 << none << "KIS_PETER";
+        QTest::newRow("shortest name and password") << "abc" << "titok" << "titok" << 0 << none << "ABC";
+        QTest::newRow("name cut to 15") << "nagyon hosszu nev" << "titok1" << "titok1" << 0 << none
+                                        << "NAGYON_HOSSZU_N";
+        QTest::newRow("short name after trimming") << "  ab  " << "titok1" << "titok1" << 9901
+                                                   << int(UserField::Name) << "AB";
+        QTest::newRow("name checked first") << "ab" << "tit" << "x" << 9901 << int(UserField::Name) << "AB";
+        QTest::newRow("short password after trimming") << "kata" << " abcd " << " abcd " << 9902
+                                                       << int(UserField::Password) << "KATA";
+        QTest::newRow("repetition differs in case") << "kata" << "Titok1" << "titok1" << 9904
+                                                    << int(UserField::Repetition) << "KATA";
+        QTest::newRow("repetition empty") << "kata" << "titok1" << "" << 9904 << int(UserField::Repetition)
+                                          << "KATA";
+    }
+    void checkUserRecord()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, repeated);
+        const LoginRecord r = TypedUserRecord(name, password, 2);
+        QTEST(r.UserName, "storedName");
+        QCOMPARE(r.PassWord, password.trimmed());
+        QCOMPARE(r.Level, 2);
+        const UserCheck check = CheckUserRecord(r, repeated);
+        QTEST(check.message, "message");
+        QTEST(int(check.field), "field");
+    }
+
+    // The dialog shows the check's message and puts the focus on its field.
     void userDialog_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("repeated");
         QTest::addColumn<int>("message");
-        QTest::newRow("short name") << "ab" << "titok1" << "titok1" << 9901;
-        QTest::newRow("short password") << "kata" << "tit" << "tit" << 9902;
-        QTest::newRow("repetition differs in case") << "kata" << "Titok1" << "titok1" << 9904;
-        QTest::newRow("stored") << "kis peter" << " titok1 " << "titok1" << 0;
+        QTest::addColumn<int>("focusedEdit");   // 0 name, 1 password, 2 repetition
+        QTest::newRow("short name") << "ab" << "titok1" << "titok1" << 9901 << 0;
+        QTest::newRow("short password") << "kata" << "tit" << "tit" << 9902 << 1;
+        QTest::newRow("repetition differs in case") << "kata" << "Titok1" << "titok1" << 9904 << 2;
+        QTest::newRow("stored") << "kis peter" << " titok1 " << "titok1" << 0 << -1;
     }
 
     void userDialog()
@@ -342,6 +398,9 @@ private slots:
         if (message) {
             QCOMPARE(env.ui.messageNumbers(), QList<int>{message});
             QVERIFY(dlg.isVisible());
+            const QList<QLineEdit *> edits{dlg.UserIDView, dlg.PassWordView, dlg.PassWord2View};
+            QFETCH(int, focusedEdit);
+            QVERIFY(edits[focusedEdit]->hasFocus());
             return;
         }
         QVERIFY(env.ui.messages.isEmpty());

@@ -96,26 +96,25 @@ bool TAuthenticFMDlg::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+QWidget *TAuthenticFMDlg::fieldOf(UserField field) const
+{
+    switch (field) {
+    case UserField::Name: return UserIDView;
+    case UserField::Password: return PassWordView;
+    case UserField::Repetition: return PassWord2View;
+    case UserField::None: break;
+    }
+    return nullptr;
+}
+
 void TAuthenticFMDlg::store()
 {
-    LoginRecord r;
-    r.UserName = UserIDView->text().trimmed().toUpper().replace(u' ', u'_').left(users::MaxUserNameLength);
-    r.PassWord = PassWordView->text().trimmed();
-    r.Level = m_levelGroup->checkedId() >= 0 ? m_levelGroup->checkedId() : users::LevelUnreadable;
-    if (r.UserName.size() < users::MinUserNameLength) {
-        ShowMessageNo(9901);
-        UserIDView->setFocus();
-        return;
-    }
-    if (r.PassWord.size() < users::MinPasswordLength) {
-        ShowMessageNo(9902);
-        PassWordView->setFocus();
-        return;
-    }
-    // The repetition must match exactly: a difference of case is a typing error too.
-    if (PassWord2View->text().trimmed() != r.PassWord) {
-        ShowMessageNo(9904);
-        PassWord2View->setFocus();
+    const int level = m_levelGroup->checkedId() >= 0 ? m_levelGroup->checkedId() : users::LevelUnreadable;
+    const LoginRecord r = TypedUserRecord(UserIDView->text(), PassWordView->text(), level);
+    const UserCheck check = CheckUserRecord(r, PassWord2View->text());
+    if (check.message != 0) {
+        ShowMessageNo(check.message);
+        if (QWidget *f = fieldOf(check.field)) f->setFocus();
         return;
     }
     m_record = r;

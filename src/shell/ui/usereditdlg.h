@@ -39,6 +39,7 @@ protected:
 private:
     void store();
     QList<QWidget *> fields() const;
+    QWidget *fieldOf(UserField field) const;
 
     int m_mode;
     QButtonGroup *m_levelGroup = nullptr;
