@@ -31,7 +31,6 @@ function(mv_add_library folder)
   target_include_directories(mv_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_definitions(mv_${folder} PUBLIC
       MV_VERSION_TEXT="${PROJECT_VERSION}")
-  target_compile_options(mv_${folder} PRIVATE -Wall -Wextra)
   target_link_libraries(mv_${folder} PUBLIC ${A_DEPS})
 endfunction()
 
