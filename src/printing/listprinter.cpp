@@ -1,0 +1,418 @@
+#include "printing/listprinter.h"
+
+#include "data/storage/dataset.h"
+#include "platform/codepage.h"
+#include "printing/memtable.h"
+#include "shell/conversions.h"
+
+#include <QFile>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kYPos = QStringLiteral("#YPOS#");
+const QString kXPos = QStringLiteral("#XPOS#");
+
+// A template variable: "#" + a name of letters, digits and "_" + "#", not part of "##".
+const QRegularExpression &variablePattern()
+{
+    static const QRegularExpression re(QStringLiteral(R"((?<!#)#([\p{L}_][\p{L}\p{N}_]*)#(?!#))"));
+    return re;
+}
+
+void replaceFirst(QString &line, const QString &what, const QString &with)
+{
+    const int p = line.indexOf(what);
+    if (p >= 0) line.replace(p, what.size(), with);
+}
+
+bool isBandName(const QString &name)
+{
+    return name == QLatin1String("DETAILBAND") || name == QLatin1String("SUBDETAILBAND")
+        || name == QLatin1String("SUMMARYBAND");
+}
+
+} // namespace
+
+// ---- Dataset adapter ----------------------------------------------------------------------
+
+bool TDataSetFieldSource::IsOpen() const { return m_dataSet && m_dataSet->isActive(); }
+int TDataSetFieldSource::FieldCount() const { return m_dataSet ? m_dataSet->fieldCount() : 0; }
+QString TDataSetFieldSource::FieldName(int Index) const { return m_dataSet->fieldNames().value(Index); }
+QString TDataSetFieldSource::FieldText(int Index) const { return m_dataSet->value(Index).toString(); }
+
+// ---- Set-up -------------------------------------------------------------------------------
+
+TListPrinter::TListPrinter()
+{
+    Document.MatrixPrinting = false;
+    Document.MatrixScriptLevel = 0;
+}
+
+void TListPrinter::SetGraphicMode(bool Graphic)
+{
+    GraphicMode = Graphic;
+    Document.MatrixPrinting = !Graphic;
+}
+
+void TListPrinter::SetMatrixScriptLevel(int Level)
+{
+    MatrixScriptLevel = Level;
+    Document.MatrixScriptLevel = Level;
+}
+
+void TListPrinter::SetPrinter(int PrinterNumber, int Left, int Top, int Right, int Bottom,
+                              const QStringList &Printers, const QString &DefaultPrinter)
+{
+    if (!Printers.isEmpty() && PrinterNumber >= 1 && PrinterNumber <= Printers.size())
+        Document.PrinterName = Printers[PrinterNumber - 1];
+    else
+        Document.PrinterName = Printers.isEmpty() ? QString() : DefaultPrinter;
+    Document.SetMargins(Left, Top, Right, Bottom);
+}
+
+void TListPrinter::SetPrinter(int PrinterNumber, int Left, int Top, int Right, int Bottom)
+{
+    SetPrinter(PrinterNumber, Left, Top, Right, Bottom, QPrinterInfo::availablePrinterNames(),
+               QPrinterInfo::defaultPrinterName());
+}
+
+bool TListPrinter::LoadTemplateFromFile(const QString &FileName, TListaFormatum *ListFormat_)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ErrorText = QStringLiteral("%1: %2").arg(FileName, f.errorString());
+        return false;
+    }
+    QString text = mv::decodeDetected(f.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    LoadTemplate(lines, ListFormat_);
+    return true;
+}
+
+void TListPrinter::LoadTemplate(const QStringList &Lines, TListaFormatum *ListFormat_)
+{
+    if (&Lines != &Template) Template = Lines;
+    auto takeSetting = [&](const QString &prefix, QString *value) {
+        for (int i = 0; i < Template.size(); ++i) {
+            if (Template[i].startsWith(prefix)) {
+                *value = Template[i].mid(prefix.size());
+                Template.removeAt(i);
+                return true;
+            }
+        }
+        return false;
+    };
+    QString v;
+    if (takeSetting(QStringLiteral("%PAGEFEEDMONITORING%="), &v)) PageFeedMonitoring = v != QLatin1String("0");
+    if (takeSetting(QStringLiteral("%MATRIX_SCRIPTLEVEL%="), &v)) SetMatrixScriptLevel(v.trimmed().toInt());
+    if (takeSetting(QStringLiteral("%MATRIX_MAXDETAILCOUNT%="), &v)) MatrixMaxDetailCount = v.trimmed().toInt();
+    if (ListFormat_) SetListFormat(ListFormat_);
+}
+
+void TListPrinter::SetListFormat(TListaFormatum *ListFormat_)
+{
+    ListFormat = ListFormat_;
+    if (!ListFormat) return;
+    Document.PageLayout = ListFormat->Orientation == 1 ? plA4L : plA4;
+    applyListFormat();
+}
+
+// ---- List format ----------------------------------------------------------------------------
+
+void TListPrinter::applyListFormat()
+{
+    SectionSwitches.removeIf([](const QString &s) {
+        return s.startsWith(QLatin1String("#FEKVOLISTA#=")) || s.startsWith(QLatin1String("#ALLOLISTA#="));
+    });
+    SectionSwitches << (ListFormat->Orientation == 1 ? QStringLiteral("#FEKVOLISTA#=1") : QStringLiteral("#ALLOLISTA#=1"));
+    // Twice, so that a template with two column blocks gets both expanded.
+    expandBands();
+    expandBands();
+}
+
+void TListPrinter::expandBands()
+{
+    const int rows = ListFormat->RowCount();
+    auto find = [&](const QString &marker) {
+        for (int i = 0; i < Template.size(); ++i)
+            if (Template[i].trimmed().compare(marker, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    };
+    int at = find(QStringLiteral("%HEADERBAND%"));
+    if (at < 0 || rows == 0) return;
+
+    // The x of a column's text by its alignment, from its left edge x.
+    auto placed = [](const TListaOszlop &c, int x, QString *align) {
+        if (c.Align == TListaOszlop::AlignRight) { *align = QStringLiteral("Right"); return x + c.Width * 10; }
+        if (c.Align == TListaOszlop::AlignCenter) { *align = QStringLiteral("Center"); return x + c.Width * 5; }
+        *align = QStringLiteral("Left");
+        return x;
+    };
+
+    QStringList header;
+    for (int r = 1; r <= rows; ++r) {
+        int x = 40;
+        for (const TListaOszlop &c : std::as_const(ListFormat->Columns)) {
+            if (c.Line != r) continue;
+            QString align;
+            const int px = placed(c, x, &align);
+            header << QStringLiteral("text = %1; #YPOS#; %2; %3").arg(px).arg(align, c.Caption);
+            x += c.Width * 10 + ListFormat->ColumnGap;
+        }
+        if (r < rows) header << QStringLiteral("#YPOS#=+40");
+    }
+    Template.removeAt(at);
+    for (int i = 0; i < header.size(); ++i) Template.insert(at + i, header[i]);
+
+    at = find(QStringLiteral("%DETAILBAND%"));
+    if (at < 0) return;
+    QStringList detail;
+    for (int r = 1; r <= rows; ++r) {
+        int x = 40;
+        for (TListaOszlop &c : ListFormat->Columns) {
+            if (c.Line != r) continue;
+            QString align;
+            const int px = placed(c, x, &align);
+            detail << QStringLiteral("text = %1; #YPOS#; %2; #%3#").arg(px).arg(align, c.FieldName);
+            c.PrintPosition = px;
+            x += c.Width * 10 + 30;
+        }
+        detail << QStringLiteral("#YPOS#=+40");
+    }
+    Template.removeAt(at);
+    for (int i = 0; i < detail.size(); ++i) Template.insert(at + i, detail[i]);
+}
+
+// ---- Pages --------------------------------------------------------------------------------
+
+void TListPrinter::PrintHeader()
+{
+    for (QString &line : Template) line = TranslateLanguageTokens(line);
+    XPos = 0;
+    YPos = 0;
+    PageLines.clear();
+    ResolveLines(Template, HeaderValues, &SummaryBand, &SubDetailBand, &DetailBand);
+}
+
+void TListPrinter::PrintDetail()
+{
+    const QStringList band = DetailBand;
+    ResolveLines(band, DetailValues);
+}
+
+void TListPrinter::PrintSubDetail()
+{
+    const QStringList band = SubDetailBand;
+    ResolveLines(band, DetailValues);
+}
+
+void TListPrinter::PrintSummary()
+{
+    const QStringList band = SummaryBand;
+    ResolveLines(band, DetailValues);
+}
+
+void TListPrinter::EndPage()
+{
+    Document.AddPage(PageLines);
+    PageLines.clear();
+}
+
+void TListPrinter::TruncatePage(int Number)
+{
+    if (Number < 1 || Number > Document.PageCount()) return;
+    QStringList &page = Document.Pages(Number);
+    if (MarkedLineCount >= 0 && MarkedLineCount < page.size())
+        page.erase(page.begin() + MarkedLineCount, page.end());
+}
+
+// ---- Resolving ----------------------------------------------------------------------------
+
+bool TListPrinter::substituteValue(QString &line, const QStringList &values)
+{
+    // A character index "[n]" applies to the value that fills the line.
+    int index = -1;
+    const int lb = line.indexOf(u'[');
+    const int rb = lb >= 0 ? line.indexOf(u']', lb) : -1;
+    if (lb >= 0 && rb > lb + 1) {
+        bool ok = false;
+        index = line.mid(lb + 1, rb - lb - 1).trimmed().toInt(&ok);
+        if (!ok) index = 0;
+        line.remove(lb, rb - lb + 1);
+    }
+    for (const QString &entry : values) {
+        const int eq = entry.indexOf(u'=');
+        if (eq <= 0) continue;
+        const QString name = entry.left(eq);
+        if (!line.contains(name)) continue;
+        QString value = entry.mid(eq + 1);
+        if (index > 0) value = index <= value.size() ? QString(value[index - 1]) : QString();
+        replaceFirst(line, name, value);
+        return true;
+    }
+    return false;
+}
+
+bool TListPrinter::substituteSource(QString &line, const TListFieldSource *source)
+{
+    if (!source || !source->IsOpen()) return false;
+    for (int i = 0; i < source->FieldCount(); ++i) {
+        const QString token = u'#' + source->FieldName(i).toUpper() + u'#';
+        if (line.contains(token)) {
+            replaceFirst(line, token, source->FieldText(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TListPrinter::substituteMemoryTable(QString &line)
+{
+    if (!MemoryTable) return false;
+    bool any = false;
+    // Each variable that names a field of the table, first occurrence each.
+    QStringList names;
+    for (auto it = variablePattern().globalMatch(line); it.hasNext();) names << it.next().captured(1);
+    names.removeDuplicates();
+    for (const QString &name : std::as_const(names)) {
+        const TTolvarMemoryField *field = MemoryTable->FieldByName(name);
+        TTolvarMemoryFieldData *data = MemoryTable->FieldDataByName(name);
+        if (!field || !data || field->FieldType == MemoryFieldType::Boolean) continue;
+        QString text;
+        if (field->FieldType != MemoryFieldType::DateTime)
+            text = data->GetAsString();
+        else if (data->GetAsDateTime() != 0)
+            text = FormatDateWithSeparator(u'.', QStringLiteral("yyyy/ mm/ dd"), data->GetAsDate());
+        replaceFirst(line, u'#' + name + u'#', text);
+        any = true;
+    }
+    return any;
+}
+
+bool TListPrinter::applyPosition(QString &line, const QString &token, int &counter)
+{
+    const int p = line.indexOf(token);
+    if (p < 0) return false;
+    const QString rest = line.mid(p);
+    auto number = [&](int skip) {
+        bool ok = false;
+        const int n = rest.mid(skip).trimmed().toInt(&ok);
+        if (!ok) throw ListPrinterError(QStringLiteral("Hibás pozíció a sablonban: %1").arg(line));
+        return n;
+    };
+    if (rest.startsWith(token + QLatin1String("=+"))) {
+        counter += number(token.size() + 2);
+        line.clear();
+    } else if (rest.startsWith(token + QLatin1String("=-"))) {
+        counter -= number(token.size() + 2);
+        line.clear();
+    } else if (rest.startsWith(token + u'=')) {
+        counter = number(token.size() + 1);
+        line.clear();
+    } else {
+        line.replace(token, QString::number(counter));
+    }
+    return true;
+}
+
+void TListPrinter::reportVariable(const QString &name)
+{
+    if (UnresolvedVariables.contains(name)) return;
+    UnresolvedVariables << name;
+    if (OnUnresolvedVariable) OnUnresolvedVariable(name);
+}
+
+void TListPrinter::reportVariables(const QString &line)
+{
+    for (auto it = variablePattern().globalMatch(line); it.hasNext();) reportVariable(it.next().captured(1));
+}
+
+bool TListPrinter::switchedOn(const QString &marker) const
+{
+    for (const QString &s : SectionSwitches) {
+        const int eq = s.indexOf(u'=');
+        if (eq > 0 && s.left(eq) == marker && s.mid(eq + 1).trimmed() == QLatin1String("1")) return true;
+    }
+    return false;
+}
+
+void TListPrinter::ResolveLines(const QStringList &lines, const QStringList &values, QStringList *summary,
+                                QStringList *subDetail, QStringList *detail)
+{
+    int i = 0;
+    while (i < lines.size()) {
+        QString line = lines[i++].trimmed();
+        if (line.size() < 2 || line.startsWith(u';')) continue;
+
+        bool resolved = false;
+        if (line.contains(u'#')) {
+            if (!substituteValue(line, values) && !(UseQuery && substituteSource(line, Query))
+                && !(UseDataSet && substituteSource(line, DataSet)))
+                substituteMemoryTable(line);
+            const bool y = applyPosition(line, kYPos, YPos);
+            const bool x = applyPosition(line, kXPos, XPos);
+            resolved = x || y;
+        }
+        if (resolved || (!line.isEmpty() && !(line.startsWith(u'#') && line.endsWith(u'#')))) {
+            reportVariables(line);
+            PageLines << line;
+            continue;
+        }
+        if (line.isEmpty()) continue;
+
+        // A marker line: "#NAME#" opens a band or section up to "#/NAME#".
+        if (line.size() > 1 && line[1] == u'/') continue;
+        const QString name = line.mid(1, line.size() - 2);
+        const QString closing = QStringLiteral("#/") + name + u'#';
+        int end = -1;
+        for (int j = i; j < lines.size() && end < 0; ++j)
+            if (lines[j].trimmed() == closing) end = j;
+        if (end < 0) {
+            // No closing line: a variable no source filled, not a section.
+            reportVariable(name);
+            continue;
+        }
+        if (isBandName(name)) {
+            QStringList *out = name == QLatin1String("DETAILBAND") ? detail
+                             : name == QLatin1String("SUBDETAILBAND") ? subDetail : summary;
+            if (out) *out = lines.mid(i, end - i);
+            i = end + 1;
+        } else if (!switchedOn(line)) {
+            i = end + 1;
+        }
+    }
+}
+
+// ---- Language tokens ----------------------------------------------------------------------
+
+QString TListPrinter::TranslateLanguageTokens(const QString &Line)
+{
+    QString line = Line;
+    int pos = line.indexOf(QLatin1String("##"));
+    while (pos >= 0 && pos + 8 <= line.size()) {
+        const QString token = line.mid(pos, 8);
+        QString digits = token;
+        digits.replace(u'#', u' ');
+        bool isNumber = false;
+        const int n = digits.trimmed().toInt(&isNumber);
+        QString translated = token;
+        bool taken = false;
+        if ((!isNumber || (n >= 0 && n <= 1000)) && Languages) {
+            translated = Languages->Translate(token);
+            taken = true;
+        } else if (isNumber && n > 1000 && CommonLanguages) {
+            translated = CommonLanguages->Translate(TListLanguages::Token(n - 1000));
+            if (translated == TListLanguages::Token(n - 1000)) translated = token;
+            taken = true;
+        }
+        if (!taken && OnUnresolvedToken) OnUnresolvedToken(token);
+        line.replace(pos, 8, translated);
+        pos = line.indexOf(QLatin1String("##"), pos + translated.size());
+    }
+    return line;
+}

@@ -1,0 +1,292 @@
+// The list printer: band templates filled from header values, detail values, section
+// switches, language tokens and an in-memory table into page scripts (compared as text with
+// a stored page script), and the rules of template resolution one by one.
+#include "printing/listprinter.h"
+#include "printing/memtable.h"
+
+#include "testfiles.h"
+
+#include <QtTest>
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(MV_FIXTURES_DIR "/lists/") + name;
+}
+
+// The pages of a document as one text, each page led by its number.
+QString documentText(const TDocumentPages &doc)
+{
+    QString out;
+    for (int p = 1; p <= doc.PageCount(); ++p) {
+        out += QStringLiteral("<<PAGENUMBER=%1>>\n").arg(p);
+        for (const QString &line : doc.Pages(p)) out += line + u'\n';
+    }
+    return out;
+}
+
+QStringList resolved(TListPrinter &lp, const QStringList &lines, const QStringList &values = {})
+{
+    lp.PageLines.clear();
+    lp.ResolveLines(lines, values);
+    return lp.PageLines;
+}
+
+TListaOszlop column(const QString &field, const QString &caption, int width, quint8 align, int line)
+{
+    TListaOszlop c;
+    c.FieldName = field;
+    c.Caption = caption;
+    c.Width = width;
+    c.Align = align;
+    c.Line = line;
+    return c;
+}
+
+} // namespace
+
+class TestListPrinter : public QObject {
+    Q_OBJECT
+private slots:
+    void partnerListPages();
+    void resolveRules_data();
+    void resolveRules();
+    void unresolvedVariableIsReportedNotSwallowing();
+    void positionNumberThatCannotBeReadEndsTheRun();
+    void languageTokens();
+    void listFormatExpansion();
+    void truncateTakesBackARecord();
+    void settingsAndPrinter();
+};
+
+void TestListPrinter::partnerListPages()
+{
+    TListaFormatum format;
+    format.Columns << column(QStringLiteral("KOD"), QStringLiteral("Kód"), 20, TListaOszlop::AlignLeft, 1)
+                   << column(QStringLiteral("NEV"), QStringLiteral("Név"), 60, TListaOszlop::AlignLeft, 1)
+                   << column(QStringLiteral("EGYENLEG"), QStringLiteral("Egyenleg"), 30, TListaOszlop::AlignRight, 1)
+                   << column(QStringLiteral("VAROS"), QStringLiteral("Város"), 40, TListaOszlop::AlignCenter, 2);
+
+    TListLanguages texts, common;
+    texts.AddLanguage(QStringLiteral("Magyar"));
+    texts.LanguageAt(0)->Texts << QStringLiteral("Adószám:") << QStringLiteral("Partnerek száma:");
+    common.AddLanguage(QStringLiteral("Magyar"));
+    common.LanguageAt(0)->Texts << QStringLiteral("%d/%d. lap") << QStringLiteral("Készült:");
+
+    TTolvarMemoryDataTable table;
+    table.AddField(QStringLiteral("KOD"), QString(), MemoryFieldType::String);
+    table.AddField(QStringLiteral("NEV"), QString(), MemoryFieldType::String);
+    table.AddField(QStringLiteral("EGYENLEG"), QString(), MemoryFieldType::Currency);
+    table.AddField(QStringLiteral("VAROS"), QString(), MemoryFieldType::String);
+    table.Prepare();
+    const QList<std::tuple<QString, QString, qint64, QString>> partners{
+        {"P001", "Alma Bt.", 1250000, "Eger"}, {"P002", "Körte Kft.", -35000, "Győr"}, {"P003", "Szilva Zrt.", 0, "Pécs"}};
+    for (const auto &[kod, nev, egyenleg, varos] : partners) {
+        table.Append();
+        table.FieldDataByName(QStringLiteral("KOD"))->SetAsString(kod);
+        table.FieldDataByName(QStringLiteral("NEV"))->SetAsString(nev);
+        table.FieldDataByName(QStringLiteral("EGYENLEG"))->SetAsCurrency(Money::fromUnits(egyenleg));
+        table.FieldDataByName(QStringLiteral("VAROS"))->SetAsString(varos);
+    }
+
+    TListPrinter lp;
+    QVERIFY(lp.LoadTemplateFromFile(fixture(QStringLiteral("Partnerek.txt")), &format));
+    QCOMPARE(lp.MatrixMaxDetailCount, 50);
+    lp.Languages = &texts;
+    lp.CommonLanguages = &common;
+    lp.MemoryTable = &table;
+    lp.HeaderValues << QStringLiteral("#CEGNEV#=Minta Kft.") << QStringLiteral("#ADOSZAM#=12345678-2-42")
+                    << QStringLiteral("#KESZULTDATUM#=2026. 12. 14.");
+    lp.SectionSwitches << QStringLiteral("#VANKESZULT#=1");
+
+    // The caller's loop: two records a page, the page number in the header values.
+    int page = 1;
+    auto startPage = [&] {
+        lp.HeaderValues.removeIf([](const QString &v) { return v.startsWith(QLatin1String("#LAPSZAM#=")); });
+        lp.HeaderValues << QStringLiteral("#LAPSZAM#=%1/2. lap").arg(page);
+        lp.PrintHeader();
+    };
+    startPage();
+    int onPage = 0;
+    for (table.First(); !table.Eof(false); table.Next()) {
+        if (onPage == 2) {
+            lp.EndPage();
+            ++page;
+            startPage();
+            onPage = 0;
+        }
+        lp.MarkLine();
+        lp.PrintDetail();
+        ++onPage;
+    }
+    lp.DetailValues = {QStringLiteral("#DARAB#=3")};
+    lp.PrintSummary();
+    lp.EndPage();
+
+    QCOMPARE(lp.Document.PageLayout, plA4);
+    QVERIFY(lp.UnresolvedVariables.isEmpty());
+    const QString expected = QString::fromUtf8(readTestFile(fixture(QStringLiteral("Partnerek.pages"))));
+    QCOMPARE(documentText(lp.Document), expected);
+    QCOMPARE(format.Columns[2].PrintPosition, 1200);
+}
+
+void TestListPrinter::resolveRules_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QStringList>("page");
+
+    QTest::newRow("first values entry only")
+        << QStringList{"text=1;2;Left;#A# #B#"} << QStringList{"#B#=bé", "#A#=a"} << QStringList{}
+        << QStringList{"text=1;2;Left;#A# bé"};
+    QTest::newRow("character index")
+        << QStringList{"text=1;2;Left;#SZLA#[3]", "text=1;2;Left;#SZLA#[20]", "text=1;2;Left;#SZLA#[x]"}
+        << QStringList{"#SZLA#=5432-1-99"} << QStringList{}
+        << QStringList{"text=1;2;Left;3", "text=1;2;Left;", "text=1;2;Left;5432-1-99"};
+    QTest::newRow("positions")
+        << QStringList{"#YPOS#=+40", "text=440;#YPOS#;Left;#CEGNEV#", "#YPOS#=-15", "#XPOS#=7", "line=#XPOS#;#YPOS#;9;#YPOS#;1"}
+        << QStringList{"#CEGNEV#=Cég"} << QStringList{}
+        << QStringList{"", "text=440;40;Left;Cég", "", "", "line=7;25;9;25;1"};
+    QTest::newRow("comments and short lines dropped")
+        << QStringList{"; comment", "x", "", "  text=1;2;Left;a  "} << QStringList{} << QStringList{}
+        << QStringList{"text=1;2;Left;a"};
+    QTest::newRow("section switched off, bands inside skipped")
+        << QStringList{"#KODDAL#", "text=1;2;Left;kód", "#DETAILBAND#", "d", "#/DETAILBAND#", "#/KODDAL#", "text=1;2;Left;vége"}
+        << QStringList{} << QStringList{"#KODDAL#=0"} << QStringList{"text=1;2;Left;vége"};
+    QTest::newRow("section without switch skipped")
+        << QStringList{"#KODDAL#", "text=1;2;Left;kód", "#/KODDAL#"} << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("section switched on")
+        << QStringList{"#KODDAL#", "text=1;2;Left;kód", "#/KODDAL#"} << QStringList{} << QStringList{"#KODDAL#=1"}
+        << QStringList{"text=1;2;Left;kód"};
+}
+
+void TestListPrinter::resolveRules()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, switches);
+    QFETCH(QStringList, page);
+    TListPrinter lp;
+    lp.SectionSwitches = switches;
+    QCOMPARE(resolved(lp, lines, values), page);
+}
+
+void TestListPrinter::unresolvedVariableIsReportedNotSwallowing()
+{
+    TListPrinter lp;
+    QStringList told;
+    lp.OnUnresolvedVariable = [&](const QString &name) { told << name; };
+    const QStringList page = resolved(lp, {"#CEGNEV#", "text=1;2;Left;marad", "text=3;4;Left;#ISMERETLEN#", "#CEGNEV#"});
+    QCOMPARE(page, (QStringList{"text=1;2;Left;marad", "text=3;4;Left;#ISMERETLEN#"}));
+    QCOMPARE(told, (QStringList{"CEGNEV", "ISMERETLEN"}));
+    QCOMPARE(lp.UnresolvedVariables, told);
+
+    // A memory-table field fills what the values do not; Boolean fields are left alone.
+    TTolvarMemoryDataTable t;
+    t.AddField(QStringLiteral("NEV"), QString(), MemoryFieldType::String);
+    t.AddField(QStringLiteral("KELT"), QString(), MemoryFieldType::DateTime);
+    t.AddField(QStringLiteral("JEL"), QString(), MemoryFieldType::Boolean);
+    t.Prepare();
+    t.Append();
+    t.FieldDataByName(QStringLiteral("NEV"))->SetAsString(QStringLiteral("Alma"));
+    t.FieldDataByName(QStringLiteral("KELT"))->SetAsDate(QDate(2004, 1, 31));
+    lp.MemoryTable = &t;
+    QCOMPARE(resolved(lp, {"text=1;2;Left;#NEV# #KELT# #JEL#"}), QStringList{"text=1;2;Left;Alma 2004. 01. 31. #JEL#"});
+    QVERIFY(lp.UnresolvedVariables.contains(QStringLiteral("JEL")));
+}
+
+void TestListPrinter::positionNumberThatCannotBeReadEndsTheRun()
+{
+    TListPrinter lp;
+    QVERIFY_THROWS_EXCEPTION(ListPrinterError, resolved(lp, {"#YPOS#=+négy"}));
+}
+
+void TestListPrinter::languageTokens()
+{
+    TListLanguages texts, common;
+    texts.AddLanguage(QStringLiteral("English"));
+    texts.LanguageAt(0)->Texts << QStringLiteral("Company:") << QStringLiteral("Tax number:");
+    common.AddLanguage(QStringLiteral("English"));
+    common.LanguageAt(0)->Texts << QStringLiteral("Page %d/%d.");
+    TListPrinter lp;
+    QStringList told;
+    lp.OnUnresolvedToken = [&](const QString &token) { told << token; };
+    QCOMPARE(lp.TranslateLanguageTokens(QStringLiteral("##0001####0002##")), QStringLiteral("##0001####0002##"));
+    QCOMPARE(told.size(), 2);
+    lp.Languages = &texts;
+    lp.CommonLanguages = &common;
+    QCOMPARE(lp.TranslateLanguageTokens(QStringLiteral("##0001####0002## ##1001## ##0003## ##1002##")),
+             QStringLiteral("Company:Tax number: Page %d/%d. ##0003## ##1002##"));
+    told.clear();
+    lp.CommonLanguages = nullptr;
+    QCOMPARE(lp.TranslateLanguageTokens(QStringLiteral("##1001##")), QStringLiteral("##1001##"));
+    QCOMPARE(told, QStringList{"##1001##"});
+}
+
+void TestListPrinter::listFormatExpansion()
+{
+    TListaFormatum format;
+    format.Orientation = 1;
+    format.ColumnGap = 20;
+    format.Columns << column(QStringLiteral("A"), QStringLiteral("Egy"), 10, TListaOszlop::AlignLeft, 1)
+                   << column(QStringLiteral("B"), QStringLiteral("Kettő"), 20, TListaOszlop::AlignRight, 2)
+                   << column(QStringLiteral("C"), QStringLiteral("Három"), 30, TListaOszlop::AlignCenter, 3);
+    TListPrinter lp;
+    lp.SectionSwitches << QStringLiteral("#ALLOLISTA#=1");
+    lp.LoadTemplate({"%headerband%", "%DETAILBAND%", "tail"}, &format);
+    QCOMPARE(lp.Template, (QStringList{
+        "text = 40; #YPOS#; Left; Egy", "#YPOS#=+40", "text = 240; #YPOS#; Right; Kettő", "#YPOS#=+40",
+        "text = 190; #YPOS#; Center; Három",
+        "text = 40; #YPOS#; Left; #A#", "#YPOS#=+40", "text = 240; #YPOS#; Right; #B#", "#YPOS#=+40",
+        "text = 190; #YPOS#; Center; #C#", "#YPOS#=+40", "tail"}));
+    QCOMPARE(lp.SectionSwitches, QStringList{"#FEKVOLISTA#=1"});
+    QCOMPARE(lp.Document.PageLayout, plA4L);
+    QCOMPARE(format.Columns[1].PrintPosition, 240);
+
+    // Without %HEADERBAND% nothing is expanded, %DETAILBAND% included.
+    TListPrinter plain;
+    plain.LoadTemplate({"%DETAILBAND%"}, &format);
+    QCOMPARE(plain.Template, QStringList{"%DETAILBAND%"});
+}
+
+void TestListPrinter::truncateTakesBackARecord()
+{
+    TListPrinter lp;
+    lp.Template = {"text=1;#YPOS#;Left;fej", "#DETAILBAND#", "text=1;#YPOS#;Left;#N#", "#YPOS#=+40", "#/DETAILBAND#"};
+    lp.PrintHeader();
+    for (int n = 1; n <= 2; ++n) {
+        lp.MarkLine();
+        lp.DetailValues = {QStringLiteral("#N#=%1").arg(n)};
+        lp.PrintDetail();
+    }
+    lp.EndPage();
+    QCOMPARE(lp.YPos, 80);
+    lp.TruncatePage(1);
+    QCOMPARE(lp.Document.Pages(1), (QStringList{"text=1;0;Left;fej", "text=1;0;Left;1", ""}));
+    lp.TruncatePage(5);  // no such page: nothing happens
+}
+
+void TestListPrinter::settingsAndPrinter()
+{
+    TListPrinter lp;
+    const QStringList tmpl{"%PAGEFEEDMONITORING%=0", "%MATRIX_SCRIPTLEVEL%=x", "%PAGEFEEDMONITORING% = 1", "text=1;2;Left;a"};
+    lp.LoadTemplate(tmpl);
+    QVERIFY(!lp.PageFeedMonitoring);
+    QCOMPARE(lp.MatrixScriptLevel, 0);
+    QCOMPARE(lp.Template, (QStringList{"%PAGEFEEDMONITORING% = 1", "text=1;2;Left;a"}));
+
+    lp.SetGraphicMode(false);
+    QVERIFY(lp.Document.MatrixPrinting);
+    lp.SetPrinter(2, 10, 15, 5, 20, {"Első", "Második"}, QStringLiteral("Első"));
+    QCOMPARE(lp.Document.PrinterName, QStringLiteral("Második"));
+    QCOMPARE(lp.Document.Margins.top, 150);
+    lp.SetPrinter(3, 0, 0, 0, 0, {"Első", "Második"}, QStringLiteral("Első"));
+    QCOMPARE(lp.Document.PrinterName, QStringLiteral("Első"));
+    lp.SetPrinter(1, 0, 0, 0, 0, {}, QStringLiteral("Első"));
+    QCOMPARE(lp.Document.PrinterName, QString());
+}
+
+QTEST_GUILESS_MAIN(TestListPrinter)
+#include "tst_listprinter.moc"
