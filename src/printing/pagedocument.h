@@ -97,6 +97,9 @@ public:
     int MatrixCodePage = 1;         // 0 none, 1 CWI, 2 852, 3 unchanged
     bool FormFeedPageEnd = false;
     bool FormFeedPrintEnd = false;
+    // Not empty: printing writes the job into this file (a PDF, or the raw bytes of matrix
+    // printing) instead of sending it to a printer.
+    QString OutputFile;
 
 private:
     QList<QStringList> m_pages;

@@ -1,0 +1,491 @@
+#include "printing/matrixprinter.h"
+
+#include "printing/pagescript.h"
+#include "platform/codepage.h"
+
+#include <cmath>
+
+namespace {
+
+const char *const ControlBytes[] = {
+    "\x00", "\x0C", "\x0A", "\x0D", "\x1B\x50", "\x1B\x4D", "\x1B\x70\x01", "\x1B\x70\x00",
+    "\x0F", "\x12", "\x1B\x57\x01", "\x1B\x57\x00", "\x1B\x77\x01", "\x1B\x77\x00", "\x1B\x45",
+    "\x1B\x46", "\x1B\x47", "\x1B\x48", "\x1B\x34", "\x1B\x35", "\x1B\x2D\x01", "\x1B\x2D\x00",
+    "\x1B\x33\x22",
+};
+constexpr int ControlLengths[] = {1, 1, 1, 1, 2, 2, 3, 3, 1, 1, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 3, 3, 3};
+constexpr int ControlCount = int(sizeof(ControlLengths) / sizeof(ControlLengths[0]));
+
+// The letters that are transliterated, and their bytes per code page.
+const QString Accented = QStringLiteral("áéöüóőúűíÁÉÖÜÓŐÚŰÍ");
+constexpr unsigned char CwiBytes[18] = {0xA0, 0x82, 0x94, 0x81, 0xA2, 0x93, 0xA3, 0x96, 0xA1,
+                                        0x8F, 0x90, 0x99, 0x9A, 0x95, 0x99, 0x97, 0x9A, 0x8D};
+constexpr unsigned char Cp852Bytes[18] = {0xA0, 0x82, 0x94, 0x81, 0xA2, 0x8B, 0xA3, 0xFB, 0xA1,
+                                          0xB5, 0x90, 0x99, 0x9A, 0xE0, 0x8A, 0xE9, 0xEB, 0xD6};
+
+constexpr double LineGrid = 4.0;  // mm
+
+// Blanks of an underlined run that stands for a horizontal line.
+QString lineBlanks(int length, int x, bool endOfLineRule)
+{
+    int n = int(std::lround(length / 10.0 / 2.55));
+    if (n > 80)
+        n = 80;
+    if (endOfLineRule) {
+        const double q = ((x + length) / 10.0 + 6) / 2.55;
+        if (q > 80)
+            n = int(160 - q);
+    }
+    return QString(qMax(n, 0), QLatin1Char(' '));
+}
+
+void lineToText(TPrintSor &item, bool endOfLineRule)
+{
+    item.text = lineBlanks(item.width, item.x, endOfLineRule);
+    item.line = false;
+    item.fontSize = 12;
+    item.alignment = 0;
+    item.fontStyle = fsUnderline;
+    item.width = 0;
+}
+
+} // namespace
+
+TMatrixPrinter::TMatrixPrinter() = default;
+
+QByteArray TMatrixPrinter::ControlCode(TPrinterControls control)
+{
+    const int i = int(control);
+    if (i < 0 || i >= ControlCount)
+        return QByteArray();
+    return QByteArray(ControlBytes[i], ControlLengths[i]);
+}
+
+int TMatrixPrinter::ParseNumber(const QString &text, int Default)
+{
+    return ParseScriptNumber(text, Default);
+}
+
+void TMatrixPrinter::StartPage()
+{
+    m_buffer.clear();
+}
+
+QByteArray TMatrixPrinter::EndPage()
+{
+    m_buffer.append('\0');
+    m_buffer.append('\0');
+    QByteArray page = m_buffer;
+    m_buffer.clear();
+    return page;
+}
+
+QByteArray TMatrixPrinter::encode(const QString &text) const
+{
+    if (CodePage != 1 && CodePage != 2)
+        return mv::encodeText(text, mv::TextCodec::Windows1250);
+    const unsigned char *table = CodePage == 1 ? CwiBytes : Cp852Bytes;
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const int i = int(Accented.indexOf(c));
+        if (i >= 0)
+            out.append(char(table[i]));
+        else
+            out.append(mv::encodeText(QString(c), mv::TextCodec::Windows1250));
+    }
+    return out;
+}
+
+void TMatrixPrinter::Write(const QString &Text)
+{
+    const QByteArray bytes = encode(Text);
+    for (int i = 0; i < bytes.size(); ++i) {
+        const unsigned char b = uchar(bytes.at(i));
+        if (b == 0x1B && i + 1 < bytes.size()) {
+            // An ESC sequence of the table passes whole.
+            bool copied = false;
+            for (int c = 0; c < ControlCount && !copied; ++c) {
+                if (ControlLengths[c] < 2 || ControlBytes[c][1] != bytes.at(i + 1))
+                    continue;
+                m_buffer.append(bytes.mid(i, ControlLengths[c]));
+                i += ControlLengths[c] - 1;
+                copied = true;
+            }
+            if (copied)
+                continue;
+        }
+        if (b < 32) {
+            m_buffer.append(char(b));
+            continue;
+        }
+        m_buffer.append(b == 160 && BlankForNbsp ? ' ' : char(b));
+        m_x += m_charWidth;
+        ++m_column;
+    }
+}
+
+void TMatrixPrinter::updateWidth()
+{
+    const bool twelve = m_pitch == 12;
+    if (m_condensed)
+        m_charWidth = twelve ? 1.275 : 1.52;
+    else if (m_doubleWidth)
+        m_charWidth = twelve ? 4.25 : 5.1;
+    else
+        m_charWidth = twelve ? 2.125 : 2.55;
+}
+
+void TMatrixPrinter::SetCondensed(bool on, bool force)
+{
+    if (force || on != m_condensed)
+        WriteControl(on ? pcCondensedON : pcCondensedOFF);
+    m_condensed = on;
+    updateWidth();
+}
+
+void TMatrixPrinter::SetDoubleWidth(bool on, bool force)
+{
+    if (force || on != m_doubleWidth)
+        WriteControl(on ? pcDoubleWidthON : pcDoubleWidthOFF);
+    m_doubleWidth = on;
+    updateWidth();
+}
+
+void TMatrixPrinter::SetDoubleHeight(bool on, bool force)
+{
+    if (force || on != m_doubleHeight)
+        WriteControl(on ? pcDoubleHeightON : pcDoubleHeightOFF);
+    m_doubleHeight = on;
+}
+
+void TMatrixPrinter::SetUnderline(bool on, bool force)
+{
+    if (force || on != m_underline)
+        WriteControl(on ? pcUnderlineON : pcUnderlineOFF);
+    m_underline = on;
+}
+
+void TMatrixPrinter::SetEmphasized(bool on, bool force)
+{
+    if (force || on != m_emphasized)
+        WriteControl(on ? pcEmphasizedON : pcEmphasizedOFF);
+    m_emphasized = on;
+}
+
+void TMatrixPrinter::SetPitch(int pitch, bool force)
+{
+    const int wanted = pitch == 12 ? 12 : 10;
+    if (force || wanted != m_pitch)
+        WriteControl(wanted == 12 ? pc12Pitch : pc10Pitch);
+    m_pitch = wanted;
+    updateWidth();
+}
+
+void TMatrixPrinter::LineFeed()
+{
+    const bool condensed = m_condensed;
+    SetCondensed(false);
+    WriteControl(pcLF);
+    m_y += m_lineHeight;
+    ++m_line;
+    SetCondensed(condensed);
+}
+
+void TMatrixPrinter::CarriageReturn()
+{
+    const bool condensed = m_condensed;
+    SetCondensed(false);
+    WriteControl(pcCR);
+    m_column = 1;
+    m_x = m_leftOrigin;
+    if (m_underline) {
+        WriteControl(pcUnderlineOFF);
+        WriteControl(pcUnderlineON);
+    }
+    SetCondensed(condensed);
+}
+
+void TMatrixPrinter::TopOfPage()
+{
+    m_line = 1;
+    m_y = m_topOrigin;
+    while (m_y < MarginTop + m_topOrigin)
+        LineFeed();
+}
+
+void TMatrixPrinter::position(int Alignment, const QString &Text, double XMm)
+{
+    double x = XMm;
+    const int length = int(Text.size());
+    switch (Alignment) {
+    case 1: x -= length * m_charWidth; break;
+    case 2: x -= length * m_charWidth / 2; break;
+    case 3: {
+        int p = int(Text.indexOf(QLatin1Char(','))) + 1;
+        if (p == 0)
+            p = int(Text.indexOf(QLatin1Char('.'))) + 1;
+        x -= p > 0 ? (p - 2) * m_charWidth : length * m_charWidth;
+        break;
+    }
+    default: break;
+    }
+    if (m_x > x)
+        CarriageReturn();
+    // Blanks in condensed mode position the head finely; a line's underline is not drawn
+    // under them.
+    const bool doubleWidth = m_doubleWidth;
+    const bool condensed = m_condensed;
+    const bool underline = m_underline;
+    SetUnderline(false);
+    if (!m_doubleHeight) {
+        SetDoubleWidth(false);
+        SetCondensed(true);
+    }
+    while (m_x < x)
+        Space();
+    if (!m_doubleHeight) {
+        SetDoubleWidth(doubleWidth);
+        SetCondensed(condensed);
+    }
+    SetUnderline(underline);
+}
+
+void TMatrixPrinter::writeCut(const QString &Text, int maxChars)
+{
+    Write(maxChars > 0 && maxChars < Text.size() ? Text.left(maxChars) : Text);
+}
+
+void TMatrixPrinter::PrintAt(int Alignment, const QString &Text, double WidthMm, double YMm, double XMm)
+{
+    while (YMm > m_y)
+        LineFeed();
+    position(Alignment, Text, XMm);
+    writeCut(Text, WidthMm > 0 ? int(std::lround(WidthMm / m_charWidth)) : 0);
+}
+
+void TMatrixPrinter::PrintAtLine(int Line, int Alignment, int WidthChars, const QString &Text, double XMm)
+{
+    while (m_line < Line)
+        LineFeed();
+    position(Alignment, Text, XMm);
+    writeCut(Text, WidthChars);
+}
+
+int MatrixCodePageOfSetting(const QString &kodtabla)
+{
+    const QString value = kodtabla.trimmed().toUpper();
+    if (value == QLatin1String("852"))
+        return 2;
+    if (value == QLatin1String("CWI"))
+        return 1;
+    return 0;
+}
+
+QList<TPrintSor> ReadMatrixItems(const QStringList &Lines, unsigned Rules)
+{
+    QList<TPrintSor> items;
+    int size = 10;
+    unsigned style = 0;
+    for (const QString &raw : Lines) {
+        const TPageLine line = ParsePageLine(raw);
+        switch (line.command) {
+        case TPageCommand::Text:
+        case TPageCommand::MText: {
+            const bool m = line.command == TPageCommand::MText;
+            const QStringList a = SplitScriptArgs(line.args, m ? 5 : 4);
+            TPrintSor item;
+            item.x = TMatrixPrinter::ParseNumber(a.value(0), 0);
+            item.y = TMatrixPrinter::ParseNumber(a.value(1), 0);
+            item.width = m ? TMatrixPrinter::ParseNumber(a.value(2), 0) : 0;
+            const QString alignment = a.value(m ? 3 : 2).toUpper();
+            item.alignment = alignment == QLatin1String("CENTER") ? 2
+                : alignment == QLatin1String("RIGHT")             ? 1
+                : alignment == QLatin1String("DPCENTER")          ? 3
+                                                                  : 0;
+            // The text is everything after the last separator read (its own ";" kept).
+            item.text = a.size() == (m ? 5 : 4) ? a.last().trimmed() : QString();
+            item.fontSize = size;
+            item.fontStyle = style;
+            items.append(item);
+            break;
+        }
+        case TPageCommand::Line:
+        case TPageCommand::MPLine: {
+            const QStringList a = SplitScriptArgs(line.args, 5);
+            const int x1 = TMatrixPrinter::ParseNumber(a.value(0), 0);
+            const int y1 = TMatrixPrinter::ParseNumber(a.value(1), 0);
+            const int x2 = TMatrixPrinter::ParseNumber(a.value(2), 0);
+            const int y2 = TMatrixPrinter::ParseNumber(a.value(3), 0);
+            if (y1 != y2 || x1 >= x2)
+                break;
+            TPrintSor item;
+            item.line = true;
+            item.x = x1;
+            item.y = y1;
+            item.width = x2 - x1;
+            item.fontSize = size;
+            item.fontStyle = style;
+            items.append(item);
+            break;
+        }
+        case TPageCommand::SetFont: {
+            const QStringList a = SplitScriptArgs(line.args, 3);
+            size = TMatrixPrinter::ParseNumber(a.value(1), 0);
+            const QString rest = a.value(2);
+            style = HasNormalStyle(rest) ? 0 : ParseFontStyles(rest);
+            if ((size < 14 && (Rules & mrDENC)) || (size == 14 && (Rules & mrDEDWC))
+                || (size == 15 && (Rules & mrDEDHC)))
+                style &= ~unsigned(fsBold);
+            break;
+        }
+        case TPageCommand::PenStyle:
+            style = 0;
+            break;
+        case TPageCommand::PrinterControl: {
+            if (items.isEmpty())
+                break;
+            const QString c = line.args.trimmed().toUpper();
+            if (c == QLatin1String("CR"))
+                items.last().controls << pcCR;
+            else if (c == QLatin1String("LF"))
+                items.last().controls << pcLF;
+            else if (c == QLatin1String("FF"))
+                items.last().controls << pcFF;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return items;
+}
+
+void OrderMatrixItems(QList<TPrintSor> &Items, unsigned Rules)
+{
+    const bool linesMove = Rules & mrSL;
+    const qsizetype n = Items.size();
+    // Each pass stops after the first round that moved something; a page whose immovable
+    // lines keep exchanging with texts is cut off after a bound instead of looping.
+    const qsizetype maxPasses = n * n + 16;
+    for (qsizetype pass = 0; pass < maxPasses; ++pass) {
+        bool moved = false;
+        for (qsizetype i = 0; i < n && !moved; ++i) {
+            const int ny = Items.at(i).y;
+            const int nx = Items.at(i).x;
+            for (qsizetype j = i + 1; j < n; ++j) {
+                const TPrintSor &item = Items.at(j);
+                if (item.line && !linesMove)
+                    continue;
+                if (item.y < ny || (item.y == ny && item.x < nx)) {
+                    Items.swapItemsAt(j, j - 1);
+                    moved = true;
+                }
+            }
+        }
+        if (!moved)
+            return;
+    }
+}
+
+void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, TMatrixPrinter &printer)
+{
+    const unsigned rules = document.MatrixRules;
+    QList<TPrintSor> items = ReadMatrixItems(Lines, rules);
+    document.GetMargins(printer.MarginLeft, printer.MarginTop, printer.MarginRight, printer.MarginBottom);
+    OrderMatrixItems(items, rules);
+    printer.SetLineHeight(LineGrid);
+
+    if (document.MatrixScriptLevel == 0) {
+        int b = -1;
+        int prevY = 0;
+        int prevTextX = 0;
+        bool first = true;
+        for (TPrintSor &item : items) {
+            const bool wasLine = item.line;
+            int e = int((wasLine ? item.y - 40 : item.y) / 10.0 / LineGrid);
+            if (!first && e <= b && std::abs(item.y - prevY) <= 40 && std::abs(item.x - prevTextX) <= 60)
+                e = b;
+            prevY = item.y;
+            if (!wasLine)
+                prevTextX = item.x;
+            if (wasLine)
+                lineToText(item, true);
+            item.y = int(e * 40);
+            b = e;
+            first = false;
+        }
+        OrderMatrixItems(items, rules);
+    } else {
+        for (TPrintSor &item : items)
+            if (item.line)
+                lineToText(item, false);
+    }
+
+    printer.WriteControl(pc4mmLineSpacing);
+    printer.SetEmphasized(false, true);
+    printer.SetUnderline(false, true);
+    printer.SetPitch(10, true);
+    printer.SetCondensed(false, true);
+    printer.SetDoubleHeight(false, true);
+    printer.SetDoubleWidth(false, true);
+    printer.CarriageReturn();
+    printer.TopOfPage();
+
+    for (const TPrintSor &item : items) {
+        const bool large = item.fontSize >= 13;
+        bool doubleHeightOn = false;
+        if (!large) {
+            printer.SetDoubleHeight(false);
+            printer.SetDoubleWidth(false);
+            printer.SetCondensed(item.fontSize < 11);
+        } else {
+            doubleHeightOn = ((rules & mrFS14DH) || item.fontSize == 15) && !(rules & mrNoDoubleHeight);
+            printer.SetDoubleHeight(doubleHeightOn);
+            printer.SetDoubleWidth(item.fontSize != 15 && !(rules & mrNoDoubleWidth));
+        }
+        printer.SetEmphasized(item.fontStyle & fsBold);
+        printer.SetUnderline(item.fontStyle & fsUnderline);
+        if (document.MatrixScriptLevel == 0)
+            printer.PrintAt(item.alignment, item.text, item.width / 10.0, item.y / 10.0 + printer.MarginTop,
+                            item.x / 10.0 + printer.MarginLeft);
+        else
+            printer.PrintAtLine(item.y + printer.MarginTop, item.alignment, item.width, item.text,
+                                item.x / 10.0 + printer.MarginLeft);
+        if (large) {
+            if (doubleHeightOn)
+                printer.SetDoubleHeight(false);
+            if (item.fontSize != 15)
+                printer.SetDoubleWidth(false);
+            printer.CarriageReturn();
+        }
+        for (TPrinterControls control : item.controls) {
+            if (control == pcLF)
+                printer.LineFeed();
+            else if (control == pcCR)
+                printer.CarriageReturn();
+            else
+                printer.WriteControl(control);
+        }
+    }
+    printer.LineFeed();
+    printer.CarriageReturn();
+}
+
+QByteArray MatrixJobBytes(const TDocumentPages &document)
+{
+    TMatrixPrinter printer;
+    printer.CodePage = document.MatrixCodePage;
+    printer.DocumentName = document.DocumentName;
+    const QList<bool> selected = document.SelectedPages();
+    QByteArray job;
+    for (int p = 0; p < document.PageCount(); ++p) {
+        if (!selected.value(p))
+            continue;
+        printer.StartPage();
+        RenderMatrixPage(document, document.Pages(p + 1), printer);
+        printer.WriteControl(pcFF);
+        job += printer.EndPage();
+    }
+    return job;
+}

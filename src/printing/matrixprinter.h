@@ -1,0 +1,116 @@
+#pragma once
+// Raw text printing on dot-matrix printers (Epson ESC/P control codes). TMatrixPrinter keeps
+// the print head's state (position in millimetres, pitch and modes), turns positions into line
+// feeds, carriage returns and blanks, transliterates the Hungarian accented letters for the
+// printer's code page and collects the bytes of each page. RenderMatrixPage reads a page of
+// the page-description language into the items a matrix printer can print (texts and
+// horizontal lines), orders them and snaps them to the 4 mm line grid. Delivering the bytes
+// (a raw print job or a file) is documentprinter.h's.
+#include "printing/pagedocument.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+enum TPrinterControls {
+    pcNone, pcFF, pcLF, pcCR, pc10Pitch, pc12Pitch, pcProportionalON, pcProportionalOFF,
+    pcCondensedON, pcCondensedOFF, pcDoubleWidthON, pcDoubleWidthOFF, pcDoubleHeightON,
+    pcDoubleHeightOFF, pcEmphasizedON, pcEmphasizedOFF, pcDoubleStrikeON, pcDoubleStrikeOFF,
+    pcItalicON, pcItalicOFF, pcUnderlineON, pcUnderlineOFF, pc4mmLineSpacing,
+};
+
+// One printable item of a matrix page.
+struct TPrintSor {
+    int alignment = 0;      // 0 left, 1 right, 2 centre, 3 decimal
+    unsigned fontStyle = 0; // TFontStyle bits
+    int fontSize = 10;      // points
+    int x = 0;              // 0.1 mm
+    int y = 0;              // 0.1 mm; a line number at script level 1
+    int width = 0;          // MTEXT width (0.1 mm) or a line's length
+    QString text;
+    bool line = false;
+    QList<TPrinterControls> controls;
+};
+
+class TMatrixPrinter {
+public:
+    TMatrixPrinter();
+
+    int CodePage = 1;       // 0 none, 1 CWI, 2 852, 3 unchanged
+    QString DocumentName = QStringLiteral("Szöveges nyomtatás");
+    bool BlankForNbsp = true;
+
+    // Margins in millimetres, copied from the document before a page is laid out.
+    int MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
+
+    // The bytes of a control.
+    static QByteArray ControlCode(TPrinterControls control);
+    // The integer value of the trimmed text, or Default.
+    static int ParseNumber(const QString &text, int Default);
+
+    // Empties the page buffer and resets the position counters.
+    void StartPage();
+    // The page's bytes, ended by two zero bytes.
+    QByteArray EndPage();
+    const QByteArray &PageBytes() const { return m_buffer; }
+
+    // Appends text: the letters are transliterated for CodePage; every printable byte moves
+    // the head one character right; ESC sequences of the control table pass unchanged.
+    void Write(const QString &Text);
+    void WriteControl(TPrinterControls control) { m_buffer += ControlCode(control); }
+
+    void SetCondensed(bool on, bool force = false);
+    void SetDoubleWidth(bool on, bool force = false);
+    void SetDoubleHeight(bool on, bool force = false);
+    void SetUnderline(bool on, bool force = false);
+    void SetEmphasized(bool on, bool force = false);
+    void SetPitch(int pitch, bool force = false);
+
+    void LineFeed();
+    void CarriageReturn();
+    void Space() { Write(QStringLiteral(" ")); }
+    void TopOfPage();
+
+    // Alignment as TPrintSor; WidthMm > 0 cuts the text to as many characters as fit.
+    void PrintAt(int Alignment, const QString &Text, double WidthMm, double YMm, double XMm);
+    void PrintAtLine(int Line, int Alignment, int WidthChars, const QString &Text, double XMm);
+
+    void SetLineHeight(double mm) { m_lineHeight = mm; }
+    double X() const { return m_x; }
+    double Y() const { return m_y; }
+    int Column() const { return m_column; }
+    int LineNumber() const { return m_line; }
+    double CharWidth() const { return m_charWidth; }
+    bool Condensed() const { return m_condensed; }
+    bool DoubleHeight() const { return m_doubleHeight; }
+    bool DoubleWidth() const { return m_doubleWidth; }
+
+private:
+    void updateWidth();
+    QByteArray encode(const QString &text) const;
+    void position(int Alignment, const QString &Text, double XMm);
+    void writeCut(const QString &Text, int maxChars);
+
+    QByteArray m_buffer;
+    double m_x = 0, m_y = 0;
+    double m_lineHeight = 25.4 / 6;
+    int m_column = 1, m_line = 1;
+    int m_pitch = 10;
+    double m_charWidth = 2.55;
+    bool m_condensed = false, m_emphasized = false, m_underline = false;
+    bool m_doubleWidth = false, m_doubleHeight = false;
+    int m_leftOrigin = 0, m_topOrigin = 0;
+};
+
+// Reads a page into matrix items (Part of the matrix reading of the language).
+QList<TPrintSor> ReadMatrixItems(const QStringList &Lines, unsigned Rules);
+// Orders items by y, then x; line items move forward only with the SL rule.
+void OrderMatrixItems(QList<TPrintSor> &Items, unsigned Rules);
+// Lays out one page and writes it into `printer` (the caller has started the page; it sends
+// the form feed and ends the page). Rules, script level and margins come from `document`.
+void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, TMatrixPrinter &printer);
+// The bytes of the selected pages of `document` as one raw job: per page the laid-out page,
+// a form feed and the page end.
+QByteArray MatrixJobBytes(const TDocumentPages &document);
+// Code page from the setting Kodtabla: "852" 2, "CWI" 1, anything else 0.
+int MatrixCodePageOfSetting(const QString &kodtabla);

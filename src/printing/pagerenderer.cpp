@@ -1,0 +1,441 @@
+#include "printing/pagerenderer.h"
+
+#include "printing/fontmap.h"
+#include "printing/pagescript.h"
+#include "platform/codepage.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+
+namespace {
+
+enum class Pitch { Default, Fixed, Variable };
+
+struct FontState {
+    QString name = QStringLiteral("Courier");
+    int size = 10;
+    unsigned styles = 0;
+    Pitch pitch = Pitch::Default;
+    QColor color = Qt::black;
+
+    QString key() const
+    {
+        return name.toUpper() + QLatin1Char('|') + QString::number(size) + QLatin1Char('|')
+            + QString::number(styles) + QLatin1Char('|') + QString::number(int(pitch));
+    }
+};
+
+// A Windows colour value: low byte red, then green, then blue.
+QColor colorOfValue(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+Qt::PenStyle penStyleOfWord(const QString &word, Qt::PenStyle current)
+{
+    if (word == QLatin1String("SOLID") || word == QLatin1String("INSIDEFRAME"))
+        return Qt::SolidLine;
+    if (word == QLatin1String("DASH"))
+        return Qt::DashLine;
+    if (word == QLatin1String("DOT"))
+        return Qt::DotLine;
+    if (word == QLatin1String("DASHDOT"))
+        return Qt::DashDotLine;
+    if (word == QLatin1String("DASHDOTDOT"))
+        return Qt::DashDotDotLine;
+    if (word == QLatin1String("CLEAR"))
+        return Qt::NoPen;
+    return current;
+}
+
+const char *penStyleName(Qt::PenStyle style)
+{
+    switch (style) {
+    case Qt::NoPen: return "clear";
+    case Qt::DashLine: return "dash";
+    case Qt::DotLine: return "dot";
+    case Qt::DashDotLine: return "dashdot";
+    case Qt::DashDotDotLine: return "dashdotdot";
+    default: return "solid";
+    }
+}
+
+// Fonts and their metrics, made once per distinct font of a rendering.
+struct FontCache {
+    QList<QFont> fonts;
+    QList<QFontMetricsF> metrics;
+    QHash<QString, int> byKey;
+
+    int index(const FontState &state)
+    {
+        const QString key = state.key();
+        auto it = byKey.constFind(key);
+        if (it != byKey.constEnd())
+            return *it;
+        QFont font(MappedFontFamily(state.name));
+        font.setPixelSize(FontUnitsOfPoints(state.size));
+        font.setBold(state.styles & fsBold);
+        font.setItalic(state.styles & fsItalic);
+        font.setUnderline(state.styles & fsUnderline);
+        font.setStrikeOut(state.styles & fsStrikeOut);
+        if (state.pitch == Pitch::Fixed)
+            font.setFixedPitch(true);
+        font.setKerning(false);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setStyleStrategy(QFont::PreferOutline);
+        const int i = int(fonts.size());
+        fonts.append(font);
+        metrics.append(QFontMetricsF(font));
+        byKey.insert(key, i);
+        return i;
+    }
+};
+
+// Global font cache: a list run renders thousands of pages with a handful of fonts.
+FontCache &fontCache()
+{
+    static FontCache cache;
+    return cache;
+}
+
+class GraphicInterpreter {
+public:
+    explicit GraphicInterpreter(TPagePicture &picture) : m_picture(picture) {}
+
+    void run(const QStringList &script)
+    {
+        for (const QString &text : script) {
+            const TPageLine line = ParsePageLine(text);
+            switch (line.command) {
+            case TPageCommand::SetFont: setFont(line.args); break;
+            case TPageCommand::SetFontStyle: setFontStyle(line.args); break;
+            case TPageCommand::Text: textCommand(line.args, false); break;
+            case TPageCommand::MText: textCommand(line.args, true); break;
+            case TPageCommand::TextAfter: textAfter(line.args); break;
+            case TPageCommand::Line: shape(TPageItem::Line, line.args); break;
+            case TPageCommand::Rect: shape(TPageItem::Rect, line.args); break;
+            case TPageCommand::Ellipse: shape(TPageItem::Ellipse, line.args); break;
+            case TPageCommand::PenStyle: penStyle(line.args); break;
+            case TPageCommand::PenColor: color(line.args, &m_penColor); break;
+            case TPageCommand::FontColor: color(line.args, &m_font.color); break;
+            case TPageCommand::BrushColor:
+                color(line.args, &m_brushColor);
+                m_brushSolid = true;
+                break;
+            default: break;  // REPLACE is applied beforehand; MPLINE, PRINTERCONTROL are matrix only
+            }
+        }
+        // The picture carries the fonts its items name.
+        m_picture.fonts.clear();
+        QHash<int, int> remap;
+        for (TPageItem &item : m_picture.items) {
+            if (item.font < 0)
+                continue;
+            auto it = remap.constFind(item.font);
+            if (it == remap.constEnd()) {
+                it = remap.insert(item.font, int(m_picture.fonts.size()));
+                m_picture.fonts.append(fontCache().fonts.at(item.font));
+            }
+            item.font = *it;
+        }
+    }
+
+private:
+    void setFont(const QString &args)
+    {
+        TGraphicArgs a(args);
+        const bool hasSize = a.separatorCount() >= 2;
+        QString name = a.hasSeparator() ? a.word() : a.rest().trimmed();
+        const QString upper = name.toUpper();
+        if (upper == QLatin1String("DEFAULT")) {
+            m_font = FontState();
+            return;
+        }
+        if (upper == QLatin1String("FIXED"))
+            m_font.pitch = Pitch::Fixed;
+        else if (upper == QLatin1String("VARIABLE"))
+            m_font.pitch = Pitch::Variable;
+        else {
+            m_font.name = name;
+            m_font.pitch = Pitch::Default;
+        }
+        if (!hasSize)
+            return;
+        const int size = a.number();
+        if (size > 0)
+            m_font.size = size;
+        const QString styles = a.rest();
+        m_font.styles = styles.isEmpty() || HasNormalStyle(styles) ? 0 : ParseFontStyles(styles);
+    }
+
+    void setFontStyle(const QString &args)
+    {
+        if (HasNormalStyle(args))
+            m_font.styles = 0;
+        else
+            m_font.styles |= ParseFontStyles(args);
+    }
+
+    qreal width(int font, const QString &text) const
+    {
+        return fontCache().metrics.at(font).horizontalAdvance(text);
+    }
+
+    // The shift of the reference x for an alignment word.
+    qreal alignmentShift(const QString &alignment, int font, const QString &text) const
+    {
+        if (alignment == QLatin1String("RIGHT"))
+            return -width(font, text);
+        if (alignment == QLatin1String("CENTER"))
+            return -std::floor(width(font, text) / 2);
+        if (alignment == QLatin1String("DPCENTER")) {
+            for (int i = int(text.size()) - 1; i >= 1; --i)
+                if (text.at(i) == QLatin1Char(',') || text.at(i) == QLatin1Char('.'))
+                    return -width(font, text.left(i));
+            return -width(font, text);
+        }
+        return 0;
+    }
+
+    void addText(qreal x, int y, const QString &text, int font)
+    {
+        const QFontMetricsF &fm = fontCache().metrics.at(font);
+        TPageItem item;
+        item.kind = TPageItem::Text;
+        item.x1 = x;
+        item.y1 = y;
+        item.x2 = x + fm.horizontalAdvance(text);
+        item.y2 = y + fm.height();
+        item.baseline = y + fm.ascent();
+        item.text = text;
+        item.font = font;
+        item.color = m_font.color;
+        if (m_brushSolid)
+            item.background = m_brushColor;
+        m_picture.items.append(item);
+    }
+
+    void textCommand(const QString &args, bool limited)
+    {
+        TGraphicArgs a(args);
+        const int x = a.number();
+        const int y = a.number();
+        const int maxWidth = limited ? a.number() : 0;
+        QString alignment;
+        if (a.hasSeparator())
+            alignment = a.word().toUpper();
+        QString text = a.rest();
+        if (text.isEmpty())
+            return;
+        const int font = fontCache().index(m_font);
+        const qreal left = x + alignmentShift(alignment, font, text);
+        if (limited && maxWidth > 0) {
+            const qreal full = width(font, text);
+            if (full > 0) {
+                const int keep = int(std::lround(text.size() * maxWidth / full));
+                if (keep < text.size())
+                    text = text.left(qMax(keep, 0)) + QStringLiteral("...");
+            }
+        }
+        addText(left, y, text, font);
+        m_continuation = left + width(font, text + QStringLiteral("  "));
+    }
+
+    void textAfter(const QString &args)
+    {
+        TGraphicArgs a(args);
+        const int y = a.number();
+        a.number();  // read and not used
+        QString alignment;
+        if (a.hasSeparator())
+            alignment = a.word().toUpper();
+        const QString text = a.rest();
+        if (text.isEmpty())
+            return;
+        const int font = fontCache().index(m_font);
+        // The alignment shifts the continuation point, as it shifts x in TEXT.
+        const qreal left = m_continuation + alignmentShift(alignment, font, text);
+        addText(left, y, text, font);
+        m_continuation = left + width(font, text);
+    }
+
+    void shape(TPageItem::Kind kind, const QString &args)
+    {
+        TGraphicArgs a(args + QLatin1Char(';'));
+        TPageItem item;
+        item.kind = kind;
+        item.x1 = a.number();
+        item.y1 = a.number();
+        item.x2 = a.number();
+        item.y2 = a.number();
+        const int w = a.number();
+        m_penWidth = w > 0 ? w : 1;
+        item.penWidth = m_penWidth;
+        item.penStyle = m_penStyle;
+        item.color = m_penColor;
+        if (m_brushSolid && kind != TPageItem::Line)
+            item.background = m_brushColor;
+        m_picture.items.append(item);
+    }
+
+    void penStyle(const QString &args)
+    {
+        m_penWidth = 1;
+        QString word = args.trimmed().toUpper();
+        if (word.endsWith(QLatin1Char(';')))
+            word.chop(1);
+        m_penStyle = penStyleOfWord(word.trimmed(), m_penStyle);
+    }
+
+    void color(const QString &args, QColor *target)
+    {
+        m_penWidth = 1;
+        const int value = ParseScriptColor(args);
+        if (value != 1)
+            *target = colorOfValue(value);
+    }
+
+    TPagePicture &m_picture;
+    FontState m_font;
+    QColor m_penColor = Qt::black;
+    QColor m_brushColor = Qt::black;
+    bool m_brushSolid = false;
+    int m_penWidth = 1;
+    Qt::PenStyle m_penStyle = Qt::SolidLine;
+    qreal m_continuation = 0;
+};
+
+} // namespace
+
+QPageLayout PrintPageLayout(TPageLayouts layout)
+{
+    const TPageSize size = PageLayoutSize(layout);
+    const bool landscape = size.width > size.height;
+    const QSizeF portrait = landscape ? QSizeF(size.height / 10.0, size.width / 10.0)
+                                      : QSizeF(size.width / 10.0, size.height / 10.0);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+int FontUnitsOfPoints(int points)
+{
+    // Windows' MulDiv rounding of points × 254 ÷ 72.
+    return int(std::lround(points * 254.0 / 72.0));
+}
+
+void TPagePicture::paint(QPainter &painter) const
+{
+    painter.save();
+    if (opaque)
+        painter.fillRect(QRectF(0, 0, size.width, size.height), background);
+    for (const TPageItem &item : items) {
+        if (item.kind == TPageItem::Text) {
+            if (item.background.isValid())
+                painter.fillRect(QRectF(QPointF(item.x1, item.y1), QPointF(item.x2, item.y2)), item.background);
+            painter.setFont(fonts.at(item.font));
+            painter.setPen(item.color);
+            painter.drawText(QPointF(item.x1, item.baseline), item.text);
+            continue;
+        }
+        QPen pen(item.color, item.penWidth, item.penStyle);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.setBrush(item.background.isValid() ? QBrush(item.background) : QBrush(Qt::NoBrush));
+        const QRectF rect(QPointF(item.x1, item.y1), QPointF(item.x2, item.y2));
+        switch (item.kind) {
+        case TPageItem::Line: painter.drawLine(QPointF(item.x1, item.y1), QPointF(item.x2, item.y2)); break;
+        case TPageItem::Rect: painter.drawRect(rect.normalized()); break;
+        case TPageItem::Ellipse: painter.drawEllipse(rect.normalized()); break;
+        default: break;
+        }
+    }
+    painter.restore();
+}
+
+QStringList TPagePicture::dump() const
+{
+    QStringList out;
+    for (const TPageItem &item : items) {
+        if (item.kind == TPageItem::Text) {
+            const QFont &f = fonts.at(item.font);
+            QStringList styles;
+            if (f.bold()) styles << QStringLiteral("bold");
+            if (f.italic()) styles << QStringLiteral("italic");
+            if (f.underline()) styles << QStringLiteral("underline");
+            if (f.strikeOut()) styles << QStringLiteral("strikeout");
+            out << QStringLiteral("text %1,%2 \"%3\" %4 %5%6 %7")
+                       .arg(qRound(item.x1)).arg(qRound(item.y1)).arg(item.text, f.family())
+                       .arg(f.pixelSize())
+                       .arg(styles.isEmpty() ? QString() : QLatin1Char(' ') + styles.join(QLatin1Char(' ')))
+                       .arg(item.color.name());
+            continue;
+        }
+        static const char *const kinds[] = {"text", "line", "rect", "ellipse"};
+        out << QStringLiteral("%1 %2,%3 %4,%5 width=%6 style=%7 %8%9")
+                   .arg(QLatin1String(kinds[item.kind]))
+                   .arg(qRound(item.x1)).arg(qRound(item.y1)).arg(qRound(item.x2)).arg(qRound(item.y2))
+                   .arg(item.penWidth).arg(QLatin1String(penStyleName(item.penStyle)), item.color.name())
+                   .arg(item.background.isValid() ? QStringLiteral(" fill=") + item.background.name() : QString());
+    }
+    return out;
+}
+
+void TPagePreview::RenderScript(const QStringList &Script)
+{
+    m_picture = TPagePicture();
+    m_picture.size = PageSize();
+    m_picture.opaque = !Transparent;
+    m_picture.background = Color;
+    GraphicInterpreter(m_picture).run(ApplyReplaceCommands(Script));
+    m_hasPicture = true;
+}
+
+bool TPagePreview::LoadScriptFromFile(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = mv::decodeDetected(file.readAll());
+    RenderScript(SplitTextLines(text));
+    return true;
+}
+
+bool TPagePreview::SaveToFile(const QString &FileName) const
+{
+    if (!m_hasPicture)
+        return false;
+    QPdfWriter writer(FileName);
+    writer.setResolution(254);
+    writer.setPageLayout(PrintPageLayout(m_layout));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    m_picture.paint(painter);
+    return painter.end();
+}
+
+void TPagePreview::Draw(QPainter &Painter, qreal X, qreal Y) const
+{
+    if (!m_hasPicture)
+        return;
+    Painter.save();
+    Painter.translate(X, Y);
+    m_picture.paint(Painter);
+    Painter.restore();
+}
+
+void TPagePreview::StretchDraw(QPainter &Painter, const QRectF &Rect) const
+{
+    if (!m_hasPicture || m_picture.size.width <= 0 || m_picture.size.height <= 0)
+        return;
+    Painter.save();
+    Painter.translate(Rect.topLeft());
+    Painter.scale(Rect.width() / m_picture.size.width, Rect.height() / m_picture.size.height);
+    m_picture.paint(Painter);
+    Painter.restore();
+}

@@ -1,0 +1,186 @@
+#include "printing/pagescript.h"
+
+namespace {
+
+struct CommandName {
+    const char *name;
+    TPageCommand command;
+};
+
+constexpr CommandName Commands[] = {
+    {"SETFONT", TPageCommand::SetFont},
+    {"SETFONTSTYLE", TPageCommand::SetFontStyle},
+    {"TEXT", TPageCommand::Text},
+    {"MTEXT", TPageCommand::MText},
+    {"TEXTAFTER", TPageCommand::TextAfter},
+    {"REPLACE", TPageCommand::Replace},
+    {"LINE", TPageCommand::Line},
+    {"MPLINE", TPageCommand::MPLine},
+    {"RECT", TPageCommand::Rect},
+    {"ELLIPSE", TPageCommand::Ellipse},
+    {"PENSTYLE", TPageCommand::PenStyle},
+    {"PENCOLOR", TPageCommand::PenColor},
+    {"FONTCOLOR", TPageCommand::FontColor},
+    {"BRUSHCOLOR", TPageCommand::BrushColor},
+    {"PRINTERCONTROL", TPageCommand::PrinterControl},
+};
+
+} // namespace
+
+TPageCommand PageCommandFromName(const QString &name)
+{
+    const QString upper = name.trimmed().toUpper();
+    for (const CommandName &c : Commands)
+        if (upper == QLatin1String(c.name))
+            return c.command;
+    return TPageCommand::None;
+}
+
+TPageLine ParsePageLine(const QString &line)
+{
+    TPageLine result;
+    const QString text = line.trimmed();
+    if (text.isEmpty() || text.startsWith(QLatin1Char(';')))
+        return result;
+    const int eq = text.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return result;
+    result.command = PageCommandFromName(text.left(eq));
+    if (result.command != TPageCommand::None)
+        result.args = text.mid(eq + 1).trimmed();
+    return result;
+}
+
+TGraphicArgs::TGraphicArgs(const QString &args)
+    : m_rest(args.trimmed())
+{
+}
+
+int TGraphicArgs::number()
+{
+    const int cut = m_rest.indexOf(QLatin1Char(';'));
+    if (cut < 0)
+        return -1;
+    bool ok = false;
+    const int value = m_rest.left(cut).trimmed().toInt(&ok);
+    m_rest = m_rest.mid(cut + 1).trimmed();
+    return ok ? value : -1;
+}
+
+QString TGraphicArgs::rest() const
+{
+    return m_rest.left(MaxScriptArgumentLength).trimmed();
+}
+
+QString TGraphicArgs::word()
+{
+    const int cut = m_rest.indexOf(QLatin1Char(';'));
+    if (cut < 0)
+        return QString();
+    const QString taken = m_rest.left(cut).trimmed();
+    m_rest = m_rest.mid(cut + 1).trimmed();
+    return taken;
+}
+
+int ParseScriptNumber(const QString &text, int def)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : def;
+}
+
+QStringList SplitScriptArgs(const QString &args, int count)
+{
+    QStringList parts;
+    QString rest = args;
+    while (parts.size() + 1 < count) {
+        const int cut = rest.indexOf(QLatin1Char(';'));
+        if (cut < 0)
+            break;
+        parts << rest.left(cut).trimmed();
+        rest = rest.mid(cut + 1);
+    }
+    parts << rest;
+    return parts;
+}
+
+int ParseScriptColor(const QString &arg)
+{
+    QString text = arg.trimmed();
+    if (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    text = text.trimmed();
+    bool ok = false;
+    int value = 0;
+    if (text.startsWith(QLatin1Char('$')))
+        value = int(text.mid(1).toUInt(&ok, 16));
+    else
+        value = text.toInt(&ok);
+    return ok ? value : 1;
+}
+
+unsigned ParseFontStyles(const QString &text)
+{
+    const QString upper = text.toUpper();
+    unsigned styles = 0;
+    if (upper.contains(QLatin1String("BOLD")))
+        styles |= fsBold;
+    if (upper.contains(QLatin1String("ITALIC")))
+        styles |= fsItalic;
+    if (upper.contains(QLatin1String("UNDERLINE")))
+        styles |= fsUnderline;
+    if (upper.contains(QLatin1String("STRIKEOUT")))
+        styles |= fsStrikeOut;
+    return styles;
+}
+
+bool HasNormalStyle(const QString &text)
+{
+    return text.toUpper().contains(QLatin1String("NORMAL"));
+}
+
+QStringList SplitTextLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+QStringList ApplyReplaceCommands(const QStringList &page)
+{
+    QStringList work = page;
+    for (int i = 0; i < work.size(); ++i) {
+        const TPageLine line = ParsePageLine(work.at(i));
+        if (line.command != TPageCommand::Replace)
+            continue;
+        const int first = line.args.indexOf(QLatin1Char(';'));
+        const int second = first < 0 ? -1 : line.args.indexOf(QLatin1Char(';'), first + 1);
+        if (second < 0)
+            continue;
+        const bool all = line.args.left(first).trimmed().toUpper() == QLatin1String("ALL");
+        const QString search = line.args.mid(first + 1, second - first - 1).trimmed().toUpper();
+        const QString replacement = line.args.mid(second + 1);
+        if (search.isEmpty())
+            continue;
+        for (int j = i + 1; j < work.size(); ++j) {
+            if (!work.at(j).contains(search))
+                continue;
+            work[j].replace(search, replacement);
+            if (!all)
+                break;
+        }
+    }
+    return work;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// Reading the page-description language: one command a line, "NAME = arg; arg; ...".
+// Both interpreters (the graphic one in pagerenderer.h and the matrix one in matrixprinter.h)
+// split lines here; each reads the arguments by its own rules (a missing or unreadable number
+// is -1 for the graphic reading and 0 for the matrix reading).
+#include <QString>
+#include <QStringList>
+
+enum class TPageCommand {
+    None,   // comment, empty line, line without "=", unknown name
+    SetFont,
+    SetFontStyle,
+    Text,
+    MText,
+    TextAfter,
+    Replace,
+    Line,
+    MPLine,
+    Rect,
+    Ellipse,
+    PenStyle,
+    PenColor,
+    FontColor,
+    BrushColor,
+    PrinterControl,
+};
+
+struct TPageLine {
+    TPageCommand command = TPageCommand::None;
+    QString args;   // what follows the first "=", trimmed
+};
+
+// The command of `line` (trimmed; names compared without regard to case).
+TPageLine ParsePageLine(const QString &line);
+TPageCommand PageCommandFromName(const QString &name);
+
+// Longest text the graphic reading keeps after each argument it takes.
+constexpr int MaxScriptArgumentLength = 255;
+
+// The graphic reading of a command's arguments. Each step takes the text before the next ";";
+// what is left at the end (the text argument) is cut to MaxScriptArgumentLength characters and
+// trimmed.
+class TGraphicArgs {
+public:
+    explicit TGraphicArgs(const QString &args);
+    // The integer before the next ";"; -1 when no ";" follows or the text is not an integer
+    // (the text is consumed all the same when a ";" follows).
+    int number();
+    // The trimmed text before the next ";" (consumed), or an empty text when none follows.
+    QString word();
+    bool hasSeparator() const { return m_rest.contains(QLatin1Char(';')); }
+    int separatorCount() const { return int(m_rest.count(QLatin1Char(';'))); }
+    // What is left, at most MaxScriptArgumentLength characters, trimmed.
+    QString rest() const;
+
+private:
+    QString m_rest;
+};
+
+// A number as the matrix reading takes it: the trimmed text, 0 (or `def`) when it is empty or
+// not an integer.
+int ParseScriptNumber(const QString &text, int def = 0);
+
+// The matrix reading's arguments: `args` cut at every ";", each piece trimmed; `count` pieces at
+// most, the last holding the rest of the line as written (its ";" kept).
+QStringList SplitScriptArgs(const QString &args, int count);
+
+// A colour argument: decimal, or hexadecimal after "$"; a trailing ";" ignored. 1 (the value
+// that leaves a colour unchanged) when it cannot be read. Low byte red, then green, then blue.
+int ParseScriptColor(const QString &arg);
+
+// Text styles of SETFONT and SETFONTSTYLE (the byte the matrix items keep).
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+// Union of BOLD, ITALIC, UNDERLINE and STRIKEOUT found anywhere in `text` (upper-cased).
+unsigned ParseFontStyles(const QString &text);
+// True when NORMAL occurs in `text` (upper-cased).
+bool HasNormalStyle(const QString &text);
+
+// The lines of a text read from a file (CR LF, LF or CR line ends); a final line end adds no
+// empty line.
+QStringList SplitTextLines(const QString &text);
+
+// Applies the REPLACE lines of a page to a working copy of it: each REPLACE rewrites the later
+// lines that contain its upper-cased search text (mode ALL: every such line; any other mode the
+// first one). The page itself is not changed.
+QStringList ApplyReplaceCommands(const QStringList &page);
