@@ -283,7 +283,17 @@ bool MaskedEditKeys::numericKey(EditState &st, QChar key) const
         } else {
             t[0] = u'-';
         }
+        // On a zero amount the caret goes behind the zero, so the digits typed next replace it
+        // as they do after the keypad minus: "-1.000" typed over a selected 0,00 is -1000.
+        if (ParseAmountText(t).isZero()) {
+            const int comma = int(t.indexOf(u','));
+            caret = comma < 0 ? int(t.size()) : comma;
+        }
     } else if (isAsciiDigit(key)) {
+        if (key == u'0' && l == 0 && !inFraction && ParseAmountText(t).isZero()) {
+            // A zero typed into a zero amount changes nothing; a minus typed before it stays.
+            return true;
+        }
         if (l > 0) {
             t.replace(s, l, key);
             t = reformat(t);

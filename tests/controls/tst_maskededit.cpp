@@ -1,4 +1,5 @@
 #include "controls/maskededit.h"
+#include "shell/conversions.h"
 #include "platform/scriptedinteraction.h"
 
 #include <QApplication>
@@ -325,6 +326,59 @@ private slots:
         QCOMPARE(e->text(), QStringLiteral("567,89"));
         QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);    // no undo into a broken shape
         QCOMPARE(e->text(), QStringLiteral("567,89"));
+    }
+
+    // What the program shows of an amount (FormatAmount, with or without decimals) reads back
+    // as the same amount when it is typed or pasted into an amount field of any pattern:
+    // "1.000" is a thousand, "1.000.000" a million.
+    void shownAmountsReadBack_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<Money>("value");
+        const QStringList masks{QStringLiteral("999.999.999.999,9999"), QStringLiteral("999.999.999.999,99"),
+                                QStringLiteral("999.999.999,9999"), QStringLiteral("99.999.999.999,9999"),
+                                QStringLiteral("99999999999999"), QStringLiteral("+99999")};
+        const QList<Money> values{money("1000"), money("1000000"), money("1234567.5"), money("-1000"),
+                                  money("999"), money("0.25"), money("12000.0001"), money("-0.5")};
+        for (const QString &mask : masks) {
+            const bool decimals = mask.contains(u',');
+            const bool four = mask.endsWith(QStringLiteral("9999")) && decimals;
+            const bool negatives = !mask.startsWith(u'+');
+            for (const Money &v : values) {
+                // Only what the field can hold: its decimals, its sign, its digits.
+                const Money held = v.rounded(decimals ? (four ? 4 : 2) : 0);
+                if (held != v || (v.isNegative() && !negatives) || FormatByMask(mask, v).size() > mask.size()) continue;
+                const QString shown = FormatAmountWithDigits(QString(), decimals, v, four);
+                QTest::addRow("%s %s", qPrintable(mask), qPrintable(shown)) << mask << shown << v;
+            }
+        }
+    }
+
+    void shownAmountsReadBack()
+    {
+        QFETCH(QString, mask);
+        QFETCH(QString, shown);
+        QFETCH(Money, value);
+        mv::ScriptedInteraction seam;
+        QWidget w;
+        auto *e = new TMaskedEdit(&w);
+        e->SetMask(mask);
+        e->SetNegativeEnable(true);
+        e->SetAsCurrency(Money());
+        w.show();
+        e->setFocus();
+
+        e->selectAll();
+        QTest::keyClicks(e, shown);
+        QCOMPARE(e->GetAsCurrency(), value);
+
+        e->SetAsCurrency(money("7"));
+        e->selectAll();
+        QGuiApplication::clipboard()->setText(shown);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(seam.beeps, 0);
+        QCOMPARE(e->GetAsCurrency(), value);
     }
 
     void widgetCodeField()
