@@ -7,12 +7,16 @@
 #include "data/evadatok.h"
 #include "data/schema.h"
 #include "data/storage/database.h"
+#include "data/templatecheck.h"
 #include "data/upgrade.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
 #include "testdataroot.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,6 +56,13 @@ private:
         bool ok = false;
         const int n = m_db->scalar(sql, binds, &ok).toInt();
         return ok ? n : -1;
+    }
+
+    // The template company (with the common tables) in place of the first company.
+    bool openTemplate()
+    {
+        m_db = std::make_unique<CompanyDatabase>();
+        return m_db->open(m_root->filePath(QStringLiteral("Alap/Mirovan.db")), m_root->filePath(QStringLiteral("Dat000K/Common.db")));
     }
 
 private slots:
@@ -226,6 +237,95 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT BEVSOR1 FROM main.AFATipusok WHERE EV=2004 AND AFATIPUS=230")).value(0).value(0).toString(), QStringLiteral("27"));
         QCOMPARE(rows(QStringLiteral("SELECT BEVSOR1 FROM main.AFATipusok WHERE EV=2004 AND AFATIPUS=630")).value(0).value(0).toString(), QStringLiteral("45"));
         QCOMPARE(rows(QStringLiteral("SELECT BEVSOR1 FROM main.AFATipusok WHERE EV=2004 AND AFATIPUS=631")).value(0).value(0).toString(), QStringLiteral("53"));
+    }
+
+    // Every reference of a row resolves in the year it belongs to: the journals of the later
+    // years default to VAT types of their own years.
+    void shippedReferencesResolve()
+    {
+        // The template itself: the first company of a build directory may be older.
+        QVERIFY(openTemplate());
+        QCOMPARE(DanglingTemplateReferences(*m_db), QStringList());
+        const auto defaults = rows(QStringLiteral("SELECT NAPLOJEL, AFA_TIPUS FROM main.Naplok WHERE EV=2026 AND "
+                                                  "NAPLOJEL IN ('V', 'VD', 'SZ', 'SZD') ORDER BY NAPLOJEL"));
+        QCOMPARE(defaults.size(), 4);
+        QStringList got;
+        for (const QVariantList &r : defaults) got << r[0].toString() + u'=' + r[1].toString();
+        QCOMPARE(got, (QStringList{"SZ=601", "SZD=617", "V=501", "VD=512"}));
+    }
+
+    // One broken row of each kind of reference is named.
+    void danglingReferencesAreNamed_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("line");
+        const QString journal = QStringLiteral("INSERT INTO main.Naplok (EV, NAPLOJEL, %1) VALUES (2026, 'X1', %2)");
+        QTest::newRow("VAT type of another year") << journal.arg("AFA_TIPUS", "101") << "Naplok 2026 X1: AFA_TIPUS 101 is no VAT type of 2026";
+        QTest::newRow("account") << journal.arg("TETEL2_K", "'99999'") << "Naplok 2026 X1: TETEL2_K 99999 is no account of 2026";
+        QTest::newRow("journal currency") << journal.arg("DEVIZANEM", "'XYZ'") << "main.Naplok: DEVIZANEM XYZ is no currency";
+        QTest::newRow("journal return row") << journal.arg("AFA_SOR1", "'88'") << "Naplok 2026 X1: AFA_SOR 88 is no row of the return of 2026";
+        QTest::newRow("VAT type return row")
+            << "INSERT INTO main.AFATipusok (EV, AFATIPUS, BEVSOR1, BEVSOR2) VALUES (2026, 701, '05', '77')"
+            << "AFATipusok 2026 701: BEVSOR 77 is no row of the return of 2026";
+        QTest::newRow("event account") << "INSERT INTO main.GKodSorok (GKOD, TETELSORSZ, TARTOZIK, KOVETEL) VALUES ('GX', 1, '311', '9x')"
+                                       << "GKodSorok GX: KOVETEL 9x is no account of 2003";
+        QTest::newRow("partner payment method") << "INSERT INTO main.PartnerTorzs (PARTNER, FIZETESMOD) VALUES ('P1', 200)"
+                                                << "PartnerTorzs P1: FIZETESMOD 200 is no payment method";
+        QTest::newRow("partner kind") << "INSERT INTO main.PartnerTorzs (PARTNER, JELLEG) VALUES ('P2', 200)"
+                                      << "PartnerTorzs P2: JELLEG 200 is no partner kind";
+    }
+    void danglingReferencesAreNamed()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, line);
+        QVERIFY(openTemplate());
+        QVERIFY2(m_db->exec(sql), qPrintable(m_db->lastError().text));
+        const QStringList found = DanglingTemplateReferences(*m_db);
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(found[0].startsWith(line), qPrintable(found[0]));
+    }
+
+    // The template build refuses sources with a dangling reference and builds them once the
+    // reference resolves.
+    void builderRefusesDanglingReference()
+    {
+        const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/mvtemplates");
+        QVERIFY2(QFileInfo(tool).isExecutable(), qPrintable(tool));
+        TestDataRoot work(false);
+        const QString src = work.filePath(QStringLiteral("res/templates-src"));
+        QVERIFY(QDir().mkpath(src) && QDir().mkpath(work.filePath(QStringLiteral("res/Dat000K"))));
+        QVERIFY(QFile::copy(m_root->filePath(QStringLiteral("Dat000K/AFABevallasok.txt")),
+                            work.filePath(QStringLiteral("res/Dat000K/AFABevallasok.txt"))));
+        auto write = [&](const QString &name, const QByteArray &text) {
+            QFile f(src + u'/' + name);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        };
+        write(QStringLiteral("years.txt"), "2025\n2026\n");
+        write(QStringLiteral("SzlaTukor.csv"), "SZAMLASZAM;SZAMLANEV\n311;Vevok\n911;Arbevetel\n467;Fizetendo AFA\n");
+        write(QStringLiteral("AFATipusok.csv"), "EV;AFATIPUS;SZOVEG;BEVSOR1;AFASZAZ\n2025;501;Belfoldi 27;05;27\n"
+                                                "2026;501;Belfoldi 27;05;27\n");
+        write(QStringLiteral("Devizak.csv"), "DEVIZANEM;DEVIZANEV\nHUF;Forint\n");
+        write(QStringLiteral("Naplok.csv"), "EV;NAPLOJEL;KEPTIPUS;AFA_TIPUS;DEVIZANEM;TETEL1_T;TETEL1_K\n"
+                                            "2025;V;0;501;HUF;311;911\n2026;V;0;101;HUF;311;911\n");
+        const QString out = work.filePath(QStringLiteral("out"));
+        QProcess run;
+        run.start(tool, {src, out});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 1);
+        QVERIFY2(run.readAllStandardError().contains("Naplok 2026 V: AFA_TIPUS 101 is no VAT type of 2026"),
+                 "the dangling reference is named");
+        QVERIFY(!QFile::exists(out + QStringLiteral("/Alap/Mirovan.db")));
+
+        write(QStringLiteral("Naplok.csv"), "EV;NAPLOJEL;KEPTIPUS;AFA_TIPUS;DEVIZANEM;TETEL1_T;TETEL1_K\n"
+                                            "2025-;V;0;501;HUF;311;911\n");
+        run.start(tool, {src, out});
+        QVERIFY(run.waitForFinished(60000));
+        QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+        CompanyDatabase built;
+        QVERIFY(built.open(out + QStringLiteral("/Alap/Mirovan.db"), QString()));
+        QCOMPARE(built.scalar(QStringLiteral("SELECT group_concat(EV || ':' || AFA_TIPUS) FROM main.Naplok")).toString(),
+                 QStringLiteral("2025:501,2026:501"));
     }
 
     // Payment methods and partner kinds that the program relies on are built in (BELSO).

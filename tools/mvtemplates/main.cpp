@@ -6,11 +6,14 @@
 //                                                rebuild never overwrites data typed into it)
 // Usage: mvtemplates <templates-src folder> <output folder>
 // Any value that does not fit its column stops the build with a message naming the file
-// and line, so the shipped content is always complete.
+// and line, so the shipped content is always complete; so does a reference that the year it
+// belongs to cannot resolve (a journal's VAT type, an account, a currency, a VAT-return row),
+// checked against the VAT-return rows of <templates-src folder>/../Dat000K/AFABevallasok.txt.
 #include "data/cegadatok.h"
 #include "data/dgear.h"
 #include "data/schema.h"
 #include "data/storage/database.h"
+#include "data/templatecheck.h"
 #include "data/upgrade.h"
 #include "platform/money.h"
 #include "shell/appcontext.h"
@@ -20,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QTextStream>
@@ -193,6 +197,27 @@ QSet<QString> nodeAccounts(const TextTable &t)
     return nodes;
 }
 
+// The years of years.txt a row of a per-year table is written for: every year when the cell
+// is empty, else the years it names ("2003 2004", "2003-2004", "2005-", "-2004").
+QList<int> rowYears(const QString &cell, const QList<int> &years, const QString &where)
+{
+    if (cell.trimmed().isEmpty())
+        return years;
+    QList<int> out;
+    for (const QString &part : cell.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts)) {
+        const int dash = part.indexOf(u'-');
+        bool okFrom = true, okTo = true;
+        const int from = dash == 0 ? 0 : (dash < 0 ? part : part.left(dash)).toInt(&okFrom);
+        const int to = dash < 0 ? from : dash == part.size() - 1 ? 9999 : part.mid(dash + 1).toInt(&okTo);
+        if (!okFrom || !okTo || from > to)
+            fail(QStringLiteral("%1: EV is not a year or range of years: %2").arg(where, part));
+        for (int y : years)
+            if (y >= from && y <= to && !out.contains(y))
+                out.append(y);
+    }
+    return out;
+}
+
 void fillTable(mvdata::CompanyDatabase &db, const schema::Table &table, const TextTable &text,
                const QList<int> &years)
 {
@@ -200,15 +225,17 @@ void fillTable(mvdata::CompanyDatabase &db, const schema::Table &table, const Te
     for (const QString &c : columns)
         if (!table.field(c))
             fail(QStringLiteral("%1: %2 has no column %3").arg(text.file, table.name, c));
-    const bool perYear = !columns.contains(QStringLiteral("EV")) && table.field(QStringLiteral("EV"))
-                         && (table.name == u"SzlaTukor" || table.name == u"Naplok");
+    // The chart and the journals are written for the years of years.txt; an EV column, when
+    // the file has one, narrows a row to some of them.
+    const bool perYear = table.name == u"SzlaTukor" || table.name == u"Naplok";
+    const int yearColumn = perYear ? text.columns.indexOf(QStringLiteral("EV")) : -1;
     const bool chart = table.name == u"SzlaTukor";
     QSet<QString> nodes;
     if (chart) {
         nodes = nodeAccounts(text);
         columns.append(QStringLiteral("CSOMOPONT"));
     }
-    if (perYear)
+    if (perYear && yearColumn < 0)
         columns.prepend(QStringLiteral("EV"));
 
     QStringList marks;
@@ -216,15 +243,23 @@ void fillTable(mvdata::CompanyDatabase &db, const schema::Table &table, const Te
         marks.append(QStringLiteral("?"));
     const QString sql = QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
                             .arg(table.name, columns.join(u','), marks.join(u','));
-    const QList<int> yearList = perYear ? years : QList<int>{0};
-    for (int year : yearList) {
+    auto whereOf = [&](int r) { return QStringLiteral("%1:%2").arg(text.file).arg(text.lineNumbers[r]); };
+    QList<QList<int>> rowYearLists;
+    for (int r = 0; r < text.rows.size(); ++r)
+        rowYearLists.append(!perYear ? QList<int>{0}
+                                     : rowYears(yearColumn < 0 ? QString() : text.rows[r][yearColumn], years, whereOf(r)));
+    // Year by year, each year's rows in the file's order.
+    for (int year : perYear ? years : QList<int>{0}) {
         for (int r = 0; r < text.rows.size(); ++r) {
-            const QString where = QStringLiteral("%1:%2").arg(text.file).arg(text.lineNumbers[r]);
+            if (!rowYearLists[r].contains(year))
+                continue;
+            const QString where = whereOf(r);
             QVariantList binds;
-            if (perYear)
+            if (perYear && yearColumn < 0)
                 binds.append(year);
             for (int c = 0; c < text.columns.size(); ++c)
-                binds.append(cellValue(*table.field(text.columns[c]), text.rows[r][c], where));
+                binds.append(c == yearColumn ? QVariant(year)
+                                             : cellValue(*table.field(text.columns[c]), text.rows[r][c], where));
             if (chart) {
                 const QString account = text.rows[r][text.columns.indexOf(QStringLiteral("SZAMLASZAM"))].trimmed();
                 binds.append(nodes.contains(account) ? 1 : 0);
@@ -259,6 +294,23 @@ void buildDatabase(const QString &srcDir, const QString &path, schema::Location 
     }
     db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     db.close();
+}
+
+// Refuses templates with a reference its year cannot resolve.
+void checkReferences(const QString &srcDir, const QString &company, const QString &common)
+{
+    // The VAT-return rows ship beside the template sources (resources/Dat000K).
+    AppContextScope rows(QFileInfo(srcDir + QStringLiteral("/..")).absoluteFilePath());
+    QStringList problems;
+    {
+        mvdata::CompanyDatabase db;
+        if (!db.open(company, common))
+            fail(QStringLiteral("%1: %2").arg(company, db.lastError().text));
+        problems = DanglingTemplateReferences(db);
+        db.close();
+    }
+    if (!problems.isEmpty())
+        fail(QStringLiteral("dangling references:\n  ") + problems.join(QStringLiteral("\n  ")));
 }
 
 void writeCompanyData(const QString &folder, const QString &name)
@@ -303,6 +355,7 @@ void build(const QString &srcDir, const QString &outDir)
     const QString common = work + QStringLiteral("/common/Common.db");
     buildDatabase(srcDir, company, schema::Location::Company, years);
     buildDatabase(srcDir, common, schema::Location::Common, years);
+    checkReferences(srcDir, company, common);
 
     replaceFile(company, out.filePath(QStringLiteral("Alap/Mirovan.db")));
     replaceFile(common, out.filePath(QStringLiteral("Dat000K/Common.db")));
