@@ -82,12 +82,22 @@ QByteArray TMatrixPrinter::EndPage()
 
 QByteArray TMatrixPrinter::encode(const QString &text) const
 {
-    if (CodePage != 1 && CodePage != 2)
-        return mv::encodeText(text, mv::TextCodec::Windows1250);
+    // The no-break space is looked at before transliteration: "á" becomes byte 160 in both
+    // DOS code pages and must not turn into a blank.
+    if (CodePage != 1 && CodePage != 2) {
+        QString plain = text;
+        if (BlankForNbsp)
+            plain.replace(QChar(0xA0), QLatin1Char(' '));
+        return mv::encodeText(plain, mv::TextCodec::Windows1250);
+    }
     const unsigned char *table = CodePage == 1 ? CwiBytes : Cp852Bytes;
     QByteArray out;
     out.reserve(text.size());
     for (const QChar c : text) {
+        if (c == QChar(0xA0) && BlankForNbsp) {
+            out.append(' ');
+            continue;
+        }
         const int i = int(Accented.indexOf(c));
         if (i >= 0)
             out.append(char(table[i]));
@@ -119,7 +129,7 @@ void TMatrixPrinter::Write(const QString &Text)
             m_buffer.append(char(b));
             continue;
         }
-        m_buffer.append(b == 160 && BlankForNbsp ? ' ' : char(b));
+        m_buffer.append(char(b));
         m_x += m_charWidth;
         ++m_column;
     }
