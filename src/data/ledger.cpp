@@ -10,10 +10,12 @@
 #include "data/storage/table.h"
 #include "data/writeoperation.h"
 #include "platform/dates.h"
+#include "platform/interaction.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
 #include "shell/progress.h"
+#include "shell/rights.h"
 #include "shell/settings.h"
 
 #include <QDateTime>
@@ -753,8 +755,7 @@ bool FindMatchingPartner(const TPartnerRecord &Rec)
 bool RemoveDuplicatePartners()
 {
     CompanyDatabase *db = companyDb();
-    if (!db) return false;
-    ShowWaitWindow(true);
+    if (!db || !CheckUserRights(2)) return false;
     const QString partners = tableSql(QStringLiteral("PartnerTorzs"));
     // Every row after the first of its code and site (the first in the table's order stays).
     QSqlQuery q(db->connection());
@@ -768,9 +769,13 @@ bool RemoveDuplicatePartners()
         while (q.next()) duplicates.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt()});
     }
     q.finish();
+    if (duplicates.isEmpty()) return true;
+    // Rows are deleted for good: only on the user's word.
+    if (ShowMessageNo(9993, QStringLiteral("( %1 duplikált partnersor )").arg(duplicates.size())) != mv::mrYes) return false;
+    ShowWaitWindow(true);
     bool ok = true;
     QList<Duplicate> deleted;
-    if (!duplicates.isEmpty()) {
+    {
         TWriteOperation op(*db);
         LeaseRegistry *leases = db->leases(QStringLiteral("main"));
         ok = op.isActive();

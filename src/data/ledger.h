@@ -126,7 +126,9 @@ void StripNamePunctuation(const QString &Text, QString &Result);
 void ReplaceLongAccents(const QString &Text, QString &Result);
 void ReplacePhoneticPairs(const QString &Text, QString &Result);
 // Deletes every partner row whose code and site repeat an earlier row's, in one transaction,
-// and names each deleted row in a message afterwards.
+// and names each deleted row in a message afterwards. Needs full rights (2; 9905 otherwise)
+// and, when there are rows to delete, the user's Yes to message 9993; false, nothing
+// deleted, when either is refused.
 bool RemoveDuplicatePartners();
 // Re-opens the VAT closing of vouchers (AFAZARAS back to the empty date): with ByClosingDate
 // those closed on Date, otherwise those closed whose performance date is not after Date. One

@@ -429,11 +429,26 @@ private slots:
         addPartner(f, "D1", "Első");
         addPartner(f, "D1", "Második");
         addPartner(f, "D1", "Harmadik");
+        const QString names = QStringLiteral("SELECT group_concat(NEV) FROM main.PartnerTorzs WHERE PARTNER='D1'");
+        // Limited rights: refused before anything is asked or deleted.
+        UserRightsLevel() = 1;
+        QVERIFY(!RemoveDuplicatePartners());
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9905});
+        QCOMPARE(f.db().scalar(names).toString(), QStringLiteral("Első,Második,Harmadik"));
+        // Full rights, but the user says No to the deletion.
+        UserRightsLevel() = 2;
+        f.seam.clear();
+        f.seam.messageAnswers.enqueue(mv::mrNo);
+        QVERIFY(!RemoveDuplicatePartners());
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9993});
+        QCOMPARE(f.db().scalar(names).toString(), QStringLiteral("Első,Második,Harmadik"));
+        f.seam.clear();
+        f.seam.messageAnswers.enqueue(mv::mrYes);
         QVERIFY(RemoveDuplicatePartners());
-        QCOMPARE(f.db().scalar("SELECT group_concat(NEV) FROM main.PartnerTorzs WHERE PARTNER='D1'").toString(),
-                 QStringLiteral("Első"));
-        QCOMPARE(f.seam.messages.size(), 2);
-        QCOMPARE(f.seam.messages[0].text, QStringLiteral("Duplikált partner : D1  TH:0"));
+        QCOMPARE(f.db().scalar(names).toString(), QStringLiteral("Első"));
+        QCOMPARE(f.seam.messages.size(), 3);
+        QCOMPARE(f.seam.messages[0].number, 9993);
+        QCOMPARE(f.seam.messages[1].text, QStringLiteral("Duplikált partner : D1  TH:0"));
     }
 };
 
