@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TCegAdatok;
 
@@ -174,6 +175,15 @@ private:
     bool m_exclusive = false;
     QString m_lastOpenError;
 };
+
+// The self-assessed flags of a voucher header after the repair: the STATUSZ it should carry,
+// or nothing when it stays as stored. A supplier invoice or itemised opening (journal kinds 1
+// and 6) is self-assessed when the nets of its VAT lines on payable and on deductible return
+// rows are equal and not zero (SelfAssessed); an itemised opening that is also posts to a
+// supplier account (PostsToSupplier) carries 0x2000 besides 0x4000. A header is rewritten when
+// it is self-assessed and lacks 0x4000 (or, posting to a supplier, 0x2000), or when it is not
+// and carries either flag; the other bits are kept.
+std::optional<qint64> RecomputedSelfAssessedStatus(qint64 Stored, int JournalKind, bool SelfAssessed, bool PostsToSupplier);
 
 // Removes saved-list files that no list-kind INI of the company's "ListaMentesek/" folder
 // names any more (companyFolder: the company's full path, ending in "/").

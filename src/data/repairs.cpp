@@ -4,6 +4,7 @@
 #include "data/cegadatok.h"
 #include "data/dgear.h"
 #include "data/evadatok.h"
+#include "data/records/voucherrecords.h"
 #include "data/schema.h"
 #include "platform/inifile.h"
 #include "shell/appcontext.h"
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 
 #include <memory>
+#include <optional>
 
 using namespace mvdata;
 
@@ -414,6 +416,24 @@ bool TDGear::CopyLinkedVoucherPartners()
 // ---------------------------------------------------------------------------------------
 // Self-assessed VAT flags of the voucher headers.
 
+std::optional<qint64> RecomputedSelfAssessedStatus(qint64 Stored, int JournalKind, bool SelfAssessed, bool PostsToSupplier)
+{
+    using namespace voucherstatus;
+    // Only supplier invoices and itemised openings can be self-assessed; only openings carry
+    // the supplier mark.
+    const bool invoiceLike = JournalKind == 1 || JournalKind == 6;
+    const bool self = invoiceLike && SelfAssessed;
+    const bool supplier = self && JournalKind == 6 && PostsToSupplier;
+    const int bits = int(Stored & 0xffff);
+    const bool rewrite = self ? (!(bits & voucherstatus::SelfAssessed) || (supplier && !(bits & SelfAssessedSupplier)))
+                              : (bits & (voucherstatus::SelfAssessed | SelfAssessedSupplier)) != 0;
+    if (!rewrite) return std::nullopt;
+    const int newBits = (bits & ~(voucherstatus::SelfAssessed | SelfAssessedSupplier)) | (self ? voucherstatus::SelfAssessed : 0)
+                        | (supplier ? SelfAssessedSupplier : 0);
+    // The flags are a 16-bit word; a value stored signed stays signed.
+    return Stored < 0 ? qint64(qint16(newBits)) : qint64(newBits);
+}
+
 bool TDGear::RecomputeSelfAssessedFlags()
 {
     std::unique_ptr<TEvAdatok> ownRules;
@@ -426,16 +446,12 @@ bool TDGear::RecomputeSelfAssessedFlags()
     rules->SetCompanyVatRules(company.EUAdoSzam, company.AFAGyakorisag);
 
     return runRepair([&] {
-        // Account kinds (supplier accounts) and journal kinds.
         QSet<QString> supplierAccounts;   // "EV|account"
+        QHash<QString, int> journalKinds; // "EV|journal"
         {
             QSqlQuery q(m_db.connection());
             if (!q.exec(QStringLiteral("SELECT EV, trim(SZAMLASZAM) FROM main.SzlaTukor WHERE KONTJELLEG=2"))) return false;
             while (q.next()) supplierAccounts.insert(q.value(0).toString() + u'|' + q.value(1).toString());
-        }
-        QHash<QString, int> journalKinds;
-        {
-            QSqlQuery q(m_db.connection());
             if (!q.exec(QStringLiteral("SELECT EV, NAPLOJEL, KEPTIPUS FROM main.Naplok"))) return false;
             while (q.next()) journalKinds.insert(q.value(0).toString() + u'|' + q.value(1).toString(), q.value(2).toInt());
         }
@@ -453,67 +469,62 @@ bool TDGear::RecomputeSelfAssessedFlags()
                 if (!c.trimmed().isEmpty() && list.contains(c)) return true;
             return false;
         };
-
-        QSqlQuery heads(m_db.connection());
-        if (!heads.exec(QStringLiteral("SELECT rowid, EV, NAPLOJEL, BIZONYSZAM, AFADATUM, STATUSZ FROM main.BizonylatFej")))
-            return false;
         QSqlQuery vat(m_db.connection());
         vat.prepare(QStringLiteral("SELECT AFABEVSOR1, AFABEVSOR2, AFABEVSOR3, AFABEVSOR4, NETTO FROM main.BizonylatAFAK "
                                    "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"));
         QSqlQuery posts(m_db.connection());
         posts.prepare(QStringLiteral("SELECT EV, trim(TARTOZIK), trim(KOVETEL) FROM main.BizonylatTetelek "
                                      "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"));
+        auto bindKey = [](QSqlQuery &q, int year, const QVariant &journal, const QVariant &number) {
+            q.bindValue(0, year);
+            q.bindValue(1, journal);
+            q.bindValue(2, number);
+            return q.exec();
+        };
+        // Payable and deductible nets of the VAT lines equal and not zero.
+        auto selfAssessed = [&](int year, const QVariant &journal, const QVariant &number, bool *ok) {
+            qint64 payable = 0, deductible = 0;
+            const auto [fiz, lev] = rowSetOf(year);
+            *ok = bindKey(vat, year, journal, number);
+            while (*ok && vat.next()) {
+                const QStringList codes{vat.value(0).toString(), vat.value(1).toString(), vat.value(2).toString(),
+                                        vat.value(3).toString()};
+                if (occursIn(fiz, codes)) payable += vat.value(4).toLongLong();
+                if (occursIn(lev, codes)) deductible += vat.value(4).toLongLong();
+            }
+            vat.finish();
+            return payable != 0 && payable == deductible;
+        };
+        auto postsToSupplier = [&](int year, const QVariant &journal, const QVariant &number, bool *ok) {
+            bool supplier = false;
+            *ok = bindKey(posts, year, journal, number);
+            while (*ok && !supplier && posts.next()) {
+                const QString y = posts.value(0).toString() + u'|';
+                supplier = supplierAccounts.contains(y + posts.value(1).toString())
+                           || supplierAccounts.contains(y + posts.value(2).toString());
+            }
+            posts.finish();
+            return supplier;
+        };
+
+        QSqlQuery heads(m_db.connection());
+        if (!heads.exec(QStringLiteral("SELECT rowid, EV, NAPLOJEL, BIZONYSZAM, AFADATUM, STATUSZ FROM main.BizonylatFej")))
+            return false;
         QList<QPair<qint64, QVariantList>> rows;
         QHash<qint64, QString> details;
         while (heads.next()) {
-            const QDate vatDate = dateFromSql(heads.value(4));
-            if (!rules->IsEuVatRegime(vatDate)) continue;
+            if (!rules->IsEuVatRegime(dateFromSql(heads.value(4)))) continue;
             const int year = heads.value(1).toInt();
             const QVariant journal = heads.value(2), number = heads.value(3);
             const int kind = journalKinds.value(QString::number(year) + u'|' + journal.toString(), 0);
-            const qint64 stored = heads.value(5).toLongLong();
-            const int bits = int(stored & 0xffff);
-            bool self = false, supplier = false, rewrite = false;
-            if (kind == 1 || kind == 6) {
-                qint64 payable = 0, deductible = 0;
-                bool any = false;
-                vat.bindValue(0, year);
-                vat.bindValue(1, journal);
-                vat.bindValue(2, number);
-                if (!vat.exec()) return false;
-                while (vat.next()) {
-                    if (!any) any = true;
-                    const auto [fiz, lev] = rowSetOf(year);
-                    const QStringList codes{vat.value(0).toString(), vat.value(1).toString(), vat.value(2).toString(),
-                                            vat.value(3).toString()};
-                    const qint64 net = vat.value(4).toLongLong();
-                    if (occursIn(fiz, codes)) payable += net;
-                    if (occursIn(lev, codes)) deductible += net;
-                }
-                vat.finish();
-                self = any && payable != 0 && payable == deductible;
-                if (self && kind == 6) {
-                    posts.bindValue(0, year);
-                    posts.bindValue(1, journal);
-                    posts.bindValue(2, number);
-                    if (!posts.exec()) return false;
-                    while (posts.next() && !supplier) {
-                        const QString y = posts.value(0).toString() + u'|';
-                        supplier = supplierAccounts.contains(y + posts.value(1).toString())
-                                   || supplierAccounts.contains(y + posts.value(2).toString());
-                    }
-                    posts.finish();
-                }
-                rewrite = self ? (!(bits & 0x4000) || (supplier && !(bits & 0x2000))) : (bits & 0x6000) != 0;
-            } else {
-                rewrite = (bits & 0x6000) != 0;
-            }
-            if (!rewrite) continue;
-            int newBits = (bits & ~0x6000) | (self ? 0x4000 : 0) | (supplier ? 0x2000 : 0);
-            // The flags are a 16-bit word; a value stored signed stays signed.
-            const qint64 value = stored < 0 ? qint64(qint16(newBits)) : qint64(newBits);
+            bool ok = true, self = false, supplier = false;
+            if (kind == 1 || kind == 6) self = selfAssessed(year, journal, number, &ok);
+            if (ok && self && kind == 6) supplier = postsToSupplier(year, journal, number, &ok);
+            if (!ok) return false;
+            const auto status = RecomputedSelfAssessedStatus(heads.value(5).toLongLong(), kind, self, supplier);
+            if (!status) continue;
             const qint64 id = heads.value(0).toLongLong();
-            rows.append({id, {value}});
+            rows.append({id, {*status}});
             details.insert(id, voucherDetail(QStringLiteral("Bizonylat: "), year, journal, number));
         }
         heads.finish();

@@ -172,6 +172,31 @@ private slots:
                  QStringLiteral("G1:0 N1:24576 S1:16384 S2:0 S3:16384"));
     }
 
+    // The flag rule alone: which headers are rewritten and to what.
+    void selfAssessedFlagRule_data()
+    {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("self");
+        QTest::addColumn<bool>("supplier");
+        QTest::addColumn<qint64>("result");   // -1: left as stored
+        QTest::newRow("supplier invoice becomes self-assessed") << 0x8001LL << 1 << true << false << 0xC001LL;
+        QTest::newRow("already marked") << 0x4000LL << 1 << true << false << -1LL;
+        QTest::newRow("invoice never gets the supplier mark") << 0x4000LL << 1 << true << true << -1LL;
+        QTest::newRow("no longer self-assessed") << 0x6001LL << 1 << false << false << 0x0001LL;
+        QTest::newRow("opening to a supplier") << 0x4000LL << 6 << true << true << 0x6000LL;
+        QTest::newRow("opening, supplier mark kept") << 0x6000LL << 6 << true << false << -1LL;
+        QTest::newRow("other kind loses both") << 0x2000LL << 4 << true << true << 0LL;
+        QTest::newRow("other kind unmarked") << 0x0010LL << 0 << true << false << -1LL;
+        QTest::newRow("signed word stays signed") << qint64(qint16(0x8000)) << 1 << true << false << qint64(qint16(0xC000));
+        QTest::newRow("signed word loses the flag") << qint64(qint16(0xC000)) << 6 << false << false << qint64(qint16(0x8000));
+    }
+    void selfAssessedFlagRule()
+    {
+        QFETCH(qint64, stored); QFETCH(int, kind); QFETCH(bool, self); QFETCH(bool, supplier); QFETCH(qint64, result);
+        QCOMPARE(RecomputedSelfAssessedStatus(stored, kind, self, supplier).value_or(-1), result);
+    }
+
     void savedListsNoIndexNames()
     {
         const QString folder = m_root->filePath(QStringLiteral("Dat001/ListaMentesek/"));
