@@ -1,0 +1,153 @@
+// The list designer's decisions: reading a column definition, showing, hiding and moving
+// columns, editing one, the width label, and layouts saved and loaded by column number.
+#include "printing/listdesign.h"
+#include "printing/reportparams.h"
+
+#include "platform/inifile.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QStringList kDefinition{
+    QStringLiteral(R"(FIELDNO="3" FIELD="Naplo.BIZONYSZAM" CAPTION="Bizonylatszám" WIDTH="28" ALIGN="0" LINE="1" VISIBLE="1")"),
+    QStringLiteral(R"(FIELDNO="7" FIELD="SZOVEG" CAPTION="A ""szöveg""" WIDTH="x" ALIGN="2" LINE="1" VISIBLE="1")"),
+    QStringLiteral(R"(FIELDNO="8" FIELD="PARTNER" CAPTION="""Partner""" WIDTH="40" VISIBLE="0")"),
+    QStringLiteral(R"(FIELDNO="9" FIELD="OSSZEG" CAPTION="Összeg" WIDTH="30" ALIGN="1" LINE="2" VISIBLE="1")"),
+    QStringLiteral(R"(LAPHELYZET="1")"),
+};
+
+QStringList captions(const TListaFormatum &f)
+{
+    QStringList out;
+    for (const TListaOszlop &c : f.Columns) out << c.Caption;
+    return out;
+}
+} // namespace
+
+class TestListDesign : public QObject {
+    Q_OBJECT
+private slots:
+    void definitionIsRead();
+    void showHideMoveAndModify();
+    void widthLabel_data();
+    void widthLabel();
+    void layoutRoundTripByFieldNumber();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestListDesign::definitionIsRead()
+{
+    TListaFormatum format;
+    TListDesign d;
+    d.SetListFormat(&format);
+    d.LoadDefinition(kDefinition);
+    QCOMPARE(d.Definition().size(), 4);
+    QCOMPARE(format.Orientation, 1);
+    QCOMPARE(format.ColumnGap, 30);
+    QCOMPARE(captions(format), (QStringList{"Bizonylatszám", "A \"szöveg\"", "Összeg"}));
+    QCOMPARE(format.Columns[0].TableName, QStringLiteral("Naplo"));
+    QCOMPARE(format.Columns[0].FieldName, QStringLiteral("BIZONYSZAM"));
+    QCOMPARE(format.Columns[1].Width, 30);   // unreadable width
+    QCOMPARE(d.HiddenFields(), QList<int>{2});
+    QCOMPARE(d.FieldNoByName(QStringLiteral("partner")), 8);
+    QCOMPARE(d.FieldNoByName(QStringLiteral("NINCS")), -1);
+    QCOMPARE(d.FieldWidth(QStringLiteral("PARTNER")), 0);  // hidden
+}
+
+void TestListDesign::showHideMoveAndModify()
+{
+    TListDesign d;
+    d.LoadDefinition(kDefinition);
+    QVERIFY(d.ShowField(QStringLiteral("partner")));
+    QCOMPARE(d.VisibleFieldIndex(QStringLiteral("PARTNER")), 3);
+    QVERIFY(!d.ShowField(QStringLiteral("PARTNER")));
+    QCOMPARE(d.MoveUp(3), 2);
+    QCOMPARE(d.MoveUp(0), 0);
+    QCOMPARE(d.MoveDown(3), 3);
+    d.SwapFieldPosition(QStringLiteral("OSSZEG"), 0);
+    QCOMPARE(captions(d.ListFormat()), (QStringList{"Összeg", "A \"szöveg\"", "\"Partner\"", "Bizonylatszám"}));
+    d.SwapFieldPosition(QStringLiteral("OSSZEG"), 9);  // outside: nothing
+    QCOMPARE(d.VisibleFieldIndex(QStringLiteral("OSSZEG")), 0);
+
+    d.ModifyField(2, QStringLiteral("   "), 300, 0, TListaOszlop::AlignRight);
+    const TListaOszlop &c = d.ListFormat().Columns[2];
+    QCOMPARE(c.Caption, QStringLiteral("\"Partner\""));
+    QCOMPARE(c.Width, 200);
+    QCOMPARE(c.Line, 1);
+    QCOMPARE(c.Align, quint8(TListaOszlop::AlignRight));
+
+    QVERIFY(d.HideField(QStringLiteral("OSSZEG")));
+    QCOMPARE(d.HiddenFields(), QList<int>{3});
+    QCOMPARE(d.RemoveField(2), 1);            // the last was taken: the one before is selected
+    QCOMPARE(d.AddField(0), 0);
+    QCOMPARE(d.AddField(0), -1);
+    QCOMPARE(d.ListFormat().Columns.size(), 4);
+}
+
+void TestListDesign::widthLabel_data()
+{
+    QTest::addColumn<QStringList>("columns");  // width:line
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("two rows") << QStringList{"40:1", "30:1", "80:2"} << 0 << "80mm. / 210mm.";
+    QTest::newRow("first row widest") << QStringList{"40:1", "30:1", "60:2"} << 1 << "73mm. / 297mm.";
+    QTest::newRow("line outside 1..9") << QStringList{"40:10", "20:1"} << 0 << "20mm. / 210mm.";
+}
+
+void TestListDesign::widthLabel()
+{
+    QFETCH(QStringList, columns);
+    QFETCH(int, orientation);
+    QFETCH(QString, label);
+    TListDesign d;
+    QStringList def;
+    for (const QString &c : columns)
+        def << QStringLiteral(R"(FIELDNO="1" FIELD="F" CAPTION="C" WIDTH="%1" ALIGN="0" LINE="%2" VISIBLE="1")")
+                   .arg(c.section(u':', 0, 0), c.section(u':', 1, 1));
+    d.LoadDefinition(def);
+    d.SetOrientation(orientation);
+    QCOMPARE(d.WidthLabel(), label);
+}
+
+void TestListDesign::layoutRoundTripByFieldNumber()
+{
+    const QString file = m_dir.filePath(QStringLiteral("FormNaplo.ini"));
+    TListDesign d;
+    d.LoadDefinition(kDefinition);
+    TParametersGroupMenu params(file);
+    params.OnBeforeSave = [&] { d.WriteFormat(params); };
+    params.OnAfterLoad = [&] { d.ReadFormat(params); };
+
+    d.ShowField(QStringLiteral("PARTNER"));
+    params.SaveAsNew(QStringLiteral("Teljes"), false);
+    params.SaveAsNew(QStringLiteral("Partnerrel"), false);
+    d.HideField(QStringLiteral("PARTNER"));
+    d.MoveDown(0);   // SZOVEG, BIZONYSZAM, OSSZEG
+    params.RunGroupAction(QStringLiteral("Teljes"), TParametersGroupMenu::ActionModify, false);
+    const IniFile ini(file);
+    const QString group = QStringLiteral("Teljes");
+    QCOMPARE(ini.readString(group, QStringLiteral("SORSZAM7")), QStringLiteral("0"));
+    QCOMPARE(ini.readString(group, QStringLiteral("SORSZAM3")), QStringLiteral("1"));
+    QCOMPARE(ini.readString(group, QStringLiteral("SORSZAM9")), QStringLiteral("2"));
+    QVERIFY(!ini.valueExists(group, QStringLiteral("LINE8")));   // hidden since the previous save
+
+    // Loaded into a definition that has gained a visible column: that column is hidden.
+    QStringList grown = kDefinition;
+    grown << QStringLiteral(R"(FIELDNO="10" FIELD="UJ" CAPTION="Új" VISIBLE="1")");
+    TListDesign other;
+    other.LoadDefinition(grown);
+    TParametersGroupMenu reader(file);
+    reader.OnAfterLoad = [&] { other.ReadFormat(reader); };
+    QVERIFY(reader.RunGroupAction(QStringLiteral("Teljes"), TParametersGroupMenu::ActionLoad, false));
+    QCOMPARE(captions(other.ListFormat()), (QStringList{"A \"szöveg\"", "Bizonylatszám", "Összeg"}));
+    QCOMPARE(other.HiddenFields(), (QList<int>{2, 4}));
+    QCOMPARE(other.ListFormat().Orientation, 1);
+    QVERIFY(reader.RunGroupAction(QStringLiteral("Partnerrel"), TParametersGroupMenu::ActionLoad, false));
+    QCOMPARE(other.ListFormat().Columns.last().Caption, QStringLiteral("\"Partner\""));
+}
+
+QTEST_GUILESS_MAIN(TestListDesign)
+#include "tst_listdesign.moc"
