@@ -1,0 +1,79 @@
+#pragma once
+// The print preview window "Nyomtatási előnézet": pages through a TDocumentPages, zooms,
+// searches its texts, prints it, writes it as PDF and saves it as a saved list. The decisions
+// are in previewlogic.h, savedlists.h and documentprinter.h; this form holds the interaction.
+#include "printing/pagerenderer.h"
+#include "printing/previewlogic.h"
+#include "printing/savedlists.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+
+class TPreviewPage;
+
+class TPreviewForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPreviewForm(QWidget *parent = nullptr);
+    ~TPreviewForm() override;
+
+    // Binds the document (not owned) and prepares the window; with a saved-list index path the
+    // window offers saving the list in that folder. Shows page 1. True when it can be shown.
+    bool PrepareDocument(TDocumentPages *Pages, const QString &SavedListIni);
+
+    int CurrentPage() const { return m_currentPage; }
+    int Zoom() const { return m_view.zoom; }
+    QString PageLabel() const;
+    TPagePreview &PagePreview() { return m_renderer; }
+    TSavedLists *SavedLists() { return m_savedLists.get(); }
+
+    bool KeepLastList = true;
+    bool PrintEnabled = true;
+    // Replaces printing when set.
+    std::function<void()> OnPrint;
+    std::function<void(int current, int &target)> OnPageChange;
+
+    void GotoPage(int Page);
+    void ShowPage(int Page);
+    void SetZoom(int Zoom);
+    // The search of F7 / F3 with explicit options; shows "Nincs több találat." without a hit.
+    bool FindText(const TFindOptions &Options, bool Continued);
+    // Writes the document as PDF into FileName.
+    bool SavePdf(const QString &FileName);
+    // F2: printer chosen through the interaction seam, then printed; closes with OK.
+    void PrintAction();
+    void SaveAsPdfAction();
+    void SavedListsAction();
+    void FindAction(bool next);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void done(int result) override;
+
+private:
+    void updateControls();
+    void scrollToHit();
+
+    TDocumentPages *m_document = nullptr;
+    TPagePreview m_renderer;
+    TPreviewView m_view;
+    TPreviewSearch m_search;
+    TFindOptions m_findOptions;
+    std::unique_ptr<TSavedLists> m_savedLists;
+    int m_currentPage = 0;
+
+    TPreviewPage *m_page = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QSlider *m_zoomSlider = nullptr;
+    QLabel *m_zoomLabel = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QPushButton *m_printButton = nullptr;
+    QPushButton *m_listsButton = nullptr;
+};

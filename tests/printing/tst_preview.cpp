@@ -1,0 +1,187 @@
+#include "printing/previewform.h"
+#include "printing/previewlogic.h"
+#include "platform/inifile.h"
+#include "platform/scriptedinteraction.h"
+
+#include <QtTest>
+#include <QTemporaryDir>
+
+namespace {
+
+QString text(int y, const QString &t)
+{
+    return QStringLiteral("text=40;%1;Left;%2").arg(y).arg(t);
+}
+
+TDocumentPages twoPages()
+{
+    TDocumentPages doc;
+    doc.AddPage({text(100, "Összesen"), text(200, "Összesen: 12"), QStringLiteral("mtext=40;300;500;Left;Összesen")});
+    doc.AddPage({text(100, "Részösszesen"), QStringLiteral("textafter=150;0;;Összesen 99"), text(2500, "Vége")});
+    return doc;
+}
+
+} // namespace
+
+class TestPreview : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lineMatching_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("match");
+        const QString exact = text(1, "Összesen");
+        const QString colon = text(1, "Összesen:");
+        const QString inside = text(1, "Részösszesen");
+        QTest::newRow("whole expression, exact") << exact << int(fmWholeExpression) << false << true;
+        QTest::newRow("whole expression, followed by blank") << text(1, "Összesen 12") << int(fmWholeExpression) << false << true;
+        QTest::newRow("whole expression, colon") << colon << int(fmWholeExpression) << false << false;
+        QTest::newRow("word start, colon") << colon << int(fmWordStart) << false << true;
+        QTest::newRow("word start, inside a word") << inside << int(fmWordStart) << false << false;
+        QTest::newRow("anywhere, inside a word") << inside << int(fmAnywhere) << false << true;
+        QTest::newRow("case-sensitive") << exact << int(fmAnywhere) << true << false;
+        QTest::newRow("mtext lines are not searched") << QStringLiteral("mtext=1;2;3;Left;Összesen") << int(fmAnywhere) << false << false;
+        QTest::newRow("text without alignment has no text") << QStringLiteral("text=1;2;Összesen") << int(fmAnywhere) << false << false;
+    }
+    void lineMatching()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, mode);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, match);
+        QCOMPARE(TPreviewSearch::LineMatches(line, QStringLiteral("ÖSSZESEN"), mode, caseSensitive), match);
+    }
+
+    void searchMarksContinuesAndWraps()
+    {
+        TDocumentPages doc = twoPages();
+        const TDocumentPages original = doc;
+        TPreviewSearch search;
+        TFindOptions o;
+        o.text = QStringLiteral(" összesen ");
+        QVERIFY(search.Find(doc, o, false, 1));
+        QCOMPARE(search.HitPage(), 1);
+        QCOMPARE(doc.Pages(1).mid(0, 3), QStringList({"FontColor=255", text(100, "Összesen"), "FontColor=0"}));
+        // The next hit follows right after, on the next line; the marks move with it.
+        QVERIFY(search.Find(doc, o, true, 1));
+        QCOMPARE(doc.Pages(1).at(search.HitLine()), text(200, "Összesen: 12"));
+        QCOMPARE(doc.Pages(1).size(), original.Pages(1).size() + 2);
+        // Then page 2's TEXTAFTER line, then from page 1 again.
+        QVERIFY(search.Find(doc, o, true, 1));
+        QCOMPARE(search.HitPage(), 2);
+        QCOMPARE(doc.Pages(1), original.Pages(1));
+        QVERIFY(search.Find(doc, o, true, 2));
+        QCOMPARE(search.HitPage(), 1);
+        QCOMPARE(search.HitLine(), 1);
+        search.RemoveMarks(doc);
+        QCOMPARE(doc.Pages(1), original.Pages(1));
+        QCOMPARE(doc.Pages(2), original.Pages(2));
+        // From the current page.
+        o.fromCurrentPage = true;
+        QVERIFY(search.Find(doc, o, false, 2));
+        QCOMPARE(search.HitPage(), 2);
+        o.text = QStringLiteral("nincs ilyen");
+        QVERIFY(!search.Find(doc, o, false, 1));
+        QCOMPARE(doc.Pages(2), original.Pages(2));
+    }
+
+    void viewGeometry()
+    {
+        TPreviewView view;
+        QCOMPARE(view.PageRect(plA4, QSize(2000, 2000)), QRect(614, 455, 771, 1090));
+        QCOMPARE(view.PageRect(plA5L, QSize(100, 100)).size(), QSize(1090, 771));  // every landscape form
+        view.setZoom(20);
+        QCOMPARE(view.zoom, TPreviewView::MinZoom);
+        QCOMPARE(TPreviewView::ScrollPositionFor(2970, 2970, 1000), 860);
+        QCOMPARE(TPreviewView::ScrollPositionFor(10, 2970, 1000), 0);
+    }
+
+    void formPagesZoomsAndFinds()
+    {
+        mv::ScriptedInteraction answers;
+        TDocumentPages doc = twoPages();
+        TPreviewForm form;
+        QVERIFY(form.PrepareDocument(&doc, QString()));
+        form.show();
+        QCOMPARE(form.PageLabel(), QStringLiteral("1 / 2"));
+        QTest::keyClick(&form, Qt::Key_PageDown);
+        QCOMPARE(form.PageLabel(), QStringLiteral("2 / 2"));
+        QTest::keyClick(&form, Qt::Key_PageDown);
+        QCOMPARE(form.CurrentPage(), 2);
+        QTest::keyClick(&form, Qt::Key_Home);
+        QCOMPARE(form.CurrentPage(), 1);
+        QTest::keyClick(&form, Qt::Key_Plus);
+        QTest::keyClick(&form, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(form.Zoom(), 102);
+        QTest::keyClick(&form, Qt::Key_Minus);
+        QCOMPARE(form.Zoom(), 101);
+
+        // F7 asks the text; F3 goes on to the next hit on page 2.
+        answers.inputAnswers.enqueue(QStringLiteral("Részösszesen"));
+        QTest::keyClick(&form, Qt::Key_F7);
+        QCOMPARE(form.CurrentPage(), 2);
+        QCOMPARE(answers.inputs.size(), 1);
+        QTest::keyClick(&form, Qt::Key_F3);   // the only hit: found again after wrapping
+        QCOMPARE(form.CurrentPage(), 2);
+        answers.inputAnswers.enqueue(QStringLiteral("nincs ilyen"));
+        QTest::keyClick(&form, Qt::Key_F7);
+        QCOMPARE(answers.messages.size(), 1);
+        QCOMPARE(answers.messages.first().text, QStringLiteral("Nincs több találat."));
+        QCOMPARE(answers.messages.first().caption, QStringLiteral("Információ"));
+        form.reject();
+        QCOMPARE(doc.Pages(2), twoPages().Pages(2));  // no mark left behind
+    }
+
+    void closingKeepsTheLastList()
+    {
+        mv::ScriptedInteraction answers;
+        QTemporaryDir dir;
+        const QString index = dir.filePath(QStringLiteral("ListaMentesek/LMNaploLista.ini"));
+        TDocumentPages doc = twoPages();
+        {
+            TPreviewForm form;
+            QVERIFY(form.PrepareDocument(&doc, index));
+            form.show();
+            form.reject();
+        }
+        IniFile ini(index);
+        QVERIFY(ini.sectionExists(TSavedLists::LastListGroup));
+        const QString file = ini.readString(TSavedLists::LastListGroup, QStringLiteral("FILENEV"));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("ListaMentesek/")) + file));
+
+        // A preview opened on a loaded list does not overwrite it.
+        TDocumentPages other;
+        other.AddPage({text(1, "más")});
+        {
+            TPreviewForm form;
+            form.KeepLastList = false;
+            QVERIFY(form.PrepareDocument(&other, index));
+            form.reject();
+        }
+        TDocumentPages loaded;
+        QVERIFY(TSavedLists::LoadList(index, TSavedLists::LastListGroup, loaded, nullptr));
+        QCOMPARE(loaded.PageCount(), 2);
+    }
+
+    void pdfThroughTheFileChooser()
+    {
+        mv::ScriptedInteraction answers;
+        QTemporaryDir dir;
+        TDocumentPages doc = twoPages();
+        doc.SetDocumentName(QStringLiteral("Napló"));
+        TPreviewForm form;
+        QVERIFY(form.PrepareDocument(&doc, QString()));
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        answers.fileAnswers.enqueue(pdf);
+        QTest::keyClick(&form, Qt::Key_F11);
+        QCOMPARE(answers.files.size(), 1);
+        QCOMPARE(answers.files.first().fileName, QStringLiteral("Napló.pdf"));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+};
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"
