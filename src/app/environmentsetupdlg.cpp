@@ -7,6 +7,7 @@
 #include "platform/dates.h"
 #include "platform/interaction.h"
 #include "shell/appcontext.h"
+#include "shell/rights.h"
 #include "shell/settings.h"
 
 #include <QAbstractItemView>
@@ -284,6 +285,15 @@ void TEnvironmentSetupDlg::StoreControls()
     s.MasodMentes = StoredBackupFolder(MasodMentesPathView->text());
     s.MentesTipus = ChoiceIndex(MentesTipusView->currentIndex(), MentesTipusView->count(), 1);
     s.Authenticate = AuthenticationView->isChecked();
+}
+
+bool TEnvironmentSetupDlg::MayStoreControls()
+{
+    const int level = AuthenticateChangeLevel(SetupData().Authenticate, AuthenticationView->isChecked());
+    if (level == 0 || CheckUserRights(level)) return true;
+    EnvironmentPages->setCurrentIndex(1);   // the login setting sits on the second page
+    AuthenticationView->setFocus();
+    return false;
 }
 
 void TEnvironmentSetupDlg::chooseFolder(QLineEdit *field, const QString &caption)

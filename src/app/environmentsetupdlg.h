@@ -20,6 +20,8 @@ public:
 
     void LoadControls() override;
     void StoreControls() override;
+    // Switching the login at start off takes full rights.
+    bool MayStoreControls() override;
 
     QTabWidget *EnvironmentPages = nullptr;
     // Page "[F5]  Alap beállítások"

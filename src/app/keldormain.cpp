@@ -22,15 +22,18 @@
 #include "shell/notifier.h"
 #include "shell/programfiles.h"
 #include "shell/settings.h"
+#include "shell/ui/ddemessageview.h"
 #include "shell/ui/userlistform.h"
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -305,6 +308,7 @@ bool TKeldorMain::runStartup()
     }
     TDGear *gear = DGear();
     if (!gear || mainwindow::OpenStartupCompany(*gear, SetupData().Utolso) == mainwindow::StartupCompany::None) {
+        m_exitStatus = mainwindow::NoCompanyExitStatus;
         close();
         return false;
     }
@@ -316,7 +320,9 @@ bool TKeldorMain::runStartup()
 
     if (m_options.serveMacros) {
         m_macroServer.reset(new MacroServer(static_cast<MacroActions *>(this)));
-        if (!m_macroServer->listen()) logDdeMessage(m_macroServer->errorString());
+        const bool listening = m_options.macroServerName.isEmpty() ? m_macroServer->listen()
+                                                                   : m_macroServer->listen(m_options.macroServerName);
+        if (!listening) logDdeMessage(m_macroServer->errorString());
     }
     if (m_options.openFirstMenu) {
         QTimer::singleShot(0, this, [this] {
@@ -444,7 +450,19 @@ void TKeldorMain::ShowChangeLogFromMenu()
     ShowChangeLog(this);
 }
 
-void TKeldorMain::logDdeMessage(const QString &line) { m_macroLog.append(line); }
+TDDEMessageView *TKeldorMain::macroLogView() const { return m_macroLogView; }
+
+void TKeldorMain::logDdeMessage(const QString &line)
+{
+    if (!m_macroLogView) {
+        // Made at the first event, shown once and then kept minimised in the work area.
+        m_macroLogView = new TDDEMessageView;
+        QMdiSubWindow *frame = MdiArea->addSubWindow(m_macroLogView);
+        frame->show();
+        frame->showMinimized();
+    }
+    m_macroLogView->appendLine(line);
+}
 
 void TKeldorMain::showCashDeskImport()
 {
@@ -456,4 +474,11 @@ bool TKeldorMain::editVoucherByDocument(int, const QString &, const QString &) {
 void TKeldorMain::bringWindowToFront(quint64 handle)
 {
     logDdeMessage(QStringLiteral("Ablak előtérbe hozása: %1").arg(handle, 0, 16));
+}
+
+int RunMainWindow(TKeldorMain &window)
+{
+    window.show();
+    const int loopStatus = QApplication::exec();
+    return window.exitStatus() != 0 ? window.exitStatus() : loopStatus;
 }

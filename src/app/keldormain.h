@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@ class TEvAdatok;
 struct TDevizaRecord;
 class TNonVisualComponents;
 class TQuickMenu;
+class TDDEMessageView;
 
 class TKeldorMain : public QMainWindow, private MacroActions {
     Q_OBJECT
@@ -34,6 +36,7 @@ public:
         bool startupOnShow = true;     // run the login and the company open when first shown
         bool openFirstMenu = true;     // open the first menu when the start-up is done
         bool serveMacros = true;       // listen for the cash-desk program's macros
+        QString macroServerName;       // where to listen; empty: the program's own name
     };
     explicit TKeldorMain(QWidget *parent = nullptr) : TKeldorMain(Options{}, parent) {}
     explicit TKeldorMain(const Options &options, QWidget *parent = nullptr);
@@ -42,6 +45,9 @@ public:
     // The start-up of the first show: login, last company (or Dat001), cash-desk button,
     // what's-new panel, status line. False when the program has to end (the window is closed).
     bool runStartup();
+    // The program's exit status as the start-up left it: 0, or NoCompanyExitStatus
+    // (mainwindowlogic.h) when no company could be opened.
+    int exitStatus() const { return m_exitStatus; }
     // The login of the start and of the menu item; true when a user is logged in.
     bool Login();
     void RefreshStatusLine();
@@ -83,8 +89,9 @@ public:
     QLabel *StatusCompany = nullptr;
 
     LoginSession &session() { return m_session; }
-    // Lines of the macro conversation (the debug log).
-    const QStringList &macroLog() const { return m_macroLog; }
+    // The log window of the macro conversation: an MDI child made at the first event and kept
+    // minimised; nullptr before the first event.
+    TDDEMessageView *macroLogView() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -109,10 +116,15 @@ private:
     QHash<QString, QAction *> m_items;
     QHash<QString, QMenu *> m_menus;
     bool m_started = false;
+    int m_exitStatus = 0;
     std::unique_ptr<TNonVisualComponents> m_ownModules;
     std::unique_ptr<TDGear> m_ownGear;
     std::unique_ptr<TEvAdatok> m_ownYearRules;
     std::function<bool(TDevizaRecord &, int)> m_previousRatePrompt;
     std::unique_ptr<MacroServer> m_macroServer;
-    QStringList m_macroLog;
+    QPointer<TDDEMessageView> m_macroLogView;
 };
+
+// Shows the main window and runs the message loop until the program ends; the status is the
+// loop's, or the window's own when its start-up ended the program (no company).
+int RunMainWindow(TKeldorMain &window);

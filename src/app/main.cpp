@@ -4,11 +4,11 @@
 #include "platform/fileversion.h"
 #include "shell/appcontext.h"
 #include "shell/ui/guiapplication.h"
+#include "shell/ui/guiinteraction.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 
 #include <QDir>
-#include <QMainWindow>
 
 #include <cstdio>
 #include <memory>
@@ -39,7 +39,10 @@ int main(int argc, char **argv)
     SetDataRootPath(startupDataRoot());
     LoadSettings();
 
-    std::unique_ptr<QMainWindow> mainWindow;
+    // Every message box, question and chooser of the program is a real dialog from here on.
+    mv::GuiInteraction gui;
+
+    std::unique_ptr<TKeldorMain> mainWindow;
 
     StartupSequence startup;
     startup.initApplication = [&] {
@@ -58,10 +61,7 @@ int main(int argc, char **argv)
         ReplaceUtilityFromUpdate();
         // ---- end of the main window's construction ----
     };
-    startup.runMessageLoop = [&] {
-        mainWindow->show();
-        return app.exec();
-    };
+    startup.runMessageLoop = [&] { return RunMainWindow(*mainWindow); };
 
     int result = 1;
     try {

@@ -2,6 +2,7 @@
 
 #include "data/dgear.h"
 #include "platform/inifile.h"
+#include "shell/appcontext.h"
 #include "shell/messagecatalogue.h"
 #include "shell/messages.h"
 #include "shell/programfiles.h"
@@ -32,15 +33,19 @@ QString RememberedCompanyFolder(int lastCompany)
     return QStringLiteral("Dat") + QString::number(qint64(lastCompany) + 1000).right(3) + u'/';
 }
 
+// The detail of message 9991 at start: the company folder as the user finds it on disk, so a
+// data root without companies says where it was looked for.
+static QString MissingCompanyDetail(const QString &folder) { return u'(' + DataRootPath() + folder + u')'; }
+
 StartupCompany OpenStartupCompany(TDGear &gear, int lastCompany)
 {
     if (lastCompany > 0) {
         const QString folder = RememberedCompanyFolder(lastCompany);
         if (gear.OpenCompany(folder, true, false)) return StartupCompany::Remembered;
-        ShowMessageNo(9991, u'(' + folder + u')');
+        ShowMessageNo(9991, MissingCompanyDetail(folder));
     }
     if (gear.OpenCompany(FirstCompanyFolder, true, false)) return StartupCompany::First;
-    ShowMessageNo(9991, u'(' + FirstCompanyFolder + u')');
+    ShowMessageNo(9991, MissingCompanyDetail(FirstCompanyFolder));
     return StartupCompany::None;
 }
 

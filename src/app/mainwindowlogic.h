@@ -25,8 +25,11 @@ enum class StartupCompany {
 };
 // Opens the company at start: the remembered one when lastCompany > 0, else (or when that
 // fails, after message 9991 naming its folder) "Dat001/"; when that fails too, message 9991
-// with "(Dat001/)".
+// naming "Dat001/". The folders are named with the data root: "(/data/root/Dat001/)".
 StartupCompany OpenStartupCompany(TDGear &gear, int lastCompany);
+
+// The program's exit status when the start-up found no company to open.
+inline constexpr int NoCompanyExitStatus = 2;
 
 // File names of the sibling programs (in their own folders beside the program folder) and the
 // settings file of the cash-desk program in the program folder.

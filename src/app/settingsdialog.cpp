@@ -45,6 +45,7 @@ void TSettingsDialog::finishSetup()
 
 void TSettingsDialog::AC_StoreExecute()
 {
+    if (!MayStoreControls()) return;
     StoreControls();
     accept();
 }

@@ -16,7 +16,10 @@ public:
     // Copies the settings into the controls / the controls into the settings.
     virtual void LoadControls() = 0;
     virtual void StoreControls() = 0;
-    // Stores and closes with OK.
+    // Whether the controls may be stored; a refusal has told the user why and focused the
+    // field. Every change may be stored unless a dialog says otherwise.
+    virtual bool MayStoreControls() { return true; }
+    // Stores and closes with OK, when the controls may be stored.
     void AC_StoreExecute();
 
     QPushButton *BTN_Store = nullptr;

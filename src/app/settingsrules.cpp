@@ -43,4 +43,10 @@ int ExportTargetIndex(int setting) { return setting >= 1 && setting <= 3 ? setti
 
 QString StoredText(const QString &typed, int capacity) { return typed.trimmed().left(capacity); }
 
+int AuthenticateChangeLevel(bool stored, bool wanted)
+{
+    constexpr int FullRights = 2;   // "3 - Teljes jog"
+    return stored && !wanted ? FullRights : 0;
+}
+
 } // namespace settingsrules

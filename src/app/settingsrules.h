@@ -31,6 +31,11 @@ QString StoredCharSet(const QString &item);
 // shows CSV.
 int ExportTargetIndex(int setting);
 
+// The rights level a user needs to change the login-at-start setting from `stored` to
+// `wanted`: switching it off lets every OS user in with the highest rights, so that takes full
+// rights (level 2); switching it on or leaving it as it is takes no particular level (0).
+int AuthenticateChangeLevel(bool stored, bool wanted);
+
 // A text setting trimmed and cut to its capacity.
 QString StoredText(const QString &typed, int capacity);
 

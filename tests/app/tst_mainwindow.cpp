@@ -10,12 +10,16 @@
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
+#include "shell/ui/ddemessageview.h"
 #include "shell/ui/guiapplication.h"
 #include "shell/settings.h"
 #include "companyfixture.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QLocalSocket>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -63,6 +67,9 @@ private slots:
     void maintenanceUtilityNeedsRightsAndKeepsTheCompany();
     void rememberedFolderName_data();
     void rememberedFolderName();
+    void startWithoutCompanyEndsWithAStatus_data();
+    void startWithoutCompanyEndsWithAStatus();
+    void macroLogWindowShowsTheConversation();
 };
 
 void TestMainWindow::startupOpensACompany_data()
@@ -74,8 +81,8 @@ void TestMainWindow::startupOpensACompany_data()
     QTest::addColumn<QStringList>("details");
     QTest::newRow("remembered company") << 12 << true << false << "Dat012/" << QStringList{};
     QTest::newRow("no remembered company") << 0 << false << false << "Dat001/" << QStringList{};
-    QTest::newRow("remembered one missing") << 12 << false << false << "Dat001/" << QStringList{"(Dat012/)"};
-    QTest::newRow("nothing opens") << 12 << false << true << QString() << QStringList{"(Dat012/)", "(Dat001/)"};
+    QTest::newRow("remembered one missing") << 12 << false << false << "Dat001/" << QStringList{"(ROOT/Dat012/)"};
+    QTest::newRow("nothing opens") << 12 << false << true << QString() << QStringList{"(ROOT/Dat012/)", "(ROOT/Dat001/)"};
 }
 
 void TestMainWindow::startupOpensACompany()
@@ -101,7 +108,7 @@ void TestMainWindow::startupOpensACompany()
     QStringList shown;
     for (const mv::MessageRequest &m : seam.messages) {
         QCOMPARE(m.number, 9991);
-        shown << m.text.section(u'\n', -1);
+        shown << m.text.section(u'\n', -1).replace(root.path(), QStringLiteral("ROOT/"));
     }
     QCOMPARE(shown, details);
     if (folder.isEmpty()) {
@@ -270,6 +277,76 @@ void TestMainWindow::rememberedFolderName()
     QFETCH(int, utolso);
     QFETCH(QString, folder);
     QCOMPARE(mainwindow::RememberedCompanyFolder(utolso), folder);
+}
+
+void TestMainWindow::startWithoutCompanyEndsWithAStatus_data()
+{
+    QTest::addColumn<bool>("withRuntimeData");
+    QTest::newRow("empty folder") << false;
+    QTest::newRow("Dat001 deleted") << true;
+}
+
+// The program as main() runs it, on a data root without a company: it says which folder it
+// missed, where, and ends with a status that is not success.
+void TestMainWindow::startWithoutCompanyEndsWithAStatus()
+{
+    QFETCH(bool, withRuntimeData);
+    TestDataRoot root(withRuntimeData);
+    if (withRuntimeData) QVERIFY(QDir(root.filePath(QStringLiteral("Dat001"))).removeRecursively());
+    AppContextScope scope(root.path());
+    mv::ScriptedInteraction seam;
+    SetupData().Utolso = 0;
+    TKeldorMain::Options options = quietWindow();
+    options.startupOnShow = true;
+    TKeldorMain w(options);
+    // A start-up that never ends the loop fails the test instead of hanging it.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-100); });
+    deadline.start(20000);
+
+    const int status = RunMainWindow(w);
+    QCOMPARE_NE(status, -100);
+    QCOMPARE(status, mainwindow::NoCompanyExitStatus);
+    QCOMPARE(seam.messageNumbers(), QList<int>{9991});
+    QVERIFY2(seam.messages.first().text.endsWith(QStringLiteral("\n(") + root.path() + QStringLiteral("Dat001/)")), qPrintable(seam.messages.first().text));
+    QVERIFY(!w.isVisible());
+}
+
+// The cash-desk program's conversation is written to the log window, an MDI child that is made
+// at the first event and kept minimised; closing it only minimises it again.
+void TestMainWindow::macroLogWindowShowsTheConversation()
+{
+    CompanyFixture f;
+    TKeldorMain::Options options = quietWindow();
+    options.serveMacros = true;
+    options.macroServerName = f.root.filePath(QStringLiteral("macros.sock"));
+    TKeldorMain w(options);
+    w.show();
+    QVERIFY(w.runStartup());
+    QVERIFY(!w.macroLogView());
+
+    QLocalSocket client;
+    client.connectToServer(options.macroServerName);
+    QVERIFY(client.waitForConnected(5000));
+    client.write("osterlin\n");
+    QVERIFY(client.waitForBytesWritten(5000));
+    QTRY_VERIFY(w.macroLogView() && w.macroLogView()->lines().size() >= 2);
+
+    TDDEMessageView *view = w.macroLogView();
+    const QStringList lines = view->lines();
+    QVERIFY2(lines.first().startsWith(QStringLiteral("Communication Opened on DDE port. [")), qPrintable(lines.first()));
+    QVERIFY(lines.contains(QStringLiteral("Macro Requested : [osterlin]")));
+    auto *frame = qobject_cast<QMdiSubWindow *>(view->parentWidget());
+    QVERIFY(frame);
+    QVERIFY(w.MdiArea->subWindowList().contains(frame));
+    QVERIFY(frame->isMinimized());
+    QCOMPARE(frame->windowTitle(), QStringLiteral("  [  DDE Server Message Debug Window  ]  "));
+
+    frame->showNormal();
+    QVERIFY(!frame->close());
+    QVERIFY(frame->isMinimized());
+    QCOMPARE(w.macroLogView(), view);
 }
 
 int main(int argc, char **argv)

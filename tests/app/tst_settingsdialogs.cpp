@@ -34,6 +34,8 @@ private slots:
     void environmentStoresByItsRules();
     void environmentEscapeKeepsEverything();
     void environmentFolderChooser();
+    void loginSettingNeedsFullRightsToSwitchOff_data();
+    void loginSettingNeedsFullRightsToSwitchOff();
     void printerListAndSave();
     void exportTarget_data();
     void exportTarget();
@@ -141,6 +143,56 @@ void TestSettingsDialogs::environmentFolderChooser()
     dlg.MentesValaszto(dlg.ElsoMentesPathView);
     QCOMPARE(seam.files.last().caption, QStringLiteral("Adja meg a mentési könyvtárat!"));
     QCOMPARE(dlg.ElsoMentesPathView->text(), QStringLiteral("/regi"));
+}
+
+void TestSettingsDialogs::loginSettingNeedsFullRightsToSwitchOff_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("listing rights switch it off") << true << false << 0 << true;
+    QTest::newRow("limited rights switch it off") << true << false << 1 << true;
+    QTest::newRow("after a cancelled login") << true << false << 9 << true;
+    QTest::newRow("full rights switch it off") << true << false << 2 << false;
+    QTest::newRow("full rights with audit") << true << false << 3 << false;
+    QTest::newRow("listing rights switch it on") << false << true << 0 << false;
+    QTest::newRow("listing rights leave it on") << true << true << 0 << false;
+}
+
+// Switching the login at start off lets every OS user in with full rights, so only a user with
+// full rights may do it; the refused dialog stays open at the setting, nothing stored.
+void TestSettingsDialogs::loginSettingNeedsFullRightsToSwitchOff()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, wanted);
+    QFETCH(int, level);
+    QFETCH(bool, refused);
+    TestDataRoot root(false);
+    AppContextScope scope(root.path());
+    mv::ScriptedInteraction seam;
+    SetupData().Authenticate = stored;
+    SetupData().AutoDays = 45;
+    UserRightsLevel() = level;
+    TEnvironmentSetupDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.ASGeneraciokEdit->SetAsInteger(50);
+    dlg.AuthenticationView->setChecked(wanted);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+
+    if (refused) {
+        QCOMPARE(seam.messageNumbers(), QList<int>{9905});
+        QVERIFY(dlg.isVisible());
+        QVERIFY(dlg.AuthenticationView->hasFocus());
+        QCOMPARE(SetupData().Authenticate, stored);
+        QCOMPARE(SetupData().AutoDays, 45);
+    } else {
+        QVERIFY(seam.messages.isEmpty());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(SetupData().Authenticate, wanted);
+        QCOMPARE(SetupData().AutoDays, 50);
+    }
 }
 
 void TestSettingsDialogs::printerListAndSave()
