@@ -8,12 +8,14 @@
 #include "data/writeoperation.h"
 #include "shell/conversions.h"
 
-#include <QCoreApplication>
-#include <QSqlDriver>
-#include <QSqlQuery>
+#include "shell/progress.h"
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -194,9 +196,7 @@ class RawStatement {
 public:
     RawStatement(CompanyDatabase &db, const QString &sql)
     {
-        const QVariant v = db.connection().driver()->handle();
-        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
-            sqlite3 *handle = *static_cast<sqlite3 *const *>(v.constData());
+        if (sqlite3 *handle = db.handle()) {
             const QByteArray text = sql.toUtf8();
             if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) m_stmt = nullptr;
         }
@@ -227,30 +227,94 @@ public:
         return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
     }
     qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    QByteArrayView bytes(int column) const
+    std::string_view bytes(int column) const
     {
         const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        return QByteArrayView(p, p ? sqlite3_column_bytes(m_stmt, column) : 0);
+        return p ? std::string_view(p, size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
     }
 
 private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-// The voucher key as bytes: year, journal and number.
-QByteArray voucherKeyBytes(qint64 year, QByteArrayView journal, QByteArrayView number)
+// A hash table from byte keys to small numbers whose keys live in one growing text, so a
+// look-up makes no allocation and an insert none beyond the text's and table's growth.
+class ByteKeyTable {
+public:
+    ByteKeyTable() { m_slots.resize(1024); }
+    // The value of the key, or nullptr.
+    int *find(std::string_view key)
+    {
+        Slot &slot = slotOf(key, hashOf(key));
+        return slot.used ? &slot.value : nullptr;
+    }
+    // The value of the key, inserted with `value` when new.
+    int &findOrInsert(std::string_view key, int value)
+    {
+        const quint64 h = hashOf(key);
+        Slot *slot = &slotOf(key, h);
+        if (slot->used) return slot->value;
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            grow();
+            slot = &slotOf(key, h);
+        }
+        *slot = Slot{h, quint32(m_keys.size()), quint32(key.size()), value, true};
+        m_keys.append(key);
+        ++m_count;
+        return slot->value;
+    }
+    std::string_view keyAt(quint32 offset, quint32 length) const { return std::string_view(m_keys).substr(offset, length); }
+
+private:
+    struct Slot {
+        quint64 hash = 0;
+        quint32 offset = 0, length = 0;
+        int value = 0;
+        bool used = false;
+    };
+    static quint64 hashOf(std::string_view key)
+    {
+        quint64 h = 1469598103934665603ULL;   // FNV-1a
+        for (unsigned char c : key) h = (h ^ c) * 1099511628211ULL;
+        return h;
+    }
+    Slot &slotOf(std::string_view key, quint64 h)
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+            Slot &s = m_slots[i];
+            if (!s.used || (s.hash == h && keyAt(s.offset, s.length) == key)) return s;
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &s : old) {
+            if (!s.used) continue;
+            size_t i = size_t(s.hash) & mask;
+            while (m_slots[i].used) i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    std::vector<Slot> m_slots;   // a power of two, at most half full
+    std::string m_keys;
+    size_t m_count = 0;
+};
+
+// The voucher key as bytes (year, journal, number) into a buffer that keeps its capacity.
+void voucherKeyInto(std::string &key, qint64 year, std::string_view journal, std::string_view number)
 {
-    QByteArray key = QByteArray::number(year);
-    key += '\x1f';
-    key += journal;
-    key += '\x1f';
-    key += number;
-    return key;
+    key.assign(reinterpret_cast<const char *>(&year), sizeof year);
+    key.append(journal);
+    key.push_back('\x1f');
+    key.append(number);
 }
 
 // The totals of one account on one side, by month, while the lines are read.
 struct SideTotals {
-    QByteArray account;
+    std::string account;
     std::array<qint64, 16> units{};
     quint32 months = 0;   // the months that had a line (a line of 0 still makes its record)
 };
@@ -259,46 +323,72 @@ struct SideTotals {
 // voucher tend to repeat accounts).
 class SideAccumulator {
 public:
-    explicit SideAccumulator(int side, QVector<QPair<int, int>> &firstMet) : m_side(side), m_firstMet(firstMet) {}
-    void add(QByteArrayView account, int month, qint64 units)
+    SideAccumulator(int side, QVector<QPair<int, int>> &firstMet) : m_side(side), m_firstMet(firstMet) {}
+    void add(std::string_view account, int month, qint64 units)
     {
-        if (m_last < 0 || m_totals[m_last].account != account) {
-            auto it = m_index.constFind(QByteArray::fromRawData(account.data(), account.size()));
-            if (it != m_index.constEnd()) {
-                m_last = it.value();
-            } else {
-                m_last = int(m_totals.size());
-                m_totals.append(SideTotals{account.toByteArray(), {}, 0});
-                m_index.insert(m_totals.last().account, m_last);
+        if (m_last < 0 || m_totals[size_t(m_last)].account != account) {
+            m_last = m_index.findOrInsert(account, int(m_totals.size()));
+            if (m_last == int(m_totals.size())) {
+                m_totals.push_back(SideTotals{std::string(account), {}, 0});
                 m_firstMet.append({m_side, m_last});
             }
         }
-        SideTotals &t = m_totals[m_last];
+        SideTotals &t = m_totals[size_t(m_last)];
         t.units[size_t(month)] += units;
         t.months |= 1u << month;
     }
-    const SideTotals &at(int i) const { return m_totals[i]; }
+    const SideTotals &at(int i) const { return m_totals[size_t(i)]; }
 
 private:
     int m_side;
     QVector<QPair<int, int>> &m_firstMet;
-    QVector<SideTotals> m_totals;
-    QHash<QByteArray, int> m_index;
+    std::vector<SideTotals> m_totals;
+    ByteKeyTable m_index;
     int m_last = -1;
 };
 
+// Between steps of a long walk: the progress window (when one is shown) moves on and is
+// asked whether Esc was pressed; the data layer itself never runs the event loop.
+bool keepGoing(bool &Cancelled, int step, int steps)
+{
+    if (TProgressForm *form = ProgressForm()) {
+        form->ProgressBar.setMaximum(qMax(1, steps));
+        form->ProgressBar.setPosition(step);
+        if (ProgressCancelled()) Cancelled = true;
+    }
+    return !Cancelled;
+}
+
 } // namespace
 
-bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
-{
-    CompanyDatabase *db = companyDb();
-    if (!db) return false;
+// The month each voucher's lines count in (0: they do not count), by voucher key. Each
+// voucher decides it once: reversed and excluded automatic vouchers do not count; opening
+// journals (a missing journal is of kind 0) count in January and closing ones in December,
+// both whatever their dates, each only when included; the others within the two date ranges
+// unless only opening and closing journals count.
+struct TGyujtoHalmozo::VoucherMonths {
+    ByteKeyTable months;
+    std::unique_ptr<RawStatement> orphan;   // the month of a line whose header is missing
+    QVariantList binds;
+    std::string key;
 
-    // Each voucher decides once whether its lines count and in which month: reversed and
-    // excluded automatic vouchers do not; opening journals (a missing journal is of kind 0)
-    // count in January and closing ones in December, both whatever their dates, each only
-    // when included; the others within the two date ranges unless only opening and closing
-    // journals count.
+    int monthOf(qint64 year, std::string_view journal, std::string_view number)
+    {
+        voucherKeyInto(key, year, journal, number);
+        if (int *m = months.find(key)) return *m;
+        int month = 0;
+        if (orphan && orphan->isValid()) {
+            orphan->reset();
+            orphan->bind(0, binds);   // the CASE's values come first in the text
+            orphan->bind(binds.size(), {year, QString::fromUtf8(journal.data(), qsizetype(journal.size()))});
+            if (orphan->step() == 1) month = int(orphan->integer(0));
+        }
+        return months.findOrInsert(key, month);
+    }
+};
+
+bool TGyujtoHalmozo::loadVoucherMonths(CompanyDatabase &db, int DateKind, VoucherMonths &out) const
+{
     const char *dateColumn = DateKind == 0 ? "BIZONYKELT" : DateKind == 2 ? "AFADATUM" : "TELJESKELT";
     const QString monthOfVoucher =
         QStringLiteral("CASE WHEN h.STORNO<>0 OR (?<>-1 AND h.AUTOMATA=?) THEN 0 "
@@ -307,47 +397,42 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
                        "WHEN h.TELJESKELT BETWEEN ? AND ? AND h.BIZONYKELT BETWEEN ? AND ? "
                        "THEN CAST(substr(h.%1, 6, 2) AS INTEGER) ELSE 0 END")
             .arg(QLatin1String(dateColumn));
-    const QVariantList monthBinds{ExcludedAutomatic, ExcludedAutomatic, IncludeOpening ? 1 : 0, IncludeClosing ? 12 : 0,
-                                  OpeningClosingOnly ? 1 : 0, mv::dateToDbText(PerformanceDateFrom),
-                                  mv::dateToDbText(PerformanceDateTo), mv::dateToDbText(VoucherDateFrom),
-                                  mv::dateToDbText(VoucherDateTo)};
+    out.binds = {ExcludedAutomatic, ExcludedAutomatic, IncludeOpening ? 1 : 0, IncludeClosing ? 12 : 0,
+                 OpeningClosingOnly ? 1 : 0, mv::dateToDbText(PerformanceDateFrom),
+                 mv::dateToDbText(PerformanceDateTo), mv::dateToDbText(VoucherDateFrom),
+                 mv::dateToDbText(VoucherDateTo)};
     const QString journals = tableSql(QStringLiteral("Naplok"));
-    QHash<QByteArray, int> months;
-    {
-        // "+" keeps the year off the index: a walk of the whole table is cheaper than index
-        // look-ups when most rows are of the year.
-        RawStatement heads(*db, QStringLiteral("SELECT h.EV, h.NAPLOJEL, h.BIZONYSZAM, %1 FROM %2 h "
-                                               "LEFT JOIN %3 n ON n.EV=h.EV AND n.NAPLOJEL=h.NAPLOJEL%4")
-                                    .arg(monthOfVoucher, tableSql(QStringLiteral("BizonylatFej")), journals,
-                                         Year != 9999 ? QStringLiteral(" WHERE +h.EV=?") : QString()));
-        if (!heads.isValid()) return false;
-        heads.bind(0, monthBinds);
-        if (Year != 9999) heads.bind(monthBinds.size(), {Year});
-        int rc;
-        while ((rc = heads.step()) == 1)
-            months.insert(voucherKeyBytes(heads.integer(0), heads.bytes(1), heads.bytes(2)), int(heads.integer(3)));
-        if (rc < 0) return false;
+    // "+" keeps the year off the index: a walk of the whole table is cheaper than index
+    // look-ups when most rows are of the year.
+    RawStatement heads(db, QStringLiteral("SELECT h.EV, h.NAPLOJEL, h.BIZONYSZAM, %1 FROM %2 h "
+                                          "LEFT JOIN %3 n ON n.EV=h.EV AND n.NAPLOJEL=h.NAPLOJEL%4")
+                               .arg(monthOfVoucher, tableSql(QStringLiteral("BizonylatFej")), journals,
+                                    Year != 9999 ? QStringLiteral(" WHERE +h.EV=?") : QString()));
+    if (!heads.isValid()) return false;
+    heads.bind(0, out.binds);
+    if (Year != 9999) heads.bind(out.binds.size(), {Year});
+    int rc;
+    while ((rc = heads.step()) == 1) {
+        voucherKeyInto(out.key, heads.integer(0), heads.bytes(1), heads.bytes(2));
+        out.months.findOrInsert(out.key, int(heads.integer(3)));
     }
+    if (rc < 0) return false;
     // A line whose header is missing reads the header as cleared.
-    RawStatement orphan(*db, QStringLiteral("SELECT %1 FROM (SELECT ? AS EV, ? AS NAPLOJEL, 0 AS STORNO, 0 AS AUTOMATA, "
-                                            "'1980-01-01' AS BIZONYKELT, '1980-01-01' AS TELJESKELT, '1980-01-01' AS AFADATUM) h "
-                                            "LEFT JOIN %2 n ON n.EV=h.EV AND n.NAPLOJEL=h.NAPLOJEL")
-                                 .arg(monthOfVoucher, journals));
-    auto orphanMonth = [&](qint64 year, QByteArrayView journal) {
-        orphan.reset();
-        orphan.bind(0, monthBinds);   // the CASE's values come first in the text
-        orphan.bind(monthBinds.size(), {year, QString::fromUtf8(journal)});
-        return orphan.isValid() && orphan.step() == 1 ? int(orphan.integer(0)) : 0;
-    };
+    out.orphan = std::make_unique<RawStatement>(
+        db, QStringLiteral("SELECT %1 FROM (SELECT ? AS EV, ? AS NAPLOJEL, 0 AS STORNO, 0 AS AUTOMATA, "
+                           "'1980-01-01' AS BIZONYKELT, '1980-01-01' AS TELJESKELT, '1980-01-01' AS AFADATUM) h "
+                           "LEFT JOIN %2 n ON n.EV=h.EV AND n.NAPLOJEL=h.NAPLOJEL")
+                .arg(monthOfVoucher, journals));
+    return true;
+}
 
-    // The lines, read in stored order (a voucher's lines lie together) through row-id ranges,
-    // so the walk can stop between ranges; the filters carry a "+" so that no index pulls the
-    // walk away from the row ids.
+// The SELECT of the line walk (one row-id range a step) and its values after the range.
+QString TGyujtoHalmozo::linesSql(QVariantList &binds) const
+{
     const bool foreign = !Currency.isEmpty() && Currency != u"FT" && Currency != u"HUF";
-    const QString lines = tableSql(QStringLiteral("BizonylatTetelek"));
     QString sql = QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, %1 FROM %2 WHERE rowid BETWEEN ? AND ?")
-                      .arg(foreign ? QStringLiteral("DEVIZAOSZ2") : QStringLiteral("FORINTOSSZ"), lines);
-    QVariantList binds;
+                      .arg(foreign ? QStringLiteral("DEVIZAOSZ2") : QStringLiteral("FORINTOSSZ"),
+                           tableSql(QStringLiteral("BizonylatTetelek")));
     if (Year != 9999) {
         sql += QStringLiteral(" AND +EV=?");
         binds << Year;
@@ -368,37 +453,47 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
         sql += QStringLiteral(" AND +NAPLOJEL=?");
         binds << Journal.trimmed().toUpper();
     }
+    return sql;
+}
+
+bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
+{
+    CompanyDatabase *db = companyDb();
+    if (!db) return false;
+    VoucherMonths months;
+    if (!loadVoucherMonths(*db, DateKind, months)) return false;
+
+    // The lines, read in stored order (a voucher's lines lie together) through row-id ranges,
+    // so the walk can stop between ranges; the filters carry a "+" so that no index pulls the
+    // walk away from the row ids.
+    const QString lines = tableSql(QStringLiteral("BizonylatTetelek"));
     bool ok = false;
     const qint64 firstRow = db->scalar(QStringLiteral("SELECT COALESCE(MIN(rowid), 0) FROM %1").arg(lines), {}, &ok).toLongLong();
     if (!ok) return false;
     const qint64 lastRow = db->scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), -1) FROM %1").arg(lines), {}, &ok).toLongLong();
     if (!ok) return false;
-    RawStatement st(*db, sql);
+    QVariantList binds;
+    RawStatement st(*db, linesSql(binds));
     if (!st.isValid()) return false;
 
     // Totals per account and side; the accounts in the order they are first met.
     QVector<QPair<int, int>> firstMet;
     SideAccumulator sides[2] = {SideAccumulator(0, firstMet), SideAccumulator(1, firstMet)};
-    qint64 lastYear = -1;
-    QByteArray lastJournal, lastNumber;
+    std::string lastKey, key;
     int month = 0;
-    for (qint64 from = firstRow; from <= lastRow; from += kRowsPerStep) {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
-        if (Cancelled) return false;
+    const int steps = int((lastRow - firstRow) / kRowsPerStep) + 1;
+    int step = 0;
+    for (qint64 from = firstRow; from <= lastRow; from += kRowsPerStep, ++step) {
+        if (!keepGoing(Cancelled, step, steps)) return false;
         st.reset();
         st.bind(0, {from, from + kRowsPerStep - 1});
         st.bind(2, binds);
         int rc;
         while ((rc = st.step()) == 1) {
-            const qint64 year = st.integer(0);
-            const QByteArrayView journal = st.bytes(1), number = st.bytes(2);
-            if (year != lastYear || journal != lastJournal || number != lastNumber) {
-                lastYear = year;
-                lastJournal = journal.toByteArray();
-                lastNumber = number.toByteArray();
-                const QByteArray key = voucherKeyBytes(year, journal, number);
-                auto it = months.constFind(key);
-                month = it != months.constEnd() ? it.value() : *months.insert(key, orphanMonth(year, journal));
+            voucherKeyInto(key, st.integer(0), st.bytes(1), st.bytes(2));
+            if (key != lastKey) {
+                lastKey = key;
+                month = months.monthOf(st.integer(0), st.bytes(1), st.bytes(2));
             }
             if (month <= 0 || month >= 16) continue;
             const qint64 units = st.integer(5);
@@ -408,8 +503,7 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
         if (rc < 0) return false;
     }
     st.reset();
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
-    if (Cancelled) return false;
+    if (!keepGoing(Cancelled, steps, steps)) return false;
 
     // Into the accumulator (every prefix of each account in range), on a copy so a failed
     // store of the work table leaves the totals as they were.
@@ -417,7 +511,7 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
     const QHash<QString, int> savedIndex = m_index;
     for (const auto &[side, at] : std::as_const(firstMet)) {
         const SideTotals &t = sides[side].at(at);
-        const QString account = QString::fromUtf8(t.account);
+        const QString account = QString::fromUtf8(t.account.data(), qsizetype(t.account.size()));
         if (!IsTextBetween(AccountFrom, account, AccountTo)) continue;
         for (int m = 0; m < 16; ++m) {
             if (!(t.months & (1u << m))) continue;

@@ -15,7 +15,10 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QVariantList>
 #include <QVector>
+
+namespace mvdata { class CompanyDatabase; }
 
 class TSzamlaEgyenleg {
 public:
@@ -76,8 +79,9 @@ public:
     // in December. The amount is DEVIZAOSZ2 when Currency is a foreign currency, else
     // FORINTOSSZ. Totals collected before stay (Clear first for fresh ones). With
     // StoreToTable the work table is replaced by the whole accumulator at the end.
-    // Cancelled is polled between steps (pending events run first); a cancelled run changes
-    // neither the accumulator nor the work table and returns false.
+    // Between steps the progress window, when one is shown, moves on and Esc in it sets
+    // Cancelled; Cancelled is polled between steps. A cancelled run changes neither the
+    // accumulator nor the work table and returns false.
     bool Collect(int DateKind, bool &Cancelled);
 
     // Adds the amounts to the trimmed account and each of its prefixes; an empty account or a
@@ -92,6 +96,9 @@ public:
     bool WriteTable();
 
 private:
+    struct VoucherMonths;
+    bool loadVoucherMonths(mvdata::CompanyDatabase &db, int DateKind, VoucherMonths &out) const;
+    QString linesSql(QVariantList &binds) const;
     bool replaceTable(bool write);
     QVector<TSzamlaGyujtoRecord> m_accounts;
     QHash<QString, int> m_index;           // account -> position in m_accounts

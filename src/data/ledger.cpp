@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 
 #include <memory>
+#include <optional>
 
 using namespace mvdata;
 
@@ -316,35 +317,57 @@ bool IsInvoiceNumberTaken(const QString &InvoiceNumber, int Year, const QString 
 namespace {
 
 // The journal's counter as the next number, the counter advanced in the caller's (or its own)
-// transaction under the journal row's lease. Empty when the journal is missing or leased.
+// transaction; refused while another user has the journal row in edit. Empty when the journal
+// is missing or leased. One prepared statement reads and advances the counter, so numbering
+// a voucher costs about as much as storing it.
 QString takeCounter(CompanyDatabase &db, int Year, const QString &Journal, bool Commit, bool *locked = nullptr)
 {
     if (locked) *locked = false;
-    Table journals(&db, QStringLiteral("Naplok"));
-    if (!journals.setIndexName(QStringLiteral("EVNAPLO")) || !journals.open()) return QString();
-    if (!journals.locate(QStringLiteral("EV;NAPLOJEL"), {Year, Journal})) return QString();
-    TNaplok record(&journals);
-    if (!record.Read()) return QString();
-    auto format = [&](int counter) {
+    const QString journals = tableSql(QStringLiteral("Naplok"));
+    auto format = [](const QString &letters, qint64 counter) {
         const int width = qMin(SetupData().SorszamHossz, 9);
         const QString digits = QString::number(counter);
-        return (record.rec.SORSZ_JEL + (digits.size() < width ? digits.rightJustified(width, u'0') : digits)).left(15);
+        return (letters + (digits.size() < width ? digits.rightJustified(width, u'0') : digits)).left(15);
     };
-    if (!Commit) return format(record.rec.SORSZAM);
-    TWriteOperation op(db);
-    if (!op.isActive() || !record.BeginEdit()) {
-        if (locked) *locked = journals.lastError().kind == DataErrorKind::RowLocked;
+    if (!Commit) {
+        TNaploRecord journal;
+        if (!ReadFirstRow<TNaplok>(QStringLiteral("Naplok"), QStringLiteral("EV=? AND NAPLOJEL=?"), {Year, Journal}, journal))
+            return QString();
+        return format(journal.SORSZ_JEL, journal.SORSZAM);
+    }
+    // Inside the caller's transaction the counter goes with the caller's rows; alone it is a
+    // transaction of its own.
+    std::optional<Transaction> own;
+    if (db.transactionDepth() == 0) {
+        own.emplace(db);
+        if (!own->isActive()) return QString();
+    }
+    SqlStatement *advance = db.statement(QStringLiteral("UPDATE %1 SET SORSZAM=SORSZAM+1 WHERE EV=? AND NAPLOJEL=? "
+                                                        "RETURNING SORSZAM-1, SORSZ_JEL, rowid")
+                                             .arg(journals));
+    if (!advance) return QString();
+    advance->reset();
+    advance->bindInteger(0, Year);
+    advance->bindText(1, Journal);
+    if (advance->step() != 1) {
+        advance->reset();
         return QString();
     }
-    // Read again under the lease: another user may have advanced the counter meanwhile.
-    if (!record.Read()) return QString();
-    const QString number = format(record.rec.SORSZAM);
-    record.rec.SORSZAM += 1;
-    if (!record.Write(true) || !op.commit()) {
-        journals.cancel();
+    const qint64 counter = advance->columnInt(0);
+    const QString letters = advance->cell(1).toText();
+    const qint64 row = advance->columnInt(2);
+    const bool done = advance->step() == 0;
+    advance->reset();
+    if (!done) return QString();
+    // A user editing the journal row holds its lease: the counter stays as it was.
+    LeaseRegistry *leases = db.leases(QStringLiteral("main"));
+    if (leases && leases->heldByOther(QStringLiteral("Naplok"), row)) {
+        if (locked) *locked = true;
+        if (!own) db.exec(QStringLiteral("UPDATE %1 SET SORSZAM=SORSZAM-1 WHERE rowid=?").arg(journals), {row});
         return QString();
     }
-    return number;
+    if (own && !own->commit()) return QString();
+    return format(letters, counter);
 }
 
 // YYMMDD and the time's digits; a stamp is never given twice by this program.

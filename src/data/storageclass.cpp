@@ -54,16 +54,29 @@ bool TStorageClass::resolveColumns()
     const QStringList &names = columnNames();
     if (m_resolvedFor == m_dataSet && m_layoutFor == m_dataSet->layoutId() && m_positions.size() == names.size())
         return true;
-    QVector<int> pos(names.size());
-    for (int i = 0; i < names.size(); ++i) {
-        pos[i] = m_dataSet->fieldIndex(names[i]);
-        if (pos[i] < 0) {
-            m_positions.clear();
-            m_resolvedFor = nullptr;
-            return false;
+    // Record objects come and go by the thousand (one per stored voucher); the positions of a
+    // column list in a dataset layout are looked up by name once and then shared.
+    struct Resolved {
+        QStringList names;   // the list resolved (another list may later live at its address)
+        QVector<int> positions;
+    };
+    static QHash<QPair<const void *, quint64>, Resolved> shared;
+    const QPair<const void *, quint64> key{&names, m_dataSet->layoutId()};
+    auto it = shared.constFind(key);
+    if (it == shared.constEnd() || it->names != names) {
+        QVector<int> pos(names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            pos[i] = m_dataSet->fieldIndex(names[i]);
+            if (pos[i] < 0) {
+                m_positions.clear();
+                m_resolvedFor = nullptr;
+                return false;
+            }
         }
+        if (shared.size() > 4096) shared.clear();   // layouts of datasets long gone
+        it = shared.insert(key, Resolved{names, pos});
     }
-    m_positions = std::move(pos);
+    m_positions = it->positions;
     m_resolvedFor = m_dataSet;
     m_layoutFor = m_dataSet->layoutId();
     return true;

@@ -7,16 +7,9 @@
 
 // Each class: its cleared record, and its fields in column order (see schemarecord.h).
 
-#define MV_RECORD_READ_WRITE(Class)                                                  \
-    bool Class::Read() { return readFields(*this); }                                 \
-    bool Class::Write(bool inPlace) { return writeFields(*this, inPlace); }
-
 // ---- TPartner -------------------------------------------------------------------------------
 
-TPartner::TPartner(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("PartnerTorzs"))
-{
-    Clear();
-}
+TPartner::TPartner(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("PartnerTorzs")) {}
 
 void TPartner::ClearRecord(TPartnerRecord &rec)
 {
@@ -34,38 +27,26 @@ template <class V> void TPartner::fields(V &v)
     v(rec.BANKSZLA); v(rec.FIZETESMOD); v(rec.FIZETESIDO); v(rec.DEVIZANEM); v(rec.JELLEG);
     v(rec.TELEFON1); v(rec.TELEFON2); v(rec.EMAIL); v(rec.WEB); v(rec.UGYVEZETO); v(rec.KAPCSOLAT);
 }
-MV_RECORD_READ_WRITE(TPartner)
 
 // ---- TOrszagok ------------------------------------------------------------------------------
 
-TOrszagok::TOrszagok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("Orszagok"))
-{
-    Clear();
-}
+TOrszagok::TOrszagok(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("Orszagok")) {}
 
 void TOrszagok::ClearRecord(TOrszagRecord &rec) { rec = TOrszagRecord(); }
 
 template <class V> void TOrszagok::fields(V &v) { v(rec.ORSZAGKOD); v(rec.ORSZAG); }
-MV_RECORD_READ_WRITE(TOrszagok)
 
 // ---- TIranyitoSzamok ------------------------------------------------------------------------
 
-TIranyitoSzamok::TIranyitoSzamok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("Helysegek"))
-{
-    Clear();
-}
+TIranyitoSzamok::TIranyitoSzamok(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("Helysegek")) {}
 
 void TIranyitoSzamok::ClearRecord(TIranyitoSzamRecord &rec) { rec = TIranyitoSzamRecord(); }
 
 template <class V> void TIranyitoSzamok::fields(V &v) { v(rec.IRSZ); v(rec.HELYSEG); }
-MV_RECORD_READ_WRITE(TIranyitoSzamok)
 
 // ---- TDevizak -------------------------------------------------------------------------------
 
-TDevizak::TDevizak(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("Devizak"))
-{
-    Clear();
-}
+TDevizak::TDevizak(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("Devizak")) {}
 
 void TDevizak::ClearRecord(TDevizaRecord &rec)
 {
@@ -80,14 +61,10 @@ template <class V> void TDevizak::fields(V &v)
     v(rec.DEVIZANEM); v(rec.DEVIZANEV); v(rec.VETELI); v(rec.ELADASI); v(rec.MNB);
     v(rec.ERTEKELESI); v(rec.MENNYISEG); v(rec.DATUM);
 }
-MV_RECORD_READ_WRITE(TDevizak)
 
 // ---- TNaplok --------------------------------------------------------------------------------
 
-TNaplok::TNaplok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("Naplok"))
-{
-    Clear();
-}
+TNaplok::TNaplok(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("Naplok")) {}
 
 void TNaplok::ClearRecord(TNaploRecord &rec)
 {
@@ -109,14 +86,10 @@ template <class V> void TNaplok::fields(V &v)
     }
     v(rec.AFAOSSZES);
 }
-MV_RECORD_READ_WRITE(TNaplok)
 
 // ---- TSzamlaTukrok --------------------------------------------------------------------------
 
-TSzamlaTukrok::TSzamlaTukrok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("SzlaTukor"))
-{
-    Clear();
-}
+TSzamlaTukrok::TSzamlaTukrok(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("SzlaTukor")) {}
 
 void TSzamlaTukrok::ClearRecord(TSzamlaTukorRecord &rec)
 {
@@ -129,14 +102,10 @@ template <class V> void TSzamlaTukrok::fields(V &v)
     v(rec.EV); v(rec.SZAMLASZAM); v(rec.SZAMLANEV); v(rec.SZLANEV_2); v(rec.SZLANEV_3);
     v(rec.KTSGV_KELL); v(rec.PARTN_KELL); v(rec.KONTJELLEG); v(rec.CSOMOPONT);
 }
-MV_RECORD_READ_WRITE(TSzamlaTukrok)
 
 // ---- TSzamlaGyujtok -------------------------------------------------------------------------
 
-TSzamlaGyujtok::TSzamlaGyujtok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("SzlaGyujto"))
-{
-    Clear();
-}
+TSzamlaGyujtok::TSzamlaGyujtok(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("SzlaGyujto")) {}
 
 void TSzamlaGyujtok::ClearRecord(TSzamlaGyujtoRecord &rec) { rec = TSzamlaGyujtoRecord(); }
 
@@ -144,38 +113,26 @@ template <class V> void TSzamlaGyujtok::fields(V &v)
 {
     v(rec.EV); v(rec.SZAMLASZAM); v(rec.TARTOZIK); v(rec.KOVETEL);
 }
-MV_RECORD_READ_WRITE(TSzamlaGyujtok)
 
 // ---- TFizetesModok --------------------------------------------------------------------------
 
-TFizetesModok::TFizetesModok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("FizetesModok"))
-{
-    Clear();
-}
+TFizetesModok::TFizetesModok(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("FizetesModok")) {}
 
 void TFizetesModok::ClearRecord(TFizetesModRecord &rec) { rec = TFizetesModRecord(); }
 
 template <class V> void TFizetesModok::fields(V &v) { v(rec.FIZETESMOD); v(rec.SZOVEG); v(rec.BELSO); }
-MV_RECORD_READ_WRITE(TFizetesModok)
 
 // ---- TPartnerJellegek -----------------------------------------------------------------------
 
-TPartnerJellegek::TPartnerJellegek(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("PartnerJelleg"))
-{
-    Clear();
-}
+TPartnerJellegek::TPartnerJellegek(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("PartnerJelleg")) {}
 
 void TPartnerJellegek::ClearRecord(TPartnerJellegRecord &rec) { rec = TPartnerJellegRecord(); }
 
 template <class V> void TPartnerJellegek::fields(V &v) { v(rec.JELLEG); v(rec.SZOVEG); v(rec.BELSO); }
-MV_RECORD_READ_WRITE(TPartnerJellegek)
 
 // ---- TAFATipusok ----------------------------------------------------------------------------
 
-TAFATipusok::TAFATipusok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("AFATipusok"))
-{
-    Clear();
-}
+TAFATipusok::TAFATipusok(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("AFATipusok")) {}
 
 void TAFATipusok::ClearRecord(TAFATipusRecord &rec)
 {
@@ -187,26 +144,18 @@ template <class V> void TAFATipusok::fields(V &v)
 {
     v(rec.EV); v(rec.AFATIPUS); v(rec.SZOVEG); v(rec.BEVSOR); v(rec.AFASZAZ);
 }
-MV_RECORD_READ_WRITE(TAFATipusok)
 
 // ---- TMegjegyzesek --------------------------------------------------------------------------
 
-TMegjegyzesek::TMegjegyzesek(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("Megjegyzesek"))
-{
-    Clear();
-}
+TMegjegyzesek::TMegjegyzesek(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("Megjegyzesek")) {}
 
 void TMegjegyzesek::ClearRecord(TMegjegyzesRecord &rec) { rec = TMegjegyzesRecord(); }
 
 template <class V> void TMegjegyzesek::fields(V &v) { v(rec.MEGJEGYZ); }
-MV_RECORD_READ_WRITE(TMegjegyzesek)
 
 // ---- TGKodFejek / TGKodSorok ----------------------------------------------------------------
 
-TGKodFejek::TGKodFejek(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("GKodFejek"))
-{
-    Clear();
-}
+TGKodFejek::TGKodFejek(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("GKodFejek")) {}
 
 void TGKodFejek::ClearRecord(TGKodFejRecord &rec) { rec = TGKodFejRecord(); }
 
@@ -214,15 +163,13 @@ template <class V> void TGKodFejek::fields(V &v)
 {
     v(rec.GKOD); v(rec.SZOVEG); v(rec.EREDETI); v(rec.CSOMOPONT);
 }
-MV_RECORD_READ_WRITE(TGKodFejek)
 
 // The record keeps the cost bearer after the line number; the table stores it last.
 TGKodSorok::TGKodSorok(mvdata::DataSet *dataSet)
-    : TSchemaRecord(dataSet, QStringLiteral("GKodSorok"),
+    : TRecordClass(dataSet, QStringLiteral("GKodSorok"),
                     {QStringLiteral("GKOD"), QStringLiteral("TETELSORSZ"), QStringLiteral("KTSGVISELO"),
                      QStringLiteral("TARTOZIK"), QStringLiteral("KOVETEL"), QStringLiteral("SZOVEG")})
 {
-    Clear();
 }
 
 void TGKodSorok::ClearRecord(TGKodSorRecord &rec) { rec = TGKodSorRecord(); }
@@ -231,26 +178,18 @@ template <class V> void TGKodSorok::fields(V &v)
 {
     v(rec.GKOD); v(rec.TETELSORSZ); v(rec.KTSGVISELO); v(rec.TARTOZIK); v(rec.KOVETEL); v(rec.SZOVEG);
 }
-MV_RECORD_READ_WRITE(TGKodSorok)
 
 // ---- TKoltsegViselok ------------------------------------------------------------------------
 
-TKoltsegViselok::TKoltsegViselok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("Koltsegviselok"))
-{
-    Clear();
-}
+TKoltsegViselok::TKoltsegViselok(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("Koltsegviselok")) {}
 
 void TKoltsegViselok::ClearRecord(TKoltsegViseloRecord &rec) { rec = TKoltsegViseloRecord(); }
 
 template <class V> void TKoltsegViselok::fields(V &v) { v(rec.KTSGVISELO); v(rec.SZOVEG); }
-MV_RECORD_READ_WRITE(TKoltsegViselok)
 
 // ---- TKeszAFAListak -------------------------------------------------------------------------
 
-TKeszAFAListak::TKeszAFAListak(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("KeszAFAListak"))
-{
-    Clear();
-}
+TKeszAFAListak::TKeszAFAListak(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("KeszAFAListak")) {}
 
 void TKeszAFAListak::ClearRecord(TKeszAFAListaRecord &rec)
 {
@@ -266,24 +205,16 @@ template <class V> void TKeszAFAListak::fields(V &v)
     v(rec.BENYUJTDAT); v(rec.GEPDAT); v(rec.FELHASZN); v(rec.FILENEV); v(rec.ATVKOV);
     v(rec.BEVOSSZ); v(rec.AZONOSITO);
 }
-MV_RECORD_READ_WRITE(TKeszAFAListak)
 
 // ---- TAKodFejek / TAKodSorok ----------------------------------------------------------------
 
-TAKodFejek::TAKodFejek(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("AKodFejek"))
-{
-    Clear();
-}
+TAKodFejek::TAKodFejek(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("AKodFejek")) {}
 
 void TAKodFejek::ClearRecord(TAKodFejRecord &rec) { rec = TAKodFejRecord(); }
 
 template <class V> void TAKodFejek::fields(V &v) { v(rec.KOD); v(rec.SZOVEG); }
-MV_RECORD_READ_WRITE(TAKodFejek)
 
-TAKodSorok::TAKodSorok(mvdata::DataSet *dataSet) : TSchemaRecord(dataSet, QStringLiteral("AKodSorok"))
-{
-    Clear();
-}
+TAKodSorok::TAKodSorok(mvdata::DataSet *dataSet) : TRecordClass(dataSet, QStringLiteral("AKodSorok")) {}
 
 void TAKodSorok::ClearRecord(TAKodSorRecord &rec) { rec = TAKodSorRecord(); }
 
@@ -292,15 +223,11 @@ template <class V> void TAKodSorok::fields(V &v)
     v(rec.KOD); v(rec.MIT); v(rec.MIRE); v(rec.ATVSZAMLA); v(rec.SZOVEG); v(rec.KEREKITES);
     v(rec.NYERESEG); v(rec.VESZTESEG);
 }
-MV_RECORD_READ_WRITE(TAKodSorok)
 
 // ---- TAlapKamatokStorage --------------------------------------------------------------------
 
 TAlapKamatokStorage::TAlapKamatokStorage(mvdata::DataSet *dataSet)
-    : TSchemaRecord(dataSet, QStringLiteral("AlapKamatok"))
-{
-    Clear();
-}
+    : TRecordClass(dataSet, QStringLiteral("AlapKamatok")) {}
 
 void TAlapKamatokStorage::ClearRecord(TAlapKamatRecord &rec)
 {
@@ -309,4 +236,23 @@ void TAlapKamatokStorage::ClearRecord(TAlapKamatRecord &rec)
 }
 
 template <class V> void TAlapKamatokStorage::fields(V &v) { v(rec.IDOPONT); v(rec.ALAPKAMAT); }
-MV_RECORD_READ_WRITE(TAlapKamatokStorage)
+
+// Each record class's shared body, made here where its fields() is defined.
+template class TRecordClass<TPartner, TPartnerRecord>;
+template class TRecordClass<TOrszagok, TOrszagRecord>;
+template class TRecordClass<TIranyitoSzamok, TIranyitoSzamRecord>;
+template class TRecordClass<TDevizak, TDevizaRecord>;
+template class TRecordClass<TNaplok, TNaploRecord>;
+template class TRecordClass<TSzamlaTukrok, TSzamlaTukorRecord>;
+template class TRecordClass<TSzamlaGyujtok, TSzamlaGyujtoRecord>;
+template class TRecordClass<TFizetesModok, TFizetesModRecord>;
+template class TRecordClass<TPartnerJellegek, TPartnerJellegRecord>;
+template class TRecordClass<TAFATipusok, TAFATipusRecord>;
+template class TRecordClass<TMegjegyzesek, TMegjegyzesRecord>;
+template class TRecordClass<TGKodFejek, TGKodFejRecord>;
+template class TRecordClass<TGKodSorok, TGKodSorRecord>;
+template class TRecordClass<TKoltsegViselok, TKoltsegViseloRecord>;
+template class TRecordClass<TKeszAFAListak, TKeszAFAListaRecord>;
+template class TRecordClass<TAKodFejek, TAKodFejRecord>;
+template class TRecordClass<TAKodSorok, TAKodSorRecord>;
+template class TRecordClass<TAlapKamatokStorage, TAlapKamatRecord>;

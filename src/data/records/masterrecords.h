@@ -47,21 +47,18 @@ struct TPartnerRecord {
     QString KAPCSOLAT;      // 30
 };
 
-class TPartner : public TSchemaRecord {
+class TPartner : public TRecordClass<TPartner, TPartnerRecord> {
 public:
     explicit TPartner(mvdata::DataSet *dataSet);
     // ORSZAGKOD "HU", DEVIZANEM "HUF", FIZETESIDO the open company's payment term.
     static void ClearRecord(TPartnerRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TPartnerRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TPartner, TPartnerRecord>;
 
 // ---- Countries (common Orszagok): key ORSZAGKOD -------------------------------------------
 struct TOrszagRecord {
@@ -69,20 +66,17 @@ struct TOrszagRecord {
     QString ORSZAG;     // 30
 };
 
-class TOrszagok : public TSchemaRecord {
+class TOrszagok : public TRecordClass<TOrszagok, TOrszagRecord> {
 public:
     explicit TOrszagok(mvdata::DataSet *dataSet);
     static void ClearRecord(TOrszagRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TOrszagRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TOrszagok, TOrszagRecord>;
 
 // ---- Postal codes (common Helysegek): key IRSZ (not unique) --------------------------------
 struct TIranyitoSzamRecord {
@@ -90,39 +84,33 @@ struct TIranyitoSzamRecord {
     QString HELYSEG;  // 30
 };
 
-class TIranyitoSzamok : public TSchemaRecord {
+class TIranyitoSzamok : public TRecordClass<TIranyitoSzamok, TIranyitoSzamRecord> {
 public:
     explicit TIranyitoSzamok(mvdata::DataSet *dataSet);
     static void ClearRecord(TIranyitoSzamRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TIranyitoSzamRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TIranyitoSzamok, TIranyitoSzamRecord>;
 
 // ---- Currencies and rates (Devizak): one row per currency and rate date -------------------
 // A currency rate row: the same record the exchange-rate dialog edits (shell/devizarecord.h).
 
-class TDevizak : public TSchemaRecord {
+class TDevizak : public TRecordClass<TDevizak, TDevizaRecord> {
 public:
     explicit TDevizak(mvdata::DataSet *dataSet);
     // The four rates 1.0000, MENNYISEG 1, DATUM the empty date.
     static void ClearRecord(TDevizaRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TDevizaRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TDevizak, TDevizaRecord>;
 
 // ---- Journals (Naplok): key EV;NAPLOJEL ----------------------------------------------------
 // One posting template of a journal: debit account, credit account, text.
@@ -153,21 +141,18 @@ struct TNaploRecord {
     bool AFAOSSZES = false;      // VAT posted in one summed line
 };
 
-class TNaplok : public TSchemaRecord {
+class TNaplok : public TRecordClass<TNaplok, TNaploRecord> {
 public:
     explicit TNaplok(mvdata::DataSet *dataSet);
     // DEVIZAMOD 2, AFA_OROKOL, AFAOSSZES, DEVIZANEM "HUF".
     static void ClearRecord(TNaploRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TNaploRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TNaplok, TNaploRecord>;
 
 // ---- Chart of accounts (SzlaTukor): key EV;SZAMLASZAM --------------------------------------
 struct TSzamlaTukorRecord {
@@ -182,21 +167,18 @@ struct TSzamlaTukorRecord {
     bool CSOMOPONT = false;    // node: groups sub-accounts
 };
 
-class TSzamlaTukrok : public TSchemaRecord {
+class TSzamlaTukrok : public TRecordClass<TSzamlaTukrok, TSzamlaTukorRecord> {
 public:
     explicit TSzamlaTukrok(mvdata::DataSet *dataSet);
     // EV today's year.
     static void ClearRecord(TSzamlaTukorRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TSzamlaTukorRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TSzamlaTukrok, TSzamlaTukorRecord>;
 
 // ---- Accumulated totals per account (the SzlaGyujto work table): key EV;SZAMLASZAM ----------
 struct TSzamlaGyujtoRecord {
@@ -206,20 +188,17 @@ struct TSzamlaGyujtoRecord {
     std::array<Money, 16> KOVETEL;     // credit totals by slot
 };
 
-class TSzamlaGyujtok : public TSchemaRecord {
+class TSzamlaGyujtok : public TRecordClass<TSzamlaGyujtok, TSzamlaGyujtoRecord> {
 public:
     explicit TSzamlaGyujtok(mvdata::DataSet *dataSet);
     static void ClearRecord(TSzamlaGyujtoRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TSzamlaGyujtoRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TSzamlaGyujtok, TSzamlaGyujtoRecord>;
 
 // ---- Payment methods (common FizetesModok): key FIZETESMOD --------------------------------
 struct TFizetesModRecord {
@@ -228,20 +207,17 @@ struct TFizetesModRecord {
     bool BELSO = false;   // shipped with the program: neither edited nor deleted
 };
 
-class TFizetesModok : public TSchemaRecord {
+class TFizetesModok : public TRecordClass<TFizetesModok, TFizetesModRecord> {
 public:
     explicit TFizetesModok(mvdata::DataSet *dataSet);
     static void ClearRecord(TFizetesModRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TFizetesModRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TFizetesModok, TFizetesModRecord>;
 
 // ---- Partner kinds (PartnerJelleg): key JELLEG -----------------------------------------------
 struct TPartnerJellegRecord {
@@ -250,20 +226,17 @@ struct TPartnerJellegRecord {
     bool BELSO = false;   // shipped with the program: neither edited nor deleted
 };
 
-class TPartnerJellegek : public TSchemaRecord {
+class TPartnerJellegek : public TRecordClass<TPartnerJellegek, TPartnerJellegRecord> {
 public:
     explicit TPartnerJellegek(mvdata::DataSet *dataSet);
     static void ClearRecord(TPartnerJellegRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TPartnerJellegRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TPartnerJellegek, TPartnerJellegRecord>;
 
 // ---- VAT types per year (AFATipusok): key EV;AFATIPUS --------------------------------------
 struct TAFATipusRecord {
@@ -274,41 +247,35 @@ struct TAFATipusRecord {
     Money AFASZAZ;                   // VAT percentage
 };
 
-class TAFATipusok : public TSchemaRecord {
+class TAFATipusok : public TRecordClass<TAFATipusok, TAFATipusRecord> {
 public:
     explicit TAFATipusok(mvdata::DataSet *dataSet);
     // EV 1980.
     static void ClearRecord(TAFATipusRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TAFATipusRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TAFATipusok, TAFATipusRecord>;
 
 // ---- Note texts (Megjegyzesek): located by MEGJEGYZ1;MEGJEGYZ2 ------------------------------
 struct TMegjegyzesRecord {
     std::array<QString, 2> MEGJEGYZ;  // MEGJEGYZ1, MEGJEGYZ2: 140 each
 };
 
-class TMegjegyzesek : public TSchemaRecord {
+class TMegjegyzesek : public TRecordClass<TMegjegyzesek, TMegjegyzesRecord> {
 public:
     explicit TMegjegyzesek(mvdata::DataSet *dataSet);
     static void ClearRecord(TMegjegyzesRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TMegjegyzesRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TMegjegyzesek, TMegjegyzesRecord>;
 
 // ---- Economic-event templates (GKodFejek / GKodSorok): key GKOD ------------------------------
 struct TGKodFejRecord {
@@ -318,20 +285,17 @@ struct TGKodFejRecord {
     bool CSOMOPONT = false;  // a heading that groups templates
 };
 
-class TGKodFejek : public TSchemaRecord {
+class TGKodFejek : public TRecordClass<TGKodFejek, TGKodFejRecord> {
 public:
     explicit TGKodFejek(mvdata::DataSet *dataSet);
     static void ClearRecord(TGKodFejRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TGKodFejRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TGKodFejek, TGKodFejRecord>;
 
 struct TGKodSorRecord {
     QString GKOD;            // 8
@@ -342,20 +306,17 @@ struct TGKodSorRecord {
     QString SZOVEG;          // 50
 };
 
-class TGKodSorok : public TSchemaRecord {
+class TGKodSorok : public TRecordClass<TGKodSorok, TGKodSorRecord> {
 public:
     explicit TGKodSorok(mvdata::DataSet *dataSet);
     static void ClearRecord(TGKodSorRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TGKodSorRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TGKodSorok, TGKodSorRecord>;
 
 // ---- Cost bearers (Koltsegviselok): key KTSGVISELO -----------------------------------------
 struct TKoltsegViseloRecord {
@@ -363,20 +324,17 @@ struct TKoltsegViseloRecord {
     QString SZOVEG;      // 50
 };
 
-class TKoltsegViselok : public TSchemaRecord {
+class TKoltsegViselok : public TRecordClass<TKoltsegViselok, TKoltsegViseloRecord> {
 public:
     explicit TKoltsegViselok(mvdata::DataSet *dataSet);
     static void ClearRecord(TKoltsegViseloRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TKoltsegViseloRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TKoltsegViselok, TKoltsegViseloRecord>;
 
 // ---- Register of prepared VAT lists and returns (KeszAFAListak) ----------------------------
 struct TKeszAFAListaRecord {
@@ -400,21 +358,18 @@ struct TKeszAFAListaRecord {
     QString AZONOSITO;        // 10
 };
 
-class TKeszAFAListak : public TSchemaRecord {
+class TKeszAFAListak : public TRecordClass<TKeszAFAListak, TKeszAFAListaRecord> {
 public:
     explicit TKeszAFAListak(mvdata::DataSet *dataSet);
     // Every date the empty date.
     static void ClearRecord(TKeszAFAListaRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TKeszAFAListaRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TKeszAFAListak, TKeszAFAListaRecord>;
 
 // ---- Transfer templates (AKodFejek / AKodSorok): key KOD -------------------------------------
 struct TAKodFejRecord {
@@ -422,20 +377,17 @@ struct TAKodFejRecord {
     QString SZOVEG;  // 50
 };
 
-class TAKodFejek : public TSchemaRecord {
+class TAKodFejek : public TRecordClass<TAKodFejek, TAKodFejRecord> {
 public:
     explicit TAKodFejek(mvdata::DataSet *dataSet);
     static void ClearRecord(TAKodFejRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TAKodFejRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TAKodFejek, TAKodFejRecord>;
 
 struct TAKodSorRecord {
     QString KOD;             // 6
@@ -448,20 +400,17 @@ struct TAKodSorRecord {
     QString VESZTESEG;       // 8, account of a loss
 };
 
-class TAKodSorok : public TSchemaRecord {
+class TAKodSorok : public TRecordClass<TAKodSorok, TAKodSorRecord> {
 public:
     explicit TAKodSorok(mvdata::DataSet *dataSet);
     static void ClearRecord(TAKodSorRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TAKodSorRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TAKodSorok, TAKodSorRecord>;
 
 // ---- Central-bank base rates (AlapKamatok) ---------------------------------------------------
 struct TAlapKamatRecord {
@@ -469,17 +418,14 @@ struct TAlapKamatRecord {
     Money ALAPKAMAT;  // percent
 };
 
-class TAlapKamatokStorage : public TSchemaRecord {
+class TAlapKamatokStorage : public TRecordClass<TAlapKamatokStorage, TAlapKamatRecord> {
 public:
     explicit TAlapKamatokStorage(mvdata::DataSet *dataSet);
     static void ClearRecord(TAlapKamatRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TAlapKamatRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TAlapKamatokStorage, TAlapKamatRecord>;

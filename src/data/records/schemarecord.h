@@ -5,8 +5,9 @@
 // Writer below walk that list, so Read and Write can never disagree on the order:
 //
 //   template <class V> void TKoltsegViselok::fields(V &v) { v(rec.KTSGVISELO); v(rec.SZOVEG); }
-//   bool TKoltsegViselok::Read() { return readFields(*this); }
-//   bool TKoltsegViselok::Write(bool inPlace) { return writeFields(*this, inPlace); }
+//
+// TRecordClass below gives such a class its record, Clear, Read and Write; the class itself
+// names its table, its cleared record (ClearRecord) and its fields.
 #include "data/schema.h"
 #include "data/storageclass.h"
 
@@ -25,10 +26,10 @@ public:
     const schema::Table *tableDefinition() const { return m_table; }
 
 protected:
-    const QStringList &columnNames() const override { return m_columns; }
+    const QStringList &columnNames() const override { return m_columns->names; }
 
     // Width of the string column at a record position.
-    int widthAt(int column) const { return m_widths.value(column); }
+    int widthAt(int column) const { return m_columns->widths.value(column); }
     // A string column, cut to its width on reading and on writing.
     QString str(int column) const { return getStr(column, widthAt(column)); }
     // (An empty record field is stored as an empty text, never as NULL.)
@@ -95,7 +96,44 @@ protected:
     }
 
 private:
+    // The columns and widths of a table in a record order, made once per table and order and
+    // shared by every record object of it.
+    struct Columns {
+        QStringList names;
+        QVector<int> widths;
+    };
+    static const Columns &columnsOf(const schema::Table *table, const QStringList &recordOrder);
+
     const schema::Table *m_table = nullptr;
-    QStringList m_columns;
-    QVector<int> m_widths;
+    const Columns *m_columns = nullptr;
 };
+
+// The body every record class shares: the record `rec` (cleared by the class's ClearRecord
+// when the object is made), Clear, and Read and Write walking the class's fields(). A class
+// may still override Read or Write where its table asks for more.
+template <class Self, class Record>
+class TRecordClass : public TSchemaRecord {
+public:
+    TRecordClass(mvdata::DataSet *dataSet, const QString &tableName, const QStringList &recordOrder = QStringList())
+        : TSchemaRecord(dataSet, tableName, recordOrder)
+    {
+        Self::ClearRecord(rec);
+    }
+    void Clear() override { Self::ClearRecord(rec); }
+    bool Read() override;
+    bool Write(bool inPlace) override;
+
+    Record rec;
+};
+
+// Read and Write need the class's fields(), which its source file defines: each record class
+// is instantiated there once (at the end of masterrecords.cpp and voucherrecords.cpp) and
+// declared extern beside the class.
+template <class Self, class Record> bool TRecordClass<Self, Record>::Read()
+{
+    return readFields(static_cast<Self &>(*this));
+}
+template <class Self, class Record> bool TRecordClass<Self, Record>::Write(bool inPlace)
+{
+    return writeFields(static_cast<Self &>(*this), inPlace);
+}

@@ -9,10 +9,7 @@ using mvdata::FilterOp;
 // ---- TBizonylatFejek ------------------------------------------------------------------------
 
 TBizonylatFejek::TBizonylatFejek(mvdata::DataSet *dataSet)
-    : TSchemaRecord(dataSet, QStringLiteral("BizonylatFej"))
-{
-    Clear();
-}
+    : TRecordClass(dataSet, QStringLiteral("BizonylatFej")) {}
 
 void TBizonylatFejek::ClearRecord(TBizonylatFejRecord &rec)
 {
@@ -36,16 +33,11 @@ template <class V> void TBizonylatFejek::fields(V &v)
     v(rec.LASTUSER); v(rec.ROGZITES); v(rec.LASTDATUM); v(rec.SOROK_KONT); v(rec.SOROK_AFA);
 }
 
-bool TBizonylatFejek::Read() { return readFields(*this); }
-bool TBizonylatFejek::Write(bool inPlace) { return writeFields(*this, inPlace); }
 
 // ---- TBizonylatTetelek ----------------------------------------------------------------------
 
 TBizonylatTetelek::TBizonylatTetelek(mvdata::DataSet *dataSet)
-    : TSchemaRecord(dataSet, QStringLiteral("BizonylatTetelek"))
-{
-    Clear();
-}
+    : TRecordClass(dataSet, QStringLiteral("BizonylatTetelek")) {}
 
 void TBizonylatTetelek::ClearRecord(TBizonylatTetelRecord &rec)
 {
@@ -64,16 +56,11 @@ template <class V> void TBizonylatTetelek::fields(V &v)
     v(rec.SZOVEG); v(rec.KTSGVISELO); v(rec.PARTNER); v(rec.TELEPHELY); v(rec.FUGGOTETEL); v(rec.IRANY);
 }
 
-bool TBizonylatTetelek::Read() { return readFields(*this); }
-bool TBizonylatTetelek::Write(bool inPlace) { return writeFields(*this, inPlace); }
 
 // ---- TBizonylatAFAk -------------------------------------------------------------------------
 
 TBizonylatAFAk::TBizonylatAFAk(mvdata::DataSet *dataSet)
-    : TSchemaRecord(dataSet, QStringLiteral("BizonylatAFAK"))
-{
-    Clear();
-}
+    : TRecordClass(dataSet, QStringLiteral("BizonylatAFAK")) {}
 
 void TBizonylatAFAk::ClearRecord(TBizonylatAFARecord &rec)
 {
@@ -88,16 +75,11 @@ template <class V> void TBizonylatAFAk::fields(V &v)
     v(rec.BRUTTO); v(rec.NETTO); v(rec.AFAOSSZEG); v(rec.DEVBRUTTO); v(rec.DEVNETTO); v(rec.DEVAFAOSSZ);
 }
 
-bool TBizonylatAFAk::Read() { return readFields(*this); }
-bool TBizonylatAFAk::Write(bool inPlace) { return writeFields(*this, inPlace); }
 
 // ---- TAtvezetesek ---------------------------------------------------------------------------
 
 TAtvezetesek::TAtvezetesek(mvdata::DataSet *dataSet)
-    : TSchemaRecord(dataSet, QStringLiteral("Atvezetesek"))
-{
-    Clear();
-}
+    : TRecordClass(dataSet, QStringLiteral("Atvezetesek")) {}
 
 void TAtvezetesek::ClearRecord(TAtvezetesRecord &rec)
 {
@@ -188,3 +170,9 @@ bool TAtvezetesek::ExistsForPeriod(const QString &code, int year, const QDate &d
     m_dataSet->clearFilter();
     return found;
 }
+
+// Each record class's shared body, made here where its fields() is defined.
+template class TRecordClass<TBizonylatFejek, TBizonylatFejRecord>;
+template class TRecordClass<TBizonylatTetelek, TBizonylatTetelRecord>;
+template class TRecordClass<TBizonylatAFAk, TBizonylatAFARecord>;
+template class TRecordClass<TAtvezetesek, TAtvezetesRecord>;

@@ -53,21 +53,18 @@ struct TBizonylatFejRecord {
     int16_t SOROK_AFA = 0;   // VAT lines
 };
 
-class TBizonylatFejek : public TSchemaRecord {
+class TBizonylatFejek : public TRecordClass<TBizonylatFejek, TBizonylatFejRecord> {
 public:
     explicit TBizonylatFejek(mvdata::DataSet *dataSet);
     // DEVIZANEM "HUF", every date the empty date.
     static void ClearRecord(TBizonylatFejRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TBizonylatFejRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TBizonylatFejek, TBizonylatFejRecord>;
 
 // ---- Posting line (BizonylatTetelek) ---------------------------------------------------------
 struct TBizonylatTetelRecord {
@@ -94,21 +91,18 @@ struct TBizonylatTetelRecord {
     bool IRANY = false;      // sign: true "+", false "-"
 };
 
-class TBizonylatTetelek : public TSchemaRecord {
+class TBizonylatTetelek : public TRecordClass<TBizonylatTetelek, TBizonylatTetelRecord> {
 public:
     explicit TBizonylatTetelek(mvdata::DataSet *dataSet);
     // DEVIZANEM and DEVIZANEM2 "HUF", ARFOLYAM 1.0000, IRANY true.
     static void ClearRecord(TBizonylatTetelRecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TBizonylatTetelRecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TBizonylatTetelek, TBizonylatTetelRecord>;
 
 // ---- VAT line (BizonylatAFAK) ----------------------------------------------------------------
 struct TBizonylatAFARecord {
@@ -130,21 +124,18 @@ struct TBizonylatAFARecord {
     Money DEVAFAOSSZ;
 };
 
-class TBizonylatAFAk : public TSchemaRecord {
+class TBizonylatAFAk : public TRecordClass<TBizonylatAFAk, TBizonylatAFARecord> {
 public:
     explicit TBizonylatAFAk(mvdata::DataSet *dataSet);
     // TELJESKELT and AFADATUM the empty date.
     static void ClearRecord(TBizonylatAFARecord &rec);
-    void Clear() override { ClearRecord(rec); }
-    bool Read() override;
-    bool Write(bool inPlace) override;
-    TBizonylatAFARecord rec;
 
 private:
     // The record fields in column order (the reader and writer of TSchemaRecord walk them).
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
 };
+extern template class TRecordClass<TBizonylatAFAk, TBizonylatAFARecord>;
 
 // ---- Performed transfers (Atvezetesek) -------------------------------------------------------
 // One transfer run and the voucher it produced. The record clears to all zeros, dates
@@ -168,11 +159,10 @@ struct TAtvezetesRecord {
     bool STORNO = false;     // the produced voucher was reversed
 };
 
-class TAtvezetesek : public TSchemaRecord {
+class TAtvezetesek : public TRecordClass<TAtvezetesek, TAtvezetesRecord> {
 public:
     explicit TAtvezetesek(mvdata::DataSet *dataSet);
     static void ClearRecord(TAtvezetesRecord &rec);
-    void Clear() override { ClearRecord(rec); }
     bool Read() override;
     // inPlace: puts the current row into edit state itself. Otherwise appends the row with
     // KOD = the highest stored KOD + 1 (1 in an empty table), taken inside the transaction that
@@ -188,11 +178,10 @@ public:
     // included), so a new run would transfer part of it again.
     bool ExistsForPeriod(const QString &code, int year, const QDate &dateFrom, const QDate &dateTo);
 
-    TAtvezetesRecord rec;
-
 private:
     friend class TSchemaRecord;
     template <class V> void fields(V &v);
     // Filters on the voucher key; true when exactly one row passes (it is then current).
     bool filterOneVoucher(int year, const QString &journal, const QString &number);
 };
+extern template class TRecordClass<TAtvezetesek, TAtvezetesRecord>;

@@ -265,12 +265,16 @@ void LeaseRegistry::releaseAll()
 
 bool LeaseRegistry::heldByOther(const QString &table, qint64 rowId)
 {
-    bool ok = false;
-    QVariant holder = m_db->scalar(
-        QStringLiteral("SELECT SESSION FROM %1.MvLease WHERE TBL=? AND RID=?").arg(m_schema), {table, rowId}, &ok);
-    if (!ok || !holder.isValid()) return false;
-    qint64 session = holder.toLongLong();
-    return session != m_sessionId && isSessionAlive(session);
+    // Asked on every numbered store: one statement kept prepared.
+    SqlStatement *st = m_db->statement(QStringLiteral("SELECT SESSION FROM %1.MvLease WHERE TBL=? AND RID=?").arg(m_schema));
+    if (!st) return false;
+    st->reset();
+    st->bindText(0, table);
+    st->bindInteger(1, rowId);
+    const bool found = st->step() == 1;
+    const qint64 session = found ? st->columnInt(0) : 0;
+    st->reset();
+    return found && session != m_sessionId && isSessionAlive(session);
 }
 
 } // namespace mvdata
