@@ -58,6 +58,8 @@ private slots:
     void listFormatExpansion();
     void truncateTakesBackARecord();
     void settingsAndPrinter();
+    void shippedPartnerTemplate_data();
+    void shippedPartnerTemplate();
 };
 
 void TestListPrinter::partnerListPages()
@@ -286,6 +288,49 @@ void TestListPrinter::settingsAndPrinter()
     QCOMPARE(lp.Document.PrinterName, QStringLiteral("Első"));
     lp.SetPrinter(1, 0, 0, 0, 0, {}, QStringLiteral("Első"));
     QCOMPARE(lp.Document.PrinterName, QString());
+}
+
+void TestListPrinter::shippedPartnerTemplate_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("portrait") << 0 << "line=20;385;2079;385;1";
+    QTest::newRow("landscape") << 1 << "line=20;385;2949;385;1";
+}
+
+// The partner list's template as the program ships it fills every variable the engine sets.
+void TestListPrinter::shippedPartnerTemplate()
+{
+    QFETCH(int, orientation);
+    QFETCH(QString, rule);
+    TListaFormatum format;
+    format.Orientation = orientation;
+    format.Columns << column(QStringLiteral("PARTNERKOD"), QStringLiteral("Kód"), 20, TListaOszlop::AlignLeft, 1)
+                   << column(QStringLiteral("NEV"), QStringLiteral("Név"), 80, TListaOszlop::AlignLeft, 1);
+    TTolvarMemoryDataTable table;
+    table.AddField(QStringLiteral("PARTNERKOD"), QString(), MemoryFieldType::String);
+    table.AddField(QStringLiteral("NEV"), QString(), MemoryFieldType::String);
+    table.Prepare();
+    table.Append();
+    table.FieldDataByName(QStringLiteral("PARTNERKOD"))->SetAsString(QStringLiteral("P001"));
+    table.FieldDataByName(QStringLiteral("NEV"))->SetAsString(QStringLiteral("Alma Bt."));
+
+    TListPrinter lp;
+    QVERIFY(lp.LoadTemplateFromFile(QStringLiteral(MV_FIXTURES_DIR "/../../../resources/Listak/Partnerek.txt"), &format));
+    lp.MemoryTable = &table;
+    lp.HeaderValues << QStringLiteral("#CEGNEV#=Minta Kft.") << QStringLiteral("#ADOSZAM#=12345678-2-42")
+                    << QStringLiteral("#KESZULTDATUM#=2026. 12. 14.") << QStringLiteral("#LAPSZAM#=1/1. lap")
+                    << QStringLiteral("#SZURO_NEV#=Alma*");
+    lp.SectionSwitches << QStringLiteral("#VANKESZULT#=1") << QStringLiteral("#SZURES#=1") << QStringLiteral("#SZURES2#=1");
+    lp.PrintHeader();
+    lp.PrintDetail();
+    lp.EndPage();
+    QVERIFY2(lp.UnresolvedVariables.isEmpty(), qPrintable(lp.UnresolvedVariables.join(u',')));
+    const QStringList page = lp.Document.Pages(1);
+    QVERIFY(page.contains(QStringLiteral("text=80;280;Left;Név: Alma*")));
+    QVERIFY(page.contains(rule));
+    QVERIFY(page.contains(QStringLiteral("text = 270; 395; Left; Alma Bt.")));
+    QCOMPARE(lp.MatrixMaxDetailCount, 60);
 }
 
 QTEST_GUILESS_MAIN(TestListPrinter)
