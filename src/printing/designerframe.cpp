@@ -3,6 +3,7 @@
 #include "printing/reportparamsmenu.h"
 
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -138,6 +139,12 @@ TListaKeszitoFrame::TListaKeszitoFrame(QWidget *parent)
         m_design.SetOrientation(on ? 1 : 0);
         m_widths->setText(m_design.WidthLabel());
     });
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_hiddenList), static_cast<QAbstractItemView *>(m_view)}) {
+        v->setDragEnabled(true);
+        v->setDragDropMode(QAbstractItemView::DragDrop);
+        v->viewport()->setAcceptDrops(true);
+        v->viewport()->installEventFilter(this);
+    }
     connect(m_formats, &QToolButton::clicked, this, [this] { showFormatMenu(); });
     connect(m_preview, &QToolButton::clicked, this, [this] { if (OnPreview) OnPreview(); });
     RefreshView();
@@ -262,6 +269,31 @@ void TListaKeszitoFrame::modifyField()
 void TListaKeszitoFrame::showFormatMenu()
 {
     if (m_menu) m_menu->Popup(0, 0, m_formats);
+}
+
+bool TListaKeszitoFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool onHidden = watched == m_hiddenList->viewport();
+    const bool onView = watched == m_view->viewport();
+    if ((!onHidden && !onView) || (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove
+                                   && event->type() != QEvent::Drop))
+        return QWidget::eventFilter(watched, event);
+    auto *drop = static_cast<QDropEvent *>(event);
+    QObject *source = drop->source();
+    // A selected item of either list is accepted; only a drop from the other list acts.
+    const bool fromHidden = source == m_hiddenList && m_hiddenList->currentRow() >= 0;
+    const bool fromView = source == m_view && m_view->currentItem();
+    if (!fromHidden && !fromView) {
+        event->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::MoveAction);
+    drop->accept();
+    if (event->type() == QEvent::Drop) {
+        if (onView && fromHidden) addField();
+        else if (onHidden && fromView) removeField();
+    }
+    return true;
 }
 
 void TListaKeszitoFrame::keyPressEvent(QKeyEvent *e)

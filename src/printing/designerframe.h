@@ -84,6 +84,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    // Drags between the two lists: a hidden column dropped on the view is shown, a shown one
+    // dropped on the hidden list is hidden.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void addField();

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -29,6 +30,7 @@ private slots:
     void buttonsEditTheEnginesFormat();
     void defaultLayoutLoadsWithTheDefinition();
     void columnDialogClampsOnLeave();
+    void groupDialogsFollowTheMenuFlags();
 
 private:
     QTemporaryDir m_dir;
@@ -118,6 +120,27 @@ void TestDesignerFrame::columnDialogClampsOnLeave()
     QCOMPARE(dialog.Align(), quint8(TListaOszlop::AlignRight));
     QTest::keyClick(&dialog, Qt::Key_PageDown);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestDesignerFrame::groupDialogsFollowTheMenuFlags()
+{
+    TParametersGroupDialog modifyOnly(QStringLiteral("Formátum"), true, false, true);
+    QVERIFY(!modifyOnly.LoadButton()->isEnabled());
+    QCOMPARE(modifyOnly.Action(), TParametersGroupMenu::ActionModify);
+    QVERIFY(modifyOnly.AsDefault());
+
+    TParametersGroupDialog noDefault(QStringLiteral("Paraméterek"), true, true, false);
+    QCOMPARE(noDefault.Action(), TParametersGroupMenu::ActionLoad);
+    QVERIFY(!noDefault.DefaultCheck()->isEnabled());
+    QVERIFY(!noDefault.AsDefault());
+    noDefault.DeleteButton()->setChecked(true);
+    QCOMPARE(noDefault.Action(), TParametersGroupMenu::ActionDelete);
+
+    TParametersSaveDialog save(QStringLiteral("Paraméterek"), false);
+    QCOMPARE(save.windowTitle(), QStringLiteral("Paraméterek mentése"));
+    QVERIFY(showActive(save));
+    QTest::keyClicks(save.NameEdit(), QString(40, u'x'));
+    QCOMPARE(save.Name().size(), TParametersGroupMenu::MaxNameLength);
 }
 
 QTEST_MAIN(TestDesignerFrame)
