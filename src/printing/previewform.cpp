@@ -111,6 +111,8 @@ TPreviewForm::TPreviewForm(QWidget *parent)
     m_pageLabel = new QLabel(this);
     m_pageLabel->setMinimumWidth(64);
     m_pageLabel->setAlignment(Qt::AlignCenter);
+    for (QPushButton *b : {first, prior, next, last})
+        b->setFixedWidth(36);
     auto *exitButton = toolButton(QStringLiteral("Kilépés [ESC]"), QString(), this);
     for (QWidget *w : std::initializer_list<QWidget *>{m_printButton, pdfButton, m_listsButton, findButton,
                                                        m_zoomSlider, m_zoomLabel, first, prior, m_pageLabel,
@@ -376,6 +378,18 @@ void TPreviewForm::keyPressEvent(QKeyEvent *event)
     default: break;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TPreviewForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    m_page->relayout();
+}
+
+void TPreviewForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_page->relayout();
 }
 
 void TPreviewForm::done(int result)

@@ -1,0 +1,185 @@
+// Figures of page rendering, one a line as "name value unit", each beside the same drawing
+// done with bare QPainter calls (no page-description language, fonts made once) and the ratio:
+//   render_pages_per_s     dense ledger-layout pages written to one PDF file
+//   preview_first_page_ms  the preview window prepared on a document and painted once
+// Argument: the number of pages (1000). With "--show ZOOM" it prints nothing and shows the
+// preview window on a two-page ledger at that zoom instead, for looking at it; with
+// "--pdf FILE" it writes that ledger as a PDF file.
+#include "printing/documentprinter.h"
+#include "printing/pagerenderer.h"
+#include "printing/previewform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int RowsPerPage = 62;
+constexpr int RowHeight = 42;
+constexpr int FirstRowY = 240;
+
+struct Cell {
+    int x;
+    const char *align;
+};
+// Date, journal, voucher, text, account, debit, credit, balance.
+constexpr Cell Columns[] = {{20, "Left"}, {240, "Left"}, {340, "Left"}, {620, "Left"},
+                            {1180, "Left"}, {1560, "Right"}, {1820, "Right"}, {2079, "Right"}};
+
+QString cellText(int page, int row, int column)
+{
+    const int n = page * RowsPerPage + row;
+    switch (column) {
+    case 0: return QStringLiteral("2004. %1. %2.").arg(1 + n % 12, 2, 10, QLatin1Char('0')).arg(1 + n % 28, 2, 10, QLatin1Char('0'));
+    case 1: return QStringLiteral("VE");
+    case 2: return QStringLiteral("2004/%1").arg(n, 7, 10, QLatin1Char('0'));
+    case 3: return QStringLiteral("Árubeszerzés %1. számla").arg(n % 977);
+    case 4: return QStringLiteral("%1").arg(311 + n % 600);
+    default: return QStringLiteral("%1 %2,00").arg(1 + n % 900).arg(n % 1000, 3, 10, QLatin1Char('0'));
+    }
+}
+
+QStringList ledgerPage(int page, int pages)
+{
+    QStringList lines;
+    lines << QStringLiteral("setfont=Times New Roman;14;Bold")
+          << QStringLiteral("text=1050;60;Center;Főkönyvi karton")
+          << QStringLiteral("setfont=Arial;8;Normal")
+          << QStringLiteral("text=2058;130;Right;%1/%2. lap").arg(page + 1).arg(pages)
+          << QStringLiteral("Line = 20; 200; 2079; 200; 3");
+    for (int row = 0; row < RowsPerPage; ++row) {
+        const int y = FirstRowY + row * RowHeight;
+        for (int c = 0; c < 8; ++c)
+            lines << QStringLiteral("text=%1;%2;%3;%4").arg(Columns[c].x).arg(y).arg(QLatin1String(Columns[c].align), cellText(page, row, c));
+        lines << QStringLiteral("line=20;%1;2079;%1;1").arg(y + RowHeight - 4);
+    }
+    return lines;
+}
+
+QFont unitFont(const QString &family, int points, bool bold)
+{
+    QFont f(family);
+    f.setPixelSize(FontUnitsOfPoints(points));
+    f.setBold(bold);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+// The same page drawn with bare QPainter calls.
+void bareLedgerPage(QPainter &p, int page, int pages, const QFont &title, const QFont &body)
+{
+    const QFontMetricsF tm(title);
+    const QFontMetricsF bm(body);
+    p.setFont(title);
+    const QString head = QStringLiteral("Főkönyvi karton");
+    p.drawText(QPointF(1050 - tm.horizontalAdvance(head) / 2, 60 + tm.ascent()), head);
+    p.setFont(body);
+    const QString number = QStringLiteral("%1/%2. lap").arg(page + 1).arg(pages);
+    p.drawText(QPointF(2058 - bm.horizontalAdvance(number), 130 + bm.ascent()), number);
+    p.setPen(QPen(Qt::black, 3));
+    p.drawLine(20, 200, 2079, 200);
+    p.setPen(QPen(Qt::black, 1));
+    for (int row = 0; row < RowsPerPage; ++row) {
+        const int y = FirstRowY + row * RowHeight;
+        for (int c = 0; c < 8; ++c) {
+            const QString t = cellText(page, row, c);
+            const qreal x = Columns[c].align[0] == 'R' ? Columns[c].x - bm.horizontalAdvance(t) : Columns[c].x;
+            p.drawText(QPointF(x, y + bm.ascent()), t);
+        }
+        p.drawLine(20, y + RowHeight - 4, 2079, y + RowHeight - 4);
+    }
+}
+
+void print(const char *name, double value, const char *unit)
+{
+    std::printf("%s %.1f %s\n", name, value, unit);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc > 2 && (QByteArray(argv[1]) == "--show" || QByteArray(argv[1]) == "--pdf")) {
+        TDocumentPages two;
+        two.SetDocumentName(QStringLiteral("Főkönyvi karton"));
+        two.AddPage(ledgerPage(0, 2));
+        two.AddPage(ledgerPage(1, 2).mid(0, 5 + 9 * 20));
+        if (QByteArray(argv[1]) == "--pdf")
+            return WriteDocumentPdf(two, QString::fromLocal8Bit(argv[2])) == TPrintOutcome::Printed ? 0 : 1;
+        TPreviewForm form;
+        form.PrepareDocument(&two, QString());
+        form.SetZoom(QByteArray(argv[2]).toInt());
+        form.show();
+        return app.exec();
+    }
+    const int pages = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
+    QTemporaryDir dir;
+
+    TDocumentPages doc;
+    for (int p = 0; p < pages; ++p)
+        doc.AddPage(ledgerPage(p, pages));
+
+    QElapsedTimer t;
+    t.start();
+    if (WriteDocumentPdf(doc, dir.filePath(QStringLiteral("doc.pdf"))) != TPrintOutcome::Printed) {
+        std::fprintf(stderr, "the PDF could not be written\n");
+        return 1;
+    }
+    const double ours = pages / (t.nsecsElapsed() / 1e9);
+
+    t.restart();
+    {
+        QPdfWriter writer(dir.filePath(QStringLiteral("bare.pdf")));
+        writer.setResolution(254);
+        writer.setPageLayout(PrintPageLayout(plA4));
+        QPainter painter(&writer);
+        const QFont title = unitFont(QStringLiteral("Liberation Serif"), 14, true);
+        const QFont body = unitFont(QStringLiteral("Liberation Sans"), 8, false);
+        for (int p = 0; p < pages; ++p) {
+            if (p > 0)
+                writer.newPage();
+            bareLedgerPage(painter, p, pages, title, body);
+        }
+    }
+    const double bare = pages / (t.nsecsElapsed() / 1e9);
+    print("render_pages_per_s", ours, "pages/s");
+    print("render_pages_per_s_bare_qpainter", bare, "pages/s");
+    print("render_ratio_bare_to_ours", bare / ours, "x");
+
+    // Preview: prepared on the document and painted once, as the user first sees it.
+    t.restart();
+    {
+        TPreviewForm form;
+        form.PrepareDocument(&doc, QString());
+        form.show();
+        const QImage shot = form.grab().toImage();
+        Q_UNUSED(shot);
+    }
+    const double previewMs = t.nsecsElapsed() / 1e6;
+    t.restart();
+    {
+        const QSize size(771, 1090);  // the page at zoom 100
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size.width() / 2100.0, size.height() / 2970.0);
+        bareLedgerPage(painter, 0, pages, unitFont(QStringLiteral("Liberation Serif"), 14, true),
+                       unitFont(QStringLiteral("Liberation Sans"), 8, false));
+    }
+    const double bareMs = t.nsecsElapsed() / 1e6;
+    print("preview_first_page_ms", previewMs, "ms");
+    print("preview_first_page_ms_bare_qpainter", bareMs, "ms");
+    print("preview_ratio_ours_to_bare", previewMs / bareMs, "x");
+    return 0;
+}
