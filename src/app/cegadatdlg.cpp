@@ -401,12 +401,20 @@ void TCegAdatDlg::AC_StoreExecute()
         accept();
         return;
     }
-    QWidget *field = check.message == 8002 ? static_cast<QWidget *>(CegNevView)
-                   : check.message == 8003 ? static_cast<QWidget *>(CegAdoszamView)
-                                           : static_cast<QWidget *>(PartnerJelView);
     CegSetupPages->setCurrentIndex(check.page);
     ShowMessageNo(check.message);
-    field->setFocus();
+    if (QWidget *field = fieldOf(check.field)) field->setFocus();
+}
+
+QWidget *TCegAdatDlg::fieldOf(cegadat::CegAdatField field) const
+{
+    switch (field) {
+    case cegadat::CegAdatField::Name: return CegNevView;
+    case cegadat::CegAdatField::TaxNumber: return CegAdoszamView;
+    case cegadat::CegAdatField::PartnerMark: return PartnerJelView;
+    case cegadat::CegAdatField::None: break;
+    }
+    return nullptr;
 }
 
 void TCegAdatDlg::BTN_PostaCimGetClick()

@@ -2,6 +2,8 @@
 // The company data dialog: identity, addresses, registration data, tax and bank numbers and
 // the company-level settings of the open company. It edits the record it is given in place;
 // the caller saves it when the dialog closes with OK.
+#include "app/cegadatrules.h"
+
 #include <QDialog>
 
 #include <array>
@@ -77,6 +79,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *fieldOf(cegadat::CegAdatField field) const;
     bool onFieldKey(QWidget *field, QKeyEvent *e);
     void postalCodeLookup(QLineEdit *codeField, QLineEdit *cityField);
     void pageChanged(int page);

@@ -6,9 +6,9 @@ namespace cegadat {
 
 StoreCheck CheckBeforeStore(const TCegAdatRecord &rec)
 {
-    if (rec.Nev.trimmed().isEmpty()) return {8002, 0};
-    if (rec.AdoSzam.trimmed().isEmpty()) return {8003, 0};
-    if (rec.PartnerJel.trimmed().isEmpty()) return {8004, 3};
+    if (rec.Nev.trimmed().isEmpty()) return {8002, CegAdatField::Name, 0};
+    if (rec.AdoSzam.trimmed().isEmpty()) return {8003, CegAdatField::TaxNumber, 0};
+    if (rec.PartnerJel.trimmed().isEmpty()) return {8004, CegAdatField::PartnerMark, 3};
     return {};
 }
 

@@ -7,10 +7,15 @@ struct TCegAdatRecord;
 
 namespace cegadat {
 
-// The first failing check of a record about to be stored.
+// Which field a check points at.
+enum class CegAdatField { None, Name, TaxNumber, PartnerMark };
+
+// The first failing check of a record about to be stored: its message, the field to correct
+// and the page that holds the field.
 struct StoreCheck {
     int message = 0;   // 0: the record may be stored; else 8002, 8003 or 8004
-    int page = 0;      // the page holding the field to correct
+    CegAdatField field = CegAdatField::None;
+    int page = 0;
 };
 StoreCheck CheckBeforeStore(const TCegAdatRecord &rec);
 

@@ -2,6 +2,7 @@
 // one-time offer to copy the seat's address, the postal-code key, emptying a date, and the
 // launcher that saves the record and re-reads the open company's data.
 #include "app/cegadatdlg.h"
+#include "app/cegadatrules.h"
 #include "app/launchers.h"
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
@@ -11,6 +12,7 @@
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
 #include "companyfixture.h"
+#include "modaldialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,6 +49,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init() { UserRightsLevel() = 3; }
     void controlsKeepTheRecord();
+    void checkNamesMessageAndField_data();
+    void checkNamesMessageAndField();
     void storeChecks_data();
     void storeChecks();
     void limitedRightsStoreNothing();
@@ -73,6 +77,41 @@ void TestCegAdatDlg::controlsKeepTheRecord()
     QCOMPARE(rec.AFAGyakorisag, 1);
     QCOMPARE(rec.PartnerJel, QStringLiteral("PARTNER"));
     QVERIFY(rec.PartnerAutomata);
+}
+
+void TestCegAdatDlg::checkNamesMessageAndField_data()
+{
+    using cegadat::CegAdatField;
+    QTest::addColumn<QString>("nev");
+    QTest::addColumn<QString>("adoszam");
+    QTest::addColumn<QString>("partnerJel");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<CegAdatField>("field");
+    QTest::addColumn<int>("page");
+    QTest::newRow("all given") << "Minta Kft" << "12345678901" << "PARTNER" << 0 << CegAdatField::None << 0;
+    QTest::newRow("blank name") << " " << "12345678901" << "PARTNER" << 8002 << CegAdatField::Name << 0;
+    QTest::newRow("nothing: the name first") << "" << "" << "" << 8002 << CegAdatField::Name << 0;
+    QTest::newRow("no tax number") << "Minta Kft" << " " << "" << 8003 << CegAdatField::TaxNumber << 0;
+    QTest::newRow("no partner prefix") << "Minta Kft" << "12345678901" << "" << 8004 << CegAdatField::PartnerMark << 3;
+}
+
+// The check decides the message, the field it points at and that field's page.
+void TestCegAdatDlg::checkNamesMessageAndField()
+{
+    QFETCH(QString, nev);
+    QFETCH(QString, adoszam);
+    QFETCH(QString, partnerJel);
+    QFETCH(int, message);
+    QFETCH(cegadat::CegAdatField, field);
+    QFETCH(int, page);
+    TCegAdatRecord rec = completeRecord();
+    rec.Nev = nev;
+    rec.AdoSzam = adoszam;
+    rec.PartnerJel = partnerJel;
+    const cegadat::StoreCheck check = cegadat::CheckBeforeStore(rec);
+    QCOMPARE(check.message, message);
+    QCOMPARE(check.field, field);
+    QCOMPARE(check.page, page);
 }
 
 void TestCegAdatDlg::storeChecks_data()
@@ -195,13 +234,10 @@ void TestCegAdatDlg::launcherSavesAndRereads()
     CompanyFixture f;
     QVERIFY(f.open());
 
-    QTimer::singleShot(0, [] {
-        auto *dlg = qobject_cast<TCegAdatDlg *>(QApplication::activeModalWidget());
-        if (!dlg) return;
+    const ModalAnswer answer = answerModal<TCegAdatDlg>([](TCegAdatDlg *dlg) {
         dlg->CegNevView->setText(QStringLiteral("Átnevezett Kft"));
         dlg->CegAdoszamView->SetAsString(QStringLiteral("11112222333"));
         dlg->AC_StoreExecute();
-        if (dlg->isVisible()) dlg->reject();
     });
     EditCompanyData(nullptr);
     QCOMPARE(CompanyData().Nev, QStringLiteral("Átnevezett Kft"));

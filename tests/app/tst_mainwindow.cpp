@@ -14,6 +14,7 @@
 #include "shell/ui/guiapplication.h"
 #include "shell/settings.h"
 #include "companyfixture.h"
+#include "modaldialog.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -38,14 +39,6 @@ TKeldorMain::Options quietWindow()
     o.openFirstMenu = false;
     o.serveMacros = false;
     return o;
-}
-
-// Closes whatever modal dialog the code under test opens.
-void closeNextModal()
-{
-    QTimer::singleShot(0, [] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
-    });
 }
 
 } // namespace
@@ -186,8 +179,10 @@ void TestMainWindow::changeLogMarksTheVersionSeen()
     TKeldorMain w(quietWindow());
     w.show();
     QVERIFY(w.runStartup());
-    closeNextModal();
-    w.menuItem(QStringLiteral("KLS_Valtozasok"))->trigger();
+    {
+        const ModalAnswer closed = rejectModal();
+        w.menuItem(QStringLiteral("KLS_Valtozasok"))->trigger();
+    }
     QVERIFY(!w.ValtozasokPanel->isVisible());
     IniFile cfg(SettingsFilePath());
     QCOMPARE(cfg.readString(QStringLiteral("PROGRAM"), QStringLiteral("VALTOZASOKVER")), mainwindow::VersionText());
@@ -209,8 +204,10 @@ void TestMainWindow::quickMenuFollowsTheSettings()
     QCOMPARE(w.QM->linkedItems().first(), w.menuItem(QStringLiteral("KLS_CegAdatok")));
 
     // Customising (even when left with Esc) writes the links back, gaps closed.
-    closeNextModal();
-    w.QM_TestreszabClick();
+    {
+        const ModalAnswer closed = rejectModal();
+        w.QM_TestreszabClick();
+    }
     QCOMPARE(SetupData().QM[0], QStringLiteral("Cégadatok"));
     QCOMPARE(SetupData().QM[1], QStringLiteral("Környezet"));
     QVERIFY(SetupData().QM[2].isEmpty() && SetupData().QM[3].isEmpty());

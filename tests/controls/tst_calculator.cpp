@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "modaldialog.h"
+
 #include "showactive.h"
 
 namespace {
@@ -225,19 +227,17 @@ private slots:
     void launcherReturnsStartValueOnCancel()
     {
         int page = -1;
-        QTimer::singleShot(0, [&page] {
-            auto *dlg = qobject_cast<TGenCalcDlg *>(QApplication::activeModalWidget());
-            if (!dlg) return;
-            page = dlg->CurrentPage();
-            dlg->Calc_Osszeg->SetAsCurrency(money("99"));
-            QTest::keyClick(dlg, Qt::Key_Escape);
-        });
-        QCOMPARE(ShowCalculator(5, money("12.5")), money("12.5"));
+        {
+            const ModalAnswer answer = answerModal<TGenCalcDlg>([&page](TGenCalcDlg *dlg) {
+                page = dlg->CurrentPage();
+                dlg->Calc_Osszeg->SetAsCurrency(money("99"));
+                QTest::keyClick(dlg, Qt::Key_Escape);
+            });
+            QCOMPARE(ShowCalculator(5, money("12.5")), money("12.5"));
+        }
         QCOMPARE(page, 0);
 
-        QTimer::singleShot(0, [] {
-            auto *dlg = qobject_cast<TGenCalcDlg *>(QApplication::activeModalWidget());
-            if (!dlg) return;
+        const ModalAnswer answer = answerModal<TGenCalcDlg>([](TGenCalcDlg *dlg) {
             dlg->Calc_Osszeg->SetAsCurrency(money("99"));
             dlg->BTN_Store->click();
         });

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "modaldialog.h"
+
 #include "showactive.h"
 
 namespace {
@@ -213,13 +215,11 @@ private slots:
         AppContextScope scope;
         SetupData().DuplaTizedes = true;       // rates with four decimals come back unchanged
         TDevizaRecord r = euro();
-        QTimer::singleShot(0, [] {
-            if (auto *dlg = qobject_cast<TDevizaDlg *>(QApplication::activeModalWidget())) dlg->BTN_Exit->click();
-        });
-        QCOMPARE(RunDevizaDlg(r, dmEdit, rkNone), int(mv::mrCancel));
-        QTimer::singleShot(0, [] {
-            if (auto *dlg = qobject_cast<TDevizaDlg *>(QApplication::activeModalWidget())) dlg->BTN_Store->click();
-        });
+        {
+            const ModalAnswer answer = answerModal<TDevizaDlg>([](TDevizaDlg *dlg) { dlg->BTN_Exit->click(); });
+            QCOMPARE(RunDevizaDlg(r, dmEdit, rkNone), int(mv::mrCancel));
+        }
+        const ModalAnswer answer = answerModal<TDevizaDlg>([](TDevizaDlg *dlg) { dlg->BTN_Store->click(); });
         QCOMPARE(RunDevizaDlg(r, dmEdit, rkNone), int(mv::mrOk));
         QCOMPARE(r, euro());
     }

@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "modaldialog.h"
+
 #include <functional>
 
 class TestQuickMenu : public QObject {
@@ -261,12 +263,7 @@ void TestQuickMenu::customizeSavesOrKeeps()
     f.window.show();
     f.qm->AddLink(f.alma);
     // The second "Lista" is chosen in the editor; saving relinks by caption, so the first wins.
-    QTimer::singleShot(0, [&f, key] {
-        auto *dlg = qobject_cast<TLinkControlDlg *>(QApplication::activeModalWidget());
-        if (!dlg) return;
-        // Whatever happens below, the dialog must not stay open.
-        auto closer = qScopeGuard([dlg] { if (dlg->isVisible()) dlg->done(QDialog::Rejected + 100); });
-        if (!QTest::qWaitForWindowActive(dlg)) return;
+    const ModalAnswer answer = answerModal<TLinkControlDlg>([key](TLinkControlDlg *dlg) {
         QTreeWidget *tree = dlg->menuTree();
         tree->setCurrentItem(tree->topLevelItem(0)->child(2)->child(0));
         QTest::keyClick(tree, Qt::Key_Insert);

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include "modaldialog.h"
 #include <QTimer>
 
 #include <functional>
@@ -43,16 +44,6 @@ QStringList captions(const QList<QPushButton *> &buttons)
     QStringList out;
     for (auto *b : buttons) out << b->text();
     return out;
-}
-
-// Runs `action` on the modal widget once the modal loop is running.
-void whenModal(std::function<void(QWidget *)> action)
-{
-    QTimer::singleShot(0, [action] {
-        QWidget *modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
-        action(modal);
-    });
 }
 
 } // namespace
@@ -226,9 +217,7 @@ void TestMessageBox::showMessageNoThroughTheGui()
     QFETCH(int, result);
     GuiInteraction gui;
     QString shownText;
-    whenModal([&shownText, key](QWidget *modal) {
-        auto *box = qobject_cast<TUserMessageBox *>(modal);
-        QVERIFY(box);
+    const ModalAnswer answer = answerModal<TUserMessageBox>([&shownText, key](TUserMessageBox *box) {
         shownText = box->messageText()->text();
         QTest::keyClick(box->focusWidget(), Qt::Key(key));
     });
@@ -239,20 +228,22 @@ void TestMessageBox::showMessageNoThroughTheGui()
 void TestMessageBox::inputThroughTheGui()
 {
     GuiInteraction gui;
-    whenModal([](QWidget *modal) {
-        auto *form = qobject_cast<TInputQueryForm *>(modal);
-        QVERIFY(form);
-        QCOMPARE(form->windowTitle(), u"Deviza keresése"_s);
-        QCOMPARE(form->StringView->text(), u"EU"_s);
-        QTest::keyClick(form->StringView, Qt::Key_End);
-        QTest::keyClicks(form->StringView, u"R  "_s);
-        QTest::keyClick(form->StringView, Qt::Key_Return);
-    });
     QString value = u"EU"_s;
-    QVERIFY(ShowInputQuery(value, u"Deviza keresése"_s, u"Adja meg a keresett szövegrészt :"_s));
-    QCOMPARE(value, u"EUR"_s);
+    {
+        const ModalAnswer answer = answerModal<TInputQueryForm>([](TInputQueryForm *form) {
+            QCOMPARE(form->windowTitle(), u"Deviza keresése"_s);
+            QCOMPARE(form->StringView->text(), u"EU"_s);
+            QTest::keyClick(form->StringView, Qt::Key_End);
+            QTest::keyClicks(form->StringView, u"R  "_s);
+            QTest::keyClick(form->StringView, Qt::Key_Return);
+        });
+        QVERIFY(ShowInputQuery(value, u"Deviza keresése"_s, u"Adja meg a keresett szövegrészt :"_s));
+        QCOMPARE(value, u"EUR"_s);
+    }
 
-    whenModal([](QWidget *modal) { QTest::keyClick(modal->focusWidget(), Qt::Key_Escape); });
+    const ModalAnswer answer = answerModal<TInputQueryForm>([](TInputQueryForm *form) {
+        QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
+    });
     QVERIFY(!ShowInputQuery(value, u"x"_s, u"y"_s));
     QCOMPARE(value, u"EUR"_s);
 }
@@ -260,9 +251,7 @@ void TestMessageBox::inputThroughTheGui()
 void TestMessageBox::integerInputDropsOtherCharacters()
 {
     GuiInteraction gui;
-    whenModal([](QWidget *modal) {
-        auto *form = qobject_cast<TInputQueryForm *>(modal);
-        QVERIFY(form);
+    const ModalAnswer answer = answerModal<TInputQueryForm>([](TInputQueryForm *form) {
         QVERIFY(form->integerMode());
         QTest::keyClick(form->StringView, Qt::Key_A, Qt::ControlModifier); // select all
         QTest::keyClicks(form->StringView, u"2a0x0-6"_s);
@@ -277,9 +266,7 @@ void TestMessageBox::integerInputDropsOtherCharacters()
 void TestMessageBox::printerChoice()
 {
     GuiInteraction gui;
-    whenModal([](QWidget *modal) {
-        auto *dialog = qobject_cast<PrinterChoiceDialog *>(modal);
-        QVERIFY(dialog);
+    const ModalAnswer answer = answerModal<PrinterChoiceDialog>([](PrinterChoiceDialog *dialog) {
         QCOMPARE(dialog->chosen(), 1);
         QTest::keyClick(dialog->list(), Qt::Key_Down);
         QTest::keyClick(dialog->list(), Qt::Key_Return);
