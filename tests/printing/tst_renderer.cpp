@@ -1,6 +1,7 @@
 #include "printing/documentprinter.h"
 #include "printing/pagerenderer.h"
 #include "printing/pagescript.h"
+#include "shell/progress.h"
 
 #include <QtTest>
 #include <QPainter>
@@ -186,6 +187,30 @@ private slots:
         QVERIFY(m.hasMatch());
         QVERIFY(m.captured(1).toDouble() > m.captured(2).toDouble());  // wider than high
         QVERIFY(pdfText(pdf).contains(QStringLiteral("Fekvő")));
+    }
+
+    void escStopsALongRunAndLeavesNoFile()
+    {
+        QTemporaryDir dir;
+        TDocumentPages doc;
+        for (int p = 0; p < 40; ++p)
+            doc.AddPage({QStringLiteral("text=40;250;Left;Lap %1").arg(p + 1)});
+        const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+        // Esc reaches the progress window once the run lets events through.
+        bool sawWindow = false;
+        QTimer::singleShot(0, [&] {
+            if (TProgressForm *form = ProgressForm()) {
+                sawWindow = form->isVisible();
+                form->keyPressed(Qt::Key_Escape);
+            }
+        });
+        QCOMPARE(int(WriteDocumentPdf(doc, pdf)), int(TPrintOutcome::Cancelled));
+        QVERIFY(sawWindow);
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(!ProgressForm() || !ProgressForm()->isVisible());
+        // A short run shows no window and is not stopped by an old flag.
+        doc.SetPageCount(2);
+        QCOMPARE(int(WriteDocumentPdf(doc, pdf)), int(TPrintOutcome::Printed));
     }
 };
 
