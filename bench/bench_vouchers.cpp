@@ -1,14 +1,24 @@
 // Figures of the voucher object and the account accumulator, one a line as "name value unit":
-//   store_vouchers_per_s    vouchers of a header, 10 posting lines and 2 VAT lines stored one
-//                           by one through the voucher object (each its own transaction)
-//   accumulate_1m_lines_ms  the accumulator collecting the totals of every account and prefix
-//                           by month over 1,000,000 posting lines (work table written)
-// Arguments: the number of vouchers to store (10000) and of posting lines to collect (1000000).
+//   store_vouchers_per_s       vouchers of a header, 10 posting lines and 2 VAT lines stored one
+//                              by one, each numbered from its journal's counter and stored in
+//                              its own transaction (SaveWithNextNumber)
+//   bare_store_vouchers_per_s  the same rows with the SQLite C API on the same connection: per
+//                              voucher a transaction that advances the journal counter and
+//                              inserts the header and the lines with prepared statements
+//   store_ratio                the first over the second
+//   accumulate_1m_lines_ms     the accumulator collecting the totals of every account and prefix
+//                              by month over 1,000,000 posting lines (work table written)
+//   bare_scan_1m_lines_ms      one pass of the C API over the same columns of the same lines
+//   accumulate_scan_factor     the first over the second (the aim: at most 1.5)
+//   accumulate_year_ms         the accumulator over one year of 330,000 vouchers of 3 lines
+// Arguments: the vouchers to store per round (2000) and the posting lines to collect (1000000).
 #include "data/balances.h"
 #include "data/bizonylat.h"
 #include "data/dgear.h"
+#include "data/ledger.h"
 #include "data/storage/database.h"
 #include "shell/appcontext.h"
+#include "barestatement.h"
 #include "benchcompany.h"
 
 #include <QCoreApplication>
@@ -60,32 +70,124 @@ void fillVoucher(TBizonylat &v, int serial)
     v.SetVatLines(vat);
 }
 
-// Adds vouchers of 10 posting lines each by SQL until the line table holds `lines` rows.
-bool growLines(mvdata::CompanyDatabase &db, qint64 lines)
+// Adds vouchers of `perVoucher` posting lines each by SQL (journal `journal` of `year`, numbers
+// from 1) until the journal holds `vouchers` of them.
+bool growVouchers(mvdata::CompanyDatabase &db, int year, const QString &journal, qint64 vouchers, int perVoucher)
 {
-    const qint64 have = db.scalar(QStringLiteral("SELECT count(*) FROM main.BizonylatTetelek")).toLongLong();
-    const qint64 vouchers = (lines - have + 9) / 10;
-    if (vouchers <= 0) return true;
+    const qint64 have = db.scalar(QStringLiteral("SELECT count(*) FROM main.BizonylatFej WHERE EV=? AND NAPLOJEL=?"),
+                                  {year, journal})
+                            .toLongLong();
+    if (have >= vouchers) return true;
     mvdata::Transaction tx(db);
     QString accounts;
     for (int i = 0; i < kAccountCount; ++i) accounts += QStringLiteral("%1SELECT %2, '%3'").arg(i ? QStringLiteral(" UNION ALL ") : QString()).arg(i).arg(QLatin1String(kAccounts[i]));
     const bool ok =
-        db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?) "
+        db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i+1 FROM n WHERE i<?) "
                                "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, BIZONYKELT, TELJESKELT, AFADATUM, "
-                               "SOROK_KONT, SOROK_AFA) SELECT 2004, 'V', printf('G%07d', i), "
-                               "printf('2004-%02d-%02d', 1 + i % 12, 1 + i % 28), printf('2004-%02d-%02d', 1 + i % 12, 1 + i % 28), "
-                               "printf('2004-%02d-%02d', 1 + i % 12, 1 + i % 28), 10, 0 FROM n"),
-                {vouchers})
-        && db.exec(QStringLiteral("CREATE TEMP TABLE bench_acc (k INTEGER PRIMARY KEY, a TEXT)"))
-        && db.exec(QStringLiteral("INSERT INTO temp.bench_acc ") + accounts)
-        && db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<?) "
+                               "SOROK_KONT, SOROK_AFA) SELECT ?, ?, printf('G%07d', i), "
+                               "printf('%04d-%02d-%02d', ?, 1 + i % 12, 1 + i % 28), printf('%04d-%02d-%02d', ?, 1 + i % 12, 1 + i % 28), "
+                               "printf('%04d-%02d-%02d', ?, 1 + i % 12, 1 + i % 28), ?, 0 FROM n"),
+                {have + 1, vouchers, year, journal, year, year, year, perVoucher})
+        && db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS bench_acc (k INTEGER PRIMARY KEY, a TEXT)"))
+        && db.exec(QStringLiteral("INSERT OR IGNORE INTO temp.bench_acc ") + accounts)
+        && db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i+1 FROM n WHERE i<?) "
                                   "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, "
                                   "FORINTOSSZ, DEVIZAOSSZ, SZOVEG) "
-                                  "SELECT 2004, 'V', printf('G%07d', 1 + i / 10), 1 + i % 10, "
+                                  "SELECT ?, ?, printf('G%07d', 1 + i / ?), 1 + i % ?, "
                                   "(SELECT a FROM temp.bench_acc WHERE k = i % ?), (SELECT a FROM temp.bench_acc WHERE k = (i * 3 + 7) % ?), "
                                   "(1000 + i % 977) * 10000, (1000 + i % 977) * 10000, 'Vegyes tétel' FROM n"),
-                   {vouchers * 10 - 1, kAccountCount, kAccountCount});
+                   {have * perVoucher, vouchers * perVoucher - 1, year, journal, perVoucher, perVoucher, kAccountCount,
+                    kAccountCount});
     return ok && tx.commit();
+}
+
+// The voucher of fillVoucher stored with the C API: the counter of the journal advanced and the
+// header, 2 VAT lines and 10 posting lines inserted, in one transaction.
+struct BareVoucherStore {
+    explicit BareVoucherStore(sqlite3 *db)
+        : db(db),
+          counter(db, "UPDATE main.Naplok SET SORSZAM=SORSZAM+1 WHERE EV=? AND NAPLOJEL=? RETURNING SORSZAM-1, SORSZ_JEL"),
+          head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, AFADATUM, "
+                   "PARTNER, LASTUSER, ROGZITES, LASTDATUM, SOROK_KONT, SOROK_AFA) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+          vat(db, "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TELJESKELT, AFADATUM, AFATIPUS, "
+                  "BRUTTO, NETTO, AFAOSSZEG) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+          line(db, "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, FORINTOSSZ, "
+                   "SZOVEG) VALUES (?,?,?,?,?,?,?,?)")
+    {
+    }
+    bool store(int serial, const char *journal)
+    {
+        if (!bareExec(db, "BEGIN IMMEDIATE")) return false;
+        counter.integer(1, 2004);
+        counter.text(2, journal);
+        char number[32] = {};
+        if (sqlite3_step(counter.get()) == SQLITE_ROW)
+            std::snprintf(number, sizeof number, "%s%07lld", reinterpret_cast<const char *>(sqlite3_column_text(counter.get(), 1)),
+                          static_cast<long long>(sqlite3_column_int64(counter.get(), 0)));
+        if (!counter.run() || !number[0]) return rollback();
+        char date[16], invoice[16], partner[16];
+        std::snprintf(date, sizeof date, "2004-%02d-%02d", 1 + serial % 12, 1 + serial % 28);
+        std::snprintf(invoice, sizeof invoice, "SZ-%d", serial);
+        std::snprintf(partner, sizeof partner, "P%d", serial % 500);
+        int i = 0;
+        head.integer(++i, 2004), head.text(++i, journal), head.text(++i, number), head.text(++i, invoice);
+        head.text(++i, date), head.text(++i, date), head.text(++i, date), head.text(++i, partner);
+        head.text(++i, "BENCH"), head.text(++i, "2026-01-01"), head.text(++i, "2026-01-01");
+        head.integer(++i, 10), head.integer(++i, 2);
+        if (!head.run()) return rollback();
+        for (int k = 0; k < 2; ++k) {
+            const long long vatAmount = (k ? 150 : 250) * 10000LL;
+            i = 0;
+            vat.integer(++i, 2004), vat.text(++i, journal), vat.text(++i, number), vat.integer(++i, k + 1);
+            vat.text(++i, date), vat.text(++i, date), vat.integer(++i, 101 + k);
+            vat.integer(++i, 1000 * 10000LL + vatAmount), vat.integer(++i, 1000 * 10000LL), vat.integer(++i, vatAmount);
+            if (!vat.run()) return rollback();
+        }
+        for (int k = 0; k < 10; ++k) {
+            i = 0;
+            line.integer(++i, 2004), line.text(++i, journal), line.text(++i, number), line.integer(++i, k + 1);
+            line.text(++i, kAccounts[(serial + k) % kAccountCount]);
+            line.text(++i, kAccounts[(serial + 3 * k + 7) % kAccountCount]);
+            line.integer(++i, (1000LL + (serial * 7 + k) % 977) * 10000), line.text(++i, "Vegyes tétel");
+            if (!line.run()) return rollback();
+        }
+        return bareExec(db, "COMMIT");
+    }
+    bool rollback()
+    {
+        std::fprintf(stderr, "bare store failed: %s\n", sqlite3_errmsg(db));
+        bareExec(db, "ROLLBACK");
+        return false;
+    }
+    sqlite3 *db;
+    BareStatement counter, head, vat, line;
+};
+
+// One pass over the columns the accumulator reads.
+double bareScanMs(sqlite3 *db, qint64 &sum)
+{
+    BareStatement scan(db, "SELECT EV, NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, FORINTOSSZ FROM main.BizonylatTetelek");
+    sqlite3_stmt *st = scan.get();
+    QElapsedTimer t;
+    t.start();
+    sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        sum += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 5);
+        for (int c = 1; c <= 4; ++c) sum += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
+    }
+    sqlite3_reset(st);
+    return t.nsecsElapsed() / 1e6;
+}
+
+double collectMs(int year)
+{
+    TGyujtoHalmozo acc;
+    acc.Year = year;
+    bool cancelled = false;
+    QElapsedTimer t;
+    t.start();
+    if (!acc.Collect(1, cancelled)) return -1;
+    return t.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -93,44 +195,63 @@ bool growLines(mvdata::CompanyDatabase &db, qint64 lines)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int vouchers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const int vouchers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
     const qint64 lines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLongLong() : 1000000;
     BenchCompany company;
     TDGear &gear = company.gear;
     QTextStream out(stdout);
     if (!company.open()) return 1;
+    sqlite3 *db = gear.database().handle();
 
+    double store = 0, bareStore = 0;
     {
         TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
         v.SetQuiet(true);
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < vouchers; ++i) {
-            fillVoucher(v, i);
-            if (!v.Save()) {
-                std::fprintf(stderr, "store failed at %d\n", i);
-                return 1;
+        BareVoucherStore bare(db);
+        for (int round = 0; round < 2; ++round) {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < vouchers; ++i) {
+                fillVoucher(v, i);
+                if (!SaveWithNextNumber(v)) {
+                    std::fprintf(stderr, "store failed at %d\n", i);
+                    return 1;
+                }
             }
+            store = qMax(store, vouchers / (t.nsecsElapsed() / 1e9));
+            t.restart();
+            for (int i = 0; i < vouchers; ++i)
+                if (!bare.store(i, "V")) return 1;
+            bareStore = qMax(bareStore, vouchers / (t.nsecsElapsed() / 1e9));
         }
-        const double s = t.nsecsElapsed() / 1e9;
-        out << "store_vouchers_per_s " << qRound64(vouchers / s) << " vouchers/s\n" << Qt::flush;
     }
+    out << "store_vouchers_per_s " << qRound64(store) << " vouchers/s\n";
+    out << "bare_store_vouchers_per_s " << qRound64(bareStore) << " vouchers/s\n";
+    out << "store_ratio " << QString::number(store / bareStore, 'f', 2) << " ratio\n" << Qt::flush;
 
-    if (!growLines(gear.database(), lines)) {
+    if (!growVouchers(gear.database(), 2004, QStringLiteral("G"), (lines + 9) / 10, 10)) {
         std::fprintf(stderr, "cannot add the posting lines: %s\n", qPrintable(gear.database().lastError().text));
         return 1;
     }
-    {
-        TGyujtoHalmozo acc;
-        acc.Year = 2004;
-        bool cancelled = false;
-        QElapsedTimer t;
-        t.start();
-        if (!acc.Collect(1, cancelled)) {
+    double collect = 1e18, scan = 1e18;
+    for (int round = 0; round < 3; ++round) {
+        qint64 sum = 0;
+        const double c = collectMs(2004);
+        if (c < 0) {
             std::fprintf(stderr, "collect failed\n");
             return 1;
         }
-        out << "accumulate_1m_lines_ms " << QString::number(t.nsecsElapsed() / 1e6, 'f', 1) << " ms\n" << Qt::flush;
+        collect = qMin(collect, c);
+        scan = qMin(scan, bareScanMs(db, sum));
     }
+    out << "accumulate_1m_lines_ms " << QString::number(collect, 'f', 1) << " ms\n";
+    out << "bare_scan_1m_lines_ms " << QString::number(scan, 'f', 1) << " ms\n";
+    out << "accumulate_scan_factor " << QString::number(collect / scan, 'f', 2) << " ratio\n" << Qt::flush;
+
+    // A trading company's year: 330,000 vouchers of 3 lines.
+    if (!growVouchers(gear.database(), 2005, QStringLiteral("G"), 330000, 3)) return 1;
+    double year = 1e18;
+    for (int round = 0; round < 3; ++round) year = qMin(year, collectMs(2005));
+    out << "accumulate_year_ms " << QString::number(year, 'f', 1) << " ms\n" << Qt::flush;
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -242,6 +243,19 @@ private:
 class ByteKeyTable {
 public:
     ByteKeyTable() { m_slots.resize(1024); }
+    // Room for n keys without growing.
+    void reserve(size_t n)
+    {
+        size_t size = m_slots.size();
+        while (size < n * 2) size *= 2;
+        if (size != m_slots.size()) {
+            m_slots.clear();
+            m_slots.resize(size);
+            m_count = 0;
+            m_keys.clear();
+        }
+        m_keys.reserve(n * 16);
+    }
     // The value of the key, or nullptr.
     int *find(std::string_view key)
     {
@@ -365,65 +379,103 @@ bool keepGoing(bool &Cancelled, int step, int steps)
 // voucher decides it once: reversed and excluded automatic vouchers do not count; opening
 // journals (a missing journal is of kind 0) count in January and closing ones in December,
 // both whatever their dates, each only when included; the others within the two date ranges
-// unless only opening and closing journals count.
+// unless only opening and closing journals count. A line whose header is missing reads the
+// header as cleared (not reversed, by hand, every date the empty date).
 struct TGyujtoHalmozo::VoucherMonths {
     ByteKeyTable months;
-    std::unique_ptr<RawStatement> orphan;   // the month of a line whose header is missing
-    QVariantList binds;
+    std::map<std::pair<qint64, std::string>, int, std::less<>> kinds;   // journal kinds by year and code
     std::string key;
+    // The rule's values, dates as stored text.
+    int excluded = -1;
+    int opening = 1, closing = 12;
+    bool openingClosingOnly = false;
+    std::string performanceFrom, performanceTo, voucherFrom, voucherTo;
+    // The journal looked up last (headers come journal by journal).
+    qint64 lastYear = -1;
+    std::string lastJournal;
+    int lastKind = 0;
 
+    int kindOf(qint64 year, std::string_view journal)
+    {
+        if (year != lastYear || journal != lastJournal) {
+            lastYear = year;
+            lastJournal.assign(journal);
+            auto it = kinds.find(std::pair<qint64, std::string>(year, lastJournal));
+            lastKind = it != kinds.end() ? it->second : 0;
+        }
+        return lastKind;
+    }
+    static int monthOfDate(std::string_view date)
+    {
+        // The two digits after "YYYY-" (what CAST(substr(date, 6, 2) AS INTEGER) gives).
+        int month = 0;
+        for (size_t i = 5; i < 7 && i < date.size() && date[i] >= '0' && date[i] <= '9'; ++i) month = month * 10 + (date[i] - '0');
+        return month;
+    }
+    int rule(qint64 year, std::string_view journal, bool storno, qint64 automatic, std::string_view performance,
+             std::string_view voucherDate, std::string_view chosenDate)
+    {
+        if (storno || (excluded != -1 && automatic == excluded)) return 0;
+        const int kind = kindOf(year, journal);
+        if (kind == 5 || kind == 6) return opening;
+        if (kind == 7) return closing;
+        if (openingClosingOnly) return 0;
+        if (performance < performanceFrom || performance > performanceTo || voucherDate < voucherFrom || voucherDate > voucherTo)
+            return 0;
+        return monthOfDate(chosenDate);
+    }
     int monthOf(qint64 year, std::string_view journal, std::string_view number)
     {
         voucherKeyInto(key, year, journal, number);
         if (int *m = months.find(key)) return *m;
-        int month = 0;
-        if (orphan && orphan->isValid()) {
-            orphan->reset();
-            orphan->bind(0, binds);   // the CASE's values come first in the text
-            orphan->bind(binds.size(), {year, QString::fromUtf8(journal.data(), qsizetype(journal.size()))});
-            if (orphan->step() == 1) month = int(orphan->integer(0));
-        }
-        return months.findOrInsert(key, month);
+        return months.findOrInsert(key, rule(year, journal, false, 0, "1980-01-01", "1980-01-01", "1980-01-01"));
     }
 };
 
 bool TGyujtoHalmozo::loadVoucherMonths(CompanyDatabase &db, int DateKind, VoucherMonths &out) const
 {
+    out.excluded = ExcludedAutomatic;
+    out.opening = IncludeOpening ? 1 : 0;
+    out.closing = IncludeClosing ? 12 : 0;
+    out.openingClosingOnly = OpeningClosingOnly;
+    out.performanceFrom = mv::dateToDbText(PerformanceDateFrom).toStdString();
+    out.performanceTo = mv::dateToDbText(PerformanceDateTo).toStdString();
+    out.voucherFrom = mv::dateToDbText(VoucherDateFrom).toStdString();
+    out.voucherTo = mv::dateToDbText(VoucherDateTo).toStdString();
+    {
+        RawStatement journals(db, QStringLiteral("SELECT EV, NAPLOJEL, KEPTIPUS FROM %1").arg(tableSql(QStringLiteral("Naplok"))));
+        if (!journals.isValid()) return false;
+        int rc;
+        while ((rc = journals.step()) == 1)
+            out.kinds.emplace(std::pair<qint64, std::string>(journals.integer(0), std::string(journals.bytes(1))),
+                              int(journals.integer(2)));
+        if (rc < 0) return false;
+    }
     const char *dateColumn = DateKind == 0 ? "BIZONYKELT" : DateKind == 2 ? "AFADATUM" : "TELJESKELT";
-    const QString monthOfVoucher =
-        QStringLiteral("CASE WHEN h.STORNO<>0 OR (?<>-1 AND h.AUTOMATA=?) THEN 0 "
-                       "WHEN COALESCE(n.KEPTIPUS, 0) IN (5, 6) THEN ? WHEN COALESCE(n.KEPTIPUS, 0)=7 THEN ? "
-                       "WHEN ?<>0 THEN 0 "
-                       "WHEN h.TELJESKELT BETWEEN ? AND ? AND h.BIZONYKELT BETWEEN ? AND ? "
-                       "THEN CAST(substr(h.%1, 6, 2) AS INTEGER) ELSE 0 END")
-            .arg(QLatin1String(dateColumn));
-    out.binds = {ExcludedAutomatic, ExcludedAutomatic, IncludeOpening ? 1 : 0, IncludeClosing ? 12 : 0,
-                 OpeningClosingOnly ? 1 : 0, mv::dateToDbText(PerformanceDateFrom),
-                 mv::dateToDbText(PerformanceDateTo), mv::dateToDbText(VoucherDateFrom),
-                 mv::dateToDbText(VoucherDateTo)};
-    const QString journals = tableSql(QStringLiteral("Naplok"));
     // "+" keeps the year off the index: a walk of the whole table is cheaper than index
     // look-ups when most rows are of the year.
-    RawStatement heads(db, QStringLiteral("SELECT h.EV, h.NAPLOJEL, h.BIZONYSZAM, %1 FROM %2 h "
-                                          "LEFT JOIN %3 n ON n.EV=h.EV AND n.NAPLOJEL=h.NAPLOJEL%4")
-                               .arg(monthOfVoucher, tableSql(QStringLiteral("BizonylatFej")), journals,
-                                    Year != 9999 ? QStringLiteral(" WHERE +h.EV=?") : QString()));
+    RawStatement heads(db, QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM, STORNO, AUTOMATA, TELJESKELT, BIZONYKELT, %1 FROM %2%3")
+                               .arg(QLatin1String(dateColumn), tableSql(QStringLiteral("BizonylatFej")),
+                                    Year != 9999 ? QStringLiteral(" WHERE +EV=?") : QString()));
     if (!heads.isValid()) return false;
-    heads.bind(0, out.binds);
-    if (Year != 9999) heads.bind(out.binds.size(), {Year});
+    if (Year != 9999) heads.bind(0, {Year});
+    // The table sized once for every voucher there may be.
+    bool ok = false;
+    const qint64 rows = db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(tableSql(QStringLiteral("BizonylatFej"))),
+                                  {}, &ok)
+                            .toLongLong();
+    if (!ok) return false;
+    out.months.reserve(size_t(std::clamp<qint64>(rows, 0, 50000000)));
     int rc;
     while ((rc = heads.step()) == 1) {
-        voucherKeyInto(out.key, heads.integer(0), heads.bytes(1), heads.bytes(2));
-        out.months.findOrInsert(out.key, int(heads.integer(3)));
+        const qint64 year = heads.integer(0);
+        const std::string_view journal = heads.bytes(1);
+        const int month = out.rule(year, journal, heads.integer(3) != 0, heads.integer(4), heads.bytes(5), heads.bytes(6),
+                                   heads.bytes(7));
+        voucherKeyInto(out.key, year, journal, heads.bytes(2));
+        out.months.findOrInsert(out.key, month);
     }
-    if (rc < 0) return false;
-    // A line whose header is missing reads the header as cleared.
-    out.orphan = std::make_unique<RawStatement>(
-        db, QStringLiteral("SELECT %1 FROM (SELECT ? AS EV, ? AS NAPLOJEL, 0 AS STORNO, 0 AS AUTOMATA, "
-                           "'1980-01-01' AS BIZONYKELT, '1980-01-01' AS TELJESKELT, '1980-01-01' AS AFADATUM) h "
-                           "LEFT JOIN %2 n ON n.EV=h.EV AND n.NAPLOJEL=h.NAPLOJEL")
-                .arg(monthOfVoucher, journals));
-    return true;
+    return rc == 0;
 }
 
 // The SELECT of the line walk (one row-id range a step) and its values after the range.
