@@ -1,6 +1,7 @@
 #include "printing/previewform.h"
 
 #include "printing/documentprinter.h"
+#include "printing/printsetupform.h"
 #include "platform/interaction.h"
 #include "shell/messages.h"
 
@@ -286,24 +287,19 @@ void TPreviewForm::PrintAction()
         return;
     m_search.RemoveMarks(*m_document);
     ShowPage(m_currentPage);
-    if (!OnPrint) {
-        const QStringList printers = QPrinterInfo::availablePrinterNames();
-        if (printers.isEmpty()) {
-            ShowWarning(QStringLiteral("Nincs telepített nyomtató."), QStringLiteral("Figyelmeztetés"));
-            return;
-        }
-        int current = int(printers.indexOf(m_document->PrinterName));
-        if (current < 0)
-            current = int(printers.indexOf(QPrinterInfo::defaultPrinterName()));
-        const int chosen = mv::interaction().choosePrinter(printers, current);
-        if (chosen < 0 || chosen >= printers.size())
-            return;
-        m_document->PrinterName = printers.at(chosen);
-        m_document->PageSelection.clear();
-        PrintDocument(*m_document);
-    } else {
-        OnPrint();
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    if (printers.isEmpty() && !OnPrint) {
+        ShowWarning(QStringLiteral("Nincs telepített nyomtató."), QStringLiteral("Figyelmeztetés"));
+        return;
     }
+    TPrintSetupValues values = PrintSetupOfDocument(*m_document);
+    if (!ExecutePrintSetup(values, printers, QPrinterInfo::defaultPrinterName(), this))
+        return;
+    ApplyPrintSetup(values, m_currentPage, *m_document);
+    if (OnPrint)
+        OnPrint();
+    else
+        PrintDocument(*m_document);
     accept();
 }
 

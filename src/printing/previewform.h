@@ -47,7 +47,7 @@ public:
     bool FindText(const TFindOptions &Options, bool Continued);
     // Writes the document as PDF into FileName.
     bool SavePdf(const QString &FileName);
-    // F2: printer chosen through the interaction seam, then printed; closes with OK.
+    // F2: the print dialog, then the document printed (or OnPrint); closes with OK.
     void PrintAction();
     void SaveAsPdfAction();
     void SavedListsAction();

@@ -118,6 +118,35 @@ bool TPreviewSearch::Find(TDocumentPages &document, const TFindOptions &options,
     return scan(document, o, 1, 0);
 }
 
+QString CheckPrintSetup(const TPrintSetupValues &values)
+{
+    if (values.range == TPrintSetupValues::PageNumbers && values.selectedPages.trimmed().isEmpty())
+        return QStringLiteral("Kérem, adja meg a nyomtatandó oldalakat (pontosvesszővel elválasztva, vagy "
+                              "kötőjellel intervallumot megadva. Pl.: 1-3;4;5)");
+    return QString();
+}
+
+TPrintSetupValues PrintSetupOfDocument(const TDocumentPages &document)
+{
+    TPrintSetupValues v;
+    v.printerName = document.PrinterName;
+    v.copies = document.EffectiveCopies();
+    document.GetMargins(v.marginLeft, v.marginTop, v.marginRight, v.marginBottom);
+    return v;
+}
+
+void ApplyPrintSetup(const TPrintSetupValues &values, int currentPage, TDocumentPages &document)
+{
+    document.Copies = values.copies;
+    document.PrinterName = values.printerName;
+    document.SetMargins(values.marginLeft, values.marginTop, values.marginRight, values.marginBottom);
+    switch (values.range) {
+    case TPrintSetupValues::AllPages: document.PageSelection.clear(); break;
+    case TPrintSetupValues::CurrentPage: document.PageSelection = QString::number(currentPage); break;
+    case TPrintSetupValues::PageNumbers: document.PageSelection = values.selectedPages.trimmed(); break;
+    }
+}
+
 QSize TPreviewView::ImageSize(TPageLayouts layout)
 {
     return layout == plA4L || PageLayoutIsLandscape(layout) ? QSize(1485, 1050) : QSize(1050, 1485);

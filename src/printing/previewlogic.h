@@ -47,6 +47,23 @@ private:
     int m_lastLine = -1;
 };
 
+// The choices of the print dialog.
+struct TPrintSetupValues {
+    enum Range { AllPages = 0, CurrentPage = 1, PageNumbers = 2 };
+    QString printerName;
+    int copies = 1;             // 1..9
+    Range range = AllPages;
+    QString selectedPages;      // for PageNumbers: "1-3;4;5"
+    int marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;  // mm
+};
+
+// The warning of the print dialog for choices that cannot be printed, empty when they can.
+QString CheckPrintSetup(const TPrintSetupValues &values);
+// The document's printer, copies and margins as the dialog starts with them.
+TPrintSetupValues PrintSetupOfDocument(const TDocumentPages &document);
+// Copies, printer, margins and page selection chosen in the dialog into the document.
+void ApplyPrintSetup(const TPrintSetupValues &values, int currentPage, TDocumentPages &document);
+
 // Zoom and page geometry of the preview.
 struct TPreviewView {
     static constexpr int MinZoom = 40;

@@ -1,9 +1,14 @@
 #include "printing/previewform.h"
 #include "printing/previewlogic.h"
+#include "printing/printsetupform.h"
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
 
+#include "modaldialog.h"
+
 #include <QtTest>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -97,6 +102,61 @@ private slots:
         QCOMPARE(view.zoom, TPreviewView::MinZoom);
         QCOMPARE(TPreviewView::ScrollPositionFor(2970, 2970, 1000), 860);
         QCOMPARE(TPreviewView::ScrollPositionFor(10, 2970, 1000), 0);
+    }
+
+    void printSetupApplied_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<QString>("selection");
+        QTest::newRow("all pages") << int(TPrintSetupValues::AllPages) << "2" << "";
+        QTest::newRow("current page") << int(TPrintSetupValues::CurrentPage) << "" << "2";
+        QTest::newRow("page numbers") << int(TPrintSetupValues::PageNumbers) << " 1-3;5 " << "1-3;5";
+    }
+    void printSetupApplied()
+    {
+        QFETCH(int, range);
+        QFETCH(QString, pages);
+        QFETCH(QString, selection);
+        TDocumentPages doc;
+        TPrintSetupValues v = PrintSetupOfDocument(doc);
+        QCOMPARE(v.marginTop, 10);
+        v.range = TPrintSetupValues::Range(range);
+        v.selectedPages = pages;
+        v.copies = 3;
+        v.marginLeft = 7;
+        QVERIFY(CheckPrintSetup(v).isEmpty());
+        ApplyPrintSetup(v, 2, doc);
+        QCOMPARE(doc.PageSelection, selection);
+        QCOMPARE(doc.Copies, 3);
+        QCOMPARE(doc.Margins.left, 70);
+        v.range = TPrintSetupValues::PageNumbers;
+        v.selectedPages = QStringLiteral("  ");
+        QVERIFY(CheckPrintSetup(v).startsWith(QStringLiteral("Kérem, adja meg a nyomtatandó oldalakat")));
+    }
+
+    void printDialogFromThePreview()
+    {
+        mv::ScriptedInteraction answers;
+        TDocumentPages doc = twoPages();
+        TPreviewForm form;
+        QVERIFY(form.PrepareDocument(&doc, QString()));
+        int printed = 0;
+        form.OnPrint = [&] { ++printed; };
+        form.show();
+        ModalAnswer answer = answerModal<TPreviewPrintForm>([](TPreviewPrintForm *dlg) {
+            dlg->PageNumbers->setChecked(true);
+            dlg->PrintClicked();  // no pages typed: warned, the dialog stays
+            QVERIFY(dlg->isVisible());
+            dlg->PagesEdit->setText(QStringLiteral("2"));
+            QTest::keyClick(dlg, Qt::Key_PageDown);
+        });
+        QTest::keyClick(&form, Qt::Key_F2);
+        QCOMPARE(answers.messages.size(), 1);
+        QCOMPARE(answers.messages.first().caption, QStringLiteral("Figyelmeztetés"));
+        QCOMPARE(printed, 1);
+        QCOMPARE(doc.PageSelection, QStringLiteral("2"));
+        QCOMPARE(form.result(), int(QDialog::Accepted));
     }
 
     void formPagesZoomsAndFinds()
