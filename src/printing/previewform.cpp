@@ -1,6 +1,7 @@
 #include "printing/previewform.h"
 
 #include "printing/documentprinter.h"
+#include "printing/findform.h"
 #include "printing/printsetupform.h"
 #include "platform/interaction.h"
 #include "shell/messages.h"
@@ -239,17 +240,11 @@ void TPreviewForm::FindAction(bool next)
         FindText(m_findOptions, true);
         return;
     }
-    mv::InputRequest request;
-    request.caption = QStringLiteral("Keresés");
-    request.prompt = QStringLiteral("Keresett szöveg (összegeket a lapon látható tagolással):");
-    request.value = m_findOptions.text;
-    request.maxLength = 50;
-    QString text;
-    if (!mv::interaction().inputText(request, &text) || text.trimmed().isEmpty())
-        return;
     TFindOptions options = m_findOptions;
-    const bool continued = text.trimmed() == m_findOptions.text.trimmed();
-    options.text = text.trimmed();
+    if (!ExecuteFindDialog(options, this))
+        return;
+    // The same text again goes on from the previous hit.
+    const bool continued = options.text == m_findOptions.text && m_search.HasHit();
     FindText(options, continued);
 }
 

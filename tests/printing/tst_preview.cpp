@@ -1,5 +1,6 @@
 #include "printing/previewform.h"
 #include "printing/previewlogic.h"
+#include "printing/findform.h"
 #include "printing/printsetupform.h"
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
@@ -179,15 +180,30 @@ private slots:
         QTest::keyClick(&form, Qt::Key_Minus);
         QCOMPARE(form.Zoom(), 101);
 
-        // F7 asks the text; F3 goes on to the next hit on page 2.
-        answers.inputAnswers.enqueue(QStringLiteral("Részösszesen"));
-        QTest::keyClick(&form, Qt::Key_F7);
-        QCOMPARE(form.CurrentPage(), 2);
-        QCOMPARE(answers.inputs.size(), 1);
-        QTest::keyClick(&form, Qt::Key_F3);   // the only hit: found again after wrapping
-        QCOMPARE(form.CurrentPage(), 2);
-        answers.inputAnswers.enqueue(QStringLiteral("nincs ilyen"));
-        QTest::keyClick(&form, Qt::Key_F7);
+        // F7 asks the text in the find dialog (Enter with no text does not close it); F3 goes on.
+        {
+            ModalAnswer answer = answerModal<TPreviewKeresesForm>([](TPreviewKeresesForm *dlg) {
+                QTest::keyClick(dlg->SzovegEdit, Qt::Key_Return);
+                QVERIFY(dlg->isVisible());
+                dlg->SzovegEdit->setText(QStringLiteral("összesen"));
+                dlg->Modes[fmAnywhere]->setChecked(true);
+                QTest::keyClick(dlg->SzovegEdit, Qt::Key_Return);
+            });
+            QTest::keyClick(&form, Qt::Key_F7);
+        }
+        QCOMPARE(form.CurrentPage(), 1);
+        QTest::keyClick(&form, Qt::Key_F3);
+        QCOMPARE(form.CurrentPage(), 1);   // "Összesen: 12"
+        QTest::keyClick(&form, Qt::Key_F3);
+        QCOMPARE(form.CurrentPage(), 2);   // "Részösszesen", found anywhere
+        {
+            ModalAnswer answer = answerModal<TPreviewKeresesForm>([](TPreviewKeresesForm *dlg) {
+                QCOMPARE(dlg->options().mode, int(fmAnywhere));  // the dialog opens as it was left
+                dlg->SzovegEdit->setText(QStringLiteral("nincs ilyen"));
+                dlg->FindClicked();
+            });
+            QTest::keyClick(&form, Qt::Key_F7);
+        }
         QCOMPARE(answers.messages.size(), 1);
         QCOMPARE(answers.messages.first().text, QStringLiteral("Nincs több találat."));
         QCOMPARE(answers.messages.first().caption, QStringLiteral("Információ"));

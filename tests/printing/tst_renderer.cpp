@@ -75,6 +75,8 @@ private slots:
         QTest::newRow("setfont fixed keeps the name")
             << QStringList{"setfont=Times New Roman;12;Italic", "setfont=FIXED;8;", "text=0;0;x"}
             << "text 0,0 \"x\" Liberation Serif 28 #000000";
+        QTest::newRow("a family the table lacks is drawn sans-serif")
+            << QStringList{"setfont=Nincs Ilyen Betű;10;Bold", "text=0;0;x"} << "text 0,0 \"x\" Liberation Sans 35 bold #000000";
         QTest::newRow("setfontstyle adds, normal clears")
             << QStringList{"setfontstyle=Bold+Underline", "setfontstyle=italic", "text=0;0;x"}
             << "text 0,0 \"x\" Liberation Mono 35 bold italic underline #000000";
