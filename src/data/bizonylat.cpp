@@ -58,7 +58,10 @@ bool IsMonthClosed(const QString &Folder, const QDate &Date)
     Cached &c = cache[file.absoluteFilePath()];
     const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
     const qint64 size = file.exists() ? file.size() : -1;
-    if (modified != c.modified || size != c.size) c = Cached{modified, size, {}};
+    // A file changed within the last seconds may change again with the same time stamp and
+    // size (a month toggled twice): it is read again until it has settled.
+    const bool settled = !modified.isValid() || modified.secsTo(QDateTime::currentDateTime()) > 2;
+    if (modified != c.modified || size != c.size || !settled) c = Cached{modified, size, {}};
     auto it = c.years.constFind(Date.year());
     if (it == c.years.constEnd()) {
         locks.Load(Date.year());
