@@ -11,11 +11,16 @@
 #include "shell/messages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 
 #include <array>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace mvdata;
 
@@ -40,28 +45,46 @@ QDate PeriodLockedDate(const TBizonylatFejRecord &Header, int JournalKind)
     return invoiceLike ? Header.TELJESKELT : Header.BIZONYKELT;
 }
 
+namespace {
+
+// What tells one version of a file from another: on Unix the inode (a replaced file is a new
+// one) with the change time to the nanosecond and the size.
+QString fileVersion(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QString();
+    return QStringLiteral("%1:%2.%3:%4")
+        .arg(qulonglong(st.st_ino))
+        .arg(qlonglong(st.st_mtim.tv_sec))
+        .arg(qlonglong(st.st_mtim.tv_nsec))
+        .arg(qlonglong(st.st_size));
+#else
+    const QFileInfo info(path);
+    if (!info.exists()) return QString();
+    return QString::number(info.lastModified().toMSecsSinceEpoch()) + u':' + QString::number(info.size());
+#endif
+}
+
+} // namespace
+
 bool IsMonthClosed(const QString &Folder, const QDate &Date)
 {
     if (!Date.isValid()) return false;
     // Every store asks, so the years read are kept until the file changes (another user
     // closing a month rewrites it).
     struct Cached {
-        QDateTime modified;
-        qint64 size = -1;
+        QString version;
         QHash<int, TIdoszakZarasRecord> years;
     };
     static QMutex mutex;
     static QHash<QString, Cached> cache;
     TIdoszakZarasok locks(Folder);
-    const QFileInfo file(locks.filePath());
+    const QString path = locks.filePath();
+    const QString version = fileVersion(path);
     QMutexLocker lock(&mutex);
-    Cached &c = cache[file.absoluteFilePath()];
-    const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
-    const qint64 size = file.exists() ? file.size() : -1;
-    // A file changed within the last seconds may change again with the same time stamp and
-    // size (a month toggled twice): it is read again until it has settled.
-    const bool settled = !modified.isValid() || modified.secsTo(QDateTime::currentDateTime()) > 2;
-    if (modified != c.modified || size != c.size || !settled) c = Cached{modified, size, {}};
+    Cached &c = cache[path];
+    if (version != c.version) c = Cached{version, {}};
     auto it = c.years.constFind(Date.year());
     if (it == c.years.constEnd()) {
         locks.Load(Date.year());
