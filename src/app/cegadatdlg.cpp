@@ -11,8 +11,8 @@
 #include "shell/conversions.h"
 #include "shell/messages.h"
 #include "shell/rights.h"
+#include "shell/ui/formhelpers.h"
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -109,21 +109,10 @@ TCegAdatDlg::TCegAdatDlg(TCegAdatRecord &record, QWidget *parent) : QDialog(pare
     outer->addWidget(CegSetupPages);
     outer->addLayout(buttons);
 
-    auto *storeAction = new QAction(this);
-    storeAction->setShortcut(QKeySequence(Qt::Key_PageDown));
-    storeAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(storeAction);
-    connect(storeAction, &QAction::triggered, this, &TCegAdatDlg::AC_StoreExecute);
-    connect(store, &QPushButton::clicked, this, &TCegAdatDlg::AC_StoreExecute);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    BindStoreAndExitKeys(this, store, [this] { AC_StoreExecute(); }, exit);
     // F5..F8 select the pages.
-    for (int page = 0; page < 4; ++page) {
-        auto *a = new QAction(this);
-        a->setShortcut(QKeySequence(Qt::Key_F5 + page));
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, page] { CegSetupPages->setCurrentIndex(page); });
-    }
+    for (int page = 0; page < 4; ++page)
+        BindFormKey(this, QKeySequence(Qt::Key_F5 + page), nullptr, [this, page] { CegSetupPages->setCurrentIndex(page); });
     connect(CegSetupPages, &QTabWidget::currentChanged, this, &TCegAdatDlg::pageChanged);
 
     m_keys = new TBiDirKeys(this);

@@ -5,8 +5,8 @@
 #include "shell/appcontext.h"
 #include "shell/messages.h"
 #include "shell/rights.h"
+#include "shell/ui/formhelpers.h"
 
-#include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -66,19 +66,10 @@ TFirmFM::TFirmFM(QWidget *parent) : QDialog(parent)
     outer->addLayout(buttons);
     resize(720, 420);
 
-    auto key = [this](const QKeySequence &seq, auto slot) {
-        auto *a = new QAction(this);
-        a->setShortcut(seq);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        connect(a, &QAction::triggered, this, slot);
-    };
-    key(QKeySequence(Qt::Key_F3), &TFirmFM::AC_NewExecute);
-    key(QKeySequence(Qt::Key_F5), &TFirmFM::AC_SelectAllExecute);
+    BindFormKey(this, QKeySequence(Qt::Key_F3), BTN_New, [this] { AC_NewExecute(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F5), BTN_SelectAll, [this] { AC_SelectAllExecute(); });
+    BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] { reject(); });
     connect(BTN_Select, &QPushButton::clicked, this, &TFirmFM::AC_SelectExecute);
-    connect(BTN_New, &QPushButton::clicked, this, &TFirmFM::AC_NewExecute);
-    connect(BTN_SelectAll, &QPushButton::clicked, this, &TFirmFM::AC_SelectAllExecute);
-    connect(BTN_Exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(FirmList, &QListWidget::itemDoubleClicked, this, [this] { AC_SelectExecute(); });
     connect(FirmList, &QListWidget::itemChanged, this, &TFirmFM::onItemChanged);
     FirmList->installEventFilter(this);

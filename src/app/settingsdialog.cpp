@@ -1,8 +1,8 @@
 #include "app/settingsdialog.h"
 
 #include "controls/bidirkeys.h"
+#include "shell/ui/formhelpers.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -26,13 +26,7 @@ TSettingsDialog::TSettingsDialog(QWidget *parent) : QDialog(parent)
     buttons->addWidget(BTN_Exit);
     outer->addLayout(buttons);
 
-    auto *store = new QAction(this);
-    store->setShortcut(QKeySequence(Qt::Key_PageDown));
-    store->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(store);
-    connect(store, &QAction::triggered, this, &TSettingsDialog::AC_StoreExecute);
-    connect(BTN_Store, &QPushButton::clicked, this, &TSettingsDialog::AC_StoreExecute);
-    connect(BTN_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    BindStoreAndExitKeys(this, BTN_Store, [this] { AC_StoreExecute(); }, BTN_Exit);
 
     m_keys = new TBiDirKeys(this);
 }

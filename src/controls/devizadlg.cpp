@@ -8,6 +8,7 @@
 #include "shell/appcontext.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
+#include "shell/ui/formhelpers.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -96,11 +96,8 @@ TDevizaDlg::TDevizaDlg(TDevizaRecord &record, int mode, int rateKind, QWidget *p
     BTN_Store = new QPushButton(QStringLiteral("Mentés  [PgDn]"), this);
     BTN_Exit = new QPushButton(QStringLiteral("Kilépés  [Esc]"), this);
     for (QPushButton *b : {BTN_Store, BTN_Exit}) b->setAutoDefault(false);
-    connect(BTN_Store, &QPushButton::clicked, this, &TDevizaDlg::AC_StoreExecute);
-    connect(BTN_Exit, &QPushButton::clicked, this, &TDevizaDlg::AC_ExitExecute);
+    BindStoreAndExitKeys(this, BTN_Store, [this] { AC_StoreExecute(); }, BTN_Exit, [this] { AC_ExitExecute(); });
     BTN_Exit->installEventFilter(this);
-    auto *store = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
-    connect(store, &QShortcut::activated, this, &TDevizaDlg::AC_StoreExecute);
 
     auto *top = new QHBoxLayout;
     top->addWidget(RateGroup, 1);

@@ -3,6 +3,7 @@
 #include "controls/bidirkeys.h"
 #include "controls/maskededit.h"
 #include "controls/variantgrid.h"
+#include "shell/ui/formhelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -51,8 +51,7 @@ TGenCalcDlg::TGenCalcDlg(int startPage, Money startValue, QWidget *parent)
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
     }
-    connect(BTN_Store, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BTN_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    BindStoreAndExitKeys(this, BTN_Store, [this] { accept(); }, BTN_Exit);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -62,15 +61,8 @@ TGenCalcDlg::TGenCalcDlg(int startPage, Money startValue, QWidget *parent)
     main->addWidget(m_pages);
     main->addLayout(buttons);
 
-    auto shortcut = [this](QKeySequence key, auto fn) {
-        auto *s = new QShortcut(key, this);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, fn);
-    };
-    shortcut(QKeySequence(Qt::Key_PageDown), [this] { accept(); });
-    shortcut(QKeySequence(Qt::Key_F5), [this] { ShowPage(0); });
-    shortcut(QKeySequence(Qt::Key_F6), [this] { ShowPage(1); });
-    shortcut(QKeySequence(Qt::Key_F7), [this] { ShowPage(2); });
+    for (int page = 0; page < 3; ++page)
+        BindFormKey(this, QKeySequence(Qt::Key_F5 + page), nullptr, [this, page] { ShowPage(page); });
 
     showTape();
     ShowPage(startPage >= 0 && startPage <= 2 ? startPage : 0);

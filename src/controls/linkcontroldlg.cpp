@@ -1,5 +1,7 @@
 #include "controls/linkcontroldlg.h"
 
+#include "shell/ui/formhelpers.h"
+
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -79,20 +81,11 @@ TLinkControlDlg::TLinkControlDlg(int maxLinks, QMenuBar *menu, const QList<QActi
     outer->addLayout(buttons);
     resize(640, 420);
 
-    auto bind = [this](QPushButton *b, const QKeySequence &key, auto slot) {
-        auto *act = new QAction(this);
-        act->setShortcut(key);
-        act->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(act);
-        connect(act, &QAction::triggered, this, slot);
-        connect(b, &QPushButton::clicked, this, slot);
-    };
-    bind(addB, QKeySequence(Qt::Key_Insert), &TLinkControlDlg::addLink);
-    bind(delB, QKeySequence(Qt::Key_Delete), &TLinkControlDlg::removeLink);
-    bind(upB, QKeySequence(Qt::CTRL | Qt::Key_Up), &TLinkControlDlg::moveUp);
-    bind(downB, QKeySequence(Qt::CTRL | Qt::Key_Down), &TLinkControlDlg::moveDown);
-    bind(saveB, QKeySequence(Qt::Key_PageDown), &QDialog::accept);
-    connect(exitB, &QPushButton::clicked, this, &QDialog::reject);
+    BindFormKey(this, QKeySequence(Qt::Key_Insert), addB, [this] { addLink(); });
+    BindFormKey(this, QKeySequence(Qt::Key_Delete), delB, [this] { removeLink(); });
+    BindFormKey(this, QKeySequence(Qt::CTRL | Qt::Key_Up), upB, [this] { moveUp(); });
+    BindFormKey(this, QKeySequence(Qt::CTRL | Qt::Key_Down), downB, [this] { moveDown(); });
+    BindStoreAndExitKeys(this, saveB, [this] { accept(); }, exitB);
 
     fillTree(menu);
     for (QAction *a : currentLinks) m_links.add(a->text(), a, false);

@@ -2,7 +2,10 @@
 
 #include "shell/messages.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAction>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -39,4 +42,23 @@ bool WarnAndFocus(const QString &Text, QWidget *Control, bool Value)
     ShowWarning(Text, QStringLiteral("Figyelmeztetés"));
     FocusEdit(Control);
     return Value;
+}
+
+QAction *BindFormKey(QWidget *form, const QKeySequence &key, QAbstractButton *button, std::function<void()> action)
+{
+    auto *a = new QAction(form);
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    form->addAction(a);
+    QObject::connect(a, &QAction::triggered, form, action);
+    if (button) QObject::connect(button, &QAbstractButton::clicked, form, action);
+    return a;
+}
+
+void BindStoreAndExitKeys(QDialog *dialog, QAbstractButton *storeButton, std::function<void()> store,
+                          QAbstractButton *exitButton, std::function<void()> leave)
+{
+    if (!leave) leave = [dialog] { dialog->reject(); };
+    BindFormKey(dialog, QKeySequence(Qt::Key_PageDown), storeButton, std::move(store));
+    BindFormKey(dialog, QKeySequence(Qt::Key_Escape), exitButton, std::move(leave));
 }

@@ -1,5 +1,12 @@
 #pragma once
 // Small helpers that forms share.
+#include <QKeySequence>
+
+#include <functional>
+
+class QAbstractButton;
+class QAction;
+class QDialog;
 class QString;
 class QWidget;
 
@@ -12,3 +19,12 @@ bool FocusEdit(QWidget *control);
 // Control as FocusEdit gives it. Returns Value unchanged, so a check can
 // `return WarnAndFocus(text, edit, false);`.
 bool WarnAndFocus(const QString &Text, QWidget *Control, bool Value);
+
+// A key of a form and its button (when given) run the same action; the key works from every
+// field of the form.
+QAction *BindFormKey(QWidget *form, const QKeySequence &key, QAbstractButton *button, std::function<void()> action);
+// The store and exit keys every dialog has: PgDn and the store button run `store` (which
+// decides whether the dialog closes); Esc and the exit button run `leave`, by default the
+// dialog's reject (close without storing).
+void BindStoreAndExitKeys(QDialog *dialog, QAbstractButton *storeButton, std::function<void()> store,
+                          QAbstractButton *exitButton, std::function<void()> leave = {});

@@ -2,6 +2,7 @@
 
 #include "shell/appcontext.h"
 #include "shell/ui/fieldnavigation.h"
+#include "shell/ui/formhelpers.h"
 #include "shell/filehelpers.h"
 #include "shell/messagecatalogue.h"
 #include "shell/messages.h"
@@ -41,7 +42,7 @@ TAuthenticationDlg::TAuthenticationDlg(const QString &userName, QWidget *parent)
     UserIDView->installEventFilter(this);
     PassWdView->installEventFilter(this);
     connect(BTN_Login, &QPushButton::clicked, this, &TAuthenticationDlg::tryLogin);
-    connect(BTN_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] { reject(); });
 }
 
 void TAuthenticationDlg::showEvent(QShowEvent *event)

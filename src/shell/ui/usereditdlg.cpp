@@ -1,6 +1,7 @@
 #include "shell/ui/usereditdlg.h"
 
 #include "shell/ui/fieldnavigation.h"
+#include "shell/ui/formhelpers.h"
 #include "shell/messages.h"
 #include "shell/ui/userfields.h"
 
@@ -57,8 +58,7 @@ TAuthenticFMDlg::TAuthenticFMDlg(const LoginRecord &record, int mode, bool level
     for (QWidget *w : {static_cast<QWidget *>(UserIDView), static_cast<QWidget *>(PassWordView),
                        static_cast<QWidget *>(PassWord2View)})
         w->installEventFilter(this);
-    connect(BTN_Store, &QPushButton::clicked, this, &TAuthenticFMDlg::store);
-    connect(BTN_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    BindStoreAndExitKeys(this, BTN_Store, [this] { store(); }, BTN_Exit);
 }
 
 void TAuthenticFMDlg::showEvent(QShowEvent *event)
@@ -79,10 +79,6 @@ bool TAuthenticFMDlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_PageDown && key->modifiers() == Qt::NoModifier) {
-            store();
-            return true;
-        }
         auto *widget = qobject_cast<QWidget *>(watched);
         // Within the level group the arrows choose the level; Enter moves on.
         const bool inLevels = LevelButtons.contains(static_cast<QRadioButton *>(widget));
