@@ -424,10 +424,8 @@ CompanyDatabase::CompanyDatabase()
 
 CompanyDatabase::~CompanyDatabase() { close(); }
 
-bool CompanyDatabase::isOpen() const
-{
-    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
-}
+// Asked on every cursor move and write: the handle is kept from open to close.
+bool CompanyDatabase::isOpen() const { return m_handle != nullptr; }
 
 QSqlDatabase CompanyDatabase::connection() const { return QSqlDatabase::database(m_connectionName, false); }
 

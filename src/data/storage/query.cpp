@@ -2,7 +2,8 @@
 #include "data/storage/textcut.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace mvdata {
 
@@ -26,29 +27,35 @@ bool Query::open()
         setError(DataErrorKind::NotOpen, QStringLiteral("database not open"));
         return false;
     }
-    QSqlQuery q(m_db->connection());
-    q.setForwardOnly(true);
+    // Straight on the SQLite handle: the rows go into typed cells without a QVariant each.
+    sqlite3 *handle = m_db->handle();
+    sqlite3_stmt *raw = nullptr;
+    const QByteArray text = m_sql.toUtf8();
     m_db->countStatement();
-    if (!q.prepare(m_sql)) {
-        setErrorFrom(m_db->errorOf(q));
+    const int prepared = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr);
+    SqlStatement st(handle, raw);
+    if (prepared != SQLITE_OK || !raw) {
+        setErrorFrom(m_db->errorOf(st));
+        if (!m_error.isError()) setError(DataErrorKind::Sql, QStringLiteral("empty statement"));
         return false;
     }
-    for (int i = 0; i < m_binds.size(); ++i) q.bindValue(i, m_binds[i]);
-    if (!q.exec()) {
-        setErrorFrom(m_db->errorOf(q));
-        return false;
-    }
-    QSqlRecord rec = q.record();
+    for (int i = 0; i < m_binds.size(); ++i) st.bind(i, m_binds[i]);
+    const int cols = st.columnCount();
     QStringList names;
-    for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i).toUpper();
+    for (int i = 0; i < cols; ++i) names << QString::fromUtf8(sqlite3_column_name(raw, i)).toUpper();
     setFieldNames(names);
-    const int cols = names.size();
-    while (q.next()) {
+    TextCache cache;
+    int rc;
+    while ((rc = st.step()) == 1) {
         QVector<Cell> row(cols);
-        for (int c = 0; c < cols; ++c) row[c] = Cell::fromVariant(q.value(c));
+        st.readRow(0, cols, row.data(), &cache);
         m_rows.push_back(std::move(row));
     }
-    q.finish();
+    if (rc < 0) {
+        setErrorFrom(m_db->errorOf(st));
+        m_rows.clear();
+        return false;
+    }
     m_state = DataSetState::Browse;
     first();
     return true;
