@@ -2,6 +2,7 @@
 // the work table of the connection, and the chart of accounts in memory.
 #include "data/balances.h"
 #include "data/bizonylat.h"
+#include "shell/progress.h"
 #include "voucherfixture.h"
 
 #include <QtTest>
@@ -167,6 +168,28 @@ private slots:
         QCOMPARE(f.db().scalar("SELECT count(*) FROM temp.SzlaGyujto").toInt(), 6);
         QVERIFY(acc.ClearTable());
         QCOMPARE(f.db().scalar("SELECT count(*) FROM temp.SzlaGyujto").toInt(), 0);
+    }
+
+    // With the progress window shown, the collection moves its bar to the end, and Esc pressed
+    // in the window stops it with nothing changed.
+    void progressWindowShowsAndStopsCollection()
+    {
+        VoucherFixture f;
+        store(f, "VE", "1", QDate(2004, 3, 15), {postingLine("311", "911", 100)});
+        TGyujtoHalmozo acc;
+        bool cancelled = false;
+        ShowProgress(QStringLiteral("Gyűjtés"), QStringLiteral("Számlák"), {.showBar = true});
+        QVERIFY(ProgressForm());
+        QVERIFY(acc.Collect(1, cancelled));
+        QCOMPARE(ProgressForm()->ProgressBar.position(), ProgressForm()->ProgressBar.maximum());
+        QCOMPARE(acc.Count(), 6);
+        QVERIFY(ProgressForm()->keyPressed(Qt::Key_Escape));
+        store(f, "VE", "2", QDate(2004, 4, 15), {postingLine("381", "911", 5)});
+        QVERIFY(!acc.Collect(1, cancelled));
+        QVERIFY(cancelled);
+        QCOMPARE(acc.Count(), 6);
+        CloseProgress();
+        ProgressCancelFlag() = false;
     }
 
     void lineWithoutHeaderCountsAsCleared()
