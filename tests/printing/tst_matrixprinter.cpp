@@ -1,6 +1,8 @@
 #include "printing/documentprinter.h"
 #include "printing/matrixprinter.h"
 
+#include "platform/scriptedinteraction.h"
+
 #include <QtTest>
 #include <QTemporaryDir>
 
@@ -156,6 +158,18 @@ private slots:
         const QByteArray once = MatrixJobBytes(doc);
         QCOMPARE(file.readAll(), once + once);
         QCOMPARE(once.count('\x0C'), 2);  // a form feed ends each page
+    }
+
+    void goneMatrixPrinterIsReported()
+    {
+        mv::ScriptedInteraction answers;
+        TDocumentPages doc;
+        doc.MatrixPrinting = true;
+        doc.PrinterName = QStringLiteral("Elvitt nyomtató");
+        doc.AddPage({QStringLiteral("text=0;0;Left;Egy")});
+        QCOMPARE(int(PrintDocument(doc)), int(TPrintOutcome::Failed));
+        QCOMPARE(answers.messages.size(), 1);
+        QVERIFY(answers.messages.first().text.startsWith(QStringLiteral("A nyomtató nem üzemkész (hibakód: ")));
     }
 
     void rawJobArgumentsAreSeparate()
