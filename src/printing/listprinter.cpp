@@ -40,7 +40,11 @@ bool isBandName(const QString &name)
 bool TDataSetFieldSource::IsOpen() const { return m_dataSet && m_dataSet->isActive(); }
 int TDataSetFieldSource::FieldCount() const { return m_dataSet ? m_dataSet->fieldCount() : 0; }
 QString TDataSetFieldSource::FieldName(int Index) const { return m_dataSet->fieldNames().value(Index); }
-QString TDataSetFieldSource::FieldText(int Index) const { return m_dataSet->value(Index).toString(); }
+QString TDataSetFieldSource::FieldText(int Index) const
+{
+    const QVariant v = m_dataSet->value(Index);
+    return Format ? Format(Index, v) : v.toString();
+}
 
 // ---- Set-up -------------------------------------------------------------------------------
 

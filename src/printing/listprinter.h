@@ -31,6 +31,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <stdexcept>
@@ -56,7 +57,9 @@ public:
     virtual QString FieldText(int Index) const = 0;
 };
 
-// The current row of a dataset of the data layer as a field source (values as their text).
+// The current row of a dataset of the data layer as a field source. The columns hold values as
+// the database keeps them (money as ten-thousandths, dates as "YYYY-MM-DD"), so the owner gives
+// the text of such columns through Format; without it a value's plain text is used.
 class TDataSetFieldSource final : public TListFieldSource {
 public:
     explicit TDataSetFieldSource(const mvdata::DataSet *DataSet) : m_dataSet(DataSet) {}
@@ -64,6 +67,8 @@ public:
     int FieldCount() const override;
     QString FieldName(int Index) const override;
     QString FieldText(int Index) const override;
+
+    std::function<QString(int Index, const QVariant &Value)> Format;
 
 private:
     const mvdata::DataSet *m_dataSet;

@@ -44,6 +44,20 @@ TListaOszlop column(const QString &field, const QString &caption, int width, qui
     return c;
 }
 
+// A row of named fields standing in for the report query.
+class FakeSource final : public TListFieldSource {
+public:
+    FakeSource(QStringList names, QStringList texts) : m_names(std::move(names)), m_texts(std::move(texts)) {}
+    bool IsOpen() const override { return open; }
+    int FieldCount() const override { return int(m_names.size()); }
+    QString FieldName(int i) const override { return m_names[i]; }
+    QString FieldText(int i) const override { return m_texts[i]; }
+    bool open = true;
+
+private:
+    QStringList m_names, m_texts;
+};
+
 } // namespace
 
 class TestListPrinter : public QObject {
@@ -54,6 +68,7 @@ private slots:
     void resolveRules();
     void unresolvedVariableIsReportedNotSwallowing();
     void positionNumberThatCannotBeReadEndsTheRun();
+    void querySourcesInOrder();
     void languageTokens();
     void listFormatExpansion();
     void truncateTakesBackARecord();
@@ -203,6 +218,22 @@ void TestListPrinter::positionNumberThatCannotBeReadEndsTheRun()
 {
     TListPrinter lp;
     QVERIFY_THROWS_EXCEPTION(ListPrinterError, resolved(lp, {"#YPOS#=+négy"}));
+}
+
+void TestListPrinter::querySourcesInOrder()
+{
+    FakeSource query({"Kod", "Nev"}, {"Q1", "Alma"});
+    FakeSource second({"NEV"}, {"Körte"});
+    TListPrinter lp;
+    lp.Query = &query;
+    lp.DataSet = &second;
+    // The first field in field order found in the line fills it; one field a line.
+    QCOMPARE(resolved(lp, {"text=1;2;Left;#NEV# #KOD#"}), QStringList{"text=1;2;Left;#NEV# Q1"});
+    lp.UseQuery = false;
+    QCOMPARE(resolved(lp, {"text=1;2;Left;#NEV#"}), QStringList{"text=1;2;Left;Körte"});
+    lp.UseQuery = true;
+    query.open = false;
+    QCOMPARE(resolved(lp, {"text=1;2;Left;#KOD#"}), QStringList{"text=1;2;Left;#KOD#"});
 }
 
 void TestListPrinter::languageTokens()
