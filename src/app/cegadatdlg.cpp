@@ -1,7 +1,7 @@
 #include "app/cegadatdlg.h"
 
 #include "app/cegadatrules.h"
-#include "controls/bidirkeys.h"
+#include "shell/ui/fieldnavigation.h"
 #include "controls/dateedit.h"
 #include "controls/lineeditbase.h"
 #include "controls/maskededit.h"

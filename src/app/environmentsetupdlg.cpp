@@ -1,7 +1,7 @@
 #include "app/environmentsetupdlg.h"
 
 #include "app/settingsrules.h"
-#include "controls/bidirkeys.h"
+#include "shell/ui/fieldnavigation.h"
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "platform/dates.h"

@@ -1,7 +1,7 @@
 #include "app/printersetupdlg.h"
 
 #include "app/settingsrules.h"
-#include "controls/bidirkeys.h"
+#include "shell/ui/fieldnavigation.h"
 #include "controls/maskededit.h"
 #include "shell/appcontext.h"
 #include "shell/settings.h"

@@ -1,7 +1,7 @@
 #include "app/programinfofm.h"
 
 #include "app/programinfo.h"
-#include "controls/bidirkeys.h"
+#include "shell/ui/fieldnavigation.h"
 #include "controls/variantgrid.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"

@@ -1,6 +1,6 @@
 #include "app/settingsdialog.h"
 
-#include "controls/bidirkeys.h"
+#include "shell/ui/fieldnavigation.h"
 #include "shell/ui/formhelpers.h"
 
 #include <QHBoxLayout>

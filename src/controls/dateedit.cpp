@@ -24,6 +24,13 @@ void TDateEdit::boundsMoved(bool moved)
     if (OnDateOutOfBounds) OnDateOutOfBounds();
 }
 
+bool TDateEdit::SetToday()
+{
+    if (isReadOnly()) return false;
+    SetAsDate(QDate::currentDate());
+    return true;
+}
+
 void TDateEdit::SetAsDate(const QDate &value)
 {
     const bool moved = m_logic.SetAsDate(value);

@@ -7,13 +7,17 @@
 // MinDate..MaxDate is moved to the nearer bound.
 #include "controls/datetext.h"
 #include "controls/lineeditbase.h"
+#include "shell/ui/fieldnavigation.h"
 
 #include <functional>
 
-class TDateEdit : public TLineEditBase {
+class TDateEdit : public TLineEditBase, public TodayField {
     Q_OBJECT
 public:
     explicit TDateEdit(QWidget *parent = nullptr);
+
+    // Keypad '*' of a form that asks for it: today, unless the field is read-only.
+    bool SetToday() override;
 
     QDate AsDate() const { return m_logic.AsDate(); }
     void SetAsDate(const QDate &value);

@@ -1,6 +1,6 @@
 #include "controls/devizadlg.h"
 
-#include "controls/bidirkeys.h"
+#include "shell/ui/fieldnavigation.h"
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "controls/variantedit.h"

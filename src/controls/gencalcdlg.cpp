@@ -1,6 +1,6 @@
 #include "controls/gencalcdlg.h"
 
-#include "controls/bidirkeys.h"
+#include "shell/ui/fieldnavigation.h"
 #include "controls/maskededit.h"
 #include "controls/variantgrid.h"
 #include "shell/ui/formhelpers.h"

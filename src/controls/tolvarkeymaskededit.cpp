@@ -1,6 +1,6 @@
 #include "controls/tolvarkeymaskededit.h"
 
-#include "controls/bidirkeys.h"
+#include "shell/ui/fieldnavigation.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "printing/reportparamsmenu.h"
 
-#include "controls/bidirkeys.h"
+#include "shell/ui/fieldnavigation.h"
 
 #include <QCheckBox>
 #include <QFont>

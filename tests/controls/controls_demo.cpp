@@ -1,6 +1,6 @@
 // A small form with each of the program's edit controls, to look at them as a user would.
 // Options: --calculator opens the calculator on its VAT page, --deviza the exchange-rate dialog.
-#include "controls/bidirkeys.h"
+#include "shell/ui/fieldnavigation.h"
 #include "controls/dateedit.h"
 #include "controls/devizadlg.h"
 #include "controls/editcolors.h"

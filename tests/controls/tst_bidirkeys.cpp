@@ -1,4 +1,4 @@
-#include "controls/bidirkeys.h"
+#include "shell/ui/fieldnavigation.h"
 #include "controls/dateedit.h"
 #include "controls/editcolors.h"
 #include "controls/maskededit.h"

@@ -1,16 +1,46 @@
 #include "shell/ui/fieldnavigation.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QWidget>
 
-bool MoveFieldFocus(const QList<QWidget *> &fields, QWidget *current, int step)
+bool FocusNextControl(QWidget *from, bool forward)
+{
+    if (!from) return false;
+    QWidget *start = from;
+    while (start->parentWidget() && start->parentWidget()->focusProxy() == start) start = start->parentWidget();
+    QWidget *window = start->window();
+    QWidget *w = start;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start) return false;
+        if (start->isAncestorOf(w)) continue;
+        if (w->parentWidget() && w->parentWidget()->focusProxy() == w) continue;
+        if (w->window() != window) continue;
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(window)) continue;
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Moves through `fields` from `current`, skipping hidden and disabled ones, wrapping at the
+// ends. False when `current` is not one of them (the key then belongs to someone else).
+bool MoveInOrder(const QList<QWidget *> &fields, QWidget *current, int step)
 {
     const qsizetype at = fields.indexOf(current);
-    if (at < 0 || step == 0) return false;
+    if (at < 0) return false;
     const qsizetype n = fields.size();
     for (qsizetype k = 1; k <= n; ++k) {
         QWidget *w = fields[((at + k * step) % n + n) % n];
-        if (w->isVisible() && w->isEnabled()) {
+        if (w && w->isVisible() && w->isEnabled()) {
             w->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
@@ -18,14 +48,61 @@ bool MoveFieldFocus(const QList<QWidget *> &fields, QWidget *current, int step)
     return true;
 }
 
-int FieldStepOfKey(const QKeyEvent *event, bool enterMoves)
+} // namespace
+
+TBiDirKeys::TBiDirKeys(QObject *parent) : QObject(parent) {}
+
+void TBiDirKeys::attach(QWidget *field)
 {
-    if (event->modifiers() & ~(Qt::KeypadModifier)) return 0;
-    switch (event->key()) {
-    case Qt::Key_Down: return 1;
-    case Qt::Key_Up: return -1;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return enterMoves ? 1 : 0;
-    default: return 0;
+    if (field) field->installEventFilter(this);
+}
+
+void TBiDirKeys::attachAll(QWidget *container)
+{
+    const auto widgets = container->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (w->parentWidget() && w->parentWidget()->focusProxy() == w) continue;   // inside a spin or combo box
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+            || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))
+            attach(w);
     }
+}
+
+bool TBiDirKeys::move(QWidget *field, bool forward)
+{
+    if (FieldOrder) return MoveInOrder(FieldOrder(field), field, forward ? 1 : -1);
+    FocusNextControl(field, forward);
+    return true;
+}
+
+bool TBiDirKeys::keyDown(QWidget *field, QKeyEvent *e)
+{
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    if (auto *combo = qobject_cast<QComboBox *>(field); combo && combo->view() && combo->view()->isVisible())
+        return false;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return enterMoves && move(field, true);
+    case Qt::Key_Down:
+        return arrowsMove && move(field, true);
+    case Qt::Key_Up:
+        return arrowsMove && move(field, false);
+    case Qt::Key_Asterisk:
+        if (starSetsToday && (e->modifiers() & Qt::KeypadModifier))
+            if (auto *date = dynamic_cast<TodayField *>(field); date && date->SetToday()) return true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TBiDirKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress) return false;
+    auto *field = qobject_cast<QWidget *>(watched);
+    auto *e = static_cast<QKeyEvent *>(event);
+    if (!field) return false;
+    if (OnKey && OnKey(field, e)) return true;
+    return keyDown(field, e);
 }

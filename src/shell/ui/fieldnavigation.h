@@ -1,16 +1,58 @@
 #pragma once
-// Moving the focus between the fields of a form with the keyboard: Enter and Down go to the
-// next field, Up to the previous one (the forms decide which of these keys they use).
+// Keyboard-first field navigation shared by every form: Enter and Down move to the next field,
+// Up to the previous one, and the key is consumed. The fields follow the form's tab order, or
+// a field order the form gives (then the move wraps around at the ends). A form adds its own
+// keys (F2 pickers and the like) through OnKey, which sees each key first; keypad '*' puts
+// today's date into a date field when the form asks for it.
 #include <QList>
+#include <QObject>
+
+#include <functional>
 
 class QKeyEvent;
 class QWidget;
 
-// Moves the focus from `current` by `step` (+1 next, -1 previous) through `fields`, skipping
-// fields that are hidden or disabled, wrapping around at the ends. False when `current` is not
-// one of the fields (the key then belongs to someone else).
-bool MoveFieldFocus(const QList<QWidget *> &fields, QWidget *current, int step);
+// Moves the focus from `from` to the next (or previous) control of its window that takes the
+// focus by Tab. False when there is none.
+bool FocusNextControl(QWidget *from, bool forward);
 
-// The step a key stands for: +1 for Down (and for Enter/Return when `enterMoves`), -1 for Up,
-// 0 for any other key.
-int FieldStepOfKey(const QKeyEvent *event, bool enterMoves);
+// A field that keypad '*' can set to today (the date edit). False when it cannot take it now.
+class TodayField {
+public:
+    virtual ~TodayField() = default;
+    virtual bool SetToday() = 0;
+};
+
+class TBiDirKeys : public QObject {
+    Q_OBJECT
+public:
+    explicit TBiDirKeys(QObject *parent = nullptr);
+
+    // Handles the keys of this field.
+    void attach(QWidget *field);
+    // Handles the keys of every input control inside `container` (edits, combo boxes, spin
+    // boxes, check and radio boxes; not buttons, lists or multi-line editors).
+    void attachAll(QWidget *container);
+
+    // The form's own keys, asked first; true consumes the key.
+    std::function<bool(QWidget *field, QKeyEvent *e)> OnKey;
+    // The fields in the order the keys move through, asked at each key with the field that has
+    // it; the focus skips hidden and disabled ones and wraps at the ends. Unset: the window's
+    // tab order.
+    std::function<QList<QWidget *>(QWidget *current)> FieldOrder;
+    // Enter and Return move on (a form whose Enter confirms turns this off).
+    bool enterMoves = true;
+    // Up and Down move (off for fields whose arrows choose within them, such as radio groups).
+    bool arrowsMove = true;
+    // Keypad '*' in a date field sets today.
+    bool starSetsToday = false;
+
+    // The navigation rule for one key of `field`: true when the key was consumed.
+    bool keyDown(QWidget *field, QKeyEvent *e);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool move(QWidget *field, bool forward);
+};

@@ -39,8 +39,12 @@ TAuthenticationDlg::TAuthenticationDlg(const QString &userName, QWidget *parent)
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    UserIDView->installEventFilter(this);
-    PassWdView->installEventFilter(this);
+    // Up and Down move between the two fields; Enter logs in.
+    auto *keys = new TBiDirKeys(this);
+    keys->enterMoves = false;
+    keys->FieldOrder = [this](QWidget *) { return QList<QWidget *>{UserIDView, PassWdView}; };
+    keys->attach(UserIDView);
+    keys->attach(PassWdView);
     connect(BTN_Login, &QPushButton::clicked, this, &TAuthenticationDlg::tryLogin);
     BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] { reject(); });
 }
@@ -51,15 +55,6 @@ void TAuthenticationDlg::showEvent(QShowEvent *event)
     (UserIDView->text().isEmpty() ? UserIDView : PassWdView)->setFocus();
 }
 
-bool TAuthenticationDlg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int step = FieldStepOfKey(static_cast<QKeyEvent *>(event), false);
-        if (step && MoveFieldFocus({UserIDView, PassWdView}, qobject_cast<QWidget *>(watched), step))
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void TAuthenticationDlg::tryLogin()
 {

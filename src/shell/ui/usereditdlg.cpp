@@ -32,7 +32,6 @@ TAuthenticFMDlg::TAuthenticFMDlg(const LoginRecord &record, int mode, bool level
         m_levelGroup->addButton(b, level);
         levels->addWidget(b);
         LevelButtons << b;
-        b->installEventFilter(this);
     }
     if (record.Level >= 0 && record.Level <= 3) LevelButtons[record.Level]->setChecked(true);
     JogosultsagView->setEnabled(levelEditable);
@@ -55,9 +54,22 @@ TAuthenticFMDlg::TAuthenticFMDlg(const LoginRecord &record, int mode, bool level
     layout->addWidget(JogosultsagView);
     layout->addLayout(buttons);
 
+    // Enter and Down go to the next field, Up to the previous one. The level group counts as one
+    // field; within it the arrows choose the level and Enter moves on.
+    const auto order = [this](QWidget *current) {
+        QList<QWidget *> list = fields();
+        if (LevelButtons.contains(static_cast<QRadioButton *>(current))) list.last() = current;
+        return list;
+    };
+    auto *keys = new TBiDirKeys(this);
+    keys->FieldOrder = order;
     for (QWidget *w : {static_cast<QWidget *>(UserIDView), static_cast<QWidget *>(PassWordView),
                        static_cast<QWidget *>(PassWord2View)})
-        w->installEventFilter(this);
+        keys->attach(w);
+    auto *levelKeys = new TBiDirKeys(this);
+    levelKeys->FieldOrder = order;
+    levelKeys->arrowsMove = false;
+    for (QRadioButton *b : LevelButtons) levelKeys->attach(b);
     BindStoreAndExitKeys(this, BTN_Store, [this] { store(); }, BTN_Exit);
 }
 
@@ -75,22 +87,6 @@ QList<QWidget *> TAuthenticFMDlg::fields() const
     return {UserIDView, PassWordView, PassWord2View, level};
 }
 
-bool TAuthenticFMDlg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        auto *widget = qobject_cast<QWidget *>(watched);
-        // Within the level group the arrows choose the level; Enter moves on.
-        const bool inLevels = LevelButtons.contains(static_cast<QRadioButton *>(widget));
-        const int step = FieldStepOfKey(key, true);
-        if (step && !(inLevels && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)) {
-            QList<QWidget *> list = fields();
-            if (inLevels) list.last() = widget;
-            if (MoveFieldFocus(list, widget, step)) return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 QWidget *TAuthenticFMDlg::fieldOf(UserField field) const
 {
