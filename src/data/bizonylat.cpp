@@ -3,6 +3,7 @@
 #include "data/cegadatok.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
+#include "data/schema.h"
 #include "data/storage/query.h"
 #include "data/storage/table.h"
 #include "platform/dates.h"
@@ -223,9 +224,22 @@ void TBizonylat::SetPostingLines(const TKontirBuffer &Buffer)
 
 bool TBizonylat::tablesGiven() const { return m_headerTable && m_vatTable && m_itemTable; }
 
-bool TBizonylat::refuseClosedMonth(TWriteResult &result, const QDate &date)
+bool TBizonylat::refuseClosedMonth(TWriteResult &result, const TBizonylatFejRecord &header, const TNaploRecord *journal)
 {
     const QString folder = QDir(DataRootPath()).relativeFilePath(database().companyFolder());
+    // Which of the two dates counts depends on the journal kind, looked up only when one of
+    // them lies in a closed month (as a rule neither does).
+    if (!IsMonthClosed(folder, header.BIZONYKELT) && !IsMonthClosed(folder, header.TELJESKELT)) return false;
+    int kind = journal && !journal->NAPLOJEL.isEmpty() ? journal->KEPTIPUS : -1;
+    if (kind < 0) {
+        const QString sql = QStringLiteral("SELECT KEPTIPUS FROM %1 WHERE EV=? AND NAPLOJEL=?")
+                                .arg(CompanyDatabase::qualifiedName(*schema::table(QStringLiteral("Naplok"))));
+        const QVariant stored = database().scalar(sql, {header.EV, header.NAPLOJEL});
+        kind = stored.isValid() ? stored.toInt() : -1;
+    }
+    // Without a journal either date in a closed month refuses.
+    const QDate date = kind >= 0 ? PeriodLockedDate(header, kind)
+                                 : IsMonthClosed(folder, header.BIZONYKELT) ? header.BIZONYKELT : header.TELJESKELT;
     if (!IsMonthClosed(folder, date)) return false;
     result.failure = TWriteFailure::PeriodClosed;
     m_refusalMessage = 3151;
@@ -253,16 +267,13 @@ bool TBizonylat::storedVoucherMayChange(TWriteResult &result, int Year, const QS
         m_refusalDetail = QStringLiteral("(Lezárva : %1 )").arg(DateToDottedText(stored.rec.LEZARAS));
         return false;
     }
-    TNaploRecord journal;
-    ReadJournalRecord(Year, Journal, journal);
-    return !refuseClosedMonth(result, PeriodLockedDate(stored.rec, journal.KEPTIPUS));
+    return !refuseClosedMonth(result, stored.rec, nullptr);
 }
 
 bool TBizonylat::newVoucherMayBeStored(TWriteResult &result)
 {
-    TNaploRecord journal = m_journal;
-    if (journal.NAPLOJEL.isEmpty()) ReadJournalRecord(m_header.EV, m_header.NAPLOJEL, journal);
-    return !refuseClosedMonth(result, PeriodLockedDate(m_header, journal.KEPTIPUS));
+    // The journal record set on the voucher decides its key, and so its kind.
+    return !refuseClosedMonth(result, m_header, &m_journal);
 }
 
 CompanyDatabase &TBizonylat::database() const { return *m_headerTable->database(); }

@@ -156,7 +156,9 @@ private:
     // be changed or deleted, and the voucher about to be stored.
     bool storedVoucherMayChange(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool deleting);
     bool newVoucherMayBeStored(TWriteResult &result);
-    bool refuseClosedMonth(TWriteResult &result, const QDate &date);
+    // True (with the refusal noted) when the date the locks test lies in a closed month; the
+    // journal kind comes from `journal` when given, else from the journal table.
+    bool refuseClosedMonth(TWriteResult &result, const TBizonylatFejRecord &header, const TNaploRecord *journal);
     mvdata::CompanyDatabase &database() const;
     // The rows of a key deleted (inside the caller's transaction); notes the deletion.
     bool deleteKey(TWriteOperation &op, TWriteResult &result, int Year, const QString &Journal, const QString &Number);
