@@ -46,8 +46,9 @@ public:
     // Remember / return to the current row (nothing when the row is gone).
     virtual void SavePosition();
     virtual void RestorePosition();
-    // Posts a pending change; after this object has written, reads the current row again
-    // so the cursor sees what others wrote.
+    // Posts a pending change; after this object has overwritten a row in place, reads the
+    // current row again so the cursor sees what others wrote (rows it only appended are
+    // already held as stored).
     virtual void Flush();
 
     // The record's initial state (the class's cleared values).
