@@ -1,0 +1,231 @@
+#include "printing/tableexport.h"
+
+#include "data/storage/dataset.h"
+#include "platform/interaction.h"
+#include "platform/money.h"
+#include "printing/xmlrecordfile.h"
+#include "shell/conversions.h"
+
+#include <QLocale>
+#include <QSaveFile>
+
+namespace {
+
+// Line breaks inside long XML and HTML rows keep every line near this length.
+constexpr int LineLength = 128;
+
+QString csvField(const QString &text, const QString &separator)
+{
+    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QString TTableExport::ValueText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) return QString();
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (value.metaType() == QMetaType::fromType<Money>()) {
+        QString s = value.value<Money>().toPlainString(4);
+        while (s.endsWith(QLatin1Char('0')) && s.indexOf(QLatin1Char('.')) < s.size() - 3) s.chop(1);
+        return s.replace(QLatin1Char('.'), locale.decimalPoint());
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("IGEN") : QStringLiteral("NEM");
+    case QMetaType::Double: case QMetaType::Float: return locale.toString(value.toDouble(), 'g', 15);
+    case QMetaType::QDate: return DateToDottedText(value.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return DateToDottedText(dt.date()) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    default: return value.toString();
+    }
+}
+
+QString TTableExport::TargetFileName() const
+{
+    QString name = ExportFile.trimmed();
+    if (!name.contains(QLatin1Char('.'))) {
+        switch (ExportType) {
+        case texCSV: name += QStringLiteral(".CSV"); break;
+        case texXML: name += QStringLiteral(".XML"); break;
+        case texHTML: name += QStringLiteral(".HTM"); break;
+        }
+    }
+    return name;
+}
+
+QByteArray TTableExport::Body(bool *ok)
+{
+    QStringList lines;
+    auto up = [this](const QString &t) { return UpperCaseOnly ? t.toUpper() : t; };
+    auto markup = [this](const QString &t) { return XMLEscape(UpperCaseOnly ? t.toUpper() : t); };
+    auto texts = [](const QVariantList &values) {
+        QStringList out;
+        for (const QVariant &v : values) out << ValueText(v);
+        return out;
+    };
+
+    if (OnExportStart) OnExportStart();
+    const QStringList names = texts(FieldNames);
+    // HTML cells of one row, long rows broken into lines; `restart` begins a continued line.
+    auto htmlRow = [&](const QStringList &cells, const QString &restart) {
+        QString text = QStringLiteral("<TR>");
+        for (int i = 0; i < cells.size(); ++i) {
+            text += QStringLiteral("<TD>") + markup(cells[i]) + QStringLiteral("</TD>");
+            if (i > 0 && text.size() > LineLength) {
+                lines << text;
+                text = restart;
+            }
+        }
+        lines << text + QStringLiteral("</TR>");
+    };
+
+    if (ExportType == texXML) {
+        lines << QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\" ?>").arg(mv::codecName(Encoding));
+        lines << up(QStringLiteral("<!DOCTYPE %1>").arg(XMLGlobalSection));
+        lines << QLatin1Char('<') + up(XMLGlobalSection) + QLatin1Char('>');
+    } else if (ExportType == texHTML) {
+        lines << up(QString(HTMLDocHeader).replace(QLatin1String("%1"), mv::codecName(Encoding)));
+        lines << QStringLiteral("<TABLE BORDER=1>");
+    }
+
+    int counter = 0;
+    for (;;) {
+        if (counter == 0 && ExportType == texCSV) {
+            QStringList fields;
+            for (const QString &n : names) fields << csvField(up(n), CSVSeparator);
+            lines << fields.join(CSVSeparator);
+            counter = 1;
+        } else if (counter == 0 && ExportType == texHTML) {
+            htmlRow(names, QString());
+        }
+        QVariantList row;
+        bool isLast = false;
+        QString error;
+        if (!OnGetRow(row, isLast, &error)) {
+            m_error = error.isEmpty() ? QStringLiteral("A táblázat sora nem olvasható.") : error;
+            *ok = false;
+            return {};
+        }
+        if (!row.isEmpty()) {
+            const QStringList values = texts(row);
+            if (ExportType == texCSV) {
+                QStringList fields;
+                for (const QString &v : values) fields << csvField(up(v), CSVSeparator);
+                lines << fields.join(CSVSeparator);
+            } else if (ExportType == texHTML) {
+                htmlRow(values, QStringLiteral(" "));
+            } else {
+                lines << QLatin1Char('<') + up(XMLRecordSection) + QLatin1Char(' ');
+                QString text;
+                const int pairs = qMin(names.size(), values.size());
+                for (int i = 0; i < pairs; ++i) {
+                    text += markup(names[i]) + QStringLiteral("=\"") + markup(values[i]) + QStringLiteral("\" ");
+                    if (i > 0 && text.size() > LineLength) {
+                        lines << text;
+                        text = QStringLiteral(" ");
+                    }
+                }
+                lines << text + QLatin1Char('>');
+                lines << QStringLiteral("</") + up(XMLRecordSection) + QLatin1Char('>');
+            }
+            ++counter;
+            if (ExportType != texXML && BlockRows > 0 && counter > BlockRows) {
+                lines << QString();
+                counter = 0;
+            }
+        }
+        if (isLast) break;
+    }
+
+    if (ExportType == texXML) {
+        lines << QStringLiteral("</") + up(XMLGlobalSection) + QLatin1Char('>');
+    } else if (ExportType == texHTML) {
+        lines << QStringLiteral("</TABLE>") << up(HTMLDocFooter);
+    }
+    const QString all = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    *ok = true;
+    // Markup formats carry every character (references for what the code page lacks).
+    return ExportType == texCSV ? mv::encodeText(all, Encoding) : XMLEncode(all, Encoding);
+}
+
+bool TTableExport::Execute()
+{
+    m_error.clear();
+    if (!OnGetRow) return false;
+    const QString fileName = TargetFileName();
+    bool ok = false;
+    const QByteArray bytes = Body(&ok);
+    if (ok) {
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            m_error = QStringLiteral("Fájl írási hiba: %1 (%2)").arg(fileName, file.errorString());
+            file.cancelWriting();
+            ok = false;
+        }
+    }
+    if (!ok) {
+        const QString message = QStringLiteral("Az exportálás nem sikerült, a fájl nem készült el.\n") + m_error;
+        if (OnExportError) {
+            OnExportError(message);
+        } else {
+            mv::MessageRequest request;
+            request.text = message;
+            request.icon = mv::MsgIcon::Error;
+            mv::interaction().showMessage(request);
+        }
+        return false;
+    }
+    if (OnExportEnd) OnExportEnd();
+    return true;
+}
+
+bool ExportDataSet(TTableExport &exporter, mvdata::DataSet &dataSet, const QStringList &fields,
+                   const std::function<QVariant(const QString &, const QVariant &)> &convert)
+{
+    const QStringList names = fields.isEmpty() ? dataSet.fieldNames() : fields;
+    QVector<int> columns;
+    for (const QString &n : names) columns << dataSet.fieldIndex(n);
+    const mvdata::Bookmark kept = dataSet.bookmark();
+
+    auto previousStart = exporter.OnExportStart;
+    auto previousRow = exporter.OnGetRow;
+    exporter.OnExportStart = [&] {
+        exporter.FieldNames.clear();
+        for (const QString &n : names) exporter.FieldNames << n;
+        dataSet.first();
+    };
+    exporter.OnGetRow = [&](QVariantList &row, bool &isLast, QString *error) {
+        row.clear();
+        if (!dataSet.hasCurrentRow() || dataSet.eof()) {
+            isLast = true;   // no rows: the file holds the titles only
+            return true;
+        }
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i] < 0) {
+                *error = QStringLiteral("Ismeretlen mező: %1").arg(names[i]);
+                return false;
+            }
+            const QVariant v = dataSet.value(columns[i]);
+            row << (convert ? convert(names[i], v) : v);
+        }
+        if (!dataSet.next() && !dataSet.eof()) {
+            *error = dataSet.errorText();
+            return false;
+        }
+        isLast = dataSet.eof();
+        return true;
+    };
+    const bool ok = exporter.Execute();
+    exporter.OnExportStart = previousStart;
+    exporter.OnGetRow = previousRow;
+    if (!kept.isNull()) dataSet.gotoBookmark(kept);
+    return ok;
+}
