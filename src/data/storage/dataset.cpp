@@ -38,12 +38,10 @@ void DataSet::setFieldNames(const QStringList &names)
     m_layoutId = nextLayoutId();
 }
 
-const Cell &DataSet::cell(int index) const
+const Cell &DataSet::noCell()
 {
     static const Cell none;
-    if (!m_hasRow && m_state != DataSetState::Insert) return none;
-    if (index < 0 || index >= m_row.size()) return none;
-    return m_row[index];
+    return none;
 }
 
 QVariant DataSet::value(const QString &name) const { return value(fieldIndex(name)); }

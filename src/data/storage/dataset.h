@@ -75,7 +75,11 @@ public:
     QVariant value(const QString &name) const;
     // The stored value at a position as it is held (the record classes read these); a NULL
     // cell when there is no current row.
-    const Cell &cell(int index) const;
+    const Cell &cell(int index) const
+    {
+        if ((!m_hasRow && m_state != DataSetState::Insert) || index < 0 || index >= m_row.size()) return noCell();
+        return m_row[index];
+    }
     // Sets a value in the edit buffer; false (NotEditing) outside edit and insert state.
     // Values are stored as the database keeps them (see Filter::sqlValue).
     bool setValue(int index, const QVariant &value);
@@ -122,6 +126,7 @@ public:
     QString errorText() const { return m_error.text; }
 
 protected:
+    static const Cell &noCell();
     virtual void filterChanged() = 0;
     void setError(DataErrorKind kind, const QString &text);
     void setErrorFrom(const DataError &error) { m_error = error; }
