@@ -81,7 +81,9 @@ private:
         }
         if (modal && modal->isVisible()) {
             state.busy = true;
-            QTest::qWaitForWindowActive(modal.data(), 2000);
+            // Keys go to the active window; a dialog that never becomes active is still handed
+            // to the handler, which fails on its own checks.
+            (void)QTest::qWaitForWindowActive(modal.data(), 2000);
             const bool mine = state.handler(modal.data());
             state.busy = false;
             if (mine) {
