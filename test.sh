@@ -8,12 +8,8 @@ cd "$(dirname "$0")"
 ./tools/deps.sh
 sanitize=${MIROVAN_SANITIZE:-0}
 if [ "$sanitize" = 1 ]; then
+  # The build sets the sanitizers' run options for the tests (CMakeLists.txt).
   build=${MIROVAN_BUILD_DIR:-build-sanitize}
-  # Findings fail the test that makes them. Leak reports are off: Qt's plugins, fonts and
-  # platform integration keep allocations alive until the process ends, which is not a
-  # fault of ours; addressing errors and undefined behaviour still stop the test.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
-  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 else
   build=${MIROVAN_BUILD_DIR:-build}
 fi

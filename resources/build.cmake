@@ -6,7 +6,7 @@ target_link_libraries(mvtemplates PRIVATE mv_data)
 set_target_properties(mvtemplates PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 set(mv_templates_stamp ${CMAKE_BINARY_DIR}/tools/templates.stamp)
 add_custom_command(OUTPUT ${mv_templates_stamp}
-  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${MV_SANITIZER_ENV}
           $<TARGET_FILE:mvtemplates> ${CMAKE_CURRENT_SOURCE_DIR}/templates-src ${MV_BIN_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${mv_templates_stamp}
   DEPENDS mvtemplates ${mv_template_sources}
