@@ -50,7 +50,7 @@ function(mv_add_tests folder)
     target_compile_definitions(${target} PRIVATE MV_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIROVAN_BIN_DIR=${MV_BIN_DIR}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIROVAN_BIN_DIR=${MV_BIN_DIR};${MV_SANITIZER_ENV}"
         TIMEOUT 300)
   endforeach()
 endfunction()
