@@ -147,7 +147,16 @@ int TSmallXML::tokenize()
     if (!codecOfDeclaration(HeaderString, &codec, &declared)) return fail(xecNotStandard, HeaderString);
     if (!declared) codec = mv::isValidUtf8(b) ? mv::TextCodec::Utf8 : mv::TextCodec::Windows1250;
     if (codec == mv::TextCodec::Utf8 && !mv::isValidUtf8(b)) return damaged(declStart);
-    auto text = [&](qsizetype from, qsizetype count) { return mv::decodeText(b.mid(from, count), codec); };
+    // A single-byte code page is decoded once: each byte stays one character at its offset.
+    QString whole;
+    if (codec != mv::TextCodec::Utf8) {
+        whole = mv::decodeText(b, codec);
+        if (whole.size() != n) whole.clear();
+    }
+    auto text = [&](qsizetype from, qsizetype count) {
+        if (codec == mv::TextCodec::Utf8) return QString::fromUtf8(b.constData() + from, count);
+        return whole.isEmpty() ? mv::decodeText(b.mid(from, count), codec) : whole.mid(from, count);
+    };
 
     m_tags.append({TSmallXMLTag::Declaration, QString(), declStart, declEnd + 2 - declStart, -1});
     m_attributes.emplaceBack();

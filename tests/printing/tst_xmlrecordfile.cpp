@@ -48,6 +48,7 @@ private slots:
     void roundTripKeepsEveryValue_data();
     void roundTripKeepsEveryValue();
     void emptyFieldsAndRecordDataFlag();
+    void rowLayoutWithMetadata();
     void tooManyRecordsKeepsTheOthers();
     void failedSaveLeavesNoFile();
     void readsOlderListings();
@@ -170,6 +171,37 @@ void TestXmlRecordFile::emptyFieldsAndRecordDataFlag()
     QCOMPARE(a.DocumentText(xsfDocType),
              QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n"
                             "<!DOCTYPE TOLVARXML_MIROVAN_BEVALLAS>\r\n"));
+}
+
+void TestXmlRecordFile::rowLayoutWithMetadata()
+{
+    TXMLArray a;
+    defineListing(a);
+    a.CreatedAt = QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3, 45));
+    a.SetMetadataFlags(true, false, true, false);
+    a.AppendRecord(1);
+    a.SetFieldValue(0, QStringLiteral("Ő \"x\""));
+    QList<std::pair<TXMLOperation, int>> ops;
+    a.OnXMLOperation = [&](TXMLOperation op, int n) { ops.append({op, n}); };
+    QCOMPARE(a.DocumentText(xsfDataPacket | xsfMetadata | xsfFlatRows).split(QStringLiteral("\r\n")),
+             (QStringList{
+                 "<?xml version=\"1.0\" encoding=\"windows-1250\"?>",
+                 "<datapacket version=\"2.0000\" destination=\"\" day=\"5\" month=\"3\" year=\"2024\" hour=\"9\" "
+                 "min=\"7\" sec=\"3\" msec=\"45\">",
+                 "<metadata fielddefs=\"IGEN\" indexdefs=\"NEM\" recorddata=\"IGEN\" changes=\"NEM\">",
+                 "<fielddefs count=\"2\">",
+                 "<fielddef name=\"NEV\" fieldkind=\"data\" datatype=\"string\" fieldsize=\"256\" displaylabel=\"NEV\" "
+                 "editmask=\"\" displaywidth=\"10\" fieldindex=\"0\" required=\"NEM\" readonly=\"NEM\"/>",
+                 "<fielddef name=\"OSSZEG\" fieldkind=\"data\" datatype=\"float\" fieldsize=\"8\" displaylabel=\"OSSZEG\" "
+                 "editmask=\"\" displaywidth=\"10\" fieldindex=\"1\" required=\"NEM\" readonly=\"NEM\"/>",
+                 "</fielddefs>", "<indexdefs count=\"0\">", "</indexdefs>", "</metadata>",
+                 "<Bevallas count=\"1\">", "<row>",
+                 "<field name=\"NEV\" size=\"5\" value=\"Ő &quot;x&quot;\"/>",
+                 "<field name=\"OSSZEG\" size=\"-1\" value=\"\"/>",
+                 "</row>", "</Bevallas>", "</datapacket>", ""}));
+    QCOMPARE(ops, (QList<std::pair<TXMLOperation, int>>{{TXMLOperation::xmloCreateHeader, 0},
+                                                         {TXMLOperation::xmloCreateMetaData, 0},
+                                                         {TXMLOperation::xmloAddRecord, 0}}));
 }
 
 void TestXmlRecordFile::tooManyRecordsKeepsTheOthers()
