@@ -24,6 +24,18 @@ QString csvField(const QString &text, const QString &separator)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// A column title as an XML name: characters a name cannot hold become "_", and a name that
+// does not begin with a letter or "_" gets one in front ("Partner neve" -> "Partner_neve").
+QString xmlName(const QString &title)
+{
+    QString name = title.trimmed();
+    for (QChar &c : name)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('-') && c != QLatin1Char('.'))
+            c = QLatin1Char('_');
+    if (name.isEmpty() || (!name[0].isLetter() && name[0] != QLatin1Char('_'))) name.prepend(QLatin1Char('_'));
+    return name;
+}
+
 } // namespace
 
 QString TTableExport::ValueText(const QVariant &value)
@@ -89,8 +101,8 @@ QByteArray TTableExport::Body(bool *ok)
 
     if (ExportType == texXML) {
         lines << QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\" ?>").arg(mv::codecName(Encoding));
-        lines << up(QStringLiteral("<!DOCTYPE %1>").arg(XMLGlobalSection));
-        lines << QLatin1Char('<') + up(XMLGlobalSection) + QLatin1Char('>');
+        lines << QStringLiteral("<!DOCTYPE %1>").arg(xmlName(up(XMLGlobalSection)));
+        lines << QLatin1Char('<') + xmlName(up(XMLGlobalSection)) + QLatin1Char('>');
     } else if (ExportType == texHTML) {
         lines << up(QString(HTMLDocHeader).replace(QLatin1String("%1"), mv::codecName(Encoding)));
         lines << QStringLiteral("<TABLE BORDER=1>");
@@ -123,18 +135,18 @@ QByteArray TTableExport::Body(bool *ok)
             } else if (ExportType == texHTML) {
                 htmlRow(values, QStringLiteral(" "));
             } else {
-                lines << QLatin1Char('<') + up(XMLRecordSection) + QLatin1Char(' ');
+                lines << QLatin1Char('<') + xmlName(up(XMLRecordSection)) + QLatin1Char(' ');
                 QString text;
                 const int pairs = qMin(names.size(), values.size());
                 for (int i = 0; i < pairs; ++i) {
-                    text += markup(names[i]) + QStringLiteral("=\"") + markup(values[i]) + QStringLiteral("\" ");
+                    text += xmlName(up(names[i])) + QStringLiteral("=\"") + markup(values[i]) + QStringLiteral("\" ");
                     if (i > 0 && text.size() > LineLength) {
                         lines << text;
                         text = QStringLiteral(" ");
                     }
                 }
                 lines << text + QLatin1Char('>');
-                lines << QStringLiteral("</") + up(XMLRecordSection) + QLatin1Char('>');
+                lines << QStringLiteral("</") + xmlName(up(XMLRecordSection)) + QLatin1Char('>');
             }
             ++counter;
             if (ExportType != texXML && BlockRows > 0 && counter > BlockRows) {
@@ -146,7 +158,7 @@ QByteArray TTableExport::Body(bool *ok)
     }
 
     if (ExportType == texXML) {
-        lines << QStringLiteral("</") + up(XMLGlobalSection) + QLatin1Char('>');
+        lines << QStringLiteral("</") + xmlName(up(XMLGlobalSection)) + QLatin1Char('>');
     } else if (ExportType == texHTML) {
         lines << QStringLiteral("</TABLE>") << up(HTMLDocFooter);
     }

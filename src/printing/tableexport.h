@@ -5,7 +5,8 @@
 // The file is written atomically: a failed export leaves no partial file (an older file of that
 // name stays as it was) and says so; a table without rows gives a valid file with only the
 // titles. CSV values holding the separator, a quote or a line break are quoted; XML and HTML
-// values are escaped and the file declares the encoding its bytes use.
+// values are escaped, XML names made of the column titles are valid names, and the file
+// declares the encoding its bytes use.
 #include "platform/codepage.h"
 
 #include <QString>

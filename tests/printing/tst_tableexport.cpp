@@ -59,6 +59,7 @@ private slots:
     void init();
     void csvQuotesWhereNeeded();
     void xmlReadsBackUnchanged();
+    void xmlNamesFromColumnTitles();
     void htmlEscapesValues();
     void blocks_data();
     void blocks();
@@ -132,6 +133,24 @@ void TestTableExport::xmlReadsBackUnchanged()
     // Only as many pairs as there are names on both sides.
     QCOMPARE(r.Attributes().size(), 3);
     QCOMPARE(r.AttributeValue(QStringLiteral("NEV")), QStringLiteral("<b>Kék</b> Bt."));
+}
+
+void TestTableExport::xmlNamesFromColumnTitles()
+{
+    // Titles of a list's columns are no XML names; the file must still read back.
+    TTableExport ex;
+    ex.ExportType = texXML;
+    ex.XMLRecordSection = QStringLiteral("Egy sor");
+    ex.ExportFile = path(QStringLiteral("lista.xml"));
+    feed(ex, {QStringLiteral("Partner neve"), QStringLiteral("1. oszlop"), QStringLiteral("Összeg")},
+         {{QStringLiteral("Ős"), 1, 2}});
+    QVERIFY(ex.Execute());
+    TSmallXML r;
+    QCOMPARE(r.LoadFromFile(ex.ExportFile), 0);
+    QVERIFY(r.FindElement(QStringLiteral("Egy_sor"), false) > 0);
+    QCOMPARE(r.Attributes(), (QVector<std::pair<QString, QString>>{
+        {QStringLiteral("Partner_neve"), QStringLiteral("Ős")}, {QStringLiteral("_1._oszlop"), QStringLiteral("1")},
+        {QStringLiteral("Összeg"), QStringLiteral("2")}}));
 }
 
 void TestTableExport::htmlEscapesValues()
