@@ -58,7 +58,7 @@ TAuthenticFMDlg::TAuthenticFMDlg(const LoginRecord &record, int mode, bool level
     // field; within it the arrows choose the level and Enter moves on.
     const auto order = [this](QWidget *current) {
         QList<QWidget *> list = fields();
-        if (LevelButtons.contains(static_cast<QRadioButton *>(current))) list.last() = current;
+        if (LevelButtons.contains(qobject_cast<QRadioButton *>(current))) list.last() = current;
         return list;
     };
     auto *keys = new TBiDirKeys(this);
