@@ -392,7 +392,7 @@ private slots:
     void vatClosingReopened()
     {
         VoucherFixture f;
-        for (const char *n : {"1", "2", "3"}) {
+        for (const QString &n : QStringList{"1", "2", "3"}) {
             auto h = header(2004, "V", n);
             h.AFAZARAS = n == u"3" ? QDate(2004, 6, 30) : QDate(2004, 3, 31);
             h.TELJESKELT = n == u"3" ? QDate(2004, 6, 1) : QDate(2004, 3, 1);
@@ -415,7 +415,7 @@ private slots:
     void automaticVouchersAndDuplicatePartners()
     {
         VoucherFixture f;
-        for (const char *n : {"1", "2", "3"}) {
+        for (const QString &n : QStringList{"1", "2", "3"}) {
             auto h = header(2004, "VE", n);
             h.AUTOMATA = n == u"2" ? 0 : 3;
             QVERIFY(store(f, h, {postingLine("466", "468", 1)}));
