@@ -14,8 +14,8 @@ else
   build=${MIROVAN_BUILD_DIR:-build}
 fi
 if [ "$sanitize" = 1 ]; then
-  # -O1 with line tables only: the sanitizers' reports keep file and line, the build is a
-  # third cheaper than an optimised build with full debug information.
+  # -O1 with line tables only: the sanitizers' reports keep file and line, the
+  # build is much cheaper than an optimised one with full debug information.
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
         -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIROVAN_SANITIZE=ON >/dev/null
 else
