@@ -3,6 +3,7 @@
 #include "printing/documentprinter.h"
 #include "printing/findform.h"
 #include "printing/printsetupform.h"
+#include "printing/reportparamsmenu.h"
 #include "platform/interaction.h"
 #include "shell/messages.h"
 
@@ -166,7 +167,7 @@ bool TPreviewForm::PrepareDocument(TDocumentPages *Pages, const QString &SavedLi
 
 void TPreviewForm::updateControls()
 {
-    m_listsButton->setVisible(m_savedLists != nullptr);
+    m_listsButton->setVisible(m_savedLists != nullptr || OnSavedLists != nullptr);
     m_printButton->setEnabled(PrintEnabled && m_document && m_document->PageCount() > 0);
 }
 
@@ -300,10 +301,14 @@ void TPreviewForm::PrintAction()
 
 void TPreviewForm::SavedListsAction()
 {
-    if (!m_savedLists || !m_document)
+    if (!m_document || (!m_savedLists && !OnSavedLists))
         return;
     m_search.RemoveMarks(*m_document);
     ShowPage(m_currentPage);
+    if (OnSavedLists) {
+        OnSavedLists(this, m_listsButton);
+        return;
+    }
     QMenu menu(this);
     for (const TParametersGroupMenu::MenuEntry &entry : m_savedLists->Menu().MenuEntries()) {
         if (entry.IsSeparator) {
@@ -314,29 +319,31 @@ void TPreviewForm::SavedListsAction()
         action->setData(entry.Tag);
     }
     QAction *chosen = menu.exec(m_listsButton->mapToGlobal(QPoint(0, m_listsButton->height())));
-    if (!chosen)
+    if (chosen)
+        SavedListItem(chosen->data().toInt(), chosen->text());
+}
+
+void TPreviewForm::SavedListItem(int Tag, const QString &Caption)
+{
+    if (!m_savedLists)
         return;
-    if (chosen->data().toInt() < 0) {
-        mv::InputRequest request;
-        request.caption = QStringLiteral("Lista mentése");
-        request.prompt = QStringLiteral("A lista neve:");
-        request.maxLength = TParametersGroupMenu::MaxNameLength;
-        QString name;
-        if (!mv::interaction().inputText(request, &name) || name.trimmed().isEmpty())
+    TParametersGroupMenu &menu = m_savedLists->Menu();
+    if (Tag < 0) {
+        TParametersSaveDialog dialog(menu.GroupWord, menu.NoDefault, this);
+        if (dialog.exec() != QDialog::Accepted || dialog.Name().trimmed().isEmpty())
             return;
-        if (m_savedLists->SaveAs(name).isEmpty())
+        if (m_savedLists->SaveAs(dialog.Name()).isEmpty())
             ShowError(m_savedLists->LastError(), QStringLiteral("Hiba"));
         return;
     }
-    const QString name = chosen->text().remove(QLatin1Char('&'));
-    const int answer = AskYesNoCancel(
-        QStringLiteral("„%1”: Igen – felülírás ezzel a listával, Nem – a mentett lista törlése.").arg(name), 0,
-        QStringLiteral("Lista"));
-    if (answer == mv::mrYes) {
-        if (!m_savedLists->Modify(name))
-            ShowError(m_savedLists->LastError(), QStringLiteral("Hiba"));
-    } else if (answer == mv::mrNo) {
+    const QString name = QString(Caption).remove(QLatin1Char('&')).trimmed();
+    TParametersGroupDialog dialog(menu.GroupWord, false, menu.NoDefault, menu.ModifyOnly, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.Action() == TParametersGroupMenu::ActionDelete) {
         m_savedLists->Delete(name);
+    } else if (!m_savedLists->Modify(name)) {
+        ShowError(m_savedLists->LastError(), QStringLiteral("Hiba"));
     }
 }
 

@@ -39,6 +39,9 @@ public:
     // Replaces printing when set.
     std::function<void()> OnPrint;
     std::function<void(int current, int &target)> OnPageChange;
+    // F9 with a handler: the handler runs (with the tool button, to pop its own menu under it)
+    // in place of the saved-list menu; it also makes the action available without an index.
+    std::function<void(TPreviewForm *sender, QWidget *button)> OnSavedLists;
 
     void GotoPage(int Page);
     void ShowPage(int Page);
@@ -51,6 +54,9 @@ public:
     void PrintAction();
     void SaveAsPdfAction();
     void SavedListsAction();
+    // What a saved-list menu item does: the save item (Tag -1) asks the new list's name in the
+    // save dialog; an existing list's item opens the group dialog (modify or delete).
+    void SavedListItem(int Tag, const QString &Caption);
     void FindAction(bool next);
 
 protected:

@@ -2,15 +2,21 @@
 #include "printing/previewlogic.h"
 #include "printing/findform.h"
 #include "printing/printsetupform.h"
+#include "printing/reportparamsmenu.h"
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
 
 #include "modaldialog.h"
 
 #include <QtTest>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -25,6 +31,29 @@ TDocumentPages twoPages()
     doc.AddPage({text(100, "Összesen"), text(200, "Összesen: 12"), QStringLiteral("mtext=40;300;500;Left;Összesen")});
     doc.AddPage({text(100, "Részösszesen"), QStringLiteral("textafter=150;0;;Összesen 99"), text(2500, "Vége")});
     return doc;
+}
+
+// Answers the next popup menu by key: the item with data `tag` made current, then Enter. Gives
+// up after a deadline so that a test never hangs on a menu.
+void answerPopup(int tag, bool *seen)
+{
+    auto *timer = new QTimer;
+    const QDeadlineTimer deadline(10000);
+    QObject::connect(timer, &QTimer::timeout, [timer, deadline, tag, seen] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (menu) {
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && a->data().toInt() == tag)
+                    menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+            *seen = true;
+        }
+        if (menu || deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(5);
 }
 
 } // namespace
@@ -240,6 +269,114 @@ private slots:
         TDocumentPages loaded;
         QVERIFY(TSavedLists::LoadList(index, TSavedLists::LastListGroup, loaded, nullptr));
         QCOMPARE(loaded.PageCount(), 2);
+    }
+
+    void savedListMenu_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("modify rewrites the list's own file") << "modify";
+        QTest::newRow("delete removes the section and its file") << "delete";
+        QTest::newRow("save item saves a new list beside the old") << "save";
+    }
+    void savedListMenu()
+    {
+        QFETCH(QString, choice);
+        mv::ScriptedInteraction answers;
+        QTemporaryDir dir;
+        const QString index = dir.filePath(QStringLiteral("ListaMentesek/LMNaploLista.ini"));
+        TDocumentPages old;
+        old.AddPage({text(1, "régi")});
+        {
+            TSavedLists lists(index);
+            lists.SetDocument(&old);
+            QCOMPARE(lists.SaveAs(QStringLiteral("Havi")), QStringLiteral("Havi"));
+        }
+        const QString oldFile = IniFile(index).readString(QStringLiteral("Havi"), QStringLiteral("FILENEV"));
+        const QString oldPath = dir.filePath(QStringLiteral("ListaMentesek/")) + oldFile;
+
+        TDocumentPages doc = twoPages();
+        TPreviewForm form;
+        form.KeepLastList = false;
+        QVERIFY(form.PrepareDocument(&doc, index));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        bool popupSeen = false;
+        answerPopup(choice == QLatin1String("save") ? -1 : 1, &popupSeen);
+        std::optional<ModalAnswer> answer;
+        if (choice == QLatin1String("save")) {
+            answer.emplace(answerModal<TParametersSaveDialog>([](TParametersSaveDialog *dlg) {
+                QCOMPARE(dlg->windowTitle(), QStringLiteral("Lista mentése"));
+                QVERIFY(!dlg->DefaultCheck()->isEnabled());
+                QTest::keyClicks(dlg->NameEdit(), QStringLiteral("Havi"));
+                QTest::keyClick(dlg->NameEdit(), Qt::Key_Return);
+            }));
+        } else {
+            const bool del = choice == QLatin1String("delete");
+            answer.emplace(answerModal<TParametersGroupDialog>([del](TParametersGroupDialog *dlg) {
+                // Only modification and deletion are offered for a saved list.
+                QVERIFY(!dlg->LoadButton()->isEnabled());
+                QVERIFY(dlg->ModifyButton()->isChecked());
+                QVERIFY(!dlg->DefaultCheck()->isEnabled());
+                if (del) {
+                    dlg->DeleteButton()->setFocus();
+                    QTest::keyClick(dlg->DeleteButton(), Qt::Key_Space);
+                }
+                QTest::keyClick(dlg, Qt::Key_Return);
+            }));
+        }
+        QTest::keyClick(&form, Qt::Key_F9);
+        QVERIFY(popupSeen);
+        QVERIFY(answer->seen());
+        QVERIFY(answers.messages.isEmpty());
+
+        IniFile ini(index);
+        TDocumentPages loaded;
+        if (choice == QLatin1String("modify")) {
+            QCOMPARE(ini.readString(QStringLiteral("Havi"), QStringLiteral("FILENEV")), oldFile);
+            QVERIFY(TSavedLists::LoadList(index, QStringLiteral("Havi"), loaded, nullptr));
+            QCOMPARE(loaded.PageCount(), 2);
+        } else if (choice == QLatin1String("delete")) {
+            QVERIFY(!ini.sectionExists(QStringLiteral("Havi")));
+            QVERIFY(!QFile::exists(oldPath));
+        } else {
+            QVERIFY(TSavedLists::LoadList(index, QStringLiteral("Havi"), loaded, nullptr));
+            QCOMPARE(loaded.PageCount(), 1);
+            const QString newFile = ini.readString(QStringLiteral("Havi (1)"), QStringLiteral("FILENEV"));
+            QVERIFY(!newFile.isEmpty() && newFile != oldFile);
+            TDocumentPages saved;
+            QVERIFY(TSavedLists::LoadList(index, QStringLiteral("Havi (1)"), saved, nullptr));
+            QCOMPARE(saved.PageCount(), 2);
+        }
+        form.reject();
+    }
+
+    void savedListsHandler()
+    {
+        mv::ScriptedInteraction answers;
+        TDocumentPages doc = twoPages();
+        {
+            // Without an index and a handler there is nothing to offer.
+            TPreviewForm form;
+            QVERIFY(form.PrepareDocument(&doc, QString()));
+            form.show();
+            const auto buttons = form.findChildren<QPushButton *>();
+            const auto lists = std::find_if(buttons.begin(), buttons.end(),
+                                            [](QPushButton *b) { return b->text() == QStringLiteral("Listák [F9]"); });
+            QVERIFY(lists != buttons.end());
+            QVERIFY((*lists)->isHidden());
+        }
+        TPreviewForm form;
+        QWidget *button = nullptr;
+        TPreviewForm *sender = nullptr;
+        form.OnSavedLists = [&](TPreviewForm *s, QWidget *b) { sender = s; button = b; };
+        QVERIFY(form.PrepareDocument(&doc, QString()));
+        form.show();
+        QTest::keyClick(&form, Qt::Key_F9);
+        QCOMPARE(sender, &form);
+        auto *lists = qobject_cast<QPushButton *>(button);
+        QVERIFY(lists);
+        QCOMPARE(lists->text(), QStringLiteral("Listák [F9]"));
+        QVERIFY(lists->isVisible());
     }
 
     void pdfThroughTheFileChooser()
