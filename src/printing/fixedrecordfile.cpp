@@ -62,12 +62,13 @@ bool TPlainDB::OpenRewrite(quint16 RecordSize)
 
 bool TPlainDB::openFile(quint16 recordSize, bool rewrite)
 {
-    // Other writers are shut out for as long as the store is open: an advisory lock on the
-    // file itself, which every store of the program takes.
+    // An advisory lock on the file itself, which every store of the program takes for as long
+    // as it is open: shared by readers, exclusive for a writer.
+    const bool readOnly = ReadOnly && !rewrite;
     const bool existed = QFileInfo::exists(m_dataName);
-    const int fd = ::open(QFile::encodeName(m_dataName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(QFile::encodeName(m_dataName).constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return fail();
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         ::close(fd);
         return fail();
     }
@@ -78,12 +79,13 @@ bool TPlainDB::openFile(quint16 recordSize, bool rewrite)
         device = std::move(save);
     } else {
         auto file = std::make_unique<QFile>(m_dataName);
-        if (!file->open(QIODevice::ReadWrite)) { ::close(fd); return fail(); }
+        if (!file->open(readOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite)) { ::close(fd); return fail(); }
         device = std::move(file);
     }
     m_lockFd = fd;
     m_device = std::move(device);
     m_rewrite = rewrite;
+    m_readOnly = readOnly;
     m_recordSize = recordSize;
     m_pos = 0;
     if (!existed && OnDataCreated) OnDataCreated();
@@ -105,6 +107,7 @@ void TPlainDB::release(bool commit)
     }
     if (m_manifest == pdbTemporalFile && !QFile::remove(m_dataName) && QFileInfo::exists(m_dataName)) ok = false;
     m_rewrite = false;
+    m_readOnly = false;
     m_recordSize = 0;
     m_pos = 0;
     if (!ok) fail();
@@ -178,6 +181,7 @@ bool TPlainDB::Read(QByteArray &Buffer)
 bool TPlainDB::Write(const QByteArray &Buffer)
 {
     if (!m_device) return false;
+    if (m_readOnly) return fail();
     QByteArray record = Buffer.left(m_recordSize);
     if (record.size() < m_recordSize) record.append(QByteArray(m_recordSize - record.size(), '\0'));
     if (m_pos < 0) return fail();
@@ -202,6 +206,10 @@ bool TPlainDB::Append(const QByteArray &Buffer)
 int TPlainDB::Extend(int Count, const QByteArray &Filler)
 {
     if (!m_device) return 0;
+    if (m_readOnly) {
+        fail();
+        return GetRecordCount();
+    }
     while (GetRecordCount() < Count) {
         const int before = GetRecordCount();
         if (!Append(Filler) || GetRecordCount() == before) break;

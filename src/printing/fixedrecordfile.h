@@ -33,9 +33,11 @@ public:
     void SetDataName(const QString &Name);
     QString DataName() const { return m_dataName; }
 
-    // Closes first when open. Memory: a new empty store. Files: an existing file is opened for
-    // reading and writing with other writers shut out; a missing one is created (OnDataCreated).
-    // The pointer is at record 0. The result is whether the store is open.
+    // Closes first when open. Memory: a new empty store. Files: an existing file is opened and
+    // a missing one created (OnDataCreated). Readers share a file, a writer has it alone: a
+    // ReadOnly store opens while other readers have the file open but not while a writer has;
+    // a writing store opens only when nobody else has it open. The pointer is at record 0.
+    // The result is whether the store is open.
     bool Open(quint16 RecordSize);
     // An empty store that replaces the file (persistent or temporal) when Close commits it.
     bool OpenRewrite(quint16 RecordSize);
@@ -74,6 +76,9 @@ public:
 
     bool StickyPointer = true;
     bool AutoCreate = true;
+    // Taken at the next Open of a file: the store is read only (Write, Append and Extend fail)
+    // and shares the file with other readers.
+    bool ReadOnly = false;
     std::function<void()> OnDataCreated;
     std::function<void()> OnDataClosing;
     std::function<void()> OnError;
@@ -88,6 +93,7 @@ private:
     std::unique_ptr<QIODevice> m_device;
     int m_lockFd = -1;
     bool m_rewrite = false;
+    bool m_readOnly = false;
     qint64 m_pos = 0;
     quint16 m_recordSize = 0;
 };

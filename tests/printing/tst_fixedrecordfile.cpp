@@ -20,6 +20,8 @@ private slots:
     void extendStopsAtCount();
     void rewriteReplacesFileOnlyWhenClosed();
     void secondWriterIsShutOut();
+    void readersShareWriterIsAlone_data();
+    void readersShareWriterIsAlone();
 
 private:
     QTemporaryDir m_dir;
@@ -201,6 +203,53 @@ void TestFixedRecordFile::secondWriterIsShutOut()
     QVERIFY(!b.Open(4));
     QCOMPARE(errors, 1);
     a.Close();
+    QVERIFY(b.Open(4));
+}
+
+void TestFixedRecordFile::readersShareWriterIsAlone_data()
+{
+    QTest::addColumn<bool>("firstReads");
+    QTest::addColumn<bool>("secondReads");
+    QTest::addColumn<bool>("secondOpens");
+    QTest::newRow("two readers") << true << true << true;
+    QTest::newRow("reader, then writer") << true << false << false;
+    QTest::newRow("writer, then reader") << false << true << false;
+}
+
+void TestFixedRecordFile::readersShareWriterIsAlone()
+{
+    QFETCH(bool, firstReads);
+    QFETCH(bool, secondReads);
+    QFETCH(bool, secondOpens);
+    const QString path = m_dir.filePath(QStringLiteral("readers.pdb"));
+    QFile::remove(path);
+    QVERIFY(writeTestFile(path, QByteArray("abcdefgh")));
+    TPlainDB a, b;
+    int errors = 0;
+    b.OnError = [&] { ++errors; };
+    for (TPlainDB *db : {&a, &b}) {
+        db->SetDataManifest(TPlainDB::pdbPersistentFile);
+        db->SetDataName(path);
+    }
+    a.ReadOnly = firstReads;
+    b.ReadOnly = secondReads;
+    QVERIFY(a.Open(4));
+    QCOMPARE(b.Open(4), secondOpens);
+    QCOMPARE(errors, secondOpens ? 0 : 1);
+    if (secondOpens) {
+        // Both read the same records; a reader cannot write.
+        QByteArray ra, rb;
+        a.GoTo(1);
+        QVERIFY(a.Read(ra) && b.Read(rb));
+        QCOMPARE(ra, QByteArray("efgh"));
+        QCOMPARE(rb, QByteArray("abcd"));
+        QVERIFY(!b.Append(QByteArray("ijkl")));
+        QCOMPARE(errors, 1);
+        QCOMPARE(b.GetRecordCount(), 2);
+    }
+    a.Close();
+    b.Close();
+    // Once the first has closed, the second opens whatever it does.
     QVERIFY(b.Open(4));
 }
 
