@@ -19,7 +19,6 @@ private slots:
     void closedStoreAnswersNothing();
     void extendStopsAtCount();
     void rewriteReplacesFileOnlyWhenClosed();
-    void secondWriterIsShutOut();
     void readersShareWriterIsAlone_data();
     void readersShareWriterIsAlone();
 
@@ -189,28 +188,12 @@ void TestFixedRecordFile::rewriteReplacesFileOnlyWhenClosed()
     QCOMPARE(r, QByteArray("new2"));
 }
 
-void TestFixedRecordFile::secondWriterIsShutOut()
-{
-    const QString path = m_dir.filePath(QStringLiteral("shared.pdb"));
-    TPlainDB a, b;
-    int errors = 0;
-    b.OnError = [&] { ++errors; };
-    for (TPlainDB *db : {&a, &b}) {
-        db->SetDataManifest(TPlainDB::pdbPersistentFile);
-        db->SetDataName(path);
-    }
-    QVERIFY(a.Open(4));
-    QVERIFY(!b.Open(4));
-    QCOMPARE(errors, 1);
-    a.Close();
-    QVERIFY(b.Open(4));
-}
-
 void TestFixedRecordFile::readersShareWriterIsAlone_data()
 {
     QTest::addColumn<bool>("firstReads");
     QTest::addColumn<bool>("secondReads");
     QTest::addColumn<bool>("secondOpens");
+    QTest::newRow("two writers") << false << false << false;
     QTest::newRow("two readers") << true << true << true;
     QTest::newRow("reader, then writer") << true << false << false;
     QTest::newRow("writer, then reader") << false << true << false;
