@@ -5,7 +5,10 @@
 //   bare_store_vouchers_per_s  the same rows with the SQLite C API on the same connection: per
 //                              voucher a transaction that advances the journal counter and
 //                              inserts the header and the lines with prepared statements
-//   store_ratio                the first over the second
+//   store_ratio                the first over the second (the two take turns in runs of 50)
+//   store_cpu_us_per_voucher   processor time of the thread per voucher stored, of the layer
+//   bare_store_cpu_us_per_voucher  the same of the bare side
+//   store_cpu_ratio            the bare side's processor time over the layer's (1 = as cheap)
 //   accumulate_1m_lines_ms     the accumulator collecting the totals of every account and prefix
 //                              by month over 1,000,000 posting lines (work table written)
 //   bare_scan_1m_lines_ms      one pass of the C API over the same columns of the same lines
@@ -26,8 +29,17 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+// CPU time of this thread: what a store costs apart from waiting for the disk.
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
 
 const char *const kAccounts[] = {"311", "3111", "381", "384", "466", "467", "4541", "455", "511", "512",
                                  "521", "529", "811", "911", "912", "921", "161", "261", "491", "492"};
@@ -203,31 +215,44 @@ int main(int argc, char **argv)
     if (!company.open()) return 1;
     sqlite3 *db = gear.database().handle();
 
-    double store = 0, bareStore = 0;
+    // The two sides take turns in short runs, so both meet the same disk (the flush of each
+    // commit dominates and varies with what else the machine does).
+    double storeWall = 0, bareWall = 0, storeCpu = 0, bareCpu = 0;
     {
         TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
         v.SetQuiet(true);
         BareVoucherStore bare(db);
-        for (int round = 0; round < 2; ++round) {
-            QElapsedTimer t;
-            t.start();
-            for (int i = 0; i < vouchers; ++i) {
-                fillVoucher(v, i);
-                if (!SaveWithNextNumber(v)) {
-                    std::fprintf(stderr, "store failed at %d\n", i);
-                    return 1;
+        constexpr int kTurn = 50;
+        for (int from = 0; from < vouchers; from += kTurn) {
+            const int to = qMin(vouchers, from + kTurn);
+            for (int side = 0; side < 2; ++side) {
+                const bool layer = (side == 0) == ((from / kTurn) % 2 == 0);
+                QElapsedTimer t;
+                t.start();
+                const double cpu = threadCpuSeconds();
+                for (int i = from; i < to; ++i) {
+                    if (layer) {
+                        fillVoucher(v, i);
+                        if (!SaveWithNextNumber(v)) {
+                            std::fprintf(stderr, "store failed at %d\n", i);
+                            return 1;
+                        }
+                    } else if (!bare.store(i, "V")) {
+                        return 1;
+                    }
                 }
+                (layer ? storeWall : bareWall) += t.nsecsElapsed() / 1e9;
+                (layer ? storeCpu : bareCpu) += threadCpuSeconds() - cpu;
             }
-            store = qMax(store, vouchers / (t.nsecsElapsed() / 1e9));
-            t.restart();
-            for (int i = 0; i < vouchers; ++i)
-                if (!bare.store(i, "V")) return 1;
-            bareStore = qMax(bareStore, vouchers / (t.nsecsElapsed() / 1e9));
         }
     }
+    const double store = vouchers / storeWall, bareStore = vouchers / bareWall;
     out << "store_vouchers_per_s " << qRound64(store) << " vouchers/s\n";
     out << "bare_store_vouchers_per_s " << qRound64(bareStore) << " vouchers/s\n";
-    out << "store_ratio " << QString::number(store / bareStore, 'f', 2) << " ratio\n" << Qt::flush;
+    out << "store_ratio " << QString::number(store / bareStore, 'f', 2) << " ratio\n";
+    out << "store_cpu_us_per_voucher " << QString::number(storeCpu * 1e6 / vouchers, 'f', 1) << " us\n";
+    out << "bare_store_cpu_us_per_voucher " << QString::number(bareCpu * 1e6 / vouchers, 'f', 1) << " us\n";
+    out << "store_cpu_ratio " << QString::number(bareCpu / storeCpu, 'f', 2) << " ratio\n" << Qt::flush;
 
     if (!growVouchers(gear.database(), 2004, QStringLiteral("G"), (lines + 9) / 10, 10)) {
         std::fprintf(stderr, "cannot add the posting lines: %s\n", qPrintable(gear.database().lastError().text));

@@ -49,22 +49,31 @@ QDate PeriodLockedDate(const TBizonylatFejRecord &Header, int JournalKind)
 namespace {
 
 // What tells one version of a file from another: on Unix the inode (a replaced file is a new
-// one) with the change time to the nanosecond and the size.
-QString fileVersion(const QString &path)
+// one) with the change time to the nanosecond and the size. Compared on every store, so it is
+// a plain value (no text made).
+struct FileVersion {
+    qint64 inode = -1, seconds = 0, nanoseconds = 0, size = -1;
+    bool operator==(const FileVersion &) const = default;
+};
+
+FileVersion fileVersion(const QString &path)
 {
+    FileVersion v;
 #ifdef Q_OS_UNIX
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QString();
-    return QStringLiteral("%1:%2.%3:%4")
-        .arg(qulonglong(st.st_ino))
-        .arg(qlonglong(st.st_mtim.tv_sec))
-        .arg(qlonglong(st.st_mtim.tv_nsec))
-        .arg(qlonglong(st.st_size));
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return v;
+    v.inode = qint64(st.st_ino);
+    v.seconds = qint64(st.st_mtim.tv_sec);
+    v.nanoseconds = qint64(st.st_mtim.tv_nsec);
+    v.size = qint64(st.st_size);
 #else
     const QFileInfo info(path);
-    if (!info.exists()) return QString();
-    return QString::number(info.lastModified().toMSecsSinceEpoch()) + u':' + QString::number(info.size());
+    if (!info.exists()) return v;
+    v.inode = 0;
+    v.seconds = info.lastModified().toMSecsSinceEpoch();
+    v.size = info.size();
 #endif
+    return v;
 }
 
 } // namespace
@@ -75,14 +84,14 @@ bool IsMonthClosed(const QString &Folder, const QDate &Date)
     // Every store asks, so the years read are kept until the file changes (another user
     // closing a month rewrites it).
     struct Cached {
-        QString version;
+        FileVersion version;
         QHash<int, TIdoszakZarasRecord> years;
     };
     static QMutex mutex;
     static QHash<QString, Cached> cache;
     TIdoszakZarasok locks(Folder);
     const QString path = locks.filePath();
-    const QString version = fileVersion(path);
+    const FileVersion version = fileVersion(path);
     QMutexLocker lock(&mutex);
     Cached &c = cache[path];
     if (version != c.version) c = Cached{version, {}};
@@ -226,7 +235,7 @@ bool TBizonylat::tablesGiven() const { return m_headerTable && m_vatTable && m_i
 
 bool TBizonylat::refuseClosedMonth(TWriteResult &result, const TBizonylatFejRecord &header, const TNaploRecord *journal)
 {
-    const QString folder = QDir(DataRootPath()).relativeFilePath(database().companyFolder());
+    const QString &folder = lockFolder();
     // Which of the two dates counts depends on the journal kind, looked up only when one of
     // them lies in a closed month (as a rule neither does).
     if (!IsMonthClosed(folder, header.BIZONYKELT) && !IsMonthClosed(folder, header.TELJESKELT)) return false;
@@ -245,6 +254,21 @@ bool TBizonylat::refuseClosedMonth(TWriteResult &result, const TBizonylatFejReco
     m_refusalMessage = 3151;
     m_refusalDetail = QStringLiteral("( %1. hónap )").arg(date.month());
     return true;
+}
+
+const QString &TBizonylat::lockFolder()
+{
+    // The company's folder relative to the data root, worked out again only when the
+    // database was opened anew or the data root moved.
+    const CompanyDatabase &db = database();
+    const QString root = DataRootPath();
+    if (&db != m_lockFolderDb || db.generation() != m_lockFolderGeneration || root != m_lockFolderRoot) {
+        m_lockFolder = QDir(root).relativeFilePath(db.companyFolder());
+        m_lockFolderDb = &db;
+        m_lockFolderGeneration = db.generation();
+        m_lockFolderRoot = root;
+    }
+    return m_lockFolder;
 }
 
 bool TBizonylat::storedVoucherMayChange(TWriteResult &result, int Year, const QString &Journal, const QString &Number,
@@ -414,7 +438,8 @@ bool TBizonylat::appendVoucher(TWriteOperation &op, TWriteResult &result)
     return true;
 }
 
-bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOperation &, TWriteResult &)> &work)
+bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
+                          TWriteOperation::Nesting nesting)
 {
     m_result = TWriteResult();
     m_refusalMessage = 0;
@@ -423,7 +448,7 @@ bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOpe
         m_result.failure = TWriteFailure::NoTables;
         return false;
     }
-    m_result = RunWrite(database(), m_headerTable, {m_headerTable, m_vatTable, m_itemTable}, work);
+    m_result = RunWrite(database(), m_headerTable, {m_headerTable, m_vatTable, m_itemTable}, work, nesting);
     if (m_result.ok()) return true;
     if (!m_quiet && m_refusalMessage != 0) {
         ShowMessageNo(m_refusalMessage, m_refusalDetail);
@@ -449,12 +474,18 @@ void TBizonylat::afterStore()
     if (m_postingLines.Count() == 0) m_postingLines.Add(m_postingLines.Get(0));
 }
 
-bool TBizonylat::Save(TPeriodLocks Locks)
+bool TBizonylat::Save(TPeriodLocks Locks) { return save(Locks, TWriteOperation::Nesting::Savepoint); }
+
+bool TBizonylat::SaveInEnclosingWrite(TPeriodLocks Locks) { return save(Locks, TWriteOperation::Nesting::JoinEnclosing); }
+
+bool TBizonylat::save(TPeriodLocks Locks, TWriteOperation::Nesting nesting)
 {
     const bool honour = Locks == TPeriodLocks::Honour;
-    const bool ok = runWrite(storedKeyText(), [&](TWriteOperation &op, TWriteResult &r) {
-        return (!honour || newVoucherMayBeStored(r)) && appendVoucher(op, r);
-    });
+    // The header goes first: when its key is taken nothing else of the voucher is written.
+    const bool ok = runWrite(
+        storedKeyText(),
+        [&](TWriteOperation &op, TWriteResult &r) { return (!honour || newVoucherMayBeStored(r)) && appendVoucher(op, r); },
+        nesting);
     if (ok) afterStore();
     return ok;
 }

@@ -124,6 +124,10 @@ public:
     // A stored voucher of the same key refuses the store (message 2025); a failure stores
     // nothing (message 9005 with the reason).
     bool Save(TPeriodLocks Locks = TPeriodLocks::Honour);
+    // Save inside a write the caller holds open (the numbering's), without a savepoint of its
+    // own: a refused header (a taken number) leaves nothing of this voucher written, and on any
+    // other failure the caller must roll its whole write back.
+    bool SaveInEnclosingWrite(TPeriodLocks Locks = TPeriodLocks::Honour);
     // Changes a stored voucher: deletes every row of the old key and stores this voucher, in
     // one transaction; "BIZ DEL" and "BIZ ADD" are sent after the commit. Refused (message
     // 9001, nothing changed) when another user has a row of the old key in edit; this object's
@@ -160,6 +164,8 @@ private:
     // journal kind comes from `journal` when given, else from the journal table.
     bool refuseClosedMonth(TWriteResult &result, const TBizonylatFejRecord &header, const TNaploRecord *journal);
     mvdata::CompanyDatabase &database() const;
+    // The company folder as the period locks name it (relative to the data root).
+    const QString &lockFolder();
     // The rows of a key deleted (inside the caller's transaction); notes the deletion.
     bool deleteKey(TWriteOperation &op, TWriteResult &result, int Year, const QString &Journal, const QString &Number);
     // The voucher appended (inside the caller's transaction); notes the store.
@@ -168,7 +174,9 @@ private:
     bool appendLines(TWriteResult &result, mvdata::Table *table, const Buffer &buffer, const TBizonylatFejRecord &stored, Stamp stamp);
     // Runs one write in its own transaction; on failure everything is rolled back, the
     // cursors and this object's edit state are put back and the failure is shown.
-    bool runWrite(const QString &key, const std::function<bool(TWriteOperation &, TWriteResult &)> &work);
+    bool runWrite(const QString &key, const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
+                  TWriteOperation::Nesting nesting = TWriteOperation::Nesting::Savepoint);
+    bool save(TPeriodLocks Locks, TWriteOperation::Nesting nesting);
     QString storedKeyText() const;
     void afterStore();
 
@@ -186,6 +194,10 @@ private:
     TWriteResult m_result;
     int m_refusalMessage = 0;   // the message of a refusal of the period locks
     QString m_refusalDetail;
+    const mvdata::CompanyDatabase *m_lockFolderDb = nullptr;
+    quint64 m_lockFolderGeneration = 0;
+    QString m_lockFolderRoot;
+    QString m_lockFolder;
 };
 
 // The voucher key as the notes write it: "2004|V|2004/0000001".

@@ -370,6 +370,22 @@ QString takeCounter(CompanyDatabase &db, int Year, const QString &Journal, bool 
     return format(letters, counter);
 }
 
+// Whether the journal (Year, Journal) exists, and whether it numbers its vouchers by its
+// counter (SORSZ_AUTO).
+bool journalNumbersByCounter(CompanyDatabase &db, int Year, const QString &Journal, bool &byCounter)
+{
+    SqlStatement *st = db.statement(QStringLiteral("SELECT SORSZ_AUTO FROM %1 WHERE EV=? AND NAPLOJEL=? LIMIT 1")
+                                        .arg(tableSql(QStringLiteral("Naplok"))));
+    if (!st || st->isBusy()) return false;
+    st->reset();
+    st->bindInteger(0, Year);
+    st->bindText(1, Journal);
+    const bool found = st->step() == 1;
+    if (found) byCounter = st->columnInt(0) != 0;
+    st->reset();
+    return found;
+}
+
 // YYMMDD and the time's digits; a stamp is never given twice by this program.
 QString timeStampNumber()
 {
@@ -468,7 +484,13 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number)
     Voucher.GetHeader(header);
     TNaploRecord journal;
     Voucher.GetJournal(journal);
-    if (journal.NAPLOJEL.isEmpty()) ReadJournalRecord(header.EV, header.NAPLOJEL, journal);
+    bool autoNumber = journal.SORSZ_AUTO;
+    // Without a journal record on the voucher, the header's journal decides; of its row only
+    // whether it numbers by its counter is needed (one prepared lookup per store).
+    if (journal.NAPLOJEL.isEmpty() && journalNumbersByCounter(db, header.EV, header.NAPLOJEL, autoNumber)) {
+        journal.EV = header.EV;
+        journal.NAPLOJEL = header.NAPLOJEL;
+    }
     const bool quiet = Voucher.IsQuiet();
     if (journal.NAPLOJEL.isEmpty()) {
         // No journal, no number to give.
@@ -494,7 +516,7 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number)
             for (int attempt = 0; attempt < 1000; ++attempt) {
                 QString number;
                 bool locked = false;
-                if (journal.SORSZ_AUTO) number = takeCounter(db, year, code, true, &locked);
+                if (autoNumber) number = takeCounter(db, year, code, true, &locked);
                 else {
                     ProposeNextNumber(year, code, false, number);
                     if (number == u"*") number.clear();
@@ -505,13 +527,15 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number)
                 }
                 header.BIZONYSZAM = number;
                 Voucher.SetHeader(header);
-                if (Voucher.Save()) {
+                // A taken number leaves nothing of the attempt but the counter advanced, and any
+                // other failure rolls the whole write back: no savepoint per attempt.
+                if (Voucher.SaveInEnclosingWrite()) {
                     failure = TWriteFailure::None;
                     stored = number;
                     break;
                 }
                 failure = Voucher.LastWriteFailure();
-                if (failure != TWriteFailure::KeyTaken || !journal.SORSZ_AUTO) break;
+                if (failure != TWriteFailure::KeyTaken || !autoNumber) break;
             }
             if (failure == TWriteFailure::None && !op.commit()) failure = TWriteFailure::Database;
         }

@@ -7,8 +7,10 @@
 
 using namespace mvdata;
 
-TWriteOperation::TWriteOperation(CompanyDatabase &db) : m_tx(db)
+TWriteOperation::TWriteOperation(CompanyDatabase &db, Nesting nesting) : m_db(db)
 {
+    // Joining needs an enclosing write; alone the write is a transaction of its own.
+    if (nesting == Nesting::Savepoint || db.transactionDepth() == 0) m_tx.emplace(db);
     if (TNonVisualComponents *nv = appContext().nonVisualComponents)
         m_notes = std::make_unique<TNotifyInterface::NoteBatch>(nv->EventPath);
 }
@@ -26,7 +28,7 @@ void TWriteOperation::note(const QString &text)
 
 bool TWriteOperation::commit()
 {
-    if (!m_tx.isActive() || !m_tx.commit()) {
+    if (!isActive() || (m_tx && !m_tx->commit())) {
         m_notes.reset();
         return false;
     }
@@ -38,7 +40,7 @@ bool TWriteOperation::commit()
 void TWriteOperation::rollback()
 {
     m_notes.reset();
-    m_tx.rollback();
+    if (m_tx) m_tx->rollback();
 }
 
 TWriteFailure WriteFailureOf(const DataError &error)
@@ -97,13 +99,13 @@ private:
 } // namespace
 
 TWriteResult RunWrite(CompanyDatabase &db, Table *editTable, std::initializer_list<Table *> cursors,
-                      const std::function<bool(TWriteOperation &, TWriteResult &)> &work)
+                      const std::function<bool(TWriteOperation &, TWriteResult &)> &work, TWriteOperation::Nesting nesting)
 {
     TWriteResult result;
     CursorMarks marks(cursors);
     const bool wasEditing = editTable && editTable->state() == DataSetState::Edit;
     {
-        TWriteOperation op(db);
+        TWriteOperation op(db, nesting);
         bool ok = op.isActive();
         if (!ok) result.fail(db.lastError());
         // The own lease goes with the rows it protects (a pending edit would otherwise be

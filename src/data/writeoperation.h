@@ -14,19 +14,27 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace mvdata { class Table; }
 
 class TWriteOperation {
 public:
-    explicit TWriteOperation(mvdata::CompanyDatabase &db);
+    // How a write nested in an enclosing one keeps its own rows.
+    enum class Nesting {
+        Savepoint,       // a savepoint: a failure undoes only this write's rows
+        JoinEnclosing    // no savepoint (which copies every page the write touches): the write
+                         // must leave nothing behind when it fails, or the enclosing write must
+                         // roll back whole; a failed statement undoes itself in any case
+    };
+    explicit TWriteOperation(mvdata::CompanyDatabase &db, Nesting nesting = Nesting::Savepoint);
     // Rolls back unless committed; held notes are dropped.
     ~TWriteOperation();
     TWriteOperation(const TWriteOperation &) = delete;
     TWriteOperation &operator=(const TWriteOperation &) = delete;
 
     // False when the transaction could not begin (database busy, read-only, closed).
-    bool isActive() const { return m_tx.isActive(); }
+    bool isActive() const { return m_tx ? m_tx->isActive() : m_db.transactionDepth() > 0; }
     // Queues an event note (cut to the notifier's 255 characters).
     void note(const QString &text);
     // Commits, then sends the queued notes in order. False (everything rolled back, no note
@@ -35,7 +43,8 @@ public:
     void rollback();
 
 private:
-    mvdata::Transaction m_tx;
+    mvdata::CompanyDatabase &m_db;
+    std::optional<mvdata::Transaction> m_tx;   // none when joined to the enclosing write
     std::unique_ptr<TNotifyInterface::NoteBatch> m_notes;
 };
 
@@ -68,9 +77,11 @@ struct TWriteResult {
 // program leased with BeginEdit and is about to replace) is given up inside the transaction;
 // when the write fails everything is rolled back, the cursors are put back where they stood
 // and the edit state (with its lease) is taken again.
+// With Nesting::JoinEnclosing inside an enclosing write, no savepoint is taken (see there).
 TWriteResult RunWrite(mvdata::CompanyDatabase &db, mvdata::Table *editTable,
                       std::initializer_list<mvdata::Table *> cursors,
-                      const std::function<bool(TWriteOperation &, TWriteResult &)> &work);
+                      const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
+                      TWriteOperation::Nesting nesting = TWriteOperation::Nesting::Savepoint);
 // Shows the message of a failure: 2025 for a taken voucher number, 9001 for a row in edit by
 // another user, 3151 for a closed month, 2014 for a locked voucher, 9005 for any other refusal (with the database's reason as detail). KeyTaken
 // of a non-voucher key shows `keyTakenMessage` instead of 2025 when given.

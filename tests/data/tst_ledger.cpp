@@ -192,6 +192,31 @@ private slots:
         QCOMPARE(f.count("BizonylatFej"), headers);
     }
 
+    void numberedStoreFailingAfterItsHeaderLeavesNothing()
+    {
+        VoucherFixture f;
+        // The posting lines are refused after the header and the counter were written.
+        QVERIFY(f.db().exec("CREATE TEMP TRIGGER refuse_lines BEFORE INSERT ON main.BizonylatTetelek "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        const int counter = f.db().scalar("SELECT SORSZAM FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='VE'").toInt();
+        const int headers = f.count("BizonylatFej");
+        const int vatLines = f.count("BizonylatAFAK");
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        v.SetQuiet(true);
+        v.SetHeader(header(2004, "VE", QString()));
+        TKontirBuffer lines;
+        lines.Add(postingLine("311", "911", 10));
+        v.SetPostingLines(lines);
+        QString number;
+        QVERIFY(!SaveWithNextNumber(v, &number));
+        QVERIFY(number.isEmpty());
+        QCOMPARE(f.count("BizonylatFej"), headers);
+        QCOMPARE(f.count("BizonylatAFAK"), vatLines);
+        QCOMPARE(f.db().scalar("SELECT SORSZAM FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='VE'").toInt(), counter);
+        QVERIFY(f.notesStartingWith("BIZ ADD").isEmpty());
+        QCOMPARE(f.db().transactionDepth(), 0);
+    }
+
     void rateValidOn_data()
     {
         QTest::addColumn<QDate>("date");

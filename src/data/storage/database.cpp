@@ -251,6 +251,8 @@ SqlStatement::~SqlStatement() { sqlite3_finalize(m_stmt); }
 
 void SqlStatement::reset() { sqlite3_reset(m_stmt); }
 
+bool SqlStatement::isBusy() const { return sqlite3_stmt_busy(m_stmt) != 0; }
+
 void SqlStatement::bindText(int index, QStringView text)
 {
     if (size_t(index) >= m_texts.size()) return;   // no such position

@@ -86,6 +86,11 @@ public:
     // Ready for another run. Values stay bound until bound again (every run binds every
     // position, so nothing is cleared).
     void reset();
+    // False for a text without a statement (blank or only a comment).
+    bool isValid() const { return m_stmt != nullptr; }
+    // True while stepped and not yet reset (a caller further up is walking its rows).
+    bool isBusy() const;
+    sqlite3_stmt *handle() const { return m_stmt; }
     // Binds a value in stored form (0-based position). Texts go to SQLite as UTF-8, from a
     // buffer of the position that is reused run after run.
     void bind(int index, const QVariant &value);

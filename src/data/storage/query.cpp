@@ -1,9 +1,12 @@
 #include "data/storage/query.h"
+
 #include "data/storage/textcut.h"
 
 #include <QSqlQuery>
 
 #include <sqlite3.h>
+
+#include <memory>
 
 namespace mvdata {
 
@@ -27,35 +30,54 @@ bool Query::open()
         setError(DataErrorKind::NotOpen, QStringLiteral("database not open"));
         return false;
     }
-    // Straight on the SQLite handle: the rows go into typed cells without a QVariant each.
-    sqlite3 *handle = m_db->handle();
-    sqlite3_stmt *raw = nullptr;
-    const QByteArray text = m_sql.toUtf8();
+    // Straight on the SQLite handle: the rows go into typed cells without a QVariant each. The
+    // statement is kept prepared for the next query of the same text (lookups run one per
+    // store), unless a caller further up is still walking it.
     m_db->countStatement();
-    const int prepared = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr);
-    SqlStatement st(handle, raw);
-    if (prepared != SQLITE_OK || !raw) {
-        setErrorFrom(m_db->errorOf(st));
-        if (!m_error.isError()) setError(DataErrorKind::Sql, QStringLiteral("empty statement"));
+    SqlStatement *st = m_db->statement(m_sql);
+    std::unique_ptr<SqlStatement> own;
+    if (st && st->isBusy()) {
+        sqlite3 *handle = m_db->handle();
+        sqlite3_stmt *raw = nullptr;
+        const QByteArray text = m_sql.toUtf8();
+        const int prepared = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr);
+        own = std::make_unique<SqlStatement>(handle, raw);
+        if (prepared != SQLITE_OK) {
+            setErrorFrom(m_db->errorOf(*own));
+            return false;
+        }
+        st = own.get();
+    }
+    if (!st) {
+        setErrorFrom(m_db->lastError());
         return false;
     }
-    for (int i = 0; i < m_binds.size(); ++i) st.bind(i, m_binds[i]);
-    const int cols = st.columnCount();
+    if (!st->isValid()) {
+        setError(DataErrorKind::Sql, QStringLiteral("empty statement"));
+        return false;
+    }
+    st->reset();
+    for (int i = 0; i < m_binds.size(); ++i) st->bind(i, m_binds[i]);
+    sqlite3_stmt *raw = st->handle();
+    const int cols = st->columnCount();
     QStringList names;
+    names.reserve(cols);
     for (int i = 0; i < cols; ++i) names << QString::fromUtf8(sqlite3_column_name(raw, i)).toUpper();
     setFieldNames(names);
     TextCache cache;
     int rc;
-    while ((rc = st.step()) == 1) {
+    while ((rc = st->step()) == 1) {
         QVector<Cell> row(cols);
-        st.readRow(0, cols, row.data(), &cache);
+        st->readRow(0, cols, row.data(), &cache);
         m_rows.push_back(std::move(row));
     }
     if (rc < 0) {
-        setErrorFrom(m_db->errorOf(st));
+        setErrorFrom(m_db->errorOf(*st));
+        st->reset();
         m_rows.clear();
         return false;
     }
+    st->reset();
     m_state = DataSetState::Browse;
     first();
     return true;
