@@ -602,6 +602,35 @@ TCustomVirtualField *TVirtualFields::GetField(int Index) const
     return m_fields[Index].get();
 }
 
+void TVirtualFields::SetField(int Index, TCustomVirtualField *Value)
+{
+    TCustomVirtualField *target = GetField(Index);
+    if (!Value || Value == target) return;
+    target->Name = Value->Name;
+    target->DisplayFormat = Value->DisplayFormat;
+    TVirtualTable *to = target->Table();
+    TVirtualTable *from = Value->Table();
+    if (!to) return;
+    // The cursors go back where they were also when a conversion raises.
+    struct Restore {
+        TVirtualTable *table;
+        int pos;
+        ~Restore() { if (table) table->GotoBookmark(pos); }
+    };
+    const Restore restoreTo{to, to->GetRecNo()};
+    const Restore restoreFrom{from, from ? from->GetRecNo() : 0};
+    const int fromCount = from ? Value->ValueCount() : 0;
+    for (int r = 0; r < target->ValueCount(); ++r) {
+        QVariant v;
+        if (r < fromCount) {
+            from->GotoBookmark(r);
+            v = Value->GetAsVariant();
+        }
+        to->GotoBookmark(r);
+        target->SetAsVariant(v);
+    }
+}
+
 TCustomVirtualField *TVirtualFields::FieldAt(int Index) const
 {
     return Index >= 0 && Index < GetCount() ? m_fields[Index].get() : nullptr;

@@ -132,6 +132,11 @@ public:
     // Raises "Érvénytelen index" outside the list.
     TCustomVirtualField *GetField(int Index) const;
     TCustomVirtualField *FieldAt(int Index) const;
+    // The field at Index takes Value's name, display format and values: record by physical
+    // record, converted to its own type as variants, null staying null; its records beyond
+    // Value's are made null. Both tables' cursors are where they were afterwards. Raises
+    // "Érvénytelen index" outside the list; a null Value changes nothing.
+    void SetField(int Index, TCustomVirtualField *Value);
     // First field of that name, without regard to case.
     TCustomVirtualField *FindField(const QString &Name) const;
     int IndexOf(const TCustomVirtualField *Field) const;

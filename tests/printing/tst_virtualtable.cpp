@@ -62,6 +62,7 @@ private slots:
     void filterEventAndSortKeys();
     void aggregatesFollowVisibleRecords();
     void collectionErrors();
+    void setFieldTakesDefinitionAndValues();
     void blobBytes();
 };
 
@@ -384,6 +385,43 @@ void TestVirtualTable::collectionErrors()
     t.Fields().Delete(0);
     QCOMPARE(t.Fields().GetField(0)->Index(), 0);
     QCOMPARE(t.Fields().GetField(0)->Name, QStringLiteral("F1"));
+}
+
+void TestVirtualTable::setFieldTakesDefinitionAndValues()
+{
+    // Three source records (the middle one null) assigned to a four-record string field of
+    // another table: converted values, null kept, the extra record nulled, cursors unmoved.
+    TVirtualTable source, target;
+    TCustomVirtualField *amount = source.Fields().CreateField(QStringLiteral("OSSZEG"), VirtualFieldType::Currency);
+    amount->DisplayFormat = QStringLiteral("0.00");
+    for (const int v : {12, 0, 7}) {
+        source.Append();
+        if (v) amount->SetAsCurrency(Money::fromInt(v));
+    }
+    target.Fields().CreateField(QStringLiteral("X"), VirtualFieldType::Integer);
+    TCustomVirtualField *text = target.Fields().CreateField(QStringLiteral("SZOVEG"), VirtualFieldType::String);
+    for (int i = 0; i < 4; ++i) {
+        target.Append();
+        text->SetAsString(QStringLiteral("régi"));
+    }
+    source.GotoBookmark(1);
+    target.GotoBookmark(2);
+    target.Fields().SetField(1, amount);
+    QCOMPARE(source.GetRecNo(), 1);
+    QCOMPARE(target.GetRecNo(), 2);
+    QCOMPARE(text->Name, QStringLiteral("OSSZEG"));
+    QCOMPARE(text->DisplayFormat, QStringLiteral("0.00"));
+    QCOMPARE(target.FieldByName(QStringLiteral("OSSZEG")), text);
+    QStringList values;
+    QList<bool> nulls;
+    for (int r = 0; r < 4; ++r) {
+        target.GotoBookmark(r);
+        values << text->GetAsString();
+        nulls << text->IsNull();
+    }
+    QCOMPARE(values, QStringList({"12", "", "7", ""}));
+    QCOMPARE(nulls, QList<bool>({false, true, false, true}));
+    QVERIFY(raisesWith([&] { target.Fields().SetField(2, amount); }, QStringLiteral("Érvénytelen index")));
 }
 
 void TestVirtualTable::blobBytes()
