@@ -17,6 +17,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -116,13 +117,13 @@ TPreviewForm::TPreviewForm(QWidget *parent)
     m_pageLabel->setAlignment(Qt::AlignCenter);
     for (QPushButton *b : {first, prior, next, last})
         b->setFixedWidth(36);
-    auto *exitButton = toolButton(QStringLiteral("Kilépés [ESC]"), QString(), this);
+    m_exitButton = toolButton(QStringLiteral("Kilépés [ESC]"), QString(), this);
     for (QWidget *w : std::initializer_list<QWidget *>{m_printButton, pdfButton, m_listsButton, findButton,
                                                        m_zoomSlider, m_zoomLabel, first, prior, m_pageLabel,
                                                        next, last})
         bar->addWidget(w);
     bar->addStretch();
-    bar->addWidget(exitButton);
+    bar->addWidget(m_exitButton);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFocusPolicy(Qt::NoFocus);
@@ -140,7 +141,7 @@ TPreviewForm::TPreviewForm(QWidget *parent)
     connect(prior, &QPushButton::clicked, this, [this] { GotoPage(m_currentPage - 1); });
     connect(next, &QPushButton::clicked, this, [this] { GotoPage(m_currentPage + 1); });
     connect(last, &QPushButton::clicked, this, [this] { GotoPage(m_document ? m_document->PageCount() : 0); });
-    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_zoomSlider, &QSlider::valueChanged, this, [this](int v) { SetZoom(v); });
 }
 
@@ -160,9 +161,30 @@ bool TPreviewForm::PrepareDocument(TDocumentPages *Pages, const QString &SavedLi
     m_renderer.SetPageLayout(m_document->PageLayout);
     m_page->layout = m_document->PageLayout;
     m_currentPage = 0;
-    ShowPage(1);
     updateControls();
+    ApplySizing(screen() ? screen()->size() : QSize(1024, 768));
+    ShowPage(1);
+    m_scroll->horizontalScrollBar()->setValue(0);
+    m_scroll->verticalScrollBar()->setValue(0);
     return true;
+}
+
+void TPreviewForm::ApplySizing(const QSize &Screen)
+{
+    const TPreviewSizing s = TPreviewSizing::ForScreen(Screen, !m_listsButton->isHidden());
+    if (s.compact) {
+        m_zoomSlider->setMinimumWidth(0);
+        m_zoomSlider->setFixedWidth(s.zoomBarWidth);
+        m_zoomLabel->setFixedWidth(s.zoomPanelWidth);
+        m_pageLabel->setMinimumWidth(0);
+        m_pageLabel->setFixedWidth(s.pageLabelWidth);
+        m_exitButton->setFixedWidth(s.exitButtonWidth);
+        setMinimumWidth(s.minimumWidth);
+        resize(s.windowSize);
+    } else {
+        resize(s.width, height());
+    }
+    SetZoom(s.zoom);
 }
 
 void TPreviewForm::updateControls()

@@ -43,6 +43,10 @@ public:
     // in place of the saved-list menu; it also makes the action available without an index.
     std::function<void(TPreviewForm *sender, QWidget *button)> OnSavedLists;
 
+    // Window size, zoom and tool-bar widths for a screen of that size (PrepareDocument uses the
+    // window's own screen).
+    void ApplySizing(const QSize &Screen);
+
     void GotoPage(int Page);
     void ShowPage(int Page);
     void SetZoom(int Zoom);
@@ -84,4 +88,5 @@ private:
     QLabel *m_pageLabel = nullptr;
     QPushButton *m_printButton = nullptr;
     QPushButton *m_listsButton = nullptr;
+    QPushButton *m_exitButton = nullptr;
 };

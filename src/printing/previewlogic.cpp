@@ -170,3 +170,23 @@ int TPreviewView::ScrollPositionFor(int y, int pageHeight, int range)
     const int pos = int(std::lround(double(y) / pageHeight * range)) - 140;
     return qBound(0, pos, qMax(range, 0));
 }
+
+TPreviewSizing TPreviewSizing::ForScreen(const QSize &screen, bool savedListButton)
+{
+    TPreviewSizing s;
+    if (screen.width() <= 800) {
+        s.width = 780;
+        s.zoom = 94;
+    }
+    if (screen.width() < 800) {
+        s.compact = true;
+        s.zoomBarWidth = savedListButton ? 79 : 120;
+        s.zoomPanelWidth = savedListButton ? 80 : 84;
+        s.pageLabelWidth = 64;
+        s.exitButtonWidth = 96;
+        s.minimumWidth = 640;
+        s.windowSize = QSize(screen.width(), screen.height() - 24);
+        s.width = s.windowSize.width();
+    }
+    return s;
+}

@@ -81,3 +81,22 @@ struct TPreviewView {
     // Vertical scroll position that brings `y` (0.1 mm) into view.
     static int ScrollPositionFor(int y, int pageHeight, int range);
 };
+
+// Window and tool-bar sizes of the preview for the screen it opens on. Screens up to 800
+// pixels wide get a 780-pixel window at zoom 94, wider ones 820 pixels at zoom 100. Screens
+// narrower than 800 pixels also get a compact tool bar and the window fills the screen's
+// width and its height less 24.
+struct TPreviewSizing {
+    int width = 820;
+    int zoom = 100;
+    bool compact = false;
+    // Only for compact layouts:
+    int zoomBarWidth = 0;     // 79 beside the saved-list button, else 120
+    int zoomPanelWidth = 0;   // 80 beside the saved-list button, else 84
+    int pageLabelWidth = 0;
+    int exitButtonWidth = 0;
+    int minimumWidth = 0;
+    QSize windowSize;         // the whole width, the height less 24
+
+    static TPreviewSizing ForScreen(const QSize &screen, bool savedListButton);
+};

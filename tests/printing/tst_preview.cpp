@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -134,6 +135,60 @@ private slots:
         QCOMPARE(TPreviewView::ScrollPositionFor(10, 2970, 1000), 0);
     }
 
+    void sizingForScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("lists");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("zoomBar");
+        QTest::addColumn<int>("zoomPanel");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("wide screen") << QSize(1280, 1024) << true << 820 << 100 << 0 << 0 << QSize();
+        QTest::newRow("800 wide: narrower window, no compact bar") << QSize(800, 600) << true << 780 << 94 << 0 << 0 << QSize();
+        QTest::newRow("narrow, with saved lists") << QSize(720, 480) << true << 720 << 94 << 79 << 80 << QSize(720, 456);
+        QTest::newRow("narrow, without saved lists") << QSize(720, 480) << false << 720 << 94 << 120 << 84 << QSize(720, 456);
+    }
+    void sizingForScreen()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, lists);
+        QFETCH(int, width);
+        QFETCH(int, zoom);
+        QFETCH(int, zoomBar);
+        QFETCH(int, zoomPanel);
+        QFETCH(QSize, window);
+        const TPreviewSizing s = TPreviewSizing::ForScreen(screen, lists);
+        QCOMPARE(s.width, width);
+        QCOMPARE(s.zoom, zoom);
+        QCOMPARE(s.compact, window.isValid());
+        QCOMPARE(s.zoomBarWidth, zoomBar);
+        QCOMPARE(s.zoomPanelWidth, zoomPanel);
+        QCOMPARE(s.windowSize, window);
+        if (s.compact) {
+            QCOMPARE(s.minimumWidth, 640);
+            QCOMPARE(s.exitButtonWidth, 96);
+        }
+    }
+
+    void narrowScreenForm()
+    {
+        mv::ScriptedInteraction answers;
+        TDocumentPages doc = twoPages();
+        TPreviewForm form;
+        QVERIFY(form.PrepareDocument(&doc, QString()));
+        form.ApplySizing(QSize(720, 480));
+        QCOMPARE(form.Zoom(), 94);
+        QCOMPARE(form.size(), QSize(720, 456));
+        QCOMPARE(form.minimumWidth(), 640);
+        const auto buttons = form.findChildren<QPushButton *>();
+        const auto exit = std::find_if(buttons.begin(), buttons.end(),
+                                       [](QPushButton *b) { return b->text() == QStringLiteral("Kilépés [ESC]"); });
+        QVERIFY(exit != buttons.end());
+        QCOMPARE((*exit)->maximumWidth(), 96);
+        QCOMPARE(form.findChild<QSlider *>()->maximumWidth(), 120);
+    }
+
     void printSetupApplied_data()
     {
         QTest::addColumn<int>("range");
@@ -203,11 +258,12 @@ private slots:
         QCOMPARE(form.CurrentPage(), 2);
         QTest::keyClick(&form, Qt::Key_Home);
         QCOMPARE(form.CurrentPage(), 1);
+        const int zoom = form.Zoom();  // the screen's starting zoom
         QTest::keyClick(&form, Qt::Key_Plus);
         QTest::keyClick(&form, Qt::Key_Right, Qt::ControlModifier);
-        QCOMPARE(form.Zoom(), 102);
+        QCOMPARE(form.Zoom(), zoom + 2);
         QTest::keyClick(&form, Qt::Key_Minus);
-        QCOMPARE(form.Zoom(), 101);
+        QCOMPARE(form.Zoom(), zoom + 1);
 
         // F7 asks the text in the find dialog (Enter with no text does not close it); F3 goes on.
         {
