@@ -1,5 +1,5 @@
 #include "data/storageclass.h"
-#include "data/storage/textcut.h"
+#include "platform/textcut.h"
 
 using namespace mvdata;
 
@@ -92,7 +92,7 @@ QString TStorageClass::getStr(int column, int width) const
 {
     const Cell &c = m_dataSet->cell(m_positions[column]);
     QString s = c.kind == Cell::Text ? c.text : c.toText();
-    if (s.size() > width) s = mvdata::cutToWidth(s, width);
+    if (s.size() > width) s = mv::cutToWidth(s, width);
     return s;
 }
 
@@ -135,7 +135,7 @@ bool TStorageClass::beginWrite(bool inPlace)
 
 void TStorageClass::setStr(int column, const QString &value, int width)
 {
-    setText(column, value.size() > width ? mvdata::cutToWidth(value, width) : value);
+    setText(column, value.size() > width ? mv::cutToWidth(value, width) : value);
 }
 
 void TStorageClass::setText(int column, const QString &value) { m_dataSet->setCell(m_positions[column], Cell::ofText(value)); }

@@ -1,9 +1,14 @@
 #include "shell/inirecord.h"
 
+#include "platform/textcut.h"
 #include "shell/conversions.h"
 
 namespace {
-QString cut(const IniKey &key, const QString &text) { return key.width > 0 ? text.left(key.width) : text; }
+// Widths count characters as the database's fields do; a cut never splits one.
+QString cut(const IniKey &key, const QString &text)
+{
+    return key.width > 0 && text.size() > key.width ? mv::cutToWidth(text, key.width) : text;
+}
 } // namespace
 
 QString IniFieldText(const IniKey &, int value) { return QString::number(value); }

@@ -1,6 +1,6 @@
 #include "data/storage/filter.h"
 #include "data/storage/database.h"
-#include "data/storage/textcut.h"
+#include "platform/textcut.h"
 
 namespace mvdata {
 
@@ -123,7 +123,7 @@ QString Filter::nodeSql(const Node &n, QVariantList &binds, bool *ok,
     case FilterOp::StartsWith: {
         // MV_LEFT counts characters (code points), as the prefix is counted here.
         const QString v = n.value.toString();
-        binds << qint64(codePointCount(v)) << v;
+        binds << qint64(mv::codePointCount(v)) << v;
         return QStringLiteral("MV_LEFT(%1, ?) = ?").arg(col);
     }
     case FilterOp::Contains:

@@ -1,6 +1,6 @@
 #include "data/storage/query.h"
 
-#include "data/storage/textcut.h"
+#include "platform/textcut.h"
 
 #include <QSqlQuery>
 
@@ -274,7 +274,7 @@ bool Query::locate(const QString &fields, const QVariantList &values, LocateOpti
                 // As a table compares in SQL: the prefix is as many code points as the value,
                 // and without case both sides are upper-cased.
                 QString h = have.toString(), w = want.toString();
-                if (options.partialKey) h = cutToCodePoints(h, codePointCount(w));
+                if (options.partialKey) h = mv::cutToCodePoints(h, mv::codePointCount(w));
                 if (options.caseInsensitive) {
                     h = h.toUpper();
                     w = w.toUpper();

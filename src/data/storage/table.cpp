@@ -1,6 +1,6 @@
 #include "data/storage/table.h"
 #include "data/schema.h"
-#include "data/storage/textcut.h"
+#include "platform/textcut.h"
 
 #include <QSqlQuery>
 
@@ -737,7 +737,7 @@ bool Table::locate(const QString &fields, const QVariantList &values, LocateOpti
                 conds << QStringLiteral("MV_UPPER(MV_LEFT(%1, ?)) = MV_UPPER(?)").arg(col);
             else
                 conds << QStringLiteral("MV_LEFT(%1, ?) = ?").arg(col);
-            binds << qint64(codePointCount(s)) << s;   // MV_LEFT counts code points
+            binds << qint64(mv::codePointCount(s)) << s;   // MV_LEFT counts code points
         } else if (text && options.caseInsensitive) {
             conds << QStringLiteral("MV_UPPER(%1) = MV_UPPER(?)").arg(col);
             binds << v;

@@ -5,7 +5,7 @@
 // emoji sequence): the cut falls back to the start of that character.
 #include <QString>
 
-namespace mvdata {
+namespace mv {
 
 // The number of code points of the text.
 qsizetype codePointCount(QStringView text);
@@ -14,4 +14,4 @@ QString cutToCodePoints(const QString &text, qsizetype n);
 // The text cut to at most `width` code points, on a character boundary.
 QString cutToWidth(const QString &text, qsizetype width);
 
-} // namespace mvdata
+} // namespace mv

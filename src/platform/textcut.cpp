@@ -1,8 +1,8 @@
-#include "data/storage/textcut.h"
+#include "platform/textcut.h"
 
 #include <QTextBoundaryFinder>
 
-namespace mvdata {
+namespace mv {
 
 qsizetype codePointCount(QStringView text)
 {
@@ -45,4 +45,4 @@ QString cutToWidth(const QString &text, qsizetype width)
     return text.left(end);
 }
 
-} // namespace mvdata
+} // namespace mv
