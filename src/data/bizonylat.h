@@ -151,6 +151,10 @@ public:
     void SetQuiet(bool Quiet) { m_quiet = Quiet; }
     bool IsQuiet() const { return m_quiet; }
     TWriteFailure LastWriteFailure() const { return m_result.failure; }
+    // The message and its detail of the last write the period locks or a voucher lock refused
+    // (0 when they did not refuse it); quiet callers show it where they report the failure.
+    int LastRefusalMessage() const { return m_refusalMessage; }
+    const QString &LastRefusalDetail() const { return m_refusalDetail; }
 
     mvdata::Table *headerTable() const { return m_headerTable; }
 

@@ -474,6 +474,17 @@ void ProposeNextNumber(int Year, const QString &Journal, bool InvoiceNumber, QSt
     Number = Number.left(15);
 }
 
+namespace {
+// A quiet voucher write that failed, reported: a refusal of the period locks or of a voucher
+// lock with its own message and detail (the month, the lock date), anything else as a failure.
+void showVoucherFailure(const TBizonylat &voucher, TWriteFailure failure, const QString &detail)
+{
+    const bool refused = failure == TWriteFailure::PeriodClosed || failure == TWriteFailure::VoucherLocked;
+    if (refused && voucher.LastRefusalMessage() != 0) ShowMessageNo(voucher.LastRefusalMessage(), voucher.LastRefusalDetail());
+    else ShowWriteFailure(failure, detail);
+}
+} // namespace
+
 bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number)
 {
     if (Number) Number->clear();
@@ -546,8 +557,8 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number)
         return true;
     }
     if (!quiet)
-        ShowWriteFailure(failure, failure == TWriteFailure::Locked ? QStringLiteral("(Napló: %1|%2)").arg(year).arg(code)
-                                                                   : QString());
+        showVoucherFailure(Voucher, failure,
+                           failure == TWriteFailure::Locked ? QStringLiteral("(Napló: %1|%2)").arg(year).arg(code) : QString());
     return false;
 }
 
@@ -923,6 +934,6 @@ bool DeleteAutomaticVouchers(int Kind)
         if (failure == TWriteFailure::None && !op.commit()) failure = TWriteFailure::Database;
     }
     if (failure == TWriteFailure::None) return true;
-    ShowWriteFailure(failure, failedKey.isEmpty() ? QString() : QStringLiteral("(Bizonylat: %1)").arg(failedKey));
+    showVoucherFailure(voucher, failure, failedKey.isEmpty() ? QString() : QStringLiteral("(Bizonylat: %1)").arg(failedKey));
     return false;
 }

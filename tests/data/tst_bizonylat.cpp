@@ -3,6 +3,7 @@
 // transactions with their notes, another user's lease, and the line tables left undisturbed.
 #include "data/bizonylat.h"
 #include "data/cegadatok.h"
+#include "data/ledger.h"
 #include "voucherfixture.h"
 
 #include <QtTest>
@@ -283,13 +284,16 @@ private slots:
         QTest::addColumn<QDate>("storedDate");   // invalid: nothing stored before
         QTest::addColumn<QDate>("voucherDate");
         QTest::addColumn<QDate>("fulfilment");
-        QTest::addColumn<QString>("operation");   // save, change, delete
+        QTest::addColumn<QString>("operation");   // save, number (numbered from the journal), change, delete
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QString>("detail");
         const QDate march(2004, 3, 10), april(2004, 4, 2);
         QTest::newRow("new general voucher in March") << "VE" << QDate() << march << april << "save" << true << "( 3. hónap )";
         QTest::newRow("general voucher tests its voucher date") << "VE" << QDate() << april << march << "save" << false << "";
         QTest::newRow("invoice tests its fulfilment date") << "V" << QDate() << april << march << "save" << true << "( 3. hónap )";
+        QTest::newRow("numbered voucher in March") << "VE" << QDate() << march << april << "number" << true << "( 3. hónap )";
+        QTest::newRow("numbered invoice fulfilled in March") << "V" << QDate() << april << march << "number" << true
+                                                             << "( 3. hónap )";
         QTest::newRow("invoice fulfilled in April") << "SZ" << QDate() << march << april << "save" << false << "";
         QTest::newRow("itemised opening tests fulfilment") << "NYV" << QDate() << april << march << "save" << true << "( 3. hónap )";
         QTest::newRow("change into March") << "VE" << april << march << march << "change" << true << "( 3. hónap )";
@@ -316,18 +320,22 @@ private slots:
         const int notesBefore = f.notesStartingWith("BIZ").size();
         auto run = [&](TPeriodLocks locks) {
             if (operation == u"save") return v.Save(locks);
+            if (operation == u"number") return SaveWithNextNumber(v);
             if (operation == u"change") return v.SaveReplacing(2004, journal, QStringLiteral("K1"), locks);
             return v.Delete(2004, journal, QStringLiteral("K1"), locks);
         };
         const QString sumSql = QStringLiteral("SELECT coalesce(sum(FORINTOSSZ), 0) FROM main.BizonylatTetelek WHERE BIZONYSZAM='K1'");
         const qint64 before = f.db().scalar(sumSql).toLongLong();
+        const int headersBefore = f.count("BizonylatFej");
         QCOMPARE(run(TPeriodLocks::Honour), !refused);
         if (!refused) return;
         QCOMPARE(f.seam.messageNumbers(), QList<int>{3151});
         QVERIFY(f.seam.messages.constLast().text.endsWith(QStringLiteral("\n") + detail));
         QCOMPARE(v.LastWriteFailure(), TWriteFailure::PeriodClosed);
         QCOMPARE(f.db().scalar(sumSql).toLongLong(), before);
+        QCOMPARE(f.count("BizonylatFej"), headersBefore);
         QCOMPARE(f.notesStartingWith("BIZ").size(), notesBefore);
+        if (operation == u"number") return;   // numbering has no override
         // A service function that must correct the closed period says so.
         QVERIFY(run(TPeriodLocks::Override));
         QCOMPARE(f.seam.messageNumbers(), QList<int>{3151});
@@ -353,6 +361,12 @@ private slots:
         QVERIFY(!v.Delete(2004, QStringLiteral("VE"), QStringLiteral("L1")));
         QCOMPARE(v.LastWriteFailure(), TWriteFailure::VoucherLocked);
         QCOMPARE(f.seam.messageNumbers().size(), 2);
+        // Deleting the automatic vouchers stops at a locked one with the delete refusal.
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET AUTOMATA=3 WHERE BIZONYSZAM='L1'")));
+        QVERIFY(!DeleteAutomaticVouchers(3));
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{2014, 2015, 2015}));
+        QVERIFY(f.seam.messages.constLast().text.endsWith(QStringLiteral("\n(Lezárva : 2004.05.31. )")));
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='L1'"), 1);
         QVERIFY(v.Delete(2004, QStringLiteral("VE"), QStringLiteral("L1"), TPeriodLocks::Override));
         QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='L1'"), 0);
     }
