@@ -382,7 +382,21 @@ bool keepGoing(bool &Cancelled, int step, int steps)
 // unless only opening and closing journals count. A line whose header is missing reads the
 // header as cleared (not reversed, by hand, every date the empty date).
 struct TGyujtoHalmozo::VoucherMonths {
-    ByteKeyTable months;
+    // The headers in stored order with their months; the lines of a voucher are stored after
+    // its header as a rule, so the line walk meets the vouchers in this order and takes each
+    // one's month from the next header without a look-up.
+    struct Head {
+        qint64 year;
+        quint32 journal, journalLength, number, numberLength;   // in `texts`
+        int month;
+    };
+    std::vector<Head> heads;
+    std::string texts;
+    size_t next = 0;
+    // Every header by key, made only when a voucher's lines come out of that order (a voucher
+    // changed after others were stored, lines without a header).
+    ByteKeyTable index;
+    bool indexed = false;
     std::map<std::pair<qint64, std::string>, int, std::less<>> kinds;   // journal kinds by year and code
     std::string key;
     // The rule's values, dates as stored text.
@@ -424,11 +438,38 @@ struct TGyujtoHalmozo::VoucherMonths {
             return 0;
         return monthOfDate(chosenDate);
     }
+    void addHead(qint64 year, std::string_view journal, std::string_view number, int month)
+    {
+        Head h{year, quint32(texts.size()), quint32(journal.size()), quint32(texts.size() + journal.size()),
+               quint32(number.size()), month};
+        texts.append(journal);
+        texts.append(number);
+        heads.push_back(h);
+    }
+    bool isHead(const Head &h, qint64 year, std::string_view journal, std::string_view number) const
+    {
+        const std::string_view all(texts);
+        return h.year == year && all.substr(h.number, h.numberLength) == number && all.substr(h.journal, h.journalLength) == journal;
+    }
     int monthOf(qint64 year, std::string_view journal, std::string_view number)
     {
+        if (next < heads.size() && isHead(heads[next], year, journal, number)) return heads[next++].month;
+        if (!indexed) {
+            index.reserve(heads.size());
+            const std::string_view all(texts);
+            for (size_t i = 0; i < heads.size(); ++i) {
+                const Head &h = heads[i];
+                voucherKeyInto(key, h.year, all.substr(h.journal, h.journalLength), all.substr(h.number, h.numberLength));
+                index.findOrInsert(key, int(i));
+            }
+            indexed = true;
+        }
         voucherKeyInto(key, year, journal, number);
-        if (int *m = months.find(key)) return *m;
-        return months.findOrInsert(key, rule(year, journal, false, 0, "1980-01-01", "1980-01-01", "1980-01-01"));
+        if (const int *at = index.find(key)) {
+            next = size_t(*at) + 1;   // the vouchers stored after it are likely to follow
+            return heads[size_t(*at)].month;
+        }
+        return rule(year, journal, false, 0, "1980-01-01", "1980-01-01", "1980-01-01");
     }
 };
 
@@ -465,15 +506,14 @@ bool TGyujtoHalmozo::loadVoucherMonths(CompanyDatabase &db, int DateKind, Vouche
                                   {}, &ok)
                             .toLongLong();
     if (!ok) return false;
-    out.months.reserve(size_t(std::clamp<qint64>(rows, 0, 50000000)));
+    out.heads.reserve(size_t(std::clamp<qint64>(rows, 0, 50000000)));
     int rc;
     while ((rc = heads.step()) == 1) {
         const qint64 year = heads.integer(0);
         const std::string_view journal = heads.bytes(1);
         const int month = out.rule(year, journal, heads.integer(3) != 0, heads.integer(4), heads.bytes(5), heads.bytes(6),
                                    heads.bytes(7));
-        voucherKeyInto(out.key, year, journal, heads.bytes(2));
-        out.months.findOrInsert(out.key, month);
+        out.addHead(year, journal, heads.bytes(2), month);
     }
     return rc == 0;
 }
@@ -531,7 +571,9 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
     // Totals per account and side; the accounts in the order they are first met.
     QVector<QPair<int, int>> firstMet;
     SideAccumulator sides[2] = {SideAccumulator(0, firstMet), SideAccumulator(1, firstMet)};
-    std::string lastKey, key;
+    // The voucher of the line before (a voucher's lines lie together).
+    qint64 lastYear = -1;
+    std::string lastJournal, lastNumber;
     int month = 0;
     const int steps = int((lastRow - firstRow) / kRowsPerStep) + 1;
     int step = 0;
@@ -542,10 +584,13 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
         st.bind(2, binds);
         int rc;
         while ((rc = st.step()) == 1) {
-            voucherKeyInto(key, st.integer(0), st.bytes(1), st.bytes(2));
-            if (key != lastKey) {
-                lastKey = key;
-                month = months.monthOf(st.integer(0), st.bytes(1), st.bytes(2));
+            const qint64 year = st.integer(0);
+            const std::string_view journal = st.bytes(1), number = st.bytes(2);
+            if (year != lastYear || number != lastNumber || journal != lastJournal) {
+                lastYear = year;
+                lastJournal.assign(journal);
+                lastNumber.assign(number);
+                month = months.monthOf(year, journal, number);
             }
             if (month <= 0 || month >= 16) continue;
             const qint64 units = st.integer(5);

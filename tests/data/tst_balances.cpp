@@ -192,6 +192,31 @@ private slots:
         ProgressCancelFlag() = false;
     }
 
+    // The lines walk in stored order; a voucher whose lines lie apart from its header's place
+    // among the headers (changed later, lines stored again) still counts in its own month.
+    void linesStoredInAnotherOrderThanTheirHeaders()
+    {
+        VoucherFixture f;
+        store(f, "VE", "1", QDate(2004, 3, 15), {postingLine("311", "911", 100), postingLine("311", "911", 1)});
+        store(f, "VE", "2", QDate(2004, 4, 15), {postingLine("311", "911", 20)}, true);   // reversed
+        store(f, "VE", "3", QDate(2004, 5, 15), {postingLine("311", "911", 3)});
+        store(f, "VE", "4", QDate(2004, 6, 15), {postingLine("311", "911", 4000)});
+        // Lines now lie as 2, 4, 1 (its second line), 3, 1 (its first line).
+        QVERIFY(f.db().exec("UPDATE main.BizonylatTetelek SET rowid = rowid + 1000 WHERE BIZONYSZAM IN ('1', '3')"));
+        QVERIFY(f.db().exec("UPDATE main.BizonylatTetelek SET rowid = rowid + 2000 WHERE BIZONYSZAM='1' AND TETELSORSZ=1"));
+        TGyujtoHalmozo acc;
+        acc.Year = 2004;
+        bool cancelled = false;
+        QVERIFY(acc.Collect(1, cancelled));
+        TSzamlaGyujtoRecord rec;
+        acc.GetAccount(QStringLiteral("311"), rec);
+        QCOMPARE(rec.TARTOZIK[3], Money::fromInt(101));
+        QCOMPARE(rec.TARTOZIK[4], Money());
+        QCOMPARE(rec.TARTOZIK[5], Money::fromInt(3));
+        QCOMPARE(rec.TARTOZIK[6], Money::fromInt(4000));
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(4104));
+    }
+
     void lineWithoutHeaderCountsAsCleared()
     {
         VoucherFixture f;
