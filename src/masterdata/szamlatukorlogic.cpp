@@ -1,0 +1,308 @@
+#include "masterdata/szamlatukorlogic.h"
+
+#include "data/companyquery.h"
+#include "data/schema.h"
+#include "data/storage/database.h"
+#include "data/storage/table.h"
+#include "data/writeoperation.h"
+#include "shell/appcontext.h"
+#include "shell/nametables.h"
+
+using namespace mvdata;
+
+namespace szamlatukor {
+
+namespace {
+
+const QString kChart = QStringLiteral("SzlaTukor");
+
+QString chartSql() { return CompanyTableSql(kChart); }
+
+bool yearInRange(int year) { return year >= 1980 && year <= 2199; }
+
+// The chart row of (year, number): its row id and node flag; rowId 0 when absent.
+struct ChartRow {
+    qint64 rowId = 0;
+    bool node = false;
+};
+
+ChartRow findRow(CompanyDatabase &db, int year, const QString &number, bool *ok)
+{
+    ChartRow row;
+    SqlStatement *st = db.statement(QStringLiteral("SELECT rowid, CSOMOPONT FROM %1 WHERE EV=? AND SZAMLASZAM=?").arg(chartSql()));
+    if (!st) {
+        if (ok) *ok = false;
+        return row;
+    }
+    st->reset();
+    st->bindInteger(0, year);
+    st->bindText(1, number);
+    const int r = st->step();
+    if (r == 1) {
+        row.rowId = st->columnInt(0);
+        row.node = st->columnInt(1) != 0;
+    }
+    st->reset();
+    if (ok) *ok = r >= 0;
+    return row;
+}
+
+QString noteText(const QString &verb, const QString &number)
+{
+    return QStringLiteral("SZLATUKOR %1 {%2} <%3>").arg(verb, number, CurrentUserName());
+}
+
+} // namespace
+
+AccountCheck CheckAccountRecord(const TSzamlaTukorRecord &rec)
+{
+    if (!yearInRange(rec.EV)) return {1502, AccountField::Year, {}};
+    if (rec.SZAMLASZAM.trimmed().isEmpty()) return {1503, AccountField::Number, {}};
+    if (rec.SZAMLANEV.trimmed().isEmpty()) return {1504, AccountField::Name, {}};
+    return {};
+}
+
+QString AccountProbe(const QString &typed)
+{
+    return typed.trimmed().left(MaxAccountLength);
+}
+
+bool AccountExists(CompanyDatabase &db, int year, const QString &number)
+{
+    return findRow(db, year, number, nullptr).rowId != 0;
+}
+
+bool HasSubAccount(CompanyDatabase &db, int year, const QString &number)
+{
+    // The sub-accounts follow the account in key order, so the first longer number with the
+    // same beginning is enough; compared as binary text like the key.
+    const QVariant found = db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE EV=? AND SZAMLASZAM>? AND substr(SZAMLASZAM,1,?)=? LIMIT 1")
+                                         .arg(chartSql()),
+                                     {year, number, int(number.size()), number});
+    return found.isValid() && !found.isNull();
+}
+
+QString MissingPrefix(CompanyDatabase &db, int year, const QString &number)
+{
+    const QString n = AccountProbe(number);
+    for (int len = int(n.size()) - 1; len >= 1; --len)
+        if (!AccountExists(db, year, n.left(len))) return n.left(len);
+    return {};
+}
+
+AccountCheck CheckNewAccount(CompanyDatabase &db, const TSzamlaTukorRecord &rec)
+{
+    const QString n = AccountProbe(rec.SZAMLASZAM);
+    if (AccountExists(db, rec.EV, n)) return {1501, AccountField::Number, {}};
+    if (!MissingPrefix(db, rec.EV, n).isEmpty())
+        return {1505, AccountField::Number, QStringLiteral("(Hibás számlaszám-bontás!)")};
+    return {};
+}
+
+bool UpdateNodeFlags(CompanyDatabase &db, int year, const QString &number, bool *lockedRow)
+{
+    LeaseRegistry *leases = db.leases(QStringLiteral("main"));
+    const QString update = QStringLiteral("UPDATE %1 SET CSOMOPONT=? WHERE rowid=?").arg(chartSql());
+    bool first = true;
+    const QString n = AccountProbe(number);
+    for (int len = int(n.size()); len >= 1; --len) {
+        const QString prefix = n.left(len);
+        bool ok = true;
+        const ChartRow row = findRow(db, year, prefix, &ok);
+        if (!ok) return false;
+        if (!row.rowId) continue;
+        bool want = row.node;
+        if (first) {
+            first = false;
+            if (row.node && !HasSubAccount(db, year, prefix)) want = false;
+        } else if (row.node) {
+            break;   // its own parents already carry the flag
+        } else {
+            want = true;
+        }
+        if (want == row.node) continue;
+        if (leases && leases->heldByOther(kChart, row.rowId)) {
+            if (lockedRow) *lockedRow = true;
+            return false;
+        }
+        if (!db.exec(update, {want ? 1 : 0, row.rowId})) return false;
+    }
+    return true;
+}
+
+ChartWrite StoreNewAccount(CompanyDatabase &db, const TSzamlaTukorRecord &rec)
+{
+    ChartWrite result;
+    TSzamlaTukorRecord stored = rec;
+    stored.SZAMLASZAM = AccountProbe(rec.SZAMLASZAM);
+    stored.CSOMOPONT = HasSubAccount(db, stored.EV, stored.SZAMLASZAM);
+    TWriteOperation op(db);
+    if (!op.isActive()) {
+        result.error = db.lastError().text;
+        return result;
+    }
+    Table chart(&db, kChart);
+    if (!chart.open()) {
+        result.error = chart.errorText();
+        return result;
+    }
+    TSzamlaTukrok record(&chart);
+    record.rec = stored;
+    if (!record.Write(false)) {
+        result.error = chart.errorText();
+        return result;
+    }
+    // The new account's parents become nodes; a parent in edit elsewhere keeps its flag and the
+    // account is stored all the same (the walk reports it).
+    if (!UpdateNodeFlags(db, stored.EV, stored.SZAMLASZAM, &result.lockedRow) && !result.lockedRow) {
+        result.error = db.lastError().text;
+        return result;
+    }
+    op.note(noteText(QStringLiteral("NEW"), stored.SZAMLASZAM));
+    if (!op.commit()) {
+        result.error = db.lastError().text;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+ChartWrite DeleteAccount(CompanyDatabase &db, int year, const QString &number)
+{
+    ChartWrite result;
+    TWriteOperation op(db);
+    if (!op.isActive()) {
+        result.error = db.lastError().text;
+        return result;
+    }
+    bool ok = true;
+    const ChartRow row = findRow(db, year, number, &ok);
+    if (!ok || !row.rowId) {
+        result.error = ok ? QStringLiteral("the account no longer exists") : db.lastError().text;
+        return result;
+    }
+    LeaseRegistry *leases = db.leases(QStringLiteral("main"));
+    if (leases && leases->heldByOther(kChart, row.rowId)) {
+        result.lockedRow = true;
+        return result;
+    }
+    if (!db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(chartSql()), {row.rowId})) {
+        result.error = db.lastError().text;
+        return result;
+    }
+    if (number.size() > 1 && !UpdateNodeFlags(db, year, number.chopped(1), &result.lockedRow) && !result.lockedRow) {
+        result.error = db.lastError().text;
+        return result;
+    }
+    op.note(noteText(QStringLiteral("DEL"), number));
+    if (!op.commit()) {
+        result.error = db.lastError().text;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+int ProposedNewYear(CompanyDatabase &db, int shownYear)
+{
+    bool ok = false;
+    const QVariant max = db.scalar(QStringLiteral("SELECT MAX(EV) FROM %1").arg(chartSql()), {}, &ok);
+    if (!ok || !max.isValid() || max.isNull()) return shownYear + 1;
+    return max.toInt() + 1;
+}
+
+bool ChartYearExists(CompanyDatabase &db, int year)
+{
+    const QVariant found = db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE EV=? LIMIT 1").arg(chartSql()), {year});
+    return found.isValid() && !found.isNull();
+}
+
+ChartCopy CopyChartToYear(CompanyDatabase &db, int fromYear, int toYear)
+{
+    ChartCopy result;
+    if (!yearInRange(toYear)) {
+        result.error = QStringLiteral("year %1 outside 1980..2199").arg(toYear);
+        return result;
+    }
+    const QStringList columns = db.columnsOf(QStringLiteral("main"), kChart);
+    if (columns.isEmpty()) {
+        result.error = db.lastError().text;
+        return result;
+    }
+    // Every column copied as it is, the year replaced.
+    QStringList selected;
+    for (const QString &c : columns)
+        selected << (c == u"EV" ? QStringLiteral("?") : c);
+    TWriteOperation op(db);
+    if (!op.isActive()) {
+        result.error = db.lastError().text;
+        return result;
+    }
+    // Tested inside the transaction, so a second user copying at the same time cannot mix in.
+    if (ChartYearExists(db, toYear)) {
+        result.yearTaken = true;
+        return result;
+    }
+    Query insert(&db);
+    insert.setSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE EV=? ORDER BY SZAMLASZAM")
+                      .arg(chartSql(), columns.join(u','), selected.join(u',')),
+                  {toYear, fromYear});
+    if (!insert.execute()) {
+        result.error = insert.errorText();
+        return result;
+    }
+    result.rows = insert.rowsAffected();
+    if (!op.commit()) {
+        result.error = db.lastError().text;
+        result.rows = 0;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+int AccountKindOfLetter(QChar letter)
+{
+    static const QString letters = QStringLiteral("VSPBFLA");
+    return int(letters.indexOf(letter.toUpper())) + 1;
+}
+
+QString KindColumnText(int kind)
+{
+    if (kind == 0) return {};
+    const QString name = AccountKindName(kind);
+    return name.isEmpty() ? QStringLiteral("*** Ismeretlen ***") : name;
+}
+
+QString IndentedAccountNumber(const QString &number)
+{
+    const QString n = number.trimmed();
+    return QString(qMax(0, 2 * int(n.size()) - 2), u' ') + n;
+}
+
+AccountProbeResult AccountPickerProbe(CompanyDatabase &db, int year, const QString &typed, bool acceptExact)
+{
+    AccountProbeResult result;
+    QString probe = AccountProbe(typed);
+    const bool exists = !probe.isEmpty() && AccountExists(db, year, probe);
+    if (exists && acceptExact) {
+        result.acceptAtOnce = true;
+        result.positionKey = probe;
+        return result;
+    }
+    while (!exists && !probe.isEmpty() && !AccountExists(db, year, probe))
+        probe.chop(1);
+    if (year == 0) probe = AccountProbe(typed);
+    result.positionKey = probe;
+    return result;
+}
+
+QString FastFindAfterKey(const QString &buffer, const QString &key)
+{
+    if (key == u"\b") return buffer.isEmpty() ? buffer : buffer.chopped(1);
+    if (key.size() == 1 && key[0].isDigit() && key[0].unicode() < 128 && buffer.size() < MaxAccountLength)
+        return buffer + key;
+    return buffer;
+}
+
+} // namespace szamlatukor

@@ -1,0 +1,122 @@
+#pragma once
+// The chart of accounts' rules, without widgets: what the list form, its dialog and the
+// account pickers decide.
+//
+// Account numbers are hierarchical by prefix: an account of n digits is a sub-account of the
+// account made of its first n-1 digits. Two invariants hold within one year:
+//   - every shorter prefix of an account number exists as an account (the prefix rule);
+//   - CSOMOPONT (node) is set exactly on the accounts that have a sub-account.
+// A new account is tested against both, and storing or deleting one updates the node flags
+// of its prefix chain in the same transaction as the row itself.
+//
+// Every function works on the given company database; numbers are trimmed and cut to eight
+// characters where they come from input.
+#include "data/records/masterrecords.h"
+
+#include <QString>
+
+namespace mvdata { class CompanyDatabase; }
+
+namespace szamlatukor {
+
+// The longest account number.
+constexpr int MaxAccountLength = 8;
+
+// Which dialog field a failed check points at.
+enum class AccountField { None, Year, Number, Name };
+
+struct AccountCheck {
+    int message = 0;   // catalogue number; 0 when the check passed
+    AccountField field = AccountField::None;
+    QString detail;    // the detail line shown with the message
+    bool ok() const { return message == 0; }
+};
+
+// The store checks of the dialog, in their order: the year within 1980..2199 (1502), an
+// account number (1503), a name (1504).
+AccountCheck CheckAccountRecord(const TSzamlaTukorRecord &rec);
+
+// The typed number trimmed and cut to eight characters.
+QString AccountProbe(const QString &typed);
+
+bool AccountExists(mvdata::CompanyDatabase &db, int year, const QString &number);
+// Whether an account of the year begins with the number and is longer.
+bool HasSubAccount(mvdata::CompanyDatabase &db, int year, const QString &number);
+// The first missing prefix of the number, from n-1 digits down to one; empty when every
+// prefix exists (always for a one-digit number).
+QString MissingPrefix(mvdata::CompanyDatabase &db, int year, const QString &number);
+
+// The tests of a new account against the chart of its own year: the key already stored
+// (1501), a missing prefix (1505 with "(Hibás számlaszám-bontás!)").
+AccountCheck CheckNewAccount(mvdata::CompanyDatabase &db, const TSzamlaTukorRecord &rec);
+
+// How a write of the chart ended.
+struct ChartWrite {
+    bool ok = false;           // the account was stored or deleted
+    bool lockedRow = false;    // the node-flag walk stopped at a row another user has in edit
+    QString error;             // why the write was refused (database's reason)
+};
+
+// Appends the account and brings the node flags of its prefix chain up to date, in one
+// transaction; the change note "SZLATUKOR NEW {number} <user>" follows the commit. The node
+// flag is the chart's own: the record's CSOMOPONT is replaced by what the chart says.
+ChartWrite StoreNewAccount(mvdata::CompanyDatabase &db, const TSzamlaTukorRecord &rec);
+// Deletes the account (refused while another user has it in edit) and updates the node
+// flags from its parent, in one transaction; note "SZLATUKOR DEL {number} <user>".
+// The caller has made sure the account has no sub-account and nothing uses it.
+ChartWrite DeleteAccount(mvdata::CompanyDatabase &db, int year, const QString &number);
+
+// The node-flag walk along the prefix chain of `number` (itself first, then its parents),
+// inside the caller's transaction: the first existing account of the chain loses a node flag
+// it no longer deserves; each further one that lacks the flag gets it, and the walk stops at
+// the first parent that already has it. False when a row is in edit by another user (the walk
+// stops there; *lockedRow set) or a write fails.
+bool UpdateNodeFlags(mvdata::CompanyDatabase &db, int year, const QString &number, bool *lockedRow);
+
+// ---- copy to a new year ------------------------------------------------------------------------
+
+// One more than the highest year in the chart; shownYear + 1 when the chart is empty or the
+// query fails.
+int ProposedNewYear(mvdata::CompanyDatabase &db, int shownYear);
+bool ChartYearExists(mvdata::CompanyDatabase &db, int year);
+
+struct ChartCopy {
+    bool ok = false;
+    int rows = 0;        // rows copied
+    bool yearTaken = false;  // the target year already has a chart (nothing copied)
+    QString error;       // why the copy failed (nothing copied)
+};
+// Copies every account of fromYear into toYear as an exact copy (names, flags, kind, node
+// flag), all in one transaction: either the whole chart arrives or the target year stays as it
+// was. Refused when toYear already has an account or lies outside 1980..2199.
+ChartCopy CopyChartToYear(mvdata::CompanyDatabase &db, int fromYear, int toYear);
+
+// ---- display and keys ----------------------------------------------------------------------------
+
+// The kind a letter typed into the kind box selects: the position in "VSPBFLA" (1..7), 0 for
+// any other letter (case-insensitive).
+int AccountKindOfLetter(QChar letter);
+// The kind column: an empty text for 0, the kind's name, "*** Ismeretlen ***" past the list.
+QString KindColumnText(int kind);
+// The number column: indented by two blanks per level below the first.
+QString IndentedAccountNumber(const QString &number);
+
+// ---- the account picker --------------------------------------------------------------------------
+
+struct AccountProbeResult {
+    bool acceptAtOnce = false;   // the exact account exists and the caller accepts it
+    QString positionKey;         // where the list opens: the number or its longest existing prefix
+};
+// What SelectAccount does with a typed number: an existing account is taken at once when
+// acceptExact is set; otherwise the list opens on the number, or when it does not exist on its
+// longest existing prefix (year 0: on the whole typed number).
+AccountProbeResult AccountPickerProbe(mvdata::CompanyDatabase &db, int year, const QString &typed, bool acceptExact);
+
+// ---- fast find -----------------------------------------------------------------------------------
+
+// The fast-find buffer after a key: a digit is appended (up to eight), Backspace (the text
+// "\b") drops the last one; any other text leaves it as it is. The caller then locates the
+// buffer and, when nothing of the year begins with it, keeps the buffer it had before.
+QString FastFindAfterKey(const QString &buffer, const QString &key);
+
+} // namespace szamlatukor
