@@ -1,0 +1,126 @@
+#include "vouchers/amountlogic.h"
+
+#include "shell/conversions.h"
+
+namespace vouchers {
+
+namespace {
+
+constexpr int64_t Hundred = 100 * Money::Scale;
+
+Money divideHalfEven(__int128 num, __int128 den)
+{
+    if (den == 0) return Money();
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    __int128 q = num / den;
+    __int128 r = num % den;
+    if (r < 0) r = -r;
+    const __int128 twice = r * 2;
+    if (twice > den || (twice == den && (q % 2) != 0)) q += num < 0 ? -1 : 1;
+    return Money::fromUnits(static_cast<int64_t>(q));
+}
+
+} // namespace
+
+Money MulDivHalfEven(Money a, Money b, Money c)
+{
+    return divideHalfEven(static_cast<__int128>(a.units()) * b.units(), c.units());
+}
+
+Money NetOfGross(Money gross, Money ratePercent)
+{
+    return MulDivHalfEven(gross, Money::fromUnits(Hundred), Money::fromUnits(Hundred) + ratePercent);
+}
+
+Money VatOfNet(Money net, Money ratePercent)
+{
+    return MulDivHalfEven(net, ratePercent, Money::fromUnits(Hundred));
+}
+
+Money GrossOfNet(Money net, Money ratePercent)
+{
+    return MulDivHalfEven(net, Money::fromUnits(Hundred) + ratePercent, Money::fromUnits(Hundred));
+}
+
+Money GrossOfVat(Money vat, Money ratePercent)
+{
+    return MulDivHalfEven(vat, Money::fromUnits(Hundred) + ratePercent, ratePercent);
+}
+
+Money RateByMode(const TDevizaRecord &rate, int devizaMod, bool buying)
+{
+    switch (devizaMod) {
+    case 0: return buying ? rate.VETELI : rate.ELADASI;
+    case 1: return rate.MNB;
+    default: return rate.ERTEKELESI;
+    }
+}
+
+bool ConvertToForint(Money amount, Money rate, int unit, Money *forint)
+{
+    if (unit <= 0) return false;
+    const Money perUnit = divideHalfEven(amount.units(), unit);
+    *forint = RoundToForint(perUnit.mul(rate));
+    return true;
+}
+
+// ---- TForintFollower --------------------------------------------------------------------------
+
+void TForintFollower::Reset(const QVector<Money> &foreignAmounts)
+{
+    m_lines.clear();
+    for (Money m : foreignAmounts) m_lines.append(State{false, true, m});
+}
+
+void TForintFollower::Resize(int count) { m_lines.resize(qMax(0, count)); }
+
+void TForintFollower::Insert(int index)
+{
+    m_lines.insert(qBound(0, index, int(m_lines.size())), State{});
+}
+
+void TForintFollower::Clear(int index)
+{
+    if (index >= 0 && index < m_lines.size()) m_lines[index] = State{};
+}
+
+void TForintFollower::ensure(int index)
+{
+    if (index >= m_lines.size()) m_lines.resize(index + 1);
+}
+
+void TForintFollower::MarkTyped(int index)
+{
+    if (index < 0) return;
+    ensure(index);
+    m_lines[index].typed = true;
+}
+
+bool TForintFollower::IsTyped(int index) const { return stateOf(index).typed; }
+
+TForintFollower::State TForintFollower::stateOf(int index) const
+{
+    return index >= 0 && index < m_lines.size() ? m_lines[index] : State{};
+}
+
+bool TForintFollower::NeedsConversion(int index, Money foreign, Money forint) const
+{
+    if (foreign.isZero()) return false;
+    const State s = stateOf(index);
+    if (s.typed) return false;
+    if (forint.isZero()) return true;
+    return s.known && s.from != foreign;
+}
+
+void TForintFollower::NoteConverted(int index, Money foreign)
+{
+    if (index < 0) return;
+    ensure(index);
+    m_lines[index].known = true;
+    m_lines[index].from = foreign;
+}
+
+} // namespace vouchers

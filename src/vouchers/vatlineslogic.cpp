@@ -1,0 +1,396 @@
+#include "vouchers/vatlineslogic.h"
+
+#include "data/evadatok.h"
+#include "shell/conversions.h"
+#include "shell/messages.h"
+
+namespace vouchers {
+
+namespace {
+
+const Money Rate99 = Money::fromInt(99);
+const Money RateMinus1 = Money::fromInt(-1);
+const Money Tolerance = Money::fromInt(1);
+
+bool allRowCodesEmpty(const TBizonylatAFARecord &l)
+{
+    for (const QString &c : l.AFABEVSOR)
+        if (!c.trimmed().isEmpty()) return false;
+    return true;
+}
+
+bool hasCodeIn(const TBizonylatAFARecord &l, const QString &list)
+{
+    for (const QString &c : l.AFABEVSOR)
+        if (VatRowLists::Belongs(c, list)) return true;
+    return false;
+}
+
+void zeroAmounts(TBizonylatAFARecord &l)
+{
+    l.BRUTTO = l.NETTO = l.AFAOSSZEG = Money();
+    l.DEVBRUTTO = l.DEVNETTO = l.DEVAFAOSSZ = Money();
+}
+
+} // namespace
+
+bool IsVatComputedRate(Money ratePercent) { return ratePercent != Rate99 && ratePercent != RateMinus1; }
+
+Money KeepWithinTolerance(Money present, Money computed)
+{
+    return (present >= computed - Tolerance && present <= computed + Tolerance) ? present : computed;
+}
+
+VatAmounts GrossLeft(VatAmounts t, Money rate, bool currencyView)
+{
+    if (!currencyView) {
+        t.gross = RoundToForint(t.gross);
+        t.vat = RoundToForint(t.vat);
+    }
+    Money net = NetOfGross(t.gross, rate);
+    if (!currencyView) net = RoundToForint(net);
+    t.vat = KeepWithinTolerance(t.vat, t.gross - net);
+    t.net = t.gross - t.vat;
+    return t;
+}
+
+VatAmounts NetLeft(VatAmounts t, Money rate, bool currencyView)
+{
+    const Money net = currencyView ? t.net : RoundToForint(t.net);
+    Money vat = VatOfNet(net, rate);
+    Money gross = GrossOfNet(net, rate);
+    if (!currencyView) {
+        vat = RoundToForint(vat);
+        gross = RoundToForint(gross);
+    }
+    t.vat = KeepWithinTolerance(t.vat, vat);
+    t.gross = KeepWithinTolerance(t.gross, gross);
+    t.net = t.gross - t.vat;
+    return t;
+}
+
+VatAmounts VatLeft(VatAmounts t, Money rate, bool currencyView)
+{
+    if (!currencyView) {
+        t.vat = RoundToForint(t.vat);
+        // A forint line that has its gross or net already only gets its VAT rounded.
+        if (!t.gross.isZero() || !t.net.isZero()) return t;
+    }
+    if (rate.isZero()) {
+        t.vat = Money();
+        t.net = t.gross;
+        return t;
+    }
+    Money gross = GrossOfVat(t.vat, rate);
+    if (!currencyView) gross = RoundToForint(gross);
+    t.gross = KeepWithinTolerance(t.gross, gross);
+    t.net = t.gross - t.vat;
+    return t;
+}
+
+QString PadRowCode(const QString &code)
+{
+    const QString c = code.trimmed();
+    return c.size() == 1 ? QStringLiteral("0") + c : c;
+}
+
+bool VatRowLists::Belongs(const QString &code, const QString &list)
+{
+    const QString c = code.trimmed();
+    return !c.isEmpty() && list.contains(c);
+}
+
+VatRowLists LoadVatRowLists(TEvAdatok &rules, int year, const QDate &vatDate)
+{
+    TAFASorokRec rec;
+    rules.LoadVatRows(year, rules.IsEuVatRegime(vatDate), rec);
+    VatRowLists l;
+    l.mainRows = rec.F;
+    l.highRows = rec.AFA_L;
+    l.middleRows = rec.AFA_M;
+    l.lowRows = rec.AFA_S;
+    l.payableRows = rec.FIZ;
+    l.deductibleRows = rec.LEV;
+    rules.GetPartialDeductionRow(year, l.partialDeductionRow);
+    return l;
+}
+
+// ---- TAFAKepLogic -----------------------------------------------------------------------------
+
+TAFAKepLogic::TAFAKepLogic(TAFAKepBuffer *buffer, TAFAKepHost *host, int editable, bool inheritVat)
+    : m_buffer(buffer), m_host(host), m_editable(editable), m_inheritVat(inheritVat)
+{
+    TBizonylatAFARecord cleared;
+    clearedLine(cleared);
+    while (m_buffer->Count() < 3) m_buffer->Add(cleared);
+    QVector<Money> foreign;
+    for (const TBizonylatAFARecord &l : m_buffer->lines()) foreign.append(l.DEVBRUTTO);
+    m_forint.Reset(foreign);
+}
+
+void TAFAKepLogic::clearedLine(TBizonylatAFARecord &rec) const { TBizonylatAFAk::ClearRecord(rec); }
+
+VatAmounts TAFAKepLogic::Amounts(int index) const
+{
+    const TBizonylatAFARecord l = line(index);
+    return m_currencyView ? VatAmounts{l.DEVBRUTTO, l.DEVNETTO, l.DEVAFAOSSZ} : VatAmounts{l.BRUTTO, l.NETTO, l.AFAOSSZEG};
+}
+
+void TAFAKepLogic::SetAmounts(int index, const VatAmounts &a)
+{
+    if (index < 0 || index >= m_buffer->Count()) return;
+    TBizonylatAFARecord l = line(index);
+    if (m_currencyView) {
+        l.DEVBRUTTO = a.gross;
+        l.DEVNETTO = a.net;
+        l.DEVAFAOSSZ = a.vat;
+    } else {
+        if (a != VatAmounts{l.BRUTTO, l.NETTO, l.AFAOSSZEG}) m_forint.MarkTyped(index);
+        l.BRUTTO = a.gross;
+        l.NETTO = a.net;
+        l.AFAOSSZEG = a.vat;
+    }
+    put(index, l);
+}
+
+void TAFAKepLogic::GrossFieldLeft(int index)
+{
+    if (!m_editable) return;
+    const Money rate = line(index).AFA_SZAZ;
+    if (IsVatComputedRate(rate)) SetAmounts(index, GrossLeft(Amounts(index), rate, m_currencyView));
+}
+
+void TAFAKepLogic::NetFieldLeft(int index)
+{
+    if (!m_editable) return;
+    const Money rate = line(index).AFA_SZAZ;
+    if (IsVatComputedRate(rate)) SetAmounts(index, NetLeft(Amounts(index), rate, m_currencyView));
+}
+
+void TAFAKepLogic::VatFieldLeft(int index)
+{
+    if (!m_editable) return;
+    const Money rate = line(index).AFA_SZAZ;
+    if (IsVatComputedRate(rate)) SetAmounts(index, VatLeft(Amounts(index), rate, m_currencyView));
+}
+
+bool TAFAKepLogic::ConvertLineToForint(int index)
+{
+    if (!m_editable || index < 0 || index >= m_buffer->Count()) return false;
+    TBizonylatAFARecord l = line(index);
+    if (!m_forint.NeedsConversion(index, l.DEVBRUTTO, l.BRUTTO)) return true;
+    const TDevizaRecord rate = m_host ? m_host->CurrencyRecord() : TDevizaRecord();
+    const int mode = m_host ? m_host->JournalRecord().DEVIZAMOD : 2;
+    Money gross;
+    if (!ConvertToForint(l.DEVBRUTTO, RateByMode(rate, mode, true), rate.MENNYISEG, &gross)) return false;
+    l.BRUTTO = gross;
+    l.NETTO = l.AFA_SZAZ.isZero() ? gross : RoundToForint(NetOfGross(gross, l.AFA_SZAZ));
+    l.AFAOSSZEG = l.BRUTTO - l.NETTO;
+    put(index, l);
+    m_forint.NoteConverted(index, l.DEVBRUTTO);
+    return true;
+}
+
+void TAFAKepLogic::ConvertAllToForint()
+{
+    for (int i = 0; i < m_buffer->Count(); ++i) ConvertLineToForint(i);
+}
+
+void TAFAKepLogic::SetCurrencyView(bool value)
+{
+    ConvertAllToForint();
+    m_currencyView = value;
+}
+
+bool TAFAKepLogic::IsLineEmpty(int index) const
+{
+    const TBizonylatAFARecord l = line(index);
+    return l.BRUTTO.isZero() && l.NETTO.isZero() && l.AFAOSSZEG.isZero() && l.SZAMLASZAM.trimmed().isEmpty();
+}
+
+void TAFAKepLogic::MoveRow(int delta)
+{
+    ConvertLineToForint(CurrentLine());
+    m_currentRow += delta;
+    if (m_currentRow < 1) {
+        --m_topIndex;
+        m_currentRow = 1;
+    } else if (m_currentRow > 3) {
+        ++m_topIndex;
+        m_currentRow = 3;
+    }
+    const int count = m_buffer->Count();
+    if (m_topIndex >= count - 2) {
+        if (IsLineEmpty(count - 1)) {
+            m_topIndex = count - 3;
+        } else {
+            TBizonylatAFARecord added;
+            if (m_inheritVat) {
+                added = line(count - 1);
+                zeroAmounts(added);
+            } else {
+                clearedLine(added);
+            }
+            m_buffer->Add(added);
+            m_forint.Resize(m_buffer->Count());
+        }
+    }
+    if (m_topIndex < 0) m_topIndex = 0;
+}
+
+bool TAFAKepLogic::InsertRow(bool clone)
+{
+    if (!m_editable) return false;
+    const int at = CurrentLine();
+    if (IsLineEmpty(at)) return false;
+    TBizonylatAFARecord added;
+    if (clone) {
+        added = line(at);
+        zeroAmounts(added);
+    } else {
+        clearedLine(added);
+    }
+    m_buffer->Insert(added, at);
+    m_forint.Insert(at);
+    return true;
+}
+
+void TAFAKepLogic::DeleteRow()
+{
+    if (!m_editable) return;
+    TBizonylatAFARecord cleared;
+    clearedLine(cleared);
+    m_buffer->Put(CurrentLine(), cleared);
+    m_forint.Clear(CurrentLine());
+}
+
+void TAFAKepLogic::ApplyVatType(int index, const TAFATipusRecord &type, bool force)
+{
+    TBizonylatAFARecord l = line(index);
+    l.AFATIPUS = type.AFATIPUS;
+    if (force || (allRowCodesEmpty(l) && l.AFA_SZAZ.isZero())) {
+        for (int i = 0; i < 4; ++i) l.AFABEVSOR[i] = type.BEVSOR[i];
+        l.AFA_SZAZ = type.AFASZAZ;
+    }
+    put(index, l);
+}
+
+void TAFAKepLogic::ApplyVatTypeToEmptyLines(const TAFATipusRecord &type)
+{
+    for (int i = 0; i < m_buffer->Count(); ++i) {
+        TBizonylatAFARecord l = line(i);
+        if (!(l.BRUTTO.isZero() && l.NETTO.isZero() && l.AFAOSSZEG.isZero())) continue;
+        l.AFATIPUS = type.AFATIPUS;
+        l.AFA_SZAZ = type.AFASZAZ;
+        for (int k = 0; k < 4; ++k) l.AFABEVSOR[k] = type.BEVSOR[k];
+        put(i, l);
+    }
+}
+
+VatRowLists TAFAKepLogic::lists(TEvAdatok &rules) const
+{
+    const int year = m_host ? m_host->VoucherYear() : CurrentYear();
+    const QDate date = m_host ? m_host->VatDate() : QDate::currentDate();
+    return LoadVatRowLists(rules, year, date);
+}
+
+QList<VatRateMismatch> TAFAKepLogic::RateFieldLeft(int index, TEvAdatok &rules)
+{
+    QList<VatRateMismatch> found;
+    const TBizonylatAFARecord current = line(index);
+    if (current.AFA_SZAZ == Rate99) return found;
+    for (int i = m_topIndex; i < m_topIndex + 3 && i < m_buffer->Count(); ++i) {
+        TBizonylatAFARecord l = line(i);
+        if (allRowCodesEmpty(l) && !l.AFA_SZAZ.isZero()) {
+            l.AFA_SZAZ = Money();
+            put(i, l);
+        }
+    }
+    const TBizonylatAFARecord l = line(index);
+    const VatRowLists rows = lists(rules);
+    QString mainCode;
+    for (const QString &c : l.AFABEVSOR)
+        if (VatRowLists::Belongs(c, rows.mainRows)) {
+            mainCode = c.trimmed();
+            break;
+        }
+    if (mainCode.isEmpty()) return found;
+    const QDate date = m_host ? m_host->VatDate() : QDate::currentDate();
+    const struct { QChar cls; const QString *list; } classes[] = {
+        {u'L', &rows.highRows}, {u'M', &rows.middleRows}, {u'S', &rows.lowRows}};
+    for (const auto &c : classes) {
+        if (!VatRowLists::Belongs(mainCode, *c.list)) continue;
+        if (l.AFA_SZAZ == rules.GetVatRateOn(date, c.cls)) continue;
+        found.append({mainCode, c.cls,
+                      mainCode + QStringLiteral(". bevallási sorhoz nem ") + FormatAmount(QStringLiteral("%"), true, l.AFA_SZAZ)
+                          + QStringLiteral(" tartozik!")});
+    }
+    return found;
+}
+
+bool TAFAKepLogic::HasSeveralMainRows(int index, TEvAdatok &rules) const
+{
+    const VatRowLists rows = lists(rules);
+    int n = 0;
+    for (const QString &c : line(index).AFABEVSOR)
+        if (VatRowLists::Belongs(c, rows.mainRows)) ++n;
+    return n > 1;
+}
+
+int TAFAKepLogic::CheckOriginalNumber(int index)
+{
+    if (!m_editable || !m_host) return 0;
+    const QString headerNumber = m_host->InvoiceNumber().trimmed();
+    TBizonylatAFARecord l = line(index);
+    const VatAmounts a = Amounts(index);
+    if (!headerNumber.isEmpty() && l.SZAMLASZAM.trimmed().isEmpty() && (!a.gross.isZero() || !a.net.isZero())) {
+        l.SZAMLASZAM = headerNumber;
+        put(index, l);
+    }
+    const QString own = l.SZAMLASZAM.trimmed();
+    if (own.isEmpty() || own == headerNumber || m_host->IsCashDesk()) return 0;
+    ShowMessageNo(2042, QStringLiteral("(Bizonylatfejben: %1)").arg(headerNumber));
+    return 2042;
+}
+
+VatAmounts TAFAKepLogic::Totals() const
+{
+    VatAmounts t;
+    for (int i = 0; i < m_buffer->Count(); ++i) {
+        const VatAmounts a = Amounts(i);
+        t.gross += a.gross;
+        t.net += a.net;
+        t.vat += a.vat;
+    }
+    return t;
+}
+
+VatCheckTotals TAFAKepLogic::GetCheckTotals(TEvAdatok &rules) const
+{
+    VatCheckTotals t;
+    const VatRowLists rows = lists(rules);
+    bool partial = false;
+    Money payableGross, deductibleGross;
+    for (const TBizonylatAFARecord &l : m_buffer->lines()) {
+        t.gross += l.BRUTTO;
+        t.net += l.NETTO;
+        t.vat += l.AFAOSSZEG;
+        if (!rows.partialDeductionRow.isEmpty()) {
+            const QString joined = QStringList(l.AFABEVSOR.begin(), l.AFABEVSOR.end()).join(u',');
+            // A match at the very start does not count.
+            if (joined.indexOf(rows.partialDeductionRow, 1) > 0) partial = true;
+        }
+        if (hasCodeIn(l, rows.payableRows)) payableGross += l.BRUTTO;
+        if (hasCodeIn(l, rows.deductibleRows)) deductibleGross += l.BRUTTO;
+    }
+    if (partial) t.net = t.vat = Money();
+    if (!payableGross.isZero() && payableGross == deductibleGross) {
+        t.gross = Money::fromInt(t.gross.wholePart() / 2);
+        t.net = Money::fromInt(t.net.wholePart() / 2);
+        t.vat = Money();
+        t.flag = 1;
+    }
+    return t;
+}
+
+} // namespace vouchers

@@ -1,0 +1,271 @@
+// The VAT-lines panel's deciding logic: the computations when a gross, net or VAT amount is
+// left (forint and currency view, every rate), the rate warnings against the rates in force
+// on the VAT date, the forint conversion of currency lines, line moves and the check totals.
+#include "data/evadatok.h"
+#include "platform/scriptedinteraction.h"
+#include "shell/appcontext.h"
+#include "testdataroot.h"
+#include "vouchers/vatlineslogic.h"
+
+#include <QtTest>
+
+using namespace vouchers;
+
+namespace {
+
+Money m(const char *text)
+{
+    Money v;
+    Money::parse(QString::fromLatin1(text), &v);
+    return v;
+}
+
+struct Host : TAFAKepHost {
+    int year = 2006;
+    QDate date = QDate(2006, 9, 1);
+    QString number;
+    TDevizaRecord rate;
+    TNaploRecord journal;
+    bool cashDesk = false;
+    int VoucherYear() const override { return year; }
+    QDate VatDate() const override { return date; }
+    QString InvoiceNumber() const override { return number; }
+    TDevizaRecord CurrencyRecord() const override { return rate; }
+    TNaploRecord JournalRecord() const override { return journal; }
+    bool IsCashDesk() const override { return cashDesk; }
+};
+
+TBizonylatAFARecord vatLine(const char *rate, const QStringList &codes = {})
+{
+    TBizonylatAFARecord l;
+    TBizonylatAFAk::ClearRecord(l);
+    l.AFA_SZAZ = m(rate);
+    for (int i = 0; i < codes.size() && i < 4; ++i) l.AFABEVSOR[i] = codes[i];
+    return l;
+}
+
+} // namespace
+
+class TestVatLines : public QObject {
+    Q_OBJECT
+private slots:
+    // Leaving one amount field: which field was left, the view, the rate, what was typed.
+    void amountLeft_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("currencyView");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QStringList>("typed");     // gross, net, VAT
+        QTest::addColumn<QStringList>("expected");
+        const QStringList none{"0", "0", "0"};
+        QTest::newRow("gross 1270 at 27 %") << "gross" << false << "27" << QStringList{"1270", "0", "0"} << QStringList{"1270", "1000", "270"};
+        QTest::newRow("typed VAT rounded, kept within 1") << "gross" << false << "27" << QStringList{"1270", "0", "270.80"}
+                                                         << QStringList{"1270", "999", "271"};
+        QTest::newRow("typed VAT too far off") << "gross" << false << "27" << QStringList{"1270", "0", "268.40"} << QStringList{"1270", "1000", "270"};
+        QTest::newRow("gross rounded to forints") << "gross" << false << "25" << QStringList{"1000.49", "0", "0"} << QStringList{"1000", "800", "200"};
+        QTest::newRow("gross at 18 %") << "gross" << false << "18" << QStringList{"1000", "0", "0"} << QStringList{"1000", "847", "153"};
+        QTest::newRow("gross at 5 %") << "gross" << false << "5" << QStringList{"1000", "0", "0"} << QStringList{"1000", "952", "48"};
+        QTest::newRow("gross at 20 %") << "gross" << false << "20" << QStringList{"1000", "0", "0"} << QStringList{"1000", "833", "167"};
+        QTest::newRow("gross at 15 %") << "gross" << false << "15" << QStringList{"1000", "0", "0"} << QStringList{"1000", "870", "130"};
+        QTest::newRow("gross at 0 %") << "gross" << false << "0" << QStringList{"1000", "0", "0"} << QStringList{"1000", "1000", "0"};
+        QTest::newRow("negative gross at 27 %") << "gross" << false << "27" << QStringList{"-1270", "0", "0"} << QStringList{"-1270", "-1000", "-270"};
+        QTest::newRow("currency gross keeps decimals") << "gross" << true << "27" << QStringList{"100", "0", "0"}
+                                                        << QStringList{"100", "78.7402", "21.2598"};
+        QTest::newRow("net 1000 at 27 %") << "net" << false << "27" << QStringList{"0", "1000", "0"} << QStringList{"1270", "1000", "270"};
+        QTest::newRow("net 999.6 rounds at 5 %") << "net" << false << "5" << QStringList{"0", "999.6", "0"} << QStringList{"1050", "1000", "50"};
+        QTest::newRow("currency net at 18 %") << "net" << true << "18" << QStringList{"0", "10.55", "0"} << QStringList{"12.449", "10.55", "1.899"};
+        QTest::newRow("VAT alone gives gross in forints") << "vat" << false << "27" << QStringList{"0", "0", "270"} << QStringList{"1270", "1000", "270"};
+        QTest::newRow("forint VAT with a gross only rounds") << "vat" << false << "27" << QStringList{"1270", "1000", "269.6"}
+                                                              << QStringList{"1270", "1000", "270"};
+        QTest::newRow("currency VAT recomputes the gross") << "vat" << true << "27" << QStringList{"1000", "0", "27"}
+                                                            << QStringList{"127", "100", "27"};
+        QTest::newRow("currency VAT at rate 0") << "vat" << true << "0" << QStringList{"500", "0", "20"} << QStringList{"500", "500", "0"};
+        QTest::newRow("rate 99 keeps what was typed") << "gross" << false << "99" << QStringList{"1270", "5", "7"} << QStringList{"1270", "5", "7"};
+        QTest::newRow("rate -1 keeps what was typed") << "net" << false << "-1" << QStringList{"10", "5", "7"} << QStringList{"10", "5", "7"};
+    }
+    void amountLeft()
+    {
+        QFETCH(QString, field); QFETCH(bool, currencyView); QFETCH(QString, rate);
+        QFETCH(QStringList, typed); QFETCH(QStringList, expected);
+        TAFAKepBuffer buffer;
+        buffer.Add(vatLine(rate.toLatin1().constData()));
+        TAFAKepLogic logic(&buffer, nullptr, 2, false);
+        logic.SetCurrencyView(currencyView);
+        logic.SetAmounts(0, {m(typed[0].toLatin1()), m(typed[1].toLatin1()), m(typed[2].toLatin1())});
+        if (field == u"gross") logic.GrossFieldLeft(0);
+        else if (field == u"net") logic.NetFieldLeft(0);
+        else logic.VatFieldLeft(0);
+        const VatAmounts got = logic.Amounts(0);
+        QCOMPARE(got.gross.toPlainString(), m(expected[0].toLatin1()).toPlainString());
+        QCOMPARE(got.net.toPlainString(), m(expected[1].toLatin1()).toPlainString());
+        QCOMPARE(got.vat.toPlainString(), m(expected[2].toLatin1()).toPlainString());
+    }
+
+    void readOnlyPanelComputesNothing()
+    {
+        TAFAKepBuffer buffer;
+        buffer.Add(vatLine("27"));
+        TAFAKepLogic logic(&buffer, nullptr, 0, false);
+        TBizonylatAFARecord l = buffer.Get(0);
+        l.BRUTTO = m("1270");
+        buffer.Put(0, l);
+        logic.GrossFieldLeft(0);
+        QCOMPARE(buffer.Get(0).NETTO, Money());
+        QCOMPARE(buffer.Count(), 3);   // padded to three lines all the same
+    }
+
+    // The rate of the return row's class in force on the VAT date: the middle rate went from
+    // 15 % to 20 % on 2006-09-01.
+    void rateWarningFollowsTheVatDate_data()
+    {
+        QTest::addColumn<QDate>("vatDate");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("details");
+        QTest::newRow("20 % on row 04 before the change") << QDate(2006, 8, 31) << "20" << "04" << QStringList{"04. bevallási sorhoz nem 20,00% tartozik!"};
+        QTest::newRow("20 % on row 04 after the change") << QDate(2006, 9, 1) << "20" << "04" << QStringList{};
+        QTest::newRow("15 % on row 04 before the change") << QDate(2006, 8, 31) << "15" << "04" << QStringList{};
+        QTest::newRow("high row at the high rate") << QDate(2006, 8, 31) << "20" << "05" << QStringList{};
+        QTest::newRow("low row at the high rate") << QDate(2006, 8, 31) << "20" << "03" << QStringList{"03. bevallási sorhoz nem 20,00% tartozik!"};
+        QTest::newRow("row outside the main rows") << QDate(2006, 8, 31) << "20" << "19" << QStringList{};
+    }
+    void rateWarningFollowsTheVatDate()
+    {
+        QFETCH(QDate, vatDate); QFETCH(QString, rate); QFETCH(QString, code); QFETCH(QStringList, details);
+        TestDataRoot root;
+        AppContextScope scope(root.path());
+        TEvAdatok rules;
+        Host host;
+        host.date = vatDate;
+        TAFAKepBuffer buffer;
+        buffer.Add(vatLine(rate.toLatin1().constData(), {code}));
+        buffer.Add(vatLine("25"));   // no return rows: its rate goes back to 0
+        TAFAKepLogic logic(&buffer, &host, 2, false);
+        QStringList got;
+        for (const VatRateMismatch &w : logic.RateFieldLeft(0, rules)) got << w.detail;
+        QCOMPARE(got, details);
+        QCOMPARE(buffer.Get(1).AFA_SZAZ, Money());
+    }
+
+    void rowCodeOfOneCharacterIsPadded()
+    {
+        QCOMPARE(PadRowCode("5"), QStringLiteral("05"));
+        QCOMPARE(PadRowCode("12"), QStringLiteral("12"));
+        QCOMPARE(PadRowCode(""), QString());
+    }
+
+    // Currency lines get forint amounts from the voucher's rate; a forint amount follows a
+    // changed currency amount unless the user typed it; a unit of 0 converts nothing.
+    void currencyLinesConvertToForint()
+    {
+        Host host;
+        host.rate.DEVIZANEM = QStringLiteral("EUR");
+        host.rate.ERTEKELESI = m("250");
+        host.journal.DEVIZAMOD = 2;
+        TAFAKepBuffer buffer;
+        buffer.Add(vatLine("25"));
+        buffer.Add(vatLine("25"));
+        TAFAKepLogic logic(&buffer, &host, 2, false);
+        logic.SetCurrencyView(true);
+        logic.SetAmounts(0, {m("100"), m("80"), m("20")});
+        logic.SetAmounts(1, {m("10"), m("8"), m("2")});
+        logic.SetCurrencyView(false);
+        QCOMPARE(buffer.Get(0).BRUTTO, m("25000"));
+        QCOMPARE(buffer.Get(0).NETTO, m("20000"));
+        QCOMPARE(buffer.Get(0).AFAOSSZEG, m("5000"));
+        logic.SetAmounts(1, {m("2600"), m("2080"), m("520")});   // typed in forints
+        logic.SetCurrencyView(true);
+        logic.SetAmounts(0, {m("200"), m("160"), m("40")});
+        logic.SetAmounts(1, {m("20"), m("16"), m("4")});
+        logic.SetCurrencyView(false);
+        QCOMPARE(buffer.Get(0).BRUTTO, m("50000"));   // follows the new currency amount
+        QCOMPARE(buffer.Get(1).BRUTTO, m("2600"));    // the typed amount stays
+
+        host.rate.MENNYISEG = 0;
+        TBizonylatAFARecord l = buffer.Get(2);
+        l.DEVBRUTTO = m("30");
+        buffer.Put(2, l);
+        QVERIFY(!logic.ConvertLineToForint(2));
+        QCOMPARE(buffer.Get(2).BRUTTO, Money());
+    }
+
+    void movingDownAppendsOnlyBelowAUsedLine()
+    {
+        TAFAKepBuffer buffer;
+        TAFAKepLogic logic(&buffer, nullptr, 2, true);
+        logic.SetCurrentRow(3);
+        logic.MoveRow(1);
+        QCOMPARE(buffer.Count(), 3);
+        QCOMPARE(logic.TopIndex(), 0);
+        TBizonylatAFARecord l = vatLine("27", {"05"});
+        l.AFATIPUS = 501;
+        l.SZAMLASZAM = QStringLiteral("SZ-1");
+        l.BRUTTO = m("1270");
+        buffer.Put(2, l);
+        logic.MoveRow(1);
+        QCOMPARE(buffer.Count(), 4);
+        QCOMPARE(logic.TopIndex(), 1);
+        const TBizonylatAFARecord added = buffer.Get(3);
+        QCOMPARE(added.AFATIPUS, int16_t(501));
+        QCOMPARE(added.AFA_SZAZ, m("27"));
+        QCOMPARE(added.AFABEVSOR[0], QStringLiteral("05"));
+        QCOMPARE(added.SZAMLASZAM, QStringLiteral("SZ-1"));
+        QCOMPARE(added.BRUTTO, Money());
+    }
+
+    void invoiceNumberOfTheLine()
+    {
+        mv::ScriptedInteraction seam;
+        Host host;
+        host.number = QStringLiteral("A-1");
+        TAFAKepBuffer buffer;
+        TAFAKepLogic logic(&buffer, &host, 2, false);
+        logic.SetAmounts(0, {m("100"), m("80"), m("20")});
+        QCOMPARE(logic.CheckOriginalNumber(0), 0);
+        QCOMPARE(buffer.Get(0).SZAMLASZAM, QStringLiteral("A-1"));
+        TBizonylatAFARecord l = buffer.Get(0);
+        l.SZAMLASZAM = QStringLiteral("B-2");
+        buffer.Put(0, l);
+        QCOMPARE(logic.CheckOriginalNumber(0), 2042);
+        QCOMPARE(seam.messageNumbers(), QList<int>{2042});
+        host.cashDesk = true;
+        QCOMPARE(logic.CheckOriginalNumber(0), 0);
+    }
+
+    // Totals for the store checks: the partial-deduction row empties net and VAT; a set whose
+    // payable and deductible gross agree is halved.
+    void checkTotals_data()
+    {
+        QTest::addColumn<QStringList>("codes");   // one line's codes per entry, "|" between lines
+        QTest::addColumn<QStringList>("expected"); // gross, net, VAT, flag
+        QTest::newRow("plain sale") << QStringList{"05"} << QStringList{"2540", "2000", "540", "0"};
+        QTest::newRow("partial deduction row") << QStringList{"20,90"} << QStringList{"2540", "0", "0", "0"};
+        QTest::newRow("partial row first does not count") << QStringList{"90"} << QStringList{"2540", "2000", "540", "0"};
+        QTest::newRow("self-assessed pair") << QStringList{"09", "22"} << QStringList{"1270", "1000", "0", "1"};
+    }
+    void checkTotals()
+    {
+        QFETCH(QStringList, codes); QFETCH(QStringList, expected);
+        TestDataRoot root;
+        AppContextScope scope(root.path());
+        TEvAdatok rules;
+        Host host;
+        TAFAKepBuffer buffer;
+        for (const QString &c : codes) {
+            TBizonylatAFARecord l = vatLine("27", c.split(u','));
+            l.BRUTTO = m(codes.size() == 1 ? "2540" : "1270");
+            l.NETTO = m(codes.size() == 1 ? "2000" : "1000");
+            l.AFAOSSZEG = m(codes.size() == 1 ? "540" : "270");
+            buffer.Add(l);
+        }
+        TAFAKepLogic logic(&buffer, &host, 2, false);
+        const VatCheckTotals t = logic.GetCheckTotals(rules);
+        QCOMPARE(t.gross, m(expected[0].toLatin1()));
+        QCOMPARE(t.net, m(expected[1].toLatin1()));
+        QCOMPARE(t.vat, m(expected[2].toLatin1()));
+        QCOMPARE(t.flag, expected[3].toInt());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVatLines)
+#include "tst_vatlines.moc"
