@@ -1,0 +1,299 @@
+#include "vouchers/voucheroperationslogic.h"
+
+#include "data/dgear.h"
+#include "data/evadatok.h"
+#include "data/ledger.h"
+#include "data/storage/table.h"
+#include "data/writeoperation.h"
+#include "platform/dates.h"
+#include "shell/appcontext.h"
+#include "shell/conversions.h"
+#include "shell/messages.h"
+#include "shell/settings.h"
+#include "vouchers/entrycheckslogic.h"
+
+namespace {
+
+int &lastEntryYear()
+{
+    static int year = CurrentYear();
+    return year;
+}
+
+QString &lastEntryJournal()
+{
+    static QString journal;
+    return journal;
+}
+
+QString keyDetail(int year, const QString &journal, const QString &number)
+{
+    return QStringLiteral("( %1|%2|%3 )").arg(year).arg(journal, number);
+}
+
+// A typed number that another voucher of the year and journal already has (message 2025).
+bool numberTaken(int year, const QString &journal, const QString &number)
+{
+    TBizonylatFejRecord stored;
+    ReadVoucherHeader(year, journal, number, stored);
+    if (stored.BIZONYSZAM.isEmpty()) return false;
+    ShowMessageNo(2025, keyDetail(year, journal, number));
+    return true;
+}
+
+// A refused store the user can put right in the dialog (another number, another date).
+bool correctable(TWriteFailure failure)
+{
+    return failure == TWriteFailure::KeyTaken || failure == TWriteFailure::PeriodClosed;
+}
+
+} // namespace
+
+bool HasEntryDialog(int journalKind) { return journalKind >= 0 && journalKind <= 8; }
+
+void SetEuPeriodFlag(TBizonylatFejRecord &header)
+{
+    TEvAdatok *rules = appContext().evAdatok;
+    const bool eu = rules && rules->IsEuVatRegime(header.AFADATUM);
+    if (eu) header.STATUSZ = int16_t(header.STATUSZ | voucherstatus::EuVatRules);
+    else header.STATUSZ = int16_t(header.STATUSZ & ~voucherstatus::EuVatRules);
+}
+
+void RememberLastVoucher(int year, const QString &journal, const QString &number)
+{
+    SaveLastVoucher(LastVoucherKey{year, journal.left(3), number.left(15)});
+}
+
+TVoucherOperations::TVoucherOperations(TEntryDialogRunner runner, TJournalPrompt prompt)
+    : m_runner(std::move(runner)), m_prompt(std::move(prompt))
+{
+}
+
+int TVoucherOperations::LastEntryYear() { return lastEntryYear(); }
+QString TVoucherOperations::LastEntryJournal() { return lastEntryJournal(); }
+
+bool TVoucherOperations::RecordNewVouchers()
+{
+    TDGear *gear = DGear();
+    if (!gear || !m_runner) return false;
+    TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
+    TNaploRecord journal;
+    TNaplok::ClearRecord(journal);
+    journal.EV = int16_t(lastEntryYear());
+    journal.NAPLOJEL = lastEntryJournal();
+    if (!m_prompt || !m_prompt(journal)) return false;
+    voucher.SetJournal(journal);
+    lastEntryYear() = journal.EV;
+    lastEntryJournal() = journal.NAPLOJEL;
+
+    TBizonylatFejRecord header;
+    voucher.GetHeader(header);
+    header.ROGZITES = QDate::currentDate();
+    header.LASTUSER = CurrentUserName().left(15);
+    header.EV = journal.EV;
+    header.NAPLOJEL = journal.NAPLOJEL;
+    header.BIZONYKELT = header.TELJESKELT = GetLastVoucherDate(journal.EV, journal.NAPLOJEL);
+    voucher.SetHeader(header);
+
+    bool stored = false;
+    for (bool again = true; again;) {
+        again = false;
+        voucher.GetJournal(journal);
+        if (!HasEntryDialog(journal.KEPTIPUS)) return false;
+        if (journal.KEPTIPUS == 2) {
+            voucher.GetHeader(header);
+            header.EGYEN_NYIT = GetLastClosingBalance(journal.EV, journal.NAPLOJEL);
+            voucher.SetHeader(header);
+        }
+        if (!m_runner(voucher, journal.KEPTIPUS, entrymode::New)) break;
+        stored = StoreNewVoucher(voucher);
+        again = !stored;
+    }
+    if (stored && journal.SORSZ_AUTO) {
+        voucher.GetHeader(header);
+        ShowMessageNo(2021, QStringLiteral("%1 | %2 | %3").arg(header.EV).arg(header.NAPLOJEL, header.BIZONYSZAM));
+    }
+    return stored;
+}
+
+bool TVoucherOperations::StoreNewVoucher(TBizonylat &voucher)
+{
+    TBizonylatFejRecord header;
+    voucher.GetHeader(header);
+    TNaploRecord journal;
+    voucher.GetJournal(journal);
+    const int year = journal.NAPLOJEL.isEmpty() ? header.EV : journal.EV;
+    const QString code = journal.NAPLOJEL.isEmpty() ? header.NAPLOJEL : journal.NAPLOJEL;
+    SetEuPeriodFlag(header);
+    voucher.SetHeader(header);
+
+    bool ok = false;
+    if (journal.SORSZ_AUTO) {
+        // A closed month is told with its month before any number is taken.
+        if (const int month = vouchers::ClosedMonthOf(header, journal.KEPTIPUS)) {
+            ShowMessageNo(3151, QStringLiteral("( %1. hónap )").arg(month));
+            return false;
+        }
+        const bool wasQuiet = voucher.IsQuiet();
+        voucher.SetQuiet(true);
+        QString number;
+        ok = SaveWithNextNumber(voucher, &number);
+        voucher.SetQuiet(wasQuiet);
+        if (!ok) {
+            header.BIZONYSZAM.clear();
+            voucher.SetHeader(header);
+            ShowMessageNo(2101);
+            return false;
+        }
+    } else {
+        if (numberTaken(year, code, header.BIZONYSZAM.trimmed())) return false;
+        ok = voucher.Save();
+        if (!ok) return false;
+    }
+    voucher.GetHeader(header);
+    m_lastNumber = header.BIZONYSZAM;
+    RememberLastVoucher(year, code, header.BIZONYSZAM);
+    return true;
+}
+
+void TVoucherOperations::ViewVoucher(mvdata::Table &headers)
+{
+    TDGear *gear = DGear();
+    if (!gear) return;
+    TBizonylat voucher(&headers, &gear->DB_BizAFA, &gear->DB_BizTetel);
+    if (!voucher.Load(true)) {
+        ShowMessageNo(2001);
+        return;
+    }
+    TNaploRecord journal;
+    voucher.GetJournal(journal);
+    if (HasEntryDialog(journal.KEPTIPUS) && m_runner) m_runner(voucher, journal.KEPTIPUS, entrymode::View);
+}
+
+bool TVoucherOperations::storeChanged(TBizonylat &voucher, int oldYear, const QString &oldJournal, const QString &oldNumber)
+{
+    TBizonylatFejRecord header;
+    voucher.GetHeader(header);
+    // A number changed by hand must not be another voucher's.
+    if ((header.EV != oldYear || header.NAPLOJEL != oldJournal || header.BIZONYSZAM != oldNumber)
+        && numberTaken(header.EV, header.NAPLOJEL, header.BIZONYSZAM))
+        return false;
+    return voucher.SaveReplacing(oldYear, oldJournal, oldNumber);
+}
+
+bool TVoucherOperations::EditVoucher(mvdata::Table &headers)
+{
+    TDGear *gear = DGear();
+    if (!gear || !m_runner) return false;
+    TBizonylat voucher(&headers, &gear->DB_BizAFA, &gear->DB_BizTetel);
+    if (!voucher.Load(true)) {
+        ShowMessageNo(2001);
+        return false;
+    }
+    TBizonylatFejRecord header;
+    voucher.GetHeader(header);
+    if (UserRightsLevel() == 1 && header.LASTUSER != CurrentUserName()) {
+        ShowMessageNo(9905, QStringLiteral("A bizonylatot utoljára módosította : %1.").arg(header.LASTUSER));
+        return false;
+    }
+    if (!mv::isNullDate(header.LEZARAS)) {
+        ShowMessageNo(2014, QStringLiteral("(Lezárva : %1 )").arg(DateToDottedText(header.LEZARAS)));
+        return false;
+    }
+    if (!voucher.BeginEdit()) {
+        ShowMessageNo(9001);
+        return false;
+    }
+    const int oldYear = header.EV;
+    const QString oldJournal = header.NAPLOJEL, oldNumber = header.BIZONYSZAM;
+    TNaploRecord journal;
+    voucher.GetJournal(journal);
+    while (m_runner(voucher, journal.KEPTIPUS, entrymode::Edit)) {
+        voucher.GetHeader(header);
+        header.LASTUSER = CurrentUserName().left(15);
+        header.LASTDATUM = QDate::currentDate();
+        SetEuPeriodFlag(header);
+        voucher.SetHeader(header);
+        if (storeChanged(voucher, oldYear, oldJournal, oldNumber)) {
+            RememberLastVoucher(header.EV, header.NAPLOJEL, header.BIZONYSZAM);
+            return true;
+        }
+        // A taken number or a closed month: the dialog opens again with what was entered.
+        // Anything else ends the change with the old voucher as it was.
+        if (voucher.LastWriteFailure() != TWriteFailure::None && !correctable(voucher.LastWriteFailure())) break;
+    }
+    voucher.CancelEdit();
+    return false;
+}
+
+bool TVoucherOperations::StornoOrDeleteVoucher(mvdata::Table &headers, bool storno)
+{
+    return storno ? this->storno(headers) : remove(headers);
+}
+
+bool TVoucherOperations::storno(mvdata::Table &headers)
+{
+    TBizonylatFejek current(&headers);
+    if (!headers.isActive() || !current.Read()) {
+        ShowMessageNo(2001);
+        return false;
+    }
+    TDGear *gear = DGear();
+    mvdata::CompanyDatabase *db = headers.database();
+    if (!db) return false;
+    TBizonylatFejRecord stored = current.rec;
+    mvdata::Table *transfers = gear && gear->DB_Atvezetesek.isActive() ? &gear->DB_Atvezetesek : nullptr;
+    // The header and the transfer that made the voucher change together, and the note goes
+    // out only when both are written.
+    const TWriteResult result = RunWrite(*db, nullptr, {&headers, transfers ? transfers : &headers},
+                                         [&](TWriteOperation &op, TWriteResult &r) {
+                                             if (!headers.edit()) {
+                                                 r.failure = TWriteFailure::Locked;
+                                                 return false;
+                                             }
+                                             TBizonylatFejek row(&headers);
+                                             row.rec = stored;
+                                             row.rec.STORNO = !stored.STORNO;
+                                             row.rec.LASTUSER = CurrentUserName().left(15);
+                                             row.rec.LASTDATUM = QDate::currentDate();
+                                             if (!row.Write(true)) {
+                                                 r.fail(headers.lastError());
+                                                 return false;
+                                             }
+                                             if (transfers) {
+                                                 TAtvezetesek runs(transfers);
+                                                 runs.SetStornoByVoucher(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, row.rec.STORNO);
+                                             }
+                                             op.note(QStringLiteral("BIZ STORNO {%1} <%2>")
+                                                         .arg(VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM),
+                                                              CurrentUserName()));
+                                             return true;
+                                         });
+    if (headers.state() == mvdata::DataSetState::Edit) headers.cancel();
+    if (!result.ok()) {
+        ShowWriteFailure(result.failure, result.failure == TWriteFailure::Locked ? QString() : result.error.text);
+        return false;
+    }
+    RememberLastVoucher(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM);
+    return true;
+}
+
+bool TVoucherOperations::remove(mvdata::Table &headers)
+{
+    TDGear *gear = DGear();
+    if (!gear) return false;
+    TBizonylat voucher(&headers, &gear->DB_BizAFA, &gear->DB_BizTetel);
+    if (!voucher.Load(false)) {
+        ShowMessageNo(2001);
+        return false;
+    }
+    TBizonylatFejRecord header;
+    voucher.GetHeader(header);
+    // Sends "BIZ DEL" once, after the commit.
+    if (!voucher.Delete(header.EV, header.NAPLOJEL, header.BIZONYSZAM)) return false;
+    if (gear->DB_Atvezetesek.isActive()) {
+        TAtvezetesek runs(&gear->DB_Atvezetesek);
+        runs.DeleteByVoucher(header.EV, header.NAPLOJEL, header.BIZONYSZAM);
+    }
+    return true;
+}

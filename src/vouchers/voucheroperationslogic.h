@@ -1,0 +1,78 @@
+#pragma once
+// The five voucher operations without widgets: record a new voucher, view, edit, reverse
+// (storno) and delete one. Each builds its voucher object, runs the entry dialog of the
+// journal kind through a runner the program (or a test) gives, settles the number and stores
+// through the voucher object's one-transaction writes.
+//
+// A new voucher of an automatically numbered journal takes the journal's next number while it
+// is stored; a typed number already used is refused (2025) and the dialog opens again with
+// everything entered, also when an edit changed the number by hand. A change replaces the old
+// voucher in one transaction ("BIZ DEL" then "BIZ ADD"); a failed change leaves it whole. A
+// delete sends "BIZ DEL" once.
+#include "data/bizonylat.h"
+#include "data/records/masterrecords.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace mvdata { class Table; }
+
+// The entry dialog of a journal kind on a voucher in a mode (0 view, 1 edit, 2 new); true
+// when it closed with OK (the voucher then holds what was entered).
+using TEntryDialogRunner = std::function<bool(TBizonylat &voucher, int journalKind, int mode)>;
+// The prompt for the year and journal of a new voucher; true on OK with the chosen journal's
+// record in `journal`.
+using TJournalPrompt = std::function<bool(TNaploRecord &journal)>;
+
+// Dialog modes of the entry dialogs.
+namespace entrymode {
+constexpr int View = 0;
+constexpr int Edit = 1;
+constexpr int New = 2;
+}
+
+// Whether a journal kind has an entry dialog (kinds 0..8).
+bool HasEntryDialog(int journalKind);
+
+// Sets or clears STATUSZ bit 0x8000 by whether the VAT date falls under the EU VAT rules.
+void SetEuPeriodFlag(TBizonylatFejRecord &header);
+// Keeps the current user's last voucher (journal cut to 3, number to 15 characters).
+void RememberLastVoucher(int year, const QString &journal, const QString &number);
+
+class TVoucherOperations {
+public:
+    TVoucherOperations(TEntryDialogRunner runner, TJournalPrompt prompt = {});
+
+    // Asks for year and journal, opens the entry dialog in mode 2 and stores the voucher;
+    // true when one was stored (the header table then stands on it). A refused store reopens
+    // the dialog on the same voucher.
+    bool RecordNewVouchers();
+    // The number step of a store: an automatically numbered journal gives its number while the
+    // voucher is stored; a typed number is refused when it is taken (2025). True when stored.
+    bool StoreNewVoucher(TBizonylat &voucher);
+
+    // Shows the voucher at the header table's current row (mode 0); nothing is written.
+    void ViewVoucher(mvdata::Table &headers);
+    // Changes the voucher at the header table's current row; true when stored again.
+    bool EditVoucher(mvdata::Table &headers);
+    // With storno, toggles the logical reversal of the voucher at the current row ("BIZ
+    // STORNO"); without, deletes it ("BIZ DEL" once). True when done.
+    bool StornoOrDeleteVoucher(mvdata::Table &headers, bool storno);
+
+    // The year and journal last confirmed in the prompt (the current year and none at first).
+    static int LastEntryYear();
+    static QString LastEntryJournal();
+    // The number given to the last voucher stored by RecordNewVouchers (message 2021 shows it
+    // for an automatically numbered journal).
+    QString LastStoredNumber() const { return m_lastNumber; }
+
+private:
+    bool storeChanged(TBizonylat &voucher, int oldYear, const QString &oldJournal, const QString &oldNumber);
+    bool storno(mvdata::Table &headers);
+    bool remove(mvdata::Table &headers);
+
+    TEntryDialogRunner m_runner;
+    TJournalPrompt m_prompt;
+    QString m_lastNumber;
+};

@@ -1,0 +1,264 @@
+// The voucher operations with a scripted entry dialog: a new voucher numbered by its journal,
+// a typed number taken and a closed month both reopening the dialog with what was entered, a
+// change replacing the old voucher (and a failed one leaving it whole), storno back and forth,
+// and a delete that tells the plug-ins once.
+#include "data/cegadatok.h"
+#include "data/ledger.h"
+#include "data/storage/table.h"
+#include "shell/settings.h"
+#include "voucherfixture.h"
+#include "vouchers/voucheroperationslogic.h"
+
+#include <QtTest>
+
+namespace {
+
+// What the scripted dialog enters: number, date and one balanced pair of lines.
+struct Entry {
+    QString number;
+    QDate date = QDate(2004, 4, 15);
+    qint64 amount = 1000;
+};
+
+void enter(TBizonylat &v, const Entry &e)
+{
+    TBizonylatFejRecord h;
+    v.GetHeader(h);
+    if (!e.number.isEmpty()) h.BIZONYSZAM = e.number;
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = e.date;
+    v.SetHeader(h);
+    TKontirBuffer lines;
+    lines.Add(postingLine("311", "911", e.amount));
+    v.SetPostingLines(lines);
+}
+
+// The general journal "VE" of 2004, numbered by hand or automatically.
+TNaploRecord generalJournal(VoucherFixture &f, bool automatic)
+{
+    f.db().exec(QStringLiteral("UPDATE main.Naplok SET SORSZ_AUTO=%1 WHERE NAPLOJEL='VE'").arg(automatic ? 1 : 0));
+    TNaploRecord j;
+    ReadJournalRecord(2004, QStringLiteral("VE"), j);
+    return j;
+}
+
+void closeMonth(int year, int month)
+{
+    TIdoszakZarasok locks(QStringLiteral("Dat001/"));
+    locks.Load(year);
+    locks.SetMonth(month, true);
+    QVERIFY(locks.Save());
+}
+
+bool positionOn(VoucherFixture &f, const QString &number)
+{
+    return f.gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2004, QStringLiteral("VE"), number});
+}
+
+qint64 storedSum(VoucherFixture &f, const QString &number)
+{
+    return f.db()
+        .scalar(QStringLiteral("SELECT coalesce(sum(FORINTOSSZ),0) FROM main.BizonylatTetelek WHERE BIZONYSZAM=?"), {number})
+        .toLongLong();
+}
+
+} // namespace
+
+class TestOperations : public QObject {
+    Q_OBJECT
+private slots:
+    void newVoucherTakesTheJournalsNumber()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        const TNaploRecord journal = generalJournal(f, true);
+        int dialogs = 0;
+        TVoucherOperations ops(
+            [&](TBizonylat &v, int kind, int mode) {
+                ++dialogs;
+                [&] { QCOMPARE(kind, 4); QCOMPARE(mode, entrymode::New); }();
+                enter(v, {QStringLiteral("TYPED-1")});
+                return true;
+            },
+            [&](TNaploRecord &j) { j = journal; return true; });
+        QVERIFY(ops.RecordNewVouchers());
+        QCOMPARE(dialogs, 1);
+        const QString number = ops.LastStoredNumber();
+        QVERIFY(number != u"TYPED-1");
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM=?", {number}), 1);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2021});
+        QVERIFY(f.seam.messages.constLast().text.endsWith(QStringLiteral("2004 | VE | ") + number));
+        QCOMPARE(LoadLastVoucher(), (LastVoucherKey{2004, QStringLiteral("VE"), number}));
+        QCOMPARE(TVoucherOperations::LastEntryJournal(), QStringLiteral("VE"));
+    }
+
+    void cancelledPromptOpensNoDialog()
+    {
+        VoucherFixture f;
+        int dialogs = 0;
+        TVoucherOperations ops([&](TBizonylat &, int, int) { return ++dialogs, true; }, [](TNaploRecord &) { return false; });
+        QVERIFY(!ops.RecordNewVouchers());
+        QCOMPARE(dialogs, 0);
+    }
+
+    // A refused store opens the dialog again on the same voucher with everything entered; the
+    // user then corrects it or gives up.
+    void refusedStoreReopensTheDialog_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QList<int>>("messages");
+        QTest::newRow("typed number taken") << "taken" << QList<int>{2025};
+        QTest::newRow("date in a closed month") << "closed" << QList<int>{3151};
+    }
+    void refusedStoreReopensTheDialog()
+    {
+        QFETCH(QString, refusal); QFETCH(QList<int>, messages);
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        TBizonylat first(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        first.SetJournal(journal);
+        enter(first, {QStringLiteral("VE-0001")});
+        QVERIFY(first.Save());
+        closeMonth(2004, 3);
+
+        QStringList seenNumbers;
+        int pass = 0;
+        TVoucherOperations ops(
+            [&](TBizonylat &v, int, int) {
+                TBizonylatFejRecord h;
+                v.GetHeader(h);
+                seenNumbers << h.BIZONYSZAM;
+                ++pass;
+                if (pass == 1) {
+                    enter(v, refusal == u"taken" ? Entry{QStringLiteral("VE-0001")} : Entry{QStringLiteral("VE-0002"), QDate(2004, 3, 31)});
+                    return true;
+                }
+                return false;   // the user gives up
+            },
+            [&](TNaploRecord &j) { j = journal; return true; });
+        QVERIFY(!ops.RecordNewVouchers());
+        QCOMPARE(pass, 2);
+        // The second pass shows what the first one entered.
+        QCOMPARE(seenNumbers.value(1), refusal == u"taken" ? QStringLiteral("VE-0001") : QStringLiteral("VE-0002"));
+        QCOMPARE(f.seam.messageNumbers(), messages);
+        if (refusal == u"closed") QVERIFY(f.seam.messages.constLast().text.endsWith(QStringLiteral("( 3. hónap )")));
+        QCOMPARE(f.count("BizonylatFej"), 1);
+        QCOMPARE(f.notesStartingWith("BIZ ADD").size(), 1);
+    }
+
+    void changeReplacesTheOldVoucher()
+    {
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        for (const QString &n : {QStringLiteral("VE-0001"), QStringLiteral("VE-0002")}) {
+            TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+            v.SetJournal(journal);
+            enter(v, {n});
+            QVERIFY(v.Save());
+        }
+        QVERIFY(positionOn(f, QStringLiteral("VE-0002")));
+        int pass = 0;
+        TVoucherOperations ops([&](TBizonylat &v, int, int mode) {
+            [&] { QCOMPARE(mode, entrymode::Edit); }();
+            // First the number of the other voucher, then a new one.
+            enter(v, {++pass == 1 ? QStringLiteral("VE-0001") : QStringLiteral("VE-0003"), QDate(2004, 4, 20), 2500});
+            return true;
+        });
+        QVERIFY(ops.EditVoucher(f.gear.DB_BizFej));
+        QCOMPARE(pass, 2);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2025});
+        QCOMPARE(storedSum(f, QStringLiteral("VE-0001")), 10000000LL);
+        QCOMPARE(storedSum(f, QStringLiteral("VE-0003")), 25000000LL);
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='VE-0002'"), 0);
+        const QStringList notes = f.notesStartingWith("BIZ").mid(2);
+        QCOMPARE(notes.size(), 2);
+        QCOMPARE(notes[0], QStringLiteral("BIZ DEL {2004|VE|VE-0002} <TESZT>"));
+        QVERIFY(notes[1].startsWith(QStringLiteral("BIZ ADD {2004|VE|VE-0003}")));
+    }
+
+    void failedChangeLeavesTheOldVoucher()
+    {
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        v.SetJournal(journal);
+        enter(v, {QStringLiteral("VE-0001")});
+        QVERIFY(v.Save());
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        // The database refuses the new version's posting line.
+        QVERIFY(f.db().exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.BizonylatTetelek "
+                            "WHEN NEW.FORINTOSSZ=99990000 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        int dialogs = 0;
+        TVoucherOperations ops([&](TBizonylat &edited, int, int) {
+            ++dialogs;
+            enter(edited, {QString(), QDate(2004, 4, 20), 9999});
+            return true;
+        });
+        QVERIFY(!ops.EditVoucher(f.gear.DB_BizFej));
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9005});
+        QCOMPARE(storedSum(f, QStringLiteral("VE-0001")), 10000000LL);
+        QVERIFY(f.notesStartingWith("BIZ DEL").isEmpty());
+        // The voucher is free again for another user.
+        OtherUser other(f.root);
+        QVERIFY(other.edit("BizonylatFej", "EV;NAPLOJEL;BIZONYSZAM", {2004, "VE", "VE-0001"}));
+    }
+
+    void lockedOrForeignVoucherIsNotEdited_data()
+    {
+        QTest::addColumn<int>("rightsLevel");
+        QTest::addColumn<QString>("lastUser");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<int>("message");
+        QTest::newRow("level 1, another user's voucher") << 1 << "MASIK" << false << 9905;
+        QTest::newRow("level 1, own voucher") << 1 << "TESZT" << false << 0;
+        QTest::newRow("level 2, another user's voucher") << 2 << "MASIK" << false << 0;
+        QTest::newRow("locked voucher") << 3 << "TESZT" << true << 2014;
+    }
+    void lockedOrForeignVoucherIsNotEdited()
+    {
+        QFETCH(int, rightsLevel); QFETCH(QString, lastUser); QFETCH(bool, locked); QFETCH(int, message);
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        v.SetJournal(journal);
+        enter(v, {QStringLiteral("VE-0001")});
+        QVERIFY(v.Save());
+        f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET LASTUSER=?, LEZARAS=?"), {lastUser, locked ? "2004-05-01" : "1980-01-01"});
+        f.gear.DB_BizFej.refresh();
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        UserRightsLevel() = rightsLevel;
+        int dialogs = 0;
+        TVoucherOperations ops([&](TBizonylat &, int, int) { return ++dialogs, false; });
+        QVERIFY(!ops.EditVoucher(f.gear.DB_BizFej));
+        QCOMPARE(dialogs, message == 0 ? 1 : 0);
+        QCOMPARE(f.seam.messageNumbers(), message == 0 ? QList<int>{} : QList<int>{message});
+    }
+
+    void stornoTogglesAndDeleteTellsOnce()
+    {
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        v.SetJournal(journal);
+        enter(v, {QStringLiteral("VE-0001")});
+        QVERIFY(v.Save());
+        TVoucherOperations ops([](TBizonylat &, int, int) { return false; });
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        QVERIFY(ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, true));
+        QCOMPARE(f.db().scalar("SELECT STORNO FROM main.BizonylatFej").toInt(), 1);
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        QVERIFY(ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, true));
+        QCOMPARE(f.db().scalar("SELECT STORNO FROM main.BizonylatFej").toInt(), 0);
+        QCOMPARE(f.notesStartingWith("BIZ STORNO").size(), 2);
+        QCOMPARE(storedSum(f, QStringLiteral("VE-0001")), 10000000LL);
+
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        QVERIFY(ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, false));
+        QCOMPARE(f.count("BizonylatFej") + f.count("BizonylatTetelek") + f.count("BizonylatAFAK"), 0);
+        QCOMPARE(f.notesStartingWith("BIZ DEL"), QStringList{"BIZ DEL {2004|VE|VE-0001} <TESZT>"});
+        QVERIFY(f.seam.messageNumbers().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOperations)
+#include "tst_operations.moc"
