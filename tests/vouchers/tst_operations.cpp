@@ -49,6 +49,15 @@ void closeMonth(int year, int month)
     QVERIFY(locks.Save());
 }
 
+// A voucher of the journal stored as entered.
+bool storeEntered(VoucherFixture &f, const TNaploRecord &journal, const QString &number)
+{
+    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    v.SetJournal(journal);
+    enter(v, {number});
+    return v.Save();
+}
+
 bool positionOn(VoucherFixture &f, const QString &number)
 {
     return f.gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2004, QStringLiteral("VE"), number});
@@ -114,10 +123,7 @@ private slots:
         QFETCH(QString, refusal); QFETCH(QList<int>, messages);
         VoucherFixture f;
         const TNaploRecord journal = generalJournal(f, false);
-        TBizonylat first(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-        first.SetJournal(journal);
-        enter(first, {QStringLiteral("VE-0001")});
-        QVERIFY(first.Save());
+        QVERIFY(storeEntered(f, journal, QStringLiteral("VE-0001")));
         closeMonth(2004, 3);
 
         QStringList seenNumbers;
@@ -149,12 +155,7 @@ private slots:
     {
         VoucherFixture f;
         const TNaploRecord journal = generalJournal(f, false);
-        for (const QString &n : {QStringLiteral("VE-0001"), QStringLiteral("VE-0002")}) {
-            TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-            v.SetJournal(journal);
-            enter(v, {n});
-            QVERIFY(v.Save());
-        }
+        for (const QString &n : {QStringLiteral("VE-0001"), QStringLiteral("VE-0002")}) QVERIFY(storeEntered(f, journal, n));
         QVERIFY(positionOn(f, QStringLiteral("VE-0002")));
         int pass = 0;
         TVoucherOperations ops([&](TBizonylat &v, int, int mode) {
@@ -179,10 +180,7 @@ private slots:
     {
         VoucherFixture f;
         const TNaploRecord journal = generalJournal(f, false);
-        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-        v.SetJournal(journal);
-        enter(v, {QStringLiteral("VE-0001")});
-        QVERIFY(v.Save());
+        QVERIFY(storeEntered(f, journal, QStringLiteral("VE-0001")));
         QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
         // The database refuses the new version's posting line.
         QVERIFY(f.db().exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.BizonylatTetelek "
@@ -219,10 +217,7 @@ private slots:
         QFETCH(int, rightsLevel); QFETCH(QString, lastUser); QFETCH(bool, locked); QFETCH(int, message);
         VoucherFixture f;
         const TNaploRecord journal = generalJournal(f, false);
-        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-        v.SetJournal(journal);
-        enter(v, {QStringLiteral("VE-0001")});
-        QVERIFY(v.Save());
+        QVERIFY(storeEntered(f, journal, QStringLiteral("VE-0001")));
         f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET LASTUSER=?, LEZARAS=?"), {lastUser, locked ? "2004-05-01" : "1980-01-01"});
         f.gear.DB_BizFej.refresh();
         QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
@@ -238,10 +233,7 @@ private slots:
     {
         VoucherFixture f;
         const TNaploRecord journal = generalJournal(f, false);
-        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-        v.SetJournal(journal);
-        enter(v, {QStringLiteral("VE-0001")});
-        QVERIFY(v.Save());
+        QVERIFY(storeEntered(f, journal, QStringLiteral("VE-0001")));
         TVoucherOperations ops([](TBizonylat &, int, int) { return false; });
         QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
         QVERIFY(ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, true));
