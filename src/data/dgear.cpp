@@ -484,7 +484,9 @@ bool CreateCompanyFromTemplate(const QString &Folder, QString *error)
     const QFileInfoList files = QDir(templateDir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
     for (const QFileInfo &fi : files) {
         const QString name = fi.fileName();
-        if (name.startsWith(QFileInfo(dbfiles::CompanyDatabase).completeBaseName() + u'.') || name.endsWith(QStringLiteral(".lock")))
+        // The template's copy of the common tables belongs to the template folder alone.
+        if (name.startsWith(QFileInfo(dbfiles::CompanyDatabase).completeBaseName() + u'.')
+            || name.startsWith(QFileInfo(dbfiles::CommonDatabase).completeBaseName() + u'.') || name.endsWith(QStringLiteral(".lock")))
             continue;
         if (QFileInfo::exists(target + name)) continue;
         created << target + name;

@@ -11,7 +11,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
 
 #include <functional>
 
@@ -224,6 +230,8 @@ const QList<DataStep> &dataSteps()
          QStringLiteral(" jegybanki alapkamatok és üzemanyagárak rtf frissítés")},
         {10, QStringLiteral("v1.9.6."), false, false, QStringLiteral("v1.9.6."), N::AfterWork,
          QStringLiteral(" CorrectIncorrectBizonylatDevizak")},
+        {11, QStringLiteral("v1.9.7."), false, false, QStringLiteral("v1.9.7."), N::AfterWork,
+         QStringLiteral(" irányítószámok és országok")},
     };
     return steps;
 }
@@ -245,6 +253,82 @@ QList<int> dueDataSteps(QString stored, int storedBuild, int programBuild)
         stored = step.reaches;
     }
     return due;
+}
+
+namespace {
+
+// The rows of a table of the shipped common database, opened read-only for the reading.
+bool readShippedRows(const QString &path, const QString &sql, QList<QPair<QString, QString>> *rows, QString *error)
+{
+    const QString name = QStringLiteral("mv_shipped_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            ok = q.exec(sql);
+            while (ok && q.next())
+                rows->append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
+            if (!ok && error) *error = QStringLiteral("%1: %2").arg(path, q.lastError().text());
+        } else if (error) {
+            *error = QStringLiteral("%1: %2").arg(path, db.lastError().text());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+bool fillCommonReferenceRows(CompanyDatabase &db, const QString &shippedPath, QString *error)
+{
+    if (!db.hasCommon() || !QFileInfo(shippedPath).isFile()) return true;
+    QList<QPair<QString, QString>> countries, places;
+    if (!readShippedRows(shippedPath, QStringLiteral("SELECT ORSZAGKOD, ORSZAG FROM Orszagok ORDER BY rowid"), &countries, error)
+        || !readShippedRows(shippedPath, QStringLiteral("SELECT IRSZ, HELYSEG FROM Helysegek ORDER BY rowid"), &places, error))
+        return false;
+    const auto failed = [&]() {
+        if (error) *error = db.lastError().text;
+        return false;
+    };
+
+    QSet<QString> haveCountries;
+    {
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT ORSZAGKOD FROM common.Orszagok"))) return failed();
+        while (q.next()) haveCountries.insert(q.value(0).toString().trimmed());
+    }
+    for (const auto &[code, name] : countries) {
+        if (code.isEmpty() || haveCountries.contains(code)) continue;
+        if (!db.exec(QStringLiteral("INSERT INTO common.Orszagok (ORSZAGKOD, ORSZAG) VALUES (?, ?)"), {code, name}))
+            return failed();
+        haveCountries.insert(code);
+    }
+
+    QHash<QString, QSet<QString>> havePlaces;   // code -> places the table holds
+    {
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT IRSZ, HELYSEG FROM common.Helysegek"))) return failed();
+        while (q.next()) havePlaces[q.value(0).toString().trimmed()].insert(q.value(1).toString().trimmed());
+    }
+    QHash<QString, QSet<QString>> shipped;
+    for (const auto &[code, place] : places) shipped[code].insert(place);
+    for (const auto &[code, place] : places) {
+        const QSet<QString> &have = havePlaces[code];
+        if (have.contains(place)) continue;
+        // A place of the user's own under this code: the code is the user's to keep.
+        if (!shipped.value(code).contains(have)) continue;
+        if (!db.exec(QStringLiteral("INSERT INTO common.Helysegek (IRSZ, HELYSEG) VALUES (?, ?)"), {code, place}))
+            return failed();
+        havePlaces[code].insert(place);
+    }
+    return true;
 }
 
 } // namespace upgrade
@@ -286,6 +370,13 @@ bool TDGear::runDataStep(int number)
     case 8: return fixVatType612();
     case 9: return refreshNoteTemplates();
     case 10: return CheckForeignCurrencyVouchers(nullptr, true) && RecomputeSelfAssessedFlags();
+    case 11: {
+        QString error;
+        if (upgrade::fillCommonReferenceRows(m_db, DataRootPath() + QStringLiteral("Alap/") + dbfiles::CommonDatabase, &error))
+            return true;
+        m_db.setError(DataErrorKind::Sql, error);
+        return false;
+    }
     default: return false;
     }
 }

@@ -64,4 +64,12 @@ bool dataStepDue(const DataStep &step, const QString &stored, int storedBuild, i
 // build: each step that runs raises the version the later ones see.
 QList<int> dueDataSteps(QString stored, int storedBuild, int programBuild);
 
+// Adds to the common postal-code and country tables of `db` ("common") the rows of the shipped
+// common tables in the database file `shippedPath` that they lack, in the caller's
+// transaction. A country is added when its code is missing. A postal code's shipped places
+// are added when every place the table holds for that code is a shipped one; a code with a
+// place of the user's own (added or changed) is left as it is. Nothing is changed or removed.
+// A missing shipped file adds nothing. False with *error when a read or write fails.
+bool fillCommonReferenceRows(mvdata::CompanyDatabase &db, const QString &shippedPath, QString *error = nullptr);
+
 } // namespace upgrade

@@ -357,6 +357,35 @@ private slots:
             QVERIFY2(count(QStringLiteral("SELECT count(*) FROM common.Helysegek WHERE HELYSEG=?"), {seat}) > 0, qPrintable(seat));
     }
 
+    // Every locality of the post's list, villages and codes shared by several places included;
+    // every ISO country, the EU members under their VAT-number prefixes.
+    void referenceListsAreComplete()
+    {
+        QVERIFY(count(QStringLiteral("SELECT count(DISTINCT IRSZ) FROM common.Helysegek")) > 3000);
+        QVERIFY(count(QStringLiteral("SELECT count(DISTINCT HELYSEG) FROM common.Helysegek")) > 3000);
+        const QList<QPair<QString, QString>> places = {
+            {"3882", "Abaújalpár"}, {"3882", "Abaújkér"}, {"8127", "Aba"}, {"9985", "Felsőszölnök"},
+            {"1007", "Budapest Margitsziget"}, {"1239", "Budapest XXIII. kerület"}, {"4002", "Debrecen"}};
+        for (const auto &[code, place] : places)
+            QVERIFY2(count(QStringLiteral("SELECT count(*) FROM common.Helysegek WHERE IRSZ=? AND HELYSEG=?"), {code, place}) == 1,
+                     qPrintable(code + u' ' + place));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM common.Helysegek WHERE length(IRSZ)<>4 OR IRSZ GLOB '*[^0-9]*'")), 0);
+
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM common.Orszagok")) >= 250);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM common.Orszagok WHERE trim(ORSZAG)=''")), 0);
+        const QList<QPair<QString, QString>> countries = {
+            {"EL", "Görögország"}, {"XI", "Észak-Írország"}, {"GB", "Egyesült Királyság"}, {"DE", "Németország"},
+            {"VA", "Vatikán"}, {"ZW", "Zimbabwe"}};
+        for (const auto &[code, name] : countries)
+            QCOMPARE(rows(QStringLiteral("SELECT ORSZAG FROM common.Orszagok WHERE ORSZAGKOD=?"), {code}).value(0).value(0).toString(),
+                     name);
+
+        // The template folder keeps a copy of the shipped common tables for the data step of
+        // existing installations; a company made from the template does not get one.
+        QVERIFY(QFile::exists(m_root->filePath(QStringLiteral("Alap/Common.db"))));
+        QVERIFY(!QFile::exists(m_root->filePath(QStringLiteral("Dat001/Common.db"))));
+    }
+
     // The base rates run forward in time with one positive rate per date.
     void baseRates()
     {

@@ -1,6 +1,9 @@
 // Builds the program's shipped databases from the text tables in resources/templates-src:
 //   <out>/Alap/Mirovan.db + Alap/CegAdatok.cfg   the template company
 //   <out>/Dat000K/Common.db                      the tables common to all companies
+//   <out>/Alap/Common.db                         the same common tables as shipped, which the
+//                                                data step of existing installations fills
+//                                                their common tables from
 //   <out>/Dat001/                                the first company, made from the template
 //                                                (only when it does not exist yet, so a
 //                                                rebuild never overwrites data typed into it)
@@ -357,7 +360,12 @@ void build(const QString &srcDir, const QString &outDir)
     buildDatabase(srcDir, common, schema::Location::Common, years);
     checkReferences(srcDir, company, common);
 
+    // The built common tables are closed and checkpointed: a plain copy is a whole database.
+    const QString commonTemplate = work + QStringLiteral("/common/Template.db");
+    if (!QFile::copy(common, commonTemplate))
+        fail(QStringLiteral("cannot copy %1").arg(common));
     replaceFile(company, out.filePath(QStringLiteral("Alap/Mirovan.db")));
+    replaceFile(commonTemplate, out.filePath(QStringLiteral("Alap/") + dbfiles::CommonDatabase));
     replaceFile(common, out.filePath(QStringLiteral("Dat000K/Common.db")));
     QFile::remove(out.filePath(QStringLiteral("Alap/CegAdatok.cfg")));
     writeCompanyData(out.filePath(QStringLiteral("Alap")), QString());

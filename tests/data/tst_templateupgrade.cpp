@@ -1,0 +1,122 @@
+// An existing installation's common tables hold the short postal-code and country lists of
+// older versions; opening a company of the older data version fills in what the shipped
+// lists add, in one transaction, and keeps every row the user added or changed.
+#include "companyfixture.h"
+#include "data/cegadatok.h"
+#include "data/storage/database.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace mvdata;
+
+class TestTemplateUpgrade : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<CompanyFixture> m_fx;
+
+    QString path(const QString &relative) const { return m_fx->root.filePath(relative); }
+
+    bool onFile(const QString &file, const QStringList &sql)
+    {
+        CompanyDatabase db;
+        if (!db.open(file, QString())) return false;
+        for (const QString &s : sql)
+            if (!db.exec(s)) {
+                qWarning() << s << db.lastError().text;
+                return false;
+            }
+        return true;
+    }
+    int count(const QString &sql, const QVariantList &binds = {})
+    {
+        bool ok = false;
+        const int n = m_fx->gear.database().scalar(sql, binds, &ok).toInt();
+        return ok ? n : -1;
+    }
+    QStringList column(const QString &sql, const QVariantList &binds = {})
+    {
+        QSqlQuery q(m_fx->gear.database().connection());
+        q.prepare(sql);
+        for (const QVariant &b : binds) q.addBindValue(b);
+        QStringList out;
+        if (q.exec())
+            while (q.next()) out << q.value(0).toString();
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        m_fx = std::make_unique<CompanyFixture>();
+        QVERIFY2(m_fx->ready(), qPrintable(m_fx->error));
+        // The common tables as an older version left them, with the user's own rows: a country
+        // and a place added, a shipped country renamed, a shipped code given another place.
+        QVERIFY(onFile(path("Dat000K/Common.db"),
+                       {QStringLiteral("DELETE FROM Orszagok"), QStringLiteral("DELETE FROM Helysegek"),
+                        QStringLiteral("INSERT INTO Orszagok (ORSZAGKOD, ORSZAG) VALUES ('HU', 'Magyarország'), "
+                                       "('GR', 'Görögország (ISO kód)'), ('AT', 'Osztrák'), ('QQ', 'Saját ország')"),
+                        QStringLiteral("INSERT INTO Helysegek (IRSZ, HELYSEG) VALUES ('1011', 'Budapest I. kerület'), "
+                                       "('9999', 'Saját falu'), ('8127', 'Aba-puszta')")}));
+        QVERIFY(onFile(path("Dat001/Mirovan.db"), {QStringLiteral("UPDATE MvInfo SET VALUE='v1.9.6.' WHERE KEY='AdatVerzio'")}));
+    }
+    void cleanup() { m_fx.reset(); }
+
+    void missingRowsFilledUserRowsKept()
+    {
+        QVERIFY(m_fx->open());
+        QCOMPARE(m_fx->seam.messageNumbers(), QList<int>{});
+        QCOMPARE(upgrade::storedDataVersion(m_fx->gear.database()), ProgramDataVersion());
+
+        QVERIFY(count(QStringLiteral("SELECT count(DISTINCT IRSZ) FROM common.Helysegek")) > 3000);
+        QCOMPARE(column(QStringLiteral("SELECT HELYSEG FROM common.Helysegek WHERE IRSZ='3882' ORDER BY HELYSEG")),
+                 (QStringList{QStringLiteral("Abaújalpár"), QStringLiteral("Abaújkér")}));
+        QCOMPARE(column(QStringLiteral("SELECT ORSZAG FROM common.Orszagok WHERE ORSZAGKOD IN ('EL', 'XI') ORDER BY ORSZAGKOD")),
+                 (QStringList{QStringLiteral("Görögország"), QStringLiteral("Észak-Írország")}));
+
+        // Rows of the user's own, changed or shipped before: as they were, never doubled.
+        QCOMPARE(column(QStringLiteral("SELECT ORSZAG FROM common.Orszagok WHERE ORSZAGKOD='AT'")), QStringList{QStringLiteral("Osztrák")});
+        QCOMPARE(column(QStringLiteral("SELECT ORSZAG FROM common.Orszagok WHERE ORSZAGKOD='QQ'")), QStringList{QStringLiteral("Saját ország")});
+        QCOMPARE(column(QStringLiteral("SELECT ORSZAG FROM common.Orszagok WHERE ORSZAGKOD='GR'")),
+                 QStringList{QStringLiteral("Görögország (ISO kód)")});
+        QCOMPARE(column(QStringLiteral("SELECT HELYSEG FROM common.Helysegek WHERE IRSZ='9999'")), QStringList{QStringLiteral("Saját falu")});
+        QCOMPARE(column(QStringLiteral("SELECT HELYSEG FROM common.Helysegek WHERE IRSZ='8127'")), QStringList{QStringLiteral("Aba-puszta")});
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM common.Helysegek WHERE IRSZ='1011'")), 1);
+
+        // Filling again adds nothing.
+        const int places = count(QStringLiteral("SELECT count(*) FROM common.Helysegek"));
+        const int countries = count(QStringLiteral("SELECT count(*) FROM common.Orszagok"));
+        {
+            Transaction tx(m_fx->gear.database());
+            QVERIFY(upgrade::fillCommonReferenceRows(m_fx->gear.database(), path("Alap/Common.db")));
+            QVERIFY(tx.commit());
+        }
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM common.Helysegek")), places);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM common.Orszagok")), countries);
+    }
+
+    // A write that fails half-way leaves the common tables as they were and the step due;
+    // the next opening fills them.
+    void failedFillLeavesNothing()
+    {
+        QVERIFY(onFile(path("Dat000K/Common.db"),
+                       {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Helysegek WHEN NEW.IRSZ='9985' "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")}));
+        QVERIFY(!m_fx->open());
+        QCOMPARE(m_fx->seam.messageNumbers(), QList<int>{9991});
+        {
+            CompanyDatabase db;
+            QVERIFY(db.open(path("Dat000K/Common.db"), QString()));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Helysegek")).toInt(), 3);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Orszagok")).toInt(), 4);
+        }
+        QVERIFY(onFile(path("Dat000K/Common.db"), {QStringLiteral("DROP TRIGGER refuse")}));
+        m_fx->seam.clear();
+        QVERIFY(m_fx->open());
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM common.Helysegek WHERE IRSZ='9985'")) > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTemplateUpgrade)
+#include "tst_templateupgrade.moc"
