@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -112,6 +113,12 @@ QString useInCompanyFile(const QString &databasePath, const QList<Probe> &probes
         return failure(reason);
     }
     sqlite3_busy_timeout(h, 5000);
+    // The schema's name indexes use the Hungarian collation; these look-ups only test for a
+    // row, so any order serves, and the plain byte order lets the statements prepare.
+    sqlite3_create_collation(h, "HU", SQLITE_UTF8, nullptr, [](void *, int n1, const void *a, int n2, const void *b) {
+        const int c = memcmp(a, b, size_t(qMin(n1, n2)));
+        return c != 0 ? c : n1 - n2;
+    });
     QString found;
     {
         std::vector<std::unique_ptr<mvdata::SqlStatement>> statements;
