@@ -4,8 +4,14 @@
 // Each function looks for the first stored row that refers to the key and returns a short
 // Hungarian description of it (what it is and its key: a voucher's year, journal and number,
 // a partner's code, a journal, a template...), or an empty text when nothing uses the key and
-// it may be deleted. The queries bind every value and follow the tables' indexes where the
-// referring column has one.
+// it may be deleted. The description begins in lower case so that a message can take it in
+// ("bizonylat: 2026 / VS / 17", "partner: P001 (2. telephely)", "napló: 2026 / VS",
+// "alszámla: 3811", "gazdasági esemény: 55", "átvezetési sablon: T9", "cégadatok"; a use in
+// another company ends in its folder: "partner: P001 (Dat002)"). The queries bind every
+// value and follow the tables' indexes where the referring column has one (the voucher
+// headers' currency and payment method and the posting lines' currency and cost bearer have
+// none: each posting line stored would pay for one, so those tests read the table until the
+// first use).
 //
 // The tables of a company are searched in the company open in the data module of the
 // application context (`DGear()`). The countries, postal codes and payment methods are common
