@@ -130,35 +130,37 @@ bool UpdateNodeFlags(CompanyDatabase &db, int year, const QString &number, bool 
     return true;
 }
 
+TSzamlaTukorWriter::TSzamlaTukorWriter(DataSet *dataSet) : TSzamlaTukrok(dataSet) {}
+
+bool TSzamlaTukorWriter::Write(bool inPlace)
+{
+    m_lockedParent = false;
+    if (inPlace) return TSzamlaTukrok::Write(true);
+    CompanyDatabase *db = dataSet() ? dataSet()->database() : nullptr;
+    if (!db) return false;
+    rec.SZAMLASZAM = AccountProbe(rec.SZAMLASZAM);
+    rec.CSOMOPONT = HasSubAccount(*db, rec.EV, rec.SZAMLASZAM);
+    if (!TSzamlaTukrok::Write(false)) return false;
+    return UpdateNodeFlags(*db, rec.EV, rec.SZAMLASZAM, &m_lockedParent) || m_lockedParent;
+}
+
 ChartWrite StoreNewAccount(CompanyDatabase &db, const TSzamlaTukorRecord &rec)
 {
     ChartWrite result;
-    TSzamlaTukorRecord stored = rec;
-    stored.SZAMLASZAM = AccountProbe(rec.SZAMLASZAM);
-    stored.CSOMOPONT = HasSubAccount(db, stored.EV, stored.SZAMLASZAM);
     TWriteOperation op(db);
-    if (!op.isActive()) {
-        result.error = db.lastError().text;
-        return result;
-    }
     Table chart(&db, kChart);
-    if (!chart.open()) {
-        result.error = chart.errorText();
+    if (!op.isActive() || !chart.open()) {
+        result.error = op.isActive() ? chart.errorText() : db.lastError().text;
         return result;
     }
-    TSzamlaTukrok record(&chart);
-    record.rec = stored;
+    TSzamlaTukorWriter record(&chart);
+    record.rec = rec;
     if (!record.Write(false)) {
-        result.error = chart.errorText();
+        result.error = chart.lastError().isError() ? chart.errorText() : db.lastError().text;
         return result;
     }
-    // The new account's parents become nodes; a parent in edit elsewhere keeps its flag and the
-    // account is stored all the same (the walk reports it).
-    if (!UpdateNodeFlags(db, stored.EV, stored.SZAMLASZAM, &result.lockedRow) && !result.lockedRow) {
-        result.error = db.lastError().text;
-        return result;
-    }
-    op.note(noteText(QStringLiteral("NEW"), stored.SZAMLASZAM));
+    result.lockedRow = record.lockedParent();
+    op.note(noteText(QStringLiteral("NEW"), record.rec.SZAMLASZAM));
     if (!op.commit()) {
         result.error = db.lastError().text;
         return result;

@@ -57,6 +57,20 @@ struct ChartWrite {
     QString error;             // why the write was refused (database's reason)
 };
 
+// The chart's record object: an appended account takes its node flag from the chart and makes
+// the parents of its prefix chain nodes, inside the transaction of the append (whoever runs
+// it: the register's new-record run or StoreNewAccount). A parent another user has in edit
+// keeps its flag; lockedParent() says so afterwards.
+class TSzamlaTukorWriter : public TSzamlaTukrok {
+public:
+    explicit TSzamlaTukorWriter(mvdata::DataSet *dataSet);
+    bool Write(bool inPlace) override;
+    bool lockedParent() const { return m_lockedParent; }
+
+private:
+    bool m_lockedParent = false;
+};
+
 // Appends the account and brings the node flags of its prefix chain up to date, in one
 // transaction; the change note "SZLATUKOR NEW {number} <user>" follows the commit. The node
 // flag is the chart's own: the record's CSOMOPONT is replaced by what the chart says.
