@@ -1,0 +1,215 @@
+#include "masterdata/devizalogic.h"
+
+#include "data/companyquery.h"
+#include "data/dgear.h"
+#include "data/records/masterrecords.h"
+#include "data/storage/query.h"
+#include "data/storage/table.h"
+#include "data/writeoperation.h"
+#include "masterdata/usage.h"
+#include "shell/conversions.h"
+
+namespace currencies {
+
+namespace {
+
+QString tableSql() { return CompanyTableSql(QStringLiteral("Devizak")); }
+
+bool hasRow(mvdata::CompanyDatabase &db, const QString &where, const QVariantList &binds)
+{
+    bool ok = false;
+    const QVariant v = db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(tableSql(), where), binds, &ok);
+    return ok && v.isValid();
+}
+
+// The result of a write that failed in the database or on another user's row.
+TCurrencyResult writeFailure(const TWriteResult &write, const QString &code)
+{
+    TCurrencyResult r;
+    r.message = write.failure == TWriteFailure::Locked ? 9001 : 9005;
+    r.detail = write.failure == TWriteFailure::Locked ? QStringLiteral("(%1)").arg(code)
+                                                      : QStringLiteral("(%1)").arg(write.error.text);
+    return r;
+}
+
+// Runs the work in one transaction; a refusal the work sets in `refusal` rolls it back.
+TCurrencyResult run(mvdata::CompanyDatabase &db, mvdata::Table *cursor, const QString &code,
+                    const std::function<bool(TWriteResult &, TCurrencyResult &)> &work)
+{
+    TCurrencyResult refusal;
+    const TWriteResult write = RunWrite(db, nullptr, {cursor}, [&](TWriteOperation &, TWriteResult &result) {
+        return work(result, refusal);
+    });
+    if (!refusal.ok()) return refusal;
+    if (!write.ok()) return writeFailure(write, code);
+    return {};
+}
+
+TCurrencyResult appendRow(const TDevizaRecord &rec, const std::function<TCurrencyResult(mvdata::CompanyDatabase &)> &test)
+{
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return {9005, QString(), QString()};
+    mvdata::Table table(db, QStringLiteral("Devizak"));
+    if (!table.open()) return {9005, QStringLiteral("(%1)").arg(table.errorText()), QString()};
+    return run(*db, &table, rec.DEVIZANEM, [&](TWriteResult &result, TCurrencyResult &refusal) {
+        refusal = test(*db);
+        if (!refusal.ok()) return false;
+        TDevizak row(&table);
+        row.rec = rec;
+        if (row.Write(false)) return true;
+        result.fail(table.lastError(), true);
+        return false;
+    });
+}
+
+TCurrencyResult dateTaken(const QDate &date)
+{
+    return {1311, QStringLiteral("(%1)").arg(DateToDottedText(date)), QString()};
+}
+
+TCurrencyResult inUse(const QString &code)
+{
+    const QString use = usage::CurrencyUse(code);
+    if (use.isEmpty()) return {};
+    return {0, QString(), QStringLiteral("A(z) %1 deviza nem törölhető, mert használatban van: %2").arg(code, use)};
+}
+
+} // namespace
+
+QVector<TCurrencyLine> CurrencyLines()
+{
+    QVector<TCurrencyLine> lines;
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return lines;
+    mvdata::Query q(db);
+    q.setSql(QStringLiteral("SELECT * FROM %1 ORDER BY DEVIZANEM, DATUM DESC").arg(tableSql()));
+    if (!q.open()) return lines;
+    TDevizak row(&q);
+    for (bool more = q.hasCurrentRow(); more && !q.eof(); more = q.next()) {
+        if (!row.Read()) break;
+        if (!lines.isEmpty() && lines.last().code == row.rec.DEVIZANEM) continue;
+        lines.append({row.rec.DEVIZANEM, row.rec.DEVIZANEV, row.rec.DATUM});
+    }
+    return lines;
+}
+
+int PositionLine(const QVector<TCurrencyLine> &lines, const QString &positionCode)
+{
+    if (lines.isEmpty()) return -1;
+    const QString code = positionCode.trimmed().toUpper();
+    if (code.isEmpty() || lines.size() == 1) return 0;
+    for (int i = 1; i < lines.size(); ++i)
+        if (lines[i].code.contains(code)) return i;
+    if (lines[0].code.contains(code)) return 0;
+    return int(lines.size()) - 1;
+}
+
+bool ProposeNewRate(const QString &code, TDevizaRecord &rec)
+{
+    TDevizak::ClearRecord(rec);
+    TDevizaRecord found;
+    if (!ReadFirstRow<TDevizak>(QStringLiteral("Devizak"), QStringLiteral("DEVIZANEM=?"), {code.trimmed()}, found,
+                                QStringLiteral("DATUM DESC")))
+        return false;
+    rec.DEVIZANEM = found.DEVIZANEM;
+    rec.DEVIZANEV = found.DEVIZANEV;
+    rec.MENNYISEG = found.MENNYISEG;
+    rec.DATUM = QDate::currentDate();
+    return true;
+}
+
+TCurrencyResult StoreNewCurrency(const TDevizaRecord &rec)
+{
+    return appendRow(rec, [&](mvdata::CompanyDatabase &db) -> TCurrencyResult {
+        if (hasRow(db, QStringLiteral("DEVIZANEM=?"), {rec.DEVIZANEM})) return {1308, QString(), QString()};
+        return {};
+    });
+}
+
+TCurrencyResult StoreNewRate(const TDevizaRecord &rec)
+{
+    return appendRow(rec, [&](mvdata::CompanyDatabase &db) -> TCurrencyResult {
+        if (hasRow(db, QStringLiteral("DEVIZANEM=? AND DATUM=?"), {rec.DEVIZANEM, rec.DATUM})) return dateTaken(rec.DATUM);
+        return {};
+    });
+}
+
+TCurrencyResult StoreEditedRate(mvdata::Table &table, const TDevizaRecord &before, const TDevizaRecord &rec)
+{
+    mvdata::CompanyDatabase *db = table.database();
+    if (!db) return {9005, QString(), QString()};
+    const bool spread = rec.DEVIZANEV != before.DEVIZANEV || rec.MENNYISEG != before.MENNYISEG;
+    const mvdata::Bookmark edited = table.bookmark();
+    return run(*db, &table, rec.DEVIZANEM, [&](TWriteResult &result, TCurrencyResult &refusal) {
+        if (rec.DATUM != before.DATUM
+            && hasRow(*db, QStringLiteral("DEVIZANEM=? AND DATUM=?"), {rec.DEVIZANEM, rec.DATUM})) {
+            refusal = dateTaken(rec.DATUM);
+            return false;
+        }
+        TDevizak row(&table);
+        row.rec = rec;
+        if (!row.Write(true)) {
+            result.fail(table.lastError(), true);
+            return false;
+        }
+        if (!spread) return true;
+        // The name and quantity belong to the currency: every other row of it follows.
+        mvdata::Table others(db, QStringLiteral("Devizak"));
+        others.setFilter(mvdata::Filter::eq(QStringLiteral("DEVIZANEM"), rec.DEVIZANEM));
+        others.setFiltered(true);
+        if (!others.open()) {
+            result.fail(others.lastError());
+            return false;
+        }
+        for (bool more = others.hasCurrentRow(); more && !others.eof(); more = others.next()) {
+            if (others.bookmark() == edited) continue;
+            TDevizak other(&others);
+            if (!other.Read() || !other.BeginEdit()) {
+                result.fail(others.lastError());
+                return false;
+            }
+            other.rec.DEVIZANEV = rec.DEVIZANEV;
+            other.rec.MENNYISEG = rec.MENNYISEG;
+            if (!other.Write(true)) {
+                result.fail(others.lastError());
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+TCurrencyResult DeleteCurrency(const QString &code)
+{
+    if (TCurrencyResult used = inUse(code); !used.ok()) return used;
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return {9005, QString(), QString()};
+    mvdata::Table table(db, QStringLiteral("Devizak"));
+    if (!table.open()) return {9005, QStringLiteral("(%1)").arg(table.errorText()), QString()};
+    return run(*db, &table, code, [&](TWriteResult &result, TCurrencyResult &) {
+        if (table.deleteWhere(mvdata::Filter::eq(QStringLiteral("DEVIZANEM"), code)) >= 0) return true;
+        result.fail(table.lastError());
+        return false;
+    });
+}
+
+TCurrencyResult DeleteRate(mvdata::Table &table, bool *currencyGone)
+{
+    if (currencyGone) *currencyGone = false;
+    TDevizak row(&table);
+    if (!row.Read()) return {9005, QString(), QString()};
+    mvdata::CompanyDatabase *db = table.database();
+    const QString code = row.rec.DEVIZANEM;
+    const bool last = !hasRow(*db, QStringLiteral("DEVIZANEM=? AND DATUM<>?"), {code, row.rec.DATUM});
+    if (last)
+        if (TCurrencyResult used = inUse(code); !used.ok()) return used;
+    TCurrencyResult r = run(*db, &table, code, [&](TWriteResult &result, TCurrencyResult &) {
+        if (table.remove()) return true;
+        result.fail(table.lastError());
+        return false;
+    });
+    if (r.ok() && currencyGone) *currencyGone = !hasRow(*db, QStringLiteral("DEVIZANEM=?"), {code});
+    return r;
+}
+
+} // namespace currencies

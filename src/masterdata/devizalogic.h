@@ -1,0 +1,58 @@
+#pragma once
+// What decides in the currency register, without widgets: the list's lines (one per currency,
+// its newest rate), where the list opens, the rate a new rate row starts from, and the stores
+// and deletes of currencies and rate rows, each one transaction. A currency is one code with
+// as many rows as it has rate dates; its name and quantity are the same on every row.
+#include "shell/devizarecord.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+namespace mvdata { class Table; }
+
+namespace currencies {
+
+// One line of the list: a currency with the date of its newest rate.
+struct TCurrencyLine {
+    QString code;
+    QString name;
+    QDate date;
+};
+
+// Every currency of the open company in code order, each with its newest row.
+QVector<TCurrencyLine> CurrencyLines();
+// The line the list opens on for a position code (trimmed, upper-cased): the first line whose
+// code contains it, looking from the second line to the last, then at the first; the last line
+// when none does. 0 for an empty code or a single line; -1 for an empty list.
+int PositionLine(const QVector<TCurrencyLine> &lines, const QString &positionCode);
+
+// How a store or delete ended: message 0 when it was done, otherwise the catalogue message
+// (or, with number 0, a text to show) and its detail.
+struct TCurrencyResult {
+    int message = 0;
+    QString detail;
+    QString text;
+    bool ok() const { return message == 0 && text.isEmpty(); }
+};
+
+// The record of a new rate of `code`: its name and quantity, the four rates 1.0000, dated
+// today. False (rec cleared) when the currency has no row.
+bool ProposeNewRate(const QString &code, TDevizaRecord &rec);
+
+// A new currency: 1308 when the code has a row.
+TCurrencyResult StoreNewCurrency(const TDevizaRecord &rec);
+// A new rate row: 1311 with "(date)" when the currency has a row of that date.
+TCurrencyResult StoreNewRate(const TDevizaRecord &rec);
+// The rate row `table` stands on, once read as `before`, rewritten as `rec`: 1311 when the
+// date moved onto another row's date; a changed name or quantity goes onto every row of the
+// currency in the same transaction (9001, nothing written, while another user edits one).
+TCurrencyResult StoreEditedRate(mvdata::Table &table, const TDevizaRecord &before, const TDevizaRecord &rec);
+// Deletes every row of the currency; refused while vouchers, partners or journals use it.
+TCurrencyResult DeleteCurrency(const QString &code);
+// Deletes the rate row `table` stands on. The last row of a currency takes the currency with
+// it, so it is refused like the currency's delete while the currency is used. *currencyGone
+// tells whether the currency has no row left.
+TCurrencyResult DeleteRate(mvdata::Table &table, bool *currencyGone = nullptr);
+
+} // namespace currencies
