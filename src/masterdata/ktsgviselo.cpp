@@ -1,0 +1,119 @@
+#include "masterdata/ktsgviselo.h"
+
+#include "data/dgear.h"
+#include "masterdata/registerrules.h"
+#include "masterdata/usage.h"
+#include "platform/textcut.h"
+
+#include <QLineEdit>
+
+namespace {
+constexpr int CodeWidth = 20, TextWidth = 50;
+}
+
+TKtsgViseloDlg::TKtsgViseloDlg(TKoltsegViseloRecord &rec, int mode, QWidget *parent)
+    : TRegisterDialog(mode, QStringLiteral("  [  Költségviselő adatai  ]  "), parent), m_rec(rec)
+{
+    KtsgViseloView = addLineEdit(QStringLiteral("Költségviselő :"), "KtsgViseloView", CodeWidth);
+    SzovegView = addLineEdit(QStringLiteral("Szöveg, megjegyzés :"), "SzovegView", TextWidth);
+    setKeyFields({KtsgViseloView});
+    initialize();
+}
+
+void TKtsgViseloDlg::RecordToControls()
+{
+    KtsgViseloView->setText(m_rec.KTSGVISELO);
+    SzovegView->setText(m_rec.SZOVEG);
+}
+
+void TKtsgViseloDlg::ControlsToRecord()
+{
+    m_rec.KTSGVISELO = FieldText(KtsgViseloView, CodeWidth);
+    m_rec.SZOVEG = FieldText(SzovegView, TextWidth);
+}
+
+reg::TFieldCheck TKtsgViseloDlg::CheckRecord() { return reg::CheckCostBearer(m_rec); }
+
+QWidget *TKtsgViseloDlg::FieldControl(int field) const
+{
+    return field == reg::KeyField ? KtsgViseloView : SzovegView;
+}
+
+bool RunKtsgViseloDlg(TKoltsegViseloRecord &rec, int mode, QWidget *parent)
+{
+    TKtsgViseloDlg dlg(rec, mode, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+TKtsgViseloFM::TKtsgViseloFM(bool maintenance, QWidget *parent)
+    : TRegisterListForm(DGear()->DB_KtsgV, maintenance, parent)
+{
+    setObjectName(QStringLiteral("KtsgViseloFM"));
+    setCaptions(QStringLiteral("  [  Költségviselők karbantartása  ]  "), QStringLiteral("Új ktsg.viselő  [F3]"),
+                QStringLiteral("Költségviselő keresése"));
+    setColumns({{QStringLiteral("KTSGVISELO"), QStringLiteral("Költségviselő"), CodeWidth},
+                {QStringLiteral("SZOVEG"), QStringLiteral("Szöveg, megjegyzés"), TextWidth}});
+}
+
+reg::TStoreRun TKtsgViseloFM::storeRun(TKoltsegViselok &record)
+{
+    reg::TStoreRun run;
+    run.table = &table();
+    run.record = &record;
+    run.tag = QStringLiteral("KTSGV");
+    run.keys = [&record] { return reg::CostBearerNoteKeys(record.rec); };
+    run.dialog = [this, &record](int mode) { return RunKtsgViseloDlg(record.rec, mode, this); };
+    run.duplicate = [this, &record] {
+        return reg::KeyExists(table(), QStringLiteral("KTSGVISELO"), {record.rec.KTSGVISELO}) ? reg::TRefusal{2801, {}}
+                                                                                            : reg::TRefusal{};
+    };
+    run.keyTakenMessage = 2801;
+    return run;
+}
+
+void TKtsgViseloFM::NewRecord()
+{
+    TKoltsegViselok record(&table());
+    reg::RunNew(storeRun(record));
+    refresh();
+}
+
+void TKtsgViseloFM::EditRecord()
+{
+    if (!standOnCurrent()) return;
+    TKoltsegViselok record(&table());
+    reg::RunEdit(storeRun(record));
+    refresh();
+}
+
+void TKtsgViseloFM::DeleteRecord()
+{
+    if (!standOnCurrent()) return;
+    TKoltsegViselok record(&table());
+    reg::TDeleteRun del;
+    del.confirmMessage = 2802;
+    del.inUse = [&record] {
+        const QString use = usage::CostBearerUse(record.rec.KTSGVISELO);
+        return use.isEmpty() ? reg::TRefusal{} : reg::TRefusal{2803, use};
+    };
+    reg::RunDelete(storeRun(record), del);
+    refresh();
+}
+
+QString SelectCostBearer(const QString &Code, QWidget *parent)
+{
+    TDGear *gear = DGear();
+    const QString code = mv::cutToWidth(Code, CodeWidth);
+    if (!gear || !gear->DB_KtsgV.isActive()) return code;
+    mvdata::Table &t = gear->DB_KtsgV;
+    const bool found = reg::KeyExists(t, QStringLiteral("KTSGVISELO"), {code});
+    QString result = found ? code : QString();
+    TKtsgViseloFM list(false, parent);
+    if (RunPicker(list, found, 0, code)) {
+        TKoltsegViselok kv(&t);
+        if (kv.Read()) result = kv.rec.KTSGVISELO;
+    }
+    return result;
+}
+
+void ShowCostBearers(QWidget *parent) { RunRegister<TKtsgViseloFM>(parent); }

@@ -1,0 +1,374 @@
+#include "masterdata/registerlogic.h"
+
+#include "data/storage/table.h"
+#include "data/storageclass.h"
+#include "data/writeoperation.h"
+#include "shell/appcontext.h"
+#include "shell/messages.h"
+#include "shell/rights.h"
+#include "shell/settings.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <unicode/ucol.h>
+
+#include <memory>
+
+namespace reg {
+
+QString ChangeNote(const QString &tag, const QString &verb, const QStringList &keys)
+{
+    return QStringLiteral("%1 %2 {%3} <%4>").arg(tag, verb, keys.join(u'|'), CurrentUserName());
+}
+
+int ClampYear(int year)
+{
+    return year < FirstYear ? FirstYear : (year > LastYear ? LastYear : year);
+}
+
+int StartYear(int year)
+{
+    return year == 0 ? QDate::currentDate().year() : year;
+}
+
+QString SearchUpper(const QString &text)
+{
+    static const QLocale hu(QLocale::Hungarian, QLocale::Hungary);
+    return hu.toUpper(text);
+}
+
+int SearchWalk(int current, int count, const std::function<QString(int)> &valueAt, const QString &upperText)
+{
+    if (count <= 0) return -1;
+    int row = current + 1;
+    if (row >= count || row < 0) row = 0;
+    for (; row < count; ++row)
+        if (SearchUpper(valueAt(row)).contains(upperText)) return row;
+    return count - 1;
+}
+
+namespace {
+
+// One primary-strength Hungarian collator per thread (case and the dictionary's ignored
+// accents do not count).
+UCollator *huPrimary()
+{
+    struct Holder {
+        UCollator *coll = nullptr;
+        Holder()
+        {
+            UErrorCode status = U_ZERO_ERROR;
+            coll = ucol_open("hu_HU", &status);
+            if (U_FAILURE(status)) {
+                coll = nullptr;
+                return;
+            }
+            ucol_setStrength(coll, UCOL_PRIMARY);
+        }
+        ~Holder() { if (coll) ucol_close(coll); }
+    };
+    thread_local Holder holder;
+    return holder.coll;
+}
+
+} // namespace
+
+int HuCompare(const QString &a, const QString &b)
+{
+    UCollator *coll = huPrimary();
+    if (!coll) return QString::compare(a, b, Qt::CaseInsensitive);
+    const UCollationResult r = ucol_strcoll(coll, reinterpret_cast<const UChar *>(a.utf16()), int32_t(a.size()),
+                                            reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size()));
+    return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+bool HuPrefixMatch(const QString &value, const QString &prefix)
+{
+    if (prefix.isEmpty()) return true;
+    if (value.size() < prefix.size()) return false;
+    return HuCompare(value.left(prefix.size()), prefix) == 0;
+}
+
+int LocatePrefix(int count, const std::function<QString(int)> &valueAt, const QString &prefix)
+{
+    for (int row = 0; row < count; ++row)
+        if (HuPrefixMatch(valueAt(row), prefix)) return row;
+    return -1;
+}
+
+TFastFindBuffer::TFastFindBuffer(std::function<bool(QChar)> accepts, int maxLength)
+    : m_accepts(std::move(accepts)), m_maxLength(maxLength)
+{
+}
+
+bool TFastFindBuffer::accepts(QChar c) const
+{
+    return m_accepts ? m_accepts(c) : c.isPrint();
+}
+
+bool TFastFindBuffer::type(QChar c)
+{
+    if (!accepts(c) || (m_maxLength > 0 && m_text.size() >= m_maxLength)) return false;
+    m_text.append(c);
+    return true;
+}
+
+bool TFastFindBuffer::backspace()
+{
+    if (m_text.isEmpty()) return false;
+    m_text.chop(1);
+    return true;
+}
+
+bool TFastFindBuffer::noteCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')) return true;
+    return QStringView(u" ,-.:;_ÁÉÍÓÖŐÜŰáéíóöőüű").contains(c);
+}
+
+// ---- TRegisterModel -------------------------------------------------------------------------
+
+TRegisterModel::TRegisterModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void TRegisterModel::setColumns(const QList<TColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    m_marks.clear();
+    m_texts.clear();
+    endResetModel();
+}
+
+void TRegisterModel::clear()
+{
+    beginResetModel();
+    m_marks.clear();
+    m_texts.clear();
+    endResetModel();
+}
+
+bool TRegisterModel::load(mvdata::DataSet &data)
+{
+    beginResetModel();
+    m_marks.clear();
+    m_texts.clear();
+    bool ok = data.isActive();
+    if (ok) {
+        const mvdata::Bookmark was = data.bookmark();
+        QVector<int> positions;
+        for (const TColumn &c : m_columns) positions.append(data.fieldIndex(c.field));
+        data.first();
+        while (data.hasCurrentRow() && !data.eof()) {
+            QStringList texts;
+            texts.reserve(m_columns.size());
+            for (int i = 0; i < m_columns.size(); ++i) {
+                const QVariant v = data.value(positions[i]);
+                texts.append(m_columns[i].format ? m_columns[i].format(v) : v.toString());
+            }
+            m_marks.append(data.bookmark());
+            m_texts.append(std::move(texts));
+            if (!data.next()) break;
+        }
+        if (!was.isNull()) data.gotoBookmark(was);
+    }
+    endResetModel();
+    return ok;
+}
+
+int TRegisterModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_marks.size()); }
+int TRegisterModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+
+QVariant TRegisterModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_texts.size() || index.column() >= m_columns.size()) return {};
+    if (role == Qt::DisplayRole) return m_texts[index.row()][index.column()];
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(m_columns[index.column()].alignment);
+    return {};
+}
+
+QVariant TRegisterModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+        return m_columns[section].title;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QString TRegisterModel::text(int row, int column) const
+{
+    if (row < 0 || row >= m_texts.size() || column < 0 || column >= m_columns.size()) return {};
+    return m_texts[row][column];
+}
+
+mvdata::Bookmark TRegisterModel::bookmarkAt(int row) const
+{
+    return row >= 0 && row < m_marks.size() ? m_marks[row] : mvdata::Bookmark{};
+}
+
+int TRegisterModel::rowOf(const mvdata::Bookmark &bookmark) const
+{
+    return bookmark.isNull() ? -1 : int(m_marks.indexOf(bookmark));
+}
+
+// ---- the runs ------------------------------------------------------------------------------
+
+void ShowRefusal(const TRefusal &refusal)
+{
+    if (refusal.number != 0)
+        ShowMessageNo(refusal.number, refusal.detail);
+    else if (!refusal.detail.isEmpty())
+        ShowWarning(refusal.detail, QStringLiteral("Figyelmeztetés"));
+}
+
+namespace {
+
+bool usable(const TStoreRun &run)
+{
+    return run.table && run.record && run.dialog && run.table->database() && run.table->isActive();
+}
+
+void clearRecord(const TStoreRun &run)
+{
+    if (run.clear)
+        run.clear();
+    else
+        run.record->Clear();
+}
+
+TRefusal checksOf(const TStoreRun &run, bool isNew)
+{
+    TRefusal r;
+    if (isNew && run.duplicate) r = run.duplicate();
+    if (!r.refused() && run.check) r = run.check();
+    return r;
+}
+
+// Asks a refusal test, showing its message when it refuses.
+bool refuses(const std::function<TRefusal()> &test)
+{
+    if (!test) return false;
+    const TRefusal r = test();
+    if (r.refused()) ShowRefusal(r);
+    return r.refused();
+}
+
+QStringList keysOf(const TStoreRun &run)
+{
+    return run.keys ? run.keys() : QStringList();
+}
+
+} // namespace
+
+bool WriteRecord(const TStoreRun &run, bool inPlace, const QString &verb)
+{
+    mvdata::Table &table = *run.table;
+    const TWriteResult result = RunWrite(*table.database(), inPlace ? &table : nullptr, {&table},
+        [&](TWriteOperation &op, TWriteResult &res) {
+            // The lease given up by the write is taken again inside its transaction.
+            if (inPlace && !table.edit()) {
+                res.fail(table.lastError());
+                return false;
+            }
+            if (!run.record->Write(inPlace)) {
+                res.fail(table.lastError(), !inPlace);
+                return false;
+            }
+            if (!run.tag.isEmpty()) op.note(ChangeNote(run.tag, verb, keysOf(run)));
+            return true;
+        });
+    if (result.ok()) return true;
+    if (result.failure == TWriteFailure::KeyTaken && run.keyTakenMessage != 0)
+        ShowMessageNo(run.keyTakenMessage);
+    else
+        ShowWriteFailure(result.failure == TWriteFailure::KeyTaken ? TWriteFailure::Database : result.failure,
+                         result.failure == TWriteFailure::Locked ? QString()
+                                                                 : QStringLiteral("(%1)").arg(result.error.text));
+    return false;
+}
+
+int RunNew(const TStoreRun &run, int mode, const QString &verb, const std::function<void()> &prepare)
+{
+    if (!usable(run) || !CheckUserRights(1)) return 0;
+    int stored = 0;
+    if (prepare)
+        prepare();
+    else
+        clearRecord(run);
+    for (;;) {
+        if (!run.dialog(mode)) break;
+        const TRefusal r = checksOf(run, true);
+        if (r.refused()) {
+            // The dialog opens again on what the user typed.
+            ShowRefusal(r);
+            continue;
+        }
+        if (!WriteRecord(run, false, verb)) continue;
+        ++stored;
+        if (run.stored) run.stored();
+        if (!SetupData().AutoUjTetel) break;
+        clearRecord(run);
+    }
+    return stored;
+}
+
+bool RunEdit(const TStoreRun &run, int mode)
+{
+    if (!usable(run) || !CheckUserRights(1)) return false;
+    if (!run.record->Read() || refuses(run.protect)) return false;
+    if (!run.record->BeginEdit()) {
+        if (run.lockedMessage) ShowMessageNo(9001);
+        return false;
+    }
+    // What another user stored before the lease was taken.
+    run.record->Read();
+    bool done = false;
+    for (;;) {
+        if (!run.dialog(mode)) break;
+        const TRefusal r = checksOf(run, false);
+        if (r.refused()) {
+            ShowRefusal(r);
+            continue;
+        }
+        if (WriteRecord(run, true, QStringLiteral("EDIT"))) {
+            done = true;
+            break;
+        }
+    }
+    if (run.table->state() == mvdata::DataSetState::Edit) run.record->CancelEdit();
+    if (done && run.stored) run.stored();
+    return done;
+}
+
+void RunView(const TStoreRun &run)
+{
+    if (!usable(run) || !run.record->Read()) return;
+    run.dialog(0);
+}
+
+bool RunDelete(const TStoreRun &run, const TDeleteRun &del)
+{
+    if (!usable(run) || !CheckUserRights(2)) return false;
+    if (!run.record->Read() || refuses(run.protect)) return false;
+    if (del.confirmMessage != 0 && ShowMessageNo(del.confirmMessage, del.confirmDetail) != 6) return false;
+    if (refuses(del.inUse)) return false;
+    mvdata::Table &table = *run.table;
+    const QStringList keys = keysOf(run);
+    const TWriteResult result = RunWrite(*table.database(), nullptr, {&table}, [&](TWriteOperation &op, TWriteResult &res) {
+        if (!table.remove()) {
+            res.fail(table.lastError());
+            return false;
+        }
+        if (!run.tag.isEmpty()) op.note(ChangeNote(run.tag, QStringLiteral("DEL"), keys));
+        return true;
+    });
+    if (!result.ok()) {
+        ShowWriteFailure(result.failure, result.failure == TWriteFailure::Locked
+                                             ? QString() : QStringLiteral("(%1)").arg(result.error.text));
+        return false;
+    }
+    if (run.stored) run.stored();
+    return true;
+}
+
+} // namespace reg

@@ -1,0 +1,319 @@
+// The common behaviour of the register forms, driven by keys on the cost-bearer register: the
+// new-record loop (a duplicate reopens the dialog as typed, AutoUjTetel offers empty dialogs
+// until one is cancelled), edit and the row another user holds, delete with its question and
+// its refusal while a posting line uses the code, rights, the F12 walk, the view mode that
+// locks the dialog, and the picker's answers on OK and on cancel.
+#include "masterdata/ktsgviselo.h"
+#include "shell/appcontext.h"
+#include "shell/settings.h"
+#include "registerfixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+using Step = std::function<void(TKtsgViseloDlg *)>;
+
+// Types into both fields and stores.
+Step typeAndStore(const QString &code, const QString &text)
+{
+    return [code, text](TKtsgViseloDlg *dlg) {
+        if (!code.isNull()) {
+            dlg->KtsgViseloView->setFocus();
+            dlg->KtsgViseloView->selectAll();
+            typeText(dlg->KtsgViseloView, code);
+            QTest::keyClick(dlg->KtsgViseloView, Qt::Key_Return);   // on to the text
+        }
+        QVERIFY(dlg->focusWidget() == dlg->SzovegView);
+        dlg->SzovegView->selectAll();
+        typeText(dlg->SzovegView, text);
+        QTest::keyClick(dlg->SzovegView, Qt::Key_PageDown);
+    };
+}
+
+} // namespace
+
+class TestRegisterForms : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup() { m_world.reset(); }
+
+    void newRecordStoresAndNotes();
+    void duplicateReopensAsTypedAndLoopGoesOn();
+    void editStoresAndLeasedRowIsRefused();
+    void deleteAsksAndRefusesWhatIsUsed_data();
+    void deleteAsksAndRefusesWhatIsUsed();
+    void rightsGuardEveryChange();
+    void searchWalksFromHitToHit();
+    void viewModeLocksTheDialog();
+    void pickerAnswers_data();
+    void pickerAnswers();
+
+private:
+    bool addBearer(const QString &code, const QString &text)
+    {
+        mvdata::Table t(&m_world->db(), QStringLiteral("Koltsegviselok"));
+        if (!t.open() || !t.append()) return false;
+        t.setValue(QStringLiteral("KTSGVISELO"), code);
+        t.setValue(QStringLiteral("SZOVEG"), text);
+        return t.post() && m_world->gear.DB_KtsgV.refresh();
+    }
+    QString textOf(const QString &code)
+    {
+        return m_world->db().scalar(QStringLiteral("SELECT SZOVEG FROM main.Koltsegviselok WHERE KTSGVISELO=?"), {code}).toString();
+    }
+    int bearers() { return m_world->count(QStringLiteral("Koltsegviselok")); }
+    // Shows the maintenance list, ready for keys.
+    std::unique_ptr<TKtsgViseloFM> showList(bool maintenance = true)
+    {
+        auto list = std::make_unique<TKtsgViseloFM>(maintenance);
+        list->show();
+        if (!QTest::qWaitForWindowActive(list.get())) qWarning("list not active");
+        return list;
+    }
+
+    std::unique_ptr<RegisterWorld> m_world;
+};
+
+void TestRegisterForms::init()
+{
+    m_world = std::make_unique<RegisterWorld>();
+    QVERIFY(m_world->opened);
+    UserRightsLevel() = 3;
+    SetupData().AutoUjTetel = false;
+}
+
+void TestRegisterForms::newRecordStoresAndNotes()
+{
+    auto list = showList();
+    QCOMPARE(list->BTN_New->text(), QStringLiteral("Új ktsg.viselő  [F3]"));
+    QCOMPARE(list->BTN_Edit->text(), QStringLiteral("Módosítás  [F4]"));
+    auto answer = answerModal<TKtsgViseloDlg>([](TKtsgViseloDlg *dlg) {
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("  [  Költségviselő adatai  ]  "));
+        QVERIFY(dlg->focusWidget() == dlg->KtsgViseloView);   // mode 2 starts on the code
+        typeAndStore(QStringLiteral("  K-1 "), QStringLiteral("Műhely & \"raktár\"; <b>"))(dlg);
+    });
+    press(list->Grid, Qt::Key_F3);
+    QVERIFY(answer.seen());
+    QCOMPARE(bearers(), 1);
+    QCOMPARE(textOf(QStringLiteral("K-1")), QStringLiteral("Műhely & \"raktár\"; <b>"));   // trimmed code
+    QCOMPARE(m_world->notes(QStringLiteral("KTSGV")), QStringList{QStringLiteral("KTSGV NEW {K-1} <TESZT>")});
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->cellText(list->currentRow(), 0), QStringLiteral("K-1"));
+    QCOMPARE(list->focusWidget(), list->Grid);
+}
+
+void TestRegisterForms::duplicateReopensAsTypedAndLoopGoesOn()
+{
+    QVERIFY(addBearer(QStringLiteral("K1"), QStringLiteral("Első")));
+    SetupData().AutoUjTetel = true;
+    auto list = showList();
+    auto chain = answerChain<TKtsgViseloDlg>({
+        typeAndStore(QStringLiteral("K1"), QStringLiteral("Másik")),
+        [](TKtsgViseloDlg *dlg) {
+            // Reopened on what was typed.
+            QCOMPARE(dlg->KtsgViseloView->text(), QStringLiteral("K1"));
+            QCOMPARE(dlg->SzovegView->text(), QStringLiteral("Másik"));
+            typeAndStore(QStringLiteral("K2"), QStringLiteral("Második"))(dlg);
+        },
+        [](TKtsgViseloDlg *dlg) {
+            // AutoUjTetel: an empty dialog at once; Esc ends the loop.
+            QVERIFY(dlg->KtsgViseloView->text().isEmpty());
+            QVERIFY(dlg->SzovegView->text().isEmpty());
+            QTest::keyClick(dlg->KtsgViseloView, Qt::Key_Escape);
+        },
+    });
+    press(list->Grid, Qt::Key_F3);
+    QCOMPARE(m_world->seam.messageNumbers(), QList<int>{2801});
+    QCOMPARE(bearers(), 2);
+    QCOMPARE(textOf(QStringLiteral("K1")), QStringLiteral("Első"));
+    QCOMPARE(textOf(QStringLiteral("K2")), QStringLiteral("Második"));
+    QCOMPARE(m_world->notes(QStringLiteral("KTSGV")), QStringList{QStringLiteral("KTSGV NEW {K2} <TESZT>")});
+    QCOMPARE(list->cellText(list->currentRow(), 0), QStringLiteral("K2"));
+}
+
+void TestRegisterForms::editStoresAndLeasedRowIsRefused()
+{
+    QVERIFY(addBearer(QStringLiteral("A"), QStringLiteral("Régi A")));
+    QVERIFY(addBearer(QStringLiteral("B"), QStringLiteral("Régi B")));
+    auto list = showList();
+    press(list->Grid, Qt::Key_Down);
+    QCOMPARE(list->cellText(list->currentRow(), 0), QStringLiteral("B"));
+    {
+        auto answer = answerModal<TKtsgViseloDlg>([](TKtsgViseloDlg *dlg) {
+            QVERIFY(dlg->KtsgViseloView->isReadOnly());   // the key stays
+            typeAndStore(QString(), QStringLiteral("Új B"))(dlg);
+        });
+        press(list->Grid, Qt::Key_F4);
+    }
+    QCOMPARE(textOf(QStringLiteral("B")), QStringLiteral("Új B"));
+    QCOMPARE(textOf(QStringLiteral("A")), QStringLiteral("Régi A"));
+    QCOMPARE(m_world->notes(QStringLiteral("KTSGV")), QStringList{QStringLiteral("KTSGV EDIT {B} <TESZT>")});
+    QCOMPARE(list->cellText(list->currentRow(), 1), QStringLiteral("Új B"));
+
+    // Another user has the row in edit: 9001 and no dialog.
+    OtherUser other(m_world->root);
+    auto held = other.edit(QStringLiteral("Koltsegviselok"), QStringLiteral("KTSGVISELO"), {QStringLiteral("B")});
+    QVERIFY(held);
+    press(list->Grid, Qt::Key_F4);
+    QCOMPARE(m_world->seam.messageNumbers(), QList<int>{9001});
+    QCOMPARE(textOf(QStringLiteral("B")), QStringLiteral("Új B"));
+    QCOMPARE(m_world->notes(QStringLiteral("KTSGV")).size(), 1);
+    held->cancel();
+}
+
+void TestRegisterForms::deleteAsksAndRefusesWhatIsUsed_data()
+{
+    QTest::addColumn<bool>("used");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QList<int>>("messages");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("unused, yes") << false << 6 << QList<int>{2802} << true;
+    QTest::newRow("unused, no") << false << 7 << QList<int>{2802} << false;
+    QTest::newRow("used by a posting line") << true << 6 << QList<int>{2802, 2803} << false;
+}
+
+void TestRegisterForms::deleteAsksAndRefusesWhatIsUsed()
+{
+    QFETCH(bool, used);
+    QFETCH(int, answer);
+    QFETCH(QList<int>, messages);
+    QFETCH(bool, deleted);
+    QVERIFY(addBearer(QStringLiteral("KV"), QStringLiteral("Gépkocsi")));
+    if (used)
+        QVERIFY(addRow(m_world->db(), QStringLiteral("BizonylatTetelek"),
+                       {{"EV", 2024}, {"NAPLOJEL", "V"}, {"BIZONYSZAM", "1"}, {"KTSGVISELO", "KV"}}));
+    auto list = showList();
+    m_world->seam.messageAnswers << answer;
+    press(list->Grid, Qt::Key_F8);
+    QCOMPARE(m_world->seam.messageNumbers(), messages);
+    QCOMPARE(bearers(), deleted ? 0 : 1);
+    QCOMPARE(m_world->notes(QStringLiteral("KTSGV")), deleted ? QStringList{QStringLiteral("KTSGV DEL {KV} <TESZT>")} : QStringList());
+    if (used) QVERIFY(m_world->seam.messages.last().text.contains(QStringLiteral("2024")));
+    QCOMPARE(list->rowCount(), deleted ? 0 : 1);
+}
+
+void TestRegisterForms::rightsGuardEveryChange()
+{
+    QVERIFY(addBearer(QStringLiteral("KV"), QStringLiteral("Gépkocsi")));
+    UserRightsLevel() = 1;
+    {
+        auto list = showList();
+        press(list->Grid, Qt::Key_F8);       // delete needs level 2
+        QCOMPARE(m_world->seam.messageNumbers(), QList<int>{9905});
+    }
+    UserRightsLevel() = 0;
+    m_world->seam.clear();
+    auto list = showList();
+    press(list->Grid, Qt::Key_F3);
+    press(list->Grid, Qt::Key_F4);
+    QCOMPARE(m_world->seam.messageNumbers(), (QList<int>{9905, 9905}));
+    // Without the maintenance flag (a picker's list) nothing is deleted at all.
+    UserRightsLevel() = 3;
+    m_world->seam.clear();
+    auto picker = showList(false);
+    QVERIFY(!picker->BTN_Delete->isEnabled());
+    press(picker->Grid, Qt::Key_F8);
+    QVERIFY(m_world->seam.messages.isEmpty());
+    QCOMPARE(bearers(), 1);
+}
+
+void TestRegisterForms::searchWalksFromHitToHit()
+{
+    const QStringList texts{QStringLiteral("Almafa"), QStringLiteral("Körte"), QStringLiteral("vadalma"),
+                            QStringLiteral("Szilva"), QStringLiteral("Őszibarack")};
+    for (int i = 0; i < texts.size(); ++i) QVERIFY(addBearer(QStringLiteral("K%1").arg(i), texts[i]));
+    auto list = showList();
+    press(list->Grid, Qt::Key_Right);   // the text column
+    auto &seam = m_world->seam;
+    seam.inputAnswers << QStringLiteral("alma") << QStringLiteral("ALMA") << QStringLiteral("alma")
+                      << QStringLiteral("ősz") << QStringLiteral("nincs ilyen") << std::nullopt;
+    // Rows: Almafa, Körte, vadalma, Szilva, Őszibarack.
+    const auto search = [&] {
+        press(list->Grid, Qt::Key_F12);
+        return list->currentRow();
+    };
+    QCOMPARE(search(), 2);     // from the row after the current one
+    QCOMPARE(search(), 4);     // no further hit: the last row, no second wrap
+    QCOMPARE(search(), 0);     // from the last row it starts again at the top
+    QCOMPARE(search(), 4);     // upper case of accented letters
+    QCOMPARE(search(), 4);     // nothing found: the last row, no message
+    QCOMPARE(search(), 4);     // cancelled
+    QVERIFY(seam.messages.isEmpty());
+    QCOMPARE(seam.inputs.first().caption, QStringLiteral("Költségviselő keresése"));
+    QCOMPARE(seam.inputs.first().prompt, QStringLiteral("Adja meg a keresett szövegrészt : "));
+    QCOMPARE(seam.inputs[1].value, QStringLiteral("ALMA"));   // the last text offered again
+}
+
+void TestRegisterForms::viewModeLocksTheDialog()
+{
+    TKoltsegViseloRecord rec{QStringLiteral("KV"), QStringLiteral("Gépkocsi")};
+    TKtsgViseloDlg dlg(rec, 0);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QVERIFY(dlg.ViewIndicator->isVisible());
+    QVERIFY(dlg.focusWidget() == dlg.BTN_Exit);
+    QTest::keyClick(&dlg, Qt::Key_Tab);
+    QVERIFY(dlg.focusWidget() == dlg.BTN_Exit);
+    QTest::keyClick(dlg.BTN_Exit, Qt::Key_F2);   // no picker in view mode
+    QTest::keyClick(dlg.BTN_Exit, Qt::Key_PageDown);
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QCOMPARE(rec.SZOVEG, QStringLiteral("Gépkocsi"));
+
+    // An empty code is refused with its message and the focus goes to it.
+    TKoltsegViseloRecord empty{};
+    TKtsgViseloDlg edit(empty, 2);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowActive(&edit));
+    QVERIFY(!edit.ViewIndicator->isVisible());
+    QTest::keyClick(edit.KtsgViseloView, Qt::Key_Return);
+    typeText(edit.SzovegView, QStringLiteral("szöveg"));
+    QTest::keyClick(edit.SzovegView, Qt::Key_PageDown);
+    QCOMPARE(m_world->seam.messageNumbers(), QList<int>{6004});
+    QVERIFY(edit.isVisible());
+    QVERIFY(edit.focusWidget() == edit.KtsgViseloView);
+}
+
+void TestRegisterForms::pickerAnswers_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("choose");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("startRow");
+    QTest::newRow("known, chosen below") << "B" << true << "C" << "B";
+    QTest::newRow("unknown, cancelled") << "BB" << false << "" << "C";
+    QTest::newRow("known, cancelled") << "B" << false << "B" << "B";
+    QTest::newRow("too long, cut") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ" << false << "" << "B";
+}
+
+void TestRegisterForms::pickerAnswers()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, choose);
+    QFETCH(QString, expected);
+    QFETCH(QString, startRow);
+    for (const char *code : {"A", "B", "C"}) QVERIFY(addBearer(QLatin1String(code), QStringLiteral("Szöveg")));
+    auto answer = answerModal<TKtsgViseloFM>([&](TKtsgViseloFM *list) {
+        QVERIFY(!list->maintenance());
+        QCOMPARE(list->cellText(list->currentRow(), 0), startRow);
+        if (choose) {
+            press(list->Grid, Qt::Key_Down);
+            press(list->Grid, Qt::Key_Return);
+        } else {
+            press(list->Grid, Qt::Key_Escape);
+        }
+    });
+    QCOMPARE(SelectCostBearer(given), expected);
+    if (choose) QCOMPARE(m_world->gear.DB_KtsgV.value(QStringLiteral("KTSGVISELO")).toString(), expected);
+}
+
+QTEST_MAIN(TestRegisterForms)
+#include "tst_registerforms.moc"
