@@ -6,6 +6,7 @@
 #include "data/storage/query.h"
 #include "data/storage/table.h"
 #include "platform/textcut.h"
+#include "masterdata/registerlogic.h"
 #include "printing/tableexport.h"
 #include "shell/appcontext.h"
 
@@ -63,6 +64,12 @@ bool append(mvdata::Table &table, const TPartnerRecord &rec, TWriteResult &resul
     return false;
 }
 
+// "PARTNER NEW {code|site} <user>".
+QString ChangeNote(const QString &verb, const QString &code, int site)
+{
+    return reg::ChangeNote(QStringLiteral("PARTNER"), verb, {code, QString::number(site)});
+}
+
 } // namespace
 
 TPartnerCheck CheckPartnerRecord(const TPartnerRecord &rec, bool codeGivenLater)
@@ -92,11 +99,6 @@ QString BankAccountText(const QString &stored)
 {
     if (stored.size() < 16) return stored;
     return stored.left(8) + QLatin1Char('-') + stored.mid(8, 8) + QLatin1Char('-') + stored.mid(16, 8);
-}
-
-QString ChangeNote(const QString &verb, const QString &code, int site)
-{
-    return QStringLiteral("PARTNER %1 {%2|%3} <%4>").arg(verb, code, QString::number(site), CurrentUserName());
 }
 
 TStoreResult StoreNewPartner(mvdata::Table &table, TPartnerRecord &rec, bool automaticCode)

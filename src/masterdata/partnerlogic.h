@@ -41,9 +41,6 @@ QString TaxNumberText(const QString &stored);
 // The bank account "12345678-12345678-12345678" when it has at least 16 characters.
 QString BankAccountText(const QString &stored);
 
-// "PARTNER NEW {code|site} <user>".
-QString ChangeNote(const QString &verb, const QString &code, int site);
-
 // How a store of a partner row ended.
 enum class TStoreStatus { Stored, CodeTaken, NoFreeSite, Failed };
 struct TStoreResult {

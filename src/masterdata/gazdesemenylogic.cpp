@@ -1,0 +1,131 @@
+#include "masterdata/gazdesemenylogic.h"
+
+#include "data/dgear.h"
+#include "data/storage/table.h"
+#include "data/writeoperation.h"
+#include "masterdata/registerlogic.h"
+#include "masterdata/usage.h"
+#include "platform/textcut.h"
+
+namespace events {
+
+namespace {
+
+QString cell(const QStringList &row, int column, int width)
+{
+    return mv::cutToWidth(row.value(column).trimmed(), width);
+}
+
+// Runs the work as one write on the buffer's tables; the buffer's own stores and deletes
+// inside it become part of it, and the note goes out after the commit.
+TEventResult runWrite(TGKodBuffer &buffer, const QString &code,
+                      const std::function<bool(TWriteOperation &, TEventResult &)> &work)
+{
+    mvdata::Table *head = DGear() ? &DGear()->DB_GKodFej : nullptr;
+    if (!head || !head->database()) return {9005, QString(), QString()};
+    TEventResult refusal;
+    buffer.SetQuiet(true);
+    const TWriteResult write = RunWrite(*head->database(), nullptr, {head, &DGear()->DB_GKodSor},
+                                        [&](TWriteOperation &op, TWriteResult &result) {
+                                            if (work(op, refusal)) return true;
+                                            if (refusal.ok()) result.failure = buffer.LastWriteFailure();
+                                            return false;
+                                        });
+    buffer.SetQuiet(false);
+    if (!refusal.ok()) return refusal;
+    if (write.ok()) return {};
+    if (write.failure == TWriteFailure::Locked) return {9001, QStringLiteral("(GKOD: %1)").arg(code), QString()};
+    return {9005, QStringLiteral("(%1)").arg(write.error.text), QString()};
+}
+
+bool codeStored(mvdata::CompanyDatabase &db, const QString &code)
+{
+    bool ok = false;
+    const QVariant v = db.scalar(QStringLiteral("SELECT 1 FROM GKodFejek WHERE GKOD=? LIMIT 1"), {code}, &ok);
+    return ok && v.isValid();
+}
+
+QString note(const QString &verb, const QString &code)
+{
+    return reg::ChangeNote(QStringLiteral("GAZDES"), verb, {code});
+}
+
+} // namespace
+
+TEventCheck CheckEventHeader(const TGKodFejRecord &header)
+{
+    if (header.GKOD.trimmed().isEmpty()) return {2702, CodeField};
+    if (header.SZOVEG.trimmed().isEmpty()) return {2703, NameField};
+    return {};
+}
+
+QVector<TGKodPosting> LinesOfRows(const QVector<QStringList> &rows)
+{
+    QVector<TGKodPosting> lines;
+    for (const QStringList &row : rows) {
+        TGKodPosting p{cell(row, 0, 8), cell(row, 1, 8), cell(row, 2, 50), cell(row, 3, 20)};
+        if (p.Debit.isEmpty() && p.Credit.isEmpty() && p.Text.isEmpty()) continue;
+        lines.append(p);
+    }
+    return lines;
+}
+
+void FillBuffer(TGKodBuffer &buffer, const TGKodFejRecord &header, const QVector<TGKodPosting> &lines)
+{
+    buffer.Clear();
+    TGKodFejRecord h = header;
+    h.GKOD = mv::cutToWidth(h.GKOD.trimmed(), CodeWidth);
+    h.SZOVEG = mv::cutToWidth(h.SZOVEG.trimmed(), NameWidth);
+    buffer.SetHeader(h);
+    for (const TGKodPosting &p : lines) buffer.AddPosting(p);
+}
+
+QString TypeFindKey(const QString &buffer, QChar key, const std::function<bool(const QString &)> &exists)
+{
+    if (key == QLatin1Char('\b')) return buffer.left(qMax<qsizetype>(0, buffer.size() - 1));
+    if (buffer.size() >= FindLength) return buffer;
+    const QString typed = buffer + key;
+    return exists(typed) ? typed : buffer;
+}
+
+TEventResult StoreNewEvent(TGKodBuffer &buffer, const QString &verb)
+{
+    TGKodFejRecord header;
+    buffer.GetHeader(header);
+    return runWrite(buffer, header.GKOD, [&](TWriteOperation &op, TEventResult &refusal) {
+        if (codeStored(*DGear()->DB_GKodFej.database(), header.GKOD)) {
+            refusal = {2704, QString(), QString()};
+            return false;
+        }
+        if (!buffer.Save()) return false;
+        op.note(note(verb, header.GKOD));
+        return true;
+    });
+}
+
+TEventResult StoreEditedEvent(TGKodBuffer &buffer)
+{
+    TGKodFejRecord header;
+    buffer.GetHeader(header);
+    header.EREDETI = false;
+    buffer.SetHeader(header);
+    return runWrite(buffer, header.GKOD, [&](TWriteOperation &op, TEventResult &) {
+        if (!buffer.Save()) return false;
+        op.note(note(QStringLiteral("EDIT"), header.GKOD));
+        return true;
+    });
+}
+
+TEventResult DeleteEvent(TGKodBuffer &buffer, const QString &code)
+{
+    const QString use = usage::EconomicEventUse(code);
+    if (!use.isEmpty())
+        return {0, QString(), QStringLiteral("A(z) %1 gazdasági esemény nem törölhető, mert használatban van: %2").arg(code, use)};
+    return runWrite(buffer, code, [&](TWriteOperation &op, TEventResult &) {
+        if (!buffer.Delete(code)) return false;
+        op.note(note(QStringLiteral("DEL"), code));
+        return true;
+    });
+}
+
+} // namespace events
