@@ -1,0 +1,325 @@
+#include "vouchers/postinglogic.h"
+
+#include "data/balances.h"
+#include "data/evadatok.h"
+#include "shell/conversions.h"
+#include "shell/messages.h"
+#include "vouchers/vatlineslogic.h"
+
+namespace vouchers {
+
+namespace {
+
+bool blankForProposal(const TBizonylatTetelRecord &l)
+{
+    return l.TARTOZIK.trimmed().isEmpty() && l.KOVETEL.trimmed().isEmpty() && l.FORINTOSSZ.isZero() && l.DEVIZAOSSZ.isZero();
+}
+
+TBizonylatTetelRecord clearedLine()
+{
+    TBizonylatTetelRecord l;
+    TBizonylatTetelek::ClearRecord(l);
+    return l;
+}
+
+bool hasRow(const TBizonylatAFARecord &l, const QString &row)
+{
+    if (row.isEmpty()) return false;
+    for (const QString &c : l.AFABEVSOR)
+        if (c.trimmed() == row) return true;
+    return false;
+}
+
+bool hasRowIn(const TBizonylatAFARecord &l, const QString &list)
+{
+    for (const QString &c : l.AFABEVSOR)
+        if (VatRowLists::Belongs(c, list)) return true;
+    return false;
+}
+
+Money halfTowardZero(Money m) { return Money::fromInt(m.wholePart() / 2); }
+
+} // namespace
+
+PostedAmounts PostedTotals(const TKontirBuffer &lines, int year)
+{
+    PostedAmounts t;
+    TMemSzamlaTukor chart(year, true);
+    auto add = [&](const QString &account, Money amount, int sign) {
+        if (account.trimmed().isEmpty()) return;
+        TSzamlaTukorRecord rec;
+        chart.FindAccount(account, year, rec);
+        switch (rec.KONTJELLEG) {
+        case 3: t.cash += amount * sign; break;
+        case 5: t.vat -= amount * sign; break;
+        case 6: t.vat += amount * sign; break;
+        default: t.other += amount * sign; break;
+        }
+    };
+    for (const TBizonylatTetelRecord &l : lines.lines()) {
+        add(l.TARTOZIK, l.FORINTOSSZ, 1);
+        add(l.KOVETEL, l.FORINTOSSZ, -1);
+    }
+    return t;
+}
+
+Money RemainingNetAmount(const TKontirBuffer &lines, int year, Money vatNet)
+{
+    if (vatNet.isZero()) return Money();
+    return (vatNet.abs() - PostedTotals(lines, year).other.abs()).abs();
+}
+
+QString DefaultLineText(const TBizonylatFejRecord &header)
+{
+    return (header.MEGJEGYZ[0].trimmed() + QStringLiteral("   ") + header.MEGJEGYZ[1].trimmed()).trimmed().left(50);
+}
+
+bool PlaceProposedLine(TKontirBuffer &lines, const TBizonylatTetelRecord &line)
+{
+    if (line.FORINTOSSZ.isZero()) return false;
+    int at = lines.Count();
+    while (at > 0 && blankForProposal(lines.Get(at - 1))) --at;
+    if (at < lines.Count()) lines.Put(at, line);
+    else lines.Add(line);
+    return true;
+}
+
+bool ProposeCashPostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, TBizonylatFejRecord &header,
+                         const TNaploRecord &journal, TEvAdatok &rules, int year, const QDate &vatDate, bool *headerChanged)
+{
+    bool placed = false;
+    bool proposable = false, selfAssessed = false;
+    Money vatTotal;
+    if (vatLines.Count() > 0) {
+        const VatRowLists rows = LoadVatRowLists(rules, year, vatDate);
+        Money netPayable, devNetPayable, netDeductible, devNetDeductible;
+        for (const TBizonylatAFARecord &l : vatLines.lines()) {
+            if (!l.NETTO.isZero()) proposable = true;
+            vatTotal += l.AFAOSSZEG;
+            if (hasRowIn(l, rows.payableRows)) {
+                netPayable += l.NETTO;
+                devNetPayable += l.DEVNETTO;
+            }
+            if (hasRowIn(l, rows.deductibleRows)) {
+                netDeductible += l.NETTO;
+                devNetDeductible += l.DEVNETTO;
+            }
+        }
+        const bool negative = vatTotal < Money();
+        selfAssessed = !netPayable.isZero() && netPayable == netDeductible;
+        if (proposable) {
+            // Cash in books on TETEL4, TETEL5 and the VAT template; cash out on TETEL1-3.
+            const bool in = header.IRANY;
+            const TNaploSablon &t1 = journal.SABLON[in ? 4 : 1];
+            const TNaploSablon &t2 = journal.SABLON[in ? 5 : 2];
+            const TNaploSablon &t3 = journal.SABLON[in ? 0 : 3];
+            auto lineOf = [&](const TNaploSablon *t, Money forint, Money foreign) {
+                TBizonylatTetelRecord l = clearedLine();
+                if (t) {
+                    l.TARTOZIK = negative ? t->K : t->T;
+                    l.KOVETEL = negative ? t->T : t->K;
+                    l.SZOVEG = t->TEX;
+                }
+                l.FORINTOSSZ = forint.abs();
+                l.DEVIZAOSSZ = l.DEVIZAOSZ2 = foreign.abs();
+                l.DEVIZANEM = l.DEVIZANEM2 = journal.DEVIZANEM;
+                return l;
+            };
+            auto place = [&](const TBizonylatTetelRecord &l) { placed = PlaceProposedLine(postings, l) || placed; };
+            // The partly deductible VAT's rest goes without the VAT account.
+            auto restLine = [&](Money rest, Money devRest) {
+                TBizonylatTetelRecord l = lineOf(&t3, rest, devRest);
+                if (negative) l.KOVETEL.clear();
+                else l.TARTOZIK.clear();
+                l.SZOVEG = QStringLiteral("Telefondíj");
+                return l;
+            };
+            Money vat, devVat, rest, devRest;
+            QString partialRow;
+            rules.GetPartialDeductionRow(year, partialRow);
+            int i = -1;
+            for (const TBizonylatAFARecord &v : vatLines.lines()) {
+                ++i;
+                if (v.NETTO.isZero()) continue;
+                if (hasRow(v, partialRow)) {
+                    const Money part = RoundToForint(v.AFAOSSZEG.mulDiv(7, 10));
+                    const Money devPart = RoundToForint(v.DEVAFAOSSZ.mulDiv(7, 10));
+                    vat += part;
+                    devVat += devPart;
+                    rest += v.AFAOSSZEG - part;
+                    devRest += v.DEVAFAOSSZ - devPart;
+                } else {
+                    vat += v.AFAOSSZEG;
+                    devVat += v.DEVAFAOSSZ;
+                }
+                const TBizonylatTetelRecord net = lineOf(i == 0 ? &t1 : i == 1 ? &t2 : nullptr, v.NETTO, v.DEVNETTO);
+                if (!selfAssessed) place(net);
+                if (!journal.AFAOSSZES) {
+                    if (!selfAssessed) place(lineOf(&t3, vat, devVat));
+                    vat = devVat = Money();
+                    if (!rest.isZero()) place(restLine(rest, devRest));
+                    rest = devRest = Money();
+                }
+            }
+            if (journal.AFAOSSZES) {
+                if (selfAssessed) {
+                    place(lineOf(&journal.SABLON[1], netDeductible, devNetDeductible));
+                    vat = halfTowardZero(vat);
+                    devVat = halfTowardZero(devVat);
+                }
+                TBizonylatTetelRecord vatLine = lineOf(&t3, vat, devVat);
+                if (selfAssessed) {
+                    vatLine.TARTOZIK.clear();
+                    vatLine.KOVETEL.clear();
+                    place(vatLine);
+                }
+                place(vatLine);
+                if (!rest.isZero()) place(restLine(rest, devRest));
+            }
+            while (postings.Count() < 5) postings.Add(clearedLine());
+        }
+    }
+    const int16_t before = header.STATUSZ;
+    if (selfAssessed) {
+        header.STATUSZ = int16_t(header.STATUSZ | voucherstatus::SelfAssessed);
+        header.AFABRUTTO = header.AFANETTO = header.AFAOSSZEG = Money();
+    } else {
+        header.STATUSZ = int16_t(header.STATUSZ & ~voucherstatus::SelfAssessed);
+    }
+    if (headerChanged) *headerChanged = selfAssessed || before != header.STATUSZ;
+    return !placed;
+}
+
+// ---- TKontirKepLogic --------------------------------------------------------------------------
+
+TKontirKepLogic::TKontirKepLogic(TKontirBuffer *buffer, TKontirKepHost *host, int mode, bool asksProposals)
+    : m_buffer(buffer), m_host(host), m_mode(mode), m_proposalPending(asksProposals)
+{
+    while (m_buffer->Count() < 5) m_buffer->Add(clearedLine());
+    QVector<Money> foreign;
+    for (const TBizonylatTetelRecord &l : m_buffer->lines()) {
+        foreign.append(l.DEVIZAOSSZ);
+        if (mode != 2 && (!l.FORINTOSSZ.isZero() || !l.TARTOZIK.trimmed().isEmpty() || !l.KOVETEL.trimmed().isEmpty()
+                          || !l.DEVIZAOSSZ.isZero()))
+            m_proposalPending = false;
+    }
+    m_forint.Reset(foreign);
+}
+
+bool TKontirKepLogic::IsLineBlank(int index) const
+{
+    const TBizonylatTetelRecord l = line(index);
+    return l.TARTOZIK.trimmed().isEmpty() && l.KOVETEL.trimmed().isEmpty() && l.KTSGVISELO.trimmed().isEmpty()
+           && l.KAPCSNAPLO.trimmed().isEmpty() && l.KAPCSBIZSZ.trimmed().isEmpty() && l.FORINTOSSZ.isZero()
+           && l.DEVIZAOSSZ.isZero() && l.KAPCSEV == 0;
+}
+
+void TKontirKepLogic::RowEntered()
+{
+    if (m_proposalPending && m_host) m_proposalPending = m_host->ProposePostings();
+}
+
+bool TKontirKepLogic::StoreRow(int index, TBizonylatTetelRecord row, bool amountTyped)
+{
+    if (m_mode == 0 || index < 0) return true;
+    const TNaploRecord journal = m_host ? m_host->JournalRecord() : TNaploRecord();
+    const TDevizaRecord rate = m_host ? m_host->CurrencyRecord() : TDevizaRecord();
+    row.EV = int16_t(m_host ? m_host->VoucherYear() : CurrentYear());
+    row.NAPLOJEL = journal.NAPLOJEL;
+    row.DEVIZANEM = rate.DEVIZANEM.trimmed().isEmpty() ? QStringLiteral("HUF") : rate.DEVIZANEM.trimmed();
+    if (amountTyped && !m_currencyView) m_forint.MarkTyped(index);
+    bool rated = true;
+    if (row.DEVIZANEM != u"HUF" && m_forint.NeedsConversion(index, row.DEVIZAOSSZ, row.FORINTOSSZ)) {
+        // This panel takes the selling rate for "+" lines: the other way round from the item panels.
+        const Money r = RateByMode(rate, journal.DEVIZAMOD, !row.IRANY);
+        Money forint;
+        if (!r.isZero() && ConvertToForint(row.DEVIZAOSSZ, r, rate.MENNYISEG, &forint)) {
+            row.FORINTOSSZ = forint;
+            m_forint.NoteConverted(index, row.DEVIZAOSSZ);
+        } else {
+            rated = false;
+            if (!m_forint.IsTyped(index)) row.FORINTOSSZ = Money();
+        }
+    }
+    if (row.DEVIZANEM == u"HUF") row.DEVIZAOSSZ = row.FORINTOSSZ;
+    if (row.DEVIZANEM2.trimmed().isEmpty() || row.DEVIZAOSZ2.isZero()) {
+        row.DEVIZAOSZ2 = row.DEVIZAOSSZ;
+        row.DEVIZANEM2 = row.DEVIZANEM;
+    }
+    m_buffer->Put(index, row);
+    return rated;
+}
+
+void TKontirKepLogic::MoveRow(int delta)
+{
+    if (delta == 0) return;
+    m_currentRow += delta;
+    if (m_currentRow < 1) {
+        --m_topLine;
+        m_currentRow = 1;
+    } else if (m_currentRow > 5) {
+        ++m_topLine;
+        m_currentRow = 5;
+    }
+    const int count = m_buffer->Count();
+    if (m_topLine >= count - 4) {
+        if (IsLineBlank(count - 1)) {
+            m_topLine = count - 5;
+        } else {
+            m_buffer->Add(clearedLine());
+            m_forint.Resize(m_buffer->Count());
+        }
+    }
+    if (m_topLine < 0) m_topLine = 0;
+    const int current = CurrentLine();
+    if (m_mode != 0 && m_host && IsLineBlank(current)) {
+        const Money offered = m_host->RemainingNetAmount();
+        const TBizonylatTetelRecord above = line(current - 1);
+        if (!offered.isZero() && (current == 0 || !above.TARTOZIK.trimmed().isEmpty() || !above.KOVETEL.trimmed().isEmpty())) {
+            TBizonylatTetelRecord l = line(current);
+            l.FORINTOSSZ = offered;
+            m_buffer->Put(current, l);
+        }
+    }
+}
+
+void TKontirKepLogic::AccountLeft(int index)
+{
+    TBizonylatTetelRecord l = line(index);
+    const bool hasAccount = !l.TARTOZIK.trimmed().isEmpty() || !l.KOVETEL.trimmed().isEmpty();
+    const Money amount = m_currencyView ? l.DEVIZAOSSZ : l.FORINTOSSZ;
+    if (!hasAccount || amount <= Money() || !l.SZOVEG.trimmed().isEmpty() || !m_host) return;
+    l.SZOVEG = m_host->DefaultLineText().left(50);
+    m_buffer->Put(index, l);
+}
+
+LineFault TKontirKepLogic::CheckLines(bool silent)
+{
+    if (m_buffer->Count() == 0) return LineFault{0, 0, QString(), ItemField::Amount};
+    const int year = m_host ? m_host->VoucherYear() : CurrentYear();
+    for (int i = 0; i < m_buffer->Count(); ++i) {
+        const TBizonylatTetelRecord l = line(i);
+        if (l.FORINTOSSZ.isZero() && l.DEVIZAOSSZ.isZero() && l.DEVIZAOSZ2.isZero()) {
+            m_buffer->Put(i, clearedLine());
+            continue;
+        }
+        const bool noAccount = l.TARTOZIK.trimmed().isEmpty() && l.KOVETEL.trimmed().isEmpty();
+        if (noAccount && l.FORINTOSSZ.isZero() && l.DEVIZAOSSZ.isZero()) continue;
+        LineFault f;
+        if (noAccount) {
+            f = LineFault{i, 6003, QString(), ItemField::Debit};
+        } else {
+            const LineAccounts accounts = ReadLineAccounts(year, l);
+            f = CheckLineAccounts(l, accounts);
+            f.line = i;
+            if (f.message == 0 && accounts.partnerRequired() && !(m_host && m_host->HasPartner()))
+                f = LineFault{i, 2005, QStringLiteral("( A használt főkönyvi számlához kötelező partnert megadni! )"), ItemField::Debit};
+        }
+        if (f.message == 0) continue;
+        if (!silent) ShowMessageNo(f.message, f.detail);
+        return f;
+    }
+    return {};
+}
+
+} // namespace vouchers
