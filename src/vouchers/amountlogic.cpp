@@ -67,6 +67,25 @@ bool ConvertToForint(Money amount, Money rate, int unit, Money *forint)
     return true;
 }
 
+bool MoveRowWindow(int &topLine, int &currentRow, int rows, int delta, int count, bool lastLineBlank)
+{
+    currentRow += delta;
+    if (currentRow < 1) {
+        --topLine;
+        currentRow = 1;
+    } else if (currentRow > rows) {
+        ++topLine;
+        currentRow = rows;
+    }
+    bool append = false;
+    if (topLine >= count - (rows - 1)) {
+        if (lastLineBlank) topLine = count - rows;
+        else append = true;
+    }
+    if (topLine < 0) topLine = 0;
+    return append;
+}
+
 // ---- TForintFollower --------------------------------------------------------------------------
 
 void TForintFollower::Reset(const QVector<Money> &foreignAmounts)

@@ -30,6 +30,12 @@ Money RateByMode(const TDevizaRecord &rate, int devizaMod, bool buying);
 // not positive: such a record cannot convert anything.
 bool ConvertToForint(Money amount, Money rate, int unit, Money *forint);
 
+// A window of `rows` visible rows over a buffer of `count` lines: the current row (1..rows)
+// moves by `delta` and scrolls the window at its edges; at the end of the buffer the window
+// never shows more than one blank last line. True when a line must be appended below a used
+// last line.
+bool MoveRowWindow(int &topLine, int &currentRow, int rows, int delta, int count, bool lastLineBlank);
+
 // Whether each line's forint amount follows its currency amount. A forint amount the user typed
 // is his; any other is recomputed when the currency amount it was made from changes, so no line
 // keeps a forint amount of an earlier currency amount. Lines are kept in step with the buffer

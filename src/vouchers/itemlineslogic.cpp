@@ -179,24 +179,11 @@ Money TKontirItemLogic::ProposedRate(bool incoming, Money present) const
 void TKontirItemLogic::MoveRow(int delta)
 {
     if (delta == 0) return;
-    m_currentRow += delta;
-    if (m_currentRow < 1) {
-        --m_topLine;
-        m_currentRow = 1;
-    } else if (m_currentRow > 4) {
-        ++m_topLine;
-        m_currentRow = 4;
-    }
     const int count = m_buffer->Count();
-    if (m_topLine >= count - 3) {
-        if (IsLineBlank(count - 1)) {
-            m_topLine = count - 4;
-        } else {
-            m_buffer->Add(ClearedLine());
-            m_forint.Resize(m_buffer->Count());
-        }
+    if (MoveRowWindow(m_topLine, m_currentRow, 4, delta, count, IsLineBlank(count - 1))) {
+        m_buffer->Add(ClearedLine());
+        m_forint.Resize(m_buffer->Count());
     }
-    if (m_topLine < 0) m_topLine = 0;
 }
 
 bool TKontirItemLogic::InsertRow(bool clone)

@@ -253,24 +253,11 @@ bool TKontirKepLogic::StoreRow(int index, TBizonylatTetelRecord row, bool amount
 void TKontirKepLogic::MoveRow(int delta)
 {
     if (delta == 0) return;
-    m_currentRow += delta;
-    if (m_currentRow < 1) {
-        --m_topLine;
-        m_currentRow = 1;
-    } else if (m_currentRow > 5) {
-        ++m_topLine;
-        m_currentRow = 5;
-    }
     const int count = m_buffer->Count();
-    if (m_topLine >= count - 4) {
-        if (IsLineBlank(count - 1)) {
-            m_topLine = count - 5;
-        } else {
-            m_buffer->Add(clearedLine());
-            m_forint.Resize(m_buffer->Count());
-        }
+    if (MoveRowWindow(m_topLine, m_currentRow, 5, delta, count, IsLineBlank(count - 1))) {
+        m_buffer->Add(clearedLine());
+        m_forint.Resize(m_buffer->Count());
     }
-    if (m_topLine < 0) m_topLine = 0;
     const int current = CurrentLine();
     if (m_mode != 0 && m_host && IsLineBlank(current)) {
         const Money offered = m_host->RemainingNetAmount();

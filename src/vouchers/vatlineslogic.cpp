@@ -211,31 +211,18 @@ bool TAFAKepLogic::IsLineEmpty(int index) const
 void TAFAKepLogic::MoveRow(int delta)
 {
     ConvertLineToForint(CurrentLine());
-    m_currentRow += delta;
-    if (m_currentRow < 1) {
-        --m_topIndex;
-        m_currentRow = 1;
-    } else if (m_currentRow > 3) {
-        ++m_topIndex;
-        m_currentRow = 3;
-    }
     const int count = m_buffer->Count();
-    if (m_topIndex >= count - 2) {
-        if (IsLineEmpty(count - 1)) {
-            m_topIndex = count - 3;
+    if (MoveRowWindow(m_topIndex, m_currentRow, 3, delta, count, IsLineEmpty(count - 1))) {
+        TBizonylatAFARecord added;
+        if (m_inheritVat) {
+            added = line(count - 1);
+            zeroAmounts(added);
         } else {
-            TBizonylatAFARecord added;
-            if (m_inheritVat) {
-                added = line(count - 1);
-                zeroAmounts(added);
-            } else {
-                clearedLine(added);
-            }
-            m_buffer->Add(added);
-            m_forint.Resize(m_buffer->Count());
+            clearedLine(added);
         }
+        m_buffer->Add(added);
+        m_forint.Resize(m_buffer->Count());
     }
-    if (m_topIndex < 0) m_topIndex = 0;
 }
 
 bool TAFAKepLogic::InsertRow(bool clone)
