@@ -1,6 +1,7 @@
 // The two-line item panels' deciding logic over the template company: the bank rule, the line
 // check's order, the forint amount of currency lines (and a line without a rate refused), the
 // statement's remaining balance and the compensation's running balance.
+#include "companyfixture.h"
 #include "data/ledger.h"
 #include "platform/interaction.h"
 #include "voucherfixture.h"
@@ -225,6 +226,54 @@ private slots:
         QCOMPARE(compensation.RunningBalanceText(), QString());
         comp.Put(2, item(true, "", "3111", 40));
         QCOMPARE(compensation.RunningBalanceText(), QStringLiteral("T  40,00 HUF"));
+    }
+
+    // Picking an open invoice for a "+" bank item proposes its open amount, the counter
+    // account and the partner; leaving the amount warns when the voucher pays more than the
+    // invoice still asks.
+    void pickedInvoiceSettles()
+    {
+        VoucherFixture f;
+        QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Alfa Kft."}}));
+        TBizonylat invoice(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        TBizonylatFejRecord h;
+        TBizonylatFejek::ClearRecord(h);
+        h.EV = 2004;
+        h.NAPLOJEL = QStringLiteral("V");
+        h.BIZONYSZAM = QStringLiteral("V1");
+        h.BIZONYKELT = h.TELJESKELT = QDate(2004, 4, 1);
+        h.FIZETENDO = Money::fromInt(1270);
+        h.PARTNER = QStringLiteral("P1");
+        invoice.SetHeader(h);
+        TKontirBuffer invoiceLines;
+        invoiceLines.Add(postingLine("3111", "911", 1000));
+        invoiceLines.Add(postingLine("3111", "467", 270));
+        invoice.SetPostingLines(invoiceLines);
+        QVERIFY(invoice.Save());
+
+        Host host;
+        ReadJournalRecord(2004, QStringLiteral("B"), host.journal);
+        host.rate.DEVIZANEM = QStringLiteral("HUF");
+        TKontirBuffer buffer;
+        TKontirItemLogic logic(ItemFrameKind::Bank, &buffer, &host, 2, QStringLiteral("HUF"));
+        QVERIFY(!logic.ApplyReferencedVoucher(0, h, true));
+        TBizonylatTetelRecord l = buffer.Get(0);
+        QCOMPARE(l.FORINTOSSZ, Money::fromInt(1270));
+        QCOMPARE(l.KOVETEL, QStringLiteral("3111"));
+        QCOMPARE(l.PARTNER, QStringLiteral("P1"));
+        QCOMPARE(l.KAPCSBIZSZ, QStringLiteral("V1"));
+        TKontirItemLogic::DefaultLineAccounts(l, host.journal);
+        QVERIFY(logic.StoreItem(0, l, false));
+        QVERIFY(!logic.CheckLines(false).isFault());
+        QVERIFY(!logic.CheckReference(0));
+
+        TBizonylatTetelRecord more = buffer.Get(0);
+        more.FORINTOSSZ = Money::fromInt(1300);
+        QVERIFY(logic.StoreItem(0, more, true));
+        QVERIFY(logic.CheckReference(0));
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2002});
+        QVERIFY(f.seam.messages.constLast().text.contains(QStringLiteral("(30,00 Ft)")));
+        QCOMPARE(logic.PartnerBalanceText(QStringLiteral("P1"), 0), QStringLiteral("Alfa Kft. : 1.300,00 Ft."));
     }
 
     void bankSideFromTheJournalsTemplates()
