@@ -3,7 +3,7 @@
 // lines, and an economic event's template lines.
 #include "companyfixture.h"
 #include "data/ledger.h"
-#include "voucherfixture.h"
+#include "storedvoucher.h"
 #include "vouchers/entrydialogslogic.h"
 
 #include <QtTest>
@@ -96,26 +96,16 @@ private slots:
         QCOMPARE(CashDeskAccount(general, 2004), QString());
         QCOMPARE(CashDeskBalance(general, 2004, QString()), Money());
 
-        TBizonylat invoice(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        QVERIFY(storeVoucher(f, {"SZ", "S1", {postingLine("529", "4541", 500)}, 0, "P2", 1}));
+
+        TBizonylat cash(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
         TBizonylatFejRecord h;
         TBizonylatFejek::ClearRecord(h);
         h.EV = 2004;
-        h.NAPLOJEL = QStringLiteral("SZ");
-        h.BIZONYSZAM = QStringLiteral("S1");
-        h.BIZONYKELT = h.TELJESKELT = QDate(2004, 4, 1);
-        h.PARTNER = QStringLiteral("P2");
-        h.PART_TELEP = 1;
-        invoice.SetHeader(h);
-        TKontirBuffer one;
-        one.Add(postingLine("529", "4541", 500));
-        invoice.SetPostingLines(one);
-        QVERIFY(invoice.Save());
-
-        TBizonylat cash(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
         h.NAPLOJEL = QStringLiteral("P");
         h.BIZONYSZAM = QStringLiteral("P1");
+        h.BIZONYKELT = h.TELJESKELT = QDate(2004, 4, 1);
         h.PARTNER = QStringLiteral("P1");
-        h.PART_TELEP = 0;
         TKontirBuffer lines;
         lines.Add(postingLine("3811", "911", 300));
         TBizonylatTetelRecord paying = postingLine("4541", "3811", 500);

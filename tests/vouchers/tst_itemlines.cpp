@@ -4,7 +4,7 @@
 #include "companyfixture.h"
 #include "data/ledger.h"
 #include "platform/interaction.h"
-#include "voucherfixture.h"
+#include "storedvoucher.h"
 #include "vouchers/itemlineslogic.h"
 
 #include <QtTest>
@@ -235,21 +235,9 @@ private slots:
     {
         VoucherFixture f;
         QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Alfa Kft."}}));
-        TBizonylat invoice(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        QVERIFY(storeVoucher(f, {"V", "V1", {postingLine("3111", "911", 1000), postingLine("3111", "467", 270)}, 1270, "P1"}));
         TBizonylatFejRecord h;
-        TBizonylatFejek::ClearRecord(h);
-        h.EV = 2004;
-        h.NAPLOJEL = QStringLiteral("V");
-        h.BIZONYSZAM = QStringLiteral("V1");
-        h.BIZONYKELT = h.TELJESKELT = QDate(2004, 4, 1);
-        h.FIZETENDO = Money::fromInt(1270);
-        h.PARTNER = QStringLiteral("P1");
-        invoice.SetHeader(h);
-        TKontirBuffer invoiceLines;
-        invoiceLines.Add(postingLine("3111", "911", 1000));
-        invoiceLines.Add(postingLine("3111", "467", 270));
-        invoice.SetPostingLines(invoiceLines);
-        QVERIFY(invoice.Save());
+        ReadVoucherHeader(2004, QStringLiteral("V"), QStringLiteral("V1"), h);
 
         Host host;
         ReadJournalRecord(2004, QStringLiteral("B"), host.journal);

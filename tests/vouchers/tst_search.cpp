@@ -4,7 +4,7 @@
 #include "companyfixture.h"
 #include "data/bizonylat.h"
 #include "data/ledger.h"
-#include "voucherfixture.h"
+#include "storedvoucher.h"
 #include "vouchers/vouchersearchlogic.h"
 
 #include <QtTest>
@@ -12,28 +12,6 @@
 using namespace vouchers;
 
 namespace {
-
-// A voucher of 2004 with one posting line; `payable` is its FIZETENDO.
-void store(VoucherFixture &f, const QString &journal, const QString &number, qint64 payable, const QString &partner,
-           const TBizonylatTetelRecord &line, bool storno = false, const QString &invoiceNumber = QString())
-{
-    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-    TBizonylatFejRecord h;
-    TBizonylatFejek::ClearRecord(h);
-    h.EV = 2004;
-    h.NAPLOJEL = journal;
-    h.BIZONYSZAM = number;
-    h.SZAMLASZAM = invoiceNumber.isEmpty() ? number : invoiceNumber;
-    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 4, 10);
-    h.FIZETENDO = Money::fromInt(payable);
-    h.PARTNER = partner;
-    h.STORNO = storno;
-    v.SetHeader(h);
-    TKontirBuffer lines;
-    lines.Add(line);
-    v.SetPostingLines(lines);
-    QVERIFY(v.Save());
-}
 
 TBizonylatTetelRecord settling(const QString &debit, const QString &credit, qint64 amount, const QString &journal,
                                const QString &number)
@@ -53,12 +31,12 @@ void fillBooks(VoucherFixture &f)
     QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"),
                    {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Alfa Kft."}, {"SZEKIRSZ", "1111"}, {"SZEKVAROS", "Budapest"},
                     {"SZEKCIM", "Fő utca 1."}}));
-    store(f, "V", "V1", 1000, "P1", postingLine("3111", "911", 1000));
-    store(f, "V", "V2", 1000, "P1", postingLine("3111", "911", 1000), false, "O'Brien/2");
-    store(f, "SZ", "S1", 500, "P2", postingLine("529", "4541", 500));
-    store(f, "SZ", "S2", -300, "P2", postingLine("529", "4541", -300));
-    store(f, "V", "V3", 700, "P1", postingLine("3111", "911", 700), true);
-    store(f, "B", "B1", 0, "", settling("384", "3111", 1000, "V", "V2"));
+    QVERIFY(storeVoucher(f, {"V", "V1", {postingLine("3111", "911", 1000)}, 1000, "P1"}));
+    QVERIFY(storeVoucher(f, {"V", "V2", {postingLine("3111", "911", 1000)}, 1000, "P1", 0, false, "O'Brien/2"}));
+    QVERIFY(storeVoucher(f, {"SZ", "S1", {postingLine("529", "4541", 500)}, 500, "P2"}));
+    QVERIFY(storeVoucher(f, {"SZ", "S2", {postingLine("529", "4541", -300)}, -300, "P2"}));
+    QVERIFY(storeVoucher(f, {"V", "V3", {postingLine("3111", "911", 700)}, 700, "P1", 0, true}));
+    QVERIFY(storeVoucher(f, {"B", "B1", {settling("384", "3111", 1000, "V", "V2")}}));
 }
 
 QStringList numbers(const QList<OriginalVoucherRow> &rows)
