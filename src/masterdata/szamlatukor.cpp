@@ -194,7 +194,7 @@ bool TSzamlaTukorFM::eventFilter(QObject *watched, QEvent *event)
 
 void TSzamlaTukorFM::Select()
 {
-    if (maintenance() && Grid->hasFocus()) {
+    if (maintenance() && !m_chooser && Grid->hasFocus()) {
         EvFilterView->setFocus();
         EvFilterView->selectAll();
         return;
@@ -344,6 +344,7 @@ bool SelectAccountRecord(TSzamlaTukorRecord &Rec, bool Force, bool ListMaintenan
     }
     if (!Force && loaded) return true;
     TSzamlaTukorFM list(Rec.EV, ListMaintenance, QString(), parent);
+    list.setChooser(true);
     if (RunPicker(list) && record.Read()) {
         Rec = record.rec;
         loaded = true;

@@ -53,8 +53,10 @@ public:
     void CloneRecord() override;     // F5: the chart of the shown year copied into a new year
     void DeleteRecord() override;
     void ViewRecord() override;
-    // Enter in the grid of the menu's list goes on to the year; the picker chooses.
+    // Enter in the grid of the menu's list goes on to the year; a picker's list chooses.
     void Select() override;
+    // Opened by a picker (even one that allows maintenance): Enter chooses.
+    void setChooser(bool on) { m_chooser = on; }
 
 protected:
     int fastFindRow(const QString &buffer) const override;
@@ -64,6 +66,7 @@ protected:
 private:
     QString m_positionKey;
     bool m_positioned = false;
+    bool m_chooser = false;
 };
 
 // The account field picker: an existing account is returned at once when AcceptExact is set;
