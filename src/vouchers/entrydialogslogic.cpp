@@ -1,6 +1,7 @@
 #include "vouchers/entrydialogslogic.h"
 
 #include "data/balances.h"
+#include "data/evadatok.h"
 #include "data/ledger.h"
 #include "shell/conversions.h"
 #include "vouchers/amountlogic.h"
@@ -109,6 +110,21 @@ void CollectCashDeskVoucher(TBizonylatFejRecord &header, TKontirBuffer &postings
         }
         postings.Put(i, l);
     }
+}
+
+TAFATipusRecord DefaultVatTypeForDirection(const TEvAdatok &rules, const TNaploRecord &journal, int year, const QDate &date,
+                                           bool incoming)
+{
+    TAFATipusRecord type;
+    if (journal.AFA_TIPUS != 0) {
+        rules.ReadVatType(year, journal.AFA_TIPUS, type);
+        type.AFASZAZ = journal.AFA_ALAPSZ;
+        for (int k = 0; k < 4; ++k) type.BEVSOR[k] = journal.AFA_SOR[k];
+    } else {
+        const bool foreign = !journal.DEVIZANEM.trimmed().isEmpty() && journal.DEVIZANEM.trimmed() != u"HUF";
+        rules.ReadDefaultVatType(year, incoming, rules.IsEuVatRegime(date), foreign, type);
+    }
+    return type;
 }
 
 void ApplyEconomicEventLines(TKontirBuffer &postings, int first, const QList<TGKodSorRecord> &templateLines)

@@ -10,6 +10,8 @@
 #include "shell/devizarecord.h"
 #include "vouchers/entrycheckslogic.h"
 
+class TEvAdatok;
+
 #include <QList>
 #include <QString>
 
@@ -44,6 +46,12 @@ Money CashDeskBalance(const TNaploRecord &journal, int year, const QString &vouc
 // (currency lines at their currency amounts), and every line's partner that of the header,
 // except a line that refers to a voucher naming a partner, which takes that one.
 void CollectCashDeskVoucher(TBizonylatFejRecord &header, TKontirBuffer &postings, int year);
+
+// The VAT type the cash desk's VAT lines get when its direction changes: the journal's type
+// with the journal's rate and return rows, or without one the year's default type (sales for
+// "Be") under the rules of the date, foreign for a journal not in forints.
+TAFATipusRecord DefaultVatTypeForDirection(const TEvAdatok &rules, const TNaploRecord &journal, int year, const QDate &date,
+                                           bool incoming);
 
 // An economic event's template lines go onto the posting lines from `first` on: accounts and
 // cost bearer from the template, its text only where the line has none; amounts, direction,

@@ -88,6 +88,14 @@ VatAmounts VatLeft(VatAmounts t, Money rate, bool currencyView)
     return t;
 }
 
+int EuReplacedVatType(const TEvAdatok &rules, int year, bool euRegime, int typed)
+{
+    if (!euRegime) return typed;
+    for (bool sales : {false, true})
+        if (typed == rules.DefaultVatTypeCode(year, sales, false, false)) return rules.DefaultVatTypeCode(year, sales, true, false);
+    return typed;
+}
+
 QString PadRowCode(const QString &code)
 {
     const QString c = code.trimmed();

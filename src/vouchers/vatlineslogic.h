@@ -56,6 +56,14 @@ VatAmounts GrossLeft(VatAmounts typed, Money ratePercent, bool currencyView);
 VatAmounts NetLeft(VatAmounts typed, Money ratePercent, bool currencyView);
 VatAmounts VatLeft(VatAmounts typed, Money ratePercent, bool currencyView);
 
+// The code a typed VAT type becomes under the EU rules: the year's default purchase and sales
+// types of before the accession become the EU ones (201 -> 601, 101 -> 501 in 2004); any other
+// code, and every code outside the EU rules, stays.
+int EuReplacedVatType(const TEvAdatok &rules, int year, bool euRegime, int typed);
+// Whether the type chosen on leaving a type field brings its rate and return rows: when it is
+// not the typed code, or on a new voucher.
+inline bool ForcesVatType(int typed, int chosen, int editable) { return chosen != typed || editable == 2; }
+
 // A return-row code of one character gets a leading "0" ("5" becomes "05").
 QString PadRowCode(const QString &code);
 

@@ -2,6 +2,7 @@
 // voucher, the rate lines, the cash desk's direction keys, account, balance and collected
 // lines, and an economic event's template lines.
 #include "companyfixture.h"
+#include "data/evadatok.h"
 #include "data/ledger.h"
 #include "storedvoucher.h"
 #include "vouchers/entrydialogslogic.h"
@@ -121,6 +122,25 @@ private slots:
         QVERIFY(cash.Save());
         QCOMPARE(CashDeskBalance(journal, 2004, QString()), Money::fromInt(-200));
         QCOMPARE(CashDeskBalance(journal, 2004, QStringLiteral("P1")), Money());
+    }
+
+    void cashDeskVatTypeFollowsTheDirection()
+    {
+        VoucherFixture f;
+        TEvAdatok rules;
+        TNaploRecord journal;
+        ReadJournalRecord(2004, QStringLiteral("P"), journal);
+        journal.AFA_TIPUS = 0;
+        const QDate before(2004, 4, 15);
+        QCOMPARE(DefaultVatTypeForDirection(rules, journal, 2004, before, true).AFATIPUS, int16_t(101));
+        QCOMPARE(DefaultVatTypeForDirection(rules, journal, 2004, before, false).AFATIPUS, int16_t(201));
+        journal.AFA_TIPUS = 201;
+        journal.AFA_ALAPSZ = Money::fromInt(15);
+        journal.AFA_SOR[0] = QStringLiteral("21");
+        const TAFATipusRecord own = DefaultVatTypeForDirection(rules, journal, 2004, before, true);
+        QCOMPARE(own.AFATIPUS, int16_t(201));
+        QCOMPARE(own.AFASZAZ, Money::fromInt(15));
+        QCOMPARE(own.BEVSOR[0], QStringLiteral("21"));
     }
 
     void economicEventFillsLines()

@@ -147,6 +147,25 @@ private slots:
         QCOMPARE(buffer.Get(1).AFA_SZAZ, Money());
     }
 
+    void defaultTypesBecomeTheEuOnes_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<bool>("eu");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("result");
+        QTest::newRow("purchase under the EU rules") << 2004 << true << 201 << 601;
+        QTest::newRow("sales under the EU rules") << 2004 << true << 101 << 501;
+        QTest::newRow("before the accession") << 2004 << false << 201 << 201;
+        QTest::newRow("another type") << 2004 << true << 217 << 217;
+        QTest::newRow("a later year keeps its EU type") << 2006 << true << 601 << 601;
+    }
+    void defaultTypesBecomeTheEuOnes()
+    {
+        QFETCH(int, year); QFETCH(bool, eu); QFETCH(int, typed); QFETCH(int, result);
+        TEvAdatok rules;
+        QCOMPARE(EuReplacedVatType(rules, year, eu, typed), result);
+    }
+
     void rowCodeOfOneCharacterIsPadded()
     {
         QCOMPARE(PadRowCode("5"), QStringLiteral("05"));
