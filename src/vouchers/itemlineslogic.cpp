@@ -122,6 +122,8 @@ bool TKontirItemLogic::StoreItem(int index, TBizonylatTetelRecord item, bool amo
     item.EV = int16_t(m_host ? m_host->VoucherYear() : CurrentYear());
     item.NAPLOJEL = journal.NAPLOJEL;
     item.KAPCSNAPLO = item.KAPCSNAPLO.trimmed().toUpper();
+    for (QString *text : {&item.KAPCSBIZSZ, &item.TARTOZIK, &item.KOVETEL, &item.SZOVEG, &item.KTSGVISELO, &item.PARTNER})
+        *text = text->trimmed();
     item.DEVIZANEM = item.DEVIZANEM.trimmed().toUpper();
     if (item.DEVIZANEM.isEmpty()) item.DEVIZANEM = QStringLiteral("HUF");
     if (amountTyped && !m_currencyView) m_forint.MarkTyped(index);
@@ -334,6 +336,7 @@ LineFault TKontirItemLogic::CheckLines(bool silent)
         TBizonylatTetelRecord l = line(i);
         if (l.FORINTOSSZ.isZero() && l.DEVIZAOSSZ.isZero() && l.DEVIZAOSZ2.isZero()) {
             m_buffer->Put(i, ClearedLine());
+            m_forint.Clear(i);
             continue;
         }
         const QString debit = l.TARTOZIK.trimmed(), credit = l.KOVETEL.trimmed();

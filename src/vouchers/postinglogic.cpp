@@ -226,6 +226,8 @@ bool TKontirKepLogic::StoreRow(int index, TBizonylatTetelRecord row, bool amount
     const TDevizaRecord rate = m_host ? m_host->CurrencyRecord() : TDevizaRecord();
     row.EV = int16_t(m_host ? m_host->VoucherYear() : CurrentYear());
     row.NAPLOJEL = journal.NAPLOJEL;
+    for (QString *text : {&row.TARTOZIK, &row.KOVETEL, &row.SZOVEG, &row.KTSGVISELO, &row.KAPCSNAPLO, &row.KAPCSBIZSZ})
+        *text = text->trimmed();
     row.DEVIZANEM = rate.DEVIZANEM.trimmed().isEmpty() ? QStringLiteral("HUF") : rate.DEVIZANEM.trimmed();
     if (amountTyped && !m_currencyView) m_forint.MarkTyped(index);
     bool rated = true;
@@ -288,6 +290,7 @@ LineFault TKontirKepLogic::CheckLines(bool silent)
         const TBizonylatTetelRecord l = line(i);
         if (l.FORINTOSSZ.isZero() && l.DEVIZAOSSZ.isZero() && l.DEVIZAOSZ2.isZero()) {
             m_buffer->Put(i, clearedLine());
+            m_forint.Clear(i);
             continue;
         }
         const bool noAccount = l.TARTOZIK.trimmed().isEmpty() && l.KOVETEL.trimmed().isEmpty();
