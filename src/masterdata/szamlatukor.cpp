@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +161,8 @@ TSzamlaTukorFM::TSzamlaTukorFM(int year, bool maintenance, const QString &positi
     // Deleting is the chart's own maintenance: always offered.
     BTN_Delete->setEnabled(true);
     enableFastFind([](QChar c) { return c >= u'0' && c <= u'9'; }, MaxAccountLength);
+    // A chart runs to hundreds of accounts: room for a good part of a class at once.
+    Grid->setMinimumHeight(Grid->verticalHeader()->defaultSectionSize() * 24);
 }
 
 int TSzamlaTukorFM::fastFindRow(const QString &buffer) const
