@@ -1,6 +1,7 @@
 #include "app/cegadatdlg.h"
 
 #include "app/cegadatrules.h"
+#include "masterdata/iranyitoszam.h"
 #include "shell/ui/fieldnavigation.h"
 #include "controls/dateedit.h"
 #include "controls/lineeditbase.h"
@@ -458,9 +459,15 @@ void TCegAdatDlg::postalCodeLookup(QLineEdit *codeField, QLineEdit *cityField)
 {
     const QString code = codeField->text().trimmed();
     codeField->setText(code);
-    // Budapest codes need no lookup; the others are chosen in the postal-code register's picker
-    // once that register is part of the program.
-    const QString city = cegadat::CityOfPostalCode(code);
+    // Budapest codes need no lookup; the others are chosen in the postal-code register's
+    // picker, and the place comes from the row found or chosen (also when it has the typed
+    // code, so the city never stays stale beside a confirmed code).
+    QString city = cegadat::CityOfPostalCode(code);
+    if (city.isEmpty()) {
+        const QString chosen = SelectPostalCode(code, true, this);
+        codeField->setText(chosen);
+        city = PlaceOfPostalCode(chosen);
+    }
     if (!city.isEmpty()) {
         cityField->setText(city);
         cityField->setFocus();

@@ -458,6 +458,13 @@ QLineEdit *TRegisterDialog::addLineEdit(const QString &label, const char *object
     return edit;
 }
 
+QLineEdit *TRegisterDialog::addNumberEdit(const QString &label, const char *objectName, int digits)
+{
+    QLineEdit *edit = addLineEdit(label, objectName, digits);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(digits)), edit));
+    return edit;
+}
+
 void TRegisterDialog::initialize()
 {
     m_keys = new TBiDirKeys(this);
@@ -518,6 +525,11 @@ void TRegisterDialog::showEvent(QShowEvent *event)
 QString FieldText(const QLineEdit *edit, int width)
 {
     return mv::cutToWidth(edit->text().trimmed(), width);
+}
+
+int FieldNumber(const QLineEdit *edit)
+{
+    return edit->text().trimmed().toInt();
 }
 
 bool RunPicker(TRegisterListForm &list, bool found, int column, const QString &key)

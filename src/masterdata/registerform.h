@@ -36,17 +36,16 @@
 #include "data/storage/table.h"
 
 #include <QDialog>
+// The forms' public controls, so a register's form and its tests use them directly.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 
 #include <functional>
 #include <memory>
 
 class QFormLayout;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableView;
-class QVBoxLayout;
 class TBiDirKeys;
 
 class TRegisterListForm : public QDialog {
@@ -187,6 +186,8 @@ public:
     }
     // A line edit of at most `width` characters, sized for them.
     QLineEdit *addLineEdit(const QString &label, const char *objectName, int width);
+    // A number edit of at most `digits` digits.
+    QLineEdit *addNumberEdit(const QString &label, const char *objectName, int digits);
     // The fields made read-only in mode 1 (the key).
     void setKeyFields(const QList<QWidget *> &fields) { m_keyFields = fields; }
     // Call at the end of the register's constructor: RecordToControls runs, keys are attached.
@@ -231,6 +232,8 @@ private:
 
 // Trims a control's text and cuts it to a width (what ControlsToRecord stores).
 QString FieldText(const QLineEdit *edit, int width);
+// The number typed into a number edit (0 when empty).
+int FieldNumber(const QLineEdit *edit);
 
 // Runs a list made without the maintenance flag as a picker, opened on the row its table
 // stands on (or, with a column, the nearest row to `key` when `found` is false). True when the

@@ -4,6 +4,7 @@
 #include "app/cegadatdlg.h"
 #include "app/cegadatrules.h"
 #include "app/launchers.h"
+#include "masterdata/iranyitoszam.h"
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "data/cegadatok.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -57,6 +59,8 @@ private slots:
     void postalCopyOfferedOnce_data();
     void postalCopyOfferedOnce();
     void budapestPostalCode();
+    void postalCodePicker_data();
+    void postalCodePicker();
     void deleteEmptiesADate();
     void launcherSavesAndRereads();
 };
@@ -211,6 +215,53 @@ void TestCegAdatDlg::budapestPostalCode()
     QCOMPARE(dlg.CegIrszView->text(), QStringLiteral("1055"));
     QCOMPARE(dlg.CegVarosView->text(), QStringLiteral("Budapest"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.CegVarosView));
+}
+
+void TestCegAdatDlg::postalCodePicker_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("downs");      // rows moved down in the list; -1 cancels it
+    QTest::addColumn<QString>("startsOn");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("city");
+    QTest::newRow("known code") << "6720" << 0 << "6720" << "6720" << "Szeged";
+    QTest::newRow("second place of a shared code") << "7634" << 1 << "7634" << "7634" << "Pécs-Somogy";
+    QTest::newRow("unknown: nearest code") << "67" << 0 << "6720" << "6720" << "Szeged";
+    QTest::newRow("cancelled") << "0000" << -1 << "6720" << "0000" << "Régi";
+}
+
+void TestCegAdatDlg::postalCodePicker()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, downs);
+    QFETCH(QString, startsOn);
+    QFETCH(QString, code);
+    QFETCH(QString, city);
+    CompanyFixture f;
+    QVERIFY(f.ready() && f.open());
+    f.gear.DB_Helysegek.deleteWhere({});
+    for (const auto &[c, p] : {std::pair{"6720", "Szeged"}, {"7634", "Pécs"}, {"7634", "Pécs-Somogy"}})
+        QVERIFY(addRow(f.gear.database(), QStringLiteral("Helysegek"), {{"IRSZ", c}, {"HELYSEG", QString::fromUtf8(p)}}));
+    QVERIFY(f.gear.DB_Helysegek.refresh());
+    TCegAdatRecord rec = completeRecord();
+    rec.Varos = QStringLiteral("Régi");
+    TCegAdatDlg dlg(rec);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.CegIrszView->setFocus();
+    dlg.CegIrszView->setText(typed);
+    auto answer = answerModal<TIranyitoSzamFM>([&](TIranyitoSzamFM *list) {
+        list->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        QVERIFY(!list->maintenance());
+        QCOMPARE(list->cellText(list->currentRow(), 0), startsOn);
+        for (int i = 0; i < downs; ++i) QTest::keyClick(list->Grid, Qt::Key_Down);
+        QTest::keyClick(list->Grid, downs < 0 ? Qt::Key_Escape : Qt::Key_Return);
+    });
+    QTest::keyClick(dlg.CegIrszView, Qt::Key_F2);
+    QVERIFY(answer.seen());
+    QCOMPARE(dlg.CegIrszView->text(), code);
+    QCOMPARE(dlg.CegVarosView->text(), city);
 }
 
 void TestCegAdatDlg::deleteEmptiesADate()

@@ -19,13 +19,25 @@ inline void typeText(QWidget *widget, const QString &text)
     for (QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+// Makes a window active before keys are sent to it: the keys' shortcuts are those of the
+// active window, so a dialog still waiting for its activation would hand them to its owner.
+inline bool activate(QWidget *window)
+{
+    // Asking an active window again would leave a request behind that could take the
+    // activation back from a dialog opened next.
+    if (!window->isActiveWindow()) window->activateWindow();
+    const bool active = QTest::qWaitForWindowActive(window);
+    // Activation changes still queued (the window system's answer to a closed dialog) are
+    // settled before the keys go out.
+    QCoreApplication::processEvents();
+    return active && window->isActiveWindow();
+}
+
 // A key to a widget of a form, with the form active first (as it is again for the user once a
 // dialog it opened has closed), so the form's keys reach their actions.
 inline void press(QWidget *target, Qt::Key key)
 {
-    QWidget *form = target->window();
-    form->activateWindow();
-    (void)QTest::qWaitForWindowActive(form);
+    (void)activate(target->window());
     QTest::keyClick(target, key);
 }
 

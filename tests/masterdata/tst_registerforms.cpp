@@ -24,6 +24,8 @@ using Step = std::function<void(TKtsgViseloDlg *)>;
 Step typeAndStore(const QString &code, const QString &text)
 {
     return [code, text](TKtsgViseloDlg *dlg) {
+        QVERIFY(activate(dlg));
+        QVERIFY(activate(dlg));
         if (!code.isNull()) {
             dlg->KtsgViseloView->setFocus();
             dlg->KtsgViseloView->selectAll();
@@ -97,6 +99,7 @@ void TestRegisterForms::newRecordStoresAndNotes()
     QCOMPARE(list->BTN_New->text(), QStringLiteral("Új ktsg.viselő  [F3]"));
     QCOMPARE(list->BTN_Edit->text(), QStringLiteral("Módosítás  [F4]"));
     auto answer = answerModal<TKtsgViseloDlg>([](TKtsgViseloDlg *dlg) {
+        QVERIFY(activate(dlg));
         QCOMPARE(dlg->windowTitle(), QStringLiteral("  [  Költségviselő adatai  ]  "));
         QVERIFY(dlg->focusWidget() == dlg->KtsgViseloView);   // mode 2 starts on the code
         typeAndStore(QStringLiteral("  K-1 "), QStringLiteral("Műhely & \"raktár\"; <b>"))(dlg);
@@ -119,12 +122,14 @@ void TestRegisterForms::duplicateReopensAsTypedAndLoopGoesOn()
     auto chain = answerChain<TKtsgViseloDlg>({
         typeAndStore(QStringLiteral("K1"), QStringLiteral("Másik")),
         [](TKtsgViseloDlg *dlg) {
+            QVERIFY(activate(dlg));
             // Reopened on what was typed.
             QCOMPARE(dlg->KtsgViseloView->text(), QStringLiteral("K1"));
             QCOMPARE(dlg->SzovegView->text(), QStringLiteral("Másik"));
             typeAndStore(QStringLiteral("K2"), QStringLiteral("Második"))(dlg);
         },
         [](TKtsgViseloDlg *dlg) {
+            QVERIFY(activate(dlg));
             // AutoUjTetel: an empty dialog at once; Esc ends the loop.
             QVERIFY(dlg->KtsgViseloView->text().isEmpty());
             QVERIFY(dlg->SzovegView->text().isEmpty());
@@ -149,6 +154,7 @@ void TestRegisterForms::editStoresAndLeasedRowIsRefused()
     QCOMPARE(list->cellText(list->currentRow(), 0), QStringLiteral("B"));
     {
         auto answer = answerModal<TKtsgViseloDlg>([](TKtsgViseloDlg *dlg) {
+            QVERIFY(activate(dlg));
             QVERIFY(dlg->KtsgViseloView->isReadOnly());   // the key stays
             typeAndStore(QString(), QStringLiteral("Új B"))(dlg);
         });
@@ -302,6 +308,7 @@ void TestRegisterForms::pickerAnswers()
     QFETCH(QString, startRow);
     for (const char *code : {"A", "B", "C"}) QVERIFY(addBearer(QLatin1String(code), QStringLiteral("Szöveg")));
     auto answer = answerModal<TKtsgViseloFM>([&](TKtsgViseloFM *list) {
+        QVERIFY(activate(list));
         QVERIFY(!list->maintenance());
         QCOMPARE(list->cellText(list->currentRow(), 0), startRow);
         if (choose) {

@@ -1,0 +1,132 @@
+#include "masterdata/fizetesmod.h"
+
+#include "data/dgear.h"
+#include "masterdata/registerrules.h"
+#include "masterdata/usage.h"
+
+#include <QLineEdit>
+
+namespace {
+constexpr int CodeDigits = 2, TextWidth = 35;
+const QString CodeField = QStringLiteral("FIZETESMOD");
+}
+
+TFizetesModDlg::TFizetesModDlg(TFizetesModRecord &rec, int mode, QWidget *parent)
+    : TRegisterDialog(mode, QStringLiteral("  [  Fizetési mód adatai  ]  "), parent), m_rec(rec)
+{
+    KodView = addNumberEdit(QStringLiteral("Kód :"), "KodView", CodeDigits);
+    SzovegView = addLineEdit(QStringLiteral("Fizetési mód megnevezése :"), "SzovegView", TextWidth);
+    setKeyFields({KodView});
+    initialize();
+}
+
+void TFizetesModDlg::RecordToControls()
+{
+    KodView->setText(QString::number(m_rec.FIZETESMOD));
+    SzovegView->setText(m_rec.SZOVEG);
+}
+
+void TFizetesModDlg::ControlsToRecord()
+{
+    m_rec.FIZETESMOD = uint8_t(FieldNumber(KodView));
+    m_rec.SZOVEG = FieldText(SzovegView, TextWidth);
+}
+
+reg::TFieldCheck TFizetesModDlg::CheckRecord() { return reg::CheckPaymentMethod(m_rec); }
+
+QWidget *TFizetesModDlg::FieldControl(int field) const
+{
+    return field == reg::KeyField ? KodView : SzovegView;
+}
+
+bool RunFizetesModDlg(TFizetesModRecord &rec, int mode, QWidget *parent)
+{
+    TFizetesModDlg dlg(rec, mode, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+TFizetesModFM::TFizetesModFM(bool maintenance, QWidget *parent)
+    : TRegisterListForm(DGear()->DB_FizetesModok, maintenance, parent)
+{
+    setObjectName(QStringLiteral("FizetesModFM"));
+    setCaptions(QStringLiteral("  [  Fizetési módok  ]  "), QStringLiteral("Új mód  [F3]"),
+                QStringLiteral("Fizetési mód keresése"));
+    setColumns({{CodeField, QStringLiteral("Kód"), 4, Qt::AlignRight | Qt::AlignVCenter},
+                {QStringLiteral("SZOVEG"), QStringLiteral("Fizetési mód megnevezése"), TextWidth}});
+}
+
+reg::TStoreRun TFizetesModFM::storeRun(TFizetesModok &record)
+{
+    reg::TStoreRun run;
+    run.table = &table();
+    run.record = &record;
+    run.dialog = [this, &record](int mode) { return RunFizetesModDlg(record.rec, mode, this); };
+    run.duplicate = [this, &record] {
+        return reg::KeyExists(table(), CodeField, {record.rec.FIZETESMOD}) ? reg::TRefusal{1602, {}} : reg::TRefusal{};
+    };
+    run.protect = [&record] { return record.rec.BELSO ? reg::TRefusal{1604, {}} : reg::TRefusal{}; };
+    run.keyTakenMessage = 1602;
+    return run;
+}
+
+void TFizetesModFM::NewRecord()
+{
+    TFizetesModok record(&table());
+    reg::RunNew(storeRun(record));
+    refresh();
+}
+
+void TFizetesModFM::EditRecord()
+{
+    if (!standOnCurrent()) return;
+    TFizetesModok record(&table());
+    reg::RunEdit(storeRun(record));
+    refresh();
+}
+
+void TFizetesModFM::DeleteRecord()
+{
+    if (!standOnCurrent()) return;
+    TFizetesModok record(&table());
+    reg::TDeleteRun del;
+    del.confirmMessage = 1603;
+    del.inUse = [&record] {
+        const QString use = usage::PaymentMethodUse(record.rec.FIZETESMOD);
+        return use.isEmpty() ? reg::TRefusal{}
+                             : reg::TRefusal{0, QStringLiteral("A kijelölt fizetési mód nem törölhető, használatban van:\n") + use};
+    };
+    reg::RunDelete(storeRun(record), del);
+    refresh();
+}
+
+int SelectPaymentMethod(int Code, bool Force, QWidget *parent)
+{
+    TDGear *gear = DGear();
+    if (!gear || !gear->DB_FizetesModok.isActive()) return Code;
+    mvdata::Table &t = gear->DB_FizetesModok;
+    const bool found = reg::KeyExists(t, CodeField, {Code});
+    if (!found) t.first();
+    if (found && !Force) return Code;
+    TFizetesModFM list(false, parent);
+    if (RunPicker(list)) {
+        TFizetesModok rec(&t);
+        if (rec.Read()) return rec.rec.FIZETESMOD;
+    }
+    return Code;
+}
+
+QString GetPaymentMethodText(int Code)
+{
+    TDGear *gear = DGear();
+    if (!gear || !gear->DB_FizetesModok.isActive()) return QString();
+    mvdata::Table &t = gear->DB_FizetesModok;
+    QString text;
+    if (reg::KeyExists(t, CodeField, {Code})) {
+        TFizetesModok rec(&t);
+        if (rec.Read()) text = rec.rec.SZOVEG;
+    }
+    t.first();
+    return text;
+}
+
+void ShowPaymentMethods(QWidget *parent) { RunRegister<TFizetesModFM>(parent); }

@@ -1,0 +1,127 @@
+#include "masterdata/iranyitoszam.h"
+
+#include "data/dgear.h"
+#include "masterdata/registerrules.h"
+#include "masterdata/usage.h"
+
+#include <QLineEdit>
+
+namespace {
+constexpr int CodeWidth = 7, PlaceWidth = 30;
+}
+
+TIranyitoSzamDlg::TIranyitoSzamDlg(TIranyitoSzamRecord &rec, int mode, QWidget *parent)
+    : TRegisterDialog(mode, QStringLiteral("  [  Irányítószám és helységadatok  ]  "), parent), m_rec(rec)
+{
+    IranyitoszamView = addLineEdit(QStringLiteral("Irányítószám :"), "IranyitoszamView", CodeWidth);
+    HelysegView = addLineEdit(QStringLiteral("Helység :"), "HelysegView", PlaceWidth);
+    setKeyFields({IranyitoszamView});
+    initialize();
+}
+
+void TIranyitoSzamDlg::RecordToControls()
+{
+    IranyitoszamView->setText(m_rec.IRSZ);
+    HelysegView->setText(m_rec.HELYSEG);
+}
+
+void TIranyitoSzamDlg::ControlsToRecord()
+{
+    m_rec.IRSZ = FieldText(IranyitoszamView, CodeWidth);
+    m_rec.HELYSEG = FieldText(HelysegView, PlaceWidth);
+}
+
+reg::TFieldCheck TIranyitoSzamDlg::CheckRecord() { return reg::CheckPostalCode(m_rec); }
+
+QWidget *TIranyitoSzamDlg::FieldControl(int field) const
+{
+    return field == reg::KeyField ? IranyitoszamView : HelysegView;
+}
+
+bool RunIranyitoSzamDlg(TIranyitoSzamRecord &rec, int mode, QWidget *parent)
+{
+    TIranyitoSzamDlg dlg(rec, mode, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+TIranyitoSzamFM::TIranyitoSzamFM(bool maintenance, QWidget *parent)
+    : TRegisterListForm(DGear()->DB_Helysegek, maintenance, parent)
+{
+    setObjectName(QStringLiteral("IranyitoSzamFM"));
+    setCaptions(QStringLiteral("  [  Irányítószámok  ]"), QStringLiteral("Új irányítószám  [F3]"),
+                QStringLiteral("Irányítószám, helység keresése"));
+    setColumns({{QStringLiteral("IRSZ"), QStringLiteral("Irányítószám"), CodeWidth},
+                {QStringLiteral("HELYSEG"), QStringLiteral("Helység"), PlaceWidth}});
+    setSelectWhenEmpty(true);
+}
+
+reg::TStoreRun TIranyitoSzamFM::storeRun(TIranyitoSzamok &record)
+{
+    // The same code may be stored with several places: no duplicate test.
+    reg::TStoreRun run;
+    run.table = &table();
+    run.record = &record;
+    run.dialog = [this, &record](int mode) { return RunIranyitoSzamDlg(record.rec, mode, this); };
+    return run;
+}
+
+void TIranyitoSzamFM::NewRecord()
+{
+    TIranyitoSzamok record(&table());
+    reg::RunNew(storeRun(record));
+    refresh();
+}
+
+void TIranyitoSzamFM::EditRecord()
+{
+    if (!standOnCurrent()) return;
+    TIranyitoSzamok record(&table());
+    reg::RunEdit(storeRun(record));
+    refresh();
+}
+
+void TIranyitoSzamFM::DeleteRecord()
+{
+    if (!standOnCurrent()) return;
+    TIranyitoSzamok record(&table());
+    reg::TDeleteRun del;
+    del.confirmMessage = 1104;
+    del.inUse = [&record] {
+        const QString use = usage::PostalCodeUse(record.rec.IRSZ, record.rec.HELYSEG);
+        return use.isEmpty() ? reg::TRefusal{}
+                             : reg::TRefusal{0, QStringLiteral("A kijelölt helység nem törölhető, használatban van:\n") + use};
+    };
+    reg::RunDelete(storeRun(record), del);
+    refresh();
+}
+
+QString SelectPostalCode(const QString &Code, bool WithList, QWidget *parent)
+{
+    const QString code = Code.trimmed();
+    TDGear *gear = DGear();
+    if (!gear || !gear->DB_Helysegek.isActive()) return code;
+    mvdata::Table &t = gear->DB_Helysegek;
+    const bool found = !code.isEmpty() && reg::KeyExists(t, QStringLiteral("IRSZ"), {code});
+    QString result = code;
+    if (found) {
+        TIranyitoSzamok rec(&t);
+        if (rec.Read()) result = rec.rec.IRSZ;
+    }
+    if (!WithList) return result;
+    TIranyitoSzamFM list(false, parent);
+    if (RunPicker(list, found, 0, code)) {
+        TIranyitoSzamok rec(&t);
+        if (rec.Read()) result = rec.rec.IRSZ;
+    }
+    return result;
+}
+
+QString PlaceOfPostalCode(const QString &Code)
+{
+    TDGear *gear = DGear();
+    if (!gear || !gear->DB_Helysegek.isActive() || Code.trimmed().isEmpty()) return QString();
+    TIranyitoSzamok rec(&gear->DB_Helysegek);
+    return rec.Read() && rec.rec.IRSZ == Code.trimmed() ? rec.rec.HELYSEG : QString();
+}
+
+void ShowPostalCodes(QWidget *parent) { RunRegister<TIranyitoSzamFM>(parent); }

@@ -1,0 +1,122 @@
+#include "masterdata/orszag.h"
+
+#include "data/dgear.h"
+#include "masterdata/registerrules.h"
+#include "masterdata/usage.h"
+#include "platform/textcut.h"
+
+#include <QLineEdit>
+
+namespace {
+constexpr int CodeWidth = 3, NameWidth = 30;
+}
+
+TOrszagkodDlg::TOrszagkodDlg(TOrszagRecord &rec, int mode, QWidget *parent)
+    : TRegisterDialog(mode, QStringLiteral("  [  Országkód szerkesztése  ]"), parent), m_rec(rec)
+{
+    OrszagKodView = addLineEdit(QStringLiteral("Országkód :"), "OrszagKodView", CodeWidth);
+    OrszagNevView = addLineEdit(QStringLiteral("Az ország neve :"), "OrszagNevView", NameWidth);
+    setKeyFields({OrszagKodView});
+    initialize();
+}
+
+void TOrszagkodDlg::RecordToControls()
+{
+    OrszagKodView->setText(m_rec.ORSZAGKOD);
+    OrszagNevView->setText(m_rec.ORSZAG);
+}
+
+void TOrszagkodDlg::ControlsToRecord()
+{
+    m_rec.ORSZAGKOD = FieldText(OrszagKodView, CodeWidth).toUpper();
+    m_rec.ORSZAG = FieldText(OrszagNevView, NameWidth);
+}
+
+reg::TFieldCheck TOrszagkodDlg::CheckRecord() { return reg::CheckCountry(m_rec); }
+
+QWidget *TOrszagkodDlg::FieldControl(int field) const
+{
+    return field == reg::KeyField ? OrszagKodView : OrszagNevView;
+}
+
+bool RunOrszagkodDlg(TOrszagRecord &rec, int mode, QWidget *parent)
+{
+    TOrszagkodDlg dlg(rec, mode, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+TOrszagKodFM::TOrszagKodFM(bool maintenance, QWidget *parent)
+    : TRegisterListForm(DGear()->DB_Orszagok, maintenance, parent)
+{
+    setObjectName(QStringLiteral("OrszagKodFM"));
+    setCaptions(QStringLiteral("  [  Országkódok karbantartása  ]"), QStringLiteral("Új országkód  [F3]"),
+                QStringLiteral("Ország keresése"));
+    setColumns({{QStringLiteral("ORSZAGKOD"), QStringLiteral("OrszágKód"), 6},
+                {QStringLiteral("ORSZAG"), QStringLiteral("Az ország rövid neve"), NameWidth}});
+    setSelectWhenEmpty(true);
+}
+
+reg::TStoreRun TOrszagKodFM::storeRun(TOrszagok &record)
+{
+    reg::TStoreRun run;
+    run.table = &table();
+    run.record = &record;
+    run.dialog = [this, &record](int mode) { return RunOrszagkodDlg(record.rec, mode, this); };
+    run.duplicate = [this, &record] {
+        const QString code = record.rec.ORSZAGKOD;
+        return reg::KeyExists(table(), QStringLiteral("ORSZAGKOD"), {code})
+                   ? reg::TRefusal{1003, QStringLiteral("( %1 )").arg(code)} : reg::TRefusal{};
+    };
+    run.keyTakenMessage = 1003;
+    return run;
+}
+
+void TOrszagKodFM::NewRecord()
+{
+    TOrszagok record(&table());
+    reg::RunNew(storeRun(record));
+    refresh();
+}
+
+void TOrszagKodFM::EditRecord()
+{
+    if (!standOnCurrent()) return;
+    TOrszagok record(&table());
+    reg::RunEdit(storeRun(record));
+    refresh();
+}
+
+void TOrszagKodFM::DeleteRecord()
+{
+    if (!maintenance() || !standOnCurrent()) return;
+    TOrszagok record(&table());
+    reg::TDeleteRun del;
+    del.confirmMessage = 1004;
+    del.inUse = [&record] {
+        const QString use = usage::CountryUse(record.rec.ORSZAGKOD);
+        return use.isEmpty() ? reg::TRefusal{} : reg::TRefusal{1005, use};
+    };
+    reg::RunDelete(storeRun(record), del);
+    refresh();
+}
+
+QString SelectCountry(const QString &Code, QWidget *parent)
+{
+    TDGear *gear = DGear();
+    if (!gear || !gear->DB_Orszagok.isActive()) return mv::cutToWidth(Code, CodeWidth);
+    mvdata::Table &t = gear->DB_Orszagok;
+    bool found = true;
+    if (!Code.isEmpty())
+        found = reg::KeyExists(t, QStringLiteral("ORSZAGKOD"), {Code});
+    else
+        t.first();
+    QString result = Code;
+    TOrszagKodFM list(false, parent);
+    if (RunPicker(list, found, 0, Code)) {
+        TOrszagok rec(&t);
+        if (rec.Read()) result = rec.rec.ORSZAGKOD.trimmed();
+    }
+    return mv::cutToWidth(result, CodeWidth);
+}
+
+void ShowCountries(QWidget *parent) { RunRegister<TOrszagKodFM>(parent); }

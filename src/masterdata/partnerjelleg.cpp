@@ -1,0 +1,134 @@
+#include "masterdata/partnerjelleg.h"
+
+#include "data/dgear.h"
+#include "masterdata/registerrules.h"
+#include "masterdata/usage.h"
+
+#include <QLineEdit>
+
+namespace {
+constexpr int CodeDigits = 2, TextWidth = 25;
+const QString CodeField = QStringLiteral("JELLEG");
+}
+
+TPartnerJellegDlg::TPartnerJellegDlg(TPartnerJellegRecord &rec, int mode, QWidget *parent)
+    : TRegisterDialog(mode, QStringLiteral("  [  Partner jelleg adatai  ]  "), parent), m_rec(rec)
+{
+    JellegKodView = addNumberEdit(QStringLiteral("Jellegkód :"), "JellegKodView", CodeDigits);
+    JellegSzovegView = addLineEdit(QStringLiteral("Jelleg megnevezése :"), "JellegSzovegView", TextWidth);
+    setKeyFields({JellegKodView});
+    initialize();
+}
+
+void TPartnerJellegDlg::RecordToControls()
+{
+    JellegKodView->setText(QString::number(m_rec.JELLEG));
+    JellegSzovegView->setText(m_rec.SZOVEG);
+}
+
+void TPartnerJellegDlg::ControlsToRecord()
+{
+    m_rec.JELLEG = int16_t(FieldNumber(JellegKodView));
+    m_rec.SZOVEG = FieldText(JellegSzovegView, TextWidth);
+}
+
+reg::TFieldCheck TPartnerJellegDlg::CheckRecord() { return reg::CheckPartnerType(m_rec); }
+
+QWidget *TPartnerJellegDlg::FieldControl(int field) const
+{
+    return field == reg::KeyField ? JellegKodView : JellegSzovegView;
+}
+
+bool RunPartnerJellegDlg(TPartnerJellegRecord &rec, int mode, QWidget *parent)
+{
+    TPartnerJellegDlg dlg(rec, mode, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+TPartnerJellegFM::TPartnerJellegFM(bool maintenance, QWidget *parent)
+    : TRegisterListForm(DGear()->DB_PartnerJelleg, maintenance, parent)
+{
+    setObjectName(QStringLiteral("PartnerJellegFM"));
+    setCaptions(QStringLiteral("  [  Partnerek jellege  ]  "), QStringLiteral("Új jelleg  [F3]"),
+                QStringLiteral("Partner jellek keresése"));
+    setColumns({{CodeField, QStringLiteral("Jellegkód"), 4, Qt::AlignRight | Qt::AlignVCenter},
+                {QStringLiteral("SZOVEG"), QStringLiteral("Jelleg megnevezése"), TextWidth}});
+    setSelectWhenEmpty(true);
+}
+
+reg::TStoreRun TPartnerJellegFM::storeRun(TPartnerJellegek &record)
+{
+    reg::TStoreRun run;
+    run.table = &table();
+    run.record = &record;
+    run.tag = QStringLiteral("PJELLEG");
+    run.keys = [&record] { return reg::PartnerTypeNoteKeys(record.rec); };
+    run.dialog = [this, &record](int mode) { return RunPartnerJellegDlg(record.rec, mode, this); };
+    run.duplicate = [this, &record] {
+        return reg::KeyExists(table(), CodeField, {record.rec.JELLEG}) ? reg::TRefusal{1703, {}} : reg::TRefusal{};
+    };
+    run.protect = [&record] { return record.rec.BELSO ? reg::TRefusal{1704, {}} : reg::TRefusal{}; };
+    run.keyTakenMessage = 1703;
+    return run;
+}
+
+void TPartnerJellegFM::NewRecord()
+{
+    TPartnerJellegek record(&table());
+    reg::RunNew(storeRun(record));
+    refresh();
+}
+
+void TPartnerJellegFM::EditRecord()
+{
+    if (!standOnCurrent()) return;
+    TPartnerJellegek record(&table());
+    reg::RunEdit(storeRun(record));
+    refresh();
+}
+
+void TPartnerJellegFM::DeleteRecord()
+{
+    if (!standOnCurrent()) return;
+    TPartnerJellegek record(&table());
+    reg::TDeleteRun del;
+    del.confirmMessage = 1705;
+    del.inUse = [&record] {
+        const QString use = usage::PartnerTypeUse(record.rec.JELLEG);
+        return use.isEmpty() ? reg::TRefusal{}
+                             : reg::TRefusal{0, QStringLiteral("A kijelölt jelleg nem törölhető, használatban van:\n") + use};
+    };
+    reg::RunDelete(storeRun(record), del);
+    refresh();
+}
+
+int SelectPartnerType(int Code, bool Force, QWidget *parent)
+{
+    TDGear *gear = DGear();
+    if (!gear || !gear->DB_PartnerJelleg.isActive()) return Code;
+    mvdata::Table &t = gear->DB_PartnerJelleg;
+    const bool found = reg::KeyExists(t, CodeField, {Code});
+    if (!found) t.first();
+    if (found && !Force) return Code;
+    TPartnerJellegFM list(false, parent);
+    if (RunPicker(list)) {
+        TPartnerJellegek rec(&t);
+        if (rec.Read()) return rec.rec.JELLEG;
+    }
+    return Code;
+}
+
+QString GetPartnerTypeText(int Code)
+{
+    TDGear *gear = DGear();
+    if (!gear || !gear->DB_PartnerJelleg.isActive()) return QString();
+    mvdata::Table &t = gear->DB_PartnerJelleg;
+    if (!reg::KeyExists(t, CodeField, {Code})) {
+        t.first();
+        return QString();
+    }
+    TPartnerJellegek rec(&t);
+    return rec.Read() ? rec.rec.SZOVEG : QString();
+}
+
+void ShowPartnerTypes(QWidget *parent) { RunRegister<TPartnerJellegFM>(parent); }
