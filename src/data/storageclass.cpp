@@ -84,26 +84,31 @@ bool TStorageClass::resolveColumns()
 
 bool TStorageClass::beginRead()
 {
+    m_live = nullptr;
     if (!m_dataSet || !m_dataSet->isActive() || !m_dataSet->hasCurrentRow()) return false;
-    return resolveColumns();
+    if (!resolveColumns()) return false;
+    // A row the dataset's statement still holds is read from there, field by field.
+    m_live = m_dataSet->liveRow();
+    return true;
 }
 
 QString TStorageClass::getStr(int column, int width) const
 {
-    const Cell &c = m_dataSet->cell(m_positions[column]);
-    QString s = c.kind == Cell::Text ? c.text : c.toText();
+    QString s = getText(column);
     if (s.size() > width) s = mv::cutToWidth(s, width);
     return s;
 }
 
 QString TStorageClass::getText(int column) const
 {
+    if (m_live) return m_live->text(m_positions[column]);
     const Cell &c = m_dataSet->cell(m_positions[column]);
     return c.kind == Cell::Text ? c.text : c.toText();
 }
 
 qint64 TStorageClass::getInt(int column) const
 {
+    if (m_live) return m_live->integer(m_positions[column]);
     const Cell &c = m_dataSet->cell(m_positions[column]);
     return c.kind == Cell::Integer ? c.integer : c.toInteger();
 }
@@ -112,16 +117,22 @@ Money TStorageClass::getMoney(int column) const { return Money::fromUnits(getInt
 
 QDate TStorageClass::getDate(int column) const
 {
+    if (m_live) return m_live->date(m_positions[column]);
     const Cell &c = m_dataSet->cell(m_positions[column]);
     return c.kind == Cell::Text ? dateFromText(c.text) : QDate();
 }
 
 bool TStorageClass::getBool(int column) const { return getInt(column) != 0; }
 
-double TStorageClass::getReal(int column) const { return m_dataSet->cell(m_positions[column]).toReal(); }
+double TStorageClass::getReal(int column) const
+{
+    if (m_live) return m_live->cell(m_positions[column]).toReal();
+    return m_dataSet->cell(m_positions[column]).toReal();
+}
 
 bool TStorageClass::beginWrite(bool inPlace)
 {
+    m_live = nullptr;
     if (!m_dataSet || !m_dataSet->isActive()) return false;
     if (!resolveColumns()) return false;
     if (inPlace) {

@@ -70,7 +70,8 @@ protected:
     virtual const QStringList &columnNames() const = 0;
 
     // Read side: false when the dataset is closed or empty, or a column is missing
-    // (UnknownField on the dataset).
+    // (UnknownField on the dataset). The getters read the row as it was at beginRead: a Read
+    // calls them right after it.
     bool beginRead();
     QString getStr(int column, int width) const;      // cut to width characters
     QString getText(int column) const;                // whole text (variable-length fields)
@@ -104,6 +105,7 @@ protected:
 
 private:
     QVector<int> m_positions;
+    const mvdata::LiveRow *m_live = nullptr;   // during a Read: the row in its statement
     quint64 m_layoutFor = 0;
     const mvdata::DataSet *m_resolvedFor = nullptr;
 };

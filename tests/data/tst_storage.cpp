@@ -72,6 +72,17 @@ private:
         }
         QVERIFY(tx.commit());
     }
+    // K00..K79 with the texts t00..t79: more rows than a walk's first block.
+    QStringList addEightyCostBearers()
+    {
+        QStringList codes, texts;
+        for (int i = 0; i < 80; ++i) {
+            codes << QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0'));
+            texts << QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0'));
+        }
+        addCostBearers(codes, texts);
+        return codes;
+    }
     QStringList walk(Table &t, const QString &field)
     {
         QStringList out;
@@ -120,6 +131,145 @@ private slots:
         QVERIFY(t.setIndexName(QString()));
         QCOMPARE(walk(t, QStringLiteral("KTSGVISELO")), QStringList({"K5", "K1", "K4", "K2", "K3"}));
         QVERIFY(!t.setIndexName(QStringLiteral("NOSUCH")));
+    }
+
+    // Past its first block a walk forward reads each row from the statement that steps it. A
+    // row changed on the connection meanwhile (by another cursor, or put back by a rollback)
+    // reads as stored now, and the walk goes on from where it stood.
+    void walkReadsRowsAsStoredNow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("textNow");     // the current row read right after the action
+        QTest::addColumn<QString>("textNext");    // the row the walk reads next
+        QTest::addColumn<QStringList>("gone");    // codes the walk no longer meets
+        QTest::addColumn<bool>("inside");         // the walk runs inside a write transaction
+        for (bool inside : {false, true}) {
+            const char *where = inside ? ", in a transaction" : "";
+            QTest::addRow("current row changed%s", where) << "change K40" << "changed" << "t41" << QStringList() << inside;
+            QTest::addRow("row ahead changed%s", where) << "change K41" << "t40" << "changed" << QStringList() << inside;
+            QTest::addRow("current row deleted%s", where) << "delete K40" << "t40" << "t41" << QStringList() << inside;
+            QTest::addRow("row ahead deleted%s", where) << "delete K41" << "t40" << "t42" << QStringList{"K41"} << inside;
+            QTest::addRow("another table written%s", where) << "other table" << "t40" << "t41" << QStringList() << inside;
+        }
+        QTest::newRow("change rolled back") << "rollback K40" << "t40" << "t41" << QStringList() << true;
+    }
+    void walkReadsRowsAsStoredNow()
+    {
+        QFETCH(QString, action); QFETCH(QString, textNow); QFETCH(QString, textNext); QFETCH(QStringList, gone);
+        QFETCH(bool, inside);
+        const QStringList codes = addEightyCostBearers();
+        CompanyDatabase &db = m_gear->database();
+        const QString verb = action.section(u' ', 0, 0), code = action.section(u' ', 1);
+        // Inside a transaction the walk keeps its statement through the writes.
+        std::unique_ptr<Transaction> tx;
+        if (inside) tx = std::make_unique<Transaction>(db);
+        Table t(&db, QStringLiteral("Koltsegviselok"));
+        QVERIFY(t.setIndexName(QStringLiteral("KTSGVISELO")));
+        QVERIFY(t.open());
+        TCostBearers rec(&t);
+        QStringList walked;
+        auto readOn = [&] {
+            QVERIFY(rec.Read());
+            QCOMPARE(rec.rec.SZOVEG, t.value(QStringLiteral("SZOVEG")).toString());
+            walked << rec.rec.KTSGVISELO;
+        };
+        for (;;) {
+            readOn();
+            if (walked.size() == 41) break;
+            QVERIFY(t.next());
+        }
+        QCOMPARE(rec.rec.KTSGVISELO, QStringLiteral("K40"));
+
+        Table other(&db, QStringLiteral("Koltsegviselok"));
+        QVERIFY(other.open());
+        if (verb == u"change" || verb == u"rollback") {
+            QVERIFY(other.locate(QStringLiteral("KTSGVISELO"), {code}));
+            QVERIFY(other.edit());
+            QVERIFY(other.setValue(QStringLiteral("SZOVEG"), QStringLiteral("changed")));
+            QVERIFY(other.post());
+        } else if (verb == u"delete") {
+            QVERIFY(other.locate(QStringLiteral("KTSGVISELO"), {code}));
+            QVERIFY(other.remove());
+        } else {
+            QVERIFY(db.exec(QStringLiteral("UPDATE main.Naplok SET SORSZAM=SORSZAM")));
+        }
+        if (verb == u"rollback") {
+            QVERIFY(rec.Read());
+            QCOMPARE(rec.rec.SZOVEG, QStringLiteral("changed"));
+            tx->rollback();
+        }
+        QVERIFY(rec.Read());
+        QCOMPARE(rec.rec.SZOVEG, textNow);
+        QCOMPARE(t.value(QStringLiteral("SZOVEG")).toString(), textNow);
+        QVERIFY(t.next());
+        QVERIFY(rec.Read());
+        QCOMPARE(rec.rec.SZOVEG, textNext);
+        walked << rec.rec.KTSGVISELO;
+        while (t.next()) readOn();
+        QStringList expected = codes;
+        for (const QString &c : std::as_const(gone)) expected.removeAll(c);
+        QCOMPARE(walked, expected);
+        QCOMPARE(rec.rec.KTSGVISELO, QStringLiteral("K79"));   // the last row stays current
+        if (tx && verb != u"rollback") QVERIFY(tx->commit());
+    }
+
+    // Two cursors on one table walk on their own, and a walk standing on a row does not keep
+    // the connection on old data: another user's row appears, this connection can still write,
+    // and the walk survives the connection closing under it.
+    void walksAndTheConnection()
+    {
+        const QStringList codes = addEightyCostBearers();
+        CompanyDatabase &db = m_gear->database();
+        Table a(&db, QStringLiteral("Koltsegviselok")), b(&db, QStringLiteral("Koltsegviselok"));
+        QVERIFY(a.setIndexName(QStringLiteral("KTSGVISELO")) && b.setIndexName(QStringLiteral("KTSGVISELO")));
+        QVERIFY(a.open() && b.open());
+        TCostBearers ra(&a), rb(&b);
+        QStringList seenA, seenB;
+        for (int i = 0; i < 50; ++i) {
+            QVERIFY(ra.Read() && rb.Read());
+            seenA << ra.rec.KTSGVISELO;
+            seenB << rb.rec.SZOVEG;
+            QVERIFY(a.next());
+            if (i % 2) QVERIFY(b.next());
+        }
+        QCOMPARE(seenA, codes.mid(0, 50));
+        QCOMPARE(seenB.last(), QStringLiteral("t24"));
+
+        // Another user stores a row ahead of the walk; this connection then writes.
+        {
+            TDGear second;
+            QVERIFY(second.OpenCompany(QStringLiteral("Dat001/"), false));
+            Table theirs(&second.database(), QStringLiteral("Koltsegviselok"));
+            QVERIFY(theirs.open() && theirs.append());
+            QVERIFY(theirs.setValue(QStringLiteral("KTSGVISELO"), QStringLiteral("K99")));
+            QVERIFY(theirs.setValue(QStringLiteral("SZOVEG"), QStringLiteral("theirs")));
+            QVERIFY(theirs.post());
+        }
+        {
+            Transaction tx(db);
+            QVERIFY2(tx.isActive(), qPrintable(db.lastError().text));
+            QVERIFY(db.exec(QStringLiteral("UPDATE main.Koltsegviselok SET SZOVEG='mine' WHERE KTSGVISELO='K70'")));
+            QVERIFY(tx.commit());
+        }
+        QVERIFY(b.append());   // a write outside a transaction
+        QVERIFY(b.setValue(QStringLiteral("KTSGVISELO"), QStringLiteral("K98")));
+        QVERIFY(b.post());
+        QStringList rest;
+        for (; !a.eof(); a.next()) {
+            QVERIFY(ra.Read());
+            rest << ra.rec.KTSGVISELO + u'=' + ra.rec.SZOVEG;
+        }
+        QCOMPARE(rest.size(), 32);
+        QCOMPARE(rest.at(20), QStringLiteral("K70=mine"));
+        QCOMPARE(rest.mid(30), (QStringList{"K98=", "K99=theirs"}));
+
+        // Closed under a walk: the row it stood on stays readable, the walk ends.
+        QVERIFY(b.first());
+        for (int i = 0; i < 40; ++i) QVERIFY(b.next());
+        db.close();
+        QVERIFY(rb.Read());
+        QCOMPARE(rb.rec.KTSGVISELO, QStringLiteral("K40"));
+        QVERIFY(!b.next());
     }
 
     void namesInHungarianOrder()

@@ -1,5 +1,6 @@
 #include "data/storage/database.h"
 
+#include <algorithm>
 #include <cstring>
 #include "data/schema.h"
 #include "data/storage/filter.h"
@@ -7,11 +8,14 @@
 #include <QDate>
 #include <QStringEncoder>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
+#include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -371,12 +375,26 @@ Cell SqlStatement::cell(int col) const
     }
 }
 
+const QString &TextCache::text(int c, const char *p, int len)
+{
+    std::string &last = bytes[size_t(c)];
+    QString &value = values[c];
+    if (last.size() != size_t(len) || memcmp(last.data(), p, size_t(len)) != 0 || value.isNull()) {
+        last.assign(p, size_t(len));
+        value = len == 0 ? QStringLiteral("") : QString::fromUtf8(p, len);
+    }
+    return value;
+}
+
+QString SqlStatement::text(int index, TextCache &cache, int slot) const
+{
+    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
+    return cache.text(slot, p ? p : "", sqlite3_column_bytes(m_stmt, index));
+}
+
 void SqlStatement::readRow(int from, int n, Cell *out, TextCache *cache) const
 {
-    if (cache && cache->values.size() != n) {
-        cache->values.resize(n);
-        cache->bytes.resize(n);
-    }
+    if (cache) cache->resize(n);
     static const QString empty = QStringLiteral("");
     for (int c = 0; c < n; ++c) {
         const int col = from + c;
@@ -395,19 +413,38 @@ void SqlStatement::readRow(int from, int n, Cell *out, TextCache *cache) const
                 cell.text = QString::fromUtf8(p, len);
             } else {
                 // Neighbouring rows repeat their texts (the key, codes, currencies): share them.
-                QByteArray &last = cache->bytes[c];
-                if (last.size() == len && memcmp(last.constData(), p, size_t(len)) == 0) {
-                    cell.text = cache->values[c];
-                } else {
-                    last = QByteArray(p, len);
-                    cell.text = cache->values[c] = QString::fromUtf8(p, len);
-                }
+                cell.text = cache->text(c, p, len);
             }
         } else {
             cell = this->cell(col);
         }
     }
 }
+
+// ---------------------------------------------------------------------------------------
+
+// Field positions count after the row id, which every cursor statement selects first. The
+// columns hold the types their fields are written with; SQLite converts one that does not
+// (an integer read as a text gives its digits, a text read as an integer its leading number).
+int LiveRow::type(int field) const { return sqlite3_column_type(m_statement->handle(), field + 1); }
+
+qint64 LiveRow::integer(int field) const { return sqlite3_column_int64(m_statement->handle(), field + 1); }
+
+QString LiveRow::text(int field) const { return m_statement->text(field + 1, m_cache, field); }
+
+QDate LiveRow::date(int field) const
+{
+    sqlite3_stmt *st = m_statement->handle();
+    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, field + 1));
+    const int n = sqlite3_column_bytes(st, field + 1);
+    if (!p || n < 10) return QDate();
+    // The stored form is ASCII: "YYYY-MM-DD".
+    char16_t digits[10];
+    for (int i = 0; i < 10; ++i) digits[i] = char16_t(static_cast<unsigned char>(p[i]));
+    return dateFromText(QStringView(digits, 10));
+}
+
+Cell LiveRow::cell(int field) const { return m_statement->cell(field + 1); }
 
 qint64 SqlStatement::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 
@@ -452,6 +489,10 @@ bool CompanyDatabase::openConnection(const QString &path, bool create)
     }
     m_companyPath = path;
     m_handle = handleOf(connection());
+    if (m_handle) {
+        sqlite3_rollback_hook(m_handle, &CompanyDatabase::onRollback, this);
+        sqlite3_update_hook(m_handle, &CompanyDatabase::onUpdate, this);
+    }
     return true;
 }
 
@@ -721,6 +762,7 @@ DataError CompanyDatabase::errorOf(const QSqlQuery &query) const
 
 bool CompanyDatabase::exec(const QString &sql, const QVariantList &binds)
 {
+    beforeWrite();
     QSqlQuery q(connection());
     ++m_statements;
     bool ok;
@@ -738,6 +780,11 @@ bool CompanyDatabase::exec(const QString &sql, const QVariantList &binds)
         return false;
     }
     q.finish();
+    const qint64 total = sqlite3_total_changes64(m_handle);
+    if (total != m_changesSeen) {
+        m_changesSeen = total;
+        ++m_changes;
+    }
     return true;
 }
 
@@ -792,6 +839,7 @@ bool CompanyDatabase::begin()
         return false;
     }
     if (m_depth == 0) {
+        beforeWrite();
         // A read-only company only ever writes its TEMP work tables: no write lock on the
         // company file is taken for them.
         if (!exec(m_readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))) return false;
@@ -840,6 +888,7 @@ void CompanyDatabase::rollback()
         m_rollbackOnly = false;
     } else {
         --m_depth;
+        ++m_changes;   // the rows of the savepoint come back
         if (!exec(QStringLiteral("ROLLBACK TO mv_sp%1").arg(m_depth))
             || !exec(QStringLiteral("RELEASE mv_sp%1").arg(m_depth)))
             m_rollbackOnly = true;
@@ -878,17 +927,8 @@ bool CompanyDatabase::backupTo(const QString &targetPath, const QString &schemaN
     return ok;
 }
 
-void CompanyDatabase::dropStatements()
+std::unique_ptr<SqlStatement> CompanyDatabase::ownStatement(const QString &sql)
 {
-    qDeleteAll(m_cachedStatements);
-    m_cachedStatements.clear();
-    ++m_generation;
-}
-
-SqlStatement *CompanyDatabase::statement(const QString &sql)
-{
-    auto it = m_cachedStatements.constFind(sql);
-    if (it != m_cachedStatements.constEnd()) return it.value();
     sqlite3 *h = m_handle;
     if (!h) {
         setError(DataErrorKind::NotOpen, QStringLiteral("database not open"));
@@ -901,7 +941,66 @@ SqlStatement *CompanyDatabase::statement(const QString &sql)
         sqlite3_finalize(stmt);
         return nullptr;
     }
-    auto *s = new SqlStatement(h, stmt);
+    return std::make_unique<SqlStatement>(h, stmt);
+}
+
+// Every row written on the connection and every rollback, which puts rows back. (A delete of
+// a whole table without a condition empties it without visiting its rows: exec() notices it.)
+void CompanyDatabase::onRollback(void *self) { ++static_cast<CompanyDatabase *>(self)->m_changes; }
+
+void CompanyDatabase::onUpdate(void *self, int, const char *, const char *, sqlite3_int64)
+{
+    ++static_cast<CompanyDatabase *>(self)->m_changes;
+}
+
+
+void CompanyDatabase::addLiveCursor(LiveCursor *cursor)
+{
+    if (std::find(m_liveCursors.begin(), m_liveCursors.end(), cursor) == m_liveCursors.end()) m_liveCursors.push_back(cursor);
+}
+
+void CompanyDatabase::removeLiveCursor(LiveCursor *cursor)
+{
+    m_liveCursors.erase(std::remove(m_liveCursors.begin(), m_liveCursors.end(), cursor), m_liveCursors.end());
+}
+
+void CompanyDatabase::noteLive()
+{
+    // A cursor standing on a stepped statement would keep the snapshot it started on while
+    // the user looks at the screen (others' writes unseen, the log never folded back): it
+    // lets go as soon as the program waits for events again.
+    if (m_parkPending || !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    if (!m_parkContext) m_parkContext = std::make_unique<QObject>();
+    m_parkPending = true;
+    QTimer::singleShot(0, m_parkContext.get(), [this] {
+        m_parkPending = false;
+        parkLiveCursors(false);
+    });
+}
+
+void CompanyDatabase::parkLiveCursors(bool drop)
+{
+    // A cursor may unregister while parked (drop): walk a copy.
+    const std::vector<LiveCursor *> cursors = m_liveCursors;
+    for (LiveCursor *c : cursors) c->park(drop);
+}
+
+void CompanyDatabase::dropStatements()
+{
+    parkLiveCursors(true);
+    qDeleteAll(m_cachedStatements);
+    m_cachedStatements.clear();
+    ++m_generation;
+}
+
+SqlStatement *CompanyDatabase::statement(const QString &sql)
+{
+    auto it = m_cachedStatements.constFind(sql);
+    if (it != m_cachedStatements.constEnd()) return it.value();
+    std::unique_ptr<SqlStatement> made = ownStatement(sql);
+    if (!made) return nullptr;
+    SqlStatement *s = made.release();
     m_cachedStatements.insert(sql, s);
     return s;
 }

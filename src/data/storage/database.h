@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QHash>
+#include <QObject>
+#include <QDate>
 #include <QVector>
 
 #include <memory>
@@ -22,6 +24,7 @@
 namespace schema { struct Table; enum class Location; }
 struct sqlite3;
 struct sqlite3_stmt;
+typedef long long sqlite3_int64;
 
 namespace mvdata {
 
@@ -69,8 +72,16 @@ struct Cell {
 
 // The texts of the row read last, by column: a text that repeats in the next row shares them.
 struct TextCache {
-    QVector<QByteArray> bytes;
+    std::vector<std::string> bytes;   // keep their capacity from row to row
     QVector<QString> values;
+    void resize(int n)
+    {
+        if (values.size() == n) return;
+        values.resize(n);
+        bytes.resize(size_t(n));
+    }
+    // The text of column c from its UTF-8 bytes.
+    const QString &text(int c, const char *p, int len);
 };
 
 // A statement prepared directly on the connection's SQLite handle: the cursors' block reads
@@ -109,6 +120,8 @@ public:
     // Columns [from, from + n) into out. A text equal to the same column of the row read
     // before (cache) shares its string instead of making a new one.
     void readRow(int from, int n, Cell *out, TextCache *cache) const;
+    // A text column as a string, shared with the same column of the row before when equal.
+    QString text(int index, TextCache &cache, int slot) const;
     qint64 lastInsertRowId() const;
     int changes() const;
     int errorCode() const;
@@ -118,6 +131,35 @@ private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt;
     std::vector<std::string> m_texts;   // UTF-8 of the bound texts, by position
+};
+
+// The current row of a cursor read in place from the statement it walks with (see
+// Table::liveRow): positions are the dataset's field positions.
+class LiveRow {
+public:
+    int type(int field) const;   // SQLITE_INTEGER, SQLITE_TEXT, ...
+    qint64 integer(int field) const;
+    QString text(int field) const;
+    QDate date(int field) const;   // invalid when the text is not a date
+    Cell cell(int field) const;
+
+private:
+    friend class Table;
+    SqlStatement *m_statement = nullptr;
+    mutable TextCache m_cache;
+};
+
+// A cursor that may keep a statement stepped on its current row between calls. Such a
+// statement holds the connection's read snapshot: before a write transaction, when the
+// connection closes, and when control returns to the event loop, the database parks every
+// one (the cursor keeps its current row in memory and goes on from its key later).
+class LiveCursor {
+public:
+    // drop: the statement is finalized too (the connection closes or its rules change).
+    virtual void park(bool drop) = 0;
+
+protected:
+    ~LiveCursor() = default;
 };
 
 // What went wrong in the data layer, for callers that decide on the kind of failure.
@@ -200,6 +242,29 @@ public:
     quint64 generation() const { return m_generation; }
     // The error of a failed statement.
     DataError errorOf(const SqlStatement &statement) const;
+    // A statement of the caller's own, not shared with other cursors (nullptr with lastError
+    // when it does not prepare); it must be deleted before the connection closes (see
+    // LiveCursor::park).
+    std::unique_ptr<SqlStatement> ownStatement(const QString &sql);
+
+    // Changes whenever a row of the connection may have changed (a row written, a transaction
+    // or savepoint rolled back): a cursor's row read before a change is read again.
+    quint64 changeEpoch() const { return m_changes; }
+    const quint64 *changeCounter() const { return &m_changes; }
+    // Cursors holding a statement of their own register while they hold it.
+    void addLiveCursor(LiveCursor *cursor);
+    void removeLiveCursor(LiveCursor *cursor);
+    // A cursor left its statement stepped: it is parked when control returns to the event
+    // loop at the latest.
+    void noteLive();
+    // Parks every registered cursor (drop: finalizes their statements).
+    void parkLiveCursors(bool drop);
+    // Before a write outside a transaction: cursors of this connection let go of their read
+    // snapshot, so the write starts on the newest data.
+    void beforeWrite()
+    {
+        if (m_depth == 0 && !m_liveCursors.empty()) parkLiveCursors(false);
+    }
 
     // Transactions nest: the outermost is BEGIN IMMEDIATE ... COMMIT, inner ones savepoints.
     // Prefer the Transaction guard below.
@@ -247,6 +312,13 @@ private:
     QHash<QString, SqlStatement *> m_cachedStatements;
     quint64 m_generation = 0;
     void dropStatements();
+    quint64 m_changes = 0;   // see changeEpoch
+    static void onRollback(void *self);
+    static void onUpdate(void *self, int, const char *, const char *, sqlite3_int64);
+    qint64 m_changesSeen = 0;   // SQLite's count of rows written, when exec() last looked
+    std::vector<LiveCursor *> m_liveCursors;
+    bool m_parkPending = false;
+    std::unique_ptr<QObject> m_parkContext;   // the pending park dies with the database
     std::unique_ptr<LeaseRegistry> m_mainLeases;
     std::unique_ptr<LeaseRegistry> m_commonLeases;
 };

@@ -21,6 +21,7 @@ void DataSet::close()
     m_hasRow = false;
     m_rowId = 0;
     m_row.clear();
+    m_rowPending = false;
 }
 
 int DataSet::fieldIndex(const QString &name) const

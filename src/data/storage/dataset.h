@@ -77,9 +77,15 @@ public:
     // cell when there is no current row.
     const Cell &cell(int index) const
     {
+        if (m_rowPending || (m_changes && *m_changes != m_rowEpoch)) loadPendingRow();
         if ((!m_hasRow && m_state != DataSetState::Insert) || index < 0 || index >= m_row.size()) return noCell();
         return m_row[index];
     }
+    // The current row to read in place from the statement the dataset walks with, when it
+    // stands on one and no row of the connection changed since it was read (the record
+    // classes read every field from it at once); nullptr: read the row through cell(). Valid
+    // until the dataset moves or anything is written.
+    virtual const LiveRow *liveRow() { return nullptr; }
     // Sets a value in the edit buffer; false (NotEditing) outside edit and insert state.
     // Values are stored as the database keeps them (see Filter::sqlValue).
     bool setValue(int index, const QVariant &value);
@@ -127,6 +133,9 @@ public:
 
 protected:
     static const Cell &noCell();
+    // The current row's values into m_row when they are not there yet (m_rowPending) or a
+    // row of the connection changed since they were read (m_changes).
+    virtual void loadPendingRow() const {}
     virtual void filterChanged() = 0;
     void setError(DataErrorKind kind, const QString &text);
     void setErrorFrom(const DataError &error) { m_error = error; }
@@ -141,6 +150,9 @@ protected:
     bool m_hasRow = false;
     qint64 m_rowId = 0;           // identity of the current row
     QVector<Cell> m_row;          // the current row's values (or the edit buffer)
+    mutable bool m_rowPending = false;   // m_row not yet read (loadPendingRow)
+    const quint64 *m_changes = nullptr;  // the connection's change epoch, for datasets that follow it
+    quint64 m_rowEpoch = 0;              // the change epoch the current row was read at
     Filter m_filter;
     bool m_filtered = false;
     DataError m_error;

@@ -14,6 +14,7 @@ constexpr int FirstBlock = 32;
 
 Table::Table(CompanyDatabase *db, const QString &tableName) : DataSet(db)
 {
+    if (db) m_changes = db->changeCounter();
     m_def = schema::table(tableName);
     if (!m_def) m_qualified = tableName;   // resolved again at open (the list may load later)
 }
@@ -21,6 +22,11 @@ Table::Table(CompanyDatabase *db, const QString &tableName) : DataSet(db)
 Table::~Table()
 {
     if (isActive()) cancel();
+    if (m_liveSt) {
+        m_live.m_statement = nullptr;
+        m_liveSt.reset();
+        m_db->removeLiveCursor(this);
+    }
 }
 
 QString Table::tableName() const { return m_def ? m_def->name : m_qualified; }
@@ -97,6 +103,7 @@ bool Table::setIndexName(const QString &tag)
         m_orderHu = ix->collateHu;
     }
     if (isActive()) {
+        leaveLive();
         Bookmark b = bookmark();
         if (!prepareSql()) return false;
         if (b.isNull() || !gotoBookmark(b)) first();
@@ -121,6 +128,7 @@ bool Table::setIndexFieldNames(const QString &fields)
     m_orderDesc = false;
     m_orderHu = false;
     if (isActive()) {
+        leaveLive();
         Bookmark b = bookmark();
         if (!prepareSql()) return false;
         if (b.isNull() || !gotoBookmark(b)) first();
@@ -163,12 +171,14 @@ bool Table::open()
 void Table::close()
 {
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) cancel();
+    leaveLive();
     clearBlock();
     DataSet::close();
 }
 
 void Table::clearBlock()
 {
+    m_blockEpoch = m_db ? epoch() : 0;
     m_block.clear();
     m_spare.clear();
     m_pos = -1;
@@ -195,15 +205,13 @@ QVariantList Table::keyOf(const Row &row) const
     return key;
 }
 
-bool Table::fetch(Dir dir, const Row *from, int n, std::deque<Row> &out)
+QString Table::walkSql(Dir dir, const Row *from, QVariantList &binds)
 {
-    out.clear();
-    QVariantList binds;
     bool ok = true;
     QString where = whereClause(binds, &ok);
     if (!ok) {
         setError(DataErrorKind::UnknownField, QStringLiteral("the filter names a field that %1 does not have").arg(tableName()));
-        return false;
+        return QString();
     }
     QStringList conds;
     if (!where.isEmpty()) conds << where;
@@ -217,9 +225,164 @@ bool Table::fetch(Dir dir, const Row *from, int n, std::deque<Row> &out)
     }
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(m_selectList, m_qualified);
     if (!conds.isEmpty()) sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + (dir == Dir::Forward ? m_orderAsc : m_orderDescSql) + QStringLiteral(" LIMIT ?");
+    return sql + QStringLiteral(" ORDER BY ") + (dir == Dir::Forward ? m_orderAsc : m_orderDescSql);
+}
+
+bool Table::fetch(Dir dir, const Row *from, int n, std::deque<Row> &out)
+{
+    out.clear();
+    QVariantList binds;
+    const QString sql = walkSql(dir, from, binds);
+    if (sql.isEmpty()) return false;
     binds << n;
-    return readRows(sql, binds, out, dir == Dir::Backward);
+    return readRows(sql + QStringLiteral(" LIMIT ?"), binds, out, dir == Dir::Backward);
+}
+
+bool Table::startLive(const Row &from)
+{
+    QVariantList binds;
+    const QString sql = walkSql(Dir::Forward, &from, binds);
+    if (sql.isEmpty()) return false;
+    if (!m_liveSt || sql != m_liveSql) {
+        m_live.m_statement = nullptr;
+        m_liveSt = m_db->ownStatement(sql);
+        if (!m_liveSt) {
+            m_db->removeLiveCursor(this);
+            setErrorFrom(m_db->lastError());
+            return false;
+        }
+        m_db->addLiveCursor(this);
+        m_liveSql = sql;
+        m_live.m_statement = m_liveSt.get();
+        m_live.m_cache = TextCache();
+        m_live.m_cache.resize(fieldCount());
+    }
+    m_liveSt->reset();
+    m_liveSt->bindAll(binds);
+    m_db->countStatement();
+    const int rc = m_liveSt->step();
+    if (rc <= 0) {
+        if (rc < 0) setErrorFrom(m_db->errorOf(*m_liveSt));
+        m_liveSt->reset();
+        return false;
+    }
+    clearBlock();
+    m_onLive = true;
+    m_liveEpoch = m_rowEpoch = epoch();
+    m_liveRows = 1;
+    m_rowId = m_liveSt->columnInt(0);
+    m_hasRow = true;
+    m_rowPending = true;
+    m_db->noteLive();
+    return true;
+}
+
+bool Table::stepLive()
+{
+    const int rc = m_liveSt->step();
+    if (rc == 1) {
+        m_rowId = m_liveSt->columnInt(0);
+        m_rowPending = true;
+        m_rowEpoch = m_liveEpoch;
+        ++m_liveRows;
+        return true;
+    }
+    // At the end the statement no longer holds the row that stays current: it is read again
+    // (a row another user deleted meanwhile leaves the last row current).
+    if (rc < 0) setErrorFrom(m_db->errorOf(*m_liveSt));
+    Row r;
+    r.rowId = m_rowId;
+    r.values = m_row;
+    const bool pending = m_rowPending;
+    m_onLive = false;
+    m_rowPending = false;
+    m_liveSt->reset();
+    if (pending && !loadRowById(m_rowId, r)) {
+        last();
+        m_eof = true;
+        return false;
+    }
+    clearBlock();
+    m_block.push_back(std::move(r));
+    setCurrent(0);
+    m_blockReachesEnd = rc == 0;
+    m_eof = true;
+    return false;
+}
+
+void Table::settle(bool reread)
+{
+    Row r;
+    r.rowId = m_rowId;
+    if (m_onLive) {
+        if (m_rowPending) {
+            r.values.resize(fieldCount());
+            m_liveSt->readRow(1, fieldCount(), r.values.data(), &m_live.m_cache);
+        } else {
+            r.values = m_row;
+        }
+        m_onLive = false;
+        m_rowPending = false;
+        m_liveSt->reset();
+    } else if (m_pos >= 0 && m_pos < int(m_block.size())) {
+        r.values = m_block[size_t(m_pos)].values;
+    } else {
+        m_rowEpoch = epoch();
+        return;
+    }
+    if (reread) loadRowById(m_rowId, r);
+    clearBlock();
+    m_block.push_back(std::move(r));
+    setCurrent(0);
+}
+
+void Table::leaveLive()
+{
+    if (m_onLive) settle(m_liveEpoch != epoch());
+}
+
+void Table::keepFresh(quint64 before)
+{
+    const quint64 now = epoch();
+    if (m_blockEpoch == before) m_blockEpoch = now;
+    if (m_rowEpoch == before) m_rowEpoch = now;
+}
+
+void Table::park(bool drop)
+{
+    leaveLive();
+    if (drop && m_liveSt) {
+        m_live.m_statement = nullptr;
+        m_liveSt.reset();
+        m_liveSql.clear();
+        m_db->removeLiveCursor(this);
+    }
+}
+
+const LiveRow *Table::liveRow()
+{
+    if (m_state != DataSetState::Browse || !m_hasRow) return nullptr;
+    if (m_onLive && m_liveEpoch == epoch()) return &m_live;
+    if (m_onLive || m_rowEpoch != epoch()) settle(true);
+    return nullptr;
+}
+
+void Table::loadPendingRow() const
+{
+    auto *self = const_cast<Table *>(this);
+    // An edit or insert buffer is the caller's; a closed table has nothing to read.
+    if (m_state != DataSetState::Browse || !m_hasRow) {
+        self->m_rowPending = false;
+        return;
+    }
+    if (m_onLive && m_liveEpoch == epoch()) {
+        self->m_row.resize(fieldCount());
+        m_liveSt->readRow(1, fieldCount(), self->m_row.data(), &self->m_live.m_cache);
+        self->m_rowPending = false;
+        self->m_rowEpoch = m_liveEpoch;
+        return;
+    }
+    self->settle(true);
 }
 
 SqlStatement *Table::cachedStatement(SqlStatement *&slot, const QString &sql)
@@ -286,6 +449,8 @@ bool Table::loadRowById(qint64 rowId, Row &out)
 
 void Table::setCurrent(int i)
 {
+    m_rowPending = false;
+    m_rowEpoch = m_blockEpoch;
     m_pos = i;
     m_row = m_block[size_t(i)].values;
     m_rowId = m_block[size_t(i)].rowId;
@@ -297,6 +462,7 @@ bool Table::toEnd(Dir dir)
 {
     if (!isActive()) return false;
     if (!checkBrowseMode()) return false;
+    leaveLive();
     clearError();
     m_blockSize = FirstBlock;
     std::deque<Row> rows;
@@ -335,6 +501,16 @@ bool Table::step(Dir dir)
         atEnd = true;
         return false;
     }
+    if (m_onLive) {
+        // Rows written on this connection since the walk started may move through its order:
+        // the walk then goes on from the current row's key.
+        if (forward && m_liveEpoch == epoch() && m_liveRows < m_maxBlock) return stepLive();
+        leaveLive();
+    } else if (m_blockEpoch != epoch()) {
+        // The rows around may have changed since the block was read: the walk goes on from
+        // the current row's key.
+        settle(m_rowEpoch != epoch());
+    }
     (forward ? m_bof : m_eof) = false;
     const int target = forward ? m_pos + 1 : m_pos - 1;
     if (target >= 0 && target < int(m_block.size())) {
@@ -345,7 +521,16 @@ bool Table::step(Dir dir)
         atEnd = true;
         return false;
     }
-    // Reading on in one direction takes ever larger blocks.
+    if (forward) {
+        // Past the first block a walk forward reads each row where the statement holds it.
+        const Row current = m_block[size_t(m_pos)];
+        if (startLive(current)) return true;
+        if (m_error.isError()) return false;
+        m_blockReachesEnd = true;
+        atEnd = true;
+        return false;
+    }
+    // Reading back takes ever larger blocks.
     m_blockSize = qMin(m_blockSize * 2, m_maxBlock);
     std::deque<Row> rows;
     const Row current = m_block[size_t(m_pos)];
@@ -359,6 +544,7 @@ bool Table::step(Dir dir)
     (forward ? m_blockReachesStart : m_blockReachesEnd) = false;
     m_spare = std::move(m_block);
     m_block = std::move(rows);
+    m_blockEpoch = epoch();
     setCurrent(forward ? 0 : int(m_block.size()) - 1);
     return true;
 }
@@ -414,6 +600,8 @@ bool Table::edit()
     clearError();
     if (m_state == DataSetState::Edit) return true;
     if (m_state == DataSetState::Insert && !post()) return false;
+    leaveLive();
+    m_db->beforeWrite();
     if (!ensureWritable() || !requireCurrentRow()) return false;
     LeaseRegistry *leases = m_db->leases(m_schemaName);
     if (leases && !leases->acquire(m_def->name, m_rowId)) {
@@ -431,6 +619,7 @@ bool Table::edit()
     m_block[size_t(m_pos)].values = fresh.values;
     m_row = fresh.values;
     m_saved = fresh.values;
+    m_rowEpoch = epoch();
     m_leased = leases != nullptr;
     m_state = DataSetState::Edit;
     return true;
@@ -441,6 +630,7 @@ bool Table::append()
     clearError();
     if (!checkBrowseMode()) return false;
     if (!ensureWritable()) return false;
+    leaveLive();
     m_saved = m_row;
     m_row = m_clearedRow;
     m_state = DataSetState::Insert;
@@ -460,7 +650,9 @@ bool Table::post()
         return false;
     }
     const int cols = fieldCount();
+    const quint64 before = epoch();
     if (m_state == DataSetState::Insert) {
+        m_db->beforeWrite();
         SqlStatement *st = cachedStatement(m_insertSt, m_insertSql);
         if (!st) return false;
         for (int c = 0; c < cols; ++c) st->bind(c, m_row[c]);
@@ -513,6 +705,8 @@ bool Table::post()
     m_leased = false;
     m_block[size_t(m_pos)].values = m_row;
     m_state = DataSetState::Browse;
+    keepFresh(before);
+    m_rowEpoch = epoch();
     return true;
 }
 
@@ -539,6 +733,8 @@ bool Table::remove()
         return false;
     }
     if (!ensureWritable() || !requireCurrentRow()) return false;
+    leaveLive();
+    const quint64 before = epoch();
     LeaseRegistry *leases = m_db->leases(m_schemaName);
     {
         Transaction tx(*m_db);
@@ -562,6 +758,7 @@ bool Table::remove()
     }
     m_leased = false;
     m_state = DataSetState::Browse;
+    keepFresh(before);
     // Stand on the row that followed; at the end on the new last row, with eof.
     Row gone = m_block[size_t(m_pos)];
     m_block.erase(m_block.begin() + m_pos);
@@ -577,6 +774,7 @@ bool Table::remove()
             m_blockReachesEnd = int(rows.size()) < m_blockSize;
             m_blockReachesStart = false;
             m_block = std::move(rows);
+            m_blockEpoch = epoch();
             setCurrent(0);
             return true;
         }
@@ -599,6 +797,7 @@ bool Table::remove()
     m_blockReachesEnd = true;
     m_blockReachesStart = int(rows.size()) < m_blockSize;
     m_block = std::move(rows);
+    m_blockEpoch = epoch();
     setCurrent(int(m_block.size()) - 1);
     m_eof = true;
     return true;
@@ -662,6 +861,7 @@ bool Table::refresh()
 {
     if (!isActive()) return false;
     if (!checkBrowseMode()) return false;
+    leaveLive();
     if (!m_hasRow) return first();
     Row fresh;
     if (loadRowById(m_rowId, fresh)) {
@@ -677,6 +877,7 @@ bool Table::refresh()
     m_blockSize = FirstBlock;
     if (fetch(Dir::Forward, &gone, m_blockSize, rows) && !rows.empty()) {
         m_block = std::move(rows);
+        m_blockEpoch = epoch();
         m_blockReachesStart = false;
         m_blockReachesEnd = int(m_block.size()) < m_blockSize;
         setCurrent(0);
@@ -697,6 +898,7 @@ bool Table::gotoBookmark(const Bookmark &b)
 {
     if (!isActive() || b.isNull()) return false;
     if (!checkBrowseMode()) return false;
+    leaveLive();
     Row r;
     if (!loadRowById(b.rowId, r)) return false;
     clearBlock();
@@ -712,6 +914,7 @@ bool Table::locate(const QString &fields, const QVariantList &values, LocateOpti
     clearError();
     if (!isActive()) return false;
     if (!checkBrowseMode()) return false;
+    leaveLive();
     const QStringList names = fields.split(u';', Qt::SkipEmptyParts);
     if (names.isEmpty() || names.size() != values.size()) {
         setError(DataErrorKind::UnknownField, QStringLiteral("locate needs one value per field"));

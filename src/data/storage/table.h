@@ -6,12 +6,13 @@
 #include "data/storage/dataset.h"
 
 #include <deque>
+#include <memory>
 
 namespace schema { struct Table; struct Index; }
 
 namespace mvdata {
 
-class Table : public DataSet {
+class Table : public DataSet, private LiveCursor {
 public:
     // tableName: a table of the program's list (case-insensitive).
     Table(CompanyDatabase *db, const QString &tableName);
@@ -57,11 +58,16 @@ public:
     // deleted, -1 on failure.
     int deleteWhere(const Filter &filter);
 
-    // Rows read per database round trip while walking (grows while the walk goes one way).
+    // Rows read per database round trip while walking (grows while the walk goes one way);
+    // a walk forward past the first block goes on with one statement stepped row by row,
+    // which starts again from the current row's key after this many rows.
     void setMaxBlockSize(int rows) { m_maxBlock = qMax(1, rows); }
+
+    const LiveRow *liveRow() override;
 
 protected:
     void filterChanged() override;
+    void loadPendingRow() const override;
 
 private:
     struct Row {
@@ -71,6 +77,23 @@ private:
     enum class Dir { Forward, Backward };
 
     bool prepareSql();
+    // The SELECT of a walk in direction dir within the filter, after (before) the row `from`
+    // when given; binds receive its values.
+    QString walkSql(Dir dir, const Row *from, QVariantList &binds);
+    // The walk forward on a statement of this cursor's own: startLive stands on the first row
+    // after `from` (false at the end or on an error), stepLive on the next one.
+    bool startLive(const Row &from);
+    bool stepLive();
+    // The current row alone in the block (taken from the live statement when it stands on
+    // one, which is reset), read again as stored now when reread (a row deleted since keeps
+    // the values it had).
+    void settle(bool reread);
+    // settle() when on the live statement, rereading when a row changed since it was stepped.
+    void leaveLive();
+    quint64 epoch() const { return m_db->changeEpoch(); }
+    // After a write of this cursor's own: rows it held before stay as fresh as they were.
+    void keepFresh(quint64 before);
+    void park(bool drop) override;
     bool toEnd(Dir dir);
     bool step(Dir dir);
     // Reads up to n rows after (Forward) or before (Backward) the row `from` in the current
@@ -110,12 +133,20 @@ private:
     std::deque<Row> m_block;         // rows around the current one, in order
     std::deque<Row> m_spare;         // the block before, whose arrays the next read reuses
     int m_pos = -1;                  // current row in m_block
+    quint64 m_blockEpoch = 0;        // the change epoch the block's rows were read at
     int m_blockSize = 32;
     int m_maxBlock = 2048;
     bool m_blockReachesEnd = false;  // no rows after the block's last
     bool m_blockReachesStart = false;
     QVector<Cell> m_saved;           // the row as it was before edit
     bool m_leased = false;
+
+    std::unique_ptr<SqlStatement> m_liveSt;   // registered with the database while held
+    QString m_liveSql;
+    LiveRow m_live;
+    bool m_onLive = false;           // the current row is m_liveSt's row (no block)
+    quint64 m_liveEpoch = 0;         // the connection's change epoch when it started
+    int m_liveRows = 0;              // rows stepped since it started
 };
 
 } // namespace mvdata
