@@ -3,6 +3,7 @@
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "masterdata/afatipus.h"
+#include "masterdata/devizaform.h"
 #include "masterdata/naplologic.h"
 #include "masterdata/szamlatukor.h"
 #include "shell/conversions.h"
@@ -33,7 +34,12 @@ QLineEdit *sizedEdit(QWidget *parent, const QString &name, int chars)
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaxLength(chars);
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('n')) * qMin(chars, 40) + 16);
+    const int width = e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * qMin(chars + 1, 40) + 16;
+    // Short codes and numbers get an edit of their own size; texts may grow.
+    if (chars <= AccountWidth)
+        e->setFixedWidth(width);
+    else
+        e->setMinimumWidth(width);
     return e;
 }
 
@@ -429,6 +435,11 @@ bool TNaplokDlg::PickField(QWidget *field)
             edit->setText(account.SZAMLASZAM);
             if (account.CSOMOPONT) ShowMessageNo(1203);
         }
+        return true;
+    }
+    if (field == DevizaNem1View || field == DevizaNem2View) {
+        edit->setText(SelectCurrency(edit->text(), this));
+        ShowCurrencyNames();
         return true;
     }
     for (QLineEdit *row : AFASorView) {
