@@ -67,6 +67,16 @@ bool ConvertToForint(Money amount, Money rate, int unit, Money *forint)
     return true;
 }
 
+Money SettlementShare(int debitKind, int creditKind, Money amount)
+{
+    Money share;
+    if (debitKind == 1) share -= amount;
+    else if (debitKind == 2) share += amount;
+    if (creditKind == 1) share += amount;
+    else if (creditKind == 2) share -= amount;
+    return share;
+}
+
 bool MoveRowWindow(int &topLine, int &currentRow, int rows, int delta, int count, bool lastLineBlank)
 {
     currentRow += delta;

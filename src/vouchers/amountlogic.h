@@ -30,6 +30,11 @@ Money RateByMode(const TDevizaRecord &rate, int devizaMod, bool buying);
 // not positive: such a record cannot convert anything.
 bool ConvertToForint(Money amount, Money rate, int unit, Money *forint);
 
+// What a posting line settles of the voucher it refers to, by its accounts' kinds: crediting a
+// customer (kind 1) or debiting a supplier (kind 2) account settles, the other way round
+// takes back.
+Money SettlementShare(int debitKind, int creditKind, Money amount);
+
 // A window of `rows` visible rows over a buffer of `count` lines: the current row (1..rows)
 // moves by `delta` and scrolls the window at its edges; at the end of the buffer the window
 // never shows more than one blank last line. True when a line must be appended below a used

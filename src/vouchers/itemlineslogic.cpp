@@ -15,19 +15,13 @@ constexpr int KindBank = 4;
 
 bool isHuf(const QString &code) { return code.trimmed().isEmpty() || code.trimmed() == u"HUF"; }
 
-// The amount of a line that a settlement sum counts, signed by the kinds of its accounts:
-// crediting a customer or debiting a supplier settles.
+// The amount of a line that a settlement sum counts.
 Money settlementShare(const TBizonylatTetelRecord &l)
 {
     TSzamlaTukorRecord debit, credit;
     ReadAccountRecord(l.EV, l.TARTOZIK, debit);
     ReadAccountRecord(l.EV, l.KOVETEL, credit);
-    Money share;
-    if (debit.KONTJELLEG == KindCustomer) share -= l.DEVIZAOSZ2;
-    else if (debit.KONTJELLEG == KindSupplier) share += l.DEVIZAOSZ2;
-    if (credit.KONTJELLEG == KindCustomer) share += l.DEVIZAOSZ2;
-    else if (credit.KONTJELLEG == KindSupplier) share -= l.DEVIZAOSZ2;
-    return share;
+    return SettlementShare(debit.KONTJELLEG, credit.KONTJELLEG, l.DEVIZAOSZ2);
 }
 
 bool refersTo(const TBizonylatTetelRecord &l, int year, const QString &journal, const QString &number)

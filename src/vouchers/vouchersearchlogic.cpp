@@ -5,7 +5,9 @@
 #include "data/ledger.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
+#include "vouchers/amountlogic.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace vouchers {
@@ -25,12 +27,35 @@ QString linesExist(const QString &column)
 // Invoices and itemised openings have an open amount; every other voucher counts 0.
 bool hasOpenAmount(int journalKind) { return journalKind == 0 || journalKind == 1 || journalKind == 6; }
 
-Money settledOf(const TBizonylatFejRecord &h, TMemSzamlaTukor *chart)
+QString keyText(int year, const QString &journal, const QString &number)
 {
-    Money settled;
-    QString currency;
-    SumLinkedSettlements(h.EV, h.NAPLOJEL, h.BIZONYSZAM, settled, currency, chart, 0, QString(), QString());
-    return settled;
+    return QString::number(year) + u'|' + journal + u'|' + number;
+}
+
+// What the lines of non-reversed vouchers settled against every voucher they refer to, in one
+// pass over the lines (signed as SumLinkedSettlements signs them: crediting a customer or
+// debiting a supplier account settles).
+QHash<QString, Money> settlementsByVoucher(mvdata::CompanyDatabase &db)
+{
+    QHash<QString, Money> sums;
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT t.KAPCSEV, t.KAPCSNAPLO, t.KAPCSBIZSZ, t.EV, t.TARTOZIK, t.KOVETEL, t.DEVIZAOSZ2 "
+                             "FROM %1 t LEFT JOIN %2 h ON h.EV=t.EV AND h.NAPLOJEL=t.NAPLOJEL AND h.BIZONYSZAM=t.BIZONYSZAM "
+                             "WHERE t.KAPCSEV<>0 AND t.KAPCSNAPLO<>'' AND t.KAPCSBIZSZ<>'' AND COALESCE(h.STORNO, 0)=0")
+                  .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej"))));
+    if (!q.exec()) return sums;
+    TMemSzamlaTukor chart(0, true);
+    while (q.next()) {
+        const int ev = q.value(3).toInt();
+        const Money amount = Money::fromUnits(q.value(6).toLongLong());
+        TSzamlaTukorRecord debit, credit;
+        chart.FindAccount(q.value(4).toString(), ev, debit);
+        chart.FindAccount(q.value(5).toString(), ev, credit);
+        const Money share = SettlementShare(debit.KONTJELLEG, credit.KONTJELLEG, amount);
+        if (!share.isZero()) sums[keyText(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString())] += share;
+    }
+    return sums;
 }
 
 bool beginsWith(const QString &text, const QString &prefix)
@@ -120,16 +145,12 @@ QList<VoucherKey> FindVouchers(const TVoucherSearchCriteria &c)
     if (!q.exec()) return found;
     const bool bySettlement = c.kind == VoucherSearchKind::Amount
                               && (c.amountBasis == AmountBasis::Open || c.amountBasis == AmountBasis::Settled);
-    TMemSzamlaTukor chart(0, true);
+    const QHash<QString, Money> settlements = bySettlement ? settlementsByVoucher(*db) : QHash<QString, Money>();
     while (q.next()) {
         VoucherKey key{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
         if (bySettlement) {
             if (!hasOpenAmount(q.value(4).toInt())) continue;
-            TBizonylatFejRecord h;
-            h.EV = int16_t(key.year);
-            h.NAPLOJEL = key.journal;
-            h.BIZONYSZAM = key.number;
-            const Money settled = settledOf(h, &chart);
+            const Money settled = settlements.value(keyText(key.year, key.journal, key.number));
             const Money value = c.amountBasis == AmountBasis::Settled ? settled : Money::fromUnits(q.value(3).toLongLong()) - settled;
             if (value != c.amount) continue;
         }
@@ -247,7 +268,7 @@ bool TOriginalVoucherSearch::Build()
                   .arg(CompanyTableSql(QStringLiteral("BizonylatFej")), CompanyTableSql(QStringLiteral("Naplok")), orderBy()));
     q.addBindValue(2);
     if (!q.exec()) return false;
-    TMemSzamlaTukor chart(0, true);
+    const QHash<QString, Money> settlements = settlementsByVoucher(*db);
     while (q.next()) {
         OriginalVoucherRow r;
         TBizonylatFejek::ClearRecord(r.header);
@@ -266,7 +287,7 @@ bool TOriginalVoucherSearch::Build()
         h.FIZETENDO = Money::fromUnits(q.value(11).toLongLong());
         h.DEVIZANEM = q.value(13).toString();
         r.journalKind = q.value(12).toInt();
-        if (hasOpenAmount(r.journalKind)) r.open = h.FIZETENDO - settledOf(h, &chart);
+        if (hasOpenAmount(r.journalKind)) r.open = h.FIZETENDO - settlements.value(keyText(h.EV, h.NAPLOJEL, h.BIZONYSZAM));
         if (!h.PARTNER.isEmpty()) {
             TPartnerRecord p;
             ReadPartnerRecord(h.PARTNER, h.PART_TELEP, p);

@@ -7,6 +7,13 @@
 #include <QList>
 
 struct StoredVoucher {
+    StoredVoucher(const QString &journal, const QString &number, const QList<TBizonylatTetelRecord> &lines = {},
+                  qint64 payable = 0, const QString &partner = QString(), int site = 0, bool storno = false,
+                  const QString &invoiceNumber = QString())
+        : journal(journal), number(number), lines(lines), payable(payable), partner(partner), site(site), storno(storno),
+          invoiceNumber(invoiceNumber)
+    {
+    }
     QString journal, number;
     QList<TBizonylatTetelRecord> lines;
     qint64 payable = 0;

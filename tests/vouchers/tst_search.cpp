@@ -37,6 +37,8 @@ void fillBooks(VoucherFixture &f)
     QVERIFY(storeVoucher(f, {"SZ", "S2", {postingLine("529", "4541", -300)}, -300, "P2"}));
     QVERIFY(storeVoucher(f, {"V", "V3", {postingLine("3111", "911", 700)}, 700, "P1", 0, true}));
     QVERIFY(storeVoucher(f, {"B", "B1", {settling("384", "3111", 1000, "V", "V2")}}));
+    // A reversed payment settles nothing.
+    QVERIFY(storeVoucher(f, {"B", "B2", {settling("384", "3111", 400, "V", "V1")}, 0, "", 0, true}));
 }
 
 QStringList numbers(const QList<OriginalVoucherRow> &rows)
@@ -123,7 +125,7 @@ private slots:
                                                       << QStringList{"V2"};
         QTest::newRow("percent typed matches itself") << int(VoucherSearchKind::InvoiceNumber) << "%" << qint64(0) << 0
                                                       << QStringList{};
-        QTest::newRow("debit account") << int(VoucherSearchKind::DebitAccount) << "384" << qint64(0) << 0 << QStringList{"B1"};
+        QTest::newRow("debit account") << int(VoucherSearchKind::DebitAccount) << "384" << qint64(0) << 0 << QStringList{"B1", "B2"};
         QTest::newRow("open amount") << int(VoucherSearchKind::Amount) << "" << qint64(1000) << int(AmountBasis::Open)
                                      << QStringList{"V1"};
         QTest::newRow("settled amount") << int(VoucherSearchKind::Amount) << "" << qint64(1000) << int(AmountBasis::Settled)
@@ -155,7 +157,11 @@ private slots:
         QCOMPARE(lines[0].voucher, (VoucherKey{2004, "B", "B1"}));
         QCOMPARE(lines[0].credit, QStringLiteral("3111"));
         QCOMPARE(lines[0].forint, Money::fromInt(1000));
-        QVERIFY(RelatedVoucherLines(2004, "V", "V1").isEmpty());
+        // The lines of a reversed voucher are listed too, marked.
+        const QList<RelatedLine> reversed = RelatedVoucherLines(2004, "V", "V1");
+        QCOMPARE(reversed.size(), 1);
+        QVERIFY(reversed[0].storno);
+        QVERIFY(RelatedVoucherLines(2004, "SZ", "S1").isEmpty());
     }
 };
 
