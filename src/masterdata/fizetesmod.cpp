@@ -46,7 +46,7 @@ bool RunFizetesModDlg(TFizetesModRecord &rec, int mode, QWidget *parent)
 }
 
 TFizetesModFM::TFizetesModFM(bool maintenance, QWidget *parent)
-    : TRegisterListForm(DGear()->DB_FizetesModok, maintenance, parent)
+    : TRecordListForm(DGear()->DB_FizetesModok, maintenance, parent)
 {
     setObjectName(QStringLiteral("FizetesModFM"));
     setCaptions(QStringLiteral("  [  Fizetési módok  ]  "), QStringLiteral("Új mód  [F3]"),
@@ -69,34 +69,12 @@ reg::TStoreRun TFizetesModFM::storeRun(TFizetesModok &record)
     return run;
 }
 
-void TFizetesModFM::NewRecord()
-{
-    TFizetesModok record(&table());
-    reg::RunNew(storeRun(record));
-    refresh();
-}
-
-void TFizetesModFM::EditRecord()
-{
-    if (!standOnCurrent()) return;
-    TFizetesModok record(&table());
-    reg::RunEdit(storeRun(record));
-    refresh();
-}
-
 void TFizetesModFM::DeleteRecord()
 {
-    if (!standOnCurrent()) return;
-    TFizetesModok record(&table());
-    reg::TDeleteRun del;
-    del.confirmMessage = 1603;
-    del.inUse = [&record] {
-        const QString use = usage::PaymentMethodUse(record.rec.FIZETESMOD);
-        return use.isEmpty() ? reg::TRefusal{}
-                             : reg::TRefusal{0, QStringLiteral("A kijelölt fizetési mód nem törölhető, használatban van:\n") + use};
-    };
-    reg::RunDelete(storeRun(record), del);
-    refresh();
+    deleteWith(1603, [](const TFizetesModok &r) {
+        return UseRefusal(usage::PaymentMethodUse(r.rec.FIZETESMOD), 0,
+                          QStringLiteral("A kijelölt fizetési mód nem törölhető, használatban van:"));
+    });
 }
 
 int SelectPaymentMethod(int Code, bool Force, QWidget *parent)

@@ -26,18 +26,16 @@ private:
 
 bool RunFizetesModDlg(TFizetesModRecord &rec, int mode, QWidget *parent = nullptr);
 
-class TFizetesModFM : public TRegisterListForm {
+class TFizetesModFM : public TRecordListForm<TFizetesModok> {
     Q_OBJECT
 public:
     explicit TFizetesModFM(bool maintenance, QWidget *parent = nullptr);
 
-    void NewRecord() override;
-    void EditRecord() override;
     // Built-in rows 1604; the question 1603; refused while vouchers or partners use the code.
     void DeleteRecord() override;
 
-private:
-    reg::TStoreRun storeRun(TFizetesModok &record);
+protected:
+    reg::TStoreRun storeRun(TFizetesModok &record) override;
 };
 
 // The payment-method picker: the table is located on the code (its first row when absent).

@@ -45,7 +45,7 @@ bool RunIranyitoSzamDlg(TIranyitoSzamRecord &rec, int mode, QWidget *parent)
 }
 
 TIranyitoSzamFM::TIranyitoSzamFM(bool maintenance, QWidget *parent)
-    : TRegisterListForm(DGear()->DB_Helysegek, maintenance, parent)
+    : TRecordListForm(DGear()->DB_Helysegek, maintenance, parent)
 {
     setObjectName(QStringLiteral("IranyitoSzamFM"));
     setCaptions(QStringLiteral("  [  Irányítószámok  ]"), QStringLiteral("Új irányítószám  [F3]"),
@@ -65,34 +65,12 @@ reg::TStoreRun TIranyitoSzamFM::storeRun(TIranyitoSzamok &record)
     return run;
 }
 
-void TIranyitoSzamFM::NewRecord()
-{
-    TIranyitoSzamok record(&table());
-    reg::RunNew(storeRun(record));
-    refresh();
-}
-
-void TIranyitoSzamFM::EditRecord()
-{
-    if (!standOnCurrent()) return;
-    TIranyitoSzamok record(&table());
-    reg::RunEdit(storeRun(record));
-    refresh();
-}
-
 void TIranyitoSzamFM::DeleteRecord()
 {
-    if (!standOnCurrent()) return;
-    TIranyitoSzamok record(&table());
-    reg::TDeleteRun del;
-    del.confirmMessage = 1104;
-    del.inUse = [&record] {
-        const QString use = usage::PostalCodeUse(record.rec.IRSZ, record.rec.HELYSEG);
-        return use.isEmpty() ? reg::TRefusal{}
-                             : reg::TRefusal{0, QStringLiteral("A kijelölt helység nem törölhető, használatban van:\n") + use};
-    };
-    reg::RunDelete(storeRun(record), del);
-    refresh();
+    deleteWith(1104, [](const TIranyitoSzamok &r) {
+        return UseRefusal(usage::PostalCodeUse(r.rec.IRSZ, r.rec.HELYSEG), 0,
+                          QStringLiteral("A kijelölt helység nem törölhető, használatban van:"));
+    });
 }
 
 QString SelectPostalCode(const QString &Code, bool WithList, QWidget *parent)

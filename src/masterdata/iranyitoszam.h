@@ -25,18 +25,16 @@ private:
 
 bool RunIranyitoSzamDlg(TIranyitoSzamRecord &rec, int mode, QWidget *parent = nullptr);
 
-class TIranyitoSzamFM : public TRegisterListForm {
+class TIranyitoSzamFM : public TRecordListForm<TIranyitoSzamok> {
     Q_OBJECT
 public:
     explicit TIranyitoSzamFM(bool maintenance, QWidget *parent = nullptr);
 
-    void NewRecord() override;
-    void EditRecord() override;
     // The question 1104; refused while a partner or the company data has the code and place.
     void DeleteRecord() override;
 
-private:
-    reg::TStoreRun storeRun(TIranyitoSzamok &record);
+protected:
+    reg::TStoreRun storeRun(TIranyitoSzamok &record) override;
 };
 
 // The postal-code picker: the trimmed code is looked up (the table then stands on its first

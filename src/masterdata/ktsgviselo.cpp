@@ -46,7 +46,7 @@ bool RunKtsgViseloDlg(TKoltsegViseloRecord &rec, int mode, QWidget *parent)
 }
 
 TKtsgViseloFM::TKtsgViseloFM(bool maintenance, QWidget *parent)
-    : TRegisterListForm(DGear()->DB_KtsgV, maintenance, parent)
+    : TRecordListForm(DGear()->DB_KtsgV, maintenance, parent)
 {
     setObjectName(QStringLiteral("KtsgViseloFM"));
     setCaptions(QStringLiteral("  [  Költségviselők karbantartása  ]  "), QStringLiteral("Új ktsg.viselő  [F3]"),
@@ -71,33 +71,9 @@ reg::TStoreRun TKtsgViseloFM::storeRun(TKoltsegViselok &record)
     return run;
 }
 
-void TKtsgViseloFM::NewRecord()
-{
-    TKoltsegViselok record(&table());
-    reg::RunNew(storeRun(record));
-    refresh();
-}
-
-void TKtsgViseloFM::EditRecord()
-{
-    if (!standOnCurrent()) return;
-    TKoltsegViselok record(&table());
-    reg::RunEdit(storeRun(record));
-    refresh();
-}
-
 void TKtsgViseloFM::DeleteRecord()
 {
-    if (!standOnCurrent()) return;
-    TKoltsegViselok record(&table());
-    reg::TDeleteRun del;
-    del.confirmMessage = 2802;
-    del.inUse = [&record] {
-        const QString use = usage::CostBearerUse(record.rec.KTSGVISELO);
-        return use.isEmpty() ? reg::TRefusal{} : reg::TRefusal{2803, use};
-    };
-    reg::RunDelete(storeRun(record), del);
-    refresh();
+    deleteWith(2802, [](const TKoltsegViselok &r) { return UseRefusal(usage::CostBearerUse(r.rec.KTSGVISELO), 2803); });
 }
 
 QString SelectCostBearer(const QString &Code, QWidget *parent)

@@ -26,17 +26,15 @@ private:
 // The dialog run modally on the record; true when the user stored.
 bool RunKtsgViseloDlg(TKoltsegViseloRecord &rec, int mode, QWidget *parent = nullptr);
 
-class TKtsgViseloFM : public TRegisterListForm {
+class TKtsgViseloFM : public TRecordListForm<TKoltsegViselok> {
     Q_OBJECT
 public:
     explicit TKtsgViseloFM(bool maintenance, QWidget *parent = nullptr);
 
-    void NewRecord() override;
-    void EditRecord() override;
     void DeleteRecord() override;
 
-private:
-    reg::TStoreRun storeRun(TKoltsegViselok &record);
+protected:
+    reg::TStoreRun storeRun(TKoltsegViselok &record) override;
 };
 
 // The cost-bearer picker: the code (cut to 20) is looked up and the list opens in every case;

@@ -44,7 +44,7 @@ bool RunMegjegyzesekDlg(TMegjegyzesRecord &rec, int mode, QWidget *parent)
 }
 
 TMegjegyzesekFM::TMegjegyzesekFM(bool maintenance, QWidget *parent)
-    : TRegisterListForm(DGear()->DB_Megjegyz, maintenance, parent)
+    : TRecordListForm(DGear()->DB_Megjegyz, maintenance, parent)
 {
     setObjectName(QStringLiteral("MegjegyzesekFM"));
     setCaptions(QStringLiteral("  [  Megjegyzések  ]  "), QStringLiteral("Új szöveg  [F3]"),
@@ -71,19 +71,9 @@ reg::TStoreRun TMegjegyzesekFM::storeRun(TMegjegyzesek &record)
     return run;
 }
 
-void TMegjegyzesekFM::NewRecord()
-{
-    TMegjegyzesek record(&table());
-    reg::RunNew(storeRun(record));
-    refresh();
-}
-
 void TMegjegyzesekFM::EditRecord()
 {
-    if (!noteStillThere()) return;
-    TMegjegyzesek record(&table());
-    reg::RunEdit(storeRun(record));
-    refresh();
+    if (noteStillThere()) TRecordListForm::EditRecord();
 }
 
 void TMegjegyzesekFM::ViewRecord()
@@ -95,12 +85,7 @@ void TMegjegyzesekFM::ViewRecord()
 
 void TMegjegyzesekFM::DeleteRecord()
 {
-    if (!noteStillThere()) return;
-    TMegjegyzesek record(&table());
-    reg::TDeleteRun del;
-    del.confirmMessage = 1902;
-    reg::RunDelete(storeRun(record), del);
-    refresh();
+    if (noteStillThere()) deleteWith(1902, {});
 }
 
 void TMegjegyzesekFM::Select()

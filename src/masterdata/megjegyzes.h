@@ -27,12 +27,11 @@ private:
 
 bool RunMegjegyzesekDlg(TMegjegyzesRecord &rec, int mode, QWidget *parent = nullptr);
 
-class TMegjegyzesekFM : public TRegisterListForm {
+class TMegjegyzesekFM : public TRecordListForm<TMegjegyzesek> {
     Q_OBJECT
 public:
     explicit TMegjegyzesekFM(bool maintenance, QWidget *parent = nullptr);
 
-    void NewRecord() override;
     void EditRecord() override;
     void DeleteRecord() override;
     // F10: the note in view mode (any logged-in user).
@@ -40,8 +39,10 @@ public:
     // mrCancel on an empty list or a note deleted meanwhile (9002).
     void Select() override;
 
+protected:
+    reg::TStoreRun storeRun(TMegjegyzesek &record) override;
+
 private:
-    reg::TStoreRun storeRun(TMegjegyzesek &record);
     // The row check before edit, view, delete and select.
     bool noteStillThere();
 };

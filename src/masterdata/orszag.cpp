@@ -46,7 +46,7 @@ bool RunOrszagkodDlg(TOrszagRecord &rec, int mode, QWidget *parent)
 }
 
 TOrszagKodFM::TOrszagKodFM(bool maintenance, QWidget *parent)
-    : TRegisterListForm(DGear()->DB_Orszagok, maintenance, parent)
+    : TRecordListForm(DGear()->DB_Orszagok, maintenance, parent)
 {
     setObjectName(QStringLiteral("OrszagKodFM"));
     setCaptions(QStringLiteral("  [  Országkódok karbantartása  ]"), QStringLiteral("Új országkód  [F3]"),
@@ -71,33 +71,10 @@ reg::TStoreRun TOrszagKodFM::storeRun(TOrszagok &record)
     return run;
 }
 
-void TOrszagKodFM::NewRecord()
-{
-    TOrszagok record(&table());
-    reg::RunNew(storeRun(record));
-    refresh();
-}
-
-void TOrszagKodFM::EditRecord()
-{
-    if (!standOnCurrent()) return;
-    TOrszagok record(&table());
-    reg::RunEdit(storeRun(record));
-    refresh();
-}
-
 void TOrszagKodFM::DeleteRecord()
 {
-    if (!maintenance() || !standOnCurrent()) return;
-    TOrszagok record(&table());
-    reg::TDeleteRun del;
-    del.confirmMessage = 1004;
-    del.inUse = [&record] {
-        const QString use = usage::CountryUse(record.rec.ORSZAGKOD);
-        return use.isEmpty() ? reg::TRefusal{} : reg::TRefusal{1005, use};
-    };
-    reg::RunDelete(storeRun(record), del);
-    refresh();
+    if (!maintenance()) return;
+    deleteWith(1004, [](const TOrszagok &r) { return UseRefusal(usage::CountryUse(r.rec.ORSZAGKOD), 1005); });
 }
 
 QString SelectCountry(const QString &Code, QWidget *parent)

@@ -26,19 +26,17 @@ private:
 
 bool RunOrszagkodDlg(TOrszagRecord &rec, int mode, QWidget *parent = nullptr);
 
-class TOrszagKodFM : public TRegisterListForm {
+class TOrszagKodFM : public TRecordListForm<TOrszagok> {
     Q_OBJECT
 public:
     explicit TOrszagKodFM(bool maintenance, QWidget *parent = nullptr);
 
-    void NewRecord() override;
-    void EditRecord() override;
     // Only with the maintenance flag: the question 1004, then 1005 while a partner of any
     // company has the country.
     void DeleteRecord() override;
 
-private:
-    reg::TStoreRun storeRun(TOrszagok &record);
+protected:
+    reg::TStoreRun storeRun(TOrszagok &record) override;
 };
 
 // The country picker: the list opens in every case on the code (the first row for an empty

@@ -46,7 +46,7 @@ bool RunPartnerJellegDlg(TPartnerJellegRecord &rec, int mode, QWidget *parent)
 }
 
 TPartnerJellegFM::TPartnerJellegFM(bool maintenance, QWidget *parent)
-    : TRegisterListForm(DGear()->DB_PartnerJelleg, maintenance, parent)
+    : TRecordListForm(DGear()->DB_PartnerJelleg, maintenance, parent)
 {
     setObjectName(QStringLiteral("PartnerJellegFM"));
     setCaptions(QStringLiteral("  [  Partnerek jellege  ]  "), QStringLiteral("Új jelleg  [F3]"),
@@ -72,34 +72,12 @@ reg::TStoreRun TPartnerJellegFM::storeRun(TPartnerJellegek &record)
     return run;
 }
 
-void TPartnerJellegFM::NewRecord()
-{
-    TPartnerJellegek record(&table());
-    reg::RunNew(storeRun(record));
-    refresh();
-}
-
-void TPartnerJellegFM::EditRecord()
-{
-    if (!standOnCurrent()) return;
-    TPartnerJellegek record(&table());
-    reg::RunEdit(storeRun(record));
-    refresh();
-}
-
 void TPartnerJellegFM::DeleteRecord()
 {
-    if (!standOnCurrent()) return;
-    TPartnerJellegek record(&table());
-    reg::TDeleteRun del;
-    del.confirmMessage = 1705;
-    del.inUse = [&record] {
-        const QString use = usage::PartnerTypeUse(record.rec.JELLEG);
-        return use.isEmpty() ? reg::TRefusal{}
-                             : reg::TRefusal{0, QStringLiteral("A kijelölt jelleg nem törölhető, használatban van:\n") + use};
-    };
-    reg::RunDelete(storeRun(record), del);
-    refresh();
+    deleteWith(1705, [](const TPartnerJellegek &r) {
+        return UseRefusal(usage::PartnerTypeUse(r.rec.JELLEG), 0,
+                          QStringLiteral("A kijelölt jelleg nem törölhető, használatban van:"));
+    });
 }
 
 int SelectPartnerType(int Code, bool Force, QWidget *parent)

@@ -26,18 +26,16 @@ private:
 
 bool RunPartnerJellegDlg(TPartnerJellegRecord &rec, int mode, QWidget *parent = nullptr);
 
-class TPartnerJellegFM : public TRegisterListForm {
+class TPartnerJellegFM : public TRecordListForm<TPartnerJellegek> {
     Q_OBJECT
 public:
     explicit TPartnerJellegFM(bool maintenance, QWidget *parent = nullptr);
 
-    void NewRecord() override;
-    void EditRecord() override;
     // Built-in rows 1704; the question 1705; refused while partners have the type.
     void DeleteRecord() override;
 
-private:
-    reg::TStoreRun storeRun(TPartnerJellegek &record);
+protected:
+    reg::TStoreRun storeRun(TPartnerJellegek &record) override;
 };
 
 // The partner-type picker: the table is located on the code (its first row when absent).

@@ -527,6 +527,12 @@ QString FieldText(const QLineEdit *edit, int width)
     return mv::cutToWidth(edit->text().trimmed(), width);
 }
 
+reg::TRefusal UseRefusal(const QString &use, int number, const QString &lead)
+{
+    if (use.isEmpty()) return {};
+    return number != 0 ? reg::TRefusal{number, use} : reg::TRefusal{0, lead + u'\n' + use};
+}
+
 int FieldNumber(const QLineEdit *edit)
 {
     return edit->text().trimmed().toInt();

@@ -169,6 +169,49 @@ private:
     bool m_loaded = false;
 };
 
+// The list of a register whose record class R (masterrecords.h) works on the list's table: F3
+// and F4 run the common new and edit runs with the register's particulars (storeRun), F8 the
+// delete run with the register's question and use test (deleteWith), each on the current row
+// and followed by the list read again.
+template <class R>
+class TRecordListForm : public TRegisterListForm {
+public:
+    using TRegisterListForm::TRegisterListForm;
+
+    void NewRecord() override
+    {
+        R record(&table());
+        reg::RunNew(storeRun(record));
+        refresh();
+    }
+    void EditRecord() override
+    {
+        if (!standOnCurrent()) return;
+        R record(&table());
+        reg::RunEdit(storeRun(record));
+        refresh();
+    }
+
+protected:
+    // The register's particulars for a record object on the table.
+    virtual reg::TStoreRun storeRun(R &record) = 0;
+    // The delete run: the question `confirmMessage`, then `inUse` on the read record.
+    void deleteWith(int confirmMessage, const std::function<reg::TRefusal(const R &)> &inUse)
+    {
+        if (!standOnCurrent()) return;
+        R record(&table());
+        reg::TDeleteRun del;
+        del.confirmMessage = confirmMessage;
+        if (inUse) del.inUse = [&] { return inUse(record); };
+        reg::RunDelete(storeRun(record), del);
+        refresh();
+    }
+};
+
+// A refusal from a usage text: the register's message with the use as its detail, or (number
+// 0) a warning that starts with `lead`; nothing when the text is empty.
+reg::TRefusal UseRefusal(const QString &use, int number, const QString &lead = QString());
+
 class TRegisterDialog : public QDialog {
     Q_OBJECT
 public:
