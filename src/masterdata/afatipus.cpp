@@ -86,8 +86,7 @@ void TAFATipusDlg::ControlsToRecord()
 
 reg::TFieldCheck TAFATipusDlg::CheckRecord()
 {
-    const VatTypeCheck c = CheckVatTypeRecord(m_rec);
-    return {c.message, int(c.field), {}};
+    return CheckVatTypeRecord(m_rec);
 }
 
 QWidget *TAFATipusDlg::FieldControl(int field) const

@@ -10,10 +10,10 @@ using namespace mvdata;
 
 namespace afatipus {
 
-VatTypeCheck CheckVatTypeRecord(const TAFATipusRecord &rec)
+reg::TFieldCheck CheckVatTypeRecord(const TAFATipusRecord &rec)
 {
-    if (rec.AFATIPUS == 0) return {1801, VatTypeField::Code};
-    if (rec.SZOVEG.trimmed().isEmpty()) return {1802, VatTypeField::Name};
+    if (rec.AFATIPUS == 0) return {1801, int(VatTypeField::Code), {}};
+    if (rec.SZOVEG.trimmed().isEmpty()) return {1802, int(VatTypeField::Name), {}};
     return {};
 }
 

@@ -6,6 +6,7 @@
 // regime); the list and the pickers in EU regime show only those.
 #include "data/records/masterrecords.h"
 #include "data/storage/filter.h"
+#include "masterdata/registerlogic.h"
 
 #include <QString>
 
@@ -19,16 +20,11 @@ constexpr int FirstEuCode = 500;
 constexpr int MaxCodeDigits = 3;
 
 // Which dialog field a failed check points at.
-enum class VatTypeField { None, Code, Name };
+enum class VatTypeField { Code, Name };
 
-struct VatTypeCheck {
-    int message = 0;   // catalogue number; 0 when the check passed
-    VatTypeField field = VatTypeField::None;
-    bool ok() const { return message == 0; }
-};
-
-// The store checks of the dialog, in their order: a code above 0 (1801), a name (1802).
-VatTypeCheck CheckVatTypeRecord(const TAFATipusRecord &rec);
+// The store checks of the dialog, in their order: a code above 0 (1801), a name (1802); the
+// field is a VatTypeField.
+reg::TFieldCheck CheckVatTypeRecord(const TAFATipusRecord &rec);
 // A VAT-return row code as stored: trimmed, cut to two, a single character gets "0" in front.
 QString ReturnRowCode(const QString &text);
 // The record as stored: name trimmed and cut to 40, the return rows in their two-digit form.

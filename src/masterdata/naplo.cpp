@@ -379,8 +379,7 @@ void TNaplokDlg::ShowCurrencyNames()
 
 reg::TFieldCheck TNaplokDlg::CheckRecord()
 {
-    const JournalCheck c = CheckJournalRecord(m_rec);
-    return {c.message, int(c.field), {}};
+    return CheckJournalRecord(m_rec);
 }
 
 QWidget *TNaplokDlg::FieldControl(int field) const

@@ -9,12 +9,12 @@ using namespace mvdata;
 
 namespace naplo {
 
-JournalCheck CheckJournalRecord(const TNaploRecord &rec)
+reg::TFieldCheck CheckJournalRecord(const TNaploRecord &rec)
 {
-    if (rec.NAPLOJEL.trimmed().isEmpty()) return {1204, JournalField::Code};
-    if (rec.NAPLONEV.trimmed().isEmpty()) return {1205, JournalField::Name};
-    if (rec.SORSZ_AUTO && rec.SORSZ_JEL.trimmed().isEmpty()) return {1206, JournalField::Prefix};
-    if (rec.SORSZ_AUTO && rec.SORSZAM == 0) return {1207, JournalField::Number};
+    if (rec.NAPLOJEL.trimmed().isEmpty()) return {1204, int(JournalField::Code), {}};
+    if (rec.NAPLONEV.trimmed().isEmpty()) return {1205, int(JournalField::Name), {}};
+    if (rec.SORSZ_AUTO && rec.SORSZ_JEL.trimmed().isEmpty()) return {1206, int(JournalField::Prefix), {}};
+    if (rec.SORSZ_AUTO && rec.SORSZAM == 0) return {1207, int(JournalField::Number), {}};
     return {};
 }
 

@@ -3,6 +3,7 @@
 // the next automatic voucher number against the vouchers already stored, what a journal kind
 // keeps of the record, and how the journal picker finds its row.
 #include "data/records/masterrecords.h"
+#include "masterdata/registerlogic.h"
 
 #include <QString>
 
@@ -11,17 +12,12 @@ namespace mvdata { class CompanyDatabase; class Table; }
 namespace naplo {
 
 // Which dialog field a failed check points at.
-enum class JournalField { None, Code, Name, Prefix, Number };
-
-struct JournalCheck {
-    int message = 0;   // catalogue number; 0 when the check passed
-    JournalField field = JournalField::None;
-    bool ok() const { return message == 0; }
-};
+enum class JournalField { Code, Name, Prefix, Number };
 
 // The store checks of the dialog, in their order: a code (1204), a name (1205), and with
-// automatic numbering a prefix (1206) and a next number above 0 (1207).
-JournalCheck CheckJournalRecord(const TNaploRecord &rec);
+// automatic numbering a prefix (1206) and a next number above 0 (1207); the field is a
+// JournalField.
+reg::TFieldCheck CheckJournalRecord(const TNaploRecord &rec);
 
 // Whether the journal (year, code) is stored.
 bool JournalExists(mvdata::CompanyDatabase &db, int year, const QString &code);

@@ -26,11 +26,6 @@ namespace {
 
 constexpr int NameWidth = 60, Name2Width = 50;
 
-reg::TFieldCheck fieldCheck(const AccountCheck &c)
-{
-    return {c.message, int(c.field), c.detail};
-}
-
 void digitsOnly(QLineEdit *edit, int digits)
 {
     AcceptOnly(edit, QStringLiteral("[0-9]{0,%1}").arg(digits), digits);
@@ -99,7 +94,7 @@ void TSzamlaTukorDlg::ControlsToRecord()
     m_rec.PARTN_KELL = PartnerKellView->isChecked();
 }
 
-reg::TFieldCheck TSzamlaTukorDlg::CheckRecord() { return fieldCheck(CheckAccountRecord(m_rec)); }
+reg::TFieldCheck TSzamlaTukorDlg::CheckRecord() { return CheckAccountRecord(m_rec); }
 
 QWidget *TSzamlaTukorDlg::FieldControl(int field) const
 {
@@ -220,8 +215,8 @@ reg::TStoreRun accountRun(TRegisterListForm *list, TSzamlaTukorWriter &record)
         record.rec.EV = int16_t(list->year());
     };
     run.duplicate = [list, &record] {
-        const AccountCheck c = CheckNewAccount(*list->table().database(), record.rec);
-        return c.ok() ? reg::TRefusal{} : reg::TRefusal{c.message, c.detail};
+        const reg::TFieldCheck c = CheckNewAccount(*list->table().database(), record.rec);
+        return reg::TRefusal{c.message, c.detail};
     };
     run.stored = [&record] {
         if (record.lockedParent()) ShowMessageNo(9001, QStringLiteral("(Számlatükör)"));

@@ -54,11 +54,11 @@ QString noteText(const QString &verb, const QString &number)
 
 } // namespace
 
-AccountCheck CheckAccountRecord(const TSzamlaTukorRecord &rec)
+reg::TFieldCheck CheckAccountRecord(const TSzamlaTukorRecord &rec)
 {
-    if (!yearInRange(rec.EV)) return {1502, AccountField::Year, {}};
-    if (rec.SZAMLASZAM.trimmed().isEmpty()) return {1503, AccountField::Number, {}};
-    if (rec.SZAMLANEV.trimmed().isEmpty()) return {1504, AccountField::Name, {}};
+    if (!yearInRange(rec.EV)) return {1502, int(AccountField::Year), {}};
+    if (rec.SZAMLASZAM.trimmed().isEmpty()) return {1503, int(AccountField::Number), {}};
+    if (rec.SZAMLANEV.trimmed().isEmpty()) return {1504, int(AccountField::Name), {}};
     return {};
 }
 
@@ -90,12 +90,12 @@ QString MissingPrefix(CompanyDatabase &db, int year, const QString &number)
     return {};
 }
 
-AccountCheck CheckNewAccount(CompanyDatabase &db, const TSzamlaTukorRecord &rec)
+reg::TFieldCheck CheckNewAccount(CompanyDatabase &db, const TSzamlaTukorRecord &rec)
 {
     const QString n = AccountProbe(rec.SZAMLASZAM);
-    if (AccountExists(db, rec.EV, n)) return {1501, AccountField::Number, {}};
+    if (AccountExists(db, rec.EV, n)) return {1501, int(AccountField::Number), {}};
     if (!MissingPrefix(db, rec.EV, n).isEmpty())
-        return {1505, AccountField::Number, QStringLiteral("(Hibás számlaszám-bontás!)")};
+        return {1505, int(AccountField::Number), QStringLiteral("(Hibás számlaszám-bontás!)")};
     return {};
 }
 

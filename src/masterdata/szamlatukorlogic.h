@@ -12,6 +12,7 @@
 // Every function works on the given company database; numbers are trimmed and cut to eight
 // characters where they come from input.
 #include "data/records/masterrecords.h"
+#include "masterdata/registerlogic.h"
 
 #include <QString>
 
@@ -23,18 +24,12 @@ namespace szamlatukor {
 constexpr int MaxAccountLength = 8;
 
 // Which dialog field a failed check points at.
-enum class AccountField { None, Year, Number, Name };
+enum class AccountField { Year, Number, Name };
 
-struct AccountCheck {
-    int message = 0;   // catalogue number; 0 when the check passed
-    AccountField field = AccountField::None;
-    QString detail;    // the detail line shown with the message
-    bool ok() const { return message == 0; }
-};
-
+// Checks give the message, its detail and the field (an AccountField) of the first failure.
 // The store checks of the dialog, in their order: the year within 1980..2199 (1502), an
 // account number (1503), a name (1504).
-AccountCheck CheckAccountRecord(const TSzamlaTukorRecord &rec);
+reg::TFieldCheck CheckAccountRecord(const TSzamlaTukorRecord &rec);
 
 // The typed number trimmed and cut to eight characters.
 QString AccountProbe(const QString &typed);
@@ -48,7 +43,7 @@ QString MissingPrefix(mvdata::CompanyDatabase &db, int year, const QString &numb
 
 // The tests of a new account against the chart of its own year: the key already stored
 // (1501), a missing prefix (1505 with "(Hibás számlaszám-bontás!)").
-AccountCheck CheckNewAccount(mvdata::CompanyDatabase &db, const TSzamlaTukorRecord &rec);
+reg::TFieldCheck CheckNewAccount(mvdata::CompanyDatabase &db, const TSzamlaTukorRecord &rec);
 
 // How a write of the chart ended.
 struct ChartWrite {

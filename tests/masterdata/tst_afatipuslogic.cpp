@@ -43,7 +43,7 @@ private slots:
         QTest::addColumn<int>("field");
         QTest::newRow("code 0") << 0 << "Belföldi" << 1801 << int(VatTypeField::Code);
         QTest::newRow("no name") << 107 << "  " << 1802 << int(VatTypeField::Name);
-        QTest::newRow("complete") << 107 << "Belföldi" << 0 << int(VatTypeField::None);
+        QTest::newRow("complete") << 107 << "Belföldi" << 0 << -1;
     }
     void dialogChecks()
     {
@@ -53,9 +53,9 @@ private slots:
         QFETCH(QString, name);
         r.AFATIPUS = int16_t(code);
         r.SZOVEG = name;
-        const VatTypeCheck c = CheckVatTypeRecord(r);
+        const reg::TFieldCheck c = CheckVatTypeRecord(r);
         QTEST(c.message, "message");
-        QTEST(int(c.field), "field");
+        QTEST(c.field, "field");
     }
 
     void returnRows_data()

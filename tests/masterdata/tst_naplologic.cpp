@@ -68,8 +68,8 @@ private slots:
         QTest::newRow("no name") << "B" << "" << false << "" << 0 << 1205 << int(JournalField::Name);
         QTest::newRow("automatic without prefix") << "B" << "Bank" << true << " " << 5 << 1206 << int(JournalField::Prefix);
         QTest::newRow("automatic from 0") << "B" << "Bank" << true << "B" << 0 << 1207 << int(JournalField::Number);
-        QTest::newRow("manual numbers need neither") << "B" << "Bank" << false << "" << 0 << 0 << int(JournalField::None);
-        QTest::newRow("automatic, complete") << "B" << "Bank" << true << "B" << 1 << 0 << int(JournalField::None);
+        QTest::newRow("manual numbers need neither") << "B" << "Bank" << false << "" << 0 << 0 << -1;
+        QTest::newRow("automatic, complete") << "B" << "Bank" << true << "B" << 1 << 0 << -1;
     }
     void dialogChecks()
     {
@@ -78,9 +78,9 @@ private slots:
         QFETCH(bool, automatic);
         QFETCH(QString, prefix);
         QFETCH(int, next);
-        const JournalCheck c = CheckJournalRecord(journal(code, name, automatic, prefix, next));
+        const reg::TFieldCheck c = CheckJournalRecord(journal(code, name, automatic, prefix, next));
         QTEST(c.message, "message");
-        QTEST(int(c.field), "field");
+        QTEST(c.field, "field");
     }
 
     void numberingTest_data()

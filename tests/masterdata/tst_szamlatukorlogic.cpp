@@ -79,18 +79,18 @@ private slots:
         QTest::newRow("year too high") << 2200 << "1" << "N" << 1502 << int(AccountField::Year);
         QTest::newRow("no number") << 2030 << "  " << "N" << 1503 << int(AccountField::Number);
         QTest::newRow("no name") << 2030 << "1" << " " << 1504 << int(AccountField::Name);
-        QTest::newRow("fine at the edges") << 2199 << "1" << "N" << 0 << int(AccountField::None);
+        QTest::newRow("fine at the edges") << 2199 << "1" << "N" << 0 << -1;
     }
     void dialogChecks()
     {
         QFETCH(int, year);
         QFETCH(QString, number);
         QFETCH(QString, name);
-        const AccountCheck c = CheckAccountRecord(account(year, number, name));
+        const reg::TFieldCheck c = CheckAccountRecord(account(year, number, name));
         QFETCH(int, message);
         QFETCH(int, field);
         QCOMPARE(c.message, message);
-        QCOMPARE(int(c.field), field);
+        QCOMPARE(c.field, field);
     }
 
     void newAccountTests_data()
@@ -110,7 +110,7 @@ private slots:
         QFETCH(QString, number);
         QFETCH(int, message);
         QFETCH(QString, detail);
-        const AccountCheck c = CheckNewAccount(db(), account(Year, number));
+        const reg::TFieldCheck c = CheckNewAccount(db(), account(Year, number));
         QCOMPARE(c.message, message);
         QCOMPARE(c.detail, detail);
     }
