@@ -245,8 +245,8 @@ bool TGazdEsemenyDlg::gridKey(QKeyEvent *e)
         // A new line below a line that has an account; it may take the text and cost bearer.
         const QStringList above = line(row);
         if (above[DebitCol].isEmpty() && above[CreditCol].isEmpty()) return true;
-        setLine(row + 1, {QString(), QString(), SzovegMasolasView->isChecked() ? above[TextCol] : QString(),
-                          KtsgvMasolasView->isChecked() ? above[CostBearerCol] : QString()});
+        g->AddRow(QVariantList{QString(), QString(), SzovegMasolasView->isChecked() ? above[TextCol] : QString(),
+                               KtsgvMasolasView->isChecked() ? above[CostBearerCol] : QString()});
         g->SetCurrentCell(col, row + 1);
         return true;
     }

@@ -33,6 +33,16 @@ inline bool activate(QWidget *window)
     return active && window->isActiveWindow();
 }
 
+// A dialog opened by a list action made active and kept so: the list may take the activation
+// back once while the dialog settles, and the dialog's keys work only while it is active.
+inline bool settle(QWidget *dialog)
+{
+    for (int i = 0; i < 3 && QApplication::activeWindow() != dialog; ++i) (void)activate(dialog);
+    QApplication::processEvents();
+    if (QApplication::activeWindow() != dialog) (void)activate(dialog);
+    return QApplication::activeWindow() == dialog;
+}
+
 // A key to a widget of a form, with the form active first (as it is again for the user once a
 // dialog it opened has closed), so the form's keys reach their actions.
 inline void press(QWidget *target, Qt::Key key)

@@ -108,6 +108,7 @@ private slots:
         QLineEdit field;
         field.setText(QStringLiteral("eur"));
         auto choose = answerModal<TDevizaFM>([](TDevizaFM *list) {
+            QVERIFY(settle(list));
             QCOMPARE(list->currentCode(), QStringLiteral("EUR"));
             QTest::keyClick(list->DevizaGrid, Qt::Key_Down);
             QTest::keyClick(list->DevizaGrid, Qt::Key_Return);
@@ -129,6 +130,7 @@ private:
     static std::function<void(TDevizaDlg *)> typeCurrency(const QString &code, const QString &name)
     {
         return [code, name](TDevizaDlg *dlg) {
+            QVERIFY(settle(dlg));
             dlg->DevizaNemView->setText(code);
             dlg->DevizaNevView->setText(name);
             dlg->BTN_Store->click();

@@ -250,14 +250,6 @@ private:
     {
         return m_world->db().scalar(QStringLiteral("SELECT NEV FROM PartnerTorzs WHERE PARTNER=?"), {code}).toString();
     }
-    // The dialog active and keeping it (the list may take it back once while it settles).
-    static bool settle(QWidget *dlg)
-    {
-        for (int i = 0; i < 3 && QApplication::activeWindow() != dlg; ++i) (void)activate(dlg);
-        QApplication::processEvents();
-        if (QApplication::activeWindow() != dlg) (void)activate(dlg);
-        return QApplication::activeWindow() == dlg;
-    }
     std::unique_ptr<TPartnerFM> showList()
     {
         auto list = std::make_unique<TPartnerFM>(nullptr, nullptr, 1, true, true);
