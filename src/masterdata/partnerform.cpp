@@ -440,8 +440,8 @@ TPartnerFM::TPartnerFM(QWidget *parent, const TPartnerRecord *positionOn, int or
     NevSorrendView = new QRadioButton(QStringLiteral("Név szerint"), SorrendView);
     for (QRadioButton *r : {KodSorrendView, NevSorrendView}) r->setFocusPolicy(Qt::NoFocus);
     (m_order == 1 ? NevSorrendView : KodSorrendView)->setChecked(true);
-    // The order is chosen when the list opens (the menu by name, the pickers by their field).
-    SorrendView->setEnabled(false);
+    connect(KodSorrendView, &QRadioButton::clicked, this, [this] { applyOrder(0); });
+    connect(NevSorrendView, &QRadioButton::clicked, this, [this] { applyOrder(1); });
     auto *orderRow = new QHBoxLayout(SorrendView);
     orderRow->addWidget(KodSorrendView);
     orderRow->addWidget(NevSorrendView);
@@ -472,10 +472,17 @@ void TPartnerFM::showEvent(QShowEvent *event)
     TRegisterListForm::showEvent(event);
     if (m_positioned) return;
     m_positioned = true;
-    // The name order works in the name column, so typing finds names.
-    const int column = m_order == 1 ? 2 : 0;
-    const int row = qMax(0, currentRow());
-    if (!isListEmpty()) Grid->setCurrentIndex(Grid->model()->index(row, column));
+    applyOrder(m_order);
+}
+
+void TPartnerFM::applyOrder(int order)
+{
+    m_order = order == 1 ? 1 : 0;
+    (m_order == 1 ? NevSorrendView : KodSorrendView)->setChecked(true);
+    setIndexName(m_order == 1 ? QStringLiteral("NEV") : QStringLiteral("PARTNER"));
+    // The name order works in the name column, so typing finds names; the code order in the code.
+    if (!isListEmpty()) Grid->setCurrentIndex(Grid->model()->index(qMax(0, currentRow()), m_order == 1 ? 2 : 0));
+    Grid->setFocus();
 }
 
 bool TPartnerFM::automaticCodes() const { return CompanyData().PartnerAutomata; }

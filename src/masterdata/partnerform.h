@@ -79,6 +79,8 @@ public:
     TPartnerFM(QWidget *parent, const TPartnerRecord *positionOn, int order, bool allowDelete, bool maintenanceMode);
 
     int order() const { return m_order; }
+    // "Partnerkód szerint" (0) or "Név szerint" (1): the list read again in that order.
+    void applyOrder(int order);
 
     void NewRecord() override;
     void EditRecord() override;

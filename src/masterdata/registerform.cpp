@@ -169,6 +169,12 @@ void TRegisterListForm::setIndexName(const QString &tag)
 {
     m_indexTag = tag;
     m_indexSet = true;
+    // A list already shown takes the new order at once and stays on its row.
+    if (m_cursor && m_cursor->isActive()) {
+        positionTable();
+        m_cursor->setIndexName(tag);
+        reload(currentRow());
+    }
 }
 
 void TRegisterListForm::setCloneCaption(const QString &caption)
@@ -454,6 +460,8 @@ QLineEdit *TRegisterDialog::addLineEdit(const QString &label, const char *object
     edit->setMaxLength(width);
     const int chars = qBound(4, width, 70);
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('n')) * chars + 16);
+    // A short code keeps its own width instead of a text field's.
+    if (width <= 10) edit->setMaximumWidth(edit->minimumWidth());
     addFieldRow(label, edit);
     return edit;
 }

@@ -60,7 +60,8 @@ public:
     // The form caption, the new button's caption (empty hides F3) and the F12 prompt's title.
     void setCaptions(const QString &formCaption, const QString &newCaption, const QString &searchCaption);
     void setColumns(const QList<reg::TColumn> &columns);
-    // The grid's order: an index of the table (default: the table's own order).
+    // The grid's order: an index of the table (default: the table's own order); a list already
+    // shown is read again in it.
     void setIndexName(const QString &tag);
     // Shows F5 with this caption ("Napló klón  [F5]").
     void setCloneCaption(const QString &caption);

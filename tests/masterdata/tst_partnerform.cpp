@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -161,6 +162,11 @@ private slots:
         typeText(list->Grid, QStringLiteral("cs"));
         QCOMPARE(list->cellText(list->currentRow(), 2), QStringLiteral("Csiga"));
         QCOMPARE(list->StatusView->text(), QStringLiteral(" GyorsKeresés : cs"));
+        // The code order lists by code and stays on the partner.
+        list->KodSorrendView->click();
+        QCOMPARE(list->cellText(0, 0), QStringLiteral("CSI"));
+        QCOMPARE(list->cellText(list->currentRow(), 2), QStringLiteral("Csiga"));
+        QCOMPARE(list->Grid->currentIndex().column(), 0);
         saveShot(list.get(), QStringLiteral("partner-list.png"));
     }
 
