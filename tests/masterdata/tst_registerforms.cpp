@@ -58,6 +58,7 @@ private slots:
     void viewModeLocksTheDialog();
     void pickerAnswers_data();
     void pickerAnswers();
+    void yearFilterClampsAndFilters();
 
 private:
     bool addBearer(const QString &code, const QString &text)
@@ -320,6 +321,40 @@ void TestRegisterForms::pickerAnswers()
     });
     QCOMPARE(SelectCostBearer(given), expected);
     if (choose) QCOMPARE(m_world->gear.DB_KtsgV.value(QStringLiteral("KTSGVISELO")).toString(), expected);
+}
+
+void TestRegisterForms::yearFilterClampsAndFilters()
+{
+    // A per-year register (journals) on the bare list form: the year edit shows one year,
+    // clamps what is typed to 1980..2199 and reads the rows of that year.
+    auto &db = m_world->db();
+    mvdata::Table journals(&db, QStringLiteral("Naplok"));
+    QVERIFY(journals.open());
+    QVERIFY(journals.deleteWhere({}) >= 0);
+    for (const auto &[year, code] : {std::pair{1980, "A"}, {2024, "B"}, {2024, "C"}, {2199, "D"}})
+        QVERIFY(addRow(db, QStringLiteral("Naplok"), {{"EV", year}, {"NAPLOJEL", code}}));
+    QVERIFY(m_world->gear.DB_Naplok.refresh());
+    TRegisterListForm list(m_world->gear.DB_Naplok, true);
+    list.setColumns({{QStringLiteral("EV"), QStringLiteral("Év"), 4}, {QStringLiteral("NAPLOJEL"), QStringLiteral("Napló"), 3}});
+    list.enableYearFilter(2024, QStringLiteral("naplók"));
+    list.show();
+    QVERIFY(activate(&list));
+    QCOMPARE(list.rowCount(), 2);
+    const auto typeYear = [&](const QString &year) {
+        list.EvFilterView->setFocus();
+        list.EvFilterView->selectAll();
+        QTest::keyClicks(list.EvFilterView, year);
+        QTest::keyClick(list.EvFilterView, Qt::Key_Return);   // applies the year, not a choice
+        return list.EvFilterView->text();
+    };
+    QCOMPARE(typeYear(QStringLiteral("1970")), QStringLiteral("1980"));
+    QCOMPARE(list.year(), 1980);
+    QCOMPARE(list.cellText(0, 1), QStringLiteral("A"));
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(typeYear(QStringLiteral("9999")), QStringLiteral("2199"));
+    QCOMPARE(list.cellText(0, 1), QStringLiteral("D"));
+    QVERIFY(list.isVisible());
+    QCOMPARE(list.result(), 0);
 }
 
 QTEST_MAIN(TestRegisterForms)
