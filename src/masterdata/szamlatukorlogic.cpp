@@ -299,12 +299,4 @@ AccountProbeResult AccountPickerProbe(CompanyDatabase &db, int year, const QStri
     return result;
 }
 
-QString FastFindAfterKey(const QString &buffer, const QString &key)
-{
-    if (key == u"\b") return buffer.isEmpty() ? buffer : buffer.chopped(1);
-    if (key.size() == 1 && key[0].isDigit() && key[0].unicode() < 128 && buffer.size() < MaxAccountLength)
-        return buffer + key;
-    return buffer;
-}
-
 } // namespace szamlatukor

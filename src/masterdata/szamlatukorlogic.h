@@ -121,11 +121,4 @@ struct AccountProbeResult {
 // longest existing prefix (year 0: on the whole typed number).
 AccountProbeResult AccountPickerProbe(mvdata::CompanyDatabase &db, int year, const QString &typed, bool acceptExact);
 
-// ---- fast find -----------------------------------------------------------------------------------
-
-// The fast-find buffer after a key: a digit is appended (up to eight), Backspace (the text
-// "\b") drops the last one; any other text leaves it as it is. The caller then locates the
-// buffer and, when nothing of the year begins with it, keeps the buffer it had before.
-QString FastFindAfterKey(const QString &buffer, const QString &key);
-
 } // namespace szamlatukor

@@ -141,6 +141,27 @@ private slots:
         QVERIFY(!AccountExists(db(), Year + 1, QStringLiteral("3111")));
     }
 
+    void parentInEditElsewhereStopsTheWalk()
+    {
+        // A second user has 311 in edit: the account is stored all the same, 311 keeps its
+        // flag, and the walk says it stopped there.
+        mvdata::CompanyDatabase other;
+        QVERIFY(other.open(db().companyPath(), db().commonPath()));
+        other.leases(QStringLiteral("main"))->start(QStringLiteral("MASIK"));
+        mvdata::Table chart(&other, QStringLiteral("SzlaTukor"));
+        QVERIFY(chart.open());
+        QVERIFY(chart.locate(QStringLiteral("EV;SZAMLASZAM"), {Year, QStringLiteral("311")}));
+        QVERIFY(chart.edit());
+        const ChartWrite w = StoreNewAccount(db(), account(Year, QStringLiteral("3111")));
+        QVERIFY(w.ok);
+        QVERIFY(w.lockedRow);
+        QVERIFY(AccountExists(db(), Year, QStringLiteral("3111")));
+        QVERIFY(!nodeFlag(db(), Year, QStringLiteral("311")));
+        // Nor is an account in edit elsewhere deleted.
+        QVERIFY(!DeleteAccount(db(), Year, QStringLiteral("311")).ok);
+        chart.cancel();
+    }
+
     void duplicateStoreLeavesTheChart()
     {
         // The unique key refuses a second row even when the check was skipped.
@@ -249,14 +270,6 @@ private slots:
         QCOMPARE(KindColumnText(9), QStringLiteral("*** Ismeretlen ***"));
         QCOMPARE(IndentedAccountNumber(QStringLiteral("3")), QStringLiteral("3"));
         QCOMPARE(IndentedAccountNumber(QStringLiteral("311")), QStringLiteral("    311"));
-    }
-
-    void fastFindBuffer()
-    {
-        QCOMPARE(FastFindAfterKey(QString(), QStringLiteral("3")), QStringLiteral("3"));
-        QCOMPARE(FastFindAfterKey(QStringLiteral("31"), QStringLiteral("\b")), QStringLiteral("3"));
-        QCOMPARE(FastFindAfterKey(QStringLiteral("3"), QStringLiteral("x")), QStringLiteral("3"));
-        QCOMPARE(FastFindAfterKey(QStringLiteral("12345678"), QStringLiteral("9")), QStringLiteral("12345678"));
     }
 };
 
