@@ -28,6 +28,7 @@ private slots:
     void newLoop_data();
     void newLoop();
     void failedWriteStoresNothing();
+    void cloneStartsFromTheCurrentRow();
 };
 
 void TestRegisterLogic::changeNoteText()
@@ -270,6 +271,34 @@ void TestRegisterLogic::failedWriteStoresNothing()
     QCOMPARE(world.seam.messageNumbers(), QList<int>{2801});
     QCOMPARE(world.count(QStringLiteral("Koltsegviselok")), 1);
     QVERIFY(world.notes(QStringLiteral("KTSGV")).isEmpty());
+}
+
+void TestRegisterLogic::cloneStartsFromTheCurrentRow()
+{
+    // F5's run: the dialog opens on the current row's values, the copy is stored as a new row
+    // and the note says KLON.
+    RegisterWorld world;
+    QVERIFY(world.opened);
+    SetupData().AutoUjTetel = false;
+    QVERIFY(addRow(world.db(), QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "EREDETI"}, {"SZOVEG", "Közös szöveg"}}));
+    mvdata::Table &table = world.gear.DB_KtsgV;
+    QVERIFY(table.refresh() && table.locate(QStringLiteral("KTSGVISELO"), {QStringLiteral("EREDETI")}));
+    TKoltsegViselok kv(&table);
+    QString shownText;
+    reg::TStoreRun run;
+    run.table = &table;
+    run.record = &kv;
+    run.tag = QStringLiteral("KTSGV");
+    run.keys = [&] { return reg::CostBearerNoteKeys(kv.rec); };
+    run.dialog = [&](int) {
+        shownText = kv.rec.SZOVEG;
+        kv.rec.KTSGVISELO = QStringLiteral("MASOLAT");
+        return true;
+    };
+    QCOMPARE(reg::RunNew(run, 2, QStringLiteral("KLON"), [&] { kv.Read(); }), 1);
+    QCOMPARE(shownText, QStringLiteral("Közös szöveg"));
+    QCOMPARE(world.count(QStringLiteral("Koltsegviselok"), QStringLiteral("SZOVEG=?"), {QStringLiteral("Közös szöveg")}), 2);
+    QCOMPARE(world.notes(QStringLiteral("KTSGV")), QStringList{QStringLiteral("KTSGV KLON {MASOLAT} <TESZT>")});
 }
 
 QTEST_MAIN(TestRegisterLogic)
