@@ -2,6 +2,8 @@
 // typed), F4 edit, F5 new site, F8 refused for a partner a voucher names, F11 export, F12
 // search, typing names in Hungarian order, and the picker returning the chosen row.
 #include "data/cegadatok.h"
+#include "controls/variantgrid.h"
+#include "masterdata/devizaform.h"
 #include "masterdata/partnerform.h"
 #include "printing/xmlreader.h"
 #include "registerfixture.h"
@@ -208,6 +210,36 @@ private slots:
         QVERIFY(rec.PARTNER.isEmpty());
         QCOMPARE(rec.ORSZAGKOD, QStringLiteral("HU"));
         QCOMPARE(rec.DEVIZANEM, QStringLiteral("HUF"));
+    }
+
+    // F2 in the dialog's fields: a Budapest postal code fills the city without a list; the
+    // settlement currency takes the row chosen in the currency list.
+    void pickersFromTheDialogFields()
+    {
+        QVERIFY(m_world->db().exec(QStringLiteral("DELETE FROM Devizak")));
+        for (const QString &c : {QStringLiteral("EUR"), QStringLiteral("HUF"), QStringLiteral("USD")})
+            QVERIFY(addRow(m_world->db(), QStringLiteral("Devizak"), {{QStringLiteral("DEVIZANEM"), c}, {QStringLiteral("DEVIZANEV"), c}}));
+        TPartnerRecord rec;
+        TPartner::ClearRecord(rec);
+        TPartnerDlg dlg(rec, partners::pmNew, false);
+        dlg.show();
+        QVERIFY(activate(&dlg));
+        dlg.SzekhelyIrszView->setFocus();
+        typeText(dlg.SzekhelyIrszView, QStringLiteral("1051"));
+        QTest::keyClick(dlg.SzekhelyIrszView, Qt::Key_F2);
+        QCOMPARE(dlg.SzekhelyVarosView->text(), QStringLiteral("Budapest"));
+        QVERIFY(dlg.focusWidget() == dlg.SzekhelyVarosView);
+
+        dlg.ElszamolasiDevizaView->setFocus();
+        auto choose = answerModal<TDevizaFM>([](TDevizaFM *list) {
+            QVERIFY(settle(list));
+            QCOMPARE(list->currentCode(), QStringLiteral("HUF"));
+            QTest::keyClick(list->DevizaGrid, Qt::Key_Down);
+            QTest::keyClick(list->DevizaGrid, Qt::Key_Return);
+        });
+        QTest::keyClick(dlg.ElszamolasiDevizaView, Qt::Key_F2);
+        QVERIFY(choose.seen());
+        QCOMPARE(dlg.ElszamolasiDevizaView->text(), QStringLiteral("USD"));
     }
 
     void dialogPagesAndViewMode()
