@@ -240,6 +240,16 @@ private slots:
         QTest::keyClick(dlg.ElszamolasiDevizaView, Qt::Key_F2);
         QVERIFY(choose.seen());
         QCOMPARE(dlg.ElszamolasiDevizaView->text(), QStringLiteral("USD"));
+
+        // An unknown currency is asked about when the field is left; No keeps it as typed.
+        QVERIFY(activate(&dlg));
+        dlg.ElszamolasiDevizaView->setFocus();
+        dlg.ElszamolasiDevizaView->selectAll();
+        typeText(dlg.ElszamolasiDevizaView, QStringLiteral("xyz"));
+        m_world->seam.messageAnswers.enqueue(mv::mrNo);
+        QTest::keyClick(dlg.ElszamolasiDevizaView, Qt::Key_Return);
+        QCOMPARE(m_world->seam.messageNumbers(), QList<int>{1406});
+        QCOMPARE(dlg.ElszamolasiDevizaView->text(), QStringLiteral("XYZ"));
     }
 
     void dialogPagesAndViewMode()
