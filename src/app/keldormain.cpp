@@ -14,6 +14,18 @@
 #include "data/dgear.h"
 #include "data/evadatok.h"
 #include "data/ledger.h"
+#include "masterdata/afatipus.h"
+#include "masterdata/devizaform.h"
+#include "masterdata/fizetesmod.h"
+#include "masterdata/gazdesemenyform.h"
+#include "masterdata/iranyitoszam.h"
+#include "masterdata/ktsgviselo.h"
+#include "masterdata/megjegyzes.h"
+#include "masterdata/naplo.h"
+#include "masterdata/orszag.h"
+#include "masterdata/partnerform.h"
+#include "masterdata/partnerjelleg.h"
+#include "masterdata/szamlatukor.h"
 #include "shell/appcontext.h"
 #include "shell/ui/formhelpers.h"
 #include "shell/ui/guiapplication.h"
@@ -414,6 +426,42 @@ void TKeldorMain::runLauncher(const MenuEntry &entry)
         break;
     case Launcher::ChangeLog:
         ShowChangeLogFromMenu();
+        break;
+    case Launcher::ChartOfAccounts:
+        ShowChartOfAccounts(this);
+        break;
+    case Launcher::Journals:
+        ShowJournals(this);
+        break;
+    case Launcher::EconomicEvents:
+        ShowEconomicEvents(this);
+        break;
+    case Launcher::CostBearers:
+        ShowCostBearers(this);
+        break;
+    case Launcher::Currencies:
+        ShowCurrencies(this, entry.argument);
+        break;
+    case Launcher::VatTypes:
+        ShowVatTypes(this);
+        break;
+    case Launcher::Partners:
+        ShowPartners(this);
+        break;
+    case Launcher::PartnerTypes:
+        ShowPartnerTypes(this);
+        break;
+    case Launcher::Notes:
+        ShowNotes(this);
+        break;
+    case Launcher::PaymentMethods:
+        ShowPaymentMethods(this);
+        break;
+    case Launcher::CountryCodes:
+        ShowCountries(this);
+        break;
+    case Launcher::PostalCodes:
+        ShowPostalCodes(this);
         break;
     default:
         break;
