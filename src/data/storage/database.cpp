@@ -780,11 +780,11 @@ bool CompanyDatabase::exec(const QString &sql, const QVariantList &binds)
         return false;
     }
     q.finish();
+    // Rows SQLite counts but the update hook did not meet (a whole table emptied at once).
     const qint64 total = sqlite3_total_changes64(m_handle);
-    if (total != m_changesSeen) {
-        m_changesSeen = total;
-        ++m_changes;
-    }
+    if (total - m_changesSeen > m_hookedRows - m_hookedRowsSeen) changedEverywhere();
+    m_changesSeen = total;
+    m_hookedRowsSeen = m_hookedRows;
     return true;
 }
 
@@ -888,7 +888,7 @@ void CompanyDatabase::rollback()
         m_rollbackOnly = false;
     } else {
         --m_depth;
-        ++m_changes;   // the rows of the savepoint come back
+        changedEverywhere();   // the rows of the savepoint come back
         if (!exec(QStringLiteral("ROLLBACK TO mv_sp%1").arg(m_depth))
             || !exec(QStringLiteral("RELEASE mv_sp%1").arg(m_depth)))
             m_rollbackOnly = true;
@@ -946,11 +946,31 @@ std::unique_ptr<SqlStatement> CompanyDatabase::ownStatement(const QString &sql)
 
 // Every row written on the connection and every rollback, which puts rows back. (A delete of
 // a whole table without a condition empties it without visiting its rows: exec() notices it.)
-void CompanyDatabase::onRollback(void *self) { ++static_cast<CompanyDatabase *>(self)->m_changes; }
-
-void CompanyDatabase::onUpdate(void *self, int, const char *, const char *, sqlite3_int64)
+const quint64 *CompanyDatabase::changeCounter(const QString &tableName)
 {
-    ++static_cast<CompanyDatabase *>(self)->m_changes;
+    return &m_tableChanges[tableName.toUpper().toStdString()];
+}
+
+void CompanyDatabase::changedEverywhere()
+{
+    for (auto &entry : m_tableChanges) ++entry.second;
+}
+
+void CompanyDatabase::onRollback(void *self) { static_cast<CompanyDatabase *>(self)->changedEverywhere(); }
+
+void CompanyDatabase::onUpdate(void *self, int, const char *, const char *table, sqlite3_int64)
+{
+    auto *d = static_cast<CompanyDatabase *>(self);
+    ++d->m_hookedRows;
+    // Writes come table by table: the counter of the table met last is at hand.
+    if (!d->m_lastHookCounter || d->m_lastHookTable != table) {
+        d->m_lastHookTable = table;
+        std::string key = d->m_lastHookTable;
+        for (char &c : key)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        d->m_lastHookCounter = &d->m_tableChanges[key];
+    }
+    ++*d->m_lastHookCounter;
 }
 
 

@@ -247,10 +247,11 @@ public:
     // LiveCursor::park).
     std::unique_ptr<SqlStatement> ownStatement(const QString &sql);
 
-    // Changes whenever a row of the connection may have changed (a row written, a transaction
-    // or savepoint rolled back): a cursor's row read before a change is read again.
-    quint64 changeEpoch() const { return m_changes; }
-    const quint64 *changeCounter() const { return &m_changes; }
+    // The change epoch of a table (its name in any case): it changes whenever a row of it may
+    // have changed on this connection (a row of it written, any transaction or savepoint
+    // rolled back), so a cursor's row read before is read again. The counter lives as long as
+    // this object.
+    const quint64 *changeCounter(const QString &tableName);
     // Cursors holding a statement of their own register while they hold it.
     void addLiveCursor(LiveCursor *cursor);
     void removeLiveCursor(LiveCursor *cursor);
@@ -312,7 +313,13 @@ private:
     QHash<QString, SqlStatement *> m_cachedStatements;
     quint64 m_generation = 0;
     void dropStatements();
-    quint64 m_changes = 0;   // see changeEpoch
+    // Change epochs by upper-case table name (elements keep their addresses), the table the
+    // update hook met last, and the rows it has met.
+    std::unordered_map<std::string, quint64> m_tableChanges;
+    std::string m_lastHookTable;
+    quint64 *m_lastHookCounter = nullptr;
+    qint64 m_hookedRows = 0, m_hookedRowsSeen = 0;
+    void changedEverywhere();
     static void onRollback(void *self);
     static void onUpdate(void *self, int, const char *, const char *, sqlite3_int64);
     qint64 m_changesSeen = 0;   // SQLite's count of rows written, when exec() last looked

@@ -134,7 +134,7 @@ public:
 protected:
     static const Cell &noCell();
     // The current row's values into m_row when they are not there yet (m_rowPending) or a
-    // row of the connection changed since they were read (m_changes).
+    // row of its table changed since they were read (m_changes).
     virtual void loadPendingRow() const {}
     virtual void filterChanged() = 0;
     void setError(DataErrorKind kind, const QString &text);
@@ -151,7 +151,7 @@ protected:
     qint64 m_rowId = 0;           // identity of the current row
     QVector<Cell> m_row;          // the current row's values (or the edit buffer)
     mutable bool m_rowPending = false;   // m_row not yet read (loadPendingRow)
-    const quint64 *m_changes = nullptr;  // the connection's change epoch, for datasets that follow it
+    const quint64 *m_changes = nullptr;  // the change epoch of the table, for datasets that follow one
     quint64 m_rowEpoch = 0;              // the change epoch the current row was read at
     Filter m_filter;
     bool m_filtered = false;

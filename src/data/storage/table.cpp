@@ -14,7 +14,9 @@ constexpr int FirstBlock = 32;
 
 Table::Table(CompanyDatabase *db, const QString &tableName) : DataSet(db)
 {
-    if (db) m_changes = db->changeCounter();
+    // The table's change epoch is looked up when it opens (the database may not be made yet).
+    static const quint64 never = 0;
+    m_changes = &never;
     m_def = schema::table(tableName);
     if (!m_def) m_qualified = tableName;   // resolved again at open (the list may load later)
 }
@@ -156,6 +158,7 @@ bool Table::open()
         return false;
     }
     if (!prepareSql()) return false;
+    m_changes = m_db->changeCounter(m_def->name);
     m_state = DataSetState::Browse;
     if (!first() && m_error.isError()) {
         // A table the database does not have cannot be opened.

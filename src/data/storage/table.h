@@ -90,7 +90,7 @@ private:
     void settle(bool reread);
     // settle() when on the live statement, rereading when a row changed since it was stepped.
     void leaveLive();
-    quint64 epoch() const { return m_db->changeEpoch(); }
+    quint64 epoch() const { return *m_changes; }
     // After a write of this cursor's own: rows it held before stay as fresh as they were.
     void keepFresh(quint64 before);
     void park(bool drop) override;
