@@ -272,6 +272,21 @@ private slots:
         QVERIFY(!b.next());
     }
 
+    // A table emptied by one statement without a condition (SQLite then skips its rows one by
+    // one): a walk inside its first block does not go on over the rows it still holds.
+    void walkEndsWhenItsTableIsEmptied()
+    {
+        addCostBearers({"A", "B", "C", "D"}, {"a", "b", "c", "d"});
+        Table &t = m_gear->DB_KtsgV;
+        QVERIFY(t.setIndexName(QStringLiteral("KTSGVISELO")));
+        QVERIFY(t.first() && t.next());
+        QVERIFY(m_gear->database().exec(QStringLiteral("DELETE FROM main.Koltsegviselok")));
+        QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B"));   // as it was
+        QVERIFY(!t.next());
+        QVERIFY(t.eof());
+        QVERIFY(!t.first());
+    }
+
     void namesInHungarianOrder()
     {
         addCostBearers({"1", "2", "3", "4", "5", "6"}, {"Ödön", "Olga", "Zoltán", "Ábel", "Csaba", "Cecil"});
