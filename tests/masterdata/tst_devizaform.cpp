@@ -24,6 +24,9 @@ private slots:
         UserRightsLevel() = 3;
         SetupData().AutoUjTetel = false;
         QVERIFY(m_world->db().exec(QStringLiteral("DELETE FROM Devizak")));
+        // The template's foreign-currency journals settle in EUR; these tests begin with
+        // currencies that no stored data uses.
+        QVERIFY(m_world->db().exec(QStringLiteral("UPDATE Naplok SET DEVIZANEM='HUF'")));
         for (const auto &[code, name, date] : {std::tuple{"EUR", "Euró", "2024-01-02"}, std::tuple{"EUR", "Euró", "2024-03-01"},
                                                std::tuple{"HUF", "Forint", "1980-01-01"}, std::tuple{"USD", "Dollár", "2024-01-05"}})
             QVERIFY(addRow(m_world->db(), QStringLiteral("Devizak"),

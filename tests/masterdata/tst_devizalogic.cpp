@@ -60,6 +60,9 @@ private slots:
         QVERIFY2(m_fx->ready(), qPrintable(m_fx->error));
         QVERIFY(m_fx->open());
         QVERIFY(m_fx->gear.database().exec(QStringLiteral("DELETE FROM Devizak")));
+        // The template's foreign-currency journals settle in EUR; these tests begin with
+        // currencies that no stored data uses.
+        QVERIFY(m_fx->gear.database().exec(QStringLiteral("UPDATE Naplok SET DEVIZANEM='HUF'")));
         QVERIFY(StoreNewCurrency(rate("EUR", "Euró", QDate(2024, 1, 2))).ok());
         QVERIFY(StoreNewRate(rate("EUR", "Euró", QDate(2024, 3, 1))).ok());
         QVERIFY(StoreNewRate(rate("EUR", "Euró", QDate(2024, 2, 1))).ok());
