@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
@@ -474,12 +473,6 @@ void TPartnerFM::showEvent(QShowEvent *event)
     if (m_positioned) return;
     m_positioned = true;
     applyOrder(m_order);
-    // Ten columns: as wide as the screen allows, so the addresses show without scrolling.
-    int columns = 0;
-    for (int c = 0; c < Grid->model()->columnCount(); ++c) columns += Grid->columnWidth(c);
-    const int room = screen() ? screen()->availableGeometry().width() - 40 : width();
-    const int wanted = width() - Grid->viewport()->width() + columns + 4;
-    if (wanted > width()) resize(qMin(wanted, room), height());
 }
 
 void TPartnerFM::applyOrder(int order)

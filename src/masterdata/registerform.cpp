@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -402,8 +403,25 @@ void TRegisterListForm::showEvent(QShowEvent *event)
         }
         Grid->setFocus();
         adjustSize();
+        QDialog::showEvent(event);
+        fitToScreen();
+        return;
     }
     QDialog::showEvent(event);
+}
+
+void TRegisterListForm::fitToScreen()
+{
+    // As wide as the columns ask, so wide lists show without scrolling where the screen has
+    // room, and in the middle of the screen, so the button plate is never cut off.
+    int columns = 0;
+    for (int c = 0; c < Grid->model()->columnCount(); ++c) columns += Grid->columnWidth(c);
+    const int wanted = width() - Grid->viewport()->width() + columns + 4;
+    if (QScreen *s = screen()) {
+        const QRect room = s->availableGeometry();
+        if (wanted > width()) resize(qMin(wanted, room.width() - 40), height());
+    }
+    CenterOnScreen(this);
 }
 
 // ---- TRegisterDialog ------------------------------------------------------------------------------

@@ -149,6 +149,7 @@ private:
     void reload(int fallbackRow);
     void applyYear();
     void fitColumns();
+    void fitToScreen();
     bool fastFindKey(QKeyEvent *event);
     void showFastFind();
 
