@@ -12,14 +12,8 @@ TSettingsDialog::TSettingsDialog(QWidget *parent) : QDialog(parent)
     auto *outer = new QVBoxLayout(this);
     m_content = new QVBoxLayout;
     outer->addLayout(m_content);
-    BTN_Store = new QPushButton(QStringLiteral("Mentés  [PgDn]"), this);
-    BTN_Store->setObjectName(QStringLiteral("BTN_Store"));
-    BTN_Exit = new QPushButton(QStringLiteral("Kilépés  [Esc]"), this);
-    BTN_Exit->setObjectName(QStringLiteral("BTN_Exit"));
-    for (QPushButton *b : {BTN_Store, BTN_Exit}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
+    BTN_Store = KeyButton(this, QStringLiteral("Mentés  [PgDn]"), "BTN_Store");
+    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BTN_Store);

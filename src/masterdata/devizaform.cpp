@@ -21,15 +21,6 @@ using namespace currencies;
 
 namespace {
 
-QPushButton *plateButton(QWidget *parent, const QString &caption, const char *name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    return b;
-}
-
 bool runRateDialog(TDevizaRecord &rec, int mode, QWidget *parent)
 {
     return RunDevizaDlg(rec, mode, rkNone, parent) == mv::mrOk;
@@ -75,13 +66,13 @@ TDevizaFM::TDevizaFM(bool maintenance, const QString &positionCode, QWidget *par
     DevizaGrid->setMinimumSize(n * 46, DevizaGrid->fontMetrics().height() * 16);
     DevizaGrid->Loaded();
 
-    BTN_New = plateButton(this, QStringLiteral("Új deviza [F3]"), "BTN_New");
-    BTN_NewRate = plateButton(this, QStringLiteral("Új árfolyam  [F4]"), "BTN_NewRate");
-    BTN_Delete = plateButton(this, QStringLiteral("Deviza törlése  [F8]"), "BTN_Delete");
-    BTN_Details = plateButton(this, QStringLiteral("Részletek  [F10]"), "BTN_Details");
-    BTN_Search = plateButton(this, QStringLiteral("Keresés  [F12]"), "BTN_Search");
-    BTN_Select = plateButton(this, QStringLiteral("Választ  [Enter]"), "BTN_Select");
-    BTN_Exit = plateButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
+    BTN_New = KeyButton(this, QStringLiteral("Új deviza [F3]"), "BTN_New");
+    BTN_NewRate = KeyButton(this, QStringLiteral("Új árfolyam  [F4]"), "BTN_NewRate");
+    BTN_Delete = KeyButton(this, QStringLiteral("Deviza törlése  [F8]"), "BTN_Delete");
+    BTN_Details = KeyButton(this, QStringLiteral("Részletek  [F10]"), "BTN_Details");
+    BTN_Search = KeyButton(this, QStringLiteral("Keresés  [F12]"), "BTN_Search");
+    BTN_Select = KeyButton(this, QStringLiteral("Választ  [Enter]"), "BTN_Select");
+    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
     auto *plate = new QVBoxLayout;
     for (QPushButton *b : {BTN_New, BTN_NewRate, BTN_Delete, BTN_Details, BTN_Search}) plate->addWidget(b);
     plate->addStretch(1);

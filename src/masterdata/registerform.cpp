@@ -21,15 +21,6 @@
 
 namespace {
 
-QPushButton *plateButton(QWidget *parent, const QString &caption, const char *name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // Runs an action only while its button is shown and enabled (a key must not do what the
 // button would refuse).
 std::function<void()> whenAvailable(QPushButton *button, std::function<void()> action)
@@ -97,15 +88,15 @@ TRegisterListForm::TRegisterListForm(mvdata::Table &table, bool maintenance, QWi
     EvFilterView->hide();
     m_yearLabel->hide();
 
-    BTN_New = plateButton(this, QString(), "BTN_New");
-    BTN_Edit = plateButton(this, QStringLiteral("Módosítás  [F4]"), "BTN_Edit");
-    BTN_Clone = plateButton(this, QString(), "BTN_Clone");
-    BTN_Delete = plateButton(this, QStringLiteral("Törlés  [F8]"), "BTN_Delete");
-    BTN_View = plateButton(this, QStringLiteral("Részletek  [F10]"), "BTN_View");
-    BTN_Export = plateButton(this, QString(), "BTN_Export");
-    BTN_Search = plateButton(this, QStringLiteral("Keresés  [F12]"), "BTN_Search");
-    BTN_Select = plateButton(this, QStringLiteral("Választ  [Enter]"), "BTN_Select");
-    BTN_Exit = plateButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
+    BTN_New = KeyButton(this, QString(), "BTN_New");
+    BTN_Edit = KeyButton(this, QStringLiteral("Módosítás  [F4]"), "BTN_Edit");
+    BTN_Clone = KeyButton(this, QString(), "BTN_Clone");
+    BTN_Delete = KeyButton(this, QStringLiteral("Törlés  [F8]"), "BTN_Delete");
+    BTN_View = KeyButton(this, QStringLiteral("Részletek  [F10]"), "BTN_View");
+    BTN_Export = KeyButton(this, QString(), "BTN_Export");
+    BTN_Search = KeyButton(this, QStringLiteral("Keresés  [F12]"), "BTN_Search");
+    BTN_Select = KeyButton(this, QStringLiteral("Választ  [Enter]"), "BTN_Select");
+    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
     BTN_Clone->hide();
     BTN_View->hide();
     BTN_Export->hide();
@@ -442,14 +433,8 @@ TRegisterDialog::TRegisterDialog(int mode, const QString &caption, QWidget *pare
     m_form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
 
-    BTN_Store = new QPushButton(QStringLiteral("Mentés  [PgDn]"), this);
-    BTN_Store->setObjectName(QStringLiteral("BTN_Store"));
-    BTN_Exit = new QPushButton(QStringLiteral("Kilépés  [Esc]"), this);
-    BTN_Exit->setObjectName(QStringLiteral("BTN_Exit"));
-    for (QPushButton *b : {BTN_Store, BTN_Exit}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
+    BTN_Store = KeyButton(this, QStringLiteral("Mentés  [PgDn]"), "BTN_Store");
+    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
     BindStoreAndExitKeys(this, BTN_Store, [this] { Store(); }, BTN_Exit);
 
     auto *buttons = new QHBoxLayout;

@@ -14,6 +14,7 @@
 #include "shell/appcontext.h"
 #include "companyfixture.h"
 #include "modaldialog.h"
+#include "showactive.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -251,8 +252,7 @@ void TestCegAdatDlg::postalCodePicker()
     dlg.CegIrszView->setFocus();
     dlg.CegIrszView->setText(typed);
     auto answer = answerModal<TIranyitoSzamFM>([&](TIranyitoSzamFM *list) {
-        list->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(list));
+        QVERIFY(settle(list));
         QVERIFY(!list->maintenance());
         QCOMPARE(list->cellText(list->currentRow(), 0), startsOn);
         for (int i = 0; i < downs; ++i) QTest::keyClick(list->Grid, Qt::Key_Down);

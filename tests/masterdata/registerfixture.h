@@ -6,6 +6,7 @@
 #include "../data/voucherfixture.h"
 #include "companyfixture.h"
 #include "modaldialog.h"
+#include "showactive.h"
 
 #include <QList>
 
@@ -17,30 +18,6 @@
 inline void typeText(QWidget *widget, const QString &text)
 {
     for (QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-// Makes a window active before keys are sent to it: the keys' shortcuts are those of the
-// active window, so a dialog still waiting for its activation would hand them to its owner.
-inline bool activate(QWidget *window)
-{
-    // Asking an active window again would leave a request behind that could take the
-    // activation back from a dialog opened next.
-    if (!window->isActiveWindow()) window->activateWindow();
-    const bool active = QTest::qWaitForWindowActive(window);
-    // Activation changes still queued (the window system's answer to a closed dialog) are
-    // settled before the keys go out.
-    QCoreApplication::processEvents();
-    return active && window->isActiveWindow();
-}
-
-// A dialog opened by a list action made active and kept so: the list may take the activation
-// back once while the dialog settles, and the dialog's keys work only while it is active.
-inline bool settle(QWidget *dialog)
-{
-    for (int i = 0; i < 3 && QApplication::activeWindow() != dialog; ++i) (void)activate(dialog);
-    QApplication::processEvents();
-    if (QApplication::activeWindow() != dialog) (void)activate(dialog);
-    return QApplication::activeWindow() == dialog;
 }
 
 // A key to a widget of a form, with the form active first (as it is again for the user once a

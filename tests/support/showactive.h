@@ -1,5 +1,6 @@
 #pragma once
 // Shows a widget and waits until it is the active window, so key events reach it.
+#include <QApplication>
 #include <QWidget>
 #include <QtTest>
 
@@ -8,4 +9,28 @@ inline bool showActive(QWidget &w)
     w.show();
     w.activateWindow();
     return QTest::qWaitForWindowActive(&w);
+}
+
+// Makes a window active before keys are sent to it: the keys' shortcuts are those of the
+// active window, so a dialog still waiting for its activation would hand them to its owner.
+inline bool activate(QWidget *window)
+{
+    // Asking an active window again would leave a request behind that could take the
+    // activation back from a dialog opened next.
+    if (!window->isActiveWindow()) window->activateWindow();
+    const bool active = QTest::qWaitForWindowActive(window);
+    // Activation changes still queued (the window system's answer to a closed dialog) are
+    // settled before the keys go out.
+    QCoreApplication::processEvents();
+    return active && window->isActiveWindow();
+}
+
+// A dialog opened by a list action made active and kept so: the list may take the activation
+// back once while the dialog settles, and the dialog's keys work only while it is active.
+inline bool settle(QWidget *dialog)
+{
+    for (int i = 0; i < 3 && QApplication::activeWindow() != dialog; ++i) (void)activate(dialog);
+    QApplication::processEvents();
+    if (QApplication::activeWindow() != dialog) (void)activate(dialog);
+    return QApplication::activeWindow() == dialog;
 }

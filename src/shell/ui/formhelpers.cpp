@@ -1,5 +1,7 @@
 #include "shell/ui/formhelpers.h"
 
+#include <QPushButton>
+
 #include "shell/messages.h"
 
 #include <QAbstractButton>
@@ -61,4 +63,13 @@ void BindStoreAndExitKeys(QDialog *dialog, QAbstractButton *storeButton, std::fu
     if (!leave) leave = [dialog] { dialog->reject(); };
     BindFormKey(dialog, QKeySequence(Qt::Key_PageDown), storeButton, std::move(store));
     BindFormKey(dialog, QKeySequence(Qt::Key_Escape), exitButton, std::move(leave));
+}
+
+QPushButton *KeyButton(QWidget *parent, const QString &caption, const char *name)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    return b;
 }

@@ -7,6 +7,7 @@
 class QAbstractButton;
 class QAction;
 class QDialog;
+class QPushButton;
 class QString;
 class QWidget;
 
@@ -19,6 +20,11 @@ bool FocusEdit(QWidget *control);
 // Control as FocusEdit gives it. Returns Value unchanged, so a check can
 // `return WarnAndFocus(text, edit, false);`.
 bool WarnAndFocus(const QString &Text, QWidget *Control, bool Value);
+
+// A button of a form's button plate: it shows its key in the caption ("Kilépés  [Esc]"), is
+// pressed by that key or the mouse, takes no focus from the fields and is never the default
+// button that Enter would press.
+QPushButton *KeyButton(QWidget *parent, const QString &caption, const char *name);
 
 // A key of a form and its button (when given) run the same action; the key works from every
 // field of the form.
