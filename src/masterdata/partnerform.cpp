@@ -461,7 +461,10 @@ TPartnerFM::TPartnerFM(QWidget *parent, const TPartnerRecord *positionOn, int or
         mvdata::LocateOptions prefix;
         prefix.caseInsensitive = true;
         prefix.partialKey = true;
-        if (!t.locate(QStringLiteral("NEV"), {m_position.NEV.trimmed().left(40)}, prefix)) t.first();
+        if (t.locate(QStringLiteral("NEV"), {m_position.NEV.trimmed().left(40)}, prefix))
+            m_startBuffer = m_position.NEV.trimmed().left(40);
+        else
+            t.first();
     } else if (t.isActive()) {
         t.first();
     }
@@ -473,6 +476,8 @@ void TPartnerFM::showEvent(QShowEvent *event)
     if (m_positioned) return;
     m_positioned = true;
     applyOrder(m_order);
+    // After the order's column is set, which would clear the buffer.
+    if (!m_startBuffer.isEmpty()) startFastFind(m_startBuffer);
 }
 
 void TPartnerFM::applyOrder(int order)

@@ -106,6 +106,7 @@ private:
     TPartnerRecord m_position;
     bool m_hasPosition = false;
     bool m_positioned = false;
+    QString m_startBuffer;   // the name the list opened on: the fast find goes on from it
 };
 
 // The partner picker: the list without maintenance, in Order, positioned on Rec. True with the

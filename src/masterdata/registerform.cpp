@@ -205,6 +205,13 @@ void TRegisterListForm::enableFastFind(std::function<bool(QChar)> accepts, int m
 }
 
 QString TRegisterListForm::fastFindText() const { return m_fastFind ? m_fastFind->text() : QString(); }
+
+void TRegisterListForm::startFastFind(const QString &text)
+{
+    if (!m_fastFind) return;
+    m_fastFind->setText(text);
+    showFastFind();
+}
 bool TRegisterListForm::isListEmpty() const { return m_model->rowCount() == 0; }
 int TRegisterListForm::rowCount() const { return m_model->rowCount(); }
 QString TRegisterListForm::cellText(int row, int column) const { return m_model->text(row, column); }

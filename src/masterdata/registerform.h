@@ -83,6 +83,9 @@ public:
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text) { m_searchText = text; }
     QString fastFindText() const;
+    // Starts the fast-find buffer with a text (a picker opened on a typed name), shown in the
+    // status line as if it had been typed.
+    void startFastFind(const QString &text);
     bool isListEmpty() const;
     int currentRow() const;
     int rowCount() const;

@@ -197,7 +197,14 @@ private slots:
             QVERIFY(settle(list));
             QCOMPARE(list->cellText(list->currentRow(), 2), QStringLiteral("Kovács"));   // opened on the name
             QVERIFY(!list->BTN_Delete->isEnabled());
-            QTest::keyClick(list->Grid, Qt::Key_Down);
+            // Typing goes on from the name given: "kov" + "z" finds nothing and is dropped,
+            // Backspace leaves "ko", and "z" then finds Kozma.
+            QCOMPARE(list->fastFindText(), QStringLiteral("kov"));
+            typeText(list->Grid, QStringLiteral("z"));
+            QCOMPARE(list->fastFindText(), QStringLiteral("kov"));
+            QTest::keyClick(list->Grid, Qt::Key_Backspace);
+            typeText(list->Grid, QStringLiteral("z"));
+            QCOMPARE(list->cellText(list->currentRow(), 2), QStringLiteral("Kozma"));
             QTest::keyClick(list->Grid, Qt::Key_Return);
         });
         QVERIFY(SelectPartner(rec, 1, &field));
