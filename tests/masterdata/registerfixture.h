@@ -7,6 +7,7 @@
 #include "companyfixture.h"
 #include "modaldialog.h"
 #include "showactive.h"
+#include "shell/settings.h"
 
 #include <QList>
 
@@ -42,6 +43,9 @@ struct RegisterWorld : CompanyFixture {
 #endif
         components = std::make_unique<TNonVisualComponents>();
         opened = ready() && open();
+        // One record per F3 unless a test switches the new-record loop on (the context's user
+        // has full rights already).
+        SetupData().AutoUjTetel = false;
     }
     mvdata::CompanyDatabase &db() { return gear.database(); }
 

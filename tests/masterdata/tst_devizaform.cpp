@@ -21,8 +21,6 @@ private slots:
     {
         m_world = std::make_unique<RegisterWorld>();
         QVERIFY(m_world->opened);
-        UserRightsLevel() = 3;
-        SetupData().AutoUjTetel = false;
         QVERIFY(m_world->db().exec(QStringLiteral("DELETE FROM Devizak")));
         // The template's foreign-currency journals settle in EUR; these tests begin with
         // currencies that no stored data uses.

@@ -25,8 +25,6 @@ private slots:
     {
         m_world = std::make_unique<RegisterWorld>();
         QVERIFY(m_world->opened);
-        UserRightsLevel() = 3;
-        SetupData().AutoUjTetel = false;
         QVERIFY(m_world->db().exec(QStringLiteral("DELETE FROM GKodFejek")));
         QVERIFY(m_world->db().exec(QStringLiteral("DELETE FROM GKodSorok")));
         QVERIFY(addEvent(QStringLiteral("1"), QStringLiteral("Beszerzések"), true));

@@ -30,8 +30,6 @@ private slots:
     {
         m_world = std::make_unique<RegisterWorld>();
         QVERIFY(m_world->opened);
-        UserRightsLevel() = 3;
-        SetupData().AutoUjTetel = false;
         CompanyData().PartnerAutomata = false;
     }
     void cleanup() { m_world.reset(); }

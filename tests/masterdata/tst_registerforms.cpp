@@ -90,8 +90,6 @@ void TestRegisterForms::init()
 {
     m_world = std::make_unique<RegisterWorld>();
     QVERIFY(m_world->opened);
-    UserRightsLevel() = 3;
-    SetupData().AutoUjTetel = false;
 }
 
 void TestRegisterForms::newRecordStoresAndNotes()

@@ -57,8 +57,6 @@ void TestSimpleRegisters::init()
 {
     m_world = std::make_unique<RegisterWorld>();
     QVERIFY(m_world->opened);
-    UserRightsLevel() = 3;
-    SetupData().AutoUjTetel = false;
 }
 
 void TestSimpleRegisters::storeChecks_data()
