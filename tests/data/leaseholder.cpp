@@ -5,6 +5,7 @@
 //   exclusive               takes the company exclusively ("EXCLUSIVE" or "REFUSED")
 //   quit
 // Arguments: <data root> <company folder>. Prints "OPEN" or "FAILED" first.
+#include "../support/secondsession.h"
 #include "data/dgear.h"
 #include "platform/interaction.h"
 #include "shell/appcontext.h"
@@ -20,16 +21,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     if (argc < 3) return 2;
-    AppContextScope scope(QString::fromLocal8Bit(argv[1]));
-    appContext().suppressSaveSettings = true;
-    CurrentUserName() = QStringLiteral("MASIK");
-    TDGear gear;
-    appContext().dgear = &gear;
-    if (!gear.OpenCompany(QString::fromLocal8Bit(argv[2]), false, false)) {
-        out << "FAILED\n" << Qt::flush;
-        return 1;
-    }
-    out << "OPEN\n" << Qt::flush;
+    SecondSession session(argv[1]);
+    TDGear &gear = session.gear;
+    if (!session.open(argv[2], out)) return 1;
     std::unique_ptr<mvdata::Table> table;
     char line[512];
     while (std::fgets(line, sizeof line, stdin)) {

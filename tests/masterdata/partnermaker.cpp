@@ -2,6 +2,7 @@
 // partners at once. Arguments: <data root> <company folder> <count> <name prefix>.
 // Prints "OPEN", waits for a line on stdin (so both users start together), then stores
 // <count> partners and prints each code given, then "DONE".
+#include "../support/secondsession.h"
 #include "data/dgear.h"
 #include "data/storage/table.h"
 #include "masterdata/partnerlogic.h"
@@ -17,16 +18,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     if (argc < 5) return 2;
-    AppContextScope scope(QString::fromLocal8Bit(argv[1]));
-    appContext().suppressSaveSettings = true;
-    CurrentUserName() = QStringLiteral("MASIK");
-    TDGear gear;
-    appContext().dgear = &gear;
-    if (!gear.OpenCompany(QString::fromLocal8Bit(argv[2]), false, false)) {
-        out << "FAILED\n" << Qt::flush;
-        return 1;
-    }
-    out << "OPEN\n" << Qt::flush;
+    SecondSession session(argv[1]);
+    TDGear &gear = session.gear;
+    if (!session.open(argv[2], out)) return 1;
     char line[64];
     if (!std::fgets(line, sizeof line, stdin)) return 1;
     mvdata::Table table(&gear.database(), QStringLiteral("PartnerTorzs"));
