@@ -2,6 +2,7 @@
 #include "platform/fileversion.h"
 #include "shell/filehelpers.h"
 #include "shell/programfiles.h"
+#include "shell/updatesignature.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,25 +112,12 @@ QString inFolder(const QString &folder, const QString &suffix)
 } // namespace
 QString program(const QString &folder) { return inFolder(folder, QString()); }
 QString update(const QString &folder) { return inFolder(folder, QStringLiteral(".upd")); }
-QString updateChecksum(const QString &folder) { return inFolder(folder, QStringLiteral(".upd.sha256")); }
 QString previous(const QString &folder) { return inFolder(folder, QStringLiteral(".old")); }
 } // namespace utilityfiles
 
 namespace {
 
-// The checksum file holds the update's SHA-256 in hex as its first word (the form checksum
-// tools write: "<hex>  <name>").
-bool updateMatchesChecksum(const QString &folder)
-{
-    QFile f(utilityfiles::updateChecksum(folder));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray text = f.read(4096).trimmed();
-    const QString expected = QString::fromLatin1(text.split(' ').value(0).split('\t').value(0)).toLower();
-    if (expected.size() != 64) return false;
-    return FileSha256(utilityfiles::update(folder)) == expected;
-}
-
-bool replaceUtility(const QString &folder)
+bool replaceUtility(const QString &folder, const QByteArray &publicKey)
 {
     const QString program = utilityfiles::program(folder);
     const QString update = utilityfiles::update(folder);
@@ -142,8 +130,8 @@ bool replaceUtility(const QString &folder)
                             GetFileVersionValue(program, QStringLiteral("FILEVERSION"))) <= 0)
             return false;
     }
-    // An update that is not exactly what was published is never run.
-    if (!updateMatchesChecksum(folder)) return false;
+    // An update that the publisher did not sign is never run.
+    if (!updatesig::VerifyFile(update, publicKey)) return false;
     if (IsFileInUse(program)) return false;
 
     if (QFileInfo::exists(previous)) QFile::remove(previous);
@@ -154,19 +142,24 @@ bool replaceUtility(const QString &folder)
     }
     // The utility must stay runnable whatever permissions the update file was written with.
     QFile::setPermissions(program, QFile::permissions(program) | QFile::permissions(previous));
-    QFile::remove(utilityfiles::updateChecksum(folder));
+    QFile::remove(updatesig::SignatureFileOf(update));
     return true;
 }
 
 } // namespace
 
-bool ReplaceUtilityFromUpdate(const QString &folder)
+bool ReplaceUtilityFromUpdate(const QString &folder, const QByteArray &publicKey)
 {
     try {
-        return replaceUtility(folder);
+        return replaceUtility(folder, publicKey);
     } catch (...) {
         return false;
     }
+}
+
+bool ReplaceUtilityFromUpdate(const QString &folder)
+{
+    return ReplaceUtilityFromUpdate(folder, updatesig::BuiltInPublicKey());
 }
 
 bool ReplaceUtilityFromUpdate()

@@ -4,6 +4,7 @@
 // utility's self-update.
 #include "platform/keystore.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -57,20 +58,21 @@ private:
     KeyStore m_store;
 };
 
-// The maintenance utility's files in the program folder: the program, its waiting update, the
-// checksum file that must come with the update, and the previous version kept after a swap.
+// The maintenance utility's files in the program folder: the program, its waiting update (with
+// its signature file, updatesig::SignatureFileOf), and the previous version kept after a swap.
 namespace utilityfiles {
 QString program(const QString &folder);
 QString update(const QString &folder);
-QString updateChecksum(const QString &folder);   // hex SHA-256 of the update
 QString previous(const QString &folder);
 }
 
 // Puts a waiting update of the maintenance utility in place: only when the update is newer
-// than the utility (or the utility is missing), its checksum file matches it, and the utility
-// is not in use. The utility is kept as the previous version; when the update cannot be moved
-// into place, the utility gets its own name back. Never throws, shows nothing; true when the
+// than the utility (or the utility is missing), its signature verifies against the release key
+// (`publicKey`; the built-in one unless given), and the utility is not in use. The utility is
+// kept as the previous version; when the update cannot be moved into place, the utility gets
+// its own name back. Never throws, shows nothing; true when the
 // update was put in place. `folder` is the program folder.
 bool ReplaceUtilityFromUpdate(const QString &folder);
+bool ReplaceUtilityFromUpdate(const QString &folder, const QByteArray &publicKey);
 // The same in the folder of the running program file.
 bool ReplaceUtilityFromUpdate();

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "releasekey.h"
 #include "testfiles.h"
 
 #include <stdexcept>
@@ -146,7 +147,7 @@ private slots:
     {
         QTest::addColumn<QString>("programVersion");   // empty: no program file
         QTest::addColumn<QString>("updateVersion");    // empty: no update
-        QTest::addColumn<QString>("checksum");         // good, wrong, missing
+        QTest::addColumn<QString>("signature");        // good, wrong, foreign (another key), missing
         QTest::addColumn<bool>("previousExists");
         QTest::addColumn<bool>("inUse");
         QTest::addColumn<QString>("programAfter");     // label of the file under each name
@@ -160,10 +161,12 @@ private slots:
             << "1.3.6.68" << "1.3.6.67" << "good" << false << false << "exe" << "upd" << "";
         QTest::newRow("equal stays waiting")
             << "1.3.6.68" << "1.3.6.68" << "good" << true << false << "exe" << "upd" << "old";
-        QTest::newRow("checksum missing")
+        QTest::newRow("signature missing")
             << "1.9.6.99" << "1.9.6.122" << "missing" << true << false << "exe" << "upd" << "old";
-        QTest::newRow("checksum wrong")
+        QTest::newRow("signature of other bytes")
             << "1.9.6.99" << "1.9.6.122" << "wrong" << true << false << "exe" << "upd" << "old";
+        QTest::newRow("signed by another key")
+            << "1.9.6.99" << "1.9.6.122" << "foreign" << true << false << "exe" << "upd" << "old";
         QTest::newRow("utility in use")
             << "1.9.6.99" << "1.9.6.122" << "good" << true << true << "exe" << "upd" << "old";
         QTest::newRow("utility missing: previous deleted, nothing renamed")
@@ -173,12 +176,13 @@ private slots:
     }
     void utilityUpdate()
     {
-        QFETCH(QString, programVersion); QFETCH(QString, updateVersion); QFETCH(QString, checksum);
+        QFETCH(QString, programVersion); QFETCH(QString, updateVersion); QFETCH(QString, signature);
         QFETCH(bool, previousExists); QFETCH(bool, inUse);
         QFETCH(QString, programAfter); QFETCH(QString, updateAfter); QFETCH(QString, previousAfter);
 
         QTemporaryDir dir;
         const QString folder = dir.path();
+        const TestReleaseKey key;
         const QString program = utilityfiles::program(folder);
         const QString update = utilityfiles::update(folder);
         if (!programVersion.isEmpty()) {
@@ -188,10 +192,10 @@ private slots:
         if (!updateVersion.isEmpty()) {
             const QByteArray data = programFile("upd", updateVersion);
             QVERIFY(writeTestFile(update, data));
-            QByteArray hex = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
-            if (checksum == "wrong") hex[0] = hex[0] == '0' ? '1' : '0';
-            if (checksum != "missing")
-                QVERIFY(writeTestFile(utilityfiles::updateChecksum(folder), hex + "  Quorvel.upd\n"));
+            const QString sigFile = updatesig::SignatureFileOf(update);
+            if (signature == "good") QVERIFY(writeTestFile(sigFile, key.sign(data)));
+            if (signature == "wrong") QVERIFY(writeTestFile(sigFile, key.sign(data + "x")));
+            if (signature == "foreign") QVERIFY(writeTestFile(sigFile, TestReleaseKey().sign(data)));
         }
         if (previousExists) QVERIFY(writeTestFile(utilityfiles::previous(folder), programFile("old", "1.0.0.0")));
         std::unique_ptr<ProgramInUseLock> running;
@@ -200,13 +204,13 @@ private slots:
             QVERIFY(running->isLocked());
         }
 
-        const bool replaced = ReplaceUtilityFromUpdate(folder);
+        const bool replaced = ReplaceUtilityFromUpdate(folder, key.publicKey);
         QCOMPARE(replaced, programAfter == "upd");
         QCOMPARE(labelOf(program), programAfter);
         QCOMPARE(labelOf(update), updateAfter);
         QCOMPARE(labelOf(utilityfiles::previous(folder)), previousAfter);
         if (replaced) {
-            QVERIFY(!QFile::exists(utilityfiles::updateChecksum(folder)));
+            QVERIFY(!QFile::exists(updatesig::SignatureFileOf(update)));
             QVERIFY(QFileInfo(program).permissions() & QFile::ExeOwner);
         }
     }
