@@ -1,0 +1,139 @@
+#pragma once
+// Data backup and restore of companies, on the backup archive (mediastream.h).
+//
+// A backup holds a descriptor (section markers of groups 1-6, values of who, when, which
+// program and which companies, the program's settings files) and every file of each chosen
+// company folder in group 5 + its position. The company database goes in as a consistent copy
+// made with SQLite's online backup API (other users may have the company open meanwhile), never
+// as a copy of a file being written; its write-ahead log, shared memory and lock files stay
+// out. The user store with its password hashes is never put into a backup. Backup files are
+// readable by their owner only.
+//
+// A restore reads and checks the whole archive first, extracts each company into a temporary
+// folder beside its target, verifies it (database integrity and the company's tables), and only
+// then swaps it in for the company folder by renames. Any failure or cancel leaves the old
+// folder as it was; files of the old folder the backup does not hold are kept.
+//
+// API summary
+//   TProgramIdentity id; id.DataRoot = ...;       what 10.101 read of the product
+//   TDataBackup b(id);
+//   b.BackupList = {...}; b.SingleCompany = ...; b.CompanyListTexts = {...};
+//   b.BackupData(file)          0 / -1 (b.LastError())
+//   b.ReadBackupInfo(file)      true: b.Info and b.RestoreList filled (warnings shown otherwise)
+//   b.RestoreList = checked;    b.RestoreData(file)  0 / -1 failure / -2 declined or cancelled
+//   RunAutomaticBackup(id, scriptPath)   operation 7 (the script is read as data, never run)
+//   ScanInstalledCompanies(dataRoot), CompanyListText(...), ReadLastCompany(id),
+//   FirstFreeCompanyNumber(dataRoot), MediaErrorMessage(code)
+//   Entry helpers shared with the program backup: ReadValue, AddValueEntry, AddFileEntry,
+//   AddFolderEntries.
+#include "maintenance/mediastream.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// What the utility knows of the product whose data it saves (Part of the start-up).
+struct TProgramIdentity {
+    QString DataRoot;                 // the program folder, ending in '/'
+    QString Identifier = QStringLiteral("Mirovan");
+    QString DisplayName = QStringLiteral("Tolvar kettős könyvviteli program");
+    QString InstalledVersion;
+    QString MachineFolder;            // what "{win}" stands for; empty: GetWindowsFolder()
+    bool CashDeskModule = false;      // the cash-desk program is installed as a module
+    int BackupNameStamp = 1;          // [EXTRA] MENTESTIPUS: 1 date, 2 date and time
+
+    QString machineFolder() const;
+};
+
+// One company of a backup or a restore.
+struct TCegInfo {
+    QString Nev;
+    QString AdoSzam;
+    int CegSorszam = 0;   // company number (folder "Dat" + three digits)
+    int Pozicio = 0;      // position in the backup (1 ...), its files in group Pozicio + 5
+};
+
+// A company folder found under the data root.
+struct TInstalledCompany {
+    int Number = 0;
+    QString Folder;       // "Dat001"
+    QString Name;         // trimmed
+    QString TaxNumber;    // trimmed, as stored
+    QString ListText;     // "[Dat001] name  (Adószám: 12345678-1-12)"
+};
+
+// What ReadBackupInfo found.
+struct TBackupInfo {
+    QString DateTime;     // DATUM + " " + IDO
+    bool SingleCompany = true;
+    int CompanyCount = 0;
+    QStringList ListTexts;   // "[001] name (Adószám: tax)" per company of the backup
+};
+
+// "Dat" + the number as three digits.
+QString CompanyFolderName(int number);
+// The list text of a company: "[" + folder + "] " + name + "  (Adószám: " + tax as
+// 12345678-1-12 + ")", or "!  Nincs név megadva  !" for an empty name.
+QString CompanyListText(const QString &folder, const QString &name, const QString &taxNumber);
+// Company folders 1-999 whose company data loads, stopping 10 numbers after the last one found.
+QList<TInstalledCompany> ScanInstalledCompanies(const QString &dataRoot);
+// The first number from 1 whose folder does not exist; -1 when all 999 are taken.
+int FirstFreeCompanyNumber(const QString &dataRoot);
+// The last used company: [Alap] UtolsoCeg of the machine settings file, else [Alap] Utolso of
+// the program settings file; 0 when none is recorded.
+int ReadLastCompany(const TProgramIdentity &program);
+
+// The message of an archive error code: the operation's prefix followed by the code
+// ("Írási hiba: 512"); empty for 0.
+QString MediaErrorMessage(int code);
+
+// Values and files of a descriptor (Tag "VALUE" for values; a file's Tag is its extension with
+// its dot).
+QString ReadValue(TMediaStream &ms, const QString &name, qint32 group, bool *found = nullptr);
+bool AddValueEntry(TMediaStream &ms, const QString &text, const QString &name, const QString &tag, qint32 group);
+// Adds a file as a compressed entry. A SQLite database is copied through the online backup API
+// first, so a database other users are writing goes in consistent.
+bool AddFileEntry(TMediaStream &ms, const QString &fileName, const QString &entryName, const QString &tag,
+                  qint32 group, QString *error = nullptr);
+// Every plain file of `folder` and its subfolders (hidden files, links and the database's
+// journal, shared-memory and lock files excepted), named relative to `baseFolder` with "\"
+// between parts.
+bool AddFolderEntries(TMediaStream &ms, const QString &folder, const QString &baseFolder, qint32 group,
+                      QString *error = nullptr);
+
+class TDataBackup {
+public:
+    explicit TDataBackup(const TProgramIdentity &program);
+
+    // Backup.
+    QList<TCegInfo> BackupList;
+    bool SingleCompany = true;
+    // Folder name ("Dat001") and list text of every company of the backup page, for
+    // "CegekListaja.ini"; empty: every installed company.
+    QList<QPair<QString, QString>> CompanyListTexts;
+    int BackupData(const QString &fileName);
+
+    // Restore.
+    bool ReadBackupInfo(const QString &fileName);
+    TBackupInfo Info;
+    QList<TCegInfo> RestoreList;
+    int RestoreData(const QString &fileName);
+    // Companies the last restore created, by number.
+    QList<TCegInfo> CreatedCompanies;
+    int FindCompanyByTaxNumber(const QString &taxNumber) const;
+
+    QString LastError() const { return m_lastError; }
+
+private:
+    bool writeBackupArchive(TMediaStream &ms);
+    int restoreCompany(TMediaStream &ms, const TCegInfo &company, int target, bool checkTax, bool newFolder);
+
+    TProgramIdentity m_program;
+    QString m_lastError;
+};
+
+// Operation 7: the backup described by the script file [AUTOMATAMENTES] (CEGSORSZAM, UTVONAL,
+// FILENEV, OKMESSAGE). The script is read as data only. 0 on success, -1 otherwise (its
+// message shown).
+int RunAutomaticBackup(const TProgramIdentity &program, const QString &scriptPath);
