@@ -1,13 +1,734 @@
 #include "maintenance/databackup.h"
 
+#include "data/cegadatok.h"
+#include "data/dgear.h"
+#include "data/schema.h"
+#include "data/storage/database.h"
+#include "data/storage/leases.h"
 #include "maintenance/routines.h"
+#include "platform/codepage.h"
+#include "platform/inifile.h"
+#include "shell/conversions.h"
+#include "shell/filehelpers.h"
+#include "shell/messages.h"
+#include "shell/programfiles.h"
+#include "shell/progress.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString ValueTag = QStringLiteral("VALUE");
+const QString RestoreHint =
+    QStringLiteral("\n\rLépjen ki a programból, majd újraindítás után kísérelje meg ismét a műveletet.");
+const QString CompanyListFile = QStringLiteral("CegekListaja.ini");
+const QString CashDeskSettingsFile = QStringLiteral("Cegek.cfg");
+constexpr int MaxCompanyNumber = 999;
+constexpr int ScanGap = 10;
+
+QString withSlash(const QString &folder)
+{
+    return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+// Creates an empty file only its owner may read, so the archive never lies open to others.
+bool createPrivateFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The two files of an archive whose data file is `fileName`.
+QString indexNameOf(const QString &fileName)
+{
+    TMediaStream ms;
+    ms.setFileName(fileName);
+    return ms.IndexFileName();
+}
+
+// Relative paths (with "/") of every plain file under `folder`.
+QStringList filesBelow(const QString &folder, const QString &prefix = QString())
+{
+    QStringList out;
+    const QFileInfoList list = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                                          QDir::Name | QDir::DirsFirst);
+    for (const QFileInfo &f : list) {
+        if (f.isSymLink()) continue;
+        if (f.isDir()) out += filesBelow(f.absoluteFilePath(), prefix + f.fileName() + u'/');
+        else if (f.isFile()) out += prefix + f.fileName();
+    }
+    return out;
+}
+
+// An archive failure becomes the operation's message.
+struct ArchiveCheck {
+    TMediaStream &ms;
+    QString *error;
+    bool operator()() const
+    {
+        if (ms.ErrorCode() == 0) return true;
+        *error = MediaErrorMessage(ms.ErrorCode());
+        if (!ms.ErrorDetail().isEmpty()) *error += QStringLiteral(" (%1)").arg(ms.ErrorDetail());
+        return false;
+    }
+};
+
+// The company database of a restored folder: a database that passes its integrity check and
+// holds every table of a company.
+bool verifyCompanyDatabase(const QString &path, QString *error)
+{
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("A mentés nem tartalmazza a cég adatbázisát");
+        return false;
+    }
+    mvdata::CompanyDatabase db;
+    if (!db.openOrCreate(path)) {
+        *error = QStringLiteral("Az adatbázis nem nyitható meg: %1").arg(db.lastError().text);
+        return false;
+    }
+    bool ok = false;
+    const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check"), {}, &ok).toString();
+    if (!ok || integrity != QStringLiteral("ok")) {
+        *error = QStringLiteral("Az adatbázis sérült: %1").arg(ok ? integrity : db.lastError().text);
+        db.close();
+        return false;
+    }
+    for (const schema::Table *t : schema::tablesAt(schema::Location::Company)) {
+        if (!db.tableExists(*t)) {
+            *error = QStringLiteral("Az adatbázisból hiányzik a(z) %1 tábla").arg(t->name);
+            db.close();
+            return false;
+        }
+    }
+    db.close();
+    return true;
+}
+
+} // namespace
+
+bool IsSessionFile(const QString &fileName)
+{
+    return fileName.endsWith(QStringLiteral(".lock"), Qt::CaseInsensitive)
+           || fileName.endsWith(QStringLiteral("-wal"), Qt::CaseInsensitive)
+           || fileName.endsWith(QStringLiteral("-shm"), Qt::CaseInsensitive)
+           || fileName.endsWith(QStringLiteral("-journal"), Qt::CaseInsensitive);
+}
+
+QString ArchiveFileTag(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    return suffix.isEmpty() ? QString() : u'.' + suffix;
+}
+
+bool IsSqliteDatabaseFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    return f.read(16) == QByteArray("SQLite format 3", 16);
+}
 
 QString TProgramIdentity::machineFolder() const { return MachineFolder.isEmpty() ? GetWindowsFolder() : MachineFolder; }
 
-TDataBackup::TDataBackup(const TProgramIdentity &program) : m_program(program) {}
+QString CompanyFolderName(int number) { return QStringLiteral("Dat") + PadNumber(number, 3, u'0'); }
 
-int TDataBackup::BackupData(const QString &) { m_lastError = QStringLiteral("not yet"); return -1; }
-bool TDataBackup::ReadBackupInfo(const QString &) { return false; }
-int TDataBackup::RestoreData(const QString &) { return -1; }
-int TDataBackup::FindCompanyByTaxNumber(const QString &) const { return -1; }
-int RunAutomaticBackup(const TProgramIdentity &, const QString &) { return -1; }
+QString CompanyListText(const QString &folder, const QString &name, const QString &taxNumber)
+{
+    QString tax = taxNumber.trimmed();
+    if (tax.isEmpty()) tax = QStringLiteral("00000000000");
+    if (tax.size() > 8) tax.insert(8, u'-');
+    if (tax.size() > 10) tax.insert(10, u'-');
+    const QString shown = name.trimmed().isEmpty() ? QStringLiteral("!  Nincs név megadva  !") : name.trimmed();
+    return u'[' + folder + QStringLiteral("] ") + shown + QStringLiteral("  (Adószám: ") + tax + u')';
+}
+
+QList<TInstalledCompany> ScanInstalledCompanies(const QString &dataRoot)
+{
+    QList<TInstalledCompany> out;
+    const QString root = withSlash(dataRoot);
+    int last = 0;
+    for (int i = 1; i <= MaxCompanyNumber && i - last <= ScanGap; ++i) {
+        const QString folder = CompanyFolderName(i);
+        if (!QFileInfo(root + folder).isDir()) continue;
+        last = i;
+        TCegAdatok data(root + folder);
+        if (!data.Load(true)) continue;
+        TInstalledCompany c;
+        c.Number = i;
+        c.Folder = folder;
+        c.Name = data.Rec.Nev.trimmed();
+        c.TaxNumber = data.Rec.AdoSzam.trimmed();
+        c.ListText = CompanyListText(folder, c.Name, c.TaxNumber);
+        out.append(c);
+    }
+    return out;
+}
+
+int FirstFreeCompanyNumber(const QString &dataRoot)
+{
+    const QString root = withSlash(dataRoot);
+    for (int i = 1; i <= MaxCompanyNumber; ++i)
+        if (!QFileInfo::exists(root + CompanyFolderName(i))) return i;
+    return -1;
+}
+
+int ReadLastCompany(const TProgramIdentity &program)
+{
+    const IniFile machine(withSlash(program.machineFolder()) + progfiles::MachineSettingsFile);
+    const int last = machine.readInteger(QStringLiteral("Alap"), QStringLiteral("UtolsoCeg"), 0);
+    if (last > 0) return last;
+    const IniFile settings(withSlash(program.DataRoot) + progfiles::SettingsFile);
+    return qMax(0, settings.readInteger(QStringLiteral("Alap"), QStringLiteral("Utolso"), 0));
+}
+
+QString MediaErrorMessage(int code)
+{
+    QString prefix;
+    switch (code) {
+    case 0: return {};
+    case mxs::ErrRead: prefix = QStringLiteral("Olvasási hiba: "); break;
+    case mxs::ErrCopy: prefix = QStringLiteral("Másolási hiba: "); break;
+    case mxs::ErrWrite: prefix = QStringLiteral("Írási hiba: "); break;
+    case mxs::ErrOpen: prefix = QStringLiteral("Megnyitási hiba: "); break;
+    case mxs::ErrClose: prefix = QStringLiteral("Lezárási hiba: "); break;
+    case mxs::ErrSeek: prefix = QStringLiteral("Keresési hiba: "); break;
+    case mxs::ErrPosition: prefix = QStringLiteral("Pozícionálási hiba: "); break;
+    case mxs::ErrCompress: prefix = QStringLiteral("Tömörítési hiba: "); break;
+    case mxs::ErrExpand: prefix = QStringLiteral("Kibontási hiba: "); break;
+    case mxs::ErrTemp: prefix = QStringLiteral("Átmeneti állomány hiba: "); break;
+    case mxs::ErrMagic: prefix = QStringLiteral("A fájl nem mentésfájl: "); break;
+    default: prefix = QStringLiteral("Ismeretlen hiba: "); break;
+    }
+    return prefix + QString::number(code);
+}
+
+QString ReadValue(TMediaStream &ms, const QString &name, qint32 group, bool *found)
+{
+    if (found) *found = false;
+    if (!ms.Active()) return {};
+    QString value;
+    ms.SeekEntry(0, 0);
+    while (!ms.EndOfIndex()) {
+        TStreamIndexEntry e;
+        if (!ms.ReadEntry(false, e)) break;
+        if (e.Kind == mxs::KindValue && e.Group == group && e.Name == name && e.Tag == ValueTag) {
+            QByteArray data;
+            if (ms.ReadEntryData(data, 0, -1)) {
+                value = mv::decodeText(data, mv::TextCodec::Windows1250);
+                if (found) *found = true;
+            }
+            break;
+        }
+        ms.SeekEntry(1, 1);
+    }
+    ms.SeekEntry(0, 0);
+    return value;
+}
+
+bool AddValueEntry(TMediaStream &ms, const QString &text, const QString &name, const QString &tag, qint32 group)
+{
+    return ms.AddBuffer(mv::encodeText(text, mv::TextCodec::Windows1250), mxs::KindValue, name, group, tag);
+}
+
+bool AddFileEntry(TMediaStream &ms, const QString &fileName, const QString &entryName, const QString &tag,
+                  qint32 group, QString *error)
+{
+    if (!IsSqliteDatabaseFile(fileName)) {
+        if (ms.AddFile(fileName, mxs::KindZlib, entryName, group, tag)) return true;
+        if (error) *error = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
+        return false;
+    }
+    // A database others may be writing: a consistent copy through SQLite's online backup.
+    const QString temp = CreateTempSubfolder();
+    if (temp.isEmpty()) {
+        if (error) *error = QStringLiteral("Nem hozható létre átmeneti könyvtár");
+        return false;
+    }
+    const QString copy = temp + QFileInfo(fileName).fileName();
+    bool ok = false;
+    {
+        mvdata::CompanyDatabase db;
+        ok = db.openOrCreate(fileName) && db.backupTo(copy);
+        if (!ok && error) *error = QStringLiteral("%1: %2").arg(fileName, db.lastError().text);
+        db.close();
+    }
+    if (ok) {
+        ok = ms.AddFile(copy, mxs::KindZlib, entryName, group, tag);
+        if (!ok && error) *error = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
+    }
+    QDir(temp).removeRecursively();
+    return ok;
+}
+
+bool AddFolderEntries(TMediaStream &ms, const QString &folder, const QString &baseFolder, qint32 group, QString *error)
+{
+    const QString base = withSlash(QDir::cleanPath(baseFolder));
+    const QFileInfoList list = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
+    for (const QFileInfo &f : list) {
+        if (f.isSymLink() || f.isHidden()) continue;
+        if (f.isDir()) {
+            if (!AddFolderEntries(ms, f.absoluteFilePath(), baseFolder, group, error)) return false;
+            continue;
+        }
+        if (!f.isFile() || IsSessionFile(f.fileName())) continue;
+        QString name = f.absoluteFilePath().mid(base.size());
+        name.replace(u'/', u'\\');
+        if (!AddFileEntry(ms, f.absoluteFilePath(), name, ArchiveFileTag(f.fileName()), group, error)) return false;
+    }
+    return true;
+}
+
+TDataBackup::TDataBackup(const TProgramIdentity &program) : m_program(program)
+{
+    m_program.DataRoot = withSlash(m_program.DataRoot);
+}
+
+bool TDataBackup::writeBackupArchive(TMediaStream &ms)
+{
+    const ArchiveCheck check{ms, &m_lastError};
+    const int count = int(BackupList.size());
+    const QStringList markers = {QStringLiteral("MentesInfo"), QStringLiteral("ProgramInfo"), QStringLiteral("DBMSInfo"),
+                                 QStringLiteral("CegInfo"), QStringLiteral("Torzsadatok"), QStringLiteral("CegesAdatok_1")};
+    for (int g = 0; g < markers.size(); ++g)
+        if (!ms.AddBuffer({}, mxs::KindSection, markers[g], g + 1, QString()) && !check()) return false;
+    if (!SingleCompany && count > 1)
+        for (int n = 2; n <= count; ++n)
+            if (!ms.AddBuffer({}, mxs::KindSection, QStringLiteral("CegesAdatok_") + QString::number(n), n + 5, QString())
+                && !check())
+                return false;
+
+    if (!AddBackupInfoValues(ms, m_program, QStringLiteral("DATA"), QString::number(SingleCompany ? 1 : count)) && !check())
+        return false;
+
+    // Group 4: the companies, then the program's settings files (the user store stays out).
+    if (!AddValueEntry(ms, QString::number(count), QStringLiteral("CEGEKSZAMA"), ValueTag, 4) && !check()) return false;
+    for (int n = 1; n <= count; ++n) {
+        const TCegInfo &c = BackupList[n - 1];
+        const QString idx = QString::number(n);
+        if ((!AddValueEntry(ms, QString::number(c.CegSorszam), QStringLiteral("CEGSORSZAM") + idx, ValueTag, 4)
+             || !AddValueEntry(ms, c.Nev, QStringLiteral("CEGNEV") + idx, ValueTag, 4)
+             || !AddValueEntry(ms, c.AdoSzam, QStringLiteral("ADOSZAM") + idx, ValueTag, 4))
+            && !check())
+            return false;
+    }
+    const QString root = m_program.DataRoot;
+    if (m_program.CashDeskModule && QFileInfo(root + CashDeskSettingsFile).isFile()
+        && !AddFileEntry(ms, root + CashDeskSettingsFile, CashDeskSettingsFile, ArchiveFileTag(CashDeskSettingsFile), 4, &m_lastError))
+        return false;
+    {
+        const QString temp = CreateTempWorkFolder(QStringLiteral("TolvarQuorvelTemp_Mentes"));
+        if (temp.isEmpty()) {
+            m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár");
+            return false;
+        }
+        IniFile list;
+        list.setFileName(temp + CompanyListFile);
+        QList<QPair<QString, QString>> texts = CompanyListTexts;
+        if (texts.isEmpty())
+            for (const TInstalledCompany &c : ScanInstalledCompanies(root)) texts.append({c.Folder, c.ListText});
+        for (const auto &[folder, text] : texts) list.writeString(QStringLiteral("CEGEK"), folder, text);
+        const bool ok = list.save() && AddFileEntry(ms, temp + CompanyListFile, CompanyListFile, ArchiveFileTag(CompanyListFile), 4, &m_lastError);
+        QDir(temp).removeRecursively();
+        if (!ok) {
+            if (m_lastError.isEmpty()) m_lastError = list.errorString();
+            return false;
+        }
+    }
+    if (QFileInfo(root + progfiles::SettingsFile).isFile()
+        && !AddFileEntry(ms, root + progfiles::SettingsFile, progfiles::SettingsFile, ArchiveFileTag(progfiles::SettingsFile), 4, &m_lastError))
+        return false;
+
+    for (int n = 1; n <= count; ++n) {
+        const QString folder = root + CompanyFolderName(BackupList[n - 1].CegSorszam);
+        if (!QFileInfo(folder).isDir()) {
+            m_lastError = QStringLiteral("A cég könyvtára nem található: %1").arg(folder);
+            return false;
+        }
+        if (!AddFolderEntries(ms, folder, folder, n + 5, &m_lastError)) return false;
+    }
+    return check();
+}
+
+int WriteBackupFile(const QString &fileName, const std::function<bool(TMediaStream &)> &writer, QString *error)
+{
+    // The archive is written beside its place and put there only when whole: a failed backup
+    // leaves the previous archive as it was.
+    const QFileInfo target(fileName);
+    const QString dataName = target.absoluteFilePath();
+    const QString indexName = indexNameOf(dataName);
+    const QString partData = target.absolutePath() + QStringLiteral("/.") + target.completeBaseName() + QStringLiteral(".part.mxs");
+    const QString partIndex = indexNameOf(partData);
+    int result = -1;
+    {
+        TMediaStream ms;
+        ms.setFileName(partData);
+        ms.setDefaultCompression(mxs::Compression::Max);
+        QFile::remove(partData);
+        QFile::remove(partIndex);
+        // The index is made private before anything is in it; the data file, which the archive
+        // creates, right after it opens, while it is still empty.
+        if (!QDir().mkpath(target.absolutePath()) || !createPrivateFile(partIndex)) {
+            *error = QStringLiteral("A mentésfájl nem hozható létre: %1").arg(dataName);
+        } else {
+            ms.Open();
+            if (ms.Active() && !QFile::setPermissions(partData, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+                ms.Close();
+                *error = QStringLiteral("A mentésfájl nem hozható létre: %1").arg(dataName);
+            }
+            if (!ms.Active() && error->isEmpty())
+                *error = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
+            else if (ms.Active() && writer(ms))
+                result = 0;
+            ms.Close();
+            if (result == 0 && ms.ErrorCode() != 0) {
+                *error = MediaErrorMessage(ms.ErrorCode());
+                result = -1;
+            }
+        }
+    }
+    if (result == 0) {
+        // Keep the previous archive as ".oldmxs"/".oldmxi", then put the new one in place.
+        const QString base = target.absolutePath() + u'/' + target.completeBaseName();
+        if (QFileInfo::exists(dataName)) {
+            QFile::remove(base + QStringLiteral(".oldmxs"));
+            QFile::rename(dataName, base + QStringLiteral(".oldmxs"));
+        }
+        if (QFileInfo::exists(indexName)) {
+            QFile::remove(base + QStringLiteral(".oldmxi"));
+            QFile::rename(indexName, base + QStringLiteral(".oldmxi"));
+        }
+        if (!QFile::rename(partData, dataName) || !QFile::rename(partIndex, indexName)) {
+            *error = QStringLiteral("A mentésfájl nem nevezhető át: %1").arg(dataName);
+            result = -1;
+        }
+    }
+    if (result != 0) {
+        QFile::remove(partData);
+        QFile::remove(partIndex);
+    }
+    return result;
+}
+
+bool AddBackupInfoValues(TMediaStream &ms, const TProgramIdentity &program, const QString &kind, const QString &companies)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<QPair<QString, QString>> info = {{QStringLiteral("MENTESVER"), QStringLiteral("1.2")}};
+    if (!companies.isEmpty()) info.append({QStringLiteral("EGYCEGES"), companies});
+    info += {{QStringLiteral("DATUM"), DateToDottedText(now.date())},
+             {QStringLiteral("IDO"), now.time().toString(QStringLiteral("HH:mm:ss"))},
+             {QStringLiteral("USERNAME"), GetWindowsUserName()},
+             {QStringLiteral("COMPUTERNAME"), GetComputerNameText()},
+             {QStringLiteral("MENTESTIPUS"), kind}};
+    for (const auto &[key, value] : info)
+        if (!AddValueEntry(ms, value, key, ValueTag, 1)) return false;
+    const QList<QPair<QString, QString>> about = {{QStringLiteral("PROGRAMAZONOSITO"), program.Identifier},
+                                                  {QStringLiteral("PROGRAMNEV"), program.DisplayName},
+                                                  {QStringLiteral("PROGRAMVER"), program.InstalledVersion}};
+    for (const auto &[key, value] : about)
+        if (!AddValueEntry(ms, value, key, ValueTag, 2)) return false;
+    return true;
+}
+
+int TDataBackup::BackupData(const QString &fileName)
+{
+    m_lastError.clear();
+    ShowProgress(QStringLiteral("Az adatok mentése folyamatban van.\n\rSzíves türelmét kérjük."), QStringLiteral("Feldolgozás..."));
+    const int result = WriteBackupFile(fileName, [this](TMediaStream &ms) { return writeBackupArchive(ms); }, &m_lastError);
+    CloseProgress();
+    return result;
+}
+
+bool OpenArchiveForReading(TMediaStream &ms, const QString &fileName, QString *error)
+{
+    ms.setFileName(fileName);
+    ms.setReadOnly(true);
+    // Reading never creates: a missing archive is an error, not a new empty one.
+    if (!QFileInfo(ms.FileName()).isFile() || !QFileInfo(ms.IndexFileName()).isFile()) {
+        *error = QStringLiteral("A mentésfájl nem található: %1").arg(fileName);
+        return false;
+    }
+    ms.Open();
+    if (ms.Active()) return true;
+    *error = MediaErrorMessage(ms.ErrorCode());
+    if (!ms.ErrorDetail().isEmpty()) *error += QStringLiteral(" (%1)").arg(ms.ErrorDetail());
+    return false;
+}
+
+bool TDataBackup::ReadBackupInfo(const QString &fileName)
+{
+    Info = TBackupInfo();
+    RestoreList.clear();
+    m_lastError.clear();
+    TMediaStream ms;
+    auto analysisFailed = [&](const QString &message) {
+        m_lastError = message;
+        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + message + QStringLiteral("). ") + RestoreHint,
+                  QStringLiteral("Hiba"));
+        return false;
+    };
+    auto refuse = [&](const QString &message) {
+        m_lastError = message;
+        ShowWarning(message, QStringLiteral("Figyelmeztetés"));
+        return false;
+    };
+    QString error;
+    if (!OpenArchiveForReading(ms, fileName, &error)) return analysisFailed(error);
+    if (!ms.CheckEntries(&error)) return analysisFailed(error);
+    bool found = false;
+    ReadValue(ms, QStringLiteral("MENTESVER"), 1, &found);
+    if (!found) return refuse(QStringLiteral("A kiválasztott mentésfájl korábbi programmal készült!"));
+    Info.DateTime = ReadValue(ms, QStringLiteral("DATUM"), 1) + u' ' + ReadValue(ms, QStringLiteral("IDO"), 1);
+    const QString single = ReadValue(ms, QStringLiteral("EGYCEGES"), 1, &found);
+    if (!found) return analysisFailed(QStringLiteral("A mentésfájl megsérült (EGYCEGES)!"));
+    Info.SingleCompany = single == QStringLiteral("1");
+    if (ReadValue(ms, QStringLiteral("PROGRAMAZONOSITO"), 2) != m_program.Identifier)
+        return refuse(QStringLiteral("A kiválasztott mentésfájl másik programhoz tartozik, ezért a visszatöltés nem lehetséges."));
+    const QString kind = ReadValue(ms, QStringLiteral("MENTESTIPUS"), 1, &found);
+    if (found && kind != QStringLiteral("DATA"))
+        return refuse(QStringLiteral("A kiválasztott mentésfájl nem adatmentés állomány, ezért a visszatöltés nem lehetséges."));
+    bool ok = false;
+    const int count = ReadValue(ms, QStringLiteral("CEGEKSZAMA"), 4).toInt(&ok);
+    if (!ok || count < 1) return analysisFailed(QStringLiteral("A mentésfájl megsérült (CEGEKSZAMA)!"));
+    Info.CompanyCount = count;
+    for (int n = 1; n <= count; ++n) {
+        const QString idx = QString::number(n);
+        TCegInfo c;
+        c.Nev = ReadValue(ms, QStringLiteral("CEGNEV") + idx, 4);
+        c.AdoSzam = ReadValue(ms, QStringLiteral("ADOSZAM") + idx, 4);
+        c.CegSorszam = ReadValue(ms, QStringLiteral("CEGSORSZAM") + idx, 4).toInt();
+        c.Pozicio = n;
+        RestoreList.append(c);
+        Info.ListTexts.append(u'[' + PadNumber(c.CegSorszam, 3, u'0') + QStringLiteral("] ") + c.Nev
+                              + QStringLiteral(" (Adószám: ") + c.AdoSzam + u')');
+    }
+    return true;
+}
+
+int TDataBackup::FindCompanyByTaxNumber(const QString &taxNumber) const
+{
+    for (const TInstalledCompany &c : ScanInstalledCompanies(m_program.DataRoot))
+        if (c.TaxNumber == taxNumber) return c.Number;
+    return -1;
+}
+
+int TDataBackup::RestoreData(const QString &fileName)
+{
+    CreatedCompanies.clear();
+    m_lastError.clear();
+    ShowProgress(QStringLiteral("Az adatok visszatöltése folyamatban van.\n\rSzíves türelmét kérjük."),
+                 QStringLiteral("Feldolgozás..."));
+    int result = 0;
+    TMediaStream ms;
+    QString error;
+    bool single = true;
+    // The whole archive is read and checked before any company folder is touched.
+    if (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error)) {
+        m_lastError = error;
+        result = -1;
+    } else {
+        single = ReadValue(ms, QStringLiteral("EGYCEGES"), 1) == QStringLiteral("1");
+    }
+    if (result == 0 && RestoreList.isEmpty()) {
+        m_lastError = QStringLiteral("Nincs visszatöltendő cég");
+        result = -1;
+    }
+    bool warned = false;
+    if (result == 0 && single) {
+        const int target = ReadLastCompany(m_program);
+        if (target <= 0) {
+            CloseProgress();
+            ShowWarning(QStringLiteral("A visszatöltést nem lehet megkezdeni, mert nincs kijelölt cég! Lépjen be a Mirovan "
+                                       "programba, és hozzon létre egy céget!"),
+                        QStringLiteral("Figyelmeztetés"));
+            warned = true;
+            result = -1;
+        } else {
+            result = restoreCompany(ms, RestoreList.first(), target, true, false);
+        }
+    } else if (result == 0) {
+        for (const TCegInfo &c : std::as_const(RestoreList)) {
+            if (result != 0) break;
+            int target = FindCompanyByTaxNumber(c.AdoSzam);
+            if (target > 0) {
+                result = restoreCompany(ms, c, target, false, false);
+                continue;
+            }
+            target = FirstFreeCompanyNumber(m_program.DataRoot);
+            if (target < 0) {
+                m_lastError = QStringLiteral("Nincs szabad cégsorszám a(z) %1 cég számára").arg(c.Nev);
+                result = -1;
+                break;
+            }
+            result = restoreCompany(ms, c, target, false, true);
+            if (result == 0) {
+                TCegInfo created = c;
+                created.CegSorszam = target;
+                CreatedCompanies.append(created);
+            }
+        }
+    }
+    ms.Close();
+    CloseProgress();
+    if (result == -1 && !warned && !m_lastError.isEmpty())
+        ShowError(QStringLiteral("A visszatöltés során hiba történt (") + m_lastError + QStringLiteral("). ") + RestoreHint,
+                  QStringLiteral("Hiba"));
+    return result;
+}
+
+int TDataBackup::restoreCompany(TMediaStream &ms, const TCegInfo &company, int target, bool checkTax, bool newFolder)
+{
+    const QString root = m_program.DataRoot;
+    const QString folderName = CompanyFolderName(target);
+    const QString targetFolder = root + folderName;
+    const bool exists = QFileInfo(targetFolder).isDir();
+    if (newFolder && QFileInfo::exists(targetFolder)) {
+        m_lastError = QStringLiteral("A(z) %1 könyvtár már létezik").arg(targetFolder);
+        return -1;
+    }
+    // Nobody may have the company open while it is replaced: its lock is taken exclusively
+    // and held until the new folder is in place (a folder never opened has no lock file).
+    mvdata::LockFile lock;
+    const QString lockPath = targetFolder + u'/' + dbfiles::CompanyLock;
+    if (exists && QFileInfo::exists(lockPath)
+        && (!lock.open(lockPath) || !lock.lock(mvdata::LeaseRegistry::CompanyLockOffset, mvdata::LockFile::Mode::Exclusive))) {
+        m_lastError = QStringLiteral("A cég (%1) adatainak visszatöltése nem lehetséges, mert egy vagy több fájl használatban van.")
+                          .arg(company.Nev);
+        return -1;
+    }
+    if (checkTax && exists) {
+        TCegAdatok data(targetFolder);
+        data.Load(true);
+        if (data.Rec.AdoSzam.trimmed() != company.AdoSzam.trimmed()
+            && AskYesNo(QStringLiteral("Az aktuális cég adószáma (ide töltené vissza a program a mentést) nem egyezik a "
+                                       "visszatöltendő cég adószámával!\r\nBiztosan folytatja a visszatöltést?"),
+                        AskDefaultNo, QStringLiteral("Kérdés"))
+                   != 6)
+            return -2;
+    }
+    // Extracted into a folder beside the target, verified, and only then swapped in.
+    QTemporaryDir work(root + u'.' + folderName + QStringLiteral(".restore-XXXXXX"));
+    if (!work.isValid()) {
+        m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár: %1").arg(work.errorString());
+        return -1;
+    }
+    const QString temp = withSlash(work.path());
+    ms.SeekEntry(0, 0);
+    if (!ms.ExtractAll(temp, company.Pozicio + 5)) {
+        m_lastError = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
+        return -1;
+    }
+    auto cancelled = [&](const QString &step) {
+        if (OnRestoreStep) OnRestoreStep(step, temp);
+        return ProgressCancelled();
+    };
+    if (cancelled(QStringLiteral("extracted"))) return -2;
+    QString why;
+    if (!verifyCompanyDatabase(temp + dbfiles::CompanyDatabase, &why)) {
+        m_lastError = why;
+        return -1;
+    }
+    // Files of the old folder that the backup does not hold stay; its database's session
+    // files never join the restored database.
+    if (exists) {
+        const QStringList extracted = filesBelow(temp);
+        const QSet<QString> restored(extracted.cbegin(), extracted.cend());
+        for (const QString &rel : filesBelow(targetFolder)) {
+            if (restored.contains(rel) || IsSessionFile(rel)) continue;
+            QDir().mkpath(QFileInfo(temp + rel).absolutePath());
+            if (!CopyFileTo(targetFolder + u'/' + rel, temp + rel, true)) {
+                m_lastError = QStringLiteral("A(z) %1 fájl nem másolható").arg(rel);
+                return -1;
+            }
+        }
+        QFile::setPermissions(temp, QFileInfo(targetFolder).permissions());
+    } else {
+        QFile::setPermissions(temp, QFileInfo(root).permissions());
+    }
+    if (cancelled(QStringLiteral("verified"))) return -2;
+    const QString tempFolder = QDir::cleanPath(temp);
+    if (!exists) {
+        if (!QDir().rename(tempFolder, targetFolder)) {
+            m_lastError = QStringLiteral("A(z) %1 könyvtár nem hozható létre").arg(targetFolder);
+            return -1;
+        }
+        work.setAutoRemove(false);
+        return 0;
+    }
+    QTemporaryDir oldPlace(root + u'.' + folderName + QStringLiteral(".old-XXXXXX"));
+    if (!oldPlace.isValid() || !QDir().rmdir(oldPlace.path())) {
+        m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár");
+        return -1;
+    }
+    const QString oldFolder = oldPlace.path();
+    oldPlace.setAutoRemove(false);
+    if (!QDir().rename(targetFolder, oldFolder)) {
+        m_lastError = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(targetFolder);
+        return -1;
+    }
+    if (!QDir().rename(tempFolder, targetFolder)) {
+        QDir().rename(oldFolder, targetFolder);
+        m_lastError = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(targetFolder);
+        return -1;
+    }
+    work.setAutoRemove(false);
+    lock.close();
+    QDir(oldFolder).removeRecursively();
+    return 0;
+}
+
+int RunAutomaticBackup(const TProgramIdentity &program, const QString &scriptPath)
+{
+    // The script is an INI file read as data; nothing in it is ever run.
+    const IniFile script(scriptPath);
+    const QString section = QStringLiteral("AUTOMATAMENTES");
+    const int number = script.readInteger(section, QStringLiteral("CEGSORSZAM"), 0);
+    QString folder = script.readString(section, QStringLiteral("UTVONAL")).trimmed();
+    const QString fileName = script.readString(section, QStringLiteral("FILENEV")).trimmed();
+    const bool okMessage = script.readString(section, QStringLiteral("OKMESSAGE"), QStringLiteral("0")) == QStringLiteral("1");
+    if (number <= 0 || number > MaxCompanyNumber || folder.isEmpty()) {
+        ShowWarning(QStringLiteral("A mentés scriptfájl helytelen adatokat tartalmaz, ezért a mentés nem készíthető el!"),
+                    QStringLiteral("Figyelmeztetés"));
+        return -1;
+    }
+    ShowProgress(QStringLiteral("Mentés folyamatban..."), QStringLiteral("Folyamat"));
+    const QString wanted = CompanyFolderName(number);
+    QString companyText;
+    bool listed = false;
+    for (const TInstalledCompany &c : ScanInstalledCompanies(program.DataRoot)) {
+        if (c.Folder.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+        companyText = c.ListText;
+        if (companyText.left(8).compare(u'[' + wanted + u']', Qt::CaseInsensitive) == 0) companyText = companyText.mid(8);
+        companyText = companyText.trimmed();
+        listed = true;
+        break;
+    }
+    if (!listed) {
+        CloseProgress();
+        return -1;
+    }
+    // The archive's name is only a name: a folder part in FILENEV is not followed.
+    folder.replace(u'\\', u'/');
+    while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+    const QString name = fileName.isEmpty()
+                             ? MakeSafeFileName(companyText, program.BackupNameStamp == 1 || program.BackupNameStamp == 2,
+                                                program.BackupNameStamp == 2, SafeNameFoldAccents)
+                                   + QStringLiteral(".mxs")
+                             : QFileInfo(QString(fileName).replace(u'\\', u'/')).fileName();
+    TDataBackup backup(program);
+    TCegInfo c;
+    c.Nev = companyText;
+    c.CegSorszam = number;
+    backup.BackupList = {c};
+    backup.SingleCompany = true;
+    const int result = name.isEmpty() ? -1 : backup.BackupData(folder + u'/' + name);
+    CloseProgress();
+    if (result != 0)
+        ShowError(QStringLiteral("Az adatok mentése során hiba történt (%1).").arg(name.isEmpty() ? QStringLiteral("FILENEV") : backup.LastError()),
+                  QStringLiteral("Hiba"));
+    else if (okMessage)
+        ShowInfo(QStringLiteral("A mentés befejeződött."), QStringLiteral("Információ"));
+    return result;
+}

@@ -33,6 +33,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the utility knows of the product whose data it saves (Part of the start-up).
 struct TProgramIdentity {
     QString DataRoot;                 // the program folder, ending in '/'
@@ -84,6 +86,16 @@ int FirstFreeCompanyNumber(const QString &dataRoot);
 // the program settings file; 0 when none is recorded.
 int ReadLastCompany(const TProgramIdentity &program);
 
+// A file's tag in an archive: its extension with the dot (".cfg"); empty without one.
+QString ArchiveFileTag(const QString &fileName);
+// Whether the file is an SQLite database (by its header).
+bool IsSqliteDatabaseFile(const QString &path);
+// Lock files and a database's journal, log and shared-memory files: never backed up.
+bool IsSessionFile(const QString &fileName);
+
+// Opens an existing archive for reading (never creates one); false with the message.
+bool OpenArchiveForReading(TMediaStream &ms, const QString &fileName, QString *error);
+
 // The message of an archive error code: the operation's prefix followed by the code
 // ("Írási hiba: 512"); empty for 0.
 QString MediaErrorMessage(int code);
@@ -101,6 +113,15 @@ bool AddFileEntry(TMediaStream &ms, const QString &fileName, const QString &entr
 // between parts.
 bool AddFolderEntries(TMediaStream &ms, const QString &folder, const QString &baseFolder, qint32 group,
                       QString *error = nullptr);
+
+// Writes a new archive through `writer` into a private file beside `fileName`; only when it is
+// whole, the previous archive becomes ".oldmxs"/".oldmxi" and the new one takes its name
+// (owner-only permissions). 0, or -1 with `error`.
+int WriteBackupFile(const QString &fileName, const std::function<bool(TMediaStream &)> &writer, QString *error);
+// The values of groups 1 and 2 of a descriptor: MENTESVER, EGYCEGES (when `companies` is not
+// empty), DATUM, IDO, USERNAME, COMPUTERNAME, MENTESTIPUS `kind`; PROGRAMAZONOSITO,
+// PROGRAMNEV, PROGRAMVER.
+bool AddBackupInfoValues(TMediaStream &ms, const TProgramIdentity &program, const QString &kind, const QString &companies);
 
 class TDataBackup {
 public:
@@ -124,6 +145,10 @@ public:
     int FindCompanyByTaxNumber(const QString &taxNumber) const;
 
     QString LastError() const { return m_lastError; }
+
+    // Told at each step of a company's restore with its temporary folder ("extracted",
+    // "verified"); the progress window's Esc is looked at right after each.
+    std::function<void(const QString &step, const QString &folder)> OnRestoreStep;
 
 private:
     bool writeBackupArchive(TMediaStream &ms);

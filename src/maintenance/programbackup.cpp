@@ -1,6 +1,192 @@
 #include "maintenance/programbackup.h"
 
-TProgramBackup::TProgramBackup(const TProgramIdentity &program) : m_program(program) {}
-int TProgramBackup::BackupProgram(const QString &) { return -1; }
-bool TProgramBackup::ReadProgramBackupInfo(const QString &) { return false; }
-int TProgramBackup::RestoreProgram(const QString &) { return -1; }
+#include "data/storage/leases.h"
+#include "maintenance/routines.h"
+#include "shell/messages.h"
+#include "shell/programfiles.h"
+#include "shell/progress.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString RestoreHint =
+    QStringLiteral("\n\rLépjen ki a programból, majd újraindítás után kísérelje meg ismét a műveletet.");
+constexpr qint32 ProgramGroup = 2;
+
+QString withSlash(const QString &folder)
+{
+    return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+} // namespace
+
+QStringList ProgramItems(bool cashDeskModule)
+{
+    // The user store (password hashes) is never saved.
+    QStringList items = {QStringLiteral("Mirovan"),        QStringLiteral("Dat000K\\"),
+                         QStringLiteral("Listak\\"),       QStringLiteral("Parameterek\\"),
+                         QStringLiteral("Export\\"),       progfiles::SettingsFile,
+                         QStringLiteral("ESz\\"),          QStringLiteral("Mirovan.log"),
+                         QStringLiteral("Levelek\\"),      MachineSettingsEntryName()};
+    if (cashDeskModule)
+        items += {QStringLiteral("Osterlin"), QStringLiteral("Cegek.cfg"), QStringLiteral("Osterlin.log"),
+                  QStringLiteral("Jegyzokonyv\\")};
+    return items;
+}
+
+TProgramBackup::TProgramBackup(const TProgramIdentity &program) : m_program(program)
+{
+    m_program.DataRoot = withSlash(m_program.DataRoot);
+}
+
+int TProgramBackup::BackupProgram(const QString &fileName)
+{
+    m_lastError.clear();
+    ShowProgress(QStringLiteral("A program mentése folyamatban van.\n\rSzíves türelmét kérjük."), QStringLiteral("Feldolgozás..."));
+    const QString root = m_program.DataRoot;
+    auto writer = [&](TMediaStream &ms) {
+        auto archiveFailed = [&]() {
+            m_lastError = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
+            return false;
+        };
+        if (!ms.AddBuffer({}, mxs::KindSection, QStringLiteral("MentesInfo"), 1, QString())
+            || !ms.AddBuffer({}, mxs::KindSection, QStringLiteral("ProgramInfo"), ProgramGroup, QString())
+            || !AddBackupInfoValues(ms, m_program, QStringLiteral("PROGRAM"), QString()))
+            return archiveFailed();
+        for (const QString &raw : ProgramItems(m_program.CashDeskModule)) {
+            const QString item = raw.trimmed();
+            if (item.contains(QStringLiteral("{win}"), Qt::CaseInsensitive)) {
+                const QString path = withSlash(m_program.machineFolder()) + progfiles::MachineSettingsFile;
+                if (QFileInfo(path).isFile()
+                    && !AddFileEntry(ms, path, item, ArchiveFileTag(path), ProgramGroup, &m_lastError))
+                    return false;
+                continue;
+            }
+            const QString path = root + NormalizedEntryName(item);
+            if (!item.endsWith(u'\\') && QFileInfo(path).isFile()) {
+                if (!AddFileEntry(ms, path, item, ArchiveFileTag(item), ProgramGroup, &m_lastError)) return false;
+                continue;
+            }
+            if (!QFileInfo(path).isDir()) continue;   // a missing item is skipped
+            QString folderItem = item;
+            if (!folderItem.endsWith(u'\\')) folderItem += u'\\';
+            // One level only: the folder's files, hidden ones too; its subfolders stay out.
+            const QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+            for (const QFileInfo &f : files) {
+                if (f.isSymLink() || IsSessionFile(f.fileName())) continue;
+                if (!AddFileEntry(ms, f.absoluteFilePath(), folderItem + f.fileName(), ArchiveFileTag(f.fileName()),
+                                  ProgramGroup, &m_lastError))
+                    return false;
+            }
+        }
+        return ms.ErrorCode() == 0 || archiveFailed();
+    };
+    const int result = WriteBackupFile(fileName, writer, &m_lastError);
+    CloseProgress();
+    return result;
+}
+
+bool TProgramBackup::ReadProgramBackupInfo(const QString &fileName)
+{
+    m_lastError.clear();
+    BackupDateTime.clear();
+    ProgramVersion.clear();
+    TMediaStream ms;
+    QString error;
+    if (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error)) {
+        m_lastError = error;
+        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + error + QStringLiteral("). ") + RestoreHint,
+                  QStringLiteral("Hiba"));
+        return false;
+    }
+    auto refuse = [&](const QString &message) {
+        m_lastError = message;
+        ShowWarning(message, QStringLiteral("Figyelmeztetés"));
+        return false;
+    };
+    bool found = false;
+    ReadValue(ms, QStringLiteral("MENTESVER"), 1, &found);
+    if (!found) return refuse(QStringLiteral("A kiválasztott mentésfájl korábbi programmal készült!"));
+    BackupDateTime = ReadValue(ms, QStringLiteral("DATUM"), 1) + u' ' + ReadValue(ms, QStringLiteral("IDO"), 1);
+    ProgramVersion = ReadValue(ms, QStringLiteral("PROGRAMVER"), ProgramGroup);
+    if (ReadValue(ms, QStringLiteral("PROGRAMAZONOSITO"), ProgramGroup) != m_program.Identifier)
+        return refuse(QStringLiteral("A kiválasztott mentésfájl másik programhoz tartozik, ezért a visszatöltés nem lehetséges."));
+    if (ReadValue(ms, QStringLiteral("MENTESTIPUS"), 1) != QStringLiteral("PROGRAM"))
+        return refuse(QStringLiteral("A kiválasztott mentésfájl nem programmentés állomány, ezért a visszatöltés nem lehetséges."));
+    return true;
+}
+
+int TProgramBackup::RestoreProgram(const QString &fileName)
+{
+    m_lastError.clear();
+    ShowProgress(QStringLiteral("A program visszatöltése folyamatban van.\n\rSzíves türelmét kérjük."), QStringLiteral("Feldolgozás..."));
+    const QString root = m_program.DataRoot;
+    TMediaStream ms;
+    ms.setWindowsFolder(m_program.machineFolder());
+    QString error;
+    // Checked whole before anything is written: kind, program, every name and size.
+    bool ok = OpenArchiveForReading(ms, fileName, &error) && ms.CheckEntries(&error);
+    if (ok && (ReadValue(ms, QStringLiteral("MENTESTIPUS"), 1) != QStringLiteral("PROGRAM")
+               || ReadValue(ms, QStringLiteral("PROGRAMAZONOSITO"), ProgramGroup) != m_program.Identifier)) {
+        error = QStringLiteral("A kiválasztott mentésfájl nem programmentés állomány");
+        ok = false;
+    }
+    // A database about to be replaced must not be open anywhere; its log and shared memory
+    // belong to the old file and go with it.
+    std::vector<std::unique_ptr<mvdata::LockFile>> locks;
+    QStringList replacedDatabases;
+    if (ok) {
+        ms.SeekEntry(0, 0);
+        while (ok && !ms.EndOfIndex()) {
+            TStreamIndexEntry e;
+            if (!ms.ReadEntry(true, e)) break;
+            if (e.Group != ProgramGroup || e.Kind == mxs::KindSection || e.Kind == mxs::KindValue) continue;
+            QString target;
+            if (!ArchiveEntryTarget(e.Name, root, m_program.machineFolder(), &target, &error)) {
+                ok = false;
+                break;
+            }
+            if (!IsSqliteDatabaseFile(target)) continue;
+            const QFileInfo fi(target);
+            const QString lockPath = fi.absolutePath() + u'/' + fi.completeBaseName() + QStringLiteral(".lock");
+            if (QFileInfo::exists(lockPath)) {
+                auto lock = std::make_unique<mvdata::LockFile>();
+                if (!lock->open(lockPath)
+                    || !lock->lock(mvdata::LeaseRegistry::CompanyLockOffset, mvdata::LockFile::Mode::Exclusive)) {
+                    error = QStringLiteral("A(z) %1 fájl használatban van").arg(fi.fileName());
+                    ok = false;
+                    break;
+                }
+                locks.push_back(std::move(lock));
+            }
+            replacedDatabases.append(target);
+        }
+        ms.SeekEntry(0, 0);
+    }
+    if (ok) {
+        // Only the files of the program group; its values stay in the archive.
+        ms.OnExtractable = [](const TStreamIndexEntry &e, bool &take) {
+            take = e.Group == ProgramGroup && e.Kind != mxs::KindSection && e.Kind != mxs::KindValue;
+        };
+        ok = ms.ExtractSelected(root);
+        if (!ok) error = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
+        for (const QString &db : std::as_const(replacedDatabases)) {
+            QFile::remove(db + QStringLiteral("-wal"));
+            QFile::remove(db + QStringLiteral("-shm"));
+        }
+    }
+    ms.Close();
+    CloseProgress();
+    if (!ok) {
+        m_lastError = error;
+        ShowError(QStringLiteral("A visszatöltés során hiba történt (") + error + QStringLiteral("). ") + RestoreHint,
+                  QStringLiteral("Hiba"));
+        return -1;
+    }
+    return 0;
+}
