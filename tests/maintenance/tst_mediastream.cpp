@@ -1,0 +1,246 @@
+// The backup archive: the exact bytes of both files, reading back, extraction, and hostile
+// archives that must be refused without writing anything outside the target folder.
+#include "maintenance/mediastream.h"
+#include "maintenance/routines.h"
+#include "testfiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+// A record as the format lays it out, byte by byte.
+QByteArray record(quint8 kind, const QByteArray &tag, const QByteArray &name, qint32 group, quint32 stored,
+                  quint32 offset, quint32 plain)
+{
+    QByteArray r(199, '\0');
+    r[0] = char(kind);
+    r[1] = char(tag.size());
+    r.replace(2, tag.size(), tag);
+    r[12] = char(name.size());
+    r.replace(13, name.size(), name);
+    qToLittleEndian<qint32>(group, r.data() + 163);
+    qToLittleEndian<quint32>(stored, r.data() + 167);
+    qToLittleEndian<quint32>(offset, r.data() + 171);
+    qToLittleEndian<quint32>(plain, r.data() + 175);
+    return r;
+}
+
+const QByteArray Header = QByteArray("ZUNDA_MMS ") + hex("E8030000") + QByteArray(20, '\0');
+
+} // namespace
+
+class TestMediaStream : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.path() + u'/' + name; }
+
+    // Writes the two files of an archive from raw bytes and opens it for reading.
+    void openRaw(TMediaStream &ms, const QString &name, const QByteArray &index, const QByteArray &data)
+    {
+        QVERIFY(writeTestFile(path(name + QStringLiteral(".mxs")), data));
+        QVERIFY(writeTestFile(path(name + QStringLiteral(".mxi")), index));
+        ms.setFileName(path(name + QStringLiteral(".mxs")));
+        ms.setReadOnly(true);
+        ms.setWindowsFolder(path(QStringLiteral("machine")));
+        ms.Open();
+        QVERIFY(ms.Active());
+    }
+
+private slots:
+    void writesTheExactBytesOfBothFiles()
+    {
+        TMediaStream ms;
+        ms.setFileName(path(QStringLiteral("golden.mxs")));
+        ms.setDefaultCompression(mxs::Compression::Max);
+        ms.Open();
+        QVERIFY(ms.Active());
+        QVERIFY(ms.AddBuffer({}, mxs::KindSection, QStringLiteral("MentesInfo"), 1, QString()));
+        QVERIFY(ms.AddBuffer("1.2", mxs::KindValue, QStringLiteral("MENTESVER"), 1, QStringLiteral("VALUE")));
+        QByteArray plain("hello");
+        QBuffer source(&plain);
+        source.open(QIODevice::ReadOnly);
+        QVERIFY(ms.AddStream(&source, mxs::KindZlib, QStringLiteral("Jegyzetek\\árvíz.txt"), 6, QStringLiteral(".txt")));
+        ms.Close();
+        QCOMPARE(ms.ErrorCode(), 0);
+
+        const QByteArray zlibHello = hex("78DA CB48CDC9C90700 062C0215");
+        QCOMPARE(readTestFile(path(QStringLiteral("golden.mxs"))), QByteArray("1.2") + zlibHello);
+        const QByteArray expected = Header + record(1, "", "MentesInfo", 1, 0, 0, 0)
+                                    + record(3, "VALUE", "MENTESVER", 1, 3, 0, 3)
+                                    + record(6, ".txt", "Jegyzetek\\\xE1rv\xEDz.txt", 6, 13, 3, 5);
+        QCOMPARE(readTestFile(path(QStringLiteral("golden.mxi"))), expected);
+    }
+
+    void readsRecordsAndExpandsEntries()
+    {
+        const QByteArray zlibHello = hex("789C CB48CDC9C90700 062C0215");
+        TMediaStream ms;
+        openRaw(ms, QStringLiteral("read"),
+                Header + record(3, "VALUE", "A", 2, 2, 0, 2) + record(6, ".txt", "b.txt", 2, 13, 2, 5),
+                QByteArray("xy") + zlibHello);
+        QCOMPARE(ms.EntryCount(), 2);
+        TStreamIndexEntry e;
+        QVERIFY(ms.ReadEntry(false, e));
+        QCOMPARE(ms.EntryIndex(), 0);
+        QCOMPARE(e.Name, QStringLiteral("A"));
+        QCOMPARE(e.Tag, QStringLiteral("VALUE"));
+        QByteArray bytes;
+        QVERIFY(ms.ReadEntryData(bytes, 0, -1));
+        QCOMPARE(bytes, QByteArray("xy"));
+        QByteArray out;
+        QBuffer target(&out);
+        target.open(QIODevice::WriteOnly);
+        QVERIFY(ms.CopyEntryData(&target, 0, -1));
+        QCOMPARE(out, QByteArray("hello"));
+        QVERIFY(ms.EndOfIndex());
+    }
+
+    void cutsLongNamesAndTags()
+    {
+        TMediaStream ms;
+        ms.setFileName(path(QStringLiteral("cut.mxs")));
+        ms.Open();
+        QVERIFY(ms.AddBuffer("x", 0, QString(151, u'n'), 1, QStringLiteral("ABCDEFGHIJK")));
+        ms.SeekEntry(0, 0);
+        TStreamIndexEntry e;
+        QVERIFY(ms.ReadEntry(true, e));
+        QCOMPARE(e.Name, QString(150, u'n'));
+        QCOMPARE(e.Tag, QStringLiteral("ABCDEFGHIJ"));
+    }
+
+    void missingArchiveIsCreatedAlsoForReading()
+    {
+        TMediaStream ms;
+        ms.setFileName(path(QStringLiteral("new.mxs")));
+        ms.setReadOnly(true);
+        ms.Open();
+        QVERIFY(ms.Active());
+        QCOMPARE(ms.EntryCount(), 0);
+        ms.Close();
+        QCOMPARE(readTestFile(path(QStringLiteral("new.mxi"))), Header);
+        QCOMPARE(QFileInfo(path(QStringLiteral("new.mxs"))).size(), 0);
+    }
+
+    void wrongMagicReportsItsCode()
+    {
+        TMediaStream ms;
+        int reported = 0;
+        ms.OnMediaError = [&](int code) { reported = code; };
+        QVERIFY(writeTestFile(path(QStringLiteral("magic.mxs")), "data"));
+        QVERIFY(writeTestFile(path(QStringLiteral("magic.mxi")), QByteArray("ZUNDA_XXX ") + QByteArray(24, '\0')));
+        ms.setFileName(path(QStringLiteral("magic.mxs")));
+        ms.Open();
+        QVERIFY(!ms.Active());
+        QCOMPARE(ms.ErrorCode(), int(mxs::ErrMagic));
+        QCOMPARE(reported, int(mxs::ErrMagic));
+    }
+
+    void extractsOneGroupAndTheMachineFile()
+    {
+        TMediaStream ms;
+        ms.setFileName(path(QStringLiteral("groups.mxs")));
+        ms.setWindowsFolder(path(QStringLiteral("machine/")));
+        ms.Open();
+        QVERIFY(ms.AddBuffer({}, mxs::KindSection, QStringLiteral("ProgramInfo"), 2, QString()));
+        QVERIFY(ms.AddBuffer("v", mxs::KindValue, QStringLiteral("PROGRAMVER"), 2, QStringLiteral("VALUE")));
+        QVERIFY(ms.AddBuffer("other", 0, QStringLiteral("other.txt"), 3, QString()));
+        QBuffer empty;
+        empty.open(QIODevice::ReadOnly);
+        QVERIFY(ms.AddStream(&empty, mxs::KindZlib, QStringLiteral("Listak\\empty.lst"), 2, QStringLiteral(".lst")));
+        QByteArray machine("[Alap]\nUtolsoCeg=3\n");
+        QBuffer machineSource(&machine);
+        machineSource.open(QIODevice::ReadOnly);
+        QVERIFY(ms.AddStream(&machineSource, mxs::KindZlib, QStringLiteral("{WIN}\\MirovanGepConfig.cfg"), 2, QStringLiteral(".cfg")));
+        QStringList names;
+        ms.OnExtract = [&](QString &name, int counter) { names << QStringLiteral("%1:%2").arg(counter).arg(name); };
+        ms.SeekEntry(1, 0);
+        QVERIFY(ms.ExtractAll(path(QStringLiteral("out")), 2));
+        QCOMPARE(names, QStringList({QStringLiteral("1:PROGRAMVER"), QStringLiteral("2:Listak\\empty.lst"),
+                                     QStringLiteral("3:{WIN}\\MirovanGepConfig.cfg")}));
+        QCOMPARE(ms.EntryIndex(), 0);
+        QCOMPARE(readTestFile(path(QStringLiteral("out/PROGRAMVER"))), QByteArray("v"));
+        QVERIFY(QFileInfo(path(QStringLiteral("out/Listak/empty.lst"))).isFile());
+        QCOMPARE(QFileInfo(path(QStringLiteral("out/Listak/empty.lst"))).size(), 0);
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("out/other.txt"))));
+        QCOMPARE(readTestFile(path(QStringLiteral("machine/MirovanGepConfig.cfg"))), machine);
+    }
+
+    void hostileEntriesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("index");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("extractFails");
+        auto one = [](const QByteArray &name) { return Header + record(0, "", name, 1, 1, 0, 1); };
+        QTest::newRow("parent") << one("..\\escape.txt") << QByteArray("x") << true;
+        QTest::newRow("parent inside") << one("a\\..\\..\\escape.txt") << QByteArray("x") << true;
+        QTest::newRow("absolute") << one("/tmp/escape.txt") << QByteArray("x") << true;
+        QTest::newRow("backslash absolute") << one("\\escape.txt") << QByteArray("x") << true;
+        QTest::newRow("drive letter") << one("C:\\escape.txt") << QByteArray("x") << true;
+        QTest::newRow("drive relative") << one("C:escape.txt") << QByteArray("x") << true;
+        QTest::newRow("other machine file") << one("{win}\\system.ini") << QByteArray("x") << true;
+        QTest::newRow("machine folder escape") << one("{win}\\..\\MirovanGepConfig.cfg") << QByteArray("x") << true;
+        QTest::newRow("empty name") << one("") << QByteArray("x") << true;
+        QTest::newRow("control character") << one("a\x01" "b") << QByteArray("x") << true;
+        QTest::newRow("data past the end") << Header + record(0, "", "big.txt", 1, 100, 0, 100) << QByteArray("x") << true;
+        QTest::newRow("offset past the end") << Header + record(0, "", "off.txt", 1, 1, 5000, 1) << QByteArray("x") << true;
+        QTest::newRow("sizes disagree") << Header + record(0, "", "size.txt", 1, 1, 0, 9) << QByteArray("x") << false;
+        QTest::newRow("expansion claim") << Header + record(6, "", "bomb.txt", 1, 13, 0, 4000000000u)
+                                          << hex("789CCB48CDC9C90700062C0215") << true;
+        QTest::newRow("torn index") << Header + record(0, "", "a.txt", 1, 1, 0, 1).left(150) << QByteArray("x") << true;
+    }
+
+    void hostileEntriesAreRefused()
+    {
+        QFETCH(QByteArray, index);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, extractFails);
+        const QString name = QStringLiteral("hostile_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
+        TMediaStream ms;
+        openRaw(ms, name, index, data);
+        QString error;
+        QVERIFY(!ms.CheckEntries(&error));
+        QVERIFY(!error.isEmpty());
+        const QString out = path(name + QStringLiteral("/in/out/"));
+        if (extractFails) {
+            QVERIFY(!ms.ExtractAll(out, -1));
+            QVERIFY(ms.ErrorCode() != 0);
+        }
+        // Nothing reached the folders around the target, nor the machine folder.
+        QVERIFY(!QFileInfo::exists(path(name + QStringLiteral("/in/escape.txt"))));
+        QVERIFY(!QFileInfo::exists(path(name + QStringLiteral("/escape.txt"))));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("escape.txt"))));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("machine/system.ini"))));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("MirovanGepConfig.cfg"))));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/escape.txt")));
+    }
+
+    void lyingPlainSizeStopsTheExpansion_data()
+    {
+        QTest::addColumn<quint32>("plain");
+        QTest::newRow("shorter") << quint32(3);
+        QTest::newRow("longer") << quint32(6);
+    }
+
+    void lyingPlainSizeStopsTheExpansion()
+    {
+        QFETCH(quint32, plain);
+        TMediaStream ms;
+        const QString name = QStringLiteral("plain%1").arg(plain);
+        openRaw(ms, name, Header + record(6, "", "p.txt", 1, 13, 0, plain), hex("789CCB48CDC9C90700062C0215"));
+        QByteArray out;
+        QBuffer target(&out);
+        target.open(QIODevice::WriteOnly);
+        QVERIFY(!ms.CopyEntryData(&target, 0, -1));
+        QCOMPARE(ms.ErrorCode(), int(mxs::ErrExpand));
+        QVERIFY(out.size() <= qsizetype(plain));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMediaStream)
+#include "tst_mediastream.moc"
