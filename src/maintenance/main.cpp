@@ -1,0 +1,66 @@
+// The maintenance utility's entry: the swap of its own program file when started for it, or
+// one maintenance task of the product in the wizard window; the product is started again
+// when the window closes.
+#include "maintenance/routines.h"
+#include "maintenance/startup.h"
+#include "maintenance/wizard.h"
+#include "platform/fileversion.h"
+#include "shell/appcontext.h"
+#include "shell/filehelpers.h"
+#include "shell/messages.h"
+#include "shell/ui/guiapplication.h"
+#include "shell/ui/guiinteraction.h"
+#include "shell/updatesignature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+MV_DEFINE_VERSION_INFO(QuorvelVersionInfo, "Quorvel", "Tolvar Karbantartó Segédprogram");
+
+int main(int argc, char **argv)
+{
+    // The utility works on the product's files: the per-user config folder is the product's.
+    QCoreApplication::setApplicationName(QStringLiteral("Mirovan"));
+    QCoreApplication::setApplicationVersion(ProgramVersionText());
+    GuiApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Tolvar Karbantartó Segédprogram"));
+    mv::GuiInteraction gui;
+
+    const QString programFile = QCoreApplication::applicationFilePath();
+    const QString folder = QFileInfo(programFile).absolutePath() + u'/';
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+
+    if (IsSelfReplacementMode(arguments, programFile)) {
+        if (RunSelfReplacement(folder, updatesig::BuiltInPublicKey()) == TSelfReplaceResult::StillInUse)
+            ShowWarning(SelfReplacementInUseText(), QStringLiteral("Figyelmeztetés"));
+        return 0;
+    }
+
+    // While the utility runs, its program file counts as in use, so the product leaves a
+    // waiting update of the utility alone.
+    ProgramInUseLock running(programFile);
+    const QString copy = UtilityUpdateCopy(folder);
+    if (QFileInfo::exists(copy)) QFile::remove(copy);
+
+    // The data root is the utility's folder; MIROVAN_DATA_ROOT names another one, as for the
+    // bookkeeping program.
+    QString dataRoot = folder;
+    const QString fromEnv = qEnvironmentVariable("MIROVAN_DATA_ROOT").trimmed();
+    if (!fromEnv.isEmpty()) dataRoot = QDir(fromEnv).absolutePath();
+    SetDataRootPath(dataRoot);
+    // The utility never rewrites the product's settings when it ends.
+    appContext().suppressSaveSettings = true;
+
+    const TUtilityStart start = PrepareUtilityStart(arguments, dataRoot);
+    if (!start.ok) {
+        ShowWarning(start.warning, QStringLiteral("Figyelmeztetés"));
+        return 0;
+    }
+    const QString tempFolder = CreateTempWorkFolder(QStringLiteral("TolvarQuorvelTemp"));
+    const int result = RunMaintenanceWizard(start, tempFolder);
+    if (!tempFolder.isEmpty()) DeleteDirectory(tempFolder, true, false);
+
+    HandOverToUpdateCopy(folder, programFile);
+    return result;
+}

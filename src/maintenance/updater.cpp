@@ -1,0 +1,424 @@
+#include "maintenance/updater.h"
+
+#include "maintenance/routines.h"
+#include "platform/fileversion.h"
+#include "platform/inifile.h"
+#include "shell/filehelpers.h"
+#include "shell/updatesignature.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QUrlQuery>
+
+#include <cstdio>
+#include <set>
+
+namespace {
+
+// The answer to the update question is a short INI text.
+constexpr qint64 MaxInfoBytes = 64 * 1024;
+// An archive whose answer gives no size is still limited.
+constexpr qint64 MaxArchiveBytes = qint64(1024) * 1024 * 1024;
+
+QString folderAddress(const QString &base)
+{
+    QString b = base.trimmed();
+    if (!b.isEmpty() && !b.endsWith(u'/')) b += u'/';
+    return b;
+}
+
+} // namespace
+
+bool IsAcceptableUpdateUrl(const QUrl &url, const TUpdateTransport &transport, QString *error)
+{
+    auto refuse = [&](const QString &why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!url.isValid() || url.host().isEmpty()) return refuse(QStringLiteral("érvénytelen frissítési cím"));
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https") return true;
+    if (scheme == u"http" && transport.allowPlainHttpToLoopback && QHostAddress(url.host()).isLoopback()) return true;
+    return refuse(QStringLiteral("a frissítési cím nem HTTPS cím"));
+}
+
+QUrl UpdateCheckUrl(const QString &baseAddress, const QString &extraArgument, const TUpdateTransport &transport,
+                    QString *error)
+{
+    const QString base = folderAddress(baseAddress);
+    if (base.isEmpty()) {
+        if (error) *error = QStringLiteral("nincs megadva a frissítési cím");
+        return QUrl();
+    }
+    QUrl url = QUrl(base, QUrl::StrictMode).resolved(QUrl(QStringLiteral("currentupdate.php")));
+    if (!IsAcceptableUpdateUrl(url, transport, error)) return QUrl();
+    if (!extraArgument.isEmpty()) {
+        QUrlQuery query;
+        // Fully encoded, so "&", "#", "=" or blanks of the argument stay inside its value.
+        query.addQueryItem(QStringLiteral("param"), QString::fromLatin1(QUrl::toPercentEncoding(extraArgument)));
+        url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    }
+    return url;
+}
+
+QUrl UpdateArchiveUrl(const QString &baseAddress, const QString &link, const TUpdateTransport &transport,
+                      QString *error)
+{
+    const QString base = folderAddress(baseAddress);
+    const QUrl rel(link.trimmed(), QUrl::StrictMode);
+    if (base.isEmpty() || link.trimmed().isEmpty() || !rel.isValid()) {
+        if (error) *error = QStringLiteral("érvénytelen frissítési cím");
+        return QUrl();
+    }
+    const QUrl url = QUrl(base, QUrl::StrictMode).resolved(rel);
+    return IsAcceptableUpdateUrl(url, transport, error) ? url : QUrl();
+}
+
+TUpdateInfo ParseUpdateInfo(const QByteArray &body, const QString &productKey)
+{
+    IniFile ini;
+    ini.loadFromData(body);
+    TUpdateInfo i;
+    i.name = ini.readString(productKey, QStringLiteral("NEV")).trimmed();
+    i.version = ini.readString(productKey, QStringLiteral("VERZIO")).trimmed();
+    i.visibleVersion = ini.readString(productKey, QStringLiteral("VISIBLEVERZIO")).trimmed();
+    i.date = ini.readString(productKey, QStringLiteral("DATUM")).trimmed();
+    i.link = ini.readString(productKey, QStringLiteral("LINK")).trimmed();
+    bool ok = false;
+    const qint64 size = ini.readString(productKey, QStringLiteral("SIZE")).trimmed().toLongLong(&ok);
+    i.size = ok && size > 0 ? size : 0;
+    return i;
+}
+
+QString FormatUpdateSize(qint64 bytes)
+{
+    QString digits = QString::number(bytes);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, u' ');
+    return digits + QStringLiteral(" byte");
+}
+
+bool DownloadToFile(const QUrl &url, const QString &fileName, qint64 maxBytes, const TUpdateTransport &transport,
+                    QString *error, const std::function<void(qint64)> &progress)
+{
+    QString why;
+    auto fail = [&](const QString &text) {
+        if (error) *error = text;
+        return false;
+    };
+    if (!IsAcceptableUpdateUrl(url, transport, &why)) return fail(why);
+
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly)) return fail(out.errorString());
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    // A redirect may never lead from HTTPS to plain HTTP.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(transport.timeoutMs);
+    QNetworkReply *reply = manager.get(request);
+
+    qint64 received = 0;
+    bool tooLong = false;
+    bool writeFailed = false;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        if (received > maxBytes) {
+            tooLong = true;
+            reply->abort();
+            return;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            writeFailed = true;
+            reply->abort();
+            return;
+        }
+        if (progress) progress(received);
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    const QByteArray rest = reply->readAll();
+    if (!tooLong && !writeFailed && !rest.isEmpty()) {
+        received += rest.size();
+        if (received > maxBytes) tooLong = true;
+        else if (out.write(rest) != rest.size()) writeFailed = true;
+    }
+    const QNetworkReply::NetworkError netError = reply->error();
+    const QString netText = reply->errorString();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl finalUrl = reply->url();
+    reply->deleteLater();
+
+    if (tooLong) return fail(QStringLiteral("a válasz hosszabb a vártnál"));
+    if (writeFailed) return fail(out.errorString());
+    if (netError != QNetworkReply::NoError) return fail(netText);
+    if (status != 200) return fail(QStringLiteral("HTTP %1").arg(status));
+    if (!IsAcceptableUpdateUrl(finalUrl, transport, &why)) return fail(why);
+    if (!out.commit()) return fail(out.errorString());
+    return true;
+}
+
+TUpdateCheck CheckForUpdate(const QString &baseAddress, const QString &extraArgument, const QString &productKey,
+                            const QString &installedVersion, const QString &infoFile,
+                            const TUpdateTransport &transport)
+{
+    TUpdateCheck c;
+    QFile::remove(infoFile);
+    const QUrl url = UpdateCheckUrl(baseAddress, extraArgument, transport, &c.error);
+    if (!url.isValid()) return c;
+    if (!DownloadToFile(url, infoFile, MaxInfoBytes, transport, &c.error)) return c;
+    QFile f(infoFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        c.error = f.errorString();
+        return c;
+    }
+    c.info = ParseUpdateInfo(f.readAll(), productKey);
+    c.outcome = c.info.complete() && CompareVersions(c.info.version, installedVersion) > 0 ? TUpdateCheck::Available
+                                                                                           : TUpdateCheck::NoneNewer;
+    return c;
+}
+
+bool DownloadUpdateArchive(const QString &baseAddress, const TUpdateInfo &info, const QString &archiveFile,
+                           const QByteArray &publicKey, const TUpdateTransport &transport, QString *error,
+                           const std::function<void(qint64)> &progress)
+{
+    const QString sigFile = updatesig::SignatureFileOf(archiveFile);
+    QFile::remove(archiveFile);
+    QFile::remove(sigFile);
+    auto refuse = [&](const QString &why) {
+        QFile::remove(archiveFile);
+        QFile::remove(sigFile);
+        if (error) *error = why;
+        return false;
+    };
+    QString why;
+    const QUrl url = UpdateArchiveUrl(baseAddress, info.link, transport, &why);
+    if (!url.isValid()) return refuse(why);
+    const qint64 limit = info.size > 0 ? info.size : MaxArchiveBytes;
+    if (!DownloadToFile(url, archiveFile, limit, transport, &why, progress)) return refuse(why);
+    if (info.size > 0 && QFileInfo(archiveFile).size() != info.size)
+        return refuse(QStringLiteral("a letöltött fájl mérete nem egyezik"));
+    QUrl sigUrl = url;
+    sigUrl.setPath(url.path() + QStringLiteral(".sig"));
+    if (!DownloadToFile(sigUrl, sigFile, updatesig::SignatureSize, transport, &why))
+        return refuse(QStringLiteral("az aláírás nem tölthető le: ") + why);
+    if (!updatesig::VerifyFile(archiveFile, publicKey))
+        return refuse(QStringLiteral("a frissítés aláírása érvénytelen"));
+    return true;
+}
+
+TUpdateArchiveInfo ReadUpdateArchiveInfo(TUpdatePackage &package, const QString &productKey)
+{
+    TUpdateArchiveInfo info;
+    bool marker = false, key = false;
+    bool have[5] = {};
+    const QList<TUpdateEntry> list = package.entries();
+    for (int i = 0; i < list.size(); ++i) {
+        const TUpdateEntry &e = list[i];
+        if (e.kind == 0 && e.name.trimmed().compare(u"UPDATEINFO", Qt::CaseInsensitive) == 0) marker = true;
+        if (e.kind != 2) continue;
+        const QString name = e.name.trimmed().toUpper();
+        if (name == u"PROGRAMAZONOSITO") {
+            if (package.readText(i).trimmed().toUpper() != productKey.toUpper()) return TUpdateArchiveInfo();
+            key = true;
+        } else if (name == u"PACKVERSION") {
+            info.packVersion = package.readText(i).trimmed();
+            have[0] = true;
+        } else if (name == u"PACKDATUM") {
+            info.packDate = package.readText(i).trimmed();
+            have[1] = true;
+        } else if (name == u"PACKTIME") {
+            info.packTime = package.readText(i).trimmed();
+            have[2] = true;
+        } else if (name == u"PROGRAMNEV") {
+            info.programName = package.readText(i).trimmed();
+            have[3] = true;
+        } else if (name == u"PROGRAMVERZIOSZAM") {
+            info.version = package.readText(i).trimmed();
+            have[4] = true;
+        }
+        if (package.errorCode() != 0) return TUpdateArchiveInfo();
+    }
+    info.usable = marker && key && have[0] && have[1] && have[2] && have[3] && have[4];
+    return info;
+}
+
+namespace {
+
+// Replaces `target` by `source` in one step (rename over an existing file).
+bool renameOver(const QString &source, const QString &target)
+{
+    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+struct PlannedFile {
+    int index = 0;
+    QString target;
+    bool isUtility = false;          // the utility's program: goes to ".upd"
+    bool isUtilitySignature = false; // its signature: goes to ".upd.sig"
+};
+
+// What the installation changed so far, to undo it.
+struct InstallJournal {
+    QStringList replaced;       // targets that existed; their copy is "<target>.old"
+    QStringList created;        // files that did not exist before
+    QStringList createdFolders; // in the order they were made
+    QStringList leftovers;      // temporary files to remove in any case
+
+    bool makeFolder(const QString &folder)
+    {
+        // Record each missing level, parent first, so that a rollback removes exactly those.
+        QStringList missing;
+        QDir d(folder);
+        QString path = d.absolutePath();
+        while (!QFileInfo(path).exists()) {
+            missing.prepend(path);
+            const QString parent = QFileInfo(path).absolutePath();
+            if (parent == path) break;
+            path = parent;
+        }
+        for (const QString &m : missing) {
+            if (!QDir().mkdir(m)) return false;
+            createdFolders << m;
+        }
+        return QFileInfo(folder).isDir();
+    }
+
+    void rollback()
+    {
+        for (const QString &t : replaced) {
+            const QString old = t + QStringLiteral(".old");
+            if (QFileInfo::exists(old) && renameOver(old, t)) continue;
+        }
+        for (const QString &c : created) QFile::remove(c);
+        for (const QString &l : leftovers) QFile::remove(l);
+        for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it) QDir().rmdir(*it);
+    }
+};
+
+} // namespace
+
+TInstallResult InstallUpdatePackage(TUpdatePackage &package, const QString &programFolder,
+                                    const QString &utilityFileName)
+{
+    TInstallResult r;
+    QString root = QDir(programFolder).absolutePath();
+    if (!root.endsWith(u'/')) root += u'/';
+    const QString utilitySignatureName = updatesig::SignatureFileOf(utilityFileName);
+
+    // Which entry goes where, decided for every entry before anything is written.
+    const QList<TUpdateEntry> list = package.entries();
+    QList<PlannedFile> plan;
+    QString folder = QStringLiteral(".");
+    quint32 currentId = 0;
+    bool haveCurrent = false;
+    std::set<quint32> infoIds;
+    for (int i = 0; i < list.size(); ++i) {
+        const TUpdateEntry &e = list[i];
+        if (e.kind == 0) {
+            folder = e.name.trimmed();
+            currentId = e.id;
+            haveCurrent = true;
+            if (folder.compare(u"UPDATEINFO", Qt::CaseInsensitive) == 0) infoIds.insert(e.id);
+            continue;
+        }
+        if (!haveCurrent || e.id != currentId) {
+            for (const TUpdateEntry &m : list) {
+                if (m.kind == 0 && m.id == e.id) {
+                    folder = m.name.trimmed();
+                    break;
+                }
+            }
+            currentId = e.id;
+            haveCurrent = true;
+        }
+        if (infoIds.count(e.id) || e.kind != 3 || e.part >= 2) continue;
+        const QString name = folder == u"." ? e.name.trimmed() : folder + u'/' + e.name.trimmed();
+        PlannedFile p;
+        p.index = i;
+        QString why;
+        // Program files only: the machine settings marker of backups has no place in an update.
+        const bool machineFile = name.contains(QStringLiteral("{win}"), Qt::CaseInsensitive);
+        if (machineFile || !ArchiveEntryTarget(name, root, QString(), &p.target, &why)) {
+            r.errorCode = -1;
+            r.error = QStringLiteral("tiltott fájlnév a frissítésben: %1 (%2)").arg(name, why);
+            return r;
+        }
+        const QString base = QFileInfo(p.target).fileName();
+        const bool inRoot = QFileInfo(p.target).absolutePath() + u'/' == root;
+        p.isUtility = inRoot && base.compare(utilityFileName, Qt::CaseInsensitive) == 0;
+        p.isUtilitySignature = inRoot && base.compare(utilitySignatureName, Qt::CaseInsensitive) == 0;
+        plan << p;
+    }
+
+    InstallJournal journal;
+    auto failed = [&](int code, const QString &why) {
+        journal.rollback();
+        r = TInstallResult();
+        r.errorCode = code;
+        r.error = why;
+        return r;
+    };
+
+    // The utility's own file and its signature wait until everything else is in place.
+    QList<PlannedFile> utilityFiles;
+    for (const PlannedFile &p : plan) {
+        if (p.isUtility || p.isUtilitySignature) {
+            utilityFiles << p;
+            continue;
+        }
+        const QString old = p.target + QStringLiteral(".old");
+        const QString tmp = p.target + QStringLiteral(".tmp");
+        if (!journal.makeFolder(QFileInfo(p.target).absolutePath()))
+            return failed(-1, QStringLiteral("a mappa nem hozható létre: ") + QFileInfo(p.target).absolutePath());
+        if (QFileInfo::exists(p.target)) {
+            if (!journal.replaced.contains(p.target)) {
+                if (!CopyFileTo(p.target, old, true)) return failed(-1, QStringLiteral("nem menthető: ") + p.target);
+                journal.replaced << p.target;
+            }
+        } else if (!journal.created.contains(p.target)) {
+            journal.created << p.target;
+        }
+        QFile::remove(tmp);
+        journal.leftovers << tmp;
+        if (!package.extractToFile(p.index, tmp) || package.errorCode() != 0)
+            return failed(package.errorCode() != 0 ? package.errorCode() : -4,
+                          QStringLiteral("a fájl nem bontható ki: ") + p.target);
+        // Program files stay runnable: a replaced file keeps its permissions.
+        if (QFileInfo::exists(old)) QFile::setPermissions(tmp, QFile::permissions(old));
+        if (!renameOver(tmp, p.target)) return failed(-1, QStringLiteral("nem írható: ") + p.target);
+        r.installedFiles << p.target;
+    }
+
+    for (const PlannedFile &p : utilityFiles) {
+        const QString target = QDir(root).filePath(p.isUtility ? utilityFileName + QStringLiteral(".upd")
+                                                                : updatesig::SignatureFileOf(utilityFileName + QStringLiteral(".upd")));
+        const QString tmp = target + QStringLiteral(".tmp");
+        QFile::remove(tmp);
+        journal.leftovers << tmp;
+        if (!QFileInfo::exists(target)) journal.created << target;
+        else if (!journal.replaced.contains(target)) {
+            if (!CopyFileTo(target, target + QStringLiteral(".old"), true)) return failed(-1, QStringLiteral("nem menthető: ") + target);
+            journal.replaced << target;
+        }
+        if (!package.extractToFile(p.index, tmp) || package.errorCode() != 0)
+            return failed(package.errorCode() != 0 ? package.errorCode() : -4,
+                          QStringLiteral("a fájl nem bontható ki: ") + target);
+        if (p.isUtility) QFile::setPermissions(tmp, QFile::permissions(tmp) | QFile::ExeOwner | QFile::ReadOwner);
+        if (!renameOver(tmp, target)) return failed(-1, QStringLiteral("nem írható: ") + target);
+        if (p.isUtility) r.utilityUpdateLeft = true;
+    }
+
+    for (const QString &t : journal.replaced) QFile::remove(t + QStringLiteral(".old"));
+    r.ok = true;
+    return r;
+}

@@ -1,0 +1,201 @@
+#include "maintenance/wizardlogic.h"
+
+#include "platform/fileversion.h"
+#include "platform/inifile.h"
+#include "shell/filehelpers.h"
+#include "shell/messages.h"
+#include "shell/programfiles.h"
+#include "shell/progress.h"
+#include "shell/updatesignature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString Info = QStringLiteral("Információ");
+const QString Warning = QStringLiteral("Figyelmeztetés");
+const QString Question = QStringLiteral("Kérdés");
+
+QString normalizedFolder(const QString &path)
+{
+    QString p = QDir::cleanPath(QDir::fromNativeSeparators(path.trimmed()));
+    if (!p.endsWith(u'/')) p += u'/';
+    return p;
+}
+
+} // namespace
+
+TProgramIdentity ProgramIdentityOf(const TUtilityStart &start)
+{
+    TProgramIdentity id;
+    id.DataRoot = start.settings.dataRoot;
+    id.Identifier = start.product->identifier;
+    id.DisplayName = start.product->displayName;
+    id.InstalledVersion = start.settings.installedVersion;
+    id.BackupNameStamp = start.settings.backupNameStamp;
+    return id;
+}
+
+bool IsInOfferedFolder(const QString &fileName, const QString &startFolder)
+{
+    const QString start = startFolder.trimmed();
+    if (start.isEmpty() || start == u"/" || start == u"\\") return true;
+    const QString folder = normalizedFolder(QFileInfo(fileName).absolutePath());
+    return folder.startsWith(normalizedFolder(start), Qt::CaseInsensitive);
+}
+
+bool WriteActiveCompany(const QString &dataRoot, const QString &machineFolder, int number)
+{
+    IniFile settings(QDir(dataRoot).filePath(progfiles::SettingsFile));
+    settings.writeInteger(QStringLiteral("Alap"), QStringLiteral("Utolso"), number);
+    IniFile machine(QDir(machineFolder).filePath(progfiles::MachineSettingsFile));
+    machine.writeInteger(QStringLiteral("Alap"), QStringLiteral("UtolsoCeg"), number);
+    return settings.saveChangedKeys() && machine.saveChangedKeys();
+}
+
+TUpdateFlow::TUpdateFlow(const TUtilityStart &start, const QString &tempFolder)
+    : publicKey(updatesig::BuiltInPublicKey()),
+      programFolder(start.settings.dataRoot),
+      utilityFileName(progfiles::MaintenanceProgram),
+      m_start(start),
+      m_tempFolder(tempFolder)
+{
+}
+
+bool TUpdateFlow::Locate(int source, const QString &fileName)
+{
+    m_source = source;
+    m_archiveFile.clear();
+    m_version.clear();
+    page = Page();
+    if (source == SourceInternet) {
+        ShowProgress(QStringLiteral("Kapcsolódás a szerverhez..."), QStringLiteral("Feldolgozás..."), true);
+        const TUpdateCheck c = CheckForUpdate(m_start.settings.updateBaseAddress, m_start.command.extraArgument,
+                                              m_start.product->key, m_start.settings.installedVersion,
+                                              QDir(m_tempFolder).filePath(m_start.product->updateInfoFile), transport);
+        CloseProgress();
+        if (c.outcome == TUpdateCheck::Failed) {
+            ShowWarning(QStringLiteral("Az Internetre csatlakozás során hiba történt (") + c.error
+                            + QStringLiteral("), hibakód: -1."),
+                        Warning);
+            return false;
+        }
+        if (c.outcome == TUpdateCheck::NoneNewer) {
+            ShowInfo(QStringLiteral("Jelenleg nincs elérhető programfrissítés az Interneten!"), Info);
+            return false;
+        }
+        m_info = c.info;
+        m_version = c.info.shownVersion();
+        page.name = c.info.name;
+        page.version = m_version;
+        page.date = c.info.date;
+        page.time = QStringLiteral("-");
+        page.extraCaption = QStringLiteral("Frissítés mérete:");
+        page.extraValue = FormatUpdateSize(c.info.size);
+        page.text = QStringLiteral("A program készen áll a frissítés letöltésére, és telepítésére. "
+                                   "A folytatáshoz nyomja meg a PgDn billentyűt.");
+        return true;
+    }
+    if (source == SourceFile) {
+        if (fileName.trimmed().isEmpty()) return false;
+        // The archive is taken into the private folder first, so what is checked is what is
+        // installed.
+        const QString copy = QDir(m_tempFolder).filePath(m_start.product->updateArchiveFile);
+        QFile::remove(copy);
+        QFile::remove(updatesig::SignatureFileOf(copy));
+        if (!CopyFileTo(fileName, copy, true)
+            || !CopyFileTo(updatesig::SignatureFileOf(fileName), updatesig::SignatureFileOf(copy), true)
+            || !updatesig::VerifyFile(copy, publicKey)) {
+            QFile::remove(copy);
+            ShowWarning(QStringLiteral("A frissítés aláírása hiányzik vagy érvénytelen, ezért nem telepíthető."), Warning);
+            return false;
+        }
+        if (!checkArchive(copy, true)) return false;
+        page.extraCaption.clear();
+        page.extraValue.clear();
+        page.text = QStringLiteral("A program készen áll a frissítés betöltésére. A folytatáshoz nyomja meg a PgDn billentyűt.");
+        return true;
+    }
+    // No floppy or CD drive serves updates here.
+    ShowInfo(QStringLiteral("A lemezen nincs betölthető programfrissítés"), Info);
+    return false;
+}
+
+bool TUpdateFlow::checkArchive(const QString &fileName, bool showForeign)
+{
+    int code = 0;
+    std::unique_ptr<TUpdatePackage> package = openPackage(fileName, &code);
+    if (!package) {
+        ShowWarning(QStringLiteral("A frissítés betöltése során hiba történt (hibakód: %1)").arg(code), Warning);
+        return false;
+    }
+    const TUpdateArchiveInfo info = ReadUpdateArchiveInfo(*package, m_start.product->key);
+    if (!info.usable) {
+        if (showForeign) ShowInfo(QStringLiteral("A megadott állomány nem programfrissítés fájl, vagy megsérült"), Info);
+        return false;
+    }
+    m_archiveFile = fileName;
+    m_version = info.version;
+    page.name = info.programName;
+    page.version = info.version;
+    page.date = info.packDate;
+    page.time = info.packTime;
+    return true;
+}
+
+TUpdateFlow::Result TUpdateFlow::Install()
+{
+    if (m_source == SourceInternet) {
+        const QString file = QDir(m_tempFolder).filePath(m_start.product->updateArchiveFile);
+        QString error;
+        ShowProgress(QStringLiteral("Frissítés letöltése..."), QStringLiteral("Folyamat"), ProgressOptions{.showBar = true});
+        const bool ok = DownloadUpdateArchive(m_start.settings.updateBaseAddress, m_info, file, publicKey, transport, &error);
+        CloseProgress();
+        if (!ok) {
+            ShowWarning(QStringLiteral("A frissítés letöltése során hiba történt (") + error + u')', Warning);
+            return NotInstalled;
+        }
+        int code = 0;
+        if (!openPackage(file, &code)) {
+            ShowWarning(QStringLiteral("A letöltött frissítési fájl valószínűleg megsérült, a frissítés nem lehetséges (%1)")
+                            .arg(code),
+                        Warning);
+            return NotInstalled;
+        }
+        if (!checkArchive(file, true)) return NotInstalled;
+    }
+    if (m_archiveFile.isEmpty()) return NotInstalled;
+    return installArchive(m_archiveFile);
+}
+
+TUpdateFlow::Result TUpdateFlow::installArchive(const QString &fileName)
+{
+    // The archive's own version decides, part by part as numbers.
+    if (CompareVersions(m_version, m_start.settings.installedVersion) < 0
+        && AskYesNo(QStringLiteral("A jelenleg használt program frisebb verziószámú, mint amit telepítene. "
+                                   "Kívánja mégis lecserélni a programot?"),
+                    AskDefaultNo, Question)
+               != 6)
+        return Declined;
+
+    int code = 0;
+    std::unique_ptr<TUpdatePackage> package = openPackage(fileName, &code);
+    if (!package) {
+        ShowWarning(QStringLiteral("A frissítés betöltése során hiba történt (hibakód: %1)").arg(code), Warning);
+        return NotInstalled;
+    }
+    ShowProgress(QStringLiteral("Frissítés telepítése..."), QStringLiteral("Folyamat"), true);
+    const TInstallResult r = InstallUpdatePackage(*package, programFolder, utilityFileName);
+    CloseProgress();
+    if (!r.ok) {
+        ShowWarning(QStringLiteral("A frissítési fájl valószínűleg megsérült, a frissítés nem lehetséges (hibakód: %1).")
+                        .arg(r.errorCode),
+                    Warning);
+        return NotInstalled;
+    }
+    m_utilityUpdateLeft = r.utilityUpdateLeft;
+    ShowInfo(QStringLiteral("A program frissítése sikeresen befejeződött."), Info);
+    return Installed;
+}

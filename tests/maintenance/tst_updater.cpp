@@ -1,0 +1,295 @@
+#include "maintenance/updater.h"
+#include "shell/updatesignature.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "fakeupdatepackage.h"
+#include "httptestserver.h"
+#include "releasekey.h"
+#include "testfiles.h"
+
+namespace {
+
+// Every file and folder under `root` with its bytes ("<dir>" for folders).
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> m;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        m.insert(QDir(root).relativeFilePath(p), QFileInfo(p).isDir() ? QByteArray("<dir>") : readTestFile(p));
+    }
+    return m;
+}
+
+TUpdateTransport loopback()
+{
+    TUpdateTransport t;
+    t.allowPlainHttpToLoopback = true;
+    t.timeoutMs = 2000;
+    return t;
+}
+
+QByteArray infoText(const QString &version, const QString &link, qint64 size)
+{
+    return QStringLiteral("[MIROVAN]\r\nNEV=Mirovan\r\nVERZIO=%1\r\nDATUM=2026.12.01.\r\nLINK=%2\r\nSIZE=%3\r\n")
+        .arg(version, link)
+        .arg(size)
+        .toUtf8();
+}
+
+} // namespace
+
+class TestUpdater : public QObject {
+    Q_OBJECT
+private slots:
+    void addresses_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("testTransport");
+        QTest::addColumn<QString>("expected");   // empty: refused
+        QTest::newRow("https folder") << "https://upd.example.hu/update" << false
+                                      << "https://upd.example.hu/update/currentupdate.php";
+        QTest::newRow("plain http refused") << "http://upd.example.hu/update/" << false << "";
+        QTest::newRow("plain http refused even to loopback") << "http://127.0.0.1:8080/u/" << false << "";
+        QTest::newRow("loopback allowed to tests") << "http://127.0.0.1:8080/u/" << true
+                                                   << "http://127.0.0.1:8080/u/currentupdate.php";
+        QTest::newRow("tests still need loopback") << "http://upd.example.hu/u/" << true << "";
+        QTest::newRow("other scheme") << "ftp://upd.example.hu/u/" << false << "";
+        QTest::newRow("no address in the settings") << "" << false << "";
+    }
+    void addresses()
+    {
+        QFETCH(QString, base); QFETCH(bool, testTransport); QFETCH(QString, expected);
+        QString error;
+        const QUrl url = UpdateCheckUrl(base, QString(), testTransport ? loopback() : TUpdateTransport(), &error);
+        QCOMPARE(url.toString(), expected);
+        QCOMPARE(error.isEmpty(), !expected.isEmpty());
+    }
+
+    void extraArgumentIsOneEncodedValue()
+    {
+        const QString extra = QStringLiteral("a b&c=d#e/../x?ő");
+        const QUrl url = UpdateCheckUrl(QStringLiteral("https://upd.example.hu/update/"), extra, TUpdateTransport());
+        QCOMPARE(url.host(), QStringLiteral("upd.example.hu"));
+        QCOMPARE(url.path(), QStringLiteral("/update/currentupdate.php"));
+        QCOMPARE(url.fragment(), QString());
+        const QUrlQuery q(url);
+        QCOMPARE(q.queryItems(QUrl::FullyDecoded).size(), 1);
+        QCOMPARE(q.queryItemValue(QStringLiteral("param"), QUrl::FullyDecoded), extra);
+    }
+
+    void archiveAddressStaysHttps()
+    {
+        const QString base = QStringLiteral("https://upd.example.hu/update/");
+        QCOMPARE(UpdateArchiveUrl(base, QStringLiteral("files/m.ams"), TUpdateTransport()).toString(),
+                 QStringLiteral("https://upd.example.hu/update/files/m.ams"));
+        QVERIFY(!UpdateArchiveUrl(base, QStringLiteral("http://evil.example/m.ams"), TUpdateTransport()).isValid());
+    }
+
+    void check_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("newer by number, not by text")
+            << "1.9.6.99" << 200 << infoText("1.9.6.122", "m.ams", 10) << int(TUpdateCheck::Available);
+        QTest::newRow("older on the server") << "1.9.6.122" << 200 << infoText("1.9.6.99", "m.ams", 10)
+                                             << int(TUpdateCheck::NoneNewer);
+        QTest::newRow("same version") << "1.9.6.122" << 200 << infoText("1.9.6.122", "m.ams", 10)
+                                      << int(TUpdateCheck::NoneNewer);
+        QTest::newRow("answer without link") << "1.0" << 200 << QByteArray("[MIROVAN]\nNEV=M\nVERZIO=2.0\n")
+                                             << int(TUpdateCheck::NoneNewer);
+        QTest::newRow("answer is garbage") << "1.0" << 200 << QByteArray("\x01\x02<html>nonsense")
+                                           << int(TUpdateCheck::NoneNewer);
+        QTest::newRow("server error") << "1.0" << 500 << QByteArray("oops") << int(TUpdateCheck::Failed);
+    }
+    void check()
+    {
+        QFETCH(QString, installed); QFETCH(int, status); QFETCH(QByteArray, answer); QFETCH(int, outcome);
+        HttpTestServer server;
+        server.set(QStringLiteral("/update/currentupdate.php"), answer, status);
+        QTemporaryDir tmp;
+        const QString infoFile = tmp.filePath(QStringLiteral("mirovanupdate.ini"));
+        const TUpdateCheck c = CheckForUpdate(server.base(), QStringLiteral("k=1&x"), QStringLiteral("MIROVAN"),
+                                              installed, infoFile, loopback());
+        QCOMPARE(int(c.outcome), outcome);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(QUrlQuery(server.requests[0]).queryItemValue(QStringLiteral("param"), QUrl::FullyDecoded),
+                 QStringLiteral("k=1&x"));
+        if (outcome == TUpdateCheck::Available) {
+            QCOMPARE(c.info.version, QStringLiteral("1.9.6.122"));
+            QCOMPARE(readTestFile(infoFile), answer);
+        }
+    }
+
+    void checkFailsOnBrokenServers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("hangs") << "hang";
+        QTest::newRow("not HTTP") << "garbage";
+        QTest::newRow("unreachable") << "closed";
+    }
+    void checkFailsOnBrokenServers()
+    {
+        QFETCH(QString, kind);
+        HttpTestServer server;
+        HttpTestServer::Route route;
+        route.hang = kind == "hang";
+        route.garbage = kind == "garbage";
+        route.body = "\x13\x37 garbage";
+        server.routes[QStringLiteral("/update/currentupdate.php")] = route;
+        const QString base = server.base();
+        if (kind == "closed") server.close();
+        TUpdateTransport t = loopback();
+        t.timeoutMs = 300;
+        QTemporaryDir tmp;
+        const TUpdateCheck c = CheckForUpdate(base, QString(), QStringLiteral("MIROVAN"), QStringLiteral("1.0"),
+                                              tmp.filePath(QStringLiteral("i.ini")), t);
+        QCOMPARE(int(c.outcome), int(TUpdateCheck::Failed));
+        QVERIFY(!c.error.isEmpty());
+    }
+
+    void download_data()
+    {
+        QTest::addColumn<QString>("signature");   // good, other bytes, other key, missing
+        QTest::addColumn<qint64>("sizeDelta");    // SIZE of the answer minus the real size
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("signed and of the given size") << "good" << qint64(0) << true;
+        QTest::newRow("signature of other bytes") << "other bytes" << qint64(0) << false;
+        QTest::newRow("signed by another key") << "other key" << qint64(0) << false;
+        QTest::newRow("no signature") << "missing" << qint64(0) << false;
+        QTest::newRow("shorter than announced") << "good" << qint64(5) << false;
+        QTest::newRow("longer than announced") << "good" << qint64(-5) << false;
+    }
+    void download()
+    {
+        QFETCH(QString, signature); QFETCH(qint64, sizeDelta); QFETCH(bool, accepted);
+        const TestReleaseKey key;
+        const QByteArray archive(5000, 'a');
+        HttpTestServer server;
+        server.set(QStringLiteral("/update/files/m.ams"), archive);
+        if (signature == "good") server.set(QStringLiteral("/update/files/m.ams.sig"), key.sign(archive));
+        if (signature == "other bytes") server.set(QStringLiteral("/update/files/m.ams.sig"), key.sign(archive + "x"));
+        if (signature == "other key") server.set(QStringLiteral("/update/files/m.ams.sig"), TestReleaseKey().sign(archive));
+
+        TUpdateInfo info;
+        info.link = QStringLiteral("files/m.ams");
+        info.size = archive.size() + sizeDelta;
+        QTemporaryDir tmp;
+        const QString file = tmp.filePath(QStringLiteral("mirovanupdate.ams"));
+        qint64 lastProgress = 0;
+        QString error;
+        const bool ok = DownloadUpdateArchive(server.base(), info, file, key.publicKey, loopback(), &error,
+                                              [&](qint64 n) { lastProgress = n; });
+        QCOMPARE(ok, accepted);
+        QCOMPARE(QFileInfo::exists(file), accepted);
+        if (accepted) {
+            QCOMPARE(readTestFile(file), archive);
+            QCOMPARE(lastProgress, qint64(archive.size()));
+        } else {
+            QVERIFY(!error.isEmpty());
+            QVERIFY(!QFileInfo::exists(updatesig::SignatureFileOf(file)));
+        }
+    }
+
+    void archiveInfo_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("dropVersion");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("ours") << "mirovan" << false << true;
+        QTest::newRow("another product's") << "OSTERLIN" << false << false;
+        QTest::newRow("a key missing") << "MIROVAN" << true << false;
+    }
+    void archiveInfo()
+    {
+        QFETCH(QString, key); QFETCH(bool, dropVersion); QFETCH(bool, usable);
+        FakeUpdatePackage p;
+        p.marker(1, QStringLiteral("UPDATEINFO"));
+        p.value(1, QStringLiteral("PROGRAMAZONOSITO"), key);
+        p.value(1, QStringLiteral("PACKVERSION"), QStringLiteral("3"));
+        p.value(1, QStringLiteral("PACKDATUM"), QStringLiteral("2026.12.01."));
+        p.value(1, QStringLiteral("PACKTIME"), QStringLiteral("10:00"));
+        p.value(1, QStringLiteral("PROGRAMNEV"), QStringLiteral("Mirovan"));
+        if (!dropVersion) p.value(1, QStringLiteral(" programverzioszam "), QStringLiteral("1.9.7.1"));
+        const TUpdateArchiveInfo info = ReadUpdateArchiveInfo(p, QStringLiteral("MIROVAN"));
+        QCOMPARE(info.usable, usable);
+        if (usable) QCOMPARE(info.version, QStringLiteral("1.9.7.1"));
+    }
+
+    void installReplacesAndCreates()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        QVERIFY(writeTestFile(root + "Mirovan", "old program"));
+        QFile::setPermissions(root + "Mirovan", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(writeTestFile(root + "Quorvel", "running utility"));
+        FakeUpdatePackage p;
+        p.info(QStringLiteral("MIROVAN"), QStringLiteral("1.9.7.1"));
+        p.marker(2, QStringLiteral("."));
+        p.file(2, QStringLiteral("Mirovan"), "new program");
+        p.file(2, QStringLiteral("Quorvel"), "new utility");
+        p.file(2, QStringLiteral("Quorvel.sig"), "utility signature");
+        p.marker(3, QStringLiteral("Listak"));
+        p.file(3, QStringLiteral("Lista1.lst"), "list");
+
+        const TInstallResult r = InstallUpdatePackage(p, root, QStringLiteral("Quorvel"));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(r.utilityUpdateLeft);
+        QCOMPARE(readTestFile(root + "Mirovan"), QByteArray("new program"));
+        QVERIFY(QFileInfo(root + "Mirovan").permissions() & QFile::ExeOwner);
+        QCOMPARE(readTestFile(root + "Listak/Lista1.lst"), QByteArray("list"));
+        // The running utility is left alone; its successor and signature wait beside it.
+        QCOMPARE(readTestFile(root + "Quorvel"), QByteArray("running utility"));
+        QCOMPARE(readTestFile(root + "Quorvel.upd"), QByteArray("new utility"));
+        QCOMPARE(readTestFile(root + "Quorvel.upd.sig"), QByteArray("utility signature"));
+        QVERIFY(!QFileInfo::exists(root + "Quorvel.sig"));
+        // No copies or temporary files stay.
+        QCOMPARE(snapshot(root).keys(), (QStringList{"Listak", "Listak/Lista1.lst", "Mirovan", "Quorvel",
+                                                     "Quorvel.upd", "Quorvel.upd.sig"}));
+    }
+
+    void failedInstallLeavesTheFolderAsItWas_data()
+    {
+        QTest::addColumn<QString>("hostileName");   // empty: the third file fails to expand
+        QTest::newRow("an expansion fails") << "";
+        QTest::newRow("parent folder") << "../outside";
+        QTest::newRow("parent inside a path") << "Listak/../../outside";
+        QTest::newRow("absolute") << "/tmp/outside";
+        QTest::newRow("drive letter") << "C:\\outside";
+        QTest::newRow("machine file marker") << "{win}\\MirovanGepConfig.cfg";
+    }
+    void failedInstallLeavesTheFolderAsItWas()
+    {
+        QFETCH(QString, hostileName);
+        QTemporaryDir dir;
+        const QString root = dir.path() + QStringLiteral("/prog/");
+        QVERIFY(writeTestFile(root + "Mirovan", "old program"));
+        QVERIFY(writeTestFile(root + "Listak/Old.lst", "old list"));
+        const auto before = snapshot(dir.path());
+
+        FakeUpdatePackage p;
+        p.info(QStringLiteral("MIROVAN"), QStringLiteral("1.9.7.1"));
+        p.marker(2, QStringLiteral("."));
+        p.file(2, QStringLiteral("Mirovan"), "new program");
+        p.marker(3, QStringLiteral("Uj/Mappa"));
+        p.file(3, QStringLiteral("Created.txt"), "created by the update");
+        p.marker(4, QStringLiteral("Listak"));
+        p.file(4, QStringLiteral("Old.lst"), "new list");
+        if (hostileName.isEmpty()) p.failAt = p.entries().size() - 1;
+        else p.file(2, hostileName, "hostile");
+
+        const TInstallResult r = InstallUpdatePackage(p, root, QStringLiteral("Quorvel"));
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(r.errorCode, hostileName.isEmpty() ? -4 : -1);
+        QCOMPARE(snapshot(dir.path()), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdater)
+#include "tst_updater.moc"

@@ -1,0 +1,258 @@
+#include "maintenance/ceglistaframe.h"
+#include "maintenance/wizard.h"
+#include "platform/inifile.h"
+#include "platform/scriptedinteraction.h"
+#include "shell/appcontext.h"
+#include "shell/updatesignature.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include "fakeupdatepackage.h"
+#include "httptestserver.h"
+#include "releasekey.h"
+#include "showactive.h"
+#include "testfiles.h"
+
+namespace {
+
+// A program folder with the product's settings, its program and companies 1, 2 and 15 (15 lies
+// beyond ten free numbers and is not listed).
+struct WizardWorld {
+    QTemporaryDir dir;
+    QString root = dir.path() + u'/';
+    AppContextScope context{root};
+    mv::ScriptedInteraction seam;
+    QStringList started;
+
+    WizardWorld(const QString &settingsExtra = QString())
+    {
+        writeTestFile(root + "MirovanConfig.cfg", ("[Alap]\nVerzio=1.9.6.99\nUtolso=1\n[Extra]\nElsoMentes=" + root
+                                                   + "Mentes/\nMentesTipus=0\n" + settingsExtra)
+                                                      .toUtf8());
+        writeTestFile(root + "Mirovan", "program");
+        company(1, "Alfa Kft.", "12345678112");
+        company(2, "Béta Bt.", "");
+        company(15, "Messze Kft.", "87654321213");
+    }
+    void company(int n, const QString &name, const QString &tax)
+    {
+        writeTestFile(root + QStringLiteral("Dat%1/CegAdatok.cfg").arg(n, 3, 10, QLatin1Char('0')),
+                      ("[AlapAdat]\nNev=" + name + "\n[Szamok]\nAdoSzam=" + tax + "\n").toUtf8());
+    }
+    std::unique_ptr<TMainForm> open(const QStringList &args)
+    {
+        const TUtilityStart start = PrepareUtilityStart(args, root);
+        if (!start.ok) return nullptr;
+        auto form = std::make_unique<TMainForm>(start, root + "tmp/");
+        QDir().mkpath(root + "tmp");
+        form->startProgram = [this](const QString &p) { started << p; };
+        return form;
+    }
+    QStringList captions() const
+    {
+        QStringList t;
+        for (const mv::MessageRequest &m : seam.messages) t << m.text;
+        return t;
+    }
+};
+
+void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+    QTest::keyClick(target, k, mods);
+}
+
+} // namespace
+
+class TestWizard : public QObject {
+    Q_OBJECT
+private slots:
+    void firstPageByOperation_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("backup") << "1" << int(TMainForm::MentTS) << "Mentés";
+        QTest::newRow("restore") << "2" << int(TMainForm::VisszatoltesForrasTS) << "Visszatöltés";
+        QTest::newRow("update") << "3" << int(TMainForm::UjverzioTS) << "Programfrissítés";
+        QTest::newRow("program backup") << "4" << int(TMainForm::ProgramMentesTS) << "Program mentés";
+        QTest::newRow("program restore") << "5" << int(TMainForm::FileSelectTS) << "Program visszatöltés";
+        QTest::newRow("company switch") << "6" << int(TMainForm::CegvaltasTS) << "Cégváltás";
+    }
+    void firstPageByOperation()
+    {
+        QFETCH(QString, operation); QFETCH(int, page); QFETCH(QString, caption);
+        WizardWorld w;
+        auto form = w.open({"P1", operation});
+        QVERIFY(showActive(*form));
+        QCOMPARE(form->currentPage(), page);
+        QVERIFY(form->windowTitle().startsWith(caption + " ("));
+        // Ctrl+Tab does not leave the page; Esc closes and starts the product after 1-5.
+        key(form.get(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(form->currentPage(), page);
+        key(form.get(), Qt::Key_Escape);
+        QVERIFY(form->closed());
+        QCOMPARE(w.started, operation == "6" ? QStringList() : QStringList{w.root + "Mirovan"});
+    }
+
+    void companyListStopsAfterTenFreeNumbers()
+    {
+        WizardWorld w;
+        TCegListaFrame frame;
+        frame.LoadCompanies(w.root, false, 2);
+        QCOMPARE(frame.texts(), (QStringList{"[Dat001] Alfa Kft.  (Adószám: 12345678-1-12)",
+                                             "[Dat002] Béta Bt.  (Adószám: 00000000-0-00)"}));
+        QCOMPARE(frame.currentIndex(), 1);   // the last used company
+        QVERIFY(frame.CegekListBox->isVisibleTo(&frame));
+        QVERIFY(!frame.CegvaltasListBox->isVisibleTo(&frame));
+        frame.SelectAllButton->click();
+        QCOMPARE(frame.checkedIndexes(), (QList<int>{0, 1}));
+        frame.CegekListBox->item(0)->setCheckState(Qt::Unchecked);
+        frame.InvertSelectionButton->click();
+        QCOMPARE(frame.checkedIndexes(), QList<int>{0});
+    }
+
+    void companySwitchByKeys()
+    {
+        WizardWorld w;
+        auto form = w.open({"P1", "6"});
+        QVERIFY(showActive(*form));
+        QCOMPARE(form->switchList()->currentIndex(), 0);
+        key(form.get(), Qt::Key_Down);
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(w.captions(), QStringList{"Az aktuális cég: [Dat002] Béta Bt.  (Adószám: 00000000-0-00)"});
+        QVERIFY(form->closed());
+        QCOMPARE(form->OperationText, QStringLiteral("6"));
+        QVERIFY(w.started.isEmpty());
+        QCOMPARE(IniFile(w.root + "MirovanConfig.cfg").readInteger("Alap", "Utolso"), 2);
+        QCOMPARE(IniFile(MachineConfigFolder() + "MirovanGepConfig.cfg").readInteger("Alap", "UtolsoCeg"), 2);
+    }
+
+    void backupListRefusals_data()
+    {
+        QTest::addColumn<bool>("multi");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("multi-company without a check") << true << "Válasszon/jelöljön ki legalább egy céget!";
+        QTest::newRow("company without a name") << false << "Nem menthet olyan céget, amelynek nem adta meg a nevét!";
+    }
+    void backupListRefusals()
+    {
+        QFETCH(bool, multi); QFETCH(QString, warning);
+        WizardWorld w;
+        w.company(2, "", "");
+        auto form = w.open({"P1", "1"});
+        QVERIFY(showActive(*form));
+        if (multi) key(form.get(), Qt::Key_Down);   // the radio group: multi-company backup
+        else form->backupList()->CegekListBox->setCurrentRow(1);
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(w.captions(), QStringList{warning});
+        QCOMPARE(form->currentPage(), int(TMainForm::MentTS));
+        QCOMPARE(QApplication::focusWidget(), form->backupList()->CegekListBox);
+    }
+
+    void backupGoesOnlyIntoTheOfferedFolder()
+    {
+        WizardWorld w;
+        auto form = w.open({"P1", "1"});
+        QVERIFY(showActive(*form));
+        key(form.get(), Qt::Key_PageDown);   // the highlighted company, single-company backup
+        QCOMPARE(form->currentPage(), int(TMainForm::MentesCelTS));
+        QTemporaryDir elsewhere;
+        w.seam.fileAnswers << elsewhere.filePath("x.mxs") << w.root + "Mentes/sub/alfa.mxs";
+        QDir().mkpath(w.root + "Mentes/sub");
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(w.seam.files.size(), 2);
+        QCOMPARE(w.seam.files[0].directory, w.root + "Mentes/");
+        QCOMPARE(w.seam.files[0].fileName, QStringLiteral("AlfaKft.mxs"));
+        QCOMPARE(w.captions().value(0), OfferedFolderOnlyText);
+        QCOMPARE(w.captions().value(1), QStringLiteral("A mentés befejeződött."));
+        QVERIFY(QFileInfo(w.root + "Mentes/sub/alfa.mxs").isFile());
+        // The page stays for another copy; Esc then closes and restarts the product.
+        QCOMPARE(form->currentPage(), int(TMainForm::MentesCelTS));
+        key(form.get(), Qt::Key_Escape);
+        QCOMPARE(w.started, QStringList{w.root + "Mirovan"});
+    }
+
+    void programFileMustExist()
+    {
+        WizardWorld w;
+        auto form = w.open({"P1", "5"});
+        QVERIFY(showActive(*form));
+        QCOMPARE(QApplication::focusWidget(), form->fileNameEdit());
+        QTest::keyClicks(form->fileNameEdit(), w.root + "nincs.mxs");
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(w.captions(), QStringList{"Hibás útvonalat adott meg, vagy a mentésállomány nem létezik"});
+        QCOMPARE(form->currentPage(), int(TMainForm::FileSelectTS));
+        // F9 browses into the field.
+        w.seam.fileAnswers << w.root + "Mirovan";
+        key(form.get(), Qt::Key_F9);
+        QCOMPARE(form->fileNameEdit()->text(), w.root + "Mirovan");
+    }
+
+    void internetUpdate_data()
+    {
+        QTest::addColumn<QString>("archiveVersion");
+        QTest::addColumn<bool>("goodSignature");
+        QTest::addColumn<int>("answer");            // to the downgrade question
+        QTest::addColumn<QString>("lastMessage");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("newer installs") << "1.9.6.122" << true << 0 << "A program frissítése sikeresen befejeződött." << true;
+        QTest::newRow("bad signature refused") << "1.9.6.122" << false << 0
+                                               << "A frissítés letöltése során hiba történt (a frissítés aláírása érvénytelen)"
+                                               << false;
+        QTest::newRow("downgrade declined") << "1.9.5.1" << true << 7
+                                            << "A jelenleg használt program frisebb verziószámú, mint amit telepítene. "
+                                               "Kívánja mégis lecserélni a programot?"
+                                            << false;
+    }
+    void internetUpdate()
+    {
+        QFETCH(QString, archiveVersion); QFETCH(bool, goodSignature); QFETCH(int, answer);
+        QFETCH(QString, lastMessage); QFETCH(bool, installed);
+        HttpTestServer server;
+        WizardWorld w("[Frissites]\nCim=" + server.base() + "\n");
+        const QByteArray archive = "the archive of " + archiveVersion.toUtf8();
+        const TestReleaseKey releaseKey;
+        server.set("/update/currentupdate.php",
+                   "[MIROVAN]\nNEV=Mirovan\nVERZIO=1.9.6.122\nDATUM=2026.12.01.\nLINK=files/m.ams\nSIZE="
+                       + QByteArray::number(archive.size()) + "\n");
+        server.set("/update/files/m.ams", archive);
+        server.set("/update/files/m.ams.sig", goodSignature ? releaseKey.sign(archive) : TestReleaseKey().sign(archive));
+
+        auto form = w.open({"P1", "3", "kulcs=1&b"});
+        TUpdateFlow &flow = form->updateFlow();
+        flow.publicKey = releaseKey.publicKey;
+        flow.transport.allowPlainHttpToLoopback = true;
+        flow.openPackage = [&](const QString &file, int *) -> std::unique_ptr<TUpdatePackage> {
+            if (readTestFile(file) != archive) return nullptr;
+            auto p = std::make_unique<FakeUpdatePackage>();
+            p->info("MIROVAN", archiveVersion);
+            p->marker(2, ".");
+            p->file(2, "Mirovan", "new program");
+            return p;
+        };
+        if (answer) w.seam.messageAnswers << answer;
+        QVERIFY(showActive(*form));
+        // Down to "Internetről letöltés" (the CD choice is passed over), then PgDn.
+        key(form.get(), Qt::Key_Down);
+        key(form.get(), Qt::Key_Down);
+        QVERIFY(form->findChildren<QRadioButton *>().size() > 0);
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(form->currentPage(), int(TMainForm::FrissitesInfoTS));
+        QCOMPARE(QUrlQuery(server.requests.value(0)).queryItemValue("param", QUrl::FullyDecoded), QStringLiteral("kulcs=1&b"));
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(w.captions().value(w.captions().size() - 1), lastMessage);
+        QCOMPARE(readTestFile(w.root + "Mirovan"), installed ? QByteArray("new program") : QByteArray("program"));
+        QCOMPARE(form->closed(), installed || answer == 7);
+    }
+};
+
+QTEST_MAIN(TestWizard)
+#include "tst_wizard.moc"
