@@ -1,0 +1,100 @@
+// Routines of the maintenance utility: backup file names, accent folding, work folders and the
+// targets of archive entry names.
+#include "maintenance/routines.h"
+#include "testfiles.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestRoutines : public QObject {
+    Q_OBJECT
+
+private slots:
+    void safeFileName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("date");
+        QTest::addColumn<bool>("time");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("expected");
+        const QString firm = QStringLiteral("Kovács és Társa Kft.");
+        QTest::newRow("folded with stamps") << firm << true << true << 2 << QStringLiteral("KovacsesTarsaKft_20050307_1405");
+        QTest::newRow("accents dropped") << firm << true << true << 1 << QStringLiteral("KovcssTrsaKft_20050307_1405");
+        QTest::newRow("accents kept") << QStringLiteral("ŐRSÉG Bt") << false << false << 0 << QStringLiteral("ŐRSÉGBt");
+        QTest::newRow("accents folded") << QStringLiteral("ŐRSÉG Bt") << false << false << 2 << QStringLiteral("ORSEGBt");
+        QTest::newRow("as it is") << QStringLiteral("  a/b c.txt ") << false << false << 3 << QStringLiteral("a/b c.txt");
+        QTest::newRow("empty with date") << QString() << true << false << 2 << QStringLiteral("_20050307");
+        QTest::newRow("path characters dropped") << QStringLiteral("../x\\y:z") << false << false << 2 << QStringLiteral("xyz");
+    }
+
+    void safeFileName()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, date);
+        QFETCH(bool, time);
+        QFETCH(int, mode);
+        QFETCH(QString, expected);
+        const QDateTime at(QDate(2005, 3, 7), QTime(14, 5, 59));
+        QCOMPARE(MakeSafeFileName(text, date, time, mode, at), expected);
+    }
+
+    void foldsOnlyTheHungarianAccents()
+    {
+        const QString accented = QStringLiteral("ÁÉÍÓŐÖÚŰÜáéíóőöúűü");
+        QString folded;
+        for (QChar c : accented) folded += FoldHungarianAccent(c);
+        QCOMPARE(folded, QStringLiteral("AEIOOOUUUaeiooouuu"));
+        QCOMPARE(FoldHungarianAccent(u'ä'), QChar(u'ä'));
+        QCOMPARE(FoldHungarianAccent(u'x'), QChar(u'x'));
+    }
+
+    void removeFolderFilesKeepsAFolderWithASubfolder()
+    {
+        QTemporaryDir dir;
+        const QString flat = dir.path() + QStringLiteral("/flat");
+        const QString nested = dir.path() + QStringLiteral("/nested");
+        QVERIFY(writeTestFile(flat + QStringLiteral("/a.txt"), "a"));
+        QVERIFY(writeTestFile(nested + QStringLiteral("/b.txt"), "b"));
+        QVERIFY(writeTestFile(nested + QStringLiteral("/sub/c.txt"), "c"));
+        QVERIFY(RemoveFolderFiles(flat));
+        QVERIFY(!QFileInfo::exists(flat));
+        QVERIFY(!RemoveFolderFiles(nested));
+        QVERIFY(!QFileInfo::exists(nested + QStringLiteral("/b.txt")));
+        QVERIFY(QFileInfo::exists(nested + QStringLiteral("/sub/c.txt")));
+        QVERIFY(!RemoveFolderFiles(QString()));
+        QVERIFY(!RemoveFolderFiles(QStringLiteral("/")));
+    }
+
+    void workFolderIsPrivate()
+    {
+        const QString a = CreateTempWorkFolder(QStringLiteral("TolvarQuorvelTemp"));
+        const QString b = CreateTempWorkFolder(QStringLiteral("TolvarQuorvelTemp"));
+        QVERIFY(!a.isEmpty() && a.endsWith(u'/'));
+        QVERIFY(a != b);
+        QCOMPARE(QFileInfo(a).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        QVERIFY(QDir(a).removeRecursively() && QDir(b).removeRecursively());
+    }
+
+    void entryTargets_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("plain") << QStringLiteral("CegAdatok.cfg") << QStringLiteral("/root/CegAdatok.cfg");
+        QTest::newRow("subfolder") << QStringLiteral("Jegyzetek\\a.txt") << QStringLiteral("/root/Jegyzetek/a.txt");
+        QTest::newRow("dots inside a name") << QStringLiteral("a..b.txt") << QStringLiteral("/root/a..b.txt");
+        QTest::newRow("machine file") << QStringLiteral("{WIN}\\mirovangepconfig.cfg")
+                                      << QStringLiteral("/machine/MirovanGepConfig.cfg");
+    }
+
+    void entryTargets()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        QString got;
+        QVERIFY(ArchiveEntryTarget(name, QStringLiteral("/root/"), QStringLiteral("/machine/"), &got));
+        QCOMPARE(got, target);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRoutines)
+#include "tst_routines.moc"
