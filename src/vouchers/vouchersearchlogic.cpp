@@ -159,6 +159,23 @@ QList<VoucherKey> FindVouchers(const TVoucherSearchCriteria &c)
     return found;
 }
 
+bool FindVoucherByDocument(int year, const QString &journal, const QString &document, VoucherKey &key)
+{
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return false;
+    QSqlQuery q(db->connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM FROM %1 WHERE EV=? AND NAPLOJEL=? AND SZAMLASZAM=? "
+                             "ORDER BY EV, NAPLOJEL, BIZONYSZAM LIMIT 1")
+                  .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))));
+    q.addBindValue(year);
+    q.addBindValue(journal);
+    q.addBindValue(document);
+    if (!q.exec() || !q.next()) return false;
+    key = {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+    return true;
+}
+
 // ---- related vouchers ----------------------------------------------------------------------
 
 QList<RelatedLine> RelatedVoucherLines(int year, const QString &journal, const QString &number)

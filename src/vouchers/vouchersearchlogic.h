@@ -53,6 +53,10 @@ struct VoucherKey {
 // The vouchers of the open company that meet the criterion, in key order.
 QList<VoucherKey> FindVouchers(const TVoucherSearchCriteria &criteria);
 
+// The voucher of the year and journal whose own document number (SZAMLASZAM) is `document`,
+// the first in key order; false when none.
+bool FindVoucherByDocument(int year, const QString &journal, const QString &document, VoucherKey &key);
+
 // ---- related vouchers ----------------------------------------------------------------------
 
 // One posting line that refers to an original voucher, with its own voucher's header fields.

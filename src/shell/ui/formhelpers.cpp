@@ -73,3 +73,12 @@ QPushButton *KeyButton(QWidget *parent, const QString &caption, const char *name
     b->setAutoDefault(false);
     return b;
 }
+
+void KeepUpperCase(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+        const int at = edit->cursorPosition();
+        edit->setText(text.toUpper());
+        edit->setCursorPosition(at);
+    });
+}

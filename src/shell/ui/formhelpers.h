@@ -7,6 +7,7 @@
 class QAbstractButton;
 class QAction;
 class QDialog;
+class QLineEdit;
 class QPushButton;
 class QString;
 class QWidget;
@@ -34,3 +35,6 @@ QAction *BindFormKey(QWidget *form, const QKeySequence &key, QAbstractButton *bu
 // dialog's reject (close without storing).
 void BindStoreAndExitKeys(QDialog *dialog, QAbstractButton *storeButton, std::function<void()> store,
                           QAbstractButton *exitButton, std::function<void()> leave = {});
+
+// Letters typed into the edit become capitals (journal codes and the like), the cursor kept.
+void KeepUpperCase(QLineEdit *edit);

@@ -1,0 +1,552 @@
+#include "vouchers/bizonylatqsfm.h"
+
+#include "controls/maskededit.h"
+#include "masterdata/partnerform.h"
+#include "masterdata/registerlogic.h"
+#include "platform/dates.h"
+#include "shell/conversions.h"
+#include "shell/messages.h"
+#include "shell/ui/fieldnavigation.h"
+#include "shell/ui/formhelpers.h"
+#include "vouchers/entrydialogs.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace vouchers;
+
+namespace {
+
+struct Column {
+    const char *title;
+    int width;   // pixels of the form's grid; 0: as wide as the title asks
+    bool right;
+};
+
+enum ColumnNo { cEv, cNaplo, cSzam, cSzamla, cNyitott, cFizHatar, cKelt, cAfaDatum, cFizetendo, cTeljes, cPartner,
+                cTelep, cPartnerNev, cPartnerCim, cRogzites, cCount };
+
+const Column kColumns[cCount] = {
+    {"Év", 34, false},           {"Napló", 40, false},         {"Bizonylatszám", 100, false},
+    {"Eredeti bizonylatszám", 160, false}, {"Nyitott összeg", 110, true}, {"Fiz. határ", 0, false},
+    {"Biz.kelte", 0, false},     {"Áfa dátum", 0, false},      {"Fizetendő", 110, true},
+    {"Teljesítés", 0, false},    {"Partnerkód", 115, false},   {"Th.", 30, true},
+    {"Partner neve", 0, false},  {"Partner címe", 0, false},   {"Rögzítve", 0, false},
+};
+
+QString dateText(const QDate &d) { return !d.isValid() || mv::isNullDate(d) ? QString() : DateToDottedText(d); }
+
+QString partnerText(const TPartnerRecord &p)
+{
+    return QStringLiteral("%1 (%2 T:%3)").arg(p.NEV.trimmed(), p.PARTNER.trimmed()).arg(p.TELEPHELY);
+}
+
+} // namespace
+
+// ---- the grid's model --------------------------------------------------------------------------
+
+TOriginalVoucherModel::TOriginalVoucherModel(const TOriginalVoucherSearch &search, QObject *parent)
+    : QAbstractTableModel(parent), m_search(search)
+{
+}
+
+void TOriginalVoucherModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+QString TOriginalVoucherModel::text(int row, int column) const
+{
+    if (row < 0 || row >= m_search.Rows().size()) return {};
+    const OriginalVoucherRow &r = m_search.Rows()[row];
+    const TBizonylatFejRecord &h = r.header;
+    switch (column) {
+    case cEv: return QString::number(h.EV);
+    case cNaplo: return h.NAPLOJEL;
+    case cSzam: return h.BIZONYSZAM;
+    case cSzamla: return h.SZAMLASZAM;
+    case cNyitott: return FormatAmount(QString(), true, r.open);
+    case cFizHatar: return dateText(h.FIZETHATAR);
+    case cKelt: return dateText(h.BIZONYKELT);
+    case cAfaDatum: return dateText(h.AFADATUM);
+    case cFizetendo: return FormatAmount(QString(), true, h.FIZETENDO);
+    case cTeljes: return dateText(h.TELJESKELT);
+    case cPartner: return h.PARTNER;
+    case cTelep: return QString::number(h.PART_TELEP);
+    case cPartnerNev: return r.partnerName;
+    case cPartnerCim: return r.partnerAddress;
+    case cRogzites: return dateText(h.ROGZITES);
+    default: return {};
+    }
+}
+
+int TOriginalVoucherModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_search.Rows().size());
+}
+
+int TOriginalVoucherModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : cCount; }
+
+QVariant TOriginalVoucherModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) return text(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole)
+        return int((kColumns[index.column()].right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant TOriginalVoucherModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= cCount) return {};
+    return QString::fromUtf8(kColumns[section].title);
+}
+
+// ---- the order dialog ---------------------------------------------------------------------------
+
+TBizonylatQSOrderDlg::TBizonylatQSOrderDlg(int narrowing, int listType, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TBizonylatQSOrderDlg"));
+    setWindowTitle(QStringLiteral("  [  Gyorskereső  ]  "));
+    setModal(true);
+
+    static const char *const types[] = {"Öss&zes bizonylat", "&Vevő számla likvidálás", "&Szállító számla likvidálás",
+                                        "&Partner szerinti sorrend", "&Eredeti bizonylatszám szerint"};
+    static const char *const narrowings[] = {"Nincs szűkítés", "Partnerre szűkítés", "Bizonylatdátumra szűkítés",
+                                             "Teljesítés napjára szűkítés"};
+    auto *typeGroup = new QGroupBox(QStringLiteral("-=[  Lista típusok  ]=-"), this);
+    auto *typeBox = new QVBoxLayout(typeGroup);
+    for (int i = 0; i < 5; ++i) {
+        ListTypeButtons[i] = new QRadioButton(QString::fromUtf8(types[i]), typeGroup);
+        typeBox->addWidget(ListTypeButtons[i]);
+    }
+    auto *narrowGroup = new QGroupBox(QStringLiteral("-=[  Lista szűkítése  ]=-"), this);
+    auto *narrowBox = new QVBoxLayout(narrowGroup);
+    for (int i = 0; i < 4; ++i) {
+        NarrowingButtons[i] = new QRadioButton(QString::fromUtf8(narrowings[i]), narrowGroup);
+        narrowBox->addWidget(NarrowingButtons[i]);
+    }
+    ListTypeButtons[qBound(0, listType, 4)]->setChecked(true);
+    NarrowingButtons[qBound(0, narrowing, 3)]->setChecked(true);
+
+    BTN_Store = KeyButton(this, QStringLiteral("Átrendez  [PgDn]"), "BTN_Store");
+    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
+    auto *plate = new QHBoxLayout;
+    plate->addStretch(1);
+    plate->addWidget(BTN_Store);
+    plate->addWidget(BTN_Exit);
+    auto *groups = new QHBoxLayout;
+    groups->addWidget(typeGroup);
+    groups->addWidget(narrowGroup);
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(groups);
+    main->addLayout(plate);
+
+    // Enter moves from the list types to the narrowings; the arrows choose within a group.
+    auto *keys = new TBiDirKeys(this);
+    keys->arrowsMove = false;
+    keys->FieldOrder = [this](QWidget *) {
+        QList<QWidget *> order;
+        order << (ListTypeButtons[ListType()]) << (NarrowingButtons[Narrowing()]);
+        return order;
+    };
+    keys->attachAll(this);
+    BindStoreAndExitKeys(this, BTN_Store, [this] { accept(); }, BTN_Exit);
+    ListTypeButtons[ListType()]->setFocus();
+}
+
+int TBizonylatQSOrderDlg::ListType() const
+{
+    for (int i = 0; i < 5; ++i)
+        if (ListTypeButtons[i]->isChecked()) return i;
+    return 0;
+}
+
+int TBizonylatQSOrderDlg::Narrowing() const
+{
+    for (int i = 0; i < 4; ++i)
+        if (NarrowingButtons[i]->isChecked()) return i;
+    return 0;
+}
+
+// ---- the quick search -----------------------------------------------------------------------------
+
+TBizonylatQSFM::TBizonylatQSFM(const TBizonylatFejRecord &position, QWidget *parent)
+    : QDialog(parent), m_position(position)
+{
+    setObjectName(QStringLiteral("TBizonylatQSFM"));
+    setWindowTitle(QStringLiteral("  [  Bizonylat gyorskeresés  ]  "));
+    setModal(true);
+
+    m_model = new TOriginalVoucherModel(m_search, this);
+    BizonylatGrid = new QTableView(this);
+    BizonylatGrid->setObjectName(QStringLiteral("BizonylatGrid"));
+    BizonylatGrid->setModel(m_model);
+    BizonylatGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    BizonylatGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    BizonylatGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    BizonylatGrid->setTabKeyNavigation(false);
+    BizonylatGrid->setWordWrap(false);
+    BizonylatGrid->verticalHeader()->hide();
+    BizonylatGrid->verticalHeader()->setDefaultSectionSize(BizonylatGrid->fontMetrics().height() + 6);
+    BizonylatGrid->horizontalHeader()->setHighlightSections(false);
+    BizonylatGrid->installEventFilter(this);
+    const QFontMetrics fm = BizonylatGrid->fontMetrics();
+    for (int c = 0; c < cCount; ++c) {
+        const int titleWidth = fm.horizontalAdvance(QString::fromUtf8(kColumns[c].title)) + 16;
+        BizonylatGrid->setColumnWidth(c, qMax(titleWidth, kColumns[c].width));
+    }
+    BizonylatGrid->setColumnWidth(cPartnerNev, fm.horizontalAdvance(QLatin1Char('x')) * 30);
+    BizonylatGrid->setColumnWidth(cPartnerCim, fm.horizontalAdvance(QLatin1Char('x')) * 40);
+    BizonylatGrid->setMinimumSize(900, fm.height() * 16);
+
+    ListaTipusView = new QLabel(this);
+    ListaTipusView->setObjectName(QStringLiteral("ListaTipusView"));
+    FilterTipusView = new QLabel(this);
+    FilterTipusView->setObjectName(QStringLiteral("FilterTipusView"));
+    PartnerNevView = new QLabel(this);
+    PartnerNevView->setObjectName(QStringLiteral("PartnerNevView"));
+    PartnerCimView = new QLabel(this);
+    PartnerCimView->setObjectName(QStringLiteral("PartnerCimView"));
+
+    PartnerView = new QLineEdit(this);
+    PartnerView->setObjectName(QStringLiteral("PartnerView"));
+    PartnerView->setReadOnly(true);
+    EvView = new TMaskedEdit(this);
+    EvView->setObjectName(QStringLiteral("EvView"));
+    EvView->SetMask(QStringLiteral("9999"));
+    EvView->SetAsInteger(0);
+    EvView->Loaded();
+    EvView->setMaximumWidth(fm.horizontalAdvance(QStringLiteral("00000")) + 16);
+    NaplojelView = new QLineEdit(this);
+    NaplojelView->setObjectName(QStringLiteral("NaplojelView"));
+    NaplojelView->setMaxLength(3);
+    NaplojelView->setMaximumWidth(fm.horizontalAdvance(QStringLiteral("WWWW")) + 16);
+    KeepUpperCase(NaplojelView);
+    BizonylatSzamView = new QLineEdit(this);
+    BizonylatSzamView->setObjectName(QStringLiteral("BizonylatSzamView"));
+    BizonylatSzamView->setMaxLength(15);
+    SzamlaSzamView = new QLineEdit(this);
+    SzamlaSzamView->setObjectName(QStringLiteral("SzamlaSzamView"));
+    SzamlaSzamView->setMaxLength(25);
+
+    BTN_View = KeyButton(this, QStringLiteral("Részletek  [F10]"), "BTN_View");
+    BTN_Search = KeyButton(this, QStringLiteral("Keresés  [F12]"), "BTN_Search");
+    BTN_Select = KeyButton(this, QStringLiteral("Választ  [Enter]"), "BTN_Select");
+    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
+    BTN_Order = KeyButton(this, QStringLiteral("Sorrend, szűkítés  [F5]"), "BTN_Order");
+
+    // Layout: the list types and the partner of the row above the grid, the quick-search group
+    // and the buttons below it.
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Lista típus :"), this));
+    top->addWidget(ListaTipusView);
+    top->addSpacing(24);
+    top->addWidget(new QLabel(QStringLiteral("Szűkítés :"), this));
+    top->addWidget(FilterTipusView);
+    top->addStretch(1);
+    top->addWidget(BTN_Order);
+    auto *partnerRow = new QHBoxLayout;
+    partnerRow->addWidget(new QLabel(QStringLiteral("Partner :"), this));
+    partnerRow->addWidget(PartnerNevView);
+    partnerRow->addSpacing(12);
+    partnerRow->addWidget(PartnerCimView, 1);
+
+    auto *quick = new QGroupBox(QStringLiteral("-=[  Gyorskeresés  ]=-"), this);
+    auto *quickGrid = new QGridLayout(quick);
+    quickGrid->addWidget(new QLabel(QStringLiteral("Partner :"), quick), 0, 0);
+    quickGrid->addWidget(PartnerView, 0, 1, 1, 5);
+    quickGrid->addWidget(new QLabel(QStringLiteral("Év :"), quick), 1, 0);
+    quickGrid->addWidget(EvView, 1, 1);
+    quickGrid->addWidget(new QLabel(QStringLiteral("Naplójel :"), quick), 1, 2);
+    quickGrid->addWidget(NaplojelView, 1, 3);
+    quickGrid->addWidget(new QLabel(QStringLiteral("Bizonylatszám :"), quick), 1, 4);
+    quickGrid->addWidget(BizonylatSzamView, 1, 5);
+    quickGrid->addWidget(new QLabel(QStringLiteral("Eredeti biz. szám :"), quick), 2, 0);
+    quickGrid->addWidget(SzamlaSzamView, 2, 1, 1, 5);
+    quickGrid->setColumnStretch(5, 1);
+
+    auto *plate = new QVBoxLayout;
+    plate->addWidget(BTN_View);
+    plate->addWidget(BTN_Search);
+    plate->addStretch(1);
+    plate->addWidget(BTN_Select);
+    plate->addWidget(BTN_Exit);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(quick, 1);
+    bottom->addLayout(plate);
+
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(BizonylatGrid, 1);
+    main->addLayout(partnerRow);
+    main->addLayout(bottom);
+
+    setTabOrder(PartnerView, EvView);
+    setTabOrder(EvView, NaplojelView);
+    setTabOrder(NaplojelView, BizonylatSzamView);
+    setTabOrder(BizonylatSzamView, SzamlaSzamView);
+    setTabOrder(SzamlaSzamView, BizonylatGrid);
+
+    m_keys = new TBiDirKeys(this);
+    m_keys->FieldOrder = [this](QWidget *) {
+        return QList<QWidget *>{PartnerView, EvView, NaplojelView, BizonylatSzamView, SzamlaSzamView, BizonylatGrid};
+    };
+    m_keys->OnKey = [this](QWidget *field, QKeyEvent *e) { return fieldKey(field, e); };
+    for (QWidget *w : {static_cast<QWidget *>(PartnerView), static_cast<QWidget *>(EvView),
+                       static_cast<QWidget *>(NaplojelView), static_cast<QWidget *>(BizonylatSzamView),
+                       static_cast<QWidget *>(SzamlaSzamView)}) {
+        m_keys->attach(w);
+        w->installEventFilter(this);
+    }
+
+    BindFormKey(this, QKeySequence(Qt::Key_F5), BTN_Order, [this] { Order(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F10), BTN_View, [this] { ViewCurrent(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F12), BTN_Search, [this] { Search(); });
+    BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] { reject(); });
+    connect(BTN_Select, &QPushButton::clicked, this, [this] { Select(); });
+    connect(BizonylatGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showPartnerOfRow(); });
+
+    // The list built and positioned on the caller's voucher.
+    m_search.Build();
+    m_model->reload();
+    if (m_position.EV != 0) {
+        EvView->SetAsInteger(m_position.EV);
+        NaplojelView->setText(m_position.NAPLOJEL.trimmed());
+        BizonylatSzamView->setText(m_position.BIZONYSZAM.trimmed());
+        const int row = m_search.Find(m_position.EV, m_position.NAPLOJEL, m_position.BIZONYSZAM);
+        if (row >= 0) {
+            selectRow(row);
+            m_firstFocus = BizonylatGrid;
+        } else {
+            selectRow(0);
+            m_firstFocus = m_position.BIZONYSZAM.trimmed().isEmpty() ? static_cast<QWidget *>(NaplojelView)
+                                                                      : static_cast<QWidget *>(BizonylatSzamView);
+        }
+    } else {
+        selectRow(0);
+        m_firstFocus = PartnerView;
+    }
+    updateLabels();
+    resize(sizeHint());
+}
+
+TBizonylatQSFM::~TBizonylatQSFM() = default;
+
+void TBizonylatQSFM::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    // The partner chosen in the field is cleared when the form is shown.
+    m_partner.clear();
+    m_site = 0;
+    PartnerView->clear();
+    CenterOnScreen(this);
+    if (m_firstFocus) m_firstFocus->setFocus();
+}
+
+int TBizonylatQSFM::currentRow() const
+{
+    if (m_search.Rows().isEmpty()) return -1;
+    const QModelIndex i = BizonylatGrid->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void TBizonylatQSFM::selectRow(int row)
+{
+    if (m_search.Rows().isEmpty()) {
+        showPartnerOfRow();
+        return;
+    }
+    row = qBound(0, row, int(m_search.Rows().size()) - 1);
+    const int column = BizonylatGrid->currentIndex().isValid() ? BizonylatGrid->currentIndex().column() : 0;
+    BizonylatGrid->setCurrentIndex(m_model->index(row, column));
+    BizonylatGrid->scrollTo(m_model->index(row, column));
+    showPartnerOfRow();
+}
+
+void TBizonylatQSFM::rebuilt(int row)
+{
+    m_model->reload();
+    selectRow(row < 0 ? 0 : row);
+    updateLabels();
+}
+
+void TBizonylatQSFM::updateLabels()
+{
+    ListaTipusView->setText(QStringLiteral("< %1 >").arg(TOriginalVoucherSearch::ListTypeLabel(m_search.ListType())));
+    FilterTipusView->setText(QStringLiteral("< %1 >").arg(TOriginalVoucherSearch::NarrowingLabel(m_search.Narrowing())));
+}
+
+void TBizonylatQSFM::showPartnerOfRow()
+{
+    const int row = currentRow();
+    const bool has = row >= 0;
+    PartnerNevView->setText(has ? m_search.Rows()[row].partnerName : QString());
+    PartnerCimView->setText(has ? m_search.Rows()[row].partnerAddress : QString());
+}
+
+void TBizonylatQSFM::Order()
+{
+    TBizonylatQSOrderDlg dialog(m_search.Narrowing(), m_search.ListType(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    rebuilt(m_search.Rearrange(dialog.ListType(), dialog.Narrowing(), currentRow()));
+    BizonylatGrid->setFocus();
+}
+
+void TBizonylatQSFM::ViewCurrent()
+{
+    const int row = currentRow();
+    if (row < 0) return;
+    const TBizonylatFejRecord &h = m_search.Rows()[row].header;
+    if (!ViewVoucherByKey(h.EV, h.NAPLOJEL, h.BIZONYSZAM, this)) ShowMessageNo(9005);
+}
+
+void TBizonylatQSFM::Search()
+{
+    if (m_search.Rows().isEmpty()) return;
+    QString text = m_searchText;
+    if (!ShowInputQuery(text, QStringLiteral("Bizonylat keresése"), QStringLiteral("Adja meg a keresett szövegrészt : ")))
+        return;
+    m_searchText = reg::SearchUpper(text);
+    const int column = qMax(0, BizonylatGrid->currentIndex().column());
+    selectRow(reg::SearchWalk(currentRow(), int(m_search.Rows().size()),
+                              [this, column](int r) { return m_model->text(r, column); }, m_searchText));
+    BizonylatGrid->setFocus();
+}
+
+void TBizonylatQSFM::Select()
+{
+    const int row = currentRow();
+    if (row < 0) {
+        reject();
+        return;
+    }
+    m_chosen = m_search.Rows()[row];
+    accept();
+}
+
+void TBizonylatQSFM::dropNarrowing()
+{
+    if (m_search.Narrowing() == 0) return;
+    rebuilt(m_search.DropNarrowing(currentRow()));
+}
+
+void TBizonylatQSFM::keySearch(QWidget *field)
+{
+    if (field == SzamlaSzamView) {
+        if (!SzamlaSzamView->text().trimmed().isEmpty()) {
+            const int row = m_search.LocateInvoiceNumber(SzamlaSzamView->text());
+            if (row >= 0) selectRow(row);
+        }
+        BizonylatGrid->setFocus();
+        return;
+    }
+    if (!NaplojelView->text().trimmed().isEmpty() && !m_search.Rows().isEmpty()) {
+        const int row = m_search.LocateKey(EvView->GetAsInteger(), NaplojelView->text(), BizonylatSzamView->text());
+        if (row >= 0) selectRow(row);
+    }
+    if (field == BizonylatSzamView)
+        BizonylatGrid->setFocus();
+    else
+        FocusNextControl(field, true);
+}
+
+bool TBizonylatQSFM::partnerKey(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        m_partner.clear();
+        m_site = 0;
+        PartnerView->clear();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (m_partner.isEmpty()) return false;   // moves on
+        const int row = m_search.NarrowToPartner(m_partner, m_site);
+        if (row < 0) return true;                // 2023 told, the list stays
+        rebuilt(row);
+        BizonylatGrid->setFocus();
+        return true;
+    }
+    default:
+        break;
+    }
+    const QString typed = e->text();
+    if (typed.size() != 1 || !typed.at(0).isPrint() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    TPartnerRecord p;
+    TPartner::ClearRecord(p);
+    p.NEV = typed;
+    if (SelectPartner(p, 1, this)) {
+        m_partner = p.PARTNER;
+        m_site = p.TELEPHELY;
+        PartnerView->setText(partnerText(p));
+    } else {
+        m_partner.clear();
+        m_site = 0;
+        PartnerView->clear();
+    }
+    PartnerView->setFocus();
+    return true;
+}
+
+bool TBizonylatQSFM::fieldKey(QWidget *field, QKeyEvent *e)
+{
+    if (field == PartnerView) return partnerKey(e);
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        keySearch(field);
+        return true;
+    }
+    return false;
+}
+
+bool TBizonylatQSFM::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == BizonylatGrid) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            // The grid shows the info colour while it has the focus.
+            QPalette pal = BizonylatGrid->palette();
+            pal.setColor(QPalette::Base, event->type() == QEvent::FocusIn ? palette().color(QPalette::ToolTipBase)
+                                                                          : palette().color(QPalette::Base));
+            BizonylatGrid->setPalette(pal);
+        } else if (event->type() == QEvent::KeyPress) {
+            auto *e = static_cast<QKeyEvent *>(event);
+            if (m_search.Rows().isEmpty()) {
+                // Nothing to choose: any key closes the form.
+                reject();
+                return true;
+            }
+            if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+                Select();
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    // Entering a key field while a narrowing is on shows every voucher of the list type again.
+    if (event->type() == QEvent::FocusIn
+        && (watched == EvView || watched == NaplojelView || watched == BizonylatSzamView || watched == SzamlaSzamView))
+        dropNarrowing();
+    return QDialog::eventFilter(watched, event);
+}
+
+bool SelectOriginalVoucher(TBizonylatFejRecord &header, QWidget *parent)
+{
+    TBizonylatQSFM form(header, parent);
+    if (form.exec() != QDialog::Accepted) return false;
+    return TOriginalVoucherSearch::TakeChosen(form.chosen(), header);
+}

@@ -1,0 +1,189 @@
+#include "vouchers/entrydialogs.h"
+
+#include "controls/maskededit.h"
+#include "data/dgear.h"
+#include "data/storage/table.h"
+#include "masterdata/naplo.h"
+#include "shell/messages.h"
+#include "shell/appcontext.h"
+#include "shell/settings.h"
+#include "shell/ui/fieldnavigation.h"
+#include "shell/ui/formhelpers.h"
+#include "vouchers/entrydialogslogic.h"
+#include "vouchers/vouchersearchlogic.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// ---- the prompt ---------------------------------------------------------------------------------
+
+TPreBizonylatDlg::TPreBizonylatDlg(TNaploRecord &journal, QWidget *parent) : QDialog(parent), m_journal(journal)
+{
+    setObjectName(QStringLiteral("TPreBizonylatDlg"));
+    setWindowTitle(QStringLiteral("  [  Bizonylat rögzítése  ]  "));
+    setModal(true);
+    m_journal.EV = int16_t(vouchers::PromptYear(m_journal.EV));
+
+    EvView = new TMaskedEdit(this);
+    EvView->setObjectName(QStringLiteral("EvView"));
+    EvView->SetMask(QStringLiteral("9999"));
+    EvView->SetNegativeEnable(false);
+    EvView->SetAsInteger(m_journal.EV);
+    EvView->Loaded();
+    EvView->setMaximumWidth(EvView->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    NaploJelView = new QLineEdit(m_journal.NAPLOJEL.trimmed(), this);
+    NaploJelView->setObjectName(QStringLiteral("NaploJelView"));
+    NaploJelView->setMaxLength(3);
+    NaploJelView->setMaximumWidth(NaploJelView->fontMetrics().horizontalAdvance(QStringLiteral("WWWWW")) + 16);
+    KeepUpperCase(NaploJelView);
+    NaploNevView = new QLabel(this);
+    NaploNevView->setObjectName(QStringLiteral("NaploNevView"));
+    NaploNevView->setMinimumWidth(NaploNevView->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 32);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Év :"), EvView);
+    auto *journalRow = new QHBoxLayout;
+    journalRow->addWidget(NaploJelView);
+    journalRow->addWidget(NaploNevView, 1);
+    form->addRow(QStringLiteral("Naplójel  [F2] :"), journalRow);
+
+    BTN_Store = KeyButton(this, QStringLiteral("Mentés  [PgDn]"), "BTN_Store");
+    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
+    auto *plate = new QHBoxLayout;
+    plate->addStretch(1);
+    plate->addWidget(BTN_Store);
+    plate->addWidget(BTN_Exit);
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(form);
+    main->addStretch(1);
+    main->addLayout(plate);
+
+    setTabOrder(EvView, NaploJelView);
+    auto *keys = new TBiDirKeys(this);
+    keys->FieldOrder = [this](QWidget *) { return QList<QWidget *>{EvView, NaploJelView}; };
+    keys->OnKey = [this](QWidget *field, QKeyEvent *e) {
+        if (field != NaploJelView || e->key() != Qt::Key_F2) return false;
+        PickJournal();
+        return true;
+    };
+    keys->attach(EvView);
+    keys->attach(NaploJelView);
+    BindStoreAndExitKeys(this, BTN_Store, [this] { Store(); }, BTN_Exit);
+}
+
+void TPreBizonylatDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    CenterOnScreen(this);
+    FocusEdit(NaploJelView);
+}
+
+void TPreBizonylatDlg::PickJournal()
+{
+    SelectJournal(false, EvView->GetAsInteger(), NaploJelView->text().trimmed(), m_journal, this);
+    if (!m_journal.NAPLOJEL.isEmpty()) NaploJelView->setText(m_journal.NAPLOJEL);
+    NaploNevView->setText(m_journal.NAPLONEV);
+    FocusEdit(NaploJelView);
+}
+
+void TPreBizonylatDlg::Store()
+{
+    SelectJournal(true, EvView->GetAsInteger(), NaploJelView->text().trimmed(), m_journal, this);
+    if (m_journal.NAPLOJEL.isEmpty()) {
+        FocusEdit(NaploJelView);
+        return;
+    }
+    if (m_journal.NAPLOJEL == NaploJelView->text().trimmed().toUpper()) {
+        accept();
+        return;
+    }
+    PickJournal();
+}
+
+bool RunJournalPrompt(TNaploRecord &journal, QWidget *parent)
+{
+    TPreBizonylatDlg dialog(journal, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// ---- entry dialogs ------------------------------------------------------------------------------
+
+bool RunEntryDialog(TBizonylat &voucher, int journalKind, int mode, QWidget *parent)
+{
+    Q_UNUSED(voucher);
+    Q_UNUSED(mode);
+    switch (journalKind) {
+    default:
+        // Nothing pretends to record a voucher it cannot show.
+        ShowWarning(QStringLiteral("Ennek a naplótípusnak a bizonylatai ebben a változatban még nem "
+                                   "rögzíthetők és nem jeleníthetők meg."),
+                    QStringLiteral("Figyelmeztetés"));
+        Q_UNUSED(parent);
+        return false;
+    }
+}
+
+TVoucherOperations EntryOperations(QWidget *parent)
+{
+    return TVoucherOperations(
+        [parent](TBizonylat &voucher, int kind, int mode) { return RunEntryDialog(voucher, kind, mode, parent); },
+        [parent](TNaploRecord &journal) { return RunJournalPrompt(journal, parent); });
+}
+
+int RunVoucherEntry(QWidget *parent)
+{
+    TVoucherOperations operations = EntryOperations(parent);
+    int stored = 0;
+    while (operations.RecordNewVouchers()) {
+        ++stored;
+        if (!SetupData().AutoUjTetel) break;
+    }
+    return stored;
+}
+
+// ---- vouchers by key ----------------------------------------------------------------------------
+
+namespace {
+
+// A second cursor on the voucher headers standing on the key; null when it is not stored.
+std::unique_ptr<mvdata::Table> headerAt(int year, const QString &journal, const QString &number)
+{
+    TDGear *gear = DGear();
+    if (!gear || !gear->DB_BizFej.isActive()) return nullptr;
+    auto headers = std::make_unique<mvdata::Table>(gear->DB_BizFej.database(), QStringLiteral("BizonylatFej"));
+    TDGear::CloneTable(*headers, gear->DB_BizFej);
+    if (!headers->open()
+        || !headers->locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {year, journal, number}))
+        return nullptr;
+    return headers;
+}
+
+} // namespace
+
+bool ViewVoucherByKey(int year, const QString &journal, const QString &number, QWidget *parent)
+{
+    std::unique_ptr<mvdata::Table> headers = headerAt(year, journal, number);
+    if (!headers) return false;
+    EntryOperations(parent).ViewVoucher(*headers);
+    return true;
+}
+
+bool EditVoucherByKey(int year, const QString &journal, const QString &number, QWidget *parent)
+{
+    std::unique_ptr<mvdata::Table> headers = headerAt(year, journal, number);
+    if (!headers) return false;
+    return EntryOperations(parent).EditVoucher(*headers);
+}
+
+bool EditVoucherByDocument(int year, const QString &journal, const QString &document, QWidget *parent)
+{
+    vouchers::VoucherKey key;
+    if (!vouchers::FindVoucherByDocument(year, journal, document, key)) return false;
+    EditVoucherByKey(key.year, key.journal, key.number, parent);
+    return true;
+}
