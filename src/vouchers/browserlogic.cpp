@@ -1,0 +1,638 @@
+#include "vouchers/browserlogic.h"
+
+#include "data/balances.h"
+#include "data/cegadatok.h"
+#include "data/companyquery.h"
+#include "data/dgear.h"
+#include "data/ledger.h"
+#include "data/storage/table.h"
+#include "platform/dates.h"
+#include "shell/appcontext.h"
+#include "shell/conversions.h"
+#include "shell/messagecatalogue.h"
+#include "shell/messages.h"
+#include "shell/nametables.h"
+#include "shell/rights.h"
+#include "vouchers/voucheroperationslogic.h"
+
+#include <QSqlQuery>
+
+namespace vouchers {
+
+namespace {
+
+// The columns the list reads, in the order the row is filled from.
+const char *const SelectList =
+    "FEJ.EV, FEJ.NAPLOJEL, FEJ.BIZONYSZAM, FEJ.SZAMLASZAM, FEJ.BIZONYKELT, FEJ.TELJESKELT, FEJ.AFADATUM, "
+    "FEJ.FIZETHATAR, FEJ.IRANY, FEJ.FIZETESMOD, FEJ.DEVIZANEM, FEJ.MEGJEGYZ1, FEJ.MEGJEGYZ2, FEJ.EGYEN_NYIT, "
+    "FEJ.EGYEN_ZAR, FEJ.FIZETENDO, FEJ.AFABRUTTO, FEJ.AFANETTO, FEJ.AFAOSSZEG, FEJ.LEZARAS, FEJ.AFAZARAS, FEJ.STORNO, "
+    "FEJ.ROGZITES, FEJ.PARTNER, FEJ.PART_TELEP, FEJ.STATUSZ, TETEL.KAPCSEV, TETEL.KAPCSNAPLO, TETEL.KAPCSBIZSZ, "
+    "TETEL.TETELSORSZ, TETEL.TARTOZIK, TETEL.KOVETEL, TETEL.FORINTOSSZ, TETEL.DEVIZAOSSZ, TETEL.DEVIZANEM, "
+    "TETEL.DEVIZAOSZ2, TETEL.DEVIZANEM2, TETEL.ARFOLYAM, TETEL.SZOVEG, TETEL.KTSGVISELO, TETEL.IRANY, TETEL.PARTNER, "
+    "TETEL.TELEPHELY, TETEL.FUGGOTETEL, NAPLO.KEPTIPUS";
+
+// The columns conditions may name (the filter's field names are these texts).
+const QStringList &conditionColumns()
+{
+    static const QStringList columns = [] {
+        QStringList c;
+        for (const QString &part : QString::fromLatin1(SelectList).split(u','))
+            c << part.trimmed();
+        return c;
+    }();
+    return columns;
+}
+
+// Every order ends with the line's key, so a row's place in any order is unique.
+const QStringList &orderColumnsOf(int order)
+{
+    static const QList<QStringList> orders = [] {
+        const QStringList tail{"FEJ.NAPLOJEL", "FEJ.BIZONYSZAM", "TETEL.TETELSORSZ"};
+        QList<QStringList> o;
+        o << (QStringList{"FEJ.EV", "FEJ.ROGZITES"} + tail);
+        o << (QStringList{"FEJ.EV"} + tail);
+        for (const char *middle : {"FEJ.SZAMLASZAM", "TETEL.PARTNER", "TETEL.KTSGVISELO", "TETEL.TARTOZIK", "TETEL.KOVETEL",
+                                   "FEJ.AFABRUTTO", "FEJ.AFANETTO", "FEJ.BIZONYKELT", "FEJ.TELJESKELT"}) {
+            QStringList cols{"FEJ.EV", QString::fromLatin1(middle)};
+            if (cols[1] == u"TETEL.PARTNER") cols << QStringLiteral("TETEL.TELEPHELY");
+            o << cols + tail;
+        }
+        return o;
+    }();
+    return orders[BrowserOrderIndex(order)];
+}
+
+QString keyText(const VoucherKey &k) { return QString::number(k.year) + u'|' + k.journal + u'|' + k.number; }
+
+bool hasOpenAmount(int journalKind) { return journalKind == 0 || journalKind == 1 || journalKind == 6; }
+
+QString amountText(Money m) { return FormatAmount(QString(), true, m); }
+
+// A row's value of an order column, as the database holds it.
+QVariant sortValue(const BrowserRow &r, const QString &column)
+{
+    const TBizonylatFejRecord &h = r.header;
+    const TBizonylatTetelRecord &l = r.line;
+    if (column == u"FEJ.EV") return int(h.EV);
+    if (column == u"FEJ.ROGZITES") return mvdata::dateToSql(h.ROGZITES);
+    if (column == u"FEJ.NAPLOJEL") return h.NAPLOJEL;
+    if (column == u"FEJ.BIZONYSZAM") return h.BIZONYSZAM;
+    if (column == u"FEJ.SZAMLASZAM") return h.SZAMLASZAM;
+    if (column == u"FEJ.AFABRUTTO") return qlonglong(h.AFABRUTTO.units());
+    if (column == u"FEJ.AFANETTO") return qlonglong(h.AFANETTO.units());
+    if (column == u"FEJ.BIZONYKELT") return mvdata::dateToSql(h.BIZONYKELT);
+    if (column == u"FEJ.TELJESKELT") return mvdata::dateToSql(h.TELJESKELT);
+    if (column == u"TETEL.TETELSORSZ") return int(l.TETELSORSZ);
+    if (column == u"TETEL.PARTNER") return l.PARTNER;
+    if (column == u"TETEL.TELEPHELY") return int(l.TELEPHELY);
+    if (column == u"TETEL.KTSGVISELO") return l.KTSGVISELO;
+    if (column == u"TETEL.TARTOZIK") return l.TARTOZIK;
+    if (column == u"TETEL.KOVETEL") return l.KOVETEL;
+    return QVariant();
+}
+
+BrowserRow rowOf(const QSqlQuery &q)
+{
+    BrowserRow r;
+    TBizonylatFejek::ClearRecord(r.header);
+    TBizonylatTetelek::ClearRecord(r.line);
+    TBizonylatFejRecord &h = r.header;
+    TBizonylatTetelRecord &l = r.line;
+    int i = 0;
+    auto text = [&] { return q.value(i++).toString(); };
+    auto number = [&] { return q.value(i++).toInt(); };
+    auto money = [&] { return Money::fromUnits(q.value(i++).toLongLong()); };
+    auto date = [&] { return mvdata::dateFromSql(q.value(i++)); };
+    h.EV = int16_t(number());
+    h.NAPLOJEL = text();
+    h.BIZONYSZAM = text();
+    h.SZAMLASZAM = text();
+    h.BIZONYKELT = date();
+    h.TELJESKELT = date();
+    h.AFADATUM = date();
+    h.FIZETHATAR = date();
+    h.IRANY = number() != 0;
+    h.FIZETESMOD = uint8_t(number());
+    h.DEVIZANEM = text();
+    h.MEGJEGYZ[0] = text();
+    h.MEGJEGYZ[1] = text();
+    h.EGYEN_NYIT = money();
+    h.EGYEN_ZAR = money();
+    h.FIZETENDO = money();
+    h.AFABRUTTO = money();
+    h.AFANETTO = money();
+    h.AFAOSSZEG = money();
+    h.LEZARAS = date();
+    h.AFAZARAS = date();
+    h.STORNO = number() != 0;
+    h.ROGZITES = date();
+    h.PARTNER = text();
+    h.PART_TELEP = uint8_t(number());
+    h.STATUSZ = int16_t(number());
+    l.EV = h.EV;
+    l.NAPLOJEL = h.NAPLOJEL;
+    l.BIZONYSZAM = h.BIZONYSZAM;
+    l.KAPCSEV = int16_t(number());
+    l.KAPCSNAPLO = text();
+    l.KAPCSBIZSZ = text();
+    l.TETELSORSZ = int16_t(number());
+    l.TARTOZIK = text();
+    l.KOVETEL = text();
+    l.FORINTOSSZ = money();
+    l.DEVIZAOSSZ = money();
+    l.DEVIZANEM = text();
+    l.DEVIZAOSZ2 = money();
+    l.DEVIZANEM2 = text();
+    l.ARFOLYAM = money();
+    l.SZOVEG = text();
+    l.KTSGVISELO = text();
+    l.IRANY = number() != 0;
+    l.PARTNER = text();
+    l.TELEPHELY = uint8_t(number());
+    l.FUGGOTETEL = uint8_t(number());
+    r.journalKind = number();
+    return r;
+}
+
+QString fromTables()
+{
+    return QStringLiteral(" FROM %1 FEJ JOIN %2 TETEL ON FEJ.EV=TETEL.EV AND FEJ.NAPLOJEL=TETEL.NAPLOJEL AND "
+                          "FEJ.BIZONYSZAM=TETEL.BIZONYSZAM JOIN %3 NAPLO ON FEJ.EV=NAPLO.EV AND FEJ.NAPLOJEL=NAPLO.NAPLOJEL")
+        .arg(CompanyTableSql(QStringLiteral("BizonylatFej")), CompanyTableSql(QStringLiteral("BizonylatTetelek")),
+             CompanyTableSql(QStringLiteral("Naplok")));
+}
+
+// The WHERE clause of a structured condition; only the list's own columns may be named.
+QString whereOf(const mvdata::Filter &condition, QVariantList &binds, bool *ok)
+{
+    *ok = true;
+    if (condition.isEmpty()) return QStringLiteral("1=1");
+    return condition.toSql(binds, ok, [](const QString &field) {
+        return conditionColumns().contains(field) ? field : QString();
+    });
+}
+
+mvdata::Filter eq(const char *column, const QVariant &value) { return mvdata::Filter::eq(QString::fromLatin1(column), value); }
+
+} // namespace
+
+// ---- orders, filters and columns ------------------------------------------------------------
+
+int BrowserOrderIndex(int order) { return order >= 1 && order <= 10 ? order : 0; }
+
+QString BrowserOrderLabel(int order) { return BrowserOrderDialogItems().at(BrowserOrderIndex(order)); }
+
+QString BrowserFilterLabel(BrowserFilter filter)
+{
+    switch (filter) {
+    case BrowserFilter::Partner: return QStringLiteral("Partner");
+    case BrowserFilter::CostBearer: return QStringLiteral("Költségviselő");
+    default: return QStringLiteral("<minden bizonylat>");
+    }
+}
+
+QStringList BrowserOrderDialogItems()
+{
+    return {QStringLiteral("<Rögzítési sorrend>"), QStringLiteral("Bizonylatszám"), QStringLiteral("Eredeti bizonylatszám"),
+            QStringLiteral("Partner"), QStringLiteral("Költségviselő"), QStringLiteral("Tartozik"), QStringLiteral("Követel"),
+            QStringLiteral("Bruttó összeg"), QStringLiteral("Nettó összeg"), QStringLiteral("Bizonylat kelte"),
+            QStringLiteral("Teljesítés napja")};
+}
+
+QStringList BrowserFilterDialogItems()
+{
+    return {QStringLiteral("<Minden bizonylat>"), QStringLiteral("Partner"), QStringLiteral("Költségviselő")};
+}
+
+const QList<BrowserColumn> &BrowserColumns()
+{
+    static const QList<BrowserColumn> columns{
+        {"KAPCSEV", "K. év"},          {"KAPCSNAPLO", "K. napló"},
+        {"KAPCSBIZSZ", "Kapcs. bizonylat"}, {"TARTOZIK", "Tartozik"},
+        {"KOVETEL", "Követel"},         {"FORINTOSSZ", "Forint összeg", true},
+        {"SZOVEG", "Szöveg (tételsor megjegyzés)"}, {"KTSGVISELO", "Költségviselő"},
+        {"DEVIZAOSSZ", "Deviza összeg", true}, {"TETEL_DEV", "Deviza"},
+        {"IRANY", "Ir."},               {"SZAMLASZAM", "Eredeti bizonylatszám"},
+        {"BIZONYKELT", "Biz. kelt"},    {"TELJESKELT", "Teljesítés"},
+        {"AFADATUM", "Áfa dátum"},      {"FIZETHATAR", "Fiz. határ"},
+        {"LEZARAS", "Lezárva"},         {"ROGZITES", "Rögzítve"},
+        {"ARFOLYAM", "Árfolyam", true}, {"PARTNER", "Partnerkód"},
+        {"TELEPHELY", "Th."},           {"PARTNERNEV", "Partner neve"},
+        {"FUGGOTETEL", "Függő"},        {"EV", "Év"},
+        {"NAPLOJEL", "Napló"},          {"BIZONYSZAM", "Bizonylatszám"},
+        {"KIEGYENLITES", "Kiegyenlítés", true}, {"NYITOTT", "Nyitott összeg", true}};
+    return columns;
+}
+
+QString BrowserCellText(const BrowserRow &r, const QString &field)
+{
+    const TBizonylatFejRecord &h = r.header;
+    const TBizonylatTetelRecord &l = r.line;
+    static const QHash<QString, std::function<QString(const BrowserRow &)>> texts{
+        {"KAPCSEV", [](const BrowserRow &r) { return r.line.KAPCSEV ? QString::number(r.line.KAPCSEV) : QString(); }},
+        {"KAPCSNAPLO", [](const BrowserRow &r) { return r.line.KAPCSNAPLO; }},
+        {"KAPCSBIZSZ", [](const BrowserRow &r) { return r.line.KAPCSBIZSZ; }},
+        {"TARTOZIK", [](const BrowserRow &r) { return r.line.TARTOZIK; }},
+        {"KOVETEL", [](const BrowserRow &r) { return r.line.KOVETEL; }},
+        {"SZOVEG", [](const BrowserRow &r) { return r.line.SZOVEG; }},
+        {"KTSGVISELO", [](const BrowserRow &r) { return r.line.KTSGVISELO; }},
+        {"TETEL_DEV", [](const BrowserRow &r) { return r.line.DEVIZANEM; }},
+        {"DEVIZANEM2", [](const BrowserRow &r) { return r.line.DEVIZANEM2; }},
+        {"PARTNER", [](const BrowserRow &r) { return r.line.PARTNER; }},
+        {"TELEPHELY", [](const BrowserRow &r) { return QString::number(r.line.TELEPHELY); }},
+        {"PARTNERNEV", [](const BrowserRow &r) { return r.partnerName; }},
+        {"PARTNERCIM", [](const BrowserRow &r) { return r.partnerAddress; }},
+        {"SZAMLASZAM", [](const BrowserRow &r) { return r.header.SZAMLASZAM; }},
+        {"EV", [](const BrowserRow &r) { return QString::number(r.header.EV); }},
+        {"NAPLOJEL", [](const BrowserRow &r) { return r.header.NAPLOJEL; }},
+        {"BIZONYSZAM", [](const BrowserRow &r) { return r.header.BIZONYSZAM; }},
+        {"DEVIZANEM", [](const BrowserRow &r) { return r.header.DEVIZANEM; }},
+        {"MEGJEGYZ1", [](const BrowserRow &r) { return r.header.MEGJEGYZ[0]; }},
+        {"MEGJEGYZ2", [](const BrowserRow &r) { return r.header.MEGJEGYZ[1]; }},
+        {"FIZETESMOD", [](const BrowserRow &r) { return QString::number(r.header.FIZETESMOD); }},
+    };
+    if (const auto it = texts.constFind(field); it != texts.constEnd()) return (*it)(r);
+
+    static const QHash<QString, QDate TBizonylatFejRecord::*> dates{
+        {"BIZONYKELT", &TBizonylatFejRecord::BIZONYKELT}, {"TELJESKELT", &TBizonylatFejRecord::TELJESKELT},
+        {"AFADATUM", &TBizonylatFejRecord::AFADATUM},     {"FIZETHATAR", &TBizonylatFejRecord::FIZETHATAR},
+        {"LEZARAS", &TBizonylatFejRecord::LEZARAS},       {"ROGZITES", &TBizonylatFejRecord::ROGZITES}};
+    if (const auto it = dates.constFind(field); it != dates.constEnd()) return DateToDottedText(h.*(*it));
+
+    static const QHash<QString, Money TBizonylatFejRecord::*> headerAmounts{
+        {"EGYEN_NYIT", &TBizonylatFejRecord::EGYEN_NYIT}, {"EGYEN_ZAR", &TBizonylatFejRecord::EGYEN_ZAR},
+        {"FIZETENDO", &TBizonylatFejRecord::FIZETENDO},   {"AFABRUTTO", &TBizonylatFejRecord::AFABRUTTO},
+        {"AFANETTO", &TBizonylatFejRecord::AFANETTO},     {"AFAOSSZEG", &TBizonylatFejRecord::AFAOSSZEG}};
+    if (const auto it = headerAmounts.constFind(field); it != headerAmounts.constEnd()) return amountText(h.*(*it));
+
+    if (field == u"FORINTOSSZ") return amountText(l.FORINTOSSZ);
+    if (field == u"DEVIZAOSSZ") return amountText(l.DEVIZAOSSZ);
+    if (field == u"DEVIZAOSZ2") return amountText(l.DEVIZAOSZ2);
+    if (field == u"ARFOLYAM") return amountText(l.ARFOLYAM);
+    if (field == u"KIEGYENLITES") return amountText(r.settled);
+    if (field == u"NYITOTT") return amountText(r.open);
+    if (field == u"IRANY") return l.IRANY ? QStringLiteral("+") : QStringLiteral("-");
+    if (field == u"BIZ_IRANY") return h.IRANY ? QStringLiteral("Be") : QStringLiteral("Ki");
+    if (field == u"FUGGOTETEL")
+        return l.FUGGOTETEL == 1 ? QStringLiteral("Függő (F)") : l.FUGGOTETEL == 2 ? QStringLiteral("Függő (A)") : QString();
+    if (field == u"KEPTIPUS") {
+        const QStringList &names = JournalKindNames();
+        if (r.journalKind < 0 || r.journalKind > 8 || r.journalKind >= names.size())
+            return QStringLiteral("* ismeretlen bizonylattípus *");
+        return names.at(r.journalKind) + QStringLiteral(" bizonylat");
+    }
+    return QString();
+}
+
+int BrowserDetailPanel(int journalKind)
+{
+    if (hasOpenAmount(journalKind)) return 0;
+    if (journalKind == 2) return 1;
+    if (journalKind == 3) return 2;
+    return 3;
+}
+
+// ---- the list ---------------------------------------------------------------------------------
+
+TVoucherBrowser::TVoucherBrowser(int order, const BrowserScope &scope)
+    : m_order(BrowserOrderIndex(order)), m_scope(scope), m_chart(std::make_unique<TMemSzamlaTukor>(0, true))
+{
+}
+
+TVoucherBrowser::~TVoucherBrowser() = default;
+
+void TVoucherBrowser::SetOrderAndFilter(int order, BrowserFilter filter, const BrowserRow *current)
+{
+    m_order = BrowserOrderIndex(order);
+    m_filter = filter;
+    m_filterPartner.clear();
+    m_filterCostBearer.clear();
+    m_filterSite = 0;
+    if (current) {
+        m_filterPartner = current->line.PARTNER;
+        m_filterSite = current->line.TELEPHELY;
+        m_filterCostBearer = current->line.KTSGVISELO;
+    }
+    // The text stays, while the values are read afresh for every voucher operation.
+    m_settled.clear();
+    m_partners.clear();
+}
+
+mvdata::Filter TVoucherBrowser::conditions() const
+{
+    mvdata::Filter f;
+    if (!m_scope.journal.isEmpty()) {
+        f &= eq("FEJ.EV", m_scope.year) && eq("FEJ.NAPLOJEL", m_scope.journal);
+        if (!m_scope.number.isEmpty()) f &= eq("FEJ.BIZONYSZAM", m_scope.number);
+    }
+    // A filter whose row had no partner (cost bearer) leaves the list whole.
+    if (m_filter == BrowserFilter::Partner && !m_filterPartner.trimmed().isEmpty())
+        f &= eq("TETEL.PARTNER", m_filterPartner) && eq("TETEL.TELEPHELY", m_filterSite);
+    if (m_filter == BrowserFilter::CostBearer && !m_filterCostBearer.trimmed().isEmpty())
+        f &= eq("TETEL.KTSGVISELO", m_filterCostBearer);
+    return f;
+}
+
+QStringList TVoucherBrowser::orderColumns() const { return orderColumnsOf(m_order); }
+
+QString TVoucherBrowser::keysetAfter(const BrowserRow &row, bool before, QVariantList &binds) const
+{
+    const QStringList cols = orderColumns();
+    QStringList marks;
+    for (const QString &c : cols) {
+        binds << sortValue(row, c);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("(%1) %2 (%3)").arg(cols.join(u','), before ? QStringLiteral("<") : QStringLiteral(">"),
+                                              marks.join(u','));
+}
+
+QList<BrowserRow> TVoucherBrowser::read(const mvdata::Filter &extra, const QString &keyset, const QVariantList &keyBinds,
+                                        bool backward, int n)
+{
+    QList<BrowserRow> rows;
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db || n <= 0) return rows;
+    QVariantList binds;
+    bool ok = false;
+    QString where = whereOf(conditions() && extra, binds, &ok);
+    if (!ok) return rows;
+    if (!keyset.isEmpty()) {
+        where += QStringLiteral(" AND ") + keyset;
+        binds << keyBinds;
+    }
+    QStringList order = orderColumns();
+    if (backward)
+        for (QString &c : order) c += QStringLiteral(" DESC");
+    QSqlQuery q(db->connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ") + QString::fromLatin1(SelectList) + fromTables() + QStringLiteral(" WHERE ") + where
+              + QStringLiteral(" ORDER BY ") + order.join(u',') + QStringLiteral(" LIMIT ?"));
+    for (const QVariant &v : std::as_const(binds)) q.addBindValue(v);
+    q.addBindValue(n);
+    if (!q.exec()) return rows;
+    while (q.next()) {
+        BrowserRow r = rowOf(q);
+        complete(r);
+        if (backward) rows.prepend(r);
+        else rows.append(r);
+    }
+    return rows;
+}
+
+void TVoucherBrowser::complete(BrowserRow &r)
+{
+    if (hasOpenAmount(r.journalKind)) {
+        const QString key = keyText(r.key());
+        auto it = m_settled.constFind(key);
+        if (it == m_settled.constEnd()) {
+            Money sum;
+            QString currency;
+            SumLinkedSettlements(r.header.EV, r.header.NAPLOJEL, r.header.BIZONYSZAM, sum, currency, m_chart.get(), 0,
+                                 QString(), QString());
+            it = m_settled.insert(key, sum);
+        }
+        r.settled = *it;
+        r.open = r.header.FIZETENDO - r.settled;
+    }
+    if (!r.line.PARTNER.isEmpty()) {
+        const QString key = r.line.PARTNER + u'|' + QString::number(r.line.TELEPHELY);
+        auto it = m_partners.constFind(key);
+        if (it == m_partners.constEnd()) {
+            TPartnerRecord p;
+            ReadPartnerRecord(r.line.PARTNER, r.line.TELEPHELY, p);
+            QStringList texts{QString(), QString()};
+            if (!p.PARTNER.isEmpty()) {
+                texts[0] = p.NEV.trimmed().left(30);
+                texts[1] = (p.ORSZAGKOD + u' ' + p.SZEKIRSZ + QStringLiteral(", ") + p.SZEKVAROS + u' ' + p.SZEKCIM)
+                               .trimmed()
+                               .left(84);
+            }
+            it = m_partners.insert(key, texts);
+        }
+        r.partnerName = it->at(0);
+        r.partnerAddress = it->at(1);
+    }
+}
+
+QList<BrowserRow> TVoucherBrowser::First(int n) { return read({}, QString(), {}, false, n); }
+
+QList<BrowserRow> TVoucherBrowser::Last(int n) { return read({}, QString(), {}, true, n); }
+
+QList<BrowserRow> TVoucherBrowser::After(const BrowserRow &row, int n)
+{
+    QVariantList binds;
+    const QString keyset = keysetAfter(row, false, binds);
+    return read({}, keyset, binds, false, n);
+}
+
+QList<BrowserRow> TVoucherBrowser::Before(const BrowserRow &row, int n)
+{
+    QVariantList binds;
+    const QString keyset = keysetAfter(row, true, binds);
+    return read({}, keyset, binds, true, n);
+}
+
+int TVoucherBrowser::Count() { return countRows(nullptr); }
+
+int TVoucherBrowser::RowIndex(const BrowserRow &row) { return countRows(&row); }
+
+int TVoucherBrowser::countRows(const BrowserRow *before)
+{
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return 0;
+    QVariantList binds;
+    bool ok = false;
+    QString where = whereOf(conditions(), binds, &ok);
+    if (!ok) return 0;
+    if (before) where += QStringLiteral(" AND ") + keysetAfter(*before, true, binds);
+    return db->scalar(QStringLiteral("SELECT count(*)") + fromTables() + QStringLiteral(" WHERE ") + where, binds).toInt();
+}
+
+std::optional<BrowserRow> TVoucherBrowser::LocateWhere(const mvdata::Filter &condition)
+{
+    const QList<BrowserRow> rows = read(condition, QString(), {}, false, 1);
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.constFirst();
+}
+
+std::optional<BrowserRow> TVoucherBrowser::Locate(const VoucherKey &key, int lineNo)
+{
+    mvdata::Filter f = eq("FEJ.EV", key.year) && eq("FEJ.NAPLOJEL", key.journal) && eq("FEJ.BIZONYSZAM", key.number);
+    if (lineNo >= 0) f &= eq("TETEL.TETELSORSZ", lineNo);
+    return LocateWhere(f);
+}
+
+std::optional<BrowserRow> TVoucherBrowser::Search(const TVoucherSearchCriteria &given, const BrowserRow *current)
+{
+    TVoucherSearchCriteria c = given;
+    c.Normalize();
+    ClearFilter();
+    std::optional<BrowserRow> found;
+    using mvdata::Filter;
+    using mvdata::FilterOp;
+    switch (c.kind) {
+    case VoucherSearchKind::Partner:
+        found = LocateWhere(eq("TETEL.PARTNER", c.partner.trimmed()) && eq("TETEL.TELEPHELY", c.site));
+        // The partner found becomes the list's filter.
+        if (found) SetOrderAndFilter(m_order, BrowserFilter::Partner, &*found);
+        break;
+    case VoucherSearchKind::Voucher: {
+        if (c.journal.isEmpty() && c.number.isEmpty()) break;
+        Filter f = eq("FEJ.EV", c.year);
+        if (!c.journal.isEmpty()) f &= Filter::where(QStringLiteral("FEJ.NAPLOJEL"), FilterOp::EqNoCase, c.journal);
+        if (!c.number.isEmpty()) f &= Filter::where(QStringLiteral("FEJ.BIZONYSZAM"), FilterOp::EqNoCase, c.number);
+        found = LocateWhere(f);
+        break;
+    }
+    case VoucherSearchKind::InvoiceNumber: found = LocateWhere(eq("FEJ.SZAMLASZAM", c.invoiceNumber)); break;
+    case VoucherSearchKind::CostBearer: found = LocateWhere(eq("TETEL.KTSGVISELO", c.costBearer)); break;
+    case VoucherSearchKind::DebitAccount: found = LocateWhere(eq("TETEL.TARTOZIK", c.account.trimmed())); break;
+    case VoucherSearchKind::CreditAccount: found = LocateWhere(eq("TETEL.KOVETEL", c.account.trimmed())); break;
+    case VoucherSearchKind::Amount:
+        if (c.amountBasis == AmountBasis::Net || c.amountBasis == AmountBasis::Gross) {
+            found = LocateWhere(eq(c.amountBasis == AmountBasis::Net ? "FEJ.AFANETTO" : "FEJ.AFABRUTTO",
+                                   qlonglong(c.amount.units())));
+        } else {
+            // Computed amounts: the rows from the current one on, page by page.
+            const bool settled = c.amountBasis == AmountBasis::Settled;
+            QList<BrowserRow> page;
+            if (current) {
+                page = After(*current, 64);
+                page.prepend(*current);
+                complete(page.first());
+            } else {
+                page = First(64);
+            }
+            while (!page.isEmpty() && !found) {
+                for (const BrowserRow &r : std::as_const(page)) {
+                    if (hasOpenAmount(r.journalKind) && (settled ? r.settled : r.open) == c.amount) {
+                        found = r;
+                        break;
+                    }
+                }
+                if (!found) page = After(page.constLast(), 256);
+            }
+        }
+        break;
+    case VoucherSearchKind::Date: {
+        static const char *const columns[] = {"FEJ.BIZONYKELT", "FEJ.TELJESKELT", "FEJ.FIZETHATAR", "FEJ.AFADATUM"};
+        found = LocateWhere(eq(columns[int(c.dateBasis)], mvdata::dateToSql(c.date)));
+        break;
+    }
+    }
+    if (!found) ShowMessageNo(2023);
+    return found;
+}
+
+std::optional<BrowserRow> TVoucherBrowser::SearchText(const QString &field, const QString &text, const BrowserRow *current)
+{
+    const QString wanted = text.toUpper();
+    QList<BrowserRow> page = current ? After(*current, 64) : QList<BrowserRow>();
+    // From the last row the search starts again at the first.
+    if (page.isEmpty()) page = First(64);
+    std::optional<BrowserRow> last;
+    while (!page.isEmpty()) {
+        for (const BrowserRow &r : std::as_const(page))
+            if (BrowserCellText(r, field).toUpper().contains(wanted)) return r;
+        last = page.constLast();
+        page = After(*last, 256);
+    }
+    return last;
+}
+
+std::optional<BrowserRow> TVoucherBrowser::RowAfterVoucher(const BrowserRow &row)
+{
+    const VoucherKey key = row.key();
+    auto otherVoucher = [&](const QList<BrowserRow> &rows) -> std::optional<BrowserRow> {
+        for (const BrowserRow &r : rows)
+            if (!(r.key() == key)) return r;
+        return std::nullopt;
+    };
+    // Forward past the voucher's own rows, else back to the row before them.
+    for (QList<BrowserRow> page = After(row, 64); !page.isEmpty(); page = After(page.constLast(), 256))
+        if (const auto r = otherVoucher(page)) return r;
+    for (QList<BrowserRow> page = Before(row, 64); !page.isEmpty(); page = Before(page.constFirst(), 256)) {
+        std::reverse(page.begin(), page.end());
+        if (const auto r = otherVoucher(page)) return r;
+    }
+    return std::nullopt;
+}
+
+// ---- what the keys decide -------------------------------------------------------------------
+
+bool MayReverseOrDelete(const BrowserRow &row)
+{
+    if (!mv::isNullDate(row.header.LEZARAS) && row.header.LEZARAS.isValid()) {
+        ShowMessageNo(2015);
+        return false;
+    }
+    Money sum;
+    QString currency;
+    SumLinkedSettlements(row.header.EV, row.header.NAPLOJEL, row.header.BIZONYSZAM, sum, currency, nullptr, 0, QString(),
+                         QString());
+    if (!sum.isZero()) {
+        ShowMessageNo(2027);
+        return false;
+    }
+    return true;
+}
+
+bool PositionHeader(mvdata::Table &headers, const BrowserRow &row)
+{
+    if ((headers.isActive() || headers.open())
+        && headers.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"),
+                          {int(row.header.EV), row.header.NAPLOJEL, row.header.BIZONYSZAM}))
+        return true;
+    ShowMessageNo(9002);
+    return false;
+}
+
+bool BrowserRecordNew(TVoucherOperations &ops, VoucherKey *stored)
+{
+    if (!CheckUserRights(1) || !ops.RecordNewVouchers()) return false;
+    if (stored) {
+        if (TDGear *gear = DGear()) {
+            const mvdata::Table &h = gear->DB_BizFej;
+            *stored = {h.value(QStringLiteral("EV")).toInt(), h.value(QStringLiteral("NAPLOJEL")).toString(),
+                       h.value(QStringLiteral("BIZONYSZAM")).toString()};
+        }
+    }
+    return true;
+}
+
+bool BrowserView(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row)
+{
+    if (!CheckUserRights(0) || !PositionHeader(headers, row)) return false;
+    ops.ViewVoucher(headers);
+    return false;
+}
+
+bool BrowserEdit(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row)
+{
+    if (!CheckUserRights(1) || !PositionHeader(headers, row)) return false;
+    return ops.EditVoucher(headers);
+}
+
+bool BrowserReverse(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row)
+{
+    if (!MayReverseOrDelete(row) || !CheckUserRights(2) || !PositionHeader(headers, row)) return false;
+    if (ShowMessageNo(2012) != 6) return false;
+    return ops.StornoOrDeleteVoucher(headers, true);
+}
+
+bool BrowserDelete(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row)
+{
+    if (!CompanyData().FizikaiTorles) return false;
+    if (!MayReverseOrDelete(row) || !CheckUserRights(2) || !PositionHeader(headers, row)) return false;
+    if (ShowMessageNo(2013) != 6) return false;
+    return ops.StornoOrDeleteVoucher(headers, false);
+}
+
+void BrowserPrintVoucher(const BrowserRow &)
+{
+    ShowInfo(QStringLiteral("A bizonylat nyomtatása a listákkal együtt lesz elérhető; most nem készül nyomat."),
+             mv::MessageCaption());
+}
+
+} // namespace vouchers

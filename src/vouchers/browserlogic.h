@@ -1,0 +1,172 @@
+#pragma once
+// The voucher maintenance browser without widgets: one row per posting line of the open
+// company's vouchers with its header and journal kind, in one of eleven orders, narrowed to
+// the partner or cost bearer of a row, or to one voucher a caller names; rows read by pages
+// (keyset: the rows after or before a row in the order), never the whole table; the open and
+// settled amounts and the partner's name and address of a row; the cell texts of the grid; the
+// searches that move the list (a voucher, a field value, an open or settled amount, a text of
+// a column); and what its keys decide: record, view, edit, storno and delete through the
+// voucher operations, where the list stands afterwards, and printing, which comes later.
+//
+// Every condition is structured and bound: a voucher number, partner code or cost bearer with
+// an apostrophe, "%" or "_" in it matches itself and nothing else.
+#include "data/records/voucherrecords.h"
+#include "data/storage/filter.h"
+#include "platform/money.h"
+#include "vouchers/vouchersearchlogic.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class TMemSzamlaTukor;
+class TVoucherOperations;
+namespace mvdata { class Table; }
+
+namespace vouchers {
+
+// ---- orders, filters and columns ------------------------------------------------------------
+
+constexpr int BrowserOrderCount = 11;
+// Any order outside 1..10 is the recording order 0.
+int BrowserOrderIndex(int order);
+QString BrowserOrderLabel(int order);
+// The filters: 0 every voucher, 1 the partner of a row, 2 its cost bearer.
+enum class BrowserFilter { All = 0, Partner = 1, CostBearer = 2 };
+QString BrowserFilterLabel(BrowserFilter filter);
+// The order dialog's radio items (its first filter item is capitalised).
+QStringList BrowserOrderDialogItems();
+QStringList BrowserFilterDialogItems();
+
+// One posting line with its voucher's header, the journal kind and the computed fields.
+struct BrowserRow {
+    TBizonylatFejRecord header;
+    TBizonylatTetelRecord line;
+    int journalKind = 0;
+    Money settled;             // KIEGYENLITES: what other vouchers settled (invoices, itemised openings)
+    Money open;                // NYITOTT: FIZETENDO - KIEGYENLITES
+    QString partnerName;       // of the line's partner and site
+    QString partnerAddress;
+
+    VoucherKey key() const { return {header.EV, header.NAPLOJEL, header.BIZONYSZAM}; }
+};
+
+// The grid's columns in their order, each with its field name and title.
+struct BrowserColumn {
+    QString field, title;
+    bool amount = false;       // right-aligned
+};
+const QList<BrowserColumn> &BrowserColumns();
+// The text a cell shows: dates dotted, amounts formatted, directions, pending marks and kinds
+// as words. `field` is a column's field name (or one of the header panel's fields).
+QString BrowserCellText(const BrowserRow &row, const QString &field);
+// The detail panel a row shows: 0 invoices and itemised openings, 1 bank, 2 cash desk, 3 others.
+int BrowserDetailPanel(int journalKind);
+
+// A caller's narrowing to one voucher (the year closing and the transfers list); an empty
+// journal narrows nothing.
+struct BrowserScope {
+    int year = 0;
+    QString journal, number;
+};
+
+// ---- the list ---------------------------------------------------------------------------------
+
+class TVoucherBrowser {
+public:
+    explicit TVoucherBrowser(int order = 1, const BrowserScope &scope = {});
+    ~TVoucherBrowser();
+    TVoucherBrowser(const TVoucherBrowser &) = delete;
+    TVoucherBrowser &operator=(const TVoucherBrowser &) = delete;
+
+    int Order() const { return m_order; }
+    BrowserFilter Filter() const { return m_filter; }
+    QString OrderLabel() const { return BrowserOrderLabel(m_order); }
+    QString FilterLabel() const { return BrowserFilterLabel(m_filter); }
+
+    // A new order and filter; the filter takes its value from `current`, the row that was
+    // current when it was chosen (a row without partner or cost bearer filters nothing).
+    void SetOrderAndFilter(int order, BrowserFilter filter, const BrowserRow *current);
+    // Drops the filter (the voucher search looks at every row).
+    void ClearFilter() { SetOrderAndFilter(m_order, BrowserFilter::All, nullptr); }
+
+    // Pages in the list's order: the first / last n rows, the n rows after / before a row.
+    QList<BrowserRow> First(int n);
+    QList<BrowserRow> Last(int n);
+    QList<BrowserRow> After(const BrowserRow &row, int n);
+    QList<BrowserRow> Before(const BrowserRow &row, int n);
+    // Rows in the list (for the scroll bar).
+    int Count();
+    // The position of a row in the list (rows before it).
+    int RowIndex(const BrowserRow &row);
+
+    // The first row of the voucher (or of that line when `lineNo` is given); none when the
+    // list does not hold it.
+    std::optional<BrowserRow> Locate(const VoucherKey &key, int lineNo = -1);
+    // The first row in the order that meets the condition (fields of the header and line).
+    std::optional<BrowserRow> LocateWhere(const mvdata::Filter &condition);
+
+    // The voucher search dialog's criterion as the list's locate: the partner (which then
+    // becomes the list's filter), a voucher (journal and number without regard to case), an
+    // original number, cost bearer, debit or credit account, a net or gross amount, a date;
+    // the open and settled amounts are looked for from `current` on. Message 2023 and no row
+    // when nothing is found.
+    std::optional<BrowserRow> Search(const TVoucherSearchCriteria &criteria, const BrowserRow *current);
+    // The text search of a column: from the row after `current` (the first row at the end), the
+    // first row whose cell text contains the text without regard to case, else the last row.
+    std::optional<BrowserRow> SearchText(const QString &field, const QString &text, const BrowserRow *current);
+
+    // Where the list stands after the voucher of `row` is deleted: the first row of the voucher
+    // that follows it, else the last row before it; none when it was the only voucher.
+    std::optional<BrowserRow> RowAfterVoucher(const BrowserRow &row);
+
+    // Ctrl+Delete freezes the list: operations still run, the list is neither read again nor
+    // moved until it is pressed again.
+    bool Frozen() const { return m_frozen; }
+    void ToggleFrozen() { m_frozen = !m_frozen; }
+
+private:
+    QList<BrowserRow> read(const mvdata::Filter &extra, const QString &keyset, const QVariantList &keyBinds, bool backward,
+                           int n);
+    mvdata::Filter conditions() const;
+    QStringList orderColumns() const;
+    QString keysetAfter(const BrowserRow &row, bool before, QVariantList &binds) const;
+    // Rows of the list (before the row when one is given).
+    int countRows(const BrowserRow *before);
+    void complete(BrowserRow &row);
+
+    int m_order = 1;
+    BrowserFilter m_filter = BrowserFilter::All;
+    QString m_filterPartner, m_filterCostBearer;
+    int m_filterSite = 0;
+    BrowserScope m_scope;
+    bool m_frozen = false;
+    std::unique_ptr<TMemSzamlaTukor> m_chart;
+    QHash<QString, Money> m_settled;          // by voucher key
+    QHash<QString, QStringList> m_partners;   // name and address by partner and site
+};
+
+// ---- what the keys decide -------------------------------------------------------------------
+
+// Whether the voucher of a row may be reversed or deleted: a locked voucher never (2015), one
+// that other vouchers settle never (2027), tested in that order; the message is shown.
+bool MayReverseOrDelete(const BrowserRow &row);
+// Puts the header cursor on the row's voucher; message 9002 when it is gone.
+bool PositionHeader(mvdata::Table &headers, const BrowserRow &row);
+
+// The operations of the keys, each with its rights and questions; true when the voucher data
+// changed (the list is then read again and stands on `stay`).
+bool BrowserRecordNew(TVoucherOperations &ops, VoucherKey *stored);                        // F3
+bool BrowserView(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row);  // F10
+bool BrowserEdit(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row);  // F4
+bool BrowserReverse(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row);  // F8 (toggles)
+// Ctrl+F8: nothing unless the company allows physical deletes.
+bool BrowserDelete(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row);
+// F2: printing a voucher comes with the lists; until then this says so and prints nothing.
+void BrowserPrintVoucher(const BrowserRow &row);
+
+} // namespace vouchers

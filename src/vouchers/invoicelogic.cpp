@@ -1,0 +1,404 @@
+#include "vouchers/invoicelogic.h"
+
+#include "data/balances.h"
+#include "data/companyquery.h"
+#include "data/evadatok.h"
+#include "data/ledger.h"
+#include "platform/dates.h"
+#include "shell/conversions.h"
+#include "shell/messages.h"
+#include "vouchers/amountlogic.h"
+#include "vouchers/entrycheckslogic.h"
+#include "vouchers/postinglogic.h"
+
+namespace vouchers {
+
+namespace {
+
+constexpr int KindCustomer = 1;
+constexpr int KindSupplier = 2;
+
+bool noDate(const QDate &d) { return !d.isValid() || mv::isNullDate(d); }
+
+QString ft(Money value) { return FormatAmount(QStringLiteral(" Ft"), true, value); }
+
+InvoiceCheck refuse(bool silent, int message, InvoiceField field, const QString &detail = QString())
+{
+    if (!silent) ShowMessageNo(message, detail);
+    return InvoiceCheck{message, field};
+}
+
+// A refusal the catalogue has no message for: a plain warning with the program's own text.
+InvoiceCheck warn(bool silent, const QString &text, InvoiceField field)
+{
+    if (!silent) ShowWarning(text, QStringLiteral("Figyelmeztetés"));
+    return InvoiceCheck{0, field};
+}
+
+bool hasCodeIn(const TBizonylatAFARecord &l, const QString &list)
+{
+    for (const QString &c : l.AFABEVSOR)
+        if (VatRowLists::Belongs(c, list)) return true;
+    return false;
+}
+
+bool hasCode(const TBizonylatAFARecord &l, const QString &code)
+{
+    if (code.isEmpty()) return false;
+    for (const QString &c : l.AFABEVSOR)
+        if (c.trimmed() == code) return true;
+    return false;
+}
+
+TBizonylatTetelRecord clearedLine()
+{
+    TBizonylatTetelRecord l;
+    TBizonylatTetelek::ClearRecord(l);
+    return l;
+}
+
+// The accounts and text of a template, debit and credit exchanged for a credit note.
+void bookOn(TBizonylatTetelRecord &l, const TNaploSablon &t, bool exchanged)
+{
+    l.TARTOZIK = exchanged ? t.K : t.T;
+    l.KOVETEL = exchanged ? t.T : t.K;
+    l.SZOVEG = t.TEX;
+}
+
+void setAmounts(TBizonylatTetelRecord &l, Money forint, Money foreign)
+{
+    l.FORINTOSSZ = forint.abs();
+    l.DEVIZAOSSZ = l.DEVIZAOSZ2 = foreign.abs();
+}
+
+} // namespace
+
+// ---- field defaults and display lines ---------------------------------------------------------
+
+QDate DeadlineAfterVoucherDate(const TBizonylatFejRecord &header, const TPartnerRecord &partner)
+{
+    if (!noDate(header.FIZETHATAR) || noDate(header.BIZONYKELT)) return header.FIZETHATAR;
+    return header.BIZONYKELT.addDays(partner.FIZETESIDO);
+}
+
+bool VatDateFollowsFulfilment(TBizonylatFejRecord &header, int mode)
+{
+    if (mode != 2 || !noDate(header.AFADATUM) || noDate(header.TELJESKELT)) return false;
+    header.AFADATUM = header.TELJESKELT;
+    return true;
+}
+
+void TakePartner(TBizonylatFejRecord &header, const TPartnerRecord &partner)
+{
+    header.PARTNER = partner.PARTNER;
+    header.PART_TELEP = partner.TELEPHELY;
+    header.FIZETESMOD = partner.FIZETESMOD;
+    if (!partner.DEVIZANEM.trimmed().isEmpty()) header.DEVIZANEM = partner.DEVIZANEM.trimmed().toUpper();
+}
+
+QString InvoiceRateText(const TDevizaRecord &rate, int devizaMod)
+{
+    const QString code = rate.DEVIZANEM.trimmed().isEmpty() ? QStringLiteral("HUF") : rate.DEVIZANEM.trimmed();
+    return QStringLiteral("( Árfolyam : ") + FormatAmount(u' ' + code, true, RateByMode(rate, devizaMod, true))
+           + QStringLiteral(" )");
+}
+
+QString PartnerAddressText(const TPartnerRecord &partner)
+{
+    return partner.SZEKIRSZ + u' ' + partner.SZEKVAROS + QStringLiteral("  ") + partner.SZEKCIM;
+}
+
+bool PaymentMethodExists(int code)
+{
+    TFizetesModRecord rec;
+    return ReadFirstRow<TFizetesModok>(QStringLiteral("FizetesModok"), QStringLiteral("FIZETESMOD=?"), {code}, rec);
+}
+
+// ---- warnings when a field is left -------------------------------------------------------------
+
+int InvoiceNumberLeft(InvoiceDialogKind kind, int mode, const TBizonylatFejRecord &header, const QString &storedNumber)
+{
+    const QString number = header.SZAMLASZAM.trimmed();
+    if (number.isEmpty()) return 0;
+    if (kind == InvoiceDialogKind::Invoice ? (mode != 1 && mode != 2) : mode != 2) return 0;
+    const QString except = kind == InvoiceDialogKind::Invoice && mode == 1 ? storedNumber.trimmed() : QString();
+    if (!IsInvoiceNumberTaken(number, header.EV, header.NAPLOJEL.trimmed(), except)) return 0;
+    ShowMessageNo(2011);
+    return 2011;
+}
+
+int FulfilmentLeft(int mode, const TBizonylatFejRecord &header, int journalKind)
+{
+    if (mode != 1 && mode != 2) return 0;
+    const int month = ClosedMonthOf(header, journalKind);
+    if (month) ShowMessageNo(3151, QStringLiteral("( %1. hónap )").arg(month));
+    return month;
+}
+
+// ---- the store ----------------------------------------------------------------------------------
+
+VatSideNets NetsByReturnSide(const TAFAKepBuffer &vatLines, const VatRowLists &rows)
+{
+    VatSideNets n;
+    for (const TBizonylatAFARecord &l : vatLines.lines()) {
+        if (hasCodeIn(l, rows.payableRows)) {
+            n.payable += l.NETTO;
+            n.payableForeign += l.DEVNETTO;
+        }
+        if (hasCodeIn(l, rows.deductibleRows)) {
+            n.deductible += l.NETTO;
+            n.deductibleForeign += l.DEVNETTO;
+        }
+    }
+    return n;
+}
+
+bool ApplySelfAssessedFlag(TBizonylatFejRecord &header, bool selfAssessed)
+{
+    if (selfAssessed) {
+        header.STATUSZ = int16_t(header.STATUSZ | voucherstatus::SelfAssessed);
+        header.AFABRUTTO = header.AFANETTO = header.AFAOSSZEG = Money();
+        return true;
+    }
+    if (!(header.STATUSZ & voucherstatus::SelfAssessed)) return false;
+    header.STATUSZ = int16_t(header.STATUSZ & ~voucherstatus::SelfAssessed);
+    return true;
+}
+
+void CollectInvoiceVoucher(InvoiceDialogKind kind, TBizonylatFejRecord &header, TKontirBuffer &postings, int journalKind,
+                           int year)
+{
+    Money payable, net, vat;
+    ComputePostingTotals(payable, net, vat, &postings, year, true, nullptr, false, QString(), 0);
+    header.FIZETENDO = payable;
+    const bool selfAssessed = header.STATUSZ & voucherstatus::SelfAssessed;
+    bool supplier = kind == InvoiceDialogKind::Invoice && selfAssessed && journalKind == 1;
+    const QString partner = header.PARTNER.trimmed();
+    if (!partner.isEmpty()) {
+        TMemSzamlaTukor chart(year, true);
+        for (int i = 0; i < postings.Count(); ++i) {
+            TBizonylatTetelRecord l = postings.Get(i);
+            l.PARTNER = partner;
+            l.TELEPHELY = header.PART_TELEP;
+            postings.Put(i, l);
+            if (kind == InvoiceDialogKind::ItemisedOpening && selfAssessed
+                && (chart.IsOfKind(l.TARTOZIK, KindSupplier) || chart.IsOfKind(l.KOVETEL, KindSupplier)))
+                supplier = true;
+        }
+    }
+    if (supplier) header.STATUSZ = int16_t(header.STATUSZ | voucherstatus::SelfAssessedSupplier);
+    else header.STATUSZ = int16_t(header.STATUSZ & ~voucherstatus::SelfAssessedSupplier);
+}
+
+InvoiceCheck CheckInvoiceHeader(const TBizonylat &voucher, int journalKind, const LineCheck &lines, bool silent)
+{
+    const TBizonylatFejRecord &h = voucher.header();
+    if (h.BIZONYSZAM.trimmed().size() < 3) return refuse(silent, 2003, InvoiceField::Number);
+    if (noDate(h.BIZONYKELT)) return refuse(silent, 2004, InvoiceField::VoucherDate);
+    // The books of a closed month stay as they are: refused here, not only warned about when
+    // the fulfilment date is left.
+    if (const int month = ClosedMonthOf(h, journalKind))
+        return refuse(silent, 3151, InvoiceField::Fulfilment, QStringLiteral("( %1. hónap )").arg(month));
+    if (journalKind == 1 && !noDate(h.TELJESKELT) && h.TELJESKELT > h.AFADATUM)
+        return refuse(silent, 2033, InvoiceField::VatDate, QStringLiteral("(Nem lehet a teljesítés dátumánál korábbi nap.)"));
+    if (!noDate(h.FIZETHATAR) && h.FIZETHATAR < h.BIZONYKELT)
+        return warn(silent, QStringLiteral("A fizetési határidő nem lehet korábbi a bizonylat kelténél!"), InvoiceField::Deadline);
+    if (!PaymentMethodExists(h.FIZETESMOD))
+        return warn(silent, QStringLiteral("A megadott fizetési mód (%1) nem szerepel a nyilvántartásban!").arg(h.FIZETESMOD),
+                    InvoiceField::PaymentMethod);
+    if (h.PARTNER.trimmed().isEmpty()) return refuse(silent, 2005, InvoiceField::PartnerName);
+    QString name;
+    GetPartnerName(h.PARTNER.trimmed(), h.PART_TELEP, name);
+    if (name.isEmpty()) return refuse(silent, 2006, InvoiceField::PartnerCode);
+    if (voucher.postingLines().Count() == 0) return refuse(silent, 2007, InvoiceField::Postings);
+    if (lines && lines(true)) return InvoiceCheck{0, InvoiceField::Postings};
+    return {};
+}
+
+InvoiceCheck CheckInvoiceBeforeStore(const TBizonylat &voucher, int journalKind, const VatCheckTotals &vatTotals,
+                                     TEvAdatok &rules, int year)
+{
+    const TBizonylatFejRecord &h = voucher.header();
+    const TKontirBuffer &postings = voucher.postingLines();
+    InvoiceCheck result;
+    auto refused = [&](int message) {
+        if (result.passed()) result = InvoiceCheck{message, InvoiceField::Postings};
+    };
+    auto yes = [](int message, const QString &detail = QString()) { return ShowMessageNo(message, detail) == 6; };
+
+    // 1. Debit against credit.
+    if (postings.Count() > 0) {
+        const DebitCredit s = PostingSides(postings);
+        if (s.debit.isZero() && s.credit.isZero()) {
+            ShowMessageNo(2029);
+            refused(2029);
+        } else if (s.debit != s.credit) {
+            ShowMessageNo(6005, QStringLiteral("( Tartozik összeg= %1\n      Követel összeg= %2").arg(ft(s.debit), ft(s.credit)));
+            refused(6005);
+        }
+    }
+    // 2. Whether the VAT lines name rows that need a partner with an EU tax number.
+    bool needsEuNumber = false;
+    if (voucher.vatLines().Count() > 0) {
+        TAFASorokRec rows;
+        rules.LoadVatRows(year, rules.IsEuVatRegime(h.AFADATUM), rows);
+        for (const TBizonylatAFARecord &l : voucher.vatLines().lines())
+            needsEuNumber = needsEuNumber || hasCodeIn(l, rows.EUPARTNER);
+    }
+    // 3. An account of the other side's kind.
+    if (result.passed() && (journalKind == 0 || journalKind == 1)) {
+        const QString account = FindAccountOfKind(postings, journalKind == 1 ? KindCustomer : KindSupplier, year);
+        if (!account.isEmpty()) {
+            const QString detail = journalKind == 1 ? QStringLiteral("(Vevő jellegű főkönyvi számla szállító naplóban : %1)")
+                                                    : QStringLiteral("(Szállító jellegű főkönyvi számla vevő naplóban : %1)");
+            if (!yes(2049, detail.arg(account))) refused(2049);
+        }
+    }
+    // 4. The EU tax number of the partner.
+    if (result.passed() && needsEuNumber) {
+        TPartnerRecord partner;
+        ReadPartnerRecord(h.PARTNER.trimmed(), h.PART_TELEP, partner);
+        if (partner.EUADOSZAM.trimmed().isEmpty() && !yes(2032)) result = InvoiceCheck{2032, InvoiceField::PartnerCode};
+    }
+    // 5. The VAT lines against the postings, absolute values, only the first mismatch.
+    if (result.passed()) {
+        const KindTotals posted = SumPostingsByKind(postings, year);
+        int message = 0;
+        Money lineAmount, postedAmount;
+        if (!vatTotals.gross.isZero() && vatTotals.flag == 0 && posted.payable.abs() != vatTotals.gross.abs()) {
+            message = 2043;
+            lineAmount = vatTotals.gross;
+            postedAmount = posted.payable;
+        } else if (!vatTotals.net.isZero() && posted.net.abs() != vatTotals.net.abs()) {
+            message = 2044;
+            lineAmount = vatTotals.net;
+            postedAmount = posted.net;
+        } else if (!vatTotals.vat.isZero() && posted.vat.abs() != vatTotals.vat.abs()) {
+            message = 2045;
+            lineAmount = vatTotals.vat;
+            postedAmount = posted.vat;
+        }
+        if (message && !yes(message, QStringLiteral("( %1 <> %2 )").arg(ft(lineAmount.abs()), ft(postedAmount.abs()))))
+            refused(message);
+    }
+    return result;
+}
+
+// ---- totals and the posting proposal ------------------------------------------------------------
+
+KindTotals SumPostingsByKind(const TKontirBuffer &postings, int year)
+{
+    KindTotals t;
+    ComputePostingTotals(t.payable, t.net, t.vat, &postings, year, false, nullptr, false, QString(), 0);
+    return t;
+}
+
+QString FindAccountOfKind(const TKontirBuffer &postings, int kind, int year)
+{
+    TMemSzamlaTukor chart(year, true);
+    for (const TBizonylatTetelRecord &l : postings.lines()) {
+        if (chart.IsOfKind(l.KOVETEL, kind)) return l.KOVETEL.trimmed().left(8);
+        if (chart.IsOfKind(l.TARTOZIK, kind)) return l.TARTOZIK.trimmed().left(8);
+    }
+    return QString();
+}
+
+Money NetDifference(const TKontirBuffer &postings, int year, Money vatNet)
+{
+    if (vatNet.isZero()) return Money();
+    return (vatNet.abs() - SumPostingsByKind(postings, year).net.abs()).abs();
+}
+
+bool ProposeInvoicePostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, TBizonylatFejRecord &header,
+                            const TNaploRecord &journal, TEvAdatok &rules, int year, bool *headerChanged)
+{
+    bool added = false;
+    bool selfAssessed = false;
+    auto add = [&](const TBizonylatTetelRecord &l) { added = PlaceProposedLine(postings, l) || added; };
+    bool anyNet = false;
+    for (const TBizonylatAFARecord &l : vatLines.lines()) anyNet = anyNet || !l.NETTO.isZero();
+
+    if (vatLines.Count() > 0) {
+        const VatRowLists rows = LoadVatRowLists(rules, year, header.AFADATUM);
+        const VatSideNets nets = NetsByReturnSide(vatLines, rows);
+        selfAssessed = nets.selfAssessed();
+        Money vatTotal;
+        for (const TBizonylatAFARecord &l : vatLines.lines()) vatTotal += l.AFAOSSZEG;
+        const bool negative = vatTotal < Money();
+        const QString currency = header.DEVIZANEM.trimmed().isEmpty() ? QStringLiteral("HUF") : header.DEVIZANEM.trimmed();
+        const TNaploSablon &vatTemplate = journal.SABLON[0];
+
+        auto withCurrency = [&](TBizonylatTetelRecord l) {
+            l.DEVIZANEM = l.DEVIZANEM2 = currency;
+            return l;
+        };
+        // The partly deductible VAT's rest: the VAT line without its VAT-side account.
+        auto addRest = [&](TBizonylatTetelRecord l, Money rest, Money foreignRest) {
+            if (rest.isZero()) return;
+            (negative ? l.KOVETEL : l.TARTOZIK).clear();
+            setAmounts(l, rest, foreignRest);
+            l.SZOVEG = QStringLiteral("Telefondíj");
+            add(l);
+        };
+
+        if (anyNet) {
+            Money vat, foreignVat, rest, foreignRest;
+            for (int i = 0; i < vatLines.Count(); ++i) {
+                const TBizonylatAFARecord v = vatLines.Get(i);
+                if (v.NETTO.isZero()) continue;
+                if (hasCode(v, rows.partialDeductionRow)) {
+                    // 70 % of the VAT is deductible, in whole forints; the rest goes on its own line.
+                    const Money part = RoundToForint(v.AFAOSSZEG.mulDiv(7, 10));
+                    const Money foreignPart = v.DEVAFAOSSZ.mulDiv(7, 10);
+                    vat += part;
+                    foreignVat += foreignPart;
+                    rest += v.AFAOSSZEG - part;
+                    foreignRest += v.DEVAFAOSSZ - foreignPart;
+                } else {
+                    vat += v.AFAOSSZEG;
+                    foreignVat += v.DEVAFAOSSZ;
+                }
+                TBizonylatTetelRecord l = withCurrency(clearedLine());
+                setAmounts(l, v.NETTO, v.DEVNETTO);
+                // TETEL1..TETEL5 for the first five VAT lines; later ones get no accounts.
+                if (i < 5) bookOn(l, journal.SABLON[i + 1], negative);
+                if (!selfAssessed) add(l);
+                if (!journal.AFAOSSZES) {
+                    bookOn(l, vatTemplate, negative);
+                    setAmounts(l, vat, foreignVat);
+                    vat = foreignVat = Money();
+                    if (!selfAssessed) add(l);
+                    addRest(l, rest, foreignRest);
+                    rest = foreignRest = Money();
+                }
+            }
+            if (journal.AFAOSSZES) {
+                if (selfAssessed) {
+                    TBizonylatTetelRecord l = withCurrency(clearedLine());
+                    setAmounts(l, nets.deductible, nets.deductibleForeign);
+                    bookOn(l, journal.SABLON[1], negative);
+                    add(l);
+                    vat = Money::fromInt(vat.wholePart() / 2);
+                    foreignVat = Money::fromUnits(foreignVat.units() / 2);
+                }
+                TBizonylatTetelRecord l = withCurrency(clearedLine());
+                bookOn(l, vatTemplate, negative);
+                setAmounts(l, vat, foreignVat);
+                if (selfAssessed) {
+                    // Both sides are the user's to complete: the payable and the deductible VAT.
+                    l.TARTOZIK.clear();
+                    l.KOVETEL.clear();
+                    add(l);
+                }
+                add(l);
+                addRest(l, rest, foreignRest);
+            }
+            while (postings.Count() < 5) postings.Add(clearedLine());
+        }
+    }
+    const bool changed = ApplySelfAssessedFlag(header, selfAssessed);
+    if (headerChanged) *headerChanged = changed;
+    return !added;
+}
+
+} // namespace vouchers

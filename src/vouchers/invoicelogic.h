@@ -1,0 +1,135 @@
+#pragma once
+// What the customer and supplier invoice dialog (and the itemised opening dialog, which has the
+// same header) decides, without widgets: the defaults a header field brings when it is left
+// (payment deadline from the partner's days, VAT date from the fulfilment date, payment method
+// and currency of a chosen partner), the rate and address lines, the warnings of a taken invoice
+// number and of a closed month, what the store writes into the voucher, the header check and the
+// store check with their messages in order and the field the focus goes to, the posting totals by
+// account kind, and the posting proposal made from the VAT lines by the journal's templates.
+//
+// Amounts are forints unless said otherwise; every message goes through the interaction seam.
+#include "data/bizonylat.h"
+#include "data/records/masterrecords.h"
+#include "platform/money.h"
+#include "shell/devizarecord.h"
+#include "vouchers/itemlineslogic.h"
+#include "vouchers/vatlineslogic.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class TEvAdatok;
+
+namespace vouchers {
+
+// The two dialogs with an invoice header: customer/supplier invoices (journal kinds 0 and 1)
+// and itemised customer/supplier openings (kind 6).
+enum class InvoiceDialogKind { Invoice, ItemisedOpening };
+
+// Header fields (and the panels) the focus can be sent to after a refusal.
+enum class InvoiceField { None, Number, InvoiceNumber, VoucherDate, Fulfilment, VatDate, Deadline, PaymentMethod,
+                          Currency, PartnerName, PartnerCode, VatLines, Postings };
+
+// The outcome of a check: the catalogue message shown (0 for a plain warning or none) and the
+// field the focus goes to (None when the check passed).
+struct InvoiceCheck {
+    int message = 0;
+    InvoiceField field = InvoiceField::None;
+    bool passed() const { return field == InvoiceField::None; }
+};
+
+// ---- field defaults and display lines ---------------------------------------------------------
+
+// Leaving the voucher date: a deadline still empty becomes the voucher date plus the partner's
+// payment days; a deadline already given stays. Returns the deadline.
+QDate DeadlineAfterVoucherDate(const TBizonylatFejRecord &header, const TPartnerRecord &partner);
+// Leaving the fulfilment date of a new voucher: an empty VAT date takes the fulfilment date.
+// True when the VAT date changed.
+bool VatDateFollowsFulfilment(TBizonylatFejRecord &header, int mode);
+// A partner chosen in the picker: its code and site, payment method and currency go into the header.
+void TakePartner(TBizonylatFejRecord &header, const TPartnerRecord &partner);
+// "( Árfolyam : 385,50 EUR )": the rate the journal's DEVIZAMOD uses (buying, central-bank,
+// valuation).
+QString InvoiceRateText(const TDevizaRecord &rate, int devizaMod);
+// The partner's seat address as the header shows it.
+QString PartnerAddressText(const TPartnerRecord &partner);
+// Whether the payment-method register knows the code.
+bool PaymentMethodExists(int code);
+
+// ---- warnings when a field is left -------------------------------------------------------------
+
+// Leaving the invoice number with a text: warning 2011 when the number is already used on another
+// voucher of the year and journal. The invoice dialog asks in modes 1 and 2 and leaves the stored
+// voucher (`storedNumber`, in mode 1) out; the itemised opening asks only in mode 2. Returns the
+// message shown (0 none).
+int InvoiceNumberLeft(InvoiceDialogKind kind, int mode, const TBizonylatFejRecord &header, const QString &storedNumber);
+// Leaving the fulfilment date in modes 1 and 2: message 3151 "( n. hónap )" when its month is
+// closed. Returns the closed month (0 open).
+int FulfilmentLeft(int mode, const TBizonylatFejRecord &header, int journalKind);
+
+// ---- the store ----------------------------------------------------------------------------------
+
+// Net sums of VAT lines by the side of the VAT return their row codes belong to; a line counts
+// at most once on each side. Payable nets equal to deductible nets make a self-assessed set.
+struct VatSideNets {
+    Money payable, payableForeign, deductible, deductibleForeign;
+    bool selfAssessed() const { return !payable.isZero() && payable == deductible; }
+};
+VatSideNets NetsByReturnSide(const TAFAKepBuffer &vatLines, const VatRowLists &rows);
+// Sets the self-assessed flag (STATUSZ 0x4000, the VAT totals zeroed) or clears it. True when
+// the header must be written back.
+bool ApplySelfAssessedFlag(TBizonylatFejRecord &header, bool selfAssessed);
+
+// What the store writes besides the fields: FIZETENDO from the posting lines (currency lines
+// at their currency amounts), the header's partner on every posting line, and the supplier bit
+// 0x2000 of a self-assessed voucher: for invoices on a supplier journal, for itemised openings
+// when a posted account (of a voucher with a partner) is a supplier account.
+void CollectInvoiceVoucher(InvoiceDialogKind kind, TBizonylatFejRecord &header, TKontirBuffer &postings, int journalKind,
+                           int year);
+
+// The posting panel's line check (true when a line was refused; the panel has shown its
+// message and focused the line unless silent).
+using LineCheck = std::function<bool(bool silent)>;
+
+// The invoice header check, first failure ends it: number shorter than 3 (2003), no voucher date
+// (2004), a fulfilment date in a closed month (3151), on a supplier journal a VAT date before the
+// fulfilment date (2033), a deadline before the voucher date, a payment method the register does
+// not know, no partner (2005), a partner the register does not know (2006), no posting line
+// (2007), then the panel's line check. Silent shows nothing.
+InvoiceCheck CheckInvoiceHeader(const TBizonylat &voucher, int journalKind, const LineCheck &lines, bool silent);
+
+// The invoice store check: debit against credit (6005, or 2029 without amounts); then, while
+// nothing was refused, an account of the wrong kind for the journal (2049), a partner without EU
+// tax number for EU rows (2032), the VAT lines' gross, net or VAT against the postings (2043,
+// 2044, 2045, only the first mismatch). Questions go on only on Yes. `vatTotals` are the VAT
+// panel's check totals.
+InvoiceCheck CheckInvoiceBeforeStore(const TBizonylat &voucher, int journalKind, const VatCheckTotals &vatTotals,
+                                     TEvAdatok &rules, int year);
+
+// ---- totals and the posting proposal ------------------------------------------------------------
+
+// Payable (customer and supplier accounts), net (all others, also no account) and VAT totals
+// of posting lines by their accounts' kinds in the year's chart, in forints.
+struct KindTotals {
+    Money payable, net, vat;
+};
+KindTotals SumPostingsByKind(const TKontirBuffer &postings, int year);
+// The first account of the kind among the posting lines (the credit account when both sides of
+// a line are of it); empty when none.
+QString FindAccountOfKind(const TKontirBuffer &postings, int kind, int year);
+// The net amount a new posting line is offered: | |VAT lines' net| - |posted net| |, 0 without
+// a VAT net.
+Money NetDifference(const TKontirBuffer &postings, int year, Money vatNet);
+
+// The invoice's posting proposal from its VAT lines: one net line per VAT line on the journal's
+// templates TETEL1..TETEL5, the VAT on K_AFA line by line or summed (AFAOSSZES), the partly
+// deductible VAT's rest on a "Telefondíj" line, sides exchanged for a credit note, a
+// self-assessed set marked on the header. Lines go onto the trailing blank lines; at least 5
+// lines remain. True when no line was added; `headerChanged` tells whether the header must be
+// written back.
+bool ProposeInvoicePostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, TBizonylatFejRecord &header,
+                            const TNaploRecord &journal, TEvAdatok &rules, int year, bool *headerChanged);
+
+} // namespace vouchers
