@@ -1,0 +1,434 @@
+// Data backup and restore of companies: a backup taken while another user has the company open
+// and writes to it, the restore round trip, a restore made to fail at each step (the old folder
+// stays byte for byte), multi-company restores by tax number, and the automatic backup script.
+#include "companyfixture.h"
+#include "data/cegadatok.h"
+#include "data/storage/database.h"
+#include "maintenance/databackup.h"
+#include "maintenance/routines.h"
+#include "shell/progress.h"
+
+#include <QCryptographicHash>
+#include <sqlite3.h>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString TaxA = QStringLiteral("12345678112");
+const QString TaxB = QStringLiteral("87654321213");
+
+bool setCompany(const QString &folder, const QString &name, const QString &tax)
+{
+    TCegAdatok data(folder);
+    if (!data.Load()) return false;
+    data.Rec.Nev = name;
+    data.Rec.AdoSzam = tax;
+    return data.Save();
+}
+
+// Every file under a folder with the hash of its bytes (the shared-memory index of an open
+// database is no data and is left out).
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file.endsWith(QStringLiteral("-shm"))) continue;
+        out.insert(file.mid(folder.size()), QCryptographicHash::hash(readTestFile(file), QCryptographicHash::Sha256));
+    }
+    return out;
+}
+
+QStringList partnerNames(const QString &databaseFile)
+{
+    mvdata::CompanyDatabase db;
+    QStringList names;
+    if (!db.openOrCreate(databaseFile)) return {QStringLiteral("<not open>")};
+    auto st = db.ownStatement(QStringLiteral("SELECT NEV FROM PartnerTorzs ORDER BY NEV"));
+    while (st && st->step() == 1) names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st->handle(), 0)));
+    st.reset();
+    db.close();
+    return names;
+}
+
+// Names of the entries of one group of an archive.
+QStringList entryNames(const QString &archive, qint32 group)
+{
+    TMediaStream ms;
+    QString error;
+    if (!OpenArchiveForReading(ms, archive, &error)) return {error};
+    QStringList names;
+    while (!ms.EndOfIndex()) {
+        TStreamIndexEntry e;
+        ms.ReadEntry(true, e);
+        if (e.Group == group && e.Kind != mxs::KindSection && e.Kind != mxs::KindValue) names << e.Name;
+    }
+    return names;
+}
+
+QStringList leftovers(const QString &root)
+{
+    return QDir(root).entryList({QStringLiteral(".Dat*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestDataBackup : public QObject {
+    Q_OBJECT
+    std::unique_ptr<CompanyFixture> m_f;
+    std::unique_ptr<QTemporaryDir> m_machine;
+    TProgramIdentity m_id;
+
+    QString root() const { return m_f->root.path(); }
+    QString archive() const { return root() + QStringLiteral("Mentes/alfa.mxs"); }
+
+    TCegInfo company(int number, const QString &name, const QString &tax) const
+    {
+        TCegInfo c;
+        c.Nev = name;
+        c.AdoSzam = tax;
+        c.CegSorszam = number;
+        return c;
+    }
+
+    // Backs up company 1 alone; its partner "Alfa partner" is stored.
+    void backUpCompanyOne()
+    {
+        QVERIFY(m_f->open());
+        QVERIFY(addRow(m_f->gear.database(), QStringLiteral("PartnerTorzs"),
+                       {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Alfa partner"}}));
+        m_f->gear.CloseCompany();
+        TDataBackup b(m_id);
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA)};
+        QCOMPARE(b.BackupData(archive()), 0);
+    }
+
+private slots:
+    void init()
+    {
+        m_f = std::make_unique<CompanyFixture>();
+        QVERIFY2(m_f->ready(), qPrintable(m_f->error));
+        m_machine = std::make_unique<QTemporaryDir>();
+        m_id = TProgramIdentity();
+        m_id.DataRoot = root();
+        m_id.InstalledVersion = QStringLiteral("1.9.6.122");
+        m_id.MachineFolder = m_machine->path() + u'/';
+        QVERIFY(setCompany(root() + QStringLiteral("Dat001"), QStringLiteral("Alfa Kft."), TaxA));
+        QVERIFY(writeTestFile(root() + QStringLiteral("MirovanConfig.cfg"), "[Alap]\nUtolso=1\n"));
+        QVERIFY(writeTestFile(root() + QStringLiteral("MirovanBindery.cfg"), "[USERS]\nADMIN=3:pbkdf2-sha256:1:00:11\n"));
+        QVERIFY(writeTestFile(root() + QStringLiteral("Dat001/Jegyzetek/jegyzet.txt"), "note"));
+        ProgressCancelFlag() = false;
+    }
+
+    void cleanup()
+    {
+        m_f.reset();
+        m_machine.reset();
+    }
+
+    void backupWhileAnotherUserWritesAndRestoreRoundTrip()
+    {
+        // This session stores a partner and keeps the company open; so does a second program:
+        // the partner sits in the database's log, which a copy of the file alone would miss.
+        QVERIFY(m_f->open());
+        QVERIFY(addRow(m_f->gear.database(), QStringLiteral("PartnerTorzs"),
+                       {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Alfa partner"}}));
+        QProcess other;
+        other.start(leaseHolderPath(), {root(), QStringLiteral("Dat001/")});
+        QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+
+        TDataBackup b(m_id);
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA)};
+        QCOMPARE(b.BackupData(archive()), 0);
+        other.write("quit\n");
+        QVERIFY(other.waitForFinished(20000));
+
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QCOMPARE(QFileInfo(archive()).permissions() & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
+        QCOMPARE(QFileInfo(root() + QStringLiteral("Mentes/alfa.mxi")).permissions() & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
+
+        const QStringList files = entryNames(archive(), 6);
+        QVERIFY(files.contains(QStringLiteral("Mirovan.db")));
+        QVERIFY(files.contains(QStringLiteral("CegAdatok.cfg")));
+        QVERIFY(files.contains(QStringLiteral("Jegyzetek\\jegyzet.txt")));
+        for (const QString &name : files) QVERIFY2(!IsSessionFile(name), qPrintable(name));
+        // The user store with its password hashes never goes into a backup.
+        QCOMPARE(entryNames(archive(), 4), QStringList({QStringLiteral("CegekListaja.ini"), QStringLiteral("MirovanConfig.cfg")}));
+
+        TMediaStream ms;
+        QString error;
+        QVERIFY(OpenArchiveForReading(ms, archive(), &error));
+        QCOMPARE(ReadValue(ms, QStringLiteral("MENTESTIPUS"), 1), QStringLiteral("DATA"));
+        QCOMPARE(ReadValue(ms, QStringLiteral("EGYCEGES"), 1), QStringLiteral("1"));
+        QCOMPARE(ReadValue(ms, QStringLiteral("PROGRAMVER"), 2), QStringLiteral("1.9.6.122"));
+        QCOMPARE(ReadValue(ms, QStringLiteral("CEGSORSZAM1"), 4), QStringLiteral("1"));
+        QCOMPARE(ReadValue(ms, QStringLiteral("ADOSZAM1"), 4), TaxA);
+        QTemporaryDir out;
+        QVERIFY(ms.ExtractAll(out.path(), 6));
+        QCOMPARE(partnerNames(out.path() + QStringLiteral("/Mirovan.db")), QStringList({QStringLiteral("Alfa partner")}));
+        ms.Close();
+
+        // The company changes after the backup; the restore brings the saved state back and
+        // keeps a file the backup does not hold.
+        QVERIFY(addRow(m_f->gear.database(), QStringLiteral("PartnerTorzs"),
+                       {{"PARTNER", "P2"}, {"TELEPHELY", 0}, {"NEV", "Beta partner"}}));
+        m_f->gear.CloseCompany();
+        QVERIFY(writeTestFile(root() + QStringLiteral("Dat001/Jegyzetek/later.txt"), "later"));
+
+        QVERIFY(b.ReadBackupInfo(archive()));
+        QVERIFY(b.Info.SingleCompany);
+        QCOMPARE(b.Info.ListTexts, QStringList({QStringLiteral("[001] Alfa Kft. (Adószám: 12345678112)")}));
+        QCOMPARE(b.RestoreData(archive()), 0);
+        QVERIFY(m_f->seam.messages.isEmpty());
+        QVERIFY(leftovers(root()).isEmpty());
+        QCOMPARE(readTestFile(root() + QStringLiteral("Dat001/Jegyzetek/later.txt")), QByteArray("later"));
+        QVERIFY(m_f->open());
+        QCOMPARE(partnerNames(root() + QStringLiteral("Dat001/Mirovan.db")), QStringList({QStringLiteral("Alfa partner")}));
+    }
+
+    void failedRestoreLeavesTheCompanyAsItWas_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("result");
+        QTest::newRow("truncated archive") << QStringLiteral("truncate") << -1;
+        QTest::newRow("hostile entry name") << QStringLiteral("hostile") << -1;
+        QTest::newRow("database not a database") << QStringLiteral("garbage") << -1;
+        QTest::newRow("table missing") << QStringLiteral("drop") << -1;
+        QTest::newRow("cancelled after extraction") << QStringLiteral("cancel-extracted") << -2;
+        QTest::newRow("cancelled before the swap") << QStringLiteral("cancel-verified") << -2;
+        QTest::newRow("tax number question declined") << QStringLiteral("tax") << -2;
+        QTest::newRow("company open by another user") << QStringLiteral("in-use") << -1;
+        QTest::newRow("swap fails half way") << QStringLiteral("swap") << -1;
+    }
+
+    void failedRestoreLeavesTheCompanyAsItWas()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, result);
+        backUpCompanyOne();
+        TDataBackup b(m_id);
+        QVERIFY(b.ReadBackupInfo(archive()));
+        m_f->seam.messages.clear();
+
+        // The company as it is now, different from the backup.
+        QVERIFY(m_f->open());
+        QVERIFY(addRow(m_f->gear.database(), QStringLiteral("PartnerTorzs"),
+                       {{"PARTNER", "P2"}, {"TELEPHELY", 0}, {"NEV", "Beta partner"}}));
+        m_f->gear.CloseCompany();
+        QProcess other;
+        if (fault == u"truncate") {
+            QFile f(archive());
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(f.size() / 2));
+        } else if (fault == u"hostile") {
+            TMediaStream ms;
+            ms.setFileName(archive());
+            ms.Open();
+            QVERIFY(ms.AddBuffer("x", 0, QStringLiteral("..\\..\\Dat002\\x.txt"), 6, QString()));
+            ms.Close();
+        } else if (fault == u"tax") {
+            QVERIFY(setCompany(root() + QStringLiteral("Dat001"), QStringLiteral("Alfa Kft."), TaxB));
+        } else if (fault == u"in-use") {
+            other.start(leaseHolderPath(), {root(), QStringLiteral("Dat001/")});
+            QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+        }
+        b.OnRestoreStep = [&](const QString &step, const QString &folder) {
+            if (fault == u"garbage" && step == u"extracted")
+                writeTestFile(folder + QStringLiteral("Mirovan.db"), QByteArray(4096, 'g'));
+            if (fault == u"drop" && step == u"extracted") {
+                mvdata::CompanyDatabase db;
+                if (db.openOrCreate(folder + QStringLiteral("Mirovan.db"))) db.exec(QStringLiteral("DROP TABLE BizonylatFej"));
+                db.close();
+            }
+            // Esc in the progress window.
+            if (fault == QStringLiteral("cancel-") + step) {
+                if (TProgressForm *progress = ProgressForm()) progress->keyPressed(Qt::Key_Escape);
+                else ProgressCancelFlag() = true;
+            }
+            // The restored folder vanishes just before it would take the company's place.
+            if (fault == u"swap" && step == u"verified") QDir().rename(folder, QDir::cleanPath(folder) + QStringLiteral("-gone"));
+        };
+        const QMap<QString, QByteArray> before = snapshot(root() + QStringLiteral("Dat001"));
+        QVERIFY(!before.isEmpty());
+
+        QCOMPARE(b.RestoreData(archive()), result);
+
+        QCOMPARE(snapshot(root() + QStringLiteral("Dat001")), before);
+        if (fault == u"in-use") {
+            other.write("quit\n");
+            QVERIFY(other.waitForFinished(20000));
+        }
+        QVERIFY(!QFileInfo::exists(root() + QStringLiteral("Dat002")));
+        if (fault != u"swap") QCOMPARE(leftovers(root()), QStringList());
+        // A failure is told; a decline or a cancel is the user's own choice.
+        if (result == -1) {
+            QVERIFY(!m_f->seam.messages.isEmpty());
+            QVERIFY(m_f->seam.messages.last().text.startsWith(QStringLiteral("A visszatöltés során hiba történt (")));
+        }
+        QCOMPARE(partnerNames(root() + QStringLiteral("Dat001/Mirovan.db")),
+                 QStringList({QStringLiteral("Alfa partner"), QStringLiteral("Beta partner")}));
+    }
+
+    void singleCompanyRestoreNeedsALastCompany()
+    {
+        backUpCompanyOne();
+        QVERIFY(writeTestFile(root() + QStringLiteral("MirovanConfig.cfg"), "[Alap]\nUtolso=0\n"));
+        TDataBackup b(m_id);
+        QVERIFY(b.ReadBackupInfo(archive()));
+        const QMap<QString, QByteArray> before = snapshot(root() + QStringLiteral("Dat001"));
+        QCOMPARE(b.RestoreData(archive()), -1);
+        QCOMPARE(m_f->seam.messages.size(), 1);
+        QVERIFY(m_f->seam.messages[0].text.contains(QStringLiteral("nincs kijelölt cég")));
+        QCOMPARE(snapshot(root() + QStringLiteral("Dat001")), before);
+    }
+
+    void refusesArchivesOfAnotherKindOrProgram_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("program backup") << QStringLiteral("MENTESTIPUS") << QStringLiteral("PROGRAM")
+                                        << QStringLiteral("nem adatmentés állomány");
+        QTest::newRow("other program") << QStringLiteral("PROGRAMAZONOSITO") << QStringLiteral("Brenvil")
+                                       << QStringLiteral("másik programhoz tartozik");
+        QTest::newRow("older format") << QStringLiteral("MENTESVER") << QString() << QStringLiteral("korábbi programmal");
+    }
+
+    void refusesArchivesOfAnotherKindOrProgram()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, warning);
+        // A descriptor written by hand with one value changed or left out.
+        TMediaStream ms;
+        ms.setFileName(archive());
+        QDir().mkpath(root() + QStringLiteral("Mentes"));
+        ms.Open();
+        const QList<QPair<QString, QPair<QString, int>>> values = {
+            {QStringLiteral("MENTESVER"), {QStringLiteral("1.2"), 1}},   {QStringLiteral("EGYCEGES"), {QStringLiteral("1"), 1}},
+            {QStringLiteral("MENTESTIPUS"), {QStringLiteral("DATA"), 1}}, {QStringLiteral("PROGRAMAZONOSITO"), {QStringLiteral("Mirovan"), 2}},
+            {QStringLiteral("CEGEKSZAMA"), {QStringLiteral("1"), 4}}};
+        for (const auto &[name, v] : values) {
+            if (name == key && value.isEmpty()) continue;
+            QVERIFY(AddValueEntry(ms, name == key ? value : v.first, name, QStringLiteral("VALUE"), v.second));
+        }
+        ms.Close();
+        TDataBackup b(m_id);
+        QVERIFY(!b.ReadBackupInfo(archive()));
+        QCOMPARE(m_f->seam.messages.size(), 1);
+        QVERIFY2(m_f->seam.messages[0].text.contains(warning), qPrintable(m_f->seam.messages[0].text));
+    }
+
+    void multiCompanyRestoreFindsCompaniesByTaxNumber()
+    {
+        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat003/")));
+        QVERIFY(setCompany(root() + QStringLiteral("Dat003"), QStringLiteral("Beta Bt."), TaxB));
+        TDataBackup b(m_id);
+        b.SingleCompany = false;
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(3, QStringLiteral("Beta Bt."), TaxB)};
+        QCOMPARE(b.BackupData(archive()), 0);
+        QCOMPARE(entryNames(archive(), 7).contains(QStringLiteral("Mirovan.db")), true);
+
+        // Company 3 is gone: it comes back under the first free number, 2; company 1 is found
+        // by its tax number and restored in place.
+        QVERIFY(QDir(root() + QStringLiteral("Dat003")).removeRecursively());
+        QVERIFY(writeTestFile(root() + QStringLiteral("Dat001/Jegyzetek/jegyzet.txt"), "changed"));
+        QVERIFY(b.ReadBackupInfo(archive()));
+        QVERIFY(!b.Info.SingleCompany);
+        QCOMPARE(b.RestoreList.size(), 2);
+        QCOMPARE(b.RestoreData(archive()), 0);
+        QCOMPARE(b.CreatedCompanies.size(), 1);
+        QCOMPARE(b.CreatedCompanies[0].CegSorszam, 2);
+        QCOMPARE(readTestFile(root() + QStringLiteral("Dat001/Jegyzetek/jegyzet.txt")), QByteArray("note"));
+        TCegAdatok restored(root() + QStringLiteral("Dat002"));
+        QVERIFY(restored.Load());
+        QCOMPARE(restored.Rec.AdoSzam, TaxB);
+        QVERIFY(leftovers(root()).isEmpty());
+    }
+
+    void restoreOfANewCompanyRefusesWhenNoNumberIsFree()
+    {
+        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat002/")));
+        QVERIFY(setCompany(root() + QStringLiteral("Dat002"), QStringLiteral("Beta Bt."), TaxB));
+        TDataBackup b(m_id);
+        b.SingleCompany = false;
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(2, QStringLiteral("Beta Bt."), TaxB)};
+        QCOMPARE(b.BackupData(archive()), 0);
+        // No installed company has the second one's tax number, and every number is taken.
+        QVERIFY(setCompany(root() + QStringLiteral("Dat002"), QStringLiteral("Beta Bt."), QStringLiteral("11111111111")));
+        for (int i = 3; i <= 999; ++i) QVERIFY(QDir().mkdir(root() + CompanyFolderName(i)));
+        QCOMPARE(FirstFreeCompanyNumber(root()), -1);
+        QVERIFY(b.ReadBackupInfo(archive()));
+        b.RestoreList = {b.RestoreList[1]};
+        QCOMPARE(b.RestoreData(archive()), -1);
+        QVERIFY(b.CreatedCompanies.isEmpty());
+        QVERIFY(m_f->seam.messages.last().text.contains(QStringLiteral("Nincs szabad cégsorszám")));
+        QVERIFY(QDir(root() + QStringLiteral("Dat999")).isEmpty());
+        QVERIFY(leftovers(root()).isEmpty());
+    }
+
+    void failedBackupKeepsThePreviousArchive()
+    {
+        backUpCompanyOne();
+        const QByteArray previous = readTestFile(archive());
+        TDataBackup b(m_id);
+        b.BackupList = {company(5, QStringLiteral("Nincs"), QString())};
+        QCOMPARE(b.BackupData(archive()), -1);
+        QVERIFY(b.LastError().contains(QStringLiteral("Dat005")));
+        QCOMPARE(readTestFile(archive()), previous);
+        QVERIFY(!QFileInfo::exists(root() + QStringLiteral("Mentes/alfa.oldmxs")));
+        QCOMPARE(QDir(root() + QStringLiteral("Mentes")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        // A second good backup keeps the first one as ".oldmxs"/".oldmxi".
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA)};
+        QCOMPARE(b.BackupData(archive()), 0);
+        QCOMPARE(readTestFile(root() + QStringLiteral("Mentes/alfa.oldmxs")), previous);
+        QVERIFY(QFileInfo::exists(root() + QStringLiteral("Mentes/alfa.oldmxi")));
+    }
+
+    void automaticBackupScript_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("file");      // pattern of the archive made in the target folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("named after the company") << QByteArray("[AUTOMATAMENTES]\nCEGSORSZAM=1\nUTVONAL=%1\\\nOKMESSAGE=1\n") << 0
+                                                 << QStringLiteral("^AlfaKftAdoszam12345678112_\\d{8}_\\d{4}\\.mxs$")
+                                                 << QStringLiteral("A mentés befejeződött.");
+        QTest::newRow("file name without its folder") << QByteArray("[AUTOMATAMENTES]\nCEGSORSZAM=1\nUTVONAL=%1\nFILENEV=..\\..\\kint.mxs\n")
+                                                      << 0 << QStringLiteral("^kint\\.mxs$") << QString();
+        QTest::newRow("no company number") << QByteArray("[AUTOMATAMENTES]\nUTVONAL=%1\n") << -1 << QString()
+                                           << QStringLiteral("A mentés scriptfájl helytelen adatokat tartalmaz");
+        QTest::newRow("company missing") << QByteArray("[AUTOMATAMENTES]\nCEGSORSZAM=7\nUTVONAL=%1\n") << -1 << QString() << QString();
+    }
+
+    void automaticBackupScript()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, result);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QTemporaryDir target;
+        const QString scriptPath = root() + QStringLiteral("backup.ini");
+        QVERIFY(writeTestFile(scriptPath, QString::fromUtf8(script).arg(target.path()).toUtf8()));
+        m_id.BackupNameStamp = 2;
+        QCOMPARE(RunAutomaticBackup(m_id, scriptPath), result);
+        const QStringList made = QDir(target.path()).entryList({QStringLiteral("*.mxs")}, QDir::Files);
+        if (file.isEmpty()) {
+            QVERIFY(made.isEmpty());
+        } else {
+            QCOMPARE(made.size(), 1);
+            QVERIFY2(QRegularExpression(file).match(made[0]).hasMatch(), qPrintable(made[0]));
+        }
+        if (message.isEmpty()) QVERIFY(m_f->seam.messages.isEmpty());
+        else QVERIFY(m_f->seam.messages.size() == 1 && m_f->seam.messages[0].text.startsWith(message));
+        QVERIFY(!QFileInfo::exists(QFileInfo(target.path()).absolutePath() + QStringLiteral("/kint.mxs")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataBackup)
+#include "tst_databackup.moc"
