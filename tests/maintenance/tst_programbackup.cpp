@@ -1,0 +1,149 @@
+// Program backup and restore: what is saved (one level of each folder, the machine settings
+// file, never the user store), the restore putting it back, and archives refused before any
+// file is written.
+#include "companyfixture.h"
+#include "maintenance/programbackup.h"
+
+#include <QtTest>
+
+#include <memory>
+
+class TestProgramBackup : public QObject {
+    Q_OBJECT
+    std::unique_ptr<CompanyFixture> m_f;
+    std::unique_ptr<QTemporaryDir> m_machine;
+    TProgramIdentity m_id;
+
+    QString root() const { return m_f->root.path(); }
+    QString machine() const { return m_machine->path() + u'/'; }
+    QString archive() const { return root() + QStringLiteral("PrgMent/prg.mxs"); }
+
+    QStringList groupEntries(qint32 group)
+    {
+        TMediaStream ms;
+        QString error;
+        if (!OpenArchiveForReading(ms, archive(), &error)) return {error};
+        QStringList names;
+        while (!ms.EndOfIndex()) {
+            TStreamIndexEntry e;
+            ms.ReadEntry(true, e);
+            if (e.Group == group && e.Kind == mxs::KindZlib) names << e.Name;
+        }
+        return names;
+    }
+
+    // A program archive holding a good settings file, then `hostile` as a file name.
+    void writeArchiveWith(const QString &hostile)
+    {
+        TMediaStream ms;
+        QDir().mkpath(root() + QStringLiteral("PrgMent"));
+        ms.setFileName(archive());
+        ms.Open();
+        QVERIFY(AddBackupInfoValues(ms, m_id, QStringLiteral("PROGRAM"), QString()));
+        QVERIFY(ms.AddBuffer("[Alap]\nUtolso=9\n", 0, QStringLiteral("MirovanConfig.cfg"), 2, QStringLiteral(".cfg")));
+        QVERIFY(ms.AddBuffer("evil", 0, hostile, 2, QString()));
+        ms.Close();
+    }
+
+private slots:
+    void init()
+    {
+        m_f = std::make_unique<CompanyFixture>();
+        QVERIFY2(m_f->ready(), qPrintable(m_f->error));
+        m_machine = std::make_unique<QTemporaryDir>();
+        m_id = TProgramIdentity();
+        m_id.DataRoot = root();
+        m_id.InstalledVersion = QStringLiteral("1.9.6.122");
+        m_id.MachineFolder = machine();
+        QVERIFY(writeTestFile(root() + QStringLiteral("Mirovan"), "program"));
+        QVERIFY(writeTestFile(root() + QStringLiteral("MirovanConfig.cfg"), "[Alap]\nUtolso=1\n"));
+        QVERIFY(writeTestFile(root() + QStringLiteral("MirovanBindery.cfg"), "[USERS]\nADMIN=3:pbkdf2-sha256:1:00:11\n"));
+        QVERIFY(writeTestFile(root() + QStringLiteral("Listak/egy.lst"), "list"));
+        QVERIFY(writeTestFile(root() + QStringLiteral("Listak/.rejtett"), "hidden"));
+        QVERIFY(writeTestFile(root() + QStringLiteral("Listak/al/ketto.lst"), "deeper"));
+        QVERIFY(writeTestFile(root() + QStringLiteral("Levelek/level.rtf"), "letter"));
+        QVERIFY(writeTestFile(machine() + QStringLiteral("MirovanGepConfig.cfg"), "[Alap]\nUtolsoCeg=1\n"));
+    }
+
+    void cleanup()
+    {
+        m_f.reset();
+        m_machine.reset();
+    }
+
+    void backupAndRestoreRoundTrip()
+    {
+        QDir(root() + QStringLiteral("Export")).removeRecursively();
+        QVERIFY(m_f->open());   // the common tables are open while they are saved
+        TProgramBackup p(m_id);
+        QCOMPARE(p.BackupProgram(archive()), 0);
+        m_f->gear.CloseCompany();
+
+        const QStringList saved = groupEntries(2);
+        for (const QString &name : {QStringLiteral("Mirovan"), QStringLiteral("Dat000K\\Common.db"), QStringLiteral("Listak\\egy.lst"),
+                                    QStringLiteral("Listak\\.rejtett"), QStringLiteral("MirovanConfig.cfg"),
+                                    QStringLiteral("Levelek\\level.rtf"), QStringLiteral("{win}\\MirovanGepConfig.cfg")})
+            QVERIFY2(saved.contains(name), qPrintable(name));
+        for (const QString &name : saved) {
+            QVERIFY2(!name.contains(QStringLiteral("ketto.lst")), "subfolders are not entered");
+            QVERIFY2(!name.contains(QStringLiteral("Bindery"), Qt::CaseInsensitive), "the user store is never saved");
+            QVERIFY2(!IsSessionFile(name), qPrintable(name));
+        }
+
+        QVERIFY(p.ReadProgramBackupInfo(archive()));
+        QCOMPARE(p.ProgramVersion, QStringLiteral("1.9.6.122"));
+        QVERIFY(!p.BackupDateTime.trimmed().isEmpty());
+
+        QVERIFY(writeTestFile(root() + QStringLiteral("Listak/egy.lst"), "changed"));
+        QVERIFY(QFile::remove(machine() + QStringLiteral("MirovanGepConfig.cfg")));
+        QCOMPARE(p.RestoreProgram(archive()), 0);
+        QCOMPARE(readTestFile(root() + QStringLiteral("Listak/egy.lst")), QByteArray("list"));
+        QCOMPARE(readTestFile(machine() + QStringLiteral("MirovanGepConfig.cfg")), QByteArray("[Alap]\nUtolsoCeg=1\n"));
+        for (const QString &value : {QStringLiteral("PROGRAMVER"), QStringLiteral("PROGRAMNEV"), QStringLiteral("PROGRAMAZONOSITO")})
+            QVERIFY(!QFileInfo::exists(root() + value));
+        QVERIFY(m_f->open());
+        QVERIFY(m_f->seam.messages.isEmpty());
+    }
+
+    void dataBackupIsNoProgramBackup()
+    {
+        TDataBackup d(m_id);
+        TCegInfo c;
+        c.Nev = QStringLiteral("Alfa");
+        c.CegSorszam = 1;
+        d.BackupList = {c};
+        QCOMPARE(d.BackupData(archive()), 0);
+        TProgramBackup p(m_id);
+        QVERIFY(!p.ReadProgramBackupInfo(archive()));
+        QVERIFY(m_f->seam.messages.last().text.contains(QStringLiteral("nem programmentés állomány")));
+        const QByteArray settings = readTestFile(root() + QStringLiteral("MirovanConfig.cfg"));
+        QCOMPARE(p.RestoreProgram(archive()), -1);
+        QCOMPARE(readTestFile(root() + QStringLiteral("MirovanConfig.cfg")), settings);
+    }
+
+    void hostileArchiveWritesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent folder") << QStringLiteral("..\\kint.txt");
+        QTest::newRow("absolute") << QStringLiteral("/tmp/kint.txt");
+        QTest::newRow("drive letter") << QStringLiteral("D:\\kint.txt");
+        QTest::newRow("other machine file") << QStringLiteral("{win}\\win.ini");
+    }
+
+    void hostileArchiveWritesNothing()
+    {
+        QFETCH(QString, name);
+        writeArchiveWith(name);
+        const QByteArray settings = readTestFile(root() + QStringLiteral("MirovanConfig.cfg"));
+        TProgramBackup p(m_id);
+        QCOMPARE(p.RestoreProgram(archive()), -1);
+        QCOMPARE(readTestFile(root() + QStringLiteral("MirovanConfig.cfg")), settings);
+        QVERIFY(!QFileInfo::exists(QDir::cleanPath(root() + QStringLiteral("../kint.txt"))));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/kint.txt")));
+        QVERIFY(!QFileInfo::exists(machine() + QStringLiteral("win.ini")));
+        QVERIFY(m_f->seam.messages.last().text.startsWith(QStringLiteral("A visszatöltés során hiba történt (")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgramBackup)
+#include "tst_programbackup.moc"
