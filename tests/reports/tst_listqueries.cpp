@@ -1,0 +1,377 @@
+// The query builders of every list kind: the SQL and its bound values for each kind's main
+// filter combinations (golden files under fixtures/golden, rewritten when MV_UPDATE_GOLDEN
+// is set), and the queries run on a company, where typed quotes, "%" and "_" only ever match
+// themselves and account bounds compare as text.
+#include "reports/listkinds.h"
+#include "reports/listqueries.h"
+#include "reports/reportsql.h"
+#include "data/bizonylat.h"
+#include "data/storage/query.h"
+#include "companyfixture.h"
+#include "voucherfixture.h"
+
+#include <QtTest>
+
+#include <functional>
+#include <map>
+
+using namespace reports;
+
+namespace {
+
+const QDate Jan1(2025, 1, 1), Mar31(2025, 3, 31), Dec31(2025, 12, 31);
+
+// The filter cases of the golden files: name, the kind and how the record is filled.
+const std::map<QString, std::pair<int, std::function<void(TListaData &)>>> &cases()
+{
+    static const std::map<QString, std::pair<int, std::function<void(TListaData &)>>> all{
+        {"k01_all", {1, [](TListaData &d) { d.Szamlatukor.EV = 2025; }}},
+        {"k01_range", {1, [](TListaData &d) { d.Szamlatukor.EV = 2025; d.Szamlatukor.SZAMLASZAM1 = 3; d.Szamlatukor.SZAMLASZAM2 = 39; }}},
+        {"k02_none", {2, [](TListaData &) {}}},
+        {"k02_filters", {2, [](TListaData &d) { d.Esemeny = {"a'b", "z", "50%_x"}; }}},
+        {"k03_pattern", {3, [](TListaData &d) { d.Koltsegviselo = {"K*", "it's"}; }}},
+        {"k04_default", {4, [](TListaData &) {}}},
+        {"k04_filters", {4, [](TListaData &d) {
+             d.Partner.PARTNERKOD = "AB"; d.Partner.NEV = "o'br%"; d.Partner.JELLEG = 1; d.Partner.FIZIDO = 8;
+             d.Partner.FIZMOD = 2; d.Partner.TOBBTH = true; d.Partner.SORREND = 1; }}},
+        {"k05_upperdate", {5, [](TListaData &d) { d.Deviza.DATUM2 = Mar31; }}},
+        {"k05_all", {5, [](TListaData &d) { d.Deviza = {"E?R", Jan1, Mar31}; }}},
+        {"k06_default", {6, [](TListaData &d) { d.BizonylatLista.EV = 2025; }}},
+        {"k06_filters", {6, [](TListaData &d) {
+             auto &p = d.BizonylatLista; p.EV = 2025; p.BDATUM1 = Jan1; p.BDATUM2 = Mar31; p.NAPLOJEL = "V*";
+             p.BIZSZAM1 = "A'1"; p.BIZSZAM2 = "A9"; p.EBIZSZAM2 = "X%"; p.SORREND = 2; p.FEKVOA4 = true; }}},
+        {"k07_pending", {7, [](TListaData &d) { d.BankLista.EV = 2025; d.BankLista.NAPLOJEL = "B"; d.BankLista.FUGGOK = true; d.BankLista.SORREND = 1; }}},
+        {"k08_chart", {8, [](TListaData &d) { d.Karton.EV = 2025; d.Karton.SZAMLASZAM2 = 389; d.Karton.TDATUM1 = Jan1; d.Karton.TDATUM2 = Dec31; }}},
+        {"k08_posting", {8, [](TListaData &d) {
+             auto &p = d.Karton; p.EV = 2025; p.KARTONSZAMLASZAMTIPUS = 1; p.SZAMLASZAM1 = 311; p.SZAMLASZAM2 = 319;
+             p.NYITONAPLO = true; p.HONAP1 = 0; p.HONAP2 = 0; p.PARTNERNEV = "Kft_%"; p.RDATUM2 = Dec31;
+             p.BIZSZAM1 = "1*"; p.MUNKASZAM1 = "M1"; p.RENDEZETTSEG = 2; }}},
+        {"k09_default", {9, [](TListaData &d) { d.Naplo.EV = 2025; }}},
+        {"k09_partner", {9, [](TListaData &d) {
+             auto &p = d.Naplo; p.EV = 2025; p.PARTNERKOD = "P1"; p.PARTNERTH = 2; p.ZARONAPLO = true; p.HONAP1 = 1;
+             p.HONAP2 = 12; p.TDATUM1 = Jan1; p.SZAMLASZAM1 = 5; p.RENDEZETTSEG = 5; }}},
+        {"k10_default", {10, [](TListaData &d) { d.Penztar.EV = 2025; d.Penztar.BDATUM1 = Jan1; d.Penztar.BDATUM2 = Mar31; }}},
+        {"k10_account", {10, [](TListaData &d) {
+             auto &p = d.Penztar; p.EV = 2025; p.BDATUM1 = Jan1; p.BDATUM2 = Mar31; p.SZAMLASZAM2 = 381; p.IRANY = 1;
+             p.NAPLOJEL = "P"; p.SORREND = 3; }}},
+        {"k11_default", {11, [](TListaData &d) {
+             auto &p = d.Penztar; p.EV = 2025; p.BDATUM1 = Jan1; p.BDATUM2 = Mar31; p.SZAMLASZAM1 = 381; p.SZAMLASZAM2 = 381; p.IRANY = 2; }}},
+        {"k12_default", {12, [](TListaData &d) { d.EgyeztetBizonylat.EV = 2025; }}},
+        {"k12_filters", {12, [](TListaData &d) {
+             auto &p = d.EgyeztetBizonylat; p.EV = 0; p.NAPLOJEL = "SZ'"; p.BIZSZAM1 = "1*"; p.BIZSZAM2 = "9?";
+             p.KEZIBIZONYLAT = false; p.AUTOBIZONYLAT = true; p.STORNOK = 1; p.MDATUM1 = Jan1; p.SORREND = 5; }}},
+        {"k13_classes", {13, [](TListaData &d) { d.FokonyviKivonat.EV = 2025; d.FokonyviKivonat.CSAKSZAMLAOSZTALYOK = true; d.FokonyviKivonat.SZAMLATUKORMEGNEVEZES = 2; }}},
+        {"k14_default", {14, [](TListaData &d) { d.VSZAnalitika.EV = 2025; d.VSZAnalitika.SZAMLASZAM_A = 311; }}},
+        {"k14_partner", {14, [](TListaData &d) {
+             auto &p = d.VSZAnalitika; p.EV = 2025; p.SZAMLASZAM_A = 454; p.PARTNERKOD = "P'1"; p.PARTNERTH = 1;
+             p.FIZETESMOD = 1; p.EDATUM2 = Mar31; p.RENDEZETTSEG = 4; d.ListMode = 2; }}},
+        {"k15_vatdate", {15, [](TListaData &d) {
+             auto &p = d.AFALista; p.EV = 2025; p.ISZAKTIP = 1; p.ISZAK_TOL = Jan1; p.ISZAK_IG = Mar31; p.NAPLOJEL = "V"; }}},
+        {"k16_default", {16, [](TListaData &d) { d.KtsgvAnalitika.EV = 2025; }}},
+        {"k16_empties", {16, [](TListaData &d) {
+             auto &p = d.KtsgvAnalitika; p.EV = 2025; p.URESEKETIS = true; p.MUNKASZAM2 = "Z"; p.PARTNERNEV = "A'B";
+             p.RENDEZETTSEG = 2; }}},
+        {"k19_default", {19, [](TListaData &d) { d.VSZAnalitika.EV = 2025; d.VSZAnalitika.SZAMLASZAM_A = 454; d.VSZAnalitika.RENDEZETTSEG = 3; }}},
+        {"k20_era", {20, [](TListaData &d) { d.AFATipus = {2025, 100, 200, 1}; }}},
+        {"k21_rows", {21, [](TListaData &d) { d.AFATipus = {2025, 0, 0, 1}; }}},
+        {"k22_sales", {22, [](TListaData &d) { auto &p = d.AFALista; p.EV = 2025; p.ISZAK_TOL = Jan1; p.ISZAK_IG = Mar31; }}},
+        {"k23_purchases", {23, [](TListaData &d) {
+             auto &p = d.AFALista; p.EV = 2025; p.ISZAKTIP = 2; p.SORREND = 1; }}},
+    };
+    return all;
+}
+
+TListaData caseData(const QString &name)
+{
+    TListaData d;
+    const auto &c = cases().at(name);
+    d.ListKind = c.first;
+    c.second(d);
+    return d;
+}
+
+QString bindText(const QVariant &v)
+{
+    return QStringLiteral("%1:%2").arg(QString::fromLatin1(v.typeName()), v.toString());
+}
+
+// The queries of a case as the golden file holds them: each non-empty query, its SQL and its
+// bound values, one per line.
+QString goldenText(const TListQueries &q)
+{
+    QString out;
+    auto add = [&](const char *name, const TSqlText &s) {
+        if (s.isEmpty()) return;
+        out += QStringLiteral("== %1 ==\n%2\n").arg(QString::fromLatin1(name), s.sql);
+        for (const QVariant &v : s.binds) out += QStringLiteral("-- ") + bindText(v) + u'\n';
+    };
+    add("Main", q.Main);
+    add("Lista2", q.Lista2);
+    add("Lista3", q.Lista3);
+    add("Lista4", q.Lista4);
+    add("CashOpening", q.CashOpening);
+    add("CashPrior", q.CashPrior);
+    out += QStringLiteral("== PageLayout %1 ==\n").arg(q.PageLayout);
+    return out;
+}
+
+QString goldenPath(const QString &name) { return QStringLiteral(MV_FIXTURES_DIR "/golden/") + name + QStringLiteral(".sql"); }
+
+int placeholders(const QString &sql) { return int(sql.count(u'?')); }
+
+} // namespace
+
+class TestListQueries : public QObject {
+    Q_OBJECT
+
+private slots:
+    void golden_data();
+    void golden();
+    void filterCondition_data();
+    void filterCondition();
+    void roundToThousands_data();
+    void roundToThousands();
+    void everyKindRunsOnCompany();
+    void typedTextNeverWidens_data();
+    void typedTextNeverWidens();
+    void accountBoundsCompareAsText();
+    void voucherKinds();
+};
+
+void TestListQueries::golden_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &[name, c] : cases()) QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestListQueries::golden()
+{
+    QFETCH(QString, name);
+    const TListQueries q = BuildListQueries(caseData(name));
+    const QString got = goldenText(q);
+    // Every value bound: as many "?" as values, and no text of the record in the SQL.
+    for (const TSqlText *s : {&q.Main, &q.Lista2, &q.Lista3, &q.Lista4, &q.CashOpening, &q.CashPrior})
+        QCOMPARE(placeholders(s->sql), s->binds.size());
+    QFile f(goldenPath(name));
+    if (qEnvironmentVariableIsSet("MV_UPDATE_GOLDEN")) {
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(got.toUtf8());
+        return;
+    }
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+    QCOMPARE(got, QString::fromUtf8(f.readAll()));
+}
+
+void TestListQueries::filterCondition_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("bound");
+    QTest::newRow("equal") << "AB" << 0 << "C=?" << "AB";
+    QTest::newRow("quote") << "O'B" << 0 << "C=?" << "O'B";
+    QTest::newRow("pattern") << "A*" << 0 << "C LIKE ? ESCAPE '\\'" << "A%";
+    QTest::newRow("one char, percent kept") << "5%?" << 1 << "C LIKE ? ESCAPE '\\'" << "5\\%_";
+    QTest::newRow("from") << "A" << 1 << "C>=?" << "A";
+    QTest::newRow("to") << "Z" << 2 << "C<=?" << "Z";
+    QTest::newRow("from never a pattern") << "A*" << 3 << "C>=?" << "A*";
+    QTest::newRow("to never a pattern") << "Z?" << 4 << "C<=?" << "Z?";
+    QTest::newRow("negative as 0") << "A*" << -1 << "C LIKE ? ESCAPE '\\'" << "A%";
+    QTest::newRow("other mode") << "A*" << 9 << "C=?" << "A*";
+}
+
+void TestListQueries::filterCondition()
+{
+    QFETCH(QString, value);
+    QFETCH(int, mode);
+    QFETCH(QString, sql);
+    QFETCH(QString, bound);
+    const TSqlText q = BuildFilterCondition(QStringLiteral("C"), value, mode);
+    QCOMPARE(q.sql, sql);
+    QCOMPARE(q.binds, QVariantList{bound});
+}
+
+void TestListQueries::roundToThousands_data()
+{
+    QTest::addColumn<qint64>("n");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("1500") << qint64(1500) << qint64(2);
+    QTest::newRow("1499") << qint64(1499) << qint64(1);
+    QTest::newRow("-1500") << qint64(-1500) << qint64(-2);
+    QTest::newRow("500") << qint64(500) << qint64(1);
+    QTest::newRow("-499") << qint64(-499) << qint64(0);
+    QTest::newRow("huge") << qint64(9223372036854775807LL) << qint64(9223372036854776LL);
+}
+
+void TestListQueries::roundToThousands()
+{
+    QFETCH(qint64, n);
+    QFETCH(qint64, expected);
+    QCOMPARE(RoundToThousands(n), expected);
+}
+
+// Every query of every case prepares and runs on the template company: every table and column
+// the builders name exists.
+void TestListQueries::everyKindRunsOnCompany()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    for (const auto &[name, c] : cases()) {
+        const TListQueries q = BuildListQueries(caseData(name));
+        QVERIFY2(!q.Main.isEmpty(), qPrintable(name));
+        for (const TSqlText *s : {&q.Main, &q.Lista2, &q.Lista3, &q.Lista4, &q.CashOpening, &q.CashPrior}) {
+            if (s->isEmpty()) continue;
+            mvdata::Query run(&f.db());
+            run.setSql(s->sql, s->binds);
+            QVERIFY2(run.open(), qPrintable(name + QStringLiteral(": ") + run.errorText() + u'\n' + s->sql));
+        }
+    }
+    for (int kind : {0, 17, 18}) {
+        TListaData d;
+        d.ListKind = kind;
+        QVERIFY(BuildListQueries(d).Main.isEmpty());
+    }
+}
+
+void TestListQueries::typedTextNeverWidens_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("expected");
+    // Partners: names by prefix, codes by prefix.
+    QTest::newRow("name with quote") << 4 << "O'Br" << QStringList{"P3"};
+    QTest::newRow("name with percent") << 4 << "100%" << QStringList{"P1"};
+    QTest::newRow("name with underscore") << 4 << "A_B" << QStringList{"P4"};
+    QTest::newRow("name pattern") << 4 << "*Kft" << QStringList{"P1", "P2"};
+    QTest::newRow("name any case") << 4 << "o'br" << QStringList{"P3"};
+    QTest::newRow("name unknown") << 4 << "Nincs ilyen" << QStringList{};
+    // Cost bearers: the code exact unless a pattern was typed.
+    QTest::newRow("cost bearer exact") << 3 << "K_1" << QStringList{"K_1"};
+    QTest::newRow("cost bearer percent") << 3 << "K%" << QStringList{"K%"};
+    QTest::newRow("cost bearer pattern") << 3 << "K*" << QStringList{"K%", "KX1", "K_1"};
+}
+
+void TestListQueries::typedTextNeverWidens()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, expected);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    for (const auto &[code, name] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"P1", "100% Kft"}, {"P2", "1000 Kft"}, {"P3", "O'Brien Bt."}, {"P4", "A_B Zrt."}, {"P5", "AXB Zrt."}})
+        QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", code}, {"TELEPHELY", 0}, {"NEV", name}}));
+    for (const char *code : {"K%", "K_1", "KX1"})
+        QVERIFY(addRow(f.db(), QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", code}, {"SZOVEG", "x"}}));
+
+    TListaData d;
+    d.ListKind = kind;
+    if (kind == 4) d.Partner.NEV = typed;
+    else d.Koltsegviselo.KOLTSEGVISELO = typed;
+    const TListQueries q = BuildListQueries(d);
+    mvdata::Query run(&f.db());
+    run.setSql(q.Main.sql, q.Main.binds);
+    QVERIFY2(run.open(), qPrintable(run.errorText()));
+    QStringList got;
+    for (bool ok = run.first(); ok && !run.eof(); ok = run.next())
+        got << run.value(kind == 4 ? QStringLiteral("PARTNER") : QStringLiteral("KTSGVISELO")).toString();
+    got.sort();
+    QCOMPARE(got, expected);
+}
+
+// Account bounds are texts: "311" admits "3111", and the upper bound "39" admits "389".
+void TestListQueries::accountBoundsCompareAsText()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TListaData d;
+    d.ListKind = KindChartOfAccounts;
+    d.Szamlatukor.EV = 2025;
+    d.Szamlatukor.SZAMLASZAM1 = 311;
+    d.Szamlatukor.SZAMLASZAM2 = 39;
+    const TListQueries q = BuildListQueries(d);
+    mvdata::Query run(&f.db());
+    run.setSql(q.Main.sql, q.Main.binds);
+    QVERIFY(run.open());
+    QStringList got;
+    for (bool ok = run.first(); ok && !run.eof(); ok = run.next()) got << run.value(QStringLiteral("SZAMLASZAM")).toString();
+    QVERIFY(!got.isEmpty());
+    for (const QString &a : got) QVERIFY2(a >= u"311" && a <= u"39", qPrintable(a));
+    QVERIFY(got.contains(QStringLiteral("3111")) || got.contains(QStringLiteral("311")));
+    QVERIFY(!got.contains(QStringLiteral("31")));
+}
+
+// Vouchers on the company: the voucher list with an open upper date lists the year's
+// vouchers, the ledger card lists a line under both of its accounts, the journal list skips a
+// reversed voucher, and the register sums the VAT lines of a voucher into one row.
+void TestListQueries::voucherKinds()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    auto store = [&](const QString &journal, const QString &number, const QDate &date,
+                     const QList<TBizonylatTetelRecord> &lines, const QList<TBizonylatAFARecord> &vats = {},
+                     bool storno = false) {
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        TBizonylatFejRecord h;
+        TBizonylatFejek::ClearRecord(h);
+        h.EV = 2025;
+        h.NAPLOJEL = journal;
+        h.BIZONYSZAM = number;
+        h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = date;
+        h.STORNO = storno;
+        h.SOROK_KONT = int16_t(lines.size());
+        h.SOROK_AFA = int16_t(vats.size());
+        v.SetHeader(h);
+        TKontirBuffer items;
+        for (const auto &l : lines) items.Add(l);
+        v.SetPostingLines(items);
+        TAFAKepBuffer vat;
+        for (const auto &l : vats) vat.Add(l);
+        v.SetVatLines(vat);
+        return v.Save(TPeriodLocks::Override);
+    };
+    QVERIFY(store("VE", "VE1", QDate(2025, 2, 1), {postingLine("521", "3811", 100)}));
+    QVERIFY(store("VE", "VE2", QDate(2025, 5, 1), {postingLine("521", "454", 50)}, {}, true));
+    QVERIFY(store("V", "V1", QDate(2025, 3, 1), {postingLine("311", "911", 127)},
+                  {vatLine(127, 100, 27), vatLine(254, 200, 54)}));
+
+    auto rows = [&](TListaData d, const QString &column) {
+        const TListQueries q = BuildListQueries(d);
+        mvdata::Query run(&f.db());
+        run.setSql(q.Main.sql, q.Main.binds);
+        if (!run.open()) return QStringList{run.errorText()};
+        QStringList got;
+        for (bool ok = run.first(); ok && !run.eof(); ok = run.next()) got << run.value(column).toString();
+        return got;
+    };
+
+    TListaData d;
+    d.ListKind = KindVouchers;
+    d.BizonylatLista.EV = 2025;
+    d.BizonylatLista.BDATUM1 = QDate(2025, 2, 1);   // no upper bound: the year's end is open
+    QCOMPARE(rows(d, "BIZONYSZAM"), (QStringList{"V1", "VE1", "VE2"}));
+    d.BizonylatLista.BDATUM2 = QDate(2025, 3, 31);
+    QCOMPARE(rows(d, "BIZONYSZAM"), (QStringList{"V1", "VE1"}));
+
+    d = TListaData();
+    d.ListKind = KindLedgerCard;
+    d.Karton.EV = 2025;
+    QCOMPARE(rows(d, "FOKSZLASZ"), (QStringList{"311", "3811", "521", "911"}));
+
+    d = TListaData();
+    d.ListKind = KindJournal;
+    d.Naplo.EV = 2025;
+    d.Naplo.NAPLOJEL = "VE";
+    QCOMPARE(rows(d, "BIZONYSZAM"), QStringList{"VE1"});
+
+    d = TListaData();
+    d.ListKind = KindVoucherRegister;
+    d.EgyeztetBizonylat.EV = 2025;
+    d.EgyeztetBizonylat.NAPLOJEL = "V";
+    QCOMPARE(rows(d, "BIZONYSZAM"), QStringList{"V1"});
+    QCOMPARE(rows(d, "AFABRUTTO").size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestListQueries)
+#include "tst_listqueries.moc"
