@@ -378,17 +378,23 @@ bool TMediaStream::appendEntry(TStreamIndexEntry &e, QIODevice *source, bool com
     return true;
 }
 
+TStreamIndexEntry TMediaStream::newEntry(quint8 kind, const QString &name, qint32 group, const QString &tag)
+{
+    TStreamIndexEntry e;
+    e.Kind = kind;
+    e.Tag = tag.left(mxs::TagWidth);
+    e.Name = name.left(mxs::NameWidth);
+    e.Group = group;
+    return e;
+}
+
 bool TMediaStream::AddBuffer(const QByteArray &buffer, quint8 kind, const QString &name, qint32 group, const QString &tag)
 {
     if (!m_active || m_readOnly) {
         m_errorCode = 0;
         return false;
     }
-    TStreamIndexEntry e;
-    e.Kind = kind;
-    e.Tag = tag.left(mxs::TagWidth);
-    e.Name = name.left(mxs::NameWidth);
-    e.Group = group;
+    TStreamIndexEntry e = newEntry(kind, name, group, tag);
     QByteArray copy = buffer;
     QBuffer source(&copy);
     source.open(QIODevice::ReadOnly);
@@ -403,11 +409,7 @@ bool TMediaStream::AddStream(QIODevice *source, quint8 kind, const QString &name
         m_errorCode = 0;
         return false;
     }
-    TStreamIndexEntry e;
-    e.Kind = kind;
-    e.Tag = tag.left(mxs::TagWidth);
-    e.Name = name.left(mxs::NameWidth);
-    e.Group = group;
+    TStreamIndexEntry e = newEntry(kind, name, group, tag);
     if (source && !source->isSequential()) source->seek(0);
     if (!appendEntry(e, source, kind == mxs::KindZlib)) return false;
     done(mxs::ActStreamAdded);

@@ -163,6 +163,7 @@ private:
     bool fail(int code, const QString &detail);
     void done(int action);
     bool readRecordAt(qint64 pos, TStreamIndexEntry &entry);
+    static TStreamIndexEntry newEntry(quint8 kind, const QString &name, qint32 group, const QString &tag);
     bool appendEntry(TStreamIndexEntry &entry, QIODevice *source, bool compress);
     bool writeEntryTo(const TStreamIndexEntry &entry, QIODevice *target, qint64 offset, qint64 count);
     bool extractLoop(const QString &folder, qint32 group, bool selected);
