@@ -1,0 +1,128 @@
+// The partner library's entry: the three exports over the company data module and the
+// partner list of the bookkeeping program.
+#include "partnerlib/partnerlink.h"
+
+#include "data/dgear.h"
+#include "masterdata/partnerform.h"
+#include "partnerlib/partnerrecord.h"
+#include "platform/codepage.h"
+#include "platform/fileversion.h"
+#include "shell/appcontext.h"
+#include "shell/filehelpers.h"
+#include "shell/notifier.h"
+#include "shell/settings.h"
+#include "shell/ui/guiinteraction.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <memory>
+
+MV_DEFINE_VERSION_INFO(PartnerVersionInfo, "Partner", "Mirovan partnertörzs könyvtár");
+
+namespace {
+
+// The library's state: empty until LinkOpenDatabase.
+struct LibraryState {
+    std::unique_ptr<TNonVisualComponents> nonVisual;
+    std::unique_ptr<TDGear> gear;
+    std::unique_ptr<mv::GuiInteraction> gui;
+    bool open = false;
+};
+
+LibraryState &state()
+{
+    static LibraryState s;
+    return s;
+}
+
+// A host that runs no Qt application gets one of the library's own: with a widget platform
+// when the machine has a display (or one is named), else without windows.
+void ensureApplication()
+{
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "Partner";
+    static char *argv[] = {name, nullptr};
+    const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+                      || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    // Kept for the life of the process: the host may call the exports again.
+    static QCoreApplication *app = display ? new QApplication(argc, argv) : new QCoreApplication(argc, argv);
+    Q_UNUSED(app);
+}
+
+bool hasWindows() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) bool LinkOpenDatabase(const unsigned char *path)
+{
+    if (!path) return false;
+    const QByteArray raw(reinterpret_cast<const char *>(path + 1), path[0]);
+    const QString folder = QDir::cleanPath(QDir(mv::decodeDetected(raw).trimmed()).absolutePath());
+    const QFileInfo info(folder);
+
+    ensureApplication();
+    LibraryState &s = state();
+    if (hasWindows() && !s.gui) s.gui = std::make_unique<mv::GuiInteraction>();
+    // The company folder lies in the data root, beside the common tables.
+    SetDataRootPath(info.absolutePath());
+    LoadSettings();
+    appContext().suppressSaveSettings = true;
+    // Sessions of the company are recorded under the user's name: the login name of the host's
+    // user, as the library has no login of its own.
+    if (CurrentUserName().isEmpty()) CurrentUserName() = GetWindowsUserName().left(15);
+    if (!s.nonVisual) {
+        s.nonVisual = std::make_unique<TNonVisualComponents>();
+        appContext().nonVisualComponents = s.nonVisual.get();
+    }
+    if (!s.gear) {
+        s.gear = std::make_unique<TDGear>();
+        appContext().dgear = s.gear.get();
+    }
+    s.open = s.gear->OpenCompany(info.fileName() + u'/', false, true);
+    if (!s.open) qWarning("Partner: the company cannot be opened: %s", qPrintable(s.gear->lastOpenError()));
+    return s.open;
+}
+
+extern "C" __attribute__((visibility("default"))) bool LinkSelectPartner(unsigned char *partner, int mode)
+{
+    LibraryState &s = state();
+    // Only on a company that is open: after a failed open there is nothing to choose from.
+    if (!partner || !s.gear || !s.open) return false;
+    TPartnerRecord rec = partnerlink::UnpackPartnerKey(partner);
+    bool chosen = false;
+    if (hasWindows()) {
+        // Unattended runs (tests) answer the list at once.
+        const QByteArray answer = qgetenv("MIROVAN_PARTNERLIB_AUTOANSWER");
+        if (!answer.isEmpty()) {
+            QTimer::singleShot(0, [answer] {
+                if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    answer == "ok" ? d->accept() : d->reject();
+            });
+        }
+        chosen = SelectPartner(rec, mode == 1 ? 1 : 0);
+    } else {
+        TPartner::ClearRecord(rec);
+    }
+    partnerlink::PackPartner(rec, partner);
+    return chosen;
+}
+
+extern "C" __attribute__((visibility("default"))) void LinkCloseDatabase(void)
+{
+    LibraryState &s = state();
+    if (s.gear) {
+        s.gear->CloseCompany();
+        appContext().dgear = nullptr;
+        s.gear.reset();
+    }
+    if (s.nonVisual) {
+        appContext().nonVisualComponents = nullptr;
+        s.nonVisual.reset();
+    }
+    s.open = false;
+}
