@@ -18,6 +18,9 @@ TCegListaFrame::TCegListaFrame(QWidget *parent) : QWidget(parent)
     SelectAllButton->setObjectName(QStringLiteral("SelectAllButton"));
     InvertSelectionButton = new QPushButton(QStringLiteral("Megfor&dítás"), this);
     InvertSelectionButton->setObjectName(QStringLiteral("InvertSelectionButton"));
+    // The keys stay in the list; the buttons answer their Alt letters.
+    SelectAllButton->setFocusPolicy(Qt::NoFocus);
+    InvertSelectionButton->setFocusPolicy(Qt::NoFocus);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(SelectAllButton);

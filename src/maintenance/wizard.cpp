@@ -123,6 +123,9 @@ TMainForm::TMainForm(const TUtilityStart &start, const QString &tempFolder, QWid
         auto *l = static_cast<QVBoxLayout *>(p->layout());
         m_updateHeading = static_cast<QLabel *>(l->itemAt(0)->widget());
         m_updateHeading->setText(start.product->displayName + QStringLiteral(" frissítése"));
+        QFont bold = m_updateHeading->font();
+        bold.setBold(true);
+        m_updateHeading->setFont(bold);
         for (const char *t : {"Floppy lemezes", "Letöltött frissítés (útvonalmegadással)", "CD lemezes frissítés", "Internetről letöltés"})
             m_updateSource << radio(p, l, QString::fromUtf8(t));
         // Neither a floppy nor a CD drive delivers updates here: the archive on disk and the
@@ -209,6 +212,9 @@ TMainForm::TMainForm(const TUtilityStart &start, const QString &tempFolder, QWid
         return false;
     };
 
+    // A double click on a source choice acts as PgDn.
+    for (QRadioButton *r : m_updateSource + m_restoreSource) r->installEventFilter(this);
+
     setFixedSize(377 + 80, 327 + 40);
     showPage(FocimTS);
 }
@@ -282,6 +288,17 @@ void TMainForm::showEvent(QShowEvent *e)
     setWindowTitle(QString::fromUtf8(captions[op]) + QStringLiteral(" (") + version + QStringLiteral(". verzió)"));
     showPage(firstPage[op]);
     CenterOnScreen(this);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *e)
+{
+    auto *r = qobject_cast<QRadioButton *>(watched);
+    if (r && e->type() == QEvent::MouseButtonDblClick && r->isEnabled()) {
+        r->setChecked(true);
+        TovabbActionExecute();
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void TMainForm::runCloseSteps()

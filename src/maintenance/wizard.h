@@ -60,6 +60,7 @@ protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     QWidget *makePage(int index, const QString &text);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "amswriter.h"
 #include "fakeupdatepackage.h"
 #include "httptestserver.h"
 #include "releasekey.h"
@@ -38,6 +39,28 @@ QByteArray infoText(const QString &version, const QString &link, qint64 size)
         .arg(version, link)
         .arg(size)
         .toUtf8();
+}
+
+// A real update archive of product MIROVAN: the information section, the program in the
+// program folder and a list template in "Listak". `damaged`: the list's compressed bytes are
+// broken, so its expansion fails after the program was replaced.
+QByteArray updateArchive(const QString &version, bool damaged)
+{
+    auto marker = [](qint32 id, const QByteArray &name) { return AmsTestEntry{0, id, name.left(32), {}, name, {}}; };
+    auto value = [](const QByteArray &key, const QByteArray &text) { return AmsTestEntry{2, 1, key.left(32), {}, key, text}; };
+    auto file = [](qint32 id, const QByteArray &name, const QByteArray &plain) {
+        AmsTestEntry e{3, id, name.left(32), {}, name, zlibBytes(plain)};
+        e.plainSize = quint32(plain.size());
+        return e;
+    };
+    QList<AmsTestEntry> entries = {
+        marker(1, "UPDATEINFO"), value("PROGRAMAZONOSITO", "MIROVAN"), value("PACKVERSION", "3"),
+        value("PACKDATUM", "2026.12.01."), value("PACKTIME", "10:00"), value("PROGRAMNEV", "Mirovan"),
+        value("PROGRAMVERZIOSZAM", version.toUtf8()),
+        marker(2, "."), file(2, "Mirovan", QByteArray(3000, 'N')),
+        marker(3, "Listak"), file(3, "Lista1.lst", QByteArray(2000, 'L'))};
+    if (damaged) entries.last().data.fill('\x55');
+    return amsTestVolume(amsTestHeader(1), entries).bytes;
 }
 
 } // namespace
@@ -288,6 +311,63 @@ private slots:
         QVERIFY(!r.error.isEmpty());
         QCOMPARE(r.errorCode, hostileName.isEmpty() ? -4 : -1);
         QCOMPARE(snapshot(dir.path()), before);
+    }
+
+    // The whole way of an Internet update: the server's archive downloaded, its signature
+    // checked, the archive read and installed; a damaged one leaves the folder as it was.
+    void serverArchiveInstalls_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound archive") << false;
+        QTest::newRow("second file damaged") << true;
+    }
+    void serverArchiveInstalls()
+    {
+        QFETCH(bool, damaged);
+        const TestReleaseKey key;
+        const QByteArray archive = updateArchive(QStringLiteral("1.9.7.1"), damaged);
+        HttpTestServer server;
+        server.set(QStringLiteral("/update/m.ams"), archive);
+        server.set(QStringLiteral("/update/m.ams.sig"), key.sign(archive));
+        QTemporaryDir tmp, program;
+        const QString root = program.path() + u'/';
+        QVERIFY(writeTestFile(root + "Mirovan", "old program"));
+        const auto before = snapshot(root);
+
+        TUpdateInfo info;
+        info.link = QStringLiteral("m.ams");
+        info.size = archive.size();
+        const QString file = tmp.filePath(QStringLiteral("mirovanupdate.ams"));
+        QString error;
+        QVERIFY2(DownloadUpdateArchive(server.base(), info, file, key.publicKey, loopback(), &error), qPrintable(error));
+        int code = 0;
+        std::unique_ptr<TUpdatePackage> package = OpenUpdateArchive(file, &code);
+        QVERIFY(package);
+        const TUpdateArchiveInfo archiveInfo = ReadUpdateArchiveInfo(*package, QStringLiteral("MIROVAN"));
+        QVERIFY(archiveInfo.usable);
+        QCOMPARE(archiveInfo.version, QStringLiteral("1.9.7.1"));
+
+        const TInstallResult r = InstallUpdatePackage(*package, root, QStringLiteral("Quorvel"));
+        QCOMPARE(r.ok, !damaged);
+        if (damaged) {
+            QVERIFY(r.errorCode < 0);
+            QCOMPARE(snapshot(root), before);
+        } else {
+            QCOMPARE(readTestFile(root + "Mirovan"), QByteArray(3000, 'N'));
+            QCOMPARE(readTestFile(root + "Listak/Lista1.lst"), QByteArray(2000, 'L'));
+        }
+    }
+
+    void unopenableArchiveGivesItsCode()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(writeTestFile(tmp.filePath("x.ams"), "not an update archive at all, just text"));
+        int code = 0;
+        QVERIFY(!OpenUpdateArchive(tmp.filePath("x.ams"), &code));
+        QCOMPARE(code, -8);
+        QVERIFY(!OpenUpdateArchive(tmp.filePath("missing.ams"), &code));
+        QVERIFY(code < 0);
+        QVERIFY(!QFileInfo::exists(tmp.filePath("missing.ams")));   // reading never makes one
     }
 };
 

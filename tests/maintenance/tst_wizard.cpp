@@ -1,4 +1,6 @@
 #include "maintenance/ceglistaframe.h"
+#include "maintenance/databackup.h"
+#include "maintenance/programbackup.h"
 #include "maintenance/wizard.h"
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
@@ -14,6 +16,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include "companyfixture.h"
 #include "fakeupdatepackage.h"
 #include "httptestserver.h"
 #include "releasekey.h"
@@ -194,6 +197,77 @@ private slots:
         w.seam.fileAnswers << w.root + "Mirovan";
         key(form.get(), Qt::Key_F9);
         QCOMPARE(form->fileNameEdit()->text(), w.root + "Mirovan");
+    }
+
+    // A backup of a real company brought back through the wizard by keys: the source page, the
+    // backup's companies, the check, the question, the restore.
+    void restoreByKeys()
+    {
+        CompanyFixture f;
+        QVERIFY2(f.ready(), qPrintable(f.error));
+        const QString root = f.root.path();
+        QVERIFY(writeTestFile(root + "MirovanConfig.cfg", ("[Alap]\nUtolso=1\n[Extra]\nElsoMentes=" + root + "Mentes/\n").toUtf8()));
+        QVERIFY(writeTestFile(root + "Dat001/CegAdatok.cfg", "[AlapAdat]\nNev=Alfa Kft.\n"));
+        const TUtilityStart start = PrepareUtilityStart({"P1", "2"}, root);
+        QVERIFY(start.ok);
+        TDataBackup backup(ProgramIdentityOf(start));
+        backup.BackupList = {TCegInfo{"Alfa Kft.", "", 1, 0}};
+        const QString file = root + "Mentes/alfa.mxs";
+        QCOMPARE(backup.BackupData(file), 0);
+        QVERIFY(writeTestFile(root + "Dat001/CegAdatok.cfg", "[AlapAdat]\nNev=Changed since\n"));
+
+        TMainForm form(start, root + "tmp/");
+        QStringList started;
+        form.startProgram = [&](const QString &p) { started << p; };
+        QVERIFY(writeTestFile(root + "Mirovan", "program"));
+        QVERIFY(showActive(form));
+        QCOMPARE(form.currentPage(), int(TMainForm::VisszatoltesForrasTS));
+        f.seam.fileAnswers << file;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(f.seam.files.value(0).directory, root + "Mentes/");
+        QCOMPARE(form.currentPage(), int(TMainForm::VisszatoltTS));
+        QCOMPARE(form.restoreList()->count(), 1);
+        // Nothing checked: refused.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(f.seam.messages.value(0).text,
+                 QStringLiteral("Jelölje be azokat a cégeket, melyek adatait vissza szeretné tölteni."));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(form.restoreList()->checkedIndexes(), QList<int>{0});
+        f.seam.messageAnswers << 6;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(f.seam.messages.last().text, QStringLiteral("A visszatöltés befejeződött."));
+        QVERIFY(form.closed());
+        QCOMPARE(form.OperationText, QStringLiteral("2"));
+        QCOMPARE(started, QStringList{root + "Mirovan"});
+        QVERIFY(readTestFile(root + "Dat001/CegAdatok.cfg").contains("Alfa Kft."));
+    }
+
+    void programRestoreByKeys()
+    {
+        WizardWorld w;
+        const TUtilityStart start = PrepareUtilityStart({"P1", "5"}, w.root);
+        TProgramBackup backup(ProgramIdentityOf(start));
+        const QString file = w.root + "PrgMent/prg.mxs";
+        QDir().mkpath(w.root + "PrgMent");
+        QCOMPARE(backup.BackupProgram(file), 0);
+        QVERIFY(writeTestFile(w.root + "Mirovan", "changed"));
+
+        auto form = w.open({"P1", "5"});
+        QVERIFY(showActive(*form));
+        QTest::keyClicks(form->fileNameEdit(), file);
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(form->currentPage(), int(TMainForm::ProgramVisszatoltesTS));
+        // No keeps everything; Yes restores.
+        w.seam.messageAnswers << 7;
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(readTestFile(w.root + "Mirovan"), QByteArray("changed"));
+        QVERIFY(!form->closed());
+        w.seam.messageAnswers << 6;
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(w.captions().last(), QStringLiteral("A visszatöltés befejeződött."));
+        QCOMPARE(readTestFile(w.root + "Mirovan"), QByteArray("program"));
+        QVERIFY(form->closed());
+        QCOMPARE(w.started, QStringList{w.root + "Mirovan"});
     }
 
     void internetUpdate_data()
