@@ -457,38 +457,54 @@ bool OpenArchiveForReading(TMediaStream &ms, const QString &fileName, QString *e
     return false;
 }
 
+bool OpenBackupForRestore(TMediaStream &ms, const QString &fileName, const TProgramIdentity &program,
+                          const QString &kind, QString *lastError)
+{
+    QString error;
+    if (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error)) {
+        *lastError = error;
+        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + error + QStringLiteral("). ") + RestoreHint,
+                  QStringLiteral("Hiba"));
+        return false;
+    }
+    auto refuse = [&](const QString &message) {
+        *lastError = message;
+        ShowWarning(message, QStringLiteral("Figyelmeztetés"));
+        return false;
+    };
+    bool found = false;
+    ReadValue(ms, QStringLiteral("MENTESVER"), 1, &found);
+    if (!found) return refuse(QStringLiteral("A kiválasztott mentésfájl korábbi programmal készült!"));
+    if (ReadValue(ms, QStringLiteral("PROGRAMAZONOSITO"), 2) != program.Identifier)
+        return refuse(QStringLiteral("A kiválasztott mentésfájl másik programhoz tartozik, ezért a visszatöltés nem lehetséges."));
+    // A data backup may lack its kind (older backups); a program backup must name it.
+    const QString written = ReadValue(ms, QStringLiteral("MENTESTIPUS"), 1, &found);
+    const bool isData = kind == QStringLiteral("DATA");
+    if ((found || !isData) && written != kind)
+        return refuse(isData ? QStringLiteral("A kiválasztott mentésfájl nem adatmentés állomány, ezért a visszatöltés nem lehetséges.")
+                             : QStringLiteral("A kiválasztott mentésfájl nem programmentés állomány, ezért a visszatöltés nem "
+                                              "lehetséges."));
+    return true;
+}
+
 bool TDataBackup::ReadBackupInfo(const QString &fileName)
 {
     Info = TBackupInfo();
     RestoreList.clear();
     m_lastError.clear();
     TMediaStream ms;
+    if (!OpenBackupForRestore(ms, fileName, m_program, QStringLiteral("DATA"), &m_lastError)) return false;
     auto analysisFailed = [&](const QString &message) {
         m_lastError = message;
         ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + message + QStringLiteral("). ") + RestoreHint,
                   QStringLiteral("Hiba"));
         return false;
     };
-    auto refuse = [&](const QString &message) {
-        m_lastError = message;
-        ShowWarning(message, QStringLiteral("Figyelmeztetés"));
-        return false;
-    };
-    QString error;
-    if (!OpenArchiveForReading(ms, fileName, &error)) return analysisFailed(error);
-    if (!ms.CheckEntries(&error)) return analysisFailed(error);
     bool found = false;
-    ReadValue(ms, QStringLiteral("MENTESVER"), 1, &found);
-    if (!found) return refuse(QStringLiteral("A kiválasztott mentésfájl korábbi programmal készült!"));
     Info.DateTime = ReadValue(ms, QStringLiteral("DATUM"), 1) + u' ' + ReadValue(ms, QStringLiteral("IDO"), 1);
     const QString single = ReadValue(ms, QStringLiteral("EGYCEGES"), 1, &found);
     if (!found) return analysisFailed(QStringLiteral("A mentésfájl megsérült (EGYCEGES)!"));
     Info.SingleCompany = single == QStringLiteral("1");
-    if (ReadValue(ms, QStringLiteral("PROGRAMAZONOSITO"), 2) != m_program.Identifier)
-        return refuse(QStringLiteral("A kiválasztott mentésfájl másik programhoz tartozik, ezért a visszatöltés nem lehetséges."));
-    const QString kind = ReadValue(ms, QStringLiteral("MENTESTIPUS"), 1, &found);
-    if (found && kind != QStringLiteral("DATA"))
-        return refuse(QStringLiteral("A kiválasztott mentésfájl nem adatmentés állomány, ezért a visszatöltés nem lehetséges."));
     bool ok = false;
     const int count = ReadValue(ms, QStringLiteral("CEGEKSZAMA"), 4).toInt(&ok);
     if (!ok || count < 1) return analysisFailed(QStringLiteral("A mentésfájl megsérült (CEGEKSZAMA)!"));

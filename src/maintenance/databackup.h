@@ -96,6 +96,13 @@ bool IsSessionFile(const QString &fileName);
 // Opens an existing archive for reading (never creates one); false with the message.
 bool OpenArchiveForReading(TMediaStream &ms, const QString &fileName, QString *error);
 
+// Opens a backup chosen for a restore and checks it: readable whole (every record, size and
+// name), of this format (MENTESVER), of this product (PROGRAMAZONOSITO) and of `kind` ("DATA":
+// a missing kind is accepted; "PROGRAM": it must be there). Shows the refusal and keeps its text
+// in `lastError`; false when refused.
+bool OpenBackupForRestore(TMediaStream &ms, const QString &fileName, const TProgramIdentity &program,
+                          const QString &kind, QString *lastError);
+
 // The message of an archive error code: the operation's prefix followed by the code
 // ("Írási hiba: 512"); empty for 0.
 QString MediaErrorMessage(int code);

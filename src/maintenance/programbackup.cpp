@@ -97,27 +97,9 @@ bool TProgramBackup::ReadProgramBackupInfo(const QString &fileName)
     BackupDateTime.clear();
     ProgramVersion.clear();
     TMediaStream ms;
-    QString error;
-    if (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error)) {
-        m_lastError = error;
-        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + error + QStringLiteral("). ") + RestoreHint,
-                  QStringLiteral("Hiba"));
-        return false;
-    }
-    auto refuse = [&](const QString &message) {
-        m_lastError = message;
-        ShowWarning(message, QStringLiteral("Figyelmeztetés"));
-        return false;
-    };
-    bool found = false;
-    ReadValue(ms, QStringLiteral("MENTESVER"), 1, &found);
-    if (!found) return refuse(QStringLiteral("A kiválasztott mentésfájl korábbi programmal készült!"));
+    if (!OpenBackupForRestore(ms, fileName, m_program, QStringLiteral("PROGRAM"), &m_lastError)) return false;
     BackupDateTime = ReadValue(ms, QStringLiteral("DATUM"), 1) + u' ' + ReadValue(ms, QStringLiteral("IDO"), 1);
     ProgramVersion = ReadValue(ms, QStringLiteral("PROGRAMVER"), ProgramGroup);
-    if (ReadValue(ms, QStringLiteral("PROGRAMAZONOSITO"), ProgramGroup) != m_program.Identifier)
-        return refuse(QStringLiteral("A kiválasztott mentésfájl másik programhoz tartozik, ezért a visszatöltés nem lehetséges."));
-    if (ReadValue(ms, QStringLiteral("MENTESTIPUS"), 1) != QStringLiteral("PROGRAM"))
-        return refuse(QStringLiteral("A kiválasztott mentésfájl nem programmentés állomány, ezért a visszatöltés nem lehetséges."));
     return true;
 }
 
