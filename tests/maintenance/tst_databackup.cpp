@@ -1,6 +1,7 @@
 // Data backup and restore of companies: a backup taken while another user has the company open
 // and writes to it, the restore round trip, a restore made to fail at each step (the old folder
 // stays byte for byte), multi-company restores by tax number, and the automatic backup script.
+#include "archiveentries.h"
 #include "companyfixture.h"
 #include "data/cegadatok.h"
 #include "data/storage/database.h"
@@ -54,21 +55,6 @@ QStringList partnerNames(const QString &databaseFile)
     while (st && st->step() == 1) names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st->handle(), 0)));
     st.reset();
     db.close();
-    return names;
-}
-
-// Names of the entries of one group of an archive.
-QStringList entryNames(const QString &archive, qint32 group)
-{
-    TMediaStream ms;
-    QString error;
-    if (!OpenArchiveForReading(ms, archive, &error)) return {error};
-    QStringList names;
-    while (!ms.EndOfIndex()) {
-        TStreamIndexEntry e;
-        ms.ReadEntry(true, e);
-        if (e.Group == group && e.Kind != mxs::KindSection && e.Kind != mxs::KindValue) names << e.Name;
-    }
     return names;
 }
 
@@ -153,13 +139,13 @@ private slots:
         QCOMPARE(QFileInfo(archive()).permissions() & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
         QCOMPARE(QFileInfo(root() + QStringLiteral("Mentes/alfa.mxi")).permissions() & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
 
-        const QStringList files = entryNames(archive(), 6);
+        const QStringList files = archiveFileEntries(archive(), 6);
         QVERIFY(files.contains(QStringLiteral("Mirovan.db")));
         QVERIFY(files.contains(QStringLiteral("CegAdatok.cfg")));
         QVERIFY(files.contains(QStringLiteral("Jegyzetek\\jegyzet.txt")));
         for (const QString &name : files) QVERIFY2(!IsSessionFile(name), qPrintable(name));
         // The user store with its password hashes never goes into a backup.
-        QCOMPARE(entryNames(archive(), 4), QStringList({QStringLiteral("CegekListaja.ini"), QStringLiteral("MirovanConfig.cfg")}));
+        QCOMPARE(archiveFileEntries(archive(), 4), QStringList({QStringLiteral("CegekListaja.ini"), QStringLiteral("MirovanConfig.cfg")}));
 
         TMediaStream ms;
         QString error;
@@ -332,7 +318,7 @@ private slots:
         b.SingleCompany = false;
         b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(3, QStringLiteral("Beta Bt."), TaxB)};
         QCOMPARE(b.BackupData(archive()), 0);
-        QCOMPARE(entryNames(archive(), 7).contains(QStringLiteral("Mirovan.db")), true);
+        QCOMPARE(archiveFileEntries(archive(), 7).contains(QStringLiteral("Mirovan.db")), true);
 
         // Company 3 is gone: it comes back under the first free number, 2; company 1 is found
         // by its tax number and restored in place.

@@ -1,6 +1,7 @@
 // Program backup and restore: what is saved (one level of each folder, the machine settings
 // file, never the user store), the restore putting it back, and archives refused before any
 // file is written.
+#include "archiveentries.h"
 #include "companyfixture.h"
 #include "maintenance/programbackup.h"
 
@@ -17,20 +18,6 @@ class TestProgramBackup : public QObject {
     QString root() const { return m_f->root.path(); }
     QString machine() const { return m_machine->path() + u'/'; }
     QString archive() const { return root() + QStringLiteral("PrgMent/prg.mxs"); }
-
-    QStringList groupEntries(qint32 group)
-    {
-        TMediaStream ms;
-        QString error;
-        if (!OpenArchiveForReading(ms, archive(), &error)) return {error};
-        QStringList names;
-        while (!ms.EndOfIndex()) {
-            TStreamIndexEntry e;
-            ms.ReadEntry(true, e);
-            if (e.Group == group && e.Kind == mxs::KindZlib) names << e.Name;
-        }
-        return names;
-    }
 
     // A program archive holding a good settings file, then `hostile` as a file name.
     void writeArchiveWith(const QString &hostile)
@@ -79,7 +66,7 @@ private slots:
         QCOMPARE(p.BackupProgram(archive()), 0);
         m_f->gear.CloseCompany();
 
-        const QStringList saved = groupEntries(2);
+        const QStringList saved = archiveFileEntries(archive(), 2);
         for (const QString &name : {QStringLiteral("Mirovan"), QStringLiteral("Dat000K\\Common.db"), QStringLiteral("Listak\\egy.lst"),
                                     QStringLiteral("Listak\\.rejtett"), QStringLiteral("MirovanConfig.cfg"),
                                     QStringLiteral("Levelek\\level.rtf"), QStringLiteral("{win}\\MirovanGepConfig.cfg")})
