@@ -509,7 +509,6 @@ bool TMediaStream::CheckEntries(QString *error)
         // deflate never expands more than 1032 to 1: a larger claim is a lie.
         if (e.Kind == mxs::KindZlib && qint64(e.PlainSize) > qint64(e.StoredSize) * 1032 + 64)
             return bad(QStringLiteral("Ellentmondó méretek (%1)").arg(e.Name));
-        if (e.Kind == mxs::KindValue) continue;
         QString why;
         if (!ArchiveEntryTarget(e.Name, probeRoot, m_windowsFolder, nullptr, &why))
             return bad(QStringLiteral("Nem engedélyezett név a mentésben: %1").arg(why));

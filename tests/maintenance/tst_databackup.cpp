@@ -318,7 +318,20 @@ private slots:
         b.SingleCompany = false;
         b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(3, QStringLiteral("Beta Bt."), TaxB)};
         QCOMPARE(b.BackupData(archive()), 0);
-        QCOMPARE(archiveFileEntries(archive(), 7).contains(QStringLiteral("Mirovan.db")), true);
+        QVERIFY(archiveFileEntries(archive(), 7).contains(QStringLiteral("Mirovan.db")));
+        {
+            TMediaStream ms;
+            QString error;
+            QVERIFY(OpenArchiveForReading(ms, archive(), &error));
+            QCOMPARE(ReadValue(ms, QStringLiteral("EGYCEGES"), 1), QStringLiteral("2"));
+            QCOMPARE(ReadValue(ms, QStringLiteral("CEGSORSZAM2"), 4), QStringLiteral("3"));
+            TStreamIndexEntry marker;
+            ms.SeekEntry(6, 0);
+            QVERIFY(ms.ReadEntry(true, marker));
+            QCOMPARE(marker.Kind, mxs::KindSection);
+            QCOMPARE(marker.Name, QStringLiteral("CegesAdatok_2"));
+            QCOMPARE(marker.Group, 7);
+        }
 
         // Company 3 is gone: it comes back under the first free number, 2; company 1 is found
         // by its tax number and restored in place.
