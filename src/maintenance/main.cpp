@@ -57,9 +57,14 @@ int main(int argc, char **argv)
         ShowWarning(start.warning, QStringLiteral("Figyelmeztetés"));
         return 0;
     }
+    // Downloads and update archives are kept in a private folder of this run.
     const QString tempFolder = CreateTempWorkFolder(QStringLiteral("TolvarQuorvelTemp"));
+    if (tempFolder.isEmpty()) {
+        ShowError(QStringLiteral("Nem hozható létre átmeneti könyvtár."), QStringLiteral("Hiba"));
+        return 1;
+    }
     const int result = RunMaintenanceWizard(start, tempFolder);
-    if (!tempFolder.isEmpty()) DeleteDirectory(tempFolder, true, false);
+    DeleteDirectory(tempFolder, true, false);
 
     HandOverToUpdateCopy(folder, programFile);
     return result;
