@@ -6,6 +6,7 @@
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/storage/table.h"
+#include "masterdata/registerlogic.h"
 #include "platform/dates.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
@@ -348,7 +349,7 @@ QString TVoucherBrowser::keysetAfter(const BrowserRow &row, bool before, QVarian
 }
 
 QList<BrowserRow> TVoucherBrowser::read(const mvdata::Filter &extra, const QString &keyset, const QVariantList &keyBinds,
-                                        bool backward, int n)
+                                        bool backward, int n, int offset)
 {
     QList<BrowserRow> rows;
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
@@ -367,9 +368,10 @@ QList<BrowserRow> TVoucherBrowser::read(const mvdata::Filter &extra, const QStri
     QSqlQuery q(db->connection());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT ") + QString::fromLatin1(SelectList) + fromTables() + QStringLiteral(" WHERE ") + where
-              + QStringLiteral(" ORDER BY ") + order.join(u',') + QStringLiteral(" LIMIT ?"));
+              + QStringLiteral(" ORDER BY ") + order.join(u',') + QStringLiteral(" LIMIT ? OFFSET ?"));
     for (const QVariant &v : std::as_const(binds)) q.addBindValue(v);
     q.addBindValue(n);
+    q.addBindValue(qMax(0, offset));
     if (!q.exec()) return rows;
     while (q.next()) {
         BrowserRow r = rowOf(q);
@@ -418,6 +420,8 @@ void TVoucherBrowser::complete(BrowserRow &r)
 QList<BrowserRow> TVoucherBrowser::First(int n) { return read({}, QString(), {}, false, n); }
 
 QList<BrowserRow> TVoucherBrowser::Last(int n) { return read({}, QString(), {}, true, n); }
+
+QList<BrowserRow> TVoucherBrowser::Page(int offset, int n) { return read({}, QString(), {}, false, n, offset); }
 
 QList<BrowserRow> TVoucherBrowser::After(const BrowserRow &row, int n)
 {
@@ -527,14 +531,14 @@ std::optional<BrowserRow> TVoucherBrowser::Search(const TVoucherSearchCriteria &
 
 std::optional<BrowserRow> TVoucherBrowser::SearchText(const QString &field, const QString &text, const BrowserRow *current)
 {
-    const QString wanted = text.toUpper();
+    const QString wanted = reg::SearchUpper(text);
     QList<BrowserRow> page = current ? After(*current, 64) : QList<BrowserRow>();
     // From the last row the search starts again at the first.
     if (page.isEmpty()) page = First(64);
     std::optional<BrowserRow> last;
     while (!page.isEmpty()) {
         for (const BrowserRow &r : std::as_const(page))
-            if (BrowserCellText(r, field).toUpper().contains(wanted)) return r;
+            if (reg::SearchUpper(BrowserCellText(r, field)).contains(wanted)) return r;
         last = page.constLast();
         page = After(*last, 256);
     }

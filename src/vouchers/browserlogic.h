@@ -99,6 +99,9 @@ public:
     QList<BrowserRow> Last(int n);
     QList<BrowserRow> After(const BrowserRow &row, int n);
     QList<BrowserRow> Before(const BrowserRow &row, int n);
+    // The n rows from position `offset` on (a jump of the scroll bar; walking goes by After and
+    // Before, which stay quick however far the list runs).
+    QList<BrowserRow> Page(int offset, int n);
     // Rows in the list (for the scroll bar).
     int Count();
     // The position of a row in the list (rows before it).
@@ -131,7 +134,7 @@ public:
 
 private:
     QList<BrowserRow> read(const mvdata::Filter &extra, const QString &keyset, const QVariantList &keyBinds, bool backward,
-                           int n);
+                           int n, int offset = 0);
     mvdata::Filter conditions() const;
     QStringList orderColumns() const;
     QString keysetAfter(const BrowserRow &row, bool before, QVariantList &binds) const;

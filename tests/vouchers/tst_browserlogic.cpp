@@ -4,94 +4,17 @@
 // search, the computed open and settled amounts and the cell texts, and what its keys decide:
 // storno and delete refused for locked or settled vouchers, toggled and deleted otherwise, where
 // the list stands after a delete, and printing that is not there yet.
-#include "companyfixture.h"
+#include "browserbooks.h"
 #include "data/cegadatok.h"
-#include "data/ledger.h"
-#include "voucherfixture.h"
 #include "vouchers/browserlogic.h"
 #include "vouchers/voucheroperationslogic.h"
 
 #include <QtTest>
 
-#include <functional>
-
 using namespace vouchers;
+using namespace browserbooks;
 
 namespace {
-
-struct Line {
-    QString debit, credit;
-    qint64 amount;
-    QString partner, costBearer, text;
-};
-
-bool store(VoucherFixture &f, const QString &journal, const QString &number, const QList<Line> &lines,
-           const std::function<void(TBizonylatFejRecord &)> &header, qint64 gross = 0, qint64 net = 0)
-{
-    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-    TBizonylatFejRecord h;
-    TBizonylatFejek::ClearRecord(h);
-    h.EV = 2004;
-    h.NAPLOJEL = journal;
-    h.BIZONYSZAM = number;
-    header(h);
-    v.SetHeader(h);
-    TAFAKepBuffer vat;
-    if (gross) vat.Add(vatLine(gross, net, gross - net));
-    v.SetVatLines(vat);
-    TKontirBuffer posted;
-    for (const Line &l : lines) {
-        TBizonylatTetelRecord p = postingLine(l.debit, l.credit, l.amount);
-        p.PARTNER = l.partner;
-        p.KTSGVISELO = l.costBearer;
-        p.SZOVEG = l.text;
-        if (journal == u"B") {
-            p.KAPCSEV = 2004;
-            p.KAPCSNAPLO = QStringLiteral("V");
-            p.KAPCSBIZSZ = QStringLiteral("V'1%");
-        }
-        posted.Add(p);
-    }
-    v.SetPostingLines(posted);
-    return v.Save();
-}
-
-auto dates(QDate voucher, QDate fulfilment, QDate recorded, const QString &invoice, qint64 payable = 0)
-{
-    return [=](TBizonylatFejRecord &h) {
-        h.BIZONYKELT = voucher;
-        h.TELJESKELT = h.AFADATUM = fulfilment;
-        h.ROGZITES = recorded;
-        h.SZAMLASZAM = invoice;
-        h.FIZETENDO = Money::fromInt(payable);
-    };
-}
-
-// Two customer invoices, a supplier invoice and a bank statement that settles 1000 of the first.
-void fillBooks(VoucherFixture &f)
-{
-    QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"),
-                   {{"PARTNER", "O'Br%_1"}, {"TELEPHELY", 0}, {"NEV", "O'Brien és Társa"}, {"ORSZAGKOD", "HU"},
-                    {"SZEKIRSZ", "1111"}, {"SZEKVAROS", "Budapest"}, {"SZEKCIM", "Fő utca 1."}}));
-    const QDate d(2004, 4, 1);
-    QVERIFY(store(f, "V", "V'1%",
-                  {{"3111", "911", 1000, "O'Br%_1", "K_1%", "alma"}, {"3111", "467", 270, "O'Br%_1", "", ""}},
-                  dates(d.addDays(9), d.addDays(11), d.addDays(19), "SZ-3", 1270), 1270, 1000));
-    QVERIFY(store(f, "V", "V2", {{"3111", "911", 500, "O'BrX_1", "KX1Y", "körte"}},
-                  dates(d.addDays(4), d.addDays(5), d.addDays(24), "SZ-1", 500), 500, 400));
-    QVERIFY(store(f, "SZ", "S1", {{"529", "4541", 1600, "P2", "", "ALMÁS"}, {"466", "4541", 400, "P2", "", ""}},
-                  dates(d, d.addDays(19), d.addDays(14), "SZ-2", 2000), 2000, 300));
-    QVERIFY(store(f, "B", "B1", {{"384", "3111", 1000, "", "", ""}}, dates(d.addDays(29), d.addDays(29), d.addDays(29), "")));
-}
-
-QString id(const BrowserRow &r) { return r.header.BIZONYSZAM + u'/' + QString::number(r.line.TETELSORSZ); }
-
-QStringList ids(const QList<BrowserRow> &rows)
-{
-    QStringList out;
-    for (const BrowserRow &r : rows) out << id(r);
-    return out;
-}
 
 // The whole list read forward and backward in pages of two.
 QStringList pagedForward(TVoucherBrowser &b)
@@ -152,6 +75,7 @@ private slots:
         QCOMPARE(b.Count(), rows.size());
         const QList<BrowserRow> all = b.First(100);
         QCOMPARE(b.RowIndex(all.at(3)), 3);
+        QCOMPARE(ids(b.Page(2, 3)), rows.mid(2, 3));
     }
 
     void filters_data()
