@@ -151,7 +151,13 @@ TUpdateFlow::Result TUpdateFlow::Install()
         const QString file = QDir(m_tempFolder).filePath(m_start.product->updateArchiveFile);
         QString error;
         ShowProgress(QStringLiteral("Frissítés letöltése..."), QStringLiteral("Folyamat"), ProgressOptions{.showBar = true});
-        const bool ok = DownloadUpdateArchive(m_start.settings.updateBaseAddress, m_info, file, publicKey, transport, &error);
+        // The bar counts kilobytes, so a large archive stays within its range.
+        if (TProgressForm *f = ProgressForm()) f->ProgressBar.setMaximum(int(qMax<qint64>(1, m_info.size / 1024)));
+        auto received = [](qint64 bytes) {
+            if (TProgressForm *f = ProgressForm()) f->ProgressBar.setPosition(int(bytes / 1024));
+        };
+        const bool ok = DownloadUpdateArchive(m_start.settings.updateBaseAddress, m_info, file, publicKey, transport,
+                                              &error, received);
         CloseProgress();
         if (!ok) {
             ShowWarning(QStringLiteral("A frissítés letöltése során hiba történt (") + error + u')', Warning);
