@@ -5,10 +5,9 @@
 #include "reports/listkinds.h"
 #include "reports/listqueries.h"
 #include "reports/reportsql.h"
-#include "data/bizonylat.h"
 #include "data/storage/query.h"
 #include "companyfixture.h"
-#include "voucherfixture.h"
+#include "reportfixture.h"
 
 #include <QtTest>
 
@@ -311,26 +310,7 @@ void TestListQueries::voucherKinds()
     QVERIFY(f.opened);
     auto store = [&](const QString &journal, const QString &number, const QDate &date,
                      const QList<TBizonylatTetelRecord> &lines, const QList<TBizonylatAFARecord> &vats = {},
-                     bool storno = false) {
-        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-        TBizonylatFejRecord h;
-        TBizonylatFejek::ClearRecord(h);
-        h.EV = 2025;
-        h.NAPLOJEL = journal;
-        h.BIZONYSZAM = number;
-        h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = date;
-        h.STORNO = storno;
-        h.SOROK_KONT = int16_t(lines.size());
-        h.SOROK_AFA = int16_t(vats.size());
-        v.SetHeader(h);
-        TKontirBuffer items;
-        for (const auto &l : lines) items.Add(l);
-        v.SetPostingLines(items);
-        TAFAKepBuffer vat;
-        for (const auto &l : vats) vat.Add(l);
-        v.SetVatLines(vat);
-        return v.Save(TPeriodLocks::Override);
-    };
+                     bool storno = false) { return storeVoucher(f, {journal, number, date, lines, vats, storno}); };
     QVERIFY(store("VE", "VE1", QDate(2025, 2, 1), {postingLine("521", "3811", 100)}));
     QVERIFY(store("VE", "VE2", QDate(2025, 5, 1), {postingLine("521", "454", 50)}, {}, true));
     QVERIFY(store("V", "V1", QDate(2025, 3, 1), {postingLine("311", "911", 127)},

@@ -1,0 +1,51 @@
+#pragma once
+// Vouchers stored for the list tests: a header of 2025 with its dates, direction, reversal
+// flag and bank balances, and its posting and VAT lines, written as the entry dialogs write
+// them.
+#include "data/bizonylat.h"
+#include "voucherfixture.h"
+
+struct ListVoucher {
+    QString journal;
+    QString number;
+    QDate date;
+    QList<TBizonylatTetelRecord> lines;
+    QList<TBizonylatAFARecord> vats = {};
+    bool storno = false;
+    bool receipt = false;     // IRANY of the header
+    qint64 opening = 0;       // bank statements: opening and closing balance in forints
+    qint64 closing = 0;
+};
+
+inline bool storeVoucher(VoucherFixture &f, const ListVoucher &in)
+{
+    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = 2025;
+    h.NAPLOJEL = in.journal;
+    h.BIZONYSZAM = in.number;
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = in.date;
+    h.STORNO = in.storno;
+    h.IRANY = in.receipt;
+    h.EGYEN_NYIT = Money::fromInt(in.opening);
+    h.EGYEN_ZAR = Money::fromInt(in.closing);
+    h.SOROK_KONT = int16_t(in.lines.size());
+    h.SOROK_AFA = int16_t(in.vats.size());
+    v.SetHeader(h);
+    TKontirBuffer items;
+    for (const auto &l : in.lines) items.Add(l);
+    v.SetPostingLines(items);
+    TAFAKepBuffer vat;
+    for (const auto &l : in.vats) vat.Add(l);
+    v.SetVatLines(vat);
+    return v.Save(TPeriodLocks::Override);
+}
+
+// A posting line with its direction (bank and cash items: true = incoming).
+inline TBizonylatTetelRecord directedLine(const QString &debit, const QString &credit, qint64 forint, bool incoming)
+{
+    TBizonylatTetelRecord l = postingLine(debit, credit, forint);
+    l.IRANY = incoming;
+    return l;
+}
