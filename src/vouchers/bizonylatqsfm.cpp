@@ -1,14 +1,13 @@
 #include "vouchers/bizonylatqsfm.h"
 
 #include "controls/maskededit.h"
-#include "masterdata/partnerform.h"
-#include "masterdata/registerlogic.h"
 #include "platform/dates.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
 #include "shell/ui/fieldnavigation.h"
 #include "shell/ui/formhelpers.h"
 #include "vouchers/entrydialogs.h"
+#include "vouchers/listgrid.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -26,49 +25,22 @@ using namespace vouchers;
 
 namespace {
 
-struct Column {
-    const char *title;
-    int width;   // pixels of the form's grid; 0: as wide as the title asks
-    bool right;
-};
-
 enum ColumnNo { cEv, cNaplo, cSzam, cSzamla, cNyitott, cFizHatar, cKelt, cAfaDatum, cFizetendo, cTeljes, cPartner,
-                cTelep, cPartnerNev, cPartnerCim, cRogzites, cCount };
+                cTelep, cPartnerNev, cPartnerCim, cRogzites };
 
-const Column kColumns[cCount] = {
-    {"Év", 34, false},           {"Napló", 40, false},         {"Bizonylatszám", 100, false},
-    {"Eredeti bizonylatszám", 160, false}, {"Nyitott összeg", 110, true}, {"Fiz. határ", 0, false},
-    {"Biz.kelte", 0, false},     {"Áfa dátum", 0, false},      {"Fizetendő", 110, true},
-    {"Teljesítés", 0, false},    {"Partnerkód", 115, false},   {"Th.", 30, true},
-    {"Partner neve", 0, false},  {"Partner címe", 0, false},   {"Rögzítve", 0, false},
+const QList<TListColumn> kColumns = {
+    {"Év", 34},           {"Napló", 40},         {"Bizonylatszám", 100}, {"Eredeti bizonylatszám", 160},
+    {"Nyitott összeg", 110, true}, {"Fiz. határ"}, {"Biz.kelte"},   {"Áfa dátum"},
+    {"Fizetendő", 110, true},      {"Teljesítés"}, {"Partnerkód", 115}, {"Th.", 30, true},
+    {"Partner neve", 200},         {"Partner címe", 280}, {"Rögzítve"},
 };
 
 QString dateText(const QDate &d) { return !d.isValid() || mv::isNullDate(d) ? QString() : DateToDottedText(d); }
 
-QString partnerText(const TPartnerRecord &p)
+// The shown text of a cell of the list.
+QString rowText(const TOriginalVoucherSearch &search, int row, int column)
 {
-    return QStringLiteral("%1 (%2 T:%3)").arg(p.NEV.trimmed(), p.PARTNER.trimmed()).arg(p.TELEPHELY);
-}
-
-} // namespace
-
-// ---- the grid's model --------------------------------------------------------------------------
-
-TOriginalVoucherModel::TOriginalVoucherModel(const TOriginalVoucherSearch &search, QObject *parent)
-    : QAbstractTableModel(parent), m_search(search)
-{
-}
-
-void TOriginalVoucherModel::reload()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-QString TOriginalVoucherModel::text(int row, int column) const
-{
-    if (row < 0 || row >= m_search.Rows().size()) return {};
-    const OriginalVoucherRow &r = m_search.Rows()[row];
+    const OriginalVoucherRow &r = search.Rows()[row];
     const TBizonylatFejRecord &h = r.header;
     switch (column) {
     case cEv: return QString::number(h.EV);
@@ -90,27 +62,7 @@ QString TOriginalVoucherModel::text(int row, int column) const
     }
 }
 
-int TOriginalVoucherModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_search.Rows().size());
-}
-
-int TOriginalVoucherModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : cCount; }
-
-QVariant TOriginalVoucherModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid()) return {};
-    if (role == Qt::DisplayRole) return text(index.row(), index.column());
-    if (role == Qt::TextAlignmentRole)
-        return int((kColumns[index.column()].right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    return {};
-}
-
-QVariant TOriginalVoucherModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= cCount) return {};
-    return QString::fromUtf8(kColumns[section].title);
-}
+} // namespace
 
 // ---- the order dialog ---------------------------------------------------------------------------
 
@@ -188,26 +140,14 @@ TBizonylatQSFM::TBizonylatQSFM(const TBizonylatFejRecord &position, QWidget *par
     setWindowTitle(QStringLiteral("  [  Bizonylat gyorskeresés  ]  "));
     setModal(true);
 
-    m_model = new TOriginalVoucherModel(m_search, this);
+    m_model = new TListModel(
+        kColumns, [this] { return int(m_search.Rows().size()); },
+        [this](int row, int column) { return rowText(m_search, row, column); }, this);
     BizonylatGrid = new QTableView(this);
     BizonylatGrid->setObjectName(QStringLiteral("BizonylatGrid"));
-    BizonylatGrid->setModel(m_model);
-    BizonylatGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    BizonylatGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    BizonylatGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    BizonylatGrid->setTabKeyNavigation(false);
-    BizonylatGrid->setWordWrap(false);
-    BizonylatGrid->verticalHeader()->hide();
-    BizonylatGrid->verticalHeader()->setDefaultSectionSize(BizonylatGrid->fontMetrics().height() + 6);
-    BizonylatGrid->horizontalHeader()->setHighlightSections(false);
+    SetUpListGrid(BizonylatGrid, m_model, kColumns);
     BizonylatGrid->installEventFilter(this);
     const QFontMetrics fm = BizonylatGrid->fontMetrics();
-    for (int c = 0; c < cCount; ++c) {
-        const int titleWidth = fm.horizontalAdvance(QString::fromUtf8(kColumns[c].title)) + 16;
-        BizonylatGrid->setColumnWidth(c, qMax(titleWidth, kColumns[c].width));
-    }
-    BizonylatGrid->setColumnWidth(cPartnerNev, fm.horizontalAdvance(QLatin1Char('x')) * 30);
-    BizonylatGrid->setColumnWidth(cPartnerCim, fm.horizontalAdvance(QLatin1Char('x')) * 40);
     BizonylatGrid->setMinimumSize(900, fm.height() * 16);
 
     ListaTipusView = new QLabel(this);
@@ -222,6 +162,7 @@ TBizonylatQSFM::TBizonylatQSFM(const TBizonylatFejRecord &position, QWidget *par
     PartnerView = new QLineEdit(this);
     PartnerView->setObjectName(QStringLiteral("PartnerView"));
     PartnerView->setReadOnly(true);
+    m_partner = std::make_unique<TPartnerSearchField>(PartnerView);
     EvView = new TMaskedEdit(this);
     EvView->setObjectName(QStringLiteral("EvView"));
     EvView->SetMask(QStringLiteral("9999"));
@@ -350,30 +291,16 @@ void TBizonylatQSFM::showEvent(QShowEvent *event)
     if (m_shown) return;
     m_shown = true;
     // The partner chosen in the field is cleared when the form is shown.
-    m_partner.clear();
-    m_site = 0;
-    PartnerView->clear();
+    m_partner->clear();
     CenterOnScreen(this);
     if (m_firstFocus) m_firstFocus->setFocus();
 }
 
-int TBizonylatQSFM::currentRow() const
-{
-    if (m_search.Rows().isEmpty()) return -1;
-    const QModelIndex i = BizonylatGrid->currentIndex();
-    return i.isValid() ? i.row() : -1;
-}
+int TBizonylatQSFM::currentRow() const { return ListGridRow(BizonylatGrid); }
 
 void TBizonylatQSFM::selectRow(int row)
 {
-    if (m_search.Rows().isEmpty()) {
-        showPartnerOfRow();
-        return;
-    }
-    row = qBound(0, row, int(m_search.Rows().size()) - 1);
-    const int column = BizonylatGrid->currentIndex().isValid() ? BizonylatGrid->currentIndex().column() : 0;
-    BizonylatGrid->setCurrentIndex(m_model->index(row, column));
-    BizonylatGrid->scrollTo(m_model->index(row, column));
+    SelectListGridRow(BizonylatGrid, row);
     showPartnerOfRow();
 }
 
@@ -416,15 +343,8 @@ void TBizonylatQSFM::ViewCurrent()
 
 void TBizonylatQSFM::Search()
 {
-    if (m_search.Rows().isEmpty()) return;
-    QString text = m_searchText;
-    if (!ShowInputQuery(text, QStringLiteral("Bizonylat keresése"), QStringLiteral("Adja meg a keresett szövegrészt : ")))
-        return;
-    m_searchText = reg::SearchUpper(text);
-    const int column = qMax(0, BizonylatGrid->currentIndex().column());
-    selectRow(reg::SearchWalk(currentRow(), int(m_search.Rows().size()),
-                              [this, column](int r) { return m_model->text(r, column); }, m_searchText));
-    BizonylatGrid->setFocus();
+    SearchListGrid(BizonylatGrid, m_model, m_searchText, QStringLiteral("Bizonylat keresése"));
+    showPartnerOfRow();
 }
 
 void TBizonylatQSFM::Select()
@@ -466,42 +386,15 @@ void TBizonylatQSFM::keySearch(QWidget *field)
 
 bool TBizonylatQSFM::partnerKey(QKeyEvent *e)
 {
-    switch (e->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        m_partner.clear();
-        m_site = 0;
-        PartnerView->clear();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        if (m_partner.isEmpty()) return false;   // moves on
-        const int row = m_search.NarrowToPartner(m_partner, m_site);
-        if (row < 0) return true;                // 2023 told, the list stays
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (m_partner->partner().isEmpty()) return false;   // moves on
+        const int row = m_search.NarrowToPartner(m_partner->partner(), m_partner->site());
+        if (row < 0) return true;                           // 2023 told, the list stays
         rebuilt(row);
         BizonylatGrid->setFocus();
         return true;
     }
-    default:
-        break;
-    }
-    const QString typed = e->text();
-    if (typed.size() != 1 || !typed.at(0).isPrint() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    TPartnerRecord p;
-    TPartner::ClearRecord(p);
-    p.NEV = typed;
-    if (SelectPartner(p, 1, this)) {
-        m_partner = p.PARTNER;
-        m_site = p.TELEPHELY;
-        PartnerView->setText(partnerText(p));
-    } else {
-        m_partner.clear();
-        m_site = 0;
-        PartnerView->clear();
-    }
-    PartnerView->setFocus();
-    return true;
+    return m_partner->key(e);
 }
 
 bool TBizonylatQSFM::fieldKey(QWidget *field, QKeyEvent *e)

@@ -9,8 +9,9 @@
 #include "data/records/voucherrecords.h"
 #include "vouchers/vouchersearchlogic.h"
 
-#include <QAbstractTableModel>
 #include <QDialog>
+
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -18,30 +19,9 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 class TBiDirKeys;
+class TListModel;
+class TPartnerSearchField;
 class TMaskedEdit;
-
-namespace vouchers {
-
-// The quick search's rows as its grid shows them.
-class TOriginalVoucherModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit TOriginalVoucherModel(const TOriginalVoucherSearch &search, QObject *parent = nullptr);
-
-    // The rows were built again.
-    void reload();
-    QString text(int row, int column) const;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    const TOriginalVoucherSearch &m_search;
-};
-
-} // namespace vouchers
 
 // F5: the list type and narrowing of the quick search.
 class TBizonylatQSOrderDlg : public QDialog {
@@ -108,12 +88,11 @@ private:
     void dropNarrowing();
 
     vouchers::TOriginalVoucherSearch m_search;
-    vouchers::TOriginalVoucherModel *m_model = nullptr;
+    TListModel *m_model = nullptr;
     TBiDirKeys *m_keys = nullptr;
     TBizonylatFejRecord m_position;
     vouchers::OriginalVoucherRow m_chosen;
-    QString m_partner;      // the partner chosen in the partner field (empty: none)
-    int m_site = 0;
+    std::unique_ptr<TPartnerSearchField> m_partner;
     QString m_searchText;
     QWidget *m_firstFocus = nullptr;
     bool m_shown = false;

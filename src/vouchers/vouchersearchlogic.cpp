@@ -65,6 +65,11 @@ bool beginsWith(const QString &text, const QString &prefix)
 
 } // namespace
 
+QString PartnerChoiceText(const TPartnerRecord &p)
+{
+    return QStringLiteral("%1 (%2 T:%3)").arg(p.NEV.trimmed(), p.PARTNER.trimmed()).arg(p.TELEPHELY);
+}
+
 // ---- search criterion ----------------------------------------------------------------------
 
 void TVoucherSearchCriteria::Normalize()

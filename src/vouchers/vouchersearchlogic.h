@@ -3,6 +3,7 @@
 // as a bound condition, the posting lines that refer to an original voucher (how an invoice
 // was settled), and the original-voucher quick search that the posting panels open with F2,
 // with each voucher's open amount, its list types and narrowings.
+#include "data/records/masterrecords.h"
 #include "data/records/voucherrecords.h"
 #include "platform/money.h"
 
@@ -12,6 +13,9 @@
 #include <QVariantList>
 
 namespace vouchers {
+
+// A partner chosen in a search field as the field shows it: "name (code T:site)".
+QString PartnerChoiceText(const TPartnerRecord &partner);
 
 // ---- search criterion of the maintenance browser -------------------------------------------
 
