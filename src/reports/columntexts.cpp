@@ -1,0 +1,120 @@
+#include "reports/columntexts.h"
+
+#include "printing/memtable.h"
+#include "shell/conversions.h"
+
+namespace reports {
+
+namespace {
+
+QString alignText(quint8 align)
+{
+    return align == TListaOszlop::AlignRight ? QStringLiteral("Right") : align == TListaOszlop::AlignCenter ? QStringLiteral("Center")
+                                                                                                       : QStringLiteral("Left");
+}
+
+QString amountLine(int x, const QString &align, Money amount, const QString &suffix = QString())
+{
+    return QStringLiteral("text=%1;#YPOS#;%2;%3").arg(x).arg(align, FormatAmount(suffix, true, amount));
+}
+
+} // namespace
+
+QString ColumnText(const TListaFormatum &format, int index, const QString &text)
+{
+    if (index < 0 || index >= format.Columns.size()) return QString();
+    const TListaOszlop &c = format.Columns[index];
+    return QStringLiteral("text=%1;#YPOS#;%2;%3").arg(c.PrintPosition).arg(alignText(c.Align), text);
+}
+
+QString ColumnRule(const TListaFormatum &format, const QString &fieldName)
+{
+    const int i = format.ColumnIndex(fieldName);
+    if (i < 0) return QString();
+    const TListaOszlop &c = format.Columns[i];
+    int x1 = c.PrintPosition;
+    if (c.Align == TListaOszlop::AlignRight) x1 = c.PrintPosition - c.Width * 10;
+    else if (c.Align == TListaOszlop::AlignCenter) x1 = c.PrintPosition - c.Width * 5;
+    return QStringLiteral("line=%1;#YPOS#;%2;#YPOS#;1").arg(x1).arg(x1 + c.Width * 10);
+}
+
+QStringList TurnoverAndBalance(int debitX, int creditX, int balanceDebitX, int balanceCreditX, Money debit,
+                               Money credit, const QString &account)
+{
+    const QString right = QStringLiteral("Right");
+    QStringList lines{amountLine(debitX, right, debit), amountLine(creditX, right, credit)};
+    const Money balance = debit - credit;
+    int x = 0;
+    if (balance > Money()) x = balanceDebitX;
+    else if (balance < Money()) x = balanceCreditX;
+    else if (!account.isEmpty()) {
+        const QChar cls = account.at(0);
+        if (QStringLiteral("12358").contains(cls)) x = balanceDebitX;
+        else if (cls == u'4' || cls == u'9') x = balanceCreditX;
+    }
+    if (x != 0) lines << amountLine(x, right, balance < Money() ? Money() - balance : balance);
+    return lines;
+}
+
+QString ColumnSum(const TListaFormatum &format, TTolvarMemoryDataTable &table, const QString &columnName,
+                  const QString &fieldName, const QString &currencyField, bool negate, bool useTotal)
+{
+    const int column = format.ColumnIndex(columnName);
+    TTolvarMemoryFieldData *field = table.FieldIndex(fieldName) >= 0 ? table.FieldDataByName(fieldName) : nullptr;
+    if (column < 0 || !field) return QString();
+    QString suffix;
+    if (!currencyField.isEmpty() && table.FieldIndex(currencyField) >= 0) {
+        TTolvarMemoryFieldData *currency = table.FieldDataByName(currencyField);
+        if (!currency) return QString();
+        currency->RecalcAllSame();
+        if (!currency->AllSame) return QString();
+        suffix = u' ' + currency->GetAsString();
+    }
+    Money amount = useTotal ? field->GetCurrencyTotal() : field->GetAsCurrency();
+    if (negate) amount = Money() - amount;
+    const TListaOszlop &c = format.Columns[column];
+    return amountLine(c.PrintPosition, alignText(c.Align), amount, suffix);
+}
+
+TTrialBalancePeriod TrialBalancePeriod(const TFokonyviKivonatParameter &p)
+{
+    TTrialBalancePeriod out;
+    out.lastMonth = p.TDATUM2.isValid() ? p.TDATUM2.month() : 12;
+    out.periodIndex = (p.KIVONATMOD == 1 || p.KIVONATMOD == 2) && p.TDATUM1.isValid() ? p.TDATUM1.month() : 15;
+    return out;
+}
+
+void SetYearHeader(QStringList &headerValues, const QString &yearPattern, int year)
+{
+    for (int i = int(headerValues.size()) - 1; i >= 0; --i)
+        if (headerValues[i].startsWith(QStringLiteral("#EVSZAM#="))) headerValues.removeAt(i);
+    headerValues << QStringLiteral("#EVSZAM#=") + QString(yearPattern).replace(QStringLiteral("%d"), QString::number(year));
+}
+
+void AddRowTotal(QList<TAFASor> &totals, const QString &rowCode, qint64 net, qint64 vat,
+                 const std::function<QString(const QString &)> &sectionText)
+{
+    const QString code = rowCode.left(2);
+    int i = 0;
+    while (i < totals.size() && totals[i].row.toUtf8() < code.toUtf8()) ++i;
+    if (i < totals.size() && totals[i].row == code) {
+        totals[i].net += net;
+        totals[i].vat += vat;
+        return;
+    }
+    totals.insert(i, TAFASor{sectionText ? sectionText(rowCode) : QString(), code, net, vat});
+}
+
+void AddBreakdownTotal(QList<TAFABontas> &list, const QString &rowCode, qint64 net, qint64 vat, qint64 gross)
+{
+    for (TAFABontas &b : list)
+        if (b.row == rowCode) {
+            b.net += net;
+            b.vat += vat;
+            b.gross += gross;
+            return;
+        }
+    list << TAFABontas{rowCode.left(2), net, vat, gross};
+}
+
+} // namespace reports
