@@ -6,7 +6,6 @@
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/storage/table.h"
-#include "masterdata/registerlogic.h"
 #include "platform/dates.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
@@ -527,22 +526,6 @@ std::optional<BrowserRow> TVoucherBrowser::Search(const TVoucherSearchCriteria &
     }
     if (!found) ShowMessageNo(2023);
     return found;
-}
-
-std::optional<BrowserRow> TVoucherBrowser::SearchText(const QString &field, const QString &text, const BrowserRow *current)
-{
-    const QString wanted = reg::SearchUpper(text);
-    QList<BrowserRow> page = current ? After(*current, 64) : QList<BrowserRow>();
-    // From the last row the search starts again at the first.
-    if (page.isEmpty()) page = First(64);
-    std::optional<BrowserRow> last;
-    while (!page.isEmpty()) {
-        for (const BrowserRow &r : std::as_const(page))
-            if (reg::SearchUpper(BrowserCellText(r, field)).contains(wanted)) return r;
-        last = page.constLast();
-        page = After(*last, 256);
-    }
-    return last;
 }
 
 std::optional<BrowserRow> TVoucherBrowser::RowAfterVoucher(const BrowserRow &row)

@@ -4,8 +4,7 @@
 // the partner or cost bearer of a row, or to one voucher a caller names; rows read by pages
 // (keyset: the rows after or before a row in the order), never the whole table; the open and
 // settled amounts and the partner's name and address of a row; the cell texts of the grid; the
-// searches that move the list (a voucher, a field value, an open or settled amount, a text of
-// a column); and what its keys decide: record, view, edit, storno and delete through the
+// searches that move the list (a voucher, a field value, an open or settled amount); and what its keys decide: record, view, edit, storno and delete through the
 // voucher operations, where the list stands afterwards, and printing, which comes later.
 //
 // Every condition is structured and bound: a voucher number, partner code or cost bearer with
@@ -57,7 +56,8 @@ struct BrowserRow {
 
 // The grid's columns in their order, each with its field name and title.
 struct BrowserColumn {
-    QString field, title;
+    const char *field;
+    const char *title;         // UTF-8
     bool amount = false;       // right-aligned
 };
 const QList<BrowserColumn> &BrowserColumns();
@@ -119,10 +119,6 @@ public:
     // the open and settled amounts are looked for from `current` on. Message 2023 and no row
     // when nothing is found.
     std::optional<BrowserRow> Search(const TVoucherSearchCriteria &criteria, const BrowserRow *current);
-    // The text search of a column: from the row after `current` (the first row at the end), the
-    // first row whose cell text contains the text without regard to case, else the last row.
-    std::optional<BrowserRow> SearchText(const QString &field, const QString &text, const BrowserRow *current);
-
     // Where the list stands after the voucher of `row` is deleted: the first row of the voucher
     // that follows it, else the last row before it; none when it was the only voucher.
     std::optional<BrowserRow> RowAfterVoucher(const BrowserRow &row);

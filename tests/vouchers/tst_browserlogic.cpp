@@ -1,9 +1,9 @@
 // The voucher browser's list: its eleven orders read by pages forward and backward, the
 // partner and cost-bearer filters and a caller's narrowing with apostrophes, "%" and "_" in the
-// values (which match themselves and never widen the list), the voucher search and the text
-// search, the computed open and settled amounts and the cell texts, and what its keys decide:
-// storno and delete refused for locked or settled vouchers, toggled and deleted otherwise, where
-// the list stands after a delete, and printing that is not there yet.
+// values (which match themselves and never widen the list), the voucher search, the computed
+// open and settled amounts and the cell texts, and what its keys decide: storno and delete
+// refused for locked or settled vouchers, toggled and deleted otherwise, where the list stands
+// after a delete, and printing that is not there yet.
 #include "browserbooks.h"
 #include "data/cegadatok.h"
 #include "vouchers/browserlogic.h"
@@ -171,31 +171,6 @@ private slots:
         QCOMPARE(b.Count(), count);
     }
 
-    void textSearch_data()
-    {
-        QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("found");
-        QTest::newRow("from the first row") << "" << "alm" << "S1/1";
-        QTest::newRow("from the next row on") << "S1/1" << "ALM" << "V'1%/1";
-        QTest::newRow("none after: the last row") << "V'1%/1" << "alm" << "V2/1";
-        QTest::newRow("from the last row it wraps") << "V2/1" << "alm" << "S1/1";
-    }
-    void textSearch()
-    {
-        QFETCH(QString, from); QFETCH(QString, text); QFETCH(QString, found);
-        VoucherFixture f;
-        fillBooks(f);
-        TVoucherBrowser b(1);
-        std::optional<BrowserRow> current;
-        for (const BrowserRow &r : b.First(100))
-            if (id(r) == from) current = r;
-        const std::optional<BrowserRow> row = b.SearchText(QStringLiteral("SZOVEG"), text, current ? &*current : nullptr);
-        QVERIFY(row);
-        QCOMPARE(id(*row), found);
-        QVERIFY(f.seam.messages.isEmpty());
-    }
-
     void computedFieldsAndCellTexts()
     {
         VoucherFixture f;
@@ -222,7 +197,7 @@ private slots:
         QCOMPARE(BrowserCellText(odd, "KEPTIPUS"), QStringLiteral("* ismeretlen bizonylattípus *"));
         QCOMPARE(BrowserCellText(odd, "FUGGOTETEL"), QStringLiteral("Függő (A)"));
         QCOMPARE(BrowserColumns().size(), 28);
-        QCOMPARE(BrowserColumns().constLast().title, QStringLiteral("Nyitott összeg"));
+        QCOMPARE(QString::fromUtf8(BrowserColumns().constLast().title), QStringLiteral("Nyitott összeg"));
     }
 
     // A locked voucher is refused (2015) before a settled one (2027); otherwise F8 toggles the

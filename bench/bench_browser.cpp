@@ -1,0 +1,136 @@
+// Figures of the voucher browser's list over 100,000 vouchers of 2 posting lines, one a line as
+// "name value unit":
+//   open_100k_ms            from creating the list to its first screen of 40 rows (the row count
+//                           for the scroll bar included), in the default voucher-number order
+//   open_100k_slowest_ms    the same in the slowest of the eleven orders (named on its own line)
+//   bare_first_screen_ms    the default order's first 40 rows read with the SQLite C API
+//   open_ratio              open_100k_ms over bare_first_screen_ms
+//   scroll_page_ms          the next 40 rows after the last one shown (Page Down), averaged over
+//                           50 pages, default order; scroll_page_slowest_ms in the slowest order
+// Argument: the number of vouchers (100000).
+#include "data/dgear.h"
+#include "data/storage/database.h"
+#include "shell/appcontext.h"
+#include "vouchers/browserlogic.h"
+#include "barestatement.h"
+#include "benchcompany.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+using namespace vouchers;
+
+namespace {
+
+constexpr int kScreen = 40;
+
+// Vouchers of the general journal with two lines each, their dates, partners, cost bearers,
+// original numbers and VAT totals spread so that every order has work to do.
+bool addVouchers(mvdata::CompanyDatabase &db, int count)
+{
+    mvdata::Transaction tx(db);
+    const bool ok =
+        db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?) "
+                               "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, "
+                               "AFADATUM, ROGZITES, PARTNER, AFABRUTTO, AFANETTO, SOROK_KONT) "
+                               "SELECT 2004, 'VE', printf('VE%07d', i), printf('SZ-%d', (i * 7919) % ?), "
+                               "printf('2004-%02d-%02d', 1 + i % 12, 1 + i % 28), printf('2004-%02d-%02d', 1 + (i / 7) % 12, 1 + i % 28), "
+                               "printf('2004-%02d-%02d', 1 + i % 12, 1 + i % 28), printf('2004-%02d-%02d', 1 + (i / 3) % 12, 1 + i % 28), "
+                               "printf('P%d', i % 500), ((i * 31) % 100000) * 10000, ((i * 17) % 80000) * 10000, 2 FROM n"),
+                {count, count})
+        && db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<?) "
+                                  "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, "
+                                  "FORINTOSSZ, DEVIZAOSSZ, SZOVEG, KTSGVISELO, PARTNER) "
+                                  "SELECT 2004, 'VE', printf('VE%07d', 1 + i / 2), 1 + i % 2, "
+                                  "CASE i % 2 WHEN 0 THEN '529' ELSE '466' END, '384', (1000 + i % 977) * 10000, "
+                                  "(1000 + i % 977) * 10000, 'Vegyes tétel', printf('K%d', i % 300), printf('P%d', (i / 2) % 500) "
+                                  "FROM n"),
+                   {2 * count - 1});
+    return ok && tx.commit();
+}
+
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+// Opening: the list made, counted and its first screen read.
+double openMs(int order, QList<BrowserRow> *screen)
+{
+    QElapsedTimer t;
+    t.start();
+    TVoucherBrowser b(order);
+    (void)b.Count();
+    *screen = b.First(kScreen);
+    return ms(t);
+}
+
+double scrollMs(int order, int pages)
+{
+    TVoucherBrowser b(order);
+    QList<BrowserRow> page = b.First(kScreen);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < pages && !page.isEmpty(); ++i) page = b.After(page.constLast(), kScreen);
+    return ms(t) / pages;
+}
+
+double bareFirstScreenMs(sqlite3 *db)
+{
+    QElapsedTimer t;
+    t.start();
+    BareStatement q(db, "SELECT FEJ.*, TETEL.*, NAPLO.KEPTIPUS FROM main.BizonylatFej FEJ JOIN main.BizonylatTetelek TETEL "
+                        "ON FEJ.EV=TETEL.EV AND FEJ.NAPLOJEL=TETEL.NAPLOJEL AND FEJ.BIZONYSZAM=TETEL.BIZONYSZAM "
+                        "JOIN main.Naplok NAPLO ON FEJ.EV=NAPLO.EV AND FEJ.NAPLOJEL=NAPLO.NAPLOJEL "
+                        "ORDER BY FEJ.EV, FEJ.NAPLOJEL, FEJ.BIZONYSZAM, TETEL.TETELSORSZ LIMIT 40");
+    BareStatement count(db, "SELECT count(*) FROM main.BizonylatFej FEJ JOIN main.BizonylatTetelek TETEL "
+                            "ON FEJ.EV=TETEL.EV AND FEJ.NAPLOJEL=TETEL.NAPLOJEL AND FEJ.BIZONYSZAM=TETEL.BIZONYSZAM "
+                            "JOIN main.Naplok NAPLO ON FEJ.EV=NAPLO.EV AND FEJ.NAPLOJEL=NAPLO.NAPLOJEL");
+    if (!q.isValid() || !count.isValid() || !count.run() || !q.run()) return -1;
+    return ms(t);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int vouchers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    BenchCompany company;
+    if (!company.open()) return 1;
+    QTextStream out(stdout);
+    if (!addVouchers(company.gear.database(), vouchers)) {
+        std::fprintf(stderr, "cannot add the vouchers: %s\n", qPrintable(company.gear.database().lastError().text));
+        return 1;
+    }
+
+    // Best of three, so a busy machine shows less in the figures.
+    auto best = [](const std::function<double()> &f) {
+        double m = 1e18;
+        for (int round = 0; round < 3; ++round) m = qMin(m, f());
+        return m;
+    };
+    QList<BrowserRow> screen;
+    const double open = best([&] { return openMs(1, &screen); });
+    if (screen.size() != kScreen) {
+        std::fprintf(stderr, "the first screen has %lld rows\n", qlonglong(screen.size()));
+        return 1;
+    }
+    int slowest = 1;
+    double slowestOpen = open;
+    for (int order = 0; order < BrowserOrderCount; ++order) {
+        const double o = best([&] { return openMs(order, &screen); });
+        if (o > slowestOpen) {
+            slowestOpen = o;
+            slowest = order;
+        }
+    }
+    const double bare = best([&] { return bareFirstScreenMs(company.gear.database().handle()); });
+    out << "open_100k_ms " << QString::number(open, 'f', 1) << " ms\n";
+    out << "open_100k_slowest_ms " << QString::number(slowestOpen, 'f', 1) << " ms\n";
+    out << "slowest_order " << slowest << " order\n";
+    out << "bare_first_screen_ms " << QString::number(bare, 'f', 1) << " ms\n";
+    out << "open_ratio " << QString::number(open / bare, 'f', 2) << " ratio\n";
+    out << "scroll_page_ms " << QString::number(best([] { return scrollMs(1, 50); }), 'f', 2) << " ms\n";
+    out << "scroll_page_slowest_ms " << QString::number(best([&] { return scrollMs(slowest, 50); }), 'f', 2) << " ms\n"
+        << Qt::flush;
+    return 0;
+}

@@ -1,0 +1,125 @@
+#pragma once
+// "  [  Bizonylatok karbantartása  ]  ": the voucher maintenance browser, one grid row per
+// posting line, from which every voucher operation starts (new, view, edit, logical storno,
+// delete), with the order and filter dialog, the voucher search, the related lines, the text
+// search and the freeze of the list. The deciding part is TVoucherBrowser and the key
+// operations of browserlogic.h; the grid reads its rows by pages as it shows them.
+#include "vouchers/browserlogic.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <functional>
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class TBizKarbantartoKeresoDlg;
+class TListModel;
+namespace mvdata { class Table; }
+
+namespace vouchers {
+
+// The browser's rows held by pages: a page is read when a row of it is first asked for (after
+// or before a neighbouring page when one is held, so walking stays quick however long the list).
+class TBrowserPages {
+public:
+    static constexpr int PageRows = 64;
+
+    explicit TBrowserPages(TVoucherBrowser &browser) : m_browser(browser) {}
+
+    // Counts the list again and forgets the rows read.
+    void reload();
+    int count() const { return m_count; }
+    // The row at a position; null outside the list.
+    const BrowserRow *row(int index) const;
+    // The text of a cell of the grid's columns.
+    QString text(int index, int column) const;
+
+private:
+    TVoucherBrowser &m_browser;
+    int m_count = 0;
+    mutable QHash<int, QList<BrowserRow>> m_pages;
+};
+
+} // namespace vouchers
+
+// "  [  Bizonylatok sorrendje  ]  ": the order (eleven) and the filter (three) of the list.
+class TBizonylatSorrendDlg : public QDialog {
+    Q_OBJECT
+public:
+    TBizonylatSorrendDlg(int order, int filter, QWidget *parent = nullptr);
+
+    int Order() const;
+    int Filter() const;
+
+    QRadioButton *OrderButtons[vouchers::BrowserOrderCount] = {};
+    QRadioButton *FilterButtons[3] = {};
+    QPushButton *BTN_Store = nullptr;
+    QPushButton *BTN_Exit = nullptr;
+};
+
+class TBizonylatFM : public QDialog {
+    Q_OBJECT
+public:
+    explicit TBizonylatFM(int order = 1, const vouchers::BrowserScope &scope = {}, QWidget *parent = nullptr);
+    ~TBizonylatFM() override;
+
+    vouchers::TVoucherBrowser &browser() { return m_browser; }
+    const vouchers::TBrowserPages &pages() const { return m_pages; }
+    // The grid's current row and its line; -1 / null on an empty list.
+    int currentRow() const;
+    const vouchers::BrowserRow *current() const;
+    void selectRow(int row);
+
+    // The list read again and put on the voucher (and line, when given); on the first row
+    // when it is no longer there. Nothing while the list is frozen.
+    void RefreshAndLocate(const vouchers::VoucherKey &key, int lineNo = -1);
+
+    // The actions of the keys.
+    void NewVouchers();   // F3
+    void Edit();          // F4
+    void View();          // F10
+    void SoftStorno();    // F8
+    void Storno();        // Ctrl+F8
+    void OrderFilter();   // F5
+    void Print();         // F2
+    void Related();       // F7
+    void Search();        // F12
+    void TextSearch();    // Ctrl+F12
+    void ToggleFreeze();  // Ctrl+Delete
+
+    QTableView *BizonylatGrid = nullptr;
+    QLabel *EvView = nullptr, *NaplojelView = nullptr, *BizonylatszamView = nullptr, *BizonylatKeltView = nullptr,
+           *RogzitesView = nullptr, *PartnerNevView = nullptr, *PartnerCimView = nullptr, *SzamlaSzamView = nullptr,
+           *KepTipusView = nullptr;
+    QGroupBox *DetailGroups[4] = {};   // invoices and itemised openings, bank, cash desk, others
+    QLabel *DetailViews[4] = {};
+    QLabel *BruttoView = nullptr, *NettoView = nullptr, *AfaView = nullptr;
+    QLabel *StornoIndicator = nullptr, *LockedIndicator = nullptr, *AFALockIndicator = nullptr, *LED = nullptr;
+    QLabel *OrderLabel = nullptr, *FilterLabel = nullptr;
+    QPushButton *BTN_New = nullptr, *BTN_Edit = nullptr, *BTN_View = nullptr, *BTN_SoftDelete = nullptr,
+                *BTN_Storno = nullptr, *BTN_Order = nullptr, *BTN_Print = nullptr, *BTN_Related = nullptr,
+                *BTN_Search = nullptr, *BTN_TextSearch = nullptr, *BTN_Exit = nullptr;
+
+private:
+    // Runs a voucher operation on the current row (copied into `row`); true when the data changed.
+    using VoucherOperation = std::function<bool(TVoucherOperations &, mvdata::Table &, const vouchers::BrowserRow &)>;
+    bool operate(const VoucherOperation &operation, vouchers::BrowserRow *row);
+    void reload();
+    void showRowState();
+    void afterAction();
+
+    vouchers::TVoucherBrowser m_browser;
+    vouchers::TBrowserPages m_pages;
+    TListModel *m_list = nullptr;
+    std::unique_ptr<mvdata::Table> m_headers;   // the header cursor the operations work on
+    TBizKarbantartoKeresoDlg *m_searchDialog = nullptr;
+    QString m_searchText;
+};
+
+// The menu's "Bizonylatok karbantartása": the browser in voucher-number order, run and freed.
+void ShowVoucherBrowser(QWidget *parent = nullptr);

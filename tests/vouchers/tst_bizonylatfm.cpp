@@ -1,0 +1,209 @@
+// The voucher maintenance browser driven by keys: it opens on the user's last voucher, F5
+// reorders and filters the list through the order dialog, F8 reverses a voucher on Yes and the
+// list stays on it, Ctrl+F8 deletes where the company allows it and the list stands on the
+// voucher that followed, F2 says printing comes later, Ctrl+F12 finds a text of the column,
+// Ctrl+Delete freezes the list, and a long list is read by pages as the grid scrolls.
+#include "../masterdata/registerfixture.h"
+#include "browserbooks.h"
+#include "data/cegadatok.h"
+#include "shell/settings.h"
+#include "vouchers/bizonylatfm.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace vouchers;
+using namespace browserbooks;
+
+namespace {
+
+QString currentId(const TBizonylatFM &form) { return form.current() ? id(*form.current()) : QString(); }
+
+QStringList shown(const TBizonylatFM &form)
+{
+    QStringList out;
+    for (int i = 0; i < form.pages().count(); ++i) out << id(*form.pages().row(i));
+    return out;
+}
+
+// F5, the order and filter chosen with the arrows and Enter, PgDn.
+void reorder(TBizonylatFM &form, int order, int filter)
+{
+    auto answer = answerModal<TBizonylatSorrendDlg>([order, filter](TBizonylatSorrendDlg *dlg) {
+        QVERIFY(settle(dlg));
+        auto choose = [](int from, int to) {
+            for (int i = from; i != to; i += to > from ? 1 : -1)
+                QTest::keyClick(QApplication::focusWidget(), to > from ? Qt::Key_Down : Qt::Key_Up);
+        };
+        QVERIFY(dlg->OrderButtons[dlg->Order()]->hasFocus());
+        choose(dlg->Order(), order);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(dlg->FilterButtons[dlg->Filter()]->hasFocus());
+        choose(dlg->Filter(), filter);
+        QCOMPARE(dlg->Order(), order);
+        QCOMPARE(dlg->Filter(), filter);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    });
+    press(form.BizonylatGrid, Qt::Key_F5);
+    QVERIFY(answer.seen());
+}
+
+void goTo(TBizonylatFM &form, const QString &which)
+{
+    for (int i = 0; i < form.pages().count(); ++i)
+        if (id(*form.pages().row(i)) == which) form.selectRow(i);
+    QCOMPARE(currentId(form), which);
+}
+
+} // namespace
+
+class TestBizonylatFM : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        m_world = std::make_unique<VoucherFixture>();
+        QVERIFY(m_world->opened);
+        fillBooks(*m_world);
+    }
+    void cleanup() { m_world.reset(); }
+
+    void opensOnLastVoucherAndReorders()
+    {
+        QVERIFY(SaveLastVoucher({2004, "V", "V2"}));
+        TBizonylatFM form;
+        QVERIFY(showActive(form));
+        QCOMPARE(currentId(form), QStringLiteral("V2/1"));
+        QCOMPARE(form.OrderLabel->text(), QStringLiteral("Bizonylatszám"));
+        QCOMPARE(form.KepTipusView->text(), QStringLiteral("Vevő bizonylat"));
+        QVERIFY(form.DetailGroups[0]->isVisible());
+        QVERIFY(!form.DetailGroups[1]->isVisible());
+
+        // Teljesítés napja, every voucher: the list stays on its row.
+        reorder(form, 10, 0);
+        QCOMPARE(shown(form), (QStringList{"V2/1", "V'1%/1", "V'1%/2", "S1/1", "S1/2", "B1/1"}));
+        QCOMPARE(form.OrderLabel->text(), QStringLiteral("Teljesítés napja"));
+        QCOMPARE(currentId(form), QStringLiteral("V2/1"));
+        QCOMPARE(form.focusWidget(), form.BizonylatGrid);
+
+        // The cost bearer of the row current at that moment ("K_1%": no wildcard).
+        goTo(form, "V'1%/1");
+        reorder(form, 1, 2);
+        QCOMPARE(shown(form), QStringList{"V'1%/1"});
+        QCOMPARE(form.FilterLabel->text(), QStringLiteral("Költségviselő"));
+        // The partner of a row that has none: the whole list.
+        reorder(form, 1, 0);
+        goTo(form, "B1/1");
+        reorder(form, 1, 1);
+        QCOMPARE(form.pages().count(), 6);
+        QCOMPARE(form.FilterLabel->text(), QStringLiteral("Partner"));
+    }
+
+    void reverseDeleteAndPrint()
+    {
+        VoucherFixture &f = *m_world;
+        TBizonylatFM form;
+        QVERIFY(showActive(form));
+        QVERIFY(!form.BTN_Storno->isEnabled());
+        goTo(form, "S1/2");
+        f.seam.messageAnswers << mv::mrYes;
+        press(form.BizonylatGrid, Qt::Key_F8);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2012});
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='S1' AND STORNO=1"), 1);
+        QCOMPARE(currentId(form), QStringLiteral("S1/2"));
+        QVERIFY(form.StornoIndicator->isVisible());
+
+        // A settled invoice is refused.
+        goTo(form, "V'1%/1");
+        f.seam.clear();
+        press(form.BizonylatGrid, Qt::Key_F8);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2027});
+
+        // Printing comes with the lists: it says so and prints nothing.
+        f.seam.clear();
+        press(form.BizonylatGrid, Qt::Key_F2);
+        QCOMPARE(f.seam.messages.size(), 1);
+        QVERIFY(f.seam.messages.constFirst().text.contains(QStringLiteral("listákkal")));
+    }
+
+    void deleteStandsOnTheNextVoucher()
+    {
+        VoucherFixture &f = *m_world;
+        CompanyData().FizikaiTorles = true;
+        TBizonylatFM form;
+        QVERIFY(showActive(form));
+        QVERIFY(form.BTN_Storno->isEnabled());
+        goTo(form, "S1/1");
+        f.seam.messageAnswers << mv::mrYes;
+        (void)activate(&form);
+        QTest::keyClick(form.BizonylatGrid, Qt::Key_F8, Qt::ControlModifier);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2013});
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='S1'"), 0);
+        QCOMPARE(shown(form), (QStringList{"B1/1", "V'1%/1", "V'1%/2", "V2/1"}));
+        QCOMPARE(currentId(form), QStringLiteral("V'1%/1"));
+    }
+
+    void textSearchAndFreeze()
+    {
+        VoucherFixture &f = *m_world;
+        TBizonylatFM form;
+        QVERIFY(showActive(form));
+        goTo(form, "B1/1");
+        const int textColumn = 6;
+        QCOMPARE(QString::fromLatin1(BrowserColumns().at(textColumn).field), QStringLiteral("SZOVEG"));
+        form.BizonylatGrid->setCurrentIndex(form.BizonylatGrid->model()->index(0, textColumn));
+        f.seam.inputAnswers.enqueue(QStringLiteral("alm"));
+        (void)activate(&form);
+        QTest::keyClick(form.BizonylatGrid, Qt::Key_F12, Qt::ControlModifier);
+        QCOMPARE(currentId(form), QStringLiteral("S1/1"));
+        // The text typed last is offered again.
+        f.seam.inputAnswers.enqueue(std::nullopt);
+        (void)activate(&form);
+        QTest::keyClick(form.BizonylatGrid, Qt::Key_F12, Qt::ControlModifier);
+        QCOMPARE(f.seam.inputs.constLast().value, QStringLiteral("ALM"));
+
+        // Frozen, a reversed voucher leaves the list as it was read.
+        (void)activate(&form);
+        QTest::keyClick(form.BizonylatGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(form.LED->isVisible());
+        goTo(form, "V2/1");
+        f.seam.messageAnswers << mv::mrYes;
+        press(form.BizonylatGrid, Qt::Key_F8);
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='V2' AND STORNO=1"), 1);
+        QVERIFY(!form.StornoIndicator->isVisible());
+        (void)activate(&form);
+        QTest::keyClick(form.BizonylatGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(!form.LED->isVisible());
+        form.RefreshAndLocate({2004, "V", "V2"});
+        QVERIFY(form.StornoIndicator->isVisible());
+    }
+
+    // Rows are read by pages as the grid reaches them; Page Down past a page reads the next.
+    void longListReadByPages()
+    {
+        VoucherFixture &f = *m_world;
+        for (int i = 0; i < 150; ++i)
+            QVERIFY(store(f, "VE", QStringLiteral("VE-%1").arg(i, 4, 10, QLatin1Char('0')), {{"529", "384", 10 + i, "", "", ""}},
+                          dates(QDate(2004, 6, 1), QDate(2004, 6, 1), QDate(2004, 6, 1), "")));
+        TBizonylatFM form;
+        QVERIFY(showActive(form));
+        QCOMPARE(form.pages().count(), 156);
+        form.selectRow(0);
+        for (int i = 0; i < 60 && form.currentRow() < 155; ++i) press(form.BizonylatGrid, Qt::Key_PageDown);
+        QCOMPARE(currentId(form), QStringLiteral("VE-0149/1"));
+        QCOMPARE(shown(form).mid(120, 2), (QStringList{"VE-0114/1", "VE-0115/1"}));
+        form.selectRow(155);
+        QCOMPARE(currentId(form), QStringLiteral("VE-0149/1"));
+    }
+
+private:
+    std::unique_ptr<VoucherFixture> m_world;
+};
+
+QTEST_MAIN(TestBizonylatFM)
+#include "tst_bizonylatfm.moc"
