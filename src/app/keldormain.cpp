@@ -36,6 +36,7 @@
 #include "shell/settings.h"
 #include "shell/ui/ddemessageview.h"
 #include "shell/ui/userlistform.h"
+#include "vouchers/entrydialogs.h"
 
 #include <algorithm>
 
@@ -394,6 +395,9 @@ void TKeldorMain::KLM_SugoClick(QAction *item) { dispatch(QStringLiteral("KLM_Su
 void TKeldorMain::runLauncher(const MenuEntry &entry)
 {
     switch (entry.launcher) {
+    case Launcher::VoucherEntry:
+        RunVoucherEntry(this);
+        break;
     case Launcher::CompanyData:
         EditCompanyData(this);
         RefreshStatusLine();
@@ -517,7 +521,10 @@ void TKeldorMain::showCashDeskImport()
     logDdeMessage(QStringLiteral("A pénztári bizonylatok átvétele ebben a változatban még nem érhető el."));
 }
 
-bool TKeldorMain::editVoucherByDocument(int, const QString &, const QString &) { return false; }
+bool TKeldorMain::editVoucherByDocument(int year, const QString &journal, const QString &document)
+{
+    return EditVoucherByDocument(year, journal, document, this);
+}
 
 void TKeldorMain::bringWindowToFront(quint64 handle)
 {

@@ -32,7 +32,7 @@ QList<MenuEntry> buildTable()
     QList<MenuEntry> t;
 
     t << menu("KLM_Bizonylatok", "Bizonylatok")
-      << item("KLS_Konyveles", "Könyvelés", "KLM_Bizonylatok", L::VoucherEntry, NotBuilt)
+      << item("KLS_Konyveles", "Könyvelés", "KLM_Bizonylatok", L::VoucherEntry, Built)
       << item("KLS_BizonylatKarbantartas", "Bizonylat karbantartás", "KLM_Bizonylatok", L::VoucherMaintenance, NotBuilt)
       << item("KLS_IdoszakZarasNyitas", "Időszak zárása | nyitása", "KLM_Bizonylatok", L::PeriodLock, NotBuilt)
       << menu("KLS_KulonlegesAFAk", "Különleges áfák", "KLM_Bizonylatok")
