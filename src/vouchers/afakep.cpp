@@ -9,7 +9,6 @@
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
-#include "shell/settings.h"
 #include "shell/ui/fieldnavigation.h"
 #include "shell/ui/formhelpers.h"
 
@@ -23,8 +22,6 @@
 using namespace vouchers;
 
 namespace {
-
-QString amountMask() { return SetupData().DuplaTizedes ? QStringLiteral("999.999.999.999,9999") : QStringLiteral("999.999.999.999,99"); }
 
 TMaskedEdit *maskedField(QWidget *parent, const QString &name, const QString &mask, bool negatives, int chars)
 {
@@ -86,9 +83,9 @@ TAFAKep::TAFAKep(TAFAKepHost *host, TAFAKepBuffer *buffer, int mode, bool inheri
         for (int k = 0; k < 4; ++k)
             AFASor[r][k] = textField(this, QStringLiteral("AFASor%1%2").arg(r + 1).arg(k + 1), 2, 2);
         AFASzaz[r] = maskedField(this, QStringLiteral("AFASzaz") + n, QStringLiteral("99,99"), false, 5);
-        BruttoOssz[r] = maskedField(this, QStringLiteral("BruttoOssz") + n, amountMask(), true, 16);
-        NettoOssz[r] = maskedField(this, QStringLiteral("NettoOssz") + n, amountMask(), true, 16);
-        AFAOssz[r] = maskedField(this, QStringLiteral("AFAOssz") + n, amountMask(), true, 16);
+        BruttoOssz[r] = maskedField(this, QStringLiteral("BruttoOssz") + n, AmountFieldMask(), true, 16);
+        NettoOssz[r] = maskedField(this, QStringLiteral("NettoOssz") + n, AmountFieldMask(), true, 16);
+        AFAOssz[r] = maskedField(this, QStringLiteral("AFAOssz") + n, AmountFieldMask(), true, 16);
         ESzlaSzam[r] = textField(this, QStringLiteral("ESzlaSzam") + n, 25, 12);
         grid->addWidget(AFATipus[r], r + 1, 0);
         grid->addWidget(TipusSzoveg[r], r + 1, 1);

@@ -1,6 +1,8 @@
 #include "vouchers/amountlogic.h"
 
 #include "shell/conversions.h"
+#include "shell/appcontext.h"
+#include "shell/settings.h"
 
 namespace vouchers {
 
@@ -150,6 +152,11 @@ void TForintFollower::NoteConverted(int index, Money foreign)
     ensure(index);
     m_lines[index].known = true;
     m_lines[index].from = foreign;
+}
+
+QString AmountFieldMask()
+{
+    return SetupData().DuplaTizedes ? QStringLiteral("999.999.999.999,9999") : QStringLiteral("999.999.999.999,99");
 }
 
 } // namespace vouchers

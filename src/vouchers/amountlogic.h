@@ -35,6 +35,9 @@ bool ConvertToForint(Money amount, Money rate, int unit, Money *forint);
 // takes back.
 Money SettlementShare(int debitKind, int creditKind, Money amount);
 
+// The edit mask of an amount field: four decimals, or two when the setting DuplaTizedes is off.
+QString AmountFieldMask();
+
 // A window of `rows` visible rows over a buffer of `count` lines: the current row (1..rows)
 // moves by `delta` and scrolls the window at its edges; at the end of the buffer the window
 // never shows more than one blank last line. True when a line must be appended below a used

@@ -272,6 +272,28 @@ void TKontirKepLogic::MoveRow(int delta)
     }
 }
 
+bool TKontirKepLogic::InsertRow(bool clone)
+{
+    if (m_mode == 0) return false;
+    const int at = CurrentLine();
+    if (IsLineBlank(at)) return false;
+    TBizonylatTetelRecord added = clearedLine();
+    if (clone) {
+        added = line(at);
+        added.FORINTOSSZ = added.DEVIZAOSSZ = added.DEVIZAOSZ2 = Money();
+    }
+    m_buffer->Insert(added, at);
+    m_forint.Insert(at);
+    return true;
+}
+
+void TKontirKepLogic::DeleteRow()
+{
+    if (m_mode == 0) return;
+    m_buffer->Put(CurrentLine(), clearedLine());
+    m_forint.Clear(CurrentLine());
+}
+
 void TKontirKepLogic::AccountLeft(int index)
 {
     TBizonylatTetelRecord l = line(index);

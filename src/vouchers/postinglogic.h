@@ -24,6 +24,10 @@ public:
     virtual Money RemainingNetAmount() const { return Money(); }
     // The text a line without one gets.
     virtual QString DefaultLineText() const { return QString(); }
+    // The dialog's forint/currency switch (F3), the VAT panel (PgUp) and the store (PgDn).
+    virtual void SwitchToCurrencyView() {}
+    virtual void FocusVatFrame() {}
+    virtual void StoreVoucher() {}
 };
 
 namespace vouchers {
@@ -56,6 +60,7 @@ public:
     TKontirKepLogic(TKontirBuffer *buffer, TKontirKepHost *host, int mode, bool asksProposals = true);
 
     TKontirBuffer &Buffer() { return *m_buffer; }
+    int Mode() const { return m_mode; }
     bool CurrencyView() const { return m_currencyView; }
     void SetCurrencyView(bool value) { m_currencyView = value; }
     int TopLine() const { return m_topLine; }
@@ -73,6 +78,10 @@ public:
     // Moves the current row (+1 / -1): a used last line gets a cleared one below it, and a
     // blank line under a line with an account is offered the remaining net amount.
     void MoveRow(int delta);
+    // Ins / Ctrl+Ins before the current line (a copy without amounts with clone; nothing on a
+    // blank line); Ctrl+Del empties the current line, which stays.
+    bool InsertRow(bool clone);
+    void DeleteRow();
     // A line with an account, an amount and no text takes the host's default text.
     void AccountLeft(int line);
 
