@@ -1,0 +1,426 @@
+#include "reports/bodyprinter.h"
+
+#include "reports/headervariables.h"
+#include "reports/listkinds.h"
+#include "data/schema.h"
+#include "data/storage/filter.h"
+#include "data/storage/query.h"
+#include "shell/conversions.h"
+
+namespace reports {
+
+namespace {
+
+const QStringList &months(int language)
+{
+    static const QStringList hu{"január", "február", "március", "április", "május", "június", "július", "augusztus",
+                                "szeptember", "október", "november", "december"};
+    static const QStringList en{"January", "February", "March", "April", "May", "June", "July", "August", "September",
+                                "October", "November", "December"};
+    static const QStringList de{"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
+                                "Oktober", "November", "Dezember"};
+    return language == 1 ? en : language == 2 ? de : hu;
+}
+
+// The type of a column by its name in the program's table list (the first table that has it).
+schema::FieldType columnType(const QString &column)
+{
+    for (const schema::Table &t : schema::tables())
+        if (const schema::Field *f = t.field(column)) return f->type;
+    return schema::FieldType::String;
+}
+
+QChar firstChar(const QString &text) { return text.isEmpty() ? QChar() : text.at(0); }
+
+} // namespace
+
+void FillCommonListLanguages(TListLanguages &languages)
+{
+    struct Texts {
+        const char *name;
+        QStringList head;   // texts 1-4
+        QStringList tail;   // texts 17-24
+    };
+    const Texts all[] = {
+        {"Magyar", {"%d/%d. lap", "%d. év", "%d. év, %s hónap", "Hónap"},
+         {"Cégnév:", "Adószám:", "", "", "Készült:", "Szűrőadatok", "Devizanem", "Cégjegyzékszám:"}},
+        {"Angol", {"Page %d/%d.", "Year %d", "Year: %d, month: %s", "Month"},
+         {"Company name:", "Tax ID number:", "", "", "Date:", "Parameters:", "Foreign currency", "Trade register number:"}},
+        {"Német", {"Seite %d/%d.", "Jahr %d", "Jahr: %d, Monat: %s", "Monat"},
+         {"Firmenname:", "Steuernummer:", "", "", "Datum:", "Filterdaten", "Devise", "Handelsregisternummer:"}},
+    };
+    while (languages.LanguageCount() > 0) languages.DeleteLanguage(0);
+    for (int i = 0; i < 3; ++i) {
+        TListLanguages::Language *l = languages.LanguageAt(languages.AddLanguage(QString::fromUtf8(all[i].name)));
+        l->Texts = all[i].head + months(i) + all[i].tail;
+    }
+    languages.CurrentLanguageIndex = 0;
+}
+
+QString ListValueText(const QString &column, const QVariant &value)
+{
+    switch (columnType(column)) {
+    case schema::FieldType::Money:
+        return FormatAmount(QString(), true, Money::fromUnits(value.toLongLong()));
+    case schema::FieldType::Date: {
+        const QDate d = mv::dateFromDbText(value.toString());
+        return mv::isNullDate(d) ? QString() : ListDateText(d);
+    }
+    default:
+        return value.toString();
+    }
+}
+
+TListBodyPrinter::TListBodyPrinter(TListaData &data, TListPrinter &printer, TListQueryResult &result,
+                                   const TListLanguages &common)
+    : m_data(data), m_printer(printer), m_result(result), m_common(common), m_main(result.ListaQ.get()),
+      m_items(result.Lista2Q.get())
+{
+    auto format = [](const mvdata::DataSet *set) {
+        return [set](int index, const QVariant &value) { return ListValueText(set->fieldNames().value(index), value); };
+    };
+    if (result.ListaQ) m_main.Format = format(result.ListaQ.get());
+    if (result.Lista2Q) m_items.Format = format(result.Lista2Q.get());
+}
+
+// ---- Page routines ------------------------------------------------------------------------
+
+void TListBodyPrinter::StartPage(bool keepTogether)
+{
+    State.recordsOnPage = 0;
+    State.endOfPageY = m_printer.YPos;
+    for (int i = int(m_printer.HeaderValues.size()) - 1; i >= 0; --i)
+        if (m_printer.HeaderValues[i].startsWith(QStringLiteral("#LAPSZAM#="))) m_printer.HeaderValues.removeAt(i);
+    QString number = m_common.Translate(TListLanguages::Token(1));
+    number.replace(number.indexOf(QStringLiteral("%d")), 2, QString::number(State.page));
+    number.replace(number.indexOf(QStringLiteral("%d")), 2, QString::number(State.total));
+    m_printer.HeaderValues << QStringLiteral("#LAPSZAM#=") + number;
+    m_printer.PrintHeader();
+    State.headerX = m_printer.XPos;
+    State.headerY = m_printer.YPos;
+
+    // A record begun near the foot of the page just ended is printed again, whole, here. Only
+    // the query lists can step back; the rule stops after ten events, leaving the record where
+    // it was, so a record taller than a page is never taken back without end and no line is
+    // removed that would not be printed again.
+    const int pageHeight = landscape() ? 2100 : 2970;
+    mvdata::Query *q = m_result.ListaQ.get();
+    if (keepTogether && m_printer.PageFeedMonitoring && State.page - State.recordStartPage == 1
+        && State.endOfPageY > pageHeight - 150 && q && State.repeats < 10) {
+        if (q->eof()) {
+            q->prior();
+            q->next();
+        } else {
+            q->prior();
+        }
+        ++State.repeats;
+        if (!State.countOnly) m_printer.TruncatePage(State.recordStartPage);
+    }
+}
+
+void TListBodyPrinter::NewPage(bool keepTogether)
+{
+    m_printer.EndPage();
+    ++State.page;
+    StartPage(keepTogether);
+}
+
+bool TListBodyPrinter::BreakPageBelow(int portraitLimit, int landscapeLimit, bool keepTogether)
+{
+    const bool over = (m_data.PageLayout == 1 && m_printer.YPos > portraitLimit)
+                      || (m_data.PageLayout == 4 && m_printer.YPos > landscapeLimit);
+    if (over) NewPage(keepTogether);
+    return over;
+}
+
+// ---- Passes -------------------------------------------------------------------------------
+
+bool TListBodyPrinter::room() const
+{
+    if (!m_printer.GraphicMode && m_printer.MatrixMaxDetailCount > 0 && State.recordsOnPage >= m_printer.MatrixMaxDetailCount)
+        return false;
+    return m_printer.YPos < (landscape() ? 1880 : 2750);
+}
+
+int TListBodyPrinter::PrintListBody(bool countOnly, bool clearFirst)
+{
+    if (clearFirst) m_printer.Document.Clear();
+    State.countOnly = countOnly;
+    State.page = 1;
+    m_printer.Query = &m_main;
+    m_printer.UseQuery = true;
+    m_printer.MemoryTable = nullptr;
+    m_previousCurrency.clear();
+    m_firstVatRow = true;
+    StartPage(false);
+    mvdata::Query *q = m_result.ListaQ.get();
+    if (q) q->first();
+    const bool classPages = m_data.ListKind == KindChartOfAccounts && m_data.Szamlatukor.SZAMLAOSZTALYONKENTUJLAP;
+    auto account = [&] { return q->value(QStringLiteral("SZAMLASZAM")).toString().trimmed(); };
+    auto cancelled = [&] { return Cancelled && Cancelled(); };
+    auto more = [&] { return q && q->hasCurrentRow() && !q->eof() && !cancelled(); };
+    while (more()) {
+        m_pageClass = classPages ? firstChar(account()) : QChar();
+        while (more() && room() && (!classPages || firstChar(account()) == m_pageClass)) {
+            State.recordStartY = m_printer.YPos;
+            State.recordStartPage = State.page;
+            m_printer.MarkLine();
+            m_printer.DetailValues.clear();
+            printRecord();
+            q->next();
+            ++State.recordsOnPage;
+        }
+        if (m_data.ListKind != KindVouchers && !(m_data.ListKind == KindBankVouchers && m_data.BankLista.TETELSOROK && m_data.BankLista.UJLAP))
+            NewPage(true);
+    }
+    // A voucher list closes every voucher's page itself.
+    State.countOnly = false;
+    const int pages = State.page - 1;
+    if (countOnly) m_printer.Document.Clear();
+    return pages;
+}
+
+int TListBodyPrinter::Run()
+{
+    State = TPageState();
+    State.total = PrintListBody(true, true);
+    if (Cancelled && Cancelled()) return 0;
+    return PrintListBody(false, true);
+}
+
+void TListBodyPrinter::printRecord()
+{
+    switch (m_data.ListKind) {
+    case KindChartOfAccounts: chartOfAccounts(); break;
+    case KindEconomicEvents: economicEvents(); break;
+    case KindCurrencies: currencies(); break;
+    case KindVatRows: vatRows(); break;
+    case KindVouchers: vouchers(); break;
+    case KindBankVouchers: bankStatement(); break;
+    case KindVatTypes:
+        m_printer.UseQuery = true;
+        m_printer.Query = &m_main;
+        m_printer.PrintDetail();
+        break;
+    default: m_printer.PrintDetail(); break;   // cost bearers, partners: the row as it is
+    }
+}
+
+void TListBodyPrinter::setSwitch(const QString &name, bool on)
+{
+    removeSwitch(name);
+    m_printer.SectionSwitches << u'#' + name + (on ? QStringLiteral("#=1") : QStringLiteral("#=0"));
+}
+
+void TListBodyPrinter::removeSwitch(const QString &name)
+{
+    const QString prefix = u'#' + name + QStringLiteral("#=");
+    for (int i = int(m_printer.SectionSwitches.size()) - 1; i >= 0; --i)
+        if (m_printer.SectionSwitches[i].startsWith(prefix)) m_printer.SectionSwitches.removeAt(i);
+}
+
+// ---- Registers ------------------------------------------------------------------------------
+
+void TListBodyPrinter::chartOfAccounts()
+{
+    const mvdata::Query &q = *m_result.ListaQ;
+    const TSzamlatukorParameter &p = m_data.Szamlatukor;
+    QStringList names;
+    if (p.MEGNEVEZES1) names << q.value(QStringLiteral("SZAMLANEV")).toString();
+    if (p.MEGNEVEZES2) names << q.value(QStringLiteral("SZLANEV_2")).toString();
+    if (p.MEGNEVEZES3) names << q.value(QStringLiteral("SZLANEV_3")).toString();
+    if (names.isEmpty()) names << q.value(QStringLiteral("SZLANEV_3")).toString();
+    static const char *keys[] = {"#MEGNEVEZES#=", "#MEGNEVEZES2#=", "#MEGNEVEZES3#="};
+    for (int i = 0; i < names.size(); ++i) m_printer.DetailValues << QString::fromLatin1(keys[i]) + names[i];
+    const QString account = q.value(QStringLiteral("SZAMLASZAM")).toString().trimmed();
+    m_printer.XPos = State.headerX + 25 * qMax(0, int(account.size()) - 1);
+    m_printer.DetailValues << QStringLiteral("#SZAMLASZAMX#=") + account;
+    m_printer.PrintDetail();
+}
+
+void TListBodyPrinter::economicEvents()
+{
+    const mvdata::Query &head = *m_result.ListaQ;
+    m_printer.Query = &m_main;
+    BreakPageBelow(2700, 0, true);
+    const bool node = head.value(QStringLiteral("CSOMOPONT")).toInt() != 0;
+    if (m_printer.GraphicMode) m_printer.DetailValues << (node ? QStringLiteral("#CSILLAG#=*") : QStringLiteral("#CSILLAG#="));
+    else setSwitch(QStringLiteral("VANCSILLAG"), node);
+    m_printer.PrintDetail();
+    m_printer.DetailValues.clear();
+    mvdata::Query *lines = m_result.Lista2Q.get();
+    if (!lines) return;
+    m_printer.Query = &m_items;
+    lines->setFilter(mvdata::Filter::eq(QStringLiteral("GKOD"), head.value(QStringLiteral("GKOD"))));
+    lines->setFiltered(true);
+    while (lines->hasCurrentRow() && !lines->eof()) {
+        while (lines->hasCurrentRow() && !lines->eof() && m_printer.YPos < 2750) {
+            m_printer.PrintSubDetail();
+            lines->next();
+        }
+        if (lines->hasCurrentRow() && !lines->eof()) NewPage(true);
+    }
+    m_printer.Query = &m_main;
+}
+
+void TListBodyPrinter::currencies()
+{
+    const QString currency = m_result.ListaQ->value(QStringLiteral("DEVIZANEM")).toString();
+    m_printer.DetailValues << QStringLiteral("#FDEVIZANEM#=") + (currency != m_previousCurrency ? currency : QString());
+    m_printer.PrintDetail();
+    m_previousCurrency = currency;
+}
+
+void TListBodyPrinter::vatRows()
+{
+    mvdata::Query *types = m_result.Lista2Q.get();
+    if (!types) return;
+    const mvdata::Query &row = *m_result.ListaQ;
+    m_printer.UseQuery = true;
+    m_printer.UseDataSet = false;
+    m_printer.Query = &m_items;
+    if (m_printer.YPos > 2650) NewPage(false);
+    const QString code = row.value(QStringLiteral("BEVSOR")).toString();
+    const int year = row.value(QStringLiteral("EV")).toInt();
+    const mvdata::Filter f = mvdata::Filter::eq(QStringLiteral("BEVSOR1"), code) || mvdata::Filter::eq(QStringLiteral("BEVSOR2"), code)
+                             || mvdata::Filter::eq(QStringLiteral("BEVSOR3"), code) || mvdata::Filter::eq(QStringLiteral("BEVSOR4"), code);
+    types->setFilter(f);
+    types->setFiltered(true);
+    bool headingDue = true;
+    while (types->hasCurrentRow() && !types->eof()) {
+        if (m_printer.YPos > 2740) {
+            NewPage(false);
+            headingDue = true;
+        }
+        if (headingDue) {
+            const QString text = VatRowText ? VatRowText(year, code) : QString();
+            m_printer.DetailValues = {QStringLiteral("#BEVSOR#=") + code, QStringLiteral("#SZOVEG#=") + text.mid(4),
+                                      QStringLiteral("#AFATIPUS#="), QStringLiteral("#AFASZAZ#=")};
+            if (!m_firstVatRow) setSwitch(QStringLiteral("HALFLINEFEED"), true);
+            setSwitch(QStringLiteral("SZOVEGKIEMELES"), true);
+            m_printer.PrintDetail();
+            removeSwitch(QStringLiteral("HALFLINEFEED"));
+            removeSwitch(QStringLiteral("SZOVEGKIEMELES"));
+            headingDue = false;
+        }
+        const Money percent = Money::fromUnits(types->value(QStringLiteral("AFASZAZ")).toLongLong());
+        m_printer.DetailValues = {QStringLiteral("#AFASZAZ#=") + FormatAmountWithDigits(QStringLiteral("%"), true, percent, false),
+                                  QStringLiteral("#BEVSOR#=")};
+        m_printer.PrintDetail();
+        types->next();
+    }
+    m_firstVatRow = false;
+    m_printer.DetailValues.clear();
+}
+
+// ---- Vouchers and bank statements ---------------------------------------------------------
+
+void TListBodyPrinter::filterItems(mvdata::Query &items, const mvdata::Query &head)
+{
+    items.setFilter(mvdata::Filter::eq(QStringLiteral("EV"), head.value(QStringLiteral("EV")))
+                    && mvdata::Filter::eq(QStringLiteral("NAPLOJEL"), head.value(QStringLiteral("NAPLOJEL")))
+                    && mvdata::Filter::eq(QStringLiteral("BIZONYSZAM"), head.value(QStringLiteral("BIZONYSZAM"))));
+    items.setFiltered(true);
+}
+
+void TListBodyPrinter::printVoucherHead(bool withReversal)
+{
+    const mvdata::Query &head = *m_result.ListaQ;
+    m_printer.Query = &m_main;
+    m_printer.DetailValues = {QStringLiteral("#FNAPLOJELNEV#=") + head.value(QStringLiteral("NAPLOJEL")).toString()
+                              + QStringLiteral("  -  ") + head.value(QStringLiteral("NAPLONEV")).toString()};
+    if (withReversal) {
+        const QStringList saved = m_printer.SectionSwitches;
+        setSwitch(QStringLiteral("STORNOBIZONYLAT"), head.value(QStringLiteral("STORNO")).toInt() != 0);
+        m_printer.PrintDetail();
+        m_printer.SectionSwitches = saved;
+    } else {
+        m_printer.PrintDetail();
+    }
+}
+
+void TListBodyPrinter::vouchers()
+{
+    printVoucherHead(true);
+    if (mvdata::Query *items = m_result.Lista2Q.get()) {
+        m_printer.Query = &m_items;
+        m_printer.DetailValues.clear();
+        filterItems(*items, *m_result.ListaQ);
+        while (items->hasCurrentRow() && !items->eof()) {
+            while (items->hasCurrentRow() && !items->eof() && m_printer.YPos < 2750) {
+                m_printer.PrintSubDetail();
+                items->next();
+            }
+            if (items->hasCurrentRow() && !items->eof()) {
+                NewPage(false);
+                printVoucherHead(true);
+                m_printer.Query = &m_items;
+                m_printer.DetailValues.clear();
+            }
+        }
+    }
+    m_printer.Query = &m_main;
+    NewPage(false);
+}
+
+void TListBodyPrinter::checkBankItemPage(bool force)
+{
+    if (force || BreakPageBelow(2700, 1840, true)) {
+        m_printer.DetailValues.clear();
+        printVoucherHead(false);
+        m_printer.Query = &m_items;
+        m_printer.DetailValues.clear();
+    }
+}
+
+void TListBodyPrinter::bankStatement()
+{
+    const TBankListaParameter &p = m_data.BankLista;
+    const mvdata::Query &head = *m_result.ListaQ;
+    mvdata::Query *items = m_result.Lista2Q.get();
+    m_printer.PageFeedMonitoring = false;
+    m_printer.Query = &m_main;
+    const Money opening = Money::fromUnits(head.value(QStringLiteral("EGYEN_NYIT")).toLongLong());
+    const Money closing = Money::fromUnits(head.value(QStringLiteral("EGYEN_ZAR")).toLongLong());
+    auto computed = [&] {
+        Money balance = opening;
+        if (!items) return balance;
+        filterItems(*items, head);
+        for (; items->hasCurrentRow() && !items->eof(); items->next()) {
+            const Money amount = Money::fromUnits(items->value(QStringLiteral("FORINTOSSZ")).toLongLong());
+            balance = items->value(QStringLiteral("IRANY")).toInt() != 0 ? balance + amount : balance - amount;
+        }
+        return balance;
+    };
+    if (p.EGYENLEGELTERES && computed() == closing) return;
+    printVoucherHead(false);
+    if (!p.TETELSOROK || !items) return;
+
+    m_printer.Query = &m_items;
+    m_printer.DetailValues.clear();
+    Money balance = opening;
+    filterItems(*items, head);
+    while (items->hasCurrentRow() && !items->eof()) {
+        checkBankItemPage(false);
+        setSwitch(QStringLiteral("FUGGOTETEL2"), items->value(QStringLiteral("FUGGOTETEL")).toInt() != 0);
+        const Money amount = Money::fromUnits(items->value(QStringLiteral("FORINTOSSZ")).toLongLong());
+        balance = items->value(QStringLiteral("IRANY")).toInt() != 0 ? balance + amount : balance - amount;
+        m_printer.PrintSubDetail();
+        checkBankItemPage(false);
+        items->next();
+        removeSwitch(QStringLiteral("FUGGOTETEL2"));
+    }
+    if (BreakPageBelow(2390, 1520, true)) checkBankItemPage(true);
+    m_printer.Query = &m_main;
+    checkBankItemPage(false);
+    m_printer.Query = &m_main;
+    m_printer.DetailValues = {QStringLiteral("#SZAMOLTEGYENLEG#=") + FormatAmount(QString(), true, balance)};
+    removeSwitch(QStringLiteral("EGYENLEGHIBA"));
+    if (closing != balance) setSwitch(QStringLiteral("EGYENLEGHIBA"), true);
+    m_printer.PrintSummary();
+    if (p.UJLAP) NewPage(false);
+    else m_printer.YPos += 100;
+    BreakPageBelow(2700, 1800, true);
+}
+
+} // namespace reports
