@@ -30,6 +30,7 @@ struct LibraryState {
     std::unique_ptr<TNonVisualComponents> nonVisual;
     std::unique_ptr<TDGear> gear;
     std::unique_ptr<mv::GuiInteraction> gui;
+    std::unique_ptr<QCoreApplication> ownApplication;   // made by the library for a host without one
     bool open = false;
 };
 
@@ -39,9 +40,10 @@ LibraryState &state()
     return s;
 }
 
-// A host that runs no Qt application gets one of the library's own: with a widget platform
-// when the machine has a display (or one is named), else without windows.
-void ensureApplication()
+// A host that runs no Qt application gets one of the library's own, from the open to the
+// close: with a widget platform when the machine has a display (or one is named), else without
+// windows.
+void ensureApplication(LibraryState &s)
 {
     if (QCoreApplication::instance()) return;
     static int argc = 1;
@@ -49,9 +51,8 @@ void ensureApplication()
     static char *argv[] = {name, nullptr};
     const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
                       || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-    // Kept for the life of the process: the host may call the exports again.
-    static QCoreApplication *app = display ? new QApplication(argc, argv) : new QCoreApplication(argc, argv);
-    Q_UNUSED(app);
+    if (display) s.ownApplication = std::make_unique<QApplication>(argc, argv);
+    else s.ownApplication = std::make_unique<QCoreApplication>(argc, argv);
 }
 
 bool hasWindows() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
@@ -65,8 +66,8 @@ extern "C" __attribute__((visibility("default"))) bool LinkOpenDatabase(const un
     const QString folder = QDir::cleanPath(QDir(mv::decodeDetected(raw).trimmed()).absolutePath());
     const QFileInfo info(folder);
 
-    ensureApplication();
     LibraryState &s = state();
+    ensureApplication(s);
     if (hasWindows() && !s.gui) s.gui = std::make_unique<mv::GuiInteraction>();
     // The company folder lies in the data root, beside the common tables.
     SetDataRootPath(info.absolutePath());
@@ -125,4 +126,7 @@ extern "C" __attribute__((visibility("default"))) void LinkCloseDatabase(void)
         s.nonVisual.reset();
     }
     s.open = false;
+    // The library's own application goes with the company it was made for.
+    s.gui.reset();
+    s.ownApplication.reset();
 }
