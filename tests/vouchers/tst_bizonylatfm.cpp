@@ -8,6 +8,7 @@
 #include "data/cegadatok.h"
 #include "shell/settings.h"
 #include "vouchers/bizonylatfm.h"
+#include "vouchers/entrydialogs.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -181,6 +182,24 @@ private slots:
         QVERIFY(!form.LED->isVisible());
         form.RefreshAndLocate({2004, "V", "V2"});
         QVERIFY(form.StornoIndicator->isVisible());
+    }
+
+    // F3 asks for the year and journal of a new voucher; cancelled, nothing is stored and the
+    // list stays where it was.
+    void newVoucherAsksForTheJournal()
+    {
+        VoucherFixture &f = *m_world;
+        TBizonylatFM form;
+        QVERIFY(showActive(form));
+        goTo(form, "V2/1");
+        {
+            auto prompt = rejectModal<TPreBizonylatDlg>();
+            press(form.BizonylatGrid, Qt::Key_F3);
+            QVERIFY(prompt.seen());
+        }
+        QCOMPARE(f.count("BizonylatFej"), 4);
+        QCOMPARE(currentId(form), QStringLiteral("V2/1"));
+        QCOMPARE(form.focusWidget(), form.BizonylatGrid);
     }
 
     // Rows are read by pages as the grid reaches them; Page Down past a page reads the next.
