@@ -21,6 +21,7 @@
 #include "httptestserver.h"
 #include "releasekey.h"
 #include "showactive.h"
+#include "testupdatearchive.h"
 #include "testfiles.h"
 
 namespace {
@@ -268,6 +269,48 @@ private slots:
         QCOMPARE(readTestFile(w.root + "Mirovan"), QByteArray("program"));
         QVERIFY(form->closed());
         QCOMPARE(w.started, QStringList{w.root + "Mirovan"});
+    }
+
+    // An archive on disk, chosen in the open dialog: used only with its signature beside it and
+    // only when it is an update of this product.
+    void fileUpdate_data()
+    {
+        QTest::addColumn<QString>("signature");   // good, foreign key, missing
+        QTest::addColumn<QByteArray>("product");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("signed update of ours") << "good" << QByteArray("MIROVAN")
+                                               << "A program frissítése sikeresen befejeződött." << true;
+        QTest::newRow("signed by another key") << "foreign" << QByteArray("MIROVAN")
+                                               << "A frissítés aláírása hiányzik vagy érvénytelen, ezért nem telepíthető." << false;
+        QTest::newRow("no signature") << "missing" << QByteArray("MIROVAN")
+                                      << "A frissítés aláírása hiányzik vagy érvénytelen, ezért nem telepíthető." << false;
+        QTest::newRow("another product's update") << "good" << QByteArray("OSTERLIN")
+                                                  << "A megadott állomány nem programfrissítés fájl, vagy megsérült" << false;
+    }
+    void fileUpdate()
+    {
+        QFETCH(QString, signature); QFETCH(QByteArray, product); QFETCH(QString, message); QFETCH(bool, installed);
+        WizardWorld w;
+        const TestReleaseKey releaseKey;
+        const QString file = w.root + "letoltes/uj.ams";
+        QVERIFY(writeTestFile(file, updateArchive("1.9.7.1", false, product)));
+        if (signature == "good") QVERIFY(releaseKey.signFile(file));
+        if (signature == "foreign") QVERIFY(TestReleaseKey().signFile(file));
+        auto form = w.open({"P1", "3"});
+        form->updateFlow().publicKey = releaseKey.publicKey;
+        QVERIFY(showActive(*form));
+        w.seam.fileAnswers << file;
+        key(form.get(), Qt::Key_PageDown);   // the archive on disk is the preset source
+        QCOMPARE(w.seam.files.value(0).caption, QStringLiteral("Programfrissítés megnyitása"));
+        if (installed) {
+            QCOMPARE(form->currentPage(), int(TMainForm::FrissitesInfoTS));
+            key(form.get(), Qt::Key_PageDown);
+        }
+        QCOMPARE(w.captions().value(w.captions().size() - 1), message);
+        QCOMPARE(form->currentPage(), installed ? int(TMainForm::FrissitesInfoTS) : int(TMainForm::UjverzioTS));
+        QCOMPARE(readTestFile(w.root + "Mirovan"), installed ? QByteArray(3000, 'N') : QByteArray("program"));
+        QCOMPARE(form->closed(), installed);
     }
 
     void internetUpdate_data()
