@@ -28,11 +28,24 @@ namespace {
 enum ColumnNo { cEv, cNaplo, cSzam, cSzamla, cNyitott, cFizHatar, cKelt, cAfaDatum, cFizetendo, cTeljes, cPartner,
                 cTelep, cPartnerNev, cPartnerCim, cRogzites };
 
+const char *const kDate = "0000.00.00.";
+const char *const kAmount = "-999.999.999,99";
 const QList<TListColumn> kColumns = {
-    {"Év", 34},           {"Napló", 40},         {"Bizonylatszám", 100}, {"Eredeti bizonylatszám", 160},
-    {"Nyitott összeg", 110, true}, {"Fiz. határ"}, {"Biz.kelte"},   {"Áfa dátum"},
-    {"Fizetendő", 110, true},      {"Teljesítés"}, {"Partnerkód", 115}, {"Th.", 30, true},
-    {"Partner neve", 200},         {"Partner címe", 280}, {"Rögzítve"},
+    {"Év", 34, false, "0000"},
+    {"Napló", 40},
+    {"Bizonylatszám", 100},
+    {"Eredeti bizonylatszám", 160},
+    {"Nyitott összeg", 110, true, kAmount},
+    {"Fiz. határ", 0, false, kDate},
+    {"Biz.kelte", 0, false, kDate},
+    {"Áfa dátum", 0, false, kDate},
+    {"Fizetendő", 110, true, kAmount},
+    {"Teljesítés", 0, false, kDate},
+    {"Partnerkód", 115},
+    {"Th.", 30, true},
+    {"Partner neve", 200},
+    {"Partner címe", 280},
+    {"Rögzítve", 0, false, kDate},
 };
 
 QString dateText(const QDate &d) { return !d.isValid() || mv::isNullDate(d) ? QString() : DateToDottedText(d); }
@@ -148,7 +161,7 @@ TBizonylatQSFM::TBizonylatQSFM(const TBizonylatFejRecord &position, QWidget *par
     SetUpListGrid(BizonylatGrid, m_model, kColumns);
     BizonylatGrid->installEventFilter(this);
     const QFontMetrics fm = BizonylatGrid->fontMetrics();
-    BizonylatGrid->setMinimumSize(900, fm.height() * 16);
+    BizonylatGrid->setMinimumSize(1100, fm.height() * 16);
 
     ListaTipusView = new QLabel(this);
     ListaTipusView->setObjectName(QStringLiteral("ListaTipusView"));

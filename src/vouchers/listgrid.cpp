@@ -60,7 +60,8 @@ int SetUpListGrid(QTableView *grid, TListModel *model, const QList<TListColumn> 
     grid->horizontalHeader()->setHighlightSections(false);
     int total = 0;
     for (int c = 0; c < columns.size(); ++c) {
-        const int w = qMax(fm.horizontalAdvance(QString::fromUtf8(columns[c].title)) + 16, columns[c].width);
+        int w = qMax(fm.horizontalAdvance(QString::fromUtf8(columns[c].title)) + 16, columns[c].width);
+        if (columns[c].sample) w = qMax(w, fm.horizontalAdvance(QString::fromUtf8(columns[c].sample)) + 16);
         grid->setColumnWidth(c, w);
         total += w;
     }

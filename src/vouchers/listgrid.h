@@ -16,6 +16,7 @@ struct TListColumn {
     const char *title;   // UTF-8
     int width = 0;       // pixels; 0: as wide as the title asks
     bool right = false;  // amounts stand to the right
+    const char *sample = nullptr;   // a value the column must show whole
 };
 
 // The rows of a form's list: `count` gives how many, `text` the shown text of a cell.

@@ -273,8 +273,16 @@ vouchers::TVoucherSearchCriteria TBizKarbantartoKeresoDlg::Criteria() const
 namespace {
 
 const QList<TListColumn> kRelated = {
-    {"Év", 34},       {"Naplójel"},    {"Bizonylatszám", 100}, {"Forint összeg", 100, true}, {"Tartozik", 60},
-    {"Követel", 60},  {"Szöveg", 200}, {"Deviza összeg", 100, true}, {"Deviza", 46},     {"Költségviselő"},
+    {"Év", 34, false, "0000"},
+    {"Naplójel"},
+    {"Bizonylatszám", 100},
+    {"Forint összeg", 100, true, "-999.999.999,99"},
+    {"Tartozik", 60},
+    {"Követel", 60},
+    {"Szöveg", 200},
+    {"Deviza összeg", 100, true, "-999.999.999,99"},
+    {"Deviza", 46},
+    {"Költségviselő"},
 };
 
 QString relatedText(const vouchers::RelatedLine &l, int column)
