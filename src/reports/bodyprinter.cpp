@@ -5,6 +5,7 @@
 #include "data/schema.h"
 #include "data/storage/filter.h"
 #include "data/storage/query.h"
+#include "printing/memtable.h"
 #include "shell/conversions.h"
 
 namespace reports {
@@ -104,7 +105,7 @@ void TListBodyPrinter::StartPage(bool keepTogether)
     // it was, so a record taller than a page is never taken back without end and no line is
     // removed that would not be printed again.
     const int pageHeight = landscape() ? 2100 : 2970;
-    mvdata::Query *q = m_result.ListaQ.get();
+    mvdata::Query *q = m_printer.MemoryTable ? nullptr : m_result.ListaQ.get();
     if (keepTogether && m_printer.PageFeedMonitoring && State.page - State.recordStartPage == 1
         && State.endOfPageY > pageHeight - 150 && q && State.repeats < 10) {
         if (q->eof()) {
@@ -153,6 +154,13 @@ int TListBodyPrinter::PrintListBody(bool countOnly, bool clearFirst)
     m_previousCurrency.clear();
     m_firstVatRow = true;
     StartPage(false);
+    if (m_data.ListKind == KindVoucherRegister) {
+        voucherRegister();
+        State.countOnly = false;
+        const int pages = State.page - 1;
+        if (countOnly) m_printer.Document.Clear();
+        return pages;
+    }
     mvdata::Query *q = m_result.ListaQ.get();
     if (q) q->first();
     const bool classPages = m_data.ListKind == KindChartOfAccounts && m_data.Szamlatukor.SZAMLAOSZTALYONKENTUJLAP;
@@ -361,6 +369,43 @@ void TListBodyPrinter::vouchers()
     }
     m_printer.Query = &m_main;
     NewPage(false);
+}
+
+void TListBodyPrinter::voucherRegister()
+{
+    TTolvarMemoryDataTable *t = MemoryTable;
+    if (!t || t->RowCount() == 0) return;
+    m_printer.Query = nullptr;
+    m_printer.MemoryTable = t;
+    t->First();
+    while (!t->Eof(false) && !(Cancelled && Cancelled())) {
+        State.recordStartY = m_printer.YPos;
+        State.recordStartPage = State.page;
+        m_printer.MarkLine();
+        m_printer.DetailValues.clear();
+        m_printer.PrintDetail();
+        if (m_printer.YPos > (landscape() ? 1850 : 2720)) NewPage(true);
+        t->Next();
+        ++State.recordsOnPage;
+    }
+    if (m_data.EgyeztetBizonylat.OSSZESITES && !(Cancelled && Cancelled())) {
+        if (m_printer.YPos > (landscape() ? 1930 : 2600)) NewPage(true);
+        int automatic = 0, manual = 0, pending = 0;
+        TTolvarMemoryFieldData *kind = t->FieldDataByName(QStringLiteral("AUTOMATA"));
+        TTolvarMemoryFieldData *count = t->FieldDataByName(QStringLiteral("FUGGOCOUNT"));
+        for (int row = 0; row < t->RowCount(); ++row) {
+            t->SetRecNo(row);
+            if (count->GetAsInteger() > 0) ++pending;
+            if (kind->GetAsInteger() >= 1) ++automatic;
+            else ++manual;
+        }
+        m_printer.DetailValues = {QStringLiteral("#AUTOBIZCOUNT#=%1 db.").arg(automatic),
+                                  QStringLiteral("#KEZIBIZCOUNT#=%1 db.").arg(manual),
+                                  QStringLiteral("#FUGGOBIZCOUNT#=%1 db.").arg(pending)};
+        m_printer.PrintSummary();
+    }
+    NewPage(true);
+    m_printer.MemoryTable = nullptr;
 }
 
 void TListBodyPrinter::checkBankItemPage(bool force)

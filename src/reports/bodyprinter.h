@@ -49,6 +49,8 @@ public:
     bool BreakPageBelow(int portraitLimit, int landscapeLimit, bool keepTogether);
 
     TPageState State;
+    // The collected result table of the kinds printed from one (the voucher register); not owned.
+    TTolvarMemoryDataTable *MemoryTable = nullptr;
     // Set while the user has asked to stop; the passes stop at the next record.
     std::function<bool()> Cancelled;
     // The text of a VAT-return row of a year (the VAT rows list), "!none!" when unknown.
@@ -67,6 +69,7 @@ private:
     void vatRows();
     void vouchers();
     void bankStatement();
+    void voucherRegister();
     void checkBankItemPage(bool force);
     void setSwitch(const QString &name, bool on);
     void removeSwitch(const QString &name);

@@ -15,6 +15,7 @@ struct ListVoucher {
     bool receipt = false;     // IRANY of the header
     qint64 opening = 0;       // bank statements: opening and closing balance in forints
     qint64 closing = 0;
+    int automatic = 0;        // AUTOMATA of the header: 0 entered by hand
 };
 
 inline bool storeVoucher(VoucherFixture &f, const ListVoucher &in)
@@ -28,6 +29,7 @@ inline bool storeVoucher(VoucherFixture &f, const ListVoucher &in)
     h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = in.date;
     h.STORNO = in.storno;
     h.IRANY = in.receipt;
+    h.AUTOMATA = uint8_t(in.automatic);
     h.EGYEN_NYIT = Money::fromInt(in.opening);
     h.EGYEN_ZAR = Money::fromInt(in.closing);
     h.SOROK_KONT = int16_t(in.lines.size());

@@ -5,6 +5,7 @@
 #include "reports/bodyprinter.h"
 #include "reports/headervariables.h"
 #include "reports/listkinds.h"
+#include "reports/resultcollector.h"
 #include "companyfixture.h"
 #include "reportfixture.h"
 
@@ -22,6 +23,7 @@ struct Run {
     TListPrinter printer;
     TListLanguages common;
     int pages = -1;
+    int rows = -1;   // rows of the collected table
     QString error;
 
     Run(VoucherFixture &f, int kind, const QStringList &bands, const std::function<void(TListaData &)> &setup = {})
@@ -41,6 +43,12 @@ struct Run {
             return;
         }
         TListBodyPrinter body(data, printer, result, common);
+        std::unique_ptr<TTolvarMemoryDataTable> table;
+        if (kind == KindVoucherRegister) {
+            table = CollectVoucherList(data, result, f.db());
+            body.MemoryTable = table.get();
+            rows = table->RowCount();
+        }
         pages = body.Run();
     }
     QStringList page(int i) const { return printer.Document.Page(i); }
@@ -67,6 +75,8 @@ private slots:
     void currencyGroups();
     void voucherPages();
     void bankDeviations();
+    void voucherRegister_data();
+    void voucherRegister();
 };
 
 void TestBodyPrinter::pageNumbersAndKeepTogether_data()
@@ -198,6 +208,51 @@ void TestBodyPrinter::bankDeviations()
     });
     QCOMPARE(r.pages, 1);
     QCOMPARE(r.texts(0).mid(2), (QStringList{"B  -  Bank", "B2", "454", "384", "100,00", "Számolt: -100,00", "ELTÉRÉS"}));
+}
+
+void TestBodyPrinter::voucherRegister_data()
+{
+    QTest::addColumn<int>("pendingChoice");
+    QTest::addColumn<QStringList>("texts");
+    // Four automatic vouchers (one with a pending line) and two entered by hand.
+    QTest::newRow("all, with the counts")
+        << 2 << QStringList{"A1", "Vegyes", "Automatikus", "A2", "Vegyes", "Automatikus", "A3", "Vegyes", "Automatikus",
+                            "A4", "Vegyes", "Automatikus", "K1", "Vegyes", "Kézi", "K2", "Vegyes", "Kézi",
+                            "Automatikus: 4 db.", "Kézi: 2 db.", "Függő: 1 db."};
+    QTest::newRow("only pending") << 1 << QStringList{"A4", "Vegyes", "Automatikus", "Automatikus: 1 db.", "Kézi: 0 db.", "Függő: 1 db."};
+    QTest::newRow("without pending")
+        << 0 << QStringList{"A1", "Vegyes", "Automatikus", "A2", "Vegyes", "Automatikus", "A3", "Vegyes", "Automatikus",
+                            "K1", "Vegyes", "Kézi", "K2", "Vegyes", "Kézi", "Automatikus: 3 db.", "Kézi: 2 db.", "Függő: 0 db."};
+}
+
+void TestBodyPrinter::voucherRegister()
+{
+    QFETCH(int, pendingChoice);
+    QFETCH(QStringList, texts);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    for (const char *number : {"A1", "A2", "A3"})
+        QVERIFY(storeVoucher(f, {"VE", number, QDate(2025, 3, 1), {postingLine("521", "454", 10)}, {}, false, false, 0, 0, 1}));
+    TBizonylatTetelRecord pending = postingLine("521", "454", 10);
+    pending.FUGGOTETEL = 1;
+    QVERIFY(storeVoucher(f, {"VE", "A4", QDate(2025, 3, 1), {pending}, {}, false, false, 0, 0, 2}));
+    for (const char *number : {"K1", "K2"})
+        QVERIFY(storeVoucher(f, {"VE", number, QDate(2025, 3, 1), {postingLine("521", "454", 10)}}));
+    Run r(f, KindVoucherRegister,
+          {"#DETAILBAND#", "text=40;#YPOS#;Left;#BIZONYSZAM#", "text=400;#YPOS#;Left;#NAPLONEV#",
+           "text=800;#YPOS#;Left;#AUTOMATASZOVEG#", "#YPOS#=+40", "#/DETAILBAND#", "#SUMMARYBAND#",
+           "text=40;#YPOS#;Left;Automatikus: #AUTOBIZCOUNT#", "text=400;#YPOS#;Left;Kézi: #KEZIBIZCOUNT#",
+           "text=800;#YPOS#;Left;Függő: #FUGGOBIZCOUNT#", "#/SUMMARYBAND#"},
+          [&](TListaData &d) {
+              d.EgyeztetBizonylat.EV = 2025;
+              d.EgyeztetBizonylat.FUGGOK = pendingChoice;
+              d.EgyeztetBizonylat.OSSZESITES = true;
+              TListaOszlop count;
+              count.FieldName = QStringLiteral("FUGGOCOUNT");
+              d.ListFormat.Columns << count;
+          });
+    QCOMPARE(r.pages, 1);
+    QCOMPARE(r.texts(0).mid(2), texts);
 }
 
 QTEST_GUILESS_MAIN(TestBodyPrinter)
