@@ -1,0 +1,202 @@
+// The cash-desk dialog driven by keys: a cash-in voucher with a VAT line whose posting proposal
+// is taken and stored, and the store refused with the dialog's messages, in its order and with
+// the focus where it puts it, for a voucher whose postings disagree with its VAT lines, do not
+// balance, miss an account or a required partner, are dated outside the year or into a closed
+// month.
+#include "controls/dateedit.h"
+#include "controls/maskededit.h"
+#include "controls/variantedit.h"
+#include "data/cegadatok.h"
+#include "data/ledger.h"
+#include "data/storage/table.h"
+#include "showactive.h"
+#include "voucherfixture.h"
+#include "vouchers/afakep.h"
+#include "vouchers/bizonylatcdlg.h"
+#include "vouchers/kontirkep.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+
+const QDate Day(2004, 6, 10);
+
+TNaploRecord cashJournal()
+{
+    TNaploRecord j;
+    ReadJournalRecord(2004, QStringLiteral("P"), j);
+    return j;
+}
+
+// A voucher of the cash journal "P" of 2004 for the dialog: a new one, or a stored cash-in of
+// 1250 with its VAT line and its two posting lines.
+void prepare(TBizonylat &v, bool incoming, bool withLines, const TNaploRecord &journal = cashJournal())
+{
+    v.SetJournal(journal);
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = 2004;
+    h.NAPLOJEL = QStringLiteral("P");
+    h.BIZONYSZAM = withLines ? QStringLiteral("P-0001") : QString();
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = Day;
+    h.DEVIZANEM = QStringLiteral("HUF");
+    h.IRANY = incoming;
+    v.SetHeader(h);
+    TDevizaRecord huf;
+    GetRateValidOn(QStringLiteral("HUF"), huf, Day);
+    v.SetCurrency(huf);
+    if (!withLines) return;
+    TAFAKepBuffer vat;
+    TBizonylatAFARecord l = vatLine(1250, 1000, 250, 501);
+    l.AFA_SZAZ = Money::fromInt(25);
+    l.AFABEVSOR[0] = QStringLiteral("05");
+    vat.Add(l);
+    v.SetVatLines(vat);
+    TKontirBuffer postings;
+    postings.Add(postingLine("3811", "911", 1000));
+    postings.Add(postingLine("3811", "467", 250));
+    v.SetPostingLines(postings);
+}
+
+void press(QWidget *w, Qt::Key key, int times = 1)
+{
+    for (int i = 0; i < times; ++i) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, key);
+}
+
+} // namespace
+
+class TestCashDlg : public QObject {
+    Q_OBJECT
+private slots:
+    // A new cash-in voucher by keys: the direction typed as "B" gives the VAT lines the year's
+    // sales type, the gross of 1250 at 25 % splits into 1000 and 250, entering the postings
+    // proposes the cash-in templates' lines, PgDn stores; the caller numbers and stores it.
+    void cashInWithProposalStored()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, false, false);
+        TBizonylat_C_Dlg dlg(v, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        QCOMPARE(dlg.BizonylatSzamView->text(), QStringLiteral("Automatikus"));
+        QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
+        QTest::keyClicks(dlg.SzamlaSzamView, QStringLiteral("PT-1"));
+        press(&dlg, Qt::Key_Return, 3);   // date, currency, first note
+        QVERIFY(dlg.Megjegyzes1View->hasFocus());
+        QTest::keyClicks(dlg.Megjegyzes1View, QStringLiteral("Kassza"));
+        press(&dlg, Qt::Key_Return, 5);   // second note, partner name, code, site, direction
+        QVERIFY(dlg.IranyView->hasFocus());
+        QTest::keyClicks(dlg.IranyView, QStringLiteral("x"));   // swallowed
+        QCOMPARE(dlg.IranyView->Value().toBool(), false);
+        QTest::keyClicks(dlg.IranyView, QStringLiteral("b"));
+        QCOMPARE(dlg.IranyView->Value().toBool(), true);
+        QCOMPARE(dlg.VatFrame->AFATipus[0]->GetAsInteger(), 501);
+
+        press(&dlg, Qt::Key_PageDown);   // to the VAT lines
+        QVERIFY(dlg.VatFrame->AFATipus[0]->hasFocus());
+        press(&dlg, Qt::Key_Return, 2);   // rate, gross
+        QVERIFY(dlg.VatFrame->BruttoOssz[0]->hasFocus());
+        QTest::keyClicks(dlg.VatFrame->BruttoOssz[0], QStringLiteral("1250"));
+        press(&dlg, Qt::Key_Return);
+        QCOMPARE(dlg.VatFrame->NettoOssz[0]->GetAsCurrency(), Money::fromInt(1000));
+        press(&dlg, Qt::Key_PageDown);   // to the postings: the proposal
+        QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        QCOMPARE(dlg.KontirFrame->Rows[0].Tartozik->text(), QStringLiteral("3811"));
+        QCOMPARE(dlg.KontirFrame->Rows[0].Kovetel->text(), QStringLiteral("911"));
+        QCOMPARE(dlg.KontirFrame->Rows[0].Osszeg->GetAsCurrency(), Money::fromInt(1000));
+        QCOMPARE(dlg.KontirFrame->Rows[1].Kovetel->text(), QStringLiteral("467"));
+        QCOMPARE(dlg.KontirFrame->Rows[1].Osszeg->GetAsCurrency(), Money::fromInt(250));
+        press(&dlg, Qt::Key_PageDown);   // store
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QTRY_VERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.ModalResult(), int(mv::mrOk));
+
+        const TBizonylatFejRecord h = v.header();
+        QCOMPARE(h.SZAMLASZAM, QStringLiteral("PT-1"));
+        QCOMPARE(h.MEGJEGYZ[0], QStringLiteral("Kassza"));
+        QVERIFY(h.IRANY);
+        QString number;
+        QVERIFY(SaveWithNextNumber(v, &number));
+        const QVariantList key{2004, QStringLiteral("P"), number};
+        QCOMPARE(f.count(QStringLiteral("BizonylatFej"), QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"), key), 1);
+        QCOMPARE(f.count(QStringLiteral("BizonylatAFAK"), QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND BRUTTO=12500000"), key), 1);
+        QCOMPARE(f.count(QStringLiteral("BizonylatTetelek"),
+                         QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND TARTOZIK='3811' AND KOVETEL='911' "
+                                        "AND FORINTOSSZ=10000000 AND SZOVEG='Pénztári bevétel'"), key),
+                 1);
+        QCOMPARE(f.count(QStringLiteral("BizonylatTetelek"),
+                         QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND TARTOZIK='3811' AND KOVETEL='467' AND FORINTOSSZ=2500000"), key),
+                 1);
+        QCOMPARE(f.count(QStringLiteral("BizonylatTetelek"), QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"), key), 2);
+    }
+
+    // A stored cash-in changed before PgDn in its postings: the messages in the dialog's order,
+    // the focus where it puts it, nothing taken.
+    void storeRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QList<int>>("messages");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("VAT lines disagree with the postings") << "vat" << QList<int>{2045, 2043} << "Osszeg1";
+        QTest::newRow("unbalanced") << "unbalanced" << QList<int>{6005} << "";
+        QTest::newRow("missing account") << "account" << QList<int>{6003} << "Tartozik1";
+        QTest::newRow("missing partner") << "partner" << QList<int>{2005} << "PartnerKodView";
+        QTest::newRow("date outside the year") << "year" << QList<int>{9101} << "BizonylatKeltView";
+        QTest::newRow("closed month") << "closed" << QList<int>{3151} << "BizonylatKeltView";
+    }
+    void storeRefused()
+    {
+        QFETCH(QString, change); QFETCH(QList<int>, messages); QFETCH(QString, focus);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        TNaploRecord journal = cashJournal();
+        if (change == u"partner") journal.PART_KELL = true;
+        if (change == u"closed") {
+            TIdoszakZarasok locks(QStringLiteral("Dat001/"));
+            locks.Load(2004);
+            locks.SetMonth(6, true);
+            QVERIFY(locks.Save());
+        }
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, true, true, journal);
+        if (change == u"year") {
+            TBizonylatFejRecord h = v.header();
+            h.BIZONYKELT = QDate(2005, 1, 5);
+            v.SetHeader(h);
+        }
+        TKontirBuffer postings = v.postingLines();
+        TBizonylatTetelRecord l = postings.Get(1);
+        if (change == u"vat") l.FORINTOSSZ = Money::fromInt(200);
+        postings.Put(1, l);
+        if (change == u"unbalanced") {
+            TBizonylatTetelRecord first = postings.Get(0);
+            first.KOVETEL.clear();
+            postings.Put(0, first);
+        }
+        if (change == u"account") {
+            TBizonylatTetelRecord first = postings.Get(0);
+            first.TARTOZIK.clear();
+            first.KOVETEL.clear();
+            postings.Put(0, first);
+        }
+        v.SetPostingLines(postings);
+        const int storedBefore = f.count(QStringLiteral("BizonylatFej"));
+
+        TBizonylat_C_Dlg dlg(v, 1, nullptr);
+        QVERIFY(showActive(dlg));
+        dlg.FocusItemFrame();
+        QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        f.seam.clear();
+        f.seam.messageAnswers << 7 << 7;   // No to the questions
+        press(&dlg, Qt::Key_PageDown);
+        QCOMPARE(f.seam.messageNumbers(), messages);
+        QVERIFY(dlg.isVisible());
+        if (!focus.isEmpty()) QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(f.count(QStringLiteral("BizonylatFej")), storedBefore);
+    }
+};
+
+QTEST_MAIN(TestCashDlg)
+#include "tst_cashdlg.moc"
