@@ -5,6 +5,8 @@
 //   open_100k_slowest_ms    the same in the slowest of the eleven orders (named on its own line)
 //   bare_first_screen_ms    the default order's first 40 rows read with the SQLite C API
 //   open_ratio              open_100k_ms over bare_first_screen_ms
+//   count_100k_ms           of open_100k_ms, the row count for the scroll bar alone
+//   open_order_N_ms         the opening in each order N (0..10)
 //   scroll_page_ms          the next 40 rows after the last one shown (Page Down), averaged over
 //                           50 pages, default order; scroll_page_slowest_ms in the slowest order
 // Argument: the number of vouchers (100000).
@@ -114,10 +116,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the first screen has %lld rows\n", qlonglong(screen.size()));
         return 1;
     }
+    const double count = best([] {
+        QElapsedTimer t;
+        t.start();
+        (void)TVoucherBrowser(1).Count();
+        return ms(t);
+    });
     int slowest = 1;
     double slowestOpen = open;
+    QStringList perOrder;
     for (int order = 0; order < BrowserOrderCount; ++order) {
         const double o = best([&] { return openMs(order, &screen); });
+        perOrder << QStringLiteral("open_order_%1_ms %2 ms\n").arg(order).arg(o, 0, 'f', 1);
         if (o > slowestOpen) {
             slowestOpen = o;
             slowest = order;
@@ -125,6 +135,8 @@ int main(int argc, char **argv)
     }
     const double bare = best([&] { return bareFirstScreenMs(company.gear.database().handle()); });
     out << "open_100k_ms " << QString::number(open, 'f', 1) << " ms\n";
+    out << "count_100k_ms " << QString::number(count, 'f', 1) << " ms\n";
+    for (const QString &line : perOrder) out << line;
     out << "open_100k_slowest_ms " << QString::number(slowestOpen, 'f', 1) << " ms\n";
     out << "slowest_order " << slowest << " order\n";
     out << "bare_first_screen_ms " << QString::number(bare, 'f', 1) << " ms\n";

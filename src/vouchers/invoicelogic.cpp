@@ -96,6 +96,15 @@ void TakePartner(TBizonylatFejRecord &header, const TPartnerRecord &partner)
     if (!partner.DEVIZANEM.trimmed().isEmpty()) header.DEVIZANEM = partner.DEVIZANEM.trimmed().toUpper();
 }
 
+bool InvoiceRateRecord(const TBizonylatFejRecord &header, int devizaMod, bool prompt, TDevizaRecord &rate)
+{
+    const QString currency = header.DEVIZANEM.trimmed().isEmpty() ? QStringLiteral("HUF") : header.DEVIZANEM.trimmed();
+    const bool found = prompt ? RequireExchangeRate(currency, rate, devizaMod, header.TELJESKELT)
+                              : GetRateValidOn(currency, rate, header.TELJESKELT);
+    if (!found) rate.DEVIZANEM = currency;
+    return found;
+}
+
 QString InvoiceRateText(const TDevizaRecord &rate, int devizaMod)
 {
     const QString code = rate.DEVIZANEM.trimmed().isEmpty() ? QStringLiteral("HUF") : rate.DEVIZANEM.trimmed();

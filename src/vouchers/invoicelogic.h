@@ -50,6 +50,10 @@ QDate DeadlineAfterVoucherDate(const TBizonylatFejRecord &header, const TPartner
 bool VatDateFollowsFulfilment(TBizonylatFejRecord &header, int mode);
 // A partner chosen in the picker: its code and site, payment method and currency go into the header.
 void TakePartner(TBizonylatFejRecord &header, const TPartnerRecord &partner);
+// The rate record of the header's currency on its fulfilment date: with `prompt` the rate of
+// exactly that day (a missing one is asked for), otherwise the latest rate not after it; "HUF"
+// has rate 1. False when there is none (the record then carries the currency only).
+bool InvoiceRateRecord(const TBizonylatFejRecord &header, int devizaMod, bool prompt, TDevizaRecord &rate);
 // "( Árfolyam : 385,50 EUR )": the rate the journal's DEVIZAMOD uses (buying, central-bank,
 // valuation).
 QString InvoiceRateText(const TDevizaRecord &rate, int devizaMod);

@@ -336,6 +336,28 @@ private slots:
         QCOMPARE(InvoiceRateText(r, mode), text);
     }
 
+    // Without asking, the latest rate up to the fulfilment date; asking wants that very day's
+    // rate (here nobody enters one).
+    void rateOfTheFulfilmentDate()
+    {
+        VoucherFixture f;
+        QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, VETELI, ELADASI, MNB, ERTEKELESI, DATUM) "
+                            "VALUES ('EUR', 'Euro', 1, 3800000, 3900000, 3855000, 3900000, '2004-01-02')"));
+        Invoice inv("VD");
+        inv.h.DEVIZANEM = QStringLiteral("EUR");
+        inv.h.TELJESKELT = QDate(2004, 2, 1);
+        TDevizaRecord rate;
+        QVERIFY(InvoiceRateRecord(inv.h, 1, false, rate));
+        QCOMPARE(rate.MNB, Money::fromUnits(3855000));
+        QVERIFY(!InvoiceRateRecord(inv.h, 1, true, rate));
+        QCOMPARE(rate.DEVIZANEM, QStringLiteral("EUR"));
+        inv.h.TELJESKELT = QDate(2004, 1, 1);
+        QVERIFY(!InvoiceRateRecord(inv.h, 1, false, rate));
+        inv.h.DEVIZANEM = QStringLiteral("HUF");
+        QVERIFY(InvoiceRateRecord(inv.h, 1, true, rate));
+        QCOMPARE(rate.MNB, Money::fromInt(1));
+    }
+
     // FIZETENDO counts currency lines at their currency amounts; the header's partner goes on
     // every line; the supplier bit follows the self-assessed bit on a supplier journal only.
     void collectedVoucher_data()
