@@ -6,6 +6,7 @@
 #include "reports/headervariables.h"
 #include "reports/listkinds.h"
 #include "reports/resultcollector.h"
+#include "shell/conversions.h"
 #include "companyfixture.h"
 #include "reportfixture.h"
 
@@ -43,6 +44,7 @@ struct Run {
             return;
         }
         TListBodyPrinter body(data, printer, result, common);
+        body.VatRowText = [](int year, const QString &row) { return QStringLiteral("%1. %2. sor").arg(row).arg(year); };
         std::unique_ptr<TTolvarMemoryDataTable> table;
         if (kind == KindVoucherRegister) {
             table = CollectVoucherList(data, result, f.db());
@@ -75,6 +77,8 @@ private slots:
     void currencyGroups();
     void voucherPages();
     void bankDeviations();
+    void economicEventLines();
+    void vatRowHeadings();
     void voucherRegister_data();
     void voucherRegister();
 };
@@ -208,6 +212,46 @@ void TestBodyPrinter::bankDeviations()
     });
     QCOMPARE(r.pages, 1);
     QCOMPARE(r.texts(0).mid(2), (QStringList{"B  -  Bank", "B2", "454", "384", "100,00", "Számolt: -100,00", "ELTÉRÉS"}));
+}
+
+// Each event's head with its node mark, then its own lines only.
+void TestBodyPrinter::economicEventLines()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(addRow(f.db(), QStringLiteral("GKodFejek"), {{"GKOD", "ZZ1"}, {"SZOVEG", "Első"}, {"CSOMOPONT", true}}));
+    QVERIFY(addRow(f.db(), QStringLiteral("GKodFejek"), {{"GKOD", "ZZ2"}, {"SZOVEG", "Második"}}));
+    QVERIFY(addRow(f.db(), QStringLiteral("GKodSorok"), {{"GKOD", "ZZ1"}, {"TETELSORSZ", 1}, {"SZOVEG", "L1"}}));
+    QVERIFY(addRow(f.db(), QStringLiteral("GKodSorok"), {{"GKOD", "ZZ1"}, {"TETELSORSZ", 2}, {"SZOVEG", "L2"}}));
+    QVERIFY(addRow(f.db(), QStringLiteral("GKodSorok"), {{"GKOD", "ZZ2"}, {"TETELSORSZ", 1}, {"SZOVEG", "M1"}}));
+    Run r(f, KindEconomicEvents,
+          {"#DETAILBAND#", "text=40;#YPOS#;Left;#CSILLAG#", "text=100;#YPOS#;Left;#GKOD#", "#YPOS#=+40", "#/DETAILBAND#",
+           "#SUBDETAILBAND#", "text=200;#YPOS#;Left;#TETELSZOVEG#", "#YPOS#=+40", "#/SUBDETAILBAND#"},
+          [](TListaData &d) { d.Esemeny.GKOD1 = QStringLiteral("zz"); });
+    QCOMPARE(r.pages, 1);
+    QCOMPARE(r.texts(0).mid(2), (QStringList{"*", "ZZ1", "L1", "L2", "", "ZZ2", "M1"}));
+}
+
+// A return row's heading before its VAT types, with the half-line switch from the second row
+// on; a type feeding two rows is listed under both.
+void TestBodyPrinter::vatRowHeadings()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(addRow(f.db(), QStringLiteral("AFATipusok"), {{"EV", 2030}, {"AFATIPUS", 501}, {"BEVSOR1", "02"}, {"AFASZAZ", 270000}}));
+    QVERIFY(addRow(f.db(), QStringLiteral("AFATipusok"), {{"EV", 2030}, {"AFATIPUS", 502}, {"BEVSOR1", "02"}, {"BEVSOR2", "05"}, {"AFASZAZ", 50000}}));
+    QVERIFY(addRow(f.db(), QStringLiteral("AFATipusok"), {{"EV", 2030}, {"AFATIPUS", 503}, {"BEVSOR3", "05"}}));
+    Run r(f, KindVatRows,
+          {"#DETAILBAND#", "#HALFLINEFEED#", "text=40;#YPOS#;Left;(fél sor)", "#/HALFLINEFEED#", "#SZOVEGKIEMELES#",
+           "text=40;#YPOS#;Left;#BEVSOR#", "text=200;#YPOS#;Left;#SZOVEG#", "#/SZOVEGKIEMELES#",
+           "text=400;#YPOS#;Left;#AFATIPUS#", "text=600;#YPOS#;Left;#AFASZAZ#", "#YPOS#=+40", "#/DETAILBAND#"},
+          [](TListaData &d) { d.AFATipus = {2030, 0, 0, 1}; });
+    QCOMPARE(r.pages, 1);
+    const QString p27 = FormatAmountWithDigits(QStringLiteral("%"), true, Money::fromInt(27), false);
+    const QString p5 = FormatAmountWithDigits(QStringLiteral("%"), true, Money::fromInt(5), false);
+    const QString p0 = FormatAmountWithDigits(QStringLiteral("%"), true, Money(), false);
+    QCOMPARE(r.texts(0).mid(2), (QStringList{"02", "2030. sor", "", "", "501", p27, "502", p5,
+                                             "(fél sor)", "05", "2030. sor", "", "", "502", p5, "503", p0}));
 }
 
 void TestBodyPrinter::voucherRegister_data()
