@@ -76,6 +76,7 @@ private slots:
     void chartOfAccounts();
     void currencyGroups();
     void voucherPages();
+    void voucherOverflow();
     void bankDeviations();
     void economicEventLines();
     void vatRowHeadings();
@@ -195,6 +196,27 @@ void TestBodyPrinter::voucherPages()
     QCOMPARE(r.printer.Document.PageCount(), 2);
     QCOMPARE(r.texts(0).mid(1), (QStringList{"1/2. lap", "VE  -  Vegyes", "VE1", "521", "3811", "1.200,00", "521", "454", "34,00"}));
     QCOMPARE(r.texts(1).mid(1), (QStringList{"2/2. lap", "VE  -  Vegyes", "VE2", "STORNÓ", "521", "454", "50,00"}));
+}
+
+// A voucher whose items run over a page prints its head again on the next one.
+void TestBodyPrinter::voucherOverflow()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QList<TBizonylatTetelRecord> lines;
+    for (int i = 1; i <= 30; ++i) lines << postingLine("521", "454", i);
+    QVERIFY(storeVoucher(f, {"VE", "VE1", QDate(2025, 2, 1), lines}));
+    QStringList bands = VoucherBands;
+    bands.replaceInStrings(QStringLiteral("#YPOS#=+50"), QStringLiteral("#YPOS#=+100"));
+    Run r(f, KindVouchers, bands, [](TListaData &d) { d.BizonylatLista.EV = 2025; });
+    QCOMPARE(r.pages, 2);
+    const QStringList first = r.texts(0), second = r.texts(1);
+    // Head at 200, items from 300 while the page has room below 2750: 25 of them.
+    QCOMPARE(first.mid(1, 3), (QStringList{"1/2. lap", "VE  -  Vegyes", "VE1"}));
+    QCOMPARE(first.size(), 4 + 25 * 3);
+    QCOMPARE(second.mid(1, 3), (QStringList{"2/2. lap", "VE  -  Vegyes", "VE1"}));
+    QCOMPARE(second.size(), 4 + 5 * 3);
+    QCOMPARE(second.last(), FormatAmount(QString(), true, Money::fromInt(30)));
 }
 
 // With deviations only, the statement that adds up prints nothing; the other prints with its
