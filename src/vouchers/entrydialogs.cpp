@@ -9,6 +9,7 @@
 #include "shell/settings.h"
 #include "shell/ui/fieldnavigation.h"
 #include "shell/ui/formhelpers.h"
+#include "vouchers/bizonylatcdlg.h"
 #include "vouchers/entrydialogslogic.h"
 #include "vouchers/vouchersearchlogic.h"
 
@@ -115,15 +116,14 @@ bool RunJournalPrompt(TNaploRecord &journal, QWidget *parent)
 
 bool RunEntryDialog(TBizonylat &voucher, int journalKind, int mode, QWidget *parent)
 {
-    Q_UNUSED(voucher);
-    Q_UNUSED(mode);
     switch (journalKind) {
+    case 3:
+        return RunCashVoucherDialog(voucher, mode, parent);
     default:
         // Nothing pretends to record a voucher it cannot show.
         ShowWarning(QStringLiteral("Ennek a naplótípusnak a bizonylatai ebben a változatban még nem "
                                    "rögzíthetők és nem jeleníthetők meg."),
                     QStringLiteral("Figyelmeztetés"));
-        Q_UNUSED(parent);
         return false;
     }
 }

@@ -1,11 +1,17 @@
 // Voucher entry as the menu runs it, by keys: the year-and-journal prompt, the entry dialog of
-// the journal's kind, a journal kind whose dialog the program lacks, a voucher opened by the
-// document number a sibling program knows it by.
+// the journal's kind with the stored rows checked (new with the AutoUjTetel loop, edit, storno,
+// delete), a journal kind whose dialog the program lacks, a voucher opened by the document
+// number a sibling program knows it by.
 #include "../masterdata/registerfixture.h"
 #include "controls/maskededit.h"
+#include "controls/variantedit.h"
 #include "masterdata/naplo.h"
+#include "shell/settings.h"
 #include "storedvoucher.h"
+#include "vouchers/afakep.h"
+#include "vouchers/bizonylatcdlg.h"
 #include "vouchers/entrydialogs.h"
+#include "vouchers/kontirkep.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +31,46 @@ namespace {
         typeText(dlg->NaploJelView, journal);
         QTest::keyClick(dlg->NaploJelView, Qt::Key_PageDown);
     });
+}
+
+// Keys to whatever has the focus in the active dialog.
+void keys(Qt::Key key, int times = 1)
+{
+    for (int i = 0; i < times; ++i) {
+        QWidget *w = QApplication::focusWidget();
+        QVERIFY(w);
+        QTest::keyClick(w, key);
+    }
+}
+void typed(const QString &text)
+{
+    QWidget *w = QApplication::focusWidget();
+    QVERIFY(w);
+    typeText(w, text);
+}
+
+// The prompt answered with the journal, then left with Esc the next time (the AutoUjTetel
+// loop asks again after a stored voucher).
+[[nodiscard]] std::shared_ptr<ModalChain> promptThenLeave(const QString &journal)
+{
+    return answerChain<TPreBizonylatDlg>({[journal](TPreBizonylatDlg *dlg) {
+                                               QVERIFY(settle(dlg));
+                                               QTest::keyClick(dlg->NaploJelView, Qt::Key_Up);
+                                               typeText(dlg->EvView, QStringLiteral("2004"));
+                                               QTest::keyClick(dlg->EvView, Qt::Key_Return);
+                                               typeText(dlg->NaploJelView, journal);
+                                               QTest::keyClick(dlg->NaploJelView, Qt::Key_PageDown);
+                                           },
+                                           [](TPreBizonylatDlg *dlg) {
+                                               QVERIFY(settle(dlg));
+                                               QTest::keyClick(dlg->NaploJelView, Qt::Key_Escape);
+                                           }});
+}
+
+int rows(VoucherFixture &f, const QString &table, const QString &number, const QString &where = QString())
+{
+    return f.count(table, QStringLiteral("EV=2004 AND NAPLOJEL='P' AND BIZONYSZAM=?") + (where.isEmpty() ? QString() : u' ' + where),
+                   {number});
 }
 
 } // namespace
@@ -133,6 +179,91 @@ private slots:
         QCOMPARE(m_world->seam.messages.size(), 1);
         QCOMPARE(m_world->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM='V7'")), 1);
         QVERIFY(!ViewVoucherByKey(2004, QStringLiteral("V"), QStringLiteral("V8")));
+    }
+
+    // The cash desk's road: "Könyvelés" with AutoUjTetel, the prompt, the dialog by keys with
+    // its VAT line and posting proposal, the number given and told, the rows stored; then the
+    // voucher changed, reversed and deleted.
+    void cashDeskVoucherRoad()
+    {
+        VoucherFixture &f = *m_world;
+        SetupData().AutoUjTetel = true;
+        auto prompt = promptThenLeave(QStringLiteral("P"));
+        auto entry = answerModal<TBizonylat_C_Dlg>([](TBizonylat_C_Dlg *dlg) {
+            QVERIFY(settle(dlg));
+            QTRY_VERIFY(dlg->SzamlaSzamView->hasFocus());
+            typed(QStringLiteral("PT-1"));
+            keys(Qt::Key_Return, 3);   // date, currency, first note
+            typed(QStringLiteral("Kassza"));
+            keys(Qt::Key_Return, 5);   // second note, partner name, code, site, direction
+            QVERIFY(dlg->IranyView->hasFocus());
+            typed(QStringLiteral("b"));
+            keys(Qt::Key_PageDown);    // the VAT lines
+            keys(Qt::Key_Return, 2);   // rate, gross
+            typed(QStringLiteral("1250"));
+            keys(Qt::Key_Return);
+            keys(Qt::Key_PageDown);    // the postings: the proposal
+            QCOMPARE(dlg->KontirFrame->Rows[1].Osszeg->GetAsCurrency(), Money::fromInt(250));
+            keys(Qt::Key_PageDown);    // store
+        });
+        QCOMPARE(RunVoucherEntry(), 1);
+        QVERIFY(entry.seen());
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2021});   // the automatic number told
+
+        const LastVoucherKey last = LoadLastVoucher();
+        QCOMPARE(last.Ev, 2004);
+        QCOMPARE(last.Naplo, QStringLiteral("P"));
+        const QString number = last.BizSzam;
+        QVERIFY(!number.isEmpty());
+        QVERIFY(f.seam.messages.first().text.contains(number));
+        QCOMPARE(rows(f, "BizonylatFej", number, "AND SZAMLASZAM='PT-1' AND MEGJEGYZ1='Kassza' AND IRANY=1"), 1);
+        QCOMPARE(rows(f, "BizonylatAFAK", number, "AND BRUTTO=12500000 AND NETTO=10000000"), 1);
+        QCOMPARE(rows(f, "BizonylatTetelek", number, "AND TARTOZIK='3811' AND KOVETEL='911' AND FORINTOSSZ=10000000"), 1);
+        QCOMPARE(rows(f, "BizonylatTetelek", number, "AND TARTOZIK='3811' AND KOVETEL='467' AND FORINTOSSZ=2500000"), 1);
+        QCOMPARE(f.notesStartingWith(QStringLiteral("BIZ ADD")).size(), 1);
+
+        // Changed: the first note typed anew; the old rows replaced in one change.
+        auto edit = answerModal<TBizonylat_C_Dlg>([](TBizonylat_C_Dlg *dlg) {
+            QVERIFY(settle(dlg));
+            QTRY_VERIFY(dlg->SzamlaSzamView->hasFocus());
+            keys(Qt::Key_Return, 3);
+            QVERIFY(dlg->Megjegyzes1View->hasFocus());
+            dlg->Megjegyzes1View->selectAll();
+            typed(QStringLiteral("Kassza javítva"));
+            keys(Qt::Key_PageDown, 3);   // the VAT lines, the postings, store
+        });
+        QVERIFY(EditVoucherByKey(2004, QStringLiteral("P"), number));
+        QVERIFY(edit.seen());
+        QCOMPARE(rows(f, "BizonylatFej", number, "AND MEGJEGYZ1='Kassza javítva' AND LASTUSER='TESZT'"), 1);
+        QCOMPARE(rows(f, "BizonylatTetelek", number), 2);
+        QCOMPARE(rows(f, "BizonylatAFAK", number), 1);
+        const QStringList notes = f.notesStartingWith(QStringLiteral("BIZ "));
+        QCOMPARE(notes.size(), 3);
+        QVERIFY(notes[1].startsWith(QStringLiteral("BIZ DEL {2004|P|%1}").arg(number)));
+        QVERIFY(notes[2].startsWith(QStringLiteral("BIZ ADD {2004|P|%1}").arg(number)));
+
+        // Viewing changes nothing, whatever the dialog answers.
+        auto view = answerModal<TBizonylat_C_Dlg>([](TBizonylat_C_Dlg *dlg) {
+            QVERIFY(settle(dlg));
+            QCOMPARE(dlg->Mode(), 0);
+            keys(Qt::Key_PageDown);
+        });
+        QVERIFY(ViewVoucherByKey(2004, QStringLiteral("P"), number));
+        QVERIFY(view.seen());
+        QCOMPARE(f.notesStartingWith(QStringLiteral("BIZ ")).size(), 3);
+
+        // Reversed, then deleted: its rows gone, the deletion told once.
+        mvdata::Table &headers = f.gear.DB_BizFej;
+        QVERIFY(headers.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2004, QStringLiteral("P"), number}));
+        TVoucherOperations operations = EntryOperations();
+        QVERIFY(operations.StornoOrDeleteVoucher(headers, true));
+        QCOMPARE(rows(f, "BizonylatFej", number, "AND STORNO=1"), 1);
+        QVERIFY(headers.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2004, QStringLiteral("P"), number}));
+        QVERIFY(operations.StornoOrDeleteVoucher(headers, false));
+        QCOMPARE(rows(f, "BizonylatFej", number), 0);
+        QCOMPARE(rows(f, "BizonylatTetelek", number), 0);
+        QCOMPARE(rows(f, "BizonylatAFAK", number), 0);
+        QCOMPARE(f.notesStartingWith(QStringLiteral("BIZ DEL {2004|P|%1}").arg(number)).size(), 2);   // edit and delete
     }
 
 private:
