@@ -19,18 +19,21 @@
 
 namespace {
 
-// Answers the prompt: the year and journal typed, PgDn.
+// The prompt answered: the year and journal typed, PgDn.
+void typePrompt(TPreBizonylatDlg *dlg, const QString &year, const QString &journal)
+{
+    QVERIFY(settle(dlg));
+    QVERIFY(dlg->NaploJelView->hasFocus());
+    QTest::keyClick(dlg->NaploJelView, Qt::Key_Up);
+    typeText(dlg->EvView, year);
+    QTest::keyClick(dlg->EvView, Qt::Key_Return);
+    typeText(dlg->NaploJelView, journal);
+    QTest::keyClick(dlg->NaploJelView, Qt::Key_PageDown);
+}
+
 [[nodiscard]] ModalAnswer answerPrompt(const QString &year, const QString &journal)
 {
-    return answerModal<TPreBizonylatDlg>([year, journal](TPreBizonylatDlg *dlg) {
-        QVERIFY(settle(dlg));
-        QVERIFY(dlg->NaploJelView->hasFocus());
-        QTest::keyClick(dlg->NaploJelView, Qt::Key_Up);
-        typeText(dlg->EvView, year);
-        QTest::keyClick(dlg->EvView, Qt::Key_Return);
-        typeText(dlg->NaploJelView, journal);
-        QTest::keyClick(dlg->NaploJelView, Qt::Key_PageDown);
-    });
+    return answerModal<TPreBizonylatDlg>([year, journal](TPreBizonylatDlg *dlg) { typePrompt(dlg, year, journal); });
 }
 
 // Keys to whatever has the focus in the active dialog.
@@ -53,14 +56,7 @@ void typed(const QString &text)
 // loop asks again after a stored voucher).
 [[nodiscard]] std::shared_ptr<ModalChain> promptThenLeave(const QString &journal)
 {
-    return answerChain<TPreBizonylatDlg>({[journal](TPreBizonylatDlg *dlg) {
-                                               QVERIFY(settle(dlg));
-                                               QTest::keyClick(dlg->NaploJelView, Qt::Key_Up);
-                                               typeText(dlg->EvView, QStringLiteral("2004"));
-                                               QTest::keyClick(dlg->EvView, Qt::Key_Return);
-                                               typeText(dlg->NaploJelView, journal);
-                                               QTest::keyClick(dlg->NaploJelView, Qt::Key_PageDown);
-                                           },
+    return answerChain<TPreBizonylatDlg>({[journal](TPreBizonylatDlg *dlg) { typePrompt(dlg, QStringLiteral("2004"), journal); },
                                            [](TPreBizonylatDlg *dlg) {
                                                QVERIFY(settle(dlg));
                                                QTest::keyClick(dlg->NaploJelView, Qt::Key_Escape);
