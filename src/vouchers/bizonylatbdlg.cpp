@@ -1,0 +1,596 @@
+#include "vouchers/bizonylatbdlg.h"
+
+#include "controls/dateedit.h"
+#include "controls/editcolors.h"
+#include "controls/gencalcdlg.h"
+#include "controls/maskededit.h"
+#include "data/cegadatok.h"
+#include "data/ledger.h"
+#include "masterdata/devizaform.h"
+#include "platform/dates.h"
+#include "platform/interaction.h"
+#include "shell/conversions.h"
+#include "shell/messages.h"
+#include "shell/ui/fieldnavigation.h"
+#include "shell/ui/formhelpers.h"
+#include "vouchers/afakep.h"
+#include "vouchers/amountlogic.h"
+#include "vouchers/entrydialogslogic.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using namespace vouchers;
+
+namespace {
+
+QString titleOf(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::Compensation: return QStringLiteral("  [  Könyvelési bizonylat - Kompenzálás  ]");
+    case EntryKind::General: return QStringLiteral("  [  Könyvelési bizonylat - Vegyes bizonylat  ]  ");
+    default: return QStringLiteral("  [  Könyvelési bizonylat - Bank  ]");
+    }
+}
+
+QLabel *indicator(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setPixmap(parent->style()->standardIcon(icon).pixmap(20, 20));
+    l->setToolTip(hint);
+    l->setVisible(false);
+    return l;
+}
+
+} // namespace
+
+// The VAT panel's view of the dialog.
+class TBizonylatItemDlg::VatHost : public TAFAKepHost {
+public:
+    explicit VatHost(TBizonylatItemDlg *dlg) : m_dlg(dlg) {}
+    int VoucherYear() const override { return m_dlg->VoucherYear(); }
+    QDate VatDate() const override { return m_dlg->VoucherDate(); }
+    QString InvoiceNumber() const override { return m_dlg->GetInvoiceNumber(); }
+    TDevizaRecord CurrencyRecord() const override { return m_dlg->CurrencyRecord(); }
+    TNaploRecord JournalRecord() const override { return m_dlg->JournalRecord(); }
+    void FocusNextPanel() override { m_dlg->FocusItemFrame(); }
+    void FocusPreviousPanel() override { m_dlg->FocusHeader(); }
+
+private:
+    TBizonylatItemDlg *m_dlg;
+};
+
+TBizonylatItemDlg::TBizonylatItemDlg(EntryKind kind, TBizonylat &voucher, int mode, QWidget *parent)
+    : QDialog(parent), m_kind(kind), m_voucher(voucher), m_mode(mode), m_vatHost(std::make_unique<VatHost>(this))
+{
+    setObjectName(kind == EntryKind::Bank           ? QStringLiteral("TBizonylat_B_Dlg")
+                  : kind == EntryKind::Compensation ? QStringLiteral("TBizonylat_K_Dlg")
+                                                    : QStringLiteral("TBizonylat_D_Dlg"));
+    setWindowTitle(titleOf(kind));
+    const bool bank = kind == EntryKind::Bank, general = kind == EntryKind::General;
+    const TNaploRecord journal = JournalRecord();
+    m_voucherYear = journal.EV;
+
+    // ---- header ----
+    HeaderGroup = new QGroupBox(QStringLiteral("-=[  Bizonylat fejrovatok  ]=-"), this);
+    HeaderGroup->setObjectName(QStringLiteral("HeaderGroup"));
+    const int unit = fontMetrics().horizontalAdvance(u'0');
+    auto lineEdit = [&](const char *name, int maxLength, int digits, bool upper = false) {
+        auto *e = new QLineEdit(HeaderGroup);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(maxLength);
+        if (upper) e->setValidator(new TCharCaseValidator(true, e));
+        e->setFixedWidth(digits * unit + 12);
+        return e;
+    };
+    auto amountEdit = [&](const char *name) {
+        auto *e = new TMaskedEdit(HeaderGroup);
+        e->setObjectName(QLatin1String(name));
+        e->SetMask(AmountFieldMask());
+        e->SetNegativeEnable(true);
+        e->SetAlignment(Qt::AlignRight);
+        e->setFixedWidth(20 * unit + 12);
+        return e;
+    };
+    BizonylatSzamView = lineEdit("BizonylatSzamView", 15, 15);
+    BTN_NextBizSzam = new QPushButton(QStringLiteral("[+]"), HeaderGroup);
+    BTN_NextBizSzam->setObjectName(QStringLiteral("BTN_NextBizSzam"));
+    BizonylatKeltView = new TDateEdit(HeaderGroup);
+    BizonylatKeltView->setObjectName(QStringLiteral("BizonylatKeltView"));
+    BizonylatKeltView->SetSeparator(u'.');
+    BizonylatKeltView->SetMinDate(QDate(1980, 1, 1));
+    BizonylatKeltView->SetMaxDate(QDate(2199, 12, 31));
+    BizonylatKeltView->SetDefaultPos(dpMonth);
+    BizonylatKeltView->OnDateInvalid = [] { ShowMessageNo(9101); };
+    SzamlaSzamView = lineEdit("SzamlaSzamView", 25, 20);
+    BTN_NextSzlaSzam = new QPushButton(QStringLiteral("[+]"), HeaderGroup);
+    BTN_NextSzlaSzam->setObjectName(QStringLiteral("BTN_NextSzlaSzam"));
+    for (QPushButton *b : {BTN_NextBizSzam, BTN_NextSzlaSzam}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        b->setFixedWidth(4 * unit + 12);
+    }
+    EvView = new TMaskedEdit(HeaderGroup);
+    EvView->setObjectName(QStringLiteral("EvView"));
+    EvView->SetMask(QStringLiteral("9999"));
+    EvView->setReadOnly(true);
+    EvView->setFocusPolicy(Qt::ClickFocus);
+    EvView->setFixedWidth(5 * unit + 12);
+    NaploJelView = lineEdit("NaploJelView", 3, 4, true);
+    NaploJelView->setReadOnly(true);
+    NaploJelView->setFocusPolicy(Qt::ClickFocus);
+    NaploSzovegView = new QLabel(HeaderGroup);
+    NaploSzovegView->setObjectName(QStringLiteral("NaploSzovegView"));
+
+    auto *grid = new QGridLayout(HeaderGroup);
+    auto label = [&](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, HeaderGroup);
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto pair = [&](QWidget *a, QWidget *b) {
+        auto *h = new QHBoxLayout;
+        h->setSpacing(3);
+        h->addWidget(a);
+        if (b) h->addWidget(b);
+        h->addStretch();
+        return h;
+    };
+    grid->addWidget(label(QStringLiteral("Bizonylatszám :"), BizonylatSzamView), 0, 0, Qt::AlignRight);
+    grid->addLayout(pair(BizonylatSzamView, BTN_NextBizSzam), 0, 1);
+    grid->addWidget(label(QStringLiteral("Bizonylat kelte :"), BizonylatKeltView), 1, 0, Qt::AlignRight);
+    grid->addLayout(pair(BizonylatKeltView, nullptr), 1, 1);
+    grid->addWidget(label(QStringLiteral("Eredeti bizonylatszám :"), SzamlaSzamView), 2, 0, Qt::AlignRight);
+    grid->addLayout(pair(SzamlaSzamView, BTN_NextSzlaSzam), 2, 1);
+    if (!general) {
+        DevizaNemView = lineEdit("DevizaNemView", 3, 4, true);
+        DevizaNemView->setReadOnly(true);
+        ArfolyamView = new QLabel(HeaderGroup);
+        ArfolyamView->setObjectName(QStringLiteral("ArfolyamView"));
+        grid->addWidget(label(bank ? QStringLiteral("Devizanem  [F2] :") : QStringLiteral("Devizanem :"), DevizaNemView), 3, 0,
+                        Qt::AlignRight);
+        grid->addLayout(pair(DevizaNemView, ArfolyamView), 3, 1);
+    }
+    grid->addWidget(label(QStringLiteral("Év :"), EvView), 0, 2, Qt::AlignRight);
+    grid->addLayout(pair(EvView, nullptr), 0, 3);
+    grid->addWidget(label(QStringLiteral("Napló :"), NaploJelView), 1, 2, Qt::AlignRight);
+    grid->addLayout(pair(NaploJelView, NaploSzovegView), 1, 3);
+    if (bank) {
+        BankNyitoView = amountEdit("BankNyitoView");
+        BankZaroView = amountEdit("BankZaroView");
+        BankEgyenlegView = new QLabel(HeaderGroup);
+        BankEgyenlegView->setObjectName(QStringLiteral("BankEgyenlegView"));
+        BankEgyenlegView->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        BankEgyenlegView->setFixedWidth(20 * unit + 12);
+        QFont bold = BankEgyenlegView->font();
+        bold.setBold(true);
+        BankEgyenlegView->setFont(bold);
+        grid->addWidget(label(QStringLiteral("Nyitó egyenleg :"), BankNyitoView), 2, 2, Qt::AlignRight);
+        grid->addLayout(pair(BankNyitoView, nullptr), 2, 3);
+        grid->addWidget(label(QStringLiteral("Záró egyenleg :"), BankZaroView), 3, 2, Qt::AlignRight);
+        grid->addLayout(pair(BankZaroView, nullptr), 3, 3);
+        grid->addWidget(new QLabel(QStringLiteral("Könyvelendő :"), HeaderGroup), 4, 2, Qt::AlignRight);
+        grid->addLayout(pair(BankEgyenlegView, nullptr), 4, 3);
+    }
+    ViewIndicator = indicator(HeaderGroup, "ViewIndicator", QStyle::SP_MessageBoxInformation,
+                              QStringLiteral("A bizonylat nem módosítható ebben az üzemmódban!"));
+    StornoIndicator = indicator(HeaderGroup, "StornoIndicator", QStyle::SP_DialogCancelButton,
+                                QStringLiteral("Logikai storno bizonylat"));
+    DevizaWarning = indicator(HeaderGroup, "DevizaWarning", QStyle::SP_MessageBoxWarning,
+                              QStringLiteral("Az összegek a meghatározott devizában értendők!"));
+    auto *indicators = new QVBoxLayout;
+    for (QLabel *l : {ViewIndicator, StornoIndicator, DevizaWarning}) indicators->addWidget(l);
+    indicators->addStretch();
+    grid->addLayout(indicators, 0, 4, 5, 1, Qt::AlignRight | Qt::AlignTop);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    // ---- panels ----
+    m_voucher.GetPostingLines(m_postingBuffer);
+    if (general)
+        ItemFrame = new TFrame_Kontir_Vegyes(this, &m_postingBuffer, mode, this);
+    else if (bank)
+        ItemFrame = new TFrame_Kontir_Bank(this, &m_postingBuffer, mode, journal.DEVIZANEM, this);
+    else
+        ItemFrame = new TFrame_Kontir_Kompenz(this, &m_postingBuffer, mode, journal.DEVIZANEM, this);
+    m_voucher.GetVatLines(m_vatBuffer);
+    m_vatPanelShown = m_vatBuffer.Count() > 0;
+    const bool vatClosed = !mv::isNullDate(m_voucher.header().AFAZARAS) && m_voucher.header().AFAZARAS.isValid();
+    const int vatMode = mode == 1 && vatClosed ? 0 : mode;
+    VatFrame = new TAFAKep(m_vatHost.get(), &m_vatBuffer, vatMode, journal.AFA_OROKOL, this);
+
+    // ---- buttons ----
+    auto *plate = new QHBoxLayout;
+    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
+    BTN_Store = KeyButton(this, QStringLiteral("Mentés  [PgDn]"), "BTN_Store");
+    BTN_TaxRows = KeyButton(this, QStringLiteral("ÁFA sor  [F9]"), "BTN_TaxRows");
+    BTN_Esemenyek = KeyButton(this, QStringLiteral("Események  [F6]"), "BTN_Esemenyek");
+    BTN_Calculator = KeyButton(this, QStringLiteral("Számológép  [F7]"), "BTN_Calculator");
+    BTN_DevNezet = KeyButton(this, general ? QStringLiteral("   Forint / Deviza  [F3]") : QStringLiteral("Forint/Deviza [F3]"),
+                             "BTN_DevNezet");
+    plate->addWidget(BTN_Exit);
+    plate->addStretch();
+    for (QPushButton *b : {BTN_DevNezet, BTN_Calculator, BTN_Esemenyek, BTN_TaxRows, BTN_Store}) plate->addWidget(b);
+
+    auto *main = new QVBoxLayout(this);
+    main->setSpacing(3);
+    main->addWidget(HeaderGroup);
+    main->addWidget(ItemFrame);
+    main->addWidget(VatFrame);
+    main->addLayout(plate);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The store runs from the panels' PgDn and the button; PgDn in the header moves on.
+    connect(BTN_Store, &QPushButton::clicked, this, [this] { AC_StoreExecute(); });
+    BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] { AC_ExitExecute(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F9), BTN_TaxRows, [this] { AC_TaxRowsExecute(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F6), BTN_Esemenyek, [this] { AC_EsemenyekExecute(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F7), BTN_Calculator, [this] { AC_CalculatorExecute(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F3), BTN_DevNezet, [this] { AC_DevNezetExecute(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F4), nullptr, [this] { SC_GetNextBizszamExecute(); });
+    connect(BTN_NextBizSzam, &QPushButton::clicked, this, [this] { SC_GetNextBizszamExecute(); });
+    connect(BTN_NextSzlaSzam, &QPushButton::clicked, this, [this] { BTN_NextSzlaSzamClick(); });
+
+    auto *colors = new TEditColorizer(this);
+    m_navigation = new TBiDirKeys(this);
+    m_navigation->OnKey = [this](QWidget *field, QKeyEvent *e) { return headerKey(field, e->key()); };
+    QList<QWidget *> headerFields{BizonylatSzamView, BizonylatKeltView, SzamlaSzamView, EvView, NaploJelView};
+    if (DevizaNemView) headerFields << DevizaNemView;
+    if (bank) headerFields << BankNyitoView << BankZaroView;
+    for (QWidget *f : headerFields) {
+        m_navigation->attach(f);
+        const bool yellow = f == BizonylatSzamView || f == BizonylatKeltView || f == EvView || f == NaploJelView;
+        colors->attach(f, yellow);
+    }
+    connect(BizonylatKeltView, &TLineEditBase::exited, this, [this] { dateLeft(); });
+    if (bank)
+        for (TMaskedEdit *e : {BankNyitoView, BankZaroView})
+            connect(e, &TLineEditBase::exited, this, [this] { ItemFrame->UpdateBalance(); });
+    connect(EvView, &QLineEdit::textChanged, this, [this] {
+        if (m_kind != EntryKind::General && EvView->GetAsInteger() > 0) m_voucherYear = EvView->GetAsInteger();
+    });
+
+    ShowVoucher();
+    ArrangePanels();
+}
+
+TBizonylatItemDlg::~TBizonylatItemDlg() = default;
+
+// ---- showing ----------------------------------------------------------------------------------
+
+void TBizonylatItemDlg::ShowVoucher()
+{
+    const TNaploRecord journal = JournalRecord();
+    const TBizonylatFejRecord &h = m_voucher.header();
+    if (m_mode == 2) {
+        ApplyNewVoucherDefaults(m_kind, journal, m_vatBuffer, m_postingBuffer);
+    }
+    BizonylatSzamView->setText(h.BIZONYSZAM);
+    BizonylatKeltView->SetDefaultYear(journal.EV);
+    BizonylatKeltView->SetAsDate(h.BIZONYKELT);
+    SzamlaSzamView->setText(h.SZAMLASZAM);
+    if (DevizaNemView) DevizaNemView->setText(m_mode == 2 ? journal.DEVIZANEM : h.DEVIZANEM);
+    if (BankNyitoView) {
+        BankNyitoView->SetAsCurrency(h.EGYEN_NYIT);
+        BankZaroView->SetAsCurrency(h.EGYEN_ZAR);
+        BankEgyenlegView->setText(FormatAmount(QString(), true, Money()));
+    }
+    EvView->SetAsInteger(journal.EV);
+    m_voucherYear = journal.EV;
+    NaploJelView->setText(h.NAPLOJEL.isEmpty() ? journal.NAPLOJEL : h.NAPLOJEL);
+    NaploSzovegView->setText(journal.NAPLONEV);
+    ItemFrame->InitView();
+    VatFrame->Initialize();
+    ShowRate(false);
+}
+
+void TBizonylatItemDlg::PrepareMode()
+{
+    const TNaploRecord journal = JournalRecord();
+    if (m_mode == 0) {
+        for (QLineEdit *e : findChildren<QLineEdit *>()) e->setReadOnly(true);
+        FocusEdit(BizonylatSzamView);
+    } else if (journal.SORSZ_AUTO) {
+        if (m_mode == 2) BizonylatSzamView->setText(QStringLiteral("Automatikus"));
+        BizonylatSzamView->setReadOnly(true);
+        FocusEdit(BizonylatKeltView);
+    } else {
+        FocusEdit(BizonylatSzamView);
+    }
+    ViewIndicator->setVisible(m_mode == 0);
+    StornoIndicator->setVisible(m_voucher.header().STORNO);
+    DevizaWarning->setVisible(m_currencyView);
+    ShowRate(false);
+}
+
+void TBizonylatItemDlg::ArrangePanels()
+{
+    VatFrame->setVisible(m_vatPanelShown);
+    VatFrame->setEnabled(m_vatPanelShown);
+    if (!isVisible()) return;
+    if (m_vatPanelShown) VatFrame->EnterFrame();
+    else ItemFrame->FocusFirstField();
+}
+
+void TBizonylatItemDlg::ShowRate(bool ask)
+{
+    if (m_kind == EntryKind::General || !DevizaNemView) return;
+    const TNaploRecord journal = JournalRecord();
+    const QString code = DevizaNemView->text().trimmed();
+    TDevizaRecord rate;
+    bool found;
+    if (ask) found = RequireExchangeRate(code, rate, journal.DEVIZAMOD, VoucherDate());
+    else found = GetRateValidOn(code, rate, VoucherDate());
+    if (!found) {
+        // No rate: the record names the currency with every rate 0, never a made-up one.
+        rate = TDevizaRecord();
+        rate.DEVIZANEM = code;
+        rate.VETELI = rate.ELADASI = rate.MNB = rate.ERTEKELESI = Money();
+    }
+    ArfolyamView->setText(BankRateText(rate, journal.DEVIZAMOD));
+    m_voucher.SetCurrency(rate);
+}
+
+void TBizonylatItemDlg::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (m_shown) return;
+    m_shown = true;
+    if (QScreen *screen = this->screen()) move(screen->availableGeometry().left() + (screen->availableGeometry().width() - width()) / 2,
+                                               screen->availableGeometry().top() + 5);
+    PrepareMode();
+    bool foreign;
+    if (m_kind == EntryKind::General) {
+        const QString code = m_voucher.header().DEVIZANEM.trimmed();
+        foreign = m_mode != 2 && !code.isEmpty() && code != u"HUF";
+    } else {
+        foreign = DevizaNemView->text().trimmed() != u"HUF";
+    }
+    if (foreign != m_currencyView) AC_DevNezetExecute();
+}
+
+// ---- host operations ----------------------------------------------------------------------------
+
+TNaploRecord TBizonylatItemDlg::JournalRecord() const
+{
+    TNaploRecord j;
+    m_voucher.GetJournal(j);
+    return j;
+}
+
+TDevizaRecord TBizonylatItemDlg::CurrencyRecord() const
+{
+    TDevizaRecord r;
+    m_voucher.GetCurrency(r);
+    if (m_kind == EntryKind::General && r.DEVIZANEM.trimmed().isEmpty()) {
+        r = TDevizaRecord();
+        r.DEVIZANEM = QStringLiteral("HUF");
+    }
+    return r;
+}
+
+QDate TBizonylatItemDlg::VoucherDate() const { return BizonylatKeltView->AsDate(); }
+QString TBizonylatItemDlg::HeaderNumber() const { return BizonylatSzamView->text().trimmed(); }
+Money TBizonylatItemDlg::OpeningBalance() const { return BankNyitoView ? BankNyitoView->GetAsCurrency() : Money(); }
+Money TBizonylatItemDlg::ClosingBalance() const { return BankZaroView ? BankZaroView->GetAsCurrency() : Money(); }
+QString TBizonylatItemDlg::StatementCurrency() const
+{
+    return DevizaNemView ? DevizaNemView->text().trimmed() : QStringLiteral("HUF");
+}
+QString TBizonylatItemDlg::GetInvoiceNumber() const { return SzamlaSzamView->text().trimmed(); }
+
+void TBizonylatItemDlg::DefaultLineAccounts(int line)
+{
+    TBizonylatTetelRecord l = m_postingBuffer.Get(line);
+    TKontirItemLogic::DefaultLineAccounts(l, JournalRecord());
+    m_postingBuffer.Put(line, l);
+}
+
+void TBizonylatItemDlg::BalanceChanged(Money difference, const QString &text)
+{
+    if (m_kind != EntryKind::Bank) return;
+    m_balanceDifference = difference;
+    BankEgyenlegView->setText(text);
+}
+
+void TBizonylatItemDlg::FocusHeader() { FocusEdit(m_mode == 2 ? static_cast<QWidget *>(BizonylatSzamView) : BizonylatKeltView); }
+void TBizonylatItemDlg::FocusItemFrame() { ItemFrame->FocusFirstField(); }
+void TBizonylatItemDlg::FocusVatFrame() { VatFrame->EnterFrame(); }
+
+void TBizonylatItemDlg::FocusPreviousPanel()
+{
+    if (m_kind == EntryKind::General || m_vatPanelShown) VatFrame->EnterFrame();
+    else FocusHeader();
+}
+
+// ---- header keys and fields ------------------------------------------------------------------------
+
+bool TBizonylatItemDlg::headerKey(QWidget *field, int key)
+{
+    if (key == Qt::Key_PageDown) {
+        if (m_mode == 0 && m_kind != EntryKind::General) return true;
+        if (m_kind == EntryKind::Compensation) FocusItemFrame();
+        else VatFrame->EnterFrame();
+        return true;
+    }
+    if (key != Qt::Key_F2 || m_mode == 0) return false;
+    if (field == BizonylatSzamView) SC_GetNextBizszamExecute();
+    else if (field == SzamlaSzamView) BTN_NextSzlaSzamClick();
+    else if (field == DevizaNemView && m_kind == EntryKind::Bank)
+        (void)SelectCurrency(DevizaNemView->text().trimmed(), this);   // shown only: the journal decides the currency
+    return true;
+}
+
+void TBizonylatItemDlg::dateLeft()
+{
+    if (m_mode == 0) return;
+    ShowRate(true);
+    TBizonylatFejRecord h = m_voucher.header();
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = VoucherDate();
+    if (const int month = ClosedMonthOf(h, JournalRecord().KEPTIPUS)) {
+        ShowMessageNo(3151, QStringLiteral("( %1. hónap )").arg(month));
+        FocusEdit(BizonylatKeltView);
+    }
+}
+
+// ---- actions ----------------------------------------------------------------------------------------
+
+void TBizonylatItemDlg::SC_GetNextBizszamExecute()
+{
+    if (m_mode == 0) return;
+    const TNaploRecord journal = JournalRecord();
+    if (journal.SORSZ_AUTO) {
+        ShowMessageNo(2008);
+    } else {
+        QString number;
+        ProposeNextNumber(journal.EV, journal.NAPLOJEL, false, number);
+        BizonylatSzamView->setText(number);
+    }
+    FocusEdit(BizonylatKeltView);
+}
+
+void TBizonylatItemDlg::BTN_NextSzlaSzamClick()
+{
+    if (m_mode == 0) return;
+    const TNaploRecord journal = JournalRecord();
+    QString number;
+    ProposeNextNumber(journal.EV, journal.NAPLOJEL, true, number);
+    SzamlaSzamView->setText(number);
+    FocusEdit(m_kind == EntryKind::Bank ? static_cast<QWidget *>(BankNyitoView) : BizonylatKeltView);
+}
+
+void TBizonylatItemDlg::AC_DevNezetExecute()
+{
+    if (!CompanyData().KulkerValtozat) {
+        ShowMessageNo(2026);
+        return;
+    }
+    m_currencyView = !m_currencyView;
+    DevizaWarning->setVisible(m_currencyView);
+    VatFrame->SetCurrencyView(m_currencyView);
+    ItemFrame->SetCurrencyView(m_currencyView);
+}
+
+void TBizonylatItemDlg::AC_TaxRowsExecute()
+{
+    m_vatPanelShown = !m_vatPanelShown;
+    ArrangePanels();
+}
+
+void TBizonylatItemDlg::AC_EsemenyekExecute() { ItemFrame->ApplyEconomicEvent(); }
+
+void TBizonylatItemDlg::AC_CalculatorExecute()
+{
+    auto *masked = qobject_cast<TMaskedEdit *>(QApplication::focusWidget());
+    if (!masked || masked->isReadOnly()) {
+        (void)ShowCalculator(0, Money(), this);
+        return;
+    }
+    const Money result = ShowCalculator(0, masked->GetAsCurrency(), this);
+    masked->SetAsCurrency(result);
+    masked->setModified(true);
+    FocusEdit(masked);
+}
+
+void TBizonylatItemDlg::AC_ExitExecute()
+{
+    if (m_mode != 0 && ShowMessageNo(2022) != mv::mrYes) return;
+    reject();
+}
+
+void TBizonylatItemDlg::CollectVoucher()
+{
+    auto panels = [this] {
+        VatFrame->StoreRows();
+        ItemFrame->StoreRows();
+        ItemFrame->UpdateBalance();
+    };
+    if (m_kind != EntryKind::General) panels();
+    TBizonylatFejRecord h = m_voucher.header();
+    h.EV = int16_t(EvView->GetAsInteger());
+    h.NAPLOJEL = NaploJelView->text().trimmed();
+    h.BIZONYSZAM = BizonylatSzamView->text().trimmed();
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = h.FIZETHATAR = VoucherDate();
+    h.SZAMLASZAM = SzamlaSzamView->text().trimmed();
+    if (DevizaNemView) h.DEVIZANEM = DevizaNemView->text().trimmed();
+    if (BankNyitoView) {
+        h.EGYEN_NYIT = BankNyitoView->GetAsCurrency();
+        h.EGYEN_ZAR = BankZaroView->GetAsCurrency();
+    }
+    m_voucher.SetHeader(h);
+    if (m_kind == EntryKind::General) panels();
+    m_voucher.SetVatLines(m_vatBuffer);
+    m_voucher.SetPostingLines(m_postingBuffer);
+}
+
+bool TBizonylatItemDlg::CheckHeader()
+{
+    const EntryCheck check = CheckEntryHeader(m_kind, m_voucher.header(), JournalRecord());
+    if (!check.passed()) {
+        FocusEdit(check.focus == EntryFocus::Number ? static_cast<QWidget *>(BizonylatSzamView) : BizonylatKeltView);
+        return false;
+    }
+    // The lines are posted in the journal's year: a date of another year would put them into
+    // a year they are not booked in.
+    if (VoucherDate().year() != m_voucherYear) {
+        ShowMessageNo(9101, QStringLiteral("( %1 )").arg(m_voucherYear));
+        FocusEdit(BizonylatKeltView);
+        return false;
+    }
+    return !ItemFrame->CheckLines(false);
+}
+
+bool TBizonylatItemDlg::CheckTotals()
+{
+    EntryTotals totals;
+    const VatCheckTotals vat = VatFrame->GetCheckTotals();
+    totals.vatGross = vat.gross;
+    totals.vatNet = vat.net;
+    totals.vatVat = vat.vat;
+    totals.halved = vat.flag == 1;
+    Money payable, net;
+    ComputePostingTotals(payable, net, totals.postedVat, &m_postingBuffer, m_voucherYear, false, nullptr, false, QString(), 0);
+    totals.balanceDifference = m_balanceDifference;
+    EntryFocus focus = EntryFocus::None;
+    if (CheckEntryTotals(m_kind, totals, m_postingBuffer, &focus)) return true;
+    if (focus == EntryFocus::Items) FocusItemFrame();
+    return false;
+}
+
+void TBizonylatItemDlg::AC_StoreExecute()
+{
+    if (m_mode == 0) {
+        reject();
+        return;
+    }
+    // A date typed but not yet taken must be a date.
+    if (!BizonylatKeltView->CommitEdit()) return;
+    CollectVoucher();
+    if (!CheckHeader() || !CheckTotals()) return;
+    if (m_kind != EntryKind::General) m_voucher.SetPostingLines(m_postingBuffer);
+    accept();
+}
+
+
+
+bool RunBankVoucherDialog(TBizonylat &voucher, int journalKind, int mode, QWidget *parent)
+{
+    EntryKind kind;
+    if (!EntryKindOfJournal(journalKind, &kind) || kind == EntryKind::CashDesk) return false;
+    std::unique_ptr<TBizonylatItemDlg> dlg;
+    if (kind == EntryKind::Bank) dlg = std::make_unique<TBizonylat_B_Dlg>(voucher, mode, parent);
+    else if (kind == EntryKind::Compensation) dlg = std::make_unique<TBizonylat_K_Dlg>(voucher, mode, parent);
+    else dlg = std::make_unique<TBizonylat_D_Dlg>(voucher, mode, parent);
+    dlg->exec();
+    return dlg->ModalResult() == mv::mrOk;
+}

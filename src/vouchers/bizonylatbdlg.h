@@ -1,0 +1,155 @@
+#pragma once
+// The entry dialog of bank statements ("  [  Könyvelési bizonylat - Bank  ]"), also used for
+// compensation and general vouchers: the header, the two-line item panel and the VAT-lines
+// panel. On PgDn it checks the voucher and writes header, VAT lines and posting lines into
+// the voucher object, then closes with OK; numbering and storing are the caller's.
+#include "data/bizonylat.h"
+#include "vouchers/entrycheckslogic.h"
+#include "vouchers/kontirframe.h"
+#include "vouchers/vatlineslogic.h"
+
+#include "platform/interaction.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TAFAKep;
+class TBiDirKeys;
+class TDateEdit;
+class TMaskedEdit;
+
+class TBizonylatItemDlg : public QDialog, public TKontirFrameDialogHost {
+    Q_OBJECT
+public:
+    // `voucher` is the caller's (loaded, its journal set); mode 0 view, 1 edit, 2 new.
+    TBizonylatItemDlg(vouchers::EntryKind kind, TBizonylat &voucher, int mode, QWidget *parent = nullptr);
+    ~TBizonylatItemDlg() override;
+
+    vouchers::EntryKind Kind() const { return m_kind; }
+    int Mode() const { return m_mode; }
+    // mv::mrOk or mv::mrCancel once closed.
+    int ModalResult() const { return isVisible() ? 0 : result() == QDialog::Accepted ? mv::mrOk : mv::mrCancel; }
+
+    // Actions.
+    void AC_StoreExecute();
+    void AC_ExitExecute();
+    void AC_TaxRowsExecute();
+    void AC_EsemenyekExecute();
+    void AC_CalculatorExecute();
+    void AC_DevNezetExecute();
+    void SC_GetNextBizszamExecute();
+    void BTN_NextSzlaSzamClick();
+
+    // Host operations of the panels.
+    int VoucherYear() const override { return m_voucherYear; }
+    TNaploRecord JournalRecord() const override;
+    TDevizaRecord CurrencyRecord() const override;
+    QDate VoucherDate() const override;
+    QString HeaderNumber() const override;
+    Money OpeningBalance() const override;
+    Money ClosingBalance() const override;
+    QString StatementCurrency() const override;
+    void SwitchToCurrencyView() override { AC_DevNezetExecute(); }
+    void DefaultLineAccounts(int line) override;
+    void FocusPreviousPanel() override;
+    void StoreVoucher() override { AC_StoreExecute(); }
+    void BalanceChanged(Money difference, const QString &text) override;
+    QString GetInvoiceNumber() const;
+    void FocusHeader();
+    void FocusItemFrame();
+    void FocusVatFrame();
+
+    Money BalanceDifference() const { return m_balanceDifference; }
+    bool VatPanelShown() const { return m_vatPanelShown; }
+    bool CurrencyView() const { return m_currencyView; }
+
+    QGroupBox *HeaderGroup = nullptr;
+    QLineEdit *BizonylatSzamView = nullptr;
+    QPushButton *BTN_NextBizSzam = nullptr;
+    TDateEdit *BizonylatKeltView = nullptr;
+    QLineEdit *SzamlaSzamView = nullptr;
+    QPushButton *BTN_NextSzlaSzam = nullptr;
+    QLineEdit *DevizaNemView = nullptr;      // none in the general dialog
+    QLabel *ArfolyamView = nullptr;
+    TMaskedEdit *EvView = nullptr;
+    QLineEdit *NaploJelView = nullptr;
+    QLabel *NaploSzovegView = nullptr;
+    TMaskedEdit *BankNyitoView = nullptr;    // bank only
+    TMaskedEdit *BankZaroView = nullptr;
+    QLabel *BankEgyenlegView = nullptr;
+    QLabel *ViewIndicator = nullptr;
+    QLabel *StornoIndicator = nullptr;
+    QLabel *DevizaWarning = nullptr;
+    QPushButton *BTN_Exit = nullptr;
+    QPushButton *BTN_Store = nullptr;
+    QPushButton *BTN_TaxRows = nullptr;
+    QPushButton *BTN_Esemenyek = nullptr;
+    QPushButton *BTN_Calculator = nullptr;
+    QPushButton *BTN_DevNezet = nullptr;
+    TKontirFrame *ItemFrame = nullptr;
+    TAFAKep *VatFrame = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    class VatHost;
+    void ShowVoucher();
+    void PrepareMode();
+    void ArrangePanels();
+    void ShowRate(bool ask);
+    void CollectVoucher();
+    bool CheckHeader();
+    bool CheckTotals();
+    void dateLeft();
+    bool headerKey(QWidget *field, int key);
+
+    vouchers::EntryKind m_kind;
+    TBizonylat &m_voucher;
+    int m_mode;
+    TKontirBuffer m_postingBuffer;
+    TAFAKepBuffer m_vatBuffer;
+    std::unique_ptr<VatHost> m_vatHost;
+    bool m_vatPanelShown = false;
+    bool m_currencyView = false;
+    int m_voucherYear = 0;
+    Money m_balanceDifference;
+    bool m_shown = false;
+    TBiDirKeys *m_navigation = nullptr;
+};
+
+class TBizonylat_B_Dlg : public TBizonylatItemDlg {
+    Q_OBJECT
+public:
+    TBizonylat_B_Dlg(TBizonylat &voucher, int mode, QWidget *parent = nullptr)
+        : TBizonylatItemDlg(vouchers::EntryKind::Bank, voucher, mode, parent)
+    {
+    }
+};
+
+class TBizonylat_K_Dlg : public TBizonylatItemDlg {
+    Q_OBJECT
+public:
+    TBizonylat_K_Dlg(TBizonylat &voucher, int mode, QWidget *parent = nullptr)
+        : TBizonylatItemDlg(vouchers::EntryKind::Compensation, voucher, mode, parent)
+    {
+    }
+};
+
+class TBizonylat_D_Dlg : public TBizonylatItemDlg {
+    Q_OBJECT
+public:
+    TBizonylat_D_Dlg(TBizonylat &voucher, int mode, QWidget *parent = nullptr)
+        : TBizonylatItemDlg(vouchers::EntryKind::General, voucher, mode, parent)
+    {
+    }
+};
+
+// Runs the entry dialog of a bank (journal kind 2), compensation (8) or general (4) voucher
+// modally on the voucher; true when it closed with OK (the voucher then holds the entry).
+bool RunBankVoucherDialog(TBizonylat &voucher, int journalKind, int mode, QWidget *parent = nullptr);

@@ -1,0 +1,317 @@
+// The bank, compensation and general entry dialog driven by keys: a bank statement with an
+// incoming item settling an open invoice picked with the quick search and an outgoing item,
+// stored through the voucher object; a compensation and a general voucher; the refusals of bad
+// input with their messages and the focus where the user corrects them, nothing accepted.
+#include "../masterdata/registerfixture.h"
+#include "controls/dateedit.h"
+#include "controls/maskededit.h"
+#include "data/cegadatok.h"
+#include "data/ledger.h"
+#include "shell/conversions.h"
+#include "storedvoucher.h"
+#include "voucherfixture.h"
+#include "vouchers/bizonylatbdlg.h"
+#include "vouchers/afakep.h"
+#include "vouchers/bizonylatqsfm.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QWidget *focused() { return QApplication::focusWidget(); }
+
+// Enter until the focus is on `target`.
+void enterTo(QWidget *target)
+{
+    for (int i = 0; i < 20 && focused() != target; ++i) press(focused(), Qt::Key_Return);
+    QCOMPARE(focused(), target);
+}
+
+void typeDate(TDateEdit *date, const QString &digits)
+{
+    QCOMPARE(focused(), date);
+    press(date, Qt::Key_Home);
+    QTest::keyClicks(date, digits);
+}
+
+// A new voucher of a journal of 2004, as the voucher operations hand it to the dialog.
+std::unique_ptr<TBizonylat> newVoucher(VoucherFixture &f, const QString &journalCode)
+{
+    auto v = std::make_unique<TBizonylat>(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    TNaploRecord journal;
+    ReadJournalRecord(2004, journalCode, journal);
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    v->SetHeader(h);
+    v->SetJournal(journal);
+    return v;
+}
+
+std::unique_ptr<TBizonylatItemDlg> dialogOf(const QString &journalCode, TBizonylat &v, int mode = 2)
+{
+    if (journalCode.startsWith(u'B')) return std::make_unique<TBizonylat_B_Dlg>(v, mode);
+    if (journalCode == u"K") return std::make_unique<TBizonylat_K_Dlg>(v, mode);
+    return std::make_unique<TBizonylat_D_Dlg>(v, mode);
+}
+
+
+} // namespace
+
+class TestBankDlg : public QObject {
+    Q_OBJECT
+private slots:
+    // A statement of two items by keys: the incoming one settles an open invoice picked with
+    // F2 (its open amount, partner and counter account proposed), the outgoing one pays a
+    // service; the balances agree, the voucher object gets header and lines, and they store.
+    void bankStatementByKeys()
+    {
+        VoucherFixture f;
+        QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Alfa Kft."}}));
+        QVERIFY(storeVoucher(f, {"V", "V1", {postingLine("3111", "911", 1000), postingLine("3111", "467", 270)}, 1270, "P1"}));
+        auto v = newVoucher(f, QStringLiteral("B"));
+        auto dlg = dialogOf(QStringLiteral("B"), *v);
+        QVERIFY(showActive(*dlg));
+        QCOMPARE(dlg->BizonylatSzamView->text(), QStringLiteral("Automatikus"));
+        QVERIFY(dlg->BizonylatSzamView->isReadOnly());
+        QVERIFY(!dlg->VatFrame->isVisible());
+        typeDate(dlg->BizonylatKeltView, QStringLiteral("20040415"));
+        enterTo(dlg->BankNyitoView);
+        typeText(dlg->BankNyitoView, QStringLiteral("1000"));
+        press(dlg->BankNyitoView, Qt::Key_Return);
+        typeText(dlg->BankZaroView, QStringLiteral("2070"));
+        press(dlg->BankZaroView, Qt::Key_PageDown);   // past the hidden VAT panel to the items
+        const TKontirFrame::Item &in = dlg->ItemFrame->item(1);
+        QCOMPARE(focused(), in.Irany);
+
+        press(in.Irany, Qt::Key_Return);
+        QCOMPARE(in.Tartozik->text(), QStringLiteral("384"));
+        enterTo(in.Bizonylat);
+        typeText(in.Bizonylat, QStringLiteral("V1"));
+        {
+            auto pick = answerModal<TBizonylatQSFM>([](TBizonylatQSFM *qs) {
+                QVERIFY(settle(qs));
+                const int row = qs->search().Find(2004, QStringLiteral("V"), QStringLiteral("V1"));
+                QVERIFY(row >= 0);
+                QCOMPARE(qs->search().Rows()[row].open, Money::fromInt(1270));
+                qs->selectRow(row);
+                QTest::keyClick(qs->BizonylatGrid, Qt::Key_Return);
+            });
+            press(in.Bizonylat, Qt::Key_F2);
+        }
+        QCOMPARE(in.Naplo->text(), QStringLiteral("V"));
+        QCOMPARE(in.Osszeg->GetAsCurrency(), Money::fromInt(1270));
+        QCOMPARE(in.Kovetel->text(), QStringLiteral("3111"));
+        QCOMPARE(in.PartnerKod->text(), QStringLiteral("P1"));
+        QCOMPARE(in.PartnerNev->text(), QStringLiteral("Alfa Kft."));
+        QVERIFY(activate(dlg.get()));
+        QCOMPARE(focused(), in.Bizonylat);
+        press(in.Bizonylat, Qt::Key_Down);
+
+        const TKontirFrame::Item &out = dlg->ItemFrame->item(2);
+        QCOMPARE(focused(), out.Irany);
+        typeText(out.Irany, QStringLiteral("-"));
+        press(out.Irany, Qt::Key_Return);
+        QCOMPARE(out.Kovetel->text(), QStringLiteral("384"));
+        enterTo(out.Osszeg);
+        typeText(out.Osszeg, QStringLiteral("200"));
+        enterTo(out.Tartozik);
+        typeText(out.Tartozik, QStringLiteral("529"));
+        press(out.Tartozik, Qt::Key_Down);
+        QCOMPARE(dlg->BalanceDifference(), Money());
+        QCOMPARE(dlg->BankEgyenlegView->text(), FormatAmount(QStringLiteral(" HUF"), true, Money()));
+        press(focused(), Qt::Key_PageDown);
+
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QCOMPARE(dlg->ModalResult(), int(mv::mrOk));
+        const TBizonylatFejRecord h = v->header();
+        QCOMPARE(h.BIZONYKELT, QDate(2004, 4, 15));
+        QCOMPARE(h.AFADATUM, QDate(2004, 4, 15));
+        QCOMPARE(h.EGYEN_NYIT, Money::fromInt(1000));
+        QCOMPARE(h.EGYEN_ZAR, Money::fromInt(2070));
+        QCOMPARE(h.DEVIZANEM, QStringLiteral("HUF"));
+        QCOMPARE(v->vatLines().Count(), 0);
+        const TKontirBuffer &lines = v->postingLines();
+        QCOMPARE(lines.Count(), 2);
+        QCOMPARE(lines.Get(0).TARTOZIK + u'|' + lines.Get(0).KOVETEL + u'|' + lines.Get(0).PARTNER, QStringLiteral("384|3111|P1"));
+        QCOMPARE(lines.Get(0).KAPCSBIZSZ, QStringLiteral("V1"));
+        QCOMPARE(lines.Get(1).TARTOZIK + u'|' + lines.Get(1).KOVETEL, QStringLiteral("529|384"));
+        QVERIFY(!lines.Get(1).IRANY);
+
+        // Numbered and stored as the voucher operations do after OK.
+        QString number;
+        QVERIFY(SaveWithNextNumber(*v, &number));
+        const QVariantList key{2004, QStringLiteral("B"), number};
+        QCOMPARE(f.count(QStringLiteral("BizonylatFej"), QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND EGYEN_ZAR=20700000"), key), 1);
+        QCOMPARE(f.count(QStringLiteral("BizonylatTetelek"), QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND KAPCSBIZSZ='V1' "
+                                                                            "AND FORINTOSSZ=12700000 AND PARTNER='P1'"), key), 1);
+        QCOMPARE(f.count(QStringLiteral("BizonylatTetelek"), QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"), key), 2);
+        Money settled;
+        QString currency;
+        SumLinkedSettlements(2004, QStringLiteral("V"), QStringLiteral("V1"), settled, currency, nullptr, 0, QString(), QString());
+        QCOMPARE(settled, Money::fromInt(1270));
+    }
+
+    // A compensation and a general voucher of one line each, typed and accepted.
+    void compensationAndGeneral_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("debit");
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<QString>("partner");
+        QTest::newRow("compensation") << "K" << "4541" << "3111" << "P1";
+        QTest::newRow("general") << "VE" << "529" << "384" << "";
+    }
+    void compensationAndGeneral()
+    {
+        QFETCH(QString, journal); QFETCH(QString, debit); QFETCH(QString, credit); QFETCH(QString, partner);
+        VoucherFixture f;
+        QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Alfa Kft."}}));
+        auto v = newVoucher(f, journal);
+        auto dlg = dialogOf(journal, *v);
+        QVERIFY(showActive(*dlg));
+        QCOMPARE(dlg->BankNyitoView, nullptr);
+        QCOMPARE(dlg->DevizaNemView == nullptr, journal == u"VE");
+        typeDate(dlg->BizonylatKeltView, QStringLiteral("20040420"));
+        press(dlg->BizonylatKeltView, Qt::Key_PageDown);
+        if (dlg->VatFrame->isVisible()) press(focused(), Qt::Key_PageDown);
+        const TKontirFrame::Item &it = dlg->ItemFrame->item(1);
+        enterTo(it.Osszeg);
+        typeText(it.Osszeg, QStringLiteral("500"));
+        enterTo(it.Tartozik);
+        typeText(it.Tartozik, debit);
+        press(it.Tartozik, Qt::Key_Return);
+        typeText(it.Kovetel, credit);
+        if (!partner.isEmpty()) {
+            enterTo(it.PartnerKod);
+            typeText(it.PartnerKod, partner);
+        }
+        press(focused(), Qt::Key_Return);
+        press(focused(), Qt::Key_PageDown);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QCOMPARE(dlg->ModalResult(), int(mv::mrOk));
+        const TKontirBuffer &lines = v->postingLines();
+        QCOMPARE(lines.Count(), 1);
+        const TBizonylatTetelRecord l = lines.Get(0);
+        QCOMPARE(l.TARTOZIK + u'|' + l.KOVETEL + u'|' + l.PARTNER, debit + u'|' + credit + u'|' + partner);
+        QCOMPARE(l.FORINTOSSZ, Money::fromInt(500));
+        QCOMPARE(v->header().BIZONYKELT, QDate(2004, 4, 20));
+        QString number;
+        QVERIFY(SaveWithNextNumber(*v, &number));
+        QCOMPARE(f.count(QStringLiteral("BizonylatTetelek"), QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND TARTOZIK=?"),
+                         {2004, journal, number, debit}), 1);
+    }
+
+    // Bad input is refused with the message in the dialog's order and the focus where it is
+    // corrected; the dialog stays open.
+    void badInputIsRefused_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QStringList>("lines");   // "amount debit credit" of each item, "-" for none
+        QTest::addColumn<QList<int>>("messages");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("unbalanced") << "20040420" << QStringList{"100 529 -", "50 - 384"} << QList<int>{6005} << "Osszeg1View";
+        QTest::newRow("missing account") << "20040420" << QStringList{"100 - -"} << QList<int>{6003} << "Tartozik1View";
+        QTest::newRow("letters in the amount") << "20040420" << QStringList{"abc 529 384"} << QList<int>{2029} << "Osszeg1View";
+        QTest::newRow("unknown account") << "20040420" << QStringList{"100 529 3849"} << QList<int>{6007} << "Kovetel1View";
+        QTest::newRow("date outside the year") << "20050110" << QStringList{"100 529 384"} << QList<int>{9101}
+                                               << "BizonylatKeltView";
+        QTest::newRow("closed month") << "20040315" << QStringList{"100 529 384"} << QList<int>{3151, 3151}
+                                      << "BizonylatKeltView";
+    }
+    void badInputIsRefused()
+    {
+        QFETCH(QString, date); QFETCH(QStringList, lines); QFETCH(QList<int>, messages); QFETCH(QString, focus);
+        VoucherFixture f;
+        TIdoszakZarasok locks(QStringLiteral("Dat001/"));
+        locks.Load(2004);
+        locks.SetMonth(3, true);
+        QVERIFY(locks.Save());
+        auto v = newVoucher(f, QStringLiteral("VE"));
+        auto dlg = dialogOf(QStringLiteral("VE"), *v);
+        QVERIFY(showActive(*dlg));
+        typeDate(dlg->BizonylatKeltView, date);
+        press(dlg->BizonylatKeltView, Qt::Key_PageDown);
+        // A closed month is told each time the date is left and the focus returns to it; the
+        // store button refuses the voucher again.
+        const bool dateKept = focused() == dlg->BizonylatKeltView;
+        for (int row = 1; !dateKept && row <= lines.size(); ++row) {
+            const QStringList parts = lines[row - 1].split(u' ');
+            const TKontirFrame::Item &it = dlg->ItemFrame->item(row);
+            QCOMPARE(focused(), it.Osszeg);
+            typeText(it.Osszeg, parts[0]);
+            enterTo(it.Tartozik);
+            if (parts[1] != u"-") typeText(it.Tartozik, parts[1]);
+            press(it.Tartozik, Qt::Key_Return);
+            if (parts[2] != u"-") typeText(it.Kovetel, parts[2]);
+            press(it.Kovetel, Qt::Key_Down);
+        }
+        if (dateKept) dlg->BTN_Store->click();
+        else press(focused(), Qt::Key_PageDown);
+        QCOMPARE(f.seam.messageNumbers(), messages);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(focused()->objectName(), focus);
+        QCOMPARE(f.count(QStringLiteral("BizonylatFej")), 0);
+    }
+
+    // A line of a foreign-currency statement whose currency has no rate on the voucher date
+    // gets no forint amount and is refused; the statement is not accepted.
+    void foreignLineWithoutRateIsRefused()
+    {
+        VoucherFixture f;
+        CompanyData().KulkerValtozat = true;
+        QVERIFY(f.db().exec("DELETE FROM main.Devizak WHERE DEVIZANEM = 'EUR'"));
+        auto v = newVoucher(f, QStringLiteral("BD"));
+        auto dlg = dialogOf(QStringLiteral("BD"), *v);
+        QVERIFY(showActive(*dlg));
+        QVERIFY(dlg->CurrencyView());
+        typeDate(dlg->BizonylatKeltView, QStringLiteral("20040420"));
+        press(dlg->BizonylatKeltView, Qt::Key_PageDown);
+        const TKontirFrame::Item &it = dlg->ItemFrame->item(1);
+        QCOMPARE(focused(), it.Irany);
+        press(it.Irany, Qt::Key_Return);
+        enterTo(it.Osszeg);
+        typeText(it.Osszeg, QStringLiteral("100"));
+        enterTo(it.Kovetel);
+        typeText(it.Kovetel, QStringLiteral("911"));
+        press(it.Kovetel, Qt::Key_Down);
+        f.seam.messages.clear();
+        f.seam.messageAnswers.enqueue(mv::mrYes);   // the statement's balance: go on
+        press(focused(), Qt::Key_PageDown);
+        QCOMPARE(f.seam.messageNumbers().value(0), 9102);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(focused()->objectName(), QStringLiteral("Osszeg1View"));
+        QVERIFY(v->postingLines().Get(0).FORINTOSSZ.isZero());
+    }
+
+    // Esc asks before the entry is dropped; in view mode PgDn just closes.
+    void leaving()
+    {
+        VoucherFixture f;
+        auto v = newVoucher(f, QStringLiteral("B"));
+        auto dlg = dialogOf(QStringLiteral("B"), *v);
+        QVERIFY(showActive(*dlg));
+        f.seam.messageAnswers.enqueue(mv::mrNo);
+        press(focused(), Qt::Key_Escape);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2022});
+        QVERIFY(dlg->isVisible());
+        f.seam.messageAnswers.enqueue(mv::mrYes);
+        press(focused(), Qt::Key_Escape);
+        QCOMPARE(dlg->ModalResult(), int(mv::mrCancel));
+
+        auto view = dialogOf(QStringLiteral("B"), *v, 0);
+        QVERIFY(showActive(*view));
+        QVERIFY(view->ViewIndicator->isVisible());
+        QVERIFY(view->BankNyitoView->isReadOnly());
+        view->BTN_Store->click();
+        QCOMPARE(view->ModalResult(), int(mv::mrCancel));
+    }
+};
+
+QTEST_MAIN(TestBankDlg)
+#include "tst_bankdlg.moc"
