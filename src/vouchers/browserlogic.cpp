@@ -297,9 +297,38 @@ int BrowserDetailPanel(int journalKind)
 TVoucherBrowser::TVoucherBrowser(int order, const BrowserScope &scope)
     : m_order(BrowserOrderIndex(order)), m_scope(scope), m_chart(std::make_unique<TMemSzamlaTukor>(0, true))
 {
+    static int lists = 0;
+    m_orderTable = QStringLiteral("temp.BrowserOrder%1").arg(++lists);
 }
 
-TVoucherBrowser::~TVoucherBrowser() = default;
+TVoucherBrowser::~TVoucherBrowser() { dropOrder(); }
+
+void TVoucherBrowser::dropOrder()
+{
+    if (m_orderBuilt)
+        if (mvdata::CompanyDatabase *db = OpenCompanyDatabase()) db->exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_orderTable);
+    m_orderBuilt = false;
+}
+
+bool TVoucherBrowser::ensureOrder()
+{
+    if (m_orderBuilt) return true;
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return false;
+    QVariantList binds;
+    bool ok = false;
+    const QString where = whereOf(conditions(), binds, &ok);
+    if (!ok) return false;
+    // The lines in the list's order, numbered by their place: one sort, however far the user
+    // pages afterwards.
+    m_orderBuilt = db->exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_orderTable)
+                   && db->exec(QStringLiteral("CREATE TABLE %1 (POS INTEGER PRIMARY KEY, LINE INTEGER NOT NULL)").arg(m_orderTable))
+                   && db->exec(QStringLiteral("INSERT INTO %1 (LINE) SELECT TETEL.rowid").arg(m_orderTable) + fromTables()
+                                   + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ")
+                                   + orderColumns().join(u','),
+                               binds);
+    return m_orderBuilt;
+}
 
 void TVoucherBrowser::SetOrderAndFilter(int order, BrowserFilter filter, const BrowserRow *current)
 {
@@ -316,6 +345,7 @@ void TVoucherBrowser::SetOrderAndFilter(int order, BrowserFilter filter, const B
     // The text stays, while the values are read afresh for every voucher operation.
     m_settled.clear();
     m_partners.clear();
+    dropOrder();
 }
 
 mvdata::Filter TVoucherBrowser::conditions() const
@@ -337,6 +367,10 @@ QStringList TVoucherBrowser::orderColumns() const { return orderColumnsOf(m_orde
 
 QString TVoucherBrowser::keysetAfter(const BrowserRow &row, bool before, QVariantList &binds) const
 {
+    if (ordered()) {
+        binds << row.position;
+        return before ? QStringLiteral("ORD.POS < ?") : QStringLiteral("ORD.POS > ?");
+    }
     const QStringList cols = orderColumns();
     QStringList marks;
     for (const QString &c : cols) {
@@ -353,27 +387,42 @@ QList<BrowserRow> TVoucherBrowser::read(const mvdata::Filter &extra, const QStri
     QList<BrowserRow> rows;
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db || n <= 0) return rows;
+    const bool taken = ordered();
+    if (taken && !ensureOrder()) return rows;
     QVariantList binds;
     bool ok = false;
-    QString where = whereOf(conditions() && extra, binds, &ok);
+    // A taken order holds the list's conditions already.
+    QString where = whereOf(taken ? extra : conditions() && extra, binds, &ok);
     if (!ok) return rows;
     if (!keyset.isEmpty()) {
         where += QStringLiteral(" AND ") + keyset;
         binds << keyBinds;
     }
+    QString from = fromTables();
     QStringList order = orderColumns();
+    if (taken) {
+        // The taken order leads: its places are walked and each line joined to it.
+        from = QStringLiteral(" FROM %1 ORD CROSS JOIN %2 TETEL ON TETEL.rowid=ORD.LINE CROSS JOIN %3 FEJ ON "
+                              "FEJ.EV=TETEL.EV AND FEJ.NAPLOJEL=TETEL.NAPLOJEL AND FEJ.BIZONYSZAM=TETEL.BIZONYSZAM "
+                              "CROSS JOIN %4 NAPLO ON FEJ.EV=NAPLO.EV AND FEJ.NAPLOJEL=NAPLO.NAPLOJEL")
+                   .arg(m_orderTable, CompanyTableSql(QStringLiteral("BizonylatTetelek")),
+                        CompanyTableSql(QStringLiteral("BizonylatFej")), CompanyTableSql(QStringLiteral("Naplok")));
+        order = QStringList{QStringLiteral("ORD.POS")};
+    }
     if (backward)
         for (QString &c : order) c += QStringLiteral(" DESC");
     QSqlQuery q(db->connection());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ") + QString::fromLatin1(SelectList) + fromTables() + QStringLiteral(" WHERE ") + where
-              + QStringLiteral(" ORDER BY ") + order.join(u',') + QStringLiteral(" LIMIT ? OFFSET ?"));
+    q.prepare(QStringLiteral("SELECT ") + QString::fromLatin1(SelectList) + (taken ? QStringLiteral(", ORD.POS") : QString())
+              + from + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ") + order.join(u',')
+              + QStringLiteral(" LIMIT ? OFFSET ?"));
     for (const QVariant &v : std::as_const(binds)) q.addBindValue(v);
     q.addBindValue(n);
     q.addBindValue(qMax(0, offset));
     if (!q.exec()) return rows;
     while (q.next()) {
         BrowserRow r = rowOf(q);
+        if (taken) r.position = q.value(conditionColumns().size()).toInt();
         complete(r);
         if (backward) rows.prepend(r);
         else rows.append(r);
@@ -436,7 +485,11 @@ QList<BrowserRow> TVoucherBrowser::Before(const BrowserRow &row, int n)
     return read({}, keyset, binds, true, n);
 }
 
-int TVoucherBrowser::Count() { return countRows(nullptr); }
+int TVoucherBrowser::Count()
+{
+    dropOrder();
+    return countRows(nullptr);
+}
 
 int TVoucherBrowser::RowIndex(const BrowserRow &row) { return countRows(&row); }
 
@@ -445,6 +498,11 @@ int TVoucherBrowser::countRows(const BrowserRow *before)
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return 0;
     QVariantList binds;
+    if (ordered()) {
+        if (!ensureOrder()) return 0;
+        if (before) return qMax(0, before->position - 1);
+        return db->scalar(QStringLiteral("SELECT count(*) FROM ") + m_orderTable).toInt();
+    }
     bool ok = false;
     QString where = whereOf(conditions(), binds, &ok);
     if (!ok) return 0;

@@ -50,6 +50,7 @@ struct BrowserRow {
     Money open;                // NYITOTT: FIZETENDO - KIEGYENLITES
     QString partnerName;       // of the line's partner and site
     QString partnerAddress;
+    int position = 0;          // 1-based place in a list whose order was taken once (0: by its keys)
 
     VoucherKey key() const { return {header.EV, header.NAPLOJEL, header.BIZONYSZAM}; }
 };
@@ -102,7 +103,9 @@ public:
     // The n rows from position `offset` on (a jump of the scroll bar; walking goes by After and
     // Before, which stay quick however far the list runs).
     QList<BrowserRow> Page(int offset, int n);
-    // Rows in the list (for the scroll bar).
+    // Rows in the list (for the scroll bar). The list is read again: an order other than the
+    // voucher number's, or a filter, is taken once here (one pass over the lines), so the pages
+    // that follow are read by their place in it.
     int Count();
     // The position of a row in the list (rows before it).
     int RowIndex(const BrowserRow &row);
@@ -137,6 +140,11 @@ private:
     // Rows of the list (before the row when one is given).
     int countRows(const BrowserRow *before);
     void complete(BrowserRow &row);
+    // Whether the list's order is taken once into a work table (any order but the voucher
+    // number's, which its index gives, or a filter); builds it when it is not there.
+    bool ordered() const { return m_order != 1 || m_filter != BrowserFilter::All; }
+    bool ensureOrder();
+    void dropOrder();
 
     int m_order = 1;
     BrowserFilter m_filter = BrowserFilter::All;
@@ -147,6 +155,8 @@ private:
     std::unique_ptr<TMemSzamlaTukor> m_chart;
     QHash<QString, Money> m_settled;          // by voucher key
     QHash<QString, QStringList> m_partners;   // name and address by partner and site
+    QString m_orderTable;                     // the work table of the taken order, per list
+    bool m_orderBuilt = false;
 };
 
 // ---- what the keys decide -------------------------------------------------------------------
