@@ -2,7 +2,6 @@
 
 #include "controls/dateedit.h"
 #include "controls/editcolors.h"
-#include "controls/gencalcdlg.h"
 #include "controls/maskededit.h"
 #include "controls/variantedit.h"
 #include "data/cegadatok.h"
@@ -20,6 +19,7 @@
 #include "vouchers/afakep.h"
 #include "vouchers/entrycheckslogic.h"
 #include "vouchers/entrydialogslogic.h"
+#include "vouchers/entryformparts.h"
 #include "vouchers/kontirkep.h"
 
 #include <QApplication>
@@ -40,16 +40,6 @@
 using namespace vouchers;
 
 namespace {
-
-QLabel *indicator(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setPixmap(parent->style()->standardIcon(icon).pixmap(20, 20));
-    l->setToolTip(hint);
-    l->setVisible(false);
-    return l;
-}
 
 // The year rules of the context, or rules of this dialog's own where the context has none.
 TEvAdatok &yearRules()
@@ -183,11 +173,11 @@ TBizonylat_C_Dlg::TBizonylat_C_Dlg(TBizonylat &voucher, int mode, QWidget *paren
     grid->addWidget(PartnerCimView, 4, 3);
     grid->addWidget(label(QStringLiteral("Pénztár egyenleg :"), PenztarEgyenlegView), 5, 2, Qt::AlignRight);
     grid->addLayout(pair(PenztarEgyenlegView, new QLabel(QStringLiteral("Irány :"), HeaderGroup), IranyView), 5, 3);
-    ViewIndicator = indicator(HeaderGroup, "ViewIndicator", QStyle::SP_MessageBoxInformation,
+    ViewIndicator = EntryIndicator(HeaderGroup, "ViewIndicator", QStyle::SP_MessageBoxInformation,
                               QStringLiteral("A bizonylat nem módosítható ebben az üzemmódban!"));
-    StornoIndicator = indicator(HeaderGroup, "StornoIndicator", QStyle::SP_DialogCancelButton,
+    StornoIndicator = EntryIndicator(HeaderGroup, "StornoIndicator", QStyle::SP_DialogCancelButton,
                                 QStringLiteral("Logikai storno bizonylat"));
-    DevizaWarning = indicator(HeaderGroup, "DevizaWarning", QStyle::SP_MessageBoxWarning,
+    DevizaWarning = EntryIndicator(HeaderGroup, "DevizaWarning", QStyle::SP_MessageBoxWarning,
                               QStringLiteral("Az összegek a meghatározott devizában értendők!"));
     auto *indicators = new QVBoxLayout;
     for (QLabel *l : {ViewIndicator, StornoIndicator, DevizaWarning}) indicators->addWidget(l);
@@ -316,15 +306,7 @@ void TBizonylat_C_Dlg::ShowPartnerAndRate(bool ask)
     PartnerNevView->setText(name);
     const TNaploRecord journal = JournalRecord();
     const QString code = DevizaNemView->text().trimmed();
-    TDevizaRecord rate;
-    const bool found = ask ? RequireExchangeRate(code, rate, journal.DEVIZAMOD, VoucherDate())
-                           : GetRateValidOn(code, rate, VoucherDate());
-    if (!found) {
-        // No rate: the record names the currency with every rate 0, never a made-up one.
-        rate = TDevizaRecord();
-        rate.DEVIZANEM = code;
-        rate.VETELI = rate.ELADASI = rate.MNB = rate.ERTEKELESI = Money();
-    }
+    const TDevizaRecord rate = VoucherRateRecord(code, journal.DEVIZAMOD, VoucherDate(), ask);
     if (m_mode != 0) m_voucher.SetCurrency(rate);
     ArfolyamView->setText(CashRateText(rate, journal.DEVIZAMOD, direction()));
     TPartnerRecord p;
@@ -597,18 +579,7 @@ void TBizonylat_C_Dlg::AC_DevNezetExecute()
 
 void TBizonylat_C_Dlg::AC_EsemenyekExecute() { KontirFrame->ApplyEconomicEvent(); }
 
-void TBizonylat_C_Dlg::AC_CalculatorExecute()
-{
-    auto *masked = qobject_cast<TMaskedEdit *>(QApplication::focusWidget());
-    if (!masked || masked->isReadOnly()) {
-        (void)ShowCalculator(0, Money(), this);
-        return;
-    }
-    const Money result = ShowCalculator(0, masked->GetAsCurrency(), this);
-    masked->SetAsCurrency(result);
-    masked->setModified(true);
-    FocusEdit(masked);
-}
+void TBizonylat_C_Dlg::AC_CalculatorExecute() { RunCalculatorOnFocusedAmount(this); }
 
 void TBizonylat_C_Dlg::AC_ExitExecute()
 {

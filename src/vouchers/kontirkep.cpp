@@ -3,9 +3,6 @@
 #include "controls/editcolors.h"
 #include "controls/lineeditbase.h"
 #include "controls/maskededit.h"
-#include "data/dgear.h"
-#include "data/templates.h"
-#include "masterdata/gazdesemenyform.h"
 #include "masterdata/ktsgviselo.h"
 #include "masterdata/szamlatukor.h"
 #include "platform/interaction.h"
@@ -14,8 +11,7 @@
 #include "shell/ui/formhelpers.h"
 #include "vouchers/bizonylatqsfm.h"
 #include "vouchers/entrydialogs.h"
-#include "vouchers/entrydialogslogic.h"
-#include "vouchers/subviewdlg.h"
+#include "vouchers/entryformparts.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -262,14 +258,8 @@ void TKontirKep_A::ApplyEconomicEvent()
 {
     if (m_logic.Mode() == 0) return;
     QWidget *from = QApplication::focusWidget();
-    QString code;
-    if (SelectEconomicEvent(code, this) && DGear()) {
-        StoreRows();
-        TGKodBuffer templates(&DGear()->DB_GKodFej, &DGear()->DB_GKodSor);
-        if (templates.Load(code) && templates.Count() > 0)
-            ApplyEconomicEventLines(m_logic.Buffer(), m_logic.CurrentLine(), QList<TGKodSorRecord>(templates.lines()));
-        ShowRows();
-    }
+    StoreRows();
+    if (ApplyEconomicEventAt(m_logic.Buffer(), m_logic.CurrentLine(), this)) ShowRows();
     FocusEdit(from);
 }
 
@@ -460,14 +450,9 @@ void TKontirKep_A::openSubView(int r)
     else if (m_host) m_host->SwitchToCurrencyView();
     const int line = m_logic.TopLine() + r;
     TBizonylatTetelRecord l = m_logic.Buffer().Get(line);
-    TSubViewValues values{l.DEVIZAOSZ2, l.DEVIZANEM2, l.DEVIZAOSSZ, l.DEVIZANEM};
     const TNaploRecord journal = m_host ? m_host->JournalRecord() : TNaploRecord();
     const QDate date = m_host ? m_host->VoucherDate() : QDate::currentDate();
-    if (RunSubViewDlg(values, m_logic.Mode(), date, journal.DEVIZAMOD, l.IRANY, this)) {
-        l.DEVIZAOSZ2 = values.OriginalAmount;
-        l.DEVIZANEM2 = values.OriginalCurrency;
-        l.DEVIZAOSSZ = values.JournalAmount;
-        l.DEVIZANEM = values.JournalCurrency;
+    if (EditLineCurrencies(l, m_logic.Mode(), date, journal.DEVIZAMOD, this)) {
         m_logic.Buffer().Put(line, l);
         ShowRows();
     }
