@@ -63,7 +63,8 @@ TKontirFrame::TKontirFrame(ItemFrameKind kind, TKontirFrameDialogHost *host, TKo
         auto *line = new QHBoxLayout;
         line->setSpacing(3);
         for (const Column &c : columns) {
-            const int width = c.digits * unit + 10;
+            // A column is as wide as its field or its header, whichever is wider.
+            const int width = qMax(c.digits * unit, fontMetrics().horizontalAdvance(c.header)) + 10;
             if (header) {
                 auto *label = new QLabel(c.header, headerParent);
                 label->setFixedWidth(width);
@@ -285,6 +286,7 @@ void TKontirFrame::ShowRow(int line, int row)
     Item &it = m_items[row - 1];
     const TBizonylatTetelRecord l = m_logic.Buffer().Get(line);
     it.Ev->SetAsInteger(l.KAPCSEV);
+    if (l.KAPCSEV == 0) it.Ev->clear();   // no referenced voucher: no year shown
     it.Naplo->setText(l.KAPCSNAPLO);
     it.Bizonylat->setText(l.KAPCSBIZSZ);
     it.Tartozik->setText(l.TARTOZIK);
