@@ -2,7 +2,7 @@
 // is taken and stored, and the store refused with the dialog's messages, in its order and with
 // the focus where it puts it, for a voucher whose postings disagree with its VAT lines, do not
 // balance, miss an account or a required partner, are dated outside the year or into a closed
-// month.
+// month; the cash balance; leaving with and without the question.
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "controls/variantedit.h"
@@ -15,6 +15,7 @@
 #include "vouchers/bizonylatcdlg.h"
 #include "vouchers/kontirkep.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -195,6 +196,57 @@ private slots:
         QVERIFY(dlg.isVisible());
         if (!focus.isEmpty()) QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QCOMPARE(f.count(QStringLiteral("BizonylatFej")), storedBefore);
+    }
+
+    // The cash balance (double-click) sums the journal's cash account over the other vouchers.
+    void cashBalanceOfTheJournal()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        TBizonylat stored(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(stored, true, true);
+        QVERIFY(stored.Save());
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, false, false);
+        TBizonylat_C_Dlg dlg(v, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        QCOMPARE(dlg.PenztarEgyenlegView->GetAsCurrency(), Money());
+        QTest::mouseDClick(dlg.PenztarEgyenlegView, Qt::LeftButton);
+        QCOMPARE(dlg.CashBalance(), Money::fromInt(1250));
+        QCOMPARE(dlg.PenztarEgyenlegView->GetAsCurrency(), Money::fromInt(1250));
+    }
+
+    // Esc asks before an entry is thrown away (No keeps the dialog); a voucher in view mode
+    // closes at once, also on PgDn, and nothing in it can be typed over.
+    void leavingAsksOnlyWhenEditing()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, true, true);
+        {
+            TBizonylat_C_Dlg dlg(v, 1, nullptr);
+            QVERIFY(showActive(dlg));
+            f.seam.messageAnswers << 7;
+            press(&dlg, Qt::Key_Escape);
+            QCOMPARE(f.seam.messageNumbers(), QList<int>{2022});
+            QVERIFY(dlg.isVisible());
+            f.seam.messageAnswers << 6;
+            press(&dlg, Qt::Key_Escape);
+            QTRY_VERIFY(!dlg.isVisible());
+            QCOMPARE(dlg.ModalResult(), int(mv::mrCancel));
+        }
+        f.seam.clear();
+        TBizonylat_C_Dlg view(v, 0, nullptr);
+        QVERIFY(showActive(view));
+        QVERIFY(view.ViewIndicator->isVisible());
+        QVERIFY(view.SzamlaSzamView->isReadOnly());
+        QVERIFY(view.KontirFrame->Rows[0].Tartozik->isReadOnly());
+        view.FocusItemFrame();
+        press(&view, Qt::Key_PageDown);
+        QTRY_VERIFY(!view.isVisible());
+        QCOMPARE(view.ModalResult(), int(mv::mrCancel));
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
     }
 };
 
