@@ -9,6 +9,7 @@
 #include "shell/settings.h"
 #include "shell/ui/fieldnavigation.h"
 #include "shell/ui/formhelpers.h"
+#include "vouchers/bizonylatbdlg.h"
 #include "vouchers/bizonylatcdlg.h"
 #include "vouchers/entrydialogslogic.h"
 #include "vouchers/vouchersearchlogic.h"
@@ -117,6 +118,10 @@ bool RunJournalPrompt(TNaploRecord &journal, QWidget *parent)
 bool RunEntryDialog(TBizonylat &voucher, int journalKind, int mode, QWidget *parent)
 {
     switch (journalKind) {
+    case 2:
+    case 4:
+    case 8:
+        return RunBankVoucherDialog(voucher, journalKind, mode, parent);
     case 3:
         return RunCashVoucherDialog(voucher, mode, parent);
     default:

@@ -9,7 +9,12 @@
 #include "shell/settings.h"
 #include "storedvoucher.h"
 #include "vouchers/afakep.h"
+#include "controls/dateedit.h"
+#include "data/ledger.h"
+#include "vouchers/bizonylatbdlg.h"
 #include "vouchers/bizonylatcdlg.h"
+#include "vouchers/bizonylatqsfm.h"
+#include "vouchers/kontirframe.h"
 #include "vouchers/entrydialogs.h"
 #include "vouchers/kontirkep.h"
 
@@ -63,11 +68,30 @@ void typed(const QString &text)
                                            }});
 }
 
-int rows(VoucherFixture &f, const QString &table, const QString &number, const QString &where = QString())
+int rows(VoucherFixture &f, const QString &table, const QString &number, const QString &where = QString(),
+         const QString &journal = QStringLiteral("P"))
 {
-    return f.count(table, QStringLiteral("EV=2004 AND NAPLOJEL='P' AND BIZONYSZAM=?") + (where.isEmpty() ? QString() : u' ' + where),
-                   {number});
+    return f.count(table, QStringLiteral("EV=2004 AND NAPLOJEL=? AND BIZONYSZAM=?") + (where.isEmpty() ? QString() : u' ' + where),
+                   {journal, number});
 }
+
+// Enter until `target` has the focus.
+void enterTo(QWidget *target)
+{
+    for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i) keys(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), target);
+}
+
+// The voucher date typed over the proposed one.
+void typeDate(TDateEdit *date, const QString &digits)
+{
+    QCOMPARE(QApplication::focusWidget(), date);
+    QTest::keyClick(date, Qt::Key_Home);
+    typeText(date, digits);
+}
+
+// The number the journal gave the voucher stored last.
+QString lastNumber() { return LoadLastVoucher().BizSzam; }
 
 } // namespace
 
@@ -260,6 +284,126 @@ private slots:
         QCOMPARE(rows(f, "BizonylatTetelek", number), 0);
         QCOMPARE(rows(f, "BizonylatAFAK", number), 0);
         QCOMPARE(f.notesStartingWith(QStringLiteral("BIZ DEL {2004|P|%1}").arg(number)).size(), 2);   // edit and delete
+    }
+
+    // A bank statement by keys from "Könyvelés": an incoming item settling an open invoice
+    // chosen with the quick search (its open amount, partner and account proposed), and an
+    // outgoing payment; the balances agree and the rows are stored with the reference.
+    void bankStatementRoad()
+    {
+        VoucherFixture &f = *m_world;
+        QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Alfa Kft."}}));
+        QVERIFY(storeVoucher(f, {"V", "V1", {postingLine("3111", "911", 1000), postingLine("3111", "467", 270)}, 1270, "P1"}));
+        auto prompt = answerPrompt(QStringLiteral("2004"), QStringLiteral("B"));
+        auto entry = answerModal<TBizonylatItemDlg>([](TBizonylatItemDlg *dlg) {
+            QVERIFY(settle(dlg));
+            QCOMPARE(dlg->Kind(), vouchers::EntryKind::Bank);
+            QTRY_COMPARE(QApplication::focusWidget(), dlg->BizonylatKeltView);
+            typeDate(dlg->BizonylatKeltView, QStringLiteral("20040415"));
+            enterTo(dlg->BankZaroView);
+            typed(QStringLiteral("1070"));   // 0 + 1270 - 200
+            keys(Qt::Key_PageDown);          // the items
+
+            const TKontirFrame::Item &in = dlg->ItemFrame->item(1);
+            QCOMPARE(QApplication::focusWidget(), in.Irany);
+            keys(Qt::Key_Return);
+            enterTo(in.Bizonylat);
+            typed(QStringLiteral("V1"));
+            {
+                auto pick = answerModal<TBizonylatQSFM>([](TBizonylatQSFM *qs) {
+                    QVERIFY(settle(qs));
+                    // Opened on the typed key, the invoice with its whole amount open.
+                    QCOMPARE(qs->search().Rows()[qs->currentRow()].header.BIZONYSZAM, QStringLiteral("V1"));
+                    QCOMPARE(qs->search().Rows()[qs->currentRow()].open, Money::fromInt(1270));
+                    QTest::keyClick(qs->BizonylatGrid, Qt::Key_Return);
+                });
+                keys(Qt::Key_F2);
+            }
+            QCOMPARE(in.Osszeg->GetAsCurrency(), Money::fromInt(1270));
+            QCOMPARE(in.Kovetel->text(), QStringLiteral("3111"));
+            QCOMPARE(in.PartnerKod->text(), QStringLiteral("P1"));
+            QVERIFY(activate(dlg));
+            keys(Qt::Key_Down);
+
+            const TKontirFrame::Item &out = dlg->ItemFrame->item(2);
+            QCOMPARE(QApplication::focusWidget(), out.Irany);
+            typed(QStringLiteral("-"));
+            keys(Qt::Key_Return);
+            enterTo(out.Osszeg);
+            typed(QStringLiteral("200"));
+            enterTo(out.Tartozik);
+            typed(QStringLiteral("529"));
+            keys(Qt::Key_Down);
+            QCOMPARE(dlg->BalanceDifference(), Money());
+            keys(Qt::Key_PageDown);   // store
+        });
+        QCOMPARE(RunVoucherEntry(), 1);
+        QVERIFY(entry.seen());
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2021});
+
+        const QString number = lastNumber();
+        const QString B = QStringLiteral("B");
+        QCOMPARE(rows(f, "BizonylatFej", number, "AND BIZONYKELT='2004-04-15' AND EGYEN_NYIT=0 AND EGYEN_ZAR=10700000", B), 1);
+        QCOMPARE(rows(f, "BizonylatTetelek", number,
+                      "AND TARTOZIK='384' AND KOVETEL='3111' AND FORINTOSSZ=12700000 AND PARTNER='P1' "
+                      "AND KAPCSEV=2004 AND KAPCSNAPLO='V' AND KAPCSBIZSZ='V1'", B),
+                 1);
+        QCOMPARE(rows(f, "BizonylatTetelek", number, "AND TARTOZIK='529' AND KOVETEL='384' AND FORINTOSSZ=2000000", B), 1);
+        QCOMPARE(rows(f, "BizonylatTetelek", number, QString(), B), 2);
+        // The invoice is settled: it leaves the customer settlement list.
+        vouchers::TOriginalVoucherSearch open;
+        QVERIFY(open.Build());
+        open.Rearrange(1, 0, -1);
+        QCOMPARE(open.Find(2004, QStringLiteral("V"), QStringLiteral("V1")), -1);
+    }
+
+    // A compensation and a general voucher of one item each from "Könyvelés".
+    void compensationAndGeneralRoad_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("debit");
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<QString>("partner");
+        QTest::newRow("compensation") << "K" << "4541" << "3111" << "P1";
+        QTest::newRow("general") << "VE" << "529" << "384" << "";
+    }
+    void compensationAndGeneralRoad()
+    {
+        QFETCH(QString, journal); QFETCH(QString, debit); QFETCH(QString, credit); QFETCH(QString, partner);
+        VoucherFixture &f = *m_world;
+        QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Alfa Kft."}}));
+        auto prompt = answerPrompt(QStringLiteral("2004"), journal);
+        auto entry = answerModal<TBizonylatItemDlg>([=](TBizonylatItemDlg *dlg) {
+            QVERIFY(settle(dlg));
+            QTRY_COMPARE(QApplication::focusWidget(), dlg->BizonylatKeltView);
+            typeDate(dlg->BizonylatKeltView, QStringLiteral("20040420"));
+            keys(Qt::Key_PageDown);
+            if (dlg->VatFrame->isVisible()) keys(Qt::Key_PageDown);
+            const TKontirFrame::Item &it = dlg->ItemFrame->item(1);
+            enterTo(it.Osszeg);
+            typed(QStringLiteral("500"));
+            enterTo(it.Tartozik);
+            typed(debit);
+            keys(Qt::Key_Return);
+            typed(credit);
+            if (!partner.isEmpty()) {
+                enterTo(it.PartnerKod);
+                typed(partner);
+            }
+            keys(Qt::Key_Return);
+            keys(Qt::Key_PageDown);
+        });
+        QCOMPARE(RunVoucherEntry(), 1);
+        QVERIFY(entry.seen());
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2021});
+        const QString number = lastNumber();
+        QCOMPARE(rows(f, "BizonylatFej", number, "AND BIZONYKELT='2004-04-20'", journal), 1);
+        QCOMPARE(f.count(QStringLiteral("BizonylatTetelek"),
+                         QStringLiteral("EV=2004 AND NAPLOJEL=? AND BIZONYSZAM=? AND TARTOZIK=? AND KOVETEL=? AND PARTNER=? "
+                                        "AND FORINTOSSZ=5000000"),
+                         {journal, number, debit, credit, partner}),
+                 1);
+        QCOMPARE(rows(f, "BizonylatTetelek", number, QString(), journal), 1);
     }
 
 private:
