@@ -1,11 +1,13 @@
 // The single-line posting panel driven by keys through a small host: the proposal asked on
 // every row entry until one is made (never for a voucher with used lines), the remaining net
 // amount offered below a line with an account, the line check's message and focus, account
-// fields that take digits only, and the panel keys that reach the host.
+// fields that take digits only, the panel keys that reach the host and the currency sub-dialog.
 #include "controls/maskededit.h"
 #include "showactive.h"
 #include "voucherfixture.h"
+#include "modaldialog.h"
 #include "vouchers/kontirkep.h"
+#include "vouchers/subviewdlg.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +22,7 @@ struct Host : QWidget, TKontirKepHost {
     int proposals = 0;
     bool proposeNow = false;   // the next proposal places a line
     Money remaining;
-    int stores = 0, vatFrames = 0;
+    int stores = 0, vatFrames = 0, currencySwitches = 0;
     QString currency = QStringLiteral("HUF");   // a foreign one has no rate here
 
     void build(int mode)
@@ -57,6 +59,11 @@ struct Host : QWidget, TKontirKepHost {
     QString DefaultLineText() const override { return QStringLiteral("Kassza"); }
     void StoreVoucher() override { ++stores; }
     void FocusVatFrame() override { ++vatFrames; }
+    void SwitchToCurrencyView() override
+    {
+        ++currencySwitches;
+        panel->SetCurrencyView(true);
+    }
 };
 
 } // namespace
@@ -163,6 +170,34 @@ private slots:
         QTest::keyClick(p->Rows[1].Osszeg, Qt::Key_Delete, Qt::ControlModifier);
         QVERIFY(host.buffer.Get(1).TARTOZIK.isEmpty());
         QCOMPARE(host.buffer.Get(1).FORINTOSSZ, Money());
+    }
+
+    // F2 in an amount switches the dialog to the currency view and edits the line's original
+    // and journal currency amounts in the sub-dialog; its OK puts them into the line.
+    void currencySubDialogOnF2()
+    {
+        VoucherFixture f;
+        Host host;
+        host.buffer.Add(postingLine("3811", "911", 500));
+        host.build(1);
+        QVERIFY(showActive(host));
+        TKontirKep_A *p = host.panel;
+        p->Rows[0].Osszeg->setFocus();
+        ModalAnswer answer = answerModal<TFrame_SubViewDlg>([](TFrame_SubViewDlg *d) {
+            d->EredetiOsszegView->SetAsCurrency(Money::fromInt(2));
+            d->EredetiDevizaNemView->setText(QStringLiteral("EUR"));
+            d->AC_StoreExecute();
+        });
+        QTest::keyClick(p->Rows[0].Osszeg, Qt::Key_F2);
+        QVERIFY(answer.seen());
+        QCOMPARE(host.currencySwitches, 1);
+        QVERIFY(p->CurrencyView());
+        const TBizonylatTetelRecord l = host.buffer.Get(0);
+        QCOMPARE(l.DEVIZAOSZ2, Money::fromInt(2));
+        QCOMPARE(l.DEVIZANEM2, QStringLiteral("EUR"));
+        QCOMPARE(l.DEVIZAOSSZ, Money::fromInt(500));
+        QVERIFY(activate(&host));
+        QVERIFY(p->Rows[0].Osszeg->hasFocus());
     }
 };
 
