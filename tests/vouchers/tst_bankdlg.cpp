@@ -7,6 +7,7 @@
 #include "controls/maskededit.h"
 #include "data/cegadatok.h"
 #include "data/ledger.h"
+#include "masterdata/gazdesemenyform.h"
 #include "shell/conversions.h"
 #include "storedvoucher.h"
 #include "voucherfixture.h"
@@ -287,6 +288,53 @@ private slots:
         QVERIFY(dlg->isVisible());
         QCOMPARE(focused()->objectName(), QStringLiteral("Osszeg1View"));
         QVERIFY(v->postingLines().Get(0).FORINTOSSZ.isZero());
+    }
+
+    // The dialog's keys: F4 on an automatically numbered journal, F3 without the foreign-trade
+    // variant, F9 showing and hiding the VAT lines, PgUp back from the items, F6 filling lines
+    // from an economic event's templates.
+    void dialogKeys()
+    {
+        VoucherFixture f;
+        auto v = newVoucher(f, QStringLiteral("B"));
+        auto dlg = dialogOf(QStringLiteral("B"), *v);
+        QVERIFY(showActive(*dlg));
+        QCOMPARE(focused(), dlg->BizonylatKeltView);
+        press(focused(), Qt::Key_F4);
+        press(focused(), Qt::Key_F3);
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{2008, 2026}));
+        QVERIFY(!dlg->CurrencyView());
+        QCOMPARE(focused(), dlg->BizonylatKeltView);
+
+        press(focused(), Qt::Key_F9);
+        QVERIFY(dlg->VatPanelShown());
+        QVERIFY(dlg->VatFrame->isVisible());
+        QVERIFY(dlg->VatFrame->isAncestorOf(focused()));
+        press(focused(), Qt::Key_F9);
+        QVERIFY(!dlg->VatFrame->isVisible());
+        const TKontirFrame::Item &it = dlg->ItemFrame->item(1);
+        QCOMPARE(focused(), it.Irany);
+        press(it.Irany, Qt::Key_PageUp);
+        QCOMPARE(focused(), dlg->BizonylatSzamView);
+        press(focused(), Qt::Key_PageDown);
+        QCOMPARE(focused(), it.Irany);
+
+        {
+            auto choose = answerModal<TGazdEsemenyFM>([](TGazdEsemenyFM *list) {
+                QVERIFY(settle(list));
+                QTest::keyClick(list->Grid, Qt::Key_Down);   // from the group "1" to its first event
+                QCOMPARE(list->cellText(list->currentRow(), 0), QStringLiteral("101"));
+                QTest::keyClick(list->Grid, Qt::Key_Return);
+            });
+            press(it.Irany, Qt::Key_F6);
+        }
+        const TKontirBuffer &lines = dlg->ItemFrame->Logic().Buffer();
+        // The accounts come from the templates; a text already on the line stays.
+        QCOMPARE(lines.Get(0).TARTOZIK + u'|' + lines.Get(0).KOVETEL + u'|' + lines.Get(0).SZOVEG,
+                 QStringLiteral("511|4541|Jóváírás bankszámlán"));
+        QCOMPARE(lines.Get(1).TARTOZIK + u'|' + lines.Get(1).KOVETEL + u'|' + lines.Get(1).SZOVEG,
+                 QStringLiteral("466|4541|Levonható ÁFA"));
+        QCOMPARE(dlg->ItemFrame->item(2).Tartozik->text(), QStringLiteral("466"));
     }
 
     // Esc asks before the entry is dropped; in view mode PgDn just closes.
