@@ -137,7 +137,8 @@ private slots:
         QCOMPARE(header.BIZONYSZAM, QStringLiteral("V2"));
     }
 
-    // A voucher that is gone when it is chosen: 9005, the header cleared.
+    // A voucher that is gone when it is shown (F10) or chosen: 9005 each time, the header
+    // cleared.
     void deletedMeanwhileGives9005()
     {
         TBizonylatFejRecord header = keyOf(2004, QStringLiteral("V"), QStringLiteral("V1"));
@@ -146,11 +147,24 @@ private slots:
             QVERIFY(settle(form));
             TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
             QVERIFY(v.Delete(2004, QStringLiteral("V"), QStringLiteral("V1")));
+            QTest::keyClick(form->BizonylatGrid, Qt::Key_F10);
             QTest::keyClick(form->BizonylatGrid, Qt::Key_Return);
         });
         QVERIFY(!SelectOriginalVoucher(header));
         QVERIFY(header.BIZONYSZAM.isEmpty());
-        QCOMPARE(m_world->seam.messageNumbers(), QList<int>{9005});
+        QCOMPARE(m_world->seam.messageNumbers(), (QList<int>{9005, 9005}));
+    }
+
+    // A list left empty by its type and narrowing closes on any key, choosing nothing.
+    void emptyListClosesOnAnyKey()
+    {
+        TBizonylatQSFM form(keyOf(2004, QStringLiteral("V"), QStringLiteral("V1")));
+        QVERIFY(showActive(form));
+        rearrange(form, 2, 1);   // supplier invoices of V1's customer: none
+        QVERIFY(listed(form).isEmpty());
+        press(form.BizonylatGrid, Qt::Key_Down);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Rejected));
     }
 
     void listTypesByOrderDialog_data()
