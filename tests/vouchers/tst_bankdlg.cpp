@@ -337,6 +337,49 @@ private slots:
         QCOMPARE(dlg->ItemFrame->item(2).Tartozik->text(), QStringLiteral("466"));
     }
 
+    // The VAT of the VAT lines is compared with the VAT posted (2045, answered No: refused);
+    // a voucher already VAT-closed keeps its VAT lines read-only but can be changed.
+    void vatLinesAgainstPostings_data()
+    {
+        QTest::addColumn<qint64>("postedVat");
+        QTest::addColumn<bool>("vatClosed");
+        QTest::addColumn<QList<int>>("messages");
+        QTest::newRow("VAT posted") << qint64(270) << false << QList<int>{};
+        QTest::newRow("VAT posted short") << qint64(200) << false << QList<int>{2045};
+        QTest::newRow("VAT-closed voucher") << qint64(270) << true << QList<int>{};
+    }
+    void vatLinesAgainstPostings()
+    {
+        QFETCH(qint64, postedVat); QFETCH(bool, vatClosed); QFETCH(QList<int>, messages);
+        VoucherFixture f;
+        auto v = newVoucher(f, QStringLiteral("VE"));
+        TBizonylatFejRecord h = v->header();
+        h.BIZONYSZAM = QStringLiteral("VE-0007");
+        h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 4, 20);
+        if (vatClosed) h.AFAZARAS = QDate(2004, 5, 10);
+        v->SetHeader(h);
+        TAFAKepBuffer vat;
+        vat.Add(vatLine(1270, 1000, 270));
+        v->SetVatLines(vat);
+        TKontirBuffer lines;
+        lines.Add(postingLine("529", "384", 1000));
+        lines.Add(postingLine("466", "384", postedVat));
+        v->SetPostingLines(lines);
+        auto dlg = dialogOf(QStringLiteral("VE"), *v, 1);
+        QVERIFY(showActive(*dlg));
+        QVERIFY(dlg->VatFrame->isVisible());
+        QCOMPARE(dlg->VatFrame->Editable(), vatClosed ? 0 : 1);
+        f.seam.messageAnswers.enqueue(mv::mrNo);
+        dlg->BTN_Store->click();
+        QCOMPARE(f.seam.messageNumbers(), messages);
+        QCOMPARE(dlg->ModalResult(), messages.isEmpty() ? int(mv::mrOk) : 0);
+        if (!messages.isEmpty()) return;
+        QCOMPARE(v->vatLines().Count(), 1);
+        QCOMPARE(v->vatLines().Get(0).BRUTTO, Money::fromInt(1270));
+        QCOMPARE(v->header().AFAOSSZEG, Money::fromInt(270));
+        QCOMPARE(v->postingLines().Count(), 2);
+    }
+
     // Esc asks before the entry is dropped; in view mode PgDn just closes.
     void leaving()
     {
