@@ -7,6 +7,8 @@
 #include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "voucherfixture.h"
+#include "storedvoucher.h"
+#include "vouchers/bizonylatbdlg.h"
 #include "vouchers/kontirframe.h"
 #include "vouchers/subviewdlg.h"
 
@@ -253,6 +255,48 @@ private slots:
         QCOMPARE(f.seam.messageNumbers(), QList<int>{2006});
         QCOMPARE(Panel::focused(), p.item(1).PartnerKod);
         QCOMPARE(p.item(1).PartnerTelep->GetAsInteger(), 0);
+    }
+
+    // F5 tells the partner's balance within the voucher; F10 shows the referenced voucher
+    // read-only, and nothing for a year out of range; Del in an amount clears the line's amounts.
+    void partnerBalanceReferenceAndDel()
+    {
+        VoucherFixture f;
+        QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Alfa Kft."}}));
+        QVERIFY(storeVoucher(f, {"B", "B9", {line(true, "384", "911", 50)}}));
+        TBizonylatTetelRecord paid = line(true, "384", "3111", 700), refund = line(false, "3111", "384", 200);
+        paid.PARTNER = refund.PARTNER = QStringLiteral("P1");
+        paid.KAPCSEV = 2004;
+        paid.KAPCSNAPLO = QStringLiteral("B");
+        paid.KAPCSBIZSZ = QStringLiteral("B9");
+        refund.KAPCSEV = 2199;
+        refund.KAPCSNAPLO = QStringLiteral("B");
+        refund.KAPCSBIZSZ = QStringLiteral("B9");
+        Panel p(ItemFrameKind::Bank, QStringLiteral("B"), 1, {paid, refund});
+        QVERIFY(p.show());
+        press(p.item(1).Irany, Qt::Key_F5);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2028});
+        QVERIFY(f.seam.messages.constLast().text.contains(QStringLiteral("Alfa Kft. : 500,00 Ft.")));
+
+        {
+            auto view = answerModal<TBizonylat_B_Dlg>([](TBizonylat_B_Dlg *dlg) {
+                QVERIFY(settle(dlg));
+                QCOMPARE(dlg->Mode(), 0);
+                QCOMPARE(dlg->ItemFrame->item(1).Tartozik->text(), QStringLiteral("384"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            });
+            press(p.item(1).Irany, Qt::Key_F10);
+        }
+        QVERIFY(activate(&p.window));
+        press(p.item(1).Irany, Qt::Key_Down);
+        press(p.item(2).Irany, Qt::Key_F10);   // year 2199: nothing opens
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+        Panel::enterTo(p.item(2).Osszeg);
+        press(p.item(2).Osszeg, Qt::Key_Delete);
+        QCOMPARE(p.item(2).Osszeg->GetAsCurrency(), Money());
+        QCOMPARE(p.buffer.Get(1).FORINTOSSZ, Money());
+        QCOMPARE(p.buffer.Get(1).DEVIZAOSZ2, Money());
     }
 
     // The compensation panel has no direction; its status line shows what is left to post on
