@@ -10,6 +10,7 @@
 #include "masterdata/devizaform.h"
 #include "masterdata/megjegyzes.h"
 #include "masterdata/partnerform.h"
+#include "platform/dates.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
@@ -188,7 +189,8 @@ TBizonylat_C_Dlg::TBizonylat_C_Dlg(TBizonylat &voucher, int mode, QWidget *paren
 
     // ---- panels ----
     m_voucher.GetVatLines(m_vatBuffer);
-    const bool vatClosed = m_voucher.header().AFAZARAS.isValid() && m_voucher.header().AFAZARAS != QDate(1980, 1, 1);
+    // VAT lines of a voucher whose VAT period is closed stay as they are.
+    const bool vatClosed = m_voucher.header().AFAZARAS.isValid() && !mv::isNullDate(m_voucher.header().AFAZARAS);
     VatFrame = new TAFAKep(this, &m_vatBuffer, mode == 1 && vatClosed ? 0 : mode, journal.AFA_OROKOL, this);
     m_voucher.GetPostingLines(m_postingBuffer);
     KontirFrame = new TKontirKep_A(this, &m_postingBuffer, mode, this);

@@ -84,6 +84,11 @@ TKontirKep_A::TKontirKep_A(TKontirKepHost *host, TKontirBuffer *buffer, int mode
         row.Kovetel = textField(this, QStringLiteral("Kovetel") + n, 8, columns[2].width + 8);
         row.Tartozik->setValidator(digits);
         row.Kovetel->setValidator(digits);
+        // The account name line follows every change of the account being typed.
+        for (QLineEdit *account : {row.Tartozik, row.Kovetel})
+            connect(account, &QLineEdit::textChanged, this, [this, account](const QString &text) {
+                if (account->hasFocus()) SzamlaNevView->setText(AccountNameText(year(), text));
+            });
         row.Szoveg = textField(this, QStringLiteral("Szoveg") + n, 50, columns[3].width + 60);
         row.KtsgViselo = textField(this, QStringLiteral("KtsgViselo") + n, 20, columns[4].width);
         row.Ev = new TMaskedEdit(this);

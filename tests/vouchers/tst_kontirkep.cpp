@@ -117,6 +117,7 @@ private slots:
         QTest::keyClick(p->Rows[0].Osszeg, Qt::Key_Return);
         QTest::keyClicks(p->Rows[0].Tartozik, QStringLiteral("38a11"));   // the letter is dropped
         QCOMPARE(p->Rows[0].Tartozik->text(), QStringLiteral("3811"));
+        QVERIFY(p->SzamlaNevView->text().startsWith(QStringLiteral("3811  ")));
         QTest::keyClick(p->Rows[0].Tartozik, Qt::Key_Return);
         QCOMPARE(p->Rows[0].Szoveg->text(), QStringLiteral("Kassza"));
         QTest::keyClick(p->Rows[0].Kovetel, Qt::Key_Down);
