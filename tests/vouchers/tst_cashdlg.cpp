@@ -198,6 +198,25 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("BizonylatFej")), storedBefore);
     }
 
+    // An unknown partner code is told (2006) when the field is left; the site goes back to 0
+    // and the focus stays on the code.
+    void unknownPartnerCode()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, true, false);
+        TBizonylat_C_Dlg dlg(v, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        dlg.PartnerKodView->setFocus();
+        QTest::keyClicks(dlg.PartnerKodView, QStringLiteral("NINCSILYEN"));
+        QTest::keyClick(dlg.PartnerKodView, Qt::Key_Return);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2006});
+        QVERIFY(dlg.PartnerKodView->hasFocus());
+        QVERIFY(dlg.PartnerNevView->text().isEmpty());
+        QCOMPARE(dlg.TelephelyView->GetAsInteger(), 0);
+    }
+
     // The cash balance (double-click) sums the journal's cash account over the other vouchers.
     void cashBalanceOfTheJournal()
     {
