@@ -115,12 +115,12 @@ QList<MenuEntry> buildTable()
       << item("KLS_CegValtas", "Cégváltás", "KLM_Technika", L::CompanyList, Built)
       << item("KLS_Bejelentkezes", "Bejelentkezés", "KLM_Technika", L::Login, Built)
       << item("KLS_HibaVizsgalat", "Hibaszűrések", "KLM_Technika", L::ServiceDialog, NotBuilt, 1)
-      << item("KLS_AdatMentes", "Adat mentés", "KLM_Technika", L::MaintenanceUtility, NotBuilt, 1)
-      << item("KLS_AdatToltes", "Adat töltés", "KLM_Technika", L::MaintenanceUtility, NotBuilt, 2)
-      << item("KLS_ProgramMentes", "Program mentés", "KLM_Technika", L::MaintenanceUtility, NotBuilt, 4)
-      << item("KLS_ProgramToltes", "Program töltés", "KLM_Technika", L::MaintenanceUtility, NotBuilt, 5)
+      << item("KLS_AdatMentes", "Adat mentés", "KLM_Technika", L::MaintenanceUtility, Built, 1)
+      << item("KLS_AdatToltes", "Adat töltés", "KLM_Technika", L::MaintenanceUtility, Built, 2)
+      << item("KLS_ProgramMentes", "Program mentés", "KLM_Technika", L::MaintenanceUtility, Built, 4)
+      << item("KLS_ProgramToltes", "Program töltés", "KLM_Technika", L::MaintenanceUtility, Built, 5)
       << item("KLS_Szerviz", "Szerviz", "KLM_Technika", L::ServiceDialog, NotBuilt, 0)
-      << item("KLS_Ujverzio", "Új verzió | frissítés", "KLM_Technika", L::MaintenanceUtility, NotBuilt, 3);
+      << item("KLS_Ujverzio", "Új verzió | frissítés", "KLM_Technika", L::MaintenanceUtility, Built, 3);
 
     t << menu("KLM_Informaciok", "Információk")
       << item("KLS_Programinformaciok", "Program-információk", "KLM_Informaciok", L::ProgramInformation, Built)
