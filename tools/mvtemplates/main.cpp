@@ -370,8 +370,11 @@ void build(const QString &srcDir, const QString &outDir)
     QFile::remove(out.filePath(QStringLiteral("Alap/CegAdatok.cfg")));
     writeCompanyData(out.filePath(QStringLiteral("Alap")), QString());
 
-    // The first company, which the program opens when no other is remembered.
-    if (!QFileInfo::exists(out.filePath(QStringLiteral("Dat001/Mirovan.db")))) {
+    // The first company, which the program opens when no other is remembered. It is build
+    // output like the templates, made again from the new template each time (an older one would
+    // keep the old year rules and journal defaults); installed companies are never touched here.
+    QDir(out.filePath(QStringLiteral("Dat001"))).removeRecursively();
+    {
         QString error;
         if (!CreateCompanyFromTemplate(QStringLiteral("Dat001/"), &error))
             fail(QStringLiteral("Dat001: %1").arg(error));
