@@ -178,6 +178,7 @@ int TListBodyPrinter::PrintListBody(bool countOnly, bool clearFirst)
             q->next();
             ++State.recordsOnPage;
         }
+        if (!more() && !cancelled()) registerSummary();
         if (m_data.ListKind != KindVouchers && !(m_data.ListKind == KindBankVouchers && m_data.BankLista.TETELSOROK && m_data.BankLista.UJLAP))
             NewPage(true);
     }
@@ -212,6 +213,23 @@ void TListBodyPrinter::printRecord()
         break;
     default: m_printer.PrintDetail(); break;   // cost bearers, partners: the row as it is
     }
+}
+
+void TListBodyPrinter::registerSummary()
+{
+    switch (m_data.ListKind) {
+    case KindChartOfAccounts: case KindEconomicEvents: case KindCostBearers: case KindPartners:
+    case KindCurrencies: case KindVatTypes: case KindVatRows:
+        break;
+    default:
+        return;
+    }
+    if (m_printer.SummaryBand.isEmpty()) return;
+    if (m_printer.YPos > (landscape() ? 1850 : 2700)) NewPage(false);
+    m_printer.Query = &m_main;
+    m_printer.DetailValues = {QStringLiteral("#TETELSZAM#=") + QString::number(m_result.ListaQ->recordCount())};
+    m_printer.PrintSummary();
+    m_printer.DetailValues.clear();
 }
 
 void TListBodyPrinter::setSwitch(const QString &name, bool on)
@@ -350,6 +368,7 @@ void TListBodyPrinter::printVoucherHead(bool withReversal)
 void TListBodyPrinter::vouchers()
 {
     printVoucherHead(true);
+    Money total;
     if (mvdata::Query *items = m_result.Lista2Q.get()) {
         m_printer.Query = &m_items;
         m_printer.DetailValues.clear();
@@ -357,6 +376,7 @@ void TListBodyPrinter::vouchers()
         while (items->hasCurrentRow() && !items->eof()) {
             while (items->hasCurrentRow() && !items->eof() && m_printer.YPos < 2750) {
                 m_printer.PrintSubDetail();
+                total += Money::fromUnits(items->value(QStringLiteral("FORINTOSSZ")).toLongLong());
                 items->next();
             }
             if (items->hasCurrentRow() && !items->eof()) {
@@ -367,7 +387,17 @@ void TListBodyPrinter::vouchers()
             }
         }
     }
+    // The voucher's total under its lines, on the same page as the last of them.
     m_printer.Query = &m_main;
+    if (!m_printer.SummaryBand.isEmpty()) {
+        if (m_printer.YPos > 2750) {
+            NewPage(false);
+            printVoucherHead(true);
+        }
+        m_printer.DetailValues = {QStringLiteral("#BIZOSSZEG#=") + FormatAmount(QString(), true, total)};
+        m_printer.PrintSummary();
+        m_printer.DetailValues.clear();
+    }
     NewPage(false);
 }
 
@@ -391,17 +421,28 @@ void TListBodyPrinter::voucherRegister()
     if (m_data.EgyeztetBizonylat.OSSZESITES && !(Cancelled && Cancelled())) {
         if (m_printer.YPos > (landscape() ? 1930 : 2600)) NewPage(true);
         int automatic = 0, manual = 0, pending = 0;
+        Money net, vat, gross;
         TTolvarMemoryFieldData *kind = t->FieldDataByName(QStringLiteral("AUTOMATA"));
         TTolvarMemoryFieldData *count = t->FieldDataByName(QStringLiteral("FUGGOCOUNT"));
+        TTolvarMemoryFieldData *netField = t->FieldDataByName(QStringLiteral("AFANETTO"));
+        TTolvarMemoryFieldData *vatField = t->FieldDataByName(QStringLiteral("AFAOSSZEG"));
+        TTolvarMemoryFieldData *grossField = t->FieldDataByName(QStringLiteral("AFABRUTTO"));
         for (int row = 0; row < t->RowCount(); ++row) {
             t->SetRecNo(row);
             if (count->GetAsInteger() > 0) ++pending;
             if (kind->GetAsInteger() >= 1) ++automatic;
             else ++manual;
+            net += netField->GetAsCurrency();
+            vat += vatField->GetAsCurrency();
+            gross += grossField->GetAsCurrency();
         }
         m_printer.DetailValues = {QStringLiteral("#AUTOBIZCOUNT#=%1 db.").arg(automatic),
                                   QStringLiteral("#KEZIBIZCOUNT#=%1 db.").arg(manual),
-                                  QStringLiteral("#FUGGOBIZCOUNT#=%1 db.").arg(pending)};
+                                  QStringLiteral("#FUGGOBIZCOUNT#=%1 db.").arg(pending),
+                                  QStringLiteral("#OSSZBIZCOUNT#=%1 db.").arg(t->RowCount()),
+                                  QStringLiteral("#OSSZ_NETTO#=") + FormatAmount(QString(), true, net),
+                                  QStringLiteral("#OSSZ_AFA#=") + FormatAmount(QString(), true, vat),
+                                  QStringLiteral("#OSSZ_BRUTTO#=") + FormatAmount(QString(), true, gross)};
         m_printer.PrintSummary();
     }
     NewPage(true);

@@ -70,6 +70,8 @@ private:
     void vouchers();
     void bankStatement();
     void voucherRegister();
+    // The count line under the last record of a register list.
+    void registerSummary();
     void checkBankItemPage(bool force);
     void setSwitch(const QString &name, bool on);
     void removeSwitch(const QString &name);

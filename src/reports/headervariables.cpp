@@ -159,6 +159,7 @@ void voucherRegister(Out &o, const TEgyeztetBizonylatParameter &p)
     o.h("SZURO_BIZJELLEG", p.KEZIBIZONYLAT && p.AUTOBIZONYLAT ? QStringLiteral("Kézi és automatikus bizonylatok")
                            : p.KEZIBIZONYLAT                 ? QStringLiteral("Kézi bizonylatok")
                                                              : QStringLiteral("Automatikus bizonylatok"));
+    o.orientation();
 }
 
 void trialBalance(Out &o, const TFokonyviKivonatParameter &p, const THeaderContext &c)

@@ -183,6 +183,10 @@ const QStringList VoucherBands{
     "#SUMMARYBAND#", "text=40;#YPOS#;Left;Számolt: #SZAMOLTEGYENLEG#", "#EGYENLEGHIBA#", "text=40;#YPOS#;Left;ELTÉRÉS",
     "#/EGYENLEGHIBA#", "#/SUMMARYBAND#"};
 
+// The voucher list's bands: the voucher's total under its lines.
+const QStringList VoucherListBands = QStringList(VoucherBands.mid(0, VoucherBands.indexOf("#SUMMARYBAND#")))
+                                     << "#SUMMARYBAND#" << "text=40;#YPOS#;Left;Összesen: #BIZOSSZEG#" << "#/SUMMARYBAND#";
+
 // Every voucher on a page of its own, no empty page after the last; the reversal mark on the
 // head only.
 void TestBodyPrinter::voucherPages()
@@ -191,11 +195,12 @@ void TestBodyPrinter::voucherPages()
     QVERIFY(f.opened);
     QVERIFY(storeVoucher(f, {"VE", "VE1", QDate(2025, 2, 1), {postingLine("521", "3811", 1200), postingLine("521", "454", 34)}}));
     QVERIFY(storeVoucher(f, {"VE", "VE2", QDate(2025, 2, 3), {postingLine("521", "454", 50)}, {}, true}));
-    Run r(f, KindVouchers, VoucherBands, [](TListaData &d) { d.BizonylatLista.EV = 2025; });
+    Run r(f, KindVouchers, VoucherListBands, [](TListaData &d) { d.BizonylatLista.EV = 2025; });
     QCOMPARE(r.pages, 2);
     QCOMPARE(r.printer.Document.PageCount(), 2);
-    QCOMPARE(r.texts(0).mid(1), (QStringList{"1/2. lap", "VE  -  Vegyes", "VE1", "521", "3811", "1.200,00", "521", "454", "34,00"}));
-    QCOMPARE(r.texts(1).mid(1), (QStringList{"2/2. lap", "VE  -  Vegyes", "VE2", "STORNÓ", "521", "454", "50,00"}));
+    QCOMPARE(r.texts(0).mid(1), (QStringList{"1/2. lap", "VE  -  Vegyes", "VE1", "521", "3811", "1.200,00", "521", "454", "34,00",
+                                             "Összesen: 1.234,00"}));
+    QCOMPARE(r.texts(1).mid(1), (QStringList{"2/2. lap", "VE  -  Vegyes", "VE2", "STORNÓ", "521", "454", "50,00", "Összesen: 50,00"}));
 }
 
 // A voucher whose items run over a page prints its head again on the next one.
@@ -206,7 +211,7 @@ void TestBodyPrinter::voucherOverflow()
     QList<TBizonylatTetelRecord> lines;
     for (int i = 1; i <= 30; ++i) lines << postingLine("521", "454", i);
     QVERIFY(storeVoucher(f, {"VE", "VE1", QDate(2025, 2, 1), lines}));
-    QStringList bands = VoucherBands;
+    QStringList bands = VoucherListBands;
     bands.replaceInStrings(QStringLiteral("#YPOS#=+50"), QStringLiteral("#YPOS#=+100"));
     Run r(f, KindVouchers, bands, [](TListaData &d) { d.BizonylatLista.EV = 2025; });
     QCOMPARE(r.pages, 2);
@@ -215,8 +220,10 @@ void TestBodyPrinter::voucherOverflow()
     QCOMPARE(first.mid(1, 3), (QStringList{"1/2. lap", "VE  -  Vegyes", "VE1"}));
     QCOMPARE(first.size(), 4 + 25 * 3);
     QCOMPARE(second.mid(1, 3), (QStringList{"2/2. lap", "VE  -  Vegyes", "VE1"}));
-    QCOMPARE(second.size(), 4 + 5 * 3);
-    QCOMPARE(second.last(), FormatAmount(QString(), true, Money::fromInt(30)));
+    // The last five items and the voucher's total (1 + 2 + ... + 30) under them.
+    QCOMPARE(second.size(), 4 + 5 * 3 + 1);
+    QCOMPARE(second.at(second.size() - 2), FormatAmount(QString(), true, Money::fromInt(30)));
+    QCOMPARE(second.last(), QStringLiteral("Összesen: ") + FormatAmount(QString(), true, Money::fromInt(465)));
 }
 
 // With deviations only, the statement that adds up prints nothing; the other prints with its

@@ -116,7 +116,7 @@ void TestHeaderVariables::kinds_data()
         << QStringList{"#SZURES#=1", "#ALLOLISTA#=1", "#OSSZESITES#=1", "#SZURES_EGYEBEK#=1"} << 1;
     QTest::newRow("register: year 0") << 12 << Setup([](TListaData &d, THeaderContext &) {
         d.EgyeztetBizonylat.EV = 0; d.EgyeztetBizonylat.AUTOBIZONYLAT = false; })
-        << QStringList{"#SZURO_BIZJELLEG#=Kézi bizonylatok"} << QStringList{"#SZURES#=1", "#SZURES_BIZJELLEG#=1"} << 1;
+        << QStringList{"#SZURO_BIZJELLEG#=Kézi bizonylatok"} << QStringList{"#SZURES#=1", "#SZURES_BIZJELLEG#=1", "#ALLOLISTA#=1"} << 1;
     QTest::newRow("trial balance: texts of its language, landscape") << 13 << Setup([](TListaData &d, THeaderContext &c) {
         auto &p = d.FokonyviKivonat; p.SZAMLASZAM2 = "49"; p.KIVONATMOD = 2; p.NYITOT = p.CSAKFORGALOM = true;
         p.FEKVOA4 = true; p.DEVIZANEM = "HUF"; p.DEVIZANEV = "Forint";

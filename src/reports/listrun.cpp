@@ -1,0 +1,202 @@
+#include "reports/listrun.h"
+
+#include "reports/listkinds.h"
+#include "reports/resultcollector.h"
+#include "data/evadatok.h"
+#include "data/storage/query.h"
+#include "shell/appcontext.h"
+#include "shell/progress.h"
+
+#include <QDir>
+
+namespace reports {
+
+namespace {
+
+TListaOszlop column(const char *field, const char *caption, int width, quint8 align = TListaOszlop::AlignLeft)
+{
+    TListaOszlop c;
+    c.FieldName = QString::fromLatin1(field);
+    c.Caption = QString::fromUtf8(caption);
+    c.Width = width;
+    c.Align = align;
+    return c;
+}
+
+} // namespace
+
+QString NoRowsText()
+{
+    return QStringLiteral("Nincs megjeleníthető adat: a megadott szűrési feltételeknek egyetlen tétel sem felel meg.");
+}
+
+TListaFormatum DefaultListFormat(int kind)
+{
+    TListaFormatum f;
+    const quint8 right = TListaOszlop::AlignRight;
+    switch (kind) {
+    case KindPartners:
+        f.Columns = {column("PARTNER", "Partnerkód", 20), column("TELEPHELY", "TH", 8, right),
+                     column("NEV", "Név", 55), column("SZEKIRSZ", "Ir.szám", 13),
+                     column("SZEKVAROS", "Város", 30), column("SZEKCIM", "Cím", 40),
+                     column("ADOSZAM", "Adószám", 25)};
+        f.Orientation = 1;
+        break;
+    case KindVoucherRegister:
+        f.Columns = {column("NAPLOJEL", "Napló", 11), column("BIZONYSZAM", "Bizonylatszám", 24),
+                     column("BIZONYKELT", "Kelte", 22), column("TELJESKELT", "Teljesítés", 22),
+                     column("NEV", "Partner", 50), column("S_AFANETTO", "Nettó", 26, right),
+                     column("S_AFAOSSZEG", "ÁFA", 24, right), column("S_AFABRUTTO", "Bruttó", 26, right),
+                     column("STORNOSZOVEG", "Stornó", 12), column("AUTOMATA2", "Aut.", 6)};
+        f.Orientation = 1;
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
+TListRun::TListRun(TListaData &data, mvdata::CompanyDatabase &db) : m_data(data), m_db(db)
+{
+    FillCommonListLanguages(Common);
+    Printer.CommonLanguages = &Common;
+}
+
+bool TListRun::cancelled()
+{
+    if (m_cancelled) return true;
+    if (Cancelled) m_cancelled = Cancelled();
+    else if (ShowProgressWindow) m_cancelled = ProgressCancelled();
+    if (ShowProgressWindow)
+        if (TProgressForm *p = ProgressForm()) p->ProgressBar.stepBy(1);
+    return m_cancelled;
+}
+
+void TListRun::printNoRowsPage()
+{
+    Printer.Document.Clear();
+    TListBodyPrinter page(m_data, Printer, Result, Common);
+    page.State.page = 1;
+    page.State.total = 1;
+    Printer.Query = nullptr;
+    Printer.MemoryTable = nullptr;
+    page.StartPage(false);
+    Printer.YPos += 60;
+    Printer.PageLines << QStringLiteral("setfont=Times New Roman;10;Bold")
+                      << QStringLiteral("text=40;%1;Left;%2").arg(Printer.YPos).arg(NoRowsText());
+    Printer.EndPage();
+    Pages = 1;
+}
+
+TListRunOutcome TListRun::Run()
+{
+    ErrorText.clear();
+    Pages = 0;
+    m_cancelled = false;
+    Printer.Document.Clear();
+    const int kind = m_data.ListKind;
+    const TListKindInfo &info = ListKindInfo(kind);
+    if (info.Template.isEmpty() || !HasListQuery(kind)) {
+        ErrorText = QStringLiteral("Ez a lista itt nem készíthető el.");
+        return TListRunOutcome::Failed;
+    }
+
+    struct ProgressScope {
+        bool shown;
+        explicit ProgressScope(bool show) : shown(show)
+        {
+            if (shown) {
+                ProgressCancelFlag() = false;
+                ShowProgress(QStringLiteral("Lista készítése folyamatban.\n\rSzíves türelmét kérjük."),
+                             QStringLiteral("Folyamat"), ProgressOptions{.showBar = true});
+            }
+        }
+        ~ProgressScope()
+        {
+            if (shown) CloseProgress();
+        }
+    } progress(ShowProgressWindow);
+
+    if (!Result.ListaQ && !RunListQuery(m_data, m_db, Result)) {
+        ErrorText = Result.error;
+        return TListRunOutcome::Failed;
+    }
+
+    // The list-format kinds take their page from the column layout, the others keep the one
+    // their query chose.
+    TListaFormatum *format = nullptr;
+    if (HasColumnDesigner(kind)) {
+        if (m_data.ListFormat.Columns.isEmpty()) m_data.ListFormat = DefaultListFormat(kind);
+        format = &m_data.ListFormat;
+        m_data.PageLayout = format->Orientation == 1 ? plA4L : plA4;
+    }
+    const QString folder = ListFolder.isEmpty() ? DataRootPath() + QStringLiteral("Listak") : ListFolder;
+    const QString path = QDir(folder).filePath(info.Template);
+    if (!Printer.LoadTemplateFromFile(path, format)) {
+        ErrorText = QStringLiteral("A lista mintája (%1) nem olvasható: %2").arg(info.Template, Printer.ErrorText);
+        return TListRunOutcome::Failed;
+    }
+    if (!format) Printer.Document.PageLayout = m_data.PageLayout == 4 ? plA4L : plA4;
+    Printer.Document.SetDocumentName(info.ShortTitle);
+
+    if (!Header.Now.isValid()) Header.Now = QDateTime::currentDateTime();
+    const THeaderVariables header = FillHeaderVariables(m_data, Header);
+    Printer.HeaderValues = header.HeaderValues;
+    Printer.SectionSwitches = header.SectionSwitches;
+
+    std::unique_ptr<TTolvarMemoryDataTable> table;
+    if (kind == KindVoucherRegister) table = CollectVoucherList(m_data, Result, m_db, [this] { return cancelled(); });
+    if (m_cancelled) return TListRunOutcome::Cancelled;
+
+    // The data check: a list that would print nothing prints its header and says so.
+    bool hasRows = true;
+    if (table) hasRows = table->RowCount() > 0;
+    else if (kind == KindBankVouchers && Result.Lista2Q)
+        hasRows = BankListHasContent(m_data.BankLista, *Result.ListaQ, *Result.Lista2Q);
+    else hasRows = Result.ListaQ->recordCount() > 0;
+    if (!hasRows) {
+        printNoRowsPage();
+        return TListRunOutcome::NoRows;
+    }
+
+    if (ShowProgressWindow)
+        if (TProgressForm *p = ProgressForm()) {
+            p->ProgressBar.setMaximum(2 * (table ? table->RowCount() : Result.ListaQ->recordCount()));
+            p->ProgressBar.setPosition(0);
+        }
+
+    TEvAdatok rules;
+    TListBodyPrinter body(m_data, Printer, Result, Common);
+    body.Cancelled = [this] { return cancelled(); };
+    body.MemoryTable = table.get();
+    if (VatRowText) {
+        body.VatRowText = VatRowText;
+    } else if (kind == KindVatRows) {
+        TAFASorokRec rows;
+        rules.LoadVatRows(m_data.AFATipus.EV, m_data.AFATipus.AFA2004 != 0, rows);
+        body.VatRowText = [&rules](int, const QString &row) {
+            QString text;
+            rules.GetVatRowText(0, row, text);
+            return text;
+        };
+    }
+    Pages = body.Run();
+    if (m_cancelled) {
+        Printer.Document.Clear();
+        Pages = 0;
+        return TListRunOutcome::Cancelled;
+    }
+    if (Pages == 0) {
+        printNoRowsPage();
+        return TListRunOutcome::NoRows;
+    }
+    return TListRunOutcome::Printed;
+}
+
+TPrintOutcome WriteListPdf(const TListRun &run, const QString &fileName, QString *error)
+{
+    if (run.Printer.Document.PageCount() == 0) return TPrintOutcome::NothingToPrint;
+    return WriteDocumentPdf(run.Printer.Document, fileName, error);
+}
+
+} // namespace reports

@@ -1,0 +1,73 @@
+#pragma once
+// The print run of a list, without widgets: the kind's template loaded from the list folder
+// (with the column layout for the kinds the user lays out), the header values, the collected
+// result table, the data check, the counting and the printing pass, and the run written as PDF.
+// The progress window is shown while the passes run; Esc there stops the run at the next
+// record and leaves no document and no file behind.
+#include "reports/bodyprinter.h"
+#include "reports/headervariables.h"
+
+#include "printing/documentprinter.h"
+
+#include <functional>
+
+namespace mvdata { class CompanyDatabase; }
+
+namespace reports {
+
+enum class TListRunOutcome {
+    Printed,     // the document holds the list
+    NoRows,      // the document holds one page: the header and the no-rows line
+    Cancelled,   // stopped by Esc; the document is empty
+    Failed       // ErrorText says why; the document is empty
+};
+
+// The line an empty list prints under its header.
+QString NoRowsText();
+
+// The column layout a kind with a column designer (its template carries the column bands)
+// prints with until the user lays out his own: the columns a statutory list needs, amounts
+// right-aligned.
+TListaFormatum DefaultListFormat(int kind);
+
+class TListRun {
+public:
+    TListRun(TListaData &data, mvdata::CompanyDatabase &db);
+    TListRun(const TListRun &) = delete;
+    TListRun &operator=(const TListRun &) = delete;
+
+    // The folder of the templates ("Listak" of the data root when empty); Run takes the
+    // kind's file from it.
+    QString ListFolder;
+    THeaderContext Header;
+    // The text of a VAT-return row of a year (the VAT rows list).
+    std::function<QString(int year, const QString &row)> VatRowText;
+    // Asked at every record; true stops the run. Without it the progress window's Esc decides.
+    std::function<bool()> Cancelled;
+    // Whether the run shows the progress window (tests of the passes leave it off).
+    bool ShowProgressWindow = true;
+
+    // The queries (run here unless already open in Result), the template, the header, the
+    // collected table, the data check and the two passes into Printer.Document.
+    TListRunOutcome Run();
+
+    TListPrinter Printer;
+    TListLanguages Common;
+    TListQueryResult Result;
+    QString ErrorText;
+    int Pages = 0;
+
+private:
+    bool cancelled();
+    void printNoRowsPage();
+
+    TListaData &m_data;
+    mvdata::CompanyDatabase &m_db;
+    bool m_cancelled = false;
+};
+
+// The run's document written as a PDF file (atomically): nothing is written unless the run
+// printed pages (an empty list's page included).
+TPrintOutcome WriteListPdf(const TListRun &run, const QString &fileName, QString *error = nullptr);
+
+} // namespace reports
