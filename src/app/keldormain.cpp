@@ -36,6 +36,7 @@
 #include "shell/settings.h"
 #include "shell/ui/ddemessageview.h"
 #include "shell/ui/userlistform.h"
+#include "vouchers/bizonylatfm.h"
 #include "vouchers/entrydialogs.h"
 
 #include <algorithm>
@@ -397,6 +398,9 @@ void TKeldorMain::runLauncher(const MenuEntry &entry)
     switch (entry.launcher) {
     case Launcher::VoucherEntry:
         RunVoucherEntry(this);
+        break;
+    case Launcher::VoucherMaintenance:
+        ShowVoucherBrowser(this);
         break;
     case Launcher::CompanyData:
         EditCompanyData(this);

@@ -33,7 +33,7 @@ QList<MenuEntry> buildTable()
 
     t << menu("KLM_Bizonylatok", "Bizonylatok")
       << item("KLS_Konyveles", "Könyvelés", "KLM_Bizonylatok", L::VoucherEntry, Built)
-      << item("KLS_BizonylatKarbantartas", "Bizonylat karbantartás", "KLM_Bizonylatok", L::VoucherMaintenance, NotBuilt)
+      << item("KLS_BizonylatKarbantartas", "Bizonylat karbantartás", "KLM_Bizonylatok", L::VoucherMaintenance, Built)
       << item("KLS_IdoszakZarasNyitas", "Időszak zárása | nyitása", "KLM_Bizonylatok", L::PeriodLock, NotBuilt)
       << menu("KLS_KulonlegesAFAk", "Különleges áfák", "KLM_Bizonylatok")
       << item("KLS_BoltiAtlagAFA", "Bolti átlag áfa számítás", "KLS_KulonlegesAFAk", L::RetailAverageVat, NotBuilt)
