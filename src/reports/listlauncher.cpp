@@ -1,0 +1,57 @@
+#include "reports/listlauncher.h"
+
+#include "reports/listkinds.h"
+#include "reports/listrun.h"
+#include "data/cegadatok.h"
+#include "data/dgear.h"
+#include "printing/previewform.h"
+#include "shell/appcontext.h"
+#include "shell/conversions.h"
+#include "shell/messages.h"
+#include "shell/programfiles.h"
+
+namespace reports {
+
+QString SavedListIndexFile(int kind)
+{
+    static const char *const files[ListKindCount] = {
+        nullptr, "LMSzamlatukor.ini", "LMGazdEsemenyek.ini", "LMKoltsegviselok.ini", "LMPartner.ini", "LMDevizak.ini",
+        "LMVegyesek.ini", "LMBankok.ini", "LMKonyvKarton.ini", "LMNaploLista.ini", "LMPenztar.ini", "LMPenztarjelentes.ini",
+        "LMBizonylatok.ini", "LMFokonyviKivonat.ini", "LMVSZAnalitika.ini", nullptr, "LMMunkaszamAnalitika.ini",
+        "LMNyomtatvany.ini", nullptr, "LMAlvallalkozoAnalitika.ini", "LMAFATipusok.ini", "LMInverzAFATipusok.ini",
+        "LMBevallas0460.ini", "LMBevallas0461.ini"};
+    return kind >= 0 && kind < ListKindCount && files[kind] ? QString::fromLatin1(files[kind]) : QString();
+}
+
+void RunList(int kind, QWidget *parent)
+{
+    TDGear *gear = appContext().dgear;
+    if (!gear || !gear->isOpen()) {
+        ShowError(QStringLiteral("Nincs megnyitott cég."), QStringLiteral("Listák"));
+        return;
+    }
+    TListaData data;
+    PrepareListData(data, kind, CompanyData());
+    const int year = CurrentYear();
+    data.Szamlatukor.EV = year;
+    data.BizonylatLista.EV = year;
+    data.BankLista.EV = year;
+    data.EgyeztetBizonylat.EV = year;
+    data.EgyeztetBizonylat.OSSZESITES = true;
+    data.AFATipus.EV = year;
+
+    TListRun run(data, gear->database());
+    const TListRunOutcome outcome = run.Run();
+    if (outcome == TListRunOutcome::Cancelled) return;
+    if (outcome == TListRunOutcome::Failed) {
+        ShowError(run.ErrorText, QStringLiteral("Listák"));
+        return;
+    }
+    const QString index = SavedListIndexFile(kind);
+    TPreviewForm preview(parent);
+    if (preview.PrepareDocument(&run.Printer.Document,
+                                index.isEmpty() ? QString() : gear->CompanyPath() + progfiles::SavedListsFolder + index))
+        preview.exec();
+}
+
+} // namespace reports
