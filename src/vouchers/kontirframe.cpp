@@ -387,6 +387,10 @@ void TKontirFrame::FocusFirstField()
 void TKontirFrame::MoveRow(int delta)
 {
     if (delta != 0) {
+        // The field being left is done with first, on its own line: the move below changes
+        // the current item before the focus goes.
+        QWidget *current = QApplication::focusWidget();
+        if (const int row = current ? rowOf(current) : 0; row && !fieldLeft(current, row)) return;
         StoreRows();
         m_logic.MoveRow(delta);
         m_showing = true;
@@ -627,7 +631,7 @@ void TKontirFrame::fieldEntered(QWidget *field, int row)
     }
 }
 
-void TKontirFrame::fieldLeft(QWidget *field, int row)
+bool TKontirFrame::fieldLeft(QWidget *field, int row)
 {
     Item &it = m_items[row - 1];
     const bool editable = m_logic.Mode() != 0;
@@ -636,13 +640,13 @@ void TKontirFrame::fieldLeft(QWidget *field, int row)
     if (field == it.Osszeg && editable) it.amountTyped = it.amountTyped || it.Osszeg->isModified();
     if (field == it.Irany || (field == it.Ev && kind == ItemFrameKind::Compensation)) {
         if (field == it.Irany) SzamlaNevView->clear();
-        if (!editable) return;
+        if (!editable) return true;
         StoreRows();
         if (m_host) m_host->DefaultLineAccounts(line);
         ShowRows();
     } else if (field == it.Osszeg) {
         if (kind != ItemFrameKind::General) SzamlaNevView->clear();
-        if (!editable && kind != ItemFrameKind::Compensation) return;
+        if (!editable && kind != ItemFrameKind::Compensation) return true;
         StoreRows();
         if (kind == ItemFrameKind::Compensation) UpdateBalance();
         m_logic.CheckReference(line);
@@ -656,12 +660,12 @@ void TKontirFrame::fieldLeft(QWidget *field, int row)
             UpdateBalance();
         }
     } else if (field == it.Bizonylat) {
-        if (!editable) return;
+        if (!editable) return true;
         StoreRows();
         m_logic.CheckReference(line);
     } else if (field == it.PartnerKod) {
         const QString code = it.PartnerKod->text().trimmed();
-        if (!editable || code.isEmpty()) return;
+        if (!editable || code.isEmpty()) return true;
         QString name;
         GetPartnerName(code, it.PartnerTelep->GetAsInteger(), name);
         if (name.isEmpty()) {
@@ -670,9 +674,12 @@ void TKontirFrame::fieldLeft(QWidget *field, int row)
             m_showing = true;
             FocusEdit(it.PartnerKod);
             m_showing = false;
+            it.PartnerNev->clear();
+            return false;
         }
         it.PartnerNev->setText(name);
     }
+    return true;
 }
 
 // ---- pickers and line operations -----------------------------------------------------------------

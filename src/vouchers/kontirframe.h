@@ -100,7 +100,8 @@ private:
     bool fieldKey(QWidget *field, int row, QKeyEvent *e);
     bool keyTyped(QWidget *field, QKeyEvent *e);
     void fieldEntered(QWidget *field, int row);
-    void fieldLeft(QWidget *field, int row);
+    // The handler of a field being left; false when the field keeps the focus (a wrong entry).
+    bool fieldLeft(QWidget *field, int row);
     bool moveFocus(QWidget *field, int row, bool forward);
     void openSubView(int row);
     void pickReferencedVoucher(int row);

@@ -255,6 +255,25 @@ private slots:
         QCOMPARE(f.seam.messageNumbers(), QList<int>{2006});
         QCOMPARE(Panel::focused(), p.item(1).PartnerKod);
         QCOMPARE(p.item(1).PartnerTelep->GetAsInteger(), 0);
+        // Down does not take the code to the next item either.
+        press(p.item(1).PartnerKod, Qt::Key_Down);
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{2006, 2006}));
+        QCOMPARE(Panel::focused(), p.item(1).PartnerKod);
+        QCOMPARE(p.frame->Logic().CurrentRow(), 1);
+    }
+
+    // A direction left with Down gives its own line the journal's bank side, as Enter does.
+    void directionLeftByDown()
+    {
+        VoucherFixture f;
+        Panel p(ItemFrameKind::Bank, QStringLiteral("B"), 2);
+        QVERIFY(p.show());
+        typeText(p.item(1).Irany, QStringLiteral("-"));
+        press(p.item(1).Irany, Qt::Key_Down);
+        QCOMPARE(Panel::focused(), p.item(2).Irany);
+        QCOMPARE(p.buffer.Get(0).KOVETEL + u'|' + p.buffer.Get(0).SZOVEG, QStringLiteral("384|Kifizetés bankszámláról"));
+        QVERIFY(p.buffer.Get(1).KOVETEL.isEmpty());
+        QCOMPARE(p.item(1).Kovetel->text(), QStringLiteral("384"));
     }
 
     // F5 tells the partner's balance within the voucher; F10 shows the referenced voucher
