@@ -5,6 +5,7 @@
 #include "reports/listkinds.h"
 #include "data/storage/query.h"
 #include "shell/conversions.h"
+#include "shell/progress.h"
 #include "companyfixture.h"
 #include "reportfixture.h"
 
@@ -67,6 +68,7 @@ private slots:
     void kindToPdf();
     void emptyListPrintsHeaderAndNoRows();
     void cancelledRunLeavesNothing();
+    void escInProgressWindow();
     void missingTemplate();
 };
 
@@ -75,6 +77,10 @@ void TestListRun::kindToPdf_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("expected");   // lines (blanks made one) found in order on page 1
     QTest::addColumn<QStringList>("lastPage");   // lines found on the last page
+    QTest::newRow("chart of accounts") << int(KindChartOfAccounts)
+                                       << QStringList{"Számlatükör", "2025. év", "Számlaszámok: 38 - 382", "Számlaszám Megnevezés",
+                                                      "38 Pénzeszközök", "381 Pénztár", "3811 Forintpénztár", "382 Valutapénztár"}
+                                       << QStringList{"Számlák száma összesen: 4"};
     QTest::newRow("cost bearers") << int(KindCostBearers)
                                   << QStringList{"Próba Könyvelő Kft. 1/1. lap", "Adószám: 12345678-2-42", "Költségviselők",
                                                  "Szűrési feltételek:", "Megnevezés: \"it's\"", "Költségviselő Megnevezés",
@@ -108,7 +114,7 @@ void TestListRun::kindToPdf_data()
                                                     "Eltér a kivonat záró egyenlegétől: " + amount(100)}
                                      << QStringList{"1/1. lap"};
     QTest::newRow("VAT types") << int(KindVatTypes)
-                               << QStringList{"ÁFA típusok", "2030 év", "Típus Megnevezés Bevallási sorok Kulcs",
+                               << QStringList{"ÁFA típusok", "2030. év", "Típus Megnevezés Bevallási sorok Kulcs",
                                               "501 Belföldi 27% 02 27,00 %", "502 Kedvezményes 02 05 5,00 %"}
                                << QStringList{"ÁFA típusok száma összesen: 2"};
     QTest::newRow("VAT rows") << int(KindVatRows)
@@ -140,6 +146,11 @@ void TestListRun::kindToPdf()
         QVERIFY2(addRow(f.db(), QString::fromLatin1(table), values), table);
     };
     switch (kind) {
+    case KindChartOfAccounts:
+        d.Szamlatukor.EV = 2025;
+        d.Szamlatukor.SZAMLASZAM1 = 38;
+        d.Szamlatukor.SZAMLASZAM2 = 382;
+        break;
     case KindCostBearers:
         add("Koltsegviselok", {{"KTSGVISELO", "K1"}, {"SZOVEG", "it's the first"}});
         add("Koltsegviselok", {{"KTSGVISELO", "K2"}, {"SZOVEG", "it's the second"}});
@@ -274,6 +285,23 @@ void TestListRun::cancelledRunLeavesNothing()
     const QString pdf = dir.filePath(QStringLiteral("megszakitott.pdf"));
     QCOMPARE(int(WriteListPdf(run, pdf)), int(TPrintOutcome::NothingToPrint));
     QVERIFY(!QFile::exists(pdf));
+}
+
+// Esc in the progress window stops the run at the next record it asks about.
+void TestListRun::escInProgressWindow()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(addRow(f.db(), QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "K1"}}));
+    TListaData d;
+    fillCompany(d, KindCostBearers);
+    TListRun run(d, f.db());
+    QTimer::singleShot(0, [] {
+        if (TProgressForm *p = ProgressForm()) p->keyPressed(Qt::Key_Escape);
+    });
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Cancelled));
+    QCOMPARE(run.Printer.Document.PageCount(), 0);
+    QVERIFY(!ProgressForm() || !ProgressForm()->isVisible());
 }
 
 void TestListRun::missingTemplate()
