@@ -2,7 +2,6 @@
 
 #include "controls/dateedit.h"
 #include "controls/editcolors.h"
-#include "controls/gencalcdlg.h"
 #include "controls/maskededit.h"
 #include "data/cegadatok.h"
 #include "data/ledger.h"
@@ -16,6 +15,7 @@
 #include "vouchers/afakep.h"
 #include "vouchers/amountlogic.h"
 #include "vouchers/entrydialogslogic.h"
+#include "vouchers/entryformparts.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -40,16 +40,6 @@ QString titleOf(EntryKind kind)
     case EntryKind::General: return QStringLiteral("  [  Könyvelési bizonylat - Vegyes bizonylat  ]  ");
     default: return QStringLiteral("  [  Könyvelési bizonylat - Bank  ]");
     }
-}
-
-QLabel *indicator(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setPixmap(parent->style()->standardIcon(icon).pixmap(20, 20));
-    l->setToolTip(hint);
-    l->setVisible(false);
-    return l;
 }
 
 } // namespace
@@ -182,11 +172,11 @@ TBizonylatItemDlg::TBizonylatItemDlg(EntryKind kind, TBizonylat &voucher, int mo
         grid->addWidget(new QLabel(QStringLiteral("Könyvelendő :"), HeaderGroup), 4, 2, Qt::AlignRight);
         grid->addLayout(pair(BankEgyenlegView, nullptr), 4, 3);
     }
-    ViewIndicator = indicator(HeaderGroup, "ViewIndicator", QStyle::SP_MessageBoxInformation,
+    ViewIndicator = EntryIndicator(HeaderGroup, "ViewIndicator", QStyle::SP_MessageBoxInformation,
                               QStringLiteral("A bizonylat nem módosítható ebben az üzemmódban!"));
-    StornoIndicator = indicator(HeaderGroup, "StornoIndicator", QStyle::SP_DialogCancelButton,
+    StornoIndicator = EntryIndicator(HeaderGroup, "StornoIndicator", QStyle::SP_DialogCancelButton,
                                 QStringLiteral("Logikai storno bizonylat"));
-    DevizaWarning = indicator(HeaderGroup, "DevizaWarning", QStyle::SP_MessageBoxWarning,
+    DevizaWarning = EntryIndicator(HeaderGroup, "DevizaWarning", QStyle::SP_MessageBoxWarning,
                               QStringLiteral("Az összegek a meghatározott devizában értendők!"));
     auto *indicators = new QVBoxLayout;
     for (QLabel *l : {ViewIndicator, StornoIndicator, DevizaWarning}) indicators->addWidget(l);
@@ -326,17 +316,7 @@ void TBizonylatItemDlg::ShowRate(bool ask)
 {
     if (m_kind == EntryKind::General || !DevizaNemView) return;
     const TNaploRecord journal = JournalRecord();
-    const QString code = DevizaNemView->text().trimmed();
-    TDevizaRecord rate;
-    bool found;
-    if (ask) found = RequireExchangeRate(code, rate, journal.DEVIZAMOD, VoucherDate());
-    else found = GetRateValidOn(code, rate, VoucherDate());
-    if (!found) {
-        // No rate: the record names the currency with every rate 0, never a made-up one.
-        rate = TDevizaRecord();
-        rate.DEVIZANEM = code;
-        rate.VETELI = rate.ELADASI = rate.MNB = rate.ERTEKELESI = Money();
-    }
+    const TDevizaRecord rate = VoucherRateRecord(DevizaNemView->text().trimmed(), journal.DEVIZAMOD, VoucherDate(), ask);
     ArfolyamView->setText(BankRateText(rate, journal.DEVIZAMOD));
     m_voucher.SetCurrency(rate);
 }
@@ -489,18 +469,7 @@ void TBizonylatItemDlg::AC_TaxRowsExecute()
 
 void TBizonylatItemDlg::AC_EsemenyekExecute() { ItemFrame->ApplyEconomicEvent(); }
 
-void TBizonylatItemDlg::AC_CalculatorExecute()
-{
-    auto *masked = qobject_cast<TMaskedEdit *>(QApplication::focusWidget());
-    if (!masked || masked->isReadOnly()) {
-        (void)ShowCalculator(0, Money(), this);
-        return;
-    }
-    const Money result = ShowCalculator(0, masked->GetAsCurrency(), this);
-    masked->SetAsCurrency(result);
-    masked->setModified(true);
-    FocusEdit(masked);
-}
+void TBizonylatItemDlg::AC_CalculatorExecute() { RunCalculatorOnFocusedAmount(this); }
 
 void TBizonylatItemDlg::AC_ExitExecute()
 {

@@ -48,10 +48,11 @@ TDevizaRecord VoucherRateRecord(const QString &currency, int devizaMod, const QD
     return rate;
 }
 
-bool ApplyEconomicEventAt(TKontirBuffer &postings, int line, QWidget *parent)
+bool ChooseEconomicEvent(QString &code, QWidget *parent) { return SelectEconomicEvent(code, parent) && DGear(); }
+
+bool PutEconomicEventLines(TKontirBuffer &postings, int line, const QString &code)
 {
-    QString code;
-    if (!SelectEconomicEvent(code, parent) || !DGear()) return false;
+    if (!DGear()) return false;
     TGKodBuffer templates(&DGear()->DB_GKodFej, &DGear()->DB_GKodSor);
     if (!templates.Load(code) || templates.Count() == 0) return false;
     vouchers::ApplyEconomicEventLines(postings, line, QList<TGKodSorRecord>(templates.lines()));

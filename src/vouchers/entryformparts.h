@@ -24,9 +24,12 @@ void RunCalculatorOnFocusedAmount(QWidget *parent);
 // made-up rate.
 TDevizaRecord VoucherRateRecord(const QString &currency, int devizaMod, const QDate &date, bool ask);
 
-// F6: an economic event chosen in its picker puts its template lines onto the posting lines
-// from `line` on. True when lines were put.
-bool ApplyEconomicEventAt(TKontirBuffer &postings, int line, QWidget *parent);
+// F6: the economic event chosen in its picker; false when none was chosen or no company is open.
+bool ChooseEconomicEvent(QString &code, QWidget *parent);
+
+// The chosen economic event's template lines put onto the posting lines from `line` on. True
+// when lines were put.
+bool PutEconomicEventLines(TKontirBuffer &postings, int line, const QString &code);
 
 // F2 in an amount: the line's original and journal currency amounts in the currency
 // sub-dialog; true (the line changed) when it closed with OK.

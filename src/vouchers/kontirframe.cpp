@@ -3,10 +3,7 @@
 #include "controls/editcolors.h"
 #include "controls/maskededit.h"
 #include "data/cegadatok.h"
-#include "data/dgear.h"
 #include "data/ledger.h"
-#include "data/templates.h"
-#include "masterdata/gazdesemenyform.h"
 #include "masterdata/ktsgviselo.h"
 #include "masterdata/partnerform.h"
 #include "masterdata/szamlatukor.h"
@@ -17,7 +14,7 @@
 #include "vouchers/bizonylatqsfm.h"
 #include "vouchers/entrydialogs.h"
 #include "vouchers/entrydialogslogic.h"
-#include "vouchers/subviewdlg.h"
+#include "vouchers/entryformparts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -690,14 +687,9 @@ void TKontirFrame::openSubView(int row)
     else if (m_host) m_host->SwitchToCurrencyView();
     const int line = m_logic.TopLine() + row - 1;
     TBizonylatTetelRecord l = m_logic.Buffer().Get(line);
-    TSubViewValues values{l.DEVIZAOSZ2, l.DEVIZANEM2, l.DEVIZAOSSZ, l.DEVIZANEM};
     const TNaploRecord journal = m_host ? m_host->JournalRecord() : TNaploRecord();
     const QDate date = m_host ? m_host->VoucherDate() : QDate::currentDate();
-    if (RunSubViewDlg(values, m_logic.Mode(), date, journal.DEVIZAMOD, l.IRANY, this)) {
-        l.DEVIZAOSZ2 = values.OriginalAmount;
-        l.DEVIZANEM2 = values.OriginalCurrency;
-        l.DEVIZAOSSZ = values.JournalAmount;
-        l.DEVIZANEM = values.JournalCurrency;
+    if (EditLineCurrencies(l, m_logic.Mode(), date, journal.DEVIZAMOD, this)) {
         m_logic.Buffer().Put(line, l);
         ShowRows();
     }
@@ -801,11 +793,9 @@ void TKontirFrame::ApplyEconomicEvent()
     if (m_logic.Mode() == 0) return;
     QWidget *from = QApplication::focusWidget();
     QString code;
-    if (SelectEconomicEvent(code, this) && DGear()) {
+    if (ChooseEconomicEvent(code, this)) {
         StoreRows();
-        TGKodBuffer templates(&DGear()->DB_GKodFej, &DGear()->DB_GKodSor);
-        if (templates.Load(code) && templates.Count() > 0)
-            ApplyEconomicEventLines(m_logic.Buffer(), m_logic.CurrentLine(), QList<TGKodSorRecord>(templates.lines()));
+        (void)PutEconomicEventLines(m_logic.Buffer(), m_logic.CurrentLine(), code);
         ShowRows();
     }
     FocusEdit(from);

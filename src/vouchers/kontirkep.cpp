@@ -264,7 +264,8 @@ void TKontirKep_A::ApplyEconomicEvent()
     if (m_logic.Mode() == 0) return;
     QWidget *from = QApplication::focusWidget();
     StoreRows();
-    if (ApplyEconomicEventAt(m_logic.Buffer(), m_logic.CurrentLine(), this)) ShowRows();
+    QString code;
+    if (ChooseEconomicEvent(code, this) && PutEconomicEventLines(m_logic.Buffer(), m_logic.CurrentLine(), code)) ShowRows();
     FocusEdit(from);
 }
 
