@@ -23,13 +23,17 @@ QString SavedListIndexFile(int kind)
     return kind >= 0 && kind < ListKindCount && files[kind] ? QString::fromLatin1(files[kind]) : QString();
 }
 
-void RunList(int kind, QWidget *parent)
+bool ListCompanyOpen()
 {
     TDGear *gear = appContext().dgear;
-    if (!gear || !gear->isOpen()) {
-        ShowError(QStringLiteral("Nincs megnyitott cég."), QStringLiteral("Listák"));
-        return;
-    }
+    if (gear && gear->isOpen()) return true;
+    ShowError(QStringLiteral("Nincs megnyitott cég."), QStringLiteral("Listák"));
+    return false;
+}
+
+void RunList(int kind, QWidget *parent)
+{
+    if (!ListCompanyOpen()) return;
     TListaData data;
     PrepareListData(data, kind, CompanyData());
     const int year = CurrentYear();
@@ -39,7 +43,14 @@ void RunList(int kind, QWidget *parent)
     data.EgyeztetBizonylat.EV = year;
     data.EgyeztetBizonylat.OSSZESITES = true;
     data.AFATipus.EV = year;
+    RunPreparedList(data, parent);
+}
 
+void RunPreparedList(TListaData &data, QWidget *parent)
+{
+    if (!ListCompanyOpen()) return;
+    TDGear *gear = appContext().dgear;
+    const int kind = data.ListKind;
     TListRun run(data, gear->database());
     const TListRunOutcome outcome = run.Run();
     if (outcome == TListRunOutcome::Cancelled) return;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QWidget;
+struct TListaData;
 
 namespace reports {
 
@@ -12,8 +13,15 @@ namespace reports {
 // without one.
 QString SavedListIndexFile(int kind);
 
+// Whether a company is open; says so when none is.
+bool ListCompanyOpen();
+
 // Runs list `kind` on the open company with the defaults of the current year and shows it in
 // the print preview; a failed run says why, a cancelled one shows nothing.
 void RunList(int kind, QWidget *parent);
+
+// Runs a list whose parameters are already filled (kind and company texts from
+// PrepareListData) and shows it in the print preview; a failed run says why.
+void RunPreparedList(TListaData &data, QWidget *parent);
 
 } // namespace reports

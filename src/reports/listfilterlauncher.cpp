@@ -1,0 +1,28 @@
+#include "reports/listfilterlauncher.h"
+
+#include "reports/listengine.h"
+#include "reports/listfilterdialogs.h"
+#include "reports/listkinds.h"
+#include "reports/listlauncher.h"
+#include "data/cegadatok.h"
+
+namespace reports {
+
+void RunListWithFilter(int kind, QWidget *parent)
+{
+    switch (kind) {
+    case KindChartOfAccounts: case KindEconomicEvents: case KindCostBearers: case KindPartners: case KindCurrencies:
+    case KindVouchers: case KindBankVouchers: case KindVoucherRegister: case KindVatTypes: case KindVatRows:
+        break;
+    default:
+        RunList(kind, parent);
+        return;
+    }
+    if (!ListCompanyOpen()) return;
+    TListaData data;
+    PrepareListData(data, kind, CompanyData());
+    if (!RunListFilter(kind, data, parent)) return;
+    RunPreparedList(data, parent);
+}
+
+} // namespace reports

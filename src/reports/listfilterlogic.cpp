@@ -1,0 +1,185 @@
+#include "reports/listfilterlogic.h"
+
+#include "platform/dates.h"
+#include "printing/reportparams.h"
+#include "shell/appcontext.h"
+#include "shell/programfiles.h"
+
+namespace reports {
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+
+QString dayNumber(const QDate &d) { return QString::number(DateGiven(d) ? kDayZero.daysTo(d) : 0); }
+
+QDate fromDayNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (!ok || n <= 0) return QDate();
+    const QDate d = kDayZero.addDays(n);
+    return DateGiven(d) ? mv::clampToRecordRange(d) : QDate();
+}
+
+int readInt(const TParametersINIClass &ini, const QString &key, int def)
+{
+    bool ok = false;
+    const int v = ini.ReadValue(key, QString::number(def), QString::number(def)).trimmed().toInt(&ok);
+    return ok ? v : def;
+}
+
+QString readText(const TParametersINIClass &ini, const QString &key, const QString &current)
+{
+    return ini.ReadValue(key, QString(), current);
+}
+
+QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+
+} // namespace
+
+QString YearRangeMessage() { return QStringLiteral("A megadott évnek [1980 és 2199] közé kell esnie!"); }
+QString DateRangeMessage() { return QStringLiteral("A kezdő dátum nem lehet későbbi a záró dátumnál!"); }
+QString AccountRangeMessage() { return QStringLiteral("A kezdő számlaszám nem lehet nagyobb a záró számlaszámnál!"); }
+QString CodeRangeMessage() { return QStringLiteral("A kezdő érték nem lehet nagyobb a záró értéknél!"); }
+
+TFilterCheck CheckYear(int year, const QString &field)
+{
+    if (year < mv::MinYear || year > mv::MaxYear) return {YearRangeMessage(), field};
+    return {};
+}
+
+TFilterCheck CheckDateRange(const QDate &from, const QDate &to, const QString &field)
+{
+    if (DateGiven(from) && DateGiven(to) && from > to) return {DateRangeMessage(), field};
+    return {};
+}
+
+TFilterCheck CheckAccountRange(int from, int to, const QString &field)
+{
+    // Account bounds compare as text in the queries, so the check does too: 38 .. 3811 is a
+    // range, 5 .. 41 is not.
+    if (from >= 0 && to >= 0 && QString::number(from) > QString::number(to)) return {AccountRangeMessage(), field};
+    return {};
+}
+
+TFilterCheck CheckNumberRange(int from, int to, const QString &field)
+{
+    if (from > 0 && to > 0 && from > to) return {CodeRangeMessage(), field};
+    return {};
+}
+
+TFilterCheck CheckTextRange(const QString &from, const QString &to, const QString &field)
+{
+    const QString a = from.trimmed(), b = to.trimmed();
+    if (!a.isEmpty() && !b.isEmpty() && a > b) return {CodeRangeMessage(), field};
+    return {};
+}
+
+int NumberOrNone(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok && v >= 0 ? v : -1;
+}
+
+void ResetVoucherFilter(TBizonylatSzuroFej &f, int year)
+{
+    f.EV = year;
+    f.BDATUM1 = YearStart(year);
+    f.BDATUM2 = YearEnd(year);
+    f.SZAMLASZAM1 = f.SZAMLASZAM2 = -1;
+    f.NAPLOJEL.clear();
+    f.NAPLONEV.clear();
+    f.BIZSZAM1.clear();
+    f.BIZSZAM2.clear();
+    f.EBIZSZAM1.clear();
+    f.EBIZSZAM2.clear();
+}
+
+void ResetReconciliationParameters(TEgyeztetBizonylatParameter &p, int year)
+{
+    p = TEgyeztetBizonylatParameter();
+    p.EV = year;
+    p.TDATUM1 = YearStart(year);
+    p.TDATUM2 = YearEnd(year);
+    p.RDATUM1 = p.RDATUM2 = p.MDATUM1 = p.MDATUM2 = QDate();
+    p.KEZIBIZONYLAT = true;
+    p.AUTOBIZONYLAT = false;
+    p.STORNOK = 0;
+    p.FUGGOK = 2;
+    p.OSSZESITES = false;
+    p.SORREND = 1;
+}
+
+QString ParameterFileName(const QString &word)
+{
+    return DataRootPath() + progfiles::ReportParametersFolder + QStringLiteral("Param") + word + QStringLiteral(".ini");
+}
+
+void WritePartnerParameters(TParametersINIClass &ini, const TPartnerParameter &p)
+{
+    ini.WriteValue(QStringLiteral("PARTNERKOD"), p.PARTNERKOD);
+    ini.WriteValue(QStringLiteral("NEV"), p.NEV);
+    ini.WriteValue(QStringLiteral("JELLEG"), QString::number(p.JELLEG));
+    ini.WriteValue(QStringLiteral("JELLEGSZOVEG"), p.JELLEGSZOVEG);
+    ini.WriteValue(QStringLiteral("FIZIDO"), QString::number(p.FIZIDO));
+    ini.WriteValue(QStringLiteral("FIZMOD"), QString::number(p.FIZMOD));
+    ini.WriteValue(QStringLiteral("FIZMODSZOVEG"), p.FIZMODSZOVEG);
+    ini.WriteValue(QStringLiteral("TOBBTH"), flag(p.TOBBTH));
+    ini.WriteValue(QStringLiteral("SORREND"), p.SORREND == 1 ? QStringLiteral("2") : QStringLiteral("1"));
+}
+
+void ReadPartnerParameters(const TParametersINIClass &ini, TPartnerParameter &p)
+{
+    p.PARTNERKOD = readText(ini, QStringLiteral("PARTNERKOD"), p.PARTNERKOD);
+    p.NEV = readText(ini, QStringLiteral("NEV"), p.NEV);
+    p.JELLEG = std::max(-1, readInt(ini, QStringLiteral("JELLEG"), -1));
+    p.JELLEGSZOVEG = readText(ini, QStringLiteral("JELLEGSZOVEG"), p.JELLEGSZOVEG);
+    p.FIZIDO = std::max(-1, readInt(ini, QStringLiteral("FIZIDO"), -1));
+    p.FIZMOD = std::max(-1, readInt(ini, QStringLiteral("FIZMOD"), -1));
+    p.FIZMODSZOVEG = readText(ini, QStringLiteral("FIZMODSZOVEG"), p.FIZMODSZOVEG);
+    p.TOBBTH = readInt(ini, QStringLiteral("TOBBTH"), 0) != 0;
+    p.SORREND = readInt(ini, QStringLiteral("SORREND"), 1) == 2 ? 1 : 0;
+}
+
+void WriteReconciliationParameters(TParametersINIClass &ini, const TEgyeztetBizonylatParameter &p)
+{
+    ini.WriteValue(QStringLiteral("EV"), QString::number(p.EV));
+    ini.WriteValue(QStringLiteral("NAPLOJEL"), p.NAPLOJEL);
+    ini.WriteValue(QStringLiteral("NAPLONEV"), p.NAPLONEV);
+    ini.WriteValue(QStringLiteral("BIZSZAM1"), p.BIZSZAM1);
+    ini.WriteValue(QStringLiteral("BIZSZAM2"), p.BIZSZAM2);
+    const std::pair<const char *, QDate> dates[] = {{"TDATUM1", p.TDATUM1}, {"TDATUM2", p.TDATUM2},
+                                                    {"RDATUM1", p.RDATUM1}, {"RDATUM2", p.RDATUM2},
+                                                    {"MDATUM1", p.MDATUM1}, {"MDATUM2", p.MDATUM2}};
+    for (const auto &[key, date] : dates) ini.WriteValue(QLatin1String(key), dayNumber(date));
+    ini.WriteValue(QStringLiteral("KEZIBIZONYLAT"), flag(p.KEZIBIZONYLAT));
+    ini.WriteValue(QStringLiteral("AUTOBIZONYLAT"), flag(p.AUTOBIZONYLAT));
+    ini.WriteValue(QStringLiteral("STORNOK"), QString::number(p.STORNOK));
+    ini.WriteValue(QStringLiteral("FUGGOK"), QString::number(p.FUGGOK));
+    ini.WriteValue(QStringLiteral("OSSZESITES"), flag(p.OSSZESITES));
+    ini.WriteValue(QStringLiteral("SORREND"), QString::number(p.SORREND));
+}
+
+void ReadReconciliationParameters(const TParametersINIClass &ini, TEgyeztetBizonylatParameter &p)
+{
+    p.EV = mv::clampYear(readInt(ini, QStringLiteral("EV"), p.EV));
+    p.NAPLOJEL = readText(ini, QStringLiteral("NAPLOJEL"), p.NAPLOJEL).left(3);
+    p.NAPLONEV = readText(ini, QStringLiteral("NAPLONEV"), p.NAPLONEV).left(48);
+    p.BIZSZAM1 = readText(ini, QStringLiteral("BIZSZAM1"), p.BIZSZAM1).left(30);
+    p.BIZSZAM2 = readText(ini, QStringLiteral("BIZSZAM2"), p.BIZSZAM2).left(30);
+    QDate *const dates[] = {&p.TDATUM1, &p.TDATUM2, &p.RDATUM1, &p.RDATUM2, &p.MDATUM1, &p.MDATUM2};
+    const char *const keys[] = {"TDATUM1", "TDATUM2", "RDATUM1", "RDATUM2", "MDATUM1", "MDATUM2"};
+    for (int i = 0; i < 6; ++i)
+        *dates[i] = fromDayNumber(ini.ReadValue(QLatin1String(keys[i]), QStringLiteral("0"), dayNumber(*dates[i])));
+    p.KEZIBIZONYLAT = readInt(ini, QStringLiteral("KEZIBIZONYLAT"), p.KEZIBIZONYLAT) != 0;
+    p.AUTOBIZONYLAT = readInt(ini, QStringLiteral("AUTOBIZONYLAT"), p.AUTOBIZONYLAT) != 0;
+    p.STORNOK = std::clamp(readInt(ini, QStringLiteral("STORNOK"), p.STORNOK), 0, 2);
+    p.FUGGOK = std::clamp(readInt(ini, QStringLiteral("FUGGOK"), p.FUGGOK), 0, 2);
+    p.OSSZESITES = readInt(ini, QStringLiteral("OSSZESITES"), p.OSSZESITES) != 0;
+    const int order = readInt(ini, QStringLiteral("SORREND"), p.SORREND);
+    p.SORREND = order >= 1 && order <= 7 ? order : 1;
+}
+
+} // namespace reports

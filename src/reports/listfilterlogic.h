@@ -1,0 +1,65 @@
+#pragma once
+// What the list filter dialogs decide, without widgets: the accepted years and dates, the
+// checks of a filter before it is stored (each names the field to focus), the defaults of the
+// records, and the saved parameter groups of the dialogs that keep them.
+#include "reports/listparameters.h"
+
+#include <QDate>
+#include <QString>
+
+class TParametersINIClass;
+
+namespace reports {
+
+// A filter accepts the years and dates the program keeps data for: mv::MinYear..mv::MaxYear,
+// mv::nullDate()..mv::openEndDate() (platform/dates.h).
+
+// The message of a year outside mv::MinYear..mv::MaxYear.
+QString YearRangeMessage();
+QString DateRangeMessage();
+QString AccountRangeMessage();
+QString CodeRangeMessage();
+
+// A refused filter: the message and the object name of the field that takes the focus.
+struct TFilterCheck {
+    QString Message;
+    QString Field;
+    bool ok() const { return Message.isEmpty(); }
+};
+
+// The year must lie within mv::MinYear..mv::MaxYear.
+TFilterCheck CheckYear(int year, const QString &field);
+// A range whose both ends are given must not run backwards; Field is the lower end's field.
+TFilterCheck CheckDateRange(const QDate &from, const QDate &to, const QString &field);
+TFilterCheck CheckAccountRange(int from, int to, const QString &field);
+// Numeric codes (VAT types); 0 or less is not given.
+TFilterCheck CheckNumberRange(int from, int to, const QString &field);
+// Text codes (voucher numbers, event codes) compare as the database compares them.
+TFilterCheck CheckTextRange(const QString &from, const QString &to, const QString &field);
+
+// An account or code field: the trimmed text as a number, -1 when blank or not a number.
+int NumberOrNone(const QString &text);
+
+// The whole year's date range.
+inline QDate YearStart(int year) { return QDate(year, 1, 1); }
+inline QDate YearEnd(int year) { return QDate(year, 12, 31); }
+
+// The voucher-filter head of kinds 6 and 7 with the defaults of `year`.
+void ResetVoucherFilter(TBizonylatSzuroFej &f, int year);
+// The reconciliation list's defaults for `year`.
+void ResetReconciliationParameters(TEgyeztetBizonylatParameter &p, int year);
+
+// The saved parameter file of a dialog: "Param<word>.ini" in the parameter folder of the data
+// root.
+QString ParameterFileName(const QString &word);
+
+// Saved groups of the partner list: keys as the record's fields; SORREND is stored 1 for the
+// name order and 2 for the code order.
+void WritePartnerParameters(TParametersINIClass &ini, const TPartnerParameter &p);
+void ReadPartnerParameters(const TParametersINIClass &ini, TPartnerParameter &p);
+// Saved groups of the reconciliation list: every field under its own name, dates as day
+// numbers counted from 1899-12-30.
+void WriteReconciliationParameters(TParametersINIClass &ini, const TEgyeztetBizonylatParameter &p);
+void ReadReconciliationParameters(const TParametersINIClass &ini, TEgyeztetBizonylatParameter &p);
+
+} // namespace reports
