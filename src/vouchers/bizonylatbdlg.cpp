@@ -3,7 +3,6 @@
 #include "controls/dateedit.h"
 #include "controls/editcolors.h"
 #include "controls/maskededit.h"
-#include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "masterdata/devizaform.h"
 #include "platform/dates.h"
@@ -25,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -93,29 +91,11 @@ TBizonylatItemDlg::TBizonylatItemDlg(EntryKind kind, TBizonylat &voucher, int mo
         return e;
     };
     BizonylatSzamView = lineEdit("BizonylatSzamView", 15, 15);
-    BTN_NextBizSzam = new QPushButton(QStringLiteral("[+]"), HeaderGroup);
-    BTN_NextBizSzam->setObjectName(QStringLiteral("BTN_NextBizSzam"));
-    BizonylatKeltView = new TDateEdit(HeaderGroup);
-    BizonylatKeltView->setObjectName(QStringLiteral("BizonylatKeltView"));
-    BizonylatKeltView->SetSeparator(u'.');
-    BizonylatKeltView->SetMinDate(QDate(1980, 1, 1));
-    BizonylatKeltView->SetMaxDate(QDate(2199, 12, 31));
-    BizonylatKeltView->SetDefaultPos(dpMonth);
-    BizonylatKeltView->OnDateInvalid = [] { ShowMessageNo(9101); };
+    BTN_NextBizSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextBizSzam", unit);
+    BizonylatKeltView = EntryDateEdit(HeaderGroup);
     SzamlaSzamView = lineEdit("SzamlaSzamView", 25, 20);
-    BTN_NextSzlaSzam = new QPushButton(QStringLiteral("[+]"), HeaderGroup);
-    BTN_NextSzlaSzam->setObjectName(QStringLiteral("BTN_NextSzlaSzam"));
-    for (QPushButton *b : {BTN_NextBizSzam, BTN_NextSzlaSzam}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-        b->setFixedWidth(4 * unit + 12);
-    }
-    EvView = new TMaskedEdit(HeaderGroup);
-    EvView->setObjectName(QStringLiteral("EvView"));
-    EvView->SetMask(QStringLiteral("9999"));
-    EvView->setReadOnly(true);
-    EvView->setFocusPolicy(Qt::ClickFocus);
-    EvView->setFixedWidth(5 * unit + 12);
+    BTN_NextSzlaSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextSzlaSzam", unit);
+    EvView = EntryYearView(HeaderGroup, unit);
     NaploJelView = lineEdit("NaploJelView", 3, 4, true);
     NaploJelView->setReadOnly(true);
     NaploJelView->setFocusPolicy(Qt::ClickFocus);
@@ -326,8 +306,7 @@ void TBizonylatItemDlg::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (m_shown) return;
     m_shown = true;
-    if (QScreen *screen = this->screen()) move(screen->availableGeometry().left() + (screen->availableGeometry().width() - width()) / 2,
-                                               screen->availableGeometry().top() + 5);
+    PlaceEntryDialog(this);
     PrepareMode();
     bool foreign;
     if (m_kind == EntryKind::General) {
@@ -415,12 +394,7 @@ void TBizonylatItemDlg::dateLeft()
 {
     if (m_mode == 0) return;
     ShowRate(true);
-    TBizonylatFejRecord h = m_voucher.header();
-    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = VoucherDate();
-    if (const int month = ClosedMonthOf(h, JournalRecord().KEPTIPUS)) {
-        ShowMessageNo(3151, QStringLiteral("( %1. hónap )").arg(month));
-        FocusEdit(BizonylatKeltView);
-    }
+    WarnClosedMonth(m_voucher.header(), JournalRecord(), BizonylatKeltView);
 }
 
 // ---- actions ----------------------------------------------------------------------------------------
@@ -428,35 +402,20 @@ void TBizonylatItemDlg::dateLeft()
 void TBizonylatItemDlg::SC_GetNextBizszamExecute()
 {
     if (m_mode == 0) return;
-    const TNaploRecord journal = JournalRecord();
-    if (journal.SORSZ_AUTO) {
-        ShowMessageNo(2008);
-    } else {
-        QString number;
-        ProposeNextNumber(journal.EV, journal.NAPLOJEL, false, number);
-        BizonylatSzamView->setText(number);
-    }
+    PutNextNumber(JournalRecord(), false, BizonylatSzamView);
     FocusEdit(BizonylatKeltView);
 }
 
 void TBizonylatItemDlg::BTN_NextSzlaSzamClick()
 {
     if (m_mode == 0) return;
-    const TNaploRecord journal = JournalRecord();
-    QString number;
-    ProposeNextNumber(journal.EV, journal.NAPLOJEL, true, number);
-    SzamlaSzamView->setText(number);
+    PutNextNumber(JournalRecord(), true, SzamlaSzamView);
     FocusEdit(m_kind == EntryKind::Bank ? static_cast<QWidget *>(BankNyitoView) : BizonylatKeltView);
 }
 
 void TBizonylatItemDlg::AC_DevNezetExecute()
 {
-    if (!CompanyData().KulkerValtozat) {
-        ShowMessageNo(2026);
-        return;
-    }
-    m_currencyView = !m_currencyView;
-    DevizaWarning->setVisible(m_currencyView);
+    if (!ToggleCurrencyView(m_currencyView, DevizaWarning)) return;
     VatFrame->SetCurrencyView(m_currencyView);
     ItemFrame->SetCurrencyView(m_currencyView);
 }
@@ -473,8 +432,7 @@ void TBizonylatItemDlg::AC_CalculatorExecute() { RunCalculatorOnFocusedAmount(th
 
 void TBizonylatItemDlg::AC_ExitExecute()
 {
-    if (m_mode != 0 && ShowMessageNo(2022) != mv::mrYes) return;
-    reject();
+    if (ConfirmEntryExit(m_mode)) reject();
 }
 
 void TBizonylatItemDlg::CollectVoucher()
@@ -509,13 +467,7 @@ bool TBizonylatItemDlg::CheckHeader()
         FocusEdit(check.focus == EntryFocus::Number ? static_cast<QWidget *>(BizonylatSzamView) : BizonylatKeltView);
         return false;
     }
-    // The lines are posted in the journal's year: a date of another year would put them into
-    // a year they are not booked in.
-    if (VoucherDate().year() != m_voucherYear) {
-        ShowMessageNo(9101, QStringLiteral("( %1 )").arg(m_voucherYear));
-        FocusEdit(BizonylatKeltView);
-        return false;
-    }
+    if (!CheckDateInVoucherYear(BizonylatKeltView, m_voucherYear)) return false;
     return !ItemFrame->CheckLines(false);
 }
 

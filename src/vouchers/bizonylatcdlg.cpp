@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -74,35 +73,17 @@ TBizonylat_C_Dlg::TBizonylat_C_Dlg(TBizonylat &voucher, int mode, QWidget *paren
         return e;
     };
     BizonylatSzamView = lineEdit("BizonylatSzamView", 15, 15);
-    BTN_NextBizSzam = new QPushButton(QStringLiteral("[+]"), HeaderGroup);
-    BTN_NextBizSzam->setObjectName(QStringLiteral("BTN_NextBizSzam"));
+    BTN_NextBizSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextBizSzam", unit);
     SzamlaSzamView = lineEdit("SzamlaSzamView", 25, 20);
-    BTN_NextSzlaSzam = new QPushButton(QStringLiteral("[+]"), HeaderGroup);
-    BTN_NextSzlaSzam->setObjectName(QStringLiteral("BTN_NextSzlaSzam"));
-    for (QPushButton *b : {BTN_NextBizSzam, BTN_NextSzlaSzam}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-        b->setFixedWidth(4 * unit + 12);
-    }
-    BizonylatKeltView = new TDateEdit(HeaderGroup);
-    BizonylatKeltView->setObjectName(QStringLiteral("BizonylatKeltView"));
-    BizonylatKeltView->SetSeparator(u'.');
-    BizonylatKeltView->SetMinDate(QDate(1980, 1, 1));
-    BizonylatKeltView->SetMaxDate(QDate(2199, 12, 31));
-    BizonylatKeltView->SetDefaultPos(dpMonth);
-    BizonylatKeltView->OnDateInvalid = [] { ShowMessageNo(9101); };
+    BTN_NextSzlaSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextSzlaSzam", unit);
+    BizonylatKeltView = EntryDateEdit(HeaderGroup);
     DevizaNemView = lineEdit("DevizaNemView", 3, 4, true);
     DevizaNemView->setReadOnly(true);
     ArfolyamView = new QLabel(HeaderGroup);
     ArfolyamView->setObjectName(QStringLiteral("ArfolyamView"));
     Megjegyzes1View = lineEdit("Megjegyzes1View", 140, 40);
     Megjegyzes2View = lineEdit("Megjegyzes2View", 140, 40);
-    EvView = new TMaskedEdit(HeaderGroup);
-    EvView->setObjectName(QStringLiteral("EvView"));
-    EvView->SetMask(QStringLiteral("9999"));
-    EvView->setReadOnly(true);
-    EvView->setFocusPolicy(Qt::ClickFocus);
-    EvView->setFixedWidth(5 * unit + 12);
+    EvView = EntryYearView(HeaderGroup, unit);
     NaploJelView = lineEdit("NaploJelView", 3, 4, true);
     NaploJelView->setReadOnly(true);
     NaploJelView->setFocusPolicy(Qt::ClickFocus);
@@ -323,9 +304,7 @@ void TBizonylat_C_Dlg::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (m_shown) return;
     m_shown = true;
-    if (QScreen *screen = this->screen())
-        move(screen->availableGeometry().left() + (screen->availableGeometry().width() - width()) / 2,
-             screen->availableGeometry().top() + 5);
+    PlaceEntryDialog(this);
     PrepareMode();
     const bool foreign = DevizaNemView->text().trimmed() != u"HUF";
     if (foreign != m_currencyView) AC_DevNezetExecute();
@@ -448,12 +427,7 @@ void TBizonylat_C_Dlg::dateLeft()
 {
     if (m_mode == 0 || m_busy) return;
     m_busy = true;
-    TBizonylatFejRecord h = m_voucher.header();
-    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = VoucherDate();
-    if (const int month = ClosedMonthOf(h, JournalRecord().KEPTIPUS)) {
-        ShowMessageNo(3151, QStringLiteral("( %1. hónap )").arg(month));
-        FocusEdit(BizonylatKeltView);
-    }
+    WarnClosedMonth(m_voucher.header(), JournalRecord(), BizonylatKeltView);
     ShowPartnerAndRate(true);
     m_busy = false;
 }
@@ -540,24 +514,14 @@ void TBizonylat_C_Dlg::pickCurrency()
 void TBizonylat_C_Dlg::AC_GetNextBizSzamExecute()
 {
     if (m_mode == 0) return;
-    const TNaploRecord journal = JournalRecord();
-    if (journal.SORSZ_AUTO) {
-        ShowMessageNo(2008);
-    } else {
-        QString number;
-        ProposeNextNumber(journal.EV, journal.NAPLOJEL, false, number);
-        BizonylatSzamView->setText(number);
-    }
+    PutNextNumber(JournalRecord(), false, BizonylatSzamView);
     FocusEdit(SzamlaSzamView);
 }
 
 void TBizonylat_C_Dlg::BTN_NextSzlaSzamClick()
 {
     if (m_mode == 0) return;
-    const TNaploRecord journal = JournalRecord();
-    QString number;
-    ProposeNextNumber(journal.EV, journal.NAPLOJEL, true, number);
-    SzamlaSzamView->setText(number);
+    PutNextNumber(JournalRecord(), true, SzamlaSzamView);
     FocusEdit(BizonylatKeltView);
 }
 
@@ -569,12 +533,7 @@ void TBizonylat_C_Dlg::ShowCashBalance()
 
 void TBizonylat_C_Dlg::AC_DevNezetExecute()
 {
-    if (!CompanyData().KulkerValtozat) {
-        ShowMessageNo(2026);
-        return;
-    }
-    m_currencyView = !m_currencyView;
-    DevizaWarning->setVisible(m_currencyView);
+    if (!ToggleCurrencyView(m_currencyView, DevizaWarning)) return;
     VatFrame->SetCurrencyView(m_currencyView);
     KontirFrame->SetCurrencyView(m_currencyView);
 }
@@ -585,8 +544,7 @@ void TBizonylat_C_Dlg::AC_CalculatorExecute() { RunCalculatorOnFocusedAmount(thi
 
 void TBizonylat_C_Dlg::AC_ExitExecute()
 {
-    if (m_mode != 0 && ShowMessageNo(2022) != mv::mrYes) return;
-    reject();
+    if (ConfirmEntryExit(m_mode)) reject();
 }
 
 void TBizonylat_C_Dlg::CollectVoucher()
@@ -621,13 +579,7 @@ bool TBizonylat_C_Dlg::CheckHeader()
         FocusEdit(target);
         return false;
     }
-    // The lines are posted in the journal's year: a date of another year would put them into
-    // a year they are not booked in.
-    if (VoucherDate().year() != m_voucherYear) {
-        ShowMessageNo(9101, QStringLiteral("( %1 )").arg(m_voucherYear));
-        FocusEdit(BizonylatKeltView);
-        return false;
-    }
+    if (!CheckDateInVoucherYear(BizonylatKeltView, m_voucherYear)) return false;
     return !KontirFrame->CheckLines(false);
 }
 

@@ -1,17 +1,25 @@
 #include "vouchers/entryformparts.h"
 
+#include "controls/dateedit.h"
 #include "controls/gencalcdlg.h"
 #include "controls/maskededit.h"
+#include "data/cegadatok.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/templates.h"
 #include "masterdata/gazdesemenyform.h"
+#include "platform/interaction.h"
+#include "shell/messages.h"
 #include "shell/ui/formhelpers.h"
+#include "vouchers/entrycheckslogic.h"
 #include "vouchers/entrydialogslogic.h"
 #include "vouchers/subviewdlg.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 
 QLabel *EntryIndicator(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint)
 {
@@ -21,6 +29,88 @@ QLabel *EntryIndicator(QWidget *parent, const char *name, QStyle::StandardPixmap
     l->setToolTip(hint);
     l->setVisible(false);
     return l;
+}
+
+TDateEdit *EntryDateEdit(QWidget *parent)
+{
+    auto *e = new TDateEdit(parent);
+    e->setObjectName(QStringLiteral("BizonylatKeltView"));
+    e->SetSeparator(u'.');
+    e->SetMinDate(QDate(1980, 1, 1));
+    e->SetMaxDate(QDate(2199, 12, 31));
+    e->SetDefaultPos(dpMonth);
+    e->OnDateInvalid = [] { ShowMessageNo(9101); };
+    return e;
+}
+
+TMaskedEdit *EntryYearView(QWidget *parent, int unit)
+{
+    auto *e = new TMaskedEdit(parent);
+    e->setObjectName(QStringLiteral("EvView"));
+    e->SetMask(QStringLiteral("9999"));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);
+    e->setFixedWidth(5 * unit + 12);
+    return e;
+}
+
+QPushButton *EntryNextNumberButton(QWidget *parent, const char *name, int unit)
+{
+    auto *b = new QPushButton(QStringLiteral("[+]"), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setFixedWidth(4 * unit + 12);
+    return b;
+}
+
+void PlaceEntryDialog(QWidget *dialog)
+{
+    if (QScreen *screen = dialog->screen()) {
+        const QRect area = screen->availableGeometry();
+        dialog->move(area.left() + (area.width() - dialog->width()) / 2, area.top() + 5);
+    }
+}
+
+void PutNextNumber(const TNaploRecord &journal, bool invoice, QLineEdit *field)
+{
+    if (!invoice && journal.SORSZ_AUTO) {
+        ShowMessageNo(2008);
+        return;
+    }
+    QString number;
+    ProposeNextNumber(journal.EV, journal.NAPLOJEL, invoice, number);
+    field->setText(number);
+}
+
+void WarnClosedMonth(TBizonylatFejRecord header, const TNaploRecord &journal, TDateEdit *dateField)
+{
+    header.BIZONYKELT = header.TELJESKELT = header.AFADATUM = dateField->AsDate();
+    if (const int month = vouchers::ClosedMonthOf(header, journal.KEPTIPUS)) {
+        ShowMessageNo(3151, QStringLiteral("( %1. hónap )").arg(month));
+        FocusEdit(dateField);
+    }
+}
+
+bool CheckDateInVoucherYear(TDateEdit *dateField, int voucherYear)
+{
+    if (dateField->AsDate().year() == voucherYear) return true;
+    ShowMessageNo(9101, QStringLiteral("( %1 )").arg(voucherYear));
+    FocusEdit(dateField);
+    return false;
+}
+
+bool ConfirmEntryExit(int mode) { return mode == 0 || ShowMessageNo(2022) == mv::mrYes; }
+
+bool ToggleCurrencyView(bool &currencyView, QLabel *warning)
+{
+    if (!CompanyData().KulkerValtozat) {
+        ShowMessageNo(2026);
+        return false;
+    }
+    currencyView = !currencyView;
+    warning->setVisible(currencyView);
+    return true;
 }
 
 void RunCalculatorOnFocusedAmount(QWidget *parent)
