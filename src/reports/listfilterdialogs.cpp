@@ -171,8 +171,9 @@ void TListFilterDialog::finishLayout(QGridLayout *body)
 
 void TListFilterDialog::Confirm()
 {
-    for (TDateEdit *d : findChildren<TDateEdit *>())
-        if (d->isVisible() && !d->CommitEdit()) return;
+    for (TDateEdit *d : findChildren<TDateEdit *>()) {
+        if (d->isVisible() && !m_untouched.contains(d) && !d->CommitEdit()) return;
+    }
     if (Store()) accept();
 }
 
@@ -201,6 +202,8 @@ QLineEdit *TListFilterDialog::textField(const char *name, int maxLength, bool up
     if (upper) KeepUpperCase(e);
     const int chars = std::min(maxLength, 30) + 2;
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(chars, u'0')));
+    // Short codes keep their width; longer texts take what the row offers.
+    if (maxLength <= 8) e->setMaximumWidth(e->minimumWidth() + 8);
     return e;
 }
 
@@ -223,7 +226,34 @@ TDateEdit *TListFilterDialog::dateField(const char *name, const QDate &value)
     d->DateErrorMessage = QStringLiteral("Hibás dátumot adott meg!");
     d->DateErrorTitle = QStringLiteral("Hibaüzenet");
     d->SetAsDate(DateGiven(value) ? value : mv::nullDate());
+    d->installEventFilter(this);
     return d;
+}
+
+QDate TListFilterDialog::DateValue(const TDateEdit *field) const
+{
+    const QDate d = field->AsDate();
+    return DateGiven(d) && !m_untouched.contains(const_cast<TDateEdit *>(field)) ? d : QDate();
+}
+
+// An empty date field offers a date of the current year while it has the focus; only a typed
+// date becomes a limit, one merely passed through is shown empty again.
+bool TListFilterDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *field = qobject_cast<TDateEdit *>(watched);
+    if (!field) return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        if (!DateGiven(field->AsDate())) m_untouched.insert(field);
+    } else if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (!k->text().isEmpty() && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter && k->key() != Qt::Key_Escape)
+            m_untouched.remove(field);
+    } else if (event->type() == QEvent::FocusOut && m_untouched.contains(field)) {
+        QMetaObject::invokeMethod(field, [this, field] {
+            if (m_untouched.contains(field) && !field->hasFocus()) field->SetAsDate(mv::nullDate());
+        }, Qt::QueuedConnection);
+    }
+    return false;
 }
 
 QLabel *TListFilterDialog::label(const QString &text) { return new QLabel(text, this); }
@@ -299,9 +329,6 @@ TKoltsegviseloSzuresFM::TKoltsegviseloSzuresFM(int kind, TListaData &data, QWidg
         DevizanevEdit = nameField("DevizanevEdit");
         DateEdit1 = dateField("DateEdit1", QDate());
         DateEdit2 = dateField("DateEdit2", QDate());
-        // A date field offers a date of the current year while it has the focus; only a
-        // typed date limits the rates, one merely passed through stays open.
-        for (TDateEdit *d : {DateEdit1, DateEdit2}) d->installEventFilter(this);
         connect(DevizanemEdit, &QLineEdit::editingFinished, this, [this] { showCurrencyName(); });
         g->addWidget(label(QStringLiteral("Devizanem [F2]:")), 0, 0);
         auto *row = new QHBoxLayout;
@@ -327,24 +354,6 @@ TKoltsegviseloSzuresFM::TKoltsegviseloSzuresFM(int kind, TListaData &data, QWidg
     g->addWidget(SzovegEdit, 1, 1);
     finishLayout(g);
     (GKod1Edit ? GKod1Edit : KoltsegviseloEdit)->setFocus();
-}
-
-bool TKoltsegviseloSzuresFM::eventFilter(QObject *watched, QEvent *event)
-{
-    const int i = watched == DateEdit1 ? 0 : watched == DateEdit2 ? 1 : -1;
-    if (i < 0) return TListFilterDialog::eventFilter(watched, event);
-    auto *field = static_cast<TDateEdit *>(watched);
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Backspace) m_typed[i] = false;
-        else if (!static_cast<QKeyEvent *>(event)->text().isEmpty() && key != Qt::Key_Return && key != Qt::Key_Enter
-                 && key != Qt::Key_Escape)
-            m_typed[i] = true;
-    } else if (event->type() == QEvent::FocusOut && !m_typed[i]) {
-        // After the field has taken its offered date: shown empty again.
-        QMetaObject::invokeMethod(field, [field] { field->SetAsDate(mv::nullDate()); }, Qt::QueuedConnection);
-    }
-    return false;
 }
 
 void TKoltsegviseloSzuresFM::showCurrencyName()
@@ -377,12 +386,11 @@ bool TKoltsegviseloSzuresFM::Store()
         m_data.Koltsegviselo.SZOVEG = SzovegEdit->text().trimmed();
         return true;
     default: {
-        const QDate d1 = DateEdit1->AsDate(), d2 = DateEdit2->AsDate();
-        if (!Passes(CheckDateRange(m_typed[0] ? d1 : QDate(), m_typed[1] ? d2 : QDate(), DateEdit1->objectName())))
-            return false;
+        const QDate d1 = DateValue(DateEdit1), d2 = DateValue(DateEdit2);
+        if (!Passes(CheckDateRange(d1, d2, DateEdit1->objectName()))) return false;
         m_data.Deviza.DEVIZANEM = DevizanemEdit->text();
-        m_data.Deviza.DATUM1 = m_typed[0] && DateGiven(d1) ? d1 : QDate();
-        m_data.Deviza.DATUM2 = m_typed[1] && DateGiven(d2) ? d2 : QDate();
+        m_data.Deviza.DATUM1 = d1;
+        m_data.Deviza.DATUM2 = d2;
         return true;
     }
     }
@@ -567,7 +575,8 @@ TBizonylatSzuresFM::TBizonylatSzuresFM(int kind, TListaData &data, QWidget *pare
     options->addWidget(order);
     for (QCheckBox *b : {UjlapCB, FuggokCB, TetelsorokCB, FekvoCB, EgyenlegElteresCB}) options->addWidget(b);
     options->addStretch(1);
-    g->addLayout(options, 0, 2, row, 1);
+    g->addLayout(options, 0, 2, row + 1, 1);
+    g->setRowStretch(row, 1);
     finishLayout(g);
     EvszamEdit->setFocus();
 }
@@ -606,7 +615,7 @@ bool TBizonylatSzuresFM::Pick(QWidget *field)
 
 bool TBizonylatSzuresFM::Store()
 {
-    const QDate d1 = Datum1Edit->AsDate(), d2 = Datum2Edit->AsDate();
+    const QDate d1 = DateValue(Datum1Edit), d2 = DateValue(Datum2Edit);
     if (!Passes(CheckYear(yearOf(EvszamEdit), EvszamEdit->objectName()))
         || !Passes(CheckTextRange(Bizszam1Edit->text(), Bizszam2Edit->text(), Bizszam1Edit->objectName()))
         || !Passes(CheckTextRange(EBizszam1Edit->text(), EBizszam2Edit->text(), EBizszam1Edit->objectName()))
@@ -614,8 +623,8 @@ bool TBizonylatSzuresFM::Store()
         return false;
     TBizonylatSzuroFej &f = head();
     f.EV = yearOf(EvszamEdit);
-    f.BDATUM1 = DateGiven(d1) ? d1 : QDate();
-    f.BDATUM2 = DateGiven(d2) ? d2 : QDate();
+    f.BDATUM1 = d1;
+    f.BDATUM2 = d2;
     f.SZAMLASZAM1 = f.SZAMLASZAM2 = -1;
     f.NAPLOJEL = NaplojelEdit->text().trimmed().left(3);
     f.NAPLONEV = NaploNevEdit->text().trimmed().left(48);
@@ -708,7 +717,8 @@ TEgyeztetBizonylatSzuresFM::TEgyeztetBizonylatSzuresFM(TEgyeztetBizonylatParamet
     g->addWidget(StornoCB, row++, 1);
     g->addWidget(TetelSumCB, row++, 1);
     g->addWidget(ParameterekSB, row, 0, 1, 1, Qt::AlignLeft);
-    g->addWidget(orderBox, 0, 2, row + 1, 1, Qt::AlignTop);
+    g->addWidget(orderBox, 0, 2, row + 2, 1, Qt::AlignTop);
+    g->setRowStretch(row + 1, 1);
 
     m_menu = std::make_unique<TParametersPopupMenuClass>(ParameterFileName(QStringLiteral("EgyeztetBizonylatok")));
     m_menu->OnBeforeSave = [this] { WriteReconciliationParameters(*m_menu, FillParameters()); };
@@ -743,7 +753,7 @@ TEgyeztetBizonylatParameter TEgyeztetBizonylatSzuresFM::FillParameters() const
     p.NAPLONEV = NaploNevEdit->text().trimmed().left(48);
     p.BIZSZAM1 = Bizszam1Edit->text().trimmed().left(30);
     p.BIZSZAM2 = Bizszam2Edit->text().trimmed().left(30);
-    auto date = [](const TDateEdit *e) { return DateGiven(e->AsDate()) ? e->AsDate() : QDate(); };
+    auto date = [this](const TDateEdit *e) { return DateValue(e); };
     p.TDATUM1 = date(TDatum1Edit);
     p.TDATUM2 = date(TDatum2Edit);
     p.RDATUM1 = date(RDatum1Edit);
@@ -763,6 +773,7 @@ TEgyeztetBizonylatParameter TEgyeztetBizonylatSzuresFM::FillParameters() const
 
 void TEgyeztetBizonylatSzuresFM::ShowParameters(const TEgyeztetBizonylatParameter &p)
 {
+    ForgetPassedDates();
     EvszamEdit->SetAsInteger(p.EV);
     NaplojelEdit->setText(p.NAPLOJEL);
     NaploNevEdit->setText(p.NAPLONEV);

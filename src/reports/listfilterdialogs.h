@@ -7,6 +7,7 @@
 #include "reports/listfilterlogic.h"
 
 #include <QDialog>
+#include <QSet>
 
 #include <memory>
 
@@ -55,11 +56,17 @@ protected:
     TDateEdit *dateField(const char *name, const QDate &value);
     QLabel *label(const QString &text);
     int yearOf(TMaskedEdit *edit) const;
+    // A date field's value, invalid when it is empty.
+    QDate DateValue(const TDateEdit *field) const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Dates put in by the dialog (a loaded group) count as given.
+    void ForgetPassedDates() { m_untouched.clear(); }
 
     TBiDirKeys *m_keys = nullptr;
 
 private:
     int m_kind;
+    QSet<TDateEdit *> m_untouched;   // empty date fields entered and not typed into
 };
 
 // Kind 1: the chart of accounts.
@@ -90,12 +97,9 @@ protected:
     bool Store() override;
     bool Pick(QWidget *field) override;
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void showCurrencyName();
     TListaData &m_data;
-    bool m_typed[2] = {false, false};
 };
 
 // Kind 4: the partner list, with saved parameter groups ("ParamPartner.ini").

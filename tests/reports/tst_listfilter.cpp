@@ -99,6 +99,7 @@ QString written(int kind, const TListaData &d)
     case KindVoucherRegister: {
         const auto &p = d.EgyeztetBizonylat;
         s << QString::number(p.EV) << p.NAPLOJEL << day(p.TDATUM1) << day(p.TDATUM2) << p.BIZSZAM1 << p.BIZSZAM2
+          << day(p.RDATUM1)
           << QString::number(p.KEZIBIZONYLAT) << QString::number(p.AUTOBIZONYLAT) << QString::number(p.FUGGOK)
           << QString::number(p.STORNOK) << QString::number(p.OSSZESITES) << QString::number(p.SORREND);
         break;
@@ -148,8 +149,8 @@ void TestListFilter::valuesReachRecord_data()
                               << "2025|V*|1|9|E1|E9|2025-01-01|2025-12-31|0|0";
     QTest::newRow("bank vouchers") << int(KindBankVouchers) << QStringList{"", "B?"}
                                    << y + "|B?|||||" + y + "-01-01|" + y + "-12-31|0|1|1";
-    QTest::newRow("reconciliation") << int(KindVoucherRegister) << QStringList{"2030", "*", "", "", "A1", "A2"}
-                                    << "2030|*|" + y + "-01-01|" + y + "-12-31|A1|A2|1|0|2|0|0|1";
+    QTest::newRow("reconciliation") << int(KindVoucherRegister) << QStringList{"2030", "*", "", "", "A1", "A2", ""}
+                                    << "2030|*|" + y + "-01-01|" + y + "-12-31|A1|A2|-|1|0|2|0|0|1";
     QTest::newRow("VAT rows") << int(KindVatRows) << QStringList{"2030"} << "2030|0|0|0";
 }
 
