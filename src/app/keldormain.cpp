@@ -36,6 +36,7 @@
 #include "shell/settings.h"
 #include "shell/ui/ddemessageview.h"
 #include "shell/ui/userlistform.h"
+#include "reports/listfilterlauncher.h"
 #include "vouchers/bizonylatfm.h"
 #include "vouchers/entrydialogs.h"
 
@@ -401,6 +402,10 @@ void TKeldorMain::runLauncher(const MenuEntry &entry)
         break;
     case Launcher::VoucherMaintenance:
         ShowVoucherBrowser(this);
+        break;
+    case Launcher::ListOfKind:
+        // Only the list kinds whose filter dialog, query and body are built are enabled.
+        reports::RunListWithFilter(entry.tag, this);
         break;
     case Launcher::CompanyData:
         EditCompanyData(this);

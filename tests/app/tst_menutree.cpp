@@ -179,7 +179,8 @@ void TestMenuTree::availableLaunchersAreEnabled_data()
                           "KLS_Valtozasok", "KLS_SzamlaTukor", "KLS_Naplok", "KLS_GazdEsemenyek", "KLS_KtsgViselok",
                           "KLS_CegArfolyamok", "KLS_AfaTipusok", "KLS_Partnerek", "KLS_PartnerJellegek", "KLS_Megjegyzesek",
                           "KLS_FizetesiModok", "KLS_Orszagkodok", "KLS_Helysegek", "KLS_Konyveles", "KLS_BizonylatKarbantartas", "KLS_AdatMentes",
-                          "KLS_AdatToltes", "KLS_ProgramMentes", "KLS_ProgramToltes", "KLS_Ujverzio"})
+                          "KLS_AdatToltes", "KLS_ProgramMentes", "KLS_ProgramToltes", "KLS_Ujverzio",
+                          "KLS_Lista_Partner", "KLS_Lista_Bank", "FAtpusok1"})
         QTest::newRow(n) << QString::fromLatin1(n) << true;
     for (const char *n : {"KLS_FokonyviKivonat", "KLS_Import_Berbol", "KLS_Lista_MgKomp",
                           "KLS_Szerviz", "KLS_CegJegyzet", "KLS_Dokumentacio",
