@@ -9,8 +9,10 @@
 #include "shell/settings.h"
 #include "shell/ui/fieldnavigation.h"
 #include "shell/ui/formhelpers.h"
+#include "vouchers/bizonylatadlg.h"
 #include "vouchers/bizonylatbdlg.h"
 #include "vouchers/bizonylatcdlg.h"
+#include "vouchers/bizonylatnydlg.h"
 #include "vouchers/entrydialogslogic.h"
 #include "vouchers/vouchersearchlogic.h"
 
@@ -118,12 +120,18 @@ bool RunJournalPrompt(TNaploRecord &journal, QWidget *parent)
 bool RunEntryDialog(TBizonylat &voucher, int journalKind, int mode, QWidget *parent)
 {
     switch (journalKind) {
+    case 0:
+    case 1:
+        return RunInvoiceVoucherDialog(voucher, journalKind, mode, parent);
     case 2:
     case 4:
     case 8:
         return RunBankVoucherDialog(voucher, journalKind, mode, parent);
     case 3:
         return RunCashVoucherDialog(voucher, mode, parent);
+    case 5:
+    case 7:
+        return RunOpeningVoucherDialog(voucher, journalKind, mode, parent);
     default:
         // Nothing pretends to record a voucher it cannot show.
         ShowWarning(QStringLiteral("Ennek a naplótípusnak a bizonylatai ebben a változatban még nem "

@@ -11,6 +11,7 @@
 #include "vouchers/afakep.h"
 #include "controls/dateedit.h"
 #include "data/ledger.h"
+#include "vouchers/bizonylatadlg.h"
 #include "vouchers/bizonylatbdlg.h"
 #include "vouchers/bizonylatcdlg.h"
 #include "vouchers/bizonylatqsfm.h"
@@ -158,10 +159,7 @@ private slots:
     void kindWithoutDialogStoresNothing_data()
     {
         QTest::addColumn<QString>("journal");
-        QTest::newRow("customer invoices") << "V";
-        QTest::newRow("opening") << "NY";
         QTest::newRow("itemised opening") << "NYV";
-        QTest::newRow("closing") << "Z";
     }
     void kindWithoutDialogStoresNothing()
     {
@@ -194,9 +192,11 @@ private slots:
         QVERIFY(!EditVoucherByDocument(2004, QStringLiteral("V"), QStringLiteral("DOC-2")));
         QVERIFY(!EditVoucherByDocument(2003, QStringLiteral("V"), QStringLiteral("DOC-1")));
         QVERIFY(m_world->seam.messages.isEmpty());
-        // Found: the customer invoice opens in its (not yet available) dialog, which says so.
+        // Found: the customer invoice opens in its dialog.
+        auto invoice = rejectModal<TBizonylat_A_Dlg>();
         QVERIFY(EditVoucherByDocument(2004, QStringLiteral("V"), QStringLiteral("DOC-1")));
-        QCOMPARE(m_world->seam.messages.size(), 1);
+        QVERIFY(invoice.seen());
+        QVERIFY(m_world->seam.messages.isEmpty());
         QCOMPARE(m_world->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM='V7'")), 1);
         QVERIFY(!ViewVoucherByKey(2004, QStringLiteral("V"), QStringLiteral("V8")));
     }
