@@ -12,6 +12,7 @@
 #include "vouchers/bizonylatadlg.h"
 #include "vouchers/bizonylatbdlg.h"
 #include "vouchers/bizonylatcdlg.h"
+#include "vouchers/bizonylatnydlg.h"
 #include "vouchers/entrydialogslogic.h"
 #include "vouchers/vouchersearchlogic.h"
 
@@ -128,6 +129,9 @@ bool RunEntryDialog(TBizonylat &voucher, int journalKind, int mode, QWidget *par
         return RunBankVoucherDialog(voucher, journalKind, mode, parent);
     case 3:
         return RunCashVoucherDialog(voucher, mode, parent);
+    case 5:
+    case 7:
+        return RunOpeningVoucherDialog(voucher, journalKind, mode, parent);
     default:
         // Nothing pretends to record a voucher it cannot show.
         ShowWarning(QStringLiteral("Ennek a naplótípusnak a bizonylatai ebben a változatban még nem "
