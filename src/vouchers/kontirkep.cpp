@@ -146,6 +146,7 @@ void TKontirKep_A::showRow(int r)
     row.Szoveg->setText(l.SZOVEG);
     row.KtsgViselo->setText(l.KTSGVISELO);
     row.Ev->SetAsInteger(l.KAPCSEV);
+    if (l.KAPCSEV == 0) row.Ev->clear();   // no referenced voucher: no year shown
     row.Naplo->setText(l.KAPCSNAPLO);
     row.EBizSzam->setText(l.KAPCSBIZSZ);
 }
