@@ -153,24 +153,18 @@ TBizonylat_A_Dlg::TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mod
     grid->addWidget(PartnerCimView, 4, 3);
     grid->addWidget(label(QStringLiteral("Devizanem  [F2] :"), DevizaNemView), 5, 2, Qt::AlignRight);
     grid->addLayout(row(DevizaNemView, ArfolyamView), 5, 3);
-    ViewIndicator = EntryIndicator(HeaderGroup, "ViewIndicator", QStyle::SP_MessageBoxInformation,
-                                   QStringLiteral("A bizonylat nem módosítható ebben az üzemmódban!"));
-    StornoIndicator = EntryIndicator(HeaderGroup, "StornoIndicator", QStyle::SP_DialogCancelButton,
-                                     QStringLiteral("Logikai storno bizonylat"));
-    DevizaWarning = EntryIndicator(HeaderGroup, "DevizaWarning", QStyle::SP_MessageBoxWarning,
-                                   QStringLiteral("Az összegek a meghatározott devizában értendők!"));
-    auto *indicators = new QVBoxLayout;
-    for (QLabel *l : {ViewIndicator, StornoIndicator, DevizaWarning}) indicators->addWidget(l);
-    indicators->addStretch();
-    grid->addLayout(indicators, 0, 4, 7, 1, Qt::AlignRight | Qt::AlignTop);
+    const EntryIndicatorSet indicators = EntryIndicators(HeaderGroup);
+    ViewIndicator = indicators.view;
+    StornoIndicator = indicators.storno;
+    DevizaWarning = indicators.currency;
+    grid->addLayout(indicators.column, 0, 4, 7, 1, Qt::AlignRight | Qt::AlignTop);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
     // ---- panels ----
     m_voucher.GetVatLines(m_vatBuffer);
     // VAT lines of a voucher whose VAT period is closed stay as they are.
-    const bool vatClosed = m_voucher.header().AFAZARAS.isValid() && !mv::isNullDate(m_voucher.header().AFAZARAS);
-    VatFrame = new TAFAKep(this, &m_vatBuffer, mode == 1 && vatClosed ? 0 : mode, journal.AFA_OROKOL, this);
+    VatFrame = new TAFAKep(this, &m_vatBuffer, vouchers::VatPanelMode(m_voucher.header(), mode), journal.AFA_OROKOL, this);
     m_voucher.GetPostingLines(m_postingBuffer);
     KontirFrame = new TKontirKep_A(this, &m_postingBuffer, mode, this);
 

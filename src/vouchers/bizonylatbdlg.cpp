@@ -152,16 +152,11 @@ TBizonylatItemDlg::TBizonylatItemDlg(EntryKind kind, TBizonylat &voucher, int mo
         grid->addWidget(new QLabel(QStringLiteral("Könyvelendő :"), HeaderGroup), 4, 2, Qt::AlignRight);
         grid->addLayout(pair(BankEgyenlegView, nullptr), 4, 3);
     }
-    ViewIndicator = EntryIndicator(HeaderGroup, "ViewIndicator", QStyle::SP_MessageBoxInformation,
-                              QStringLiteral("A bizonylat nem módosítható ebben az üzemmódban!"));
-    StornoIndicator = EntryIndicator(HeaderGroup, "StornoIndicator", QStyle::SP_DialogCancelButton,
-                                QStringLiteral("Logikai storno bizonylat"));
-    DevizaWarning = EntryIndicator(HeaderGroup, "DevizaWarning", QStyle::SP_MessageBoxWarning,
-                              QStringLiteral("Az összegek a meghatározott devizában értendők!"));
-    auto *indicators = new QVBoxLayout;
-    for (QLabel *l : {ViewIndicator, StornoIndicator, DevizaWarning}) indicators->addWidget(l);
-    indicators->addStretch();
-    grid->addLayout(indicators, 0, 4, 5, 1, Qt::AlignRight | Qt::AlignTop);
+    const EntryIndicatorSet indicators = EntryIndicators(HeaderGroup);
+    ViewIndicator = indicators.view;
+    StornoIndicator = indicators.storno;
+    DevizaWarning = indicators.currency;
+    grid->addLayout(indicators.column, 0, 4, 5, 1, Qt::AlignRight | Qt::AlignTop);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
@@ -175,8 +170,7 @@ TBizonylatItemDlg::TBizonylatItemDlg(EntryKind kind, TBizonylat &voucher, int mo
         ItemFrame = new TFrame_Kontir_Kompenz(this, &m_postingBuffer, mode, journal.DEVIZANEM, this);
     m_voucher.GetVatLines(m_vatBuffer);
     m_vatPanelShown = m_vatBuffer.Count() > 0;
-    const bool vatClosed = !mv::isNullDate(m_voucher.header().AFAZARAS) && m_voucher.header().AFAZARAS.isValid();
-    const int vatMode = mode == 1 && vatClosed ? 0 : mode;
+    const int vatMode = vouchers::VatPanelMode(m_voucher.header(), mode);
     VatFrame = new TAFAKep(m_vatHost.get(), &m_vatBuffer, vatMode, journal.AFA_OROKOL, this);
 
     // ---- buttons ----

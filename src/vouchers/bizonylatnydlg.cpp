@@ -98,16 +98,11 @@ TBizonylat_N2_Dlg::TBizonylat_N2_Dlg(TBizonylat &voucher, int mode, QWidget *par
     grid->addLayout(pair(EvView, nullptr), 0, 3);
     grid->addWidget(label(QStringLiteral("Napló :"), NaploJelView), 1, 2, Qt::AlignRight);
     grid->addLayout(pair(NaploJelView, NaploSzovegView), 1, 3);
-    ViewIndicator = EntryIndicator(HeaderGroup, "ViewIndicator", QStyle::SP_MessageBoxInformation,
-                                   QStringLiteral("A bizonylat nem módosítható ebben az üzemmódban!"));
-    StornoIndicator = EntryIndicator(HeaderGroup, "StornoIndicator", QStyle::SP_DialogCancelButton,
-                                     QStringLiteral("Logikai storno bizonylat"));
-    DevizaWarning = EntryIndicator(HeaderGroup, "DevizaWarning", QStyle::SP_MessageBoxWarning,
-                                   QStringLiteral("Az összegek a meghatározott devizában értendők!"));
-    auto *indicators = new QVBoxLayout;
-    for (QLabel *l : {ViewIndicator, StornoIndicator, DevizaWarning}) indicators->addWidget(l);
-    indicators->addStretch();
-    grid->addLayout(indicators, 0, 4, 3, 1, Qt::AlignRight | Qt::AlignTop);
+    const EntryIndicatorSet indicators = EntryIndicators(HeaderGroup);
+    ViewIndicator = indicators.view;
+    StornoIndicator = indicators.storno;
+    DevizaWarning = indicators.currency;
+    grid->addLayout(indicators.column, 0, 4, 3, 1, Qt::AlignRight | Qt::AlignTop);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
@@ -117,8 +112,7 @@ TBizonylat_N2_Dlg::TBizonylat_N2_Dlg(TBizonylat &voucher, int mode, QWidget *par
     m_voucher.GetVatLines(m_vatBuffer);
     m_vatShown = m_vatBuffer.Count() > 0;
     // VAT lines of a voucher whose VAT period is closed stay as they are.
-    const bool vatClosed = m_voucher.header().AFAZARAS.isValid() && !mv::isNullDate(m_voucher.header().AFAZARAS);
-    VatFrame = new TAFAKep(m_vatHost.get(), &m_vatBuffer, mode == 1 && vatClosed ? 0 : mode, journal.AFA_OROKOL, this);
+    VatFrame = new TAFAKep(m_vatHost.get(), &m_vatBuffer, vouchers::VatPanelMode(m_voucher.header(), mode), journal.AFA_OROKOL, this);
 
     // ---- buttons ----
     auto *plate = new QHBoxLayout;

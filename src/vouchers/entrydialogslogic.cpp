@@ -3,6 +3,7 @@
 #include "data/balances.h"
 #include "data/evadatok.h"
 #include "data/ledger.h"
+#include "platform/dates.h"
 #include "shell/conversions.h"
 #include "vouchers/amountlogic.h"
 
@@ -42,6 +43,12 @@ void ApplyNewVoucherDefaults(EntryKind kind, const TNaploRecord &journal, TAFAKe
         l.SZOVEG = t.TEX;
         postings.Put(i, l);
     }
+}
+
+int VatPanelMode(const TBizonylatFejRecord &header, int mode)
+{
+    const bool vatClosed = header.AFAZARAS.isValid() && !mv::isNullDate(header.AFAZARAS);
+    return mode == 1 && vatClosed ? 0 : mode;
 }
 
 QString BankRateText(const TDevizaRecord &rate, int devizaMod)

@@ -29,6 +29,10 @@ void ApplyNewVoucherDefaults(EntryKind kind, const TNaploRecord &journal, TAFAKe
 
 // The rate line beside the currency: the bank dialogs show both rates for rate mode 0, the
 // cash desk the rate its direction uses.
+// The VAT panel's mode in a dialog of `mode`: a change of a voucher whose VAT period is
+// closed (AFAZARAS set) shows its VAT lines read-only.
+int VatPanelMode(const TBizonylatFejRecord &header, int mode);
+
 QString BankRateText(const TDevizaRecord &rate, int devizaMod);
 QString CashRateText(const TDevizaRecord &rate, int devizaMod, bool incoming);
 

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -29,6 +30,22 @@ QLabel *EntryIndicator(QWidget *parent, const char *name, QStyle::StandardPixmap
     l->setToolTip(hint);
     l->setVisible(false);
     return l;
+}
+
+EntryIndicatorSet EntryIndicators(QWidget *parent)
+{
+    EntryIndicatorSet set;
+    set.view = EntryIndicator(parent, "ViewIndicator", QStyle::SP_MessageBoxInformation,
+                              QStringLiteral("A bizonylat nem módosítható ebben az üzemmódban!"));
+    set.storno = EntryIndicator(parent, "StornoIndicator", QStyle::SP_DialogCancelButton,
+                                QStringLiteral("Logikai storno bizonylat"));
+    set.currency = EntryIndicator(parent, "DevizaWarning", QStyle::SP_MessageBoxWarning,
+                                  QStringLiteral("Az összegek a meghatározott devizában értendők!"));
+    auto *column = new QVBoxLayout;
+    for (QLabel *l : {set.view, set.storno, set.currency}) column->addWidget(l);
+    column->addStretch();
+    set.column = column;
+    return set;
 }
 
 TDateEdit *EntryDateEdit(QWidget *parent)

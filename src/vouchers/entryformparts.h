@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+class QLayout;
 class QPushButton;
 class QWidget;
 class TDateEdit;
@@ -19,6 +20,16 @@ class TMaskedEdit;
 
 // A hidden indicator image with its hint.
 QLabel *EntryIndicator(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint);
+
+// The three indicators every entry header shows (view mode, logical storno, currency view),
+// stacked in the column the header places; hidden until the dialog shows them.
+struct EntryIndicatorSet {
+    QLabel *view = nullptr;
+    QLabel *storno = nullptr;
+    QLabel *currency = nullptr;
+    QLayout *column = nullptr;
+};
+EntryIndicatorSet EntryIndicators(QWidget *parent);
 
 // The voucher date field of an entry header.
 TDateEdit *EntryDateEdit(QWidget *parent);
