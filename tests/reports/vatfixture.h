@@ -1,0 +1,142 @@
+#pragma once
+// A VAT quarter for the VAT list and the EU listings: the first quarter of 2025 with customer
+// invoices at 27, 18, 5 and 0 %, an exempt sale, a sale to another member state, a domestic
+// supplier invoice left unpaid and an intra-community acquisition, plus one invoice after the
+// quarter. Partners: a domestic customer with two sites (the invoice names site 1), an EU
+// customer and an EU supplier with their community tax numbers, a domestic supplier.
+//
+// The figures (whole forints) are chosen so that the return's rounding to thousands has to be
+// balanced: the output VAT of rows 03, 04, 05 and 08 rounds to 1 + 9 + 27 + 22 = 59 thousand
+// while its total 59 801 rounds to 60.
+#include "companyfixture.h"
+#include "data/bizonylat.h"
+#include "reports/listparameters.h"
+#include "voucherfixture.h"
+
+namespace vatfixture {
+
+inline constexpr int Year = 2025;
+inline const QDate QuarterFrom{2025, 1, 1};
+inline const QDate QuarterTo{2025, 3, 31};
+
+struct Line {
+    int type;                 // VAT type of 2025
+    QStringList rows;         // its VAT-return rows (AFABEVSOR1..)
+    int rate;                 // percent
+    qint64 net, vat;          // whole forints
+};
+
+struct Voucher {
+    QString journal;          // "V" customer invoices, "SZ" supplier invoices
+    QString number;
+    QDate date;               // voucher, performance and VAT date
+    QString partner;
+    int site = 0;
+    QList<Line> lines;
+    qint64 payable = 0;       // FIZETENDO
+    int status = 0;           // STATUSZ bits
+    QString invoice = {};     // SZAMLASZAM, the external number
+};
+
+inline QList<Voucher> vouchers()
+{
+    return {
+        {"V", "V0001", QDate(2025, 1, 10), "VEVO1", 1,
+         {{501, {"05"}, 27, 101500, 27405}, {502, {"04"}, 18, 52200, 9396}}, 190501, 0, "K-2025/1"},
+        {"V", "V0002", QDate(2025, 2, 5), "VEVO1", 0,
+         {{503, {"03"}, 5, 28000, 1400}, {507, {"11"}, 0, 30000, 0}}, 59400, 0, "K-2025/2"},
+        // Sale of goods to another member state, exempt.
+        {"V", "V0003", QDate(2025, 2, 20), "EUVEVO", 0, {{513, {"01"}, 0, 40000, 0}}, 40000, 0, "K-2025/3"},
+        // After the quarter: never listed for it.
+        {"V", "V0004", QDate(2025, 4, 10), "VEVO1", 0, {{501, {"05"}, 27, 10000, 2700}}, 12700, 0, "K-2025/4"},
+        // Domestic purchase, not paid.
+        {"SZ", "SZ0001", QDate(2025, 1, 15), "SZALL1", 0, {{601, {"20"}, 27, 60000, 16200}}, 76200, 0, "S-118"},
+        // Intra-community acquisition: the tax is self-assessed (status bit 8192), so it is never
+        // an unpaid supplier invoice.
+        {"SZ", "SZ0002", QDate(2025, 3, 3), "EUSZALL", 0, {{605, {"08", "21"}, 27, 80000, 21600}}, 80000, 8192,
+         "DE-2025-77"},
+    };
+}
+
+struct Partner {
+    QString code;
+    int site;
+    QString name, euTaxNumber, country;
+};
+
+inline QList<Partner> partners()
+{
+    return {{"VEVO1", 0, "Alfa Kereskedő Kft.", "", "HU"},
+            {"VEVO1", 1, "Alfa Kereskedő Kft. (Győr)", "", "HU"},
+            {"EUVEVO", 0, "Wiener Handels GmbH", "ATU12345678", "AT"},
+            {"SZALL1", 0, "Béta Szolgáltató Bt.", "", "HU"},
+            {"EUSZALL", 0, "Münchner Lieferant AG", "DE123456789", "DE"}};
+}
+
+// The partners and the vouchers written into the open company of the fixture.
+inline bool store(VoucherFixture &f)
+{
+    for (const Partner &p : partners())
+        if (!addRow(f.db(), QStringLiteral("PartnerTorzs"),
+                    {{"PARTNER", p.code}, {"TELEPHELY", p.site}, {"NEV", p.name}, {"EUADOSZAM", p.euTaxNumber},
+                     {"ORSZAGKOD", p.country}}))
+            return false;
+    for (const Voucher &in : vouchers()) {
+        const bool sale = in.journal == QLatin1String("V");
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        TBizonylatFejRecord h;
+        TBizonylatFejek::ClearRecord(h);
+        h.EV = int16_t(Year);
+        h.NAPLOJEL = in.journal;
+        h.BIZONYSZAM = in.number;
+        h.SZAMLASZAM = in.invoice;
+        h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = h.FIZETHATAR = in.date;
+        h.PARTNER = in.partner;
+        h.PART_TELEP = uint8_t(in.site);
+        h.FIZETENDO = Money::fromInt(in.payable);
+        h.STATUSZ = int16_t(in.status);
+        TKontirBuffer items;
+        TAFAKepBuffer vat;
+        for (const Line &l : in.lines) {
+            TBizonylatAFARecord a = vatLine(l.net + l.vat, l.net, l.vat, l.type);
+            a.SZAMLASZAM = in.invoice;
+            for (int i = 0; i < l.rows.size() && i < 4; ++i) a.AFABEVSOR[size_t(i)] = l.rows[i];
+            a.AFA_SZAZ = Money::fromInt(l.rate);
+            vat.Add(a);
+            TBizonylatTetelRecord net = sale ? postingLine("311", "911", l.net) : postingLine("529", "4541", l.net);
+            net.PARTNER = in.partner;
+            net.TELEPHELY = uint8_t(in.site);
+            items.Add(net);
+            if (l.vat != 0) {
+                TBizonylatTetelRecord tax = sale ? postingLine("311", "467", l.vat) : postingLine("466", "4541", l.vat);
+                tax.PARTNER = in.partner;
+                tax.TELEPHELY = uint8_t(in.site);
+                items.Add(tax);
+            }
+        }
+        h.SOROK_KONT = int16_t(items.Count());
+        h.SOROK_AFA = int16_t(vat.Count());
+        v.SetHeader(h);
+        v.SetPostingLines(items);
+        v.SetVatLines(vat);
+        if (!v.Save(TPeriodLocks::Override)) return false;
+    }
+    return true;
+}
+
+// The VAT list of the quarter by performance date, informative, ordered by voucher number.
+inline TAFAListaParameter quarter()
+{
+    TAFAListaParameter p;
+    p.EV = Year;
+    p.EU2004 = true;
+    p.ISZAKTIP = 0;
+    p.ISZAK_TOL = QuarterFrom;
+    p.ISZAK_IG = QuarterTo;
+    p.BENYUJTDAT = QDate(2025, 4, 20);
+    p.SZGY_TOL = QDate(2025, 1, 1);
+    p.SZGY_IG = QuarterTo;
+    return p;
+}
+
+} // namespace vatfixture
