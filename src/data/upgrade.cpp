@@ -232,6 +232,8 @@ const QList<DataStep> &dataSteps()
          QStringLiteral(" CorrectIncorrectBizonylatDevizak")},
         {11, QStringLiteral("v1.9.7."), false, false, QStringLiteral("v1.9.7."), N::AfterWork,
          QStringLiteral(" irányítószámok és országok")},
+        {12, QStringLiteral("v1.9.8."), false, false, QStringLiteral("v1.9.8."), N::AfterWork,
+         QStringLiteral(" jegybanki alapkamatok")},
     };
     return steps;
 }
@@ -377,6 +379,12 @@ bool TDGear::runDataStep(int number)
         m_db.setError(DataErrorKind::Sql, error);
         return false;
     }
+    case 12:
+        // The base rates the template has and the company lacks (by date); a rate the user
+        // entered or changed is kept.
+        return !m_db.scalar(QStringLiteral("SELECT count(*) FROM tpl.sqlite_master WHERE type='table' AND name='AlapKamatok'")).toInt()
+               || m_db.exec(QStringLiteral("INSERT INTO main.AlapKamatok (IDOPONT, ALAPKAMAT) SELECT T.IDOPONT, T.ALAPKAMAT "
+                                           "FROM tpl.AlapKamatok AS T WHERE T.IDOPONT NOT IN (SELECT IDOPONT FROM main.AlapKamatok)"));
     default: return false;
     }
 }

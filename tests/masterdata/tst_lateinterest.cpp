@@ -1,0 +1,214 @@
+// Late interest: the periods of an item split at base-rate changes and payments, the lateness
+// rule, the rate list kept in date order and stored in one go, and the base rates an existing
+// company receives from the template.
+#include "masterdata/lateinterestlogic.h"
+
+#include "companyfixture.h"
+#include "data/cegadatok.h"
+
+#include <QTest>
+
+using namespace lateinterest;
+
+namespace {
+
+QDate d(const char *text) { return QDate::fromString(QString::fromLatin1(text), Qt::ISODate); }
+
+Money m(const char *text)
+{
+    Money v;
+    Money::parse(QString::fromLatin1(text), &v);
+    return v;
+}
+
+// "2003-07-01=11.5;2004-01-15=12.5"
+QVector<std::pair<QDate, Money>> pairs(const QString &text)
+{
+    QVector<std::pair<QDate, Money>> out;
+    for (const QString &part : text.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList kv = part.split(u'=');
+        out.append({QDate::fromString(kv[0], Qt::ISODate), m(kv[1].toLatin1().constData())});
+    }
+    return out;
+}
+
+// One line per period: "from-to|days|rate|base|interest[|H]".
+QString describe(const QVector<TInterestLine> &lines)
+{
+    QStringList out;
+    for (const TInterestLine &l : lines)
+        out << QStringLiteral("%1-%2|%3|%4|%5|%6%7")
+                   .arg(DottedDate(l.from), DottedDate(l.to))
+                   .arg(l.days)
+                   .arg(RateText(l.rate), l.base.toPlainString(0), l.interest.toPlainString(4),
+                        l.outstanding ? QStringLiteral("|H") : QString());
+    return out.join(u'\n');
+}
+
+} // namespace
+
+class TestLateInterest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every figure below is amount x days x rate / 36 500 worked out by hand.
+    void periods_data()
+    {
+        QTest::addColumn<QString>("rates");
+        QTest::addColumn<QString>("payments");   // date=amount paid
+        QTest::addColumn<QDate>("settled");
+        QTest::addColumn<bool>("outstanding");
+        QTest::addColumn<QString>("expected");
+        const QDate paidOn = d("2004-01-20");
+        QTest::newRow("one rate, paid in full")
+            << "2003-07-01=11.5" << "2004-01-20=100000" << paidOn << false
+            << "2004.01.10.-2004.01.19.|10|11.5%|100000|315.0685";
+        QTest::newRow("split at a rate change")
+            << "2003-07-01=11.5;2004-01-15=12.5" << "2004-01-20=100000" << paidOn << false
+            << "2004.01.10.-2004.01.14.|5|11.5%|100000|157.5342\n2004.01.15.-2004.01.19.|5|12.5%|100000|171.2329";
+        QTest::newRow("partial payment halves the rest")
+            << "2003-07-01=11.5" << "2004-01-15=50000;2004-01-20=50000" << paidOn << false
+            << "2004.01.10.-2004.01.14.|5|11.5%|100000|157.5342\n2004.01.15.-2004.01.19.|5|11.5%|50000|78.7671";
+        QTest::newRow("no rate before the due date")
+            << "2004-01-15=12.5" << "2004-01-20=100000" << paidOn << false
+            << "2004.01.10.-2004.01.14.|5|0%|100000|0.0000\n2004.01.15.-2004.01.19.|5|12.5%|100000|171.2329";
+        // A change the day after the due date makes a one-day period instead of being missed.
+        QTest::newRow("change on the next day")
+            << "2003-07-01=11.5;2004-01-11=12.5" << "2004-01-20=100000" << paidOn << false
+            << "2004.01.10.-2004.01.10.|1|11.5%|100000|31.5068\n2004.01.11.-2004.01.19.|9|12.5%|100000|308.2192";
+        // A change after the settlement does not stretch the last period past it.
+        QTest::newRow("change after the settlement")
+            << "2003-07-01=11.5;2004-03-01=12.5" << "2004-01-20=100000" << paidOn << false
+            << "2004.01.10.-2004.01.19.|10|11.5%|100000|315.0685";
+        QTest::newRow("open item up to the letter date")
+            << "2003-07-01=11.5" << "" << QDate() << true
+            << "2004.01.10.-2004.01.31.|22|11.5%|100000|693.1507|H";
+        QTest::newRow("open item, part paid")
+            << "2003-07-01=11.5" << "2004-01-21=40000" << QDate() << true
+            << "2004.01.10.-2004.01.20.|11|11.5%|100000|346.5753\n2004.01.21.-2004.01.31.|11|11.5%|60000|207.9452|H";
+        QTest::newRow("open item without outstanding has no periods")
+            << "2003-07-01=11.5" << "" << QDate() << false << "";
+    }
+    void periods()
+    {
+        QFETCH(QString, rates); QFETCH(QString, payments); QFETCH(QDate, settled);
+        QFETCH(bool, outstanding); QFETCH(QString, expected);
+        TBaseRateList list;
+        for (const auto &[date, rate] : pairs(rates)) list.Add(date, rate);
+        TLateItem item;
+        item.voucher = QStringLiteral("V-1");
+        item.due = d("2004-01-10");
+        item.settled = settled;
+        item.amount = Money::fromInt(100000);
+        for (const auto &[date, paid] : pairs(payments)) item.settlements.append({date, paid, -paid});
+        TLateInterestSettings s;
+        s.includeOutstanding = outstanding;
+        s.letterDate = d("2004-02-01");
+        Money total;
+        const QVector<TInterestLine> lines = ComputeItemInterest(item, list, s, &total);
+        QCOMPARE(describe(lines), expected);
+        Money sum;
+        for (const TInterestLine &l : lines) sum += l.interest;
+        QCOMPARE(total, sum);
+        if (!lines.isEmpty()) {
+            QCOMPARE(lines.first().voucher, QStringLiteral("V-1"));
+            QCOMPARE(lines.last().voucher, lines.size() > 1 ? QString() : QStringLiteral("V-1"));
+        }
+    }
+
+    void lateness_data()
+    {
+        QTest::addColumn<QDate>("settled");
+        QTest::addColumn<bool>("outstanding");
+        QTest::addColumn<bool>("late");
+        QTest::newRow("settled 3 days late, minimum 5") << d("2004-01-13") << false << false;
+        QTest::newRow("settled 5 days late, minimum 5") << d("2004-01-15") << false << false;
+        QTest::newRow("settled 6 days late") << d("2004-01-16") << false << true;
+        QTest::newRow("open, without outstanding") << QDate() << false << false;
+        QTest::newRow("open, outstanding, letter a month on") << QDate() << true << true;
+    }
+    void lateness()
+    {
+        QFETCH(QDate, settled); QFETCH(bool, outstanding); QFETCH(bool, late);
+        TLateItem item;
+        item.due = d("2004-01-10");
+        item.settled = settled;
+        item.amount = Money::fromInt(1000);
+        TLateInterestSettings s;
+        s.minDaysLate = 5;
+        s.includeOutstanding = outstanding;
+        s.letterDate = d("2004-02-10");
+        QCOMPARE(ItemIsLate(item, s), late);
+    }
+
+    // Half a ten-thousandth goes to the even neighbour.
+    void interestRoundsHalfToEven()
+    {
+        QCOMPARE(PeriodInterest(Money::fromUnits(365), 1, Money::fromInt(50)), Money::fromUnits(0));     // 0.5
+        QCOMPARE(PeriodInterest(Money::fromUnits(1095), 1, Money::fromInt(50)), Money::fromUnits(2));    // 1.5
+        QCOMPARE(PeriodInterest(Money::fromUnits(-1095), 1, Money::fromInt(50)), Money::fromUnits(-2));
+    }
+
+    void rateListKeepsOneEntryPerDateInOrder()
+    {
+        TBaseRateList list;
+        list.Add(d("2004-05-04"), m("11.5"));
+        list.Add(d("2003-11-28"), m("12.5"));
+        QCOMPARE(list.Add(d("2004-05-04"), m("11.25")), 1);
+        QCOMPARE(list.Count(), 2);
+        QCOMPARE(list.Entries()[1].rate, m("11.25"));
+        QCOMPARE(list.Replace(0, d("2199-12-31"), m("1")), 1);
+        QCOMPARE(list.Entries()[0].date, d("2004-05-04"));
+        QCOMPARE(list.RateOn(d("2004-05-03")), Money());
+        QCOMPARE(list.RateOn(d("2199-12-31")), m("1"));
+    }
+
+    // The shipped table reaches past 2004; storing replaces the table whole, and dates up to
+    // the open end survive the round trip.
+    void rateTableStoresAndLoads()
+    {
+        CompanyFixture fx;
+        QVERIFY2(fx.ready(), qPrintable(fx.error));
+        QVERIFY(fx.open());
+        TBaseRateList list;
+        QVERIFY(list.Load(fx.gear.database()));
+        QVERIFY(list.Count() > 100);
+        QCOMPARE(list.RateOn(d("2024-10-01")), m("6.5"));
+        QCOMPARE(list.RateOn(d("2004-01-15")), m("12.5"));
+
+        TBaseRateList mine;
+        mine.Add(d("2199-12-31"), m("3.25"));
+        mine.Add(d("2000-01-20"), m("13"));
+        QVERIFY(mine.Store(fx.gear.database()));
+        TBaseRateList back;
+        QVERIFY(back.Load(fx.gear.database()));
+        QCOMPARE(back.Count(), 2);
+        QCOMPARE(back.Entries()[1].date, d("2199-12-31"));
+        QCOMPARE(back.Entries()[1].rate, m("3.25"));
+    }
+
+    // A company of the previous data version receives the rates it lacks; a rate the user
+    // changed stays his.
+    void existingCompanyReceivesMissingRates()
+    {
+        CompanyFixture fx;
+        QVERIFY2(fx.ready(), qPrintable(fx.error));
+        QVERIFY(fx.open());
+        mvdata::CompanyDatabase &db = fx.gear.database();
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM main.AlapKamatok WHERE IDOPONT>'2004-12-31'")));
+        QVERIFY(db.exec(QStringLiteral("UPDATE main.AlapKamatok SET ALAPKAMAT=990000 WHERE IDOPONT='2004-12-21'")));
+        QVERIFY(db.exec(QStringLiteral("UPDATE main.MvInfo SET VALUE='v1.9.7.' WHERE KEY='AdatVerzio'")));
+        fx.gear.CloseCompany();
+
+        QVERIFY(fx.open());
+        TBaseRateList list;
+        QVERIFY(list.Load(fx.gear.database()));
+        QCOMPARE(list.RateOn(d("2005-01-17")), m("99"));
+        QCOMPARE(list.RateOn(d("2024-10-01")), m("6.5"));
+        QCOMPARE(fx.gear.database().scalar(QStringLiteral("SELECT VALUE FROM main.MvInfo WHERE KEY='AdatVerzio'")).toString(),
+                 ProgramDataVersion());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLateInterest)
+#include "tst_lateinterest.moc"
