@@ -468,9 +468,24 @@ void TBizonylatFM::OrderFilter()
     afterAction();
 }
 
+namespace {
+TVoucherPrintHook &voucherPrintHook()
+{
+    static TVoucherPrintHook hook;
+    return hook;
+}
+} // namespace
+
+void SetVoucherPrintHook(TVoucherPrintHook hook) { voucherPrintHook() = std::move(hook); }
+
 void TBizonylatFM::Print()
 {
-    if (const BrowserRow *r = current()) BrowserPrintVoucher(*r);
+    if (const BrowserRow *r = current()) {
+        if (const TVoucherPrintHook &hook = voucherPrintHook())
+            hook(r->header.EV, r->header.NAPLOJEL, r->header.BIZONYSZAM, this);
+        else
+            BrowserPrintVoucher(*r);
+    }
     afterAction();
 }
 

@@ -123,3 +123,8 @@ private:
 
 // The menu's "Bizonylatok karbantartása": the browser in voucher-number order, run and freed.
 void ShowVoucherBrowser(QWidget *parent = nullptr);
+
+// Printing the current voucher (F2) is done by the lists, which the browser cannot reach: the
+// program sets this hook once. Without one the key says printing is not available and prints nothing.
+using TVoucherPrintHook = std::function<void(int year, const QString &journal, const QString &number, QWidget *parent)>;
+void SetVoucherPrintHook(TVoucherPrintHook hook);

@@ -1,8 +1,9 @@
 // The voucher maintenance browser driven by keys: it opens on the user's last voucher, F5
 // reorders and filters the list through the order dialog, F8 reverses a voucher on Yes and the
 // list stays on it, Ctrl+F8 deletes where the company allows it and the list stands on the
-// voucher that followed, F2 says printing comes later, Ctrl+F12 finds a text of the column,
-// Ctrl+Delete freezes the list, and a long list is read by pages as the grid scrolls.
+// voucher that followed, F2 says printing comes later or hands the voucher to the print hook
+// when one is set, Ctrl+F12 finds a text of the column, Ctrl+Delete freezes the list, and a
+// long list is read by pages as the grid scrolls.
 #include "../masterdata/registerfixture.h"
 #include "browserbooks.h"
 #include "data/cegadatok.h"
@@ -130,6 +131,18 @@ private slots:
         press(form.BizonylatGrid, Qt::Key_F2);
         QCOMPARE(f.seam.messages.size(), 1);
         QVERIFY(f.seam.messages.constFirst().text.contains(QStringLiteral("listákkal")));
+
+        // With a print hook set, F2 hands it the current voucher's key and says nothing itself.
+        QStringList printed;
+        SetVoucherPrintHook([&](int year, const QString &journal, const QString &number, QWidget *parent) {
+            printed << QStringLiteral("%1 %2 %3").arg(year).arg(journal, number);
+            QCOMPARE(parent, &form);
+        });
+        f.seam.clear();
+        press(form.BizonylatGrid, Qt::Key_F2);
+        SetVoucherPrintHook({});
+        QCOMPARE(printed, QStringList{QStringLiteral("2004 V V'1%")});
+        QVERIFY(f.seam.messages.isEmpty());
     }
 
     void deleteStandsOnTheNextVoucher()
