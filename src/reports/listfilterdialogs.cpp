@@ -1,5 +1,7 @@
 #include "reports/listfilterdialogs.h"
 
+#include "reports/filterparts.h"
+#include "reports/ledgerfilterdlg.h"
 #include "reports/listkinds.h"
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
@@ -37,6 +39,8 @@ namespace {
 
 QString caption(int kind) { return ListKindInfo(kind).ShortTitle + QStringLiteral(" paraméterezés"); }
 
+} // namespace
+
 QCheckBox *checkBox(QWidget *parent, const QString &text, const char *name, bool checked)
 {
     auto *b = new QCheckBox(text, parent);
@@ -52,7 +56,6 @@ QRadioButton *radio(QWidget *parent, const QString &text, const char *name)
     return b;
 }
 
-// A "from - to" pair in one grid row.
 void rangeRow(QGridLayout *g, int row, QLabel *label, QWidget *from, QWidget *to, QWidget *owner)
 {
     g->addWidget(label, row, 0);
@@ -64,6 +67,8 @@ void rangeRow(QGridLayout *g, int row, QLabel *label, QWidget *from, QWidget *to
     box->addStretch(1);
     g->addLayout(box, row, 1);
 }
+
+namespace {
 
 QString accountText(int account) { return account >= 0 ? QString::number(account) : QString(); }
 
@@ -78,9 +83,9 @@ QLineEdit *smallNumber(QLineEdit *e)
 
 int smallValue(const QLineEdit *e) { return NumberOrNone(e->text()); }
 
-// The voucher journal picked by F2 for a list: the year and code of the chosen journal, or
-// nothing when the picker was left. Kind 7 takes only bank journals.
-bool pickJournal(int kind, int year, QLineEdit *code, QLineEdit *name, QWidget *parent, int *pickedYear = nullptr)
+} // namespace
+
+bool pickJournal(int kind, int year, QLineEdit *code, QLineEdit *name, QWidget *parent, int *pickedYear)
 {
     TNaploRecord rec;
     SelectJournal(false, year, code->text().trimmed(), rec, parent);
@@ -96,8 +101,6 @@ bool pickJournal(int kind, int year, QLineEdit *code, QLineEdit *name, QWidget *
     return true;
 }
 
-// A journal code left: a code without wildcards is looked up (the list opens when it is not
-// found) and its name shown; a wildcard code is kept as typed with no name.
 void lookUpJournal(int year, QLineEdit *code, QLineEdit *name, QWidget *parent)
 {
     const QString typed = code->text().trimmed();
@@ -124,6 +127,8 @@ bool pickAccount(int year, QWidget *field, QWidget *parent)
     edit->selectAll();
     return true;
 }
+
+namespace {
 
 Qt::CheckState threeState(int value)
 {
@@ -898,6 +903,11 @@ bool RunListFilter(int kind, TListaData &data, QWidget *parent)
         break;
     case KindVatTypes:
     case KindVatRows: dialog = std::make_unique<TAFATipusokSzuresForm>(kind, data.AFATipus, parent); break;
+    case KindLedgerCard:
+    case KindJournal:
+    case KindCostBearerAnalytics:
+        dialog = std::make_unique<TNaploSzuresFM>(kind, data.naploParameter(kind), parent);
+        break;
     default: return true;
     }
     return dialog->exec() == QDialog::Accepted;

@@ -13,6 +13,7 @@ void RunListWithFilter(int kind, QWidget *parent)
     switch (kind) {
     case KindChartOfAccounts: case KindEconomicEvents: case KindCostBearers: case KindPartners: case KindCurrencies:
     case KindVouchers: case KindBankVouchers: case KindVoucherRegister: case KindVatTypes: case KindVatRows:
+    case KindLedgerCard: case KindJournal: case KindCostBearerAnalytics:
         break;
     default:
         RunList(kind, parent);

@@ -8,8 +8,8 @@
 namespace reports {
 
 namespace {
-
 const QDate kDayZero(1899, 12, 30);
+} // namespace
 
 QString dayNumber(const QDate &d) { return QString::number(DateGiven(d) ? kDayZero.daysTo(d) : 0); }
 
@@ -35,8 +35,6 @@ QString readText(const TParametersINIClass &ini, const QString &key, const QStri
 }
 
 QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
-
-} // namespace
 
 QString YearRangeMessage() { return QStringLiteral("A megadott évnek [1980 és 2199] közé kell esnie!"); }
 QString DateRangeMessage() { return QStringLiteral("A kezdő dátum nem lehet későbbi a záró dátumnál!"); }

@@ -53,6 +53,15 @@ void ResetReconciliationParameters(TEgyeztetBizonylatParameter &p, int year);
 // root.
 QString ParameterFileName(const QString &word);
 
+// Values of saved groups: a date as its day number counted from 1899-12-30 ("0" for no date)
+// and back (invalid for 0 or a text that is no number); a number or a text read with its
+// default; a flag as "1" or "0".
+QString dayNumber(const QDate &d);
+QDate fromDayNumber(const QString &text);
+int readInt(const TParametersINIClass &ini, const QString &key, int def);
+QString readText(const TParametersINIClass &ini, const QString &key, const QString &current);
+QString flag(bool b);
+
 // Saved groups of the partner list: keys as the record's fields; SORREND is stored 1 for the
 // name order and 2 for the code order.
 void WritePartnerParameters(TParametersINIClass &ini, const TPartnerParameter &p);

@@ -1,0 +1,864 @@
+#include "reports/ledgercollection.h"
+
+#include "reports/listkinds.h"
+#include "data/storage/database.h"
+#include "platform/dates.h"
+#include "shell/conversions.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+
+#include <algorithm>
+#include <iterator>
+
+namespace reports {
+
+namespace {
+
+// ---- Default list formats -------------------------------------------------------------------
+
+struct FormatColumn {
+    const char *field;
+    const char *caption;
+    int width;
+    quint8 align;
+    bool visible;
+    int line = 1;
+};
+
+const FormatColumn JournalColumns[] = {
+    {"BIZONYSZAM", "Bizonylatszám", 28, 0, true},       {"SZAMLASZAM", "Eredeti biz.sz.", 27, 0, true},
+    {"BIZONYKELT", "Bizonylat kelte", 19, 0, false},    {"TELJESKELT", "Teljesítés", 19, 0, true},
+    {"TARTOZIK", "Tartozik szla.", 20, 0, true},        {"KOVETEL", "Követel szla.", 20, 0, true},
+    {"FORINTOSSZ", "Összeg", 34, 1, false},             {"HUFT", "Tartozik összeg", 34, 1, true},
+    {"HUFK", "Követel összeg", 34, 1, true},            {"DEVIZAOSSZ", "Devizás összeg", 24, 1, false},
+    {"DEVT", "Tart.dev.össz.", 26, 1, false},           {"DEVK", "Köv.dev.össz.", 26, 1, false},
+    {"SZOVEG", "Megjegyzés", 100, 0, false, 2},         {"KTSGVISELO", "Munkaszám", 20, 0, false},
+    {"PARTNERNEV", "Partner", 70, 0, false},            {"PARTNER", "Partnerkód", 40, 0, false},
+    {"KAPCSBIZSZ", "Kapcsolódó bizonylat", 27, 0, false}, {"KAPCSEV", "Kapcs.biz.év", 27, 0, false},
+    {"KAPCSNAPLO", "Kapcs.biz.napló", 27, 0, false},    {"TELEPHELY", "TH", 14, 0, false},
+    {"DEVIZANEM", "Devizanem", 18, 0, false},
+};
+
+const FormatColumn CardColumns[] = {
+    {"EV", "Év", 7, 0, true},                        {"NAPLOJEL", "Napló", 8, 0, true},
+    {"BIZONYSZAM", "Bizonylatszám", 21, 0, true},    {"EBIZSZAM", "Eredeti biz.sz.", 21, 0, true},
+    {"TELJESKELT", "Teljesítés", 19, 0, true},       {"TARTOZIK", "Tartozik szla.", 15, 0, false},
+    {"KOVETEL", "Követel szla.", 15, 0, false},      {"ELLENSZAMLA", "Ellenszla", 14, 0, true},
+    {"S_HUFOSSZEG", "Összeg", 29, 1, false},         {"S_HUFT", "Tartozik", 29, 1, true},
+    {"S_HUFK", "Követel", 29, 1, true},              {"S_DEVOSSZEG", "Devizás összeg", 24, 1, false},
+    {"S_DEVT", "Tart.dev.össz.", 26, 1, false},      {"S_DEVK", "Köv.dev.össz.", 26, 1, false},
+    {"SZOVEG", "Megjegyzés", 100, 0, false},         {"MUNKASZAM", "Munkaszám", 20, 0, false},
+    {"PARTNERNEV", "Partner", 70, 0, false},         {"PARTNERKOD", "Partnerkód", 40, 0, false},
+    {"KAPCSBIZSZAM", "Kapcsolódó bizonylat", 27, 0, false}, {"KAPCSEV", "Kapcs.biz.év", 27, 0, false},
+    {"KAPCSNAPLO", "Kapcs.biz.napló", 27, 0, false}, {"TELEPHELY", "TH", 14, 0, false},
+    {"S_HUFE", "Egyenleg", 29, 1, true},             {"S_DEVE", "Dev.egyenleg", 29, 1, false},
+    {"HONAP", "Hónap", 26, 0, false},                {"DEVIZANEM", "Devizanem", 26, 0, false},
+};
+
+const FormatColumn CostBearerColumns[] = {
+    {"EV", "Év", 8, 0, true},                        {"NAPLOJEL", "Napló", 10, 0, true},
+    {"BIZONYSZAM", "Bizonylatszám", 27, 0, true},    {"TELJESKELT", "Teljesítés", 19, 0, true},
+    {"TARTOZIK", "Tartozik", 16, 0, true},           {"KOVETEL", "Követel", 16, 0, true},
+    {"S_HUFT", "Tartozik összeg", 37, 1, true},      {"S_HUFK", "Követel összeg", 37, 1, true},
+    {"S_DEVT", "Tart.dev.össz.", 37, 1, false},      {"S_DEVK", "Köv.dev.össz.", 37, 1, false},
+    {"SZAMLASZAM", "Eredeti biz.sz.", 27, 0, false}, {"S_FORINTOSSZ", "Összeg", 34, 1, false},
+    {"S_DEVIZAOSSZ", "Devizás összeg", 24, 1, false}, {"SZOVEG", "Megjegyzés", 100, 0, false},
+    {"KAPCSEV", "Kapcs.biz.év", 27, 0, false},       {"KAPCSNAPLO", "Kapcs.biz.napló", 27, 0, false},
+    {"KAPCSBIZSZ", "Kapcsolódó bizonylat", 27, 0, false}, {"DEVIZANEM", "Devizanem", 26, 0, false},
+    {"PARTNERNEV", "Partner", 70, 0, false},         {"PARTNER", "Partnerkód", 40, 0, false},
+    {"TELEPHELY", "TH", 14, 0, false},
+};
+
+// ---- Query rows -----------------------------------------------------------------------------
+
+// One posting line of a list query, with what the three collections read of it.
+struct PostingRow {
+    QString account, accountName;   // FOKSZLASZ, SZAMLANEV (kind 8)
+    QString journal, journalName;
+    int year = 0;
+    QString number, external;
+    QDate voucherDate, performed, recorded;
+    QString partner, partnerName;
+    int site = 0;
+    QString debit, credit;
+    Money forint, foreign;
+    QString currency, text, costBearer, costBearerName;
+    int linkYear = 0;
+    QString linkJournal, linkNumber;
+    int pictureKind = 0;   // KEPTIPUS of the journal: 5 and 6 are opening journals
+};
+
+// The rows of a query stepped forward from a statement of its own: one row in hand at a time,
+// the next one read when asked for.
+class RowStream {
+public:
+    RowStream(mvdata::CompanyDatabase &db, const TSqlText &sql)
+    {
+        m_statement = db.ownStatement(sql.sql);
+        if (!m_statement || !m_statement->isValid()) {
+            error = db.lastError().text;
+            if (error.isEmpty()) error = QStringLiteral("A lista lekérdezése nem futtatható.");
+            m_statement.reset();
+            return;
+        }
+        m_statement->reset();
+        m_statement->bindAll(sql.binds);
+        sqlite3_stmt *h = m_statement->handle();
+        QHash<QString, int> columns;
+        for (int i = 0; i < m_statement->columnCount(); ++i)
+            columns.insert(QString::fromUtf8(sqlite3_column_name(h, i)).toUpper(), i);
+        auto at = [&](const char *name) { return columns.value(QString::fromLatin1(name), -1); };
+        c = {at("FOKSZLASZ"), at("SZAMLANEV"), at("NAPLOJEL"), at("NAPLONEV"), at("EV"), at("BIZONYSZAM"),
+             at("SZAMLASZAM"), at("BIZONYKELT"), at("TELJESKELT"), at("ROGZITES"), at("PARTNER"), at("PARTNERNEV"),
+             at("TELEPHELY"), at("TARTOZIK"), at("KOVETEL"), at("FORINTOSSZ"), at("DEVIZAOSSZ"), at("DEVIZANEM"),
+             at("SZOVEG"), at("KTSGVISELO"), at("KOLTSGVNEV"), at("KAPCSEV"), at("KAPCSNAPLO"), at("KAPCSBIZSZ"),
+             at("KEPTIPUS")};
+        advance();
+    }
+    ~RowStream()
+    {
+        if (m_statement) m_statement->reset();
+    }
+
+    bool ok() const { return error.isEmpty(); }
+    bool atEnd() const { return !m_has; }
+    // The row in hand.
+    const PostingRow &row() const { return m_row; }
+    void advance()
+    {
+        m_has = false;
+        if (!m_statement) return;
+        const int rc = m_statement->step();
+        if (rc < 0) {
+            error = m_statement->errorText();
+            return;
+        }
+        if (rc == 0) return;
+        m_has = true;
+        read();
+    }
+
+    QString error;
+
+private:
+    QString text(int i) const { return i < 0 ? QString() : m_statement->column(i).toString(); }
+    qint64 integer(int i) const { return i < 0 ? 0 : m_statement->columnInt(i); }
+    QDate date(int i) const
+    {
+        if (i < 0) return QDate();
+        const QDate d = mv::dateFromDbText(text(i));
+        return mv::isNullDate(d) ? QDate() : d;
+    }
+    void read()
+    {
+        PostingRow &r = m_row;
+        r.account = text(c.account);
+        r.accountName = text(c.accountName);
+        r.journal = text(c.journal);
+        r.journalName = text(c.journalName);
+        r.year = int(integer(c.year));
+        r.number = text(c.number);
+        r.external = text(c.external);
+        r.voucherDate = date(c.voucherDate);
+        r.performed = date(c.performed);
+        r.recorded = date(c.recorded);
+        r.partner = text(c.partner);
+        r.partnerName = text(c.partnerName);
+        r.site = int(integer(c.site));
+        r.debit = text(c.debit);
+        r.credit = text(c.credit);
+        r.forint = Money::fromUnits(integer(c.forint));
+        r.foreign = Money::fromUnits(integer(c.foreign));
+        r.currency = text(c.currency);
+        r.text = text(c.text);
+        r.costBearer = text(c.costBearer);
+        r.costBearerName = text(c.costBearerName);
+        r.linkYear = int(integer(c.linkYear));
+        r.linkJournal = text(c.linkJournal);
+        r.linkNumber = text(c.linkNumber);
+        r.pictureKind = int(integer(c.pictureKind));
+    }
+
+    struct Columns {
+        int account, accountName, journal, journalName, year, number, external, voucherDate, performed, recorded,
+            partner, partnerName, site, debit, credit, forint, foreign, currency, text, costBearer, costBearerName,
+            linkYear, linkJournal, linkNumber, pictureKind;
+    } c{};
+    std::unique_ptr<mvdata::SqlStatement> m_statement;
+    PostingRow m_row;
+    bool m_has = false;
+};
+
+// ---- Table building -------------------------------------------------------------------------
+
+// A column of a collected table: its type, its export label and the list-format column it
+// stands for (its Tag; nullptr for none).
+struct TableColumn {
+    const char *name;
+    quint8 type;
+    const char *label;
+    const char *tag;
+    bool hidden = false;   // made invisible after the visibility rule
+};
+
+// Declares the columns on `table`: ColumnIndex from the tag, Visible by the rule (tag in the
+// format) when `rule`, else visible; an empty label from the format's caption of the tag.
+void declare(TTolvarMemoryDataTable &table, const TableColumn *columns, int count, const TListaFormatum &format, bool rule)
+{
+    for (int k = 0; k < count; ++k) {
+        const TableColumn &c = columns[k];
+        QString label = QString::fromUtf8(c.label);
+        const int tag = c.tag ? format.ColumnIndex(QString::fromLatin1(c.tag)) : -1;
+        if (label.isEmpty() && tag >= 0) label = format.Columns[tag].Caption;
+        const int i = table.AddField(QString::fromLatin1(c.name), label, c.type);
+        TTolvarMemoryField *f = table.GetField(i);
+        f->ColumnIndex = tag;
+        f->Visible = (!rule || tag >= 0) && !c.hidden;
+    }
+    table.Prepare();
+}
+
+template <size_t N>
+void declare(TTolvarMemoryDataTable &table, const TableColumn (&columns)[N], const TListaFormatum &format, bool rule)
+{
+    declare(table, columns, int(N), format, rule);
+}
+
+// Nested tables of one kind share the structure of the first one made.
+class NestedTables {
+public:
+    template <size_t N>
+    NestedTables(const TableColumn (&columns)[N], const TListaFormatum &format, bool rule)
+        : m_columns(columns), m_count(int(N)), m_format(format), m_rule(rule)
+    {
+    }
+    void shape(TTolvarMemoryDataTable &table, const std::function<void(TTolvarMemoryDataTable &)> &hide = {})
+    {
+        if (m_first) {
+            table.Prepare(m_first);
+            return;
+        }
+        declare(table, m_columns, m_count, m_format, m_rule);
+        if (hide) hide(table);
+        m_first = &table;
+    }
+
+private:
+    const TableColumn *m_columns;
+    int m_count;
+    const TListaFormatum &m_format;
+    bool m_rule;
+    TTolvarMemoryDataTable *m_first = nullptr;
+};
+
+// Column stores of a table by name, looked up once.
+struct Stores {
+    TTolvarMemoryDataTable &t;
+    TTolvarMemoryFieldData *operator()(const char *name) const { return t.FieldDataByName(QString::fromLatin1(name)); }
+};
+
+void setDate(TTolvarMemoryFieldData *f, const QDate &d)
+{
+    if (d.isValid()) f->SetAsDate(d);
+}
+
+QString ftText(Money m) { return FormatAmount(QStringLiteral(" Ft"), true, m); }
+QString amountText(Money m, const QString &suffix = QString()) { return FormatAmount(suffix, true, m); }
+QString currencySuffix(const QString &currency) { return u' ' + currency; }
+
+// The currency of a column store when every row holds the same one; empty otherwise.
+QString uniformCurrency(TTolvarMemoryDataTable &lines, const char *field = "DEVIZANEM")
+{
+    TTolvarMemoryFieldData *f = lines.FieldDataByName(QString::fromLatin1(field));
+    if (!f || lines.RowCount() == 0) return QString();
+    f->RecalcAllSame();
+    if (!f->AllSame) return QString();
+    const int row = f->Row;
+    f->SetRow(0);
+    const QString c = f->GetAsString();
+    f->SetRow(row);
+    return c;
+}
+
+bool isOpeningJournal(const PostingRow &r) { return r.pictureKind == 5 || r.pictureKind == 6; }
+
+// ---- Kind 8 -------------------------------------------------------------------------------
+
+const TableColumn CardAccountColumns[] = {
+    {"SZAMLASZAM", MemoryFieldType::String, "Fők.számlaszám", "SZAMLASZAM"},
+    {"SZAMLANEV", MemoryFieldType::String, "Fők.számla neve", "SZAMLANEV"},
+    {"SUMHUFT", MemoryFieldType::Currency, "T összeg", nullptr},
+    {"SUMHUFK", MemoryFieldType::Currency, "K összeg", nullptr},
+    {"SUMHUFE", MemoryFieldType::Currency, "Egyenleg", nullptr},
+    {"SUMDEVT", MemoryFieldType::Currency, "Dev.T összeg", nullptr},
+    {"SUMDEVK", MemoryFieldType::Currency, "Dev.K összeg", nullptr},
+    {"SUMDEVE", MemoryFieldType::Currency, "Dev.egyenleg", nullptr},
+    {"SUMDEVIZANEM", MemoryFieldType::String, "Devizanem", nullptr},
+};
+
+const TableColumn CardPartnerColumns[] = {
+    {"PARTNERKOD", MemoryFieldType::String, "Partnerkód", "PARTNERKOD"},
+    {"PARTNERNEV", MemoryFieldType::String, "Partnernév", "PARTNERNEV"},
+    {"TELEPHELY", MemoryFieldType::Integer, "TH", "TELEPHELY"},
+    {"HUFE", MemoryFieldType::Currency, "Egyenleg", nullptr},
+    {"DEVE", MemoryFieldType::Currency, "Dev. egyenleg", nullptr},
+    {"S_HUFE", MemoryFieldType::String, "Egyenleg", nullptr},
+    {"S_DEVE", MemoryFieldType::String, "Dev. egyenleg", nullptr},
+    {"BIZONYLATTETELEK", MemoryFieldType::Table, "", nullptr},
+};
+
+const TableColumn CardLineColumns[] = {
+    {"EV", MemoryFieldType::Integer, "Év", "EV"},
+    {"NAPLOJEL", MemoryFieldType::String, "Naplójel", "NAPLOJEL"},
+    {"BIZONYSZAM", MemoryFieldType::String, "Bizonylatszám", "BIZONYSZAM"},
+    {"TELJESKELT", MemoryFieldType::DateTime, "Teljesítés", "TELJESKELT"},
+    {"EBIZSZAM", MemoryFieldType::String, "Eredeti biz.szám", "EBIZSZAM"},
+    {"SZOVEG", MemoryFieldType::String, "Megjegyzés", "SZOVEG"},
+    {"MUNKASZAM", MemoryFieldType::String, "Munkaszám", "MUNKASZAM"},
+    {"KAPCSEV", MemoryFieldType::Integer, "Kapcs.év", "KAPCSEV"},
+    {"KAPCSNAPLO", MemoryFieldType::String, "Kapcs.napló", "KAPCSNAPLO"},
+    {"KAPCSBIZSZAM", MemoryFieldType::String, "Kapcs.biz.szám", "KAPCSBIZSZAM"},
+    {"DEVIZANEM", MemoryFieldType::String, "Devizanem", "DEVIZANEM"},
+    {"HONAP", MemoryFieldType::Integer, "Hónap", "HONAP"},
+    {"HUFT", MemoryFieldType::Currency, "T összeg", "S_HUFT"},
+    {"HUFK", MemoryFieldType::Currency, "K összeg", "S_HUFK"},
+    {"HUFE", MemoryFieldType::Currency, "Egyenleg", "S_HUFE"},
+    {"HUFOSSZEG", MemoryFieldType::Currency, "Összeg", "S_HUFOSSZEG"},
+    {"DEVT", MemoryFieldType::Currency, "Dev. T összeg", "S_DEVT"},
+    {"DEVK", MemoryFieldType::Currency, "Dev. K összeg", "S_DEVK"},
+    {"DEVE", MemoryFieldType::Currency, "Dev. egyenleg", "S_DEVE"},
+    {"DEVOSSZEG", MemoryFieldType::Currency, "Dev. összeg", "S_DEVOSSZEG"},
+    {"S_HUFT", MemoryFieldType::String, "T összeg", "HUFT"},
+    {"S_HUFK", MemoryFieldType::String, "K összeg", "HUFK"},
+    {"S_HUFE", MemoryFieldType::String, "Egyenleg", "HUFE"},
+    {"S_HUFOSSZEG", MemoryFieldType::String, "Összeg", "HUFOSSZEG"},
+    {"S_DEVT", MemoryFieldType::String, "Dev. T összeg", "DEVT"},
+    {"S_DEVK", MemoryFieldType::String, "Dev. K összeg", "DEVK"},
+    {"S_DEVE", MemoryFieldType::String, "Dev. egyenleg", "DEVE"},
+    {"S_DEVOSSZEG", MemoryFieldType::String, "Dev. összeg", "DEVOSSZEG"},
+    {"TARTOZIK", MemoryFieldType::String, "Tartozik", "TARTOZIK"},
+    {"KOVETEL", MemoryFieldType::String, "Követel", "KOVETEL"},
+    {"ELLENSZAMLA", MemoryFieldType::String, "Ellenszámla", "ELLENSZAMLA"},
+    {"PARTNERKOD", MemoryFieldType::String, "Partnerkód", "PARTNERKOD"},
+    {"PARTNERNEV", MemoryFieldType::String, "Partnernév", "PARTNERNEV"},
+    {"TELEPHELY", MemoryFieldType::Integer, "TH", "TELEPHELY"},
+};
+
+struct Balance {
+    Money forint, foreign;
+};
+
+// One query row into one line of an account card; the running balance grows by the line.
+void fillCardLine(TTolvarMemoryDataTable &lines, const PostingRow &r, const QString &account, Balance &running)
+{
+    lines.Append();
+    const Stores s{lines};
+    s("EV")->SetAsInteger(r.year);
+    s("NAPLOJEL")->SetAsString(r.journal);
+    s("BIZONYSZAM")->SetAsString(r.number);
+    setDate(s("TELJESKELT"), r.performed);
+    s("SZOVEG")->SetAsString(r.text);
+    s("KAPCSEV")->SetAsInteger(r.linkYear);
+    s("KAPCSNAPLO")->SetAsString(r.linkJournal);
+    s("DEVIZANEM")->SetAsString(r.currency);
+    s("PARTNERNEV")->SetAsString(r.partnerName);
+    s("TELEPHELY")->SetAsInteger(r.site);
+    s("TARTOZIK")->SetAsString(r.debit);
+    s("KOVETEL")->SetAsString(r.credit);
+    s("EBIZSZAM")->SetAsString(r.external);
+    s("MUNKASZAM")->SetAsString(r.costBearer);
+    s("KAPCSBIZSZAM")->SetAsString(r.linkNumber);
+    s("PARTNERKOD")->SetAsString(r.partner);
+    s("HONAP")->SetAsInteger(r.performed.isValid() ? r.performed.month() : 0);
+    s("HUFOSSZEG")->SetAsCurrency(r.forint);
+    s("DEVOSSZEG")->SetAsCurrency(r.foreign);
+    s("S_HUFOSSZEG")->SetAsString(amountText(r.forint));
+    s("S_DEVOSSZEG")->SetAsString(amountText(r.foreign, currencySuffix(r.currency)));
+    Money debit, credit, foreignDebit, foreignCredit;
+    // A line whose both sides are the card's account counts as a debit line.
+    if (r.debit == account) {
+        s("ELLENSZAMLA")->SetAsString(r.credit);
+        debit = r.forint;
+        foreignDebit = r.foreign;
+        s("HUFT")->SetAsCurrency(debit);
+        s("DEVT")->SetAsCurrency(foreignDebit);
+        s("S_HUFT")->SetAsString(amountText(debit));
+        s("S_DEVT")->SetAsString(amountText(foreignDebit, currencySuffix(r.currency)));
+    } else if (r.credit == account) {
+        s("ELLENSZAMLA")->SetAsString(r.debit);
+        credit = r.forint;
+        foreignCredit = r.foreign;
+        s("HUFK")->SetAsCurrency(credit);
+        s("DEVK")->SetAsCurrency(foreignCredit);
+        s("S_HUFK")->SetAsString(amountText(credit));
+        s("S_DEVK")->SetAsString(amountText(foreignCredit, currencySuffix(r.currency)));
+    }
+    running.forint += debit - credit;
+    running.foreign += foreignDebit - foreignCredit;
+    s("HUFE")->SetAsCurrency(running.forint);
+    s("DEVE")->SetAsCurrency(running.foreign);
+    s("S_HUFE")->SetAsString(amountText(running.forint));
+    s("S_DEVE")->SetAsString(amountText(running.foreign, currencySuffix(r.currency)));
+}
+
+// The rows of one run (one account, or one partner of an account) into `lines`: the opening
+// journals' lines first, then the others, each group in query order. Only this run's rows are
+// held while it is sorted.
+void fillCardRun(TTolvarMemoryDataTable &lines, const QList<PostingRow> &run, const QString &account)
+{
+    Balance running;
+    for (const PostingRow &r : run)
+        if (isOpeningJournal(r)) fillCardLine(lines, r, account, running);
+    for (const PostingRow &r : run)
+        if (!isOpeningJournal(r)) fillCardLine(lines, r, account, running);
+}
+
+void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, RowStream &rows,
+                       const std::function<bool()> &cancelled)
+{
+    const TListaFormatum &format = data.ListFormat;
+    const bool byPartner = data.Karton.RENDEZETTSEG == 2;
+    TableColumn accountColumns[std::size(CardAccountColumns) + 1];
+    std::copy(std::begin(CardAccountColumns), std::end(CardAccountColumns), accountColumns);
+    accountColumns[std::size(CardAccountColumns)] = {byPartner ? "PARTNEREK" : "BIZONYLATTETELEK", MemoryFieldType::Table, "", nullptr};
+    declare(table, accountColumns, format, true);
+    NestedTables partnerTables(CardPartnerColumns, format, false);
+    NestedTables lineTables(CardLineColumns, format, true);
+    const Stores account{table};
+
+    while (!rows.atEnd() && !(cancelled && cancelled())) {
+        const QString number = rows.row().account;
+        table.Append();
+        account("SZAMLASZAM")->SetAsString(number);
+        account("SZAMLANEV")->SetAsString(rows.row().accountName);
+        Money sumHufT, sumHufK, sumDevT, sumDevK;
+        QString currency;
+        bool mixed = false;
+        auto addTotals = [&](TTolvarMemoryDataTable &lines) {
+            const Stores s{lines};
+            sumHufT += s("HUFT")->GetCurrencyTotal();
+            sumHufK += s("HUFK")->GetCurrencyTotal();
+            sumDevT += s("DEVT")->GetCurrencyTotal();
+            sumDevK += s("DEVK")->GetCurrencyTotal();
+            // An account whose lines mix currencies has no currency of its own: it shows none.
+            const QString c = uniformCurrency(lines);
+            if (c.isEmpty() && lines.RowCount() > 0) mixed = true;
+            else if (!currency.isEmpty() && c != currency) mixed = true;
+            else currency = c;
+        };
+        // The rows of the account, or of one partner (code and site) of it.
+        auto takeRun = [&](bool partnerRun) {
+            QList<PostingRow> run;
+            const PostingRow first = rows.row();
+            while (!rows.atEnd() && rows.row().account == number
+                   && (!partnerRun || (rows.row().partner == first.partner && rows.row().site == first.site))) {
+                run << rows.row();
+                rows.advance();
+            }
+            return run;
+        };
+        if (!byPartner) {
+            TTolvarMemoryDataTable *lines = table.DetailTableByName(QStringLiteral("BIZONYLATTETELEK"));
+            lineTables.shape(*lines);
+            fillCardRun(*lines, takeRun(false), number);
+            addTotals(*lines);
+        } else {
+            TTolvarMemoryDataTable *partners = table.DetailTableByName(QStringLiteral("PARTNEREK"));
+            partnerTables.shape(*partners);
+            const Stores p{*partners};
+            Balance accountBalance;
+            while (!rows.atEnd() && rows.row().account == number) {
+                partners->Append();
+                p("PARTNERKOD")->SetAsString(rows.row().partner);
+                p("PARTNERNEV")->SetAsString(rows.row().partnerName);
+                p("TELEPHELY")->SetAsInteger(rows.row().site);
+                TTolvarMemoryDataTable *lines = partners->DetailTableByName(QStringLiteral("BIZONYLATTETELEK"));
+                lineTables.shape(*lines);
+                fillCardRun(*lines, takeRun(true), number);
+                const Stores s{*lines};
+                accountBalance.forint += s("HUFT")->GetCurrencyTotal() - s("HUFK")->GetCurrencyTotal();
+                accountBalance.foreign += s("DEVT")->GetCurrencyTotal() - s("DEVK")->GetCurrencyTotal();
+                // The partner row carries the account's running balance after its lines.
+                p("HUFE")->SetAsCurrency(accountBalance.forint);
+                p("DEVE")->SetAsCurrency(accountBalance.foreign);
+                p("S_HUFE")->SetAsString(amountText(accountBalance.forint));
+                const QString c = uniformCurrency(*lines);
+                p("S_DEVE")->SetAsString(amountText(accountBalance.foreign, c.isEmpty() ? QString() : currencySuffix(c)));
+                addTotals(*lines);
+            }
+        }
+        account("SUMHUFT")->SetAsCurrency(sumHufT);
+        account("SUMHUFK")->SetAsCurrency(sumHufK);
+        account("SUMDEVT")->SetAsCurrency(sumDevT);
+        account("SUMDEVK")->SetAsCurrency(sumDevK);
+        account("SUMHUFE")->SetAsCurrency(sumHufT - sumHufK);
+        account("SUMDEVE")->SetAsCurrency(sumDevT - sumDevK);
+        account("SUMDEVIZANEM")->SetAsString(mixed ? QString() : currency);
+    }
+}
+
+// ---- Kind 9 -------------------------------------------------------------------------------
+
+const TableColumn JournalTableColumns[] = {
+    {"NAPLOJEL", MemoryFieldType::String, "Naplójel", nullptr},
+    {"NAPLONEV", MemoryFieldType::String, "Napló megnevezése", nullptr},
+    {"NAPLODATA", MemoryFieldType::Table, "", nullptr},
+    {"HUFE", MemoryFieldType::Currency, "Forintos egyenleg", "FORINTOSSZ", true},
+    {"DEVE", MemoryFieldType::Currency, "Devizás egyenleg", "DEVIZAOSSZ", true},
+    {"S_HUFTE", MemoryFieldType::String, "Forint T egyenleg", "HUFT", true},
+    {"S_HUFKE", MemoryFieldType::String, "Forint K egyenleg", "HUFK", true},
+    {"S_DEVTE", MemoryFieldType::String, "Deviza T egyenleg", "DEVT", true},
+    {"S_DEVKE", MemoryFieldType::String, "Deviza K egyenleg", "DEVK", true},
+    {"S_HUFTS", MemoryFieldType::String, "Forint T összesen", "HUFT", true},
+    {"S_HUFKS", MemoryFieldType::String, "Forint K összesen", "HUFK", true},
+    {"S_DEVTS", MemoryFieldType::String, "Deviza T összesen", "DEVT", true},
+    {"S_DEVKS", MemoryFieldType::String, "Deviza K összesen", "DEVK", true},
+};
+
+const TableColumn JournalLineColumns[] = {
+    {"BIZONYSZAM", MemoryFieldType::String, "", "BIZONYSZAM"},
+    {"SZAMLASZAM", MemoryFieldType::String, "", "SZAMLASZAM"},
+    {"BIZONYKELT", MemoryFieldType::DateTime, "", "BIZONYKELT"},
+    {"TELJESKELT", MemoryFieldType::DateTime, "", "TELJESKELT"},
+    {"TARTOZIK", MemoryFieldType::String, "", "TARTOZIK"},
+    {"KOVETEL", MemoryFieldType::String, "", "KOVETEL"},
+    {"N_FORINTOSSZ", MemoryFieldType::Currency, "", "FORINTOSSZ"},
+    {"N_HUFT", MemoryFieldType::Currency, "", "HUFT"},
+    {"N_HUFK", MemoryFieldType::Currency, "", "HUFK"},
+    {"N_DEVIZAOSSZ", MemoryFieldType::Currency, "", "DEVIZAOSSZ"},
+    {"N_DEVT", MemoryFieldType::Currency, "", "DEVT"},
+    {"N_DEVK", MemoryFieldType::Currency, "", "DEVK"},
+    {"SZOVEG", MemoryFieldType::String, "", "SZOVEG"},
+    {"KTSGVISELO", MemoryFieldType::String, "", "KTSGVISELO"},
+    {"PARTNERNEV", MemoryFieldType::String, "", "PARTNERNEV"},
+    {"PARTNER", MemoryFieldType::String, "", "PARTNER"},
+    {"KAPCSBIZSZ", MemoryFieldType::String, "", "KAPCSBIZSZ"},
+    {"KAPCSEV", MemoryFieldType::Integer, "", "KAPCSEV"},
+    {"KAPCSNAPLO", MemoryFieldType::String, "", "KAPCSNAPLO"},
+    {"TELEPHELY", MemoryFieldType::Integer, "", "TELEPHELY"},
+    {"DEVIZANEM", MemoryFieldType::String, "", "DEVIZANEM"},
+    {"FORINTOSSZ", MemoryFieldType::String, "Forintösszeg(2)", "FORINTOSSZ", true},
+    {"HUFT", MemoryFieldType::String, "Forint T összeg(2)", "HUFT", true},
+    {"HUFK", MemoryFieldType::String, "Forint K összeg(2)", "HUFK", true},
+    {"DEVIZAOSSZ", MemoryFieldType::String, "Devizaösszeg(2)", "DEVIZAOSSZ", true},
+    {"DEVT", MemoryFieldType::String, "Deviza T összeg(2)", "DEVT", true},
+    {"DEVK", MemoryFieldType::String, "Deviza K összeg(2)", "DEVK", true},
+};
+
+// "debit" into S_<prefix>TE when the balance is zero or positive, else its negation into
+// S_<prefix>KE; the other is left empty.
+void setBalanceTexts(const Stores &s, const char *debitField, const char *creditField, Money balance, const QString &suffix)
+{
+    if (balance >= Money()) s(debitField)->SetAsString(amountText(balance, suffix));
+    else s(creditField)->SetAsString(amountText(Money() - balance, suffix));
+}
+
+void collectJournal(TTolvarMemoryDataTable &table, const TListaData &data, RowStream &rows,
+                    const std::function<bool()> &cancelled)
+{
+    const TListaFormatum &format = data.ListFormat;
+    declare(table, JournalTableColumns, format, false);
+    NestedTables lineTables(JournalLineColumns, format, true);
+    const Stores j{table};
+    const QString ft = QStringLiteral(" Ft");
+    while (!rows.atEnd() && !(cancelled && cancelled())) {
+        const QString journal = rows.row().journal;
+        table.Append();
+        j("NAPLOJEL")->SetAsString(journal);
+        j("NAPLONEV")->SetAsString(rows.row().journalName);
+        TTolvarMemoryDataTable *lines = table.DetailTableByName(QStringLiteral("NAPLODATA"));
+        lineTables.shape(*lines);
+        const Stores s{*lines};
+        for (; !rows.atEnd() && rows.row().journal == journal; rows.advance()) {
+            const PostingRow &r = rows.row();
+            lines->Append();
+            s("BIZONYSZAM")->SetAsString(r.number);
+            s("SZAMLASZAM")->SetAsString(r.external);
+            setDate(s("BIZONYKELT"), r.voucherDate);
+            setDate(s("TELJESKELT"), r.performed);
+            s("TARTOZIK")->SetAsString(r.debit);
+            s("KOVETEL")->SetAsString(r.credit);
+            s("SZOVEG")->SetAsString(r.text);
+            s("KTSGVISELO")->SetAsString(r.costBearer);
+            s("PARTNERNEV")->SetAsString(r.partnerName);
+            s("PARTNER")->SetAsString(r.partner);
+            s("KAPCSBIZSZ")->SetAsString(r.linkNumber);
+            s("KAPCSEV")->SetAsInteger(r.linkYear);
+            s("KAPCSNAPLO")->SetAsString(r.linkJournal);
+            s("TELEPHELY")->SetAsInteger(r.site);
+            s("DEVIZANEM")->SetAsString(r.currency);
+            const QString suffix = currencySuffix(r.currency);
+            if (!r.debit.trimmed().isEmpty()) {
+                s("N_HUFT")->SetAsCurrency(r.forint);
+                s("N_DEVT")->SetAsCurrency(r.foreign);
+                s("HUFT")->SetAsString(amountText(r.forint, ft));
+                s("DEVT")->SetAsString(amountText(r.foreign, suffix));
+            }
+            if (!r.credit.trimmed().isEmpty()) {
+                s("N_HUFK")->SetAsCurrency(r.forint);
+                s("N_DEVK")->SetAsCurrency(r.foreign);
+                s("HUFK")->SetAsString(amountText(r.forint, ft));
+                s("DEVK")->SetAsString(amountText(r.foreign, suffix));
+            }
+            s("N_FORINTOSSZ")->SetAsCurrency(r.forint);
+            s("N_DEVIZAOSSZ")->SetAsCurrency(r.foreign);
+            s("FORINTOSSZ")->SetAsString(amountText(r.forint, ft));
+            s("DEVIZAOSSZ")->SetAsString(amountText(r.foreign, suffix));
+        }
+        const Money hufT = s("N_HUFT")->GetCurrencyTotal(), hufK = s("N_HUFK")->GetCurrencyTotal();
+        const Money devT = s("N_DEVT")->GetCurrencyTotal(), devK = s("N_DEVK")->GetCurrencyTotal();
+        j("HUFE")->SetAsCurrency(hufT - hufK);
+        setBalanceTexts(j, "S_HUFTE", "S_HUFKE", hufT - hufK, ft);
+        j("S_HUFTS")->SetAsString(amountText(hufT, ft));
+        j("S_HUFKS")->SetAsString(amountText(hufK, ft));
+        const QString c = uniformCurrency(*lines);
+        const QString suffix = c.isEmpty() ? QString() : currencySuffix(c);
+        j("DEVE")->SetAsCurrency(devT - devK);
+        setBalanceTexts(j, "S_DEVTE", "S_DEVKE", devT - devK, suffix);
+        j("S_DEVTS")->SetAsString(amountText(devT, suffix));
+        j("S_DEVKS")->SetAsString(amountText(devK, suffix));
+    }
+}
+
+// ---- Kind 16 ------------------------------------------------------------------------------
+
+const TableColumn CostBearerGroupColumns[] = {
+    {"KTSGVISELO", MemoryFieldType::String, "Költségviselő", nullptr},
+    {"KOLTSEGVISELOSZOVEG", MemoryFieldType::String, "Költségviselő megnevezése", nullptr},
+    {"OSSZESITES", MemoryFieldType::Boolean, "Összesítés", nullptr},
+    {"HUFT", MemoryFieldType::Currency, "Tartozik összesen", "HUFT"},
+    {"HUFK", MemoryFieldType::Currency, "Követel összesen", "HUFK"},
+    {"DEVT", MemoryFieldType::Currency, "Devizás T összesen", "DEVT"},
+    {"DEVK", MemoryFieldType::Currency, "Devizás K összesen", "DEVK"},
+    {"HUFE", MemoryFieldType::Currency, "Forintos egyenleg", "FORINTOSSZ", true},
+    {"DEVE", MemoryFieldType::Currency, "Devizás egyenleg", "DEVIZAOSSZ", true},
+    {"S_HUFTS", MemoryFieldType::String, "Forint T összesen", "S_HUFT", true},
+    {"S_HUFKS", MemoryFieldType::String, "Forint K összesen", "S_HUFK", true},
+    {"S_DEVTS", MemoryFieldType::String, "Deviza T összesen", "S_DEVT", true},
+    {"S_DEVKS", MemoryFieldType::String, "Deviza K összesen", "S_DEVK", true},
+    {"S_HUFTE", MemoryFieldType::String, "Forint T egyenleg", "S_HUFT", true},
+    {"S_HUFKE", MemoryFieldType::String, "Forint K egyenleg", "S_HUFK", true},
+    {"S_DEVTE", MemoryFieldType::String, "Deviza T egyenleg", "S_DEVT", true},
+    {"S_DEVKE", MemoryFieldType::String, "Deviza K egyenleg", "S_DEVK", true},
+    {"DEVIZANEM", MemoryFieldType::String, "Devizanem", nullptr},
+    {"KOLTSEGVISELODATA", MemoryFieldType::Table, "", nullptr},
+};
+
+const TableColumn CostBearerLineColumns[] = {
+    {"EV", MemoryFieldType::Integer, "Év", "EV"},
+    {"NAPLOJEL", MemoryFieldType::String, "Naplójel", "NAPLOJEL"},
+    {"BIZONYSZAM", MemoryFieldType::String, "", "BIZONYSZAM"},
+    {"SZAMLASZAM", MemoryFieldType::String, "", "SZAMLASZAM"},
+    {"BIZONYKELT", MemoryFieldType::DateTime, "", "BIZONYKELT"},
+    {"TELJESKELT", MemoryFieldType::DateTime, "", "TELJESKELT"},
+    {"ROGZITES", MemoryFieldType::DateTime, "", "ROGZITES"},
+    {"DEVIZANEM", MemoryFieldType::String, "", "DEVIZANEM"},
+    {"PARTNERNEV", MemoryFieldType::String, "", "PARTNERNEV"},
+    {"PARTNER", MemoryFieldType::String, "", "PARTNER"},
+    {"TELEPHELY", MemoryFieldType::Integer, "", "TELEPHELY"},
+    {"KAPCSBIZSZ", MemoryFieldType::String, "", "KAPCSBIZSZ"},
+    {"KAPCSEV", MemoryFieldType::Integer, "", "KAPCSEV"},
+    {"KAPCSNAPLO", MemoryFieldType::String, "", "KAPCSNAPLO"},
+    {"SZOVEG", MemoryFieldType::String, "", "SZOVEG"},
+    {"TARTOZIK", MemoryFieldType::String, "", "TARTOZIK"},
+    {"KOVETEL", MemoryFieldType::String, "", "KOVETEL"},
+    {"FORINTOSSZ", MemoryFieldType::Currency, "", "FORINTOSSZ", true},
+    {"HUFT", MemoryFieldType::Currency, "", "HUFT", true},
+    {"HUFK", MemoryFieldType::Currency, "", "HUFK", true},
+    {"DEVIZAOSSZ", MemoryFieldType::Currency, "", "DEVIZAOSSZ", true},
+    {"DEVT", MemoryFieldType::Currency, "", "DEVT", true},
+    {"DEVK", MemoryFieldType::Currency, "", "DEVK", true},
+    {"S_FORINTOSSZ", MemoryFieldType::String, "Forintösszeg(2)", "S_FORINTOSSZ"},
+    {"S_HUFT", MemoryFieldType::String, "Forint T összeg(2)", "S_HUFT"},
+    {"S_HUFK", MemoryFieldType::String, "Forint K összeg(2)", "S_HUFK"},
+    {"S_DEVIZAOSSZ", MemoryFieldType::String, "Devizaösszeg(2)", "S_DEVIZAOSSZ"},
+    {"S_DEVT", MemoryFieldType::String, "Deviza T összeg(2)", "S_DEVT"},
+    {"S_DEVK", MemoryFieldType::String, "Deviza K összeg(2)", "S_DEVK"},
+    {"HUFE", MemoryFieldType::Currency, "Egyenleg", "HUFE"},
+    {"DEVE", MemoryFieldType::Currency, "Devizás egyenleg", "DEVE"},
+    {"S_HUFE", MemoryFieldType::String, "Egyenleg", "S_HUFE"},
+    {"S_DEVE", MemoryFieldType::String, "Devizás egyenleg", "S_DEVE"},
+};
+
+// Which side a cost-bearer line falls to, by its debit account against the account range
+// (compared as text): 1 debit, -1 credit, 0 both sides keep the amount.
+int costBearerSide(const QString &debit, int from, int to)
+{
+    const QString f = from >= 0 ? QString::number(from) : QString();
+    const QString t = to >= 0 ? QString::number(to) : QString();
+    if (!f.isEmpty() && !t.isEmpty()) return debit < f || debit > t ? -1 : 1;
+    if (!f.isEmpty()) return debit < f ? -1 : 1;
+    if (!t.isEmpty()) return debit > t ? -1 : 1;
+    return 0;
+}
+
+void fillCostBearerLine(TTolvarMemoryDataTable &lines, const PostingRow &r, const TNaploListaParameter &p, Balance &running)
+{
+    lines.Append();
+    const Stores s{lines};
+    s("EV")->SetAsInteger(r.year);
+    s("NAPLOJEL")->SetAsString(r.journal);
+    s("BIZONYSZAM")->SetAsString(r.number);
+    s("SZAMLASZAM")->SetAsString(r.external);
+    s("DEVIZANEM")->SetAsString(r.currency);
+    setDate(s("BIZONYKELT"), r.voucherDate);
+    setDate(s("TELJESKELT"), r.performed);
+    setDate(s("ROGZITES"), r.recorded);
+    s("TARTOZIK")->SetAsString(r.debit);
+    s("KOVETEL")->SetAsString(r.credit);
+    s("PARTNERNEV")->SetAsString(r.partnerName);
+    s("PARTNER")->SetAsString(r.partner);
+    s("TELEPHELY")->SetAsInteger(r.site);
+    s("KAPCSEV")->SetAsInteger(r.linkYear);
+    s("KAPCSNAPLO")->SetAsString(r.linkJournal);
+    s("KAPCSBIZSZ")->SetAsString(r.linkNumber);
+    s("SZOVEG")->SetAsString(r.text);
+    const QString forintText = ftText(r.forint);
+    const QString foreignText = amountText(r.foreign, currencySuffix(r.currency));
+    s("FORINTOSSZ")->SetAsCurrency(r.forint);
+    s("DEVIZAOSSZ")->SetAsCurrency(r.foreign);
+    s("S_FORINTOSSZ")->SetAsString(forintText);
+    s("S_DEVIZAOSSZ")->SetAsString(foreignText);
+    const int side = costBearerSide(r.debit, p.SZAMLASZAM1, p.SZAMLASZAM2);
+    Money hufT = r.forint, hufK = r.forint, devT = r.foreign, devK = r.foreign;
+    if (side < 0) hufT = devT = Money();
+    if (side > 0) hufK = devK = Money();
+    s("HUFT")->SetAsCurrency(hufT);
+    s("HUFK")->SetAsCurrency(hufK);
+    s("DEVT")->SetAsCurrency(devT);
+    s("DEVK")->SetAsCurrency(devK);
+    s("S_HUFT")->SetAsString(side < 0 ? QString() : forintText);
+    s("S_DEVT")->SetAsString(side < 0 ? QString() : foreignText);
+    s("S_HUFK")->SetAsString(side > 0 ? QString() : forintText);
+    s("S_DEVK")->SetAsString(side > 0 ? QString() : foreignText);
+    running.forint += hufT - hufK;
+    running.foreign += devT - devK;
+    s("HUFE")->SetAsCurrency(running.forint);
+    s("DEVE")->SetAsCurrency(running.foreign);
+    s("S_HUFE")->SetAsString(ftText(running.forint));
+    s("S_DEVE")->SetAsString(amountText(running.foreign, currencySuffix(r.currency)));
+}
+
+void collectCostBearerPass(TTolvarMemoryDataTable &table, NestedTables &lineTables, const TNaploListaParameter &p,
+                           RowStream &rows, bool summary, const std::function<bool()> &cancelled)
+{
+    const int first = summary ? p.MUNKASZAMINDEX3 : p.MUNKASZAMINDEX1;
+    const int last = summary ? p.MUNKASZAMINDEX4 : p.MUNKASZAMINDEX2;
+    const Stores g{table};
+    const QString ft = QStringLiteral(" Ft");
+    while (!rows.atEnd() && !(!summary && cancelled && cancelled())) {
+        const QString code = rows.row().costBearer;
+        const QString window = CostBearerWindow(code, first, last);
+        table.Append();
+        g("KTSGVISELO")->SetAsString(code);
+        g("KOLTSEGVISELOSZOVEG")->SetAsString(rows.row().costBearerName);
+        g("OSSZESITES")->SetAsBoolean(summary);
+        TTolvarMemoryDataTable *lines = table.DetailTableByName(QStringLiteral("KOLTSEGVISELODATA"));
+        lineTables.shape(*lines);
+        Balance running;
+        for (; !rows.atEnd() && CostBearerWindow(rows.row().costBearer, first, last) == window; rows.advance()) {
+            if (rows.row().costBearer != code) {
+                g("KTSGVISELO")->SetAsString(window + QStringLiteral("..."));
+                g("KOLTSEGVISELOSZOVEG")->SetAsString(QString());
+            }
+            fillCostBearerLine(*lines, rows.row(), p, running);
+        }
+        const QString c = uniformCurrency(*lines);
+        const QString suffix = c.isEmpty() ? QString() : currencySuffix(c);
+        g("DEVIZANEM")->SetAsString(suffix);
+        const Stores s{*lines};
+        const Money hufT = s("HUFT")->GetCurrencyTotal(), hufK = s("HUFK")->GetCurrencyTotal();
+        const Money devT = s("DEVT")->GetCurrencyTotal(), devK = s("DEVK")->GetCurrencyTotal();
+        g("HUFT")->SetAsCurrency(hufT);
+        g("HUFK")->SetAsCurrency(hufK);
+        g("DEVT")->SetAsCurrency(devT);
+        g("DEVK")->SetAsCurrency(devK);
+        g("HUFE")->SetAsCurrency(hufT - hufK);
+        g("DEVE")->SetAsCurrency(devT - devK);
+        g("S_HUFTS")->SetAsString(amountText(hufT, ft));
+        g("S_HUFKS")->SetAsString(amountText(hufK, ft));
+        g("S_DEVTS")->SetAsString(amountText(devT, suffix));
+        g("S_DEVKS")->SetAsString(amountText(devK, suffix));
+        setBalanceTexts(g, "S_HUFTE", "S_HUFKE", hufT - hufK, ft);
+        setBalanceTexts(g, "S_DEVTE", "S_DEVKE", devT - devK, suffix);
+    }
+}
+
+} // namespace
+
+bool IsLedgerListKind(int kind)
+{
+    return kind == KindLedgerCard || kind == KindJournal || kind == KindCostBearerAnalytics;
+}
+
+TListaFormatum LedgerDefaultFormat(int kind, bool visibleOnly)
+{
+    const FormatColumn *columns = nullptr;
+    int count = 0;
+    auto use = [&](const auto &table) {
+        columns = table;
+        count = int(std::size(table));
+    };
+    if (kind == KindJournal) use(JournalColumns);
+    else if (kind == KindLedgerCard) use(CardColumns);
+    else if (kind == KindCostBearerAnalytics) use(CostBearerColumns);
+    TListaFormatum f;
+    f.Orientation = 0;
+    for (int i = 0; i < count; ++i) {
+        const FormatColumn &c = columns[i];
+        if (visibleOnly && !c.visible) continue;
+        TListaOszlop o;
+        o.FieldNo = i + 1;
+        o.FieldName = QString::fromLatin1(c.field);
+        o.Caption = QString::fromUtf8(c.caption);
+        o.Width = c.width;
+        o.Align = c.align;
+        o.Line = c.line;
+        f.Columns << o;
+    }
+    return f;
+}
+
+QString CostBearerWindow(const QString &code, int first, int last)
+{
+    if (first < 1 || last < first) return QString();
+    return code.mid(first - 1, last - first + 1);
+}
+
+std::unique_ptr<TTolvarMemoryDataTable> CollectLedgerList(const TListaData &data, const TSqlText &sql,
+                                                          mvdata::CompanyDatabase &db,
+                                                          const std::function<bool()> &cancelled, QString *error)
+{
+    auto fail = [&](const QString &text) {
+        if (error) *error = text;
+        return std::unique_ptr<TTolvarMemoryDataTable>();
+    };
+    if (!IsLedgerListKind(data.ListKind)) return fail(QStringLiteral("A lista nem gyűjthető."));
+    auto table = std::make_unique<TTolvarMemoryDataTable>();
+    {
+        RowStream rows(db, sql);
+        if (!rows.ok()) return fail(rows.error);
+        switch (data.ListKind) {
+        case KindLedgerCard: collectLedgerCard(*table, data, rows, cancelled); break;
+        case KindJournal: collectJournal(*table, data, rows, cancelled); break;
+        default: {
+            declare(*table, CostBearerGroupColumns, data.ListFormat, false);
+            NestedTables lineTables(CostBearerLineColumns, data.ListFormat, true);
+            collectCostBearerPass(*table, lineTables, data.KtsgvAnalitika, rows, false, cancelled);
+            if (!rows.ok()) return fail(rows.error);
+            // The summary groups: every line once more, grouped by the second window.
+            RowStream again(db, sql);
+            if (!again.ok()) return fail(again.error);
+            collectCostBearerPass(*table, lineTables, data.KtsgvAnalitika, again, true, cancelled);
+            if (!again.ok()) return fail(again.error);
+            break;
+        }
+        }
+        if (!rows.ok()) return fail(rows.error);
+    }
+    return table;
+}
+
+} // namespace reports

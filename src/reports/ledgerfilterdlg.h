@@ -1,0 +1,71 @@
+#pragma once
+// The filter dialog of the journal list (mode 1), the ledger card (mode 2) and the cost-bearer
+// analytics (mode 3): year, months, journal, voucher numbers, order, cost bearers, accounts,
+// the three date ranges and the partner; the ledger card's account-number kind and "only
+// totals"; the analytics' job-number positions; saved parameter groups per mode on F9. What is
+// decided lives in ledgerfilterlogic.h.
+#include "reports/ledgerfilterlogic.h"
+#include "reports/listfilterdialogs.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TDateEdit;
+class TMaskedEdit;
+class TParametersPopupMenuClass;
+
+namespace reports {
+
+class TNaploSzuresFM : public TListFilterDialog {
+public:
+    TNaploSzuresFM(int kind, TNaploListaParameter &p, QWidget *parent = nullptr);
+    ~TNaploSzuresFM() override;
+
+    int Mode() const { return m_mode; }
+    TMaskedEdit *EvszamEdit;
+    QLineEdit *HonapEdit1, *HonapEdit2;
+    QLineEdit *NaplojelEdit, *NaploNevEdit, *Bizszam1Edit, *Bizszam2Edit;
+    QLineEdit *Koltsegviselo1Edit, *Koltsegviselo2Edit, *Szamlaszam1Edit, *Szamlaszam2Edit;
+    QComboBox *SzamlaszamTipusCombo;
+    TDateEdit *TDatum1Edit, *TDatum2Edit, *RDatum1Edit, *RDatum2Edit, *KDatum1Edit, *KDatum2Edit;
+    QLineEdit *PartnerEdit;
+    QCheckBox *CsakOsszesenekCB, *UjlapCB;
+    QRadioButton *OrderRB[6];
+    QGroupBox *EgyebekBox;
+    QLineEdit *MunkaszamIndexEdit[4];
+    QCheckBox *CsakOsszesentCB, *OsszesenGyujtesCB, *UresekCB;
+    QPushButton *ParameterekSB;
+    TParametersPopupMenuClass *ParameterMenu() const { return m_menu.get(); }
+
+    // The controls as a record, and a record into the controls.
+    TNaploListaParameter FillParameters() const;
+    void ShowParameters(const TNaploListaParameter &p);
+
+protected:
+    bool Store() override;
+    bool Pick(QWidget *field) override;
+
+private:
+    void monthLeft(bool first);
+    void dateLeft();
+    void yearLeft();
+    void grandTotalRule();
+    TMonthFields monthFields() const;
+    void showMonthFields(const TMonthFields &m);
+
+    TNaploListaParameter &m_p;
+    int m_mode;
+    int m_enteredYear = 0;
+    QDate m_lastDate1, m_lastDate2;
+    QString m_partnerCode;   // set only by the partner picker; typing forgets it
+    int m_partnerSite = 0;
+    bool m_opening = true, m_closing = true;   // the opening and closing journals, set by the months
+    std::unique_ptr<TParametersPopupMenuClass> m_menu;
+};
+
+} // namespace reports

@@ -1,0 +1,212 @@
+#include "reports/ledgerfilterlogic.h"
+
+#include "reports/listkinds.h"
+#include "platform/dates.h"
+#include "printing/reportparams.h"
+
+namespace reports {
+
+int JournalFilterMode(int kind)
+{
+    return kind == KindLedgerCard ? 2 : kind == KindCostBearerAnalytics ? 3 : 1;
+}
+
+QString JournalFilterCaption(int mode)
+{
+    switch (mode) {
+    case 2: return QStringLiteral("Könyvelési karton paraméterezés");
+    case 3: return QStringLiteral("Költségviselő analitika paraméterezés");
+    default: return QStringLiteral("Naplólista paraméterezés");
+    }
+}
+
+QString JournalFilterFileWord(int mode)
+{
+    switch (mode) {
+    case 2: return QStringLiteral("KonyvKarton");
+    case 3: return QStringLiteral("MunkaszamAnalitika");
+    default: return QStringLiteral("NaploLista");
+    }
+}
+
+void ResetJournalListParameters(TNaploListaParameter &p, int year)
+{
+    p = TNaploListaParameter();
+    p.EV = mv::clampYear(year);
+    p.TDATUM1 = YearStart(p.EV);
+    p.TDATUM2 = YearEnd(p.EV);
+    p.NYITONAPLO = p.ZARONAPLO = true;
+    p.HONAP1 = 0;
+    p.HONAP2 = 13;
+}
+
+int MonthValue(const QString &text, int notNumber)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return -1;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    return ok ? v : notNumber;
+}
+
+void MonthsFromDates(TMonthFields &m)
+{
+    m.month1 = m.date1.isValid() ? QString::number(m.date1.month()) : QString();
+    m.month2 = m.date2.isValid() ? QString::number(m.date2.month()) : QString();
+    m.opening = m.month1 == u"0" || m.month2 == u"0";
+    m.closing = m.month1 == u"13" || m.month2 == u"13";
+}
+
+void MonthFieldLeft(TMonthFields &m, bool first, int year)
+{
+    QString &left = first ? m.month1 : m.month2;
+    const QString &other = first ? m.month2 : m.month1;
+    if (!left.trimmed().isEmpty()) {
+        bool ok = false;
+        const int v = left.trimmed().toInt(&ok);
+        left = !ok || v < 0 ? QStringLiteral("0") : v > 13 ? QStringLiteral("13") : QString::number(v);
+        if (!other.trimmed().isEmpty()) {
+            const int from = MonthValue(m.month1, 0), to = MonthValue(m.month2, 13);
+            if (to < from) {
+                if (first) m.month2 = QString::number(from);
+                else m.month1 = QString::number(to);
+            }
+        }
+    } else {
+        // An emptied month leaves that end of the performance range open.
+        (first ? m.date1 : m.date2) = QDate();
+    }
+    year = mv::clampYear(year);
+    m.opening = m.closing = false;
+    auto follow = [&](const QString &text, QDate &date, bool start) {
+        const int month = MonthValue(text, start ? 0 : 13);
+        if (month < 0) return;
+        if (month == 0) {
+            m.opening = true;
+            date = QDate(year, 1, 1);
+        } else if (month == 13) {
+            m.closing = true;
+            date = QDate(year, 12, 31);
+        } else {
+            const QDate firstDay(year, month, 1);
+            date = start ? firstDay : firstDay.addDays(firstDay.daysInMonth() - 1);
+        }
+    };
+    follow(m.month1, m.date1, true);
+    follow(m.month2, m.date2, false);
+}
+
+QString CostBearerPositionMessage() { return QStringLiteral("Helytelen munkaszám-pozíciót adott meg!"); }
+QString UnknownCostBearerMessage() { return QStringLiteral("Nincs ilyen költségviselő!"); }
+
+TFilterCheck CheckJournalListParameters(int mode, const TNaploListaParameter &p,
+                                        const std::function<bool(const QString &)> &costBearerExists)
+{
+    const TFilterCheck checks[] = {
+        CheckYear(p.EV, QStringLiteral("EvszamEdit")),
+        CheckDateRange(p.TDATUM1, p.TDATUM2, QStringLiteral("TDatum1Edit")),
+        CheckDateRange(p.RDATUM1, p.RDATUM2, QStringLiteral("RDatum1Edit")),
+        CheckDateRange(p.KDATUM1, p.KDATUM2, QStringLiteral("KDatum1Edit")),
+        CheckTextRange(p.BIZSZAM1, p.BIZSZAM2, QStringLiteral("Bizszam1Edit")),
+        CheckAccountRange(p.SZAMLASZAM1, p.SZAMLASZAM2, QStringLiteral("Szamlaszam1Edit")),
+        CheckTextRange(p.MUNKASZAM1, p.MUNKASZAM2, QStringLiteral("Koltsegviselo1Edit")),
+    };
+    for (const TFilterCheck &c : checks)
+        if (!c.ok()) return c;
+    if (costBearerExists) {
+        if (!p.MUNKASZAM1.trimmed().isEmpty() && !costBearerExists(p.MUNKASZAM1.trimmed()))
+            return {UnknownCostBearerMessage(), QStringLiteral("Koltsegviselo1Edit")};
+        if (!p.MUNKASZAM2.trimmed().isEmpty() && !costBearerExists(p.MUNKASZAM2.trimmed()))
+            return {UnknownCostBearerMessage(), QStringLiteral("Koltsegviselo2Edit")};
+    }
+    if (mode == 3) {
+        auto pair = [](int a, int b) { return 1 <= a && a <= b && b <= 20; };
+        if (!pair(p.MUNKASZAMINDEX1, p.MUNKASZAMINDEX2)) return {CostBearerPositionMessage(), QStringLiteral("Munkaszamindex1Edit")};
+        if (!pair(p.MUNKASZAMINDEX3, p.MUNKASZAMINDEX4)) return {CostBearerPositionMessage(), QStringLiteral("Munkaszamindex3Edit")};
+    }
+    return {};
+}
+
+void WriteJournalListParameters(TParametersINIClass &ini, int mode, const TNaploListaParameter &p)
+{
+    auto w = [&](const char *key, const QString &value) { ini.WriteValue(QLatin1String(key), value); };
+    auto number = [](int v) { return v >= 0 ? QString::number(v) : QString(); };
+    w("EV", QString::number(p.EV));
+    w("NAPLOJEL", p.NAPLOJEL);
+    w("NAPLONEV", p.NAPLONEV);
+    w("BIZSZAM1", p.BIZSZAM1);
+    w("BIZSZAM2", p.BIZSZAM2);
+    w("TDATUM1", dayNumber(p.TDATUM1));
+    w("TDATUM2", dayNumber(p.TDATUM2));
+    w("RDATUM1", dayNumber(p.RDATUM1));
+    w("RDATUM2", dayNumber(p.RDATUM2));
+    w("KDATUM1", dayNumber(p.KDATUM1));
+    w("KDATUM2", dayNumber(p.KDATUM2));
+    w("PARTNERNEV", p.PARTNERNEV);
+    w("PARTNERKOD", p.PARTNERKOD);
+    w("PARTNERTH", QString::number(p.PARTNERTH));
+    w("MUNKASZAM1", p.MUNKASZAM1);
+    w("MUNKASZAM2", p.MUNKASZAM2);
+    w("SZAMLASZAM1", number(p.SZAMLASZAM1));
+    w("SZAMLASZAM2", number(p.SZAMLASZAM2));
+    w("CSAKOSSZESENEK", flag(p.CSAKOSSZESENEK));
+    w("UJLAP", flag(p.UJLAP));
+    if (mode == 2) w("KARTONSZAMLASZAMTIPUS", QString::number(p.KARTONSZAMLASZAMTIPUS));
+    w("RENDEZETTSEG", QString::number(p.RENDEZETTSEG));
+    if (mode == 3) {
+        w("MUNKASZAMINDEX1", QString::number(p.MUNKASZAMINDEX1));
+        w("MUNKASZAMINDEX2", QString::number(p.MUNKASZAMINDEX2));
+        w("MUNKASZAMINDEX3", QString::number(p.MUNKASZAMINDEX3));
+        w("MUNKASZAMINDEX4", QString::number(p.MUNKASZAMINDEX4));
+        w("CSAKOSSZESENT", flag(p.CSAKOSSZESENT));
+        w("OSSZESENKELL", flag(p.OSSZESENKELL));
+    }
+    w("ZARONAPLO", flag(p.ZARONAPLO));
+    w("NYITONAPLO", flag(p.NYITONAPLO));
+    w("HONAP1", number(p.HONAP1));
+    w("HONAP2", number(p.HONAP2));
+}
+
+void ReadJournalListParameters(const TParametersINIClass &ini, int mode, TNaploListaParameter &p)
+{
+    auto text = [&](const char *key) { return readText(ini, QLatin1String(key), QString()); };
+    auto date = [&](const char *key) { return fromDayNumber(ini.ReadValue(QLatin1String(key), QStringLiteral("0"), QStringLiteral("0"))); };
+    auto on = [&](const char *key) { return ini.ReadValue(QLatin1String(key), QStringLiteral("0"), QStringLiteral("0")).trimmed() == u"1"; };
+    p.EV = mv::clampYear(readInt(ini, QStringLiteral("EV"), p.EV));
+    p.NAPLOJEL = text("NAPLOJEL").left(3);
+    p.NAPLONEV = text("NAPLONEV").left(48);
+    p.BIZSZAM1 = text("BIZSZAM1").left(30);
+    p.BIZSZAM2 = text("BIZSZAM2").left(30);
+    p.TDATUM1 = date("TDATUM1");
+    p.TDATUM2 = date("TDATUM2");
+    p.RDATUM1 = date("RDATUM1");
+    p.RDATUM2 = date("RDATUM2");
+    p.KDATUM1 = date("KDATUM1");
+    p.KDATUM2 = date("KDATUM2");
+    p.PARTNERNEV = text("PARTNERNEV");
+    p.PARTNERKOD = text("PARTNERKOD").left(15);
+    p.PARTNERTH = readInt(ini, QStringLiteral("PARTNERTH"), 0);
+    p.MUNKASZAM1 = text("MUNKASZAM1");
+    p.MUNKASZAM2 = text("MUNKASZAM2");
+    p.SZAMLASZAM1 = NumberOrNone(text("SZAMLASZAM1"));
+    p.SZAMLASZAM2 = NumberOrNone(text("SZAMLASZAM2"));
+    p.CSAKOSSZESENEK = on("CSAKOSSZESENEK");
+    p.UJLAP = on("UJLAP");
+    if (mode == 2) p.KARTONSZAMLASZAMTIPUS = readInt(ini, QStringLiteral("KARTONSZAMLASZAMTIPUS"), 0) == 1 ? 1 : 0;
+    const int order = readInt(ini, QStringLiteral("RENDEZETTSEG"), p.RENDEZETTSEG);
+    if (order >= 0 && order <= 5) p.RENDEZETTSEG = order;
+    if (mode == 3) {
+        p.MUNKASZAMINDEX1 = readInt(ini, QStringLiteral("MUNKASZAMINDEX1"), 1);
+        p.MUNKASZAMINDEX2 = readInt(ini, QStringLiteral("MUNKASZAMINDEX2"), 20);
+        p.MUNKASZAMINDEX3 = readInt(ini, QStringLiteral("MUNKASZAMINDEX3"), 1);
+        p.MUNKASZAMINDEX4 = readInt(ini, QStringLiteral("MUNKASZAMINDEX4"), 20);
+        p.CSAKOSSZESENT = on("CSAKOSSZESENT");
+        p.OSSZESENKELL = on("OSSZESENKELL");
+    }
+    p.ZARONAPLO = on("ZARONAPLO");
+    p.NYITONAPLO = on("NYITONAPLO");
+    p.HONAP1 = MonthValue(ini.ReadValue(QStringLiteral("HONAP1"), QStringLiteral("0"), QStringLiteral("0")), 0);
+    p.HONAP2 = MonthValue(ini.ReadValue(QStringLiteral("HONAP2"), QStringLiteral("13"), QStringLiteral("13")), 13);
+}
+
+} // namespace reports

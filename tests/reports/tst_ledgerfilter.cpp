@@ -1,0 +1,221 @@
+// The filter of the journal list, the ledger card and the cost-bearer analytics: the month
+// rule between the month fields and the performance dates, the checks that refuse a filter
+// (with the field they focus), saved groups read back per mode, and the dialog driven by keys.
+#include "reports/ledgerfilterdlg.h"
+#include "reports/ledgerfilterlogic.h"
+#include "reports/listengine.h"
+#include "reports/listkinds.h"
+#include "controls/maskededit.h"
+#include "data/cegadatok.h"
+#include "printing/reportparams.h"
+#include "companyfixture.h"
+#include "reportfixture.h"
+#include "showactive.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace reports;
+
+namespace {
+
+void typeInto(QWidget *w, const QString &text)
+{
+    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Types into `field` and leaves it with Enter.
+void enter(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->clear();
+    typeInto(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestLedgerFilter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void monthRule_data();
+    void monthRule();
+    void typedDateSetsMonth();
+    void checks_data();
+    void checks();
+    void savedGroupReadBack();
+    void dialogMonthsReachRecord();
+    void dialogRefusesPositions();
+};
+
+void TestLedgerFilter::monthRule_data()
+{
+    QTest::addColumn<QString>("month1");
+    QTest::addColumn<QString>("month2");
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("expected");   // month1|month2|date1|date2|opening|closing
+
+    QTest::newRow("15 becomes 13") << "0" << "15" << false << 2025 << "0|13|2025-01-01|2025-12-31|1|1";
+    QTest::newRow("not a number becomes 0") << "x" << "3" << true << 2025 << "0|3|2025-01-01|2025-03-31|1|0";
+    QTest::newRow("negative becomes 0") << "-4" << "12" << true << 2025 << "0|12|2025-01-01|2025-12-31|1|0";
+    QTest::newRow("from after to moves to") << "5" << "3" << true << 2025 << "5|5|2025-05-01|2025-05-31|0|0";
+    QTest::newRow("to before from moves from") << "5" << "3" << false << 2025 << "3|3|2025-03-01|2025-03-31|0|0";
+    QTest::newRow("February, common year") << "2" << "2" << false << 2025 << "2|2|2025-02-01|2025-02-28|0|0";
+    QTest::newRow("February, leap year") << "2" << "2" << false << 2024 << "2|2|2024-02-01|2024-02-29|0|0";
+    QTest::newRow("emptied end opens it") << "4" << "" << false << 2025 << "4||2025-04-01||0|0";
+    QTest::newRow("only the closing journal") << "13" << "13" << true << 2025 << "13|13|2025-12-31|2025-12-31|0|1";
+}
+
+void TestLedgerFilter::monthRule()
+{
+    QFETCH(QString, month1);
+    QFETCH(QString, month2);
+    QFETCH(bool, first);
+    QFETCH(int, year);
+    QFETCH(QString, expected);
+    TMonthFields m;
+    m.month1 = month1;
+    m.month2 = month2;
+    m.date1 = QDate(year, 1, 1);
+    m.date2 = QDate(year, 12, 31);
+    MonthFieldLeft(m, first, year);
+    const QString got = QStringList{m.month1, m.month2, m.date1.toString(Qt::ISODate), m.date2.toString(Qt::ISODate),
+                                    QString::number(m.opening), QString::number(m.closing)}
+                            .join(u'|');
+    QCOMPARE(got, expected);
+}
+
+// A start date typed by hand shows its month and leaves the opening journal out.
+void TestLedgerFilter::typedDateSetsMonth()
+{
+    TMonthFields m{QStringLiteral("0"), QStringLiteral("13"), QDate(2004, 3, 15), QDate(2004, 12, 31), true, true};
+    MonthsFromDates(m);
+    QCOMPARE(m.month1, QStringLiteral("3"));
+    QCOMPARE(m.month2, QStringLiteral("12"));
+    QVERIFY(!m.opening);
+    QVERIFY(!m.closing);
+}
+
+void TestLedgerFilter::checks_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("accounts backwards") << 2 << "accounts" << AccountRangeMessage() << "Szamlaszam1Edit";
+    QTest::newRow("dates backwards") << 1 << "dates" << DateRangeMessage() << "TDatum1Edit";
+    QTest::newRow("positions 5-3") << 3 << "positions" << CostBearerPositionMessage() << "Munkaszamindex1Edit";
+    QTest::newRow("grand-total positions 0-3") << 3 << "grand" << CostBearerPositionMessage() << "Munkaszamindex3Edit";
+    QTest::newRow("positions ignored by the journal") << 1 << "positions" << QString() << QString();
+    QTest::newRow("unknown cost bearer") << 3 << "bearer" << UnknownCostBearerMessage() << "Koltsegviselo2Edit";
+    QTest::newRow("year out of range") << 1 << "year" << YearRangeMessage() << "EvszamEdit";
+}
+
+void TestLedgerFilter::checks()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    QFETCH(QString, field);
+    TNaploListaParameter p;
+    ResetJournalListParameters(p, 2025);
+    if (change == u"accounts") { p.SZAMLASZAM1 = 500; p.SZAMLASZAM2 = 400; }
+    if (change == u"dates") p.TDATUM1 = QDate(2025, 6, 1), p.TDATUM2 = QDate(2025, 5, 31);
+    if (change == u"positions") { p.MUNKASZAMINDEX1 = 5; p.MUNKASZAMINDEX2 = 3; }
+    if (change == u"grand") { p.MUNKASZAMINDEX3 = 0; p.MUNKASZAMINDEX4 = 3; }
+    if (change == u"bearer") { p.MUNKASZAM1 = QStringLiteral("K1"); p.MUNKASZAM2 = QStringLiteral("NINCS"); }
+    if (change == u"year") p.EV = 1900;
+    const TFilterCheck c = CheckJournalListParameters(mode, p, [](const QString &code) { return code == u"K1"; });
+    QCOMPARE(c.Message, message);
+    QCOMPARE(c.Field, field);
+}
+
+// A ledger-card group with an open month end and a partner chosen comes back as it was saved;
+// the analytics keys are not written for it.
+void TestLedgerFilter::savedGroupReadBack()
+{
+    QTemporaryDir dir;
+    TParametersINIClass ini(dir.filePath(QStringLiteral("ParamKonyvKarton.ini")));
+    TNaploListaParameter p;
+    ResetJournalListParameters(p, 2026);
+    p.NAPLOJEL = QStringLiteral("V*");
+    p.HONAP2 = -1;
+    p.TDATUM2 = QDate();
+    p.RDATUM1 = QDate(2025, 1, 1);
+    p.PARTNERKOD = QStringLiteral("P1");
+    p.PARTNERTH = 2;
+    p.PARTNERNEV = QStringLiteral("Alfa Bt.");
+    p.SZAMLASZAM1 = 311;
+    p.KARTONSZAMLASZAMTIPUS = 1;
+    p.RENDEZETTSEG = 2;
+    p.CSAKOSSZESENEK = p.UJLAP = true;
+    p.MUNKASZAMINDEX1 = 7;
+    ini.OnBeforeSave = [&] { WriteJournalListParameters(ini, 2, p); };
+    QVERIFY(ini.SaveGroup(QStringLiteral("Év eleje"), true));
+
+    TNaploListaParameter back;
+    ini.OnAfterLoad = [&] { ReadJournalListParameters(ini, 2, back); };
+    QVERIFY(ini.LoadDefaultGroup());
+    p.MUNKASZAMINDEX1 = 1;   // analytics positions are not part of a ledger-card group
+    auto key = [](const TNaploListaParameter &r) {
+        return QStringList{QString::number(r.EV), r.NAPLOJEL, r.TDATUM1.toString(Qt::ISODate), r.TDATUM2.toString(Qt::ISODate),
+                           r.RDATUM1.toString(Qt::ISODate), r.PARTNERKOD, QString::number(r.PARTNERTH), r.PARTNERNEV,
+                           QString::number(r.SZAMLASZAM1), QString::number(r.SZAMLASZAM2), QString::number(r.KARTONSZAMLASZAMTIPUS),
+                           QString::number(r.RENDEZETTSEG), QString::number(r.CSAKOSSZESENEK), QString::number(r.UJLAP),
+                           QString::number(r.MUNKASZAMINDEX1), QString::number(r.NYITONAPLO), QString::number(r.ZARONAPLO),
+                           QString::number(r.HONAP1), QString::number(r.HONAP2)}
+            .join(u'|');
+    };
+    QCOMPARE(key(back), key(p));
+}
+
+// Month 15 typed into the end becomes 13: the record takes the closing journal and the whole
+// year; emptying the start month opens the start of the range.
+void TestLedgerFilter::dialogMonthsReachRecord()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TListaData d;
+    PrepareListData(d, KindJournal, CompanyData());
+    TNaploSzuresFM dlg(KindJournal, d.Naplo);
+    QVERIFY(showActive(dlg));
+    const int year = dlg.EvszamEdit->GetAsInteger();
+    enter(dlg.HonapEdit2, QStringLiteral("15"));
+    QCOMPARE(dlg.HonapEdit2->text(), QStringLiteral("13"));
+    enter(dlg.HonapEdit1, QString());
+    dlg.Confirm();
+    QVERIFY2(f.seam.messages.isEmpty(), qPrintable(f.seam.messages.value(0).text));
+    QCOMPARE(d.Naplo.EV, year);
+    QCOMPARE(d.Naplo.HONAP1, -1);
+    QCOMPARE(d.Naplo.HONAP2, 13);
+    QVERIFY(!DateGiven(d.Naplo.TDATUM1));
+    QCOMPARE(d.Naplo.TDATUM2, QDate(year, 12, 31));
+    QVERIFY(d.Naplo.ZARONAPLO);
+    QVERIFY(!d.Naplo.NYITONAPLO);
+}
+
+// Positions 5-3 are refused with the message on the position field; the record stays as it was.
+void TestLedgerFilter::dialogRefusesPositions()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TListaData d;
+    PrepareListData(d, KindCostBearerAnalytics, CompanyData());
+    TNaploSzuresFM dlg(KindCostBearerAnalytics, d.KtsgvAnalitika);
+    QVERIFY(showActive(dlg));
+    enter(dlg.MunkaszamIndexEdit[0], QStringLiteral("5"));
+    enter(dlg.MunkaszamIndexEdit[1], QStringLiteral("3"));
+    dlg.Confirm();
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(f.seam.messages.size(), 1);
+    QCOMPARE(f.seam.messages[0].text, CostBearerPositionMessage());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.MunkaszamIndexEdit[0]));
+    QCOMPARE(d.KtsgvAnalitika.EV, 0);
+}
+
+QTEST_MAIN(TestLedgerFilter)
+#include "tst_ledgerfilter.moc"
