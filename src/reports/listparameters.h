@@ -165,6 +165,7 @@ struct TVSZAnalitikaParameter {
     bool NYITONAPLO = false, ZARONAPLO = false;
     int HONAP1 = -1, HONAP2 = 13;
     int FIZETESMOD = -1;
+    int SZAMLAJELLEG = 0;   // the analysed account's kind, written by the collection (2 supplier)
 };
 
 // Kind 14 in late-interest mode.

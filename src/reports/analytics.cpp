@@ -1,0 +1,967 @@
+#include "reports/analytics.h"
+
+#include "data/storage/database.h"
+#include "data/storage/query.h"
+#include "platform/dates.h"
+#include "shell/conversions.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace reports {
+
+namespace {
+
+// ---- Rows of the queries, read once ----------------------------------------------------------
+
+struct Row {
+    int EV = 0;
+    QString NAPLOJEL, BIZONYSZAM, SZAMLASZAM;
+    QDate BIZONYKELT, TELJESKELT, FIZETHATAR;
+    QString TARTOZIK, KOVETEL;
+    Money FORINTOSSZ, DEVIZAOSZ2;
+    QString DEVIZANEM, DEVIZANEM2;
+    int KAPCSEV = 0;
+    QString KAPCSNAPLO, KAPCSBIZSZ;
+    QString PARTNERKOD;   // the partner of the analytics row (PARTNER of a posting line)
+    int TELEPHELY = 0;
+    QString PARTNERNEV, SZEKIRSZ, SZEKVAROS, SZEKCIM, TELEPIRSZ, TELEPVAROS, TELEPCIM, TELEFON1, TELEFON2;
+    QString ADOSZAM, EUADOSZAM;
+    QString MEGJEGYZ1, SZOVEG;
+    int TIPUSBIGYO = 0;
+
+    QString key() const { return QString::number(EV) + u'\x1f' + NAPLOJEL + u'\x1f' + BIZONYSZAM; }
+    QString partner() const { return PARTNERKOD + u'\x1f' + QString::number(TELEPHELY); }
+    // A line that settles another voucher.
+    bool linked() const { return KAPCSEV != 0 && !KAPCSNAPLO.trimmed().isEmpty() && !KAPCSBIZSZ.trimmed().isEmpty(); }
+};
+
+QString voucherKey(int year, const QString &journal, const QString &number)
+{
+    return QString::number(year) + u'\x1f' + journal + u'\x1f' + number;
+}
+
+QVector<Row> readRows(mvdata::Query *q)
+{
+    QVector<Row> rows;
+    if (!q) return rows;
+    auto col = [q](const char *name) { return q->fieldIndex(QString::fromLatin1(name)); };
+    const int iEV = col("EV"), iNAPLOJEL = col("NAPLOJEL"), iBIZONYSZAM = col("BIZONYSZAM"), iSZAMLASZAM = col("SZAMLASZAM"),
+              iBIZONYKELT = col("BIZONYKELT"), iTELJESKELT = col("TELJESKELT"), iFIZETHATAR = col("FIZETHATAR"),
+              iTARTOZIK = col("TARTOZIK"), iKOVETEL = col("KOVETEL"), iFORINTOSSZ = col("FORINTOSSZ"),
+              iDEVIZAOSZ2 = col("DEVIZAOSZ2"), iDEVIZANEM = col("DEVIZANEM"), iDEVIZANEM2 = col("DEVIZANEM2"),
+              iKAPCSEV = col("KAPCSEV"), iKAPCSNAPLO = col("KAPCSNAPLO"), iKAPCSBIZSZ = col("KAPCSBIZSZ"),
+              iPARTNERKOD = col("PARTNERKOD") >= 0 ? col("PARTNERKOD") : col("PARTNER"), iTELEPHELY = col("TELEPHELY"),
+              iPARTNERNEV = col("PARTNERNEV"), iSZEKIRSZ = col("SZEKIRSZ"), iSZEKVAROS = col("SZEKVAROS"),
+              iSZEKCIM = col("SZEKCIM"), iTELEPIRSZ = col("TELEPIRSZ"), iTELEPVAROS = col("TELEPVAROS"),
+              iTELEPCIM = col("TELEPCIM"), iTELEFON1 = col("TELEFON1"), iTELEFON2 = col("TELEFON2"),
+              iADOSZAM = col("ADOSZAM"), iEUADOSZAM = col("EUADOSZAM"), iMEGJEGYZ1 = col("MEGJEGYZ1"),
+              iSZOVEG = col("SZOVEG"), iTIPUSBIGYO = col("TIPUSBIGYO");
+    auto text = [q](int i) { return i >= 0 ? q->value(i).toString() : QString(); };
+    auto number = [q](int i) { return i >= 0 ? q->value(i).toInt() : 0; };
+    auto money = [q](int i) { return i >= 0 ? Money::fromUnits(q->value(i).toLongLong()) : Money(); };
+    auto date = [q](int i) {
+        if (i < 0) return QDate();
+        const QDate d = mv::dateFromDbText(q->value(i).toString());
+        return mv::isNullDate(d) ? QDate() : d;
+    };
+    for (bool ok = q->first(); ok && !q->eof(); ok = q->next()) {
+        Row r;
+        r.EV = number(iEV);
+        r.NAPLOJEL = text(iNAPLOJEL);
+        r.BIZONYSZAM = text(iBIZONYSZAM);
+        r.SZAMLASZAM = text(iSZAMLASZAM);
+        r.BIZONYKELT = date(iBIZONYKELT);
+        r.TELJESKELT = date(iTELJESKELT);
+        r.FIZETHATAR = date(iFIZETHATAR);
+        r.TARTOZIK = text(iTARTOZIK).trimmed();
+        r.KOVETEL = text(iKOVETEL).trimmed();
+        r.FORINTOSSZ = money(iFORINTOSSZ);
+        r.DEVIZAOSZ2 = money(iDEVIZAOSZ2);
+        r.DEVIZANEM = text(iDEVIZANEM);
+        r.DEVIZANEM2 = text(iDEVIZANEM2);
+        r.KAPCSEV = number(iKAPCSEV);
+        r.KAPCSNAPLO = text(iKAPCSNAPLO);
+        r.KAPCSBIZSZ = text(iKAPCSBIZSZ);
+        r.PARTNERKOD = text(iPARTNERKOD);
+        r.TELEPHELY = number(iTELEPHELY);
+        r.PARTNERNEV = text(iPARTNERNEV);
+        r.SZEKIRSZ = text(iSZEKIRSZ);
+        r.SZEKVAROS = text(iSZEKVAROS);
+        r.SZEKCIM = text(iSZEKCIM);
+        r.TELEPIRSZ = text(iTELEPIRSZ);
+        r.TELEPVAROS = text(iTELEPVAROS);
+        r.TELEPCIM = text(iTELEPCIM);
+        r.TELEFON1 = text(iTELEFON1);
+        r.TELEFON2 = text(iTELEFON2);
+        r.ADOSZAM = text(iADOSZAM);
+        r.EUADOSZAM = text(iEUADOSZAM);
+        r.MEGJEGYZ1 = text(iMEGJEGYZ1);
+        r.SZOVEG = text(iSZOVEG);
+        r.TIPUSBIGYO = number(iTIPUSBIGYO);
+        rows.append(r);
+    }
+    return rows;
+}
+
+// The lines of each voucher, and the lines linked to each voucher.
+QHash<QString, QVector<Row>> byVoucher(const QVector<Row> &rows)
+{
+    QHash<QString, QVector<Row>> out;
+    for (const Row &r : rows) out[r.key()].append(r);
+    return out;
+}
+
+QHash<QString, QVector<Row>> byLinkedVoucher(const QVector<Row> &rows)
+{
+    QHash<QString, QVector<Row>> out;
+    for (const Row &r : rows)
+        if (r.KAPCSEV != 0 && !r.KAPCSBIZSZ.isEmpty()) out[voucherKey(r.KAPCSEV, r.KAPCSNAPLO, r.KAPCSBIZSZ)].append(r);
+    return out;
+}
+
+// ---- Table building -----------------------------------------------------------------------------
+
+struct Column {
+    const char *name;
+    quint8 type;
+    const char *label;
+    const char *tag;   // the list-format column: nullptr none, "" none but visible, "=" its own name, "1".."6" a sum column
+};
+
+void addColumns(TTolvarMemoryDataTable &t, const Column *columns, int count, const TListaData &data,
+                const QStringList &sumNames)
+{
+    for (int i = 0; i < count; ++i) {
+        const Column &c = columns[i];
+        const QString name = QString::fromLatin1(c.name);
+        const int index = t.AddField(name, QString::fromUtf8(c.label), c.type);
+        TTolvarMemoryField *f = t.GetField(index);
+        if (!f) continue;
+        if (!c.tag) {
+            f->ColumnIndex = -1;
+            f->Visible = false;
+        } else if (!*c.tag) {
+            f->ColumnIndex = -1;
+            f->Visible = true;
+        } else {
+            const QString tag = QString::fromLatin1(c.tag);
+            const QString column = tag == u"=" ? name : sumNames.value(tag.toInt() - 1);
+            f->ColumnIndex = data.ListFormat.ColumnIndex(column);
+            f->Visible = f->ColumnIndex >= 0;
+        }
+        // An empty label takes the caption of its list-format column.
+        if (f->DisplayLabel.isEmpty() && f->ColumnIndex >= 0 && f->ColumnIndex < data.ListFormat.Columns.size())
+            f->DisplayLabel = data.ListFormat.Columns[f->ColumnIndex].Caption;
+    }
+}
+
+// A nested table of the current row: the first one is given the columns, every later one
+// shares the first one's structure.
+TTolvarMemoryDataTable *nestedTable(TTolvarMemoryDataTable &owner, const char *field, TTolvarMemoryDataTable *&first,
+                                    const std::function<void(TTolvarMemoryDataTable &)> &build)
+{
+    TTolvarMemoryDataTable *t = owner.DetailTableByName(QString::fromLatin1(field));
+    if (!t) return nullptr;
+    if (!first) {
+        build(*t);
+        t->Prepare();
+        first = t;
+    } else {
+        t->Prepare(first);
+    }
+    return t;
+}
+
+class Cells {
+public:
+    explicit Cells(TTolvarMemoryDataTable *t) : m_t(t) {}
+    TTolvarMemoryFieldData *f(const char *name) const { return m_t->FieldDataByName(QString::fromLatin1(name)); }
+    void s(const char *name, const QString &v) const { if (auto *x = f(name)) x->SetAsString(v); }
+    void i(const char *name, int v) const { if (auto *x = f(name)) x->SetAsInteger(v); }
+    void b(const char *name, bool v) const { if (auto *x = f(name)) x->SetAsBoolean(v); }
+    void m(const char *name, Money v) const { if (auto *x = f(name)) x->SetAsCurrency(v); }
+    void d(const char *name, const QDate &v) const
+    {
+        if (auto *x = f(name)) {
+            if (v.isValid()) x->SetAsDate(v);
+            else x->SetAsDateTime(0);
+        }
+    }
+    Money money(const char *name) const { auto *x = f(name); return x ? x->GetAsCurrency() : Money(); }
+    Money total(const char *name) const { auto *x = f(name); return x ? x->GetCurrencyTotal() : Money(); }
+
+private:
+    TTolvarMemoryDataTable *m_t;
+};
+
+QString amountText(Money v, const QString &currency = QString())
+{
+    return FormatAmount(currency.trimmed().isEmpty() ? QString() : u' ' + currency.trimmed(), true, v);
+}
+
+QString shortDate(const QDate &d)
+{
+    return d.isValid() ? FormatDateWithSeparator(u'.', QStringLiteral("yy/ mm/ dd"), d) : QString();
+}
+
+QDate maxDate(const QDate &a, const QDate &b)
+{
+    if (!a.isValid()) return b;
+    if (!b.isValid()) return a;
+    return std::max(a, b);
+}
+
+// ---- Kind 14 ----------------------------------------------------------------------------------
+
+const Column PartnerColumns14[] = {
+    {"PARTNERKOD", MemoryFieldType::String, "Partnerkód", "="},
+    {"PARTNERNEV", MemoryFieldType::String, "Partnernév", "="},
+    {"TELEPHELY", MemoryFieldType::Integer, "TH", "="},
+    {"SZEKIRSZ", MemoryFieldType::String, "Székh.irsz.", "="},
+    {"SZEKVAROS", MemoryFieldType::String, "Székh.város", "="},
+    {"SZEKCIM", MemoryFieldType::String, "Székh.cím", "="},
+    {"TELEPIRSZ", MemoryFieldType::String, "Teleph.irsz.", "="},
+    {"TELEPVAROS", MemoryFieldType::String, "Teleph.város", "="},
+    {"TELEPCIM", MemoryFieldType::String, "Teleph.cím", "="},
+    {"TELEFON1", MemoryFieldType::String, "Telefon1", "="},
+    {"TELEFON2", MemoryFieldType::String, "Telefon2", "="},
+    {"HUFT", MemoryFieldType::Currency, "Tartozik összeg", "1"},
+    {"HUFK", MemoryFieldType::Currency, "Követel összeg", "2"},
+    {"HUFE", MemoryFieldType::Currency, "Egyenleg összeg", "3"},
+    {"DEVT", MemoryFieldType::Currency, "Dev.tart.össz.", "4"},
+    {"DEVK", MemoryFieldType::Currency, "Dev.köv.össz.", "5"},
+    {"DEVE", MemoryFieldType::Currency, "Dev.egyenl.össz.", "6"},
+    {"S_HUFT", MemoryFieldType::String, "Tartozik összeg", nullptr},
+    {"S_HUFK", MemoryFieldType::String, "Követel összeg", nullptr},
+    {"S_HUFE", MemoryFieldType::String, "Egyenleg összeg", nullptr},
+    {"S_DEVT", MemoryFieldType::String, "Dev.tart.össz.", nullptr},
+    {"S_DEVK", MemoryFieldType::String, "Dev.köv.össz.", nullptr},
+    {"S_DEVE", MemoryFieldType::String, "Dev.egyenl.össz.", nullptr},
+    {"DEVIZANEM", MemoryFieldType::String, "Devizanem", "="},
+    {"MEGJELENITHETO", MemoryFieldType::Boolean, "Megjeleníthető", ""},
+    {"MORATORIUMCSOPORT", MemoryFieldType::Integer, "Moratórium-csoport", ""},
+    {"BIZONYLATOK", MemoryFieldType::Table, "", nullptr},
+    // Whether the partner's shown vouchers and their settlements are in one currency.
+    {"DEVEGYSEGES", MemoryFieldType::Boolean, "", nullptr},
+};
+
+const Column VoucherColumns14[] = {
+    {"EV", MemoryFieldType::Integer, "Év", "="},
+    {"NAPLOJEL", MemoryFieldType::String, "Naplójel", "="},
+    {"BIZONYSZAM", MemoryFieldType::String, "Bizonylatszám", "="},
+    {"SZAMLASZAM", MemoryFieldType::String, "Eredeti biz.sz.", "="},
+    {"DEVIZANEM", MemoryFieldType::String, "Devizanem", "="},
+    {"BIZONYKELT", MemoryFieldType::DateTime, "Kelte", "="},
+    {"TELJESKELT", MemoryFieldType::DateTime, "Teljesítés", "="},
+    {"KIEGYDATUM", MemoryFieldType::DateTime, "Kiegyenlítés", "="},
+    {"FIZETHATAR", MemoryFieldType::DateTime, "Fizetési határidő", "="},
+    {"S_BIZONYKELT", MemoryFieldType::String, "Kelte", "="},
+    {"S_TELJESKELT", MemoryFieldType::String, "Teljesítés", "="},
+    {"S_FIZETHATAR", MemoryFieldType::String, "Fizetési határidő", "="},
+    {"S_KIEGYDATUM", MemoryFieldType::String, "Kiegyenlítés", "="},
+    {"HUFT", MemoryFieldType::Currency, "Tartozik összeg", "="},
+    {"HUFK", MemoryFieldType::Currency, "Követel összeg", "="},
+    {"HUFE", MemoryFieldType::Currency, "Egyenleg összeg", "="},
+    {"DEVT", MemoryFieldType::Currency, "Dev.tart.össz.", "="},
+    {"DEVK", MemoryFieldType::Currency, "Dev.köv.össz.", "="},
+    {"DEVE", MemoryFieldType::Currency, "Dev.egyenl.össz.", "="},
+    {"SUMHUFT", MemoryFieldType::Currency, "Tartozik összeg", "1"},
+    {"SUMHUFK", MemoryFieldType::Currency, "Követel összeg", "2"},
+    {"SUMHUFE", MemoryFieldType::Currency, "Egyenleg", "3"},
+    {"SUMDEVT", MemoryFieldType::Currency, "Dev.tart.össz.", "4"},
+    {"SUMDEVK", MemoryFieldType::Currency, "Dev.köv.össz.", "5"},
+    {"SUMDEVE", MemoryFieldType::Currency, "Egyenleg", "6"},
+    {"S_HUFT", MemoryFieldType::String, "Tartozik összeg", nullptr},
+    {"S_HUFK", MemoryFieldType::String, "Követel összeg", nullptr},
+    {"S_HUFE", MemoryFieldType::String, "Egyenleg összeg", nullptr},
+    {"S_DEVT", MemoryFieldType::String, "Dev.tart.össz.", nullptr},
+    {"S_DEVK", MemoryFieldType::String, "Dev.köv.össz.", nullptr},
+    {"S_DEVE", MemoryFieldType::String, "Dev.egyenl.össz.", nullptr},
+    {"S_SUMHUFT", MemoryFieldType::String, "Tartozik összeg", nullptr},
+    {"S_SUMHUFK", MemoryFieldType::String, "Követel összeg", nullptr},
+    {"S_SUMHUFE", MemoryFieldType::String, "Egyenleg", nullptr},
+    {"S_SUMDEVT", MemoryFieldType::String, "Dev.tart.össz.", nullptr},
+    {"S_SUMDEVK", MemoryFieldType::String, "Dev.köv.össz.", nullptr},
+    {"S_SUMDEVE", MemoryFieldType::String, "Egyenleg", nullptr},
+    {"MEGJELENITHETO", MemoryFieldType::Boolean, "Megjeleníthető", ""},
+    {"MORATORIUMCSOPORT", MemoryFieldType::Integer, "Moratórium-csoport", ""},
+    {"KIEGYENLITESEK", MemoryFieldType::Table, "", nullptr},
+    {"TULIKIEGYDATUM", MemoryFieldType::DateTime, "Időszakon túli kiegy.", "="},
+    {"MEGJEGYZES", MemoryFieldType::String, "Megjegyzés", "="},
+    // Whether the voucher's settlements are in the voucher's currency.
+    {"DEVEGYSEGES", MemoryFieldType::Boolean, "", nullptr},
+};
+
+const Column SettlementColumns14[] = {
+    {"BIZONYKELT", MemoryFieldType::DateTime, "Bizonylat kelte", "="},
+    {"EV", MemoryFieldType::Integer, "Év", "="},
+    {"NAPLOJEL", MemoryFieldType::String, "Naplójel", "="},
+    {"BIZONYSZAM", MemoryFieldType::String, "Bizonylatszám", "="},
+    {"SZAMLASZAM", MemoryFieldType::String, "Eredeti biz.sz.", "="},
+    {"TELJESKELT", MemoryFieldType::DateTime, "Teljesítés", "="},
+    {"FIZETHATAR", MemoryFieldType::DateTime, "Fiz.határidő", "="},
+    {"KIEGYDATUM", MemoryFieldType::DateTime, "Kiegyenlítés", "="},
+    {"S_TELJESKELT", MemoryFieldType::String, "Teljesítés", "="},
+    {"S_FIZETHATAR", MemoryFieldType::String, "Fiz.határidő", "="},
+    {"S_KIEGYDATUM", MemoryFieldType::String, "Kiegyenlítés", "="},
+    {"DEVIZANEM", MemoryFieldType::String, "Devizanem", "="},
+    {"HUFT", MemoryFieldType::Currency, "Tartozik összeg", "1"},
+    {"HUFK", MemoryFieldType::Currency, "Követel összeg", "2"},
+    {"HUFE", MemoryFieldType::Currency, "Egyenleg összeg", "3"},
+    {"DEVT", MemoryFieldType::Currency, "Dev.tart.össz.", "4"},
+    {"DEVK", MemoryFieldType::Currency, "Dev.köv.össz.", "5"},
+    {"DEVE", MemoryFieldType::Currency, "Dev.egyenl.össz.", "6"},
+    {"S_HUFT", MemoryFieldType::String, "Tartozik összeg", nullptr},
+    {"S_HUFK", MemoryFieldType::String, "Követel összeg", nullptr},
+    {"S_HUFE", MemoryFieldType::String, "Egyenleg összeg", nullptr},
+    {"S_DEVT", MemoryFieldType::String, "Dev.tart.össz.", nullptr},
+    {"S_DEVK", MemoryFieldType::String, "Dev.köv.össz.", nullptr},
+    {"S_DEVE", MemoryFieldType::String, "Dev.egyenl.össz.", nullptr},
+    {"TULIKIEGYDATUM", MemoryFieldType::String, "Időszakon túli kiegy.", nullptr},
+    {"MEGJEGYZES", MemoryFieldType::String, "Megjegyzés", "="},
+};
+
+template <size_t N>
+constexpr int countOf(const Column (&)[N]) { return int(N); }
+
+class CustomerSupplierCollector {
+public:
+    CustomerSupplierCollector(TListaData &data, TListQueryResult &result, mvdata::CompanyDatabase &db, int pass,
+                              const std::function<bool()> &cancelled)
+        : m_data(data), m_p(data.VSZAnalitika), m_result(result), m_db(db), m_pass(pass), m_cancelled(cancelled)
+    {
+    }
+
+    std::unique_ptr<TTolvarMemoryDataTable> run()
+    {
+        m_low = QString::number(m_p.SZAMLASZAM_A);
+        m_high = m_low + QString(qMax(0, 8 - int(m_low.size())), u'9');
+        m_p.SZAMLAJELLEG = AccountKind(m_db, m_p.EV, m_low);
+        m_supplier = m_p.SZAMLAJELLEG == 2;
+        if (m_p.TIPUS == 2)
+            m_sumNames = {"S_SUMHUFT", "S_SUMHUFK", "S_SUMHUFE", "S_SUMDEVT", "S_SUMDEVK", "S_SUMDEVE"};
+        else
+            m_sumNames = {"S_HUFT", "S_HUFK", "S_HUFE", "S_DEVT", "S_DEVK", "S_DEVE"};
+        m_table = std::make_unique<TTolvarMemoryDataTable>();
+        addColumns(*m_table, PartnerColumns14, countOf(PartnerColumns14), m_data, m_sumNames);
+        m_table->Prepare();
+
+        const QVector<Row> main = readRows(m_result.ListaQ.get());
+        m_linked = byLinkedVoucher(readRows(m_result.Lista2Q.get()));
+        m_lines = byVoucher(readRows(m_result.Lista3Q.get()));
+        const QVector<Row> unmatched = readRows(m_result.Lista4Q.get());
+
+        QSet<QString> partnersDone;
+        int i = 0;
+        while (i < main.size() && !cancelled()) {
+            const Row &r = main[i];
+            // A voucher already listed under another partner is not listed twice.
+            if (m_table->RowCount() > 0 && r.TIPUSBIGYO == 0 && m_listed.contains(r.key())) {
+                ++i;
+                continue;
+            }
+            beginPartner(r);
+            const QString P = r.PARTNERKOD;
+            const int S = r.TELEPHELY;
+            while (i < main.size() && main[i].PARTNERKOD == P && main[i].TELEPHELY == S) {
+                const QString key = main[i].key();
+                // The rows of one voucher: the first that is not itself a settlement makes it
+                // a base voucher; the settlements among them appear under what they settle.
+                int j = i;
+                const Row *base = nullptr;
+                auto samePartner = [&](const Row &x) { return x.TIPUSBIGYO == 0 || (x.PARTNERKOD == P && x.TELEPHELY == S); };
+                while (j < main.size() && main[j].key() == key && (j == i || samePartner(main[j]))) {
+                    if (!base && main[j].KAPCSBIZSZ.isEmpty()) base = &main[j];
+                    ++j;
+                }
+                if (base) baseVoucher(*base, P, S);
+                i = j;
+            }
+            unmatchedVouchers(unmatched, P, S);
+            completePartner();
+            partnersDone.insert(r.partner());
+        }
+        // Payments whose partner has no voucher of its own in the selection: the partner is
+        // listed with them alone.
+        for (int k = 0; k < unmatched.size() && !cancelled();) {
+            const Row &r = unmatched[k];
+            int next = k;
+            while (next < unmatched.size() && unmatched[next].partner() == r.partner()) ++next;
+            if (!partnersDone.contains(r.partner())) {
+                beginPartner(r);
+                unmatchedVouchers(unmatched, r.PARTNERKOD, r.TELEPHELY);
+                completePartner();
+                partnersDone.insert(r.partner());
+            }
+            k = next;
+        }
+        return std::move(m_table);
+    }
+
+private:
+    bool cancelled() const { return m_cancelled && m_cancelled(); }
+    bool inRange(const QString &account) const { return !account.isEmpty() && account >= m_low && account <= m_high; }
+    Money signedBalance(Money debit, Money credit) const { return m_supplier ? credit - debit : debit - credit; }
+
+    void beginPartner(const Row &r)
+    {
+        m_table->Append();
+        const Cells c(m_table.get());
+        c.s("PARTNERKOD", r.PARTNERKOD);
+        c.s("PARTNERNEV", r.PARTNERNEV);
+        c.i("TELEPHELY", r.TELEPHELY);
+        c.s("SZEKIRSZ", r.SZEKIRSZ);
+        c.s("SZEKVAROS", r.SZEKVAROS);
+        c.s("SZEKCIM", r.SZEKCIM);
+        c.s("TELEPIRSZ", r.TELEPIRSZ);
+        c.s("TELEPVAROS", r.TELEPVAROS);
+        c.s("TELEPCIM", r.TELEPCIM);
+        c.s("TELEFON1", r.TELEFON1);
+        c.s("TELEFON2", r.TELEFON2);
+        m_vouchers = nestedTable(*m_table, "BIZONYLATOK", m_firstVouchers, [this](TTolvarMemoryDataTable &t) {
+            addColumns(t, VoucherColumns14, countOf(VoucherColumns14), m_data, m_sumNames);
+        });
+        m_partnerCurrencyMixed = false;
+    }
+
+    // Steps 1 to 3 of a voucher row: the row filled from the query, its own amounts.
+    void fillVoucher(const Row &r, const QString &P, int S, bool ownLines)
+    {
+        m_vouchers->Append();
+        m_listed.insert(r.key());
+        const Cells c(m_vouchers);
+        c.i("EV", r.EV);
+        c.s("NAPLOJEL", r.NAPLOJEL);
+        c.s("BIZONYSZAM", r.BIZONYSZAM);
+        c.s("SZAMLASZAM", r.SZAMLASZAM);
+        c.d("BIZONYKELT", r.BIZONYKELT);
+        c.d("TELJESKELT", r.TELJESKELT);
+        c.d("FIZETHATAR", r.FIZETHATAR);
+        c.d("KIEGYDATUM", QDate());
+        c.d("TULIKIEGYDATUM", QDate());
+        c.s("S_BIZONYKELT", shortDate(r.BIZONYKELT));
+        c.s("S_TELJESKELT", shortDate(r.TELJESKELT));
+        c.s("S_FIZETHATAR", r.TIPUSBIGYO == 2 ? QString() : shortDate(r.FIZETHATAR));
+        c.s("S_KIEGYDATUM", QString());
+        c.s("MEGJEGYZES", r.MEGJEGYZ1);
+        c.s("DEVIZANEM", r.DEVIZANEM2);
+        Money huft, hufk, devt, devk;
+        if (ownLines) {
+            for (const Row &line : m_lines.value(r.key())) {
+                if (r.TIPUSBIGYO != 0 && (line.PARTNERKOD != P || line.TELEPHELY != S)) continue;
+                if (line.linked()) continue;
+                if (inRange(line.TARTOZIK)) {
+                    huft += line.FORINTOSSZ;
+                    devt += line.DEVIZAOSZ2;
+                } else if (inRange(line.KOVETEL)) {
+                    hufk += line.FORINTOSSZ;
+                    devk += line.DEVIZAOSZ2;
+                }
+            }
+        }
+        setOwnAmounts(c, huft, hufk, devt, devk, r.DEVIZANEM2);
+    }
+
+    void setOwnAmounts(const Cells &c, Money huft, Money hufk, Money devt, Money devk, const QString &currency)
+    {
+        c.m("HUFT", huft);
+        c.m("HUFK", hufk);
+        c.m("HUFE", signedBalance(huft, hufk));
+        c.m("DEVT", devt);
+        c.m("DEVK", devk);
+        c.m("DEVE", signedBalance(devt, devk));
+        c.s("S_HUFT", amountText(huft));
+        c.s("S_HUFK", amountText(hufk));
+        c.s("S_HUFE", amountText(signedBalance(huft, hufk)));
+        c.s("S_DEVT", amountText(devt, currency));
+        c.s("S_DEVK", amountText(devk, currency));
+        c.s("S_DEVE", amountText(signedBalance(devt, devk), currency));
+    }
+
+    void baseVoucher(const Row &r, const QString &P, int S)
+    {
+        fillVoucher(r, P, S, true);
+        const Cells c(m_vouchers);
+        TTolvarMemoryDataTable *settlements = nestedTable(*m_vouchers, "KIEGYENLITESEK", m_firstSettlements,
+                                                          [this](TTolvarMemoryDataTable &t) {
+            addColumns(t, SettlementColumns14, countOf(SettlementColumns14), m_data, m_sumNames);
+        });
+        Money outside;
+        QDate latestOutside, latestInside;
+        QSet<QString> currencies;
+        for (const Row &s : m_linked.value(r.key())) {
+            if (cancelled()) break;
+            const bool inside = (!DateGiven(m_p.KiEDATUM1) || s.TELJESKELT >= m_p.KiEDATUM1)
+                                && (!DateGiven(m_p.KiEDATUM2) || s.TELJESKELT <= m_p.KiEDATUM2);
+            if (inside && settlements) {
+                settlements->Append();
+                const Cells sc(settlements);
+                sc.i("EV", s.EV);
+                sc.d("BIZONYKELT", s.BIZONYKELT);
+                sc.s("NAPLOJEL", s.NAPLOJEL);
+                sc.s("BIZONYSZAM", s.BIZONYSZAM);
+                sc.s("SZAMLASZAM", s.SZAMLASZAM);
+                sc.d("TELJESKELT", s.TELJESKELT);
+                sc.d("FIZETHATAR", QDate());
+                sc.d("KIEGYDATUM", s.TELJESKELT);
+                sc.s("S_TELJESKELT", QString());
+                sc.s("S_FIZETHATAR", QString());
+                sc.s("S_KIEGYDATUM", shortDate(s.TELJESKELT));
+                sc.s("TULIKIEGYDATUM", QString());
+                sc.s("DEVIZANEM", s.DEVIZANEM2);
+                sc.s("MEGJEGYZES", s.MEGJEGYZ1);
+                currencies.insert(s.DEVIZANEM2);
+                Money huft, hufk, devt, devk;
+                if (inRange(s.TARTOZIK)) {
+                    huft = s.FORINTOSSZ;
+                    devt = s.DEVIZAOSZ2;
+                } else if (inRange(s.KOVETEL)) {
+                    hufk = s.FORINTOSSZ;
+                    devk = s.DEVIZAOSZ2;
+                }
+                setOwnAmounts(sc, huft, hufk, devt, devk, s.DEVIZANEM2);
+                latestInside = maxDate(latestInside, s.TELJESKELT);
+            } else if (!inside) {
+                if (inRange(s.TARTOZIK)) {
+                    outside += m_supplier ? -s.FORINTOSSZ : s.FORINTOSSZ;
+                    latestOutside = maxDate(latestOutside, s.TELJESKELT);
+                } else if (inRange(s.KOVETEL)) {
+                    outside += m_supplier ? s.FORINTOSSZ : -s.FORINTOSSZ;
+                    latestOutside = maxDate(latestOutside, s.TELJESKELT);
+                }
+            }
+        }
+        const Cells sc(settlements);
+        Money sHufT = settlements ? sc.total("HUFT") : Money(), sHufK = settlements ? sc.total("HUFK") : Money();
+        Money sDevT = settlements ? sc.total("DEVT") : Money(), sDevK = settlements ? sc.total("DEVK") : Money();
+        Money open = c.money("HUFE") + signedBalance(sHufT, sHufK);
+        Money openForeign = c.money("DEVE") + signedBalance(sDevT, sDevK);
+        if ((open + outside).isZero() && latestInside.isValid()) {
+            // Settled in full: the last payment inside the range is the settlement date (a
+            // voucher settled only outside the range has none).
+            c.d("KIEGYDATUM", latestInside);
+            c.s("S_KIEGYDATUM", shortDate(latestInside));
+            const QDate late = maxDate(latestOutside, latestInside);
+            if (DateGiven(m_p.KiEDATUM2) && late > m_p.KiEDATUM2) c.d("TULIKIEGYDATUM", late);
+        }
+        const bool sameCurrency = currencies.isEmpty()
+                                  || (currencies.size() == 1 && *currencies.begin() == r.DEVIZANEM2);
+        finishVoucher(r, open, openForeign, outside, sHufT, sHufK, sDevT, sDevK, sameCurrency);
+    }
+
+    void unmatchedVouchers(const QVector<Row> &rows, const QString &P, int S)
+    {
+        for (int k = 0; k < rows.size();) {
+            const Row &first = rows[k];
+            if (first.PARTNERKOD != P || first.TELEPHELY != S) {
+                ++k;
+                continue;
+            }
+            int next = k;
+            Money huft, hufk, devt, devk;
+            while (next < rows.size() && rows[next].key() == first.key() && rows[next].PARTNERKOD == P
+                   && rows[next].TELEPHELY == S) {
+                const Row &x = rows[next];
+                if (inRange(x.TARTOZIK)) {
+                    huft += x.FORINTOSSZ;
+                    devt += x.DEVIZAOSZ2;
+                } else if (inRange(x.KOVETEL)) {
+                    hufk += x.FORINTOSSZ;
+                    devk += x.DEVIZAOSZ2;
+                }
+                ++next;
+            }
+            fillVoucher(first, P, S, true);
+            // An empty settlement table, like every voucher row has.
+            nestedTable(*m_vouchers, "KIEGYENLITESEK", m_firstSettlements, [this](TTolvarMemoryDataTable &t) {
+                addColumns(t, SettlementColumns14, countOf(SettlementColumns14), m_data, m_sumNames);
+            });
+            // The payment is the voucher's own amount: its balance and texts include it.
+            const Cells c(m_vouchers);
+            huft += c.money("HUFT");
+            hufk += c.money("HUFK");
+            devt += c.money("DEVT");
+            devk += c.money("DEVK");
+            setOwnAmounts(c, huft, hufk, devt, devk, first.DEVIZANEM2);
+            finishVoucher(first, signedBalance(huft, hufk), signedBalance(devt, devk), Money(), Money(), Money(), Money(),
+                          Money(), true);
+            k = next;
+        }
+    }
+
+    // Steps 7 to 12 of a voucher: visibility, overdue group, amount bounds, currency and sums.
+    void finishVoucher(const Row &r, Money open, Money openForeign, Money outside, Money sHufT, Money sHufK,
+                       Money sDevT, Money sDevK, bool sameCurrency)
+    {
+        const Cells c(m_vouchers);
+        bool visible = m_p.CSAKKIEGYENLITETLEN ? !open.isZero() : true;
+        int group = 0;
+        if (!open.isZero() && r.FIZETHATAR.isValid() && m_p.MORATORIUMDATUM.isValid()) {
+            const qint64 days = r.FIZETHATAR.daysTo(m_p.MORATORIUMDATUM);
+            if (days > 0) {
+                const int limits[3] = {m_p.MORATORIUM1, m_p.MORATORIUM2, m_p.MORATORIUM3};
+                int best = 0;
+                for (int g = 0; g < 3; ++g) {
+                    const int limit = limits[g] < days ? limits[g] : 0;
+                    if (limit > 0 && (best == 0 || limit > limits[best - 1])) best = g + 1;
+                }
+                group = best;
+            }
+        }
+        if (m_p.MORATORIUMOS && group != m_pass) visible = false;
+        if (visible) {
+            open += outside;
+            if (!withinBounds(open, openForeign)) visible = false;
+        }
+        c.b("MEGJELENITHETO", visible);
+        c.i("MORATORIUMCSOPORT", group);
+        c.b("DEVEGYSEGES", !visible || sameCurrency);
+        if (visible) {
+            if (!sameCurrency) m_partnerCurrencyMixed = true;
+            const QString currency = sameCurrency ? r.DEVIZANEM2 : QString();
+            const Money t = c.money("HUFT") + sHufT, k = c.money("HUFK") + sHufK;
+            const Money dt = c.money("DEVT") + sDevT, dk = c.money("DEVK") + sDevK;
+            c.m("SUMHUFT", t);
+            c.m("SUMHUFK", k);
+            c.m("SUMHUFE", signedBalance(t, k));
+            c.m("SUMDEVT", dt);
+            c.m("SUMDEVK", dk);
+            c.m("SUMDEVE", signedBalance(dt, dk));
+            c.s("S_SUMHUFT", amountText(t));
+            c.s("S_SUMHUFK", amountText(k));
+            c.s("S_SUMHUFE", amountText(signedBalance(t, k)));
+            c.s("S_SUMDEVT", amountText(dt, currency));
+            c.s("S_SUMDEVK", amountText(dk, currency));
+            c.s("S_SUMDEVE", amountText(signedBalance(dt, dk), currency));
+            if (group > 0) m_partnerGroups |= 1 << (group - 1);
+        } else {
+            // Column totals count the vouchers shown only.
+            for (const char *n : {"HUFT", "HUFK", "HUFE", "DEVT", "DEVK", "DEVE", "SUMHUFT", "SUMHUFK", "SUMHUFE", "SUMDEVT",
+                                  "SUMDEVK", "SUMDEVE"})
+                c.m(n, Money());
+            for (const char *n : {"S_SUMHUFT", "S_SUMHUFK", "S_SUMHUFE", "S_SUMDEVT", "S_SUMDEVK", "S_SUMDEVE"}) c.s(n, QString());
+        }
+    }
+
+    bool withinBounds(Money forint, Money foreign) const
+    {
+        if (!m_p.OSSZEG1.isZero() && forint < m_p.OSSZEG1) return false;
+        if (!m_p.OSSZEG2.isZero() && forint > m_p.OSSZEG2) return false;
+        if (!m_p.OSSZEG3.isZero() && foreign < m_p.OSSZEG3) return false;
+        if (!m_p.OSSZEG4.isZero() && foreign > m_p.OSSZEG4) return false;
+        return true;
+    }
+
+    void completePartner()
+    {
+        const Cells c(m_table.get());
+        const Cells v(m_vouchers);
+        bool visible = false;
+        QSet<QString> currencies;
+        if (m_vouchers) {
+            TTolvarMemoryFieldData *shown = v.f("MEGJELENITHETO");
+            TTolvarMemoryFieldData *currency = v.f("DEVIZANEM");
+            for (int row = 0; row < m_vouchers->RowCount(); ++row) {
+                m_vouchers->SetRecNo(row);
+                if (!shown->GetAsBoolean()) continue;
+                visible = true;
+                currencies.insert(currency->GetAsString());
+            }
+            if (m_vouchers->RowCount() > 0) m_vouchers->SetRecNo(0);
+        }
+        const bool sameCurrency = currencies.size() <= 1 && !m_partnerCurrencyMixed;
+        const QString currency = currencies.size() == 1 ? *currencies.begin() : QString();
+        c.s("DEVIZANEM", currency);
+        c.b("DEVEGYSEGES", sameCurrency);
+
+        const Money t = m_vouchers ? v.total("SUMHUFT") : Money(), k = m_vouchers ? v.total("SUMHUFK") : Money();
+        const Money dt = m_vouchers ? v.total("SUMDEVT") : Money(), dk = m_vouchers ? v.total("SUMDEVK") : Money();
+        if (visible && !withinBounds(signedBalance(t, k), signedBalance(dt, dk))) visible = false;
+        if (m_p.MORATORIUMOS) {
+            c.i("MORATORIUMCSOPORT", m_partnerGroups);
+            if (m_pass >= 1 && m_pass <= 3 && !(m_partnerGroups & (1 << (m_pass - 1)))) visible = false;
+        }
+        c.b("MEGJELENITHETO", visible);
+        if (visible) {
+            ++m_table->DisplayableCount;
+            const QString suffix = sameCurrency ? currency : QString();
+            c.m("HUFT", t);
+            c.m("HUFK", k);
+            c.m("HUFE", signedBalance(t, k));
+            c.m("DEVT", dt);
+            c.m("DEVK", dk);
+            c.m("DEVE", signedBalance(dt, dk));
+            c.s("S_HUFT", amountText(t));
+            c.s("S_HUFK", amountText(k));
+            c.s("S_HUFE", amountText(signedBalance(t, k)));
+            c.s("S_DEVT", amountText(dt, suffix));
+            c.s("S_DEVK", amountText(dk, suffix));
+            c.s("S_DEVE", amountText(signedBalance(dt, dk), suffix));
+        } else {
+            for (const char *n : {"HUFT", "HUFK", "HUFE", "DEVT", "DEVK", "DEVE"}) c.m(n, Money());
+            for (const char *n : {"S_HUFT", "S_HUFK", "S_HUFE", "S_DEVT", "S_DEVK", "S_DEVE"}) c.s(n, QString());
+        }
+        m_partnerGroups = 0;
+    }
+
+    TListaData &m_data;
+    TVSZAnalitikaParameter &m_p;
+    TListQueryResult &m_result;
+    mvdata::CompanyDatabase &m_db;
+    int m_pass;
+    std::function<bool()> m_cancelled;
+    QString m_low, m_high;
+    bool m_supplier = false;
+    QStringList m_sumNames;
+    std::unique_ptr<TTolvarMemoryDataTable> m_table;
+    TTolvarMemoryDataTable *m_vouchers = nullptr;
+    TTolvarMemoryDataTable *m_firstVouchers = nullptr;
+    TTolvarMemoryDataTable *m_firstSettlements = nullptr;
+    QHash<QString, QVector<Row>> m_linked, m_lines;
+    QSet<QString> m_listed;
+    int m_partnerGroups = 0;
+    bool m_partnerCurrencyMixed = false;
+};
+
+// ---- Kind 19 ----------------------------------------------------------------------------------
+
+const Column PartnerColumns19[] = {
+    {"PARTNERKOD", MemoryFieldType::String, "Partnerkód", ""},
+    {"PARTNERNEV", MemoryFieldType::String, "Partnernév", ""},
+    {"TELEPHELY", MemoryFieldType::Integer, "TH", ""},
+    {"SZEKIRSZ", MemoryFieldType::String, "Székh.irsz.", ""},
+    {"SZEKVAROS", MemoryFieldType::String, "Székh.város", ""},
+    {"SZEKCIM", MemoryFieldType::String, "Székh.cím", ""},
+    {"TELEPIRSZ", MemoryFieldType::String, "Teleph.irsz.", ""},
+    {"TELEPVAROS", MemoryFieldType::String, "Teleph.város", ""},
+    {"TELEPCIM", MemoryFieldType::String, "Teleph.cím", ""},
+    {"TELEFON1", MemoryFieldType::String, "Telefon1", ""},
+    {"TELEFON2", MemoryFieldType::String, "Telefon2", ""},
+    {"ADOSZAM", MemoryFieldType::String, "Adószám", ""},
+    {"EUADOSZAM", MemoryFieldType::String, "EU Adószám", ""},
+    {"NETTO", MemoryFieldType::Currency, "Nettó összeg", "="},
+    {"BRUTTO", MemoryFieldType::Currency, "Bruttó összeg", "="},
+    {"KIEGYENLITETT", MemoryFieldType::Currency, "Kiegyenlített", "="},
+    {"EGYENLEG", MemoryFieldType::Currency, "Egyenleg", "="},
+    {"DEVNETTO", MemoryFieldType::Currency, "Dev.nettó össz.", "="},
+    {"DEVBRUTTO", MemoryFieldType::Currency, "Dev.bruttó össz.", "="},
+    {"DEVKIEGYENLITETT", MemoryFieldType::Currency, "Dev.kiegyenlített", "="},
+    {"DEVEGYENLEG", MemoryFieldType::Currency, "Dev.egyenleg", "="},
+    {"S_NETTO", MemoryFieldType::String, "Nettó összeg", ""},
+    {"S_BRUTTO", MemoryFieldType::String, "Bruttó összeg", ""},
+    {"S_KIEGYENLITETT", MemoryFieldType::String, "Kiegyenlített", ""},
+    {"S_EGYENLEG", MemoryFieldType::String, "Egyenleg", ""},
+    {"S_DEVNETTO", MemoryFieldType::String, "Dev.nettó össz.", ""},
+    {"S_DEVBRUTTO", MemoryFieldType::String, "Dev.bruttó össz.", ""},
+    {"S_DEVKIEGYENLITETT", MemoryFieldType::String, "Dev.kiegyenlített", ""},
+    {"S_DEVEGYENLEG", MemoryFieldType::String, "Dev.egyenleg", ""},
+    {"BIZONYLATOK", MemoryFieldType::Table, "", nullptr},
+};
+
+const Column VoucherColumns19[] = {
+    {"EV", MemoryFieldType::Integer, "Év", "="},
+    {"NAPLOJEL", MemoryFieldType::String, "Naplójel", "="},
+    {"BIZONYSZAM", MemoryFieldType::String, "Bizonylatszám", "="},
+    {"SZAMLASZAM", MemoryFieldType::String, "Eredeti biz.sz.", "="},
+    {"DEVIZANEM", MemoryFieldType::String, "Devizanem", "="},
+    {"BIZONYKELT", MemoryFieldType::DateTime, "Kelte", "="},
+    {"TELJESKELT", MemoryFieldType::DateTime, "Teljesítés", "="},
+    {"KIEGYDATUM", MemoryFieldType::DateTime, "Kiegyenlítés", "="},
+    {"FIZETHATAR", MemoryFieldType::DateTime, "Fizetési határidő", "="},
+    {"S_BIZONYKELT", MemoryFieldType::String, "Kelte", "="},
+    {"S_TELJESKELT", MemoryFieldType::String, "Teljesítés", "="},
+    {"S_FIZETHATAR", MemoryFieldType::String, "Fizetési határidő", "="},
+    {"S_KIEGYDATUM", MemoryFieldType::String, "Kiegyenlítés", "="},
+    {"NETTO", MemoryFieldType::Currency, "Nettó összeg", "="},
+    {"BRUTTO", MemoryFieldType::Currency, "Bruttó összeg", "="},
+    {"KIEGYENLITETT", MemoryFieldType::Currency, "Kiegyenlített", "="},
+    {"EGYENLEG", MemoryFieldType::Currency, "Egyenleg", "="},
+    {"DEVNETTO", MemoryFieldType::Currency, "Dev.nettó össz.", "="},
+    {"DEVBRUTTO", MemoryFieldType::Currency, "Dev.bruttó össz.", "="},
+    {"DEVKIEGYENLITETT", MemoryFieldType::Currency, "Dev.kiegyenlített", "="},
+    {"DEVEGYENLEG", MemoryFieldType::Currency, "Dev.egyenleg", "="},
+    {"S_NETTO", MemoryFieldType::String, "Nettó összeg", "="},
+    {"S_BRUTTO", MemoryFieldType::String, "Bruttó összeg", "="},
+    {"S_KIEGYENLITETT", MemoryFieldType::String, "Kiegyenlített", "="},
+    {"S_EGYENLEG", MemoryFieldType::String, "Egyenleg", "="},
+    {"S_DEVNETTO", MemoryFieldType::String, "Dev.nettó össz.", "="},
+    {"S_DEVBRUTTO", MemoryFieldType::String, "Dev.bruttó össz.", "="},
+    {"S_DEVKIEGYENLITETT", MemoryFieldType::String, "Dev.kiegyenlített", "="},
+    {"S_DEVEGYENLEG", MemoryFieldType::String, "Dev.egyenleg", "="},
+    {"MEGJEGYZES", MemoryFieldType::String, "Megjegyzés", "="},
+};
+
+const char *const Amounts19[] = {"NETTO", "BRUTTO", "KIEGYENLITETT", "EGYENLEG",
+                                 "DEVNETTO", "DEVBRUTTO", "DEVKIEGYENLITETT", "DEVEGYENLEG"};
+
+} // namespace
+
+int AccountKind(mvdata::CompanyDatabase &db, int year, const QString &account)
+{
+    bool ok = false;
+    const QVariant kind = db.scalar(QStringLiteral("SELECT KONTJELLEG FROM %1 WHERE SZAMLASZAM=? "
+                                                   "ORDER BY (EV=?) DESC, abs(EV-?) LIMIT 1")
+                                        .arg(Table("SzlaTukor")),
+                                    {account.trimmed(), year, year}, &ok);
+    return ok && kind.isValid() ? kind.toInt() : 0;
+}
+
+void FillAnalyticsHeader(THeaderContext &header, const TVSZAnalitikaParameter &p, mvdata::CompanyDatabase &db)
+{
+    const QString account = QString::number(p.SZAMLASZAM_A);
+    header.AnalyticsAccountKind = AccountKind(db, p.EV, account);
+    header.AnalyticsAccountName = db.scalar(QStringLiteral("SELECT SZAMLANEV FROM %1 WHERE SZAMLASZAM=? "
+                                                           "ORDER BY (EV=?) DESC, abs(EV-?) LIMIT 1")
+                                                .arg(Table("SzlaTukor")),
+                                            {account, p.EV, p.EV})
+                                      .toString();
+}
+
+std::unique_ptr<TTolvarMemoryDataTable> CollectCustomerSupplierAnalytics(TListaData &data, TListQueryResult &result,
+                                                                         mvdata::CompanyDatabase &db, int pass,
+                                                                         const std::function<bool()> &cancelled)
+{
+    return CustomerSupplierCollector(data, result, db, pass, cancelled).run();
+}
+
+std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData &data, TListQueryResult &result,
+                                                                      mvdata::CompanyDatabase &db,
+                                                                      const std::function<bool()> &cancelled)
+{
+    const TVSZAnalitikaParameter &p = data.VSZAnalitika;
+    auto table = std::make_unique<TTolvarMemoryDataTable>();
+    addColumns(*table, PartnerColumns19, countOf(PartnerColumns19), data, {});
+    table->Prepare();
+
+    // The kinds of the year's accounts, read once.
+    QHash<QString, int> kinds;
+    {
+        mvdata::Query q(&db);
+        q.setSql(QStringLiteral("SELECT SZAMLASZAM, KONTJELLEG FROM %1 WHERE EV=?").arg(Table("SzlaTukor")), {p.EV});
+        if (q.open())
+            for (bool ok = q.first(); ok && !q.eof(); ok = q.next())
+                kinds.insert(q.value(0).toString().trimmed(), q.value(1).toInt());
+    }
+    const QString prefix = p.SZAMLASZAM_A >= 0 ? QString::number(p.SZAMLASZAM_A) : QString();
+    const QVector<Row> main = readRows(result.ListaQ.get());
+    const QHash<QString, QVector<Row>> linked = byLinkedVoucher(readRows(result.Lista2Q.get()));
+    const QHash<QString, QVector<Row>> lines = byVoucher(readRows(result.Lista3Q.get()));
+    TTolvarMemoryDataTable *firstVouchers = nullptr;
+
+    auto cancel = [&] { return cancelled && cancelled(); };
+    int i = 0;
+    while (i < main.size() && !cancel()) {
+        const Row &r = main[i];
+        table->Append();
+        const Cells c(table.get());
+        c.s("PARTNERKOD", r.PARTNERKOD);
+        c.s("PARTNERNEV", r.PARTNERNEV);
+        c.i("TELEPHELY", r.TELEPHELY);
+        c.s("SZEKIRSZ", r.SZEKIRSZ);
+        c.s("SZEKVAROS", r.SZEKVAROS);
+        c.s("SZEKCIM", r.SZEKCIM);
+        c.s("TELEPIRSZ", r.TELEPIRSZ);
+        c.s("TELEPVAROS", r.TELEPVAROS);
+        c.s("TELEPCIM", r.TELEPCIM);
+        c.s("TELEFON1", r.TELEFON1);
+        c.s("TELEFON2", r.TELEFON2);
+        c.s("ADOSZAM", r.ADOSZAM);
+        c.s("EUADOSZAM", r.EUADOSZAM);
+        TTolvarMemoryDataTable *vouchers = nestedTable(*table, "BIZONYLATOK", firstVouchers, [&](TTolvarMemoryDataTable &t) {
+            addColumns(t, VoucherColumns19, countOf(VoucherColumns19), data, {});
+        });
+        const Cells v(vouchers);
+        QSet<QString> currencies;
+        while (i < main.size() && main[i].partner() == r.partner()) {
+            const Row &h = main[i];
+            vouchers->Append();
+            v.i("EV", h.EV);
+            v.s("NAPLOJEL", h.NAPLOJEL);
+            v.s("BIZONYSZAM", h.BIZONYSZAM);
+            v.s("SZAMLASZAM", h.SZAMLASZAM);
+            v.d("BIZONYKELT", h.BIZONYKELT);
+            v.d("TELJESKELT", h.TELJESKELT);
+            v.d("FIZETHATAR", h.FIZETHATAR);
+            v.d("KIEGYDATUM", QDate());
+            v.s("DEVIZANEM", h.DEVIZANEM2);
+            v.s("MEGJEGYZES", h.MEGJEGYZ1);
+            currencies.insert(h.DEVIZANEM2);
+            Money net, gross, settled, devNet, devGross, devSettled;
+            QDate latest;
+            for (const Row &line : lines.value(h.key())) {
+                const int debitKind = kinds.value(line.TARTOZIK), creditKind = kinds.value(line.KOVETEL);
+                if (debitKind == 2) {
+                    gross -= line.FORINTOSSZ;
+                    devGross -= line.DEVIZAOSZ2;
+                } else if (creditKind == 2) {
+                    gross += line.FORINTOSSZ;
+                    devGross += line.DEVIZAOSZ2;
+                }
+                // Paid in cash on the voucher itself.
+                if (!line.linked()) {
+                    if (debitKind == 3) {
+                        gross -= line.FORINTOSSZ;
+                        devGross -= line.DEVIZAOSZ2;
+                        settled -= line.FORINTOSSZ;
+                        devSettled -= line.DEVIZAOSZ2;
+                        latest = maxDate(latest, line.TELJESKELT);
+                    } else if (creditKind == 3) {
+                        gross += line.FORINTOSSZ;
+                        devGross += line.DEVIZAOSZ2;
+                        settled += line.FORINTOSSZ;
+                        devSettled += line.DEVIZAOSZ2;
+                        latest = maxDate(latest, line.TELJESKELT);
+                    }
+                }
+                if (!prefix.isEmpty() && line.TARTOZIK.startsWith(prefix)) {
+                    net += line.FORINTOSSZ;
+                    devNet += line.DEVIZAOSZ2;
+                } else if (!prefix.isEmpty() && line.KOVETEL.startsWith(prefix)) {
+                    net -= line.FORINTOSSZ;
+                    devNet -= line.DEVIZAOSZ2;
+                }
+            }
+            for (const Row &s : linked.value(h.key())) {
+                const bool inside = (!DateGiven(p.KiEDATUM1) || s.TELJESKELT >= p.KiEDATUM1)
+                                    && (!DateGiven(p.KiEDATUM2) || s.TELJESKELT <= p.KiEDATUM2);
+                if (inside) {
+                    if (kinds.value(s.TARTOZIK) == 2) {
+                        settled += s.FORINTOSSZ;
+                        devSettled += s.DEVIZAOSZ2;
+                    } else if (kinds.value(s.KOVETEL) == 2) {
+                        settled -= s.FORINTOSSZ;
+                        devSettled -= s.DEVIZAOSZ2;
+                    }
+                }
+                latest = maxDate(latest, s.TELJESKELT);
+            }
+            if (settled == gross && latest.isValid()) v.d("KIEGYDATUM", latest);
+            const QDate settledOn = settled == gross ? latest : QDate();
+            const Money values[8] = {net, gross, settled, gross - settled, devNet, devGross, devSettled, devGross - devSettled};
+            for (int a = 0; a < 8; ++a) {
+                v.m(Amounts19[a], values[a]);
+                v.s(QByteArray("S_").append(Amounts19[a]).constData(), amountText(values[a], a >= 4 ? h.DEVIZANEM2 : QString()));
+            }
+            v.s("S_BIZONYKELT", shortDate(h.BIZONYKELT));
+            v.s("S_TELJESKELT", shortDate(h.TELJESKELT));
+            v.s("S_FIZETHATAR", shortDate(h.FIZETHATAR));
+            v.s("S_KIEGYDATUM", shortDate(settledOn));
+            // Past every row of the voucher.
+            const QString key = h.key();
+            while (i < main.size() && main[i].key() == key && main[i].partner() == r.partner()) ++i;
+        }
+        const QString suffix = currencies.size() == 1 ? *currencies.begin() : QString();
+        for (int a = 0; a < 8; ++a) {
+            const Money total = v.total(Amounts19[a]);
+            c.m(Amounts19[a], total);
+            c.s(QByteArray("S_").append(Amounts19[a]).constData(), amountText(total, a >= 4 ? suffix : QString()));
+        }
+    }
+    table->DisplayableCount = table->RowCount();
+    return table;
+}
+
+} // namespace reports

@@ -1,0 +1,431 @@
+// Customer/supplier and subcontractor analytics collected from a small year of vouchers:
+// open items and settlements per partner, the overdue groups, the filters of the dialog, and
+// the printed body. Every figure is worked out by hand from the vouchers below.
+#include "reports/analytics.h"
+#include "reports/analyticsbody.h"
+#include "reports/bodyprinter.h"
+#include "reports/headervariables.h"
+#include "reports/listkinds.h"
+#include "reports/listrun.h"
+#include "companyfixture.h"
+#include "reportfixture.h"
+
+#include <QtTest>
+
+using namespace reports;
+
+namespace {
+
+QDate d(const char *text) { return QDate::fromString(QString::fromLatin1(text), Qt::ISODate); }
+
+struct Voucher {
+    QString journal, number;
+    QDate date, due;
+    QString partner;
+    QList<TBizonylatTetelRecord> lines;
+};
+
+// A line that settles voucher `journal`/`number` of 2025, with its partner.
+TBizonylatTetelRecord payment(const QString &debit, const QString &credit, qint64 forint, const QString &journal,
+                              const QString &number, const QString &partner)
+{
+    TBizonylatTetelRecord l = postingLine(debit, credit, forint);
+    l.KAPCSEV = 2025;
+    l.KAPCSNAPLO = journal;
+    l.KAPCSBIZSZ = number;
+    l.PARTNER = partner;
+    return l;
+}
+
+TBizonylatTetelRecord line(const QString &debit, const QString &credit, qint64 forint, const QString &partner = {})
+{
+    TBizonylatTetelRecord l = postingLine(debit, credit, forint);
+    l.PARTNER = partner;
+    return l;
+}
+
+bool store(VoucherFixture &f, const Voucher &in)
+{
+    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = 2025;
+    h.NAPLOJEL = in.journal;
+    h.BIZONYSZAM = in.number;
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = in.date;
+    if (in.due.isValid()) h.FIZETHATAR = in.due;
+    h.PARTNER = in.partner;
+    h.SOROK_KONT = int16_t(in.lines.size());
+    v.SetHeader(h);
+    TKontirBuffer items;
+    for (const auto &l : in.lines) items.Add(l);
+    v.SetPostingLines(items);
+    return v.Save(TPeriodLocks::Override);
+}
+
+// The partner rows as "code:HUFT/HUFK/HUFE" and each shown voucher as
+// "  journal/number:SUMHUFT/SUMHUFK/SUMHUFE".
+QStringList describe(TTolvarMemoryDataTable &t, bool onlyShown = true)
+{
+    QStringList out;
+    auto amount = [](TTolvarMemoryDataTable *x, const char *n) {
+        return x->FieldDataByName(QString::fromLatin1(n))->GetAsCurrency().toPlainString(0);
+    };
+    for (int row = 0; row < t.RowCount(); ++row) {
+        t.SetRecNo(row);
+        if (onlyShown && !t.FieldDataByName(QStringLiteral("MEGJELENITHETO"))->GetAsBoolean()) continue;
+        out << QStringLiteral("%1:%2/%3/%4").arg(t.FieldDataByName(QStringLiteral("PARTNERKOD"))->GetAsString(),
+                                                 amount(&t, "HUFT"), amount(&t, "HUFK"), amount(&t, "HUFE"));
+        TTolvarMemoryDataTable *v = t.DetailTableByName(QStringLiteral("BIZONYLATOK"));
+        for (int i = 0; v && i < v->RowCount(); ++i) {
+            v->SetRecNo(i);
+            if (onlyShown && !v->FieldDataByName(QStringLiteral("MEGJELENITHETO"))->GetAsBoolean()) continue;
+            out << QStringLiteral("  %1/%2:%3/%4/%5")
+                       .arg(v->FieldDataByName(QStringLiteral("NAPLOJEL"))->GetAsString(),
+                            v->FieldDataByName(QStringLiteral("BIZONYSZAM"))->GetAsString(), amount(v, "SUMHUFT"),
+                            amount(v, "SUMHUFK"), amount(v, "SUMHUFE"));
+        }
+    }
+    return out;
+}
+
+TVSZAnalitikaParameter params(int account)
+{
+    TVSZAnalitikaParameter p;
+    p.EV = 2025;
+    p.SZAMLASZAM_A = account;
+    p.TDATUM1 = d("2025-01-01");
+    p.TDATUM2 = d("2025-12-31");
+    p.NYITONAPLO = p.ZARONAPLO = true;
+    p.HONAP1 = 0;
+    p.HONAP2 = 13;
+    p.TIPUS = 2;
+    p.CSAKKIEGYENLITETLEN = false;
+    p.MORATORIUMDATUM = d("2025-12-31");
+    return p;
+}
+
+const QStringList Template{"text=40;100;Left;#CEGNEV#", "#YPOS#=200", "%HEADERBAND%", "#YPOS#=+45",
+                           "#DETAILBAND#", "%DETAILBAND%", "#/DETAILBAND#"};
+
+// One text of a printed page: its x, y and text.
+struct Text {
+    int x = 0, y = 0;
+    QString text;
+};
+
+} // namespace
+
+class TestAnalytics : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<VoucherFixture> m_f;
+
+    std::unique_ptr<TTolvarMemoryDataTable> collect(int kind, const TVSZAnalitikaParameter &p, int pass = 0,
+                                                    TListaData *out = nullptr)
+    {
+        TListaData data;
+        data.ListKind = kind;
+        data.VSZAnalitika = p;
+        TListQueryResult result;
+        if (!RunListQuery(data, m_f->db(), result)) {
+            qWarning() << result.error;
+            return nullptr;
+        }
+        auto t = kind == KindSubcontractorAnalytics ? CollectSubcontractorAnalytics(data, result, m_f->db())
+                                                    : CollectCustomerSupplierAnalytics(data, result, m_f->db(), pass);
+        if (out) *out = data;
+        return t;
+    }
+
+    // The analytics printed with the default layout of its list type: every text of every page.
+    QList<Text> print(int kind, const TVSZAnalitikaParameter &p, TListaData *out = nullptr)
+    {
+        TListaData data;
+        data.ListKind = kind;
+        data.CompanyName = QStringLiteral("Minta Kft.");
+        data.VSZAnalitika = p;
+        data.ListFormat = AnalyticsDefaultFormat(kind, p.TIPUS);
+        TListLanguages common;
+        FillCommonListLanguages(common);
+        TListPrinter printer;
+        printer.CommonLanguages = &common;
+        printer.LoadTemplate(Template, &data.ListFormat);
+        TListQueryResult result;
+        if (!RunListQuery(data, m_f->db(), result)) return {};
+        std::unique_ptr<TTolvarMemoryDataTable> table;
+        if (kind == KindSubcontractorAnalytics) table = CollectSubcontractorAnalytics(data, result, m_f->db());
+        else if (!p.MORATORIUMOS) table = CollectCustomerSupplierAnalytics(data, result, m_f->db());
+        TListBodyPrinter body(data, printer, result, common);
+        TAnalyticsBody analytics(data, printer, body);
+        analytics.Table = table.get();
+        analytics.Collect = [&](int pass) { return CollectCustomerSupplierAnalytics(data, result, m_f->db(), pass); };
+        body.State = TPageState();
+        body.State.total = 1;
+        body.StartPage(false);
+        analytics.Print();
+        QList<Text> texts;
+        for (int i = 0; i < printer.Document.PageCount(); ++i)
+            for (const QString &line : printer.Document.Page(i)) {
+                if (!line.startsWith(QStringLiteral("text="))) continue;
+                const QStringList parts = line.mid(5).split(u';');
+                texts.append({parts.value(0).toInt(), parts.value(1).toInt(), parts.mid(3).join(u';')});
+            }
+        if (out) *out = data;
+        return texts;
+    }
+    static int x(const TListaData &data, const char *column)
+    {
+        return data.ListFormat.Columns.value(data.ListFormat.ColumnIndex(QString::fromLatin1(column))).PrintPosition;
+    }
+    // The texts on the line of the first text `label`.
+    static QStringList lineOf(const QList<Text> &texts, const QString &label, QList<Text> *found = nullptr)
+    {
+        int y = -1;
+        for (const Text &t : texts)
+            if (t.text == label) { y = t.y; break; }
+        QStringList out;
+        for (const Text &t : texts)
+            if (t.y == y && t.text != label) {
+                out << t.text;
+                if (found) found->append(t);
+            }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_f = std::make_unique<VoucherFixture>();
+        QVERIFY(m_f->opened);
+        mvdata::CompanyDatabase &db = m_f->db();
+        for (const auto &[code, name] : {std::pair{"ALFA", "Alfa Kft"}, {"BETA", "Béta Bt"}, {"GAMMA", "Gamma Zrt"}})
+            QVERIFY(addRow(db, QStringLiteral("PartnerTorzs"),
+                           {{"PARTNER", QString::fromLatin1(code)}, {"NEV", QString::fromUtf8(name)},
+                            {"SZEKIRSZ", "1111"}, {"SZEKVAROS", "Budapest"}, {"SZEKCIM", "Fő u. 1."}}));
+        // Customers on 311.
+        const QList<Voucher> vouchers = {
+            {"V", "1", d("2025-01-10"), d("2025-01-20"), "ALFA", {line("311", "911", 100000), line("311", "467", 27000)}},
+            {"V", "2", d("2025-03-01"), d("2025-03-15"), "ALFA", {line("311", "911", 50000)}},
+            {"V", "3", d("2025-08-20"), d("2025-09-01"), "BETA", {line("311", "911", 80000)}},
+            {"B", "1", d("2025-02-15"), {}, {}, {payment("384", "311", 127000, "V", "1", "ALFA")}},
+            {"B", "2", d("2025-04-10"), {}, {}, {payment("384", "311", 20000, "V", "2", "ALFA")}},
+            // Pays an invoice that is not in the selection: listed under its partner alone.
+            {"B", "3", d("2025-05-05"), {}, {}, {payment("384", "311", 15000, "V", "99", "BETA")}},
+            // A general voucher on the customer account without a partner.
+            {"VE", "1", d("2025-06-01"), {}, {}, {line("311", "911", 5000)}},
+            // A supplier invoice on 454, paid partly inside and partly after the settlement range.
+            {"SZ", "1", d("2025-02-01"), d("2025-02-15"), "ALFA", {line("51", "454", 100000)}},
+            {"B", "4", d("2025-03-01"), {}, {}, {payment("454", "384", 60000, "SZ", "1", "ALFA")}},
+            {"B", "5", d("2025-05-01"), {}, {}, {payment("454", "384", 40000, "SZ", "1", "ALFA")}},
+            // Subcontracted work on 52: paid by a linked bank line, and paid in cash on the invoice.
+            {"SZ", "2", d("2025-04-01"), d("2025-04-30"), "GAMMA", {line("52", "454", 1000), line("466", "454", 250)}},
+            {"B", "6", d("2025-04-20"), {}, {}, {payment("454", "384", 1250, "SZ", "2", "GAMMA")}},
+            {"SZ", "3", d("2025-06-10"), d("2025-06-10"), "GAMMA", {line("52", "454", 2000), line("454", "381", 2000)}},
+        };
+        for (const Voucher &v : vouchers) QVERIFY2(store(*m_f, v), qPrintable(v.journal + u'/' + v.number));
+    }
+    void cleanupTestCase() { m_f.reset(); }
+
+    // Voucher balances: each invoice with its linked payments, a payment of an invoice outside
+    // the selection as its own row, the items without partner under an empty code.
+    void customerBalances()
+    {
+        auto t = collect(KindPartnerAnalytics, params(311));
+        QVERIFY(t);
+        QCOMPARE(describe(*t), QStringList({":5000/0/5000", "  VE/1:5000/0/5000",
+                                            "ALFA:177000/147000/30000", "  V/1:127000/127000/0", "  V/2:50000/20000/30000",
+                                            "BETA:80000/15000/65000", "  V/3:80000/0/80000", "  B/3:0/15000/-15000"}));
+        QCOMPARE(t->DisplayableCount, 3);
+        // V/1 is settled by its payment: the payment's date is its settlement date.
+        t->SetRecNo(1);
+        TTolvarMemoryDataTable *v = t->DetailTableByName(QStringLiteral("BIZONYLATOK"));
+        v->SetRecNo(0);
+        QCOMPARE(v->FieldDataByName(QStringLiteral("KIEGYDATUM"))->GetAsDate(), d("2025-02-15"));
+        QCOMPARE(v->DetailTableByName(QStringLiteral("KIEGYENLITESEK"))->RowCount(), 1);
+        v->SetRecNo(1);
+        QCOMPARE(v->FieldDataByName(QStringLiteral("KIEGYDATUM"))->GetAsDateTime(), 0.0);   // no settlement date
+    }
+
+    // Only the open items: the settled invoice is hidden and the partner totals leave it out.
+    void onlyOpenItems()
+    {
+        TVSZAnalitikaParameter p = params(311);
+        p.CSAKKIEGYENLITETLEN = true;
+        auto t = collect(KindPartnerAnalytics, p);
+        QVERIFY(t);
+        QCOMPARE(describe(*t), QStringList({":5000/0/5000", "  VE/1:5000/0/5000", "ALFA:50000/20000/30000",
+                                            "  V/2:50000/20000/30000", "BETA:80000/15000/65000", "  V/3:80000/0/80000",
+                                            "  B/3:0/15000/-15000"}));
+    }
+
+    // Aging at 2025-12-31 with 90/180/365 days: V/2 (due 03-15, 291 days) is group 2, V/3
+    // (due 09-01, 121 days) group 1; each pass shows only its group's vouchers and partners.
+    void agingPasses_data()
+    {
+        QTest::addColumn<int>("pass");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("groups");   // ALFA's bits: its vouchers shown in the pass
+        QTest::newRow("over 90") << 1 << QStringList{"BETA:80000/0/80000", "  V/3:80000/0/80000"} << 0;
+        QTest::newRow("over 180") << 2 << QStringList{"ALFA:50000/20000/30000", "  V/2:50000/20000/30000"} << 2;
+        QTest::newRow("over 365") << 3 << QStringList{} << 0;
+    }
+    void agingPasses()
+    {
+        QFETCH(int, pass); QFETCH(QStringList, shown); QFETCH(int, groups);
+        TVSZAnalitikaParameter p = params(311);
+        p.CSAKKIEGYENLITETLEN = true;
+        p.MORATORIUMOS = true;
+        auto t = collect(KindPartnerAnalytics, p, pass);
+        QVERIFY(t);
+        QCOMPARE(describe(*t), shown);
+        QCOMPARE(t->DisplayableCount, int(shown.size() / 2));
+        t->SetRecNo(1);
+        QCOMPARE(t->FieldDataByName(QStringLiteral("PARTNERKOD"))->GetAsString(), QStringLiteral("ALFA"));
+        QCOMPARE(t->FieldDataByName(QStringLiteral("MORATORIUMCSOPORT"))->GetAsInteger(), groups);
+    }
+
+    // Debt bounds in forints: only the open balances from 30 000 to 70 000.
+    void amountBounds()
+    {
+        TVSZAnalitikaParameter p = params(311);
+        p.CSAKKIEGYENLITETLEN = true;
+        p.OSSZEG1 = Money::fromInt(30000);
+        p.OSSZEG2 = Money::fromInt(70000);
+        auto t = collect(KindPartnerAnalytics, p);
+        QVERIFY(t);
+        QCOMPARE(describe(*t), QStringList({"ALFA:50000/20000/30000", "  V/2:50000/20000/30000"}));
+    }
+
+    // A supplier account counts credit minus debit; the payment after the settlement range
+    // still completes the settlement, and the invoice's settlement date is the last payment
+    // inside the range.
+    void supplierPaidAcrossTheRange()
+    {
+        TVSZAnalitikaParameter p = params(454);
+        p.KiEDATUM1 = d("2025-01-01");
+        p.KiEDATUM2 = d("2025-03-31");
+        TListaData data;
+        auto t = collect(KindPartnerAnalytics, p, 0, &data);
+        QVERIFY(t);
+        QCOMPARE(data.VSZAnalitika.SZAMLAJELLEG, 2);
+        QStringList shown = describe(*t);
+        QVERIFY2(shown.contains(QStringLiteral("  SZ/1:60000/100000/40000")), qPrintable(shown.join(u'|')));
+        for (int row = 0; row < t->RowCount(); ++row) {
+            t->SetRecNo(row);
+            if (t->FieldDataByName(QStringLiteral("PARTNERKOD"))->GetAsString() != u"ALFA") continue;
+            TTolvarMemoryDataTable *v = t->DetailTableByName(QStringLiteral("BIZONYLATOK"));
+            v->SetRecNo(0);
+            QCOMPARE(v->FieldDataByName(QStringLiteral("KIEGYDATUM"))->GetAsDate(), d("2025-03-01"));
+            QCOMPARE(v->FieldDataByName(QStringLiteral("TULIKIEGYDATUM"))->GetAsDate(), d("2025-05-01"));
+            QCOMPARE(v->DetailTableByName(QStringLiteral("KIEGYENLITESEK"))->RowCount(), 1);
+        }
+    }
+
+    // Subcontracted work: the linked bank payment and the cash line of the invoice itself
+    // both settle the gross amount.
+    void subcontractorVouchers()
+    {
+        auto t = collect(KindSubcontractorAnalytics, params(52));
+        QVERIFY(t);
+        QCOMPARE(t->RowCount(), 1);
+        t->SetRecNo(0);
+        auto amounts = [](TTolvarMemoryDataTable *x) {
+            QStringList out;
+            for (const char *n : {"NETTO", "BRUTTO", "KIEGYENLITETT", "EGYENLEG"})
+                out << x->FieldDataByName(QString::fromLatin1(n))->GetAsCurrency().toPlainString(0);
+            return out.join(u'/');
+        };
+        QCOMPARE(t->FieldDataByName(QStringLiteral("PARTNERKOD"))->GetAsString(), QStringLiteral("GAMMA"));
+        QCOMPARE(amounts(t.get()), QStringLiteral("3000/3250/3250/0"));
+        TTolvarMemoryDataTable *v = t->DetailTableByName(QStringLiteral("BIZONYLATOK"));
+        QCOMPARE(v->RowCount(), 2);
+        v->SetRecNo(0);
+        QCOMPARE(amounts(v), QStringLiteral("1000/1250/1250/0"));
+        QCOMPARE(v->FieldDataByName(QStringLiteral("KIEGYDATUM"))->GetAsDate(), d("2025-04-20"));
+        v->SetRecNo(1);
+        QCOMPARE(amounts(v), QStringLiteral("2000/2000/2000/0"));
+        QCOMPARE(v->FieldDataByName(QStringLiteral("KIEGYDATUM"))->GetAsDate(), d("2025-06-10"));
+        QCOMPARE(t->DisplayableCount, 1);
+    }
+
+    // Voucher balances printed: a heading per partner with its address, the partner totals,
+    // the items without partner under their own heading and in the list total.
+    void printedVoucherBalances()
+    {
+        TListaData data;
+        const QList<Text> texts = print(KindPartnerAnalytics, params(311), &data);
+        QStringList all;
+        for (const Text &t : texts) all << t.text;
+        QVERIFY2(all.contains(QStringLiteral("Partner nélküli tételek")), qPrintable(all.join(u'|')));
+        QVERIFY(all.contains(QStringLiteral("1111. Budapest, Fő u. 1.")));
+        QCOMPARE(all.count(QStringLiteral("Partner összesen:")), 3);
+        QCOMPARE(lineOf(texts, QStringLiteral("Összesen:")),
+                 QStringList({"262.000,00", "162.000,00", "100.000,00"}));
+        QCOMPARE(lineOf(texts, QStringLiteral("Ebből partner nélküli bizonylatok:")),
+                 QStringList({"5.000,00", "0,00", "5.000,00"}));
+        QVERIFY(all.indexOf(QStringLiteral("ALFA")) < all.indexOf(QStringLiteral("BETA")));
+    }
+
+    // Items of a supplier: the open invoice's balance stands under the credit column; a
+    // customer's under the debit column.
+    void printedInvoiceBalanceSide_data()
+    {
+        QTest::addColumn<int>("account");
+        QTest::addColumn<QString>("voucher");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("supplier") << 454 << "1" << "S_HUFK";
+        QTest::newRow("customer") << 311 << "3" << "S_HUFT";
+    }
+    void printedInvoiceBalanceSide()
+    {
+        QFETCH(int, account); QFETCH(QString, voucher); QFETCH(QString, side);
+        TVSZAnalitikaParameter p = params(account);
+        p.TIPUS = 1;
+        p.CSAKKIEGYENLITETLEN = true;
+        // The supplier's payments fall after the range: the invoice stays open in it.
+        p.KiEDATUM1 = d("2025-01-01");
+        p.KiEDATUM2 = d("2025-02-28");
+        p.PARTNERKOD = account == 454 ? QStringLiteral("ALFA") : QStringLiteral("BETA");
+        p.PARTNERNEV = p.PARTNERKOD;
+        TListaData data;
+        const QList<Text> texts = print(KindPartnerAnalytics, p, &data);
+        QList<Text> balance;
+        const QStringList values = lineOf(texts, QStringLiteral("Számla egyenlege:"), &balance);
+        QVERIFY2(!balance.isEmpty(), qPrintable(values.join(u'|')));
+        QCOMPARE(balance.first().x, x(data, side.toLatin1().constData()));
+        QCOMPARE(balance.first().text, account == 454 ? QStringLiteral("100.000,00") : QStringLiteral("80.000,00"));
+    }
+
+    // Aging: one centred heading per overdue group, each followed only by its partners.
+    void printedOverdueSections()
+    {
+        TVSZAnalitikaParameter p = params(311);
+        p.CSAKKIEGYENLITETLEN = true;
+        p.MORATORIUMOS = true;
+        const QList<Text> texts = print(KindPartnerAnalytics, p);
+        QStringList all;
+        for (const Text &t : texts) all << t.text;
+        const QString date = QStringLiteral("Viszonyítási dátum: 2025. 12. 31.");
+        const int g1 = all.indexOf(QStringLiteral("90 napon túli esedékességű, kiegyenlítetlen bizonylatok. ") + date);
+        const int g2 = all.indexOf(QStringLiteral("180 napon túli esedékességű, kiegyenlítetlen bizonylatok. ") + date);
+        const int g3 = all.indexOf(QStringLiteral("365 napon túli esedékességű, kiegyenlítetlen bizonylatok. ") + date);
+        QVERIFY2(g1 >= 0 && g2 > g1 && g3 > g2, qPrintable(all.join(u'|')));
+        QCOMPARE(all.mid(g1, g2 - g1).count(QStringLiteral("BETA")), 1);
+        QCOMPARE(all.mid(g1, g2 - g1).count(QStringLiteral("ALFA")), 0);
+        QCOMPARE(all.mid(g2, g3 - g2).count(QStringLiteral("ALFA")), 1);
+        QCOMPARE(all.mid(g2).count(QStringLiteral("BETA")), 0);
+    }
+
+    // The subcontractor list: the partner heading with its tax number and the totals.
+    void printedSubcontractor()
+    {
+        const QList<Text> texts = print(KindSubcontractorAnalytics, params(52));
+        QCOMPARE(lineOf(texts, QStringLiteral("Partner összesen:")),
+                 QStringList({"3.000,00", "3.250,00", "3.250,00", "0,00"}));
+        QCOMPARE(lineOf(texts, QStringLiteral("Összesen:")), QStringList({"3.000,00", "3.250,00", "3.250,00", "0,00"}));
+    }
+};
+
+QTEST_MAIN(TestAnalytics)
+#include "tst_analytics.moc"
