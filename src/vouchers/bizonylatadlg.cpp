@@ -10,7 +10,6 @@
 #include "masterdata/megjegyzes.h"
 #include "masterdata/partnerform.h"
 #include "platform/dates.h"
-#include "shell/appcontext.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
 #include "shell/ui/fieldnavigation.h"
@@ -32,20 +31,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <memory>
 
 using namespace vouchers;
 
 namespace {
-
-// The year rules of the context, or rules of this dialog's own where the context has none.
-TEvAdatok &yearRules()
-{
-    if (TEvAdatok *r = appContext().evAdatok) return *r;
-    static thread_local std::unique_ptr<TEvAdatok> own;
-    if (!own) own = std::make_unique<TEvAdatok>();
-    return *own;
-}
 
 TDateEdit *dateField(QWidget *parent, const char *name)
 {
@@ -56,11 +45,14 @@ TDateEdit *dateField(QWidget *parent, const char *name)
 
 } // namespace
 
-TBizonylat_A_Dlg::TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mode, QWidget *parent)
-    : QDialog(parent), m_voucher(voucher), m_journalKind(journalKind), m_mode(mode)
+TBizonylat_A_Dlg::TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mode, InvoiceDialogKind kind,
+                                   QWidget *parent)
+    : QDialog(parent), m_voucher(voucher), m_kind(kind), m_journalKind(journalKind), m_mode(mode)
 {
-    setObjectName(QStringLiteral("TBizonylat_A_Dlg"));
-    setWindowTitle(QStringLiteral("  [  Könyvelési bizonylat  -  Vevők / Szállítók ]  "));
+    const bool opening = kind == InvoiceDialogKind::ItemisedOpening;
+    setObjectName(opening ? QStringLiteral("TBizonylat_N1_Dlg") : QStringLiteral("TBizonylat_A_Dlg"));
+    setWindowTitle(opening ? QStringLiteral("  [  Könyvelési bizonylat  -  Vegyes bizonylat (Nyitó) ]  ")
+                           : QStringLiteral("  [  Könyvelési bizonylat  -  Vevők / Szállítók ]  "));
     const TNaploRecord journal = JournalRecord();
     m_voucherYear = journal.EV;
 
@@ -133,10 +125,15 @@ TBizonylat_A_Dlg::TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mod
     grid->addLayout(row(BizonylatSzamView, BTN_NextBizSzam), 0, 1);
     grid->addWidget(label(QStringLiteral("Eredeti bizonylatszám :"), SzamlaSzamView), 1, 0, Qt::AlignRight);
     grid->addLayout(row(SzamlaSzamView, BTN_NextSzlaSzam), 1, 1);
+    // The opening voucher has the payment deadline under the voucher date, the fulfilment date
+    // under the deadline.
+    QWidget *besideVoucherDate = opening ? FizetesHatarView : TeljesitesKelt;
+    QWidget *besideVatDate = opening ? TeljesitesKelt : FizetesHatarView;
+    const QString fulfilmentText = QStringLiteral("Teljesítés kelte :"), deadlineText = QStringLiteral("Fizetési határidő :");
     grid->addWidget(label(QStringLiteral("Bizonylat kelte :"), BizonylatKeltView), 2, 0, Qt::AlignRight);
-    grid->addLayout(row(BizonylatKeltView, new QLabel(QStringLiteral("Teljesítés kelte :"), HeaderGroup), TeljesitesKelt), 2, 1);
+    grid->addLayout(row(BizonylatKeltView, new QLabel(opening ? deadlineText : fulfilmentText, HeaderGroup), besideVoucherDate), 2, 1);
     grid->addWidget(label(QStringLiteral("ÁFA dátum :"), AFADatumView), 3, 0, Qt::AlignRight);
-    grid->addLayout(row(AFADatumView, new QLabel(QStringLiteral("Fizetési határidő :"), HeaderGroup), FizetesHatarView), 3, 1);
+    grid->addLayout(row(AFADatumView, new QLabel(opening ? fulfilmentText : deadlineText, HeaderGroup), besideVatDate), 3, 1);
     grid->addWidget(label(QStringLiteral("Fizetési mód  [F2] :"), FizetesModView), 4, 0, Qt::AlignRight);
     grid->addLayout(row(FizetesModView, FizetesModSzoveg), 4, 1);
     grid->addWidget(label(QStringLiteral("Megjegyzés [F2] :"), Megjegyzes1View), 5, 0, Qt::AlignRight);
@@ -166,7 +163,7 @@ TBizonylat_A_Dlg::TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mod
     // VAT lines of a voucher whose VAT period is closed stay as they are.
     VatFrame = new TAFAKep(this, &m_vatBuffer, vouchers::VatPanelMode(m_voucher.header(), mode), journal.AFA_OROKOL, this);
     m_voucher.GetPostingLines(m_postingBuffer);
-    KontirFrame = new TKontirKep_A(this, &m_postingBuffer, mode, this);
+    KontirFrame = opening ? new TKontirKep_N(this, &m_postingBuffer, mode, this) : new TKontirKep_A(this, &m_postingBuffer, mode, this);
 
     // ---- buttons ----
     auto *plate = new QHBoxLayout;
@@ -192,7 +189,7 @@ TBizonylat_A_Dlg::TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mod
     connect(BTN_Store, &QPushButton::clicked, this, [this] { AC_StoreExecute(); });
     BindFormKey(this, QKeySequence(Qt::Key_PageDown), nullptr, [this] {
         if (!HeaderGroup->isAncestorOf(QApplication::focusWidget())) AC_StoreExecute();
-        else if (m_mode != 0) VatFrame->EnterFrame();
+        else if (m_mode != 0 || m_kind == InvoiceDialogKind::ItemisedOpening) VatFrame->EnterFrame();
     });
     BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] { AC_ExitExecute(); });
     BindFormKey(this, QKeySequence(Qt::Key_F6), BTN_Esemenyek, [this] { AC_EsemenyekExecute(); });
@@ -202,10 +199,13 @@ TBizonylat_A_Dlg::TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mod
     connect(BTN_NextBizSzam, &QPushButton::clicked, this, [this] { AC_GetNextBizSzamExecute(); });
     connect(BTN_NextSzlaSzam, &QPushButton::clicked, this, [this] { BTN_NextSzlaSzamClick(); });
 
-    const QList<QWidget *> headerFields{BizonylatSzamView, SzamlaSzamView,  BizonylatKeltView, TeljesitesKelt,
-                                        AFADatumView,      FizetesHatarView, FizetesModView,   Megjegyzes1View,
-                                        Megjegyzes2View,   PartnerNevView,  PartnerKodView,    TelephelyView,
-                                        DevizaNemView};
+    const QList<QWidget *> headerFields =
+        opening ? QList<QWidget *>{BizonylatSzamView, SzamlaSzamView,   PartnerNevView, PartnerKodView, TelephelyView,
+                                   BizonylatKeltView, FizetesHatarView, TeljesitesKelt, AFADatumView,   FizetesModView,
+                                   DevizaNemView,     Megjegyzes1View,  Megjegyzes2View}
+                : QList<QWidget *>{BizonylatSzamView, SzamlaSzamView, BizonylatKeltView, TeljesitesKelt, AFADatumView,
+                                   FizetesHatarView,  FizetesModView, Megjegyzes1View,   Megjegyzes2View, PartnerNevView,
+                                   PartnerKodView,    TelephelyView,  DevizaNemView};
     for (int i = 1; i < headerFields.size(); ++i) setTabOrder(headerFields[i - 1], headerFields[i]);
     const QList<QWidget *> yellow{PartnerNevView,   PartnerKodView, Megjegyzes1View, BizonylatSzamView,
                                   BizonylatKeltView, FizetesHatarView, DevizaNemView, TelephelyView, FizetesModView};
@@ -333,7 +333,8 @@ void TBizonylat_A_Dlg::showEvent(QShowEvent *e)
     m_shown = true;
     PlaceEntryDialog(this);
     PrepareMode();
-    followCurrency();
+    // A new opening voucher keeps the forint view until its currency is left.
+    if (m_kind == InvoiceDialogKind::Invoice || m_mode != 2) followCurrency();
 }
 
 // ---- host operations ----------------------------------------------------------------------------
@@ -365,7 +366,7 @@ bool TBizonylat_A_Dlg::ProposePostings()
     TBizonylatFejRecord h = HeaderFromFields();
     bool headerChanged = false;
     const bool none =
-        ProposeInvoicePostings(m_vatBuffer, m_postingBuffer, h, JournalRecord(), yearRules(), m_voucherYear, &headerChanged);
+        ProposeInvoicePostings(m_vatBuffer, m_postingBuffer, h, JournalRecord(), EntryYearRules(), m_voucherYear, &headerChanged);
     if (headerChanged) m_voucher.SetHeader(h);
     KontirFrame->ShowRows();
     return none;
@@ -373,6 +374,8 @@ bool TBizonylat_A_Dlg::ProposePostings()
 
 Money TBizonylat_A_Dlg::RemainingNetAmount() const
 {
+    // The opening voucher has no VAT net to offer.
+    if (m_kind == InvoiceDialogKind::ItemisedOpening) return Money();
     return NetDifference(m_postingBuffer, m_voucherYear, VatFrame->Logic().Totals().net);
 }
 
@@ -428,9 +431,12 @@ void TBizonylat_A_Dlg::fulfilmentLeft()
     m_busy = true;
     TBizonylatFejRecord h = HeaderFromFields();
     if (VatDateFollowsFulfilment(h, m_mode)) AFADatumView->SetAsDate(h.AFADATUM);
-    if (m_mode == 2) RefreshPartnerAndRate(true);
+    const bool opening = m_kind == InvoiceDialogKind::ItemisedOpening;
+    if (m_mode == 2 && !opening) RefreshPartnerAndRate(true);
     // A closed month is told and the date keeps the focus; the store refuses it too.
     if (FulfilmentLeft(m_mode, h, m_journalKind)) FocusEdit(TeljesitesKelt);
+    // The opening voucher takes the rate of its fulfilment date when edited too.
+    if (opening) RefreshPartnerAndRate(true);
     m_busy = false;
 }
 
@@ -462,7 +468,10 @@ void TBizonylat_A_Dlg::partnerLeft(QWidget *field)
     } else if (field == PartnerKodView && !code.isEmpty()) {
         QString name;
         GetPartnerName(code, TelephelyView->GetAsInteger(), name);
-        if (name.isEmpty()) {
+        if (name.isEmpty() && m_kind == InvoiceDialogKind::ItemisedOpening) {
+            // The opening voucher takes any code here; its store refuses an unknown partner.
+            PartnerNevView->clear();
+        } else if (name.isEmpty()) {
             ShowMessageNo(2006);
             PartnerNevView->clear();
             TelephelyView->SetAsInteger(0);
@@ -488,7 +497,7 @@ void TBizonylat_A_Dlg::partnerLeft(QWidget *field)
 
 void TBizonylat_A_Dlg::invoiceNumberLeft()
 {
-    InvoiceNumberLeft(InvoiceDialogKind::Invoice, m_mode, HeaderFromFields(), m_voucher.header().BIZONYSZAM);
+    InvoiceNumberLeft(m_kind, m_mode, HeaderFromFields(), m_voucher.header().BIZONYSZAM);
 }
 
 void TBizonylat_A_Dlg::pickPartner(int order)
@@ -588,7 +597,7 @@ void TBizonylat_A_Dlg::CollectVoucher()
     VatFrame->StoreRows();
     KontirFrame->StoreRows();
     TBizonylatFejRecord h = HeaderFromFields();
-    CollectInvoiceVoucher(InvoiceDialogKind::Invoice, h, m_postingBuffer, m_journalKind, m_voucherYear);
+    CollectInvoiceVoucher(m_kind, h, m_postingBuffer, m_journalKind, m_voucherYear);
     m_voucher.SetHeader(h);
     m_voucher.SetVatLines(m_vatBuffer);
     m_voucher.SetPostingLines(m_postingBuffer);
@@ -623,6 +632,13 @@ void TBizonylat_A_Dlg::AC_StoreExecute()
     for (TDateEdit *d : {BizonylatKeltView, TeljesitesKelt, AFADatumView, FizetesHatarView})
         if (!d->CommitEdit()) return;
     m_busy = true;
+    const bool ok = CollectAndCheck();
+    m_busy = false;
+    if (ok) accept();
+}
+
+bool TBizonylat_A_Dlg::CollectAndCheck()
+{
     CollectVoucher();
     bool lineRefused = false;
     const InvoiceCheck header = CheckInvoiceHeader(
@@ -635,12 +651,11 @@ void TBizonylat_A_Dlg::AC_StoreExecute()
     if (ok) ok = CheckDateInVoucherYear(BizonylatKeltView, m_voucherYear);
     if (ok) {
         const InvoiceCheck store =
-            CheckInvoiceBeforeStore(m_voucher, m_journalKind, VatFrame->GetCheckTotals(), yearRules(), m_voucherYear);
+            CheckInvoiceBeforeStore(m_voucher, m_journalKind, VatFrame->GetCheckTotals(), EntryYearRules(), m_voucherYear);
         ok = store.passed();
         focusField(store.field);
     }
-    m_busy = false;
-    if (ok) accept();
+    return ok;
 }
 
 bool RunInvoiceVoucherDialog(TBizonylat &voucher, int journalKind, int mode, QWidget *parent)

@@ -28,7 +28,8 @@ class TBizonylat_A_Dlg : public QDialog, public TAFAKepHost, public TKontirKepHo
 public:
     // `voucher` is the caller's (loaded, its journal set); `journalKind` 0 customer, 1 supplier;
     // mode 0 view, 1 edit, 2 new.
-    TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mode, QWidget *parent = nullptr);
+    TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mode, QWidget *parent = nullptr)
+        : TBizonylat_A_Dlg(voucher, journalKind, mode, vouchers::InvoiceDialogKind::Invoice, parent) {}
     ~TBizonylat_A_Dlg() override;
 
     int Mode() const { return m_mode; }
@@ -100,17 +101,33 @@ public:
     TKontirKep_A *KontirFrame = nullptr;
 
 protected:
+    // The dialogs with an invoice header share this one; `kind` decides the differences of the
+    // itemised opening (field order, no proposal, partner checked at store, its store steps).
+    TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mode, vouchers::InvoiceDialogKind kind, QWidget *parent);
+
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The store's steps after the dates were taken: the fields into the voucher and its checks
+    // (messages shown, the focus on the refused field). True when the dialog may close with OK.
+    virtual bool CollectAndCheck();
+    // The voucher's header with the header fields' values.
+    TBizonylatFejRecord HeaderFromFields() const;
+    void CollectVoucher();
+    void focusField(vouchers::InvoiceField field);
+
+    TBizonylat &m_voucher;
+    const vouchers::InvoiceDialogKind m_kind;
+    int m_journalKind;
+    int m_mode;
+    TAFAKepBuffer m_vatBuffer;
+    TKontirBuffer m_postingBuffer;
+    int m_voucherYear = 0;
 
 private:
     void ShowVoucher();
     void PrepareMode();
     void RefreshPartnerAndRate(bool ask);
-    // The voucher's header with the header fields' values.
-    TBizonylatFejRecord HeaderFromFields() const;
-    void CollectVoucher();
-    void focusField(vouchers::InvoiceField field);
     bool headerKey(QWidget *field, QKeyEvent *e);
     void voucherDateLeft();
     void fulfilmentLeft();
@@ -123,13 +140,7 @@ private:
     void pickCurrency();
     void followCurrency();
 
-    TBizonylat &m_voucher;
-    int m_journalKind;
-    int m_mode;
-    TAFAKepBuffer m_vatBuffer;
-    TKontirBuffer m_postingBuffer;
     bool m_currencyView = false;
-    int m_voucherYear = 0;
     bool m_shown = false;
     bool m_busy = false;
     TBiDirKeys *m_navigation = nullptr;

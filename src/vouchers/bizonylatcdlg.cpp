@@ -35,22 +35,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <memory>
 
 using namespace vouchers;
-
-namespace {
-
-// The year rules of the context, or rules of this dialog's own where the context has none.
-TEvAdatok &yearRules()
-{
-    if (TEvAdatok *r = appContext().evAdatok) return *r;
-    static thread_local std::unique_ptr<TEvAdatok> own;
-    if (!own) own = std::make_unique<TEvAdatok>();
-    return *own;
-}
-
-} // namespace
 
 TBizonylat_C_Dlg::TBizonylat_C_Dlg(TBizonylat &voucher, int mode, QWidget *parent)
     : QDialog(parent), m_voucher(voucher), m_mode(mode)
@@ -331,7 +317,7 @@ bool TBizonylat_C_Dlg::ProposePostings()
     TBizonylatFejRecord h = m_voucher.header();
     h.IRANY = direction();
     bool headerChanged = false;
-    const bool none = ProposeCashPostings(m_vatBuffer, m_postingBuffer, h, JournalRecord(), yearRules(), m_voucherYear,
+    const bool none = ProposeCashPostings(m_vatBuffer, m_postingBuffer, h, JournalRecord(), EntryYearRules(), m_voucherYear,
                                           VoucherDate(), &headerChanged);
     if (headerChanged) m_voucher.SetHeader(h);
     KontirFrame->ShowRows();
@@ -369,7 +355,7 @@ void TBizonylat_C_Dlg::directionChanged()
 {
     if (m_busy || !isVisible() || m_mode == 0) return;
     const TAFATipusRecord type =
-        DefaultVatTypeForDirection(yearRules(), JournalRecord(), m_voucherYear, VoucherDate(), direction());
+        DefaultVatTypeForDirection(EntryYearRules(), JournalRecord(), m_voucherYear, VoucherDate(), direction());
     if (type.AFATIPUS > 0) VatFrame->ApplyVatTypeToEmptyLines(type);
     ShowPartnerAndRate(false);
 }

@@ -12,6 +12,7 @@
 #include "vouchers/bizonylatadlg.h"
 #include "vouchers/bizonylatbdlg.h"
 #include "vouchers/bizonylatcdlg.h"
+#include "vouchers/bizonylatn1dlg.h"
 #include "vouchers/bizonylatnydlg.h"
 #include "vouchers/entrydialogslogic.h"
 #include "vouchers/vouchersearchlogic.h"
@@ -132,10 +133,13 @@ bool RunEntryDialog(TBizonylat &voucher, int journalKind, int mode, QWidget *par
     case 5:
     case 7:
         return RunOpeningVoucherDialog(voucher, journalKind, mode, parent);
+    case 6:
+        return RunItemisedOpeningDialog(voucher, mode, parent);
     default:
-        // Nothing pretends to record a voucher it cannot show.
-        ShowWarning(QStringLiteral("Ennek a naplótípusnak a bizonylatai ebben a változatban még nem "
-                                   "rögzíthetők és nem jeleníthetők meg."),
+        // A journal of a kind the program does not know (a damaged register): nothing pretends
+        // to record a voucher it cannot show.
+        ShowWarning(QStringLiteral("A napló típusa ismeretlen, a bizonylatai nem rögzíthetők és nem "
+                                   "jeleníthetők meg."),
                     QStringLiteral("Figyelmeztetés"));
         return false;
     }

@@ -5,10 +5,12 @@
 #include "controls/maskededit.h"
 #include "data/cegadatok.h"
 #include "data/dgear.h"
+#include "data/evadatok.h"
 #include "data/ledger.h"
 #include "data/templates.h"
 #include "masterdata/gazdesemenyform.h"
 #include "platform/interaction.h"
+#include "shell/appcontext.h"
 #include "shell/messages.h"
 #include "shell/ui/formhelpers.h"
 #include "vouchers/entrycheckslogic.h"
@@ -21,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+
+#include <memory>
 
 QLabel *EntryIndicator(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint)
 {
@@ -155,8 +159,13 @@ TDevizaRecord VoucherRateRecord(const QString &currency, int devizaMod, const QD
     return rate;
 }
 
+namespace {
+
+// The economic event chosen in its picker; false when none was chosen or no company is open.
 bool ChooseEconomicEvent(QString &code, QWidget *parent) { return SelectEconomicEvent(code, parent) && DGear(); }
 
+// The chosen economic event's template lines put onto the posting lines from `line` on. True
+// when lines were put.
 bool PutEconomicEventLines(TKontirBuffer &postings, int line, const QString &code)
 {
     if (!DGear()) return false;
@@ -164,6 +173,19 @@ bool PutEconomicEventLines(TKontirBuffer &postings, int line, const QString &cod
     if (!templates.Load(code) || templates.Count() == 0) return false;
     vouchers::ApplyEconomicEventLines(postings, line, QList<TGKodSorRecord>(templates.lines()));
     return true;
+}
+
+} // namespace
+
+void ApplyEconomicEventOnPanel(QWidget *panel, int mode, TKontirBuffer &postings, int line,
+                               const std::function<void()> &storeRows, const std::function<void()> &showRows)
+{
+    if (mode == 0) return;
+    QWidget *from = QApplication::focusWidget();
+    storeRows();
+    QString code;
+    if (ChooseEconomicEvent(code, panel) && PutEconomicEventLines(postings, line, code)) showRows();
+    FocusEdit(from);
 }
 
 bool EditLineCurrencies(TBizonylatTetelRecord &line, int mode, const QDate &voucherDate, int devizaMod, QWidget *parent)
@@ -175,4 +197,12 @@ bool EditLineCurrencies(TBizonylatTetelRecord &line, int mode, const QDate &vouc
     line.DEVIZAOSSZ = values.JournalAmount;
     line.DEVIZANEM = values.JournalCurrency;
     return true;
+}
+
+TEvAdatok &EntryYearRules()
+{
+    if (TEvAdatok *r = appContext().evAdatok) return *r;
+    static thread_local std::unique_ptr<TEvAdatok> own;
+    if (!own) own = std::make_unique<TEvAdatok>();
+    return *own;
 }

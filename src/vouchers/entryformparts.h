@@ -10,7 +10,10 @@
 #include <QDate>
 #include <QStyle>
 
+#include <functional>
+
 class QLabel;
+class TEvAdatok;
 class QLineEdit;
 class QLayout;
 class QPushButton;
@@ -71,13 +74,15 @@ void RunCalculatorOnFocusedAmount(QWidget *parent);
 // made-up rate.
 TDevizaRecord VoucherRateRecord(const QString &currency, int devizaMod, const QDate &date, bool ask);
 
-// F6: the economic event chosen in its picker; false when none was chosen or no company is open.
-bool ChooseEconomicEvent(QString &code, QWidget *parent);
-
-// The chosen economic event's template lines put onto the posting lines from `line` on. True
-// when lines were put.
-bool PutEconomicEventLines(TKontirBuffer &postings, int line, const QString &code);
+// F6 of a posting panel: its shown lines stored, the economic event chosen and its template lines
+// put from `line` on, the lines shown again; the focus goes back where it was. Nothing in view
+// mode (0).
+void ApplyEconomicEventOnPanel(QWidget *panel, int mode, TKontirBuffer &postings, int line,
+                               const std::function<void()> &storeRows, const std::function<void()> &showRows);
 
 // F2 in an amount: the line's original and journal currency amounts in the currency
 // sub-dialog; true (the line changed) when it closed with OK.
 bool EditLineCurrencies(TBizonylatTetelRecord &line, int mode, const QDate &voucherDate, int devizaMod, QWidget *parent);
+
+// The year rules of the context, or the entry dialogs' own where the context has none.
+TEvAdatok &EntryYearRules();

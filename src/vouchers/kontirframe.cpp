@@ -790,13 +790,6 @@ void TKontirFrame::deleteRow()
 
 void TKontirFrame::ApplyEconomicEvent()
 {
-    if (m_logic.Mode() == 0) return;
-    QWidget *from = QApplication::focusWidget();
-    QString code;
-    if (ChooseEconomicEvent(code, this)) {
-        StoreRows();
-        (void)PutEconomicEventLines(m_logic.Buffer(), m_logic.CurrentLine(), code);
-        ShowRows();
-    }
-    FocusEdit(from);
+    ApplyEconomicEventOnPanel(this, m_logic.Mode(), m_logic.Buffer(), m_logic.CurrentLine(), [this] { StoreRows(); },
+                              [this] { ShowRows(); });
 }

@@ -48,8 +48,8 @@ QLabel *headerLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-TKontirKep_A::TKontirKep_A(TKontirKepHost *host, TKontirBuffer *buffer, int mode, QWidget *parent)
-    : QGroupBox(QStringLiteral("-=[  Kontírozás  ]=-"), parent), m_host(host), m_logic(buffer, host, mode),
+TKontirKep_A::TKontirKep_A(TKontirKepHost *host, TKontirBuffer *buffer, int mode, bool asksProposals, QWidget *parent)
+    : QGroupBox(QStringLiteral("-=[  Kontírozás  ]=-"), parent), m_host(host), m_logic(buffer, host, mode, asksProposals),
       m_references(ItemFrameKind::General, buffer, host, mode, QString())
 {
     setObjectName(QStringLiteral("KontirGroup"));
@@ -262,12 +262,8 @@ void TKontirKep_A::deleteRow()
 
 void TKontirKep_A::ApplyEconomicEvent()
 {
-    if (m_logic.Mode() == 0) return;
-    QWidget *from = QApplication::focusWidget();
-    StoreRows();
-    QString code;
-    if (ChooseEconomicEvent(code, this) && PutEconomicEventLines(m_logic.Buffer(), m_logic.CurrentLine(), code)) ShowRows();
-    FocusEdit(from);
+    ApplyEconomicEventOnPanel(this, m_logic.Mode(), m_logic.Buffer(), m_logic.CurrentLine(), [this] { StoreRows(); },
+                              [this] { ShowRows(); });
 }
 
 TKontirKep_A::Cell TKontirKep_A::cellOf(QObject *w) const

@@ -1,5 +1,6 @@
 #pragma once
-// TKontirKep_A: the single-line posting panel ("-=[  Kontírozás  ]=-") of the cash-desk dialog.
+// TKontirKep_A: the single-line posting panel ("-=[  Kontírozás  ]=-") of the cash-desk and
+// invoice dialogs.
 // Five posting lines at a time of the host's buffer, each with amount, debit and credit
 // account, text, cost bearer and a referenced voucher (year, journal, number); pickers on F2,
 // the currency sub-dialog on F2 in an amount, the posting proposal asked of the host while the
@@ -21,7 +22,8 @@ class TKontirKep_A : public QGroupBox {
     Q_OBJECT
 public:
     // `mode` 0 view, 1 edit, 2 new; the buffer stays the host's (padded to five lines here).
-    TKontirKep_A(TKontirKepHost *host, TKontirBuffer *buffer, int mode, QWidget *parent = nullptr);
+    TKontirKep_A(TKontirKepHost *host, TKontirBuffer *buffer, int mode, QWidget *parent = nullptr)
+        : TKontirKep_A(host, buffer, mode, true, parent) {}
 
     // Shows the lines; in view mode every field is read-only.
     void InitView();
@@ -54,6 +56,8 @@ public:
     QLabel *SzamlaNevView = nullptr;
 
 protected:
+    // `asksProposals` false: the host is never asked for a posting proposal.
+    TKontirKep_A(TKontirKepHost *host, TKontirBuffer *buffer, int mode, bool asksProposals, QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -86,4 +90,13 @@ private:
     TEditColorizer *m_colors = nullptr;
     std::array<Money, 5> m_shownAmounts{};
     bool m_busy = false;
+};
+
+// TKontirKep_N: the same five-row panel for the itemised opening voucher, which proposes no
+// postings.
+class TKontirKep_N : public TKontirKep_A {
+    Q_OBJECT
+public:
+    TKontirKep_N(TKontirKepHost *host, TKontirBuffer *buffer, int mode, QWidget *parent = nullptr)
+        : TKontirKep_A(host, buffer, mode, false, parent) {}
 };

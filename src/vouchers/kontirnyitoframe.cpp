@@ -495,13 +495,6 @@ void TFrame_Kontir_NyitoV::deleteRow()
 
 void TFrame_Kontir_NyitoV::ApplyEconomicEvent()
 {
-    if (m_logic.Mode() == 0) return;
-    QWidget *from = QApplication::focusWidget();
-    QString code;
-    if (ChooseEconomicEvent(code, this)) {
-        StoreBlocks();
-        (void)PutEconomicEventLines(m_logic.Buffer(), m_logic.CurrentLine(), code);
-        ShowBlocks();
-    }
-    FocusEdit(from);
+    ApplyEconomicEventOnPanel(this, m_logic.Mode(), m_logic.Buffer(), m_logic.CurrentLine(), [this] { StoreBlocks(); },
+                              [this] { ShowBlocks(); });
 }

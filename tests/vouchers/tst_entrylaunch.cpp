@@ -1,7 +1,7 @@
 // Voucher entry as the menu runs it, by keys: the year-and-journal prompt, the entry dialog of
 // the journal's kind with the stored rows checked (new with the AutoUjTetel loop, edit, storno,
-// delete), a journal kind whose dialog the program lacks, a voucher opened by the document
-// number a sibling program knows it by.
+// delete), an itemised opening through the dispatcher, a voucher opened by the document number
+// a sibling program knows it by.
 #include "../masterdata/registerfixture.h"
 #include "controls/maskededit.h"
 #include "controls/variantedit.h"
@@ -14,6 +14,7 @@
 #include "vouchers/bizonylatadlg.h"
 #include "vouchers/bizonylatbdlg.h"
 #include "vouchers/bizonylatcdlg.h"
+#include "vouchers/bizonylatn1dlg.h"
 #include "vouchers/bizonylatqsfm.h"
 #include "vouchers/kontirframe.h"
 #include "vouchers/entrydialogs.h"
@@ -154,23 +155,53 @@ private slots:
         QCOMPARE(int(journal.KEPTIPUS), 3);
     }
 
-    // Journal kinds whose entry dialog the program does not have yet say so, and nothing is
-    // stored or remembered as the user's last voucher.
-    void kindWithoutDialogStoresNothing_data()
+    // An itemised opening from "Könyvelés": the partner code typed first, the dates after it,
+    // no VAT line and no proposal, one customer line posted by hand against the opening account;
+    // the rows stored with the header's partner on the line.
+    void itemisedOpeningRoad()
     {
-        QTest::addColumn<QString>("journal");
-        QTest::newRow("itemised opening") << "NYV";
-    }
-    void kindWithoutDialogStoresNothing()
-    {
-        QFETCH(QString, journal);
-        auto prompt = answerPrompt(QStringLiteral("2004"), journal);
-        QCOMPARE(RunVoucherEntry(), 0);
+        VoucherFixture &f = *m_world;
+        QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Alfa Kft."}}));
+        auto prompt = answerPrompt(QStringLiteral("2004"), QStringLiteral("NYV"));
+        auto entry = answerModal<TBizonylat_N1_Dlg>([](TBizonylat_N1_Dlg *dlg) {
+            QVERIFY(settle(dlg));
+            QTRY_VERIFY(dlg->SzamlaSzamView->hasFocus());
+            typed(QStringLiteral("SZLA-2003/17"));
+            keys(Qt::Key_Return, 2);   // partner name, code
+            QVERIFY(dlg->PartnerKodView->hasFocus());
+            typed(QStringLiteral("p1"));
+            keys(Qt::Key_Return, 2);   // site, voucher date
+            QCOMPARE(dlg->PartnerNevView->text(), QStringLiteral("Alfa Kft."));
+            typeDate(dlg->BizonylatKeltView, QStringLiteral("20040101"));
+            keys(Qt::Key_Return, 2);   // deadline, fulfilment
+            QVERIFY(dlg->TeljesitesKelt->hasFocus());
+            typeDate(dlg->TeljesitesKelt, QStringLiteral("20031215"));
+            keys(Qt::Key_Return);
+            QCOMPARE(dlg->AFADatumView->AsDate(), QDate(2003, 12, 15));   // the VAT date follows
+            keys(Qt::Key_PageDown, 2);   // the VAT lines, the postings: nothing proposed
+            QVERIFY(dlg->KontirFrame->Rows[0].Osszeg->hasFocus());
+            QVERIFY(dlg->KontirFrame->Rows[0].Tartozik->text().isEmpty());
+            typed(QStringLiteral("1270"));
+            keys(Qt::Key_Return);
+            typed(QStringLiteral("3111"));
+            keys(Qt::Key_Return);
+            typed(QStringLiteral("491"));
+            keys(Qt::Key_PageDown);   // store
+        });
+        QCOMPARE(RunVoucherEntry(), 1);
         QVERIFY(prompt.seen());
-        QCOMPARE(m_world->seam.messages.size(), 1);
-        QVERIFY(m_world->seam.messages.first().text.contains(QStringLiteral("még nem")));
-        QCOMPARE(m_world->count(QStringLiteral("BizonylatFej")), 0);
-        QCOMPARE(LoadLastVoucher().Ev, 0);
+        QVERIFY(entry.seen());
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{2021});
+        const QString number = lastNumber();
+        QCOMPARE(rows(f, "BizonylatFej", number,
+                      "AND SZAMLASZAM='SZLA-2003/17' AND PARTNER='P1' AND TELJESKELT='2003-12-15' AND FIZETENDO=12700000",
+                      "NYV"),
+                 1);
+        QCOMPARE(rows(f, "BizonylatTetelek", number, "AND TARTOZIK='3111' AND KOVETEL='491' AND PARTNER='P1' AND FORINTOSSZ=12700000",
+                      "NYV"),
+                 1);
+        QCOMPARE(rows(f, "BizonylatTetelek", number, QString(), "NYV"), 1);
+        QCOMPARE(rows(f, "BizonylatAFAK", number, "AND (BRUTTO<>0 OR NETTO<>0)", "NYV"), 0);
     }
 
     // A cancelled prompt opens nothing.
