@@ -1,12 +1,17 @@
 // Late interest: the periods of an item split at base-rate changes and payments, the lateness
-// rule, the rate list kept in date order and stored in one go, and the base rates an existing
-// company receives from the template.
+// rule, the rate list kept in date order and stored in one go, the base rates an existing
+// company receives from the template, and the form that edits the rates.
+#include "masterdata/lateinterest.h"
 #include "masterdata/lateinterestlogic.h"
 
 #include "companyfixture.h"
+#include "controls/dateedit.h"
+#include "controls/maskededit.h"
 #include "data/cegadatok.h"
+#include "showactive.h"
 
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace lateinterest;
 
@@ -208,7 +213,59 @@ private slots:
         QCOMPARE(fx.gear.database().scalar(QStringLiteral("SELECT VALUE FROM main.MvInfo WHERE KEY='AdatVerzio'")).toString(),
                  ProgramDataVersion());
     }
+
+    // The form lists the company's rates; F2 adds the rate of the date edit (the same date
+    // again replaces it), F8 removes the selected one, PgDn writes the list back and closes.
+    void formEditsAndStoresRates()
+    {
+        CompanyFixture fx;
+        QVERIFY2(fx.ready(), qPrintable(fx.error));
+        QVERIFY(fx.open());
+        TKesKamatForm form(fx.gear.database());
+        QVERIFY(showActive(form));
+        const int shipped = form.LViewKamatok->topLevelItemCount();
+        QVERIFY(shipped > 100);
+        QCOMPARE(form.LViewKamatok->topLevelItem(0)->text(0), QStringLiteral("2000. 01. 20."));
+
+        form.EditKamatDatum->SetAsDate(d("2199-12-31"));
+        form.EditKamat->SetAsCurrency(m("3.5"));
+        QTest::keyClick(&form, Qt::Key_F2);
+        QCOMPARE(form.LViewKamatok->topLevelItemCount(), shipped + 1);
+        form.EditKamat->SetAsCurrency(m("4"));
+        QTest::keyClick(&form, Qt::Key_F2);
+        QCOMPARE(form.LViewKamatok->topLevelItemCount(), shipped + 1);
+        QTreeWidgetItem *last = form.LViewKamatok->topLevelItem(shipped);
+        QCOMPARE(last->text(0) + u'|' + last->text(1), QStringLiteral("2199. 12. 31.|4.00"));
+        QCOMPARE(form.LViewKamatok->currentItem(), last);
+
+        form.LViewKamatok->setCurrentItem(form.LViewKamatok->topLevelItem(0));
+        QTest::keyClick(&form, Qt::Key_F8);
+        QCOMPARE(form.LViewKamatok->topLevelItemCount(), shipped);
+        QTest::keyClick(&form, Qt::Key_PageDown);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+
+        TBaseRateList stored;
+        QVERIFY(stored.Load(fx.gear.database()));
+        QCOMPARE(stored.Count(), shipped);
+        QCOMPARE(stored.Entries().first().date, d("2000-03-01"));
+        QCOMPARE(stored.RateOn(d("2199-12-31")), m("4"));
+        QVERIFY2(fx.seam.messages.isEmpty(), qPrintable(fx.seam.messages.value(0).text));
+    }
+
+    // With no rate at all, PgDn keeps the form open and writes nothing.
+    void formWithoutRatesStaysOpen()
+    {
+        CompanyFixture fx;
+        QVERIFY2(fx.ready(), qPrintable(fx.error));
+        QVERIFY(fx.open());
+        QVERIFY(fx.gear.database().exec(QStringLiteral("DELETE FROM main.AlapKamatok")));
+        TKesKamatForm form(fx.gear.database());
+        QVERIFY(showActive(form));
+        QTest::keyClick(&form, Qt::Key_PageDown);
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestLateInterest)
+QTEST_MAIN(TestLateInterest)
 #include "tst_lateinterest.moc"

@@ -3,13 +3,20 @@
 // the printed body. Every figure is worked out by hand from the vouchers below.
 #include "reports/analytics.h"
 #include "reports/analyticsbody.h"
+#include "reports/analyticsfilterdlg.h"
 #include "reports/bodyprinter.h"
 #include "reports/headervariables.h"
 #include "reports/listkinds.h"
 #include "reports/listrun.h"
 #include "companyfixture.h"
 #include "reportfixture.h"
+#include "controls/maskededit.h"
+#include "showactive.h"
 
+#include <QApplication>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace reports;
@@ -17,6 +24,15 @@ using namespace reports;
 namespace {
 
 QDate d(const char *text) { return QDate::fromString(QString::fromLatin1(text), Qt::ISODate); }
+
+// Types into `field` and leaves it with Enter.
+void enter(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->clear();
+    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(field, Qt::Key_Return);
+}
 
 struct Voucher {
     QString journal, number;
@@ -424,6 +440,70 @@ private slots:
         QCOMPARE(lineOf(texts, QStringLiteral("Partner összesen:")),
                  QStringList({"3.000,00", "3.250,00", "3.250,00", "0,00"}));
         QCOMPARE(lineOf(texts, QStringLiteral("Összesen:")), QStringList({"3.000,00", "3.250,00", "3.250,00", "0,00"}));
+    }
+
+    // The subcontractor account: missing from the year's chart is refused, another kind of
+    // account is listed only when the user says yes; an empty account is refused first.
+    void subcontractorDialogAccount_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<int>("answer");     // to message 7022 (0: not asked)
+        QTest::addColumn<QList<int>>("messages");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("empty") << "" << 0 << QList<int>{1503} << false;
+        QTest::newRow("not in the chart") << "5299" << 0 << QList<int>{7021} << false;
+        QTest::newRow("other kind, no") << "52" << 7 << QList<int>{7022} << false;
+        QTest::newRow("other kind, yes") << "52" << 6 << QList<int>{7022} << true;
+    }
+    void subcontractorDialogAccount()
+    {
+        QFETCH(QString, account); QFETCH(int, answer); QFETCH(QList<int>, messages); QFETCH(bool, stored);
+        m_f->seam.clear();
+        if (answer) m_f->seam.messageAnswers.enqueue(answer);
+        TListaData data;
+        TVSZAnalitikaSzuresFM dlg(KindSubcontractorAnalytics, data);
+        QVERIFY(showActive(dlg));
+        dlg.EvszamEdit->SetAsInteger(2025);
+        enter(dlg.SzamlaszamEdit, account);
+        dlg.Confirm();
+        QCOMPARE(m_f->seam.messageNumbers(), messages);
+        QCOMPARE(dlg.isVisible(), !stored);
+        QCOMPARE(data.VSZAnalitika.SZAMLASZAM_A, stored ? 52 : -1);
+        if (stored) {
+            QCOMPARE(data.VSZAnalitika.EV, 2025);
+            QVERIFY(data.ListFormat.ColumnIndex(QStringLiteral("S_EGYENLEG")) >= 0);
+        } else {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.SzamlaszamEdit));
+        }
+    }
+
+    // Kind 14: unticking "only open items" ends the overdue collection; the record takes the
+    // list type, the limits and the layout of the type.
+    void customerDialogStoresTypeAndOverdueRule()
+    {
+        m_f->seam.clear();
+        TListaData data;
+        TVSZAnalitikaSzuresFM dlg(KindPartnerAnalytics, data);
+        QVERIFY(showActive(dlg));
+        enter(dlg.SzamlaszamEdit, QStringLiteral("311"));
+        dlg.MoratoriumCB->setChecked(true);
+        QVERIFY(dlg.Moratorium2Edit->isEnabled());
+        dlg.CsakKiegyenlitetlenCB->setChecked(false);
+        QVERIFY(!dlg.MoratoriumCB->isChecked());
+        QVERIFY(!dlg.Moratorium2Edit->isEnabled());
+        dlg.TipusRB[0]->setChecked(true);
+        dlg.Osszeg1Edit->SetAsCurrency(Money::fromInt(1000000));
+        dlg.Confirm();
+        QVERIFY2(m_f->seam.messages.isEmpty(), qPrintable(m_f->seam.messages.value(0).text));
+        const TVSZAnalitikaParameter &p = data.VSZAnalitika;
+        QCOMPARE(p.SZAMLASZAM_A, 311);
+        QCOMPARE(p.TIPUS, 1);
+        QVERIFY(!p.CSAKKIEGYENLITETLEN);
+        QVERIFY(!p.MORATORIUMOS);
+        QCOMPARE(p.OSSZEG1, Money::fromInt(1000000));
+        QCOMPARE(std::make_tuple(p.MORATORIUM1, p.MORATORIUM2, p.MORATORIUM3), std::make_tuple(90, 180, 365));
+        QVERIFY(data.ListFormat.ColumnIndex(QStringLiteral("S_HUFT")) >= 0);
+        QCOMPARE(data.ListFormat.ColumnIndex(QStringLiteral("S_SUMHUFE")), -1);
     }
 };
 

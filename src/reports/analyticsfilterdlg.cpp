@@ -1,0 +1,386 @@
+#include "reports/analyticsfilterdlg.h"
+
+#include "reports/analytics.h"
+#include "reports/analyticsbody.h"
+#include "reports/filterparts.h"
+#include "reports/ledgerfilterlogic.h"
+#include "reports/listengine.h"
+#include "reports/listkinds.h"
+#include "reports/listlauncher.h"
+#include "controls/dateedit.h"
+#include "controls/maskededit.h"
+#include "data/cegadatok.h"
+#include "data/dgear.h"
+#include "data/records/masterrecords.h"
+#include "masterdata/lateinterest.h"
+#include "masterdata/partnerform.h"
+#include "platform/dates.h"
+#include "shell/appcontext.h"
+#include "shell/conversions.h"
+#include "shell/messages.h"
+#include "shell/ui/formhelpers.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace reports {
+
+namespace {
+
+QString number(int v) { return v < 0 ? QString() : QString::number(v); }
+
+TMaskedEdit *amountField(QWidget *parent, const char *name)
+{
+    auto *e = new TMaskedEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->SetMask(QStringLiteral("999.999.999.999,99"));
+    e->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->Loaded();
+    return e;
+}
+
+} // namespace
+
+TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget *parent)
+    : TListFilterDialog(kind, parent), m_data(data), m_kind(kind)
+{
+    const bool customers = kind == KindPartnerAnalytics;
+    setObjectName(customers ? QStringLiteral("TVSZAnalitikaSzuresFM") : QStringLiteral("TAlvallalkozoAnalitikaSzuresForm"));
+    setWindowTitle(customers ? QStringLiteral("Vevő-szállító analitika paraméterezés")
+                             : QStringLiteral("Alvállalkozói analitika paraméterezés"));
+    TVSZAnalitikaParameter defaults;
+    ResetAnalyticsParameters(defaults, kind, CurrentYear(), QDate::currentDate());
+
+    EvszamEdit = yearField("EvszamEdit", defaults.EV);
+    HonapEdit1 = textField("HonapEdit1", 2);
+    HonapEdit2 = textField("HonapEdit2", 2);
+    SzamlaszamEdit = textField("SzamlaszamEdit", 8);
+    SzamlaszamEdit->setValidator(new QIntValidator(0, 99999999, SzamlaszamEdit));
+    PartnerEdit = textField("PartnerEdit", 60);
+    TDatum1Edit = dateField("TDatum1Edit", defaults.TDATUM1);
+    TDatum2Edit = dateField("TDatum2Edit", defaults.TDATUM2);
+    EDatum1Edit = dateField("EDatum1Edit", QDate());
+    EDatum2Edit = dateField("EDatum2Edit", QDate());
+    KiEDatum1Edit = dateField("KiEDatum1Edit", QDate());
+    KiEDatum2Edit = dateField("KiEDatum2Edit", QDate());
+    KDatum1Edit = dateField("KDatum1Edit", QDate());
+    KDatum2Edit = dateField("KDatum2Edit", QDate());
+
+    auto *order = new QGroupBox(QStringLiteral("Rendezettség"), this);
+    auto *ol = new QVBoxLayout(order);
+    static const char *const orders[6] = {"Bizonylatszám", "Eredeti bizonylatszám", "Rögzítési dátum", "Teljesítési dátum",
+                                          "Fizetési határidő", "Bizonylat kelte"};
+    for (int i = 0; i < 6; ++i) {
+        OrderRB[i] = radio(order, QString::fromUtf8(orders[i]), "OrderRB");
+        OrderRB[i]->setObjectName(QStringLiteral("OrderRB%1").arg(i + 1));
+        ol->addWidget(OrderRB[i]);
+    }
+
+    auto *g = new QGridLayout;
+    int row = 0;
+    QGroupBox *types = nullptr;
+    QGroupBox *overdue = nullptr;
+    if (customers) {
+        types = new QGroupBox(QStringLiteral("Listaösszesítések"), this);
+        auto *tl = new QVBoxLayout(types);
+        static const char *const captions[3] = {"&Tételes kimutatás", "&Bizonylat egyenleg", "&Partner egyenleg"};
+        for (int i = 0; i < 3; ++i) {
+            TipusRB[i] = radio(types, QString::fromUtf8(captions[i]), "TipusRB");
+            TipusRB[i]->setObjectName(QStringLiteral("TipusRB%1").arg(i + 1));
+            tl->addWidget(TipusRB[i]);
+        }
+        CsakKiegyenlitetlenCB = checkBox(this, QStringLiteral("Csak a kiegyenlítetlen tételekről"), "CsakKiegyenlitetlenCB", true);
+        overdue = new QGroupBox(QStringLiteral("Móratórium+egyebek"), this);
+        MoratoriumCB = checkBox(overdue, QStringLiteral("Moratórium gyűjtés"), "MoratoriumCB", false);
+        auto day = [&](const char *name) {
+            auto *e = new QLineEdit(overdue);
+            e->setObjectName(QString::fromLatin1(name));
+            e->setMaxLength(3);
+            e->setValidator(new QIntValidator(0, 999, e));
+            e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 8);
+            return e;
+        };
+        Moratorium1Edit = day("Moratorium1Edit");
+        Moratorium2Edit = day("Moratorium2Edit");
+        Moratorium3Edit = day("Moratorium3Edit");
+        MoratoriumDatumEdit = dateField("MoratoriumDatumEdit", defaults.MORATORIUMDATUM);
+        Osszeg1Edit = amountField(overdue, "Osszeg1Edit");
+        Osszeg2Edit = amountField(overdue, "Osszeg2Edit");
+        Osszeg3Edit = amountField(overdue, "Osszeg3Edit");
+        Osszeg4Edit = amountField(overdue, "Osszeg4Edit");
+        auto *og = new QGridLayout(overdue);
+        og->addWidget(MoratoriumCB, 0, 0, 1, 4);
+        auto *days = new QHBoxLayout;
+        for (QLineEdit *e : {Moratorium1Edit, Moratorium2Edit, Moratorium3Edit}) days->addWidget(e);
+        days->addWidget(new QLabel(QStringLiteral("napon túli esedékességű kiegyenlítetlen bizonylatokról"), overdue));
+        days->addStretch(1);
+        og->addLayout(days, 1, 0, 1, 4);
+        og->addWidget(new QLabel(QStringLiteral("Viszonyítási dátum:"), overdue), 2, 0);
+        og->addWidget(MoratoriumDatumEdit, 2, 1);
+        og->addWidget(new QLabel(QStringLiteral("Csak azok a tételek, ahol a tartozás összege:"), overdue), 3, 0, 1, 4);
+        og->addWidget(new QLabel(QStringLiteral("forintnál:"), overdue), 4, 0);
+        og->addWidget(Osszeg1Edit, 4, 1);
+        og->addWidget(new QLabel(QStringLiteral("-"), overdue), 4, 2);
+        og->addWidget(Osszeg2Edit, 4, 3);
+        og->addWidget(new QLabel(QStringLiteral("devizánál:"), overdue), 5, 0);
+        og->addWidget(Osszeg3Edit, 5, 1);
+        og->addWidget(new QLabel(QStringLiteral("-"), overdue), 5, 2);
+        og->addWidget(Osszeg4Edit, 5, 3);
+        connect(CsakKiegyenlitetlenCB, &QCheckBox::toggled, this, [this] { openItemsRule(); });
+        connect(MoratoriumCB, &QCheckBox::toggled, this, [this] { openItemsRule(); });
+    }
+
+    connect(HonapEdit1, &QLineEdit::editingFinished, this, [this] { monthLeft(true); });
+    connect(HonapEdit2, &QLineEdit::editingFinished, this, [this] { monthLeft(false); });
+    for (TDateEdit *d : {TDatum1Edit, TDatum2Edit}) connect(d, &QLineEdit::editingFinished, this, [this] { dateLeft(); });
+    connect(PartnerEdit, &QLineEdit::textEdited, this, [this] {
+        m_partnerCode.clear();
+        m_partnerSite = 0;
+    });
+
+    g->addWidget(label(QStringLiteral("Év:")), row, 0);
+    auto *yr = new QHBoxLayout;
+    yr->addWidget(EvszamEdit);
+    yr->addSpacing(20);
+    yr->addWidget(label(QStringLiteral("Hónap:")));
+    yr->addWidget(HonapEdit1);
+    yr->addWidget(label(QStringLiteral("-")));
+    yr->addWidget(HonapEdit2);
+    yr->addStretch(1);
+    g->addLayout(yr, row++, 1);
+    g->addWidget(label(customers ? QStringLiteral("Analitikus biz.-ok [F2]:") : QStringLiteral("Számlaszám [F2]:")), row, 0);
+    g->addWidget(SzamlaszamEdit, row++, 1);
+    g->addWidget(label(QStringLiteral("Partner [F2]:")), row, 0);
+    g->addWidget(PartnerEdit, row++, 1);
+    rangeRow(g, row++, label(QStringLiteral("Teljesítés:")), TDatum1Edit, TDatum2Edit, this);
+    rangeRow(g, row++, label(QStringLiteral("Esedékesség:")), EDatum1Edit, EDatum2Edit, this);
+    rangeRow(g, row++, label(QStringLiteral("Kiegyenlítések dátuma:")), KiEDatum1Edit, KiEDatum2Edit, this);
+    rangeRow(g, row++, label(QStringLiteral("Bizonylat kelte:")), KDatum1Edit, KDatum2Edit, this);
+    if (customers) {
+        g->addWidget(CsakKiegyenlitetlenCB, row++, 1);
+        g->addWidget(overdue, row++, 0, 1, 2);
+    }
+    auto *side = new QVBoxLayout;
+    if (types) side->addWidget(types);
+    side->addWidget(order);
+    side->addStretch(1);
+    g->addLayout(side, 0, 2, row, 1);
+
+    ShowParameters(defaults);
+    finishLayout(g);
+    EvszamEdit->setFocus();
+}
+
+void TVSZAnalitikaSzuresFM::monthLeft(bool first)
+{
+    TMonthFields m;
+    m.month1 = HonapEdit1->text();
+    m.month2 = HonapEdit2->text();
+    m.date1 = DateValue(TDatum1Edit);
+    m.date2 = DateValue(TDatum2Edit);
+    m.opening = m_opening;
+    m.closing = m_closing;
+    MonthFieldLeft(m, first, yearOf(EvszamEdit));
+    HonapEdit1->setText(m.month1);
+    HonapEdit2->setText(m.month2);
+    TDatum1Edit->SetAsDate(m.date1.isValid() ? m.date1 : mv::nullDate());
+    TDatum2Edit->SetAsDate(m.date2.isValid() ? m.date2 : mv::nullDate());
+    ForgetPassedDates();
+    m_opening = m.opening;
+    m_closing = m.closing;
+}
+
+void TVSZAnalitikaSzuresFM::dateLeft()
+{
+    TMonthFields m;
+    m.month1 = HonapEdit1->text();
+    m.month2 = HonapEdit2->text();
+    m.date1 = DateValue(TDatum1Edit);
+    m.date2 = DateValue(TDatum2Edit);
+    MonthsFromDates(m);
+    HonapEdit1->setText(m.month1);
+    HonapEdit2->setText(m.month2);
+    m_opening = m.opening;
+    m_closing = m.closing;
+}
+
+// Overdue groups only over open items: unticking "only open items" clears the collection and
+// its limits are open to edit only while it is ticked.
+void TVSZAnalitikaSzuresFM::openItemsRule()
+{
+    if (!CsakKiegyenlitetlenCB) return;
+    if (!CsakKiegyenlitetlenCB->isChecked() && MoratoriumCB->isChecked()) MoratoriumCB->setChecked(false);
+    MoratoriumCB->setEnabled(CsakKiegyenlitetlenCB->isChecked());
+    const bool on = MoratoriumCB->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *>{Moratorium1Edit, Moratorium2Edit, Moratorium3Edit, MoratoriumDatumEdit})
+        w->setEnabled(on);
+}
+
+bool TVSZAnalitikaSzuresFM::Pick(QWidget *field)
+{
+    if (field == SzamlaszamEdit) return pickAccount(yearOf(EvszamEdit), field, this);
+    if (field == PartnerEdit) {
+        TPartnerRecord rec;
+        rec.PARTNER = m_partnerCode;
+        rec.TELEPHELY = uint8_t(m_partnerSite);
+        if (SelectPartner(rec, 0, this)) {
+            PartnerEdit->setText(rec.NEV);
+            m_partnerCode = rec.PARTNER.left(15);
+            m_partnerSite = rec.TELEPHELY;
+        }
+        return true;
+    }
+    return false;
+}
+
+TVSZAnalitikaParameter TVSZAnalitikaSzuresFM::FillParameters() const
+{
+    TVSZAnalitikaParameter p;
+    ResetAnalyticsParameters(p, m_kind, CurrentYear(), QDate::currentDate());
+    p.EV = EvszamEdit->GetAsInteger();
+    const QString account = SzamlaszamEdit->text().trimmed();
+    bool ok = false;
+    const int n = account.toInt(&ok);
+    p.SZAMLASZAM_A = account.isEmpty() ? -1 : ok ? n : 0;
+    p.PARTNERTH = m_partnerSite;
+    p.PARTNERKOD = m_partnerCode;
+    p.PARTNERNEV = PartnerEdit->text().trimmed();
+    p.TDATUM1 = DateValue(TDatum1Edit);
+    p.TDATUM2 = DateValue(TDatum2Edit);
+    p.EDATUM1 = DateValue(EDatum1Edit);
+    p.EDATUM2 = DateValue(EDatum2Edit);
+    p.KiEDATUM1 = DateValue(KiEDatum1Edit);
+    p.KiEDATUM2 = DateValue(KiEDatum2Edit);
+    p.KDATUM1 = DateValue(KDatum1Edit);
+    p.KDATUM2 = DateValue(KDatum2Edit);
+    for (int i = 0; i < 6; ++i)
+        if (OrderRB[i]->isChecked()) p.RENDEZETTSEG = i;
+    p.NYITONAPLO = m_opening;
+    p.ZARONAPLO = m_closing;
+    p.HONAP1 = MonthValue(HonapEdit1->text(), 0);
+    p.HONAP2 = MonthValue(HonapEdit2->text(), 13);
+    if (m_kind == KindPartnerAnalytics) {
+        for (int i = 0; i < 3; ++i)
+            if (TipusRB[i]->isChecked()) p.TIPUS = i + 1;
+        p.CSAKKIEGYENLITETLEN = CsakKiegyenlitetlenCB->isChecked();
+        p.MORATORIUMOS = MoratoriumCB->isChecked();
+        p.MORATORIUM1 = Moratorium1Edit->text().toInt();
+        p.MORATORIUM2 = Moratorium2Edit->text().toInt();
+        p.MORATORIUM3 = Moratorium3Edit->text().toInt();
+        p.MORATORIUMDATUM = DateValue(MoratoriumDatumEdit);
+        p.OSSZEG1 = Osszeg1Edit->GetAsCurrency();
+        p.OSSZEG2 = Osszeg2Edit->GetAsCurrency();
+        p.OSSZEG3 = Osszeg3Edit->GetAsCurrency();
+        p.OSSZEG4 = Osszeg4Edit->GetAsCurrency();
+        ApplyOpenItemsRule(p);
+    }
+    return p;
+}
+
+void TVSZAnalitikaSzuresFM::ShowParameters(const TVSZAnalitikaParameter &p)
+{
+    ForgetPassedDates();
+    EvszamEdit->SetAsInteger(p.EV);
+    SzamlaszamEdit->setText(number(p.SZAMLASZAM_A));
+    m_partnerCode = p.PARTNERKOD.left(15);
+    m_partnerSite = p.PARTNERTH;
+    PartnerEdit->setText(p.PARTNERNEV);
+    auto set = [](TDateEdit *e, const QDate &d) { e->SetAsDate(DateGiven(d) ? d : mv::nullDate()); };
+    set(TDatum1Edit, p.TDATUM1);
+    set(TDatum2Edit, p.TDATUM2);
+    set(EDatum1Edit, p.EDATUM1);
+    set(EDatum2Edit, p.EDATUM2);
+    set(KiEDatum1Edit, p.KiEDATUM1);
+    set(KiEDatum2Edit, p.KiEDATUM2);
+    set(KDatum1Edit, p.KDATUM1);
+    set(KDatum2Edit, p.KDATUM2);
+    OrderRB[p.RENDEZETTSEG >= 0 && p.RENDEZETTSEG <= 5 ? p.RENDEZETTSEG : 0]->setChecked(true);
+    m_opening = p.NYITONAPLO;
+    m_closing = p.ZARONAPLO;
+    HonapEdit1->setText(number(p.HONAP1));
+    HonapEdit2->setText(number(p.HONAP2));
+    if (m_kind == KindPartnerAnalytics) {
+        TipusRB[p.TIPUS >= 1 && p.TIPUS <= 3 ? p.TIPUS - 1 : 1]->setChecked(true);
+        CsakKiegyenlitetlenCB->setChecked(p.CSAKKIEGYENLITETLEN);
+        MoratoriumCB->setChecked(p.MORATORIUMOS);
+        Moratorium1Edit->setText(QString::number(p.MORATORIUM1));
+        Moratorium2Edit->setText(QString::number(p.MORATORIUM2));
+        Moratorium3Edit->setText(QString::number(p.MORATORIUM3));
+        set(MoratoriumDatumEdit, p.MORATORIUMDATUM);
+        Osszeg1Edit->SetAsCurrency(p.OSSZEG1);
+        Osszeg2Edit->SetAsCurrency(p.OSSZEG2);
+        Osszeg3Edit->SetAsCurrency(p.OSSZEG3);
+        Osszeg4Edit->SetAsCurrency(p.OSSZEG4);
+        openItemsRule();
+    }
+}
+
+bool TVSZAnalitikaSzuresFM::Store()
+{
+    const TVSZAnalitikaParameter p = FillParameters();
+    if (p.SZAMLASZAM_A < 0) {
+        ShowMessageNo(1503);
+        FocusEdit(SzamlaszamEdit);
+        return false;
+    }
+    if (!Passes(CheckAnalyticsParameters(m_kind, p))) return false;
+    if (m_kind == KindSubcontractorAnalytics) {
+        TDGear *gear = appContext().dgear;
+        if (gear) {
+            switch (CheckSubcontractorAccount(gear->database(), p.EV, p.SZAMLASZAM_A)) {
+            case TSubcontractorAccount::Missing:
+                ShowMessageNo(7021);
+                FocusEdit(SzamlaszamEdit);
+                return false;
+            case TSubcontractorAccount::OtherKind:
+                if (ShowMessageNo(7022) != 6) {
+                    FocusEdit(SzamlaszamEdit);
+                    return false;
+                }
+                break;
+            case TSubcontractorAccount::Ok:
+                break;
+            }
+        }
+    }
+    m_data.VSZAnalitika = p;
+    m_data.ListFormat = AnalyticsDefaultFormat(m_kind, p.TIPUS);
+    return true;
+}
+
+bool RunAnalyticsFilter(int kind, TListaData &data, QWidget *parent)
+{
+    TVSZAnalitikaSzuresFM dialog(kind, data, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void RunLateInterest(QWidget *parent)
+{
+    if (!ListCompanyOpen()) return;
+    TDGear *gear = appContext().dgear;
+    if (!gear) return;
+    TKesKamatForm form(gear->database(), parent);
+    if (form.exec() != QDialog::Accepted) return;
+    TListaData data;
+    PrepareListData(data, KindPartnerAnalytics, CompanyData());
+    data.ListMode = 2;
+    LateInterestListParameters(form.GetListParameters(), data.VSZAnalitika);
+    const lateinterest::TLateInterestSettings s = form.GetInterestSettings();
+    data.KesKamat.MINKAMAT = s.minInterest;
+    data.KesKamat.MINKESES = s.minDaysLate;
+    data.KesKamat.KELTDATUM = s.letterDate;
+    data.KesKamat.KINTLEVOSEGIS = s.includeOutstanding;
+    // The interest letters come in a later version: the rates are stored, nothing is printed.
+    ShowInfo(QStringLiteral("A késedelmi kamat levelek készítése a program egy későbbi változatában lesz elérhető.\n"
+                            "A jegybanki alapkamatokat a program elmentette."),
+             QStringLiteral("Késedelmi kamat"));
+}
+
+} // namespace reports

@@ -1,0 +1,64 @@
+#pragma once
+// The filter dialogs of the customer/supplier analytics (kind 14: list type, year and months,
+// account, partner, the four date ranges, order, only open items, the overdue groups with
+// their day limits and reference date, the debt ranges) and of the subcontractor analytics
+// (kind 19: the same without list type, overdue groups and debt ranges; the account must be a
+// subcontractor account of the year or confirmed). The list runs with the default column
+// layout of its list type. What is decided lives in analyticsfilterdlglogic.h.
+#include "reports/analyticsfilterdlglogic.h"
+#include "reports/listfilterdialogs.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+class TDateEdit;
+class TMaskedEdit;
+class QWidget;
+
+namespace reports {
+
+class TVSZAnalitikaSzuresFM : public TListFilterDialog {
+public:
+    TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget *parent = nullptr);
+
+    TMaskedEdit *EvszamEdit;
+    QLineEdit *HonapEdit1, *HonapEdit2, *SzamlaszamEdit, *PartnerEdit;
+    TDateEdit *TDatum1Edit, *TDatum2Edit, *EDatum1Edit, *EDatum2Edit, *KiEDatum1Edit, *KiEDatum2Edit, *KDatum1Edit,
+        *KDatum2Edit;
+    QRadioButton *OrderRB[6];
+    // Kind 14 only (null in kind 19).
+    QRadioButton *TipusRB[3] = {};
+    QCheckBox *CsakKiegyenlitetlenCB = nullptr, *MoratoriumCB = nullptr;
+    QLineEdit *Moratorium1Edit = nullptr, *Moratorium2Edit = nullptr, *Moratorium3Edit = nullptr;
+    TDateEdit *MoratoriumDatumEdit = nullptr;
+    TMaskedEdit *Osszeg1Edit = nullptr, *Osszeg2Edit = nullptr, *Osszeg3Edit = nullptr, *Osszeg4Edit = nullptr;
+
+    TVSZAnalitikaParameter FillParameters() const;
+    void ShowParameters(const TVSZAnalitikaParameter &p);
+
+protected:
+    bool Store() override;
+    bool Pick(QWidget *field) override;
+
+private:
+    void monthLeft(bool first);
+    void dateLeft();
+    void openItemsRule();
+
+    TListaData &m_data;
+    int m_kind;
+    QString m_partnerCode;   // set only by the partner picker; typing forgets it
+    int m_partnerSite = 0;
+    bool m_opening = true, m_closing = true;
+};
+
+// Kinds 14 and 19: the dialog filled the record and the layout; false when it was left.
+bool RunAnalyticsFilter(int kind, TListaData &data, QWidget *parent);
+
+// "Késedelmi kamat": the late-interest form over the open company's rate table, then the
+// analytics of the customer accounts with its parameters. The letters the run leads to are
+// not in this version; the user is told so.
+void RunLateInterest(QWidget *parent);
+
+} // namespace reports

@@ -1,0 +1,36 @@
+#pragma once
+// What the filter dialogs of the customer/supplier analytics (kind 14) and the subcontractor
+// analytics (kind 19) decide, without widgets: the record as the dialogs open, the checks
+// before a list runs, the subcontractor account rule, and the parameters a late-interest run
+// hands to the analytics.
+#include "reports/listfilterlogic.h"
+
+namespace mvdata { class CompanyDatabase; }
+struct TLateInterestRequest;
+
+namespace reports {
+
+// Kind 14: the year's performance dates, only open items, overdue limits 90, 180 and 365 days
+// at `today`, voucher balances, months 0 to 13 with the opening and closing journals. Kind
+// 19 the same without the kind-14 fields.
+void ResetAnalyticsParameters(TVSZAnalitikaParameter &p, int kind, int year, const QDate &today);
+
+// Overdue groups are collected only over open items: without "only open items" the overdue
+// collection is off.
+void ApplyOpenItemsRule(TVSZAnalitikaParameter &p);
+
+// The checks, each naming the field it focuses: the year, the date ranges, the overdue limits
+// (each at least 1 day, rising) and the reference date when overdue groups are collected.
+// The account is checked by the dialog (a catalogue message).
+TFilterCheck CheckAnalyticsParameters(int kind, const TVSZAnalitikaParameter &p);
+
+// The subcontractor account: whether the year's chart has it and whether it is of the
+// subcontractor kind (8).
+enum class TSubcontractorAccount { Ok, Missing, OtherKind };
+TSubcontractorAccount CheckSubcontractorAccount(mvdata::CompanyDatabase &db, int year, int account);
+
+// A late-interest run's list: the customer accounts (311 and below), voucher balances, the
+// year and the three date ranges; everything else open.
+void LateInterestListParameters(const TLateInterestRequest &request, TVSZAnalitikaParameter &p);
+
+} // namespace reports
