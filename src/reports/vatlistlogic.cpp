@@ -1,0 +1,389 @@
+#include "reports/vatlistlogic.h"
+
+#include "reports/reportsql.h"
+#include "controls/calculator.h"
+#include "data/bizonylat.h"
+#include "data/dgear.h"
+#include "data/ledger.h"
+#include "data/storage/database.h"
+#include "data/storage/query.h"
+#include "data/writeoperation.h"
+#include "printing/tablevalues.h"
+#include "shell/conversions.h"
+
+#include <QSqlQuery>
+
+namespace reports {
+
+namespace {
+
+QString text(const mvdata::Query &q, const char *column) { return q.value(QString::fromLatin1(column)).toString(); }
+Money money(const mvdata::Query &q, const char *column)
+{
+    return Money::fromUnits(q.value(QString::fromLatin1(column)).toLongLong());
+}
+QDate date(const mvdata::Query &q, const char *column) { return mv::dateFromDbText(text(q, column)); }
+
+// The whole percentage of a rate; -1 for a rate with a fraction, which no percentage list holds.
+qint64 wholePercent(Money rate)
+{
+    return rate.units() % Money::Scale == 0 ? rate.units() / Money::Scale : -1;
+}
+
+} // namespace
+
+bool ReadVatListRows(mvdata::Query &q, QList<TVatListRow> &out, const std::function<bool()> &Cancelled)
+{
+    out.clear();
+    for (q.first(); q.hasCurrentRow() && !q.eof(); q.next()) {
+        if (Cancelled && Cancelled()) return false;
+        TVatListRow r;
+        r.EV = q.value(QStringLiteral("EV")).toInt();
+        r.NAPLOJEL = text(q, "NAPLOJEL");
+        r.BIZONYSZAM = text(q, "BIZONYSZAM");
+        r.SZAMLASZAM = text(q, "SZAMLASZAM");
+        r.NEV = text(q, "NEV");
+        r.MEGJEGYZ1 = text(q, "MEGJEGYZ1");
+        r.MEGJEGYZ2 = text(q, "MEGJEGYZ2");
+        r.TELJESKELT = date(q, "TELJESKELT");
+        r.AFADATUM = date(q, "AFADATUM");
+        r.AFA_SZAZ = money(q, "AFA_SZAZ");
+        r.NETTO = money(q, "NETTO");
+        r.AFAOSSZEG = money(q, "AFAOSSZEG");
+        r.BRUTTO = money(q, "BRUTTO");
+        static const char *rows[] = {"AFABEVSOR1", "AFABEVSOR2", "AFABEVSOR3", "AFABEVSOR4"};
+        for (int i = 0; i < 4; ++i) r.AFABEVSOR[size_t(i)] = text(q, rows[i]).trimmed();
+        out.append(r);
+    }
+    return true;
+}
+
+// ---- The year's return rows ------------------------------------------------------------------
+
+QString TVatReturnDefinition::RowText(const QString &code) const
+{
+    for (const TVatReturnNode &n : Nodes)
+        if (n.Key == code) return n.Text;
+    return QStringLiteral("!none!");
+}
+
+QString TVatReturnDefinition::SectionText(const QString &code) const
+{
+    for (const TVatReturnNode &n : Nodes)
+        if (n.Key == code) return n.Section.isEmpty() ? QStringLiteral("!none!") : n.Section;
+    return QStringLiteral("!none!");
+}
+
+bool TVatReturnDefinition::HasListRows() const
+{
+    return !Keys.F.trimmed().isEmpty() || !Keys.B.trimmed().isEmpty() || !Keys.O.trimmed().isEmpty();
+}
+
+TVatReturnDefinition LoadVatReturnDefinition(int Year, bool Eu)
+{
+    TVatReturnDefinition def;
+    TEvAdatok rules;
+    rules.LoadVatRows(Year, Eu, def.Keys);
+    const VatRowTree *tree = rules.HiddenVatTree();
+    if (!tree) return def;
+    // Below the row set's own node: its sections and their rows, in the order of the file.
+    for (VatRowNode *n = tree->first(); n; n = VatRowTree::nextPreOrder(n, *tree)) {
+        if (!n->parent) continue;
+        TVatReturnNode node;
+        node.Text = n->text;
+        node.Key = n->key();
+        if (n->parent->parent) node.Section = n->parent->text;
+        def.Nodes.append(node);
+    }
+    return def;
+}
+
+bool InRowSet(const QString &set, const QString &code)
+{
+    return !code.isEmpty() && set.contains(code);
+}
+
+// ---- Lines --------------------------------------------------------------------------------------
+
+qint64 WholeForints(Money amount) { return mvtable::MoneyRoundHalfEven(amount); }
+
+qint64 ThirtyPercent(qint64 forints) { return MulDivHalfEven(forints, 3, 10).value_or(0); }
+
+bool ClassifyVatLine(const std::array<QString, 4> &rows, qint64 percent, const TAFASorokRec &keys, QString &main,
+                     bool &secondList, std::array<QString, 3> &breakdown)
+{
+    main.clear();
+    secondList = false;
+    breakdown = {};
+    QStringList candidates;
+    for (const QString &r : rows)
+        if (InRowSet(keys.F, r)) candidates << r;
+    if (candidates.size() == 1) {
+        main = candidates.first();
+    } else if (candidates.size() > 1) {
+        const int at = keys.AFASZAZ.indexOf(int(percent));
+        if (percent >= 0 && at >= 0 && at < keys.SOROKSZAZ.size())
+            for (const QString &c : std::as_const(candidates))
+                if (keys.SOROKSZAZ[at].contains(c)) {
+                    main = c;
+                    break;
+                }
+    }
+    if (main.isEmpty())
+        for (const QString &r : rows)
+            if (InRowSet(keys.K, r)) {
+                main = r;
+                secondList = true;
+            }
+    if (main.isEmpty()) return false;
+    size_t n = 0;
+    for (const QString &r : rows)
+        if (n < breakdown.size() && InRowSet(keys.B, r)) breakdown[n++] = r;
+    return true;
+}
+
+void InsertVatLine(QList<TAFAListaTetel> &list, const TAFAListaTetel &line, int order)
+{
+    auto sortsAfter = [order](const TAFAListaTetel &a, const TAFAListaTetel &b) {
+        switch (order) {
+        case 0: return a.BIZONYSZAM.toUtf8() > b.BIZONYSZAM.toUtf8();
+        case 1: return a.AFADATUM > b.AFADATUM;
+        case 2: return a.TELJESKELT > b.TELJESKELT;
+        default: return false;
+        }
+    };
+    const QByteArray code = line.MainRow.toUtf8();
+    qsizetype i = 0;
+    while (i < list.size() && list[i].MainRow.toUtf8() < code) ++i;
+    while (i < list.size() && list[i].MainRow == line.MainRow && sortsAfter(line, list[i])) ++i;
+    list.insert(i, line);
+}
+
+void AddBreakdownTotal(QList<TBreakdownTotal> &list, const QString &row, qint64 net, qint64 vat, qint64 gross)
+{
+    for (TBreakdownTotal &t : list)
+        if (t.Row == row) {
+            t.Net += net;
+            t.Vat += vat;
+            t.Gross += gross;
+            return;
+        }
+    list.append({row, net, vat, gross});
+}
+
+void AddRowTotal(QList<TAFASor> &list, const QString &section, const QString &row, qint64 net, qint64 vat)
+{
+    const QByteArray code = row.toUtf8();
+    qsizetype i = 0;
+    while (i < list.size() && list[i].Row.toUtf8() < code) ++i;
+    if (i < list.size() && list[i].Row == row) {
+        list[i].Net += net;
+        list[i].Vat += vat;
+        return;
+    }
+    list.insert(i, {section, row, net, vat});
+}
+
+// ---- Totals -------------------------------------------------------------------------------------
+
+qint64 VatRoundingDifference(qint64 vat)
+{
+    const qint64 thousands = RoundToThousands(vat);
+    return vat >= 0 ? 1000 * thousands - vat : vat - 1000 * thousands;
+}
+
+qint64 VatPayable(const TVegOsszesenSor *output, const TVegOsszesenSor *input, qint64 correctionVat, bool inThousands)
+{
+    const qint64 out = output ? output->Vat : 0;
+    const qint64 in = input ? input->Vat + correctionVat : 0;
+    if (!output && !input) return 0;
+    if (inThousands) return (output ? RoundToThousands(out) : 0) - (input ? RoundToThousands(in) : 0);
+    return out - in;
+}
+
+void SumVatReturnRows(QList<TAFASor> &rows, const TAFASorokRec &keys)
+{
+    qint64 net = 0, vat = 0;
+    for (TAFASor &r : rows) {
+        if (InRowSet(keys.F, r.Row)) {
+            net += r.Net;
+            vat += r.Vat;
+        } else if (InRowSet(keys.O, r.Row)) {
+            r.Net = net;
+            r.Vat = vat;
+            net = vat = 0;
+        }
+    }
+    for (TAFASor &r : rows)
+        if (!InRowSet(keys.E, r.Row)) {
+            r.Net = RoundToThousands(r.Net);
+            r.Vat = RoundToThousands(r.Vat);
+        }
+}
+
+void BalanceVatReturnRounding(QList<TAFASor> &rows, const TAFASorokRec &keys)
+{
+    auto subtotal = [&](qsizetype i) { return InRowSet(keys.O, rows[i].Row) && !InRowSet(keys.F, rows[i].Row); };
+    qsizetype o1 = -1, o2 = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (subtotal(i)) {
+            if (o1 < 0) o1 = i;
+            else {
+                o2 = i;
+                break;
+            }
+        }
+    if (o1 < 0 || o2 < 0) return;
+    qsizetype start2 = o1 + 1;
+    while (start2 < o2 && !InRowSet(keys.F, rows[start2].Row)) ++start2;
+
+    auto balance = [&](qsizetype from, qsizetype to, qint64 TAFASor::*amount, qint64 target) {
+        if (from >= to) return;
+        qint64 sum = 0;
+        for (qsizetype i = from; i < to; ++i)
+            if (InRowSet(keys.F, rows[i].Row)) sum += rows[i].*amount;
+        const qint64 d = sum - target;
+        qsizetype next = from;
+        for (qint64 k = 0; k < (d < 0 ? -d : d); ++k) {
+            qsizetype p = next;
+            int wraps = 0;
+            while (rows[p].*amount <= 0) {
+                if (++p >= to) {
+                    p = from;
+                    if (++wraps >= 2) break;
+                }
+            }
+            rows[p].*amount += d > 0 ? -1 : 1;
+            next = p + 1 >= to ? from : p + 1;
+        }
+    };
+    balance(0, o1, &TAFASor::Net, rows[o1].Net);
+    balance(0, o1, &TAFASor::Vat, rows[o1].Vat);
+    balance(start2, o2, &TAFASor::Net, rows[o2].Net);
+    balance(start2, o2, &TAFASor::Vat, rows[o2].Vat);
+}
+
+void ComputeVatCarryOver(TVatSettlementAmounts &a, const TVatCarryOverInput &in)
+{
+    a[0] = in.LastCarried;
+    a[1] = in.PayableThousands;
+    a[2] = a[1] - a[0];
+    a[3] = a[2] > 0 ? a[2] : 0;
+    a[4] = a[2] < 0 && in.UnpaidCollected ? -RoundToThousands(in.UnpaidVatForints) : 0;
+    a[5] = in.Aossz + MulDivHalfEven(in.Dohalap, 80, 100).value_or(0) - in.Tadomert;
+    if (a[2] < 0) {
+        const qint64 due = -a[2];
+        if (a[5] >= 4000) {
+            const qint64 v = due - (a[4] < 0 ? -a[4] : a[4]);
+            a[6] = v > 0 ? v : 0;
+            a[7] = due - a[6];
+        } else {
+            a[6] = 0;
+            a[7] = due;
+        }
+    }
+}
+
+qint64 LastCarriedVat(mvdata::CompanyDatabase &db, const QDate &periodFrom)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT ATVKOV FROM %1 WHERE ISZAK_IG<? AND TRIM(AZONOSITO) IN ('', '0465') "
+                                                "ORDER BY ISZAK_IG DESC LIMIT 1")
+                                     .arg(Table("KeszAFAListak")),
+                                 {mv::dateToDbText(periodFrom)});
+    return v.isValid() ? v.toLongLong() : 0;
+}
+
+bool CollectUnpaidSupplierInvoices(const TAFAListaParameter &p, mvdata::CompanyDatabase &db, QList<TUnpaidInvoice> &out,
+                                   QString *error)
+{
+    out.clear();
+    TSqlText q;
+    // The line number keeps two equal lines of one invoice apart.
+    q.t("SELECT DISTINCT BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BA.TETELSORSZ, BA.SZAMLASZAM, BA.TELJESKELT, BA.AFADATUM, "
+        "BA.AFA_SZAZ, BA.NETTO, BA.AFAOSSZEG, BA.BRUTTO, BF.STATUSZ, BF.FIZETENDO FROM ")
+        .t(Table("BizonylatAFAK")).t(" AS BA, ").t(Table("Naplok")).t(" AS N, ").t(Table("BizonylatTetelek"))
+        .t(" AS BT, ").t(Table("BizonylatFej")).t(" AS BF, ").t(Table("SzlaTukor")).t(" AS SZT WHERE ");
+    const char *col = p.ISZAKTIP == 1 ? "BA.AFADATUM" : "BA.TELJESKELT";
+    q.t("(").t(col).t(">=").d(p.SZGY_TOL).t(" AND ").t(col).t("<=").d(p.SZGY_IG).t(") AND ");
+    q.t("BA.EV=N.EV AND BA.NAPLOJEL=N.NAPLOJEL AND BA.EV=BT.EV AND BA.NAPLOJEL=BT.NAPLOJEL AND "
+        "BA.BIZONYSZAM=BT.BIZONYSZAM AND BA.EV=BF.EV AND BA.NAPLOJEL=BF.NAPLOJEL AND BA.BIZONYSZAM=BF.BIZONYSZAM AND "
+        "SZT.EV=BA.EV AND (BT.TARTOZIK=SZT.SZAMLASZAM OR BT.KOVETEL=SZT.SZAMLASZAM) AND "
+        "(N.KEPTIPUS=1 OR (N.KEPTIPUS=6 AND SZT.KONTJELLEG=2)) "
+        "ORDER BY BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BA.TETELSORSZ");
+    mvdata::Query query(&db);
+    query.setSql(q.sql, q.binds);
+    if (!query.open()) {
+        if (error) *error = query.lastError().text;
+        return false;
+    }
+    for (query.first(); query.hasCurrentRow() && !query.eof(); query.next()) {
+        if (query.value(QStringLiteral("STATUSZ")).toInt() & 0x2000) continue;
+        TUnpaidInvoice u;
+        u.EV = query.value(QStringLiteral("EV")).toInt();
+        u.NAPLOJEL = text(query, "NAPLOJEL");
+        u.BIZONYSZAM = text(query, "BIZONYSZAM");
+        Money settled;
+        QString currency;
+        SumLinkedSettlements(u.EV, u.NAPLOJEL, u.BIZONYSZAM, settled, currency, nullptr, 0, QString(), QString());
+        if (!(money(query, "FIZETENDO") - settled > Money())) continue;
+        u.SZAMLASZAM = text(query, "SZAMLASZAM");
+        u.TELJESKELT = date(query, "TELJESKELT");
+        u.AFADATUM = date(query, "AFADATUM");
+        u.AFA_SZAZ = WholeForints(money(query, "AFA_SZAZ"));
+        u.NETTO = WholeForints(money(query, "NETTO"));
+        u.AFAOSSZEG = WholeForints(money(query, "AFAOSSZEG"));
+        u.BRUTTO = WholeForints(money(query, "BRUTTO"));
+        out.append(u);
+    }
+    return true;
+}
+
+QList<TVatVoucherKey> ListedVouchers(const QList<TVatListRow> &rows)
+{
+    QList<TVatVoucherKey> out;
+    for (const TVatListRow &r : rows) {
+        const TVatVoucherKey key{r.EV, r.NAPLOJEL, r.BIZONYSZAM};
+        if (!out.contains(key)) out.append(key);
+    }
+    return out;
+}
+
+TVatClosingResult CloseVatVouchers(mvdata::CompanyDatabase &db, const QList<TVatVoucherKey> &vouchers,
+                                   const QDate &closingDate, QString *locked)
+{
+    const QString heads = Table("BizonylatFej");
+    const QString empty = mv::dateToDbText(mv::nullDate());
+    TVatClosingResult result = TVatClosingResult::Failed;
+    {
+        TWriteOperation op(db);
+        if (!op.isActive()) return TVatClosingResult::Failed;
+        mvdata::LeaseRegistry *leases = db.leases(QStringLiteral("main"));
+        QList<qint64> open;
+        for (const TVatVoucherKey &k : vouchers) {
+            QSqlQuery q(db.connection());
+            q.prepare(QStringLiteral("SELECT rowid, AFAZARAS FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?").arg(heads));
+            q.addBindValue(k.EV);
+            q.addBindValue(k.NAPLOJEL);
+            q.addBindValue(k.BIZONYSZAM);
+            if (!q.exec()) return TVatClosingResult::Failed;
+            // A voucher no longer there is not marked; the line was listed all the same.
+            if (!q.next()) continue;
+            const qint64 row = q.value(0).toLongLong();
+            if (q.value(1).toString() != empty) continue;
+            if (leases && leases->heldByOther(QStringLiteral("BizonylatFej"), row)) {
+                if (locked) *locked = VoucherKeyText(k.EV, k.NAPLOJEL, k.BIZONYSZAM);
+                return TVatClosingResult::Locked;
+            }
+            open.append(row);
+        }
+        const QString closing = mv::dateToDbText(closingDate);
+        for (qint64 row : std::as_const(open))
+            if (!db.exec(QStringLiteral("UPDATE %1 SET AFAZARAS=? WHERE rowid=?").arg(heads), {closing, row}))
+                return TVatClosingResult::Failed;
+        if (op.commit()) result = TVatClosingResult::Closed;
+    }
+    if (TDGear *gear = DGear(); gear && gear->isOpen() && gear->DB_BizFej.isActive()) gear->DB_BizFej.refresh();
+    return result;
+}
+
+} // namespace reports

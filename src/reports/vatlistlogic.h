@@ -1,0 +1,169 @@
+#pragma once
+// What the VAT list decides, without widgets: the VAT lines of the period classified by the
+// rows of the year's VAT return, the totals of the rows and sections, the VAT payable, the
+// return's rows summed, rounded to thousands and balanced, the settlement amounts carried
+// over, the unpaid supplier invoices, and the closing of the listed vouchers after the user
+// has confirmed the settlement (one transaction; nothing is marked before that).
+#include "reports/listparameters.h"
+
+#include "data/evadatok.h"
+#include "platform/money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <array>
+
+namespace mvdata { class CompanyDatabase; class Query; }
+
+namespace reports {
+
+// One VAT line of the period as the VAT list query gives it (or the saved copy of a finished
+// list).
+struct TVatListRow {
+    int EV = 0;
+    QString NAPLOJEL, BIZONYSZAM, SZAMLASZAM, NEV, MEGJEGYZ1, MEGJEGYZ2;
+    QDate TELJESKELT, AFADATUM;
+    Money AFA_SZAZ, NETTO, AFAOSSZEG, BRUTTO;
+    std::array<QString, 4> AFABEVSOR;
+};
+
+// The rows of the open VAT list query, from its first row; Cancelled (may be empty) is asked
+// before every row and stops the reading (false).
+bool ReadVatListRows(mvdata::Query &q, QList<TVatListRow> &out, const std::function<bool()> &Cancelled = {});
+
+// The year's VAT return: the key sets and every node of its row tree in walking order.
+struct TVatReturnNode {
+    QString Text;          // "05. Belföldi értékesítés 27%-os kulccsal" or a section "A. Fizetendő adó"
+    QString Key;           // the text up to the first "."
+    QString Section;       // the parent's text (empty for a section)
+};
+struct TVatReturnDefinition {
+    TAFASorokRec Keys;
+    QList<TVatReturnNode> Nodes;
+
+    // "!none!" when the row is unknown, as the row tree answers.
+    QString RowText(const QString &code) const;
+    QString SectionText(const QString &code) const;
+    // Whether the year has the row sets the list is made of (F:, B: or O:).
+    bool HasListRows() const;
+};
+// The rows of Year (the EU row set when Eu) from the VAT-return row file.
+TVatReturnDefinition LoadVatReturnDefinition(int Year, bool Eu);
+
+// A code belongs to a set when the set's text holds it.
+bool InRowSet(const QString &set, const QString &code);
+
+// One listed VAT line: the row's texts and its amounts in whole forints.
+struct TAFAListaTetel {
+    int EV = 0;
+    QString NAPLOJEL, BIZONYSZAM, SZAMLASZAM, NEV, MEGJEGYZ1, MEGJEGYZ2;
+    QDate TELJESKELT, AFADATUM;
+    qint64 AFA_SZAZ = 0, NETTO = 0, AFAOSSZEG = 0, BRUTTO = 0;
+    QString MainRow;
+    bool SecondList = false;
+    std::array<QString, 3> Breakdown;
+};
+
+// Money rounded to whole forints, halves to the even forint.
+qint64 WholeForints(Money amount);
+// 30 % of an amount in forints, halves to the even forint.
+qint64 ThirtyPercent(qint64 forints);
+
+// The main row of a line and its breakdown rows: the "F:" rows of its VAT type, one chosen by
+// the line's percentage when there are several; without one the last "K:" row (SecondList
+// set); the first three "B:" rows as breakdown. False when the line has no main row.
+bool ClassifyVatLine(const std::array<QString, 4> &rows, qint64 percent, const TAFASorokRec &keys, QString &main,
+                     bool &secondList, std::array<QString, 3> &breakdown);
+
+// The line inserted in the order of its main row and, within the row, by `order` (0 voucher
+// number, 1 VAT date, 2 performance date): before the first line of its row after which it
+// does not sort.
+void InsertVatLine(QList<TAFAListaTetel> &list, const TAFAListaTetel &line, int order);
+
+struct TBreakdownTotal {
+    QString Row;
+    qint64 Net = 0, Vat = 0, Gross = 0;
+};
+// Adds to the entry of the row, appending it the first time the row occurs.
+void AddBreakdownTotal(QList<TBreakdownTotal> &list, const QString &row, qint64 net, qint64 vat, qint64 gross);
+
+// One printed section of the line part.
+struct TVegOsszesenSor {
+    QString Text;
+    qint64 Net = 0, Vat = 0;
+    QList<TBreakdownTotal> Breakdown;
+};
+
+// One row total of the VAT return.
+struct TAFASor {
+    QString Section;
+    QString Row;
+    qint64 Net = 0, Vat = 0;
+};
+// Adds to the total of the row, keeping the list in ascending order of the code.
+void AddRowTotal(QList<TAFASor> &list, const QString &section, const QString &row, qint64 net, qint64 vat);
+
+// The rounding of a VAT amount to thousands as the totals page prints it.
+qint64 VatRoundingDifference(qint64 vat);
+
+// The VAT of the period from the output section (A), the input section (B, may be null each)
+// and the correction of the deductible VAT; in thousands each side rounded on its own.
+qint64 VatPayable(const TVegOsszesenSor *output, const TVegOsszesenSor *input, qint64 correctionVat, bool inThousands);
+
+// The subtotal rows ("O:") receive the sums of the "F:" rows before them; then every row not
+// under "E:" is rounded to thousands.
+void SumVatReturnRows(QList<TAFASor> &rows, const TAFASorokRec &keys);
+// The rounded "F:" rows before the first subtotal and between the first "F:" row after it and
+// the second subtotal are made to add up to their subtotal, one thousand at a time.
+void BalanceVatReturnRounding(QList<TAFASor> &rows, const TAFASorokRec &keys);
+
+// The eight settlement amounts in thousands: 0 carried over from the previous list, 1 VAT of
+// the period, 2 difference, 3 to pay, 4 VAT of unpaid supplier invoices, 5 refund base,
+// 6 refund claimed, 7 carried forward.
+using TVatSettlementAmounts = std::array<qint64, 8>;
+
+struct TVatCarryOverInput {
+    qint64 LastCarried = 0;        // thousands
+    qint64 PayableThousands = 0;
+    qint64 UnpaidVatForints = 0;
+    bool UnpaidCollected = false;
+    qint64 Aossz = 0, Dohalap = 0, Tadomert = 0;   // net amounts of the summary, thousands
+};
+void ComputeVatCarryOver(TVatSettlementAmounts &amounts, const TVatCarryOverInput &in);
+
+// The amount carried forward by the latest finished VAT list (or 0465 return) that ends before
+// `periodFrom`; 0 without one.
+qint64 LastCarriedVat(mvdata::CompanyDatabase &db, const QDate &periodFrom);
+
+// An unpaid supplier invoice's VAT line.
+struct TUnpaidInvoice {
+    int EV = 0;
+    QString NAPLOJEL, BIZONYSZAM, SZAMLASZAM;
+    QDate TELJESKELT, AFADATUM;
+    qint64 AFA_SZAZ = 0, NETTO = 0, AFAOSSZEG = 0, BRUTTO = 0;
+};
+// The VAT lines of the supplier invoices of the collection range that are not paid in full
+// and not self-assessed. False with `error` when the query fails.
+bool CollectUnpaidSupplierInvoices(const TAFAListaParameter &p, mvdata::CompanyDatabase &db, QList<TUnpaidInvoice> &out,
+                                   QString *error);
+
+// A voucher of the list.
+struct TVatVoucherKey {
+    int EV = 0;
+    QString NAPLOJEL, BIZONYSZAM;
+    bool operator==(const TVatVoucherKey &) const = default;
+};
+// The vouchers of the lines, each once, in the order of their first line.
+QList<TVatVoucherKey> ListedVouchers(const QList<TVatListRow> &rows);
+
+enum class TVatClosingResult { Closed, Locked, Failed };
+// Closes the VAT of the vouchers with `closingDate`, in one transaction: a voucher already
+// closed keeps its closing (a later list never takes over an earlier closing), a voucher
+// another user has in edit refuses the whole closing (its key in *locked), and a failure
+// leaves every voucher as it was.
+TVatClosingResult CloseVatVouchers(mvdata::CompanyDatabase &db, const QList<TVatVoucherKey> &vouchers,
+                                   const QDate &closingDate, QString *locked = nullptr);
+
+} // namespace reports

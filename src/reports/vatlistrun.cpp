@@ -1,0 +1,145 @@
+#include "reports/vatlistrun.h"
+
+#include "reports/listkinds.h"
+#include "data/storage/query.h"
+#include "shell/appcontext.h"
+#include "shell/progress.h"
+
+#include <QDir>
+
+namespace reports {
+
+TVatListRun::TVatListRun(TListaData &data, mvdata::CompanyDatabase &db) : m_data(data), m_db(db)
+{
+    FillCommonListLanguages(Common);
+    Printer.CommonLanguages = &Common;
+}
+
+bool TVatListRun::cancelled()
+{
+    if (m_cancelled) return true;
+    if (Cancelled) m_cancelled = Cancelled();
+    else if (ShowProgressWindow) m_cancelled = ProgressCancelled();
+    if (ShowProgressWindow)
+        if (TProgressForm *p = ProgressForm()) p->ProgressBar.stepBy(1);
+    return m_cancelled;
+}
+
+TListRunOutcome TVatListRun::Run()
+{
+    ErrorText.clear();
+    Pages = 0;
+    m_cancelled = false;
+    State = TVatListState();
+    Printer.Document.Clear();
+    m_data.ListKind = KindVatList;
+    const TAFAListaParameter &p = m_data.AFALista;
+
+    struct ProgressScope {
+        bool shown;
+        explicit ProgressScope(bool show) : shown(show)
+        {
+            if (shown) {
+                ProgressCancelFlag() = false;
+                ShowProgress(QStringLiteral("Lista készítése folyamatban.\n\rSzíves türelmét kérjük."),
+                             QStringLiteral("Folyamat"), ProgressOptions{.showBar = true});
+            }
+        }
+        ~ProgressScope()
+        {
+            if (shown) CloseProgress();
+        }
+    } progress(ShowProgressWindow);
+
+    TListQueryResult result;
+    if (!UseSavedRows) {
+        if (!RunListQuery(m_data, m_db, result)) {
+            ErrorText = result.error;
+            return TListRunOutcome::Failed;
+        }
+        if (!ReadVatListRows(*result.ListaQ, Rows, [this] { return cancelled(); })) return TListRunOutcome::Cancelled;
+    }
+
+    const TListKindInfo &info = ListKindInfo(KindVatList);
+    const QString folder = ListFolder.isEmpty() ? DataRootPath() + QStringLiteral("Listak") : ListFolder;
+    if (!Printer.LoadTemplateFromFile(QDir(folder).filePath(info.Template))) {
+        ErrorText = QStringLiteral("A lista mintája (%1) nem olvasható: %2").arg(info.Template, Printer.ErrorText);
+        return TListRunOutcome::Failed;
+    }
+    m_data.PageLayout = 1;
+    Printer.Document.PageLayout = plA4;
+    Printer.Document.SetDocumentName(info.ShortTitle);
+    if (!Header.Now.isValid()) Header.Now = QDateTime::currentDateTime();
+    const THeaderVariables header = FillHeaderVariables(m_data, Header);
+    Printer.HeaderValues = header.HeaderValues;
+    Printer.SectionSwitches = header.SectionSwitches;
+
+    TListBodyPrinter pages(m_data, Printer, result, Common);
+    if (Rows.isEmpty()) {
+        pages.State.total = 1;
+        pages.StartPage(false);
+        Printer.YPos += 60;
+        Printer.PageLines << QStringLiteral("setfont=Times New Roman;10;Bold")
+                          << QStringLiteral("text=40;%1;Left;%2").arg(Printer.YPos).arg(NoRowsText());
+        Printer.EndPage();
+        Pages = 1;
+        return TListRunOutcome::NoRows;
+    }
+
+    // A run over years after the accession always reads the EU rows of the return.
+    Definition = LoadVatReturnDefinition(p.EV, p.EU2004 || p.EV > 2004);
+    State.LastCarried = LastCarriedVat(m_db, p.ISZAK_TOL);
+    if (p.SZGYUJT) {
+        QString error;
+        if (!CollectUnpaidSupplierInvoices(p, m_db, State.Unpaid, &error)) {
+            ErrorText = error;
+            return TListRunOutcome::Failed;
+        }
+        for (const TUnpaidInvoice &u : std::as_const(State.Unpaid)) {
+            State.UnpaidNet += u.NETTO;
+            State.UnpaidVat += u.AFAOSSZEG;
+            State.UnpaidGross += u.BRUTTO;
+        }
+    }
+
+    const QStringList headerValues = Printer.HeaderValues;
+    TVatListPages sink;
+    sink.PrintBand = [this](const QStringList &band) {
+        Printer.DetailBand = band;
+        Printer.DetailValues.clear();
+        Printer.PrintDetail();
+    };
+    sink.NewPage = [&pages] { pages.NewPage(false); };
+    sink.SetTitle = [this](const QString &title) {
+        for (QString &v : Printer.HeaderValues)
+            if (v.startsWith(QStringLiteral("#CIM#="))) v = QStringLiteral("#CIM#=") + title;
+    };
+    Body = std::make_unique<TVatListBody>(p, Definition, sink, State);
+    Body->GraphicMode = Printer.GraphicMode;
+    Body->Cancelled = [this] { return cancelled(); };
+    Body->Settle = [this](TVatSettlementAmounts &amounts) { return Settle ? Settle(amounts, State) : true; };
+
+    auto pass = [&](bool countOnly) {
+        Printer.Document.Clear();
+        Printer.HeaderValues = headerValues;
+        pages.State.page = 1;
+        pages.State.countOnly = countOnly;
+        pages.StartPage(false);
+        const bool done = Body->Pass(Rows, countOnly);
+        Printer.EndPage();
+        return done;
+    };
+    if (!pass(true)) {
+        Printer.Document.Clear();
+        return TListRunOutcome::Cancelled;
+    }
+    pages.State.total = pages.State.page;
+    if (!pass(false)) {
+        Printer.Document.Clear();
+        return TListRunOutcome::Cancelled;
+    }
+    Pages = Printer.Document.PageCount();
+    return TListRunOutcome::Printed;
+}
+
+} // namespace reports

@@ -1,0 +1,51 @@
+#pragma once
+// The print run of the VAT list, without widgets: the VAT lines of the period (from the query,
+// or from the saved copy of a finished list), the unpaid supplier invoices and the amount
+// carried over, the counting pass and the printing pass, which asks for the settlement. The
+// run never changes data: closing the vouchers and registering the finished list are the
+// caller's, once the settlement is confirmed.
+#include "reports/headervariables.h"
+#include "reports/listrun.h"
+#include "reports/vatlistbody.h"
+
+namespace reports {
+
+class TVatListRun {
+public:
+    TVatListRun(TListaData &data, mvdata::CompanyDatabase &db);
+    TVatListRun(const TVatListRun &) = delete;
+    TVatListRun &operator=(const TVatListRun &) = delete;
+
+    // The folder of the templates ("Listak" of the data root when empty).
+    QString ListFolder;
+    THeaderContext Header;
+    bool ShowProgressWindow = true;
+    // Asked at every line; true stops the run. Without it the progress window's Esc decides.
+    std::function<bool()> Cancelled;
+    // The settlement of the printing pass; true when confirmed. Without it the computed
+    // amounts are taken as confirmed.
+    std::function<bool(TVatSettlementAmounts &amounts, const TVatListState &state)> Settle;
+    // A reprint: the lines of a finished list's saved copy instead of the query.
+    bool UseSavedRows = false;
+    QList<TVatListRow> Rows;
+
+    TListRunOutcome Run();
+
+    TListPrinter Printer;
+    TListLanguages Common;
+    QString ErrorText;
+    int Pages = 0;
+    TVatListState State;
+    TVatReturnDefinition Definition;
+    // The figures of the last pass (lines, sections, row totals).
+    std::unique_ptr<TVatListBody> Body;
+
+private:
+    bool cancelled();
+
+    TListaData &m_data;
+    mvdata::CompanyDatabase &m_db;
+    bool m_cancelled = false;
+};
+
+} // namespace reports

@@ -1,0 +1,394 @@
+// The VAT list of a quarter: the lines collected and classified by the year's return rows, the
+// sections and totals, the return summary with its rounding balanced, the settlement amounts,
+// the unpaid supplier invoices and the closing of the listed vouchers. Expected figures are
+// worked out by hand from the fixture's vouchers.
+#include "reports/listengine.h"
+#include "reports/listkinds.h"
+#include "reports/vatlistrun.h"
+#include "data/storage/query.h"
+#include "shell/conversions.h"
+#include "vatfixture.h"
+
+#include <QtTest>
+
+using namespace reports;
+
+namespace {
+
+// The 2012 EU keys of the row file, enough for the classification cases.
+TAFASorokRec keys2012()
+{
+    TAFASorokRec k;
+    k.F = QStringLiteral("01 02 03 04 05 06 07 08 09 10 11 20 21 22 23 24 45 53");
+    k.K = QStringLiteral("11 90");   // 90 only here, to show the second list
+    k.B = QStringLiteral("10 24");
+    k.O = QStringLiteral("19 39");
+    k.E = QStringLiteral("80 81 82");
+    k.AFASZAZ = {0, 5, 18, 27};
+    k.SOROKSZAZ = {QStringLiteral("01 02 11"), QStringLiteral("03 06"), QStringLiteral("04 07"), QStringLiteral("05 08")};
+    return k;
+}
+
+const TAFASor *rowTotal(const QList<TAFASor> &rows, const QString &code)
+{
+    for (const TAFASor &r : rows)
+        if (r.Row == code) return &r;
+    return nullptr;
+}
+
+QString documentText(const TDocumentPages &doc)
+{
+    QStringList all;
+    for (int i = 0; i < doc.PageCount(); ++i) all << doc.Page(i);
+    return all.join(u'\n');
+}
+
+struct QuarterRun {
+    VoucherFixture f;
+    TListaData data;
+    std::unique_ptr<TVatListRun> run;
+    TListRunOutcome outcome = TListRunOutcome::Failed;
+
+    explicit QuarterRun(std::function<void(TAFAListaParameter &)> adjust = {})
+    {
+        if (!f.opened || !vatfixture::store(f)) return;
+        data.ListKind = KindVatList;
+        data.CompanyName = QStringLiteral("Próba Kft.");
+        data.AFALista = vatfixture::quarter();
+        if (adjust) adjust(data.AFALista);
+        run = std::make_unique<TVatListRun>(data, f.db());
+        run->ShowProgressWindow = false;
+    }
+    TListRunOutcome go()
+    {
+        outcome = run ? run->Run() : TListRunOutcome::Failed;
+        return outcome;
+    }
+};
+
+} // namespace
+
+class TestVatList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void queryListsTheQuarterOnce();
+    void classify_data();
+    void classify();
+    void vatRounding_data();
+    void vatRounding();
+    void payableWithoutOutputSection();
+    void returnRowsBalanced_data();
+    void returnRowsBalanced();
+    void carryOver_data();
+    void carryOver();
+    void quarterTotals();
+    void quarterPages();
+    void settlementCancelledPrintsNoSummary();
+    void unpaidSupplierInvoices();
+    void closingKeepsEarlierClosings();
+    void closingRefusedWhileVoucherInEdit();
+};
+
+// Every VAT line of the quarter once, although the customer has two sites; the April invoice
+// is left out.
+void TestVatList::queryListsTheQuarterOnce()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    TListaData data;
+    data.ListKind = KindVatList;
+    data.AFALista = vatfixture::quarter();
+    TListQueryResult result;
+    QVERIFY2(RunListQuery(data, f.db(), result), qPrintable(result.error));
+    QCOMPARE(result.ListaQ->recordCount(), 7);
+    QStringList names;
+    for (result.ListaQ->first(); !result.ListaQ->eof(); result.ListaQ->next())
+        if (result.ListaQ->value(QStringLiteral("BIZONYSZAM")).toString() == QLatin1String("V0001"))
+            names << result.ListaQ->value(QStringLiteral("NEV")).toString();
+    QCOMPARE(names, QStringList({"Alfa Kereskedő Kft. (Győr)", "Alfa Kereskedő Kft. (Győr)"}));
+}
+
+void TestVatList::classify_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QString>("main");
+    QTest::addColumn<bool>("second");
+    QTest::addColumn<QStringList>("breakdown");
+    QTest::newRow("one F row") << QStringList{"05", "", "", ""} << 27 << true << "05" << false << QStringList{"", "", ""};
+    QTest::newRow("two F rows by percent") << QStringList{"08", "21", "", ""} << 27 << true << "08" << false
+                                           << QStringList{"", "", ""};
+    QTest::newRow("two F rows, percent not listed") << QStringList{"08", "21", "", ""} << 12 << false << "" << false
+                                                    << QStringList{"", "", ""};
+    QTest::newRow("two F rows, none in its percent") << QStringList{"20", "21", "", ""} << 27 << false << "" << false
+                                                     << QStringList{"", "", ""};
+    QTest::newRow("no F row: last K row") << QStringList{"90", "", "", ""} << 27 << true << "90" << true
+                                          << QStringList{"", "", ""};
+    QTest::newRow("advance: main and breakdown") << QStringList{"24", "", "", ""} << 27 << true << "24" << false
+                                                  << QStringList{"24", "", ""};
+    QTest::newRow("outside F and K") << QStringList{"70", "71", "", ""} << 27 << false << "" << false
+                                     << QStringList{"", "", ""};
+}
+
+void TestVatList::classify()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, percent);
+    std::array<QString, 4> in;
+    for (int i = 0; i < 4; ++i) in[size_t(i)] = rows[i];
+    QString main;
+    bool second = true;
+    std::array<QString, 3> found;
+    QFETCH(bool, listed);
+    QCOMPARE(ClassifyVatLine(in, percent, keys2012(), main, second, found), listed);
+    QTEST(main, "main");
+    QTEST(second, "second");
+    QFETCH(QStringList, breakdown);
+    QCOMPARE(QStringList({found[0], found[1], found[2]}), breakdown);
+}
+
+void TestVatList::vatRounding_data()
+{
+    QTest::addColumn<qint64>("vat");
+    QTest::addColumn<qint64>("thousands");
+    QTest::addColumn<qint64>("rounding");
+    QTest::newRow("half up") << qint64(1499500) << qint64(1500) << qint64(500);
+    QTest::newRow("negative") << qint64(-1499400) << qint64(-1499) << qint64(-400);
+    QTest::newRow("zero") << qint64(0) << qint64(0) << qint64(0);
+}
+
+void TestVatList::vatRounding()
+{
+    QFETCH(qint64, vat);
+    QTEST(RoundToThousands(vat), "thousands");
+    QTEST(VatRoundingDifference(vat), "rounding");
+}
+
+// Without an output section the tax of the period is minus the deductible VAT and its
+// correction; in thousands each side is rounded on its own.
+void TestVatList::payableWithoutOutputSection()
+{
+    const TVegOsszesenSor input{QStringLiteral("B. Levonható adó"), 10000, 2700, {}};
+    const TVegOsszesenSor output{QStringLiteral("A. Fizetendő adó"), 0, 10600, {}};
+    QCOMPARE(VatPayable(nullptr, &input, -300, false), qint64(-2400));
+    QCOMPARE(VatPayable(nullptr, &input, -300, true), qint64(-2));
+    QCOMPARE(VatPayable(&output, &input, 0, true), qint64(11 - 3));
+    QCOMPARE(VatPayable(nullptr, nullptr, 0, false), qint64(0));
+    // The 30 % taken off a partly deductible line: 300 and 75 of 1 000 and 250.
+    QCOMPARE(1000 - ThirtyPercent(1000), qint64(700));
+    QCOMPARE(250 - ThirtyPercent(250), qint64(175));
+}
+
+void TestVatList::returnRowsBalanced_data()
+{
+    QTest::addColumn<bool>("secondSubtotal");
+    QTest::addColumn<QList<qint64>>("nets");   // rows 01, 02, 03 in thousands after balancing
+    QTest::newRow("two subtotals") << true << QList<qint64>{2, 1, 1};
+    QTest::newRow("one subtotal") << false << QList<qint64>{1, 1, 1};
+}
+
+// Rows 01-03 of 1 400 each round to 1 thousand, their subtotal 4 200 to 4: the first row takes
+// the missing thousand, but only when the return has both subtotals.
+void TestVatList::returnRowsBalanced()
+{
+    QFETCH(bool, secondSubtotal);
+    TAFASorokRec k;
+    k.F = QStringLiteral("01 02 03 05 06");
+    k.O = secondSubtotal ? QStringLiteral("04 07") : QStringLiteral("04");
+    QList<TAFASor> rows;
+    for (const char *code : {"01", "02", "03"}) AddRowTotal(rows, "A", QString::fromLatin1(code), 1400, 0);
+    AddRowTotal(rows, "A", "04", 0, 0);
+    AddRowTotal(rows, "B", "06", 500, 0);
+    AddRowTotal(rows, "B", "05", 700, 0);
+    if (secondSubtotal) AddRowTotal(rows, "B", "07", 0, 0);
+    QCOMPARE(rows[4].Row, QStringLiteral("05"));   // kept in code order
+    SumVatReturnRows(rows, k);
+    QCOMPARE(rows[3].Net, qint64(4));
+    BalanceVatReturnRounding(rows, k);
+    QFETCH(QList<qint64>, nets);
+    QCOMPARE((QList<qint64>{rows[0].Net, rows[1].Net, rows[2].Net}), nets);
+}
+
+void TestVatList::carryOver_data()
+{
+    QTest::addColumn<qint64>("payable");
+    QTest::addColumn<qint64>("aossz");
+    QTest::addColumn<qint64>("unpaidVat");
+    QTest::addColumn<qint64>("claimed");
+    QTest::addColumn<qint64>("carried");
+    QTest::addColumn<qint64>("toPay");
+    QTest::newRow("refund base below 4000") << qint64(-5000) << qint64(3999) << qint64(0) << qint64(0) << qint64(5000)
+                                            << qint64(0);
+    QTest::newRow("refund less the unpaid invoices") << qint64(-5000) << qint64(4000) << qint64(1000000) << qint64(4000)
+                                                     << qint64(1000) << qint64(0);
+    QTest::newRow("tax to pay") << qint64(44) << qint64(272) << qint64(16200) << qint64(0) << qint64(0) << qint64(44);
+}
+
+void TestVatList::carryOver()
+{
+    QFETCH(qint64, payable);
+    QFETCH(qint64, aossz);
+    QFETCH(qint64, unpaidVat);
+    TVatSettlementAmounts a{};
+    TVatCarryOverInput in;
+    in.PayableThousands = payable;
+    in.Aossz = aossz;
+    in.UnpaidVatForints = unpaidVat;
+    in.UnpaidCollected = true;
+    ComputeVatCarryOver(a, in);
+    QCOMPARE(a[0], qint64(0));
+    QCOMPARE(a[2], payable);
+    QTEST(a[3], "toPay");
+    QCOMPARE(a[4], payable < 0 ? -RoundToThousands(unpaidVat) : qint64(0));
+    QCOMPARE(a[5], aossz);
+    QTEST(a[6], "claimed");
+    QTEST(a[7], "carried");
+}
+
+// The quarter's figures, worked out from the fixture by hand:
+// output section A: nets 101 500 + 52 200 + 28 000 + 30 000 + 40 000 + 80 000 = 331 700,
+//   VAT 27 405 + 9 396 + 1 400 + 21 600 = 59 801; input section B: 60 000 and 16 200;
+// VAT of the period 59 801 - 16 200 = 43 601 forints, in thousands 60 - 16 = 44.
+// Return rows in thousands: the VAT of rows 03, 04, 05 and 08 rounds to 1 + 9 + 27 + 22 = 59
+// against 60 for subtotal row 19, so row 03 (the first with an amount) takes the thousand.
+// The acquisition (rows 08 and 21) is listed under 08, the row its 27 % gives.
+void TestVatList::quarterTotals()
+{
+    QuarterRun q;
+    QVERIFY(q.run);
+    QCOMPARE(q.go(), TListRunOutcome::Printed);
+    const TVatListBody &b = *q.run->Body;
+    QCOMPARE(b.Main.size(), qsizetype(7));
+    QCOMPARE(b.Corrections.size(), qsizetype(0));
+    // Lines in the order of their main row.
+    QStringList mainRows;
+    for (const TAFAListaTetel &l : b.Main) mainRows << l.MainRow;
+    QCOMPARE(mainRows, QStringList({"01", "03", "04", "05", "08", "11", "20"}));
+
+    QCOMPARE(b.Groups.size(), qsizetype(2));
+    QCOMPARE(b.Groups[0].Text, QStringLiteral("A. Fizetendő adó"));
+    QCOMPARE(b.Groups[0].Net, qint64(331700));
+    QCOMPARE(b.Groups[0].Vat, qint64(59801));
+    QCOMPARE(b.Groups[1].Text, QStringLiteral("B. Levonható adó"));
+    QCOMPARE(b.Groups[1].Net, qint64(60000));
+    QCOMPARE(b.Groups[1].Vat, qint64(16200));
+    QCOMPARE(b.PayableForints, qint64(43601));
+    QCOMPARE(q.run->State.VatPayableAmount, qint64(44));
+
+    // The return summary of the printing pass, in thousands.
+    const QList<TAFASor> &rows = q.run->State.ReturnRows;
+    struct Expected { const char *row; qint64 net, vat; };
+    const Expected expected[] = {{"01", 40, 0},  {"03", 28, 2},   {"04", 52, 9},  {"05", 102, 27}, {"08", 80, 22},
+                                 {"11", 30, 0},  {"19", 332, 60}, {"20", 60, 16}, {"21", 0, 0},    {"39", 60, 16}};
+    for (const Expected &e : expected) {
+        const TAFASor *r = rowTotal(rows, QString::fromLatin1(e.row));
+        QVERIFY2(r, e.row);
+        QCOMPARE(QList<qint64>({r->Net, r->Vat}), QList<qint64>({e.net, e.vat}));
+    }
+    // Settlement: nothing carried over, 44 to pay; refund base 332 - 60.
+    const TVatSettlementAmounts &a = q.run->State.Settlement;
+    QCOMPARE(QList<qint64>(a.begin(), a.end()), QList<qint64>({0, 44, 44, 44, 0, 272, 0, 0}));
+    // The settlement rows of the return: 44 to pay, nothing to claim back or carry forward.
+    QCOMPARE(rowTotal(rows, "80")->Vat, qint64(44));
+    QCOMPARE(rowTotal(rows, "81")->Vat, qint64(0));
+    QCOMPARE(rowTotal(rows, "82")->Vat, qint64(0));
+    QVERIFY(q.run->State.SettlementAccepted);
+}
+
+void TestVatList::quarterPages()
+{
+    QuarterRun q([](TAFAListaParameter &p) { p.PARTNNEV = true; });
+    QVERIFY(q.run);
+    QCOMPARE(q.go(), TListRunOutcome::Printed);
+    const QString text = documentText(q.run->Printer.Document);
+    QVERIFY(text.contains(QStringLiteral("Áfa-analitika")));
+    QVERIFY(text.contains(QStringLiteral("Áfa-bevallás")));
+    QVERIFY(text.contains(QStringLiteral("05. Belföldi értékesítés 27%-os kulccsal")));
+    QVERIFY(text.contains(QStringLiteral("Alfa Kereskedő Kft. (Győr)")));
+    QVERIFY(text.contains(QStringLiteral("2025. 01. 10")));
+    QVERIFY(text.contains(QStringLiteral(";Right;101500")));
+    QVERIFY(text.contains(QStringLiteral("Tárgyidőszakban elszámolandó adó:")));
+    QVERIFY(text.contains(QStringLiteral(";Right;43601")));
+    // The page count of the counting pass is the one the pages print.
+    // The lines, the totals page and the summary; no blank page between them.
+    const int pages = q.run->Printer.Document.PageCount();
+    QCOMPARE(pages, 3);
+    for (int i = 0; i < pages; ++i)
+        QVERIFY(q.run->Printer.Document.Page(i).filter(QStringLiteral(";Right;")).size() > 1);
+    QVERIFY(text.contains(QStringLiteral("%1/%1. lap").arg(pages)));
+}
+
+// A settlement that is not confirmed ends the list with its totals page: no summary, and the
+// run says so.
+void TestVatList::settlementCancelledPrintsNoSummary()
+{
+    QuarterRun q;
+    QVERIFY(q.run);
+    int asked = 0;
+    q.run->Settle = [&asked](TVatSettlementAmounts &, const TVatListState &) {
+        ++asked;
+        return false;
+    };
+    QCOMPARE(q.go(), TListRunOutcome::Printed);
+    QCOMPARE(asked, 1);
+    QVERIFY(!q.run->State.SettlementAccepted);
+    QVERIFY(!documentText(q.run->Printer.Document).contains(QStringLiteral("Áfa-bevallás")));
+    QVERIFY(q.run->State.ReturnRows.isEmpty());
+}
+
+// Only the domestic supplier invoice is unpaid: the acquisition is self-assessed.
+void TestVatList::unpaidSupplierInvoices()
+{
+    QuarterRun q([](TAFAListaParameter &p) { p.SZGYUJT = true; });
+    QVERIFY(q.run);
+    QCOMPARE(q.go(), TListRunOutcome::Printed);
+    const TVatListState &s = q.run->State;
+    QCOMPARE(s.Unpaid.size(), qsizetype(1));
+    QCOMPARE(s.Unpaid[0].BIZONYSZAM, QStringLiteral("SZ0001"));
+    QCOMPARE(QList<qint64>({s.UnpaidNet, s.UnpaidVat, s.UnpaidGross}), QList<qint64>({60000, 16200, 76200}));
+    QVERIFY(documentText(q.run->Printer.Document).contains(QStringLiteral("Kifizetetlen Szállítói Számlák")));
+}
+
+// Closing marks the vouchers of the list that are still open; a voucher closed earlier keeps
+// its closing date.
+void TestVatList::closingKeepsEarlierClosings()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    const QDate first(2025, 4, 1), second(2025, 4, 20);
+    QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET AFAZARAS=? WHERE BIZONYSZAM='V0001'"),
+                        {mv::dateToDbText(first)}));
+    const QList<TVatVoucherKey> keys{{2025, "V", "V0001"}, {2025, "V", "V0002"}, {2025, "SZ", "SZ0001"}};
+    QCOMPARE(CloseVatVouchers(f.db(), keys, second), TVatClosingResult::Closed);
+    auto closing = [&](const char *number) {
+        return f.db().scalar(QStringLiteral("SELECT AFAZARAS FROM main.BizonylatFej WHERE BIZONYSZAM=?"),
+                             {QString::fromLatin1(number)}).toString();
+    };
+    QCOMPARE(closing("V0001"), mv::dateToDbText(first));
+    QCOMPARE(closing("V0002"), mv::dateToDbText(second));
+    QCOMPARE(closing("SZ0001"), mv::dateToDbText(second));
+    QCOMPARE(closing("V0003"), mv::dateToDbText(mv::nullDate()));
+}
+
+void TestVatList::closingRefusedWhileVoucherInEdit()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    f.db().leases(QStringLiteral("main"))->start(QStringLiteral("TESZT"));
+    OtherUser other(f.root);
+    auto held = other.edit(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM"), {QStringLiteral("SZ0001")});
+    QVERIFY(held);
+    QString locked;
+    const QList<TVatVoucherKey> keys{{2025, "V", "V0001"}, {2025, "SZ", "SZ0001"}};
+    QCOMPARE(CloseVatVouchers(f.db(), keys, QDate(2025, 4, 20), &locked), TVatClosingResult::Locked);
+    QVERIFY(locked.contains(QStringLiteral("SZ0001")));
+    QCOMPARE(f.count(QStringLiteral("BizonylatFej"), QStringLiteral("AFAZARAS<>?"), {mv::dateToDbText(mv::nullDate())}), 0);
+}
+
+QTEST_MAIN(TestVatList)
+#include "tst_vatlist.moc"
