@@ -1,0 +1,283 @@
+#include "printing/xlsxexport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <tuple>
+
+namespace {
+
+enum class Kind { Blank, Text, Number, Date, Formula };
+
+// One cell of the row being written; it reaches the sheet when the row is done.
+struct Cell {
+    Kind kind = Kind::Blank;
+    QString text;       // text or formula
+    double number = 0;
+    QDate date;
+    TXlsxStyle style = TXlsxStyle::Data;
+    TXlsxAlign align = TXlsxAlign::Default;
+    QString numberFormat;
+    int border = 0;     // 0 none, 1 thin, 2 medium (bottom)
+    int mergeTo = -1;   // last column of a merged range that starts here
+};
+
+using FormatKey = std::tuple<int, int, QString, int, bool, bool>;
+
+QString moneyFormat(bool fourDecimals, const QString &currency)
+{
+    QString f = fourDecimals ? QStringLiteral("#,##0.0000") : QStringLiteral("#,##0.00");
+    const QString c = currency.trimmed();
+    if (!c.isEmpty()) f += QStringLiteral("\" ") + QString(c).remove(u'"') + u'"';
+    return f;
+}
+
+} // namespace
+
+struct TXlsxWorkbook::Impl {
+    lxw_workbook *book = nullptr;
+    lxw_worksheet *sheet = nullptr;
+    QString tempName;
+    std::map<FormatKey, lxw_format *> formats;
+    int row = -1;
+    std::map<int, Cell> cells;
+    bool failed = false;
+    QString error;
+
+    lxw_format *format(const Cell &c, bool titleSerif)
+    {
+        const bool merged = c.mergeTo >= 0;
+        const FormatKey key{int(c.style), int(c.align), c.numberFormat, c.border, titleSerif, merged};
+        auto it = formats.find(key);
+        if (it != formats.end()) return it->second;
+        lxw_format *f = workbook_add_format(book);
+        const bool title = c.style == TXlsxStyle::Title || c.style == TXlsxStyle::Subtitle;
+        format_set_font_name(f, title && titleSerif ? "Times New Roman" : "Arial");
+        format_set_font_size(f, c.style == TXlsxStyle::Title ? 14 : c.style == TXlsxStyle::Subtitle ? 12 : 10);
+        if (c.style != TXlsxStyle::Data) format_set_bold(f);
+        if (c.style == TXlsxStyle::Total) format_set_font_color(f, 0x0000FF);
+        if (!c.numberFormat.isEmpty()) format_set_num_format(f, c.numberFormat.toUtf8().constData());
+        switch (title ? TXlsxAlign::Center : c.align) {
+        case TXlsxAlign::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
+        case TXlsxAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
+        case TXlsxAlign::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
+        case TXlsxAlign::Default: break;
+        }
+        if (c.border) format_set_bottom(f, c.border == 2 ? LXW_BORDER_MEDIUM : LXW_BORDER_THIN);
+        formats.emplace(key, f);
+        return f;
+    }
+
+    void check(lxw_error e)
+    {
+        if (e != LXW_NO_ERROR && !failed) {
+            failed = true;
+            error = QString::fromUtf8(lxw_strerror(e));
+        }
+    }
+
+    void flush(bool titleSerif)
+    {
+        if (!sheet || row < 0) return;
+        for (const auto &[col, c] : cells) {
+            lxw_format *f = format(c, titleSerif);
+            const lxw_row_t r = lxw_row_t(row);
+            const lxw_col_t k = lxw_col_t(col);
+            if (c.mergeTo > col) {
+                check(worksheet_merge_range(sheet, r, k, r, lxw_col_t(c.mergeTo), c.text.toUtf8().constData(), f));
+                continue;
+            }
+            switch (c.kind) {
+            case Kind::Blank: check(worksheet_write_blank(sheet, r, k, f)); break;
+            case Kind::Text: check(worksheet_write_string(sheet, r, k, c.text.toUtf8().constData(), f)); break;
+            case Kind::Number: check(worksheet_write_number(sheet, r, k, c.number, f)); break;
+            case Kind::Date: {
+                lxw_datetime dt{c.date.year(), c.date.month(), c.date.day(), 0, 0, 0};
+                check(worksheet_write_datetime(sheet, r, k, &dt, f));
+                break;
+            }
+            case Kind::Formula: check(worksheet_write_formula(sheet, r, k, c.text.toUtf8().constData(), f)); break;
+            }
+        }
+        cells.clear();
+    }
+
+    // The cell of the current row; a later row flushes the current one; an earlier row cannot
+    // be written any more (null).
+    Cell *at(int r, int col, bool titleSerif)
+    {
+        if (!sheet || r < 0 || col < 0 || r < row) return nullptr;
+        if (r > row) {
+            flush(titleSerif);
+            row = r;
+        }
+        return &cells[col];
+    }
+};
+
+TXlsxWorkbook::TXlsxWorkbook(const QString &fileName) : d(std::make_unique<Impl>()), m_target(fileName)
+{
+    const QFileInfo target(fileName);
+    if (!target.absoluteDir().exists()) {
+        m_error = QStringLiteral("A mappa nem létezik: %1").arg(QDir::toNativeSeparators(target.absolutePath()));
+        return;
+    }
+    // A unique name beside the target, so the final rename stays on one file system.
+    QTemporaryFile probe(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
+    if (!probe.open()) {
+        m_error = QStringLiteral("A mappába nem lehet írni: %1").arg(QDir::toNativeSeparators(target.absolutePath()));
+        return;
+    }
+    probe.setAutoRemove(false);
+    d->tempName = probe.fileName();
+    probe.close();
+    const QByteArray temp = QFile::encodeName(d->tempName);
+    const QByteArray tmpDir = QFile::encodeName(target.absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char *>(tmpDir.constData());
+    d->book = workbook_new_opt(temp.constData(), &options);
+    if (!d->book) {
+        QFile::remove(d->tempName);
+        m_error = QStringLiteral("A munkafüzet nem hozható létre: %1").arg(QDir::toNativeSeparators(fileName));
+    }
+}
+
+TXlsxWorkbook::~TXlsxWorkbook() { Discard(); }
+
+bool TXlsxWorkbook::IsOpen() const { return d->book != nullptr; }
+
+bool TXlsxWorkbook::AddSheet(const QString &name)
+{
+    if (!d->book) return false;
+    d->flush(TitleSerif);
+    QString n = name.trimmed();
+    for (const QChar c : {u'[', u']', u':', u'*', u'?', u'/', u'\\'}) n.replace(c, u'_');
+    n = n.left(31);
+    if (n.isEmpty()) n = QStringLiteral("Munka%1").arg(m_sheetCount + 1);
+    // Excel refuses two sheets of one name: a number keeps them apart.
+    QByteArray utf8 = n.toUtf8();
+    for (int i = 2; workbook_get_worksheet_by_name(d->book, utf8.constData()); ++i)
+        utf8 = (n.left(27) + QStringLiteral(" (%1)").arg(i)).toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(d->book, utf8.constData());
+    if (!sheet) return false;
+    d->sheet = sheet;
+    d->row = -1;
+    ++m_sheetCount;
+    return true;
+}
+
+void TXlsxWorkbook::SetText(int row, int col, const QString &text, TXlsxStyle style, TXlsxAlign align)
+{
+    if (Cell *c = d->at(row, col, TitleSerif)) {
+        *c = Cell{Kind::Text, text, 0, {}, style, align, QStringLiteral("@")};
+    }
+}
+
+void TXlsxWorkbook::SetInteger(int row, int col, qint64 value, TXlsxStyle style, TXlsxAlign align)
+{
+    if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Number, {}, double(value), {}, style, align, QString()};
+}
+
+void TXlsxWorkbook::SetFloat(int row, int col, double value, TXlsxStyle style, TXlsxAlign align)
+{
+    if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Number, {}, value, {}, style, align, QString()};
+}
+
+void TXlsxWorkbook::SetMoney(int row, int col, Money value, const QString &currency, TXlsxStyle style, TXlsxAlign align)
+{
+    // A spreadsheet keeps numbers as binary floating point; the file holds the amount's
+    // shortest decimal text, which is exact for any amount with four decimals below 10^11.
+    if (Cell *c = d->at(row, col, TitleSerif))
+        *c = Cell{Kind::Number, {}, double(value.units()) / double(Money::Scale), {}, style, align, moneyFormat(FourDecimals, currency)};
+}
+
+void TXlsxWorkbook::SetDate(int row, int col, const QDate &date, TXlsxStyle style)
+{
+    if (!date.isValid()) return;
+    if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Date, {}, 0, date, style, TXlsxAlign::Default, QStringLiteral("yyyy.mm.dd.")};
+}
+
+void TXlsxWorkbook::SetMoneyFormula(int row, int col, const QString &formula, const QString &currency, TXlsxStyle style)
+{
+    if (Cell *c = d->at(row, col, TitleSerif))
+        *c = Cell{Kind::Formula, formula, 0, {}, style, TXlsxAlign::Default, moneyFormat(FourDecimals, currency)};
+}
+
+void TXlsxWorkbook::MergeText(int row, int firstCol, int lastCol, const QString &text, TXlsxStyle style)
+{
+    if (Cell *c = d->at(row, firstCol, TitleSerif)) {
+        *c = Cell{Kind::Text, text, 0, {}, style, TXlsxAlign::Default, QString()};
+        c->mergeTo = lastCol > firstCol ? lastCol : -1;
+    }
+}
+
+void TXlsxWorkbook::BottomBorder(int row, int firstCol, int lastCol, bool medium)
+{
+    for (int col = firstCol; col <= lastCol; ++col)
+        if (Cell *c = d->at(row, col, TitleSerif)) c->border = medium ? 2 : 1;
+}
+
+void TXlsxWorkbook::SetColumnWidth(int col, double width)
+{
+    if (d->sheet && col >= 0) d->check(worksheet_set_column(d->sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr));
+}
+
+void TXlsxWorkbook::SetMargins(double left, double right)
+{
+    if (d->sheet) worksheet_set_margins(d->sheet, left, right, -1, -1);
+}
+
+bool TXlsxWorkbook::Save()
+{
+    if (!d->book) {
+        if (m_error.isEmpty()) m_error = QStringLiteral("A munkafüzet már le van zárva.");
+        return false;
+    }
+    d->flush(TitleSerif);
+    if (m_sheetCount == 0) AddSheet(QString());
+    const lxw_error closed = workbook_close(d->book);
+    d->book = nullptr;
+    d->sheet = nullptr;
+    if (d->failed || closed != LXW_NO_ERROR) {
+        m_error = QStringLiteral("Az Excel-állomány írása nem sikerült: %1").arg(d->failed ? d->error : QString::fromUtf8(lxw_strerror(closed)));
+        QFile::remove(d->tempName);
+        return false;
+    }
+    // rename() replaces the target in one step: readers see the old file or the whole new one.
+    if (std::rename(QFile::encodeName(d->tempName).constData(), QFile::encodeName(m_target).constData()) != 0) {
+        m_error = QStringLiteral("Az Excel-állomány nem menthető ide: %1").arg(QDir::toNativeSeparators(m_target));
+        QFile::remove(d->tempName);
+        return false;
+    }
+    return true;
+}
+
+void TXlsxWorkbook::Discard()
+{
+    if (d->book) {
+        // libxlsxwriter has no way to drop a workbook: it is closed into the temporary file,
+        // which is then removed.
+        workbook_close(d->book);
+        d->book = nullptr;
+        d->sheet = nullptr;
+        QFile::remove(d->tempName);
+    }
+}
+
+QString TXlsxWorkbook::CellAddress(int row, int col)
+{
+    QString letters;
+    for (int n = col + 1; n > 0; n = (n - 1) / 26) letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+QString TXlsxWorkbook::RangeAddress(int firstRow, int firstCol, int lastRow, int lastCol)
+{
+    return CellAddress(firstRow, firstCol) + u':' + CellAddress(lastRow, lastCol);
+}

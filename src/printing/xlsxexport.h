@@ -1,0 +1,87 @@
+#pragma once
+// An Excel workbook (.xlsx) built sheet by sheet and row by row, without widgets and without
+// any spreadsheet program: typed cells (numbers stay numbers with their number format, dates
+// stay dates, texts are text cells), the list styles (header, data, totals, titles), column
+// widths, merged title ranges, bottom borders and SUM formulas.
+//
+// Rows are streamed to disk as they are written, so a sheet's rows must be written in
+// ascending order (cells of one row in any order). The workbook is written to a temporary
+// file beside the target and renamed over it only when it is complete: a failed or abandoned
+// workbook leaves no partial file behind (an older file of that name stays as it was).
+#include "platform/money.h"
+
+#include <QDate>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+// The cell looks of the lists. Header: Arial 10 bold; Data: Arial 10; Total: Arial 10 bold
+// blue; Title: Arial 14 bold centred (Times New Roman with TitleSerif); Subtitle: 12 bold
+// centred; Bold: Arial 10 bold.
+enum class TXlsxStyle { Data, Header, Total, Title, Subtitle, Bold };
+
+// The horizontal alignment of a cell; Default leaves Excel's own (numbers right, text left).
+enum class TXlsxAlign { Default, Left, Right, Center };
+
+class TXlsxWorkbook {
+public:
+    explicit TXlsxWorkbook(const QString &fileName);
+    ~TXlsxWorkbook();
+    TXlsxWorkbook(const TXlsxWorkbook &) = delete;
+    TXlsxWorkbook &operator=(const TXlsxWorkbook &) = delete;
+
+    // Whether the workbook could be started (the target folder is writable); ErrorText says why not.
+    bool IsOpen() const;
+    QString ErrorText() const { return m_error; }
+
+    // Money cells with four decimals instead of two.
+    bool FourDecimals = false;
+    // Titles in Times New Roman (the trial balance's).
+    bool TitleSerif = false;
+
+    // Adds a sheet and makes it the one written to; names are cut to Excel's 31 characters and
+    // characters Excel refuses in them are replaced. False when the sheet cannot be added.
+    bool AddSheet(const QString &name);
+    int SheetCount() const { return m_sheetCount; }
+
+    // Cells, with 0-based row and column.
+    void SetText(int row, int col, const QString &text, TXlsxStyle style = TXlsxStyle::Data, TXlsxAlign align = TXlsxAlign::Default);
+    void SetInteger(int row, int col, qint64 value, TXlsxStyle style = TXlsxStyle::Data, TXlsxAlign align = TXlsxAlign::Default);
+    void SetFloat(int row, int col, double value, TXlsxStyle style = TXlsxStyle::Data, TXlsxAlign align = TXlsxAlign::Default);
+    // A money cell: the amount as a number with the money format, followed by " <currency>"
+    // in the format when a currency is given.
+    void SetMoney(int row, int col, Money value, const QString &currency = QString(), TXlsxStyle style = TXlsxStyle::Data,
+                  TXlsxAlign align = TXlsxAlign::Default);
+    // A date cell (a date value with the list's date format); an invalid date leaves the cell blank.
+    void SetDate(int row, int col, const QDate &date, TXlsxStyle style = TXlsxStyle::Data);
+    // A formula ("=SUM(C6:C9)") whose result is shown with the money format (and currency).
+    void SetMoneyFormula(int row, int col, const QString &formula, const QString &currency = QString(),
+                         TXlsxStyle style = TXlsxStyle::Total);
+    // Merges the columns of one row into one cell holding the text.
+    void MergeText(int row, int firstCol, int lastCol, const QString &text, TXlsxStyle style);
+    // A medium (or thin) line under the cells of a row from firstCol to lastCol, which must
+    // already hold their values (empty cells get a blank cell with the line).
+    void BottomBorder(int row, int firstCol, int lastCol, bool medium = true);
+    // Column width in Excel's character units.
+    void SetColumnWidth(int col, double width);
+    // The sheet's left and right page margins in inches.
+    void SetMargins(double left, double right);
+
+    // Writes the workbook and renames it over the target; false with ErrorText when anything
+    // failed (the temporary file is then removed). The workbook is closed either way.
+    bool Save();
+    // Abandons the workbook: nothing is written, no file is left.
+    void Discard();
+
+    // "A1" addresses: column letters A..Z, AA.. then the 1-based row; a range "A1:C4".
+    static QString CellAddress(int row, int col);
+    static QString RangeAddress(int firstRow, int firstCol, int lastRow, int lastCol);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    QString m_target;
+    QString m_error;
+    int m_sheetCount = 0;
+};

@@ -1,0 +1,201 @@
+// The .xlsx workbook written and opened back (its parts read with unzip, the sheet XML parsed
+// here): typed cells, number formats, column widths, merged titles, sheet order, A1
+// addresses, and a failed export that leaves no file behind.
+#include "printing/xlsxexport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString part(const QString &xlsx, const QString &name)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, name});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString unescape(QString s)
+{
+    return s.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+struct CellRead {
+    QString value;    // number, text or "=formula"
+    int style = 0;    // index of the cell format
+};
+
+// The cells of a sheet by address.
+QMap<QString, CellRead> cells(const QString &sheetXml)
+{
+    QMap<QString, CellRead> out;
+    static const QRegularExpression cell(QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"([^>]*?)(/>|>(.*?)</c>)"));
+    static const QRegularExpression style(QStringLiteral("s=\"([0-9]+)\""));
+    static const QRegularExpression text(QStringLiteral("<t[^>]*>(.*?)</t>"));
+    static const QRegularExpression value(QStringLiteral("<v>(.*?)</v>"));
+    static const QRegularExpression formula(QStringLiteral("<f>(.*?)</f>"));
+    for (auto it = cell.globalMatch(sheetXml); it.hasNext();) {
+        const auto m = it.next();
+        CellRead c;
+        c.style = style.match(m.captured(2)).captured(1).toInt();
+        const QString body = m.captured(4);
+        if (const auto f = formula.match(body); f.hasMatch()) c.value = u'=' + unescape(f.captured(1));
+        else if (const auto t = text.match(body); t.hasMatch()) c.value = unescape(t.captured(1));
+        else c.value = value.match(body).captured(1);
+        out.insert(m.captured(1), c);
+    }
+    return out;
+}
+
+// The number format code of cell format `style` (empty for the general format).
+QString numberFormat(const QString &stylesXml, int style)
+{
+    static const QRegularExpression xf(QStringLiteral("<cellXfs[^>]*>(.*?)</cellXfs>"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression each(QStringLiteral("<xf [^>]*numFmtId=\"([0-9]+)\""));
+    QList<int> ids;
+    for (auto it = each.globalMatch(xf.match(stylesXml).captured(1)); it.hasNext();) ids << it.next().captured(1).toInt();
+    const int id = ids.value(style);
+    if (id == 49) return QStringLiteral("@");
+    const QRegularExpression fmt(QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"([^\"]*)\"").arg(id));
+    return unescape(fmt.match(stylesXml).captured(1));
+}
+
+} // namespace
+
+class TestXlsxExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
+    }
+    void cellsReadBack();
+    void cellAddress_data();
+    void cellAddress();
+    void failedExportLeavesNoFile();
+};
+
+void TestXlsxExport::cellsReadBack()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lista.xlsx"));
+    TXlsxWorkbook book(file);
+    QVERIFY2(book.IsOpen(), qPrintable(book.ErrorText()));
+    QVERIFY(book.AddSheet(QStringLiteral("Valutás pénztár-export")));
+    book.MergeText(0, 0, 3, QStringLiteral("Pénztár lista"), TXlsxStyle::Title);
+    book.SetText(2, 0, QStringLiteral("Számlaszám"), TXlsxStyle::Header);
+    book.SetText(2, 1, QStringLiteral("Összeg & <díj>"), TXlsxStyle::Header);
+    book.BottomBorder(2, 0, 1);
+    book.SetText(3, 0, QStringLiteral("0381"));
+    book.SetMoney(3, 1, Money::fromUnits(12345678900), QStringLiteral("Ft"));
+    book.SetDate(3, 2, QDate(2025, 1, 1));
+    book.SetInteger(3, 3, 42);
+    book.SetText(4, 0, QStringLiteral("454"));
+    book.SetMoney(4, 1, Money::fromUnits(-5000));
+    book.SetMoneyFormula(5, 1, QStringLiteral("=SUM(B4:B5)"), QStringLiteral("Ft"));
+    book.SetColumnWidth(1, 16);
+    QVERIFY(book.AddSheet(QStringLiteral("Forintos pénztár-export")));
+    book.SetText(0, 0, QStringLiteral("második"));
+    QVERIFY2(book.Save(), qPrintable(book.ErrorText()));
+    QVERIFY(QFile::exists(file));
+    // Nothing left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    const QString workbook = part(file, QStringLiteral("xl/workbook.xml"));
+    QVERIFY(workbook.indexOf(QStringLiteral("name=\"Valutás pénztár-export\""))
+            < workbook.indexOf(QStringLiteral("name=\"Forintos pénztár-export\"")));
+    const QString sheet = part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString styles = part(file, QStringLiteral("xl/styles.xml"));
+    const auto c = cells(sheet);
+    QCOMPARE(c.value(QStringLiteral("A1")).value, QStringLiteral("Pénztár lista"));
+    QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"A1:D1\"/>")));
+    QCOMPARE(c.value(QStringLiteral("B3")).value, QStringLiteral("Összeg & <díj>"));
+    // A leading zero survives: the account number is a text cell.
+    QCOMPARE(c.value(QStringLiteral("A4")).value, QStringLiteral("0381"));
+    QCOMPARE(numberFormat(styles, c.value(QStringLiteral("A4")).style), QStringLiteral("@"));
+    // Money stays a number, exact, with its format and currency.
+    QCOMPARE(c.value(QStringLiteral("B4")).value, QStringLiteral("1234567.89"));
+    QCOMPARE(numberFormat(styles, c.value(QStringLiteral("B4")).style), QStringLiteral("#,##0.00\" Ft\""));
+    QCOMPARE(c.value(QStringLiteral("B5")).value, QStringLiteral("-0.5"));
+    QCOMPARE(numberFormat(styles, c.value(QStringLiteral("B5")).style), QStringLiteral("#,##0.00"));
+    // A date is the day's serial number with a date format.
+    QCOMPARE(c.value(QStringLiteral("C4")).value, QStringLiteral("45658"));
+    QCOMPARE(numberFormat(styles, c.value(QStringLiteral("C4")).style), QStringLiteral("yyyy.mm.dd."));
+    QCOMPARE(c.value(QStringLiteral("D4")).value, QStringLiteral("42"));
+    QCOMPARE(c.value(QStringLiteral("B6")).value, QStringLiteral("=SUM(B4:B5)"));
+    QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<col min=\"2\" max=\"2\" width=\"16"))));
+    // The header's bottom line and the totals' blue bold font.
+    QVERIFY(styles.contains(QStringLiteral("<bottom style=\"medium\">")));
+    QVERIFY(styles.contains(QStringLiteral("<color rgb=\"FF0000FF\"/>")));
+    QCOMPARE(cells(part(file, QStringLiteral("xl/worksheets/sheet2.xml"))).value(QStringLiteral("A1")).value, QStringLiteral("második"));
+}
+
+void TestXlsxExport::cellAddress_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("first") << 0 << 0 << "A1";
+    QTest::newRow("Z") << 9 << 25 << "Z10";
+    QTest::newRow("column 27") << 0 << 26 << "AA1";
+    QTest::newRow("AZ") << 4 << 51 << "AZ5";
+    QTest::newRow("BA") << 4 << 52 << "BA5";
+    QTest::newRow("ZZ then AAA") << 0 << 702 << "AAA1";
+}
+
+void TestXlsxExport::cellAddress()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QTEST(TXlsxWorkbook::CellAddress(row, col), "address");
+}
+
+void TestXlsxExport::failedExportLeavesNoFile()
+{
+    QTemporaryDir dir;
+    // A folder that does not exist: refused at once, nothing written.
+    TXlsxWorkbook missing(dir.filePath(QStringLiteral("nincs/lista.xlsx")));
+    QVERIFY(!missing.IsOpen());
+    QVERIFY(missing.ErrorText().contains(QStringLiteral("nincs")));
+    QVERIFY(!missing.Save());
+
+    // An abandoned workbook leaves the older file as it was and no part file.
+    const QString file = dir.filePath(QStringLiteral("regi.xlsx"));
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older");
+    }
+    {
+        TXlsxWorkbook book(file);
+        QVERIFY(book.AddSheet(QStringLiteral("Lap")));
+        book.SetText(0, 0, QStringLiteral("félbehagyott"));
+    }
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("older"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // A target that cannot be replaced (a folder of that name): the save fails, says so, and
+    // the part file is gone.
+    const QString blocked = dir.filePath(QStringLiteral("mappa.xlsx"));
+    QVERIFY(QDir().mkpath(blocked + QStringLiteral("/benne")));
+    TXlsxWorkbook book(blocked);
+    QVERIFY(book.AddSheet(QStringLiteral("Lap")));
+    book.SetInteger(0, 0, 1);
+    QVERIFY(!book.Save());
+    QVERIFY(!book.ErrorText().isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestXlsxExport)
+#include "tst_xlsxexport.moc"
