@@ -1,0 +1,460 @@
+#include "reports/listexport.h"
+
+#include "reports/cashlists.h"
+#include "reports/ledgercollection.h"
+#include "reports/listkinds.h"
+#include "reports/trialbalance.h"
+#include "data/balances.h"
+#include "data/storage/query.h"
+#include "printing/listlanguages.h"
+#include "printing/memtable.h"
+#include "printing/tableexport.h"
+#include "printing/tablevalues.h"
+#include "printing/xlsxexport.h"
+
+#include <QFile>
+
+namespace reports {
+
+namespace {
+
+// One column of a flattened result table: the table level it comes from and the field.
+struct FlatColumn {
+    int level;          // 0 the outer table, 1 its nested table, ...
+    int field;          // field index in that level's table
+    QString name, label;
+    quint8 type;
+};
+
+// The visible fields of a table and, at their place, of its nested tables (their structure
+// taken from the first row that has one).
+void flatten(TTolvarMemoryDataTable &t, int level, QList<FlatColumn> &out)
+{
+    for (int i = 0; i < t.FieldCount(); ++i) {
+        const TTolvarMemoryField *f = t.GetField(i);
+        if (f->FieldType == MemoryFieldType::Table) {
+            for (int row = 0; row < t.RowCount(); ++row) {
+                t.SetRecNo(row);
+                TTolvarMemoryDataTable *d = t.DetailTable(i);
+                if (d && d->FieldCount() > 0) {
+                    flatten(*d, level + 1, out);
+                    break;
+                }
+            }
+            continue;
+        }
+        if (f->Visible) out << FlatColumn{level, i, f->Name, f->DisplayLabel.isEmpty() ? f->Name : f->DisplayLabel, f->FieldType};
+    }
+}
+
+// The index of the first nested-table field of a table, -1 without one.
+int nestedField(const TTolvarMemoryDataTable &t)
+{
+    for (int i = 0; i < t.FieldCount(); ++i)
+        if (t.GetField(i)->FieldType == MemoryFieldType::Table) return i;
+    return -1;
+}
+
+// Walks the rows as an odometer: one call per innermost row (a row without nested rows is
+// one too), with the table of every level on its row.
+void walk(TTolvarMemoryDataTable &t, QList<TTolvarMemoryDataTable *> &levels, const std::function<bool()> &row)
+{
+    levels << &t;
+    const int nested = nestedField(t);
+    for (int r = 0; r < t.RowCount(); ++r) {
+        t.SetRecNo(r);
+        TTolvarMemoryDataTable *d = nested >= 0 ? t.DetailTable(nested) : nullptr;
+        if (d && d->RowCount() > 0) walk(*d, levels, row);
+        else if (!row()) break;
+    }
+    levels.removeLast();
+}
+
+QVariant typedValue(TTolvarMemoryDataTable *t, const FlatColumn &c)
+{
+    if (!t) return QVariant();
+    TTolvarMemoryFieldData *d = t->FieldData(c.field);
+    if (!d) return QVariant();
+    switch (c.type) {
+    case MemoryFieldType::Integer: return d->GetAsInteger();
+    case MemoryFieldType::Boolean: return d->GetAsBoolean();
+    case MemoryFieldType::Float: return d->GetAsFloat();
+    case MemoryFieldType::Currency: return QVariant::fromValue(d->GetAsCurrency());
+    case MemoryFieldType::DateTime: return d->GetAsDate();
+    default: return d->GetAsString();
+    }
+}
+
+void writeValue(TXlsxWorkbook &book, int row, int col, const QVariant &v, quint8 type)
+{
+    switch (type) {
+    case MemoryFieldType::Integer: book.SetInteger(row, col, v.toLongLong()); break;
+    case MemoryFieldType::Boolean: break;   // left empty, as the lists leave them
+    case MemoryFieldType::Float: book.SetFloat(row, col, v.toDouble()); break;
+    case MemoryFieldType::Currency: book.SetMoney(row, col, v.value<Money>()); break;
+    case MemoryFieldType::DateTime: book.SetDate(row, col, v.toDate()); break;
+    default: book.SetText(row, col, v.toString()); break;
+    }
+}
+
+// Title, company name and tax number above the header; the header's row. With a subtitle the
+// rows below move down by one.
+int titleBlock(TXlsxWorkbook &book, const QString &title, const QString &subtitle, int lastCol, const TExportOptions &o)
+{
+    int row = 0;
+    book.MergeText(row++, 0, lastCol, title, TXlsxStyle::Title);
+    if (!subtitle.isEmpty()) book.MergeText(row++, 0, lastCol, subtitle, TXlsxStyle::Subtitle);
+    book.MergeText(row++, 0, 1, o.CompanyName, TXlsxStyle::Data);
+    book.MergeText(row++, 0, 1, o.CompanyTaxNumber, TXlsxStyle::Data);
+    return row + 1;
+}
+
+QString sheetName(int kind) { return ListKindInfo(kind).Title.trimmed() + QStringLiteral(" export"); }
+
+void headerRow(TXlsxWorkbook &book, int row, const QStringList &titles)
+{
+    for (int c = 0; c < titles.size(); ++c) book.SetText(row, c, titles[c], TXlsxStyle::Header);
+    book.BottomBorder(row, 0, std::max(0, int(titles.size()) - 1));
+}
+
+// A money amount on the debit or credit side of the balance columns E / F.
+void balanceCells(TXlsxWorkbook &book, int row, const TTurnover &t, TXlsxStyle style, bool zeroShown)
+{
+    const Money b = t.balance();
+    if (b.isZero() && !zeroShown) return;
+    if (b >= Money()) book.SetMoney(row, 4, b, QStringLiteral("Ft"), style);
+    else book.SetMoney(row, 5, -b, QStringLiteral("Ft"), style);
+}
+
+bool saveOrSay(TXlsxWorkbook &book, QString *error)
+{
+    if (book.Save()) return true;
+    if (error) *error = book.ErrorText();
+    return false;
+}
+
+} // namespace
+
+QString ExportFileName(int listKind, int exportKind)
+{
+    static const char *ext[] = {".csv", ".xml", ".htm", ".xlsx"};
+    return ListKindInfo(listKind).BaseName + QLatin1String(ext[exportKind >= 0 && exportKind <= 3 ? exportKind : 0]);
+}
+
+QString ExportFileFilter(int exportKind)
+{
+    switch (exportKind) {
+    case ekXML: return QStringLiteral("XML állományok (*.xml)");
+    case ekHTML: return QStringLiteral("HTML állományok (*.htm)");
+    case ekExcel: return QStringLiteral("Excel állományok (*.xlsx)");
+    default: return QStringLiteral("CSV állományok (*.csv)");
+    }
+}
+
+bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, const QString &file, QString *error)
+{
+    QList<FlatColumn> columns;
+    flatten(table, 0, columns);
+    TTableExport exporter;
+    exporter.ExportFile = file;
+    exporter.ExportType = o.Kind == ekXML ? texXML : o.Kind == ekHTML ? texHTML : texCSV;
+    exporter.CSVSeparator = o.Separator.trimmed().isEmpty() ? QStringLiteral(";") : o.Separator.trimmed();
+    exporter.XMLGlobalSection = o.XmlGlobal.trimmed();
+    exporter.XMLRecordSection = o.XmlRecord.trimmed();
+    exporter.UpperCaseOnly = o.UpperCase;
+    exporter.BlockRows = o.BlockRows;
+    exporter.Encoding = mv::TextCodec::Utf8;
+    for (const FlatColumn &c : columns) exporter.FieldNames << (o.Kind == ekXML ? c.name : c.label);
+    // The rows are gathered first: the exporter asks for them one by one.
+    QList<QVariantList> rows;
+    QList<TTolvarMemoryDataTable *> levels;
+    walk(table, levels, [&] {
+        QVariantList r;
+        for (const FlatColumn &c : columns) r << typedValue(levels.value(c.level), c);
+        rows << r;
+        return true;
+    });
+    int next = 0;
+    exporter.OnGetRow = [&](QVariantList &row, bool &isLast, QString *) {
+        row = next < rows.size() ? rows[next] : QVariantList();
+        ++next;
+        isLast = next >= rows.size();
+        return true;
+    };
+    QString failure;
+    exporter.OnExportError = [&failure](const QString &message) { failure = message; };
+    if (exporter.Execute()) return true;
+    if (error) *error = failure.isEmpty() ? exporter.ErrorText() : failure;
+    return false;
+}
+
+bool WriteTrialBalanceWorkbook(TXlsxWorkbook &book, const TListaData &data, const TGyujtoHalmozo &totals,
+                               mvdata::Query &accounts, const TExportOptions &o)
+{
+    const TFokonyviKivonatParameter &p = data.FokonyviKivonat;
+    TListLanguages texts;
+    PrepareTrialBalanceTexts(p, texts);
+    auto text = [&texts](int n) { return texts.Translate(TListLanguages::Token(n)); };
+    // The month names and the year patterns of the common texts, in the heading language.
+    static const char *months[3][12] = {
+        {"január", "február", "március", "április", "május", "június", "július", "augusztus", "szeptember", "október", "november", "december"},
+        {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"},
+        {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober", "November", "Dezember"}};
+    static const char *yearPattern[3] = {"%1. év", "Year %1", "Jahr %1"};
+    static const char *monthPattern[3] = {"%1. év, %2 hónap", "Year: %1, month: %2", "Jahr: %1, Monat: %2"};
+    const int language = p.FEJLECNYELV >= 0 && p.FEJLECNYELV <= 2 ? p.FEJLECNYELV : 0;
+    auto monthName = [&](int m) { return QString::fromUtf8(months[language][std::clamp(m, 1, 12) - 1]); };
+
+    const bool monthly = p.KIVONATMOD == 1 || p.KIVONATMOD == 2;
+    const int firstMonth = p.TDATUM1.isValid() ? p.TDATUM1.month() : 1;
+    const int lastMonth = p.TDATUM2.isValid() ? p.TDATUM2.month() : 12;
+    book.TitleSerif = true;
+    // The monthly modes: the last month's sheet first, then back to the first month.
+    QList<int> sheetMonths{15};
+    if (monthly) {
+        sheetMonths.clear();
+        for (int m = lastMonth; m >= firstMonth; --m) sheetMonths << m;
+    }
+    for (const int month : std::as_const(sheetMonths)) {
+        if (!book.AddSheet(monthly ? monthName(month) : sheetName(KindTrialBalance))) return false;
+        book.SetMargins(0.393700787401575, 0.393700787401575);
+        const QString subtitle = monthly ? QString::fromUtf8(monthPattern[language]).arg(p.EV).arg(monthName(month))
+                                         : QString::fromUtf8(yearPattern[language]).arg(p.EV);
+        int row = titleBlock(book, ListKindInfo(KindTrialBalance).ShortTitle, subtitle, 5, o);
+        headerRow(book, row, {text(21), text(22), text(23) + u' ' + text(19), text(24) + u' ' + text(19),
+                              text(23) + u' ' + text(20), text(24) + u' ' + text(20)});
+        book.SetColumnWidth(0, 8);
+        book.SetColumnWidth(1, 50);
+        for (int c = 2; c <= 5; ++c) book.SetColumnWidth(c, 16);
+        ++row;
+        TTrialBalanceTotals classTotals;
+        for (bool ok = accounts.first(); ok && accounts.hasCurrentRow() && !accounts.eof(); ok = accounts.next()) {
+            const QString account = accounts.value(QStringLiteral("SZAMLASZAM")).toString().trimmed();
+            TSzamlaGyujtoRecord rec;
+            totals.GetAccount(account, rec);
+            if (!TrialBalanceAccountListed(p, rec) || !TrialBalanceAccountInRange(p, account)) continue;
+            if (p.CSAKSZAMLAOSZTALYOK && account.size() != 1) continue;
+            const bool isClass = account.size() == 1;
+            const TXlsxStyle style = isClass ? TXlsxStyle::Bold : TXlsxStyle::Data;
+            // The rolling mode adds the months up to the sheet's month.
+            TTurnover t;
+            if (p.KIVONATMOD == 2)
+                for (int m = 1; m <= month; ++m) t += AccountTurnover(rec, m);
+            else t = AccountTurnover(rec, monthly ? month : 15);
+            book.SetText(row, 0, account, style);
+            book.SetText(row, 1, accounts.value(1).toString(), style);
+            book.SetMoney(row, 2, t.debit, QStringLiteral("Ft"), style);
+            book.SetMoney(row, 3, t.credit, QStringLiteral("Ft"), style);
+            balanceCells(book, row, t, style, true);
+            ++row;
+            if (isClass) classTotals.add(account, t);
+            if (p.KIVONATMOD == 3)
+                for (int m = 1; m <= 12; ++m) {
+                    const TTurnover mt = AccountTurnover(rec, m);
+                    book.SetText(row, 1, monthName(m));
+                    book.SetMoney(row, 2, mt.debit, QStringLiteral("Ft"));
+                    book.SetMoney(row, 3, mt.credit, QStringLiteral("Ft"));
+                    balanceCells(book, row, mt, TXlsxStyle::Data, true);
+                    ++row;
+                }
+        }
+        ++row;
+        auto totalRow = [&](int label, const TTurnover &t, TXlsxStyle style) {
+            book.SetText(row, 1, text(label), style);
+            book.SetMoney(row, 2, t.debit, QStringLiteral("Ft"), style);
+            book.SetMoney(row, 3, t.credit, QStringLiteral("Ft"), style);
+            balanceCells(book, row, t, style, false);
+            ++row;
+        };
+        if (p.ESZKOZFORRAS) {
+            totalRow(25, classTotals.assets, TXlsxStyle::Data);
+            totalRow(26, classTotals.liabilities, TXlsxStyle::Data);
+        }
+        if (p.MERLEGEREDMENY) {
+            totalRow(27, classTotals.balanceSheet, TXlsxStyle::Bold);
+            totalRow(28, classTotals.profitLoss, TXlsxStyle::Bold);
+            totalRow(29, classTotals.both(), TXlsxStyle::Bold);
+        }
+    }
+    return true;
+}
+
+void WriteCashWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TExportOptions &o)
+{
+    QList<FlatColumn> all;
+    flatten(table, 0, all);
+    static const QStringList forintOnly{"FORINTEGYENLEG", "FORINTOSSZ", "HUFEGYENLEG", "HUFKIADAS", "HUFBEVETEL"};
+    static const QStringList currencyOnly{"DEVIZAEGYENLEG", "DEVIZAOSSZ", "DEVIZANEM", "DEVKIADAS", "DEVEGYENLEG", "DEVBEVETEL"};
+    static const QStringList summed{"DEVIZAOSSZ", "DEVKIADAS", "DEVBEVETEL", "FORINTOSSZ", "HUFKIADAS", "HUFBEVETEL"};
+    for (const bool foreign : {true, false}) {
+        QList<FlatColumn> columns;
+        for (const FlatColumn &c : all)
+            if (!(foreign ? forintOnly : currencyOnly).contains(c.name, Qt::CaseInsensitive)) columns << c;
+        book.AddSheet(foreign ? QStringLiteral("Valutás pénztár-export") : QStringLiteral("Forintos pénztár-export"));
+        book.SetMargins(0.393700787401575, 0.393700787401575);
+        const int lastCol = std::max(1, int(columns.size()) - 1);
+        int row = titleBlock(book, ListKindInfo(kind).ShortTitle, QString(), lastCol, o);
+        QStringList titles;
+        int receipts = -1, payments = -1, balance = -1;
+        for (int c = 0; c < columns.size(); ++c) {
+            titles << columns[c].label;
+            const QString n = columns[c].name.toUpper();
+            if (n == u"DEVBEVETEL" || n == u"HUFBEVETEL") receipts = c;
+            if (n == u"DEVKIADAS" || n == u"HUFKIADAS") payments = c;
+            if (n == u"FORINTEGYENLEG" || n == u"DEVIZAEGYENLEG" || n == u"DEVEGYENLEG" || n == u"HUFEGYENLEG") balance = c;
+            book.SetColumnWidth(c, columns[c].type == MemoryFieldType::Currency ? 16 : std::max(10, int(columns[c].label.size()) + 2));
+        }
+        headerRow(book, row++, titles);
+        const int firstData = row;
+        QList<TTolvarMemoryDataTable *> levels;
+        walk(table, levels, [&] {
+            for (int c = 0; c < columns.size(); ++c) writeValue(book, row, c, typedValue(levels.value(columns[c].level), columns[c]), columns[c].type);
+            ++row;
+            return true;
+        });
+        const int lastData = row - 1;
+        book.BottomBorder(lastData, 0, lastCol);
+        for (int c = 0; c < columns.size(); ++c)
+            if (summed.contains(columns[c].name, Qt::CaseInsensitive) && lastData >= firstData)
+                book.SetMoneyFormula(row, c, QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(firstData, c, lastData, c)));
+        if (receipts >= 0 && payments >= 0 && balance >= 0)
+            book.SetMoneyFormula(row, balance, u'=' + TXlsxWorkbook::CellAddress(row, receipts) + u'-' + TXlsxWorkbook::CellAddress(row, payments));
+    }
+}
+
+void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TExportOptions &o)
+{
+    QList<FlatColumn> columns;
+    flatten(table, 0, columns);
+    book.AddSheet(sheetName(kind));
+    book.SetMargins(0.393700787401575, 0.393700787401575);
+    const int lastCol = std::max(1, int(columns.size()) - 1);
+    int row = titleBlock(book, ListKindInfo(kind).ShortTitle, QString(), lastCol, o);
+    QStringList titles;
+    for (const FlatColumn &c : columns) titles << c.label;
+    for (int c = 0; c < columns.size(); ++c)
+        book.SetColumnWidth(c, columns[c].type == MemoryFieldType::Currency ? 16 : std::max(10, int(columns[c].label.size()) + 2));
+    headerRow(book, row++, titles);
+    // Every group of the outer table (an account, a journal) with the sums of its amounts.
+    const int nested = nestedField(table);
+    QList<TTolvarMemoryDataTable *> levels;
+    for (int r = 0; r < table.RowCount(); ++r) {
+        table.SetRecNo(r);
+        const int firstData = row;
+        TTolvarMemoryDataTable *d = nested >= 0 ? table.DetailTable(nested) : nullptr;
+        auto line = [&] {
+            for (int c = 0; c < columns.size(); ++c) {
+                TTolvarMemoryDataTable *t = columns[c].level == 0 ? &table : levels.value(columns[c].level - 1);
+                writeValue(book, row, c, typedValue(t, columns[c]), columns[c].type);
+            }
+            ++row;
+            return true;
+        };
+        if (d && d->RowCount() > 0) walk(*d, levels, line);
+        else line();
+        if (nested < 0) continue;
+        const int lastData = row - 1;
+        book.BottomBorder(lastData, 0, lastCol);
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns[c].level > 0 && columns[c].type == MemoryFieldType::Currency)
+                book.SetMoneyFormula(row, c, QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(firstData, c, lastData, c)));
+        row += 2;
+    }
+}
+
+bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOptions &o, const QString &file,
+                QString *error, const std::function<bool()> &cancelled)
+{
+    const int kind = data.ListKind;
+    TListQueryResult result;
+    std::unique_ptr<TTolvarMemoryDataTable> table;
+    if (IsLedgerListKind(kind)) {
+        result.sql = BuildListQueries(data);
+        table = CollectLedgerList(data, result.sql.Main, db, cancelled, error);
+        if (!table) return false;
+    } else {
+        if (!RunListQuery(data, db, result)) {
+            if (error) *error = result.error;
+            return false;
+        }
+        if (kind == KindCashList) table = CollectCashList(data, result, db, cancelled);
+        else if (kind == KindCashReport) table = CollectCashReport(data, result, db, cancelled);
+    }
+    if (cancelled && cancelled()) {
+        if (error) *error = QStringLiteral("Az exportálás megszakítva.");
+        return false;
+    }
+
+    if (kind == KindTrialBalance) {
+        TGyujtoHalmozo totals;
+        bool stopped = false;
+        if (!CollectTrialBalance(data.FokonyviKivonat, totals, stopped) || stopped) {
+            if (error) *error = stopped ? QStringLiteral("Az exportálás megszakítva.") : QStringLiteral("A könyvelési tételek nem olvashatók.");
+            return false;
+        }
+        if (o.Kind == ekExcel) {
+            TXlsxWorkbook book(file);
+            book.FourDecimals = o.FourDecimals;
+            if (!book.IsOpen()) {
+                if (error) *error = book.ErrorText();
+                return false;
+            }
+            WriteTrialBalanceWorkbook(book, data, totals, *result.ListaQ, o);
+            return saveOrSay(book, error);
+        }
+        // As text: one row per listed account with its turnover and balance.
+        TTolvarMemoryDataTable rows;
+        for (const auto &[name, label] : {std::pair{"SZAMLASZAM", "Számlaszám"}, {"MEGNEVEZES", "Megnevezés"}})
+            rows.AddField(QLatin1String(name), QString::fromUtf8(label), MemoryFieldType::String);
+        for (const auto &[name, label] : {std::pair{"TARTOZIK", "Tartozik forgalom"}, {"KOVETEL", "Követel forgalom"},
+                                          {"TEGYENLEG", "Tartozik egyenleg"}, {"KEGYENLEG", "Követel egyenleg"}})
+            rows.AddField(QLatin1String(name), QString::fromUtf8(label), MemoryFieldType::Currency);
+        rows.Prepare();
+        const TFokonyviKivonatParameter &p = data.FokonyviKivonat;
+        mvdata::Query &q = *result.ListaQ;
+        for (bool ok = q.first(); ok && q.hasCurrentRow() && !q.eof(); ok = q.next()) {
+            const QString account = q.value(QStringLiteral("SZAMLASZAM")).toString().trimmed();
+            TSzamlaGyujtoRecord rec;
+            totals.GetAccount(account, rec);
+            if (!TrialBalanceAccountListed(p, rec) || !TrialBalanceAccountInRange(p, account)) continue;
+            const TTurnover t = AccountTurnover(rec, 15);
+            rows.Append();
+            rows.FieldData(0)->SetAsString(account);
+            rows.FieldData(1)->SetAsString(q.value(1).toString());
+            rows.FieldData(2)->SetAsCurrency(t.debit);
+            rows.FieldData(3)->SetAsCurrency(t.credit);
+            rows.FieldData(t.balance() >= Money() ? 4 : 5)->SetAsCurrency(t.balance().abs());
+        }
+        return ExportResultTable(rows, o, file, error);
+    }
+
+    if (!table) {
+        // A list printed straight from its query: its rows as they come.
+        if (o.Kind == ekExcel) {
+            if (error) *error = QStringLiteral("Ennek a listának nincs Excel-exportja.");
+            return false;
+        }
+        TTableExport exporter;
+        exporter.ExportFile = file;
+        exporter.ExportType = o.Kind == ekXML ? texXML : o.Kind == ekHTML ? texHTML : texCSV;
+        exporter.CSVSeparator = o.Separator.trimmed().isEmpty() ? QStringLiteral(";") : o.Separator.trimmed();
+        exporter.Encoding = mv::TextCodec::Utf8;
+        QString failure;
+        exporter.OnExportError = [&failure](const QString &message) { failure = message; };
+        if (ExportDataSet(exporter, *result.ListaQ)) return true;
+        if (error) *error = failure.isEmpty() ? exporter.ErrorText() : failure;
+        return false;
+    }
+    if (o.Kind != ekExcel) return ExportResultTable(*table, o, file, error);
+    TXlsxWorkbook book(file);
+    book.FourDecimals = o.FourDecimals;
+    if (!book.IsOpen()) {
+        if (error) *error = book.ErrorText();
+        return false;
+    }
+    if (kind == KindCashList || kind == KindCashReport) WriteCashWorkbook(book, kind, *table, o);
+    else WriteTableWorkbook(book, kind, *table, o);
+    return saveOrSay(book, error);
+}
+
+} // namespace reports

@@ -1,0 +1,55 @@
+#pragma once
+// Exporting a list, without widgets: the list's rows (the collected result table, or the
+// main query's rows) written as CSV, XML or HTML through the table export, or as an Excel
+// workbook (.xlsx) laid out for the kind: the trial balance with its class totals (a sheet per
+// month in the monthly modes), the cash lists with a foreign-currency and a forint sheet and
+// their totals, the ledger card and the journal with the totals of every account or journal,
+// and any other collected table as one sheet. A failed export leaves no file and says why.
+#include "reports/listengine.h"
+
+#include <QString>
+
+class TGyujtoHalmozo;
+class TTolvarMemoryDataTable;
+class TXlsxWorkbook;
+
+namespace reports {
+
+enum TExportKind { ekCSV = 0, ekXML = 1, ekHTML = 2, ekExcel = 3 };
+
+struct TExportOptions {
+    int Kind = ekCSV;
+    QString Separator = QStringLiteral(";");
+    int BlockRows = 0;
+    bool UpperCase = false;
+    QString XmlGlobal = QStringLiteral("EXPORT");
+    QString XmlRecord = QStringLiteral("RECORD");
+    bool FourDecimals = false;   // money cells of the workbook with four decimals
+    // The company rows under the workbook's title.
+    QString CompanyName, CompanyTaxNumber;
+};
+
+// The file a kind's export proposes ("FokonyviKivonat.xlsx") and the chooser's filter.
+QString ExportFileName(int listKind, int exportKind);
+QString ExportFileFilter(int exportKind);
+
+// Exports the list of `data` (queries run and rows collected here) into `file`. False with
+// `error` when the list cannot be made or the file cannot be written; nothing is left then.
+bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOptions &options, const QString &file,
+                QString *error, const std::function<bool()> &cancelled = {});
+
+// The pieces, for the kinds' own callers and the tests.
+// A collected table as text rows: the visible fields of the table and of its nested tables,
+// one row per innermost row (the outer values repeated), as an odometer walks them.
+bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &options, const QString &file, QString *error);
+// The trial balance workbook from the accounts of `accounts` (the kind's main query) and the
+// collected totals.
+bool WriteTrialBalanceWorkbook(TXlsxWorkbook &book, const TListaData &data, const TGyujtoHalmozo &totals,
+                               mvdata::Query &accounts, const TExportOptions &options);
+// The cash lists' workbook: "Valutás pénztár-export" then "Forintos pénztár-export".
+void WriteCashWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TExportOptions &options);
+// The ledger card (kind 8) / journal (kind 9): per account / journal its lines under a header
+// row, the SUM of the amount columns and the balance; other tables one row per innermost row.
+void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TExportOptions &options);
+
+} // namespace reports

@@ -1,0 +1,36 @@
+#pragma once
+// The list export dialog ("Lista exportálása"): the file type (CSV, XML, HTML, Excel), the
+// CSV separator, the rows per block, upper case, the XML section names. After OK the file is
+// chosen (in the company's Export folder) and the list exported; the end or the failure is
+// told. What is written is decided in listexport.h.
+#include "reports/listexport.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace reports {
+
+class TExportFM : public QDialog {
+public:
+    TExportFM(int listKind, QWidget *parent = nullptr);
+
+    QRadioButton *CSVRB, *XMLRB, *HTMLRB, *XLSRB;
+    QLineEdit *CSVElvalasztoEdit, *TetelCountEdit, *XML1Edit, *XML2Edit;
+    QCheckBox *UpCaseCB;
+    QPushButton *BTN_Exit, *BTN_OK;
+
+    TExportOptions Options() const;
+
+private:
+    int m_kind;
+};
+
+// The export of the list `data` describes: the dialog, the file, the export. True when a file
+// was written.
+bool RunListExport(TListaData &data, QWidget *parent);
+
+} // namespace reports

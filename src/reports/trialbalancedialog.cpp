@@ -1,0 +1,375 @@
+#include "reports/trialbalancedialog.h"
+
+#include "reports/filterparts.h"
+#include "reports/listexportdialog.h"
+#include "reports/listkinds.h"
+#include "reports/trialbalance.h"
+#include "controls/dateedit.h"
+#include "controls/maskededit.h"
+#include "data/dgear.h"
+#include "data/ledger.h"
+#include "masterdata/devizaform.h"
+#include "masterdata/ktsgviselo.h"
+#include "shell/appcontext.h"
+#include "shell/conversions.h"
+#include "shell/ui/fieldnavigation.h"
+#include "shell/ui/formhelpers.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace reports {
+
+namespace {
+
+QGroupBox *group(QWidget *parent, const QString &title, QRadioButton **buttons, std::initializer_list<std::pair<const char *, const char *>> items)
+{
+    auto *g = new QGroupBox(title, parent);
+    auto *l = new QVBoxLayout(g);
+    int i = 0;
+    for (const auto &[text, name] : items) {
+        buttons[i] = radio(g, QString::fromUtf8(text), name);
+        l->addWidget(buttons[i++]);
+    }
+    buttons[0]->setChecked(true);
+    return g;
+}
+
+int checkedIndex(QRadioButton *const *buttons, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (buttons[i]->isChecked()) return i;
+    return 0;
+}
+
+QString costBearerText(const QString &code)
+{
+    TDGear *gear = appContext().dgear;
+    if (!gear || !gear->isOpen() || code.trimmed().isEmpty()) return QString();
+    return gear->database()
+        .scalar(QStringLiteral("SELECT SZOVEG FROM main.Koltsegviselok WHERE KTSGVISELO=?"), {code.trimmed()})
+        .toString();
+}
+
+} // namespace
+
+TFokonyviKivonatSzuresFM::TFokonyviKivonatSzuresFM(TFokonyviKivonatParameter &p, QWidget *parent)
+    : TListFilterDialog(KindTrialBalance, parent), m_p(p)
+{
+    setObjectName(QStringLiteral("TFokonyviKivonatSzuresFM"));
+    setWindowTitle(QStringLiteral("Főkönyvi kivonat paraméterezés"));
+    const int year = CurrentYear();
+    EvszamEdit = yearField("EvszamEdit", year);
+    HonapEdit1 = textField("HonapEdit1", 2);
+    HonapEdit2 = textField("HonapEdit2", 2);
+    NaplojelEdit = textField("NaplojelEdit", 3, true);
+    NaploNevEdit = nameField("NaploNevEdit");
+    TDatum1Edit = dateField("TDatum1Edit", YearStart(year));
+    TDatum2Edit = dateField("TDatum2Edit", YearEnd(year));
+    BizKelte1Edit = dateField("BizKelte1Edit", QDate(1990, 1, 1));
+    BizKelte2Edit = dateField("BizKelte2Edit", DefaultVoucherDateEnd(year));
+    Szamlaszam1Edit = textField("Szamlaszam1Edit", 8);
+    Szamlaszam2Edit = textField("Szamlaszam2Edit", 8);
+    KoltsegviseloEdit = textField("KoltsegviseloEdit", 20);
+    KoltsegviseloSzovegEdit = nameField("KoltsegviseloSzovegEdit");
+    DevizanemEdit = textField("DevizanemEdit", 3, true);
+    DevizanevEdit = nameField("DevizanevEdit");
+
+    QGroupBox *mode = group(this, QStringLiteral("Kivonat módja"), ModRB,
+                            {{"Összesítés", "OsszesitesRB"}, {"Havi bontás", "HaviBontasRB"},
+                             {"Havi göngyölítés", "HaviGyongyolitesRB"}, {"Számlánként havi összesítés", "HaviGyongyolites2RB"}});
+    QGroupBox *names = group(this, QStringLiteral("Számlatükör"), SzamlatukorRB,
+                             {{"1. megnevezés", "Szamlatukor1RB"}, {"2. megnevezés", "Szamlatukor2RB"}, {"3. megnevezés", "Szamlatukor3RB"}});
+    QGroupBox *language = group(this, QStringLiteral("Fejléc nyelve"), FejlecRB,
+                                {{"Magyar", "FejlecMagyarRB"}, {"Angol", "FejlecAngolRB"}, {"Német", "FejlecNemetRB"}});
+    NyitoCB = checkBox(this, QStringLiteral("Nyitó napló"), "NyitoCB", true);
+    ZaroCB = checkBox(this, QStringLiteral("Záró napló"), "ZaroCB", true);
+    CsakForgalmatCB = checkBox(this, QStringLiteral("Csak ahol forgalom van"), "CsakForgalmatCB", true);
+    EszkozForrasCB = checkBox(this, QStringLiteral("Eszköz és forrás számlák összesítése"), "EszkozForrasCB", false);
+    MerlegEredmenyCB = checkBox(this, QStringLiteral("Mérleg és eredmény számlák összesítése"), "MerlegEredmenyCB", true);
+    CsakSzamlaosztalyokCB = checkBox(this, QStringLiteral("Csak számlaosztályokat"), "CsakSzamlaosztalyokCB", false);
+    SzamlaosztalyonkentUjlapCB = checkBox(this, QStringLiteral("Számlaosztályonként új lapra"), "SzamlaosztalyonkentUjlapCB", false);
+    FekvoA4CB = checkBox(this, QStringLiteral("Fekvő A4 formátum"), "FekvoA4CB", false);
+    BTN_Export = new QPushButton(QStringLiteral("Export [F11]"), this);
+    BTN_Export->setObjectName(QStringLiteral("BTN_Export"));
+    BTN_Export->setFocusPolicy(Qt::NoFocus);
+    auto exportNow = [this] {
+        if (!checks()) return;
+        if (OnExport) OnExport(FillParameters());
+    };
+    BindFormKey(this, Qt::Key_F11, BTN_Export, exportNow);
+
+    connect(EvszamEdit, &QLineEdit::editingFinished, this, [this] { yearLeft(); });
+    connect(HonapEdit1, &QLineEdit::editingFinished, this, [this] { monthLeft(true); });
+    connect(HonapEdit2, &QLineEdit::editingFinished, this, [this] { monthLeft(false); });
+    connect(TDatum1Edit, &QLineEdit::editingFinished, this, [this] { dateLeft(); });
+    connect(TDatum2Edit, &QLineEdit::editingFinished, this, [this] { dateLeft(); });
+    connect(NyitoCB, &QCheckBox::toggled, this, [this](bool on) { journalBox(true, on); });
+    connect(ZaroCB, &QCheckBox::toggled, this, [this](bool on) { journalBox(false, on); });
+    connect(NaplojelEdit, &QLineEdit::editingFinished, this,
+            [this] { lookUpJournal(yearOf(EvszamEdit), NaplojelEdit, NaploNevEdit, this); });
+    connect(DevizanemEdit, &QLineEdit::editingFinished, this, [this] {
+        QString name;
+        GetCurrencyName(DevizanemEdit->text().trimmed(), name);
+        DevizanevEdit->setText(name);
+    });
+    connect(KoltsegviseloEdit, &QLineEdit::editingFinished, this,
+            [this] { KoltsegviseloSzovegEdit->setText(costBearerText(KoltsegviseloEdit->text())); });
+
+    auto *g = new QGridLayout;
+    int row = 0;
+    g->addWidget(label(QStringLiteral("Év:")), row, 0);
+    g->addWidget(EvszamEdit, row++, 1, Qt::AlignLeft);
+    rangeRow(g, row++, label(QStringLiteral("Hónapok:")), HonapEdit1, HonapEdit2, this);
+    auto pair = [&](const QString &text, QLineEdit *code, QLineEdit *name) {
+        g->addWidget(label(text), row, 0);
+        auto *h = new QHBoxLayout;
+        h->addWidget(code);
+        h->addWidget(name, 1);
+        g->addLayout(h, row++, 1);
+    };
+    pair(QStringLiteral("Napló [F2]:"), NaplojelEdit, NaploNevEdit);
+    rangeRow(g, row++, label(QStringLiteral("Teljesítés:")), TDatum1Edit, TDatum2Edit, this);
+    rangeRow(g, row++, label(QStringLiteral("Bizonylat kelte:")), BizKelte1Edit, BizKelte2Edit, this);
+    rangeRow(g, row++, label(QStringLiteral("Számlák [F2]:")), Szamlaszam1Edit, Szamlaszam2Edit, this);
+    pair(QStringLiteral("Költségviselő [F2]:"), KoltsegviseloEdit, KoltsegviseloSzovegEdit);
+    pair(QStringLiteral("Devizanem [F2]:"), DevizanemEdit, DevizanevEdit);
+    auto *boxes = new QVBoxLayout;
+    for (QCheckBox *b : {NyitoCB, ZaroCB, CsakForgalmatCB, EszkozForrasCB, MerlegEredmenyCB, CsakSzamlaosztalyokCB,
+                         SzamlaosztalyonkentUjlapCB, FekvoA4CB})
+        boxes->addWidget(b);
+    g->addLayout(boxes, row++, 0, 1, 2);
+    auto *groups = new QVBoxLayout;
+    groups->addWidget(mode);
+    groups->addWidget(names);
+    groups->addWidget(language);
+    groups->addWidget(BTN_Export);
+    groups->addStretch(1);
+    g->addLayout(groups, 0, 2, row, 1);
+    finishLayout(g);
+
+    TFokonyviKivonatParameter defaults;
+    ResetTrialBalanceParameters(defaults, year);
+    ShowParameters(defaults);
+    EvszamEdit->setFocus();
+}
+
+void TFokonyviKivonatSzuresFM::ShowParameters(const TFokonyviKivonatParameter &p)
+{
+    m_busy = true;
+    EvszamEdit->SetAsInteger(p.EV);
+    m_enteredYear = p.EV;
+    NaplojelEdit->setText(p.NAPLOJEL);
+    NaploNevEdit->setText(p.NAPLONEV);
+    DevizanemEdit->setText(p.DEVIZANEM);
+    QString currencyName;
+    GetCurrencyName(p.DEVIZANEM, currencyName);
+    DevizanevEdit->setText(currencyName.isEmpty() ? p.DEVIZANEV : currencyName);
+    KoltsegviseloEdit->setText(p.KOLTSEGVISELO);
+    KoltsegviseloSzovegEdit->setText(p.KOLTSEGVISELOSZOVEG);
+    FekvoA4CB->setChecked(p.FEKVOA4);
+    TDatum1Edit->SetAsDate(p.TDATUM1);
+    TDatum2Edit->SetAsDate(p.TDATUM2);
+    BizKelte1Edit->SetAsDate(DateGiven(p.BDATUM1) ? p.BDATUM1 : mv::nullDate());
+    BizKelte2Edit->SetAsDate(DateGiven(p.BDATUM2) ? p.BDATUM2 : mv::nullDate());
+    Szamlaszam1Edit->clear();
+    Szamlaszam2Edit->clear();
+    ModRB[p.KIVONATMOD >= 0 && p.KIVONATMOD <= 3 ? p.KIVONATMOD : 0]->setChecked(true);
+    SzamlatukorRB[p.SZAMLATUKORMEGNEVEZES >= 0 && p.SZAMLATUKORMEGNEVEZES <= 2 ? p.SZAMLATUKORMEGNEVEZES : 0]->setChecked(true);
+    FejlecRB[p.FEJLECNYELV >= 0 && p.FEJLECNYELV <= 2 ? p.FEJLECNYELV : 0]->setChecked(true);
+    CsakForgalmatCB->setChecked(p.CSAKFORGALOM);
+    EszkozForrasCB->setChecked(p.ESZKOZFORRAS);
+    MerlegEredmenyCB->setChecked(p.MERLEGEREDMENY);
+    CsakSzamlaosztalyokCB->setChecked(p.CSAKSZAMLAOSZTALYOK);
+    SzamlaosztalyonkentUjlapCB->setChecked(p.SZAMLAOSZTALYONKENTUJLAP);
+    // The whole of the year is shown: months 0 to 13 with both journals.
+    TTrialBalanceMonths m;
+    m.start = p.TDATUM1.isValid() ? p.TDATUM1 : YearStart(p.EV);
+    m.end = p.TDATUM2.isValid() ? p.TDATUM2 : YearEnd(p.EV);
+    ApplyMonthRule(m, true);
+    ApplyMonthRule(m, false);
+    showMonths(m);
+    ForgetPassedDates();
+    m_busy = false;
+}
+
+TFokonyviKivonatParameter TFokonyviKivonatSzuresFM::FillParameters() const
+{
+    TFokonyviKivonatParameter p;
+    p.EV = yearOf(EvszamEdit);
+    p.NAPLOJEL = NaplojelEdit->text().trimmed().left(3);
+    p.NAPLONEV = NaploNevEdit->text().trimmed().left(48);
+    p.DEVIZANEM = DevizanemEdit->text().trimmed().left(3);
+    p.DEVIZANEV = DevizanevEdit->text().trimmed().left(20);
+    p.KOLTSEGVISELO = KoltsegviseloEdit->text().left(20);
+    p.KOLTSEGVISELOSZOVEG = KoltsegviseloSzovegEdit->text().left(50);
+    p.TDATUM1 = DateValue(TDatum1Edit);
+    p.TDATUM2 = DateValue(TDatum2Edit);
+    p.BDATUM1 = DateValue(BizKelte1Edit);
+    p.BDATUM2 = DateValue(BizKelte2Edit);
+    p.SZAMLASZAM1 = Szamlaszam1Edit->text().trimmed().left(8);
+    p.SZAMLASZAM2 = Szamlaszam2Edit->text().trimmed().left(8);
+    p.KIVONATMOD = checkedIndex(ModRB, 4);
+    p.SZAMLATUKORMEGNEVEZES = checkedIndex(SzamlatukorRB, 3);
+    p.FEJLECNYELV = checkedIndex(FejlecRB, 3);
+    p.NYITOT = NyitoCB->isChecked();
+    p.ZAROT = ZaroCB->isChecked();
+    p.CSAKFORGALOM = CsakForgalmatCB->isChecked();
+    p.ESZKOZFORRAS = EszkozForrasCB->isChecked();
+    p.MERLEGEREDMENY = MerlegEredmenyCB->isChecked();
+    p.CSAKSZAMLAOSZTALYOK = CsakSzamlaosztalyokCB->isChecked();
+    p.SZAMLAOSZTALYONKENTUJLAP = SzamlaosztalyonkentUjlapCB->isChecked();
+    p.FEKVOA4 = FekvoA4CB->isChecked();
+    bool ok = false;
+    p.HONAP1 = HonapEdit1->text().trimmed().toInt(&ok);
+    if (!ok) p.HONAP1 = 0;
+    p.HONAP2 = HonapEdit2->text().trimmed().toInt(&ok);
+    if (!ok) p.HONAP2 = 13;
+    return p;
+}
+
+bool TFokonyviKivonatSzuresFM::checks()
+{
+    if (!Passes(CheckYear(yearOf(EvszamEdit), EvszamEdit->objectName()))) return false;
+    // No currency: the field takes the focus without a message.
+    if (DevizanemEdit->text().trimmed().isEmpty()) {
+        DevizanemEdit->setFocus();
+        return false;
+    }
+    const QString a1 = Szamlaszam1Edit->text().trimmed(), a2 = Szamlaszam2Edit->text().trimmed();
+    if (!a1.isEmpty() && !a2.isEmpty() && a1 > a2 && !Passes({AccountRangeMessage(), Szamlaszam1Edit->objectName()}))
+        return false;
+    if (!Passes(CheckDateRange(DateValue(TDatum1Edit), DateValue(TDatum2Edit), TDatum1Edit->objectName()))
+        || !Passes(CheckDateRange(DateValue(BizKelte1Edit), DateValue(BizKelte2Edit), BizKelte1Edit->objectName())))
+        return false;
+    return true;
+}
+
+bool TFokonyviKivonatSzuresFM::Store()
+{
+    if (!checks()) return false;
+    m_p = FillParameters();
+    return true;
+}
+
+bool TFokonyviKivonatSzuresFM::Pick(QWidget *field)
+{
+    if (field == NaplojelEdit) {
+        int year = 0;
+        if (pickJournal(ListKind(), yearOf(EvszamEdit), NaplojelEdit, NaploNevEdit, this, &year) && year > 0) {
+            EvszamEdit->SetAsInteger(year);
+            yearLeft();
+        }
+        return true;
+    }
+    if (field == Szamlaszam1Edit || field == Szamlaszam2Edit) return pickAccount(yearOf(EvszamEdit), field, this);
+    if (field == DevizanemEdit) {
+        const QString code = SelectCurrency(DevizanemEdit->text().trimmed(), this);
+        if (!code.isEmpty()) DevizanemEdit->setText(code);
+        QString name;
+        GetCurrencyName(DevizanemEdit->text().trimmed(), name);
+        DevizanevEdit->setText(name);
+        return true;
+    }
+    if (field == KoltsegviseloEdit) {
+        const QString code = SelectCostBearer(QString(), this);
+        if (!code.isEmpty()) {
+            KoltsegviseloEdit->setText(code);
+            KoltsegviseloSzovegEdit->setText(costBearerText(code));
+        }
+        return true;
+    }
+    return false;
+}
+
+void TFokonyviKivonatSzuresFM::yearLeft()
+{
+    const int year = yearOf(EvszamEdit);
+    if (year == m_enteredYear || year < 1950 || year > 2050) return;
+    // The voucher-date end still at the old year's default follows the year too.
+    if (DateValue(BizKelte2Edit) == DefaultVoucherDateEnd(m_enteredYear)) BizKelte2Edit->SetAsDate(DefaultVoucherDateEnd(year));
+    m_enteredYear = year;
+    m_busy = true;
+    TDatum1Edit->SetAsDate(YearStart(year));
+    TDatum2Edit->SetAsDate(YearEnd(year));
+    m_lastStart = YearStart(year);
+    m_lastEnd = YearEnd(year);
+    m_busy = false;
+}
+
+TTrialBalanceMonths TFokonyviKivonatSzuresFM::months() const
+{
+    const QDate start = DateValue(TDatum1Edit), end = DateValue(TDatum2Edit);
+    return {HonapEdit1->text(), HonapEdit2->text(), NyitoCB->isChecked(), ZaroCB->isChecked(),
+            start.isValid() ? start : YearStart(yearOf(EvszamEdit)), end.isValid() ? end : YearEnd(yearOf(EvszamEdit))};
+}
+
+void TFokonyviKivonatSzuresFM::showMonths(const TTrialBalanceMonths &m)
+{
+    HonapEdit1->setText(m.from);
+    HonapEdit2->setText(m.to);
+    NyitoCB->setChecked(m.opening);
+    ZaroCB->setChecked(m.closing);
+    TDatum1Edit->SetAsDate(m.start);
+    TDatum2Edit->SetAsDate(m.end);
+    m_lastStart = m.start;
+    m_lastEnd = m.end;
+}
+
+void TFokonyviKivonatSzuresFM::monthLeft(bool first)
+{
+    if (m_busy) return;
+    m_busy = true;
+    TTrialBalanceMonths m = months();
+    ApplyMonthRule(m, first);
+    showMonths(m);
+    m_busy = false;
+}
+
+void TFokonyviKivonatSzuresFM::dateLeft()
+{
+    if (m_busy) return;
+    const QDate start = DateValue(TDatum1Edit), end = DateValue(TDatum2Edit);
+    if (!start.isValid() || !end.isValid() || (start == m_lastStart && end == m_lastEnd)) return;
+    m_busy = true;
+    TTrialBalanceMonths m{HonapEdit1->text(), HonapEdit2->text(), NyitoCB->isChecked(), ZaroCB->isChecked(), start, end};
+    MonthsFromDates(m);
+    HonapEdit1->setText(m.from);
+    HonapEdit2->setText(m.to);
+    NyitoCB->setChecked(m.opening);
+    ZaroCB->setChecked(m.closing);
+    m_lastStart = start;
+    m_lastEnd = end;
+    m_busy = false;
+}
+
+void TFokonyviKivonatSzuresFM::journalBox(bool opening, bool ticked)
+{
+    if (m_busy) return;
+    m_busy = true;
+    TTrialBalanceMonths m = months();
+    ToggleJournalBox(m, opening, ticked);
+    showMonths(m);
+    m_busy = false;
+}
+
+std::unique_ptr<TListFilterDialog> MakeTrialBalanceFilter(TListaData &data, QWidget *parent)
+{
+    auto dialog = std::make_unique<TFokonyviKivonatSzuresFM>(data.FokonyviKivonat, parent);
+    TFokonyviKivonatSzuresFM *d = dialog.get();
+    d->OnExport = [&data, d](const TFokonyviKivonatParameter &p) {
+        TListaData copy = data;
+        copy.FokonyviKivonat = p;
+        RunListExport(copy, d);
+    };
+    return dialog;
+}
+
+} // namespace reports
