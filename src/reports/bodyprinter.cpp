@@ -161,6 +161,13 @@ int TListBodyPrinter::PrintListBody(bool countOnly, bool clearFirst)
         if (countOnly) m_printer.Document.Clear();
         return pages;
     }
+    if (m_data.ListKind == KindLedgerCard || m_data.ListKind == KindJournal || m_data.ListKind == KindCostBearerAnalytics) {
+        ledgerBody();
+        State.countOnly = false;
+        const int pages = State.page - 1;
+        if (countOnly) m_printer.Document.Clear();
+        return pages;
+    }
     mvdata::Query *q = m_result.ListaQ.get();
     if (q) q->first();
     const bool classPages = m_data.ListKind == KindChartOfAccounts && m_data.Szamlatukor.SZAMLAOSZTALYONKENTUJLAP;

@@ -70,6 +70,9 @@ private:
     void vouchers();
     void bankStatement();
     void voucherRegister();
+    // The ledger card, journal list and cost-bearer analytics from their collected table
+    // (ledgerbodies.cpp); the last page closed.
+    void ledgerBody();
     // The count line under the last record of a register list.
     void registerSummary();
     void checkBankItemPage(bool force);

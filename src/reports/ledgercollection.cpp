@@ -253,10 +253,21 @@ private:
     TTolvarMemoryDataTable *m_first = nullptr;
 };
 
-// Column stores of a table by name, looked up once.
+// The field positions met during one collection, by structure (the table whose field list the
+// nested tables share) and name: a name is looked up once per structure, not once per line.
+thread_local QHash<QPair<const void *, const void *>, int> t_fieldIndexes;
+
+// Column stores of a table by name.
 struct Stores {
     TTolvarMemoryDataTable &t;
-    TTolvarMemoryFieldData *operator()(const char *name) const { return t.FieldDataByName(QString::fromLatin1(name)); }
+    TTolvarMemoryFieldData *operator()(const char *name) const
+    {
+        const void *structure = t.StructureSource() ? t.StructureSource() : &t;
+        const QPair<const void *, const void *> key(structure, name);
+        auto it = t_fieldIndexes.constFind(key);
+        if (it == t_fieldIndexes.constEnd()) it = t_fieldIndexes.insert(key, t.FieldIndex(QString::fromLatin1(name)));
+        return t.FieldData(it.value());
+    }
 };
 
 void setDate(TTolvarMemoryFieldData *f, const QDate &d)
@@ -837,6 +848,10 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectLedgerList(const TListaData &data
     };
     if (!IsLedgerListKind(data.ListKind)) return fail(QStringLiteral("A lista nem gyűjthető."));
     auto table = std::make_unique<TTolvarMemoryDataTable>();
+    t_fieldIndexes.clear();
+    struct ForgetIndexes {
+        ~ForgetIndexes() { t_fieldIndexes.clear(); }
+    } forget;
     {
         RowStream rows(db, sql);
         if (!rows.ok()) return fail(rows.error);

@@ -1,6 +1,7 @@
 #include "reports/listrun.h"
 
 #include "reports/listkinds.h"
+#include "reports/ledgercollection.h"
 #include "reports/resultcollector.h"
 #include "data/evadatok.h"
 #include "data/storage/query.h"
@@ -49,6 +50,9 @@ TListaFormatum DefaultListFormat(int kind)
                      column("S_AFAOSSZEG", "ÁFA", 24, right), column("S_AFABRUTTO", "Bruttó", 26, right),
                      column("STORNOSZOVEG", "Stornó", 12), column("AUTOMATA2", "Aut.", 6)};
         f.Orientation = 1;
+        break;
+    case KindLedgerCard: case KindJournal: case KindCostBearerAnalytics:
+        f = LedgerDefaultFormat(kind);
         break;
     default:
         break;
@@ -117,7 +121,10 @@ TListRunOutcome TListRun::Run()
         }
     } progress(ShowProgressWindow);
 
-    if (!Result.ListaQ && !RunListQuery(m_data, m_db, Result)) {
+    // The ledger lists read their rows forward while they collect; the others open their
+    // result sets here.
+    if (IsLedgerListKind(kind)) Result.sql = BuildListQueries(m_data);
+    else if (!Result.ListaQ && !RunListQuery(m_data, m_db, Result)) {
         ErrorText = Result.error;
         return TListRunOutcome::Failed;
     }
@@ -146,6 +153,10 @@ TListRunOutcome TListRun::Run()
 
     std::unique_ptr<TTolvarMemoryDataTable> table;
     if (kind == KindVoucherRegister) table = CollectVoucherList(m_data, Result, m_db, [this] { return cancelled(); });
+    if (IsLedgerListKind(kind)) {
+        table = CollectLedgerList(m_data, Result.sql.Main, m_db, [this] { return cancelled(); }, &ErrorText);
+        if (!table && !m_cancelled) return TListRunOutcome::Failed;
+    }
     if (m_cancelled) return TListRunOutcome::Cancelled;
 
     // The data check: a list that would print nothing prints its header and says so.
