@@ -39,6 +39,8 @@ TMaskedEdit *maskedEdit(QWidget *parent, const char *name, const char *mask)
     e->setObjectName(QString::fromLatin1(name));
     e->SetMask(QString::fromLatin1(mask));
     e->Loaded();
+    // As wide as the mask, so the unit beside it stays close.
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(int(qstrlen(mask)) + 2, u'0')) + 16);
     return e;
 }
 
@@ -151,7 +153,7 @@ void TKesKamatForm::showRates(int select)
     LViewKamatok->blockSignals(true);
     LViewKamatok->clear();
     for (const TBaseRate &r : m_rates.Entries()) {
-        auto *item = new QTreeWidgetItem(LViewKamatok, {listDate(r.date), r.rate.toPlainString(2)});
+        auto *item = new QTreeWidgetItem(LViewKamatok, {listDate(r.date), r.rate.toPlainString(2).replace(u'.', u',')});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
     if (select >= 0 && select < LViewKamatok->topLevelItemCount())

@@ -351,7 +351,8 @@ bool TVSZAnalitikaSzuresFM::Store()
         }
     }
     m_data.VSZAnalitika = p;
-    m_data.ListFormat = AnalyticsDefaultFormat(m_kind, p.TIPUS);
+    // A list not laid out by the user prints with the default layout of its list type.
+    if (m_data.ListFormat.Columns.isEmpty()) m_data.ListFormat = AnalyticsDefaultFormat(m_kind, p.TIPUS);
     return true;
 }
 

@@ -235,7 +235,7 @@ private slots:
         QTest::keyClick(&form, Qt::Key_F2);
         QCOMPARE(form.LViewKamatok->topLevelItemCount(), shipped + 1);
         QTreeWidgetItem *last = form.LViewKamatok->topLevelItem(shipped);
-        QCOMPARE(last->text(0) + u'|' + last->text(1), QStringLiteral("2199. 12. 31.|4.00"));
+        QCOMPARE(last->text(0) + u'|' + last->text(1), QStringLiteral("2199. 12. 31.|4,00"));
         QCOMPARE(form.LViewKamatok->currentItem(), last);
 
         form.LViewKamatok->setCurrentItem(form.LViewKamatok->topLevelItem(0));
