@@ -106,6 +106,7 @@ public:
         m_statement->reset();
         m_statement->bindAll(sql.binds);
         sqlite3_stmt *h = m_statement->handle();
+        m_texts.resize(m_statement->columnCount());
         QHash<QString, int> columns;
         for (int i = 0; i < m_statement->columnCount(); ++i)
             columns.insert(QString::fromUtf8(sqlite3_column_name(h, i)).toUpper(), i);
@@ -143,13 +144,14 @@ public:
     QString error;
 
 private:
-    QString text(int i) const { return i < 0 ? QString() : m_statement->column(i).toString(); }
+    // A text equal to the same column of the row before shares its string.
+    QString text(int i) { return i < 0 ? QString() : m_statement->text(i, m_texts, i); }
     qint64 integer(int i) const { return i < 0 ? 0 : m_statement->columnInt(i); }
-    QDate date(int i) const
+    QDate date(int i)
     {
         if (i < 0) return QDate();
-        const QDate d = mv::dateFromDbText(text(i));
-        return mv::isNullDate(d) ? QDate() : d;
+        const QDate d = mvdata::dateFromText(text(i));
+        return d.isValid() && !mv::isNullDate(d) ? d : QDate();
     }
     void read()
     {
@@ -187,6 +189,7 @@ private:
             linkYear, linkJournal, linkNumber, pictureKind;
     } c{};
     std::unique_ptr<mvdata::SqlStatement> m_statement;
+    mvdata::TextCache m_texts;
     PostingRow m_row;
     bool m_has = false;
 };
