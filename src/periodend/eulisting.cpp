@@ -264,6 +264,8 @@ qint64 EuThousandsDifference(const QVector<TEuReturnRow> &rows)
 qint64 RoundEuThousands(QVector<TEuReturnRow> &rows)
 {
     qint64 difference = EuThousandsDifference(rows);
+    // A row moves to its other whole thousand, which for a hand-typed value may be more than
+    // one thousand away: the difference counted down here only decides when to stop.
     const Money limit = Money::fromInt(1000);
     for (TEuReturnRow &r : rows) {
         if (difference == 0) break;
@@ -278,7 +280,7 @@ qint64 RoundEuThousands(QVector<TEuReturnRow> &rows)
             ++difference;
         }
     }
-    return difference;
+    return EuThousandsDifference(rows);
 }
 
 // ---- saved listing --------------------------------------------------------------------------
@@ -293,12 +295,14 @@ QString EuListingFileName(int which, const QDate &from, const QDate &to)
 
 namespace {
 
+// The declared sizes of the string fields. The code list AFASOR keeps the general size: a
+// merged list ("11, 12") is longer than one code, and the reprint links its rows by it.
 int stringSize(const QString &field)
 {
     static const QHash<QString, int> sizes{
         {QStringLiteral("NEV"), 50}, {QStringLiteral("PARTNER"), 15}, {QStringLiteral("EUADOSZAM"), 17},
         {QStringLiteral("IRSZAM"), 10}, {QStringLiteral("VAROS"), 40}, {QStringLiteral("CIM"), 100},
-        {QStringLiteral("AFASOR"), 2}, {QStringLiteral("NAPLOJEL"), 3}, {QStringLiteral("BIZONYLATSZAM"), 15},
+        {QStringLiteral("NAPLOJEL"), 3}, {QStringLiteral("BIZONYLATSZAM"), 15},
         {QStringLiteral("EBIZONYLATSZAM"), 25}, {QStringLiteral("MEGJEGYZES"), 140}};
     return sizes.value(field, 255);
 }

@@ -1,0 +1,49 @@
+#pragma once
+// The printed EU listing, without widgets: its own page template (the analytic part by partner
+// with the vouchers under each row, then the return part numbered row by row) filled from the
+// listing tables, in a counting pass for the page total and a printing pass.
+#include "periodend/eulisting.h"
+#include "reports/headervariables.h"
+
+#include "printing/listlanguages.h"
+#include "printing/listprinter.h"
+
+#include <functional>
+
+namespace periodend {
+
+// The listing's template lines.
+const QStringList &EuListingTemplate();
+
+// The list-engine state of a listing (kind 22 or 23) from the saved listing's header, for the
+// header values of a reprint.
+TListaData EuListingData(int which, const TEuListingHeader &header);
+
+class TEuListingPrint {
+public:
+    TEuListingPrint(const TEuListing &listing, TListPrinter &printer, const TListLanguages &common);
+
+    // One pass; the number of pages it made.
+    int PrintBody(bool countOnly);
+    // The counting and the printing pass with the header of `data`; the pages of the document
+    // (0 when cancelled).
+    int Run(const TListaData &data, const reports::THeaderContext &context);
+
+    // Asked at every row; true stops the pass.
+    std::function<bool()> Cancelled;
+
+private:
+    void startPage();
+    void newPage();
+    void breakBelow(int limit = 2700);
+    void setPart(bool analytic);
+
+    const TEuListing &m_listing;
+    TListPrinter &m_printer;
+    const TListLanguages &m_common;
+    int m_page = 1;
+    int m_total = 0;
+    bool m_cancelled = false;
+};
+
+} // namespace periodend

@@ -1,0 +1,198 @@
+#include "periodend/eulistingrun.h"
+
+#include "periodend/eulistingeditor.h"
+#include "periodend/submissionfile.h"
+#include "periodend/vatreturns.h"
+
+#include "data/cegadatok.h"
+#include "data/dgear.h"
+#include "data/records/masterrecords.h"
+#include "data/storage/database.h"
+#include "data/storage/table.h"
+#include "data/writeoperation.h"
+#include "platform/dates.h"
+#include "platform/fileversion.h"
+#include "printing/previewform.h"
+#include "reports/bodyprinter.h"
+#include "reports/listkinds.h"
+#include "reports/listlauncher.h"
+#include "shell/appcontext.h"
+#include "shell/messages.h"
+#include "shell/programfiles.h"
+#include "shell/settings.h"
+
+#include <QDir>
+
+namespace periodend {
+
+namespace {
+
+int whichOf(int kind) { return kind == reports::KindEuPurchases ? EuPurchases : EuSales; }
+
+QString valueOf(const QStringList &values, const QString &name)
+{
+    const QString key = u'#' + name + QStringLiteral("#=");
+    for (const QString &v : values)
+        if (v.startsWith(key)) return v.mid(key.size());
+    return QString();
+}
+
+// The listing printed and shown in the preview; false when the print was stopped.
+bool printToPreview(const TEuListing &listing, const TListaData &data, const reports::THeaderContext &context,
+                    QWidget *parent, const std::function<bool()> &afterPrint)
+{
+    TListPrinter printer;
+    TListLanguages common;
+    reports::FillCommonListLanguages(common);
+    printer.CommonLanguages = &common;
+    TEuListingPrint print(listing, printer, common);
+    if (print.Run(data, context) == 0) return false;
+    if (afterPrint && !afterPrint()) return false;
+    TDGear *gear = DGear();
+    const QString index = reports::SavedListIndexFile(data.ListKind);
+    TPreviewForm preview(parent);
+    if (preview.PrepareDocument(&printer.Document, gear && !index.isEmpty()
+                                                       ? gear->CompanyPath() + progfiles::SavedListsFolder + index
+                                                       : QString()))
+        preview.exec();
+    return true;
+}
+
+} // namespace
+
+reports::THeaderContext EuListingHeaderContext()
+{
+    reports::THeaderContext c;
+    const TSetupData &s = SetupData();
+    c.Datumozo = s.Datumozo;
+    c.ListaDatum = s.ListaDatum;
+    c.GraphicMode = !s.Karakteres;
+    c.Now = QDateTime::currentDateTime();
+    return c;
+}
+
+QString EuListDateText(const TListaData &data, const reports::THeaderContext &context)
+{
+    const reports::THeaderVariables v = reports::FillHeaderVariables(data, context);
+    if (!v.SectionSwitches.contains(QStringLiteral("#VANKESZULT#=1"))) return QStringLiteral("-");
+    return valueOf(v.HeaderValues, QStringLiteral("KESZULTDATUM"));
+}
+
+TEuListingHeader EuListingHeaderOf(const TListaData &data, const reports::THeaderContext &context)
+{
+    TEuListingHeader h;
+    h.Version = ProgramVersionText().left(14);
+    h.DataVersion = ProgramDataVersion();
+    h.Now = context.Now.isValid() ? context.Now : QDateTime::currentDateTime();
+    h.ListDateText = EuListDateText(data, context);
+    h.CompanyName = data.CompanyName;
+    h.TaxNumber = data.CompanyTaxNumber;
+    h.EuTaxNumber = data.CompanyEuTaxNumber;
+    h.MailingAddress = data.CompanyAddress;
+    const TAFAListaParameter &p = data.AFALista;
+    h.Year = p.EV;
+    h.DateKind = p.ISZAKTIP;
+    h.From = p.ISZAK_TOL;
+    h.To = p.ISZAK_IG;
+    h.ReturnType = p.BEVTIP;
+    h.Order = p.SORREND;
+    h.Remarks = p.MEGJEGYZ;
+    return h;
+}
+
+bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEuListing &listing,
+                  const reports::THeaderContext &context, bool *registered, QString *error)
+{
+    if (registered) *registered = false;
+    const TAFAListaParameter &p = data.AFALista;
+    const QString name = EuListingFileName(listing.Which, p.ISZAK_TOL, p.ISZAK_IG);
+    const QString path = FinishedVatListPath(name);
+    if (path.isEmpty()) {
+        if (error) *error = QStringLiteral("Nincs megnyitott cég.");
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!SaveEuListingFile(path, EuListingHeaderOf(data, context), listing, error)) return false;
+
+    // The register row of the same period and form is written over.
+    TWriteOperation op(db);
+    mvdata::Table table(&db, QStringLiteral("KeszAFAListak"));
+    TKeszAFAListak record(&table);
+    record.rec = FinishedVatListRecord(p, 0);
+    record.rec.FILENEV = name;
+    record.rec.AZONOSITO = EuFormId(listing.Which);
+    bool ok = op.isActive() && table.open();
+    if (ok && table.locate(QStringLiteral("ISZAK_TOL;ISZAK_IG;AZONOSITO"),
+                           {mv::dateToDbText(p.ISZAK_TOL), mv::dateToDbText(p.ISZAK_IG), record.rec.AZONOSITO}))
+        ok = table.edit() && record.Write(true);
+    else if (ok)
+        ok = record.Write(false);
+    ok = ok && op.commit();
+    if (registered) *registered = ok;
+    return true;
+}
+
+void RunEuListing(TListaData &data, QWidget *parent)
+{
+    if (!reports::ListCompanyOpen()) return;
+    TDGear *gear = DGear();
+    mvdata::CompanyDatabase &db = gear->database();
+    const int which = whichOf(data.ListKind);
+    reports::TListQueryResult result;
+    if (!reports::RunListQuery(data, db, result) || !result.Lista2Q) {
+        ShowError(result.error, QStringLiteral("Listák"));
+        return;
+    }
+    TEuListing listing;
+    const bool built = BuildEuListing(which, *result.ListaQ, *result.Lista2Q, listing);
+    result = {};
+    if (!listing.VouchersWithoutPartner.isEmpty())
+        ShowWarning(QStringLiteral("Az alábbi bizonylatoknak nincs partnere, a kimutatásban nem szerepelnek: %1")
+                        .arg(listing.VouchersWithoutPartner.join(QStringLiteral(", "))),
+                    QStringLiteral("Figyelmeztetés"));
+    if (!built) {
+        ShowMessageNo(7008);
+        return;
+    }
+    const QStringList noNumber = PartnersWithoutEuTaxNumber(listing);
+    if (!noNumber.isEmpty())
+        ShowWarning(QStringLiteral("Az alábbi partnereknek nincs közösségi adószáma: %1").arg(noNumber.join(QStringLiteral(", "))),
+                    QStringLiteral("Figyelmeztetés"));
+
+    const bool accepted = EditEuListing(listing, parent);
+    // The form-filling program's file follows the editor's rows even when the print is left.
+    if (!data.AFALista.ATADASUTVONAL.trimmed().isEmpty()) {
+        const TSubmissionResult r = WriteEuListingSubmission(listing.Rows, which, data.AFALista, CompanyData());
+        if (!r.Written) ShowWarning(r.Error, QStringLiteral("Figyelmeztetés"));
+    }
+    if (!accepted) return;
+
+    const reports::THeaderContext context = EuListingHeaderContext();
+    printToPreview(listing, data, context, parent, [&] {
+        bool registered = false;
+        QString error;
+        if (!SaveEuReturn(db, data, listing, context, &registered, &error))
+            ShowWarning(QStringLiteral("A kimutatás mentése nem sikerült. %1").arg(error), QStringLiteral("Figyelmeztetés"));
+        else if (!registered)
+            ShowWarning(QStringLiteral("A kimutatás mentése nem sikerült."), QStringLiteral("Figyelmeztetés"));
+        return true;
+    });
+}
+
+void PrintSavedEuReturn(const QString &fileName, int kind, QWidget *parent)
+{
+    TEuListingHeader header;
+    TEuListing listing;
+    QString error;
+    if (!LoadEuListingFile(fileName, header, listing, &error)) {
+        ShowWarning(QStringLiteral("Az adatokat tartalmazó állomány hiányzik (%1)").arg(QDir::toNativeSeparators(fileName)),
+                    QStringLiteral("Figyelmeztetés"));
+        return;
+    }
+    listing.Which = whichOf(kind);
+    if (listing.Partners.isEmpty() || listing.Vouchers.isEmpty() || listing.Rows.isEmpty()) return;
+    const TListaData data = EuListingData(listing.Which, header);
+    printToPreview(listing, data, EuListingHeaderContext(), parent, {});
+}
+
+} // namespace periodend

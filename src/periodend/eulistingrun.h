@@ -1,0 +1,33 @@
+#pragma once
+// An EU listing from its parameters to the finished return: the period's VAT lines and voucher
+// heads queried, the listing built and shown in the editor, the submission file written when a
+// folder is given, the listing printed into the preview, registered among the finished returns
+// and saved; and a saved listing printed again.
+#include "periodend/eulistingprint.h"
+
+class QWidget;
+namespace mvdata { class CompanyDatabase; }
+
+namespace periodend {
+
+// The header context of a listing print from the program settings.
+reports::THeaderContext EuListingHeaderContext();
+// The list date text a saved listing keeps: the creation date the header shows, "-" when it
+// shows none.
+QString EuListDateText(const TListaData &data, const reports::THeaderContext &context);
+// What a saved listing carries besides its tables, from the run's state.
+TEuListingHeader EuListingHeaderOf(const TListaData &data, const reports::THeaderContext &context);
+
+// The listing saved into the company's VAT lists folder and registered (over the register row
+// of the same period and form, a new row otherwise; one transaction). False with `error` when
+// the file could not be written; `registered` tells whether the register row was written.
+bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEuListing &listing,
+                  const reports::THeaderContext &context, bool *registered, QString *error);
+
+// Runs list kind 22 or 23 whose parameters are filled (PrepareListData and the AFALista record).
+void RunEuListing(TListaData &data, QWidget *parent);
+// Prints a saved listing again into the preview (kind 22 or 23); a missing or damaged file
+// says so and prints nothing.
+void PrintSavedEuReturn(const QString &fileName, int kind, QWidget *parent);
+
+} // namespace periodend

@@ -1,0 +1,386 @@
+// The EU listings: building the partner, voucher and listing tables from the VAT lines, the
+// thousands of a row, the rounding of the thousands column, and the saved listing file.
+#include "periodend/eulisting.h"
+#include "periodend/eulistingrun.h"
+#include "periodend/vatreturns.h"
+#include "data/storage/query.h"
+#include "platform/codepage.h"
+#include "reports/listengine.h"
+#include "reports/listkinds.h"
+#include "vatfixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace periodend;
+
+namespace {
+
+TEuVatLine line(const QString &journal, const QString &number, int lineNo, qint64 net, const QStringList &codes,
+                const QString &remark = QString())
+{
+    TEuVatLine l;
+    l.EV = 2004;
+    l.NAPLOJEL = journal;
+    l.BIZONYSZAM = number;
+    l.SZAMLASZAM = QStringLiteral("E-") + number;
+    l.TELJESKELT = QDate(2004, 5, 10);
+    l.AFADATUM = QDate(2004, 5, 12);
+    l.MEGJEGYZ1 = remark;
+    for (int i = 0; i < codes.size(); ++i) l.AFABEVSOR[i] = codes[i];
+    l.NETTO = Money::fromInt(net);
+    l.TETELSORSZ = lineNo;
+    return l;
+}
+
+TEuVoucherHead head(const QString &journal, const QString &number, const QString &partner, const QString &name,
+                    const QString &euNumber)
+{
+    TEuVoucherHead h;
+    h.EV = 2004;
+    h.NAPLOJEL = journal;
+    h.BIZONYSZAM = number;
+    h.PARTNER = partner;
+    h.NEV = name;
+    h.EUADOSZAM = euNumber;
+    h.SZEKIRSZ = QStringLiteral("1010");
+    h.SZEKVAROS = QStringLiteral("Wien");
+    h.SZEKCIM = QStringLiteral("Ring 1");
+    return h;
+}
+
+TEuReturnRow row(qint64 amount, qint64 thousands)
+{
+    TEuReturnRow r;
+    r.PARTNER = QStringLiteral("P");
+    r.AFASOR = QStringLiteral("02");
+    r.OSSZEG = Money::fromInt(amount);
+    r.EZEROSSZEG = Money::fromInt(thousands);
+    return r;
+}
+
+// A voucher of the fixture year whose VAT lines carry the given return rows; every posting
+// line names the partner.
+bool storeVoucher(VoucherFixture &f, const QString &journal, const QString &number, const QDate &date,
+                  const QString &partner, const QList<QPair<QStringList, qint64>> &lines)
+{
+    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = int16_t(vatfixture::Year);
+    h.NAPLOJEL = journal;
+    h.BIZONYSZAM = number;
+    h.SZAMLASZAM = QStringLiteral("E-") + number;
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = h.FIZETHATAR = date;
+    h.PARTNER = partner;
+    TKontirBuffer items;
+    TAFAKepBuffer vat;
+    for (const auto &[rows, net] : lines) {
+        TBizonylatAFARecord a = vatLine(net, net, 0, 513);
+        for (int i = 0; i < rows.size(); ++i) a.AFABEVSOR[size_t(i)] = rows[i];
+        vat.Add(a);
+        TBizonylatTetelRecord item = postingLine("311", "911", net);
+        item.PARTNER = partner;
+        items.Add(item);
+    }
+    h.SOROK_KONT = int16_t(items.Count());
+    h.SOROK_AFA = int16_t(vat.Count());
+    v.SetHeader(h);
+    v.SetPostingLines(items);
+    v.SetVatLines(vat);
+    return v.Save(TPeriodLocks::Override);
+}
+
+} // namespace
+
+class TestEuListing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void thousands_data()
+    {
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<qint64>("thousands");
+        QTest::newRow("1 499") << qint64(14990000) << qint64(1);
+        QTest::newRow("2 500 to even") << qint64(25000000) << qint64(2);
+        QTest::newRow("3 500 to even") << qint64(35000000) << qint64(4);
+        QTest::newRow("just above a half") << qint64(25000001) << qint64(3);
+        QTest::newRow("credit -2 500") << qint64(-25000000) << qint64(-2);
+        QTest::newRow("credit -1 501") << qint64(-15010000) << qint64(-2);
+        QTest::newRow("499,9999") << qint64(4999999) << qint64(0);
+    }
+    void thousands()
+    {
+        QFETCH(qint64, units);
+        QFETCH(qint64, thousands);
+        QCOMPARE(ThousandsHalfEven(Money::fromUnits(units)), Money::fromInt(thousands));
+    }
+
+    // A sales partner with ordinary and intermediary lines gets two rows; partners come in the
+    // order of the heads (by name), the amounts by hand: 10 000 + 2 500 and 7 600.
+    void salesRowsPerGroup()
+    {
+        const QVector<TEuVatLine> lines{line("V", "1", 1, 10000, {"02"}), line("V", "1", 2, 7600, {"68"}),
+                                        line("V", "2", 1, 2500, {"02", "05"}), line("V", "3", 1, 3000, {"02"}),
+                                        line("V", "4", 1, 900, {"05"})};
+        const QVector<TEuVoucherHead> heads{head("V", "3", "BETA", "Beta GmbH", "ATU22222222"),
+                                            head("V", "1", "ALFA", "Zeta Alfa SRL", "RO1111"),
+                                            head("V", "2", "ALFA", "Zeta Alfa SRL", "RO1111"),
+                                            head("V", "4", "GAMMA", "Gamma", "")};
+        TEuListing l;
+        QVERIFY(BuildEuListing(EuSales, lines, heads, l));
+        QCOMPARE(l.Partners.size(), 2);   // GAMMA's voucher carries no listed code
+        QCOMPARE(l.Partners[0].PARTNER, QStringLiteral("BETA"));
+        QCOMPARE(l.Rows.size(), 3);
+        QCOMPARE(l.Rows[0].PARTNER, QStringLiteral("BETA"));
+        QCOMPARE(l.Rows[0].OSSZEG, Money::fromInt(3000));
+        QCOMPARE(l.Rows[0].EZEROSSZEG, Money::fromInt(3));
+        QCOMPARE(l.Rows[1].AFASOR, QStringLiteral("02"));
+        QCOMPARE(l.Rows[1].OSSZEG, Money::fromInt(12500));
+        QCOMPARE(l.Rows[1].EZEROSSZEG, Money::fromInt(12));   // 12,5 to the even thousand
+        QCOMPARE(l.Rows[1].IRSZAM, QStringLiteral("1010"));
+        QCOMPARE(l.Rows[2].AFASOR, QStringLiteral("68"));
+        QVERIFY(IsEuIntermediaryRow(EuSales, l.Rows[2].AFASOR));
+        QCOMPARE(l.Rows[2].OSSZEG, Money::fromInt(7600));
+        QCOMPARE(l.Rows[2].EZEROSSZEG, Money::fromInt(8));
+        // The voucher rows under each listing row.
+        QCOMPARE(l.VouchersOf(l.Rows[1]).size(), 2);
+        QCOMPARE(l.VouchersOf(l.Rows[2]).size(), 1);
+        QCOMPARE(l.VouchersOf(l.Rows[2])[0]->BIZONYLATSZAM, QStringLiteral("1"));
+        QVERIFY(l.VouchersWithoutPartner.isEmpty());
+    }
+
+    // A purchase line under both 11 and 12 is one line: two voucher rows before the merge, one
+    // merged row "11, 12" after it, its amount counted once in the voucher and the listing.
+    void lineUnderTwoCodesCountsOnce()
+    {
+        const QVector<TEuVatLine> lines{line("SZ", "7", 1, 5000, {"11", "12"}), line("SZ", "7", 2, 1000, {"13"}),
+                                        line("SZ", "7", 3, 400, {"67"})};
+        const QVector<TEuVoucherHead> heads{head("SZ", "7", "DE1", "Lieferant AG", "DE123456789")};
+        TEuListing l;
+        QVERIFY(BuildEuListing(EuPurchases, lines, heads, l));
+        QCOMPARE(l.Rows.size(), 2);
+        QCOMPARE(l.Rows[0].AFASOR, QStringLiteral("11, 12, 13"));
+        QCOMPARE(l.Rows[0].OSSZEG, Money::fromInt(6000));
+        QCOMPARE(l.Rows[1].AFASOR, QStringLiteral("67"));
+        QCOMPARE(l.Rows[1].OSSZEG, Money::fromInt(400));
+        QCOMPARE(l.Rows[1].EZEROSSZEG, Money::fromInt(0));
+        QCOMPARE(l.Vouchers.size(), 2);
+        QCOMPARE(l.Vouchers[0].AFASOR, QStringLiteral("11, 12, 13"));
+        QCOMPARE(l.Vouchers[0].OSSZEG, Money::fromInt(6000));
+        QCOMPARE(l.Vouchers[1].AFASOR, QStringLiteral("67"));
+        QCOMPARE(l.VouchersOf(l.Rows[0]).size(), 1);
+    }
+
+    // Vouchers without a partner are named, never listed; without any listed line the build
+    // says there is nothing.
+    void nothingToList()
+    {
+        TEuListing l;
+        QVERIFY(!BuildEuListing(EuSales, {}, {}, l));
+        QVERIFY(!BuildEuListing(EuSales, {line("V", "9", 1, 1000, {"02"})}, {}, l));
+        QCOMPARE(l.VouchersWithoutPartner, QStringList{QStringLiteral("V/9")});
+        QVERIFY(!BuildEuListing(EuPurchases, {line("V", "9", 1, 1000, {"02"})},
+                                {head("V", "9", "X", "X", "ATU1")}, l));
+    }
+
+    void partnerWithoutEuTaxNumber()
+    {
+        TEuListing l;
+        QVERIFY(BuildEuListing(EuSales, {line("V", "1", 1, 1000, {"02"}), line("V", "2", 1, 1000, {"02"})},
+                               {head("V", "1", "A", "Alfa", "ATU1234"), head("V", "2", "B", "Beta Kft.", " ")}, l));
+        QCOMPARE(PartnersWithoutEuTaxNumber(l), QStringList{QStringLiteral("Beta Kft.")});
+    }
+
+    void rounding_data()
+    {
+        QTest::addColumn<QList<qint64>>("amounts");
+        QTest::addColumn<QList<qint64>>("before");
+        QTest::addColumn<QList<qint64>>("after");
+        QTest::addColumn<qint64>("left");
+        // 4 200 rounds to 4, the rows to 1 + 1 + 1: the first row goes up to 2.
+        QTest::newRow("three of 1 400") << QList<qint64>{1400, 1400, 1400} << QList<qint64>{1, 1, 1}
+                                        << QList<qint64>{2, 1, 1} << qint64(0);
+        // 600 shown as 1 is never moved, the shortfall of a row under 1 000 Ft stays visible.
+        QTest::newRow("small rows untouched") << QList<qint64>{600, 600, 600} << QList<qint64>{1, 1, 1}
+                                              << QList<qint64>{1, 1, 1} << qint64(-1);
+        // 1 600 + 1 600 + 1 600 = 4 800 rounds to 5, the rows to 6: the first rounded-up row goes down.
+        QTest::newRow("over goes down") << QList<qint64>{1600, 1600, 1600} << QList<qint64>{2, 2, 2}
+                                        << QList<qint64>{1, 2, 2} << qint64(0);
+        // A row already exact is skipped; a hand-typed row below its amount goes up to its
+        // upper thousand, overshooting the total by one, which stays visible.
+        QTest::newRow("exact row skipped") << QList<qint64>{3000, 2400} << QList<qint64>{3, 1}
+                                           << QList<qint64>{3, 3} << qint64(-1);
+        QTest::newRow("agreeing totals") << QList<qint64>{1499, 2500} << QList<qint64>{1, 3}
+                                         << QList<qint64>{1, 3} << qint64(0);
+    }
+    void rounding()
+    {
+        QFETCH(QList<qint64>, amounts);
+        QFETCH(QList<qint64>, before);
+        QFETCH(QList<qint64>, after);
+        QFETCH(qint64, left);
+        QVector<TEuReturnRow> rows;
+        for (int i = 0; i < amounts.size(); ++i) rows << row(amounts[i], before[i]);
+        QCOMPARE(RoundEuThousands(rows), left);
+        for (int i = 0; i < amounts.size(); ++i) QCOMPARE(rows[i].EZEROSSZEG, Money::fromInt(after[i]));
+        QCOMPARE(EuThousandsDifference(rows), left);
+    }
+
+    // The saved listing reads back as it was written: merged code lists, amounts with
+    // fractions, a name with quotes, "&" and "<", accented letters in the declared code page.
+    void savedListingRoundTrip()
+    {
+        QTemporaryDir dir;
+        TEuListing l;
+        QVERIFY(BuildEuListing(EuPurchases,
+                               {line("SZ", "7", 1, 5000, {"11", "12"}, QStringLiteral("gép \"A\" & <B>")),
+                                line("SZ", "8", 1, 1234, {"67"})},
+                               {head("SZ", "7", "DE1", QStringLiteral("Őrség & \"Társa\" <GmbH>"), "DE123456789"),
+                                head("SZ", "8", "DE1", QStringLiteral("Őrség & \"Társa\" <GmbH>"), "DE123456789")},
+                               l));
+        l.Rows[0].OSSZEG = Money::fromUnits(50000001);
+        TEuListingHeader h;
+        h.Version = QStringLiteral("1.0.0.1");
+        h.DataVersion = QStringLiteral("v1.9.6.");
+        h.Now = QDateTime(QDate(2004, 7, 20), QTime(14, 5, 6));
+        h.ListDateText = QStringLiteral("2004. 07. 20. 14:05:06");
+        h.CompanyName = QStringLiteral("Próba Kft.");
+        h.EuTaxNumber = QStringLiteral("HU12345678");
+        h.Year = 2004;
+        h.DateKind = 1;
+        h.From = QDate(2004, 5, 1);
+        h.To = QDate(2004, 6, 30);
+        h.Order = 2;
+        h.Remarks = true;
+        const QString file = dir.filePath(EuListingFileName(l.Which, h.From, h.To));
+        QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("Bevallas0461_040501_040630.xml"));
+        QVERIFY(SaveEuListingFile(file, h, l));
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n"
+                                 "<!DOCTYPE TOLVARXML_MIROVAN_BEVALLAS>\r\n<Bevallas>\r\n<BEVALLASADAT "));
+        QVERIFY(bytes.contains(mv::encodeText(QStringLiteral("NEV=\"Őrség &amp; &quot;Társa&quot; &lt;GmbH&gt;\""),
+                                              mv::TextCodec::Windows1250)));
+        QVERIFY(bytes.contains("AFASOR=\"11, 12\""));
+        QVERIFY(bytes.contains("TELJESITES=\"05/10/2004\" AFADATUM=\"05/12/2004\" OSSZEG=\"5000\""));
+        QVERIFY(bytes.endsWith("</Bevallas>\r\n"));
+
+        TEuListingHeader h2;
+        TEuListing l2;
+        QString error;
+        QVERIFY2(LoadEuListingFile(file, h2, l2, &error), qPrintable(error));
+        QCOMPARE(l2.Which, int(EuPurchases));
+        QCOMPARE(h2.CompanyName, h.CompanyName);
+        QCOMPARE(h2.ListDateText, h.ListDateText);
+        QCOMPARE(h2.From, h.From);
+        QCOMPARE(h2.To, h.To);
+        QCOMPARE(h2.DateKind, 1);
+        QCOMPARE(h2.Order, 2);
+        QVERIFY(h2.Remarks);
+        QCOMPARE(l2.Rows, l.Rows);
+        QCOMPARE(l2.Partners.size(), 1);
+        QCOMPARE(l2.Partners[0].NEV, l.Partners[0].NEV);
+        QCOMPARE(l2.Vouchers.size(), 2);
+        QCOMPARE(l2.Vouchers[0].MEGJEGYZES, l.Vouchers[0].MEGJEGYZES);
+        QCOMPARE(l2.Vouchers[0].TELJESITES, QDate(2004, 5, 10));
+        QCOMPARE(l2.VouchersOf(l2.Rows[0]).size(), 1);
+        QCOMPARE(l2.VouchersOf(l2.Rows[1])[0]->OSSZEG, Money::fromInt(1234));
+    }
+
+    void damagedOrForeignFileRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("cut off") << QByteArray("<?xml version=\"1.0\"?>\r\n<!DOCTYPE TOLVARXML_MIROVAN_BEVALLAS>\r\n"
+                                               "<Bevallas>\r\n<LISTATETEL PARTNER=\"A");
+        QTest::newRow("other kind") << QByteArray("<?xml version=\"1.0\"?>\r\n<!DOCTYPE GENERAL>\r\n<Bevallas>\r\n"
+                                                  "<LISTATETEL PARTNER=\"A\">\r\n</LISTATETEL>\r\n</Bevallas>\r\n");
+        QTest::newRow("not xml") << QByteArray("0460_ listing");
+    }
+    void damagedOrForeignFileRefused()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Bevallas0460_040501_040630.xml"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        TEuListingHeader h;
+        TEuListing l;
+        l.Rows << row(1000, 1);
+        QString error;
+        QVERIFY(!LoadEuListingFile(file, h, l, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(l.Rows.isEmpty());
+        QVERIFY(!LoadEuListingFile(dir.filePath(QStringLiteral("missing.xml")), h, l, &error));
+    }
+
+    // The fixture quarter with an EU sale (12 500 Ft), an intermediary sale (7 600 Ft) and a
+    // second sale (2 500 Ft) to the EU customer, and a sale after the quarter: the 0460 listing
+    // read from the company, saved and registered twice over one register row.
+    void listingOfTheFixtureQuarter()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        QVERIFY(vatfixture::store(f));
+        QVERIFY(storeVoucher(f, "V", "EU0001", QDate(2025, 2, 10), "EUVEVO", {{{"02"}, 12500}, {{"68"}, 7600}}));
+        QVERIFY(storeVoucher(f, "V", "EU0002", QDate(2025, 3, 1), "EUVEVO", {{{"02"}, 2500}}));
+        QVERIFY(storeVoucher(f, "V", "EU0003", QDate(2025, 4, 2), "EUVEVO", {{{"02"}, 9000}}));
+
+        TListaData data;
+        data.ListKind = reports::KindEuSales;
+        data.CompanyName = QStringLiteral("Próba Kft.");
+        data.AFALista = vatfixture::quarter();
+        reports::TListQueryResult result;
+        QVERIFY(reports::RunListQuery(data, f.db(), result));
+        TEuListing l;
+        QVERIFY(BuildEuListing(EuSales, *result.ListaQ, *result.Lista2Q, l));
+        QCOMPARE(l.Partners.size(), 1);
+        QCOMPARE(l.Partners[0].NEV, QStringLiteral("Wiener Handels GmbH"));
+        QCOMPARE(l.Rows.size(), 2);
+        QCOMPARE(l.Rows[0].AFASOR, QStringLiteral("02"));
+        QCOMPARE(l.Rows[0].EUADOSZAM, QStringLiteral("ATU12345678"));
+        QCOMPARE(l.Rows[0].OSSZEG, Money::fromInt(15000));
+        QCOMPARE(l.Rows[0].EZEROSSZEG, Money::fromInt(15));
+        QCOMPARE(l.Rows[1].AFASOR, QStringLiteral("68"));
+        QCOMPARE(l.Rows[1].EZEROSSZEG, Money::fromInt(8));
+        QCOMPARE(l.VouchersOf(l.Rows[0]).size(), 2);
+        result = {};
+
+        // The 0461 listing takes the domestic customer's row-11 line: its partner has no EU
+        // tax number, which the run names.
+        data.ListKind = reports::KindEuPurchases;
+        QVERIFY(reports::RunListQuery(data, f.db(), result));
+        TEuListing purchases;
+        QVERIFY(BuildEuListing(EuPurchases, *result.ListaQ, *result.Lista2Q, purchases));
+        QCOMPARE(PartnersWithoutEuTaxNumber(purchases), QStringList{QStringLiteral("Alfa Kereskedő Kft.")});
+        result = {};
+
+        data.ListKind = reports::KindEuSales;
+        reports::THeaderContext context;
+        context.Datumozo = 1;
+        context.Now = QDateTime(QDate(2025, 4, 20), QTime(9, 0));
+        bool registered = false;
+        QString error;
+        QVERIFY2(SaveEuReturn(f.db(), data, l, context, &registered, &error), qPrintable(error));
+        QVERIFY(registered);
+        l.Rows[0].EZEROSSZEG = Money::fromInt(16);
+        QVERIFY(SaveEuReturn(f.db(), data, l, context, &registered, &error));
+        QVERIFY(registered);
+        QCOMPARE(f.count(QStringLiteral("KeszAFAListak"), QStringLiteral("AZONOSITO='0460'")), 1);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT FILENEV FROM main.KeszAFAListak")).toString(),
+                 QStringLiteral("Bevallas0460_250101_250331.xml"));
+        TEuListingHeader h;
+        TEuListing saved;
+        QVERIFY(LoadEuListingFile(FinishedVatListPath(QStringLiteral("Bevallas0460_250101_250331.xml")), h, saved));
+        QCOMPARE(saved.Rows, l.Rows);
+        QCOMPARE(h.ListDateText, QStringLiteral("-"));
+        QCOMPARE(h.From, vatfixture::QuarterFrom);
+    }
+};
+
+QTEST_MAIN(TestEuListing)
+#include "tst_eulisting.moc"
