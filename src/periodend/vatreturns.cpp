@@ -1,0 +1,329 @@
+#include "periodend/vatreturns.h"
+
+#include "reports/reportsql.h"
+#include "data/dgear.h"
+#include "data/ledger.h"
+#include "data/storage/database.h"
+#include "data/storage/query.h"
+#include "data/storage/table.h"
+#include "data/writeoperation.h"
+#include "shell/appcontext.h"
+#include "shell/conversions.h"
+#include "shell/programfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace periodend {
+
+using reports::TVatListRow;
+
+namespace {
+
+const QStringList &copyColumns()
+{
+    static const QStringList columns{"EV", "NAPLOJEL", "BIZONYSZAM", "SZAMLASZAM", "TELJESKELT", "AFADATUM",
+                                     "AFA_SZAZ", "NETTO", "AFAOSSZEG", "BRUTTO", "AFABEVSOR1", "AFABEVSOR2",
+                                     "AFABEVSOR3", "AFABEVSOR4", "MEGJEGYZ1", "MEGJEGYZ2", "NEV"};
+    return columns;
+}
+
+// A text field of the copy: tabs, line ends and backslashes kept apart from the separators.
+QString escaped(QString s)
+{
+    s.replace(u'\\', QStringLiteral("\\\\"));
+    s.replace(u'\t', QStringLiteral("\\t"));
+    s.replace(u'\n', QStringLiteral("\\n"));
+    s.replace(u'\r', QStringLiteral("\\r"));
+    return s;
+}
+
+QString unescaped(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != u'\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        const QChar c = s[++i];
+        out += c == u't' ? QChar(u'\t') : c == u'n' ? QChar(u'\n') : c == u'r' ? QChar(u'\r') : c;
+    }
+    return out;
+}
+
+QString dateField(const QDate &d) { return mv::dateToDbText(d); }
+
+QString registerTable() { return reports::Table("KeszAFAListak"); }
+
+const char *kindCondition(int kind)
+{
+    switch (kind) {
+    case 2: return "TRIM(AZONOSITO)='0460'";
+    case 3: return "TRIM(AZONOSITO)='0461'";
+    default: return "TRIM(AZONOSITO) IN ('', '0465')";
+    }
+}
+
+} // namespace
+
+QString FinishedVatListFileName(const QDate &from, const QDate &to)
+{
+    return from.toString(QStringLiteral("yyMMdd")) + u'-' + to.toString(QStringLiteral("yyMMdd")) + QStringLiteral(".txt");
+}
+
+QString FinishedVatListFolder()
+{
+    TDGear *gear = DGear();
+    return gear ? gear->CompanyPath() + progfiles::VatStatementsFolder : QString();
+}
+
+QString FinishedVatListPath(const QString &fileName)
+{
+    const QString name = fileName.trimmed();
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String(".")
+        || name == QLatin1String("..") || name.contains(u':'))
+        return QString();
+    const QString folder = FinishedVatListFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
+}
+
+bool SaveVatListRows(const QString &path, const QList<TVatListRow> &rows, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    QByteArray out = copyColumns().join(u'\t').toUtf8() + '\n';
+    for (const TVatListRow &r : rows) {
+        QStringList v{QString::number(r.EV), escaped(r.NAPLOJEL), escaped(r.BIZONYSZAM), escaped(r.SZAMLASZAM),
+                      dateField(r.TELJESKELT), dateField(r.AFADATUM), QString::number(r.AFA_SZAZ.units()),
+                      QString::number(r.NETTO.units()), QString::number(r.AFAOSSZEG.units()),
+                      QString::number(r.BRUTTO.units())};
+        for (const QString &row : r.AFABEVSOR) v << escaped(row);
+        v << escaped(r.MEGJEGYZ1) << escaped(r.MEGJEGYZ2) << escaped(r.NEV);
+        out += v.join(u'\t').toUtf8() + '\n';
+    }
+    f.write(out);
+    if (!f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool LoadVatListRows(const QString &path, QList<TVatListRow> &rows, QString *error)
+{
+    rows.clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    auto damaged = [&] {
+        rows.clear();
+        if (error) *error = QStringLiteral("A mentett ÁFA lista sérült: %1").arg(QFileInfo(path).fileName());
+        return false;
+    };
+    if (lines.isEmpty() || lines.first() != copyColumns().join(u'\t')) return damaged();
+    const qsizetype n = copyColumns().size();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList v = lines[i].split(u'\t');
+        if (v.size() != n) return damaged();
+        bool ok = true;
+        auto number = [&](const QString &s) {
+            bool good = false;
+            const qint64 x = s.toLongLong(&good);
+            ok = ok && good;
+            return x;
+        };
+        TVatListRow r;
+        r.EV = int(number(v[0]));
+        r.NAPLOJEL = unescaped(v[1]);
+        r.BIZONYSZAM = unescaped(v[2]);
+        r.SZAMLASZAM = unescaped(v[3]);
+        r.TELJESKELT = mv::dateFromDbText(v[4]);
+        r.AFADATUM = mv::dateFromDbText(v[5]);
+        r.AFA_SZAZ = Money::fromUnits(number(v[6]));
+        r.NETTO = Money::fromUnits(number(v[7]));
+        r.AFAOSSZEG = Money::fromUnits(number(v[8]));
+        r.BRUTTO = Money::fromUnits(number(v[9]));
+        for (int k = 0; k < 4; ++k) r.AFABEVSOR[size_t(k)] = unescaped(v[10 + k]);
+        r.MEGJEGYZ1 = unescaped(v[14]);
+        r.MEGJEGYZ2 = unescaped(v[15]);
+        r.NEV = unescaped(v[16]);
+        if (!ok) return damaged();
+        rows.append(r);
+    }
+    return true;
+}
+
+TKeszAFAListaRecord FinishedVatListRecord(const TAFAListaParameter &p, qint64 carriedForward)
+{
+    TKeszAFAListaRecord r;
+    TKeszAFAListak::ClearRecord(r);
+    r.ISZAKTIP = uint8_t(p.ISZAKTIP);
+    r.ISZAK_TOL = p.ISZAK_TOL;
+    r.ISZAK_IG = p.ISZAK_IG;
+    r.SZGYUJT = p.SZGYUJT;
+    r.SZGY_TOL = p.SZGY_TOL.isValid() ? p.SZGY_TOL : mv::nullDate();
+    r.SZGY_IG = p.SZGY_IG.isValid() ? p.SZGY_IG : mv::nullDate();
+    r.BEV = uint8_t(p.BEV);
+    r.BEVTIP = uint8_t(p.BEVTIP);
+    r.SORREND = uint8_t(p.SORREND);
+    r.PARTNNEV = p.PARTNNEV;
+    r.MEGJEGYZ = p.MEGJEGYZ;
+    r.BENYUJTDAT = p.BENYUJTDAT.isValid() ? p.BENYUJTDAT : mv::nullDate();
+    r.GEPDAT = QDate::currentDate();
+    r.FELHASZN = CurrentUserName().left(20);
+    r.FILENEV = FinishedVatListFileName(p.ISZAK_TOL, p.ISZAK_IG);
+    r.ATVKOV = int32_t(carriedForward);
+    r.BEVOSSZ = 0;
+    r.AZONOSITO = QStringLiteral("0465");
+    return r;
+}
+
+TAFAListaParameter ParametersOfFinishedList(const TKeszAFAListaRecord &row)
+{
+    TAFAListaParameter p;
+    p.ISZAKTIP = row.ISZAKTIP;
+    p.ISZAK_TOL = row.ISZAK_TOL;
+    p.ISZAK_IG = row.ISZAK_IG;
+    p.EV = row.ISZAK_TOL.year();
+    p.SZGYUJT = row.SZGYUJT;
+    p.SZGY_TOL = row.SZGY_TOL;
+    p.SZGY_IG = row.SZGY_IG;
+    p.BEV = row.BEV;
+    p.BEVTIP = row.BEVTIP;
+    p.SORREND = row.SORREND;
+    p.PARTNNEV = row.PARTNNEV;
+    p.MEGJEGYZ = row.MEGJEGYZ;
+    p.BENYUJTDAT = row.BENYUJTDAT;
+    p.EU2004 = row.ISZAK_TOL >= QDate(2004, 5, 1);
+    return p;
+}
+
+TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatListRun &run,
+                             mvdata::CompanyDatabase &db, QString *error)
+{
+    if (!run.State.SettlementAccepted) return TVatListFinish::NotConfirmed;
+    const QString path = FinishedVatListPath(FinishedVatListFileName(p.ISZAK_TOL, p.ISZAK_IG));
+    if (path.isEmpty()) {
+        if (error) *error = QStringLiteral("Nincs megnyitott cég.");
+        return TVatListFinish::Failed;
+    }
+    QString why;
+    if (!SaveVatListRows(path, run.Rows, &why)) {
+        if (error) *error = QStringLiteral("Az ÁFA lista másolata nem írható: %1").arg(why);
+        return TVatListFinish::Failed;
+    }
+
+    TWriteOperation op(db);
+    if (!op.isActive()) {
+        if (error) *error = db.lastError().text;
+        return TVatListFinish::Failed;
+    }
+    if (p.BEVTIP == 1) {
+        QString locked;
+        switch (reports::CloseVatVouchers(db, reports::ListedVouchers(run.Rows), p.BENYUJTDAT, &locked)) {
+        case reports::TVatClosingResult::Closed: break;
+        case reports::TVatClosingResult::Locked:
+            if (error) *error = QStringLiteral("(Bizonylat: %1)").arg(locked);
+            return TVatListFinish::VoucherInEdit;
+        case reports::TVatClosingResult::Failed:
+            if (error) *error = db.lastError().text;
+            return TVatListFinish::Failed;
+        }
+    }
+    // The row of the same period is written over; the EU listings' rows are not touched.
+    mvdata::Table table(&db, QStringLiteral("KeszAFAListak"));
+    bool ok = table.open();
+    mvdata::Query same(&db);
+    same.setSql(QStringLiteral("SELECT ISZAK_TOL, ISZAK_IG, FILENEV, AZONOSITO FROM %1 WHERE ISZAK_TOL=? AND ISZAK_IG=? "
+                               "AND %2 ORDER BY rowid LIMIT 1")
+                    .arg(registerTable(), QLatin1String(kindCondition(1))),
+                {mv::dateToDbText(p.ISZAK_TOL), mv::dateToDbText(p.ISZAK_IG)});
+    ok = ok && same.open();
+    TKeszAFAListak record(&table);
+    record.rec = FinishedVatListRecord(p, run.State.Settlement[7]);
+    if (ok && same.hasCurrentRow() && !same.eof())
+        ok = table.locate(QStringLiteral("ISZAK_TOL;ISZAK_IG;FILENEV;AZONOSITO"),
+                          {same.value(0), same.value(1), same.value(2), same.value(3)})
+             && table.edit() && record.Write(true);
+    else if (ok)
+        ok = record.Write(false);
+    if (!ok || !op.commit()) {
+        if (error) *error = table.lastError().text.isEmpty() ? db.lastError().text : table.lastError().text;
+        return TVatListFinish::Failed;
+    }
+    return TVatListFinish::Registered;
+}
+
+QList<TKeszAFAListaRecord> FinishedVatLists(mvdata::CompanyDatabase &db, int kind)
+{
+    QList<TKeszAFAListaRecord> out;
+    mvdata::Query q(&db);
+    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY ISZAK_TOL, ISZAK_IG, rowid")
+                 .arg(registerTable(), QLatin1String(kindCondition(kind))));
+    if (!q.open()) return out;
+    TKeszAFAListak record(&q);
+    for (q.first(); q.hasCurrentRow() && !q.eof(); q.next())
+        if (record.Read()) out.append(record.rec);
+    return out;
+}
+
+QString PeriodKindText(int value)
+{
+    return value == 0 ? QStringLiteral("Teljesítés dátum") : value == 1 ? QStringLiteral("Áfa dátum") : QString::number(value);
+}
+
+QString ReturnKindText(int value)
+{
+    return value == 0 ? QStringLiteral("Normál") : value == 1 ? QStringLiteral("Önrevíziós") : QString::number(value);
+}
+
+QString ReturnTypeText(int value)
+{
+    return value == 0 ? QStringLiteral("Tájékoztató") : value == 1 ? QStringLiteral("Végleges") : QString::number(value);
+}
+
+TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row, QString *error)
+{
+    const QString heads = reports::Table("BizonylatFej");
+    const QString closing = mv::dateToDbText(row.BENYUJTDAT);
+    auto closedCount = [&] {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE AFAZARAS=?").arg(heads), {closing}).toInt();
+    };
+    // The vouchers first (their own transaction, refused whole while one is in edit), then the
+    // register row, and the copy only once its row is gone.
+    if (!mv::isNullDate(row.BENYUJTDAT) && closedCount() > 0 && !ClearVatClosingDate(true, row.BENYUJTDAT))
+        return closedCount() > 0 ? TVatListRelease::VoucherInEdit : TVatListRelease::Failed;
+    {
+        TWriteOperation op(db);
+        const bool removed = op.isActive()
+                             && db.exec(QStringLiteral("DELETE FROM %1 WHERE FILENEV=? AND %2")
+                                            .arg(registerTable(), QLatin1String(kindCondition(1))),
+                                        {row.FILENEV})
+                             && op.commit();
+        if (!removed) {
+            if (error) *error = db.lastError().text;
+            return TVatListRelease::Failed;
+        }
+    }
+    if (TDGear *gear = DGear(); gear && gear->isOpen() && gear->DB_KeszAFAListak.isActive())
+        gear->DB_KeszAFAListak.refresh();
+    const QString path = FinishedVatListPath(row.FILENEV);
+    if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path)) {
+        if (error) *error = QStringLiteral("A mentett állomány nem törölhető: %1").arg(row.FILENEV);
+        return TVatListRelease::Failed;
+    }
+    return TVatListRelease::Released;
+}
+
+} // namespace periodend

@@ -1,0 +1,102 @@
+#include "periodend/vatreturnslauncher.h"
+
+#include "periodend/vatreturns.h"
+#include "periodend/vatsettlementform.h"
+#include "reports/listengine.h"
+#include "reports/listkinds.h"
+#include "reports/listlauncher.h"
+#include "reports/vatlistrun.h"
+#include "data/cegadatok.h"
+#include "data/dgear.h"
+#include "printing/previewform.h"
+#include "shell/appcontext.h"
+#include "shell/conversions.h"
+#include "shell/messages.h"
+#include "shell/programfiles.h"
+
+namespace periodend {
+
+namespace {
+
+const QString Caption = QStringLiteral("ÁFA lista");
+
+// The run with the settlement dialog; false (after saying why) when it failed or was stopped.
+bool runWithSettlement(reports::TVatListRun &run, const TListaData &data, QWidget *parent)
+{
+    run.Settle = [&data, parent](reports::TVatSettlementAmounts &amounts, const reports::TVatListState &state) {
+        return ShowVatSettlement(amounts, data.AFALista.SZGYUJT, state.UnpaidVat, parent);
+    };
+    const reports::TListRunOutcome outcome = run.Run();
+    if (outcome == reports::TListRunOutcome::Failed) ShowError(run.ErrorText, Caption);
+    return outcome == reports::TListRunOutcome::Printed || outcome == reports::TListRunOutcome::NoRows;
+}
+
+void preview(reports::TVatListRun &run, QWidget *parent)
+{
+    TDGear *gear = DGear();
+    TPreviewForm form(parent);
+    const QString index = gear->CompanyPath() + progfiles::SavedListsFolder + QStringLiteral("LMAFALista.ini");
+    if (form.PrepareDocument(&run.Printer.Document, index)) form.exec();
+}
+
+} // namespace
+
+void RunVatList(TListaData &data, QWidget *parent)
+{
+    if (!reports::ListCompanyOpen()) return;
+    TDGear *gear = DGear();
+    reports::TVatListRun run(data, gear->database());
+    if (!runWithSettlement(run, data, parent) || run.Rows.isEmpty()) {
+        if (!run.Rows.isEmpty() || run.Pages == 0) return;
+        preview(run, parent);   // the page that says there is nothing to list
+        return;
+    }
+    QString error;
+    switch (FinishVatList(data.AFALista, run, gear->database(), &error)) {
+    case TVatListFinish::Registered: preview(run, parent); break;
+    case TVatListFinish::NotConfirmed: break;
+    case TVatListFinish::VoucherInEdit: ShowMessageNo(9001, error); break;
+    case TVatListFinish::Failed: ShowError(error, Caption); break;
+    }
+}
+
+void RunVatListOfCurrentQuarter(QWidget *parent)
+{
+    if (!reports::ListCompanyOpen()) return;
+    TListaData data;
+    reports::PrepareListData(data, reports::KindVatList, CompanyData());
+    const QDate today = QDate::currentDate();
+    const int year = CurrentYear();
+    const int month = year == today.year() ? ((today.month() - 1) / 3) * 3 + 1 : 1;
+    TAFAListaParameter &p = data.AFALista;
+    p.EV = year;
+    p.EU2004 = year > 2004;
+    p.ISZAK_TOL = QDate(year, month, 1);
+    p.ISZAK_IG = year == today.year() ? p.ISZAK_TOL.addMonths(3).addDays(-1) : QDate(year, 12, 31);
+    p.BENYUJTDAT = today;
+    p.SZGY_TOL = QDate(year, 1, 1);
+    p.SZGY_IG = p.ISZAK_IG;
+    RunVatList(data, parent);
+}
+
+void PrintSavedVatList(const TKeszAFAListaRecord &row, QWidget *parent)
+{
+    if (!reports::ListCompanyOpen()) return;
+    TDGear *gear = DGear();
+    const QString path = FinishedVatListPath(row.FILENEV);
+    TListaData data;
+    reports::PrepareListData(data, reports::KindVatList, CompanyData());
+    data.AFALista = ParametersOfFinishedList(row);
+    reports::TVatListRun run(data, gear->database());
+    QString error;
+    if (path.isEmpty() || !LoadVatListRows(path, run.Rows, &error)) {
+        ShowError(error.isEmpty() ? QStringLiteral("Hiányzik a mentett állomány! [%1]").arg(row.FILENEV) : error,
+                  QStringLiteral("Hiba"));
+        return;
+    }
+    run.UseSavedRows = true;
+    if (!runWithSettlement(run, data, parent)) return;
+    if (!run.Rows.isEmpty() && run.State.SettlementAccepted) preview(run, parent);
+}
+
+} // namespace periodend

@@ -1,0 +1,21 @@
+#pragma once
+// Running the VAT list from the program: the run under the progress window, the settlement
+// dialog in its printing pass, then for a confirmed list its register row and copy (and for a
+// final list the closing of its vouchers) and the preview. A finished list is printed again
+// from its copy with the settlement dialog, never closing or registering anything.
+#include "data/records/masterrecords.h"
+
+class QWidget;
+struct TListaData;
+
+namespace periodend {
+
+// The list of the parameters in `data` (kind and company texts from PrepareListData).
+void RunVatList(TListaData &data, QWidget *parent);
+// The VAT list of the current quarter of the current year, informative, until the parameter
+// dialog comes in front of it.
+void RunVatListOfCurrentQuarter(QWidget *parent);
+// The finished list of the register row printed again from its copy.
+void PrintSavedVatList(const TKeszAFAListaRecord &row, QWidget *parent);
+
+} // namespace periodend

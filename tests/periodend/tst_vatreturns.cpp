@@ -1,0 +1,269 @@
+// Finished VAT lists: a confirmed final list closes its vouchers and is registered with a copy
+// of its lines, all or nothing; a run stopped half-way or not confirmed changes nothing; a
+// second run never takes over the first's closing; the copy prints the list again; the
+// register window releases a list only after asking, its copy removed after its row.
+#include "periodend/vatreturns.h"
+#include "periodend/vatreturnsform.h"
+#include "reports/listkinds.h"
+#include "shell/conversions.h"
+#include "showactive.h"
+#include "vatfixture.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace periodend;
+using namespace reports;
+
+namespace {
+
+struct Quarter {
+    TListaData data;
+    std::unique_ptr<TVatListRun> run;
+    TListRunOutcome outcome = TListRunOutcome::Failed;
+    TVatListFinish finish = TVatListFinish::Failed;
+    QString error;
+};
+
+// A run of the fixture's quarter, then its finish. `settle` answers the settlement dialog
+// (confirmed when empty).
+Quarter runQuarter(VoucherFixture &f, int type, const QDate &submitted,
+                   std::function<bool(TVatSettlementAmounts &)> settle = {}, std::function<bool()> cancelled = {})
+{
+    Quarter q;
+    q.data.ListKind = KindVatList;
+    q.data.AFALista = vatfixture::quarter();
+    q.data.AFALista.BEVTIP = type;
+    q.data.AFALista.BENYUJTDAT = submitted;
+    q.run = std::make_unique<TVatListRun>(q.data, f.db());
+    q.run->ShowProgressWindow = false;
+    q.run->Cancelled = cancelled;
+    if (settle) q.run->Settle = [settle](TVatSettlementAmounts &a, const TVatListState &) { return settle(a); };
+    q.outcome = q.run->Run();
+    if (q.outcome == TListRunOutcome::Printed) q.finish = FinishVatList(q.data.AFALista, *q.run, f.db(), &q.error);
+    return q;
+}
+
+QMap<QString, QString> closings(VoucherFixture &f)
+{
+    QMap<QString, QString> out;
+    mvdata::Query q(&f.db());
+    q.setSql(QStringLiteral("SELECT BIZONYSZAM, AFAZARAS FROM main.BizonylatFej"));
+    if (q.open())
+        for (q.first(); q.hasCurrentRow() && !q.eof(); q.next()) out[q.value(0).toString()] = q.value(1).toString();
+    return out;
+}
+
+QString day(const QDate &d) { return mv::dateToDbText(d); }
+
+const QDate Submitted{2025, 4, 20};
+
+} // namespace
+
+class TestVatReturns : public QObject {
+    Q_OBJECT
+
+private slots:
+    void finalListClosesAndRegisters();
+    void stoppedOrUnconfirmedChangesNothing_data();
+    void stoppedOrUnconfirmedChangesNothing();
+    void secondRunKeepsTheFirstClosing();
+    void voucherInEditWritesNothing();
+    void savedCopyPrintsTheSameList();
+    void copyOutsideItsFolderRefused();
+    void carriedAmountOfThePreviousList();
+    void releaseAsksFirst();
+};
+
+void TestVatReturns::finalListClosesAndRegisters()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    const QMap<QString, QString> before = closings(f);
+    const Quarter q = runQuarter(f, 1, Submitted);
+    QCOMPARE(q.outcome, TListRunOutcome::Printed);
+    QCOMPARE(q.finish, TVatListFinish::Registered);
+    const QMap<QString, QString> after = closings(f);
+    for (const char *n : {"V0001", "V0002", "V0003", "SZ0001", "SZ0002"}) QCOMPARE(after[n], day(Submitted));
+    QCOMPARE(after["V0004"], before["V0004"]);
+
+    const QList<TKeszAFAListaRecord> rows = FinishedVatLists(f.db(), 1);
+    QCOMPARE(rows.size(), qsizetype(1));
+    QCOMPARE(rows[0].FILENEV, QStringLiteral("250101-250331.txt"));
+    QCOMPARE(rows[0].BEVTIP, uint8_t(1));
+    QCOMPARE(rows[0].BENYUJTDAT, Submitted);
+    QCOMPARE(rows[0].AZONOSITO, QStringLiteral("0465"));
+    QCOMPARE(rows[0].FELHASZN, QStringLiteral("TESZT"));
+    QVERIFY(QFile::exists(FinishedVatListPath(rows[0].FILENEV)));
+}
+
+void TestVatReturns::stoppedOrUnconfirmedChangesNothing_data()
+{
+    QTest::addColumn<bool>("stopHalfWay");
+    QTest::newRow("Esc after three lines") << true;
+    QTest::newRow("settlement not confirmed") << false;
+}
+
+// A final run stopped in the middle of its lines, or whose settlement is not confirmed, leaves
+// every voucher as it was and registers nothing.
+void TestVatReturns::stoppedOrUnconfirmedChangesNothing()
+{
+    QFETCH(bool, stopHalfWay);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    const QMap<QString, QString> before = closings(f);
+    int asked = 0;
+    const Quarter q = runQuarter(f, 1, Submitted, [](TVatSettlementAmounts &) { return false; },
+                                 [&] { return stopHalfWay && ++asked > 3; });
+    QCOMPARE(q.outcome, stopHalfWay ? TListRunOutcome::Cancelled : TListRunOutcome::Printed);
+    if (!stopHalfWay) QCOMPARE(q.finish, TVatListFinish::NotConfirmed);
+    QCOMPARE(closings(f), before);
+    QCOMPARE(FinishedVatLists(f.db(), 1).size(), qsizetype(0));
+    QVERIFY(!QFile::exists(FinishedVatListPath(QStringLiteral("250101-250331.txt"))));
+}
+
+// After a real closing, a second final run of the period that is not confirmed clears nothing,
+// and a confirmed one keeps the first closing date on the vouchers and writes over the
+// period's register row.
+void TestVatReturns::secondRunKeepsTheFirstClosing()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    QCOMPARE(runQuarter(f, 1, Submitted).finish, TVatListFinish::Registered);
+    const QMap<QString, QString> first = closings(f);
+    const QDate later(2025, 5, 2);
+    QCOMPARE(runQuarter(f, 1, later, [](TVatSettlementAmounts &) { return false; }).finish, TVatListFinish::NotConfirmed);
+    QCOMPARE(closings(f), first);
+    QCOMPARE(runQuarter(f, 1, later).finish, TVatListFinish::Registered);
+    QCOMPARE(closings(f), first);
+    const QList<TKeszAFAListaRecord> rows = FinishedVatLists(f.db(), 1);
+    QCOMPARE(rows.size(), qsizetype(1));
+    QCOMPARE(rows[0].BENYUJTDAT, later);
+}
+
+void TestVatReturns::voucherInEditWritesNothing()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    f.db().leases(QStringLiteral("main"))->start(QStringLiteral("TESZT"));
+    OtherUser other(f.root);
+    auto held = other.edit(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM"), {QStringLiteral("SZ0002")});
+    QVERIFY(held);
+    const QMap<QString, QString> before = closings(f);
+    const Quarter q = runQuarter(f, 1, Submitted);
+    QCOMPARE(q.finish, TVatListFinish::VoucherInEdit);
+    QVERIFY(q.error.contains(QStringLiteral("SZ0002")));
+    QCOMPARE(closings(f), before);
+    QCOMPARE(FinishedVatLists(f.db(), 1).size(), qsizetype(0));
+}
+
+// The copy holds every line (a text with a tab and a line end included) and a reprint from it
+// gives the list's figures again; a damaged copy is refused.
+void TestVatReturns::savedCopyPrintsTheSameList()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET MEGJEGYZ1=? WHERE BIZONYSZAM='V0003'"),
+                        {QStringLiteral("szállítás\tBécsbe\nkamionnal")}));
+    const Quarter q = runQuarter(f, 0, Submitted);
+    QCOMPARE(q.finish, TVatListFinish::Registered);
+    const TKeszAFAListaRecord row = FinishedVatLists(f.db(), 1).value(0);
+    QList<TVatListRow> saved;
+    QString error;
+    QVERIFY2(LoadVatListRows(FinishedVatListPath(row.FILENEV), saved, &error), qPrintable(error));
+    QCOMPARE(saved.size(), q.run->Rows.size());
+    bool noteKept = false;
+    for (int i = 0; i < saved.size(); ++i) {
+        QCOMPARE(saved[i].BIZONYSZAM, q.run->Rows[i].BIZONYSZAM);
+        QCOMPARE(saved[i].AFAOSSZEG, q.run->Rows[i].AFAOSSZEG);
+        QCOMPARE(saved[i].AFABEVSOR, q.run->Rows[i].AFABEVSOR);
+        noteKept = noteKept || saved[i].MEGJEGYZ1 == QStringLiteral("szállítás\tBécsbe\nkamionnal");
+    }
+    QVERIFY(noteKept);
+
+    TListaData data;
+    data.ListKind = KindVatList;
+    data.AFALista = ParametersOfFinishedList(row);
+    QCOMPARE(data.AFALista.ISZAK_IG, vatfixture::QuarterTo);
+    TVatListRun reprint(data, f.db());
+    reprint.ShowProgressWindow = false;
+    reprint.UseSavedRows = true;
+    reprint.Rows = saved;
+    QCOMPARE(reprint.Run(), TListRunOutcome::Printed);
+    QCOMPARE(reprint.Body->PayableForints, qint64(43601));
+    QCOMPARE(reprint.State.Settlement, q.run->State.Settlement);
+
+    QFile damaged(FinishedVatListPath(row.FILENEV));
+    QVERIFY(damaged.open(QIODevice::Append));
+    damaged.write("2025\tV\tcsonka\n");
+    damaged.close();
+    QVERIFY(!LoadVatListRows(FinishedVatListPath(row.FILENEV), saved, &error));
+    QVERIFY(saved.isEmpty());
+}
+
+void TestVatReturns::copyOutsideItsFolderRefused()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(FinishedVatListPath(QStringLiteral("../Mirovan.db")).isEmpty());
+    QVERIFY(FinishedVatListPath(QStringLiteral("/etc/passwd")).isEmpty());
+    QVERIFY(FinishedVatListPath(QStringLiteral("..")).isEmpty());
+    QVERIFY(FinishedVatListPath(QStringLiteral("250101-250331.txt")).endsWith(QStringLiteral("/AFAListak/250101-250331.txt")));
+}
+
+// The claim carried forward that the user confirmed is what the next quarter starts from.
+void TestVatReturns::carriedAmountOfThePreviousList()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    QCOMPARE(LastCarriedVat(f.db(), vatfixture::QuarterFrom), qint64(0));
+    const Quarter q = runQuarter(f, 0, Submitted, [](TVatSettlementAmounts &a) {
+        a[7] = 12;
+        return true;
+    });
+    QCOMPARE(q.finish, TVatListFinish::Registered);
+    QCOMPARE(LastCarriedVat(f.db(), QDate(2025, 4, 1)), qint64(12));
+    QCOMPARE(LastCarriedVat(f.db(), vatfixture::QuarterFrom), qint64(0));
+}
+
+// F8 asks first: No changes nothing; Yes re-opens the vouchers, removes the register row and
+// then the copy.
+void TestVatReturns::releaseAsksFirst()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    const QMap<QString, QString> open = closings(f);
+    QCOMPARE(runQuarter(f, 1, Submitted).finish, TVatListFinish::Registered);
+    const QMap<QString, QString> closed = closings(f);
+    const QString copy = FinishedVatListPath(QStringLiteral("250101-250331.txt"));
+
+    TAFAToltesForm form(1);
+    QVERIFY(form.Reload());
+    showActive(form);
+    QCOMPARE(form.Grid->rowCount(), 1);
+    QCOMPARE(form.Grid->item(0, 4)->text(), QStringLiteral("Végleges"));
+    f.seam.messageAnswers.enqueue(mv::mrNo);
+    QTest::keyClick(form.Grid, Qt::Key_F8);
+    QCOMPARE(f.seam.messages.size(), qsizetype(1));
+    QCOMPARE(closings(f), closed);
+    QVERIFY(QFile::exists(copy));
+
+    f.seam.messageAnswers.enqueue(mv::mrYes);
+    QTest::keyClick(form.Grid, Qt::Key_F8);
+    QCOMPARE(closings(f), open);
+    QCOMPARE(FinishedVatLists(f.db(), 1).size(), qsizetype(0));
+    QVERIFY(!QFile::exists(copy));
+    QCOMPARE(form.Grid->rowCount(), 0);
+}
+
+QTEST_MAIN(TestVatReturns)
+#include "tst_vatreturns.moc"
