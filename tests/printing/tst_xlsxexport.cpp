@@ -1,74 +1,17 @@
 // The .xlsx workbook written and opened back (its parts read with unzip, the sheet XML parsed
-// here): typed cells, number formats, column widths, merged titles, sheet order, A1
+// in tests/support/xlsxread.h): typed cells, number formats, column widths, merged titles, sheet order, A1
 // addresses, and a failed export that leaves no file behind.
 #include "printing/xlsxexport.h"
+#include "xlsxread.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QString part(const QString &xlsx, const QString &name)
-{
-    QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, name});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString unescape(QString s)
-{
-    return s.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-        .replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-}
-
-struct CellRead {
-    QString value;    // number, text or "=formula"
-    int style = 0;    // index of the cell format
-};
-
-// The cells of a sheet by address.
-QMap<QString, CellRead> cells(const QString &sheetXml)
-{
-    QMap<QString, CellRead> out;
-    static const QRegularExpression cell(QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"([^>]*?)(/>|>(.*?)</c>)"));
-    static const QRegularExpression style(QStringLiteral("s=\"([0-9]+)\""));
-    static const QRegularExpression text(QStringLiteral("<t[^>]*>(.*?)</t>"));
-    static const QRegularExpression value(QStringLiteral("<v>(.*?)</v>"));
-    static const QRegularExpression formula(QStringLiteral("<f>(.*?)</f>"));
-    for (auto it = cell.globalMatch(sheetXml); it.hasNext();) {
-        const auto m = it.next();
-        CellRead c;
-        c.style = style.match(m.captured(2)).captured(1).toInt();
-        const QString body = m.captured(4);
-        if (const auto f = formula.match(body); f.hasMatch()) c.value = u'=' + unescape(f.captured(1));
-        else if (const auto t = text.match(body); t.hasMatch()) c.value = unescape(t.captured(1));
-        else c.value = value.match(body).captured(1);
-        out.insert(m.captured(1), c);
-    }
-    return out;
-}
-
-// The number format code of cell format `style` (empty for the general format).
-QString numberFormat(const QString &stylesXml, int style)
-{
-    static const QRegularExpression xf(QStringLiteral("<cellXfs[^>]*>(.*?)</cellXfs>"),
-                                       QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression each(QStringLiteral("<xf [^>]*numFmtId=\"([0-9]+)\""));
-    QList<int> ids;
-    for (auto it = each.globalMatch(xf.match(stylesXml).captured(1)); it.hasNext();) ids << it.next().captured(1).toInt();
-    const int id = ids.value(style);
-    if (id == 49) return QStringLiteral("@");
-    const QRegularExpression fmt(QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"([^\"]*)\"").arg(id));
-    return unescape(fmt.match(stylesXml).captured(1));
-}
-
-} // namespace
+using namespace xlsxread;
 
 class TestXlsxExport : public QObject {
     Q_OBJECT
