@@ -126,7 +126,7 @@ bool journalSection(int lines, bool collectOnly)
     qint64 texts = 0;
     for (int i = 0; i < run.Printer.Document.PageCount(); ++i)
         for (const QString &l : run.Printer.Document.Page(i))
-            if (l.startsWith(QStringLiteral("text="))) ++texts;
+            if (l.startsWith(QStringLiteral("text"))) ++texts;   // "text=" and "text = "
     const double bare = barePages(dir.filePath(QStringLiteral("bare.pdf")), run.Pages, int(texts / qMax(1, run.Pages)));
     std::printf("journal_pages %d pages\n", run.Pages);
     std::printf("journal_list_ms %.0f ms\n", runNs / 1e6);
