@@ -1,6 +1,7 @@
 // The EU listings: building the partner, voucher and listing tables from the VAT lines, the
 // thousands of a row, the rounding of the thousands column, and the saved listing file.
 #include "periodend/eulisting.h"
+#include "periodend/eulistingparams.h"
 #include "periodend/eulistingrun.h"
 #include "periodend/vatreturns.h"
 #include "data/storage/query.h"
@@ -89,6 +90,50 @@ bool storeVoucher(VoucherFixture &f, const QString &journal, const QString &numb
     v.SetPostingLines(items);
     v.SetVatLines(vat);
     return v.Save(TPeriodLocks::Override);
+}
+
+// The sales listing of salesRowsPerGroup: BETA 3 000, ALFA 12 500 and ALFA intermediary 7 600.
+TEuListing salesListing()
+{
+    const QVector<TEuVatLine> lines{line("V", "1", 1, 10000, {"02"}, QStringLiteral("első szállítás")),
+                                    line("V", "1", 2, 7600, {"68"}), line("V", "2", 1, 2500, {"02"}),
+                                    line("V", "3", 1, 3000, {"02"})};
+    const QVector<TEuVoucherHead> heads{head("V", "3", "BETA", "Beta GmbH", "ATU22222222"),
+                                        head("V", "1", "ALFA", "Zeta Alfa SRL", "RO1111"),
+                                        head("V", "2", "ALFA", "Zeta Alfa SRL", "RO1111")};
+    TEuListing l;
+    BuildEuListing(EuSales, lines, heads, l);
+    return l;
+}
+
+TListaData salesData(bool remarks)
+{
+    TListaData d;
+    d.ListKind = reports::KindEuSales;
+    d.CompanyName = QStringLiteral("Próba Kft.");
+    d.CompanyEuTaxNumber = QStringLiteral("HU12345678");
+    d.CompanyAddress = QStringLiteral("1111 Budapest, Fő utca 1.");
+    d.AFALista.EV = 2004;
+    d.AFALista.ISZAK_TOL = QDate(2004, 5, 1);
+    d.AFALista.ISZAK_IG = QDate(2004, 6, 30);
+    d.AFALista.MEGJEGYZ = remarks;
+    return d;
+}
+
+// The pages of a listing printed with no creation date.
+QList<QString> printed(const TEuListing &l, const TListaData &data, int *pages)
+{
+    TListPrinter printer;
+    TListLanguages common;
+    reports::FillCommonListLanguages(common);
+    printer.CommonLanguages = &common;
+    TEuListingPrint print(l, printer, common);
+    reports::THeaderContext c;
+    c.Datumozo = 1;
+    *pages = print.Run(data, c);
+    QList<QString> out;
+    for (int i = 0; i < printer.Document.PageCount(); ++i) out << printer.Document.Page(i).join(u'\n');
+    return out;
 }
 
 } // namespace
@@ -316,6 +361,129 @@ private slots:
         QVERIFY(!error.isEmpty());
         QVERIFY(l.Rows.isEmpty());
         QVERIFY(!LoadEuListingFile(dir.filePath(QStringLiteral("missing.xml")), h, l, &error));
+    }
+
+    // The analytic part lists each row with its vouchers (the intermediary one marked), then
+    // the totals; the return part numbers the rows, marks the intermediary one with "X" and
+    // totals the thousands: 3 + 12 + 8 = 23.
+    void printedParts()
+    {
+        int pages = 0;
+        const QList<QString> p = printed(salesListing(), salesData(true), &pages);
+        QCOMPARE(pages, 2);
+        QCOMPARE(p.size(), 2);
+        QVERIFY(p[0].contains(QStringLiteral("Center;0460 - Közösségi termékértékesítések analitika")));
+        QVERIFY(p[0].contains(QStringLiteral("Right;1/2. lap")));
+        QVERIFY(p[0].contains(QStringLiteral("Left;1010. Wien, Ring 1")));
+        QVERIFY(p[0].contains(QStringLiteral("Left;ÁFA sor: 68  közbenső vevő")));
+        QVERIFY(p[0].contains(QStringLiteral("Left;első szállítás")));
+        QVERIFY(p[0].contains(QStringLiteral("Left;2004. 05. 12.")));
+        QVERIFY(p[0].contains(QStringLiteral("Right;23.100,00")));
+        QVERIFY(p[0].contains(QStringLiteral("Right;23 ezer")));
+        QVERIFY(!p[0].contains(QStringLiteral("Készült:")));
+        // Partners in name order, each voucher under its own row: V-1's 10 000 under the
+        // ordinary row, its 7 600 under the intermediary one.
+        QVERIFY(p[0].indexOf(QStringLiteral("Beta GmbH")) < p[0].indexOf(QStringLiteral("Zeta Alfa SRL")));
+        QVERIFY(p[0].indexOf(QStringLiteral("Right;10.000,00")) < p[0].indexOf(QStringLiteral("ÁFA sor: 68")));
+        QVERIFY(p[0].indexOf(QStringLiteral("ÁFA sor: 68")) < p[0].indexOf(QStringLiteral("Right;7.600,00")));
+
+        QVERIFY(p[1].contains(QStringLiteral("Center;0460 bevallás - közösségi termékértékesítések részletezése")));
+        QVERIFY(p[1].contains(QStringLiteral("Right;2/2. lap")));
+        QVERIFY(p[1].contains(QStringLiteral("Left;1111 Budapest, Fő utca 1.")));
+        QVERIFY(p[1].contains(QStringLiteral("Right;01")));
+        QVERIFY(p[1].contains(QStringLiteral("Right;03")));
+        QVERIFY(p[1].contains(QStringLiteral("Left;U22222222")));
+        QCOMPARE(p[1].count(QStringLiteral("Center;X")), 1);
+        QVERIFY(p[1].contains(QStringLiteral("Right;12 ezer")));
+        QVERIFY(p[1].contains(QStringLiteral("Right;23 ezer")));
+
+        // Without remarks the voucher's remark is left out.
+        QVERIFY(!printed(salesListing(), salesData(false), &pages)[0].contains(QStringLiteral("első szállítás")));
+    }
+
+    // A hundred partners number the return lines with three digits and run over pages.
+    void hundredPartners()
+    {
+        TEuListing l;
+        l.Which = EuSales;
+        for (int i = 0; i < 100; ++i) {
+            const QString code = QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+            l.Partners << TEuPartnerRow{code, code, 0, QStringLiteral("DE%1").arg(100000000 + i), {}, {}, {}};
+            l.Rows << TEuReturnRow{code, QStringLiteral("02"), code, QStringLiteral("DE%1").arg(100000000 + i),
+                                   {}, {}, {}, Money::fromInt(2000), Money::fromInt(2)};
+        }
+        int pages = 0;
+        const QList<QString> p = printed(l, salesData(false), &pages);
+        QCOMPARE(pages, p.size());
+        QVERIFY(pages > 3);
+        const QString all = p.join(u'\n');
+        QVERIFY(all.contains(QStringLiteral("Right;001\n")));
+        QVERIFY(all.contains(QStringLiteral("Right;100\n")));
+        QVERIFY(!all.contains(QStringLiteral("Right;01\n")));
+        QVERIFY(p.last().contains(QStringLiteral("Right;200 ezer")));
+        QVERIFY(p.last().contains(QStringLiteral("/%1. lap").arg(pages)));
+    }
+
+    void defaultPeriod_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("January: last quarter before") << QDate(2026, 1, 15) << QDate(2025, 10, 1) << QDate(2025, 12, 31);
+        QTest::newRow("April: first quarter") << QDate(2026, 4, 30) << QDate(2026, 1, 1) << QDate(2026, 3, 31);
+        QTest::newRow("July: second quarter") << QDate(2026, 7, 1) << QDate(2026, 4, 1) << QDate(2026, 6, 30);
+        QTest::newRow("October: third quarter") << QDate(2026, 10, 31) << QDate(2026, 7, 1) << QDate(2026, 9, 30);
+        QTest::newRow("November: this last quarter") << QDate(2026, 11, 2) << QDate(2026, 10, 1) << QDate(2026, 12, 31);
+        QTest::newRow("2004 from May") << QDate(2004, 6, 10) << QDate(2004, 5, 1) << QDate(2004, 6, 30);
+        QTest::newRow("before 2004") << QDate(2003, 2, 1) << QDate(2004, 5, 1) << QDate(2004, 6, 30);
+    }
+    void defaultPeriod()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QCOMPARE(EuListingDefaultPeriod(today), std::make_pair(from, to));
+    }
+
+    void periodChecks_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two years") << QDate(2025, 12, 1) << QDate(2026, 1, 31) << "Nem egyezik a két évszám!";
+        QTest::newRow("before May 2004") << QDate(2004, 4, 1) << QDate(2004, 6, 30)
+                                         << "A megadott időszakról nem készíthet kimutatást!";
+        QTest::newRow("backwards") << QDate(2025, 6, 30) << QDate(2025, 4, 1) << "Az időszakot nem jól adta meg!";
+        QTest::newRow("sound") << QDate(2025, 4, 1) << QDate(2025, 6, 30) << "";
+    }
+    void periodChecks()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, message);
+        const reports::TFilterCheck c = CheckEuListingPeriod(from, to);
+        QCOMPARE(c.Message, message);
+        if (!message.isEmpty()) QCOMPARE(c.Field, QStringLiteral("DatumTol"));
+    }
+
+    // The folder reaches the parameters only with the transfer asked for; the EU rules follow
+    // the filing frequency.
+    void parametersFromChoices()
+    {
+        TEuListingChoices c;
+        c.From = QDate(2004, 4, 1);
+        c.To = QDate(2004, 6, 30);
+        c.Folder = QStringLiteral("/tmp/abev");
+        c.Order = 2;
+        TAFAListaParameter p = EuListingParameters(c, 1, false);
+        QVERIFY(p.ATADASUTVONAL.isEmpty());
+        QVERIFY(p.EU2004);
+        QCOMPARE(p.SORREND, 2);
+        QCOMPARE(p.EV, 2004);
+        c.Transfer = true;
+        p = EuListingParameters(c, 1, true);
+        QCOMPARE(p.ATADASUTVONAL, QStringLiteral("/tmp/abev"));
+        QVERIFY(!p.EU2004);
     }
 
     // The fixture quarter with an EU sale (12 500 Ft), an intermediary sale (7 600 Ft) and a
