@@ -82,6 +82,7 @@ private slots:
     void returnRowsBalanced();
     void carryOver_data();
     void carryOver();
+    void partlyDeductibleLineCorrected();
     void quarterTotals();
     void quarterPages();
     void settlementCancelledPrintsNoSummary();
@@ -246,6 +247,52 @@ void TestVatList::carryOver()
     QCOMPARE(a[5], aossz);
     QTEST(a[6], "claimed");
     QTEST(a[7], "carried");
+}
+
+// A purchase whose breakdown row lies in the F section is partly deductible: its row counts 70 %
+// and the corrections take 30 % of its VAT off the deductible VAT. Sale 10 000 + 2 500, purchase
+// 1 000 + 250: the VAT of the period is 2 500 - (250 - 75) = 2 325.
+void TestVatList::partlyDeductibleLineCorrected()
+{
+    TVatReturnDefinition def;
+    def.Keys.F = QStringLiteral("05 20");
+    def.Keys.B = QStringLiteral("90");
+    def.Keys.O = QStringLiteral("19 39");
+    auto node = [](const char *text, const char *section) {
+        const QString t = QString::fromUtf8(text);
+        return TVatReturnNode{t, t.section(u'.', 0, 0), QString::fromUtf8(section)};
+    };
+    def.Nodes = {node("A. Fizetendő adó", ""), node("05. Értékesítés", "A. Fizetendő adó"),
+                 node("B. Levonható adó", ""), node("20. Beszerzés", "B. Levonható adó"),
+                 node("F. Részben levonható", ""), node("90. Részben levonható adó", "F. Részben levonható")};
+    auto line = [](const char *number, QStringList rows, qint64 net, qint64 vat) {
+        TVatListRow r;
+        r.EV = 2025;
+        r.NAPLOJEL = QStringLiteral("X");
+        r.BIZONYSZAM = QString::fromLatin1(number);
+        r.AFA_SZAZ = Money::fromInt(25);
+        r.NETTO = Money::fromInt(net);
+        r.AFAOSSZEG = Money::fromInt(vat);
+        r.BRUTTO = Money::fromInt(net + vat);
+        for (int i = 0; i < rows.size(); ++i) r.AFABEVSOR[size_t(i)] = rows[i];
+        return r;
+    };
+    TAFAListaParameter p;
+    TVatListState state;
+    QStringList printed;
+    TVatListPages pages;
+    pages.PrintBand = [&printed](const QStringList &band) { printed += band; };
+    TVatListBody body(p, def, pages, state);
+    QVERIFY(body.Pass({line("1", {"05"}, 10000, 2500), line("2", {"20", "90"}, 1000, 250)}, false));
+    QCOMPARE(body.Corrections.size(), qsizetype(1));
+    QCOMPARE(body.CorrectionNet, qint64(-300));
+    QCOMPARE(body.CorrectionVat, qint64(-75));
+    QCOMPARE(body.PayableForints, qint64(2325));
+    QCOMPARE(state.VatPayableAmount, qint64(3));
+    QCOMPARE(body.Groups.size(), qsizetype(2));
+    QCOMPARE(body.Groups[1].Vat, qint64(250));
+    QVERIFY(printed.contains(QStringLiteral("text=1850;#YPOS#;Left;90")));
+    QVERIFY(printed.contains(QStringLiteral("text=1650;#YPOS#;Right;-75")));   // the correction line
 }
 
 // The quarter's figures, worked out from the fixture by hand:
