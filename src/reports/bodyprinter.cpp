@@ -1,5 +1,7 @@
 #include "reports/bodyprinter.h"
 
+#include "reports/analyticsbody.h"
+
 #include "reports/headervariables.h"
 #include "reports/listkinds.h"
 #include "data/schema.h"
@@ -153,9 +155,26 @@ int TListBodyPrinter::PrintListBody(bool countOnly, bool clearFirst)
     m_printer.MemoryTable = nullptr;
     m_previousCurrency.clear();
     m_firstVatRow = true;
+    if (m_data.ListKind == KindTrialBalance || m_data.ListKind == KindCashList || m_data.ListKind == KindCashReport) {
+        const int pages = m_data.ListKind == KindTrialBalance ? printTrialBalance() : printCashDesk();
+        State.countOnly = false;
+        if (countOnly) m_printer.Document.Clear();
+        return pages;
+    }
     StartPage(false);
     if (m_data.ListKind == KindVoucherRegister) {
         voucherRegister();
+        State.countOnly = false;
+        const int pages = State.page - 1;
+        if (countOnly) m_printer.Document.Clear();
+        return pages;
+    }
+    if (m_data.ListKind == KindPartnerAnalytics || m_data.ListKind == KindSubcontractorAnalytics) {
+        TAnalyticsBody analytics(m_data, m_printer, *this);
+        analytics.Table = MemoryTable;
+        analytics.Collect = CollectAnalytics;
+        analytics.Cancelled = Cancelled;
+        analytics.Print();
         State.countOnly = false;
         const int pages = State.page - 1;
         if (countOnly) m_printer.Document.Clear();

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class TGyujtoHalmozo;
+
 namespace reports {
 
 // The page state of one print run, shared by the page routines and the body.
@@ -55,6 +57,10 @@ public:
     std::function<bool()> Cancelled;
     // The text of a VAT-return row of a year (the VAT rows list), "!none!" when unknown.
     std::function<QString(int year, const QString &row)> VatRowText;
+    // Kind 14 in aging mode: the partner table of an overdue group (1-3), collected for each.
+    std::function<std::unique_ptr<TTolvarMemoryDataTable>(int pass)> CollectAnalytics;
+    // The trial balance's account totals, collected before the passes; not owned.
+    const TGyujtoHalmozo *Accumulator = nullptr;
 
 private:
     bool room() const;
@@ -73,6 +79,10 @@ private:
     // The ledger card, journal list and cost-bearer analytics from their collected table
     // (ledgerbodies.cpp); the last page closed.
     void ledgerBody();
+    // The trial balance (trialbalancebody.cpp): the whole pass; the pages completed.
+    int printTrialBalance();
+    // The cash list and cash report (cashlistbody.cpp), from MemoryTable: the whole pass.
+    int printCashDesk();
     // The count line under the last record of a register list.
     void registerSummary();
     void checkBankItemPage(bool force);

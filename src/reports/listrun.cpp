@@ -1,8 +1,13 @@
 #include "reports/listrun.h"
 
 #include "reports/listkinds.h"
+#include "reports/analytics.h"
+#include "reports/analyticsbody.h"
 #include "reports/ledgercollection.h"
 #include "reports/resultcollector.h"
+#include "reports/cashlists.h"
+#include "reports/trialbalance.h"
+#include "data/balances.h"
 #include "data/evadatok.h"
 #include "data/storage/query.h"
 #include "shell/appcontext.h"
@@ -133,7 +138,10 @@ TListRunOutcome TListRun::Run()
     // their query chose.
     TListaFormatum *format = nullptr;
     if (HasColumnDesigner(kind)) {
-        if (m_data.ListFormat.Columns.isEmpty()) m_data.ListFormat = DefaultListFormat(kind);
+        if (m_data.ListFormat.Columns.isEmpty())
+            m_data.ListFormat = kind == KindPartnerAnalytics || kind == KindSubcontractorAnalytics
+                                    ? AnalyticsDefaultFormat(kind, m_data.VSZAnalitika.TIPUS)
+                                    : DefaultListFormat(kind);
         format = &m_data.ListFormat;
         m_data.PageLayout = format->Orientation == 1 ? plA4L : plA4;
     }
@@ -146,6 +154,26 @@ TListRunOutcome TListRun::Run()
     if (!format) Printer.Document.PageLayout = m_data.PageLayout == 4 ? plA4L : plA4;
     Printer.Document.SetDocumentName(info.ShortTitle);
 
+    // The trial balance's own texts, in the heading language chosen for it.
+    TListLanguages kindTexts;
+    struct KindTextsScope {
+        TListRun &run;
+        bool headerTexts = false;
+        ~KindTextsScope()
+        {
+            run.Printer.Languages = nullptr;
+            if (headerTexts) run.Header.ListText = nullptr;
+        }
+    } kindTextsScope{*this};
+    if (kind == KindTrialBalance) {
+        PrepareTrialBalanceTexts(m_data.FokonyviKivonat, kindTexts);
+        Printer.Languages = &kindTexts;
+        if (!Header.ListText) {
+            Header.ListText = [&kindTexts](const QString &code) { return kindTexts.Translate(code); };
+            kindTextsScope.headerTexts = true;
+        }
+    }
+    if (kind == KindPartnerAnalytics) FillAnalyticsHeader(Header, m_data.VSZAnalitika, m_db);
     if (!Header.Now.isValid()) Header.Now = QDateTime::currentDateTime();
     const THeaderVariables header = FillHeaderVariables(m_data, Header);
     Printer.HeaderValues = header.HeaderValues;
@@ -153,6 +181,13 @@ TListRunOutcome TListRun::Run()
 
     std::unique_ptr<TTolvarMemoryDataTable> table;
     if (kind == KindVoucherRegister) table = CollectVoucherList(m_data, Result, m_db, [this] { return cancelled(); });
+    // The analytics in aging mode collects again for each overdue group while it prints.
+    else if (kind == KindPartnerAnalytics && !m_data.VSZAnalitika.MORATORIUMOS)
+        table = CollectCustomerSupplierAnalytics(m_data, Result, m_db, 0, [this] { return cancelled(); });
+    else if (kind == KindSubcontractorAnalytics)
+        table = CollectSubcontractorAnalytics(m_data, Result, m_db, [this] { return cancelled(); });
+    else if (kind == KindCashList) table = CollectCashList(m_data, Result, m_db, [this] { return cancelled(); });
+    else if (kind == KindCashReport) table = CollectCashReport(m_data, Result, m_db, [this] { return cancelled(); });
     if (IsLedgerListKind(kind)) {
         table = CollectLedgerList(m_data, Result.sql.Main, m_db, [this] { return cancelled(); }, &ErrorText);
         if (!table && !m_cancelled) return TListRunOutcome::Failed;
@@ -161,7 +196,7 @@ TListRunOutcome TListRun::Run()
 
     // The data check: a list that would print nothing prints its header and says so.
     bool hasRows = true;
-    if (table) hasRows = table->RowCount() > 0;
+    if (table) hasRows = (kind == KindPartnerAnalytics ? table->DisplayableCount : table->RowCount()) > 0;
     else if (kind == KindBankVouchers && Result.Lista2Q)
         hasRows = BankListHasContent(m_data.BankLista, *Result.ListaQ, *Result.Lista2Q);
     else hasRows = Result.ListaQ->recordCount() > 0;
@@ -176,10 +211,26 @@ TListRunOutcome TListRun::Run()
             p->ProgressBar.setPosition(0);
         }
 
+    // The trial balance reads the posting lines once into the account totals.
+    TGyujtoHalmozo accounts;
+    if (kind == KindTrialBalance) {
+        bool stopped = false;
+        if (!CollectTrialBalance(m_data.FokonyviKivonat, accounts, stopped) || stopped) {
+            if (stopped || cancelled()) return TListRunOutcome::Cancelled;
+            ErrorText = QStringLiteral("A könyvelési tételek nem olvashatók.");
+            return TListRunOutcome::Failed;
+        }
+    }
+
     TEvAdatok rules;
     TListBodyPrinter body(m_data, Printer, Result, Common);
+    body.Accumulator = &accounts;
     body.Cancelled = [this] { return cancelled(); };
     body.MemoryTable = table.get();
+    if (kind == KindPartnerAnalytics)
+        body.CollectAnalytics = [this](int pass) {
+            return CollectCustomerSupplierAnalytics(m_data, Result, m_db, pass, [this] { return cancelled(); });
+        };
     if (VatRowText) {
         body.VatRowText = VatRowText;
     } else if (kind == KindVatRows) {

@@ -1,0 +1,303 @@
+// The cash list and the cash report on a fixture cash desk whose balances were worked out by
+// hand: the balance carried in from the opening journal and the earlier vouchers, the running
+// balance line by line and voucher by voucher, the receipt and payment numbering, the summary,
+// and the option that prints only the lines where the cash goes below zero.
+#include "reports/cashlists.h"
+#include "reports/cashlistsdialog.h"
+#include "reports/listexport.h"
+#include "controls/dateedit.h"
+#include "controls/maskededit.h"
+#include "showactive.h"
+#include "xlsxread.h"
+#include "reports/listkinds.h"
+#include "reports/listrun.h"
+#include "shell/conversions.h"
+#include "reportfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMap>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace reports;
+
+namespace {
+
+Money ft(qint64 forint) { return Money::fromInt(forint); }
+QString amount(qint64 forint) { return FormatAmount(QStringLiteral(" Ft"), true, ft(forint)); }
+
+// The cash desk: 5000 brought in by the opening journal, a receipt of 1000 in January (before
+// the listed period), then in February a receipt voucher of 1000 with a payment line of 300
+// on it, a payment of 8000 and a receipt of 2000.
+void storeFixture(VoucherFixture &f)
+{
+    QVERIFY(storeVoucher(f, {"NY", "N1", QDate(2025, 1, 1), {postingLine("3811", "491", 5000), postingLine("491", "454", 2000)}}));
+    QVERIFY(storeVoucher(f, {"P", "P1", QDate(2025, 1, 15), {postingLine("3811", "911", 1000)}, {}, false, true}));
+    QVERIFY(storeVoucher(f, {"P", "P2", QDate(2025, 2, 3), {postingLine("3811", "911", 1000), postingLine("521", "3811", 300)}, {}, false, true}));
+    QVERIFY(storeVoucher(f, {"P", "P3", QDate(2025, 2, 10), {postingLine("454", "3811", 8000)}, {}, false, false}));
+    QVERIFY(storeVoucher(f, {"P", "P4", QDate(2025, 2, 20), {postingLine("3811", "911", 2000)}, {}, false, true}));
+}
+
+TListaData cashData(int kind)
+{
+    TListaData d;
+    d.ListKind = kind;
+    d.CompanyName = QStringLiteral("Próba Kft.");
+    d.Penztar.EV = 2025;
+    // The cash desk by its account: the opening journals' balance of the account counts.
+    d.Penztar.SZAMLASZAM1 = 3811;
+    d.Penztar.BDATUM1 = QDate(2025, 2, 1);
+    d.Penztar.BDATUM2 = QDate(2025, 2, 28);
+    d.Penztar.PENZNEM = 1;
+    return d;
+}
+
+QStringList rows(const TListRun &run)
+{
+    QStringList out;
+    for (int i = 0; i < run.Printer.Document.PageCount(); ++i) {
+        QMap<int, QMap<int, QString>> byY;
+        for (const QString &line : run.Printer.Document.Page(i)) {
+            if (!line.startsWith(QStringLiteral("text="))) continue;
+            const QStringList parts = line.mid(5).split(u';');
+            if (parts.size() >= 4) byY[parts[1].toInt()].insert(parts[0].toInt(), parts.mid(3).join(u';'));
+        }
+        for (const auto &l : std::as_const(byY)) out << QStringList(l.values()).join(QStringLiteral(" | "));
+    }
+    return out;
+}
+
+int rowsContaining(const QStringList &rows, const QString &text)
+{
+    return int(std::count_if(rows.begin(), rows.end(), [&](const QString &r) { return r.contains(text); }));
+}
+
+} // namespace
+
+class TestCashLists : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cashListRunningBalance();
+    void cashReportBalanceAfterEachVoucher();
+    void printedWithSummary_data();
+    void printedWithSummary();
+    void onlyNegativeLinesPrintedButAllCounted();
+    void dialogDefaultsAndChecks();
+    void exports();
+};
+
+void TestCashLists::cashListRunningBalance()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    TListaData d = cashData(KindCashList);
+    TListQueryResult result;
+    QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));
+    QCOMPARE(CashCarriedIn(d.Penztar, result.sql, f.db()).forint, ft(6000));
+    auto t = CollectCashList(d, result, f.db());
+    QCOMPARE(t->RowCount(), 3);
+    struct Expect {
+        const char *number;
+        QList<qint64> balances;
+        int receiptNo, paymentNo;
+        const char *direction;
+    };
+    const Expect expected[] = {{"P2", {7000, 6700}, 1, 0, "Bevétel"}, {"P3", {-1300}, 0, 1, "Kiadás"}, {"P4", {700}, 2, 0, "Bevétel"}};
+    for (int row = 0; row < 3; ++row) {
+        t->SetRecNo(row);
+        const Expect &e = expected[row];
+        QCOMPARE(t->FieldDataByName(QStringLiteral("BIZONYSZAM"))->GetAsString(), QString::fromLatin1(e.number));
+        QCOMPARE(t->FieldDataByName(QStringLiteral("IRANY"))->GetAsString(), QString::fromUtf8(e.direction));
+        // The running numbers of the receipt and payment vouchers (0 on the other kind).
+        QCOMPARE(t->FieldDataByName(QStringLiteral("BMELLEKLET"))->GetAsInteger(), e.receiptNo);
+        QCOMPARE(t->FieldDataByName(QStringLiteral("KMELLEKLET"))->GetAsInteger(), e.paymentNo);
+        TTolvarMemoryDataTable *lines = t->DetailTableByName(QStringLiteral("BIZONYLATDATA"));
+        QCOMPARE(lines->RowCount(), int(e.balances.size()));
+        for (int l = 0; l < lines->RowCount(); ++l) {
+            lines->SetRecNo(l);
+            QCOMPARE(lines->FieldDataByName(QStringLiteral("FORINTEGYENLEG"))->GetAsCurrency(), ft(e.balances[l]));
+        }
+        QCOMPARE(t->FieldDataByName(QStringLiteral("FORINTEGYENLEG"))->GetAsCurrency(), ft(e.balances.last()));
+    }
+    // The payment line of a receipt voucher is a payment.
+    t->SetRecNo(0);
+    TTolvarMemoryDataTable *lines = t->DetailTableByName(QStringLiteral("BIZONYLATDATA"));
+    lines->SetRecNo(1);
+    QCOMPARE(lines->FieldDataByName(QStringLiteral("IRANYSzoveg"))->GetAsString(), QStringLiteral("Kiadás"));
+    QCOMPARE(lines->FieldDataByName(QStringLiteral("HUFKIADAS"))->GetAsCurrency(), ft(300));
+    QCOMPARE(lines->FieldDataByName(QStringLiteral("HUFBEVETEL"))->GetAsCurrency(), ft(0));
+}
+
+void TestCashLists::cashReportBalanceAfterEachVoucher()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    TListaData d = cashData(KindCashReport);
+    TListQueryResult result;
+    QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));
+    auto t = CollectCashReport(d, result, f.db());
+    QCOMPARE(t->RowCount(), 3);
+    const qint64 expected[][3] = {{1000, 300, 6700}, {0, 8000, -1300}, {2000, 0, 700}};
+    for (int row = 0; row < 3; ++row) {
+        t->SetRecNo(row);
+        QCOMPARE(t->FieldDataByName(QStringLiteral("HUFBEVETEL"))->GetAsCurrency(), ft(expected[row][0]));
+        QCOMPARE(t->FieldDataByName(QStringLiteral("HUFKIADAS"))->GetAsCurrency(), ft(expected[row][1]));
+        QCOMPARE(t->FieldDataByName(QStringLiteral("HUFEGYENLEG"))->GetAsCurrency(), ft(expected[row][2]));
+    }
+}
+
+void TestCashLists::printedWithSummary_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("cash list") << int(KindCashList)
+        << QStringList{"P2 |  |  | 3811 | 911 | " + amount(1000) + " | " + amount(0) + " | " + amount(7000),
+                       "P2 |  |  | 521 | 3811 | " + amount(0) + " | " + amount(300) + " | " + amount(6700),
+                       "P3 |  |  | 454 | 3811 | " + amount(0) + " | " + amount(8000) + " | " + amount(-1300)};
+    QTest::newRow("cash report") << int(KindCashReport)
+        << QStringList{"P2 |  |  | " + amount(1000) + " | " + amount(300) + " | " + amount(6700),
+                       "P4 |  |  | " + amount(2000) + " | " + amount(0) + " | " + amount(700)};
+}
+
+void TestCashLists::printedWithSummary()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, lines);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    TListaData d = cashData(kind);
+    TListRun run(d, f.db());
+    run.ShowProgressWindow = false;
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+    QVERIFY2(run.Printer.UnresolvedVariables.isEmpty(), qPrintable(run.Printer.UnresolvedVariables.join(u' ')));
+    const QStringList printed = rows(run);
+    const QString all = printed.join(u'\n');
+    for (const QString &l : lines) QVERIFY2(all.contains(l), qPrintable(l + QStringLiteral("\n---\n") + all));
+    QVERIFY(all.contains(QStringLiteral("Időszak nyitó egyenlege: | ") + amount(6000)));
+    QVERIFY(all.contains(QStringLiteral("Bevételek összesen: | ") + amount(3000)));
+    QVERIFY(all.contains(QStringLiteral("Időszak forgalma: | ") + amount(-5300)));
+    QVERIFY(all.contains(QStringLiteral("Kiadások összesen: | ") + amount(8300)));
+    QVERIFY(all.contains(QStringLiteral("Időszak záró egyenlege: | ") + amount(700)));
+    QVERIFY(all.contains(QStringLiteral("2 db. | 1 db.")));
+}
+
+void TestCashLists::onlyNegativeLinesPrintedButAllCounted()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    TListaData d = cashData(KindCashList);
+    d.Penztar.NEGATIVEGYENLEG = true;
+    TListRun run(d, f.db());
+    run.ShowProgressWindow = false;
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+    const QStringList printed = rows(run);
+    QCOMPARE(rowsContaining(printed, QStringLiteral("P3 |")), 1);
+    QCOMPARE(rowsContaining(printed, QStringLiteral("P2 |")), 0);
+    QCOMPARE(rowsContaining(printed, QStringLiteral("P4 |")), 0);
+    QVERIFY(printed.join(u'\n').contains(QStringLiteral("Bevételek összesen: | ") + amount(3000)));
+}
+
+// The dialog: the year's cash account proposed, a journal or both accounts required, only cash
+// accounts taken, one direction always ticked; the record written on PgDn.
+void TestCashLists::dialogDefaultsAndChecks()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TPenztarListaParameter report;
+    {
+        TPenztarSzuresFM d(KindCashReport, report);
+        QVERIFY(!d.ValutaCB->isChecked());
+        QVERIFY(d.EgyenlegCB->isChecked() && d.OsszegzesselCB->isChecked());
+    }
+    TPenztarListaParameter p;
+    TPenztarSzuresFM d(KindCashList, p);
+    QVERIFY(showActive(d));
+    d.EvszamEdit->SetAsInteger(2025);
+    emit d.EvszamEdit->editingFinished();
+    QCOMPARE(d.Szamlaszam1Edit->text(), QStringLiteral("3811"));
+    QCOMPARE(d.Szamlaszam2Edit->text(), QStringLiteral("3811"));
+    QVERIFY(d.ValutaCB->isChecked());
+    // Both directions cannot be cleared.
+    d.BevetelCB->click();
+    d.KiadasCB->click();
+    QVERIFY(d.KiadasCB->isChecked() && !d.BevetelCB->isChecked());
+
+    d.Szamlaszam2Edit->clear();
+    QTest::keyClick(d.EvszamEdit, Qt::Key_PageDown);
+    QCOMPARE(f.seam.messages.size(), 1);
+    QCOMPARE(f.seam.messages[0].text, QStringLiteral("Kötelező megadnia naplót vagy főkönyvi számlaszámot!"));
+    QCOMPARE(QApplication::focusWidget(), d.NaplojelEdit);
+    d.Szamlaszam1Edit->setText(QStringLiteral("454"));
+    d.Szamlaszam2Edit->setText(QStringLiteral("454"));
+    QTest::keyClick(d.EvszamEdit, Qt::Key_PageDown);
+    QCOMPARE(f.seam.messages.size(), 2);
+    QCOMPARE(f.seam.messages[1].text, QStringLiteral("Csak pénztár jellegű számlaszámot választhat!"));
+    QCOMPARE(QApplication::focusWidget(), d.Szamlaszam1Edit);
+    QCOMPARE(p.EV, 0);
+    d.Szamlaszam1Edit->setText(QStringLiteral("3811"));
+    d.Szamlaszam2Edit->setText(QStringLiteral("3811"));
+    QTest::keyClick(d.EvszamEdit, Qt::Key_PageDown);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(p.EV, 2025);
+    QCOMPARE(p.SZAMLASZAM1, 3811);
+    QCOMPARE(p.IRANY, 2);
+    QCOMPARE(p.PENZNEM, 3);
+    QCOMPARE(p.BDATUM1, QDate(2025, 1, 1));
+}
+
+// The cash report exported: the workbook's two sheets with their own columns and totals, the
+// CSV with the running balance, and an export into a missing folder refused with no file.
+void TestCashLists::exports()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    TListaData d = cashData(KindCashReport);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("penztar.xlsx"));
+    TExportOptions o;
+    o.Kind = ekExcel;
+    QString error;
+    QVERIFY2(ExportList(d, f.db(), o, file, &error), qPrintable(error));
+    const QString workbook = xlsxread::part(file, QStringLiteral("xl/workbook.xml"));
+    QVERIFY(workbook.indexOf(QStringLiteral("Valutás pénztár-export")) < workbook.indexOf(QStringLiteral("Forintos pénztár-export")));
+    const auto forint = xlsxread::cells(xlsxread::part(file, QStringLiteral("xl/worksheets/sheet2.xml")));
+    // Header on row 5: the forint sheet has no currency columns.
+    QStringList header;
+    for (auto it = forint.begin(); it != forint.end(); ++it)
+        if (it.key().mid(1) == u"5" || it.key().mid(2) == u"5") header << it.value().value;
+    QVERIFY(header.contains(QStringLiteral("Bevétel")) && header.contains(QStringLiteral("Egyenleg")));
+    QVERIFY(!header.contains(QStringLiteral("Dev.bevétel")) && !header.contains(QStringLiteral("Devizanem")));
+    // The balance after each voucher and the totals under them.
+    QStringList values;
+    for (const auto &cell : forint) values << cell.value;
+    for (const char *v : {"6700", "-1300", "700", "1000", "8000", "2000"}) QVERIFY2(values.contains(QLatin1String(v)), v);
+    QVERIFY(std::any_of(values.begin(), values.end(), [](const QString &v) { return v.startsWith(QStringLiteral("=SUM(")); }));
+
+    o.Kind = ekCSV;
+    const QString csv = dir.filePath(QStringLiteral("penztar.csv"));
+    QVERIFY2(ExportList(d, f.db(), o, csv, &error), qPrintable(error));
+    QFile text(csv);
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(text.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[1].contains(QStringLiteral("P2")) && lines[1].contains(QStringLiteral("6700")), qPrintable(lines[1]));
+
+    const QString missing = dir.filePath(QStringLiteral("nincs/penztar.xlsx"));
+    o.Kind = ekExcel;
+    QVERIFY(!ExportList(d, f.db(), o, missing, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(missing));
+}
+
+QTEST_MAIN(TestCashLists)
+#include "tst_cashlists.moc"

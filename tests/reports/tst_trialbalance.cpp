@@ -1,0 +1,367 @@
+// The trial balance run end to end on a fixture company whose figures were worked out by
+// hand: each account's debit and credit turnover and balance, the class totals, the opening
+// journal left out, an account range, the monthly breakdown; the month rules of its filter.
+#include "reports/listrun.h"
+#include "reports/listkinds.h"
+#include "reports/trialbalance.h"
+#include "reports/trialbalancedialog.h"
+#include "reports/listexport.h"
+#include "controls/dateedit.h"
+#include "controls/maskededit.h"
+#include "showactive.h"
+#include "xlsxread.h"
+#include "shell/conversions.h"
+#include "reportfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMap>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace reports;
+
+namespace {
+
+QString amount(qint64 forint) { return FormatAmount(QString(), true, Money::fromInt(forint)); }
+
+// The printed rows of a page: the texts standing on one line joined by " | ", left to right.
+QStringList rows(const QStringList &page)
+{
+    QMap<int, QMap<int, QString>> byY;
+    for (const QString &line : page) {
+        if (!line.startsWith(QStringLiteral("text="))) continue;
+        const QStringList parts = line.mid(5).split(u';');
+        if (parts.size() < 4) continue;
+        byY[parts[1].toInt()].insert(parts[0].toInt(), parts.mid(3).join(u';'));
+    }
+    QStringList out;
+    for (const auto &line : std::as_const(byY)) out << QStringList(line.values()).join(QStringLiteral(" | "));
+    return out;
+}
+
+QStringList allRows(const TListRun &run)
+{
+    QStringList out;
+    for (int i = 0; i < run.Printer.Document.PageCount(); ++i) out << rows(run.Printer.Document.Page(i));
+    return out;
+}
+
+// The row that begins with the account number (or label), or empty.
+QString rowOf(const QStringList &rows, const QString &start)
+{
+    for (const QString &r : rows)
+        if (r.startsWith(start + QStringLiteral(" | "))) return r;
+    return QString();
+}
+
+// The opening journal puts 5000 into the cash desk and 2000 of suppliers against the opening
+// balance account; in February a service bill of 1200, in March 700 paid to the supplier in
+// cash and 400 of sales received in cash.
+void storeFixture(VoucherFixture &f)
+{
+    QVERIFY(storeVoucher(f, {"NY", "N1", QDate(2025, 1, 1), {postingLine("3811", "491", 5000), postingLine("491", "454", 2000)}}));
+    QVERIFY(storeVoucher(f, {"VE", "V1", QDate(2025, 2, 10), {postingLine("521", "454", 1200)}}));
+    QVERIFY(storeVoucher(f, {"VE", "V2", QDate(2025, 3, 5), {postingLine("454", "3811", 700)}}));
+    QVERIFY(storeVoucher(f, {"VE", "V3", QDate(2025, 3, 20), {postingLine("3811", "911", 400)}}));
+}
+
+TListaData trialBalance()
+{
+    TListaData d;
+    d.ListKind = KindTrialBalance;
+    d.CompanyName = QStringLiteral("Próba Kft.");
+    ResetTrialBalanceParameters(d.FokonyviKivonat, 2025);
+    return d;
+}
+
+} // namespace
+
+class TestTrialBalance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void figures_data();
+    void figures();
+    void imbalanceWarningOnlyOverTheWholeChart();
+    void monthlyBreakdownPrintsEachMonth();
+    void longNameIsCut();
+    void monthRule_data();
+    void monthRule();
+    void defaultsFollowTheYear();
+    void dialogMonthsAndChecks();
+    void workbookReadBack();
+};
+
+void TestTrialBalance::figures_data()
+{
+    QTest::addColumn<bool>("opening");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+    // Debit, credit, then the balance on its side.
+    QTest::newRow("whole year") << true
+        << QStringList{"3 | Követelések, pénzügyi eszközök és aktív elhatárolások | " + amount(5400) + " | " + amount(700) + " | " + amount(4700),
+                       "3811 | Forintpénztár | " + amount(5400) + " | " + amount(700) + " | " + amount(4700),
+                       "4 | Források | " + amount(2700) + " | " + amount(8200) + " | " + amount(5500),
+                       "454 | Szállítók (áruszállítás és szolgáltatás kötelezettségei) | " + amount(700) + " | " + amount(3200) + " | " + amount(2500),
+                       "491 | Nyitómérleg számla | " + amount(2000) + " | " + amount(5000) + " | " + amount(3000),
+                       "521 | Szállítás, rakodás, raktározás költségei | " + amount(1200) + " | " + amount(0) + " | " + amount(1200),
+                       "911 | Belföldi értékesítés árbevétele | " + amount(0) + " | " + amount(400) + " | " + amount(400),
+                       "Mérleg számlák | " + amount(8100) + " | " + amount(8900) + " | " + amount(800),
+                       "Eredmény számlák | " + amount(1200) + " | " + amount(400) + " | " + amount(800),
+                       // A zero balance stands on the side of the last account's class (9: credit).
+                       "Összesen (1-4=5-9) | " + amount(9300) + " | " + amount(9300) + " | " + amount(0)}
+        << QStringList{"1", "111", "Hiba! Nem egyezik a tartozik-követel forgalom!"};
+    QTest::newRow("without the opening journal") << false
+        << QStringList{"3811 | Forintpénztár | " + amount(400) + " | " + amount(700) + " | " + amount(300),
+                       "454 | Szállítók (áruszállítás és szolgáltatás kötelezettségei) | " + amount(700) + " | " + amount(1200) + " | " + amount(500),
+                       "Mérleg számlák | " + amount(1100) + " | " + amount(1900) + " | " + amount(800)}
+        << QStringList{"491"};
+}
+
+void TestTrialBalance::figures()
+{
+    QFETCH(bool, opening);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    TListaData d = trialBalance();
+    d.FokonyviKivonat.NYITOT = opening;
+    TListRun run(d, f.db());
+    run.ShowProgressWindow = false;
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+    QVERIFY2(run.Printer.UnresolvedVariables.isEmpty(), qPrintable(run.Printer.UnresolvedVariables.join(u' ')));
+    const QStringList printed = allRows(run);
+    for (const QString &e : expected) {
+        const QString start = e.section(QStringLiteral(" | "), 0, 0);
+        QCOMPARE(rowOf(printed, start), e);
+    }
+    for (const QString &a : absent)
+        QVERIFY2(rowOf(printed, a).isEmpty() && !printed.contains(a), qPrintable(a));
+    // The headings and the year in the page header.
+    QVERIFY(printed.contains(QStringLiteral("Számlaszám | Megnevezés | Tartozik | Követel | Tartozik | Követel")));
+    QVERIFY(printed.join(u'\n').contains(QStringLiteral("2025. év")));
+}
+
+void TestTrialBalance::imbalanceWarningOnlyOverTheWholeChart()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    // A cost booked on class 6 counts in neither total: the totals differ by 100.
+    QVERIFY(storeVoucher(f, {"VE", "V5", QDate(2025, 4, 1), {postingLine("6", "3811", 100)}}));
+    const QString warning = QStringLiteral("Hiba! Nem egyezik a tartozik-követel forgalom!");
+    for (const bool wholeChart : {true, false}) {
+        TListaData d = trialBalance();
+        d.FokonyviKivonat.SZAMLASZAM2 = wholeChart ? QString() : QStringLiteral("59999999");
+        TListRun run(d, f.db());
+        run.ShowProgressWindow = false;
+        QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+        const QStringList printed = allRows(run);
+        QCOMPARE(rowOf(printed, QStringLiteral("911")).isEmpty(), !wholeChart);
+        QCOMPARE(printed.contains(warning), wholeChart);
+        QCOMPARE(rowOf(printed, QStringLiteral("Összesen (1-4=5-9)")),
+                 wholeChart ? "Összesen (1-4=5-9) | " + amount(9300) + " | " + amount(9400) + " | " + amount(100)
+                            : "Összesen (1-4=5-9) | " + amount(9300) + " | " + amount(9000) + " | " + amount(300));
+    }
+}
+
+void TestTrialBalance::monthlyBreakdownPrintsEachMonth()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    TListaData d = trialBalance();
+    d.FokonyviKivonat.KIVONATMOD = 1;
+    d.FokonyviKivonat.TDATUM1 = QDate(2025, 2, 1);
+    d.FokonyviKivonat.TDATUM2 = QDate(2025, 3, 31);
+    TListRun run(d, f.db());
+    run.ShowProgressWindow = false;
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+    QCOMPARE(run.Printer.Document.PageCount(), 2);
+    const QStringList february = rows(run.Printer.Document.Page(0));
+    const QStringList march = rows(run.Printer.Document.Page(1));
+    QVERIFY(february.join(u'\n').contains(QStringLiteral("Hónap: | február")));
+    QVERIFY(march.join(u'\n').contains(QStringLiteral("Hónap: | március")));
+    QVERIFY(february.join(u'\n').contains(QStringLiteral("2025. év, február hónap")));
+    QCOMPARE(rowOf(february, QStringLiteral("521")), "521 | Szállítás, rakodás, raktározás költségei | " + amount(1200) + " | " + amount(0) + " | " + amount(1200));
+    QCOMPARE(rowOf(march, QStringLiteral("3811")), "3811 | Forintpénztár | " + amount(400) + " | " + amount(700) + " | " + amount(300));
+    // Listed for its turnover over the period, with nothing in March.
+    QCOMPARE(rowOf(march, QStringLiteral("521")), "521 | Szállítás, rakodás, raktározás költségei | " + amount(0) + " | " + amount(0) + " | " + amount(0));
+}
+
+void TestTrialBalance::longNameIsCut()
+{
+    const QString shortName = QStringLiteral("Pénztár");
+    QCOMPARE(ShortenedAccountName(shortName, false), shortName);
+    const QString longName = QString(120, u'W');
+    const QString cut = ShortenedAccountName(longName, false);
+    QVERIFY(cut.endsWith(QStringLiteral("...")));
+    QVERIFY(cut.size() < longName.size());
+    // The kept part is the first beginning that reaches the width: one character less stays under it.
+    const QString kept = cut.left(cut.size() - 3);
+    QCOMPARE(ShortenedAccountName(kept.left(kept.size() - 1), false), kept.left(kept.size() - 1));
+    QCOMPARE(ShortenedAccountName(kept + u'x', false), cut);
+}
+
+void TestTrialBalance::monthRule_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("leftFrom");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("fromOut");
+    QTest::addColumn<QString>("toOut");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<bool>("opening");
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("15 becomes 13") << "0" << "15" << false << 2024 << "0" << "13" << QDate(2024, 1, 1) << QDate(2024, 12, 31) << true << true;
+    QTest::newRow("from after to") << "5" << "3" << true << 2024 << "5" << "5" << QDate(2024, 5, 1) << QDate(2024, 5, 31) << false << false;
+    QTest::newRow("to before from") << "5" << "3" << false << 2024 << "3" << "3" << QDate(2024, 3, 1) << QDate(2024, 3, 31) << false << false;
+    QTest::newRow("February of a leap year") << "1" << "2" << false << 2024 << "1" << "2" << QDate(2024, 1, 1) << QDate(2024, 2, 29) << false << false;
+    QTest::newRow("February of a common year") << "1" << "2" << false << 2025 << "1" << "2" << QDate(2025, 1, 1) << QDate(2025, 2, 28) << false << false;
+    QTest::newRow("not a number") << "x" << "13" << true << 2025 << "0" << "13" << QDate(2025, 1, 1) << QDate(2025, 12, 31) << true << true;
+}
+
+void TestTrialBalance::monthRule()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, leftFrom);
+    QFETCH(int, year);
+    TTrialBalanceMonths m;
+    m.from = from;
+    m.to = to;
+    m.start = QDate(year, 1, 1);
+    m.end = QDate(year, 12, 31);
+    ApplyMonthRule(m, leftFrom);
+    QTEST(m.from, "fromOut");
+    QTEST(m.to, "toOut");
+    QTEST(m.start, "start");
+    QTEST(m.end, "end");
+    QTEST(m.opening, "opening");
+    QTEST(m.closing, "closing");
+}
+
+void TestTrialBalance::defaultsFollowTheYear()
+{
+    TFokonyviKivonatParameter p;
+    ResetTrialBalanceParameters(p, 2026);
+    QCOMPARE(p.TDATUM1, QDate(2026, 1, 1));
+    QCOMPARE(p.TDATUM2, QDate(2026, 12, 31));
+    // Vouchers of the year dated up to the following year's end still count.
+    QVERIFY(p.BDATUM2 >= QDate(2027, 1, 31));
+    // Unticking the opening journal with month 0 starts the range in the start date's month.
+    TTrialBalanceMonths m;
+    m.start = QDate(2026, 1, 1);
+    m.end = QDate(2026, 12, 31);
+    ToggleJournalBox(m, true, false);
+    QCOMPARE(m.from, QStringLiteral("1"));
+    QVERIFY(!m.opening);
+    QCOMPARE(m.start, QDate(2026, 1, 1));
+}
+
+// The dialog by keys: month 15 typed, a blank currency and a backwards account range refused,
+// the record written on PgDn.
+void TestTrialBalance::dialogMonthsAndChecks()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TFokonyviKivonatParameter p;
+    TFokonyviKivonatSzuresFM d(p);
+    QVERIFY(showActive(d));
+    d.EvszamEdit->SetAsInteger(2024);
+    emit d.EvszamEdit->editingFinished();
+    QCOMPARE(d.TDatum2Edit->AsDate(), QDate(2024, 12, 31));
+    // The closing journal unticked by month 2, then month 15 typed: 13, ticked, 31 December.
+    d.HonapEdit2->setFocus();
+    d.HonapEdit2->selectAll();
+    QTest::keyClicks(d.HonapEdit2, QStringLiteral("2"));
+    QTest::keyClick(d.HonapEdit2, Qt::Key_Return);
+    QCOMPARE(d.TDatum2Edit->AsDate(), QDate(2024, 2, 29));
+    QVERIFY(!d.ZaroCB->isChecked());
+    d.HonapEdit2->setFocus();
+    d.HonapEdit2->selectAll();
+    QTest::keyClicks(d.HonapEdit2, QStringLiteral("15"));
+    QTest::keyClick(d.HonapEdit2, Qt::Key_Return);
+    QCOMPARE(d.HonapEdit2->text(), QStringLiteral("13"));
+    QVERIFY(d.ZaroCB->isChecked());
+    QCOMPARE(d.TDatum2Edit->AsDate(), QDate(2024, 12, 31));
+
+    // A blank currency: the field takes the focus, nothing is said or written.
+    d.DevizanemEdit->clear();
+    QTest::keyClick(d.EvszamEdit, Qt::Key_PageDown);
+    QVERIFY(d.isVisible());
+    QCOMPARE(QApplication::focusWidget(), d.DevizanemEdit);
+    QVERIFY(f.seam.messages.isEmpty());
+    QCOMPARE(p.EV, 0);
+    d.DevizanemEdit->setText(QStringLiteral("HUF"));
+    // Accounts running backwards.
+    d.Szamlaszam1Edit->setText(QStringLiteral("5"));
+    d.Szamlaszam2Edit->setText(QStringLiteral("3"));
+    QTest::keyClick(d.EvszamEdit, Qt::Key_PageDown);
+    QCOMPARE(f.seam.messages.size(), 1);
+    QCOMPARE(QApplication::focusWidget(), d.Szamlaszam1Edit);
+    QCOMPARE(p.EV, 0);
+    d.Szamlaszam2Edit->setText(QStringLiteral("59"));
+    QTest::keyClick(d.EvszamEdit, Qt::Key_PageDown);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(p.EV, 2024);
+    QCOMPARE(p.HONAP2, 13);
+    QCOMPARE(p.SZAMLASZAM1, QStringLiteral("5"));
+    QCOMPARE(p.SZAMLASZAM2, QStringLiteral("59"));
+    QCOMPARE(p.BDATUM2, DefaultVoucherDateEnd(2024));
+    QVERIFY(p.ZAROT && p.NYITOT && p.CSAKFORGALOM && p.MERLEGEREDMENY);
+}
+
+// The workbook: title rows, the accounts with their turnover and balance as numbers, the
+// class accounts bold, the totals; one sheet per month in the monthly breakdown, last first.
+void TestTrialBalance::workbookReadBack()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kivonat.xlsx"));
+    TListaData d = trialBalance();
+    TExportOptions o;
+    o.Kind = ekExcel;
+    o.CompanyName = QStringLiteral("Próba Kft.");
+    QString error;
+    QVERIFY2(ExportList(d, f.db(), o, file, &error), qPrintable(error));
+    const auto c = xlsxread::cells(xlsxread::part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QCOMPARE(c.value(QStringLiteral("A1")).value, QStringLiteral("Főkönyvi kivonat"));
+    QCOMPARE(c.value(QStringLiteral("A2")).value, QStringLiteral("2025. év"));
+    QCOMPARE(c.value(QStringLiteral("A3")).value, QStringLiteral("Próba Kft."));
+    QCOMPARE(xlsxread::row(c, 6, QStringLiteral("ABCDEF")),
+             QStringLiteral("Számlaszám|Megnevezés|Tartozik Forgalom|Követel Forgalom|Tartozik Egyenleg|Követel Egyenleg"));
+    // The rows in the chart's order: each listed account once.
+    QStringList rows;
+    for (int r = 7; r < 40; ++r) rows << xlsxread::row(c, r, QStringLiteral("ACDEF"));
+    QVERIFY2(rows.contains(QStringLiteral("3811|5400|700|4700|")), qPrintable(rows.join(u'\n')));
+    QVERIFY(rows.contains(QStringLiteral("454|700|3200||2500")));
+    QVERIFY(rows.contains(QStringLiteral("4|2700|8200||5500")));
+    QVERIFY(rows.contains(QStringLiteral("|8100|8900||800")));    // balance-sheet accounts
+    QVERIFY(rows.contains(QStringLiteral("|9300|9300||")));       // no balance when it is zero
+    const QString styles = xlsxread::part(file, QStringLiteral("xl/styles.xml"));
+    for (const auto &cell : c)
+        if (cell.value == u"5400") QCOMPARE(xlsxread::numberFormat(styles, cell.style), QStringLiteral("#,##0.00\" Ft\""));
+
+    d.FokonyviKivonat.KIVONATMOD = 1;
+    d.FokonyviKivonat.TDATUM1 = QDate(2025, 1, 1);
+    d.FokonyviKivonat.TDATUM2 = QDate(2025, 3, 31);
+    QVERIFY2(ExportList(d, f.db(), o, file, &error), qPrintable(error));
+    const QString workbook = xlsxread::part(file, QStringLiteral("xl/workbook.xml"));
+    const qsizetype march = workbook.indexOf(QStringLiteral("name=\"március\"")), february = workbook.indexOf(QStringLiteral("name=\"február\"")),
+                    january = workbook.indexOf(QStringLiteral("name=\"január\""));
+    QVERIFY(march > 0 && march < february && february < january);
+}
+
+QTEST_MAIN(TestTrialBalance)
+#include "tst_trialbalance.moc"
