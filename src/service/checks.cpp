@@ -1,0 +1,398 @@
+// The check runner, the repair writer and the checks of orphans, master references and
+// partner assignment.
+#include "service/checks.h"
+
+#include "data/bizonylat.h"
+#include "data/dgear.h"
+#include "data/ledger.h"
+#include "service/checksinternal.h"
+#include "service/servicelog.h"
+#include "shell/appcontext.h"
+#include "shell/conversions.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+using namespace mvdata;
+using namespace service::detail;
+
+namespace service {
+
+QStringList CheckTitles()
+{
+    return {QStringLiteral("01. Árva bizonylatok keresése"),
+            QStringLiteral("02. Árva tételsorok keresése"),
+            QStringLiteral("03. Partneradatok hozzárendelése a tételekhez"),
+            QStringLiteral("04. Partnerhivatkozások ellenőrzése"),
+            QStringLiteral("05. Devizahivatkozások ellenőrzése"),
+            QStringLiteral("06. Számlatükör: csomópont-ellenőrzés"),
+            QStringLiteral("07. Kontírszámok helyességének vizsgálata"),
+            QStringLiteral("08. ÁFA típusok ellenőrzése, javítása"),
+            QStringLiteral("09. Fizetendő összegek újraszámítása"),
+            QStringLiteral("10. ÁFA adatok és könyvelés összehasonlítása"),
+            QStringLiteral("11. ÁFA sorok ellenőrzése"),
+            QStringLiteral("12. Partneradatok hozzárendelése a bizonylatfejhez"),
+            QStringLiteral("13. Hivatkozott bizonylatok ellenőrzése"),
+            QStringLiteral("14. Körkörös hivatkozások keresése"),
+            QStringLiteral("15. Devizás bizonylatok ellenőrzése"),
+            QStringLiteral("16. Devizás bizonylatok árfolyam ellenőrzése")};
+}
+
+bool ParseListedVoucher(const QString &Line, int &Year, QString &Journal, QString &Number)
+{
+    const QStringList parts = Line.trimmed().split(u'\t');
+    bool ok = false;
+    Year = parts.value(0).trimmed().toInt(&ok);
+    if (!ok || Year <= 0) return false;
+    Journal = parts.value(1).trimmed();
+    Number = parts.value(2).trimmed();
+    return !Journal.isEmpty() && !Number.isEmpty();
+}
+
+TServiceChecks::TServiceChecks(TDGear &Gear) : m_gear(Gear), m_writer(Gear) {}
+TServiceChecks::~TServiceChecks() = default;
+
+bool TServiceChecks::RunCheck(int Index, TCheckReport &Report)
+{
+    m_cancelled = false;
+    switch (Index) {
+    case 0: return CheckOrphanVouchers(Report);
+    case 1: return CheckOrphanLines(Report);
+    case 2: return AssignPartnersToLines(Report);
+    case 3: return CheckPartnerReferences(Report);
+    case 4: return CheckCurrencyReferences(Report);
+    case 5: return RebuildChartNodes(Report);
+    case 6: return CheckAccountNumbers(Report);
+    case 7: return FixVatReturnRowCodes(Report);
+    case 8: return RecomputePayableAmounts(Report);
+    case 9: return CompareVatWithPostings(Report);
+    case 10: return CheckVatLines(Report);
+    case 11: return AssignPartnersToHeaders(Report);
+    case 12: return CheckReferencedVouchers(Report);
+    case 13: return FindCircularReferences(Report);
+    case 14: return CheckForeignCurrencyVouchers(Report);
+    default: return false;
+    }
+}
+
+QString TServiceChecks::titleLine(const QString &title) const
+{
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    return title + QStringLiteral(" (") + DateToDottedText(now.date()) + QStringLiteral(" @ ")
+           + now.time().toString(QStringLiteral("hh:mm")) + QStringLiteral(").");
+}
+
+void TServiceChecks::startTitle(TCheckReport &Report, const QString &title) const
+{
+    Report.addLine(QString());
+    Report.addLine(titleLine(title));
+    Report.addLine(QString());
+}
+
+void TServiceChecks::showList(const TVoucherList &list)
+{
+    if (m_listHandler) m_listHandler(list);
+}
+
+void TServiceChecks::endWithList(TCheckReport &Report, const TVoucherList &list, const QStringList &closing)
+{
+    if (!list.lines.isEmpty()) showList(list);
+    else
+        for (const QString &l : closing) Report.addLine(l);
+}
+
+TLogger &TServiceChecks::serviceLog() { return m_writer.serviceLog(); }
+
+bool TServiceChecks::applyChanges(const QList<RowChange> &Changes, const QString &Title, QString *Failure)
+{
+    return m_writer.apply(Changes, Title, Failure);
+}
+
+namespace {
+
+// A finding whose repair mark is added only when the repair was committed.
+struct Finding {
+    QString text;
+    QString repairedSuffix;
+};
+
+void writeFindings(TCheckReport &Report, const QList<Finding> &findings, bool committed)
+{
+    for (const Finding &f : findings) Report.addLine(f.text + (committed ? f.repairedSuffix : QString()));
+}
+
+const QString NoVoucher = QStringLiteral(
+    "NOT EXISTS (SELECT 1 FROM main.BizonylatFej h WHERE h.EV=x.EV AND h.NAPLOJEL=x.NAPLOJEL AND h.BIZONYSZAM=x.BIZONYSZAM)");
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Check 1: headers without any line.
+
+bool TServiceChecks::CheckOrphanVouchers(TCheckReport &Report)
+{
+    startTitle(Report, QStringLiteral("Hibakeresés: Árva bizonylatok keresése"));
+    QSqlQuery q = selectRows(m_gear.database(), QStringLiteral(
+        "SELECT x.rowid, x.EV, x.NAPLOJEL, x.BIZONYSZAM FROM main.BizonylatFej x WHERE trim(x.NAPLOJEL)='' OR trim(x.BIZONYSZAM)='' "
+        "OR (NOT EXISTS (SELECT 1 FROM main.BizonylatAFAK a WHERE a.EV=x.EV AND a.NAPLOJEL=x.NAPLOJEL AND a.BIZONYSZAM=x.BIZONYSZAM) "
+        "AND NOT EXISTS (SELECT 1 FROM main.BizonylatTetelek t WHERE t.EV=x.EV AND t.NAPLOJEL=x.NAPLOJEL AND t.BIZONYSZAM=x.BIZONYSZAM)) "
+        "ORDER BY x.rowid"));
+    QList<Finding> findings;
+    QList<RowChange> changes;
+    while (q.next()) {
+        findings << Finding{QStringLiteral("Árva bizonylat:   ")
+                                + keyFields(q.value(1), q.value(2), q.value(3), QStringLiteral("  "), QStringLiteral("Bizonlatszám")),
+                            QString()};
+        if (m_options.deleteOrphans)
+            changes << RowChange{QStringLiteral("BizonylatFej"), q.value(0).toLongLong(), {}, {}, true,
+                                 pipeKey(q.value(1), q.value(2), q.value(3)), q.value(1).toInt(), q.value(2).toString(),
+                                 q.value(3).toString()};
+    }
+    QString failure;
+    const bool ok = applyChanges(changes, QStringLiteral("Árva bizonylat"), &failure);
+    writeFindings(Report, findings, ok);
+    if (!ok) reportFailureLine(Report, failure);
+    if (findings.isEmpty()) {
+        Report.addLine(QStringLiteral("  Nem volt árva bizonylat!"));
+        Report.addLine(QString());
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// Check 2: posting and VAT lines without their header.
+
+bool TServiceChecks::CheckOrphanLines(TCheckReport &Report)
+{
+    const QString suffix = m_options.deleteOrphans ? QStringLiteral("   -> Törölve!") : QString();
+    struct Pass { QString table, label; QString where; };
+    const Pass passes[] = {
+        {QStringLiteral("BizonylatTetelek"), QStringLiteral("  Árva tételsor:   "),
+         QStringLiteral("trim(x.NAPLOJEL)='' OR trim(x.BIZONYSZAM)='' OR ") + NoVoucher},
+        {QStringLiteral("BizonylatAFAK"), QStringLiteral("  Árva ÁFA-sor:   "), NoVoucher},
+    };
+    QList<Finding> found[2];
+    QList<RowChange> changes;
+    for (int p = 0; p < 2; ++p) {
+        QSqlQuery q = selectRows(m_gear.database(), QStringLiteral("SELECT x.rowid, x.EV, x.NAPLOJEL, x.BIZONYSZAM FROM main.%1 x WHERE %2 ORDER BY x.rowid")
+                                                        .arg(passes[p].table, passes[p].where));
+        while (q.next()) {
+            found[p] << Finding{passes[p].label + keyFields(q.value(1), q.value(2), q.value(3), QStringLiteral("  "), QStringLiteral("Bizonlatszám")),
+                                suffix};
+            if (m_options.deleteOrphans)
+                changes << RowChange{passes[p].table, q.value(0).toLongLong(), {}, {}, true, pipeKey(q.value(1), q.value(2), q.value(3)),
+                                     q.value(1).toInt(), QString(), QString()};
+        }
+    }
+    QString failure;
+    const bool ok = applyChanges(changes, QStringLiteral("Árva sor"), &failure);
+
+    startTitle(Report, QStringLiteral("Hibakeresés: Árva tételsorok keresése"));
+    writeFindings(Report, found[0], ok);
+    if (found[0].isEmpty()) {
+        Report.addLine(QStringLiteral("  Nem volt árva tételsor!"));
+        Report.addLine(QString());
+    }
+    startTitle(Report, QStringLiteral("Hibakeresés: Árva ÁFA-sorok keresése"));
+    writeFindings(Report, found[1], ok);
+    if (found[1].isEmpty()) {
+        Report.addLine(QStringLiteral("  Nem volt árva ÁFA-sor!"));
+        Report.addLine(QString());
+        Report.addLine(QString());
+    }
+    if (!ok) reportFailureLine(Report, failure);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// Check 3: the partner of the referenced voucher onto the posting line.
+
+bool TServiceChecks::AssignPartnersToLines(TCheckReport &Report)
+{
+    startTitle(Report, QStringLiteral("Hibakeresés: Partneradatok hozzárendelése a tételekhez"));
+    ShowWaitWindow(true);
+    LeaseRegistry *leases = m_gear.database().leases(QStringLiteral("main"));
+    QSqlQuery q = selectRows(m_gear.database(), QStringLiteral(
+        "SELECT t.rowid, t.EV, t.NAPLOJEL, t.BIZONYSZAM, h.PARTNER, h.PART_TELEP FROM main.BizonylatTetelek t "
+        "JOIN main.BizonylatFej h ON h.EV=t.KAPCSEV AND h.NAPLOJEL=t.KAPCSNAPLO AND h.BIZONYSZAM=t.KAPCSBIZSZ "
+        "WHERE trim(t.KAPCSBIZSZ)<>'' AND t.PARTNER<>h.PARTNER ORDER BY t.rowid"));
+    QList<Finding> findings;
+    QList<RowChange> changes;
+    while (q.next()) {
+        const qint64 rowId = q.value(0).toLongLong();
+        // A line another user is editing is left as it is.
+        if (leases && leases->heldByOther(QStringLiteral("BizonylatTetelek"), rowId)) continue;
+        findings << Finding{QStringLiteral("  Partnerhozzárendelés történt:  ")
+                                + keyFields(q.value(1), q.value(2), q.value(3), QStringLiteral("  "), QStringLiteral("Bizonlatszám")),
+                            QString()};
+        changes << RowChange{QStringLiteral("BizonylatTetelek"), rowId, {QStringLiteral("PARTNER"), QStringLiteral("TELEPHELY")},
+                             {q.value(4), q.value(5)}, false, pipeKey(q.value(1), q.value(2), q.value(3)), q.value(1).toInt(),
+                             q.value(2).toString(), q.value(3).toString()};
+    }
+    ShowWaitWindow(false);
+    QString failure;
+    const bool ok = applyChanges(changes, QStringLiteral("Partnerhozzárendelés"), &failure);
+    if (ok) writeFindings(Report, findings, true);
+    else reportFailureLine(Report, failure);
+    if (!ok || findings.isEmpty()) {
+        Report.addLine(QStringLiteral("  Nem volt szükség partner-hozzárendelésre!"));
+        Report.addLine(QString());
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// Check 4: partners that the vouchers name but the register lacks.
+
+bool TServiceChecks::CheckPartnerReferences(TCheckReport &Report)
+{
+    startTitle(Report, QStringLiteral("Hibakeresés: Partnerhivatkozások ellenőrzése"));
+    CompanyDatabase &db = m_gear.database();
+    int found = 0;
+    const QString head = QStringLiteral("  Nem létező partnerre hivatkozik :   ");
+    QSqlQuery h = selectRows(db, QStringLiteral(
+        "SELECT x.EV, x.NAPLOJEL, x.BIZONYSZAM FROM main.BizonylatFej x WHERE trim(x.PARTNER)<>'' AND NOT EXISTS "
+        "(SELECT 1 FROM main.PartnerTorzs p WHERE p.PARTNER=x.PARTNER AND p.TELEPHELY=x.PART_TELEP) ORDER BY x.rowid"));
+    while (h.next()) {
+        Report.addLine(head + keyFields(h.value(0), h.value(1), h.value(2), QStringLiteral("   ")) + QStringLiteral("  (Bizonylat fejadatok)"));
+        ++found;
+    }
+    QSqlQuery t = selectRows(db, QStringLiteral(
+        "SELECT x.EV, x.NAPLOJEL, x.BIZONYSZAM, x.TETELSORSZ FROM main.BizonylatTetelek x WHERE trim(x.PARTNER)<>'' AND NOT EXISTS "
+        "(SELECT 1 FROM main.PartnerTorzs p WHERE p.PARTNER=x.PARTNER AND p.TELEPHELY=x.TELEPHELY) ORDER BY x.rowid"));
+    while (t.next()) {
+        Report.addLine(head + keyFields(t.value(0), t.value(1), t.value(2), QStringLiteral("   ")) + QStringLiteral("   Tételsorszám=")
+                       + t.value(3).toString());
+        ++found;
+    }
+    if (found == 0) {
+        Report.addLine(QStringLiteral("Nem volt hibás partnerhivatkozás!"));
+        Report.addLine(QString());
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Check 5: currencies that headers, lines or journals name but the currency table lacks.
+
+bool TServiceChecks::CheckCurrencyReferences(TCheckReport &Report)
+{
+    startTitle(Report, QStringLiteral("Hibakeresés: Devizahivatkozások ellenőrzése"));
+    CompanyDatabase &db = m_gear.database();
+    const QString missing = QStringLiteral(" NOT EXISTS (SELECT 1 FROM main.Devizak d WHERE d.DEVIZANEM=x.DEVIZANEM) ORDER BY x.rowid");
+    const QString head = QStringLiteral("  Nem létező devizanemre hivatkozik :   ");
+    int found = 0;
+    for (const auto &[table, tail] : {std::pair{QStringLiteral("BizonylatFej"), QStringLiteral("  (Bizonylat fejadatok)")},
+                                      std::pair{QStringLiteral("BizonylatTetelek"), QStringLiteral("  (Bizonylat tételadatok)")}}) {
+        QSqlQuery q = selectRows(db, QStringLiteral("SELECT x.EV, x.NAPLOJEL, x.BIZONYSZAM FROM main.%1 x WHERE").arg(table) + missing);
+        while (q.next()) {
+            Report.addLine(head + keyFields(q.value(0), q.value(1), q.value(2), QStringLiteral("   ")) + tail);
+            ++found;
+        }
+    }
+    QSqlQuery n = selectRows(db, QStringLiteral("SELECT x.EV, x.NAPLOJEL FROM main.Naplok x WHERE") + missing);
+    while (n.next()) {
+        Report.addLine(head + QStringLiteral("Év=") + n.value(0).toString() + QStringLiteral("   Naplójel=") + n.value(1).toString()
+                       + QStringLiteral(" (Napló)"));
+        ++found;
+    }
+    if (found == 0) {
+        Report.addLine(QStringLiteral("Nem volt hibás devizanem-hivatkozás!"));
+        Report.addLine(QString());
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Check 6: the node flags of the chart of accounts, year by year.
+
+bool TServiceChecks::RebuildChartNodes(TCheckReport &Report)
+{
+    startTitle(Report, QStringLiteral("Ellenőrzés: Főkönyvi számlák csomópont helyreállítása"));
+    QSqlQuery q = selectRows(m_gear.database(), QStringLiteral("SELECT DISTINCT EV FROM main.SzlaTukor ORDER BY EV"));
+    QList<int> years;
+    while (q.next()) years << q.value(0).toInt();
+    bool ok = true;
+    if (!years.isEmpty()) {
+        ShowWaitWindow(true);
+        for (int year : years) {
+            if (!RefreshAccountNodeFlags(year)) {
+                ok = false;
+                reportFailureLine(Report, QStringLiteral("(%1. év számlatükre)").arg(year));
+            }
+            ProgressCancelled();   // lets the window repaint between years
+        }
+        ShowWaitWindow(false);
+    }
+    Report.addLine(QStringLiteral("A számlatükör ellenőrzése és javítása befejeződött!"));
+    Report.addLine(QString());
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// Check 12: a header without partner takes the partner of its first line that has one.
+
+bool TServiceChecks::AssignPartnersToHeaders(TCheckReport &Report)
+{
+    startTitle(Report, QStringLiteral("Hibakeresés: Partneradatok hozzárendelése a bizonylatfejhez"));
+    CompanyDatabase &db = m_gear.database();
+    LeaseRegistry *leases = db.leases(QStringLiteral("main"));
+    QSqlQuery q = selectRows(db, QStringLiteral(
+        "SELECT t.EV, t.NAPLOJEL, t.BIZONYSZAM, t.PARTNER, t.TELEPHELY, h.rowid, h.PARTNER FROM main.BizonylatTetelek t "
+        "LEFT JOIN main.BizonylatFej h ON h.EV=t.EV AND h.NAPLOJEL=t.NAPLOJEL AND h.BIZONYSZAM=t.BIZONYSZAM "
+        "WHERE trim(t.PARTNER)<>'' ORDER BY t.rowid"));
+    QSet<qint64> handled;   // headers already given a partner (or refused)
+    QList<Finding> findings;
+    QStringList refused;
+    QList<RowChange> changes;
+    while (q.next()) {
+        if (q.value(5).isNull() || !q.value(6).toString().trimmed().isEmpty()) continue;
+        const qint64 header = q.value(5).toLongLong();
+        if (handled.contains(header)) continue;
+        handled.insert(header);
+        const QString key = pipeKey(q.value(0), q.value(1), q.value(2));
+        if (leases && leases->heldByOther(QStringLiteral("BizonylatFej"), header)) {
+            refused << QStringLiteral("  Bizonylat nem módosítható: ") + key;
+            continue;
+        }
+        findings << Finding{QStringLiteral("  Partnerhozzárendelés történt: ") + key, QString()};
+        changes << RowChange{QStringLiteral("BizonylatFej"), header, {QStringLiteral("PARTNER"), QStringLiteral("PART_TELEP")},
+                             {q.value(3), q.value(4)}, false, key, q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+    }
+    QString failure;
+    const bool ok = applyChanges(changes, QStringLiteral("Partnerhozzárendelés"), &failure);
+    if (ok) writeFindings(Report, findings, true);
+    else reportFailureLine(Report, failure);
+    for (const QString &r : refused) Report.addLine(r);
+    if (!ok || findings.isEmpty()) {
+        Report.addLine(QStringLiteral("  Nem volt szükség partner-hozzárendelésre!"));
+        Report.addLine(QString());
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// Checks 8 and 15 are repairs of the data module.
+
+bool TServiceChecks::FixVatReturnRowCodes(TCheckReport &Report)
+{
+    QStringList lines;
+    const bool ok = m_gear.FixVatReturnRowCodes(&lines);
+    for (const QString &l : lines) Report.addLine(l);
+    if (!ok) reportFailureLine(Report, QStringLiteral("(ÁFA bevallás sorok)"));
+    else serviceLog().Log(QStringLiteral("ÁFA bevallás sorok ellenőrzése lefutott"));
+    return ok;
+}
+
+bool TServiceChecks::CheckForeignCurrencyVouchers(TCheckReport &Report)
+{
+    QStringList lines;
+    const bool ok = m_gear.CheckForeignCurrencyVouchers(&lines, m_options.repairForeignCurrency);
+    for (const QString &l : lines) Report.addLine(l);
+    if (!ok) reportFailureLine(Report, QStringLiteral("(Devizás bizonylatok)"));
+    else if (m_options.repairForeignCurrency) serviceLog().Log(QStringLiteral("Devizás bizonylatok javítása lefutott"));
+    return ok;
+}
+
+} // namespace service

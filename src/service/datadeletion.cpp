@@ -1,0 +1,256 @@
+#include "service/datadeletion.h"
+
+#include "data/dgear.h"
+#include "service/checksinternal.h"
+#include "service/servicelog.h"
+#include "shell/appcontext.h"
+#include "shell/messages.h"
+#include "shell/rights.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+using namespace mvdata;
+
+namespace service {
+
+QStringList CompanyCategoryTitles()
+{
+    return {QStringLiteral("Cégadatok"),        QStringLiteral("Partnerek"),        QStringLiteral("Partner jellegek"),
+            QStringLiteral("ÁFA típusok"),      QStringLiteral("Költségviselők"),   QStringLiteral("Megjegyzések"),
+            QStringLiteral("Gazdasági események"), QStringLiteral("Számlatükör"), QStringLiteral("Könyvelési adatok"),
+            QStringLiteral("Pénztár modul adatai")};
+}
+
+QStringList CommonCategoryTitles()
+{
+    return {QStringLiteral("Helységek"), QStringLiteral("Országok"), QStringLiteral("Fizetési módok")};
+}
+
+QStringList CompanyCategoryTables(int Category)
+{
+    switch (Category) {
+    case 1: return {QStringLiteral("PartnerTorzs")};
+    case 2: return {QStringLiteral("PartnerJelleg")};
+    case 3: return {QStringLiteral("AFATipusok")};
+    case 4: return {QStringLiteral("Koltsegviselok")};
+    case 5: return {QStringLiteral("Megjegyzesek")};
+    case 6: return {QStringLiteral("GKodFejek"), QStringLiteral("GKodSorok")};
+    case 7: return {QStringLiteral("SzlaTukor")};
+    case 8: return {QStringLiteral("BizonylatFej"), QStringLiteral("BizonylatTetelek"), QStringLiteral("BizonylatAFAK"),
+                    QStringLiteral("Naplok"), QStringLiteral("KeszAFAListak"), QStringLiteral("Atvezetesek")};
+    default: return {};
+    }
+}
+
+QStringList CommonCategoryTables(int Category)
+{
+    switch (Category) {
+    case 0: return {QStringLiteral("Helysegek")};
+    case 1: return {QStringLiteral("Orszagok")};
+    case 2: return {QStringLiteral("FizetesModok")};
+    default: return {};
+    }
+}
+
+QString BackupBesideDatabase(TDGear &Gear, const QString &SchemaName, QString *Error)
+{
+    CompanyDatabase &db = Gear.database();
+    const QString source = SchemaName == u"common" ? db.commonPath() : db.companyPath();
+    const QFileInfo fi(source);
+    const QString target = fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral("-mentes-")
+                                                     + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz")) + QStringLiteral(".db"));
+    if (!db.backupTo(target, SchemaName)) {
+        if (Error) *Error = db.lastError().text;
+        return QString();
+    }
+    return target;
+}
+
+namespace {
+
+const QString TemplateSchema = QStringLiteral("svc_tpl");
+
+// Replaces the rows of each table by the template's (a table the template lacks is emptied),
+// inside the caller's transaction.
+bool restoreTables(CompanyDatabase &db, const QString &schemaName, const QStringList &tables, bool haveTemplate, QString *failure)
+{
+    for (const QString &table : tables) {
+        if (db.columnsOf(schemaName, table).isEmpty()) continue;   // the table does not exist here
+        if (!db.exec(QStringLiteral("DELETE FROM %1.%2").arg(schemaName, table))) {
+            *failure = table + QStringLiteral(": ") + db.lastError().text;
+            return false;
+        }
+        if (!haveTemplate) continue;
+        const QStringList own = db.columnsOf(schemaName, table);
+        const QStringList tpl = db.columnsOf(TemplateSchema, table);
+        QStringList shared;
+        for (const QString &c : own)
+            if (tpl.contains(c)) shared << c;
+        if (shared.isEmpty()) continue;
+        const QString cols = shared.join(u',');
+        if (!db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %4.%2").arg(schemaName, table, cols, TemplateSchema))) {
+            *failure = table + QStringLiteral(": ") + db.lastError().text;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
+{
+    TDeletionResult result;
+    if (Request.mode == TDeletionMode::None) return result;
+    if (!Gear.isOpen()) {
+        result.failure = QStringLiteral("Nincs megnyitott cég.");
+        return result;
+    }
+    if (!CheckUserRights(2)) return result;   // 9905 told the user why
+    if (ShowMessageNo(9993) != 6) return result;
+
+    QStringList companyTables, commonTables;
+    bool companyData = false;
+    if (Request.mode == TDeletionMode::Permanent) {
+        if (Request.economicEvents) companyTables << QStringLiteral("GKodSorok") << QStringLiteral("GKodFejek");
+    } else {
+        const bool full = Request.mode == TDeletionMode::Full;
+        for (int c = 0; c < CompanyCategoryTitles().size(); ++c) {
+            if (!full && !Request.companyCategories.contains(c)) continue;
+            if (c == 0) companyData = true;
+            companyTables << CompanyCategoryTables(c);
+        }
+        if (full) companyTables << QStringLiteral("Devizak");
+        else
+            for (int c : Request.commonCategories) commonTables << CommonCategoryTables(c);
+    }
+    if (companyTables.isEmpty() && commonTables.isEmpty() && !companyData) return result;
+
+    const QString root = DataRootPath();
+    const QString templateDb = root + QStringLiteral("Alap/") + dbfiles::CompanyDatabase;
+    const QString templateCommon = root + QStringLiteral("Alap/") + dbfiles::CommonDatabase;
+    const QString templateCfg = root + QStringLiteral("Alap/CegAdatok.cfg");
+    const bool permanent = Request.mode == TDeletionMode::Permanent;
+
+    // What the templates give must be readable before anything is touched.
+    QByteArray cfgBytes;
+    if (companyData) {
+        QFile f(templateCfg);
+        if (!f.open(QIODevice::ReadOnly)) {
+            result.failure = QStringLiteral("(Cég adatkönyvtár!) ") + templateCfg;
+            return result;
+        }
+        cfgBytes = f.readAll();
+    }
+    if (!permanent && !companyTables.isEmpty() && !QFileInfo::exists(templateDb)) {
+        result.failure = QStringLiteral("(Cég adatkönyvtár!) ") + templateDb;
+        return result;
+    }
+    if (!commonTables.isEmpty() && !QFileInfo::exists(templateCommon)) {
+        result.failure = QStringLiteral("(Program közös adatkönyvtár!) ") + templateCommon;
+        return result;
+    }
+
+    // The backups come first.
+    QString error;
+    if (!companyTables.isEmpty() || companyData) {
+        const QString b = BackupBesideDatabase(Gear, QStringLiteral("main"), &error);
+        if (b.isEmpty()) {
+            result.failure = QStringLiteral("A biztonsági mentés nem sikerült: ") + error;
+            return result;
+        }
+        result.backups << b;
+        if (companyData) {
+            const QString cfg = Gear.CompanyPath() + QStringLiteral("CegAdatok.cfg");
+            const QString copy = b.left(b.size() - 3) + QStringLiteral("-CegAdatok.cfg");
+            if (QFileInfo::exists(cfg) && !QFile::copy(cfg, copy)) {
+                result.failure = QStringLiteral("A biztonsági mentés nem sikerült: ") + copy;
+                return result;
+            }
+            if (QFileInfo::exists(copy)) result.backups << copy;
+        }
+    }
+    if (!commonTables.isEmpty()) {
+        const QString b = BackupBesideDatabase(Gear, QStringLiteral("common"), &error);
+        if (b.isEmpty()) {
+            result.failure = QStringLiteral("A biztonsági mentés nem sikerült: ") + error;
+            return result;
+        }
+        result.backups << b;
+    }
+
+    CompanyDatabase &db = Gear.database();
+    for (mvdata::Table *t : Gear.tables())
+        if (t->isActive()) t->checkBrowseMode();
+    // The company data file is written beside its place and put there only after the commit.
+    std::unique_ptr<QSaveFile> cfg;
+    if (companyData) {
+        cfg = std::make_unique<QSaveFile>(Gear.CompanyPath() + QStringLiteral("CegAdatok.cfg"));
+        if (!cfg->open(QIODevice::WriteOnly) || cfg->write(cfgBytes) != cfgBytes.size()) {
+            result.failure = QStringLiteral("(Cég adatkönyvtár!) ") + cfg->fileName();
+            return result;
+        }
+    }
+    bool attachedCompany = false, attachedCommon = false;
+    auto detach = [&] {
+        if (attachedCompany || attachedCommon) db.exec(QStringLiteral("DETACH DATABASE ") + TemplateSchema);
+    };
+    bool ok = true;
+    // The templates are attached before the transaction (attaching inside one is refused).
+    if (!permanent && !companyTables.isEmpty()) {
+        attachedCompany = db.exec(QStringLiteral("ATTACH DATABASE ? AS ") + TemplateSchema, {templateDb});
+        ok = attachedCompany;
+    }
+    const QString commonSchema = QStringLiteral("svc_tplk");
+    if (ok && !commonTables.isEmpty()) {
+        attachedCommon = db.exec(QStringLiteral("ATTACH DATABASE ? AS ") + commonSchema, {templateCommon});
+        ok = attachedCommon;
+    }
+    if (!ok) {
+        result.failure = db.lastError().text;
+        detach();
+        if (attachedCommon) db.exec(QStringLiteral("DETACH DATABASE ") + commonSchema);
+        return result;
+    }
+    {
+        Transaction tx(db);
+        QString failure;
+        ok = tx.isActive() && restoreTables(db, QStringLiteral("main"), companyTables, !permanent, &failure);
+        if (ok && !commonTables.isEmpty()) {
+            for (const QString &table : commonTables) {
+                if (db.columnsOf(QStringLiteral("common"), table).isEmpty()) continue;
+                const QString cols = db.columnsOf(QStringLiteral("common"), table).join(u',');
+                ok = db.exec(QStringLiteral("DELETE FROM common.%1").arg(table))
+                     && db.exec(QStringLiteral("INSERT INTO common.%1 (%2) SELECT %2 FROM %3.%1").arg(table, cols, commonSchema));
+                if (!ok) {
+                    failure = table + QStringLiteral(": ") + db.lastError().text;
+                    break;
+                }
+            }
+        }
+        if (ok) ok = tx.commit();
+        if (!ok) result.failure = failure.isEmpty() ? db.lastError().text : failure;
+    }
+    detach();
+    if (attachedCommon) db.exec(QStringLiteral("DETACH DATABASE ") + commonSchema);
+    if (!ok) return result;
+    if (cfg && !cfg->commit()) {
+        result.failure = QStringLiteral("(Cég adatkönyvtár!) ") + cfg->fileName();
+        return result;
+    }
+    result.done = true;
+    Gear.LoadCompanyData();
+    for (mvdata::Table *t : Gear.tables())
+        if (t->isActive()) t->open();
+    TLogger log;
+    SetupServiceLog(log, Gear.CompanyPath(), Gear.CompanyNumber());
+    log.Log(QStringLiteral("Adatok törlése (%1 tábla), mentés: %2").arg((companyTables + commonTables).join(u',')).arg(result.backups.join(u',')));
+    return result;
+}
+
+} // namespace service

@@ -1,0 +1,91 @@
+#include "service/servicelog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TLogger::TLogger() : m_fileName(programLogName()) {}
+
+QString TLogger::programLogName()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    const QFileInfo fi(program.isEmpty() ? QStringLiteral("Mirovan") : program);
+    return fi.absolutePath() + u'/' + fi.completeBaseName() + QStringLiteral(".LOG");
+}
+
+void TLogger::SetFileName(const QString &FileName)
+{
+    const QString name = FileName.trimmed();
+    if (name == m_fileName) return;
+    m_fileName = name.isEmpty() ? programLogName() : name;
+}
+
+void TLogger::SetFolder(const QString &Folder)
+{
+    const QString folder = Folder.trimmed();
+    QDir().mkpath(folder);
+    m_fileName = QDir(folder).filePath(QFileInfo(programLogName()).fileName());
+}
+
+void TLogger::SetPrefix(const QString &Text) { m_prefix = Text + u' '; }
+
+QString TLogger::DateStampText(const QDate &Date)
+{
+    return QStringLiteral("[%1%2%3]").arg(Date.year()).arg(Date.month(), 2, 10, QChar(u'0')).arg(Date.day(), 2, 10, QChar(u'0'));
+}
+
+QString TLogger::TimeStampText(const QTime &Time)
+{
+    return QStringLiteral("[%1%2]").arg(Time.hour(), 2, 10, QChar(u'0')).arg(Time.minute(), 2, 10, QChar(u'0'));
+}
+
+void TLogger::fail()
+{
+    if (OnLogError) OnLogError();
+}
+
+bool TLogger::Log(const QString &Text)
+{
+    if (!Active) return false;
+    QFile file(m_fileName);
+    const bool existed = file.exists();
+    const QIODevice::OpenMode mode = OverWrite ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append);
+    if (!file.open(mode)) {
+        fail();
+        return false;
+    }
+    if (OverWrite || !existed)
+        if (OnLogCreate) OnLogCreate();
+
+    QString line = Text;
+    if (MaxLength > 0) line = line.left(MaxLength).leftJustified(MaxLength, u' ');
+    const QDateTime now = Clock ? Clock() : QDateTime::currentDateTime();
+    auto stamp = [&line](TLogTimeStamp where, const QString &s) {
+        if (where == TLogTimeStamp::ltBefore) line = s + u' ' + line;
+        else if (where == TLogTimeStamp::ltAfter) line = line + u' ' + s;
+    };
+    stamp(StampDate, DateStampText(now.date()));
+    stamp(StampTime, TimeStampText(now.time()));
+    line = m_prefix + line;
+
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    const bool ok = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!ok) {
+        fail();
+        return false;
+    }
+    m_lastLine = line;
+    if (OnLogging) OnLogging();
+    return true;
+}
+
+void SetupServiceLog(TLogger &Log, const QString &CompanyPath, int CompanyNumber)
+{
+    Log.OverWrite = false;
+    Log.StampDate = TLogTimeStamp::ltBefore;
+    Log.SetFileName(QDir(CompanyPath).filePath(QStringLiteral("Szerviz.log")));
+    Log.SetPrefix(QStringLiteral("{C:%1}").arg(CompanyNumber));
+    Log.Active = true;
+}

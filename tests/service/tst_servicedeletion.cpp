@@ -1,0 +1,112 @@
+// Data deletion and restoration of the initial state: rights, backup first, one transaction.
+#include "companyfixture.h"
+#include "service/datadeletion.h"
+#include "shell/appcontext.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace mvdata;
+using namespace service;
+
+class TestServiceDeletion : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<CompanyFixture> m_env;
+
+    CompanyDatabase &db() { return m_env->gear.database(); }
+    void sql(const QStringList &statements)
+    {
+        for (const QString &s : statements) QVERIFY2(db().exec(s), qPrintable(s + u' ' + db().lastError().text));
+    }
+    qint64 number(const QString &query) { return db().scalar(query).toLongLong(); }
+    QStringList backups() const
+    {
+        return QDir(m_env->root.filePath(QStringLiteral("Dat001"))).entryList({QStringLiteral("Mirovan-mentes-*.db")});
+    }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<CompanyFixture>();
+        QVERIFY2(m_env->ready(), qPrintable(m_env->error));
+        QVERIFY(m_env->open());
+        sql({"INSERT INTO main.PartnerTorzs (PARTNER, NEV) VALUES ('SAJAT1', 'Saját partner')",
+             "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2030, 'V01', 'B1')"});
+    }
+    void cleanup() { m_env.reset(); }
+
+    void refusedWithoutFullRights()
+    {
+        UserRightsLevel() = 1;
+        const TDeletionResult r = RunDataDeletion(m_env->gear, {TDeletionMode::Full, {}, {}, false});
+        QVERIFY(!r.done);
+        QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9905});
+        QVERIFY(backups().isEmpty());
+        QCOMPARE(number("SELECT count(*) FROM main.BizonylatFej"), 1);
+    }
+
+    void answeringNoChangesNothing()
+    {
+        m_env->seam.messageAnswers << 7;
+        const TDeletionResult r = RunDataDeletion(m_env->gear, {TDeletionMode::Full, {}, {}, false});
+        QVERIFY(!r.done);
+        QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9993});
+        QVERIFY(backups().isEmpty());
+        QCOMPARE(number("SELECT count(*) FROM main.BizonylatFej"), 1);
+    }
+
+    void customRestoreTakesTheTemplateAfterABackup()
+    {
+        m_env->seam.messageAnswers << 6;
+        const qint64 templatePartners = number("SELECT count(*) FROM main.PartnerTorzs") - 1;
+        const TDeletionResult r = RunDataDeletion(m_env->gear, {TDeletionMode::Custom, {1}, {}, false});
+        QVERIFY2(r.done, qPrintable(r.failure));
+        QCOMPARE(number("SELECT count(*) FROM main.PartnerTorzs WHERE PARTNER='SAJAT1'"), 0);
+        QCOMPARE(number("SELECT count(*) FROM main.PartnerTorzs"), templatePartners);
+        // Only the checked group: the vouchers stay.
+        QCOMPARE(number("SELECT count(*) FROM main.BizonylatFej"), 1);
+        // The backup holds the data as it was before.
+        QCOMPARE(backups().size(), 1);
+        CompanyDatabase copy;
+        QVERIFY(copy.open(m_env->root.filePath(QStringLiteral("Dat001/") + backups().first()), QString()));
+        QCOMPARE(copy.scalar(QStringLiteral("SELECT count(*) FROM main.PartnerTorzs WHERE PARTNER='SAJAT1'")).toInt(), 1);
+    }
+
+    void fullDeletionEmptiesTheBooks()
+    {
+        m_env->seam.messageAnswers << 6;
+        const TDeletionResult r = RunDataDeletion(m_env->gear, {TDeletionMode::Full, {}, {}, false});
+        QVERIFY2(r.done, qPrintable(r.failure));
+        QCOMPARE(number("SELECT count(*) FROM main.BizonylatFej"), 0);
+        QCOMPARE(number("SELECT count(*) FROM main.PartnerTorzs WHERE PARTNER='SAJAT1'"), 0);
+        QVERIFY(!backups().isEmpty());
+    }
+
+    void aTemplateThatCannotBeReadDeletesNothing()
+    {
+        QVERIFY(QFile::remove(m_env->root.filePath(QStringLiteral("Alap/CegAdatok.cfg"))));
+        m_env->seam.messageAnswers << 6;
+        const TDeletionResult r = RunDataDeletion(m_env->gear, {TDeletionMode::Custom, {0, 1, 8}, {}, false});
+        QVERIFY(!r.done);
+        QVERIFY(r.failure.startsWith(QStringLiteral("(Cég adatkönyvtár!)")));
+        QCOMPARE(number("SELECT count(*) FROM main.PartnerTorzs WHERE PARTNER='SAJAT1'"), 1);
+        QCOMPARE(number("SELECT count(*) FROM main.BizonylatFej"), 1);
+    }
+
+    void permanentDeletionEmptiesTheEconomicEvents()
+    {
+        sql({"INSERT INTO main.GKodFejek (GKOD) VALUES ('E1')", "INSERT INTO main.GKodSorok (GKOD) VALUES ('E1')"});
+        m_env->seam.messageAnswers << 6;
+        const TDeletionResult r = RunDataDeletion(m_env->gear, {TDeletionMode::Permanent, {}, {}, true});
+        QVERIFY2(r.done, qPrintable(r.failure));
+        QCOMPARE(number("SELECT count(*) FROM main.GKodFejek"), 0);
+        QCOMPARE(number("SELECT count(*) FROM main.GKodSorok"), 0);
+        QCOMPARE(backups().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestServiceDeletion)
+#include "tst_servicedeletion.moc"

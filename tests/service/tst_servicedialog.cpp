@@ -1,0 +1,113 @@
+// The service dialog and its launcher: exclusive mode, rights, the check runner and its
+// result window.
+#include "companyfixture.h"
+#include "modaldialog.h"
+#include "service/servicedialog.h"
+#include "service/servicetextwindow.h"
+#include "shell/conversions.h"
+#include "showactive.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace mvdata;
+using namespace service;
+
+class TestServiceDialog : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<CompanyFixture> m_env;
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<CompanyFixture>();
+        QVERIFY2(m_env->ready(), qPrintable(m_env->error));
+        QVERIFY(m_env->open());
+    }
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TSimpleTextChild *>(w)) delete w;
+        m_env.reset();
+    }
+
+    void refusedWhileAnotherUserHasTheCompanyOpen()
+    {
+        CompanyDatabase other;
+        QVERIFY(other.open(m_env->root.filePath(QStringLiteral("Dat001/Mirovan.db")), m_env->root.filePath(QStringLiteral("Dat000K/Common.db"))));
+        QVERIFY(other.leases(QStringLiteral("main"))->start(QStringLiteral("MASIK"), true));
+        OpenServiceModule(false, nullptr, 0);
+        QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9004});
+        // The company stays usable in shared mode.
+        QVERIFY(m_env->gear.isOpen());
+        QVERIFY(!m_env->gear.isExclusive());
+    }
+
+    void refusedWithoutFullRights()
+    {
+        UserRightsLevel() = 1;
+        OpenServiceModule(true, nullptr, 0);
+        QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9905});
+        QVERIFY(!m_env->gear.isExclusive());
+    }
+
+    void opensExclusiveOnTheCheckPageAndReopensShared()
+    {
+        int page = -1;
+        bool exclusive = false;
+        ModalAnswer answer = answerModal<TExclusiveServiceDlg>([&](TExclusiveServiceDlg *dlg) {
+            page = dlg->pages()->currentIndex();
+            exclusive = m_env->gear.isExclusive();
+            dlg->reject();
+        });
+        ShowServiceDialog(1);
+        QCOMPARE(page, int(TExclusiveServiceDlg::Page_ErrorCheck));
+        QVERIFY(exclusive);
+        QVERIFY(m_env->gear.isOpen());
+        QVERIFY(!m_env->gear.isExclusive());
+    }
+
+    void reorganisationNeedsTheExclusiveLock()
+    {
+        TExclusiveServiceDlg dlg(m_env->gear, true, false, nullptr);
+        dlg.ReIndex();   // shared: refused
+        QVERIFY(m_env->gear.OpenExclusive(0));
+        dlg.ReIndex();
+        QCOMPARE(m_env->seam.messageNumbers(), (QList<int>{9802, 9801}));
+    }
+
+    void checkRunnerWritesIntoTheDaysResultWindow()
+    {
+        QVERIFY(m_env->gear.OpenExclusive(0));
+        TExclusiveServiceDlg dlg(m_env->gear, false, false, nullptr);
+        QVERIFY(showActive(dlg));
+        QCOMPARE(dlg.pages()->currentIndex(), int(TExclusiveServiceDlg::Page_SysInfo));
+        // F9 away from the check page only switches to it.
+        QTest::keyClick(&dlg, Qt::Key_F9);
+        QCOMPARE(dlg.pages()->currentIndex(), int(TExclusiveServiceDlg::Page_ErrorCheck));
+        QVERIFY(!dlg.lastResultWindow());
+        // The first check and the rate check, whose parameter dialog is cancelled.
+        dlg.jobList()->item(0)->setCheckState(Qt::Checked);
+        dlg.jobList()->item(RateCheckIndex)->setCheckState(Qt::Checked);
+        int asked = 0;
+        dlg.AskRateParams = [&](TRateCheckParams &) { return ++asked, false; };
+        QTest::keyClick(&dlg, Qt::Key_F9);
+        TSimpleTextChild *window = dlg.lastResultWindow();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("A ") + DateToDottedText(QDate::currentDate()) + QStringLiteral(" napi hibaszűrés eredménye"));
+        QCOMPARE(asked, 1);
+        const QStringList lines = window->lines();
+        QVERIFY(lines.value(1).startsWith(QStringLiteral("Hibakeresés: Árva bizonylatok keresése (")));
+        QVERIFY(lines.contains(QStringLiteral("  Nem volt árva bizonylat!")));
+        QVERIFY(!lines.join(u'\n').contains(QStringLiteral("árfolyam")));
+        QVERIFY(dlg.isEnabled());
+    }
+};
+
+QTEST_MAIN(TestServiceDialog)
+#include "tst_servicedialog.moc"

@@ -1,0 +1,102 @@
+// The service log, the printed pages of a result window and the environment figures.
+#include "service/serviceenvironment.h"
+#include "service/servicelog.h"
+#include "service/servicetextprint.h"
+#include "testdataroot.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace service;
+
+class TestServiceLog : public QObject {
+    Q_OBJECT
+private:
+    static QString contents(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private slots:
+    void stampsAndLength_data()
+    {
+        QTest::addColumn<int>("date");
+        QTest::addColumn<int>("time");
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << 0 << 0 << 0 << "ab" << "{C:1} ab";
+        QTest::newRow("date before") << 1 << 0 << 0 << "ab" << "{C:1} [20040315] ab";
+        QTest::newRow("time before, date after") << 2 << 1 << 0 << "ab" << "{C:1} [0905] ab [20040315]";
+        QTest::newRow("padded") << 0 << 0 << 5 << "ab" << "{C:1} ab   ";
+        QTest::newRow("cut") << 0 << 0 << 5 << "abcdefg" << "{C:1} abcde";
+    }
+    void stampsAndLength()
+    {
+        QFETCH(int, date);
+        QFETCH(int, time);
+        QFETCH(int, maxLength);
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        TestDataRoot root;
+        TLogger log;
+        log.SetFileName(root.filePath(QStringLiteral("Szerviz.log")));
+        log.SetPrefix(QStringLiteral("{C:9}"));
+        log.SetPrefix(QStringLiteral("{C:1}"));   // the second prefix replaces the first
+        log.StampDate = TLogTimeStamp(date);
+        log.StampTime = TLogTimeStamp(time);
+        log.MaxLength = maxLength;
+        log.Clock = [] { return QDateTime(QDate(2004, 3, 15), QTime(9, 5)); };
+        log.Active = true;
+        QVERIFY(log.Log(text));
+        QVERIFY(log.Log(QStringLiteral("x")));
+        QCOMPARE(contents(log.FileName()).split(u'\n').first(), line);
+    }
+
+    void inactiveWritesNothingAndErrorsAreReported()
+    {
+        TestDataRoot root;
+        TLogger log;
+        log.SetFileName(root.filePath(QStringLiteral("Szerviz.log")));
+        QVERIFY(!log.Log(QStringLiteral("x")));
+        QVERIFY(!QFile::exists(log.FileName()));
+        int errors = 0;
+        log.OnLogError = [&] { ++errors; };
+        log.SetFileName(root.filePath(QStringLiteral("nincs/Szerviz.log")));
+        log.Active = true;
+        QVERIFY(!log.Log(QStringLiteral("x")));
+        QCOMPARE(errors, 1);
+    }
+
+    void textPages()
+    {
+        TSimpleTextPageInfo info{QStringLiteral("Eredmény"), QStringLiteral("Teszt Kft."), QStringLiteral("12345678201"), 0, {}, QDate(2030, 6, 15)};
+        QStringList lines;
+        for (int i = 0; i < 58; ++i) lines << QStringLiteral("sor %1").arg(i);
+        const QList<QStringList> pages = SimpleTextPages(lines, info);
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages[1][1], QStringLiteral("Text=  40;400;Normal;sor 57"));
+        QVERIFY(pages[1].contains(QStringLiteral("text=1800; 150;Left;2. oldal")));
+        QVERIFY(pages[0].contains(QStringLiteral("text=250;270;Left;12345678-2-01")));
+        QVERIFY(pages[0].contains(QStringLiteral("text=2058;2830;Right;2030.06.15.")));
+        // Blank lines only: nothing to print.
+        QVERIFY(SimpleTextPages(QStringList(57, QStringLiteral("  ")), info).isEmpty());
+        info.datumozo = 1;
+        QVERIFY(!SimpleTextPages({QStringLiteral("x")}, info).first().contains(QStringLiteral("text=1600;2830;Left;Készült:")));
+    }
+
+    void memoryFigures()
+    {
+        TSystemInfo info;
+        ParseMemInfo(QStringLiteral("MemTotal:       16318480 kB\nMemFree:          100 kB\nMemAvailable:    8000000 kB\n"
+                                    "SwapTotal:       2097148 kB\nSwapFree:        2000000 kB\n"), info);
+        QCOMPARE(KbText(info.physTotalKb), QStringLiteral("16318480 Kb"));
+        QCOMPARE(info.physFreeKb, 8000000);
+        QCOMPARE(info.swapFreeKb, 2000000);
+        QVERIFY(KbText(-1).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestServiceLog)
+#include "tst_servicelog.moc"
