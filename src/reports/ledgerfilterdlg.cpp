@@ -108,15 +108,18 @@ TNaploSzuresFM::TNaploSzuresFM(int kind, TNaploListaParameter &p, QWidget *paren
     auto *eg = new QGridLayout(EgyebekBox);
     auto positions = [&](int row, QWidget *lead, QLineEdit *a, QLineEdit *b) {
         eg->addWidget(lead, row, 0);
-        eg->addWidget(a, row, 1);
-        eg->addWidget(new QLabel(QStringLiteral("-"), EgyebekBox), row, 2);
-        eg->addWidget(b, row, 3);
-        eg->addWidget(new QLabel(QStringLiteral("karakterei alapján"), EgyebekBox), row, 4);
+        auto *pair = new QHBoxLayout;
+        pair->addWidget(a);
+        pair->addWidget(new QLabel(QStringLiteral("-"), EgyebekBox));
+        pair->addWidget(b);
+        pair->addWidget(new QLabel(QStringLiteral("karakterei alapján"), EgyebekBox));
+        pair->addStretch(1);
+        eg->addLayout(pair, row, 1);
     };
     positions(0, new QLabel(QStringLiteral("Részösszeg a munkaszám"), EgyebekBox), MunkaszamIndexEdit[0], MunkaszamIndexEdit[1]);
     positions(1, OsszesenGyujtesCB, MunkaszamIndexEdit[2], MunkaszamIndexEdit[3]);
-    eg->addWidget(CsakOsszesentCB, 2, 0, 1, 5);
-    eg->addWidget(UresekCB, 3, 0, 1, 5);
+    eg->addWidget(CsakOsszesentCB, 2, 0, 1, 2);
+    eg->addWidget(UresekCB, 3, 0, 1, 2);
     ParameterekSB = KeyButton(this, QStringLiteral("Paraméterek...  [F9]"), "ParameterekSB");
 
     connect(EvszamEdit, &QLineEdit::editingFinished, this, [this] { yearLeft(); });
