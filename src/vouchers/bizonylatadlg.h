@@ -7,6 +7,7 @@
 // pass. Numbering and storing are the caller's. What is decided lives in invoicelogic.h.
 #include "data/bizonylat.h"
 #include "platform/interaction.h"
+#include "vouchers/entryformparts.h"
 #include "vouchers/invoicelogic.h"
 #include "vouchers/postinglogic.h"
 #include "vouchers/vatlineslogic.h"
@@ -23,7 +24,7 @@ class TDateEdit;
 class TKontirKep_A;
 class TMaskedEdit;
 
-class TBizonylat_A_Dlg : public QDialog, public TAFAKepHost, public TKontirKepHost {
+class TBizonylat_A_Dlg : public QDialog, public TEntryPartnerHeader, public TAFAKepHost, public TKontirKepHost {
     Q_OBJECT
 public:
     // `voucher` is the caller's (loaded, its journal set); `journalKind` 0 customer, 1 supplier;
@@ -67,31 +68,12 @@ public:
 
     bool CurrencyView() const { return m_currencyView; }
 
-    QGroupBox *HeaderGroup = nullptr;
-    QLineEdit *BizonylatSzamView = nullptr;
-    QPushButton *BTN_NextBizSzam = nullptr;
-    QLineEdit *SzamlaSzamView = nullptr;
-    QPushButton *BTN_NextSzlaSzam = nullptr;
     TDateEdit *BizonylatKeltView = nullptr;
     TDateEdit *TeljesitesKelt = nullptr;
     TDateEdit *AFADatumView = nullptr;
     TDateEdit *FizetesHatarView = nullptr;
     TMaskedEdit *FizetesModView = nullptr;
     QLabel *FizetesModSzoveg = nullptr;
-    QLineEdit *DevizaNemView = nullptr;
-    QLabel *ArfolyamView = nullptr;
-    QLineEdit *Megjegyzes1View = nullptr;
-    QLineEdit *Megjegyzes2View = nullptr;
-    TMaskedEdit *EvView = nullptr;
-    QLineEdit *NaploJelView = nullptr;
-    QLabel *NaploSzovegView = nullptr;
-    QLineEdit *PartnerNevView = nullptr;
-    QLineEdit *PartnerKodView = nullptr;
-    TMaskedEdit *TelephelyView = nullptr;
-    QLabel *PartnerCimView = nullptr;
-    QLabel *ViewIndicator = nullptr;
-    QLabel *StornoIndicator = nullptr;
-    QLabel *DevizaWarning = nullptr;
     QPushButton *BTN_Exit = nullptr;
     QPushButton *BTN_Store = nullptr;
     QPushButton *BTN_Esemenyek = nullptr;

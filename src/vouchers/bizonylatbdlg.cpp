@@ -174,34 +174,30 @@ TBizonylatItemDlg::TBizonylatItemDlg(EntryKind kind, TBizonylat &voucher, int mo
     VatFrame = new TAFAKep(m_vatHost.get(), &m_vatBuffer, vatMode, journal.AFA_OROKOL, this);
 
     // ---- buttons ----
-    auto *plate = new QHBoxLayout;
-    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
-    BTN_Store = KeyButton(this, QStringLiteral("Mentés  [PgDn]"), "BTN_Store");
-    BTN_TaxRows = KeyButton(this, QStringLiteral("ÁFA sor  [F9]"), "BTN_TaxRows");
-    BTN_Esemenyek = KeyButton(this, QStringLiteral("Események  [F6]"), "BTN_Esemenyek");
-    BTN_Calculator = KeyButton(this, QStringLiteral("Számológép  [F7]"), "BTN_Calculator");
-    BTN_DevNezet = KeyButton(this, general ? QStringLiteral("   Forint / Deviza  [F3]") : QStringLiteral("Forint/Deviza [F3]"),
-                             "BTN_DevNezet");
-    plate->addWidget(BTN_Exit);
-    plate->addStretch();
-    for (QPushButton *b : {BTN_DevNezet, BTN_Calculator, BTN_Esemenyek, BTN_TaxRows, BTN_Store}) plate->addWidget(b);
+    const EntryPlate plate = EntryButtonPlate(this, {.exit = [this] { AC_ExitExecute(); },
+                                                     .store = [this] { AC_StoreExecute(); },
+                                                     .currencyView = [this] { AC_DevNezetExecute(); },
+                                                     .calculator = [this] { AC_CalculatorExecute(); },
+                                                     .events = [this] { AC_EsemenyekExecute(); },
+                                                     .nextNumber = [this] { SC_GetNextBizszamExecute(); },
+                                                     .vatLines = [this] { AC_TaxRowsExecute(); },
+                                                     .currencyText = general ? QStringLiteral("   Forint / Deviza  [F3]") : QStringLiteral("Forint/Deviza [F3]")});
+    BTN_Exit = plate.exit;
+    BTN_Store = plate.store;
+    BTN_Esemenyek = plate.events;
+    BTN_DevNezet = plate.currencyView;
+    BTN_Calculator = plate.calculator;
+    BTN_TaxRows = plate.vatLines;
 
     auto *main = new QVBoxLayout(this);
     main->setSpacing(3);
     main->addWidget(HeaderGroup);
     main->addWidget(ItemFrame);
     main->addWidget(VatFrame);
-    main->addLayout(plate);
+    main->addLayout(plate.layout);
     main->setSizeConstraint(QLayout::SetFixedSize);
 
     // The store runs from the panels' PgDn and the button; PgDn in the header moves on.
-    connect(BTN_Store, &QPushButton::clicked, this, [this] { AC_StoreExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] { AC_ExitExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F9), BTN_TaxRows, [this] { AC_TaxRowsExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F6), BTN_Esemenyek, [this] { AC_EsemenyekExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F7), BTN_Calculator, [this] { AC_CalculatorExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F3), BTN_DevNezet, [this] { AC_DevNezetExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F4), nullptr, [this] { SC_GetNextBizszamExecute(); });
     connect(BTN_NextBizSzam, &QPushButton::clicked, this, [this] { SC_GetNextBizszamExecute(); });
     connect(BTN_NextSzlaSzam, &QPushButton::clicked, this, [this] { BTN_NextSzlaSzamClick(); });
 

@@ -47,44 +47,9 @@ TBizonylat_C_Dlg::TBizonylat_C_Dlg(TBizonylat &voucher, int mode, QWidget *paren
     m_voucherYear = journal.EV;
 
     // ---- header ----
-    HeaderGroup = new QGroupBox(QStringLiteral("-=[  Bizonylat fejrovatok  ]=-"), this);
-    HeaderGroup->setObjectName(QStringLiteral("HeaderGroup"));
-    const int unit = fontMetrics().horizontalAdvance(u'0');
-    auto lineEdit = [&](const char *name, int maxLength, int digits, bool upper = false) {
-        auto *e = new QLineEdit(HeaderGroup);
-        e->setObjectName(QLatin1String(name));
-        e->setMaxLength(maxLength);
-        if (upper) e->setValidator(new TCharCaseValidator(true, e));
-        e->setFixedWidth(digits * unit + 12);
-        return e;
-    };
-    BizonylatSzamView = lineEdit("BizonylatSzamView", 15, 15);
-    BTN_NextBizSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextBizSzam", unit);
-    SzamlaSzamView = lineEdit("SzamlaSzamView", 25, 20);
-    BTN_NextSzlaSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextSzlaSzam", unit);
+    QGridLayout *grid = BuildPartnerHeader(this, "HeaderGroup", 6);
     BizonylatKeltView = EntryDateEdit(HeaderGroup);
-    DevizaNemView = lineEdit("DevizaNemView", 3, 4, true);
     DevizaNemView->setReadOnly(true);
-    ArfolyamView = new QLabel(HeaderGroup);
-    ArfolyamView->setObjectName(QStringLiteral("ArfolyamView"));
-    Megjegyzes1View = lineEdit("Megjegyzes1View", 140, 40);
-    Megjegyzes2View = lineEdit("Megjegyzes2View", 140, 40);
-    EvView = EntryYearView(HeaderGroup, unit);
-    NaploJelView = lineEdit("NaploJelView", 3, 4, true);
-    NaploJelView->setReadOnly(true);
-    NaploJelView->setFocusPolicy(Qt::ClickFocus);
-    NaploSzovegView = new QLabel(HeaderGroup);
-    NaploSzovegView->setObjectName(QStringLiteral("NaploSzovegView"));
-    PartnerNevView = lineEdit("PartnerNevView", 30, 26);
-    PartnerNevView->setReadOnly(true);
-    PartnerKodView = lineEdit("PartnerKodView", 15, 15, true);
-    TelephelyView = new TMaskedEdit(HeaderGroup);
-    TelephelyView->setObjectName(QStringLiteral("TelephelyView"));
-    TelephelyView->SetMask(QStringLiteral("99"));
-    TelephelyView->setReadOnly(true);
-    TelephelyView->setFixedWidth(3 * unit + 12);
-    PartnerCimView = new QLabel(HeaderGroup);
-    PartnerCimView->setObjectName(QStringLiteral("PartnerCimView"));
     PenztarEgyenlegView = new TMaskedEdit(HeaderGroup);
     PenztarEgyenlegView->setObjectName(QStringLiteral("PenztarEgyenlegView"));
     PenztarEgyenlegView->SetMask(SetupData().DuplaTizedes ? QStringLiteral("99.999.999.999,9999") : AmountFieldMask());
@@ -92,7 +57,7 @@ TBizonylat_C_Dlg::TBizonylat_C_Dlg(TBizonylat &voucher, int mode, QWidget *paren
     PenztarEgyenlegView->SetAlignment(Qt::AlignRight);
     PenztarEgyenlegView->setReadOnly(true);
     PenztarEgyenlegView->setFocusPolicy(Qt::NoFocus);
-    PenztarEgyenlegView->setFixedWidth(20 * unit + 12);
+    PenztarEgyenlegView->setFixedWidth(20 * m_unit + 12);
     PenztarEgyenlegView->SetAsCurrency(Money());
     PenztarEgyenlegView->setToolTip(QStringLiteral("Dupla kattintásra újraszámolja"));
     IranyView = new TVariantEdit(HeaderGroup);
@@ -101,53 +66,17 @@ TBizonylat_C_Dlg::TBizonylat_C_Dlg(TBizonylat &voucher, int mode, QWidget *paren
     IranyView->SetBooleanText(1, QStringLiteral("Be"));
     IranyView->SetInitialType(vtBoolean);
     IranyView->SetMaxLength(2);
-    IranyView->setFixedWidth(4 * unit + 12);
+    IranyView->setFixedWidth(4 * m_unit + 12);
 
-    auto *grid = new QGridLayout(HeaderGroup);
-    grid->setVerticalSpacing(3);
-    auto label = [&](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, HeaderGroup);
-        l->setBuddy(buddy);
-        return l;
-    };
-    auto pair = [&](QWidget *a, QWidget *b, QWidget *c = nullptr) {
-        auto *h = new QHBoxLayout;
-        h->setSpacing(3);
-        h->addWidget(a);
-        if (b) h->addWidget(b);
-        if (c) h->addWidget(c);
-        h->addStretch();
-        return h;
-    };
-    grid->addWidget(label(QStringLiteral("Bizonylatszám :"), BizonylatSzamView), 0, 0, Qt::AlignRight);
-    grid->addLayout(pair(BizonylatSzamView, BTN_NextBizSzam), 0, 1);
-    grid->addWidget(label(QStringLiteral("Eredeti bizonylatszám :"), SzamlaSzamView), 1, 0, Qt::AlignRight);
-    grid->addLayout(pair(SzamlaSzamView, BTN_NextSzlaSzam), 1, 1);
-    grid->addWidget(label(QStringLiteral("Bizonylat kelte :"), BizonylatKeltView), 2, 0, Qt::AlignRight);
-    grid->addLayout(pair(BizonylatKeltView, nullptr), 2, 1);
-    grid->addWidget(label(QStringLiteral("Devizanem  [F2] :"), DevizaNemView), 3, 0, Qt::AlignRight);
-    grid->addLayout(pair(DevizaNemView, ArfolyamView), 3, 1);
-    grid->addWidget(label(QStringLiteral("Megjegyzés [F2] :"), Megjegyzes1View), 4, 0, Qt::AlignRight);
+    grid->addWidget(HeaderLabel(QStringLiteral("Bizonylat kelte :"), BizonylatKeltView), 2, 0, Qt::AlignRight);
+    grid->addLayout(HeaderRow(BizonylatKeltView), 2, 1);
+    grid->addWidget(HeaderLabel(QStringLiteral("Devizanem  [F2] :"), DevizaNemView), 3, 0, Qt::AlignRight);
+    grid->addLayout(HeaderRow(DevizaNemView, ArfolyamView), 3, 1);
+    grid->addWidget(HeaderLabel(QStringLiteral("Megjegyzés [F2] :"), Megjegyzes1View), 4, 0, Qt::AlignRight);
     grid->addWidget(Megjegyzes1View, 4, 1);
     grid->addWidget(Megjegyzes2View, 5, 1);
-    grid->addWidget(label(QStringLiteral("Év :"), EvView), 0, 2, Qt::AlignRight);
-    grid->addLayout(pair(EvView, nullptr), 0, 3);
-    grid->addWidget(label(QStringLiteral("Napló :"), NaploJelView), 1, 2, Qt::AlignRight);
-    grid->addLayout(pair(NaploJelView, NaploSzovegView), 1, 3);
-    grid->addWidget(label(QStringLiteral("Partner  [F2] :"), PartnerNevView), 2, 2, Qt::AlignRight);
-    grid->addLayout(pair(PartnerNevView, nullptr), 2, 3);
-    grid->addWidget(label(QStringLiteral("Kódja [F2] :"), PartnerKodView), 3, 2, Qt::AlignRight);
-    grid->addLayout(pair(PartnerKodView, new QLabel(QStringLiteral("Telephely :"), HeaderGroup), TelephelyView), 3, 3);
-    grid->addWidget(PartnerCimView, 4, 3);
-    grid->addWidget(label(QStringLiteral("Pénztár egyenleg :"), PenztarEgyenlegView), 5, 2, Qt::AlignRight);
-    grid->addLayout(pair(PenztarEgyenlegView, new QLabel(QStringLiteral("Irány :"), HeaderGroup), IranyView), 5, 3);
-    const EntryIndicatorSet indicators = EntryIndicators(HeaderGroup);
-    ViewIndicator = indicators.view;
-    StornoIndicator = indicators.storno;
-    DevizaWarning = indicators.currency;
-    grid->addLayout(indicators.column, 0, 4, 6, 1, Qt::AlignRight | Qt::AlignTop);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    grid->addWidget(HeaderLabel(QStringLiteral("Pénztár egyenleg :"), PenztarEgyenlegView), 5, 2, Qt::AlignRight);
+    grid->addLayout(HeaderRow(PenztarEgyenlegView, HeaderLabel(QStringLiteral("Irány :")), IranyView), 5, 3);
 
     // ---- panels ----
     m_voucher.GetVatLines(m_vatBuffer);
@@ -157,15 +86,7 @@ TBizonylat_C_Dlg::TBizonylat_C_Dlg(TBizonylat &voucher, int mode, QWidget *paren
     KontirFrame = new TKontirKep_A(this, &m_postingBuffer, mode, this);
 
     // ---- buttons ----
-    auto *plate = new QHBoxLayout;
-    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
-    BTN_Store = KeyButton(this, QStringLiteral("Mentés  [PgDn]"), "BTN_Store");
-    BTN_Esemenyek = KeyButton(this, QStringLiteral("Események  [F6]"), "BTN_Esemenyek");
-    BTN_DevNezet = KeyButton(this, QStringLiteral(" Forint / Deviza  [F3]"), "BTN_DevNezet");
-    SB_Szamologep = KeyButton(this, QStringLiteral("Számológép  [F7]"), "SB_Szamologep");
-    plate->addWidget(BTN_Exit);
-    plate->addStretch();
-    for (QPushButton *b : {BTN_DevNezet, SB_Szamologep, BTN_Esemenyek, BTN_Store}) plate->addWidget(b);
+    QHBoxLayout *plate = StandardEntryPlate(this);
 
     auto *main = new QVBoxLayout(this);
     main->setSpacing(3);
@@ -177,16 +98,10 @@ TBizonylat_C_Dlg::TBizonylat_C_Dlg(TBizonylat &voucher, int mode, QWidget *paren
 
     // PgDn in the header moves to the VAT lines; the panels take their own PgDn, the posting
     // panel's stores.
-    connect(BTN_Store, &QPushButton::clicked, this, [this] { AC_StoreExecute(); });
     BindFormKey(this, QKeySequence(Qt::Key_PageDown), nullptr, [this] {
         if (HeaderGroup->isAncestorOf(QApplication::focusWidget())) VatFrame->EnterFrame();
         else AC_StoreExecute();
     });
-    BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] { AC_ExitExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F6), BTN_Esemenyek, [this] { AC_EsemenyekExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F7), SB_Szamologep, [this] { AC_CalculatorExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F3), BTN_DevNezet, [this] { AC_DevNezetExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F4), nullptr, [this] { AC_GetNextBizSzamExecute(); });
     connect(BTN_NextBizSzam, &QPushButton::clicked, this, [this] { AC_GetNextBizSzamExecute(); });
     connect(BTN_NextSzlaSzam, &QPushButton::clicked, this, [this] { BTN_NextSzlaSzamClick(); });
 

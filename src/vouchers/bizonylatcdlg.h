@@ -7,6 +7,7 @@
 // caller's.
 #include "data/bizonylat.h"
 #include "platform/interaction.h"
+#include "vouchers/entryformparts.h"
 #include "vouchers/postinglogic.h"
 #include "vouchers/vatlineslogic.h"
 
@@ -23,7 +24,7 @@ class TKontirKep_A;
 class TMaskedEdit;
 class TVariantEdit;
 
-class TBizonylat_C_Dlg : public QDialog, public TAFAKepHost, public TKontirKepHost {
+class TBizonylat_C_Dlg : public QDialog, public TEntryPartnerHeader, public TAFAKepHost, public TKontirKepHost {
     Q_OBJECT
 public:
     // `voucher` is the caller's (loaded, its journal set); mode 0 view, 1 edit, 2 new.
@@ -69,28 +70,9 @@ public:
     bool CurrencyView() const { return m_currencyView; }
     Money CashBalance() const { return m_cashBalance; }
 
-    QGroupBox *HeaderGroup = nullptr;
-    QLineEdit *BizonylatSzamView = nullptr;
-    QPushButton *BTN_NextBizSzam = nullptr;
-    QLineEdit *SzamlaSzamView = nullptr;
-    QPushButton *BTN_NextSzlaSzam = nullptr;
     TDateEdit *BizonylatKeltView = nullptr;
-    QLineEdit *DevizaNemView = nullptr;
-    QLabel *ArfolyamView = nullptr;
-    QLineEdit *Megjegyzes1View = nullptr;
-    QLineEdit *Megjegyzes2View = nullptr;
-    TMaskedEdit *EvView = nullptr;
-    QLineEdit *NaploJelView = nullptr;
-    QLabel *NaploSzovegView = nullptr;
-    QLineEdit *PartnerNevView = nullptr;
-    QLineEdit *PartnerKodView = nullptr;
-    TMaskedEdit *TelephelyView = nullptr;
-    QLabel *PartnerCimView = nullptr;
     TMaskedEdit *PenztarEgyenlegView = nullptr;
     TVariantEdit *IranyView = nullptr;
-    QLabel *ViewIndicator = nullptr;
-    QLabel *StornoIndicator = nullptr;
-    QLabel *DevizaWarning = nullptr;
     QPushButton *BTN_Exit = nullptr;
     QPushButton *BTN_Store = nullptr;
     QPushButton *BTN_Esemenyek = nullptr;

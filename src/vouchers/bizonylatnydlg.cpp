@@ -115,33 +115,30 @@ TBizonylat_N2_Dlg::TBizonylat_N2_Dlg(TBizonylat &voucher, int mode, QWidget *par
     VatFrame = new TAFAKep(m_vatHost.get(), &m_vatBuffer, vouchers::VatPanelMode(m_voucher.header(), mode), journal.AFA_OROKOL, this);
 
     // ---- buttons ----
-    auto *plate = new QHBoxLayout;
-    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
-    BTN_Store = KeyButton(this, QStringLiteral("Mentés  [PgDn]"), "BTN_Store");
-    BTN_AFAView = KeyButton(this, QStringLiteral("ÁFA sor  [F9]"), "BTN_AFAView");
-    BTN_Esemenyek = KeyButton(this, QStringLiteral("Események  [F6]"), "BTN_Esemenyek");
-    BTN_DevNezet = KeyButton(this, QStringLiteral("   Forint / Deviza  [F3]"), "BTN_DevNezet");
-    BTN_Calculator = KeyButton(this, QStringLiteral("Számológép  [F7]"), "BTN_Calculator");
-    plate->addWidget(BTN_Exit);
-    plate->addStretch();
-    for (QPushButton *b : {BTN_DevNezet, BTN_Calculator, BTN_Esemenyek, BTN_AFAView, BTN_Store}) plate->addWidget(b);
+    const EntryPlate plate = EntryButtonPlate(this, {.exit = [this] { AC_ExitExecute(); },
+                                                     .store = [this] { AC_StoreExecute(); },
+                                                     .currencyView = [this] { AC_DevNezetExecute(); },
+                                                     .calculator = [this] { AC_CalculatorExecute(); },
+                                                     .events = [this] { AC_EsemenyekExecute(); },
+                                                     .nextNumber = [this] { AC_GetNextBizSzamExecute(); },
+                                                     .vatLines = [this] { AC_AFAViewExecute(); },
+                                                     .currencyText = QStringLiteral("   Forint / Deviza  [F3]")});
+    BTN_Exit = plate.exit;
+    BTN_Store = plate.store;
+    BTN_Esemenyek = plate.events;
+    BTN_DevNezet = plate.currencyView;
+    BTN_Calculator = plate.calculator;
+    BTN_AFAView = plate.vatLines;
 
     auto *main = new QVBoxLayout(this);
     main->setSpacing(3);
     main->addWidget(HeaderGroup);
     main->addWidget(PostingFrame);
     main->addWidget(VatFrame);
-    main->addLayout(plate);
+    main->addLayout(plate.layout);
     main->setSizeConstraint(QLayout::SetFixedSize);
 
     // The posting panel's PgDn and the button store; PgDn in the header enters the VAT lines.
-    connect(BTN_Store, &QPushButton::clicked, this, [this] { AC_StoreExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] { AC_ExitExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F9), BTN_AFAView, [this] { AC_AFAViewExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F6), BTN_Esemenyek, [this] { AC_EsemenyekExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F7), BTN_Calculator, [this] { AC_CalculatorExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F3), BTN_DevNezet, [this] { AC_DevNezetExecute(); });
-    BindFormKey(this, QKeySequence(Qt::Key_F4), nullptr, [this] { AC_GetNextBizSzamExecute(); });
     connect(BTN_NextBizSzam, &QPushButton::clicked, this, [this] { AC_GetNextBizSzamExecute(); });
     connect(BTN_NextSzlaSzam, &QPushButton::clicked, this, [this] { BTN_NextSzlaSzamClick(); });
 

@@ -2,6 +2,7 @@
 
 #include "controls/dateedit.h"
 #include "controls/gencalcdlg.h"
+#include "controls/lineeditbase.h"
 #include "controls/maskededit.h"
 #include "data/cegadatok.h"
 #include "data/dgear.h"
@@ -18,6 +19,9 @@
 #include "vouchers/subviewdlg.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QLineEdit>
@@ -205,4 +209,118 @@ TEvAdatok &EntryYearRules()
     static thread_local std::unique_ptr<TEvAdatok> own;
     if (!own) own = std::make_unique<TEvAdatok>();
     return *own;
+}
+
+EntryPlate EntryButtonPlate(QWidget *dialog, const EntryPlateActions &actions)
+{
+    EntryPlate p;
+    p.exit = KeyButton(dialog, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
+    p.store = KeyButton(dialog, QStringLiteral("Mentés  [PgDn]"), "BTN_Store");
+    p.currencyView = KeyButton(dialog, actions.currencyText, "BTN_DevNezet");
+    p.calculator = KeyButton(dialog, QStringLiteral("Számológép  [F7]"), "BTN_Calculator");
+    p.events = KeyButton(dialog, QStringLiteral("Események  [F6]"), "BTN_Esemenyek");
+    if (actions.vatLines) p.vatLines = KeyButton(dialog, QStringLiteral("ÁFA sor  [F9]"), "BTN_AFASor");
+    p.layout = new QHBoxLayout;
+    p.layout->addWidget(p.exit);
+    p.layout->addStretch();
+    for (QPushButton *b : {p.currencyView, p.calculator, p.events, p.vatLines, p.store})
+        if (b) p.layout->addWidget(b);
+
+    QObject::connect(p.store, &QPushButton::clicked, dialog, actions.store);
+    BindFormKey(dialog, QKeySequence(Qt::Key_Escape), p.exit, actions.exit);
+    if (p.vatLines) BindFormKey(dialog, QKeySequence(Qt::Key_F9), p.vatLines, actions.vatLines);
+    BindFormKey(dialog, QKeySequence(Qt::Key_F6), p.events, actions.events);
+    BindFormKey(dialog, QKeySequence(Qt::Key_F7), p.calculator, actions.calculator);
+    BindFormKey(dialog, QKeySequence(Qt::Key_F3), p.currencyView, actions.currencyView);
+    BindFormKey(dialog, QKeySequence(Qt::Key_F4), nullptr, actions.nextNumber);
+    return p;
+}
+
+QLineEdit *TEntryPartnerHeader::HeaderLineEdit(const char *name, int maxLength, int digits, bool upper) const
+{
+    auto *e = new QLineEdit(HeaderGroup);
+    e->setObjectName(QLatin1String(name));
+    e->setMaxLength(maxLength);
+    if (upper) e->setValidator(new TCharCaseValidator(true, e));
+    e->setFixedWidth(digits * m_unit + 12);
+    return e;
+}
+
+TMaskedEdit *TEntryPartnerHeader::HeaderTwoDigits(const char *name) const
+{
+    auto *e = new TMaskedEdit(HeaderGroup);
+    e->setObjectName(QLatin1String(name));
+    e->SetMask(QStringLiteral("99"));
+    e->setFixedWidth(3 * m_unit + 12);
+    return e;
+}
+
+QLabel *TEntryPartnerHeader::HeaderLabel(const QString &text, QWidget *buddy) const
+{
+    auto *l = new QLabel(text, HeaderGroup);
+    if (buddy) l->setBuddy(buddy);
+    return l;
+}
+
+QHBoxLayout *TEntryPartnerHeader::HeaderRow(QWidget *a, QWidget *b, QWidget *c)
+{
+    auto *h = new QHBoxLayout;
+    h->setSpacing(3);
+    for (QWidget *w : {a, b, c})
+        if (w) h->addWidget(w);
+    h->addStretch();
+    return h;
+}
+
+QGridLayout *TEntryPartnerHeader::BuildPartnerHeader(QWidget *dialog, const char *groupName, int rows)
+{
+    HeaderGroup = new QGroupBox(QStringLiteral("-=[  Bizonylat fejrovatok  ]=-"), dialog);
+    HeaderGroup->setObjectName(QLatin1String(groupName));
+    m_unit = dialog->fontMetrics().horizontalAdvance(u'0');
+    BizonylatSzamView = HeaderLineEdit("BizonylatSzamView", 15, 15);
+    BTN_NextBizSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextBizSzam", m_unit);
+    SzamlaSzamView = HeaderLineEdit("SzamlaSzamView", 25, 20);
+    BTN_NextSzlaSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextSzlaSzam", m_unit);
+    DevizaNemView = HeaderLineEdit("DevizaNemView", 3, 4, true);
+    ArfolyamView = new QLabel(HeaderGroup);
+    ArfolyamView->setObjectName(QStringLiteral("ArfolyamView"));
+    Megjegyzes1View = HeaderLineEdit("Megjegyzes1View", 140, 40);
+    Megjegyzes2View = HeaderLineEdit("Megjegyzes2View", 140, 40);
+    EvView = EntryYearView(HeaderGroup, m_unit);
+    NaploJelView = HeaderLineEdit("NaploJelView", 3, 4, true);
+    NaploJelView->setReadOnly(true);
+    NaploJelView->setFocusPolicy(Qt::ClickFocus);
+    NaploSzovegView = new QLabel(HeaderGroup);
+    NaploSzovegView->setObjectName(QStringLiteral("NaploSzovegView"));
+    PartnerNevView = HeaderLineEdit("PartnerNevView", 30, 26);
+    PartnerNevView->setReadOnly(true);
+    PartnerKodView = HeaderLineEdit("PartnerKodView", 15, 15, true);
+    TelephelyView = HeaderTwoDigits("TelephelyView");
+    TelephelyView->setReadOnly(true);
+    PartnerCimView = new QLabel(HeaderGroup);
+    PartnerCimView->setObjectName(QStringLiteral("PartnerCimView"));
+
+    auto *grid = new QGridLayout(HeaderGroup);
+    grid->setVerticalSpacing(3);
+    grid->addWidget(HeaderLabel(QStringLiteral("Bizonylatszám :"), BizonylatSzamView), 0, 0, Qt::AlignRight);
+    grid->addLayout(HeaderRow(BizonylatSzamView, BTN_NextBizSzam), 0, 1);
+    grid->addWidget(HeaderLabel(QStringLiteral("Eredeti bizonylatszám :"), SzamlaSzamView), 1, 0, Qt::AlignRight);
+    grid->addLayout(HeaderRow(SzamlaSzamView, BTN_NextSzlaSzam), 1, 1);
+    grid->addWidget(HeaderLabel(QStringLiteral("Év :"), EvView), 0, 2, Qt::AlignRight);
+    grid->addLayout(HeaderRow(EvView), 0, 3);
+    grid->addWidget(HeaderLabel(QStringLiteral("Napló :"), NaploJelView), 1, 2, Qt::AlignRight);
+    grid->addLayout(HeaderRow(NaploJelView, NaploSzovegView), 1, 3);
+    grid->addWidget(HeaderLabel(QStringLiteral("Partner  [F2] :"), PartnerNevView), 2, 2, Qt::AlignRight);
+    grid->addLayout(HeaderRow(PartnerNevView), 2, 3);
+    grid->addWidget(HeaderLabel(QStringLiteral("Kódja [F2] :"), PartnerKodView), 3, 2, Qt::AlignRight);
+    grid->addLayout(HeaderRow(PartnerKodView, HeaderLabel(QStringLiteral("Telephely :")), TelephelyView), 3, 3);
+    grid->addWidget(PartnerCimView, 4, 3);
+    const EntryIndicatorSet indicators = EntryIndicators(HeaderGroup);
+    ViewIndicator = indicators.view;
+    StornoIndicator = indicators.storno;
+    DevizaWarning = indicators.currency;
+    grid->addLayout(indicators.column, 0, 4, rows, 1, Qt::AlignRight | Qt::AlignTop);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    return grid;
 }

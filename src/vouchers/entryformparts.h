@@ -12,6 +12,9 @@
 
 #include <functional>
 
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class TEvAdatok;
 class QLineEdit;
@@ -86,3 +89,85 @@ bool EditLineCurrencies(TBizonylatTetelRecord &line, int mode, const QDate &vouc
 
 // The year rules of the context, or the entry dialogs' own where the context has none.
 TEvAdatok &EntryYearRules();
+
+// ---- the button plate ----------------------------------------------------------------------------
+
+// What the buttons and keys of an entry dialog's plate run. `vatLines` (F9) only where the
+// dialog shows its VAT lines on a key; `nextNumber` is F4 (no button of its own).
+struct EntryPlateActions {
+    std::function<void()> exit, store, currencyView, calculator, events, nextNumber;
+    std::function<void()> vatLines;
+    QString currencyText = QStringLiteral(" Forint / Deviza  [F3]");
+};
+struct EntryPlate {
+    QPushButton *exit = nullptr, *store = nullptr, *currencyView = nullptr, *calculator = nullptr, *events = nullptr,
+                *vatLines = nullptr;
+    QHBoxLayout *layout = nullptr;
+};
+// The plate: Esc on the left; the forint / currency switch (F3), the calculator (F7), the
+// economic events (F6), the VAT lines (F9) and the store (PgDn) on the right, each button bound
+// to its key. PgDn itself stays the dialog's: the header and the panels take it differently.
+EntryPlate EntryButtonPlate(QWidget *dialog, const EntryPlateActions &actions);
+// The plate of a dialog without the VAT-lines key whose buttons and actions have the usual
+// names; its buttons go into the dialog's members, its layout is returned.
+template <class Dialog>
+QHBoxLayout *StandardEntryPlate(Dialog *d)
+{
+    const EntryPlate p = EntryButtonPlate(d, {.exit = [d] { d->AC_ExitExecute(); },
+                                              .store = [d] { d->AC_StoreExecute(); },
+                                              .currencyView = [d] { d->AC_DevNezetExecute(); },
+                                              .calculator = [d] { d->AC_CalculatorExecute(); },
+                                              .events = [d] { d->AC_EsemenyekExecute(); },
+                                              .nextNumber = [d] { d->AC_GetNextBizSzamExecute(); }});
+    d->BTN_Exit = p.exit;
+    d->BTN_Store = p.store;
+    d->BTN_Esemenyek = p.events;
+    d->BTN_DevNezet = p.currencyView;
+    d->SB_Szamologep = p.calculator;
+    return p.layout;
+}
+
+// ---- the header with a partner -------------------------------------------------------------------
+
+// The header fields of the entry dialogs with a partner (cash desk, invoices, itemised
+// openings), inherited by the dialog: voucher and original number with their [+] buttons, year,
+// journal, partner name, code, site and address, currency and its rate line, the two notes and
+// the three indicators.
+class TEntryPartnerHeader {
+public:
+    QGroupBox *HeaderGroup = nullptr;
+    QLineEdit *BizonylatSzamView = nullptr;
+    QPushButton *BTN_NextBizSzam = nullptr;
+    QLineEdit *SzamlaSzamView = nullptr;
+    QPushButton *BTN_NextSzlaSzam = nullptr;
+    QLineEdit *DevizaNemView = nullptr;
+    QLabel *ArfolyamView = nullptr;
+    QLineEdit *Megjegyzes1View = nullptr;
+    QLineEdit *Megjegyzes2View = nullptr;
+    TMaskedEdit *EvView = nullptr;
+    QLineEdit *NaploJelView = nullptr;
+    QLabel *NaploSzovegView = nullptr;
+    QLineEdit *PartnerNevView = nullptr;
+    QLineEdit *PartnerKodView = nullptr;
+    TMaskedEdit *TelephelyView = nullptr;
+    QLabel *PartnerCimView = nullptr;
+    QLabel *ViewIndicator = nullptr;
+    QLabel *StornoIndicator = nullptr;
+    QLabel *DevizaWarning = nullptr;
+
+protected:
+    // Makes the fields on the dialog's header group and returns its grid with the rows every
+    // such header has: the two numbers in rows 0 and 1 on the left; year, journal, partner and
+    // code with site in rows 0 to 3 on the right and the address under them; the indicators in
+    // column 4 over `rows` rows. The dialog places the rest.
+    QGridLayout *BuildPartnerHeader(QWidget *dialog, const char *groupName, int rows);
+    // A text field of the header, `digits` wide, upper case when `upper`.
+    QLineEdit *HeaderLineEdit(const char *name, int maxLength, int digits, bool upper = false) const;
+    // A two-digit field of the header.
+    TMaskedEdit *HeaderTwoDigits(const char *name) const;
+    QLabel *HeaderLabel(const QString &text, QWidget *buddy = nullptr) const;
+    // Widgets side by side, left-aligned, for a grid cell.
+    static QHBoxLayout *HeaderRow(QWidget *a, QWidget *b = nullptr, QWidget *c = nullptr);
+
+    int m_unit = 0;   // the width of one digit
+};
