@@ -442,6 +442,39 @@ private slots:
         QCOMPARE(lineOf(texts, QStringLiteral("Összesen:")), QStringList({"3.000,00", "3.250,00", "3.250,00", "0,00"}));
     }
 
+    // The whole run from the list template: the header names the analysed account's kind, the
+    // body prints its partners; in aging mode each overdue section is collected as it prints.
+    void runFromTemplate_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("account");
+        QTest::addColumn<bool>("aging");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("customers") << int(KindPartnerAnalytics) << 311 << false << "Vevő analitika";
+        QTest::newRow("customers by overdue group") << int(KindPartnerAnalytics) << 311 << true << "Vevő analitika";
+        QTest::newRow("subcontractors") << int(KindSubcontractorAnalytics) << 52 << false << "Alvállalkozó analitika";
+    }
+    void runFromTemplate()
+    {
+        QFETCH(int, kind); QFETCH(int, account); QFETCH(bool, aging); QFETCH(QString, title);
+        TListaData data;
+        data.ListKind = kind;
+        data.CompanyName = QStringLiteral("Minta Kft.");
+        data.VSZAnalitika = params(account);
+        data.VSZAnalitika.CSAKKIEGYENLITETLEN = true;
+        data.VSZAnalitika.MORATORIUMOS = aging;
+        TListRun run(data, m_f->db());
+        run.ShowProgressWindow = false;
+        QCOMPARE(run.Run(), TListRunOutcome::Printed);
+        QString text;
+        for (int i = 0; i < run.Printer.Document.PageCount(); ++i) text += run.Printer.Document.Page(i).join(u'\n');
+        QVERIFY2(text.contains(title), qPrintable(run.ErrorText));
+        QVERIFY(text.contains(QStringLiteral("Partner összesen:")));
+        QCOMPARE(text.contains(QStringLiteral("napon túli esedékességű")), aging);
+        QVERIFY(data.ListFormat.ColumnIndex(kind == KindSubcontractorAnalytics ? QStringLiteral("S_EGYENLEG")
+                                                                               : QStringLiteral("S_SUMHUFE")) >= 0);
+    }
+
     // The subcontractor account: missing from the year's chart is refused, another kind of
     // account is listed only when the user says yes; an empty account is refused first.
     void subcontractorDialogAccount_data()
