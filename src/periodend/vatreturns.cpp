@@ -265,6 +265,14 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     return TVatListFinish::Registered;
 }
 
+QVector<TVatReturnRow> SubmissionRows(const QList<reports::TAFASor> &rows)
+{
+    QVector<TVatReturnRow> out;
+    for (const reports::TAFASor &r : rows)
+        if (r.Net != 0 || r.Vat != 0) out.append({r.Row, r.Net, r.Vat});
+    return out;
+}
+
 QList<TKeszAFAListaRecord> FinishedVatLists(mvdata::CompanyDatabase &db, int kind)
 {
     QList<TKeszAFAListaRecord> out;

@@ -6,6 +6,7 @@
 // made with; releasing a final list re-opens its vouchers, removes its register row and only
 // then its copy.
 #include "data/records/masterrecords.h"
+#include "periodend/submissionfile.h"
 #include "reports/vatlistrun.h"
 
 namespace mvdata { class CompanyDatabase; }
@@ -42,6 +43,10 @@ enum class TVatListFinish {
 // the submission date, in one transaction.
 TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatListRun &run,
                              mvdata::CompanyDatabase &db, QString *error);
+
+// The rows of the return summary (thousands) as the VAT return's submission file takes them:
+// base and VAT, the rows without any amount left out.
+QVector<TVatReturnRow> SubmissionRows(const QList<reports::TAFASor> &rows);
 
 // The register rows of a register kind (1 the VAT lists, 2 the 0460 and 3 the 0461 listings),
 // ordered by their period.

@@ -53,7 +53,15 @@ void RunVatList(TListaData &data, QWidget *parent)
     }
     QString error;
     switch (FinishVatList(data.AFALista, run, gear->database(), &error)) {
-    case TVatListFinish::Registered: preview(run, parent); break;
+    case TVatListFinish::Registered:
+        // The return for the form-filling program, when the user asked for it.
+        if (!data.AFALista.ATADASUTVONAL.isEmpty()) {
+            const TSubmissionResult written =
+                WriteVatReturnSubmission(SubmissionRows(run.State.ReturnRows), data.AFALista, CompanyData());
+            if (!written.Written) ShowError(written.Error, Caption);
+        }
+        preview(run, parent);
+        break;
     case TVatListFinish::NotConfirmed: break;
     case TVatListFinish::VoucherInEdit: ShowMessageNo(9001, error); break;
     case TVatListFinish::Failed: ShowError(error, Caption); break;

@@ -98,6 +98,13 @@ void TestVatReturns::finalListClosesAndRegisters()
     QCOMPARE(rows[0].AZONOSITO, QStringLiteral("0465"));
     QCOMPARE(rows[0].FELHASZN, QStringLiteral("TESZT"));
     QVERIFY(QFile::exists(FinishedVatListPath(rows[0].FILENEV)));
+
+    // The return's rows for the submission file, in thousands, rows without amounts left out.
+    QStringList submitted;
+    for (const TVatReturnRow &r : SubmissionRows(q.run->State.ReturnRows))
+        submitted << QStringLiteral("%1:%2/%3").arg(r.Code).arg(r.Amount1).arg(r.Amount2);
+    QCOMPARE(submitted, QStringList({"01:40/0", "03:28/2", "04:52/9", "05:102/27", "08:80/22", "11:30/0", "19:332/60",
+                                     "20:60/16", "39:60/16", "80:0/44"}));
 }
 
 void TestVatReturns::stoppedOrUnconfirmedChangesNothing_data()
