@@ -15,6 +15,7 @@
 #include "masterdata/lateinterest.h"
 #include "masterdata/partnerform.h"
 #include "platform/dates.h"
+#include "printing/reportparamsmenu.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
@@ -167,16 +168,32 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
         g->addWidget(CsakKiegyenlitetlenCB, row++, 1);
         g->addWidget(overdue, row++, 0, 1, 2);
     }
+    ParameterekSB = KeyButton(this, QStringLiteral("Paraméterek...  [F9]"), "ParameterekSB");
+    g->addWidget(ParameterekSB, row, 0, 1, 1, Qt::AlignLeft);
     auto *side = new QVBoxLayout;
     if (types) side->addWidget(types);
     side->addWidget(order);
     side->addStretch(1);
-    g->addLayout(side, 0, 2, row, 1);
+    g->addLayout(side, 0, 2, row + 1, 1);
 
+    m_menu = std::make_unique<TParametersPopupMenuClass>(AnalyticsParameterFile(kind));
+    m_menu->OnBeforeSave = [this] { WriteAnalyticsParameters(*m_menu, m_kind, FillParameters()); };
+    m_menu->OnAfterLoad = [this] {
+        TVSZAnalitikaParameter loaded = FillParameters();
+        ReadAnalyticsParameters(*m_menu, m_kind, loaded);
+        ShowParameters(loaded);
+        // The months decide the dates and the journal flags, as when they are left.
+        monthLeft(true);
+        monthLeft(false);
+    };
+    BindFormKey(this, QKeySequence(Qt::Key_F9), ParameterekSB, [this] { m_menu->Popup(0, 0, ParameterekSB); });
     ShowParameters(defaults);
     finishLayout(g);
+    m_menu->LoadDefaultGroup();
     EvszamEdit->setFocus();
 }
+
+TVSZAnalitikaSzuresFM::~TVSZAnalitikaSzuresFM() = default;
 
 void TVSZAnalitikaSzuresFM::monthLeft(bool first)
 {

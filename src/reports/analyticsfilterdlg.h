@@ -3,12 +3,16 @@
 // account, partner, the four date ranges, order, only open items, the overdue groups with
 // their day limits and reference date, the debt ranges) and of the subcontractor analytics
 // (kind 19: the same without list type, overdue groups and debt ranges; the account must be a
-// subcontractor account of the year or confirmed). The list runs with the default column
-// layout of its list type. What is decided lives in analyticsfilterdlglogic.h.
+// subcontractor account of the year or confirmed), with saved parameter groups on F9. The list
+// runs with the default column layout of its list type unless the user laid one out. What is decided lives in analyticsfilterdlglogic.h.
 #include "reports/analyticsfilterdlglogic.h"
 #include "reports/listfilterdialogs.h"
 
+#include <memory>
+
 class QCheckBox;
+class QPushButton;
+class TParametersPopupMenuClass;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
@@ -21,6 +25,7 @@ namespace reports {
 class TVSZAnalitikaSzuresFM : public TListFilterDialog {
 public:
     TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget *parent = nullptr);
+    ~TVSZAnalitikaSzuresFM() override;
 
     TMaskedEdit *EvszamEdit;
     QLineEdit *HonapEdit1, *HonapEdit2, *SzamlaszamEdit, *PartnerEdit;
@@ -33,6 +38,9 @@ public:
     QLineEdit *Moratorium1Edit = nullptr, *Moratorium2Edit = nullptr, *Moratorium3Edit = nullptr;
     TDateEdit *MoratoriumDatumEdit = nullptr;
     TMaskedEdit *Osszeg1Edit = nullptr, *Osszeg2Edit = nullptr, *Osszeg3Edit = nullptr, *Osszeg4Edit = nullptr;
+    // F9: the saved parameter groups of the list.
+    QPushButton *ParameterekSB;
+    TParametersPopupMenuClass *ParameterMenu() const { return m_menu.get(); }
 
     TVSZAnalitikaParameter FillParameters() const;
     void ShowParameters(const TVSZAnalitikaParameter &p);
@@ -51,6 +59,7 @@ private:
     QString m_partnerCode;   // set only by the partner picker; typing forgets it
     int m_partnerSite = 0;
     bool m_opening = true, m_closing = true;
+    std::unique_ptr<TParametersPopupMenuClass> m_menu;
 };
 
 // Kinds 14 and 19: the dialog filled the record and the layout; false when it was left.

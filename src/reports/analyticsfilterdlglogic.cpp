@@ -1,11 +1,13 @@
 #include "reports/analyticsfilterdlglogic.h"
 
 #include "reports/analytics.h"
+#include "reports/ledgerfilterlogic.h"
 #include "reports/listkinds.h"
 #include "reports/reportsql.h"
 #include "data/storage/database.h"
 #include "masterdata/lateinterest.h"
 #include "platform/dates.h"
+#include "printing/reportparams.h"
 
 namespace reports {
 
@@ -64,6 +66,107 @@ TSubcontractorAccount CheckSubcontractorAccount(mvdata::CompanyDatabase &db, int
                                     {year, QString::number(account)}, &ok);
     if (!ok || !kind.isValid() || kind.isNull()) return TSubcontractorAccount::Missing;
     return kind.toInt() == 8 ? TSubcontractorAccount::Ok : TSubcontractorAccount::OtherKind;
+}
+
+QString AnalyticsParameterFile(int kind)
+{
+    return ParameterFileName(kind == KindSubcontractorAnalytics ? QStringLiteral("AlvallalkozoAnalitika")
+                                                                : QStringLiteral("VSZAnalitika"));
+}
+
+void WriteAnalyticsParameters(TParametersINIClass &ini, int kind, const TVSZAnalitikaParameter &p)
+{
+    const bool customers = kind == KindPartnerAnalytics;
+    auto w = [&](const char *key, const QString &value) { ini.WriteValue(QLatin1String(key), value); };
+    auto number = [](int v) { return v >= 0 ? QString::number(v) : QString(); };
+    w("EV", QString::number(p.EV));
+    if (customers) {
+        w("SZAMLASZAM_A", number(p.SZAMLASZAM_A));
+        w("SZAMLASZAM_B", number(p.SZAMLASZAM_B));
+    } else {
+        w("SZAMLASZAM", number(p.SZAMLASZAM_A));
+    }
+    w("PARTNERNEV", p.PARTNERNEV);
+    w("PARTNERKOD", p.PARTNERKOD);
+    w("PARTNERTH", QString::number(p.PARTNERTH));
+    if (customers) {
+        w("TIPUS", QString::number(p.TIPUS));
+        w("MORATORIUMOS", flag(p.MORATORIUMOS));
+    }
+    w("TDATUM1", dayNumber(p.TDATUM1));
+    w("TDATUM2", dayNumber(p.TDATUM2));
+    w("EDATUM1", dayNumber(p.EDATUM1));
+    w("EDATUM2", dayNumber(p.EDATUM2));
+    w("KiEDATUM1", dayNumber(p.KiEDATUM1));
+    w("KiEDATUM2", dayNumber(p.KiEDATUM2));
+    w("KDATUM1", dayNumber(p.KDATUM1));
+    w("KDATUM2", dayNumber(p.KDATUM2));
+    if (customers) w("CSAKKIEGYENLITETLEN", flag(p.CSAKKIEGYENLITETLEN));
+    w("RENDEZETTSEG", QString::number(p.RENDEZETTSEG));
+    if (customers) {
+        w("MORATORIUM1", QString::number(p.MORATORIUM1));
+        w("MORATORIUM2", QString::number(p.MORATORIUM2));
+        w("MORATORIUM3", QString::number(p.MORATORIUM3));
+        w("MORATORIUMDATUM", dayNumber(p.MORATORIUMDATUM));
+        w("OSSZEG1", QString::number(p.OSSZEG1.units()));
+        w("OSSZEG2", QString::number(p.OSSZEG2.units()));
+        w("OSSZEG3", QString::number(p.OSSZEG3.units()));
+        w("OSSZEG4", QString::number(p.OSSZEG4.units()));
+    }
+    w("ZARONAPLO", flag(p.ZARONAPLO));
+    w("NYITONAPLO", flag(p.NYITONAPLO));
+    w("HONAP1", number(p.HONAP1));
+    w("HONAP2", number(p.HONAP2));
+    if (customers) w("FIZETESMOD", QString::number(p.FIZETESMOD));
+}
+
+void ReadAnalyticsParameters(const TParametersINIClass &ini, int kind, TVSZAnalitikaParameter &p)
+{
+    const bool customers = kind == KindPartnerAnalytics;
+    auto text = [&](const char *key) { return readText(ini, QLatin1String(key), QString()); };
+    auto date = [&](const char *key) { return fromDayNumber(ini.ReadValue(QLatin1String(key), QStringLiteral("0"), QStringLiteral("0"))); };
+    auto on = [&](const char *key, const char *def) {
+        return ini.ReadValue(QLatin1String(key), QLatin1String(def), QLatin1String(def)).trimmed() == u"1";
+    };
+    auto amount = [&](const char *key) { return Money::fromUnits(ini.ReadValue(QLatin1String(key), QStringLiteral("0"), QStringLiteral("0")).trimmed().toLongLong()); };
+    p.EV = mv::clampYear(readInt(ini, QStringLiteral("EV"), p.EV));
+    p.SZAMLASZAM_A = NumberOrNone(text(customers ? "SZAMLASZAM_A" : "SZAMLASZAM"));
+    if (customers) p.SZAMLASZAM_B = NumberOrNone(text("SZAMLASZAM_B"));
+    p.PARTNERNEV = text("PARTNERNEV");
+    p.PARTNERKOD = text("PARTNERKOD").left(15);
+    p.PARTNERTH = readInt(ini, QStringLiteral("PARTNERTH"), 0);
+    if (customers) {
+        const int type = readInt(ini, QStringLiteral("TIPUS"), 2);
+        p.TIPUS = type >= 1 && type <= 3 ? type : 2;
+        p.MORATORIUMOS = on("MORATORIUMOS", "0");
+    }
+    p.TDATUM1 = date("TDATUM1");
+    p.TDATUM2 = date("TDATUM2");
+    p.EDATUM1 = date("EDATUM1");
+    p.EDATUM2 = date("EDATUM2");
+    p.KiEDATUM1 = date("KiEDATUM1");
+    p.KiEDATUM2 = date("KiEDATUM2");
+    p.KDATUM1 = date("KDATUM1");
+    p.KDATUM2 = date("KDATUM2");
+    if (customers) p.CSAKKIEGYENLITETLEN = on("CSAKKIEGYENLITETLEN", "1");
+    const int order = readInt(ini, QStringLiteral("RENDEZETTSEG"), 0);
+    p.RENDEZETTSEG = order >= 0 && order <= 5 ? order : 0;
+    if (customers) {
+        p.MORATORIUM1 = readInt(ini, QStringLiteral("MORATORIUM1"), 0);
+        p.MORATORIUM2 = readInt(ini, QStringLiteral("MORATORIUM2"), 0);
+        p.MORATORIUM3 = readInt(ini, QStringLiteral("MORATORIUM3"), 0);
+        p.MORATORIUMDATUM = date("MORATORIUMDATUM");
+        p.OSSZEG1 = amount("OSSZEG1");
+        p.OSSZEG2 = amount("OSSZEG2");
+        p.OSSZEG3 = amount("OSSZEG3");
+        p.OSSZEG4 = amount("OSSZEG4");
+        p.FIZETESMOD = readInt(ini, QStringLiteral("FIZETESMOD"), -1);
+        ApplyOpenItemsRule(p);
+    }
+    p.ZARONAPLO = on("ZARONAPLO", "0");
+    p.NYITONAPLO = on("NYITONAPLO", "0");
+    p.HONAP1 = MonthValue(readText(ini, QStringLiteral("HONAP1"), QStringLiteral("0")), 0);
+    p.HONAP2 = MonthValue(readText(ini, QStringLiteral("HONAP2"), QStringLiteral("13")), 13);
 }
 
 void LateInterestListParameters(const TLateInterestRequest &r, TVSZAnalitikaParameter &p)

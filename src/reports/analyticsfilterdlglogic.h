@@ -29,6 +29,13 @@ TFilterCheck CheckAnalyticsParameters(int kind, const TVSZAnalitikaParameter &p)
 enum class TSubcontractorAccount { Ok, Missing, OtherKind };
 TSubcontractorAccount CheckSubcontractorAccount(mvdata::CompanyDatabase &db, int year, int account);
 
+// Saved groups: "ParamVSZAnalitika.ini" (kind 14) and "ParamAlvallalkozoAnalitika.ini"
+// (kind 19); the keys of the record in the dialog's order, the account under SZAMLASZAM_A
+// (kind 19: SZAMLASZAM), dates as day numbers, amounts as ten-thousandths.
+QString AnalyticsParameterFile(int kind);
+void WriteAnalyticsParameters(TParametersINIClass &ini, int kind, const TVSZAnalitikaParameter &p);
+void ReadAnalyticsParameters(const TParametersINIClass &ini, int kind, TVSZAnalitikaParameter &p);
+
 // A late-interest run's list: the customer accounts (311 and below), voucher balances, the
 // year and the three date ranges; everything else open.
 void LateInterestListParameters(const TLateInterestRequest &request, TVSZAnalitikaParameter &p);

@@ -4,6 +4,7 @@
 #include "reports/analytics.h"
 #include "reports/analyticsbody.h"
 #include "reports/analyticsfilterdlg.h"
+#include "printing/reportparams.h"
 #include "reports/bodyprinter.h"
 #include "reports/headervariables.h"
 #include "reports/listkinds.h"
@@ -508,6 +509,41 @@ private slots:
         } else {
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.SzamlaszamEdit));
         }
+    }
+
+    // A saved group comes back as it was stored: a debt limit of one million forints is kept
+    // as ten thousand times the amount, the dates as day numbers, the overdue settings.
+    void savedGroupReadBack()
+    {
+        QTemporaryDir dir;
+        TParametersINIClass ini(dir.filePath(QStringLiteral("ParamVSZAnalitika.ini")));
+        TVSZAnalitikaParameter p;
+        ResetAnalyticsParameters(p, KindPartnerAnalytics, 2025, d("2025-12-31"));
+        p.SZAMLASZAM_A = 454;
+        p.PARTNERKOD = QStringLiteral("ALFA");
+        p.PARTNERNEV = QStringLiteral("Alfa Kft");
+        p.TIPUS = 1;
+        p.MORATORIUMOS = true;
+        p.MORATORIUM2 = 200;
+        p.KiEDATUM2 = d("2025-06-30");
+        p.OSSZEG1 = Money::fromInt(1000000);
+        p.RENDEZETTSEG = 4;
+        p.HONAP1 = 2;
+        ini.OnBeforeSave = [&] { WriteAnalyticsParameters(ini, KindPartnerAnalytics, p); };
+        QVERIFY(ini.SaveGroup(QStringLiteral("Szállítók"), true));
+        QCOMPARE(ini.ReadValue(QStringLiteral("OSSZEG1"), QString(), QString()), QStringLiteral("10000000000"));
+
+        TVSZAnalitikaParameter back;
+        ini.OnAfterLoad = [&] { ReadAnalyticsParameters(ini, KindPartnerAnalytics, back); };
+        QVERIFY(ini.LoadDefaultGroup());
+        auto key = [](const TVSZAnalitikaParameter &r) {
+            return QStringList{QString::number(r.EV), QString::number(r.SZAMLASZAM_A), r.PARTNERKOD, r.PARTNERNEV,
+                               QString::number(r.TIPUS), QString::number(r.MORATORIUMOS), QString::number(r.MORATORIUM2),
+                               r.KiEDATUM2.toString(Qt::ISODate), r.TDATUM1.toString(Qt::ISODate),
+                               r.MORATORIUMDATUM.toString(Qt::ISODate), r.OSSZEG1.toPlainString(), QString::number(r.RENDEZETTSEG),
+                               QString::number(r.HONAP1), QString::number(r.HONAP2), QString::number(r.NYITONAPLO)};
+        };
+        QCOMPARE(key(back), key(p));
     }
 
     // Kind 14: unticking "only open items" ends the overdue collection; the record takes the
