@@ -206,6 +206,16 @@ private slots:
                               "  Nem létező devizanemre hivatkozik :   Év=2030   Naplójel=V02 (Napló)"}));
     }
 
+    void chartNodeFlagsAreRebuilt()
+    {
+        sql({"UPDATE main.SzlaTukor SET CSOMOPONT=0 WHERE EV=2030 AND SZAMLASZAM='3'",
+             "UPDATE main.SzlaTukor SET CSOMOPONT=1 WHERE EV=2030 AND SZAMLASZAM='911'"});
+        QCOMPARE(findings(run(5)), QStringList{"A számlatükör ellenőrzése és javítása befejeződött!"});
+        QCOMPARE(text("SELECT group_concat(v, ' ') FROM (SELECT SZAMLASZAM || ':' || CSOMOPONT AS v FROM main.SzlaTukor "
+                      "WHERE EV=2030 AND SZAMLASZAM IN ('3', '911') ORDER BY SZAMLASZAM)"),
+                 QStringLiteral("3:1 911:0"));
+    }
+
     void accountNumbersOfPostings()
     {
         // A node debit and a missing credit: reported once, as a missing account.

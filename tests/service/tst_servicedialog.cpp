@@ -7,7 +7,9 @@
 #include "shell/conversions.h"
 #include "showactive.h"
 
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QtTest>
@@ -79,6 +81,41 @@ private slots:
         QVERIFY(m_env->gear.OpenExclusive(0));
         dlg.ReIndex();
         QCOMPARE(m_env->seam.messageNumbers(), (QList<int>{9802, 9801}));
+    }
+
+    void accountReplacementFromThePage()
+    {
+        QVERIFY(m_env->gear.database().exec(QStringLiteral(
+            "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL) VALUES (2030, 'V', 'B1', 1, '311', '911')")));
+        QVERIFY(m_env->gear.database().exec(QStringLiteral(
+            "INSERT INTO main.SzlaTukor (EV, SZAMLASZAM) VALUES (2030, '311'), (2030, '3119')")));
+        QVERIFY(m_env->gear.OpenExclusive(0));
+        TExclusiveServiceDlg dlg(m_env->gear, false, false, nullptr);
+        QVERIFY(showActive(dlg));
+        // F6 away from the page only shows it.
+        QTest::keyClick(&dlg, Qt::Key_F6);
+        QCOMPARE(dlg.pages()->currentIndex(), int(TExclusiveServiceDlg::Page_KontirszamCsere));
+        dlg.yearEdit()->setText(QStringLiteral("2030"));
+        dlg.accountEdit()->setText(QStringLiteral("311"));
+        dlg.LoadAccountGrid();
+        QCOMPARE(dlg.accountGrid()->rowCount(), 1);
+        auto stored = [&] {
+            return m_env->gear.database().scalar(QStringLiteral("SELECT TARTOZIK FROM main.BizonylatTetelek WHERE BIZONYSZAM='B1'")).toString();
+        };
+        // A new account missing from the chart: 6007, nothing replaced.
+        dlg.newAccountEdit()->setText(QStringLiteral("999"));
+        QTest::keyClick(&dlg, Qt::Key_F6);
+        QCOMPARE(m_env->seam.messageNumbers(), QList<int>{6007});
+        QCOMPARE(stored(), QStringLiteral("311"));
+        // Confirmed: the line gets the new account and the result window lists it.
+        dlg.newAccountEdit()->setText(QStringLiteral("3119"));
+        m_env->seam.messageAnswers << 6;
+        QTest::keyClick(&dlg, Qt::Key_F6);
+        QCOMPARE(m_env->seam.messageNumbers(), (QList<int>{6007, 9704}));
+        QCOMPARE(stored(), QStringLiteral("3119"));
+        QVERIFY(dlg.lastResultWindow());
+        QCOMPARE(dlg.lastResultWindow()->windowTitle(), QStringLiteral("A kontírszámok cseréjének eredménye"));
+        QVERIFY(dlg.lastResultWindow()->lines().contains(QStringLiteral("2030 / V / B1 / 1")));
     }
 
     void checkRunnerWritesIntoTheDaysResultWindow()
