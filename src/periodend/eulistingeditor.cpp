@@ -22,7 +22,7 @@ namespace {
 
 // Columns of the listing and the totals grid.
 enum { ColPartner, ColName, ColCountry, ColNumber, ColAmount, ColThousands, ColRows, ColumnCount };
-const int Widths[ColumnCount] = {115, 160, 60, 80, 80, 80, 60};
+const int Widths[ColumnCount] = {115, 160, 70, 100, 90, 90, 70};
 
 void setupColumns(TVariantGrid *g, int rows, int fixedRows)
 {
@@ -60,6 +60,12 @@ TBevallas0460Form::TBevallas0460Form(QWidget *parent) : QDialog(parent)
     TotalGrid->horizontalHeader()->hide();
     TotalGrid->setFixedHeight(2 * TotalGrid->verticalHeader()->defaultSectionSize() + 4);
     TotalGrid->setFocusPolicy(Qt::NoFocus);
+    TotalGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    // The totals are never a selection: no cell of them is drawn highlighted.
+    TotalGrid->OnDrawCell = [this](int, int, const QRect &, bool, QBrush &brush, QColor &text) {
+        brush = TotalGrid->palette().brush(QPalette::Base);
+        text = TotalGrid->palette().color(QPalette::Text);
+    };
     const QStringList heads{QStringLiteral("Partnerkód"), QStringLiteral("Név"),        QStringLiteral("Orsz.kód"),
                             QStringLiteral("EU adószám"), QStringLiteral("Összeg"),     QStringLiteral("Ezer összeg"),
                             QStringLiteral("ÁFA sor")};
