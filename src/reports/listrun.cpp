@@ -71,15 +71,30 @@ TListRun::TListRun(TListaData &data, mvdata::CompanyDatabase &db) : m_data(data)
     Printer.CommonLanguages = &Common;
 }
 
-bool TListRun::cancelled()
+TListProgressScope::TListProgressScope(bool show) : m_shown(show)
 {
-    if (m_cancelled) return true;
-    if (Cancelled) m_cancelled = Cancelled();
-    else if (ShowProgressWindow) m_cancelled = ProgressCancelled();
-    if (ShowProgressWindow)
-        if (TProgressForm *p = ProgressForm()) p->ProgressBar.stepBy(1);
-    return m_cancelled;
+    if (!m_shown) return;
+    ProgressCancelFlag() = false;
+    ShowProgress(QStringLiteral("Lista készítése folyamatban.\n\rSzíves türelmét kérjük."), QStringLiteral("Folyamat"),
+                 ProgressOptions{.showBar = true});
 }
+
+TListProgressScope::~TListProgressScope()
+{
+    if (m_shown) CloseProgress();
+}
+
+bool ListRunCancelled(bool &cancelled, const std::function<bool()> &ask, bool progressShown)
+{
+    if (cancelled) return true;
+    if (ask) cancelled = ask();
+    else if (progressShown) cancelled = ProgressCancelled();
+    if (progressShown)
+        if (TProgressForm *p = ProgressForm()) p->ProgressBar.stepBy(1);
+    return cancelled;
+}
+
+bool TListRun::cancelled() { return ListRunCancelled(m_cancelled, Cancelled, ShowProgressWindow); }
 
 void TListRun::printNoRowsPage()
 {
@@ -110,21 +125,7 @@ TListRunOutcome TListRun::Run()
         return TListRunOutcome::Failed;
     }
 
-    struct ProgressScope {
-        bool shown;
-        explicit ProgressScope(bool show) : shown(show)
-        {
-            if (shown) {
-                ProgressCancelFlag() = false;
-                ShowProgress(QStringLiteral("Lista készítése folyamatban.\n\rSzíves türelmét kérjük."),
-                             QStringLiteral("Folyamat"), ProgressOptions{.showBar = true});
-            }
-        }
-        ~ProgressScope()
-        {
-            if (shown) CloseProgress();
-        }
-    } progress(ShowProgressWindow);
+    TListProgressScope progress(ShowProgressWindow);
 
     // The ledger lists read their rows forward while they collect; the others open their
     // result sets here.

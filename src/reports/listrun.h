@@ -30,6 +30,22 @@ QString NoRowsText();
 // right-aligned.
 TListaFormatum DefaultListFormat(int kind);
 
+// The progress window of a list run, open while the scope lives (when asked for).
+class TListProgressScope {
+public:
+    explicit TListProgressScope(bool show);
+    ~TListProgressScope();
+    TListProgressScope(const TListProgressScope &) = delete;
+    TListProgressScope &operator=(const TListProgressScope &) = delete;
+
+private:
+    bool m_shown;
+};
+
+// Whether a run is stopped: once stopped it stays so; the run's own question decides, else the
+// progress window's Esc when it is shown, whose bar moves on a step.
+bool ListRunCancelled(bool &cancelled, const std::function<bool()> &ask, bool progressShown);
+
 class TListRun {
 public:
     TListRun(TListaData &data, mvdata::CompanyDatabase &db);

@@ -3,7 +3,6 @@
 #include "reports/listkinds.h"
 #include "data/storage/query.h"
 #include "shell/appcontext.h"
-#include "shell/progress.h"
 
 #include <QDir>
 
@@ -15,15 +14,7 @@ TVatListRun::TVatListRun(TListaData &data, mvdata::CompanyDatabase &db) : m_data
     Printer.CommonLanguages = &Common;
 }
 
-bool TVatListRun::cancelled()
-{
-    if (m_cancelled) return true;
-    if (Cancelled) m_cancelled = Cancelled();
-    else if (ShowProgressWindow) m_cancelled = ProgressCancelled();
-    if (ShowProgressWindow)
-        if (TProgressForm *p = ProgressForm()) p->ProgressBar.stepBy(1);
-    return m_cancelled;
-}
+bool TVatListRun::cancelled() { return ListRunCancelled(m_cancelled, Cancelled, ShowProgressWindow); }
 
 TListRunOutcome TVatListRun::Run()
 {
@@ -35,21 +26,7 @@ TListRunOutcome TVatListRun::Run()
     m_data.ListKind = KindVatList;
     const TAFAListaParameter &p = m_data.AFALista;
 
-    struct ProgressScope {
-        bool shown;
-        explicit ProgressScope(bool show) : shown(show)
-        {
-            if (shown) {
-                ProgressCancelFlag() = false;
-                ShowProgress(QStringLiteral("Lista készítése folyamatban.\n\rSzíves türelmét kérjük."),
-                             QStringLiteral("Folyamat"), ProgressOptions{.showBar = true});
-            }
-        }
-        ~ProgressScope()
-        {
-            if (shown) CloseProgress();
-        }
-    } progress(ShowProgressWindow);
+    TListProgressScope progress(ShowProgressWindow);
 
     TListQueryResult result;
     if (!UseSavedRows) {
