@@ -11,23 +11,43 @@
 //   journal_collect_ms         the collection of the journal's table alone (before the run)
 //   journal_list_ms, journal_pdf_ms   the time of the list (collection and both passes) and of
 //                              writing its PDF file, within the first figure
+//
+// Trial balance:
+//   trial_balance_1m_ms        a year's trial balance over ten times the journal's lines
+//                              (1,000,000 by default): from the filter's OK to the first preview
+//                              page (the parameters, the one walk over the lines, both passes)
+//   bare_trial_balance_ms      the debit and credit totals per account and month over the same
+//                              lines as one SQLite aggregate per side (C API)
+//   trial_balance_ratio        the first over the second
+//
+// Excel export:
+//   xlsx_rows_per_s            the ledger card of the journal's lines collected and written as
+//                              an .xlsx workbook, posting rows per second
+//   bare_xlsx_rows_per_s       as many rows of seven cells written with bare libxlsxwriter calls
+//   xlsx_ratio                 the first over the second
+//
 // Arguments: the posting lines of the journal (100000); "--collect" after it stops after the
 // collection figure (for profiling it alone).
 #include "reports/ledgercollection.h"
 #include "reports/listkinds.h"
 #include "reports/listqueries.h"
+#include "reports/listexport.h"
 #include "reports/listrun.h"
+#include "reports/trialbalance.h"
 #include "data/storage/database.h"
 #include "barestatement.h"
 #include "benchcompany.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -63,6 +83,15 @@ bool fillJournal(sqlite3 *db, int lines)
     return bareExec(db, "COMMIT");
 }
 
+// The bench company open with N journal lines in it.
+bool openFilled(BenchCompany &company, int lines)
+{
+    if (!company.open()) return false;
+    if (fillJournal(company.gear.database().handle(), lines)) return true;
+    std::fprintf(stderr, "cannot fill the journal: %s\n", sqlite3_errmsg(company.gear.database().handle()));
+    return false;
+}
+
 // The pages and text lines of a document drawn with bare QPainter calls into a PDF file.
 double barePages(const QString &file, int pages, int textsPerPage)
 {
@@ -89,12 +118,8 @@ double barePages(const QString &file, int pages, int textsPerPage)
 bool journalSection(int lines, bool collectOnly)
 {
     BenchCompany company;
-    if (!company.open()) return false;
+    if (!openFilled(company, lines)) return false;
     mvdata::CompanyDatabase &db = company.gear.database();
-    if (!fillJournal(db.handle(), lines)) {
-        std::fprintf(stderr, "cannot fill the journal: %s\n", sqlite3_errmsg(db.handle()));
-        return false;
-    }
     QTemporaryDir dir;
     TListaData data;
     data.ListKind = reports::KindJournal;
@@ -137,12 +162,138 @@ bool journalSection(int lines, bool collectOnly)
     return true;
 }
 
+// ---- Trial balance --------------------------------------------------------------------------
+
+// The debit and credit totals of every account and month over the lines, with the bare C API:
+// the aggregate SQLite computes in one statement per side.
+double bareTrialBalanceMs(sqlite3 *db, long long *accounts)
+{
+    QElapsedTimer t;
+    t.start();
+    *accounts = 0;
+    for (const char *side : {"TARTOZIK", "KOVETEL"}) {
+        const QByteArray sql = QByteArray("SELECT T.") + side + ", substr(B.TELJESKELT, 6, 2), SUM(T.FORINTOSSZ) "
+                               "FROM main.BizonylatTetelek AS T JOIN main.BizonylatFej AS B ON B.EV=T.EV AND "
+                               "B.NAPLOJEL=T.NAPLOJEL AND B.BIZONYSZAM=T.BIZONYSZAM WHERE T.EV=2025 GROUP BY 1, 2";
+        BareStatement st(db, sql.constData());
+        if (!st.isValid()) return -1;
+        while (sqlite3_step(st.get()) == SQLITE_ROW) ++*accounts;
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+bool trialBalanceSection(int lines)
+{
+    BenchCompany company;
+    if (!openFilled(company, lines)) return false;
+    mvdata::CompanyDatabase &db = company.gear.database();
+    // Filter OK to the first preview page: the parameters, the query, the one walk over the
+    // lines, both passes.
+    QElapsedTimer t;
+    t.start();
+    TListaData data;
+    data.ListKind = reports::KindTrialBalance;
+    data.CompanyName = QStringLiteral("Bench Kft.");
+    reports::ResetTrialBalanceParameters(data.FokonyviKivonat, 2025);
+    reports::TListRun run(data, db);
+    run.ShowProgressWindow = false;
+    if (run.Run() != reports::TListRunOutcome::Printed || run.Printer.Document.PageCount() == 0) {
+        std::fprintf(stderr, "trial balance failed: %s\n", qPrintable(run.ErrorText));
+        return false;
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    long long groups = 0;
+    const double bare = bareTrialBalanceMs(db.handle(), &groups);
+    std::printf("trial_balance_lines %d lines\n", lines);
+    std::printf("trial_balance_1m_ms %.0f ms\n", ms);
+    std::printf("bare_trial_balance_ms %.0f ms\n", bare);
+    std::printf("trial_balance_ratio %.2f x\n", bare > 0 ? ms / bare : 0.0);
+    return true;
+}
+
+// ---- Excel export -----------------------------------------------------------------------------
+
+// The same cells written with bare libxlsxwriter calls: per line the account, name, date,
+// number, text and two amounts.
+double bareXlsxRowsPerSecond(const QString &file, int rows)
+{
+    QElapsedTimer t;
+    t.start();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray name = QFile::encodeName(file);
+    lxw_workbook *book = workbook_new_opt(name.constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Bare");
+    lxw_format *money = workbook_add_format(book);
+    format_set_num_format(money, "#,##0.00");
+    lxw_format *date = workbook_add_format(book);
+    format_set_num_format(date, "yyyy.mm.dd.");
+    char text[48];
+    for (int r = 0; r < rows; ++r) {
+        worksheet_write_string(sheet, lxw_row_t(r), 0, r % 2 ? "521" : "454", nullptr);
+        std::snprintf(text, sizeof text, "VE%07d", r / 10);
+        worksheet_write_string(sheet, lxw_row_t(r), 1, text, nullptr);
+        lxw_datetime dt{2025, 1 + (r / 10) % 12, 1 + (r / 10) % 28, 0, 0, 0};
+        worksheet_write_datetime(sheet, lxw_row_t(r), 2, &dt, date);
+        std::snprintf(text, sizeof text, "Árubeszerzés %d. számla", r % 977);
+        worksheet_write_string(sheet, lxw_row_t(r), 3, text, nullptr);
+        worksheet_write_number(sheet, lxw_row_t(r), 4, 1000.0 + r % 977, money);
+        worksheet_write_number(sheet, lxw_row_t(r), 5, 0, money);
+        worksheet_write_number(sheet, lxw_row_t(r), 6, 1000.0 + r % 977, money);
+    }
+    workbook_close(book);
+    return rows / (t.nsecsElapsed() / 1e9);
+}
+
+bool xlsxSection(int lines)
+{
+    BenchCompany company;
+    if (!openFilled(company, lines)) return false;
+    mvdata::CompanyDatabase &db = company.gear.database();
+    QTemporaryDir dir;
+    TListaData data;
+    data.ListKind = reports::KindLedgerCard;
+    data.CompanyName = QStringLiteral("Bench Kft.");
+    data.ListFormat = reports::LedgerDefaultFormat(reports::KindLedgerCard);
+    data.Karton.EV = 2025;
+    reports::TExportOptions options;
+    options.Kind = reports::ekExcel;
+    // The collection alone, for telling the two stages apart.
+    {
+        QElapsedTimer c;
+        c.start();
+        QString error;
+        auto table = reports::CollectLedgerList(data, reports::BuildListQueries(data).Main, db, {}, &error);
+        std::printf("xlsx_collect_ms %.0f ms\n", c.nsecsElapsed() / 1e6);
+    }
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    if (!reports::ExportList(data, db, options, dir.filePath(QStringLiteral("karton.xlsx")), &error)) {
+        std::fprintf(stderr, "ledger card export failed: %s\n", qPrintable(error));
+        return false;
+    }
+    const double rowsPerSecond = lines / (t.nsecsElapsed() / 1e9);
+    const double bare = bareXlsxRowsPerSecond(dir.filePath(QStringLiteral("bare.xlsx")), lines);
+    std::printf("xlsx_rows %d rows\n", lines);
+    std::printf("xlsx_rows_per_s %.0f rows/s\n", rowsPerSecond);
+    std::printf("bare_xlsx_rows_per_s %.0f rows/s\n", bare);
+    std::printf("xlsx_ratio %.2f x\n", bare > 0 ? rowsPerSecond / bare : 0.0);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100000;
-    bool ok = journalSection(lines, argc > 2 && qstrcmp(argv[2], "--collect") == 0);
+    const bool collectOnly = argc > 2 && qstrcmp(argv[2], "--collect") == 0;
+    bool ok = journalSection(lines, collectOnly);
+    if (collectOnly) return ok ? 0 : 1;
+    // The trial balance over ten times the journal's lines (1,000,000 by default), the Excel
+    // export over the ledger card of the journal's number of lines.
+    ok = trialBalanceSection(lines * 10) && ok;
+    ok = xlsxSection(lines) && ok;
     return ok ? 0 : 1;
 }
