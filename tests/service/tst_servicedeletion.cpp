@@ -1,9 +1,12 @@
 // Data deletion and restoration of the initial state: rights, backup first, one transaction.
 #include "companyfixture.h"
 #include "service/datadeletion.h"
+#include "service/datadeletiondialog.h"
 #include "shell/appcontext.h"
 
 #include <QDir>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QtTest>
 
 #include <memory>
@@ -106,7 +109,28 @@ private slots:
         QCOMPARE(number("SELECT count(*) FROM main.GKodSorok"), 0);
         QCOMPARE(backups().size(), 1);
     }
+    void theDialogRunsTheCheckedGroupsAndSaysHowItEnded()
+    {
+        {
+            // "Nincs törlés": F8 only closes the dialog.
+            TExclusiveAdatTorlesDlg dlg(m_env->gear);
+            dlg.Delete();
+            QVERIFY(m_env->seam.messageNumbers().isEmpty());
+        }
+        TExclusiveAdatTorlesDlg dlg(m_env->gear);
+        dlg.modeButton(TDeletionMode::Custom)->setChecked(true);
+        dlg.companyList()->item(1)->setCheckState(Qt::Checked);
+        // The cash-desk group cannot be chosen while the cash desk is no module of the program.
+        dlg.companyList()->item(9)->setCheckState(Qt::Checked);
+        QCOMPARE(dlg.request().companyCategories, QList<int>{1});
+        m_env->seam.messageAnswers << 6;
+        dlg.Delete();
+        QCOMPARE(m_env->seam.messageNumbers(), (QList<int>{9993, 9702}));
+        QCOMPARE(number("SELECT count(*) FROM main.PartnerTorzs WHERE PARTNER='SAJAT1'"), 0);
+        QCOMPARE(dlg.result().backups.size(), 1);
+    }
 };
+
 
 QTEST_MAIN(TestServiceDeletion)
 #include "tst_servicedeletion.moc"
