@@ -318,8 +318,9 @@ Money NetDifference(const TKontirBuffer &postings, int year, Money vatNet)
     return (vatNet.abs() - SumPostingsByKind(postings, year).net.abs()).abs();
 }
 
-bool ProposeInvoicePostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, TBizonylatFejRecord &header,
-                            const TNaploRecord &journal, TEvAdatok &rules, int year, bool *headerChanged)
+bool ProposeVatPostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, TBizonylatFejRecord &header,
+                        const VatProposalTemplates &templates, TEvAdatok &rules, int year, const QDate &vatDate,
+                        bool *headerChanged)
 {
     bool added = false;
     bool selfAssessed = false;
@@ -328,24 +329,27 @@ bool ProposeInvoicePostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postin
     for (const TBizonylatAFARecord &l : vatLines.lines()) anyNet = anyNet || !l.NETTO.isZero();
 
     if (vatLines.Count() > 0) {
-        const VatRowLists rows = LoadVatRowLists(rules, year, header.AFADATUM);
+        const VatRowLists rows = LoadVatRowLists(rules, year, vatDate);
         const VatSideNets nets = NetsByReturnSide(vatLines, rows);
         selfAssessed = nets.selfAssessed();
         Money vatTotal;
         for (const TBizonylatAFARecord &l : vatLines.lines()) vatTotal += l.AFAOSSZEG;
         const bool negative = vatTotal < Money();
-        const QString currency = header.DEVIZANEM.trimmed().isEmpty() ? QStringLiteral("HUF") : header.DEVIZANEM.trimmed();
-        const TNaploSablon &vatTemplate = journal.SABLON[0];
+        const bool wholeUnits = templates.foreignWholeUnits;
 
-        auto withCurrency = [&](TBizonylatTetelRecord l) {
-            l.DEVIZANEM = l.DEVIZANEM2 = currency;
+        // A cleared line in the proposal's currency, booked on the template (none: no accounts).
+        auto lineOn = [&](const TNaploSablon *t, Money forint, Money foreign) {
+            TBizonylatTetelRecord l = clearedLine();
+            l.DEVIZANEM = l.DEVIZANEM2 = templates.currency;
+            if (t) bookOn(l, *t, negative);
+            setAmounts(l, forint, foreign);
             return l;
         };
         // The partly deductible VAT's rest: the VAT line without its VAT-side account.
-        auto addRest = [&](TBizonylatTetelRecord l, Money rest, Money foreignRest) {
+        auto addRest = [&](Money rest, Money foreignRest) {
             if (rest.isZero()) return;
+            TBizonylatTetelRecord l = lineOn(templates.vat, rest, foreignRest);
             (negative ? l.KOVETEL : l.TARTOZIK).clear();
-            setAmounts(l, rest, foreignRest);
             l.SZOVEG = QStringLiteral("Telefondíj");
             add(l);
         };
@@ -358,7 +362,8 @@ bool ProposeInvoicePostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postin
                 if (hasCode(v, rows.partialDeductionRow)) {
                     // 70 % of the VAT is deductible, in whole forints; the rest goes on its own line.
                     const Money part = RoundToForint(v.AFAOSSZEG.mulDiv(7, 10));
-                    const Money foreignPart = v.DEVAFAOSSZ.mulDiv(7, 10);
+                    Money foreignPart = v.DEVAFAOSSZ.mulDiv(7, 10);
+                    if (wholeUnits) foreignPart = RoundToForint(foreignPart);
                     vat += part;
                     foreignVat += foreignPart;
                     rest += v.AFAOSSZEG - part;
@@ -367,32 +372,23 @@ bool ProposeInvoicePostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postin
                     vat += v.AFAOSSZEG;
                     foreignVat += v.DEVAFAOSSZ;
                 }
-                TBizonylatTetelRecord l = withCurrency(clearedLine());
-                setAmounts(l, v.NETTO, v.DEVNETTO);
-                // TETEL1..TETEL5 for the first five VAT lines; later ones get no accounts.
-                if (i < 5) bookOn(l, journal.SABLON[i + 1], negative);
-                if (!selfAssessed) add(l);
-                if (!journal.AFAOSSZES) {
-                    bookOn(l, vatTemplate, negative);
-                    setAmounts(l, vat, foreignVat);
+                const TNaploSablon *netTemplate = i < int(templates.net.size()) ? templates.net[size_t(i)] : nullptr;
+                if (!selfAssessed) add(lineOn(netTemplate, v.NETTO, v.DEVNETTO));
+                if (!templates.vatSummed) {
+                    if (!selfAssessed) add(lineOn(templates.vat, vat, foreignVat));
                     vat = foreignVat = Money();
-                    if (!selfAssessed) add(l);
-                    addRest(l, rest, foreignRest);
+                    addRest(rest, foreignRest);
                     rest = foreignRest = Money();
                 }
             }
-            if (journal.AFAOSSZES) {
+            if (templates.vatSummed) {
                 if (selfAssessed) {
-                    TBizonylatTetelRecord l = withCurrency(clearedLine());
-                    setAmounts(l, nets.deductible, nets.deductibleForeign);
-                    bookOn(l, journal.SABLON[1], negative);
-                    add(l);
+                    add(lineOn(templates.selfAssessedNet, nets.deductible, nets.deductibleForeign));
+                    // Each amount stands twice in the set: half of it, toward zero.
                     vat = Money::fromInt(vat.wholePart() / 2);
-                    foreignVat = Money::fromUnits(foreignVat.units() / 2);
+                    foreignVat = wholeUnits ? Money::fromInt(foreignVat.wholePart() / 2) : Money::fromUnits(foreignVat.units() / 2);
                 }
-                TBizonylatTetelRecord l = withCurrency(clearedLine());
-                bookOn(l, vatTemplate, negative);
-                setAmounts(l, vat, foreignVat);
+                TBizonylatTetelRecord l = lineOn(templates.vat, vat, foreignVat);
                 if (selfAssessed) {
                     // Both sides are the user's to complete: the payable and the deductible VAT.
                     l.TARTOZIK.clear();
@@ -400,7 +396,7 @@ bool ProposeInvoicePostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postin
                     add(l);
                 }
                 add(l);
-                addRest(l, rest, foreignRest);
+                addRest(rest, foreignRest);
             }
             while (postings.Count() < 5) postings.Add(clearedLine());
         }
@@ -408,6 +404,19 @@ bool ProposeInvoicePostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postin
     const bool changed = ApplySelfAssessedFlag(header, selfAssessed);
     if (headerChanged) *headerChanged = changed;
     return !added;
+}
+
+bool ProposeInvoicePostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, TBizonylatFejRecord &header,
+                            const TNaploRecord &journal, TEvAdatok &rules, int year, bool *headerChanged)
+{
+    // The first five VAT lines' nets on TETEL1..TETEL5, the VAT on K_AFA, in the voucher's currency.
+    VatProposalTemplates t;
+    for (size_t i = 0; i < t.net.size(); ++i) t.net[i] = &journal.SABLON[i + 1];
+    t.vat = &journal.SABLON[0];
+    t.selfAssessedNet = &journal.SABLON[1];
+    t.vatSummed = journal.AFAOSSZES;
+    t.currency = header.DEVIZANEM.trimmed().isEmpty() ? QStringLiteral("HUF") : header.DEVIZANEM.trimmed();
+    return ProposeVatPostings(vatLines, postings, header, t, rules, year, header.AFADATUM, headerChanged);
 }
 
 } // namespace vouchers

@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class TEvAdatok;
@@ -127,12 +128,31 @@ QString FindAccountOfKind(const TKontirBuffer &postings, int kind, int year);
 // a VAT net.
 Money NetDifference(const TKontirBuffer &postings, int year, Money vatNet);
 
-// The invoice's posting proposal from its VAT lines: one net line per VAT line on the journal's
-// templates TETEL1..TETEL5, the VAT on K_AFA line by line or summed (AFAOSSZES), the partly
-// deductible VAT's rest on a "Telefondíj" line, sides exchanged for a credit note, a
-// self-assessed set marked on the header. Lines go onto the trailing blank lines; at least 5
-// lines remain. True when no line was added; `headerChanged` tells whether the header must be
-// written back.
+// The templates a posting proposal from VAT lines books on: the net line of the VAT line at each
+// position (null: no accounts), the VAT line (also the partly deductible VAT's rest, without its
+// VAT side), the deductible net of a self-assessed set when the VAT is summed; the currency of
+// the lines, and whether foreign VAT parts are kept in whole units.
+struct VatProposalTemplates {
+    std::array<const TNaploSablon *, 5> net{};
+    const TNaploSablon *vat = nullptr;
+    const TNaploSablon *selfAssessedNet = nullptr;
+    bool vatSummed = false;   // one VAT line for the voucher (the journal's AFAOSSZES)
+    QString currency;
+    bool foreignWholeUnits = false;
+};
+// The posting proposal from VAT lines: one net line per VAT line, the VAT line by line or summed,
+// the partly deductible VAT's 30 % on a "Telefondíj" line, sides exchanged for negative VAT, a
+// self-assessed set (by the return rows of `vatDate`) marked on the header with its lines
+// proposed for the user to complete. Lines go onto the trailing blank lines; at least 5 lines
+// remain. True when no line was added; `headerChanged` tells whether the header must be written
+// back.
+bool ProposeVatPostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, TBizonylatFejRecord &header,
+                        const VatProposalTemplates &templates, TEvAdatok &rules, int year, const QDate &vatDate,
+                        bool *headerChanged);
+
+// The invoice's posting proposal from its VAT lines (ProposeVatPostings): the first five nets on
+// the journal's TETEL1..TETEL5, the VAT on K_AFA, in the voucher's currency, a self-assessed set
+// decided by the return rows of its VAT date.
 bool ProposeInvoicePostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, TBizonylatFejRecord &header,
                             const TNaploRecord &journal, TEvAdatok &rules, int year, bool *headerChanged);
 

@@ -4,6 +4,7 @@
 #include "data/evadatok.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
+#include "vouchers/invoicelogic.h"
 #include "vouchers/vatlineslogic.h"
 
 namespace vouchers {
@@ -21,23 +22,6 @@ TBizonylatTetelRecord clearedLine()
     TBizonylatTetelek::ClearRecord(l);
     return l;
 }
-
-bool hasRow(const TBizonylatAFARecord &l, const QString &row)
-{
-    if (row.isEmpty()) return false;
-    for (const QString &c : l.AFABEVSOR)
-        if (c.trimmed() == row) return true;
-    return false;
-}
-
-bool hasRowIn(const TBizonylatAFARecord &l, const QString &list)
-{
-    for (const QString &c : l.AFABEVSOR)
-        if (VatRowLists::Belongs(c, list)) return true;
-    return false;
-}
-
-Money halfTowardZero(Money m) { return Money::fromInt(m.wholePart() / 2); }
 
 } // namespace
 
@@ -87,107 +71,18 @@ bool PlaceProposedLine(TKontirBuffer &lines, const TBizonylatTetelRecord &line)
 bool ProposeCashPostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, TBizonylatFejRecord &header,
                          const TNaploRecord &journal, TEvAdatok &rules, int year, const QDate &vatDate, bool *headerChanged)
 {
-    bool placed = false;
-    bool proposable = false, selfAssessed = false;
-    Money vatTotal;
-    if (vatLines.Count() > 0) {
-        const VatRowLists rows = LoadVatRowLists(rules, year, vatDate);
-        Money netPayable, devNetPayable, netDeductible, devNetDeductible;
-        for (const TBizonylatAFARecord &l : vatLines.lines()) {
-            if (!l.NETTO.isZero()) proposable = true;
-            vatTotal += l.AFAOSSZEG;
-            if (hasRowIn(l, rows.payableRows)) {
-                netPayable += l.NETTO;
-                devNetPayable += l.DEVNETTO;
-            }
-            if (hasRowIn(l, rows.deductibleRows)) {
-                netDeductible += l.NETTO;
-                devNetDeductible += l.DEVNETTO;
-            }
-        }
-        const bool negative = vatTotal < Money();
-        selfAssessed = !netPayable.isZero() && netPayable == netDeductible;
-        if (proposable) {
-            // Cash in books on TETEL4, TETEL5 and the VAT template; cash out on TETEL1-3.
-            const bool in = header.IRANY;
-            const TNaploSablon &t1 = journal.SABLON[in ? 4 : 1];
-            const TNaploSablon &t2 = journal.SABLON[in ? 5 : 2];
-            const TNaploSablon &t3 = journal.SABLON[in ? 0 : 3];
-            auto lineOf = [&](const TNaploSablon *t, Money forint, Money foreign) {
-                TBizonylatTetelRecord l = clearedLine();
-                if (t) {
-                    l.TARTOZIK = negative ? t->K : t->T;
-                    l.KOVETEL = negative ? t->T : t->K;
-                    l.SZOVEG = t->TEX;
-                }
-                l.FORINTOSSZ = forint.abs();
-                l.DEVIZAOSSZ = l.DEVIZAOSZ2 = foreign.abs();
-                l.DEVIZANEM = l.DEVIZANEM2 = journal.DEVIZANEM;
-                return l;
-            };
-            auto place = [&](const TBizonylatTetelRecord &l) { placed = PlaceProposedLine(postings, l) || placed; };
-            // The partly deductible VAT's rest goes without the VAT account.
-            auto restLine = [&](Money rest, Money devRest) {
-                TBizonylatTetelRecord l = lineOf(&t3, rest, devRest);
-                if (negative) l.KOVETEL.clear();
-                else l.TARTOZIK.clear();
-                l.SZOVEG = QStringLiteral("Telefondíj");
-                return l;
-            };
-            Money vat, devVat, rest, devRest;
-            QString partialRow;
-            rules.GetPartialDeductionRow(year, partialRow);
-            int i = -1;
-            for (const TBizonylatAFARecord &v : vatLines.lines()) {
-                ++i;
-                if (v.NETTO.isZero()) continue;
-                if (hasRow(v, partialRow)) {
-                    const Money part = RoundToForint(v.AFAOSSZEG.mulDiv(7, 10));
-                    const Money devPart = RoundToForint(v.DEVAFAOSSZ.mulDiv(7, 10));
-                    vat += part;
-                    devVat += devPart;
-                    rest += v.AFAOSSZEG - part;
-                    devRest += v.DEVAFAOSSZ - devPart;
-                } else {
-                    vat += v.AFAOSSZEG;
-                    devVat += v.DEVAFAOSSZ;
-                }
-                const TBizonylatTetelRecord net = lineOf(i == 0 ? &t1 : i == 1 ? &t2 : nullptr, v.NETTO, v.DEVNETTO);
-                if (!selfAssessed) place(net);
-                if (!journal.AFAOSSZES) {
-                    if (!selfAssessed) place(lineOf(&t3, vat, devVat));
-                    vat = devVat = Money();
-                    if (!rest.isZero()) place(restLine(rest, devRest));
-                    rest = devRest = Money();
-                }
-            }
-            if (journal.AFAOSSZES) {
-                if (selfAssessed) {
-                    place(lineOf(&journal.SABLON[1], netDeductible, devNetDeductible));
-                    vat = halfTowardZero(vat);
-                    devVat = halfTowardZero(devVat);
-                }
-                TBizonylatTetelRecord vatLine = lineOf(&t3, vat, devVat);
-                if (selfAssessed) {
-                    vatLine.TARTOZIK.clear();
-                    vatLine.KOVETEL.clear();
-                    place(vatLine);
-                }
-                place(vatLine);
-                if (!rest.isZero()) place(restLine(rest, devRest));
-            }
-            while (postings.Count() < 5) postings.Add(clearedLine());
-        }
-    }
-    const int16_t before = header.STATUSZ;
-    if (selfAssessed) {
-        header.STATUSZ = int16_t(header.STATUSZ | voucherstatus::SelfAssessed);
-        header.AFABRUTTO = header.AFANETTO = header.AFAOSSZEG = Money();
-    } else {
-        header.STATUSZ = int16_t(header.STATUSZ & ~voucherstatus::SelfAssessed);
-    }
-    if (headerChanged) *headerChanged = selfAssessed || before != header.STATUSZ;
-    return !placed;
+    // Cash in books on TETEL4, TETEL5 and the VAT template; cash out on TETEL1-3. The journal's
+    // currency, foreign VAT parts in whole units.
+    const bool in = header.IRANY;
+    VatProposalTemplates t;
+    t.net[0] = &journal.SABLON[in ? 4 : 1];
+    t.net[1] = &journal.SABLON[in ? 5 : 2];
+    t.vat = &journal.SABLON[in ? 0 : 3];
+    t.selfAssessedNet = &journal.SABLON[1];
+    t.vatSummed = journal.AFAOSSZES;
+    t.currency = journal.DEVIZANEM;
+    t.foreignWholeUnits = true;
+    return ProposeVatPostings(vatLines, postings, header, t, rules, year, vatDate, headerChanged);
 }
 
 // ---- TKontirKepLogic --------------------------------------------------------------------------

@@ -47,9 +47,9 @@ QString DefaultLineText(const TBizonylatFejRecord &header);
 // without a forint amount is not placed. True when placed.
 bool PlaceProposedLine(TKontirBuffer &lines, const TBizonylatTetelRecord &line);
 
-// The cash desk's posting proposal from the VAT lines: net lines from the direction's
-// templates, the VAT line(s), the partly deductible rest, a self-assessed set marked on the
-// header. True when no line was placed. `headerChanged` tells whether the header must be
+// The cash desk's posting proposal from the VAT lines (ProposeVatPostings of invoicelogic.h):
+// the first two nets and the VAT on the direction's templates, in the journal's currency with
+// foreign VAT parts in whole units. True when no line was placed. `headerChanged` tells whether the header must be
 // written back.
 bool ProposeCashPostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, TBizonylatFejRecord &header,
                          const TNaploRecord &journal, TEvAdatok &rules, int year, const QDate &vatDate, bool *headerChanged);
