@@ -1,16 +1,27 @@
 // The EU listing editor driven by keys: F9 rounding of the thousands column, a thousands value
 // typed over, Esc closing only an open cell editor, F5 restoring after a question, F2 listing
 // the vouchers behind a row, PgDn handing the edited rows back.
+#include "controls/dateedit.h"
 #include "controls/variantgrid.h"
+#include "data/cegadatok.h"
 #include "periodend/eulistingeditor.h"
+#include "periodend/eulistingparamsform.h"
+#include "periodend/eulistingrun.h"
+#include "periodend/vatreturns.h"
+#include "printing/previewform.h"
+#include "reports/listengine.h"
+#include "reports/listkinds.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
 
 #include "modaldialog.h"
+#include "vatfixture.h"
 #include "showactive.h"
 #include "testdataroot.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QtTest>
 
@@ -191,6 +202,106 @@ private slots:
         QCOMPARE(listing.Rows[0].EZEROSSZEG, Money::fromInt(2));
         ModalAnswer answer = rejectModal<TBevallas0460Form>();
         QVERIFY(!EditEuListing(listing));
+    }
+
+    // The parameter dialog refuses a period before May 2004 with the focus on its first date,
+    // and fills the record from a sound one; the folder only with the transfer box ticked.
+    void parameterDialog()
+    {
+        TAFAListaParameter p;
+        p.ATADASUTVONAL = QStringLiteral("untouched");
+        TAFAKimutatForm form(reports::KindEuPurchases, p, 1, true, QStringLiteral("12345678-2-42"), QDate(2026, 8, 3));
+        QVERIFY(showActive(form));
+        QCOMPARE(form.windowTitle(), QStringLiteral("0461 - Közösségi termékbeszerzések"));
+        QCOMPARE(form.DatumTol->AsDate(), QDate(2026, 7, 1));
+        QCOMPARE(form.DatumIg->AsDate(), QDate(2026, 9, 30));
+        QVERIFY(form.AtadasCB->text().endsWith(QStringLiteral("[0461_12345678-2-42.imp]")));
+        QVERIFY(!form.AtadasCB->isChecked());   // no folder chosen yet
+        QVERIFY(!form.UtvonalEdit->isEnabled());
+
+        form.DatumTol->SetAsDate(QDate(2004, 4, 1));
+        form.DatumIg->SetAsDate(QDate(2004, 6, 30));
+        form.DatumIg->setFocus();
+        QTest::keyClick(&form, Qt::Key_PageDown);
+        QVERIFY(form.isVisible());
+        QCOMPARE(seam->messages.last().text, QStringLiteral("A megadott időszakról nem készíthet kimutatást!"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form.DatumTol));
+        QCOMPARE(p.ATADASUTVONAL, QStringLiteral("untouched"));
+
+        form.DatumTol->SetAsDate(QDate(2026, 4, 1));
+        form.DatumIg->SetAsDate(QDate(2026, 6, 30));
+        form.AfaDatumRB->setChecked(true);
+        form.TeljesitesSorrendRB->setChecked(true);
+        form.MegjegyzesCB->setChecked(true);
+        QTest::keyClick(&form, Qt::Key_PageDown);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(p.ISZAK_TOL, QDate(2026, 4, 1));
+        QCOMPARE(p.ISZAK_IG, QDate(2026, 6, 30));
+        QCOMPARE(p.EV, 2026);
+        QCOMPARE(p.ISZAKTIP, 1);
+        QCOMPARE(p.SORREND, 2);
+        QVERIFY(p.MEGJEGYZ);
+        QVERIFY(p.ATADASUTVONAL.isEmpty());
+    }
+
+    // A whole run on the fixture quarter: the editor accepted after F9, the submission file in
+    // the chosen folder, the preview shown, the listing saved and registered; then its reprint,
+    // and a damaged saved file that only warns.
+    void runAndReprint()
+    {
+        cleanup();
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        QVERIFY(vatfixture::store(f));
+        UserRightsLevel() = 2;
+        // The EU customer's sale of 1 400 Ft and an intermediary sale of 1 400 Ft: thousands
+        // 1 + 1 against the rounded total 3, so F9 raises the first row to 2.
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatAFAK SET AFABEVSOR1='02', NETTO=14000000 "
+                                           "WHERE NAPLOJEL='V' AND BIZONYSZAM IN ('V0003')")));
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatAFAK SET AFABEVSOR1='68', NETTO=14000000 "
+                                           "WHERE NAPLOJEL='SZ' AND BIZONYSZAM='SZ0002'")));
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatTetelek SET PARTNER='EUVEVO', TELEPHELY=0 "
+                                           "WHERE NAPLOJEL='SZ' AND BIZONYSZAM='SZ0002'")));
+        QVERIFY(QFile::copy(QStringLiteral(MV_FIXTURES_DIR "/AbevAtad.ini"), f.root.filePath("Dat000K/AbevAtad.ini")));
+        CompanyData().AdoSzam = QStringLiteral("12345678-2-42");
+        CompanyData().EUAdoSzam = QStringLiteral("HU12345678");
+        QTemporaryDir out;
+
+        TListaData data;
+        reports::PrepareListData(data, reports::KindEuSales, CompanyData());
+        data.AFALista = vatfixture::quarter();
+        data.AFALista.ATADASUTVONAL = out.path();
+        {
+            ModalAnswer editor = answerModal<TBevallas0460Form>([](TBevallas0460Form *e) {
+                QCOMPARE(e->Logic().Rows().size(), 2);
+                e->RoundButton->click();
+                e->AcceptButton->click();
+            });
+            ModalAnswer preview = rejectModal<TPreviewForm>();
+            RunEuListing(data, nullptr);
+        }
+        const QByteArray imp = [&] {
+            QFile file(out.filePath(QStringLiteral("0460_12345678-2-42.imp")));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QVERIFY(imp.contains("0460B01A[1]=AT\r\n0460B01B[1]=U12345678\r\n0460B01C[1]=2\r\n"));
+        QVERIFY(imp.contains("0460B02C[1]=1\r\n0460B02D[1]=X\r\n"));
+        QCOMPARE(f.count(QStringLiteral("KeszAFAListak"), QStringLiteral("AZONOSITO='0460'")), 1);
+        const QString saved = FinishedVatListPath(QStringLiteral("Bevallas0460_250101_250331.xml"));
+        QVERIFY(QFileInfo::exists(saved));
+
+        {
+            ModalAnswer preview = rejectModal<TPreviewForm>();
+            PrintSavedEuReturn(saved, reports::KindEuSales, nullptr);
+        }
+        QFile damaged(saved);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("<?xml version=\"1.0\"?>\r\n<Bevallas>");
+        damaged.close();
+        const int before = f.seam.messages.size();
+        PrintSavedEuReturn(saved, reports::KindEuSales, nullptr);
+        QCOMPARE(f.seam.messages.size(), before + 1);
+        QVERIFY(f.seam.messages.last().text.startsWith(QStringLiteral("Az adatokat tartalmazó állomány hiányzik")));
     }
 };
 
