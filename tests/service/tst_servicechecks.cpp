@@ -4,6 +4,7 @@
 #include "service/checks.h"
 #include "service/servicelog.h"
 #include "shell/progress.h"
+#include "voucherfixture.h"
 
 #include <QFile>
 #include <QTimer>
@@ -354,6 +355,22 @@ private slots:
         QCOMPARE(text("SELECT KAPCSEV || '|' || KAPCSNAPLO || '|' || KAPCSBIZSZ || '|' || SZOVEG || '|' || TARTOZIK FROM main.BizonylatTetelek"),
                  QStringLiteral("0|||marad|311"));
         QCOMPARE(findings(run(12)), QStringList{"Nem volt hibás bizonylathivatkozás!"});
+    }
+
+    void aLineAnotherUserEditsKeepsItsBrokenReference()
+    {
+        voucher(QStringLiteral("B1"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ=2029,'V01','NINCS'"));
+        voucher(QStringLiteral("B2"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ=2029,'V01','NINCS'"));
+        OtherUser other(m_env->root);
+        auto held = other.edit(QStringLiteral("BizonylatTetelek"), QStringLiteral("BIZONYSZAM"), {QStringLiteral("B1")});
+        QVERIFY(held);
+        TCheckOptions fix;
+        fix.removeBrokenReferences = true;
+        QCOMPARE(findings(run(12, fix)), (QStringList{"  Hibás hivatkozás : 2030|V01|B1   Hivatkozik: 2029|V01|NINCS.",
+                                                     "  Hibás hivatkozás : 2030|V01|B2   Hivatkozik: 2029|V01|NINCS.   Javítva!"}));
+        QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9001});
+        QCOMPARE(text("SELECT group_concat(v, ' ') FROM (SELECT BIZONYSZAM || '>' || KAPCSBIZSZ AS v FROM main.BizonylatTetelek ORDER BY rowid)"),
+                 QStringLiteral("B1>NINCS B2>"));
     }
 
     void circularReferencesKeepTheLaterVouchersReference()
