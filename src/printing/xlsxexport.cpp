@@ -1,6 +1,7 @@
 #include "printing/xlsxexport.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -8,7 +9,8 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
-#include <tuple>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -22,12 +24,10 @@ struct Cell {
     QDate date;
     TXlsxStyle style = TXlsxStyle::Data;
     TXlsxAlign align = TXlsxAlign::Default;
-    QString numberFormat;
-    int border = 0;     // 0 none, 1 thin, 2 medium (bottom)
-    int mergeTo = -1;   // last column of a merged range that starts here
+    int numberFormat = 0;   // index into the workbook's format codes; 0 the general format
+    int border = 0;         // 0 none, 1 thin, 2 medium (bottom)
+    int mergeTo = -1;       // last column of a merged range that starts here
 };
-
-using FormatKey = std::tuple<int, int, QString, int, bool, bool>;
 
 QString moneyFormat(bool fourDecimals, const QString &currency)
 {
@@ -43,16 +43,47 @@ struct TXlsxWorkbook::Impl {
     lxw_workbook *book = nullptr;
     lxw_worksheet *sheet = nullptr;
     QString tempName;
-    std::map<FormatKey, lxw_format *> formats;
+    // Cell formats are made once per look and reused; the number format codes are numbered.
+    std::unordered_map<quint64, lxw_format *> formats;
+    QStringList codes{QString()};
+    QHash<QString, int> codeIndex;
     int row = -1;
-    std::map<int, Cell> cells;
+    std::vector<std::pair<int, Cell>> cells;   // the row being written, by column
     bool failed = false;
     QString error;
+
+    int code(const QString &numberFormat)
+    {
+        auto it = codeIndex.constFind(numberFormat);
+        if (it != codeIndex.constEnd()) return *it;
+        codes << numberFormat;
+        codeIndex.insert(numberFormat, int(codes.size()) - 1);
+        return int(codes.size()) - 1;
+    }
+
+    int textFormat()
+    {
+        if (textCode < 0) textCode = code(QStringLiteral("@"));
+        return textCode;
+    }
+    // The money format of a currency, looked up once per currency and precision.
+    int moneyCode(bool fourDecimals, const QString &currency)
+    {
+        const QString key = currency + (fourDecimals ? u'4' : u'2');
+        auto it = moneyCodes.constFind(key);
+        if (it != moneyCodes.constEnd()) return *it;
+        const int c = code(moneyFormat(fourDecimals, currency));
+        moneyCodes.insert(key, c);
+        return c;
+    }
+    int textCode = -1;
+    QHash<QString, int> moneyCodes;
 
     lxw_format *format(const Cell &c, bool titleSerif)
     {
         const bool merged = c.mergeTo >= 0;
-        const FormatKey key{int(c.style), int(c.align), c.numberFormat, c.border, titleSerif, merged};
+        const quint64 key = quint64(c.style) | quint64(c.align) << 4 | quint64(c.border) << 8 | quint64(titleSerif) << 10
+                            | quint64(merged) << 11 | quint64(c.numberFormat) << 12;
         auto it = formats.find(key);
         if (it != formats.end()) return it->second;
         lxw_format *f = workbook_add_format(book);
@@ -61,7 +92,7 @@ struct TXlsxWorkbook::Impl {
         format_set_font_size(f, c.style == TXlsxStyle::Title ? 14 : c.style == TXlsxStyle::Subtitle ? 12 : 10);
         if (c.style != TXlsxStyle::Data) format_set_bold(f);
         if (c.style == TXlsxStyle::Total) format_set_font_color(f, 0x0000FF);
-        if (!c.numberFormat.isEmpty()) format_set_num_format(f, c.numberFormat.toUtf8().constData());
+        if (c.numberFormat > 0) format_set_num_format(f, codes[c.numberFormat].toUtf8().constData());
         switch (title ? TXlsxAlign::Center : c.align) {
         case TXlsxAlign::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
         case TXlsxAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
@@ -116,7 +147,10 @@ struct TXlsxWorkbook::Impl {
             flush(titleSerif);
             row = r;
         }
-        return &cells[col];
+        for (auto &[c, cell] : cells)
+            if (c == col) return &cell;
+        cells.emplace_back(col, Cell());
+        return &cells.back().second;
     }
 };
 
@@ -175,18 +209,18 @@ bool TXlsxWorkbook::AddSheet(const QString &name)
 void TXlsxWorkbook::SetText(int row, int col, const QString &text, TXlsxStyle style, TXlsxAlign align)
 {
     if (Cell *c = d->at(row, col, TitleSerif)) {
-        *c = Cell{Kind::Text, text, 0, {}, style, align, QStringLiteral("@")};
+        *c = Cell{Kind::Text, text, 0, {}, style, align, d->textFormat()};
     }
 }
 
 void TXlsxWorkbook::SetInteger(int row, int col, qint64 value, TXlsxStyle style, TXlsxAlign align)
 {
-    if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Number, {}, double(value), {}, style, align, QString()};
+    if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Number, {}, double(value), {}, style, align, 0};
 }
 
 void TXlsxWorkbook::SetFloat(int row, int col, double value, TXlsxStyle style, TXlsxAlign align)
 {
-    if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Number, {}, value, {}, style, align, QString()};
+    if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Number, {}, value, {}, style, align, 0};
 }
 
 void TXlsxWorkbook::SetMoney(int row, int col, Money value, const QString &currency, TXlsxStyle style, TXlsxAlign align)
@@ -194,25 +228,25 @@ void TXlsxWorkbook::SetMoney(int row, int col, Money value, const QString &curre
     // A spreadsheet keeps numbers as binary floating point; the file holds the amount's
     // shortest decimal text, which is exact for any amount with four decimals below 10^11.
     if (Cell *c = d->at(row, col, TitleSerif))
-        *c = Cell{Kind::Number, {}, double(value.units()) / double(Money::Scale), {}, style, align, moneyFormat(FourDecimals, currency)};
+        *c = Cell{Kind::Number, {}, double(value.units()) / double(Money::Scale), {}, style, align, d->moneyCode(FourDecimals, currency)};
 }
 
 void TXlsxWorkbook::SetDate(int row, int col, const QDate &date, TXlsxStyle style)
 {
     if (!date.isValid()) return;
-    if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Date, {}, 0, date, style, TXlsxAlign::Default, QStringLiteral("yyyy.mm.dd.")};
+    if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Date, {}, 0, date, style, TXlsxAlign::Default, d->code(QStringLiteral("yyyy.mm.dd."))};
 }
 
 void TXlsxWorkbook::SetMoneyFormula(int row, int col, const QString &formula, const QString &currency, TXlsxStyle style)
 {
     if (Cell *c = d->at(row, col, TitleSerif))
-        *c = Cell{Kind::Formula, formula, 0, {}, style, TXlsxAlign::Default, moneyFormat(FourDecimals, currency)};
+        *c = Cell{Kind::Formula, formula, 0, {}, style, TXlsxAlign::Default, d->moneyCode(FourDecimals, currency)};
 }
 
 void TXlsxWorkbook::MergeText(int row, int firstCol, int lastCol, const QString &text, TXlsxStyle style)
 {
     if (Cell *c = d->at(row, firstCol, TitleSerif)) {
-        *c = Cell{Kind::Text, text, 0, {}, style, TXlsxAlign::Default, QString()};
+        *c = Cell{Kind::Text, text, 0, {}, style, TXlsxAlign::Default, 0};
         c->mergeTo = lastCol > firstCol ? lastCol : -1;
     }
 }
