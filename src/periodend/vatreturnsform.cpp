@@ -1,5 +1,6 @@
 #include "periodend/vatreturnsform.h"
 
+#include "periodend/eulistingrun.h"
 #include "periodend/vatreturns.h"
 #include "periodend/vatreturnslauncher.h"
 #include "data/dgear.h"
@@ -32,7 +33,7 @@ std::function<void(const TKeszAFAListaRecord &, QWidget *)> &TAFAToltesForm::Vat
 
 std::function<void(const QString &, int, QWidget *)> &TAFAToltesForm::EuListingPrinter()
 {
-    static std::function<void(const QString &, int, QWidget *)> printer;
+    static std::function<void(const QString &, int, QWidget *)> printer = PrintSavedEuReturn;
     return printer;
 }
 

@@ -32,8 +32,8 @@ public:
     QPushButton *ReleaseButton = nullptr;
     QPushButton *ExitButton = nullptr;
 
-    // How a saved row is printed again: the VAT list's by default; the EU listings' printer
-    // (full path of the saved file, list kind 22 or 23) is given by the EU listing module.
+    // How a saved row is printed again: the VAT list from its copy, an EU listing from its
+    // saved file (full path, list kind 22 or 23). Tests put their own in.
     static std::function<void(const TKeszAFAListaRecord &row, QWidget *parent)> &VatListPrinter();
     static std::function<void(const QString &path, int listKind, QWidget *parent)> &EuListingPrinter();
 

@@ -75,6 +75,7 @@ private slots:
     void copyOutsideItsFolderRefused();
     void carriedAmountOfThePreviousList();
     void releaseAsksFirst();
+    void listingRegisterAndMissingCopy();
 };
 
 void TestVatReturns::finalListClosesAndRegisters()
@@ -270,6 +271,37 @@ void TestVatReturns::releaseAsksFirst()
     QCOMPARE(FinishedVatLists(f.db(), 1).size(), qsizetype(0));
     QVERIFY(!QFile::exists(copy));
     QCOMPARE(form.Grid->rowCount(), 0);
+}
+
+// The listings' register offers no release; a row whose saved file is missing says so; an
+// empty register does nothing on Enter and F8.
+void TestVatReturns::listingRegisterAndMissingCopy()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TAFAToltesForm empty(1);
+    QVERIFY(empty.Reload());
+    showActive(empty);
+    QTest::keyClick(empty.Grid, Qt::Key_Return);
+    QTest::keyClick(empty.Grid, Qt::Key_F8);
+    QVERIFY(f.seam.messages.isEmpty());
+
+    QVERIFY(addRow(f.db(), QStringLiteral("KeszAFAListak"),
+                   {{"ISZAK_TOL", "2025-01-01"}, {"ISZAK_IG", "2025-03-31"}, {"FILENEV", "250101-250331-0460.xml"},
+                    {"AZONOSITO", "0460"}, {"BEVTIP", 1}}));
+    TAFAToltesForm form(2);
+    QVERIFY(form.Reload());
+    showActive(form);
+    QCOMPARE(form.Grid->rowCount(), 1);
+    QVERIFY(form.ReleaseButton->isHidden());
+    QVERIFY(!form.ReleaseButton->isEnabled());
+    QTest::keyClick(form.Grid, Qt::Key_F8);
+    QVERIFY(f.seam.messages.isEmpty());
+    QCOMPARE(FinishedVatLists(f.db(), 2).size(), qsizetype(1));
+    QTest::keyClick(form.Grid, Qt::Key_Return);
+    QCOMPARE(f.seam.messages.size(), qsizetype(1));
+    QCOMPARE(f.seam.messages[0].text, QStringLiteral("Hiányzik a mentett állomány! [250101-250331-0460.xml]"));
+    QCOMPARE(FinishedVatLists(f.db(), 1).size(), qsizetype(0));
 }
 
 QTEST_MAIN(TestVatReturns)
