@@ -244,6 +244,24 @@ private slots:
         QVERIFY(p.ATADASUTVONAL.isEmpty());
     }
 
+    // The folder of the last transfer comes from the program settings: the box starts ticked
+    // with it, and a new folder typed is kept there for the next listing.
+    void submissionFolderFromSettings()
+    {
+        QVERIFY(SetEuSubmissionFolder(QStringLiteral("/srv/abev")));
+        TAFAListaParameter p;
+        TAFAKimutatForm form(reports::KindEuSales, p, 0, true, QStringLiteral("1"), QDate(2025, 5, 5));
+        QVERIFY(showActive(form));
+        QVERIFY(form.AtadasCB->isChecked());
+        QCOMPARE(form.UtvonalEdit->text(), QStringLiteral("/srv/abev"));
+        form.UtvonalEdit->setText(QStringLiteral("/srv/abev2025"));
+        QTest::keyClick(&form, Qt::Key_PageDown);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(p.ATADASUTVONAL, QStringLiteral("/srv/abev2025"));
+        QCOMPARE(p.ISZAK_TOL, QDate(2025, 4, 1));
+        QCOMPARE(EuSubmissionFolder(), QStringLiteral("/srv/abev2025"));
+    }
+
     // A whole run on the fixture quarter: the editor accepted after F9, the submission file in
     // the chosen folder, the preview shown, the listing saved and registered; then its reprint,
     // and a damaged saved file that only warns.
