@@ -3,6 +3,7 @@
 #include "reports/listkinds.h"
 #include "data/storage/query.h"
 #include "shell/appcontext.h"
+#include "shell/progress.h"
 
 #include <QDir>
 
@@ -34,6 +35,12 @@ TListRunOutcome TVatListRun::Run()
             ErrorText = result.error;
             return TListRunOutcome::Failed;
         }
+        // The bar moves once per line read and once per line in each pass.
+        if (ShowProgressWindow)
+            if (TProgressForm *bar = ProgressForm()) {
+                bar->ProgressBar.setMaximum(3 * result.ListaQ->recordCount());
+                bar->ProgressBar.setPosition(0);
+            }
         if (!ReadVatListRows(*result.ListaQ, Rows, [this] { return cancelled(); })) return TListRunOutcome::Cancelled;
     }
 
