@@ -48,6 +48,7 @@ TAFAToltesForm::TAFAToltesForm(int kind, QWidget *parent) : QDialog(parent), m_k
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->verticalHeader()->hide();
+    Grid->horizontalHeader()->setStretchLastSection(true);
     ReprintButton = KeyButton(this, QStringLiteral("Töltés [Enter]"), "ReprintButton");
     ReleaseButton = KeyButton(this, QStringLiteral("Zárlat feloldás  [F8]"), "ReleaseButton");
     ExitButton = KeyButton(this, QStringLiteral("Kilépés [Esc]"), "ExitButton");
