@@ -118,7 +118,8 @@ public:
     // The exchange-rate check of one journal and year (three passes).
     bool RunRateCheck(TCheckReport &Report, const TRateCheckParams &Params);
     // The rate of one unit of Currency for the journal's rate column on Date; 0 when none.
-    Money GetCheckRate(int Year, const QString &Journal, const QString &Currency, const QDate &Date);
+    // A rate row without a unit (MENNYISEG 0) gives 0 with *NoUnit set.
+    Money GetCheckRate(int Year, const QString &Journal, const QString &Currency, const QDate &Date, bool *NoUnit = nullptr);
     int CheckRateOfLines(TCheckReport &Report, const TRateCheckParams &Params);
     int CheckRateOfVatLines(TCheckReport &Report, const TRateCheckParams &Params);
     int CheckRateOfHeaders(TCheckReport &Report, const TRateCheckParams &Params);

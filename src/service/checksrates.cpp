@@ -33,8 +33,9 @@ QString keyLine(const QVariant &ev, const QVariant &journal, const QVariant &num
 
 } // namespace
 
-Money TServiceChecks::GetCheckRate(int Year, const QString &Journal, const QString &Currency, const QDate &Date)
+Money TServiceChecks::GetCheckRate(int Year, const QString &Journal, const QString &Currency, const QDate &Date, bool *NoUnit)
 {
+    if (NoUnit) *NoUnit = false;
     CompanyDatabase &db = m_gear.database();
     QSqlQuery j = selectRows(db, QStringLiteral("SELECT DEVIZAMOD FROM main.Naplok WHERE EV=? AND upper(NAPLOJEL)=upper(?)"), {Year, Journal});
     if (!j.next()) return Money();
@@ -44,8 +45,11 @@ Money TServiceChecks::GetCheckRate(int Year, const QString &Journal, const QStri
                              {Currency, dateToSql(Date)});
     if (!r.next()) return Money();
     const int unit = r.value(4).toInt();
-    // A rate row without a unit gives no per-unit rate: the record is skipped.
-    if (unit == 0) return Money();
+    // A rate row without a unit gives no per-unit rate: the record is skipped (and reported).
+    if (unit == 0) {
+        if (NoUnit) *NoUnit = true;
+        return Money();
+    }
     const Money one = Money::fromInt(1);
     Money rate;
     switch (mode) {
@@ -77,7 +81,15 @@ int TServiceChecks::checkRatePass(TCheckReport &Report, const TRateCheckParams &
         CheckProgress progress(Pass.progressText, db.scalar(Pass.countSql, {Params.Year, Params.Journal}).toInt());
         while (q.next()) {
             progress.step();
-            const Money rate = GetCheckRate(Params.Year, Params.Journal, q.value(5).toString(), dateFromSql(q.value(8)));
+            bool noUnit = false;
+            const Money rate = GetCheckRate(Params.Year, Params.Journal, q.value(5).toString(), dateFromSql(q.value(8)), &noUnit);
+            if (noUnit) {
+                first << keyLine(q.value(1), q.value(2), q.value(3)) + QStringLiteral("     Árfolyam: ") + q.value(5).toString()
+                             + QStringLiteral(" árfolyama egység (mennyiség) nélkül, nem számítható!");
+                second << QString();
+                fixable << false;
+                continue;
+            }
             if (rate.isZero()) continue;
             const Money computed = money(q.value(6)).mul(rate), stored = money(q.value(7));
             if ((stored - computed).abs() <= one) continue;
@@ -95,12 +107,15 @@ int TServiceChecks::checkRatePass(TCheckReport &Report, const TRateCheckParams &
     }
     QString failure;
     const bool ok = applyChanges(changes, Pass.logTitle, &failure);
+    int wrong = 0;
     for (int i = 0; i < first.size(); ++i) {
         Report.addLine(first[i]);
+        if (second[i].isEmpty()) continue;   // a row that could not be computed
         Report.addLine(second[i] + (ok && fixable[i] ? Repaired : QString()));
+        ++wrong;
     }
     if (!ok) reportFailureLine(Report, failure);
-    return int(first.size());
+    return wrong;
 }
 
 int TServiceChecks::CheckRateOfLines(TCheckReport &Report, const TRateCheckParams &Params)

@@ -411,6 +411,21 @@ private slots:
         QCOMPARE(m_checks->GetCheckRate(2030, QStringLiteral("D01"), QStringLiteral("EUR"), QDate(2029, 12, 31)).units(), qint64(0));
     }
 
+    void aRateWithoutUnitIsReportedNotUsed()
+    {
+        sql({"INSERT INTO main.Naplok (EV, NAPLOJEL, DEVIZAMOD) VALUES (2030, 'D01', 1)", "DELETE FROM main.Devizak WHERE DEVIZANEM='EUR'",
+             "INSERT INTO main.Devizak (DEVIZANEM, MNB, MENNYISEG, DATUM) VALUES ('EUR', 4000000, 0, '2030-01-01')",
+             "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, DEVIZANEM, TELJESKELT) VALUES (2030, 'D01', 'E1', 'EUR', '2030-03-01')",
+             "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, DEVIZANEM, DEVIZAOSSZ, FORINTOSSZ) VALUES "
+             "(2030, 'D01', 'E1', 1, 'EUR', 100000, 30000000)"});
+        TLinesReport report;
+        QVERIFY(m_checks->RunRateCheck(report, {2030, QStringLiteral("D01"), true}));
+        const QStringList lines = findings(report.lines);
+        QCOMPARE(lines.mid(2, 2), (QStringList{"2030    D01    E1     Árfolyam: EUR árfolyama egység (mennyiség) nélkül, nem számítható!",
+                                              "0db helytelen rekord a tételekben!"}));
+        QCOMPARE(number("SELECT FORINTOSSZ FROM main.BizonylatTetelek"), 30000000);
+    }
+
     void rateCheckReportsAndRepairsAllThreeKinds()
     {
         sql({"INSERT INTO main.Naplok (EV, NAPLOJEL, DEVIZAMOD) VALUES (2030, 'D01', 1)", "DELETE FROM main.Devizak WHERE DEVIZANEM='EUR'",
