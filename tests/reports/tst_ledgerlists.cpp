@@ -130,6 +130,7 @@ private slots:
 
     void cardLinesAndRunningBalance();
     void cardByPartner();
+    void cardByPartnerTotalsOnly();
     void cardCurrencies_data();
     void cardCurrencies();
     void cardPrintedTotals();
@@ -217,6 +218,27 @@ void TestLedgerLists::cardByPartner()
     QCOMPARE(forint(t, "SUMHUFT"), 300);
     QCOMPARE(forint(t, "SUMHUFK"), 1100);
     QCOMPARE(forint(t, "SUMHUFE"), -800);
+}
+
+// By partner with totals only: each partner prints its heading and one total line carrying its
+// balance in the balance column; no line rows and no "Egyenleg:" line anywhere.
+void TestLedgerLists::cardByPartnerTotalsOnly()
+{
+    TListaData d = listOf(KindLedgerCard);
+    d.Karton.SZAMLASZAM1 = d.Karton.SZAMLASZAM2 = 454;
+    d.Karton.RENDEZETTSEG = 2;
+    d.Karton.CSAKOSSZESENEK = true;
+    TListRun run(d, m_f->db());
+    run.ShowProgressWindow = false;
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+    const QStringList rows = pageRows(run.Printer.Document, 0);
+    const QString all = rows.join(u'\n');
+    const QStringList expected{"454 Szállítók (áruszállítás és szolgáltatás kötelezettségei)", "P1 Alfa Bt.",
+                               QStringLiteral("Összesen: %1 %1 %2").arg(amount(300), amount(0)), "P2 Béta Kft.",
+                               QStringLiteral("Összesen: %1 %2 %3").arg(amount(0), amount(800), amount(-800)),
+                               QStringLiteral("Összesen: %1 %2 %3").arg(amount(300), amount(1100), amount(-800))};
+    QCOMPARE(rows.mid(rows.indexOf(expected.first()), expected.size()), expected);
+    QVERIFY2(!all.contains(QStringLiteral("Egyenleg:")) && !all.contains(QStringLiteral("2025 VE")), qPrintable(all));
 }
 
 // An account whose lines are in one currency carries it; one whose lines mix currencies
