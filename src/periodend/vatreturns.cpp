@@ -268,8 +268,7 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
 QVector<TVatReturnRow> SubmissionRows(const QList<reports::TAFASor> &rows)
 {
     QVector<TVatReturnRow> out;
-    for (const reports::TAFASor &r : rows)
-        if (r.Net != 0 || r.Vat != 0) out.append({r.Row, r.Net, r.Vat});
+    for (const reports::TAFASor &r : rows) out.append({r.Row, r.Net, r.Vat});
     return out;
 }
 

@@ -45,7 +45,7 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
                              mvdata::CompanyDatabase &db, QString *error);
 
 // The rows of the return summary (thousands) as the VAT return's submission file takes them:
-// base and VAT, the rows without any amount left out.
+// every row in code order, base and VAT (the file maps a row by its place in the list).
 QVector<TVatReturnRow> SubmissionRows(const QList<reports::TAFASor> &rows);
 
 // The register rows of a register kind (1 the VAT lists, 2 the 0460 and 3 the 0461 listings),

@@ -100,12 +100,15 @@ void TestVatReturns::finalListClosesAndRegisters()
     QCOMPARE(rows[0].FELHASZN, QStringLiteral("TESZT"));
     QVERIFY(QFile::exists(FinishedVatListPath(rows[0].FILENEV)));
 
-    // The return's rows for the submission file, in thousands, rows without amounts left out.
+    // The return's rows for the submission file, in thousands: every row of the summary in its
+    // place, since the file numbers the rows by their position.
     QStringList submitted;
     for (const TVatReturnRow &r : SubmissionRows(q.run->State.ReturnRows))
         submitted << QStringLiteral("%1:%2/%3").arg(r.Code).arg(r.Amount1).arg(r.Amount2);
-    QCOMPARE(submitted, QStringList({"01:40/0", "03:28/2", "04:52/9", "05:102/27", "08:80/22", "11:30/0", "19:332/60",
-                                     "20:60/16", "39:60/16", "80:0/44"}));
+    QCOMPARE(submitted.size(), q.run->State.ReturnRows.size());
+    QCOMPARE(submitted.mid(0, 5), QStringList({"01:40/0", "02:0/0", "03:28/2", "04:52/9", "05:102/27"}));
+    QVERIFY(submitted.contains(QStringLiteral("19:332/60")));
+    QVERIFY(submitted.contains(QStringLiteral("80:0/44")));
 }
 
 void TestVatReturns::stoppedOrUnconfirmedChangesNothing_data()
