@@ -3,6 +3,9 @@
 // second run never takes over the first's closing; the copy prints the list again; the
 // register window releases a list only after asking, its copy removed after its row.
 #include "periodend/vatreturns.h"
+#include "periodend/vatreturnsdialog.h"
+#include "periodend/vatreturnsparams.h"
+#include "controls/dateedit.h"
 #include "periodend/vatreturnsform.h"
 #include "reports/listkinds.h"
 #include "shell/conversions.h"
@@ -10,7 +13,10 @@
 #include "vatfixture.h"
 
 #include <QFile>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -76,6 +82,11 @@ private slots:
     void carriedAmountOfThePreviousList();
     void releaseAsksFirst();
     void listingRegisterAndMissingCopy();
+    void defaultPeriod_data();
+    void defaultPeriod();
+    void periodChecks_data();
+    void periodChecks();
+    void parameterDialogFillsTheRecord();
 };
 
 void TestVatReturns::finalListClosesAndRegisters()
@@ -305,6 +316,100 @@ void TestVatReturns::listingRegisterAndMissingCopy()
     QCOMPARE(f.seam.messages.size(), qsizetype(1));
     QCOMPARE(f.seam.messages[0].text, QStringLiteral("Hiányzik a mentett állomány! [250101-250331-0460.xml]"));
     QCOMPARE(FinishedVatLists(f.db(), 1).size(), qsizetype(0));
+}
+
+void TestVatReturns::defaultPeriod_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("monthly") << QDate(2025, 5, 14) << 0 << QDate(2025, 4, 1) << QDate(2025, 4, 30);
+    QTest::newRow("monthly in January") << QDate(2025, 1, 5) << 0 << QDate(2024, 12, 1) << QDate(2024, 12, 31);
+    QTest::newRow("quarterly") << QDate(2025, 5, 14) << 1 << QDate(2025, 1, 1) << QDate(2025, 3, 31);
+    QTest::newRow("quarterly in February") << QDate(2025, 2, 10) << 1 << QDate(2024, 10, 1) << QDate(2024, 12, 31);
+    QTest::newRow("yearly") << QDate(2025, 2, 10) << 2 << QDate(2025, 1, 1) << QDate(2025, 12, 31);
+}
+
+void TestVatReturns::defaultPeriod()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, frequency);
+    const auto [from, to] = VatListDefaultPeriod(today, frequency);
+    QTEST(from, "from");
+    QTEST(to, "to");
+}
+
+void TestVatReturns::periodChecks_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<bool>("euNumber");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("two years") << QDate(2024, 12, 1) << QDate(2025, 1, 31) << 0 << false << "Nem egyezik a két évszám!";
+    QTest::newRow("April and May 2004, quarterly with EU number")
+        << QDate(2004, 4, 1) << QDate(2004, 6, 30) << 1 << true
+        << "Közösségi adószámmal rendelkezőknek, április hónapról külön bevallást kell készíteni!";
+    QTest::newRow("the same without EU number") << QDate(2004, 4, 1) << QDate(2004, 6, 30) << 1 << false << "";
+    QTest::newRow("a quarter of 2025") << QDate(2025, 1, 1) << QDate(2025, 3, 31) << 1 << true << "";
+}
+
+void TestVatReturns::periodChecks()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, frequency);
+    QFETCH(bool, euNumber);
+    const reports::TFilterCheck check = CheckVatListPeriod(from, to, frequency, euNumber);
+    QTEST(check.Message, "message");
+    if (!check.ok()) QCOMPARE(check.Field, QStringLiteral("DatumTol"));
+}
+
+// PgDn with two years refused with the focus on the first date; then a final self-revision list
+// by VAT date with partner names: the record as chosen, the unpaid invoices up to the period's
+// end, no submission folder without the transfer.
+void TestVatReturns::parameterDialogFillsTheRecord()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TAFAListaParameter p;
+    TVatListParamsForm form(p, 1, true, QStringLiteral("12345678-2-42"), QDate(2025, 5, 14));
+    QVERIFY(showActive(form));
+    QCOMPARE(form.DatumTol->AsDate(), QDate(2025, 1, 1));
+    QCOMPARE(form.DatumIg->AsDate(), QDate(2025, 3, 31));
+    QVERIFY(form.AtadasCB->text().endsWith(QStringLiteral("[0465_12345678-2-42.imp]")));
+    form.DatumIg->SetAsDate(QDate(2026, 3, 31));
+    form.DatumIg->setFocus();
+    QTest::keyClick(&form, Qt::Key_PageDown);
+    QVERIFY(form.isVisible());
+    QCOMPARE(f.seam.messages.last().text, QStringLiteral("Nem egyezik a két évszám!"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form.DatumTol));
+
+    form.DatumIg->SetAsDate(QDate(2025, 3, 31));
+    form.BenyujtDat->SetAsDate(QDate(2025, 4, 18));
+    form.AfaDatumRB->setChecked(true);
+    form.OnrevizioRB->setChecked(true);
+    form.VeglegesRB->setChecked(true);
+    form.TeljesitesSorrendRB->setChecked(true);
+    form.PartnerCB->setChecked(true);
+    QTest::keyClick(&form, Qt::Key_PageDown);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(p.EV, 2025);
+    QVERIFY(p.EU2004);
+    QCOMPARE(p.ISZAKTIP, 1);
+    QCOMPARE(p.ISZAK_TOL, QDate(2025, 1, 1));
+    QCOMPARE(p.ISZAK_IG, QDate(2025, 3, 31));
+    QCOMPARE(p.BENYUJTDAT, QDate(2025, 4, 18));
+    QVERIFY(p.SZGYUJT);
+    QCOMPARE(p.SZGY_TOL, QDate(2025, 1, 1));
+    QCOMPARE(p.SZGY_IG, QDate(2025, 3, 31));
+    QCOMPARE(p.BEV, 1);
+    QCOMPARE(p.BEVTIP, 1);
+    QCOMPARE(p.SORREND, 2);
+    QVERIFY(p.PARTNNEV);
+    QVERIFY(!p.MEGJEGYZ);
+    QVERIFY(p.ATADASUTVONAL.isEmpty());
 }
 
 QTEST_MAIN(TestVatReturns)
