@@ -10,7 +10,6 @@
 #include "data/dgear.h"
 #include "printing/previewform.h"
 #include "shell/appcontext.h"
-#include "shell/conversions.h"
 #include "shell/messages.h"
 #include "shell/programfiles.h"
 
@@ -66,25 +65,6 @@ void RunVatList(TListaData &data, QWidget *parent)
     case TVatListFinish::VoucherInEdit: ShowMessageNo(9001, error); break;
     case TVatListFinish::Failed: ShowError(error, Caption); break;
     }
-}
-
-void RunVatListOfCurrentQuarter(QWidget *parent)
-{
-    if (!reports::ListCompanyOpen()) return;
-    TListaData data;
-    reports::PrepareListData(data, reports::KindVatList, CompanyData());
-    const QDate today = QDate::currentDate();
-    const int year = CurrentYear();
-    const int month = year == today.year() ? ((today.month() - 1) / 3) * 3 + 1 : 1;
-    TAFAListaParameter &p = data.AFALista;
-    p.EV = year;
-    p.EU2004 = year > 2004;
-    p.ISZAK_TOL = QDate(year, month, 1);
-    p.ISZAK_IG = year == today.year() ? p.ISZAK_TOL.addMonths(3).addDays(-1) : QDate(year, 12, 31);
-    p.BENYUJTDAT = today;
-    p.SZGY_TOL = QDate(year, 1, 1);
-    p.SZGY_IG = p.ISZAK_IG;
-    RunVatList(data, parent);
 }
 
 void PrintSavedVatList(const TKeszAFAListaRecord &row, QWidget *parent)

@@ -10,11 +10,9 @@ struct TListaData;
 
 namespace periodend {
 
-// The list of the parameters in `data` (kind and company texts from PrepareListData).
+// The list of the parameters in `data` (kind and company texts from PrepareListData; the
+// parameter dialog's RunVatListWithDialog fills them).
 void RunVatList(TListaData &data, QWidget *parent);
-// The VAT list of the current quarter of the current year, informative, until the parameter
-// dialog comes in front of it.
-void RunVatListOfCurrentQuarter(QWidget *parent);
 // The finished list of the register row printed again from its copy.
 void PrintSavedVatList(const TKeszAFAListaRecord &row, QWidget *parent);
 
