@@ -4,6 +4,7 @@
 #include "reports/listrun.h"
 #include "data/cegadatok.h"
 #include "data/dgear.h"
+#include "printing/documentprinter.h"
 #include "printing/previewform.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
@@ -48,6 +49,11 @@ void RunList(int kind, QWidget *parent)
 
 void RunPreparedList(TListaData &data, QWidget *parent)
 {
+    PrintPreparedList(data, true, parent);
+}
+
+void PrintPreparedList(TListaData &data, bool toPreview, QWidget *parent)
+{
     if (!ListCompanyOpen()) return;
     TDGear *gear = appContext().dgear;
     const int kind = data.ListKind;
@@ -56,6 +62,10 @@ void RunPreparedList(TListaData &data, QWidget *parent)
     if (outcome == TListRunOutcome::Cancelled) return;
     if (outcome == TListRunOutcome::Failed) {
         ShowError(run.ErrorText, QStringLiteral("Listák"));
+        return;
+    }
+    if (!toPreview) {
+        PrintDocument(run.Printer.Document);
         return;
     }
     const QString index = SavedListIndexFile(kind);

@@ -24,4 +24,7 @@ void RunList(int kind, QWidget *parent);
 // PrepareListData) and shows it in the print preview; a failed run says why.
 void RunPreparedList(TListaData &data, QWidget *parent);
 
+// The same into the preview (`toPreview`) or straight to the printer.
+void PrintPreparedList(TListaData &data, bool toPreview, QWidget *parent);
+
 } // namespace reports

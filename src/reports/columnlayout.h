@@ -1,0 +1,60 @@
+#pragma once
+// The "Formátum" page of the filter dialogs whose lists the user lays out: the dialog's filter
+// fields move onto the page "Paraméterek [F6]", the column designer fills the page
+// "Formátum [F6]" and edits the engine's list format in place, and named layouts are saved in
+// and loaded from Form<List>.ini of the "Parameterek" folder (the default one loaded on
+// opening). F6 switches the pages; on the format page F9 opens the layouts' menu and F2 the
+// preview of the list with the dialog's current values, the dialog staying open.
+#include "printing/listformat.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDialog;
+class QTabWidget;
+class TListaKeszitoFrame;
+class TParametersPopupMenuClass;
+struct TListaData;
+
+namespace reports {
+
+class TListFilterDialog;
+
+// The default column definition of a kind's list (definition lines, the orientation last);
+// empty for a kind without a column designer here.
+QStringList DefaultColumnDefinition(int kind);
+// The list's word in its Form<List>.ini ("Partner", "EgyeztetBizonylatok"...); empty when none.
+QString ColumnLayoutWord(int kind);
+
+class TColumnDesignerPages {
+public:
+    // Builds the pages on a dialog whose layout is finished (its first item the filter body).
+    // `format` is the engine's list format; `preview` runs the list from the current values.
+    TColumnDesignerPages(QDialog *dialog, int kind, TListaFormatum *format, std::function<void()> preview);
+    ~TColumnDesignerPages();
+
+    QTabWidget *Pages() const { return m_pages; }
+    TListaKeszitoFrame *Frame() const { return m_frame; }
+    TParametersPopupMenuClass *FormatMenu() const { return m_menu.get(); }
+    // F6: the next page, cyclically.
+    void SwitchPage();
+
+private:
+    void pageChanged();
+
+    QDialog *m_dialog;
+    QTabWidget *m_pages = nullptr;
+    TListaKeszitoFrame *m_frame = nullptr;
+    std::unique_ptr<TParametersPopupMenuClass> m_menu;
+    QList<QAction *> m_parameterKeys;   // the dialog's own F9 key, for its first page only
+};
+
+// The format page on a kind's filter dialog when its list is laid out by the user (null
+// otherwise): the layout goes into `data`'s list format, and the preview runs the list with the
+// dialog's current values.
+std::unique_ptr<TColumnDesignerPages> AttachColumnDesigner(int kind, TListFilterDialog &dialog, TListaData &data);
+
+} // namespace reports

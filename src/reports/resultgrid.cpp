@@ -1,0 +1,234 @@
+#include "reports/resultgrid.h"
+
+#include "reports/listengine.h"
+#include "reports/listkinds.h"
+#include "reports/listlauncher.h"
+#include "reports/listparameters.h"
+#include "reports/printtargetdlg.h"
+#include "data/dgear.h"
+#include "masterdata/registerlogic.h"
+#include "platform/interaction.h"
+#include "printing/tableexport.h"
+#include "shell/appcontext.h"
+#include "shell/messages.h"
+#include "shell/programfiles.h"
+#include "shell/ui/formhelpers.h"
+
+#include <QAbstractTableModel>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace reports {
+
+namespace {
+
+class TGridModel : public QAbstractTableModel {
+public:
+    TGridModel(const TListaFM &form, QObject *parent) : QAbstractTableModel(parent), m_form(form) {}
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_form.Rows().rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_form.Columns().size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid()) return {};
+        if (role == Qt::DisplayRole) return m_form.CellText(index.row(), index.column());
+        if (role == Qt::TextAlignmentRole) return alignment(index.column());
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= m_form.Columns().size()) return {};
+        if (role == Qt::DisplayRole) return m_form.Columns()[section].caption;
+        if (role == Qt::TextAlignmentRole) return alignment(section);
+        return {};
+    }
+
+private:
+    QVariant alignment(int column) const
+    {
+        switch (m_form.Columns()[column].align) {
+        case TGridAlign::Right: return int(Qt::AlignRight | Qt::AlignVCenter);
+        case TGridAlign::Centre: return int(Qt::AlignCenter);
+        case TGridAlign::Own: break;
+        }
+        // Number formats stand to the right as numbers do.
+        return m_form.Columns()[column].format != TGridFormat::None ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                                                    : int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    const TListaFM &m_form;
+};
+
+} // namespace
+
+TListaFM::TListaFM(TListaData &data, TGridRows rows, QWidget *parent)
+    : QDialog(parent), m_data(data), m_rows(std::move(rows))
+{
+    setObjectName(QStringLiteral("ListaFM"));
+    setWindowTitle(ListCaption(data.ListKind, data.CompanyName));
+    setSizeGripEnabled(true);
+    m_columns = GridColumnsFor(data.ListKind, m_rows.fields);
+    m_firstCurrency = m_rows.value(0, QStringLiteral("DEVIZANEM")).toString();
+    m_searchText = data.SearchText;
+
+    ListaGrid = new QTableView(this);
+    ListaGrid->setObjectName(QStringLiteral("ListaGrid"));
+    m_model = new TGridModel(*this, this);
+    ListaGrid->setModel(m_model);
+    ListaGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListaGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListaGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListaGrid->verticalHeader()->setDefaultSectionSize(ListaGrid->fontMetrics().height() + 6);
+    ListaGrid->verticalHeader()->setVisible(false);
+    ListaGrid->setTabKeyNavigation(false);
+    const int zero = ListaGrid->fontMetrics().horizontalAdvance(u'0');
+    for (int c = 0; c < m_columns.size(); ++c) {
+        ListaGrid->setColumnHidden(c, !m_columns[c].visible);
+        const int title = ListaGrid->horizontalHeader()->fontMetrics().horizontalAdvance(m_columns[c].caption) + 16;
+        ListaGrid->setColumnWidth(c, qMax(m_columns[c].width * zero + 8, qMin(title, 40 * zero)));
+    }
+
+    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés [Esc]"), "BTN_Exit");
+    BTN_Print = KeyButton(this, QStringLiteral("Nyomtatás [F2]"), "BTN_Print");
+    BTN_Export = KeyButton(this, QStringLiteral("Export [F11]"), "BTN_Export");
+    BTN_Search = KeyButton(this, QStringLiteral("Keresés  [F12]"), "BTN_Search");
+    auto *plate = new QHBoxLayout;
+    plate->addWidget(BTN_Exit);
+    plate->addStretch();
+    plate->addWidget(BTN_Search);
+    plate->addWidget(BTN_Export);
+    plate->addWidget(BTN_Print);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ListaGrid, 1);
+    layout->addLayout(plate);
+    BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] { reject(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F2), BTN_Print, [this] { Print(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F11), BTN_Export, [this] { Export(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F12), BTN_Search, [this] { Search(); });
+
+    OnPrintList = [this](TListaData &d, bool preview) { PrintPreparedList(d, preview, this); };
+
+    // The grid opens on the kind's own column.
+    int start = 0;
+    const QString initial = InitialGridColumn(data);
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].visible && (initial.isEmpty() || m_columns[c].field.compare(initial, Qt::CaseInsensitive) == 0)) {
+            start = c;
+            break;
+        }
+    if (!m_rows.rows.isEmpty()) ListaGrid->setCurrentIndex(m_model->index(0, start));
+
+    int width = 0;
+    if (data.ListKind == KindVatTypes) {
+        width = GridFormWidth(m_columns, zero);
+    } else {
+        for (int c = 0; c < m_columns.size(); ++c)
+            if (!ListaGrid->isColumnHidden(c)) width += ListaGrid->columnWidth(c);
+        width += 40;
+    }
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1280, 800);
+    setMinimumSize(464, 225);
+    resize(qBound(464, width, screen.width() - 40), qMin(screen.height() - 80, 560));
+    CenterOnScreen(this);
+    ListaGrid->setFocus();
+}
+
+TListaFM::~TListaFM() = default;
+
+QString TListaFM::CellText(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.rows.size() || column < 0 || column >= m_columns.size()) return {};
+    TGridContext ctx;
+    ctx.kind = m_data.ListKind;
+    ctx.rowCurrency = m_rows.value(row, QStringLiteral("DEVIZANEM")).toString();
+    ctx.firstRowCurrency = m_firstCurrency;
+    ctx.hideDebitTotals = m_data.HideDebitTotals;
+    ctx.hideCreditTotals = m_data.HideCreditTotals;
+    return GridCellText(m_columns[column], m_rows.rows[row].value(m_rows.fieldIndex(m_columns[column].field)), ctx);
+}
+
+void TListaFM::Search()
+{
+    if (!m_rows.rows.isEmpty()) {
+        QString text = m_searchText;
+        if (ShowInputQuery(text, QStringLiteral("Szöveg"), QStringLiteral("Adja meg a keresett szövegrészt : "))) {
+            m_searchText = reg::SearchUpper(text);
+            m_data.SearchText = m_searchText;
+            const int column = qMax(0, ListaGrid->currentIndex().column());
+            const int row = reg::SearchWalk(ListaGrid->currentIndex().row(), int(m_rows.rows.size()),
+                                            [this, column](int r) { return CellText(r, column); }, m_searchText);
+            ListaGrid->setCurrentIndex(m_model->index(row, column));
+        }
+    }
+    ListaGrid->setFocus();
+}
+
+void TListaFM::Print()
+{
+    bool preview = true;
+    if (GridMayPrint(m_data.ListKind, m_rows) && AskPrintTarget(preview, this) && OnPrintList) OnPrintList(m_data, preview);
+    ListaGrid->setFocus();
+}
+
+void TListaFM::Export()
+{
+    if (!GridMayExport(m_data.ListKind, m_rows)) {
+        ListaGrid->setFocus();
+        return;
+    }
+    mv::FileRequest request;
+    request.kind = mv::FileRequest::Save;
+    request.caption = QStringLiteral("Lista exportálása");
+    request.directory = DataRootPath();
+    request.fileName = ListKindInfo(m_data.ListKind).BaseName + QStringLiteral(".csv");
+    request.filter = QStringLiteral("CSV állományok (*.csv);;XML állományok (*.xml);;HTML állományok (*.htm *.html)");
+    const QString file = mv::interaction().chooseFile(request);
+    if (!file.isEmpty()) {
+        QList<int> shown;
+        for (int c = 0; c < m_columns.size(); ++c)
+            if (m_columns[c].visible) shown << c;
+        TTableExport exporter;
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        exporter.ExportType = suffix == u"xml" ? texXML : suffix.startsWith(u"htm") ? texHTML : texCSV;
+        exporter.ExportFile = file;
+        for (int c : shown) exporter.FieldNames << m_columns[c].caption;
+        int next = 0;
+        exporter.OnGetRow = [&](QVariantList &fields, bool &isLast, QString *) {
+            fields.clear();
+            if (next < m_rows.rows.size()) {
+                for (int c : shown) fields << CellText(next, c);
+                ++next;
+            }
+            isLast = next >= m_rows.rows.size();
+            return true;
+        };
+        exporter.Execute();
+    }
+    ListaGrid->setFocus();
+}
+
+void ShowListGrid(TListaData &data, QWidget *parent)
+{
+    if (!ListCompanyOpen()) return;
+    TListQueryResult result;
+    if (!RunListQuery(data, appContext().dgear->database(), result)) {
+        ShowError(result.error, QStringLiteral("Listák"));
+        return;
+    }
+    TListaFM form(data, ReadGridRows(*result.ListaQ), parent);
+    result = TListQueryResult();
+    form.exec();
+}
+
+} // namespace reports

@@ -1,0 +1,262 @@
+// The result grid of the browsed lists: the texts each kind's columns show, the columns a
+// result gets, the search walk, when printing and export are refused, and the grid driven by
+// keys on a fixture company (search, print through the print-target dialog into the preview
+// or to the printer, export to a file).
+#include "reports/resultgrid.h"
+#include "reports/listengine.h"
+#include "reports/listfilterdialogs.h"
+#include "reports/listfilterlauncher.h"
+#include "reports/listkinds.h"
+#include "reports/listparameters.h"
+#include "reports/printtargetdlg.h"
+#include "data/cegadatok.h"
+#include "printing/previewform.h"
+#include "companyfixture.h"
+#include "modaldialog.h"
+#include "reportfixture.h"
+#include "showactive.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace reports;
+
+namespace {
+
+TGridColumn setupOf(int kind, const char *field)
+{
+    for (const TGridColumn &c : GridColumnSetup(kind))
+        if (c.field == QLatin1String(field)) return c;
+    return {};
+}
+
+TGridRows rowsOf(const QStringList &fields, const QList<QVariantList> &values)
+{
+    TGridRows r;
+    r.fields = fields;
+    for (const QVariantList &v : values) r.rows << QVector<QVariant>(v.begin(), v.end());
+    return r;
+}
+
+qlonglong units(qlonglong whole, int tenThousandths = 0) { return whole * 10000 + tenThousandths; }
+
+} // namespace
+
+class TestResultGrid : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cellTexts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("account 3111 indented") << 1 << "SZAMLASZAM" << QVariant("3111") << "      3111";
+        QTest::newRow("account 3 not indented") << 1 << "SZAMLASZAM" << QVariant("3") << "3";
+        QTest::newRow("account kind 0 empty") << 1 << "KONTJELLEG" << QVariant(0) << "";
+        QTest::newRow("account kind past the list") << 1 << "KONTJELLEG" << QVariant(99) << "*** Ismeretlen ***";
+        QTest::newRow("yes") << 1 << "KTSGV_KELL" << QVariant(1) << "Igen";
+        QTest::newRow("no") << 1 << "PARTN_KELL" << QVariant(0) << "Nem";
+        QTest::newRow("tax number") << 4 << "ADOSZAM" << QVariant("12345678213") << "12345678-2-13";
+        QTest::newRow("payment days") << 4 << "FIZETESIDO" << QVariant(8) << "8 nap";
+        QTest::newRow("rate two decimals") << 5 << "ELADASI" << QVariant(units(385, 5000)) << "385,50";
+        QTest::newRow("units grouped") << 5 << "MENNYISEG" << QVariant(1000) << "1.000";
+        QTest::newRow("rate date") << 5 << "DATUM" << QVariant("2025-03-07") << "2025.03.07.";
+        QTest::newRow("reversed voucher") << 6 << "STORNO" << QVariant(1) << "Igen";
+        QTest::newRow("bank balance") << 7 << "EGYEN_ZAR" << QVariant(units(-1234567, -5000)) << "-1.234.567,50";
+        QTest::newRow("cash amount with first currency") << 10 << "DEVIZAOSSZ" << QVariant(units(1500, 1250)) << "1.500,125 EUR";
+        QTest::newRow("cash item direction empty") << 10 << "TetelIrany" << QVariant(1) << "";
+        QTest::newRow("receipt") << 11 << "IRANY" << QVariant(1) << "Bevétel";
+        QTest::newRow("payment") << 11 << "IRANY" << QVariant(0) << "Kiadás";
+        QTest::newRow("register reversal") << 12 << "STORNO" << QVariant(1) << "Stornó";
+        QTest::newRow("register not reversed") << 12 << "STORNO" << QVariant(0) << "";
+        QTest::newRow("generated") << 12 << "AUTOMATA" << QVariant(1) << "Automata";
+        QTest::newRow("entered") << 12 << "AUTOMATA" << QVariant(0) << "Kézi";
+        QTest::newRow("register forint amount") << 12 << "AFABRUTTO" << QVariant(units(1270)) << "1.270,00 Ft";
+        QTest::newRow("register currency amount") << 12 << "DEVNETTO" << QVariant(units(100)) << "100,00 USD";
+        QTest::newRow("VAT percent") << 20 << "AFASZAZ" << QVariant(units(27)) << "27%";
+        QTest::newRow("VAT percent with fraction") << 20 << "AFASZAZ" << QVariant(units(5, 5000)) << "5,5%";
+        QTest::newRow("closing date empty") << 12 << "LEZARAS" << QVariant("1980-01-01") << "";
+    }
+    void cellTexts()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        const TGridColumn c = setupOf(kind, field.toLatin1().constData());
+        QCOMPARE(c.field, field);
+        TGridContext ctx;
+        ctx.kind = kind;
+        ctx.rowCurrency = QStringLiteral("USD");
+        ctx.firstRowCurrency = QStringLiteral("EUR");
+        QCOMPARE(GridCellText(c, value, ctx), shown);
+    }
+
+    // The result's fields in their order; a set-up field the result lacks is skipped, one
+    // without a set-up keeps its name.
+    void columnsFollowTheResult()
+    {
+        const QList<TGridColumn> cols =
+            GridColumnsFor(KindPartners, {QStringLiteral("PARTNER"), QStringLiteral("NEV"), QStringLiteral("EUADOSZAM"),
+                                          QStringLiteral("FIZETESMOD")});
+        QCOMPARE(cols.size(), 4);
+        QCOMPARE(cols[0].caption, QStringLiteral("Partnerkód"));
+        QCOMPARE(cols[1].caption, QStringLiteral("Név"));
+        QCOMPARE(cols[2].caption, QStringLiteral("EUADOSZAM"));
+        QVERIFY(!cols[3].visible);
+    }
+
+    void printAndExportRules()
+    {
+        const TGridRows none = rowsOf({QStringLiteral("EV")}, {});
+        const TGridRows aggregate = rowsOf({QStringLiteral("EV")}, {{0}});
+        const TGridRows one = rowsOf({QStringLiteral("EV")}, {{2025}});
+        QVERIFY(!GridMayPrint(KindVoucherRegister, aggregate));
+        QVERIFY(!GridMayExport(KindVoucherRegister, aggregate));
+        QVERIFY(GridMayPrint(KindVoucherRegister, one));
+        QVERIFY(!GridMayPrint(KindPartners, none));
+        QVERIFY(GridMayExport(KindPartners, none));
+        QVERIFY(GridMayPrint(KindCashReport, none));
+    }
+
+    void moneyDigits_data()
+    {
+        QTest::addColumn<qlonglong>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<int>("optional");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << units(1234567) << 0 << 4 << "1.234.567";
+        QTest::newRow("optional digits trimmed") << units(12, 3400) << 0 << 4 << "12,34";
+        QTest::newRow("fixed digits kept") << units(12) << 2 << 0 << "12,00";
+        QTest::newRow("rounded half away") << units(-2, -5) << 2 << 1 << "-2,001";
+        QTest::newRow("below a unit") << qlonglong(-1) << 0 << 2 << "0";
+    }
+    void moneyDigits()
+    {
+        QFETCH(qlonglong, value);
+        QFETCH(int, decimals);
+        QFETCH(int, optional);
+        QFETCH(QString, text);
+        QCOMPARE(FormatMoneyDigits(Money::fromUnits(value), decimals, optional), text);
+    }
+
+    // F12 on the grid: from the next row on; from the last row it wraps to the first; without a
+    // hit it stands on the last row.
+    void searchWalksTheCurrentColumn()
+    {
+        CompanyFixture f;
+        TListaData data;
+        data.ListKind = KindCostBearers;
+        TListaFM form(data,
+                      rowsOf({QStringLiteral("KTSGVISELO"), QStringLiteral("SZOVEG")},
+                             {{"K1", "Alma"}, {"K2", "Körte"}, {"K3", "almafa"}, {"K4", "Szilva"}}));
+        QVERIFY(showActive(form));
+        QTableView *grid = form.ListaGrid;
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        f.seam.inputAnswers << QStringLiteral("alma") << QStringLiteral("alma") << QStringLiteral("barack");
+        QTest::keyClick(grid, Qt::Key_F12);
+        QCOMPARE(grid->currentIndex().row(), 2);
+        QCOMPARE(form.SearchText(), QStringLiteral("ALMA"));
+        grid->setCurrentIndex(grid->model()->index(3, 1));
+        QTest::keyClick(grid, Qt::Key_F12);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QTest::keyClick(grid, Qt::Key_F12);
+        QCOMPARE(grid->currentIndex().row(), 3);
+        QCOMPARE(f.seam.inputs.size(), 3);
+        QCOMPARE(f.seam.inputs[0].caption, QStringLiteral("Szöveg"));
+    }
+
+    // The partner list's query shown in the grid: the kind's captions, hidden code columns and
+    // the tax number's text. (From the filter dialog through the grid into the preview: the
+    // list filter test.)
+    void partnerQueryInTheGrid()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"NEV", "Alfa Bt."}, {"ADOSZAM", "12345678213"}}));
+        TListaData data;
+        PrepareListData(data, KindPartners, CompanyData());
+        QStringList shown, captions;
+        QList<bool> hidden;
+        ModalAnswer grid = answerModal<TListaFM>([&](TListaFM *form) {
+            for (int c = 0; c < form->Columns().size(); ++c) {
+                shown << form->CellText(0, c);
+                captions << form->Columns()[c].caption;
+                hidden << form->ListaGrid->isColumnHidden(c);
+            }
+        });
+        ShowListGrid(data, nullptr);
+        QVERIFY(grid.seen());
+        const int tax = int(captions.indexOf(QStringLiteral("Adószám")));
+        QVERIFY2(tax >= 0, qPrintable(captions.join(u'|')));
+        QCOMPARE(shown[tax], QStringLiteral("12345678-2-13"));
+        QVERIFY(shown.contains(QStringLiteral("Alfa Bt.")));
+        QVERIFY(hidden[captions.indexOf(QStringLiteral("Országkód"))]);
+        QVERIFY(f.seam.messages.isEmpty());
+    }
+
+    // The print-target dialog: "nyomtatóra" prints without the preview, Esc prints nothing.
+    void printTargetDecides()
+    {
+        CompanyFixture f;
+        TListaData data;
+        data.ListKind = KindCostBearers;
+        TListaFM form(data, rowsOf({QStringLiteral("KTSGVISELO")}, {{"K1"}}));
+        QList<bool> printed;
+        form.OnPrintList = [&](TListaData &, bool preview) { printed << preview; };
+        QVERIFY(showActive(form));
+        {
+            ModalAnswer toPrinter = answerModal<TListaNyomtatFM>([](TListaNyomtatFM *d) {
+                QVERIFY(d->KepernyoreRB->isChecked());
+                d->NyomtatoraRB->setChecked(true);
+                QTest::keyClick(d, Qt::Key_PageDown);
+            });
+            QTest::keyClick(form.ListaGrid, Qt::Key_F2);
+        }
+        QVERIFY(activate(&form));
+        {
+            ModalAnswer left = answerModal<TListaNyomtatFM>([](TListaNyomtatFM *d) { QTest::keyClick(d, Qt::Key_Escape); });
+            QTest::keyClick(form.ListaGrid, Qt::Key_F2);
+        }
+        QCOMPARE(printed, QList<bool>({false}));
+    }
+
+    // F11 writes the visible columns as the grid shows them; an empty voucher register exports
+    // and prints nothing.
+    void exportWritesTheShownTexts()
+    {
+        CompanyFixture f;
+        TListaData data;
+        data.ListKind = KindCurrencies;
+        TListaFM form(data, rowsOf({QStringLiteral("DEVIZANEM"), QStringLiteral("DATUM"), QStringLiteral("ELADASI")},
+                                   {{"EUR", "2025-03-07", units(385, 5000)}, {"USD", "2025-03-07", units(350)}}));
+        QVERIFY(showActive(form));
+        const QString file = f.root.path() + QStringLiteral("devizak.csv");
+        f.seam.fileAnswers << file;
+        QTest::keyClick(form.ListaGrid, Qt::Key_F11);
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(in.readAll());
+        QVERIFY2(text.contains(QStringLiteral("Deviza;")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("EUR;2025.03.07.;385,50")), qPrintable(text));
+
+        TListaData reg;
+        reg.ListKind = KindVoucherRegister;
+        TListaFM empty(reg, rowsOf({QStringLiteral("EV")}, {{0}}));
+        empty.OnPrintList = [](TListaData &, bool) { QFAIL("an empty register must not print"); };
+        QVERIFY(showActive(empty));
+        QTest::keyClick(empty.ListaGrid, Qt::Key_F11);
+        QTest::keyClick(empty.ListaGrid, Qt::Key_F2);
+        QCOMPARE(f.seam.files.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestResultGrid)
+#include "tst_resultgrid.moc"
