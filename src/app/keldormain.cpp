@@ -36,7 +36,13 @@
 #include "shell/settings.h"
 #include "shell/ui/ddemessageview.h"
 #include "shell/ui/userlistform.h"
+#include "periodend/eulistingparamsform.h"
+#include "periodend/vatreturnsdialog.h"
+#include "periodend/vatreturnsform.h"
 #include "reports/listfilterlauncher.h"
+#include "reports/listkinds.h"
+#include "service/servicedialog.h"
+#include "reports/voucherprint.h"
 #include "vouchers/bizonylatfm.h"
 #include "vouchers/entrydialogs.h"
 
@@ -91,6 +97,9 @@ TKeldorMain::TKeldorMain(const Options &options, QWidget *parent) : QMainWindow(
     m_previousRatePrompt = SetExchangeRatePrompt([this](TDevizaRecord &rate, int rateKind) {
         return RunDevizaDlg(rate, dmRateOnly, rateKind, this) == mv::mrOk;
     });
+
+    // The voucher browser prints its current voucher as the voucher list in the preview.
+    SetVoucherPrintHook(&reports::PrintVoucher);
 
     buildMenu();
 
@@ -404,8 +413,22 @@ void TKeldorMain::runLauncher(const MenuEntry &entry)
         ShowVoucherBrowser(this);
         break;
     case Launcher::ListOfKind:
-        // Only the list kinds whose filter dialog, query and body are built are enabled.
-        reports::RunListWithFilter(entry.tag, this);
+        // Only the list kinds whose filter dialog, query and body are built are enabled. The
+        // VAT list and the EU listings run through the return steps of their own (settlement,
+        // register, submission file), not through the plain list run.
+        if (entry.tag == reports::KindVatList)
+            periodend::RunVatListWithDialog(this);
+        else if (entry.tag == reports::KindEuSales || entry.tag == reports::KindEuPurchases)
+            periodend::RunEuListingWithDialog(entry.tag, this);
+        else
+            reports::RunListWithFilter(entry.tag, this);
+        break;
+    case Launcher::FinishedVatLists:
+        periodend::ShowFinishedVatLists(entry.tag, this);
+        break;
+    case Launcher::ServiceDialog:
+        ShowServiceDialog(entry.tag, this);
+        RefreshStatusLine();
         break;
     case Launcher::CompanyData:
         EditCompanyData(this);

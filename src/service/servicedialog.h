@@ -6,6 +6,7 @@
 // interaction.
 #include "service/checks.h"
 #include "service/replacement.h"
+#include "service/servicetextwindow.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -22,7 +23,6 @@ class QTabWidget;
 class QTableWidget;
 class TDateEdit;
 class TDGear;
-class TSimpleTextChild;
 
 class TExclusiveServiceDlg : public QDialog {
     Q_OBJECT
