@@ -379,6 +379,15 @@ bool RunAnalyticsFilter(int kind, TListaData &data, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
+void RunAnalyticsList(int kind, QWidget *parent)
+{
+    if (!ListCompanyOpen()) return;
+    TListaData data;
+    PrepareListData(data, kind, CompanyData());
+    if (!RunAnalyticsFilter(kind, data, parent)) return;
+    RunPreparedList(data, parent);
+}
+
 void RunLateInterest(QWidget *parent)
 {
     if (!ListCompanyOpen()) return;

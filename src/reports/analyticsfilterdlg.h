@@ -65,6 +65,10 @@ private:
 // Kinds 14 and 19: the dialog filled the record and the layout; false when it was left.
 bool RunAnalyticsFilter(int kind, TListaData &data, QWidget *parent);
 
+// Kinds 14 and 19 from the menu: the filter dialog on the open company, then the list into the
+// print preview.
+void RunAnalyticsList(int kind, QWidget *parent);
+
 // "Késedelmi kamat": the late-interest form over the open company's rate table, then the
 // analytics of the customer accounts with its parameters. The letters the run leads to are
 // not in this version; the user is told so.

@@ -5,6 +5,9 @@
 #include "reports/analyticsbody.h"
 #include "reports/analyticsfilterdlg.h"
 #include "printing/reportparams.h"
+#include "masterdata/lateinterest.h"
+#include "controls/dateedit.h"
+#include "modaldialog.h"
 #include "reports/bodyprinter.h"
 #include "reports/headervariables.h"
 #include "reports/listkinds.h"
@@ -15,6 +18,7 @@
 #include "showactive.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -509,6 +513,26 @@ private slots:
         } else {
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.SzamlaszamEdit));
         }
+    }
+
+    // Late interest from the menu: the form goes on with PgDn, the rates are written, and the
+    // user is told that the letters are not in this version; nothing is printed.
+    void lateInterestRunSaysLettersComeLater()
+    {
+        m_f->seam.clear();
+        ModalAnswer answer = answerModal<TKesKamatForm>([](TKesKamatForm *form) {
+            form->EditKamatDatum->SetAsDate(d("2026-01-01"));
+            form->EditKamat->SetAsCurrency(Money::fromUnits(65000));
+            form->BtnUj->click();
+            form->BtnTovabb->click();
+        });
+        RunLateInterest(nullptr);
+        QVERIFY(answer.seen());
+        QCOMPARE(m_f->seam.messages.size(), 1);
+        QVERIFY(m_f->seam.messages[0].text.contains(QStringLiteral("későbbi változatában")));
+        lateinterest::TBaseRateList stored;
+        QVERIFY(stored.Load(m_f->db()));
+        QCOMPARE(stored.RateOn(d("2026-06-01")), Money::fromUnits(65000));
     }
 
     // A saved group comes back as it was stored: a debt limit of one million forints is kept
