@@ -39,6 +39,7 @@
 #include "periodend/eulistingparamsform.h"
 #include "periodend/vatreturnsdialog.h"
 #include "periodend/vatreturnsform.h"
+#include "reports/analyticsfilterdlg.h"
 #include "reports/listfilterlauncher.h"
 #include "reports/listkinds.h"
 #include "service/servicedialog.h"
@@ -416,7 +417,11 @@ void TKeldorMain::runLauncher(const MenuEntry &entry)
         // Only the list kinds whose filter dialog, query and body are built are enabled. The
         // VAT list and the EU listings run through the return steps of their own (settlement,
         // register, submission file), not through the plain list run.
-        if (entry.tag == reports::KindVatList)
+        if (entry.tag == reports::KindPartnerAnalytics && entry.sub == 2)
+            reports::RunLateInterest(this);
+        else if (entry.tag == reports::KindPartnerAnalytics || entry.tag == reports::KindSubcontractorAnalytics)
+            reports::RunAnalyticsList(entry.tag, this);
+        else if (entry.tag == reports::KindVatList)
             periodend::RunVatListWithDialog(this);
         else if (entry.tag == reports::KindEuSales || entry.tag == reports::KindEuPurchases)
             periodend::RunEuListingWithDialog(entry.tag, this);

@@ -182,10 +182,11 @@ void TestMenuTree::availableLaunchersAreEnabled_data()
                           "KLS_AdatToltes", "KLS_ProgramMentes", "KLS_ProgramToltes", "KLS_Ujverzio",
                           "KLS_Lista_Partner", "KLS_Lista_Bank", "FAtpusok1", "KLS_FokonyviNaplo", "KLS_KonyvelesiKarton",
                           "KLS_UjAFAKimutatas", "N0460bevallskzssgitermkrtkestsek1", "FAkimutatsok1",
-                          "KLS_KtsgViseloAnalitika", "KLS_HibaVizsgalat", "KLS_Szerviz"})
+                          "KLS_KtsgViseloAnalitika", "KLS_VevoSzallitoAnalitika", "Alvllalkozanalitika1",
+                          "KLS_KesedelmiKamat", "KLS_HibaVizsgalat", "KLS_Szerviz"})
         QTest::newRow(n) << QString::fromLatin1(n) << true;
     for (const char *n : {"KLS_MerlegEredmeny", "KLS_Import_Berbol", "KLS_Lista_MgKomp",
-                          "KLS_Zaras", "KLS_CegJegyzet", "KLS_Dokumentacio",
+                          "KLS_Zaras", "KLS_Egyenlegkozlo", "KLS_CegJegyzet", "KLS_Dokumentacio",
                           // submenus whose items all wait for their forms
                           "KLS_KulonlegesAFAk", "KLS_BizonylatAtvetel"})
         QTest::newRow(n) << QString::fromLatin1(n) << false;
