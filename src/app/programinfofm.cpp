@@ -1,6 +1,7 @@
 #include "app/programinfofm.h"
 
 #include "app/programinfo.h"
+#include "reports/listkinds.h"
 #include "shell/ui/fieldnavigation.h"
 #include "controls/variantgrid.h"
 #include "shell/appcontext.h"
@@ -117,8 +118,13 @@ void TProgramInfoFM::fillDatabasePage()
 
 void TProgramInfoFM::fillListsPage()
 {
-    // The list kinds' templates join the rows once the report engine supplies its kinds.
-    const QList<ListRow> rows = ListPageRows(DataRootPath() + progfiles::ListTemplatesFolder, {});
+    // Every list kind that prints from a template or saves its lists under a name.
+    QList<ListKindTemplate> kinds;
+    for (int k = 1; k < reports::ListKindCount; ++k) {
+        const reports::TListKindInfo &info = reports::ListKindInfo(k);
+        if (!info.Template.isEmpty() || !info.BaseName.isEmpty()) kinds.append({info.Title, info.Template});
+    }
+    const QList<ListRow> rows = ListPageRows(DataRootPath() + progfiles::ListTemplatesFolder, kinds);
     ListakVariantGrid->ResizeCells(3, 1 + qMax(1, int(rows.size())));
     ListakVariantGrid->SetFixedRows(1);
     ListakVariantGrid->SetCell(0, 0, QStringLiteral("Lista"));

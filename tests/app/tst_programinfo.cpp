@@ -5,6 +5,7 @@
 #include "app/programinfofm.h"
 #include "app/rtfreader.h"
 #include "app/valtozasokreader.h"
+#include "controls/variantgrid.h"
 #include "data/dgear.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
@@ -232,6 +233,15 @@ void TestProgramInfo::databaseCounts()
     QVERIFY(form.FillAll());
     QCOMPARE(form.valueOf(QStringLiteral("Bizonylat tételek száma:")), QStringLiteral("0 db."));
     QVERIFY(form.valueOf(QStringLiteral("Aktuális adatkönyvtár:")).startsWith(QStringLiteral("Dat001/ (")));
+
+    // The lists page: a row for every list kind with a template (the shop-average VAT has
+    // none), its template's time, then the statement definitions.
+    const TVariantGrid *lists = form.ListakVariantGrid;
+    QCOMPARE(lists->RowCount(), 1 + 22 + int(StatementDefinitionFiles().size()));
+    QCOMPARE(lists->GetCell(0, 1).toString(), QStringLiteral("Számlatükör"));
+    QVERIFY(!lists->GetCell(2, 1).toString().isEmpty());
+    for (int row = 1; row < lists->RowCount(); ++row)
+        QVERIFY(lists->GetCell(0, row).toString() != QStringLiteral("Bolti átlag ÁFA"));
 }
 
 QTEST_MAIN(TestProgramInfo)
