@@ -87,6 +87,7 @@ private slots:
     void figures();
     void imbalanceWarningOnlyOverTheWholeChart();
     void monthlyBreakdownPrintsEachMonth();
+    void monthLinesPerAccountLandscape();
     void longNameIsCut();
     void monthRule_data();
     void monthRule();
@@ -192,6 +193,29 @@ void TestTrialBalance::monthlyBreakdownPrintsEachMonth()
     QCOMPARE(rowOf(march, QStringLiteral("3811")), "3811 | Forintpénztár | " + amount(400) + " | " + amount(700) + " | " + amount(300));
     // Listed for its turnover over the period, with nothing in March.
     QCOMPARE(rowOf(march, QStringLiteral("521")), "521 | Szállítás, rakodás, raktározás költségei | " + amount(0) + " | " + amount(0) + " | " + amount(0));
+}
+
+// Every account followed by its twelve months, on a landscape page with the whole names.
+void TestTrialBalance::monthLinesPerAccountLandscape()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    TListaData d = trialBalance();
+    d.FokonyviKivonat.KIVONATMOD = 3;
+    d.FokonyviKivonat.FEKVOA4 = true;
+    d.FokonyviKivonat.SZAMLASZAM1 = QStringLiteral("521");
+    d.FokonyviKivonat.SZAMLASZAM2 = QStringLiteral("521");
+    TListRun run(d, f.db());
+    run.ShowProgressWindow = false;
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+    QCOMPARE(run.Printer.Document.PageLayout, plA4L);
+    const QStringList printed = allRows(run);
+    const qsizetype at = printed.indexOf("521 | Szállítás, rakodás, raktározás költségei | " + amount(1200) + " | " + amount(0) + " | " + amount(1200));
+    QVERIFY2(at >= 0, qPrintable(printed.join(u'\n')));
+    QCOMPARE(printed.value(at + 1), "január | " + amount(0) + " | " + amount(0) + " | " + amount(0));
+    QCOMPARE(printed.value(at + 2), "február | " + amount(1200) + " | " + amount(0) + " | " + amount(1200));
+    QCOMPARE(printed.value(at + 12), "december | " + amount(0) + " | " + amount(0) + " | " + amount(0));
 }
 
 void TestTrialBalance::longNameIsCut()
