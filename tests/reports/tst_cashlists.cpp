@@ -5,6 +5,8 @@
 #include "reports/cashlists.h"
 #include "reports/cashlistsdialog.h"
 #include "reports/listexport.h"
+#include "reports/listexportdialog.h"
+#include "modaldialog.h"
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "showactive.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -88,6 +91,7 @@ private slots:
     void onlyNegativeLinesPrintedButAllCounted();
     void dialogDefaultsAndChecks();
     void exports();
+    void exportDialog();
 };
 
 void TestCashLists::cashListRunningBalance()
@@ -297,6 +301,33 @@ void TestCashLists::exports()
     QVERIFY(!ExportList(d, f.db(), o, missing, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(missing));
+}
+
+// The export dialog: the type chosen, the file asked for in the company's Export folder, the
+// file written and the end told.
+void TestCashLists::exportDialog()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    TListaData d = cashData(KindCashList);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lista.htm"));
+    f.seam.fileAnswers << file;
+    ModalAnswer answer = answerModal<TExportFM>([](TExportFM *dlg) {
+        dlg->HTMLRB->setChecked(true);
+        QTest::keyClick(dlg, Qt::Key_PageDown);
+    });
+    QVERIFY(RunListExport(d, nullptr));
+    QVERIFY(answer.seen());
+    QCOMPARE(f.seam.files.size(), 1);
+    QVERIFY(f.seam.files[0].directory.endsWith(QStringLiteral("Export/")));
+    QCOMPARE(f.seam.files[0].fileName, QStringLiteral("Penztar.htm"));
+    QFile html(file);
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(html.readAll()).contains(QStringLiteral("P3")));
+    QCOMPARE(f.seam.messages.size(), 1);
+    QCOMPARE(f.seam.messages[0].text, QStringLiteral("Az exportálás befejeződött."));
 }
 
 QTEST_MAIN(TestCashLists)
