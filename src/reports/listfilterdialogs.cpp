@@ -1,8 +1,12 @@
 #include "reports/listfilterdialogs.h"
 
+#include "reports/cashlistsdialog.h"
+#include "reports/analyticsfilterdlg.h"
+#include "reports/columnlayout.h"
 #include "reports/filterparts.h"
 #include "reports/ledgerfilterdlg.h"
 #include "reports/listkinds.h"
+#include "reports/trialbalancedialog.h"
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "data/ledger.h"
@@ -903,13 +907,19 @@ bool RunListFilter(int kind, TListaData &data, QWidget *parent)
         break;
     case KindVatTypes:
     case KindVatRows: dialog = std::make_unique<TAFATipusokSzuresForm>(kind, data.AFATipus, parent); break;
+    case KindCashList:
+    case KindCashReport: dialog = std::make_unique<TPenztarSzuresFM>(kind, data.Penztar, parent); break;
+    case KindTrialBalance: dialog = MakeTrialBalanceFilter(data, parent); break;
     case KindLedgerCard:
     case KindJournal:
     case KindCostBearerAnalytics:
         dialog = std::make_unique<TNaploSzuresFM>(kind, data.naploParameter(kind), parent);
         break;
+    case KindPartnerAnalytics:
+    case KindSubcontractorAnalytics: dialog = std::make_unique<TVSZAnalitikaSzuresFM>(kind, data, parent); break;
     default: return true;
     }
+    const auto layout = AttachColumnDesigner(kind, *dialog, data);
     return dialog->exec() == QDialog::Accepted;
 }
 

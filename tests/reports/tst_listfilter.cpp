@@ -6,6 +6,8 @@
 #include "reports/listfilterlauncher.h"
 #include "reports/listengine.h"
 #include "reports/listkinds.h"
+#include "reports/printtargetdlg.h"
+#include "reports/resultgrid.h"
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "data/cegadatok.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableView>
 #include <QtTest>
 
 using namespace reports;
@@ -341,17 +344,25 @@ void TestListFilter::partnerListEndToEnd()
     QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"NEV", "Alfa Bt."}}));
     QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "Q2"}, {"NEV", "Béta Kft."}}));
     QString page;
-    ModalAnswer preview = answerModal<TPreviewForm>([&](TPreviewForm *form) {
-        page = form->PagePreview().Picture().dump().join(u'\n');
-        form->reject();
-    });
+    bool previewSeen = false;
     ModalAnswer filter = answerModal<TPartnerSzuresFM>([&](TPartnerSzuresFM *) {
         fill({"P"});
         pageDown();
     });
+    // The partner list shows its rows first; F2 there prints it into the preview.
+    ModalAnswer grid = answerModal<TListaFM>([&](TListaFM *form) {
+        ModalAnswer target = answerModal<TListaNyomtatFM>([](TListaNyomtatFM *d) { QTest::keyClick(d, Qt::Key_PageDown); });
+        ModalAnswer preview = answerModal<TPreviewForm>([&](TPreviewForm *p) {
+            page = p->PagePreview().Picture().dump().join(u'\n');
+            p->reject();
+        });
+        QTest::keyClick(form->ListaGrid, Qt::Key_F2);
+        previewSeen = preview.seen();
+    });
     RunListWithFilter(KindPartners, nullptr);
     QVERIFY(filter.seen());
-    QVERIFY(preview.seen());
+    QVERIFY(grid.seen());
+    QVERIFY(previewSeen);
     QVERIFY2(page.contains(QStringLiteral("Alfa Bt.")), qPrintable(page));
     QVERIFY2(!page.contains(QStringLiteral("Béta Kft.")), qPrintable(page));
     QVERIFY(f.seam.messages.isEmpty());
