@@ -360,8 +360,9 @@ void cashOpening(const TPenztarListaParameter &p, TListQueries &out)
     TSqlText &q = out.CashOpening;
     q.t("SELECT COALESCE(SUM(T.FORINTOSSZ), 0) AS SumForint, COALESCE(SUM(T.DEVIZAOSSZ), 0) AS SumDeviza FROM ")
         .t(T("BizonylatTetelek")).t(" AS T, ").t(T("Naplok")).t(" AS N\n");
+    // The opening journals have codes of their own: the cash journal the list is asked for
+    // never matches them, so it does not narrow the opening balance (the account does).
     q.t("WHERE T.EV=").v(p.EV).t(" AND T.NAPLOJEL=N.NAPLOJEL AND T.EV=N.EV AND (N.KEPTIPUS=5 OR N.KEPTIPUS=6)");
-    if (!p.NAPLOJEL.trimmed().isEmpty()) q.t(" AND T.NAPLOJEL=").v(p.NAPLOJEL.trimmed());
     addCashAccount(q, p);
 }
 

@@ -86,6 +86,7 @@ class TestCashLists : public QObject {
 private slots:
     void cashListRunningBalance();
     void cashReportBalanceAfterEachVoucher();
+    void cashJournalKeepsOpeningBalance();
     void printedWithSummary_data();
     void printedWithSummary();
     void onlyNegativeLinesPrintedButAllCounted();
@@ -154,6 +155,20 @@ void TestCashLists::cashReportBalanceAfterEachVoucher()
         QCOMPARE(t->FieldDataByName(QStringLiteral("HUFKIADAS"))->GetAsCurrency(), ft(expected[row][1]));
         QCOMPARE(t->FieldDataByName(QStringLiteral("HUFEGYENLEG"))->GetAsCurrency(), ft(expected[row][2]));
     }
+}
+
+// Asked for by its cash journal as well as its account, the cash desk still brings in what
+// the opening journal (a journal of another code) put on the account.
+void TestCashLists::cashJournalKeepsOpeningBalance()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    TListaData d = cashData(KindCashList);
+    d.Penztar.NAPLOJEL = QStringLiteral("P");
+    TListQueryResult result;
+    QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));
+    QCOMPARE(CashCarriedIn(d.Penztar, result.sql, f.db()).forint, ft(6000));
 }
 
 void TestCashLists::printedWithSummary_data()
