@@ -125,6 +125,13 @@ void TestRetailVat::month_data()
     QTest::newRow("coefficient 1.015") << coefficient << Shares(0, 0, 10000, 0)
                                        << Amounts(0, 0, 125000, 0) << Amounts(0, 0, 25375, 0)
                                        << qint64(0) << qint64(25375);
+
+    // 1 032 x 0.2 x 1.015 = 209.496: half away from zero keeps 209 (adding 0.51 gave 210).
+    TRetailVatInput fraction = coefficient;
+    fraction.Sales[0] = Ft(1032);
+    QTest::newRow("fraction 0.496 rounds down") << fraction << Shares(0, 0, 10000, 0)
+                                                << Amounts(0, 0, 1032, 0) << Amounts(0, 0, 209, 0)
+                                                << qint64(0) << qint64(209);
 }
 
 void TestRetailVat::month()
