@@ -183,7 +183,8 @@ void TestMenuTree::availableLaunchersAreEnabled_data()
                           "KLS_Lista_Partner", "KLS_Lista_Bank", "FAtpusok1", "KLS_FokonyviNaplo", "KLS_KonyvelesiKarton",
                           "KLS_UjAFAKimutatas", "N0460bevallskzssgitermkrtkestsek1", "FAkimutatsok1",
                           "KLS_KtsgViseloAnalitika", "KLS_VevoSzallitoAnalitika", "Alvllalkozanalitika1",
-                          "KLS_KesedelmiKamat", "KLS_HibaVizsgalat", "KLS_Szerviz"})
+                          "KLS_KesedelmiKamat", "KLS_HibaVizsgalat", "KLS_Szerviz", "KLS_FokonyviKivonat",
+                          "KLS_Lista_Penztar", "KLS_Penztarjelentes"})
         QTest::newRow(n) << QString::fromLatin1(n) << true;
     for (const char *n : {"KLS_MerlegEredmeny", "KLS_Import_Berbol", "KLS_Lista_MgKomp",
                           "KLS_Zaras", "KLS_Egyenlegkozlo", "KLS_CegJegyzet", "KLS_Dokumentacio",
