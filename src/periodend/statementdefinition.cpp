@@ -1,0 +1,247 @@
+#include "periodend/statementdefinition.h"
+
+#include "platform/codepage.h"
+#include "platform/inifile.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace periodend {
+
+namespace {
+
+const QString BaseSection = QStringLiteral("ALAPADATOK");
+
+void setError(TDefinitionFileError *Error, int Line, const QString &Message)
+{
+    if (!Error) return;
+    Error->Line = Line;
+    Error->Message = Message;
+}
+
+// An integer of the file; 0 when missing or not a decimal number.
+int readNumber(const IniFile &Ini, const QString &Section, const QString &Key)
+{
+    bool ok = false;
+    int v = Ini.readString(Section, Key).toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+bool isRowSection(const QString &Name)
+{
+    return Name.trimmed().left(3).toUpper() == QLatin1String("SOR");
+}
+
+// Walks the lines the way the INI reader does and finds what it would silently misread: a
+// header without its closing bracket, a line that is neither a pair, a comment nor blank,
+// a pair before the first header, and a section name used twice (only the first would be
+// read). Fills the first line of every section, by upper-cased name.
+bool checkLines(const QString &Text, QHash<QString, int> &SectionLines, TDefinitionFileError *Error)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    const QStringList lines = Text.split(lineBreak);
+    bool inSection = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        const int lineNo = i + 1;
+        QString t = lines[i].trimmed();
+        if (i == 0 && t.startsWith(QChar(0xFEFF))) t = t.mid(1).trimmed();
+        if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'#')) continue;
+        if (t.startsWith(u'[')) {
+            int close = t.indexOf(u']');
+            QString name = close < 0 ? QString() : t.mid(1, close - 1).trimmed().toUpper();
+            if (close < 0 || name.isEmpty() || !t.mid(close + 1).trimmed().isEmpty()) {
+                setError(Error, lineNo, QStringLiteral("Hibás szakaszfejléc a definíciós állomány %1. sorában: %2")
+                                            .arg(lineNo).arg(t));
+                return false;
+            }
+            if (SectionLines.contains(name)) {
+                setError(Error, lineNo, QStringLiteral("A(z) [%1] szakasz kétszer szerepel a definíciós állományban "
+                                                       "(%2. és %3. sor).")
+                                            .arg(name).arg(SectionLines.value(name)).arg(lineNo));
+                return false;
+            }
+            SectionLines.insert(name, lineNo);
+            inSection = true;
+            continue;
+        }
+        if (t.indexOf(u'=') <= 0 || !inSection) {
+            setError(Error, lineNo, QStringLiteral("Értelmezhetetlen sor a definíciós állomány %1. sorában: %2")
+                                        .arg(lineNo).arg(t));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QString TBevallasDefinicioSor::Felirat(int Language) const
+{
+    switch (Language) {
+    case 2: return FELIRAT2;
+    case 3: return FELIRAT3;
+    default: return FELIRAT1;
+    }
+}
+
+bool LoadDefinitionData(const QByteArray &Data, TBevallasDefinicio &Definition, TDefinitionFileError *Error)
+{
+    Definition.Sorok.clear();
+    QHash<QString, int> sectionLines;
+    if (!checkLines(mv::decodeDetected(Data), sectionLines, Error)) return false;
+
+    IniFile ini;
+    ini.loadFromData(Data);
+    Definition.KOD = readNumber(ini, BaseSection, QStringLiteral("KOD"));
+    Definition.EV = readNumber(ini, BaseSection, QStringLiteral("EV"));
+    Definition.VERZIO = readNumber(ini, BaseSection, QStringLiteral("VERZIO"));
+    Definition.AZONOSITO = ini.readString(BaseSection, QStringLiteral("AZONOSITO")).left(50);
+    Definition.FOCIM = ini.readString(BaseSection, QStringLiteral("FOCIM")).left(200);
+    Definition.FOCIM2 = ini.readString(BaseSection, QStringLiteral("FOCIM2")).left(200);
+    Definition.FOCIM3 = ini.readString(BaseSection, QStringLiteral("FOCIM3")).left(200);
+    Definition.NYOMTATVANYID = ini.readString(BaseSection, QStringLiteral("NYOMTATVANYID")).left(30);
+    Definition.NYOMTATVANYSUBID = ini.readString(BaseSection, QStringLiteral("NYOMTATVANYSUBID")).left(30);
+
+    const QString languages = ini.readString(BaseSection, QStringLiteral("NYELVEK")).toUpper();
+    Definition.Nyelvek = 0;
+    if (languages.contains(QLatin1String("MAGYAR"))) Definition.Nyelvek |= NyelvMagyar;
+    if (languages.contains(QLatin1String("ANGOL"))) Definition.Nyelvek |= NyelvAngol;
+    if (languages.contains(QLatin1String("NEMET")) || languages.contains(QStringLiteral("NÉMET")))
+        Definition.Nyelvek |= NyelvNemet;
+
+    const QString formCode = QString::number(Definition.KOD);
+    for (const QString &section : ini.sections()) {
+        if (!isRowSection(section)) continue;
+        if (ini.keys(section).isEmpty()) continue;
+        if (ini.readString(section, QStringLiteral("NYKOD")) != formCode) continue;
+        TBevallasDefinicioSor row;
+        row.KOD = readNumber(ini, section, QStringLiteral("KOD"));
+        row.AZONOSITO = ini.readString(section, QStringLiteral("AZONOSITO")).left(10);
+        row.FELIRAT1 = ini.readString(section, QStringLiteral("FELIRAT1")).left(200);
+        row.FELIRAT2 = ini.readString(section, QStringLiteral("FELIRAT2")).left(200);
+        row.FELIRAT3 = ini.readString(section, QStringLiteral("FELIRAT3")).left(200);
+        row.DEFINICIO = ini.readString(section, QStringLiteral("DEFINICIO")).left(255);
+        row.FELTETEL = ini.readString(section, QStringLiteral("FELTETEL")).left(255);
+        row.TIPUS = uint8_t(readNumber(ini, section, QStringLiteral("TIPUS")));
+        row.JELLEMZOK = uint8_t(readNumber(ini, section, QStringLiteral("JELLEMZOK")) & 0xFF);
+        row.FajlSor = sectionLines.value(section.trimmed().toUpper());
+        Definition.Sorok.push_back(std::move(row));
+    }
+    if (Definition.Sorok.empty()) {
+        setError(Error, 0, QStringLiteral("A definíciós állományban nincs a(z) %1 kódú nyomtatvány sora.")
+                               .arg(Definition.KOD));
+        return false;
+    }
+    return true;
+}
+
+bool LoadDefinitionFile(const QString &FileName, TBevallasDefinicio &Definition, TDefinitionFileError *Error)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Definition.Sorok.clear();
+        setError(Error, 0, QStringLiteral("A definíciós állomány nem olvasható: %1 (%2)")
+                               .arg(FileName, f.errorString()));
+        return false;
+    }
+    return LoadDefinitionData(f.readAll(), Definition, Error);
+}
+
+bool SaveDefinitionFile(const QString &FileName, const TBevallasDefinicio &Definition, QString *ErrorText)
+{
+    IniFile ini;
+    if (!ini.load(FileName)) {
+        if (ErrorText) *ErrorText = ini.errorString();
+        return false;
+    }
+    ini.setFileName(FileName);
+    // Files the program writes for itself are UTF-8, whatever an older file was read in.
+    ini.setWriteCodec(mv::TextCodec::Utf8);
+
+    ini.writeInteger(BaseSection, QStringLiteral("KOD"), Definition.KOD);
+    ini.writeString(BaseSection, QStringLiteral("AZONOSITO"), Definition.AZONOSITO.left(50));
+    ini.writeInteger(BaseSection, QStringLiteral("EV"), Definition.EV);
+    ini.writeInteger(BaseSection, QStringLiteral("VERZIO"), Definition.VERZIO);
+    ini.writeString(BaseSection, QStringLiteral("FOCIM"), Definition.FOCIM.left(200));
+    ini.writeString(BaseSection, QStringLiteral("FOCIM2"), Definition.FOCIM2.left(200));
+    ini.writeString(BaseSection, QStringLiteral("FOCIM3"), Definition.FOCIM3.left(200));
+    ini.writeString(BaseSection, QStringLiteral("NYOMTATVANYID"), Definition.NYOMTATVANYID.left(30));
+    ini.writeString(BaseSection, QStringLiteral("NYOMTATVANYSUBID"), Definition.NYOMTATVANYSUBID.left(30));
+    QStringList languages;
+    if (Definition.Nyelvek & NyelvMagyar) languages << QStringLiteral("MAGYAR");
+    if (Definition.Nyelvek & NyelvAngol) languages << QStringLiteral("ANGOL");
+    if (Definition.Nyelvek & NyelvNemet) languages << QStringLiteral("NEMET");
+    ini.writeString(BaseSection, QStringLiteral("NYELVEK"), languages.join(u','));
+
+    // The form's old rows go; rows of other forms in the same file stay.
+    const QString formCode = QString::number(Definition.KOD);
+    QSet<QString> used;
+    for (const QString &section : ini.sections()) {
+        if (isRowSection(section) && ini.readString(section, QStringLiteral("NYKOD")) == formCode)
+            ini.eraseSection(section);
+        else
+            used.insert(section.trimmed().toUpper());
+    }
+    int next = 1;
+    for (const TBevallasDefinicioSor &row : Definition.Sorok) {
+        QString section;
+        do {
+            section = QStringLiteral("SOR%1").arg(next++);
+        } while (used.contains(section));
+        ini.writeInteger(section, QStringLiteral("NYKOD"), Definition.KOD);
+        ini.writeInteger(section, QStringLiteral("KOD"), row.KOD);
+        ini.writeString(section, QStringLiteral("AZONOSITO"), row.AZONOSITO.left(10));
+        ini.writeString(section, QStringLiteral("FELIRAT1"), row.FELIRAT1.left(200));
+        ini.writeString(section, QStringLiteral("FELIRAT2"), row.FELIRAT2.left(200));
+        ini.writeString(section, QStringLiteral("FELIRAT3"), row.FELIRAT3.left(200));
+        ini.writeString(section, QStringLiteral("DEFINICIO"), row.DEFINICIO.left(255));
+        ini.writeString(section, QStringLiteral("FELTETEL"), row.FELTETEL.left(255));
+        ini.writeInteger(section, QStringLiteral("TIPUS"), row.TIPUS);
+        ini.writeInteger(section, QStringLiteral("JELLEMZOK"), row.JELLEMZOK);
+    }
+    if (!ini.save()) {
+        if (ErrorText) *ErrorText = ini.errorString();
+        return false;
+    }
+    return true;
+}
+
+int FindDefinitionRow(const TBevallasDefinicioSorok &Rows, int Code)
+{
+    for (size_t i = 0; i < Rows.size(); ++i)
+        if (Rows[i].KOD == Code) return int(i);
+    return -1;
+}
+
+void ListRowsForPicker(const TBevallasDefinicioSorok &Rows, QStringList &Lines, QList<int> *Codes,
+                       int Language, bool WithCode, bool WithIdentifier)
+{
+    Lines.clear();
+    if (Codes) Codes->clear();
+    for (const TBevallasDefinicioSor &row : Rows) {
+        QString line;
+        if (WithCode) line += QString::number(row.KOD) + QStringLiteral(".\t");
+        if (WithIdentifier) {
+            QString id = row.AZONOSITO.trimmed();
+            if (!id.isEmpty() && !id.endsWith(u'.')) id += u'.';
+            line += id + u'\t';
+        }
+        line += row.Felirat(Language);
+        Lines << line;
+        if (Codes) Codes->append(row.KOD);
+    }
+}
+
+void ListRowCaptions(const TBevallasDefinicioSorok &Rows, QList<int> &Codes, QStringList &Captions, int Language)
+{
+    Codes.clear();
+    Captions.clear();
+    for (const TBevallasDefinicioSor &row : Rows) {
+        Codes.append(row.KOD);
+        Captions.append(row.Felirat(Language));
+    }
+}
+
+}  // namespace periodend

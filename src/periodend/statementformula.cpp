@@ -1,0 +1,473 @@
+#include "periodend/statementformula.h"
+
+#include "data/balances.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace periodend {
+
+namespace {
+
+using Wide = __int128;
+
+int64_t saturate(Wide v)
+{
+    if (v > Wide(std::numeric_limits<int64_t>::max())) return std::numeric_limits<int64_t>::max();
+    if (v < Wide(std::numeric_limits<int64_t>::min())) return std::numeric_limits<int64_t>::min();
+    return int64_t(v);
+}
+
+// num / den rounded to a whole count, to nearest, ties to even (den != 0).
+Wide divideRoundingEven(Wide num, Wide den)
+{
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    Wide q = num / den;
+    Wide r = num % den;
+    Wide twice = (r < 0 ? -r : r) * 2;
+    if (twice > den || (twice == den && q % 2 != 0)) q += num < 0 ? -1 : 1;
+    return q;
+}
+
+// R combined with V by the operator, on raw ten-thousandths.
+int64_t combine(int64_t R, uint8_t Op, int64_t V, bool *DivisionByZero)
+{
+    switch (Op) {
+    case MuveletOsszead: return saturate(Wide(R) + V);
+    case MuveletKivon: return saturate(Wide(R) - V);
+    case MuveletSzoroz: return saturate(divideRoundingEven(Wide(R) * V, Money::Scale));
+    case MuveletOszt:
+        if (V == 0) {
+            if (DivisionByZero) *DivisionByZero = true;
+            return 0;
+        }
+        return saturate(divideRoundingEven(Wide(R) * Money::Scale, V));
+    default: return R;
+    }
+}
+
+// The closing bracket matching the opening one at `open`, counting nesting; -1 when the list
+// ends (at `last`) before it.
+int findClosingBracket(const TBevallasDefinicioOsszetevok &C, int open, int last)
+{
+    int depth = 0;
+    for (int i = open; i <= last; ++i) {
+        if (C[i].Muvelet == MuveletNyito) ++depth;
+        else if (C[i].Muvelet == MuveletZaro && --depth == 0) return i;
+    }
+    return -1;
+}
+
+int64_t evaluateRange(const TBevallasDefinicioOsszetevok &C, int first, int last, bool *DivisionByZero)
+{
+    int64_t R = 0;
+    int i = first;
+    while (i <= last) {
+        const TBevallasDefinicioOsszetevo &c = C[i];
+        if (c.Muvelet == MuveletNyito) {
+            // An unclosed group (refused before a statement is computed) runs to the end.
+            int close = findClosingBracket(C, i, last);
+            int groupLast = close < 0 ? last : close - 1;
+            int64_t group = evaluateRange(C, i + 1, groupLast, DivisionByZero);
+            R = combine(R, c.ZarojelMuvelet, group, DivisionByZero);
+            i = close < 0 ? last + 1 : close + 1;
+        } else if (c.Muvelet == MuveletZaro) {
+            ++i;
+        } else {
+            R = combine(R, c.Muvelet, c.Ertek.units(), DivisionByZero);
+            ++i;
+        }
+    }
+    return R;
+}
+
+bool isSign(QChar c)
+{
+    return c == u'+' || c == u'-' || c == u'*' || c == u'/';
+}
+
+uint8_t signOperator(QChar c)
+{
+    if (c == u'-') return MuveletKivon;
+    if (c == u'*') return MuveletSzoroz;
+    if (c == u'/') return MuveletOszt;
+    return MuveletOsszead;
+}
+
+// Finishes a token into the list; false when it stays the current token (empty or a lone sign,
+// which then prefixes the next token).
+bool finishToken(QString &Token, TBevallasDefinicioOsszetevok &C, bool AllowNumbers)
+{
+    QString t = Token.trimmed().toUpper();
+    if (t.isEmpty() || (t.size() == 1 && isSign(t[0]))) return false;
+    Token.clear();
+    if (t == QLatin1String("(")) {
+        TBevallasDefinicioOsszetevo o;
+        o.Muvelet = MuveletNyito;
+        C.push_back(o);
+        return true;
+    }
+    if (t == QLatin1String(")")) {
+        TBevallasDefinicioOsszetevo o;
+        o.Muvelet = MuveletZaro;
+        C.push_back(o);
+        return true;
+    }
+    uint8_t op = MuveletOsszead;
+    if (isSign(t[0])) {
+        op = signOperator(t[0]);
+        t = t.mid(1);
+    }
+    t = t.trimmed();
+    if (t.isEmpty()) return true;
+    const QChar first = t[0];
+    if (first == u'E' || first == u'T' || first == u'K' || first == u'$') {
+        QString operand = t.mid(1).trimmed().left(10);
+        if (operand.isEmpty()) return true;
+        TBevallasDefinicioOsszetevo o;
+        o.Muvelet = op;
+        o.Fajta = first == u'E' ? OperandusEgyenleg
+                : first == u'T' ? OperandusTartozik
+                : first == u'K' ? OperandusKovetel
+                                : OperandusSor;
+        o.Operandus = operand;
+        C.push_back(o);
+        return true;
+    }
+    if (t == QLatin1String("(")) {
+        TBevallasDefinicioOsszetevo o;
+        o.Muvelet = MuveletNyito;
+        o.ZarojelMuvelet = op;
+        C.push_back(o);
+        return true;
+    }
+    Money value;
+    if (AllowNumbers && Money::parse(t, &value)) {
+        TBevallasDefinicioOsszetevo o;
+        o.Muvelet = op;
+        o.Fajta = OperandusNincs;
+        o.Operandus = t.left(10);
+        o.Ertek = value;
+        C.push_back(o);
+    }
+    return true;
+}
+
+bool isConstant(const TBevallasDefinicioOsszetevo &c)
+{
+    return c.Fajta == OperandusNincs && c.Muvelet != MuveletNyito && c.Muvelet != MuveletZaro;
+}
+
+// Brackets of a formula's text pair up: never more closing than opening, none left open.
+bool textBracketsMatch(const QString &Text)
+{
+    int depth = 0;
+    for (QChar c : Text) {
+        if (c == u'(') ++depth;
+        else if (c == u')' && --depth < 0) return false;
+    }
+    return depth == 0;
+}
+
+int countComparisons(const QString &Text)
+{
+    int n = 0;
+    for (QChar c : Text)
+        if (c == u'<' || c == u'=' || c == u'>') ++n;
+    return n;
+}
+
+// The row code a $ operand names; a text that is not a number reads as 0.
+int referencedCode(const QString &Operand)
+{
+    bool ok = false;
+    int code = Operand.trimmed().toInt(&ok, 10);
+    return ok ? code : 0;
+}
+
+QString rowName(int Code)
+{
+    return QStringLiteral("%1.").arg(Code);
+}
+
+TStatementProblem problem(TStatementProblem::Kind Kind, int RowCode, const QString &Operand, const QString &Message)
+{
+    TStatementProblem p;
+    p.kind = Kind;
+    p.RowCode = RowCode;
+    p.Operand = Operand;
+    p.Message = Message;
+    return p;
+}
+
+TBevallasDefinicioOsszetevoSorok parseComputedRows(const TBevallasDefinicioSorok &Rows)
+{
+    TBevallasDefinicioOsszetevoSorok lists(Rows.size());
+    for (size_t i = 0; i < Rows.size(); ++i)
+        if (Rows[i].TIPUS == SorTipusSzamitott) ParseFormula(Rows[i].DEFINICIO, lists[i], false);
+    return lists;
+}
+
+// The computed rows a computed row refers to (input rows and others end a chain).
+QVector<int> computedReferences(const TBevallasDefinicioSorok &Rows, const TBevallasDefinicioOsszetevok &List)
+{
+    QVector<int> out;
+    for (const TBevallasDefinicioOsszetevo &c : List) {
+        if (c.Fajta != OperandusSor) continue;
+        int j = FindDefinitionRow(Rows, referencedCode(c.Operandus));
+        if (j >= 0 && Rows[j].TIPUS == SorTipusSzamitott && !out.contains(j)) out.append(j);
+    }
+    return out;
+}
+
+// Walks the reference graph depth first; a reference back into the current path closes a
+// circle, reported once for its set of rows.
+void findCycles(const TBevallasDefinicioSorok &Rows, const TBevallasDefinicioOsszetevoSorok &Lists,
+                TStatementProblems &Out)
+{
+    const int n = int(Rows.size());
+    QVector<int> state(n, 0);   // 0 unvisited, 1 on the path, 2 done
+    QVector<int> path;
+    QSet<QString> reported;
+    std::function<void(int)> visit = [&](int i) {
+        state[i] = 1;
+        path.append(i);
+        for (int j : computedReferences(Rows, Lists[i])) {
+            if (state[j] == 1) {
+                QList<int> codes;
+                QList<int> sorted;
+                for (int k = path.indexOf(j); k < path.size(); ++k) {
+                    codes.append(Rows[path[k]].KOD);
+                    sorted.append(path[k]);
+                }
+                std::sort(sorted.begin(), sorted.end());
+                QString key;
+                for (int k : sorted) key += QString::number(k) + u',';
+                if (reported.contains(key)) continue;
+                reported.insert(key);
+                QStringList names;
+                for (int code : codes) names << rowName(code);
+                names << rowName(codes.first());
+                TStatementProblem p = problem(
+                    TStatementProblem::Cycle, codes.first(), QString(),
+                    QStringLiteral("A sorok képletei körben hivatkoznak egymásra: %1 sor.")
+                        .arg(names.join(QStringLiteral(" → "))));
+                p.CycleCodes = codes;
+                Out.append(p);
+            } else if (state[j] == 0) {
+                visit(j);
+            }
+        }
+        path.removeLast();
+        state[i] = 2;
+    };
+    for (int i = 0; i < n; ++i)
+        if (state[i] == 0 && Rows[i].TIPUS == SorTipusSzamitott) visit(i);
+}
+
+}  // namespace
+
+TGyujtoHalmozoBalances::TGyujtoHalmozoBalances(const TGyujtoHalmozo &Accumulator, QStringList ChartAccounts)
+    : m_accumulator(Accumulator), m_chart(std::move(ChartAccounts))
+{
+}
+
+bool TGyujtoHalmozoBalances::AccountTotals(const QString &Account, Money &Debit, Money &Credit) const
+{
+    const QString account = Account.trimmed().left(8);
+    TSzamlaGyujtoRecord rec;
+    m_accumulator.GetAccount(account, rec);
+    Debit = rec.TARTOZIK[15];
+    Credit = rec.KOVETEL[15];
+    if (m_chart.isEmpty()) return true;
+    for (const QString &a : m_chart)
+        if (a.trimmed().startsWith(account)) return true;
+    return false;
+}
+
+void ParseFormula(const QString &Text, TBevallasDefinicioOsszetevok &Components, bool AllowNumbers)
+{
+    Components.clear();
+    const QString text = Text.trimmed().toUpper();
+    QString token;
+    for (QChar ch : text) {
+        switch (ch.unicode()) {
+        case '$': case '(': case ')': case '*': case '+': case '-': case '/': case 'E': case 'K': case 'T':
+            finishToken(token, Components, AllowNumbers);
+            break;
+        default:
+            break;
+        }
+        token += ch;
+    }
+    finishToken(token, Components, AllowNumbers);
+}
+
+bool BracketsMatch(const TBevallasDefinicioOsszetevok &Components)
+{
+    int depth = 0;
+    for (const TBevallasDefinicioOsszetevo &c : Components) {
+        if (c.Muvelet == MuveletNyito) ++depth;
+        else if (c.Muvelet == MuveletZaro && --depth < 0) return false;
+    }
+    return depth == 0;
+}
+
+void EvaluateFormulaOperands(TBevallasDefinicioOsszetevok &Components, const TStatementBalances &Balances,
+                             bool SignByAccountClass, QStringList *UnknownAccounts)
+{
+    for (TBevallasDefinicioOsszetevo &c : Components) {
+        if (isConstant(c)) continue;
+        c.Ertek = Money();
+        if (c.Fajta != OperandusEgyenleg && c.Fajta != OperandusTartozik && c.Fajta != OperandusKovetel) continue;
+        Money debit, credit;
+        if (!Balances.AccountTotals(c.Operandus, debit, credit) && UnknownAccounts
+            && !UnknownAccounts->contains(c.Operandus))
+            UnknownAccounts->append(c.Operandus);
+        if (c.Fajta == OperandusTartozik) {
+            c.Ertek = debit;
+        } else if (c.Fajta == OperandusKovetel) {
+            c.Ertek = credit;
+        } else {
+            const QString account = c.Operandus.trimmed();
+            bool creditSide = SignByAccountClass && (account.startsWith(u'4') || account.startsWith(u'9'));
+            c.Ertek = creditSide ? credit - debit : debit - credit;
+        }
+    }
+}
+
+Money EvaluateFormula(const TBevallasDefinicioOsszetevok &Components, bool *DivisionByZero)
+{
+    if (Components.empty()) return Money();
+    return Money::fromUnits(evaluateRange(Components, 0, int(Components.size()) - 1, DivisionByZero));
+}
+
+bool IsValidFormula(const QString &Text)
+{
+    const QString t = Text.trimmed().toUpper();
+    return t.isEmpty() || (countComparisons(t) == 0 && textBracketsMatch(t));
+}
+
+bool IsValidCondition(const QString &Text)
+{
+    const QString t = Text.trimmed().toUpper();
+    return t.isEmpty() || countComparisons(t) == 1;
+}
+
+void ResetDefinitionRows(TBevallasDefinicioSorok &Rows)
+{
+    for (TBevallasDefinicioSor &row : Rows) {
+        row.Beirt = Money();
+        row.Szamitott = Money();
+        row.Ezres = Money();
+        row.Feltetel = true;
+        row.NullavalOsztas = false;
+    }
+}
+
+void ApplyInputRowValues(TBevallasDefinicio &Definition)
+{
+    for (TBevallasDefinicioSor &row : Definition.Sorok)
+        if (row.TIPUS == SorTipusBeviteli) row.Szamitott = row.Beirt;
+}
+
+void RoundRowsToThousands(TBevallasDefinicioSorok &Rows)
+{
+    for (TBevallasDefinicioSor &row : Rows)
+        row.Ezres = Money::fromUnits(saturate(divideRoundingEven(row.Szamitott.units(), 1000)));
+}
+
+TStatementProblems CheckDefinitionFormulas(const TBevallasDefinicioSorok &Rows)
+{
+    TStatementProblems out;
+    const TBevallasDefinicioOsszetevoSorok lists = parseComputedRows(Rows);
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        const TBevallasDefinicioSor &row = Rows[i];
+        if (row.TIPUS != SorTipusSzamitott) continue;
+        if (!BracketsMatch(lists[i]) || !textBracketsMatch(row.DEFINICIO)) {
+            QString where = row.FajlSor > 0 ? QStringLiteral(" (a definíciós állomány %1. sorától)").arg(row.FajlSor)
+                                            : QString();
+            out.append(problem(TStatementProblem::UnmatchedBracket, row.KOD, QString(),
+                               QStringLiteral("A(z) %1 sor képletében a zárójelek nem párosak%2: %3")
+                                   .arg(rowName(row.KOD), where, row.DEFINICIO)));
+        }
+        QSet<QString> named;
+        for (const TBevallasDefinicioOsszetevo &c : lists[i]) {
+            if (c.Fajta != OperandusSor || named.contains(c.Operandus)) continue;
+            if (FindDefinitionRow(Rows, referencedCode(c.Operandus)) < 0) {
+                named.insert(c.Operandus);
+                out.append(problem(TStatementProblem::UnknownRow, row.KOD, c.Operandus,
+                                   QStringLiteral("A(z) %1 sor képlete nem létező sorra hivatkozik: $%2")
+                                       .arg(rowName(row.KOD), c.Operandus)));
+            }
+        }
+    }
+    findCycles(Rows, lists, out);
+    return out;
+}
+
+bool ComputeStatement(TBevallasDefinicio &Definition, const TStatementBalances &Balances, TStatementProblems *Problems)
+{
+    TBevallasDefinicioSorok &rows = Definition.Sorok;
+    TStatementProblems found = CheckDefinitionFormulas(rows);
+    for (const TStatementProblem &p : found) {
+        if (p.refuses()) {
+            if (Problems) *Problems = found;
+            return false;
+        }
+    }
+
+    ApplyInputRowValues(Definition);
+    TBevallasDefinicioOsszetevoSorok lists = parseComputedRows(rows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].TIPUS != SorTipusSzamitott) continue;
+        QStringList unknown;
+        EvaluateFormulaOperands(lists[i], Balances, true, &unknown);
+        for (const QString &account : unknown)
+            found.append(problem(TStatementProblem::UnknownAccount, rows[i].KOD, account,
+                                 QStringLiteral("A(z) %1 sor képletében szereplő %2 számla nincs a számlatükörben.")
+                                     .arg(rowName(rows[i].KOD), account)));
+    }
+
+    // Each computed row once, its references first; the check above ruled out circles, so a
+    // row met again on the path cannot occur and would count 0.
+    QVector<int> state(int(rows.size()), 0);
+    std::function<Money(int)> compute = [&](int i) -> Money {
+        if (state[i] == 2) return rows[i].Szamitott;
+        if (state[i] == 1) return Money();
+        state[i] = 1;
+        for (TBevallasDefinicioOsszetevo &c : lists[i]) {
+            if (c.Fajta != OperandusSor) continue;
+            int j = FindDefinitionRow(rows, referencedCode(c.Operandus));
+            if (j < 0) continue;
+            if (rows[j].TIPUS == SorTipusBeviteli) c.Ertek = rows[j].Szamitott;
+            else if (rows[j].TIPUS == SorTipusSzamitott) c.Ertek = compute(j);
+            else c.Ertek = Money();
+        }
+        bool divisionByZero = false;
+        rows[i].Szamitott = EvaluateFormula(lists[i], &divisionByZero);
+        rows[i].NullavalOsztas = divisionByZero;
+        if (divisionByZero)
+            found.append(problem(TStatementProblem::DivisionByZero, rows[i].KOD, QString(),
+                                 QStringLiteral("A(z) %1 sor képletében nullával való osztás van; "
+                                                "az osztás eredménye 0.")
+                                     .arg(rowName(rows[i].KOD))));
+        state[i] = 2;
+        return rows[i].Szamitott;
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].TIPUS == SorTipusSzamitott) compute(int(i));
+        else if (rows[i].TIPUS != SorTipusBeviteli) rows[i].Szamitott = Money();
+    }
+    RoundRowsToThousands(rows);
+    if (Problems) *Problems = found;
+    return true;
+}
+
+}  // namespace periodend

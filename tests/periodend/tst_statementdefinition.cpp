@@ -1,0 +1,183 @@
+// Statement definition files: a sample file read (its header, which sections count as rows of
+// the form, cut widths, languages and flags), the lines a malformed file is refused at, a
+// definition written and read back with the rest of the file kept, and the picker lines.
+#include "periodend/statementdefinition.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace periodend;
+
+namespace {
+
+const QString SampleFile = QStringLiteral(MV_FIXTURES_DIR "/statement_sample.txt");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestStatementDefinition : public QObject {
+    Q_OBJECT
+private slots:
+    void readsSample();
+    void refusesMalformed_data();
+    void refusesMalformed();
+    void missingFileRefused();
+    void savedAndReadBack();
+    void pickerLines();
+};
+
+void TestStatementDefinition::readsSample()
+{
+    TBevallasDefinicio def;
+    TDefinitionFileError error;
+    QVERIFY2(LoadDefinitionFile(SampleFile, def, &error), qPrintable(error.Message));
+    QCOMPARE(def.KOD, 12);
+    QCOMPARE(def.EV, 2024);
+    QCOMPARE(def.VERZIO, 3);
+    QCOMPARE(def.AZONOSITO, QStringLiteral("MERLEG-MINTA-2024"));
+    QCOMPARE(def.FOCIM, QStringLiteral("Mérleg (minta)"));
+    QCOMPARE(def.NYOMTATVANYID, QStringLiteral("24MINTA"));
+    QCOMPARE(def.NYOMTATVANYSUBID, QStringLiteral("01"));
+    QCOMPARE(int(def.Nyelvek), NyelvMagyar | NyelvNemet);
+
+    // "Sor12", "SOR2" and "sor3" belong to form 12; NYKOD "012", another form, an empty
+    // section and a section not named SOR... do not.
+    QCOMPARE(int(def.Sorok.size()), 3);
+    const TBevallasDefinicioSor &first = def.Sorok[0];
+    QCOMPARE(first.KOD, 1);
+    QCOMPARE(first.FELIRAT2, QStringLiteral("Fixed assets"));
+    QCOMPARE(first.Felirat(3), QString());
+    QCOMPARE(first.DEFINICIO, QStringLiteral("E1"));
+    QCOMPARE(int(first.JELLEMZOK), JellemzoFelkover | JellemzoIdegenFelirat);
+    QCOMPARE(first.FajlSor, 14);
+    QCOMPARE(def.Sorok[1].AZONOSITO, QStringLiteral("AZONOSITO-"));   // cut to 10
+    QCOMPARE(int(def.Sorok[1].TIPUS), int(SorTipusBeviteli));
+    QCOMPARE(def.Sorok[2].FELTETEL, QStringLiteral("E1 > 0"));
+    QCOMPARE(int(def.Sorok[2].JELLEMZOK), 129);
+    QCOMPARE(FindDefinitionRow(def.Sorok, 3), 2);
+    QCOMPARE(FindDefinitionRow(def.Sorok, 4), -1);
+}
+
+void TestStatementDefinition::refusesMalformed_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line");
+
+    const QByteArray head = "[ALAPADATOK]\nKOD=1\n\n";
+    const QByteArray row = "[SOR1]\nNYKOD=1\nKOD=1\nDEFINICIO=E1\n";
+    QTest::newRow("line without '='") << head + row + "FELIRAT1 Eszközök\n" << 8;
+    QTest::newRow("header without ']'") << head + "[SOR1\nNYKOD=1\n" << 4;
+    QTest::newRow("text after header") << head + "[SOR1] x\nNYKOD=1\n" << 4;
+    QTest::newRow("pair before any header") << "KOD=1\n" + head + row << 1;
+    // The second section of the same name would never be read.
+    QTest::newRow("section twice") << head + row + "[sor1]\nNYKOD=1\nKOD=2\n" << 8;
+    QTest::newRow("no row of the form") << head + "[SOR1]\nNYKOD=2\nKOD=1\n" << 0;
+}
+
+void TestStatementDefinition::refusesMalformed()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
+    TBevallasDefinicio def;
+    def.Sorok.resize(2);   // rows of an earlier load go
+    TDefinitionFileError error;
+    QVERIFY(!LoadDefinitionData(text, def, &error));
+    QCOMPARE(error.Line, line);
+    QVERIFY(!error.Message.isEmpty());
+    if (line > 0) QVERIFY2(error.Message.contains(QString::number(line)), qPrintable(error.Message));
+    QVERIFY(def.Sorok.empty());
+}
+
+void TestStatementDefinition::missingFileRefused()
+{
+    QTemporaryDir dir;
+    TBevallasDefinicio def;
+    TDefinitionFileError error;
+    QVERIFY(!LoadDefinitionFile(dir.filePath(QStringLiteral("nincs.txt")), def, &error));
+    QVERIFY(!error.Message.isEmpty());
+}
+
+void TestStatementDefinition::savedAndReadBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Merleg.txt"));
+    QVERIFY(QFile::copy(SampleFile, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    TBevallasDefinicio def;
+    QVERIFY(LoadDefinitionFile(path, def));
+    def.FOCIM = QStringLiteral("Mérleg (átírt)");
+    def.Nyelvek = NyelvMagyar | NyelvAngol;
+    def.Sorok.erase(def.Sorok.begin() + 1);
+    def.Sorok[1].DEFINICIO = QStringLiteral("$1-(E2+T3)");
+    TBevallasDefinicioSor added;
+    added.KOD = 9;
+    added.AZONOSITO = QStringLiteral("IX.");
+    added.FELIRAT1 = QStringLiteral("Új sor őrzött ékezettel");
+    added.TIPUS = SorTipusBeviteli;
+    added.JELLEMZOK = 5;
+    def.Sorok.push_back(added);
+    QString errorText;
+    QVERIFY2(SaveDefinitionFile(path, def, &errorText), qPrintable(errorText));
+
+    TBevallasDefinicio back;
+    QVERIFY(LoadDefinitionFile(path, back));
+    QCOMPARE(back.FOCIM, def.FOCIM);
+    QCOMPARE(int(back.Nyelvek), NyelvMagyar | NyelvAngol);
+    QCOMPARE(back.Sorok.size(), def.Sorok.size());
+    for (size_t i = 0; i < def.Sorok.size(); ++i) {
+        QCOMPARE(back.Sorok[i].KOD, def.Sorok[i].KOD);
+        QCOMPARE(back.Sorok[i].AZONOSITO, def.Sorok[i].AZONOSITO);
+        QCOMPARE(back.Sorok[i].FELIRAT1, def.Sorok[i].FELIRAT1);
+        QCOMPARE(back.Sorok[i].DEFINICIO, def.Sorok[i].DEFINICIO);
+        QCOMPARE(back.Sorok[i].FELTETEL, def.Sorok[i].FELTETEL);
+        QCOMPARE(back.Sorok[i].TIPUS, def.Sorok[i].TIPUS);
+        QCOMPARE(back.Sorok[i].JELLEMZOK, def.Sorok[i].JELLEMZOK);
+    }
+
+    // The other form's row and the comment stay in the file.
+    const QByteArray text = readAll(path);
+    QVERIFY(text.contains("Másik nyomtatvány sora"));
+    QVERIFY(text.startsWith("; Sample statement form"));
+    TBevallasDefinicio other;
+    QVERIFY(LoadDefinitionData(QByteArray(text).replace("\nKOD=12\n", "\nKOD=13\n"), other));
+    QCOMPARE(int(other.Sorok.size()), 1);
+    QCOMPARE(other.Sorok[0].KOD, 5);
+}
+
+void TestStatementDefinition::pickerLines()
+{
+    TBevallasDefinicioSorok rows(3);
+    rows[0].KOD = 1;
+    rows[0].AZONOSITO = QStringLiteral(" A ");
+    rows[0].FELIRAT1 = QStringLiteral("Eszközök");
+    rows[0].FELIRAT2 = QStringLiteral("Assets");
+    rows[1].KOD = 2;
+    rows[1].AZONOSITO = QStringLiteral("I.");
+    rows[1].FELIRAT2 = QStringLiteral("Intangibles");
+    rows[2].KOD = 30;
+    rows[2].FELIRAT2 = QStringLiteral("Total");
+
+    QStringList lines;
+    QList<int> codes;
+    ListRowsForPicker(rows, lines, &codes, 2, true, true);
+    QCOMPARE(lines, QStringList({QStringLiteral("1.\tA.\tAssets"), QStringLiteral("2.\tI.\tIntangibles"),
+                                 QStringLiteral("30.\t\tTotal")}));
+    QCOMPARE(codes, QList<int>({1, 2, 30}));
+    ListRowsForPicker(rows, lines, nullptr, 1, false, false);
+    QCOMPARE(lines.first(), QStringLiteral("Eszközök"));
+
+    QStringList captions;
+    ListRowCaptions(rows, codes, captions, 2);
+    QCOMPARE(captions.last(), QStringLiteral("Total"));
+    QCOMPARE(codes.last(), 30);
+}
+
+QTEST_GUILESS_MAIN(TestStatementDefinition)
+#include "tst_statementdefinition.moc"
