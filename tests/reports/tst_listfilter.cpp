@@ -356,6 +356,7 @@ void TestListFilter::partnerListEndToEnd()
             page = p->PagePreview().Picture().dump().join(u'\n');
             p->reject();
         });
+        QVERIFY(activate(form));
         QTest::keyClick(form->ListaGrid, Qt::Key_F2);
         previewSeen = preview.seen();
     });
