@@ -93,6 +93,42 @@ std::optional<Money> DeductiblePart(Money ratio, Money amount)
     return forints;
 }
 
+TApportionBooked BookedOfVoucher(const QVector<TBizonylatTetelRecord> &postingLines,
+                                 const QVector<TBizonylatAFARecord> &vatLines,
+                                 const QString &expenseAccount, const QString &stockAccount,
+                                 const QString &row1, const QString &row2)
+{
+    // The signed amount a line books on the account: + on its debit side, - on its credit side.
+    auto onAccount = [](const TBizonylatTetelRecord &line, const QString &account) {
+        Money amount;
+        if (account.isEmpty()) return amount;
+        if (line.TARTOZIK.trimmed() == account) amount += line.FORINTOSSZ;
+        if (line.KOVETEL.trimmed() == account) amount -= line.FORINTOSSZ;
+        return amount;
+    };
+    const QString expense = expenseAccount.trimmed();
+    const QString stock = stockAccount.trimmed();
+    TApportionBooked b;
+    for (const TBizonylatTetelRecord &line : postingLines) {
+        b.Expensed += onAccount(line, expense);
+        b.Stocked += onAccount(line, stock);
+    }
+    const QString c1 = row1.trimmed();
+    const QString c2 = row2.trimmed();
+    auto carries = [](const TBizonylatAFARecord &line, const QString &row) {
+        if (row.isEmpty()) return false;
+        for (const QString &r : line.AFABEVSOR)
+            if (r.trimmed() == row) return true;
+        return false;
+    };
+    for (const TBizonylatAFARecord &line : vatLines) {
+        if (!carries(line, c1)) continue;
+        if (carries(line, c2)) b.InvestmentBase += line.NETTO;
+        else b.CostBase += line.NETTO;
+    }
+    return b;
+}
+
 TApportionBooked TApportionPosting::Booked() const
 {
     TApportionBooked b;

@@ -3,10 +3,12 @@
 // proportion of taxable to total revenue, and the twelve month records of a year from which the
 // month vouchers are posted. The run reads the ledger into TApportionInput and the stored month
 // vouchers into TApportionBooked; everything here is exact money, never floating point.
+#include "data/records/voucherrecords.h"
 #include "platform/money.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <array>
 #include <optional>
@@ -56,6 +58,16 @@ struct TApportionBooked {
     Money CostBase;
     Money InvestmentBase;
 };
+
+// What a stored month voucher books, read from its lines: a posting line debiting the expense
+// account adds its forint amount to Expensed, one crediting it subtracts it, likewise the stock
+// account for Stocked; a VAT line carrying the first apportionment row adds its net to the
+// investment base when it also carries the second row, to the cost base otherwise. Empty
+// accounts and row codes match nothing.
+TApportionBooked BookedOfVoucher(const QVector<TBizonylatTetelRecord> &postingLines,
+                                 const QVector<TBizonylatAFARecord> &vatLines,
+                                 const QString &expenseAccount, const QString &stockAccount,
+                                 const QString &row1, const QString &row2);
 
 // The lines a month voucher carries. A posting line exists when its amount is not 0 and both
 // its accounts are filled; its VAT line when that posting line exists and its net is not 0.

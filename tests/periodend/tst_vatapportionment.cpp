@@ -21,6 +21,22 @@ TApportionInput January(qint64 costVat = 1000, qint64 costBase = 10000)
     in.CostVatBase = Ft(costBase);
     return in;
 }
+TBizonylatTetelRecord Posting(const char *debit, const char *credit, qint64 forints)
+{
+    TBizonylatTetelRecord line;
+    line.TARTOZIK = QString::fromLatin1(debit);
+    line.KOVETEL = QString::fromLatin1(credit);
+    line.FORINTOSSZ = Ft(forints);
+    return line;
+}
+
+TBizonylatAFARecord VatLine(std::array<QString, 4> rows, qint64 net)
+{
+    TBizonylatAFARecord line;
+    line.AFABEVSOR = rows;
+    line.NETTO = Ft(net);
+    return line;
+}
 } // namespace
 
 class TestVatApportionment : public QObject {
@@ -40,6 +56,7 @@ private slots:
     void periodWithoutRevenue();
     void monthWithNothingToPost();
     void missingAccountsLeaveAmountForLater();
+    void bookedOfStoredVoucher();
 };
 
 void TestVatApportionment::accountLists_data()
@@ -262,6 +279,27 @@ void TestVatApportionment::missingAccountsLeaveAmountForLater()
     QVERIFY(!r.Months[0].Posting.HasCostVatLine);
     // Nothing was booked in January, so February is still due the whole amount.
     QCOMPARE(r.Months[1].ExpenseToPost, Ft(123));
+}
+
+void TestVatApportionment::bookedOfStoredVoucher()
+{
+    // An expense line, a stock line run backwards, a line on other accounts; a cost VAT line,
+    // an investment VAT line and one of another return row.
+    const QVector<TBizonylatTetelRecord> postings = {Posting("8691", "466", 123), Posting("466 ", "2110", 40),
+                                                     Posting("384", "911", 999)};
+    const QVector<TBizonylatAFARecord> vat = {VatLine({"41", "", "", ""}, -1235), VatLine({"", "42", "41", ""}, 400),
+                                              VatLine({"42", "", "", ""}, 77)};
+    const TApportionBooked b = BookedOfVoucher(postings, vat, " 8691", "2110", "41", "42");
+    QCOMPARE(b.Expensed, Ft(123));
+    QCOMPARE(b.Stocked, Ft(-40));
+    QCOMPARE(b.CostBase, Ft(-1235));
+    QCOMPARE(b.InvestmentBase, Ft(400));
+    // Empty accounts and row codes match the empty fields of the lines nowhere.
+    const TApportionBooked none = BookedOfVoucher(postings, vat, "", "", "", "");
+    QCOMPARE(none.Expensed, Money());
+    QCOMPARE(none.Stocked, Money());
+    QCOMPARE(none.CostBase, Money());
+    QCOMPARE(none.InvestmentBase, Money());
 }
 
 QTEST_GUILESS_MAIN(TestVatApportionment)
