@@ -34,6 +34,59 @@ bool isRowSection(const QString &Name)
     return Name.trimmed().left(3).toUpper() == QLatin1String("SOR");
 }
 
+// The fields of the header and of a row as the file holds them, with their widths; read and
+// written by the two visitors below.
+template <class V> void headerFields(TBevallasDefinicio &d, V &v)
+{
+    v.number("KOD", d.KOD);
+    v.text("AZONOSITO", d.AZONOSITO, 50);
+    v.number("EV", d.EV);
+    v.number("VERZIO", d.VERZIO);
+    v.text("FOCIM", d.FOCIM, 200);
+    v.text("FOCIM2", d.FOCIM2, 200);
+    v.text("FOCIM3", d.FOCIM3, 200);
+    v.text("NYOMTATVANYID", d.NYOMTATVANYID, 30);
+    v.text("NYOMTATVANYSUBID", d.NYOMTATVANYSUBID, 30);
+}
+
+template <class V> void rowFields(TBevallasDefinicioSor &r, V &v)
+{
+    v.number("KOD", r.KOD);
+    v.text("AZONOSITO", r.AZONOSITO, 10);
+    v.text("FELIRAT1", r.FELIRAT1, 200);
+    v.text("FELIRAT2", r.FELIRAT2, 200);
+    v.text("FELIRAT3", r.FELIRAT3, 200);
+    v.text("DEFINICIO", r.DEFINICIO, 255);
+    v.text("FELTETEL", r.FELTETEL, 255);
+    v.byte("TIPUS", r.TIPUS);
+    v.byte("JELLEMZOK", r.JELLEMZOK);
+}
+
+struct FieldReader {
+    const IniFile &ini;
+    QString section;
+    void number(const char *key, int &value) { value = readNumber(ini, section, QLatin1String(key)); }
+    void text(const char *key, QString &value, int width)
+    {
+        value = ini.readString(section, QLatin1String(key)).left(width);
+    }
+    void byte(const char *key, uint8_t &value)
+    {
+        value = uint8_t(readNumber(ini, section, QLatin1String(key)) & 0xFF);
+    }
+};
+
+struct FieldWriter {
+    IniFile &ini;
+    QString section;
+    void number(const char *key, int &value) { ini.writeInteger(section, QLatin1String(key), value); }
+    void text(const char *key, QString &value, int width)
+    {
+        ini.writeString(section, QLatin1String(key), value.left(width));
+    }
+    void byte(const char *key, uint8_t &value) { ini.writeInteger(section, QLatin1String(key), value); }
+};
+
 // Walks the lines the way the INI reader does and finds what it would silently misread: a
 // header without its closing bracket, a line that is neither a pair, a comment nor blank,
 // a pair before the first header, and a section name used twice (only the first would be
@@ -94,15 +147,8 @@ bool LoadDefinitionData(const QByteArray &Data, TBevallasDefinicio &Definition, 
 
     IniFile ini;
     ini.loadFromData(Data);
-    Definition.KOD = readNumber(ini, BaseSection, QStringLiteral("KOD"));
-    Definition.EV = readNumber(ini, BaseSection, QStringLiteral("EV"));
-    Definition.VERZIO = readNumber(ini, BaseSection, QStringLiteral("VERZIO"));
-    Definition.AZONOSITO = ini.readString(BaseSection, QStringLiteral("AZONOSITO")).left(50);
-    Definition.FOCIM = ini.readString(BaseSection, QStringLiteral("FOCIM")).left(200);
-    Definition.FOCIM2 = ini.readString(BaseSection, QStringLiteral("FOCIM2")).left(200);
-    Definition.FOCIM3 = ini.readString(BaseSection, QStringLiteral("FOCIM3")).left(200);
-    Definition.NYOMTATVANYID = ini.readString(BaseSection, QStringLiteral("NYOMTATVANYID")).left(30);
-    Definition.NYOMTATVANYSUBID = ini.readString(BaseSection, QStringLiteral("NYOMTATVANYSUBID")).left(30);
+    FieldReader header{ini, BaseSection};
+    headerFields(Definition, header);
 
     const QString languages = ini.readString(BaseSection, QStringLiteral("NYELVEK")).toUpper();
     Definition.Nyelvek = 0;
@@ -117,15 +163,8 @@ bool LoadDefinitionData(const QByteArray &Data, TBevallasDefinicio &Definition, 
         if (ini.keys(section).isEmpty()) continue;
         if (ini.readString(section, QStringLiteral("NYKOD")) != formCode) continue;
         TBevallasDefinicioSor row;
-        row.KOD = readNumber(ini, section, QStringLiteral("KOD"));
-        row.AZONOSITO = ini.readString(section, QStringLiteral("AZONOSITO")).left(10);
-        row.FELIRAT1 = ini.readString(section, QStringLiteral("FELIRAT1")).left(200);
-        row.FELIRAT2 = ini.readString(section, QStringLiteral("FELIRAT2")).left(200);
-        row.FELIRAT3 = ini.readString(section, QStringLiteral("FELIRAT3")).left(200);
-        row.DEFINICIO = ini.readString(section, QStringLiteral("DEFINICIO")).left(255);
-        row.FELTETEL = ini.readString(section, QStringLiteral("FELTETEL")).left(255);
-        row.TIPUS = uint8_t(readNumber(ini, section, QStringLiteral("TIPUS")));
-        row.JELLEMZOK = uint8_t(readNumber(ini, section, QStringLiteral("JELLEMZOK")) & 0xFF);
+        FieldReader fields{ini, section};
+        rowFields(row, fields);
         row.FajlSor = sectionLines.value(section.trimmed().toUpper());
         Definition.Sorok.push_back(std::move(row));
     }
@@ -160,15 +199,9 @@ bool SaveDefinitionFile(const QString &FileName, const TBevallasDefinicio &Defin
     // Files the program writes for itself are UTF-8, whatever an older file was read in.
     ini.setWriteCodec(mv::TextCodec::Utf8);
 
-    ini.writeInteger(BaseSection, QStringLiteral("KOD"), Definition.KOD);
-    ini.writeString(BaseSection, QStringLiteral("AZONOSITO"), Definition.AZONOSITO.left(50));
-    ini.writeInteger(BaseSection, QStringLiteral("EV"), Definition.EV);
-    ini.writeInteger(BaseSection, QStringLiteral("VERZIO"), Definition.VERZIO);
-    ini.writeString(BaseSection, QStringLiteral("FOCIM"), Definition.FOCIM.left(200));
-    ini.writeString(BaseSection, QStringLiteral("FOCIM2"), Definition.FOCIM2.left(200));
-    ini.writeString(BaseSection, QStringLiteral("FOCIM3"), Definition.FOCIM3.left(200));
-    ini.writeString(BaseSection, QStringLiteral("NYOMTATVANYID"), Definition.NYOMTATVANYID.left(30));
-    ini.writeString(BaseSection, QStringLiteral("NYOMTATVANYSUBID"), Definition.NYOMTATVANYSUBID.left(30));
+    TBevallasDefinicio header = Definition;
+    FieldWriter headerWriter{ini, BaseSection};
+    headerFields(header, headerWriter);
     QStringList languages;
     if (Definition.Nyelvek & NyelvMagyar) languages << QStringLiteral("MAGYAR");
     if (Definition.Nyelvek & NyelvAngol) languages << QStringLiteral("ANGOL");
@@ -191,15 +224,9 @@ bool SaveDefinitionFile(const QString &FileName, const TBevallasDefinicio &Defin
             section = QStringLiteral("SOR%1").arg(next++);
         } while (used.contains(section));
         ini.writeInteger(section, QStringLiteral("NYKOD"), Definition.KOD);
-        ini.writeInteger(section, QStringLiteral("KOD"), row.KOD);
-        ini.writeString(section, QStringLiteral("AZONOSITO"), row.AZONOSITO.left(10));
-        ini.writeString(section, QStringLiteral("FELIRAT1"), row.FELIRAT1.left(200));
-        ini.writeString(section, QStringLiteral("FELIRAT2"), row.FELIRAT2.left(200));
-        ini.writeString(section, QStringLiteral("FELIRAT3"), row.FELIRAT3.left(200));
-        ini.writeString(section, QStringLiteral("DEFINICIO"), row.DEFINICIO.left(255));
-        ini.writeString(section, QStringLiteral("FELTETEL"), row.FELTETEL.left(255));
-        ini.writeInteger(section, QStringLiteral("TIPUS"), row.TIPUS);
-        ini.writeInteger(section, QStringLiteral("JELLEMZOK"), row.JELLEMZOK);
+        TBevallasDefinicioSor copy = row;
+        FieldWriter fields{ini, section};
+        rowFields(copy, fields);
     }
     if (!ini.save()) {
         if (ErrorText) *ErrorText = ini.errorString();
