@@ -1,6 +1,7 @@
 #include "periodend/statementdefinition.h"
 
 #include "platform/codepage.h"
+#include "shell/inirecord.h"
 #include "platform/inifile.h"
 
 #include <QFile>
@@ -21,71 +22,38 @@ void setError(TDefinitionFileError *Error, int Line, const QString &Message)
     Error->Message = Message;
 }
 
-// An integer of the file; 0 when missing or not a decimal number.
-int readNumber(const IniFile &Ini, const QString &Section, const QString &Key)
-{
-    bool ok = false;
-    int v = Ini.readString(Section, Key).toInt(&ok, 10);
-    return ok ? v : 0;
-}
-
 bool isRowSection(const QString &Name)
 {
     return Name.trimmed().left(3).toUpper() == QLatin1String("SOR");
 }
 
-// The fields of the header and of a row as the file holds them, with their widths; read and
-// written by the two visitors below.
-template <class V> void headerFields(TBevallasDefinicio &d, V &v)
+// The fields of the header and of a row as the file holds them, with their widths; the INI
+// record visitors read and write through these lists. A missing or unreadable number reads 0.
+template <class D, class V> void headerFields(D &d, V &v)
 {
-    v.number("KOD", d.KOD);
-    v.text("AZONOSITO", d.AZONOSITO, 50);
-    v.number("EV", d.EV);
-    v.number("VERZIO", d.VERZIO);
-    v.text("FOCIM", d.FOCIM, 200);
-    v.text("FOCIM2", d.FOCIM2, 200);
-    v.text("FOCIM3", d.FOCIM3, 200);
-    v.text("NYOMTATVANYID", d.NYOMTATVANYID, 30);
-    v.text("NYOMTATVANYSUBID", d.NYOMTATVANYSUBID, 30);
+    v(IniKey{BaseSection, QStringLiteral("KOD")}, d.KOD);
+    v(IniKey{BaseSection, QStringLiteral("AZONOSITO"), 50}, d.AZONOSITO);
+    v(IniKey{BaseSection, QStringLiteral("EV")}, d.EV);
+    v(IniKey{BaseSection, QStringLiteral("VERZIO")}, d.VERZIO);
+    v(IniKey{BaseSection, QStringLiteral("FOCIM"), 200}, d.FOCIM);
+    v(IniKey{BaseSection, QStringLiteral("FOCIM2"), 200}, d.FOCIM2);
+    v(IniKey{BaseSection, QStringLiteral("FOCIM3"), 200}, d.FOCIM3);
+    v(IniKey{BaseSection, QStringLiteral("NYOMTATVANYID"), 30}, d.NYOMTATVANYID);
+    v(IniKey{BaseSection, QStringLiteral("NYOMTATVANYSUBID"), 30}, d.NYOMTATVANYSUBID);
 }
 
-template <class V> void rowFields(TBevallasDefinicioSor &r, V &v)
+template <class R, class V> void rowFields(const QString &Section, R &r, V &v)
 {
-    v.number("KOD", r.KOD);
-    v.text("AZONOSITO", r.AZONOSITO, 10);
-    v.text("FELIRAT1", r.FELIRAT1, 200);
-    v.text("FELIRAT2", r.FELIRAT2, 200);
-    v.text("FELIRAT3", r.FELIRAT3, 200);
-    v.text("DEFINICIO", r.DEFINICIO, 255);
-    v.text("FELTETEL", r.FELTETEL, 255);
-    v.byte("TIPUS", r.TIPUS);
-    v.byte("JELLEMZOK", r.JELLEMZOK);
+    v(IniKey{Section, QStringLiteral("KOD")}, r.KOD);
+    v(IniKey{Section, QStringLiteral("AZONOSITO"), 10}, r.AZONOSITO);
+    v(IniKey{Section, QStringLiteral("FELIRAT1"), 200}, r.FELIRAT1);
+    v(IniKey{Section, QStringLiteral("FELIRAT2"), 200}, r.FELIRAT2);
+    v(IniKey{Section, QStringLiteral("FELIRAT3"), 200}, r.FELIRAT3);
+    v(IniKey{Section, QStringLiteral("DEFINICIO"), 255}, r.DEFINICIO);
+    v(IniKey{Section, QStringLiteral("FELTETEL"), 255}, r.FELTETEL);
+    v(IniKey{Section, QStringLiteral("TIPUS")}, r.TIPUS);
+    v(IniKey{Section, QStringLiteral("JELLEMZOK")}, r.JELLEMZOK);
 }
-
-struct FieldReader {
-    const IniFile &ini;
-    QString section;
-    void number(const char *key, int &value) { value = readNumber(ini, section, QLatin1String(key)); }
-    void text(const char *key, QString &value, int width)
-    {
-        value = ini.readString(section, QLatin1String(key)).left(width);
-    }
-    void byte(const char *key, uint8_t &value)
-    {
-        value = uint8_t(readNumber(ini, section, QLatin1String(key)) & 0xFF);
-    }
-};
-
-struct FieldWriter {
-    IniFile &ini;
-    QString section;
-    void number(const char *key, int &value) { ini.writeInteger(section, QLatin1String(key), value); }
-    void text(const char *key, QString &value, int width)
-    {
-        ini.writeString(section, QLatin1String(key), value.left(width));
-    }
-    void byte(const char *key, uint8_t &value) { ini.writeInteger(section, QLatin1String(key), value); }
-};
 
 // Walks the lines the way the INI reader does and finds what it would silently misread: a
 // header without its closing bracket, a line that is neither a pair, a comment nor blank,
@@ -147,8 +115,9 @@ bool LoadDefinitionData(const QByteArray &Data, TBevallasDefinicio &Definition, 
 
     IniFile ini;
     ini.loadFromData(Data);
-    FieldReader header{ini, BaseSection};
-    headerFields(Definition, header);
+    Definition = TBevallasDefinicio();
+    const IniFieldReader reader(ini);
+    headerFields(Definition, reader);
 
     const QString languages = ini.readString(BaseSection, QStringLiteral("NYELVEK")).toUpper();
     Definition.Nyelvek = 0;
@@ -163,8 +132,10 @@ bool LoadDefinitionData(const QByteArray &Data, TBevallasDefinicio &Definition, 
         if (ini.keys(section).isEmpty()) continue;
         if (ini.readString(section, QStringLiteral("NYKOD")) != formCode) continue;
         TBevallasDefinicioSor row;
-        FieldReader fields{ini, section};
-        rowFields(row, fields);
+        rowFields(section, row, reader);
+        // Both are one byte in the file's model.
+        row.TIPUS &= 0xFF;
+        row.JELLEMZOK &= 0xFF;
         row.FajlSor = sectionLines.value(section.trimmed().toUpper());
         Definition.Sorok.push_back(std::move(row));
     }
@@ -199,9 +170,10 @@ bool SaveDefinitionFile(const QString &FileName, const TBevallasDefinicio &Defin
     // Files the program writes for itself are UTF-8, whatever an older file was read in.
     ini.setWriteCodec(mv::TextCodec::Utf8);
 
-    TBevallasDefinicio header = Definition;
-    FieldWriter headerWriter{ini, BaseSection};
-    headerFields(header, headerWriter);
+    // Against an empty baseline every field is written.
+    QHash<QString, QString> baseline;
+    IniChangeWriter writer(ini, baseline);
+    headerFields(Definition, writer);
     QStringList languages;
     if (Definition.Nyelvek & NyelvMagyar) languages << QStringLiteral("MAGYAR");
     if (Definition.Nyelvek & NyelvAngol) languages << QStringLiteral("ANGOL");
@@ -224,9 +196,7 @@ bool SaveDefinitionFile(const QString &FileName, const TBevallasDefinicio &Defin
             section = QStringLiteral("SOR%1").arg(next++);
         } while (used.contains(section));
         ini.writeInteger(section, QStringLiteral("NYKOD"), Definition.KOD);
-        TBevallasDefinicioSor copy = row;
-        FieldWriter fields{ini, section};
-        rowFields(copy, fields);
+        rowFields(section, row, writer);
     }
     if (!ini.save()) {
         if (ErrorText) *ErrorText = ini.errorString();

@@ -44,8 +44,8 @@ struct TBevallasDefinicioSor {
     QString FELIRAT3;        // 200, German caption
     QString DEFINICIO;       // 255, the row formula
     QString FELTETEL;        // 255, the row condition (stored and checked, not evaluated)
-    uint8_t TIPUS = SorTipusSzamitott;
-    uint8_t JELLEMZOK = 0;
+    int TIPUS = SorTipusSzamitott;   // one byte
+    int JELLEMZOK = 0;               // eight flags, one byte
 
     // Values of one statement computation.
     Money Beirt;             // the amount typed for an input row
