@@ -42,6 +42,7 @@
 #include "reports/analyticsfilterdlg.h"
 #include "reports/listfilterlauncher.h"
 #include "reports/listkinds.h"
+#include "reports/savedlistloader.h"
 #include "service/servicedialog.h"
 #include "reports/voucherprint.h"
 #include "vouchers/bizonylatfm.h"
@@ -427,6 +428,9 @@ void TKeldorMain::runLauncher(const MenuEntry &entry)
             periodend::RunEuListingWithDialog(entry.tag, this);
         else
             reports::RunListWithFilter(entry.tag, this);
+        break;
+    case Launcher::SavedLists:
+        reports::OpenSavedLists(this);
         break;
     case Launcher::FinishedVatLists:
         periodend::ShowFinishedVatLists(entry.tag, this);

@@ -84,7 +84,7 @@ QList<MenuEntry> buildTable()
       << menu("KLS_Levelezes", "Levelezés", "KLM_Kimutatasok")
       << item("KLS_Egyenlegkozlo", "Egyenlegközlő | felszólító levél", "KLS_Levelezes", L::ListOfKind, NotBuilt, 14, 1)
       << item("KLS_KesedelmiKamat", "Késedelmi kamat", "KLS_Levelezes", L::ListOfKind, Built, 14, 2)
-      << item("Mentettlistk1", "Mentett listák", "KLM_Kimutatasok", L::SavedLists, NotBuilt);
+      << item("Mentettlistk1", "Mentett listák", "KLM_Kimutatasok", L::SavedLists, Built);
 
     t << menu("KLM_CegTorzsAdatok", "Cég törzsadatok")
       << item("KLS_CegAdatok", "Cégadatok", "KLM_CegTorzsAdatok", L::CompanyData, Built)
