@@ -1,0 +1,87 @@
+#pragma once
+// Reader of the exchange files that the sibling programs and other installations write.
+//
+// Deliberately not an XML parser: the files are written for exactly these line rules, so the
+// rules are the format. A record runs from a line holding "<" + tag (anywhere in the line, a
+// substring match) to the next line holding "</" + tag; each line of it is cut into tokens,
+// one NAME="value" field each, and the handler receives every field of a record in order.
+//
+// Outside text: a file that is well-formed UTF-8 is read as UTF-8, anything else as the
+// Windows Central European code page. A file larger than MaxFileSize is refused before it is
+// read, and a line longer than MaxLineLength refuses the file; LastError() then tells why.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class TXMLWrapper {
+public:
+    TXMLWrapper() = default;
+    // Fires OnDestroy, then frees the records.
+    ~TXMLWrapper();
+    TXMLWrapper(const TXMLWrapper &) = delete;
+    TXMLWrapper &operator=(const TXMLWrapper &) = delete;
+
+    // Tags and field names compared as written; otherwise both are upper-cased.
+    bool CaseSensitive = false;
+    // Tokens beginning with "<" or ">" are dropped.
+    bool StripTags = true;
+    // Free for the caller: the import handlers tell record kinds apart by it.
+    int Tag = 0;
+    // Files beyond this size are refused unread (several hundred megabytes never reach memory).
+    qint64 MaxFileSize = qint64(100) * 1024 * 1024;
+    // A line beyond this many bytes refuses the file: it cannot be a line of an exchange file.
+    qint64 MaxLineLength = 1024 * 1024;
+
+    int RecordCount() const { return int(m_records.size()); }
+    // The record ProcessRecord is delivering, -1 outside it.
+    int CurrentRecord() const { return m_current; }
+    // Why the last LoadFile or LoadLines answered false; empty after a success.
+    QString LastError() const { return m_error; }
+
+    std::function<void()> OnProcessStart;
+    std::function<void(const QString &FieldName, const QString &Value)> OnFieldProcess;
+    std::function<void()> OnProcessEnd;
+    std::function<void()> OnDestroy;
+
+    // The line trimmed, runs of blanks outside double quotes shrunk to one blank. The
+    // character right after a quote is never looked at, so a blank after a closing quote
+    // stays beside the blank that follows it.
+    static QString NormalizeLine(const QString &Line);
+
+    // Every record of the tag in the file, replacing what was held. False (no record held)
+    // when the file is missing, too large, holds a line too long, or cannot be read.
+    bool LoadFile(const QString &FileName, const QString &TagName);
+    // The same over lines already in memory; false for an empty list.
+    bool LoadLines(const QStringList &Lines, const QString &TagName);
+    // A copy of the lines becomes the one record, unparsed.
+    void SetRecordLines(const QStringList &Lines);
+    void Clear();
+    // OnProcessStart, one OnFieldProcess per line of the record (none for an index out of
+    // range), OnProcessEnd. The name is the text before the first "=", the value the text
+    // from the second character after it up to but not including the line's last character:
+    // for NAME="value" what stands between the quotes, nothing decoded or trimmed.
+    void ProcessRecord(int Index);
+    // The record's lines (Lines cleared first; left empty for an index out of range).
+    void GetRecordLines(QStringList &Lines, int Index) const;
+
+    // Where a load takes its lines from (a file or a list); internal to the reader.
+    class LineSource;
+
+private:
+    bool load(LineSource &source, const QString &tagName);
+    void parseLine(const QString &line);
+    QString compareText(const QString &text) const;
+
+    QVector<QStringList> m_records;
+    int m_current = -1;
+    QString m_error;
+};
+
+// Moves every block of the tag ("<" + tag up to "</" + tag + ">") out of Lines into Block,
+// in order, each with its opening and closing token, so that LoadLines with the same tag
+// reads each block as one record. A text before an opening tag or after a closing tag stays
+// in Lines; a block whose closing tag is missing takes every remaining line. The comparison
+// ignores case. False when either list is missing or no block was found.
+bool CutXMLBlock(QStringList *Lines, QStringList *Block, const QString &TagName);

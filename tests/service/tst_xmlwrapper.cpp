@@ -1,0 +1,241 @@
+// The exchange-file reader: its line rules, record bounds, block cutting, and what it does
+// with damaged, truncated, foreign and oversized files.
+#include "platform/codepage.h"
+#include "service/xmlwrapper.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Every field delivered by ProcessRecord for every record, as "NAME=value" lines, records
+// separated by "|".
+QString delivered(TXMLWrapper &x)
+{
+    QStringList out;
+    QStringList current;
+    x.OnProcessStart = [&] { current.clear(); };
+    x.OnFieldProcess = [&](const QString &n, const QString &v) { current << n + QLatin1Char('=') + v; };
+    x.OnProcessEnd = [&] { out << current.join(QLatin1Char(',')); };
+    for (int i = 0; i < x.RecordCount(); ++i) x.ProcessRecord(i);
+    return out.join(QLatin1Char('|'));
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestXmlWrapper : public QObject {
+    Q_OBJECT
+private slots:
+    void normalizeLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("normal");
+        QTest::newRow("trimmed, blanks shrunk") << "  \tA   B \r" << "A B";
+        QTest::newRow("blanks in a value kept") << "X=\"a  b\"" << "X=\"a  b\"";
+        QTest::newRow("blank after a closing quote kept") << "A=\"1\"  B=\"2\"" << "A=\"1\"  B=\"2\"";
+        QTest::newRow("three blanks after a quote") << "A=\"1\"   B=\"2\"" << "A=\"1\"  B=\"2\"";
+    }
+    void normalizeLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, normal);
+        QCOMPARE(TXMLWrapper::NormalizeLine(line), normal);
+    }
+
+    // Each case: the lines of a file, the tag, StripTags, CaseSensitive and the fields of every
+    // record as the handler receives them.
+    void lineRules_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<bool>("strip");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("two records, one field a line")
+            << QStringList{"<ARFOLYAM>", "PENZNEM=\"EUR\"", "FT=\"300,5\"", "</ARFOLYAM>", "<ARFOLYAM>",
+                           "PENZNEM=\"USD\"", "</ARFOLYAM>"}
+            << "ARFOLYAM" << true << false << 2 << "PENZNEM=EUR,FT=300,5|PENZNEM=USD";
+        QTest::newRow("field inside the opening tag")
+            << QStringList{"<SZAMLA SZAMLASZAM=\"12\">", "</SZAMLA>"} << "SZAMLA" << true << false << 1
+            << "SZAMLASZAM=12";
+        QTest::newRow("names upper-cased, values keep case")
+            << QStringList{"<szamla>", "szoveg=\"x Y\"", "</szamla>"} << "SZAMLA" << true << false << 1 << "SZOVEG=x Y";
+        QTest::newRow("case sensitive: tag must match as written")
+            << QStringList{"<szamla>", "szoveg=\"x\"", "</szamla>"} << "SZAMLA" << true << true << 0 << "";
+        QTest::newRow("case sensitive: names as written")
+            << QStringList{"<Szamla>", "szoveg=\"x\"", "</Szamla>"} << "Szamla" << true << true << 1 << "szoveg=x";
+        QTest::newRow("two fields a line, two blanks give a leading blank")
+            << QStringList{"<A>", "X=\"a  b\"  Y=\"2\" Z=\"3\"", "</A>"} << "A" << true << false << 1
+            << "X=a  b, Y=2,Z=3";
+        QTest::newRow("empty value") << QStringList{"<A>", "N=\"\"", "</A>"} << "A" << true << false << 1 << "N=";
+        QTest::newRow("three characters or fewer give nothing")
+            << QStringList{"<A>", "A=1", "xyz", "</A>"} << "A" << true << false << 1 << "";
+        QTest::newRow("tag line dropped when stripping")
+            << QStringList{"<A>", "<AFA>", "K=\"1\"", "</A>"} << "A" << true << false << 1 << "K=1";
+        QTest::newRow("tag line kept without stripping")
+            << QStringList{"<A>", "<AFA>", "K=\"1\"", "</A>"} << "A" << false << false << 1 << "=AFA,K=1";
+        QTest::newRow("braces dropped")
+            << QStringList{"<A>", "{ megjegyzes }", "K=\"1\"", "</A>"} << "A" << true << false << 1 << "K=1";
+        QTest::newRow("unclosed quote takes the rest")
+            << QStringList{"<A>", "K=\"abc", "</A>"} << "A" << true << false << 1 << "K=ab";
+        QTest::newRow("substring match opens on a longer tag")
+            << QStringList{"<SZAMLAK>", "X=\"1\"", "</SZAMLAK>"} << "SZAMLA" << true << false << 1 << "X=1";
+        QTest::newRow("one-line record runs on to the next closing line")
+            << QStringList{"<A X=\"1\"></A>", "Y=\"2\"", "</A>", "Z=\"3\""} << "A" << true << false << 1 << "X=1,Y=2";
+        QTest::newRow("text between records ignored")
+            << QStringList{"K=\"0\"", "<A>", "K=\"1\"", "</A>", "K=\"x\"", "<A>", "K=\"2\"", "</A>"} << "A" << true
+            << false << 2 << "K=1|K=2";
+        QTest::newRow("truncated: last record runs to the end")
+            << QStringList{"<A>", "K=\"1\"", "</A>", "<A>", "K=\"2\"", "L=\"3\""} << "A" << true << false << 2
+            << "K=1|K=2,L=3";
+        QTest::newRow("foreign file: no record")
+            << QStringList{"%PDF-1.4", "stream", "endstream"} << "A" << true << false << 0 << "";
+    }
+    void lineRules()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, tag);
+        QFETCH(bool, strip);
+        QFETCH(bool, caseSensitive);
+        QFETCH(int, records);
+        QFETCH(QString, fields);
+
+        // A file of the same lines reads the same as the list, with Windows line ends.
+        TXMLWrapper fromLines, fromFile;
+        for (TXMLWrapper *x : {&fromLines, &fromFile}) {
+            x->StripTags = strip;
+            x->CaseSensitive = caseSensitive;
+        }
+        QVERIFY(fromLines.LoadLines(lines, tag));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        QVERIFY(writeFile(path, lines.join("\r\n").toUtf8() + "\r\n"));
+        QVERIFY(fromFile.LoadFile(path, tag));
+        for (TXMLWrapper *x : {&fromLines, &fromFile}) {
+            QCOMPARE(x->RecordCount(), records);
+            QCOMPARE(delivered(*x), fields);
+        }
+    }
+
+    void processRecordOutOfRange()
+    {
+        TXMLWrapper x;
+        QVERIFY(x.LoadLines({"<A>", "K=\"1\"", "</A>"}, "A"));
+        QStringList events;
+        x.OnProcessStart = [&] { events << QStringLiteral("start %1").arg(x.CurrentRecord()); };
+        x.OnFieldProcess = [&](const QString &n, const QString &) { events << n; };
+        x.OnProcessEnd = [&] { events << QStringLiteral("end"); };
+        x.ProcessRecord(5);
+        QCOMPARE(events, (QStringList{"start 5", "end"}));
+        QCOMPARE(x.CurrentRecord(), -1);
+        QStringList lines{"stale"};
+        x.GetRecordLines(lines, 5);
+        QVERIFY(lines.isEmpty());
+        x.GetRecordLines(lines, 0);
+        QCOMPARE(lines, QStringList{"K=\"1\""});
+    }
+
+    void loadReplacesAndEmptyListFails()
+    {
+        TXMLWrapper x;
+        x.SetRecordLines({"K=\"9\""});
+        QCOMPARE(x.RecordCount(), 1);
+        QVERIFY(!x.LoadLines({}, "A"));
+        QCOMPARE(x.RecordCount(), 0);
+        QVERIFY(!x.LoadFile(QStringLiteral("/nonexistent/Feladas.xml"), "A"));
+        QCOMPARE(x.RecordCount(), 0);
+        QVERIFY(!x.LastError().isEmpty());
+    }
+
+    void cutBlocks()
+    {
+        QStringList invoice{"<SZAMLA SZAMLASZAM=\"1\">",
+                            "NETTO=\"100\"",
+                            "<AFA>",
+                            "KOD=\"27\"",
+                            "</AFA> <AFA KOD=\"5\">",
+                            "OSSZEG=\"5\"",
+                            "</AFA>",
+                            "BRUTTO=\"132\"",
+                            "</SZAMLA>"};
+        QStringList block;
+        QVERIFY(CutXMLBlock(&invoice, &block, "afa"));
+        QCOMPARE(invoice, (QStringList{"<SZAMLA SZAMLASZAM=\"1\">", "NETTO=\"100\"", "BRUTTO=\"132\"", "</SZAMLA>"}));
+        QCOMPARE(block, (QStringList{"<AFA>", "KOD=\"27\"", "</AFA>", "<AFA KOD=\"5\">", "OSSZEG=\"5\"", "</AFA>"}));
+        TXMLWrapper x;
+        QVERIFY(x.LoadLines(block, "AFA"));
+        QCOMPARE(x.RecordCount(), 2);
+        QCOMPARE(delivered(x), QStringLiteral("KOD=27|KOD=5,OSSZEG=5"));
+
+        QStringList none{"A=\"1\""};
+        QVERIFY(!CutXMLBlock(&none, &block, "AFA"));
+        QVERIFY(block.isEmpty());
+        QVERIFY(!CutXMLBlock(nullptr, &block, "AFA"));
+
+        // A block without its closing tag takes every remaining line.
+        QStringList open{"X=\"1\"", "<AFA>", "K=\"1\"", "L=\"2\""};
+        QVERIFY(CutXMLBlock(&open, &block, "AFA"));
+        QCOMPARE(open, QStringList{"X=\"1\""});
+        QCOMPARE(block, (QStringList{"<AFA>", "K=\"1\"", "L=\"2\""}));
+    }
+
+    void windows1250File()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        const QString text = QStringLiteral("<A>\nNEV=\"Őrző Kft.\"\n</A>\n");
+        QVERIFY(writeFile(path, mv::encodeText(text, mv::TextCodec::Windows1250)));
+        TXMLWrapper x;
+        QVERIFY(x.LoadFile(path, "A"));
+        QCOMPARE(delivered(x), QStringLiteral("NEV=Őrző Kft."));
+        QVERIFY(writeFile(path, "\xEF\xBB\xBF" + text.toUtf8()));
+        QVERIFY(x.LoadFile(path, "A"));
+        QCOMPARE(delivered(x), QStringLiteral("NEV=Őrző Kft."));
+    }
+
+    // A file of several hundred megabytes is refused by its size before a byte is read.
+    void oversizedFileRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write("<A>\nK=\"1\"\n</A>\n") > 0);
+            QVERIFY(f.resize(qint64(300) * 1024 * 1024));   // sparse: costs no disk
+        }
+        TXMLWrapper x;
+        x.SetRecordLines({"K=\"9\""});
+        QVERIFY(!x.LoadFile(path, "A"));
+        QCOMPARE(x.RecordCount(), 0);
+        QVERIFY2(x.LastError().contains(QStringLiteral("túl nagy")), qPrintable(x.LastError()));
+    }
+
+    // A line beyond the bound (a binary or damaged file) refuses the whole file, records read
+    // before it included.
+    void overlongLineRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        QVERIFY(writeFile(path, "<A>\nK=\"1\"\n</A>\n<A>\nK=\"" + QByteArray(5000, 'x') + "\"\n</A>\n"));
+        TXMLWrapper x;
+        x.MaxLineLength = 4096;
+        QVERIFY(!x.LoadFile(path, "A"));
+        QCOMPARE(x.RecordCount(), 0);
+        QVERIFY2(x.LastError().contains(QStringLiteral("5. sora")), qPrintable(x.LastError()));
+        x.MaxLineLength = 8192;
+        QVERIFY(x.LoadFile(path, "A"));
+        QCOMPARE(x.RecordCount(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXmlWrapper)
+#include "tst_xmlwrapper.moc"
