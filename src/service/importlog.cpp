@@ -1,0 +1,135 @@
+#include "service/importlog.h"
+
+#include "platform/codepage.h"
+#include "printing/fixedrecordfile.h"
+#include "shell/conversions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace service {
+
+namespace {
+
+constexpr int KeyWidth = 20;
+constexpr int DateWidth = 20;
+constexpr int MessageWidth = 255;
+
+// A length byte followed by `width` bytes of text (the unused tail zero).
+void putShortString(QByteArray &record, int offset, int width, const QString &text)
+{
+    QByteArray bytes = mv::encodeText(text, mv::TextCodec::Windows1250).left(width);
+    record[offset] = char(quint8(bytes.size()));
+    for (int i = 0; i < bytes.size(); ++i) record[offset + 1 + i] = bytes.at(i);
+}
+
+QString getShortString(const QByteArray &record, int offset, int width)
+{
+    if (offset >= record.size()) return QString();
+    const int length = qMin<int>(quint8(record.at(offset)), width);
+    return mv::decodeText(record.mid(offset + 1, length), mv::TextCodec::Windows1250);
+}
+
+QString fileError(const QString &fileName)
+{
+    return QStringLiteral("A hivatkozott állomány írása/olvasása hibába ütközött! (%1)").arg(fileName);
+}
+
+} // namespace
+
+void TImportLog::AddLogLine(const QString &message, const QString &key, const QString &date, const QDateTime &now)
+{
+    TImportLogLine line;
+    line.key = key.isEmpty() ? now.time().toString(QStringLiteral("hh:mm:ss")) : key;
+    line.date = date.isEmpty() ? DateToDottedText(now.date()) : date;
+    line.message = message;
+    // A cleared log holds one empty line, which the first new line takes.
+    if (lines.size() == 1 && lines.first().message.trimmed().isEmpty())
+        lines.first() = line;
+    else
+        lines.append(line);
+}
+
+void TImportLog::ClearLog()
+{
+    lines = {TImportLogLine{}};
+}
+
+QString ImportLogFileName(const QString &companyPath)
+{
+    return QDir(companyPath).filePath(QStringLiteral("ImportLog.pdb"));
+}
+
+QByteArray EncodeImportLogRecord(const TImportLogLine &line)
+{
+    QByteArray record(ImportLogRecordSize, '\0');
+    putShortString(record, 0, KeyWidth, line.key);
+    putShortString(record, 1 + KeyWidth, DateWidth, line.date);
+    putShortString(record, 2 + KeyWidth + DateWidth, MessageWidth, line.message);
+    return record;
+}
+
+TImportLogLine DecodeImportLogRecord(const QByteArray &record)
+{
+    return {getShortString(record, 0, KeyWidth), getShortString(record, 1 + KeyWidth, DateWidth),
+            getShortString(record, 2 + KeyWidth + DateWidth, MessageWidth)};
+}
+
+bool LoadImportLog(const QString &fileName, QVector<TImportLogLine> &lines, QString *error)
+{
+    lines.clear();
+    if (!QFileInfo::exists(fileName)) return true;
+    TPlainDB file;
+    bool failed = false;
+    file.OnError = [&] { failed = true; };
+    file.SetDataManifest(TPlainDB::pdbPersistentFile);
+    file.SetDataName(fileName);
+    file.ReadOnly = true;
+    file.AutoCreate = false;
+    if (!file.Open(ImportLogRecordSize)) {
+        if (error) *error = fileError(fileName);
+        return false;
+    }
+    file.StickyPointer = false;
+    const int count = file.GetRecordCount();
+    QByteArray record;
+    for (int i = 0; i < count && !failed; ++i) {
+        if (!file.Read(record)) break;
+        lines.append(DecodeImportLogRecord(record));
+    }
+    file.Close();
+    if (failed) {
+        lines.clear();
+        if (error) *error = fileError(fileName);
+        return false;
+    }
+    return true;
+}
+
+bool SaveImportLog(const QString &fileName, const QVector<TImportLogLine> &lines, QString *error)
+{
+    TPlainDB file;
+    bool failed = false;
+    file.OnError = [&] { failed = true; };
+    file.SetDataManifest(TPlainDB::pdbPersistentFile);
+    file.SetDataName(fileName);
+    if (!file.OpenRewrite(ImportLogRecordSize)) {
+        if (error) *error = fileError(fileName);
+        return false;
+    }
+    for (const TImportLogLine &line : lines)
+        if (!file.Append(EncodeImportLogRecord(line))) break;
+    if (failed) {
+        file.CancelRewrite();
+        if (error) *error = fileError(fileName);
+        return false;
+    }
+    file.Close();
+    if (failed) {
+        if (error) *error = fileError(fileName);
+        return false;
+    }
+    return true;
+}
+
+} // namespace service

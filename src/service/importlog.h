@@ -1,0 +1,47 @@
+// The import log: one line per event of an import run (a refused record with its reason, the
+// count line of a run), kept per company in "ImportLog.pdb" as fixed 298-byte records: the key
+// (a length byte and 20 characters), the date (the same) and the message (a length byte and
+// 255 characters), in the Windows Central European code page.
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+namespace service {
+
+struct TImportLogLine {
+    QString key;       // the record concerned (voucher number, currency code, ...) or the time
+    QString date;      // the record's date or the day of the run
+    QString message;
+    bool operator==(const TImportLogLine &) const = default;
+};
+
+// The lines of one dialog's log, oldest first.
+class TImportLog {
+public:
+    // An empty key becomes the time of `now` (hh:mm:ss), an empty date its day (2005.03.07.).
+    void AddLogLine(const QString &message, const QString &key = QString(), const QString &date = QString(),
+                    const QDateTime &now = QDateTime::currentDateTime());
+    // Leaves the one empty line a cleared log is saved with.
+    void ClearLog();
+
+    QVector<TImportLogLine> lines;
+};
+
+inline constexpr int ImportLogRecordSize = 298;
+
+// The log file of a company folder.
+QString ImportLogFileName(const QString &companyPath);
+
+// One line as its fixed record and back: each text cut to its field's width; characters the
+// code page lacks become "?".
+QByteArray EncodeImportLogRecord(const TImportLogLine &line);
+TImportLogLine DecodeImportLogRecord(const QByteArray &record);
+
+// Every record of the file (a missing file gives no line and succeeds). False, with *error
+// naming the file, when it cannot be read.
+bool LoadImportLog(const QString &fileName, QVector<TImportLogLine> &lines, QString *error = nullptr);
+// Replaces the file with one record per line in one step: a failure leaves the old file whole.
+bool SaveImportLog(const QString &fileName, const QVector<TImportLogLine> &lines, QString *error = nullptr);
+
+} // namespace service

@@ -1,0 +1,93 @@
+// The import log: the fixed records of its file, lines read back after a save, the rules of
+// a new line, and a failed save that leaves the old file whole.
+#include "printing/fixedrecordfile.h"
+#include "service/importlog.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace service;
+
+class TestImportLog : public QObject {
+    Q_OBJECT
+private slots:
+    void recordLayout()
+    {
+        const QByteArray r = EncodeImportLogRecord({QStringLiteral("EUR"), QStringLiteral("2024.03.01."),
+                                                    QStringLiteral("Árfolyam")});
+        QCOMPARE(r.size(), 298);
+        QCOMPARE(int(quint8(r.at(0))), 3);
+        QCOMPARE(r.mid(1, 3), QByteArray("EUR"));
+        QCOMPARE(int(quint8(r.at(21))), 11);
+        QCOMPARE(r.mid(22, 11), QByteArray("2024.03.01."));
+        QCOMPARE(int(quint8(r.at(42))), 8);
+        QCOMPARE(r.mid(43, 8), QByteArray("\xC1rfolyam"));   // Windows Central European "Á"
+    }
+
+    void cutToWidthsAndReadBack()
+    {
+        const TImportLogLine line{QString(30, u'k'), QString(25, u'd'), QString(300, u'ő')};
+        const TImportLogLine back = DecodeImportLogRecord(EncodeImportLogRecord(line));
+        QCOMPARE(back.key, QString(20, u'k'));
+        QCOMPARE(back.date, QString(20, u'd'));
+        QCOMPARE(back.message, QString(255, u'ő'));
+    }
+
+    void addLineDefaults()
+    {
+        const QDateTime now(QDate(2024, 3, 1), QTime(9, 5, 7));
+        TImportLog log;
+        log.ClearLog();
+        log.AddLogLine(QStringLiteral("első"), QString(), QString(), now);
+        QCOMPARE(log.lines.size(), 1);   // the empty line of a cleared log is taken
+        QCOMPARE(log.lines.first(), (TImportLogLine{"09:05:07", "2024.03.01.", "első"}));
+        log.AddLogLine(QStringLiteral("második"), QStringLiteral("USD"), QStringLiteral("2024.02.29."), now);
+        QCOMPARE(log.lines.size(), 2);
+        QCOMPARE(log.lines.last(), (TImportLogLine{"USD", "2024.02.29.", "második"}));
+    }
+
+    void saveAndLoad()
+    {
+        QTemporaryDir dir;
+        const QString name = ImportLogFileName(dir.path());
+        QVERIFY(name.endsWith(QStringLiteral("/ImportLog.pdb")));
+        QVector<TImportLogLine> lines;
+        QVERIFY(LoadImportLog(name, lines));   // no file yet: an empty log
+        QVERIFY(lines.isEmpty());
+
+        const QVector<TImportLogLine> written{{"EUR", "2024.03.01.", "A tételben megjelölt..."}, {"", "", ""}};
+        QVERIFY(SaveImportLog(name, written));
+        QCOMPARE(QFileInfo(name).size(), 2 * 298);
+        QVERIFY(LoadImportLog(name, lines));
+        QCOMPARE(lines, written);
+
+        // A shorter log replaces the file whole.
+        QVERIFY(SaveImportLog(name, {written.first()}));
+        QVERIFY(LoadImportLog(name, lines));
+        QCOMPARE(lines, QVector<TImportLogLine>{written.first()});
+    }
+
+    // Another dialog reading the log holds the file: the save is refused, the old file stays.
+    void failedSaveKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString name = ImportLogFileName(dir.path());
+        QVERIFY(SaveImportLog(name, {{"A", "B", "C"}}));
+        TPlainDB reader;
+        reader.SetDataManifest(TPlainDB::pdbPersistentFile);
+        reader.SetDataName(name);
+        reader.ReadOnly = true;
+        QVERIFY(reader.Open(ImportLogRecordSize));
+        QString error;
+        QVERIFY(!SaveImportLog(name, {{"X", "Y", "Z"}}, &error));
+        QVERIFY(error.contains(QStringLiteral("ImportLog.pdb")));
+        reader.Close();
+        QVector<TImportLogLine> lines;
+        QVERIFY(LoadImportLog(name, lines));
+        QCOMPARE(lines, (QVector<TImportLogLine>{{"A", "B", "C"}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImportLog)
+#include "tst_importlog.moc"
