@@ -1,0 +1,122 @@
+#include "service/rateimport.h"
+
+#include "data/companyquery.h"
+#include "data/records/masterrecords.h"
+#include "data/storage/table.h"
+#include "data/writeoperation.h"
+#include "service/xmlwrapper.h"
+#include "shell/conversions.h"
+
+#include <QVector>
+
+namespace service {
+
+void FillRateField(TDevizaRecord &rec, const QString &name, const QString &value)
+{
+    if (name == QLatin1String("PENZNEM")) {
+        rec.DEVIZANEM = value.trimmed().toUpper().left(3);
+        if (rec.DEVIZANEM == QLatin1String("FT")) rec.DEVIZANEM = QStringLiteral("HUF");
+    } else if (name == QLatin1String("DATUM")) {
+        rec.DATUM = TextToDate(value);
+    } else if (name == QLatin1String("MENNY")) {
+        rec.MENNYISEG = TextToInteger(value);
+    } else if (name == QLatin1String("FT")) {
+        rec.ELADASI = TextToCurrency(value);
+    } else if (name == QLatin1String("FT_V")) {
+        rec.VETELI = TextToCurrency(value);
+    }
+}
+
+TRateOutcome ImportExchangeRate(mvdata::CompanyDatabase &db, mvdata::Table &table, const TDevizaRecord &rec,
+                                TImportLog &log)
+{
+    const QString key = rec.DEVIZANEM;
+    const QString date = DateToDottedText(rec.DATUM);
+    if (rec.DATUM.year() < 1980) {
+        log.AddLogLine(QStringLiteral("A tételben megjelölt dátum nem lehet 1980.01.01. előtti!"), key, date);
+        return TRateOutcome::Refused;
+    }
+    bool ok = false;
+    const QVariant taken = db.scalar(
+        QStringLiteral("SELECT 1 FROM %1 WHERE DEVIZANEM=? AND DATUM=? LIMIT 1").arg(CompanyTableSql(QStringLiteral("Devizak"))),
+        {rec.DEVIZANEM, rec.DATUM}, &ok);
+    if (!ok) {
+        log.AddLogLine(QStringLiteral("Az árfolyamtétel nem tárolható: %1").arg(db.lastError().text), key, date);
+        return TRateOutcome::Failed;
+    }
+    if (taken.isValid()) {
+        log.AddLogLine(QStringLiteral("A tételben megjelölt devizanemhez az adott napra már van árfolyamtétel rögzítve!"),
+                       key, date);
+        return TRateOutcome::Refused;
+    }
+    TDevizaRecord row = rec;
+    TDevizaRecord first;
+    if (ReadFirstRow<TDevizak>(QStringLiteral("Devizak"), QStringLiteral("DEVIZANEM=?"), {rec.DEVIZANEM}, first,
+                               QStringLiteral("DATUM"))) {
+        row = first;
+        row.VETELI = rec.VETELI;
+        row.ELADASI = rec.ELADASI;
+        row.DATUM = rec.DATUM;
+    }
+    // The record's own savepoint: a refused row leaves the rows stored before it.
+    const TWriteResult write = RunWrite(db, nullptr, {&table}, [&](TWriteOperation &, TWriteResult &result) {
+        TDevizak storage(&table);
+        storage.rec = row;
+        if (storage.Write(false)) return true;
+        result.fail(table.lastError(), true);
+        return false;
+    });
+    if (!write.ok()) {
+        log.AddLogLine(QStringLiteral("Az árfolyamtétel nem tárolható: %1").arg(write.error.text), key, date);
+        return TRateOutcome::Failed;
+    }
+    return TRateOutcome::Stored;
+}
+
+TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log)
+{
+    TRateImportRun run;
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) {
+        log.AddLogLine(QStringLiteral("Nincs megnyitott cég, az árfolyamok nem vehetők át."));
+        return run;
+    }
+    TXMLWrapper reader;
+    if (!reader.LoadFile(path, RateRecordTag)) {
+        log.AddLogLine(reader.LastError());
+        return run;
+    }
+    run.read = true;
+    QVector<TDevizaRecord> records;
+    TDevizaRecord rec;
+    reader.OnProcessStart = [&] { TDevizak::ClearRecord(rec); };
+    reader.OnFieldProcess = [&](const QString &name, const QString &value) { FillRateField(rec, name, value); };
+    reader.OnProcessEnd = [&] { records.append(rec); };
+    for (int i = 0; i < reader.RecordCount(); ++i) reader.ProcessRecord(i);
+    reader.Clear();
+    run.found = int(records.size());
+    if (records.isEmpty()) return run;
+
+    mvdata::Table table(db, QStringLiteral("Devizak"));
+    if (!table.open()) {
+        log.AddLogLine(QStringLiteral("Az árfolyamtétel nem tárolható: %1").arg(table.errorText()));
+        return run;
+    }
+    TImportLog refusals;
+    int stored = 0;
+    const TWriteResult write = RunWrite(*db, nullptr, {&table}, [&](TWriteOperation &, TWriteResult &) {
+        for (const TDevizaRecord &r : records)
+            if (ImportExchangeRate(*db, table, r, refusals) == TRateOutcome::Stored) ++stored;
+        return true;
+    });
+    if (!write.ok()) {
+        // Nothing of the run stayed: say so instead of the single refusals.
+        log.AddLogLine(QStringLiteral("Az árfolyamtételek tárolása nem sikerült: %1").arg(write.error.text));
+        return run;
+    }
+    log.lines += refusals.lines;
+    run.stored = stored;
+    return run;
+}
+
+} // namespace service
