@@ -2,6 +2,7 @@
 
 #include "data/companyquery.h"
 #include "data/records/masterrecords.h"
+#include "data/storage/query.h"
 #include "data/storage/table.h"
 #include "data/writeoperation.h"
 #include "service/xmlwrapper.h"
@@ -50,10 +51,13 @@ TRateOutcome ImportExchangeRate(mvdata::CompanyDatabase &db, mvdata::Table &tabl
         return TRateOutcome::Refused;
     }
     TDevizaRecord row = rec;
-    TDevizaRecord first;
-    if (ReadFirstRow<TDevizak>(QStringLiteral("Devizak"), QStringLiteral("DEVIZANEM=?"), {rec.DEVIZANEM}, first,
-                               QStringLiteral("DATUM"))) {
-        row = first;
+    mvdata::Query first(&db);
+    first.setSql(QStringLiteral("SELECT * FROM %1 WHERE DEVIZANEM=? ORDER BY DATUM LIMIT 1")
+                     .arg(CompanyTableSql(QStringLiteral("Devizak"))),
+                 {rec.DEVIZANEM});
+    TDevizak firstRow(&first);
+    if (first.open() && first.hasCurrentRow() && firstRow.Read()) {
+        row = firstRow.rec;
         row.VETELI = rec.VETELI;
         row.ELADASI = rec.ELADASI;
         row.DATUM = rec.DATUM;
