@@ -73,11 +73,11 @@ QString describe(const TBevallasDefinicioOsszetevok &list)
 TBevallasDefinicio definition(const QStringList &rows)
 {
     TBevallasDefinicio def;
-    for (const QString &spec : rows) {
+    for (const QString &rowText : rows) {
         TBevallasDefinicioSor row;
-        const int colon = spec.indexOf(u':');
-        row.KOD = spec.left(colon).toInt();
-        QString rest = spec.mid(colon + 1);
+        const int colon = rowText.indexOf(u':');
+        row.KOD = rowText.left(colon).toInt();
+        QString rest = rowText.mid(colon + 1);
         if (rest.startsWith(u'=')) {
             row.TIPUS = SorTipusBeviteli;
             row.Beirt = amount(rest.mid(1).toLatin1().constData());

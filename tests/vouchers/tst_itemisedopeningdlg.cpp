@@ -52,8 +52,8 @@ void prepare(TBizonylat &v, const QStringList &postings)
         h.TELJESKELT = h.AFADATUM = h.FIZETHATAR = Day;
         h.PARTNER = QStringLiteral("P1");
         TKontirBuffer lines;
-        for (const QString &spec : postings) {
-            const QStringList p = spec.split(u'/');
+        for (const QString &posting : postings) {
+            const QStringList p = posting.split(u'/');
             lines.Add(postingLine(p[0], p[1], p[2].toLongLong()));
         }
         v.SetPostingLines(lines);
