@@ -1,5 +1,7 @@
 #include "reports/columnlayout.h"
 
+#include "reports/ledgercollection.h"
+#include "reports/ledgerfilterdlg.h"
 #include "reports/listfilterdialogs.h"
 #include "reports/listkinds.h"
 #include "reports/listlauncher.h"
@@ -81,6 +83,16 @@ QList<DefinitionRow> definitionRows(int kind)
 
 QStringList DefaultColumnDefinition(int kind)
 {
+    if (IsLedgerListKind(kind)) {
+        // The journal, the ledger card and the cost-bearer analytics offer their columns in
+        // their own order, the default ones shown; portrait.
+        const TListaFormatum shown = LedgerDefaultFormat(kind);
+        QStringList lines;
+        for (const TListaOszlop &c : LedgerDefaultFormat(kind, false).Columns)
+            lines << definitionLine(c, shown.ColumnIndex(c.FieldName) >= 0);
+        lines << QStringLiteral("LAPHELYZET=%1").arg(quoted(QStringLiteral("0")));
+        return lines;
+    }
     const QList<DefinitionRow> rows = definitionRows(kind);
     if (rows.isEmpty()) return {};
     // Every column the list can print is offered; the ones shown at first, in their order and
@@ -120,6 +132,9 @@ QString ColumnLayoutWord(int kind)
     switch (kind) {
     case KindPartners: return QStringLiteral("Partner");
     case KindVoucherRegister: return QStringLiteral("EgyeztetBizonylatok");
+    case KindJournal: return QStringLiteral("NaploLista");
+    case KindLedgerCard: return QStringLiteral("KonyvKarton");
+    case KindCostBearerAnalytics: return QStringLiteral("MunkaszamAnalitika");
     default: return {};
     }
 }
@@ -215,6 +230,7 @@ std::unique_ptr<TColumnDesignerPages> AttachColumnDesigner(int kind, TListFilter
         TListaData shown = data;
         if (auto *p = dynamic_cast<TPartnerSzuresFM *>(&dialog)) shown.Partner = p->FillParameters();
         else if (auto *r = dynamic_cast<TEgyeztetBizonylatSzuresFM *>(&dialog)) shown.EgyeztetBizonylat = r->FillParameters();
+        else if (auto *n = dynamic_cast<TNaploSzuresFM *>(&dialog)) shown.naploParameter(kind) = n->FillParameters();
         else return;
         shown.ListKind = kind;
         RunPreparedList(shown, &dialog);

@@ -1,19 +1,25 @@
 // The filter of the journal list, the ledger card and the cost-bearer analytics: the month
 // rule between the month fields and the performance dates, the checks that refuse a filter
 // (with the field they focus), saved groups read back per mode, and the dialog driven by keys.
+#include "reports/columnlayout.h"
 #include "reports/ledgerfilterdlg.h"
 #include "reports/ledgerfilterlogic.h"
 #include "reports/listengine.h"
 #include "reports/listkinds.h"
 #include "controls/maskededit.h"
+#include "printing/designerframe.h"
+#include "printing/reportparamsmenu.h"
 #include "data/cegadatok.h"
 #include "printing/reportparams.h"
 #include "companyfixture.h"
+#include "modaldialog.h"
 #include "reportfixture.h"
 #include "showactive.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,6 +55,8 @@ private slots:
     void savedGroupReadBack();
     void dialogMonthsReachRecord();
     void dialogRefusesPositions();
+    void layoutReachesListData_data();
+    void layoutReachesListData();
 };
 
 void TestLedgerFilter::monthRule_data()
@@ -215,6 +223,67 @@ void TestLedgerFilter::dialogRefusesPositions()
     QCOMPARE(f.seam.messages[0].text, CostBearerPositionMessage());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.MunkaszamIndexEdit[0]));
     QCOMPARE(d.KtsgvAnalitika.EV, 0);
+}
+
+// On each mode's "Formátum [F6]" page a default column is taken off and a hidden one shown, the
+// layout saved as the default in the mode's Form file; PgDn from the parameters page brings it
+// into the list data, and the next dialog opens with it.
+void TestLedgerFilter::layoutReachesListData_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("hide");
+    QTest::addColumn<QString>("show");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("journal") << int(KindJournal) << QStringLiteral("HUFK") << QStringLiteral("SZOVEG")
+                             << QStringLiteral("FormNaploLista.ini");
+    QTest::newRow("ledger card") << int(KindLedgerCard) << QStringLiteral("ELLENSZAMLA") << QStringLiteral("PARTNERNEV")
+                                 << QStringLiteral("FormKonyvKarton.ini");
+    QTest::newRow("cost-bearer analytics") << int(KindCostBearerAnalytics) << QStringLiteral("TARTOZIK")
+                                           << QStringLiteral("DEVIZANEM") << QStringLiteral("FormMunkaszamAnalitika.ini");
+}
+
+void TestLedgerFilter::layoutReachesListData()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, hide);
+    QFETCH(QString, show);
+    QFETCH(QString, file);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TListaData data;
+    PrepareListData(data, kind, CompanyData());
+    ModalAnswer answer = answerModal<TNaploSzuresFM>([&](TNaploSzuresFM *d) {
+        auto *pages = d->findChild<QTabWidget *>(QStringLiteral("FormatPages"));
+        QVERIFY(pages);
+        QCOMPARE(pages->tabText(1), QStringLiteral("Formátum [F6]"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(pages->currentIndex(), 1);
+        auto *frame = static_cast<TListaKeszitoFrame *>(
+            d->findChild<QWidget *>(ColumnLayoutWord(kind) + QStringLiteral("ListaKeszitoFrame")));
+        QVERIFY(frame);
+        QVERIFY(frame->HideField(hide));
+        QVERIFY(frame->ShowField(show));
+        QVERIFY(!frame->FormatMenu()->SaveAsNew(QStringLiteral("Saját"), true).isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(pages->currentIndex(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    });
+    QVERIFY(RunListFilter(kind, data, nullptr));
+    QVERIFY(answer.seen());
+    QVERIFY2(f.seam.messages.isEmpty(), qPrintable(f.seam.messages.value(0).text));
+    QVERIFY(data.ListFormat.ColumnIndex(hide) < 0);
+    QVERIFY(data.ListFormat.ColumnIndex(show) >= 0);
+    QVERIFY(data.ListFormat.ColumnIndex(QStringLiteral("BIZONYSZAM")) >= 0);
+    QVERIFY(QFile::exists(f.root.path() + QStringLiteral("Parameterek/") + file));
+
+    TListaData again;
+    PrepareListData(again, kind, CompanyData());
+    ModalAnswer second = answerModal<TNaploSzuresFM>([](TNaploSzuresFM *) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    });
+    QVERIFY(RunListFilter(kind, again, nullptr));
+    QVERIFY(again.ListFormat.ColumnIndex(hide) < 0);
+    QVERIFY(again.ListFormat.ColumnIndex(show) >= 0);
 }
 
 QTEST_MAIN(TestLedgerFilter)
