@@ -4,6 +4,7 @@
 #include "periodend/submissionfile.h"
 #include "periodend/vatreturnslauncher.h"
 #include "periodend/vatreturnsparams.h"
+#include "reports/filterparts.h"
 #include "reports/listengine.h"
 #include "reports/listkinds.h"
 #include "reports/listlauncher.h"
@@ -109,11 +110,23 @@ TVatListParamsForm::TVatListParamsForm(TAFAListaParameter &p, int vatFrequency, 
     MegjegyzesCB = check(this, QStringLiteral("Megjegyzéssel"), "MegjegyzesCB", false);
     body->addWidget(PartnerCB, 6, 0);
     body->addWidget(MegjegyzesCB, 6, 1);
-    body->addWidget(label(QStringLiteral("Napló:")), 7, 0);
+    body->addWidget(label(QStringLiteral("Napló [F2]:")), 7, 0);
     NaploJel = textField("NaploJel", 3, true);
-    body->addWidget(NaploJel, 7, 1, Qt::AlignLeft);
+    NaploNev = nameField("NaploNev");
+    auto *journal = new QHBoxLayout;
+    journal->addWidget(NaploJel);
+    journal->addWidget(NaploNev, 1);
+    body->addLayout(journal, 7, 1);
     finishLayout(body);
     setMinimumWidth(640);
+}
+
+bool TVatListParamsForm::Pick(QWidget *field)
+{
+    if (field != NaploJel) return false;
+    const QDate from = DateValue(DatumTol);
+    reports::pickJournal(ListKind(), from.isValid() ? from.year() : QDate::currentDate().year(), NaploJel, NaploNev, this);
+    return true;
 }
 
 bool TVatListParamsForm::Store()
@@ -135,6 +148,7 @@ bool TVatListParamsForm::Store()
     c.PartnerName = PartnerCB->isChecked();
     c.Remarks = MegjegyzesCB->isChecked();
     c.Journal = NaploJel->text();
+    c.JournalName = NaploNev->text();
     m_p = VatListParameters(c, m_frequency, m_hasEuTaxNumber);
     if (c.Transfer && !c.Folder.trimmed().isEmpty()) SetEuSubmissionFolder(c.Folder);
     return true;

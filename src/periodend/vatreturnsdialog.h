@@ -24,10 +24,12 @@ public:
     QRadioButton *TajekoztatoRB = nullptr, *VeglegesRB = nullptr;
     QRadioButton *BizonylatszamRB = nullptr, *AfaDatumSorrendRB = nullptr, *TeljesitesSorrendRB = nullptr;
     QCheckBox *SzgyujtCB = nullptr, *AtadasCB = nullptr, *PartnerCB = nullptr, *MegjegyzesCB = nullptr;
-    QLineEdit *UtvonalEdit = nullptr, *NaploJel = nullptr;
+    QLineEdit *UtvonalEdit = nullptr, *NaploJel = nullptr, *NaploNev = nullptr;
 
 protected:
     bool Store() override;
+    // F2 on the journal code: the journals of the period's year.
+    bool Pick(QWidget *field) override;
 
 private:
     TAFAListaParameter &m_p;

@@ -9,6 +9,8 @@
 #include "periodend/vatreturnsform.h"
 #include "reports/listkinds.h"
 #include "shell/conversions.h"
+#include "masterdata/naplo.h"
+#include "modaldialog.h"
 #include "showactive.h"
 #include "vatfixture.h"
 
@@ -393,8 +395,25 @@ void TestVatReturns::parameterDialogFillsTheRecord()
     form.VeglegesRB->setChecked(true);
     form.TeljesitesSorrendRB->setChecked(true);
     form.PartnerCB->setChecked(true);
-    QTest::keyClick(&form, Qt::Key_PageDown);
+    // F2 on the journal code opens the journals of the period's year; Enter takes the one chosen.
+    QString picked;
+    auto pick = answerModal<TNaplokFM>([&](TNaplokFM *list) {
+        QVERIFY(settle(list));
+        QCOMPARE(list->year(), 2025);
+        picked = list->cellText(list->currentRow(), 1).trimmed();
+        QTest::keyClick(list->Grid, Qt::Key_Return);
+    });
+    form.NaploJel->setFocus();
+    QTest::keyClick(form.NaploJel, Qt::Key_F2);
+    QVERIFY(pick.seen());
+    QVERIFY(!picked.isEmpty());
+    QCOMPARE(form.NaploJel->text(), picked);
+    QVERIFY(!form.NaploNev->text().isEmpty());
+    QVERIFY(settle(&form));
+    QTest::keyClick(form.NaploJel, Qt::Key_PageDown);
     QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(p.NAPLOJEL, picked);
+    QCOMPARE(p.NAPLONEV, form.NaploNev->text());
     QCOMPARE(p.EV, 2025);
     QVERIFY(p.EU2004);
     QCOMPARE(p.ISZAKTIP, 1);
