@@ -214,6 +214,44 @@ QDate maxDate(const QDate &a, const QDate &b)
     return std::max(a, b);
 }
 
+// A settlement counts when its completion day is inside the settlement range (an open end
+// bounds nothing).
+bool insideSettlementRange(const TVSZAnalitikaParameter &p, const QDate &day)
+{
+    return (!DateGiven(p.KiEDATUM1) || day >= p.KiEDATUM1) && (!DateGiven(p.KiEDATUM2) || day <= p.KiEDATUM2);
+}
+
+// The name and addresses of a partner row.
+void fillPartnerAddress(const Cells &c, const Row &r)
+{
+    c.s("PARTNERKOD", r.PARTNERKOD);
+    c.s("PARTNERNEV", r.PARTNERNEV);
+    c.i("TELEPHELY", r.TELEPHELY);
+    c.s("SZEKIRSZ", r.SZEKIRSZ);
+    c.s("SZEKVAROS", r.SZEKVAROS);
+    c.s("SZEKCIM", r.SZEKCIM);
+    c.s("TELEPIRSZ", r.TELEPIRSZ);
+    c.s("TELEPVAROS", r.TELEPVAROS);
+    c.s("TELEPCIM", r.TELEPCIM);
+    c.s("TELEFON1", r.TELEFON1);
+    c.s("TELEFON2", r.TELEFON2);
+}
+
+// The identity, days, currency and note of a voucher row; not yet settled.
+void fillVoucherHead(const Cells &c, const Row &r)
+{
+    c.i("EV", r.EV);
+    c.s("NAPLOJEL", r.NAPLOJEL);
+    c.s("BIZONYSZAM", r.BIZONYSZAM);
+    c.s("SZAMLASZAM", r.SZAMLASZAM);
+    c.d("BIZONYKELT", r.BIZONYKELT);
+    c.d("TELJESKELT", r.TELJESKELT);
+    c.d("FIZETHATAR", r.FIZETHATAR);
+    c.d("KIEGYDATUM", QDate());
+    c.s("DEVIZANEM", r.DEVIZANEM2);
+    c.s("MEGJEGYZES", r.MEGJEGYZ1);
+}
+
 // ---- Kind 14 ----------------------------------------------------------------------------------
 
 const Column PartnerColumns14[] = {
@@ -405,22 +443,22 @@ private:
     bool cancelled() const { return m_cancelled && m_cancelled(); }
     bool inRange(const QString &account) const { return !account.isEmpty() && account >= m_low && account <= m_high; }
     Money signedBalance(Money debit, Money credit) const { return m_supplier ? credit - debit : debit - credit; }
+    // A line on the analytics account adds to the debit or the credit side.
+    void addInRange(const Row &line, Money &huft, Money &hufk, Money &devt, Money &devk) const
+    {
+        if (inRange(line.TARTOZIK)) {
+            huft += line.FORINTOSSZ;
+            devt += line.DEVIZAOSZ2;
+        } else if (inRange(line.KOVETEL)) {
+            hufk += line.FORINTOSSZ;
+            devk += line.DEVIZAOSZ2;
+        }
+    }
 
     void beginPartner(const Row &r)
     {
         m_table->Append();
-        const Cells c(m_table.get());
-        c.s("PARTNERKOD", r.PARTNERKOD);
-        c.s("PARTNERNEV", r.PARTNERNEV);
-        c.i("TELEPHELY", r.TELEPHELY);
-        c.s("SZEKIRSZ", r.SZEKIRSZ);
-        c.s("SZEKVAROS", r.SZEKVAROS);
-        c.s("SZEKCIM", r.SZEKCIM);
-        c.s("TELEPIRSZ", r.TELEPIRSZ);
-        c.s("TELEPVAROS", r.TELEPVAROS);
-        c.s("TELEPCIM", r.TELEPCIM);
-        c.s("TELEFON1", r.TELEFON1);
-        c.s("TELEFON2", r.TELEFON2);
+        fillPartnerAddress(Cells(m_table.get()), r);
         m_vouchers = nestedTable(*m_table, "BIZONYLATOK", m_firstVouchers, [this](TTolvarMemoryDataTable &t) {
             addColumns(t, VoucherColumns14, countOf(VoucherColumns14), m_data, m_sumNames);
         });
@@ -433,33 +471,18 @@ private:
         m_vouchers->Append();
         m_listed.insert(r.key());
         const Cells c(m_vouchers);
-        c.i("EV", r.EV);
-        c.s("NAPLOJEL", r.NAPLOJEL);
-        c.s("BIZONYSZAM", r.BIZONYSZAM);
-        c.s("SZAMLASZAM", r.SZAMLASZAM);
-        c.d("BIZONYKELT", r.BIZONYKELT);
-        c.d("TELJESKELT", r.TELJESKELT);
-        c.d("FIZETHATAR", r.FIZETHATAR);
-        c.d("KIEGYDATUM", QDate());
+        fillVoucherHead(c, r);
         c.d("TULIKIEGYDATUM", QDate());
         c.s("S_BIZONYKELT", shortDate(r.BIZONYKELT));
         c.s("S_TELJESKELT", shortDate(r.TELJESKELT));
         c.s("S_FIZETHATAR", r.TIPUSBIGYO == 2 ? QString() : shortDate(r.FIZETHATAR));
         c.s("S_KIEGYDATUM", QString());
-        c.s("MEGJEGYZES", r.MEGJEGYZ1);
-        c.s("DEVIZANEM", r.DEVIZANEM2);
         Money huft, hufk, devt, devk;
         if (ownLines) {
             for (const Row &line : m_lines.value(r.key())) {
                 if (r.TIPUSBIGYO != 0 && (line.PARTNERKOD != P || line.TELEPHELY != S)) continue;
                 if (line.linked()) continue;
-                if (inRange(line.TARTOZIK)) {
-                    huft += line.FORINTOSSZ;
-                    devt += line.DEVIZAOSZ2;
-                } else if (inRange(line.KOVETEL)) {
-                    hufk += line.FORINTOSSZ;
-                    devk += line.DEVIZAOSZ2;
-                }
+                addInRange(line, huft, hufk, devt, devk);
             }
         }
         setOwnAmounts(c, huft, hufk, devt, devk, r.DEVIZANEM2);
@@ -467,18 +490,21 @@ private:
 
     void setOwnAmounts(const Cells &c, Money huft, Money hufk, Money devt, Money devk, const QString &currency)
     {
-        c.m("HUFT", huft);
-        c.m("HUFK", hufk);
-        c.m("HUFE", signedBalance(huft, hufk));
-        c.m("DEVT", devt);
-        c.m("DEVK", devk);
-        c.m("DEVE", signedBalance(devt, devk));
-        c.s("S_HUFT", amountText(huft));
-        c.s("S_HUFK", amountText(hufk));
-        c.s("S_HUFE", amountText(signedBalance(huft, hufk)));
-        c.s("S_DEVT", amountText(devt, currency));
-        c.s("S_DEVK", amountText(devk, currency));
-        c.s("S_DEVE", amountText(signedBalance(devt, devk), currency));
+        setAmounts(c, "", huft, hufk, devt, devk, currency);
+    }
+
+    // The debit, credit and balance amounts and their texts in the columns named after
+    // prefix (HUFT, SUMHUFT...); the foreign amounts' texts carry the currency.
+    void setAmounts(const Cells &c, const char *prefix, Money huft, Money hufk, Money devt, Money devk,
+                    const QString &currency) const
+    {
+        const Money values[6] = {huft, hufk, signedBalance(huft, hufk), devt, devk, signedBalance(devt, devk)};
+        const char *const names[6] = {"HUFT", "HUFK", "HUFE", "DEVT", "DEVK", "DEVE"};
+        for (int a = 0; a < 6; ++a) {
+            const QByteArray name = QByteArray(prefix).append(names[a]);
+            c.m(name.constData(), values[a]);
+            c.s(QByteArray("S_").append(name).constData(), amountText(values[a], a >= 3 ? currency : QString()));
+        }
     }
 
     void baseVoucher(const Row &r, const QString &P, int S)
@@ -494,8 +520,7 @@ private:
         QSet<QString> currencies;
         for (const Row &s : m_linked.value(r.key())) {
             if (cancelled()) break;
-            const bool inside = (!DateGiven(m_p.KiEDATUM1) || s.TELJESKELT >= m_p.KiEDATUM1)
-                                && (!DateGiven(m_p.KiEDATUM2) || s.TELJESKELT <= m_p.KiEDATUM2);
+            const bool inside = insideSettlementRange(m_p, s.TELJESKELT);
             if (inside && settlements) {
                 settlements->Append();
                 const Cells sc(settlements);
@@ -515,13 +540,7 @@ private:
                 sc.s("MEGJEGYZES", s.MEGJEGYZ1);
                 currencies.insert(s.DEVIZANEM2);
                 Money huft, hufk, devt, devk;
-                if (inRange(s.TARTOZIK)) {
-                    huft = s.FORINTOSSZ;
-                    devt = s.DEVIZAOSZ2;
-                } else if (inRange(s.KOVETEL)) {
-                    hufk = s.FORINTOSSZ;
-                    devk = s.DEVIZAOSZ2;
-                }
+                addInRange(s, huft, hufk, devt, devk);
                 setOwnAmounts(sc, huft, hufk, devt, devk, s.DEVIZANEM2);
                 latestInside = maxDate(latestInside, s.TELJESKELT);
             } else if (!inside) {
@@ -564,14 +583,7 @@ private:
             Money huft, hufk, devt, devk;
             while (next < rows.size() && rows[next].key() == first.key() && rows[next].PARTNERKOD == P
                    && rows[next].TELEPHELY == S) {
-                const Row &x = rows[next];
-                if (inRange(x.TARTOZIK)) {
-                    huft += x.FORINTOSSZ;
-                    devt += x.DEVIZAOSZ2;
-                } else if (inRange(x.KOVETEL)) {
-                    hufk += x.FORINTOSSZ;
-                    devk += x.DEVIZAOSZ2;
-                }
+                addInRange(rows[next], huft, hufk, devt, devk);
                 ++next;
             }
             fillVoucher(first, P, S, true);
@@ -624,18 +636,7 @@ private:
             const QString currency = sameCurrency ? r.DEVIZANEM2 : QString();
             const Money t = c.money("HUFT") + sHufT, k = c.money("HUFK") + sHufK;
             const Money dt = c.money("DEVT") + sDevT, dk = c.money("DEVK") + sDevK;
-            c.m("SUMHUFT", t);
-            c.m("SUMHUFK", k);
-            c.m("SUMHUFE", signedBalance(t, k));
-            c.m("SUMDEVT", dt);
-            c.m("SUMDEVK", dk);
-            c.m("SUMDEVE", signedBalance(dt, dk));
-            c.s("S_SUMHUFT", amountText(t));
-            c.s("S_SUMHUFK", amountText(k));
-            c.s("S_SUMHUFE", amountText(signedBalance(t, k)));
-            c.s("S_SUMDEVT", amountText(dt, currency));
-            c.s("S_SUMDEVK", amountText(dk, currency));
-            c.s("S_SUMDEVE", amountText(signedBalance(dt, dk), currency));
+            setAmounts(c, "SUM", t, k, dt, dk, currency);
             if (group > 0) m_partnerGroups |= 1 << (group - 1);
         } else {
             // Column totals count the vouchers shown only.
@@ -687,19 +688,7 @@ private:
         c.b("MEGJELENITHETO", visible);
         if (visible) {
             ++m_table->DisplayableCount;
-            const QString suffix = sameCurrency ? currency : QString();
-            c.m("HUFT", t);
-            c.m("HUFK", k);
-            c.m("HUFE", signedBalance(t, k));
-            c.m("DEVT", dt);
-            c.m("DEVK", dk);
-            c.m("DEVE", signedBalance(dt, dk));
-            c.s("S_HUFT", amountText(t));
-            c.s("S_HUFK", amountText(k));
-            c.s("S_HUFE", amountText(signedBalance(t, k)));
-            c.s("S_DEVT", amountText(dt, suffix));
-            c.s("S_DEVK", amountText(dk, suffix));
-            c.s("S_DEVE", amountText(signedBalance(dt, dk), suffix));
+            setAmounts(c, "", t, k, dt, dk, sameCurrency ? currency : QString());
         } else {
             for (const char *n : {"HUFT", "HUFK", "HUFE", "DEVT", "DEVK", "DEVE"}) c.m(n, Money());
             for (const char *n : {"S_HUFT", "S_HUFK", "S_HUFE", "S_DEVT", "S_DEVK", "S_DEVE"}) c.s(n, QString());
@@ -857,17 +846,7 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
         const Row &r = main[i];
         table->Append();
         const Cells c(table.get());
-        c.s("PARTNERKOD", r.PARTNERKOD);
-        c.s("PARTNERNEV", r.PARTNERNEV);
-        c.i("TELEPHELY", r.TELEPHELY);
-        c.s("SZEKIRSZ", r.SZEKIRSZ);
-        c.s("SZEKVAROS", r.SZEKVAROS);
-        c.s("SZEKCIM", r.SZEKCIM);
-        c.s("TELEPIRSZ", r.TELEPIRSZ);
-        c.s("TELEPVAROS", r.TELEPVAROS);
-        c.s("TELEPCIM", r.TELEPCIM);
-        c.s("TELEFON1", r.TELEFON1);
-        c.s("TELEFON2", r.TELEFON2);
+        fillPartnerAddress(c, r);
         c.s("ADOSZAM", r.ADOSZAM);
         c.s("EUADOSZAM", r.EUADOSZAM);
         TTolvarMemoryDataTable *vouchers = nestedTable(*table, "BIZONYLATOK", firstVouchers, [&](TTolvarMemoryDataTable &t) {
@@ -878,16 +857,7 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
         while (i < main.size() && main[i].partner() == r.partner()) {
             const Row &h = main[i];
             vouchers->Append();
-            v.i("EV", h.EV);
-            v.s("NAPLOJEL", h.NAPLOJEL);
-            v.s("BIZONYSZAM", h.BIZONYSZAM);
-            v.s("SZAMLASZAM", h.SZAMLASZAM);
-            v.d("BIZONYKELT", h.BIZONYKELT);
-            v.d("TELJESKELT", h.TELJESKELT);
-            v.d("FIZETHATAR", h.FIZETHATAR);
-            v.d("KIEGYDATUM", QDate());
-            v.s("DEVIZANEM", h.DEVIZANEM2);
-            v.s("MEGJEGYZES", h.MEGJEGYZ1);
+            fillVoucherHead(v, h);
             currencies.insert(h.DEVIZANEM2);
             Money net, gross, settled, devNet, devGross, devSettled;
             QDate latest;
@@ -925,9 +895,7 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
                 }
             }
             for (const Row &s : linked.value(h.key())) {
-                const bool inside = (!DateGiven(p.KiEDATUM1) || s.TELJESKELT >= p.KiEDATUM1)
-                                    && (!DateGiven(p.KiEDATUM2) || s.TELJESKELT <= p.KiEDATUM2);
-                if (inside) {
+                if (insideSettlementRange(p, s.TELJESKELT)) {
                     if (kinds.value(s.TARTOZIK) == 2) {
                         settled += s.FORINTOSSZ;
                         devSettled += s.DEVIZAOSZ2;
