@@ -114,22 +114,14 @@ TPenztarSzuresFM::TPenztarSzuresFM(int kind, TPenztarListaParameter &p, QWidget 
 
 void TPenztarSzuresFM::yearLeft()
 {
-    const int year = yearOf(EvszamEdit);
-    if (year == m_enteredYear || year < mv::MinYear || year > mv::MaxYear) return;
-    m_enteredYear = year;
-    Datum1Edit->SetAsDate(YearStart(year));
-    Datum2Edit->SetAsDate(YearEnd(year));
+    wholeYearRange(yearOf(EvszamEdit), m_enteredYear, Datum1Edit, Datum2Edit);
 }
 
 bool TPenztarSzuresFM::Pick(QWidget *field)
 {
     if (field == Szamlaszam1Edit || field == Szamlaszam2Edit) return pickAccount(yearOf(EvszamEdit), field, this);
     if (field != NaplojelEdit) return false;
-    int year = 0;
-    if (pickJournal(ListKind(), yearOf(EvszamEdit), NaplojelEdit, NaploNevEdit, this, &year) && year > 0) {
-        EvszamEdit->SetAsInteger(year);
-        yearLeft();
-    }
+    if (pickJournalAndYear(ListKind(), EvszamEdit, NaplojelEdit, NaploNevEdit, this)) yearLeft();
     return true;
 }
 

@@ -10,6 +10,8 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QWidget;
+class TDateEdit;
+class TMaskedEdit;
 
 namespace reports {
 
@@ -20,6 +22,12 @@ void rangeRow(QGridLayout *g, int row, QLabel *label, QWidget *from, QWidget *to
 // The voucher journal picked by F2 for a list: the year and code of the chosen journal, or
 // nothing when the picker was left. Kind 7 takes only bank journals.
 bool pickJournal(int kind, int year, QLineEdit *code, QLineEdit *name, QWidget *parent, int *pickedYear = nullptr);
+// The same picker for a dialog with a year field: the chosen journal's year is put in the
+// year field. True when a journal of some year was chosen.
+bool pickJournalAndYear(int kind, TMaskedEdit *yearEdit, QLineEdit *code, QLineEdit *name, QWidget *parent);
+// A year left: a new year within bounds makes the date range that whole year; the year is
+// remembered in enteredYear so that the range changes only when the year does.
+void wholeYearRange(int year, int &enteredYear, TDateEdit *from, TDateEdit *to);
 // A journal code left: a code without wildcards is looked up (the list opens when it is not
 // found) and its name shown; a wildcard code is kept as typed with no name.
 void lookUpJournal(int year, QLineEdit *code, QLineEdit *name, QWidget *parent);

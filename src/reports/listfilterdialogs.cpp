@@ -105,6 +105,22 @@ bool pickJournal(int kind, int year, QLineEdit *code, QLineEdit *name, QWidget *
     return true;
 }
 
+bool pickJournalAndYear(int kind, TMaskedEdit *yearEdit, QLineEdit *code, QLineEdit *name, QWidget *parent)
+{
+    int year = 0;
+    if (!pickJournal(kind, yearEdit->GetAsInteger(), code, name, parent, &year) || year <= 0) return false;
+    yearEdit->SetAsInteger(year);
+    return true;
+}
+
+void wholeYearRange(int year, int &enteredYear, TDateEdit *from, TDateEdit *to)
+{
+    if (year == enteredYear || year < mv::MinYear || year > mv::MaxYear) return;
+    enteredYear = year;
+    from->SetAsDate(YearStart(year));
+    to->SetAsDate(YearEnd(year));
+}
+
 void lookUpJournal(int year, QLineEdit *code, QLineEdit *name, QWidget *parent)
 {
     const QString typed = code->text().trimmed();
@@ -599,11 +615,7 @@ TBizonylatSzuroFej &TBizonylatSzuresFM::head() const
 // A new year typed: the date range becomes that whole year.
 void TBizonylatSzuresFM::yearLeft()
 {
-    const int year = yearOf(EvszamEdit);
-    if (year == m_enteredYear || year < mv::MinYear || year > mv::MaxYear) return;
-    m_enteredYear = year;
-    Datum1Edit->SetAsDate(YearStart(year));
-    Datum2Edit->SetAsDate(YearEnd(year));
+    wholeYearRange(yearOf(EvszamEdit), m_enteredYear, Datum1Edit, Datum2Edit);
 }
 
 void TBizonylatSzuresFM::journalLeft()
@@ -614,11 +626,7 @@ void TBizonylatSzuresFM::journalLeft()
 bool TBizonylatSzuresFM::Pick(QWidget *field)
 {
     if (field != NaplojelEdit && field != EvszamEdit) return false;
-    int year = 0;
-    if (pickJournal(ListKind(), yearOf(EvszamEdit), NaplojelEdit, NaploNevEdit, this, &year) && year > 0) {
-        EvszamEdit->SetAsInteger(year);
-        yearLeft();
-    }
+    if (pickJournalAndYear(ListKind(), EvszamEdit, NaplojelEdit, NaploNevEdit, this)) yearLeft();
     return true;
 }
 
@@ -748,9 +756,7 @@ TEgyeztetBizonylatSzuresFM::~TEgyeztetBizonylatSzuresFM() = default;
 bool TEgyeztetBizonylatSzuresFM::Pick(QWidget *field)
 {
     if (field != NaplojelEdit && field != EvszamEdit) return false;
-    int year = 0;
-    if (pickJournal(ListKind(), yearOf(EvszamEdit), NaplojelEdit, NaploNevEdit, this, &year) && year > 0)
-        EvszamEdit->SetAsInteger(year);
+    pickJournalAndYear(ListKind(), EvszamEdit, NaplojelEdit, NaploNevEdit, this);
     return true;
 }
 
