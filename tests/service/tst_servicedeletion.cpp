@@ -1,5 +1,5 @@
 // Data deletion and restoration of the initial state: rights, backup first, one transaction.
-#include "companyfixture.h"
+#include "servicecompany.h"
 #include "service/datadeletion.h"
 #include "service/datadeletiondialog.h"
 #include "shell/appcontext.h"
@@ -14,16 +14,9 @@
 using namespace mvdata;
 using namespace service;
 
-class TestServiceDeletion : public QObject {
+class TestServiceDeletion : public QObject, private ServiceCompany {
     Q_OBJECT
 private:
-    std::unique_ptr<CompanyFixture> m_env;
-
-    CompanyDatabase &db() { return m_env->gear.database(); }
-    void sql(const QStringList &statements)
-    {
-        for (const QString &s : statements) QVERIFY2(db().exec(s), qPrintable(s + u' ' + db().lastError().text));
-    }
     qint64 number(const QString &query) { return db().scalar(query).toLongLong(); }
     QStringList backups() const
     {
@@ -33,9 +26,8 @@ private:
 private slots:
     void init()
     {
-        m_env = std::make_unique<CompanyFixture>();
-        QVERIFY2(m_env->ready(), qPrintable(m_env->error));
-        QVERIFY(m_env->open());
+        openCompany();
+        if (QTest::currentTestFailed()) return;
         sql({"INSERT INTO main.PartnerTorzs (PARTNER, NEV) VALUES ('SAJAT1', 'Saját partner')",
              "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2030, 'V01', 'B1')"});
     }

@@ -1,5 +1,5 @@
 // Account-number and VAT-type replacement over the rows a page lists.
-#include "companyfixture.h"
+#include "servicecompany.h"
 #include "service/replacement.h"
 
 #include <QtTest>
@@ -9,16 +9,9 @@
 using namespace mvdata;
 using namespace service;
 
-class TestServiceReplacement : public QObject {
+class TestServiceReplacement : public QObject, private ServiceCompany {
     Q_OBJECT
 private:
-    std::unique_ptr<CompanyFixture> m_env;
-
-    CompanyDatabase &db() { return m_env->gear.database(); }
-    void sql(const QStringList &statements)
-    {
-        for (const QString &s : statements) QVERIFY2(db().exec(s), qPrintable(s + u' ' + db().lastError().text));
-    }
     QString text(const QString &query) { return db().scalar(query).toString(); }
     QString accounts()
     {
@@ -28,9 +21,8 @@ private:
 private slots:
     void init()
     {
-        m_env = std::make_unique<CompanyFixture>();
-        QVERIFY2(m_env->ready(), qPrintable(m_env->error));
-        QVERIFY(m_env->open());
+        openCompany();
+        if (QTest::currentTestFailed()) return;
         sql({"DELETE FROM main.BizonylatTetelek", "DELETE FROM main.BizonylatAFAK", "DELETE FROM main.SzlaTukor WHERE EV=2030",
              "DELETE FROM main.AFATipusok WHERE EV IN (2030, 2031)",
              "INSERT INTO main.SzlaTukor (EV, SZAMLASZAM, CSOMOPONT) VALUES (2030, '38', 1), (2030, '381', 0), (2030, '384', 0)",
