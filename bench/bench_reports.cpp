@@ -115,16 +115,23 @@ double barePages(const QString &file, int pages, int textsPerPage)
     return pages / (t.nsecsElapsed() / 1e9);
 }
 
+// A ledger list of the bench company with its default columns.
+TListaData ledgerListData(int kind)
+{
+    TListaData data;
+    data.ListKind = kind;
+    data.CompanyName = QStringLiteral("Bench Kft.");
+    data.ListFormat = reports::LedgerDefaultFormat(kind);
+    return data;
+}
+
 bool journalSection(int lines, bool collectOnly)
 {
     BenchCompany company;
     if (!openFilled(company, lines)) return false;
     mvdata::CompanyDatabase &db = company.gear.database();
     QTemporaryDir dir;
-    TListaData data;
-    data.ListKind = reports::KindJournal;
-    data.CompanyName = QStringLiteral("Bench Kft.");
-    data.ListFormat = reports::LedgerDefaultFormat(reports::KindJournal);
+    TListaData data = ledgerListData(reports::KindJournal);
     data.Naplo.EV = 2025;
     QElapsedTimer t;
     t.start();
@@ -251,10 +258,7 @@ bool xlsxSection(int lines)
     if (!openFilled(company, lines)) return false;
     mvdata::CompanyDatabase &db = company.gear.database();
     QTemporaryDir dir;
-    TListaData data;
-    data.ListKind = reports::KindLedgerCard;
-    data.CompanyName = QStringLiteral("Bench Kft.");
-    data.ListFormat = reports::LedgerDefaultFormat(reports::KindLedgerCard);
+    TListaData data = ledgerListData(reports::KindLedgerCard);
     data.Karton.EV = 2025;
     reports::TExportOptions options;
     options.Kind = reports::ekExcel;
