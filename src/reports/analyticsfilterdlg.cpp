@@ -12,6 +12,7 @@
 #include "data/cegadatok.h"
 #include "data/dgear.h"
 #include "data/records/masterrecords.h"
+#include "masterdata/fizetesmod.h"
 #include "masterdata/lateinterest.h"
 #include "masterdata/partnerform.h"
 #include "platform/dates.h"
@@ -98,6 +99,10 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
             tl->addWidget(TipusRB[i]);
         }
         CsakKiegyenlitetlenCB = checkBox(this, QStringLiteral("Csak a kiegyenlítetlen tételekről"), "CsakKiegyenlitetlenCB", true);
+        FizetesmodEdit = textField("FizetesmodEdit", 2);
+        FizetesmodEdit->setValidator(new QIntValidator(0, 99, FizetesmodEdit));
+        FizetesmodSzovegEdit = nameField("FizetesmodSzovegEdit");
+        connect(FizetesmodEdit, &QLineEdit::editingFinished, this, [this] { showMethodText(); });
         overdue = new QGroupBox(QStringLiteral("Móratórium+egyebek"), this);
         MoratoriumCB = checkBox(overdue, QStringLiteral("Moratórium gyűjtés"), "MoratoriumCB", false);
         auto day = [&](const char *name) {
@@ -165,6 +170,11 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
     rangeRow(g, row++, label(QStringLiteral("Kiegyenlítések dátuma:")), KiEDatum1Edit, KiEDatum2Edit, this);
     rangeRow(g, row++, label(QStringLiteral("Bizonylat kelte:")), KDatum1Edit, KDatum2Edit, this);
     if (customers) {
+        g->addWidget(label(QStringLiteral("Fizetés módja [F2]:")), row, 0);
+        auto *method = new QHBoxLayout;
+        method->addWidget(FizetesmodEdit);
+        method->addWidget(FizetesmodSzovegEdit, 1);
+        g->addLayout(method, row++, 1);
         g->addWidget(CsakKiegyenlitetlenCB, row++, 1);
         g->addWidget(overdue, row++, 0, 1, 2);
     }
@@ -240,8 +250,23 @@ void TVSZAnalitikaSzuresFM::openItemsRule()
         w->setEnabled(on);
 }
 
+void TVSZAnalitikaSzuresFM::showMethodText()
+{
+    const QString typed = FizetesmodEdit->text().trimmed();
+    FizetesmodSzovegEdit->setText(typed.isEmpty() ? QString() : GetPaymentMethodText(typed.toInt()));
+}
+
 bool TVSZAnalitikaSzuresFM::Pick(QWidget *field)
 {
+    if (field == FizetesmodEdit && FizetesmodEdit) {
+        const QString typed = FizetesmodEdit->text().trimmed();
+        // 99 stands for "none chosen yet"; a code below 99 becomes the filter.
+        const int code = SelectPaymentMethod(typed.isEmpty() ? 99 : typed.toInt(), true, this);
+        if (code >= 0 && code < 99) FizetesmodEdit->setText(QString::number(code));
+        showMethodText();
+        FizetesmodEdit->selectAll();
+        return true;
+    }
     if (field == SzamlaszamEdit) return pickAccount(yearOf(EvszamEdit), field, this);
     if (field == PartnerEdit) {
         TPartnerRecord rec;
@@ -296,6 +321,8 @@ TVSZAnalitikaParameter TVSZAnalitikaSzuresFM::FillParameters() const
         p.OSSZEG2 = Osszeg2Edit->GetAsCurrency();
         p.OSSZEG3 = Osszeg3Edit->GetAsCurrency();
         p.OSSZEG4 = Osszeg4Edit->GetAsCurrency();
+        const QString method = FizetesmodEdit->text().trimmed();
+        p.FIZETESMOD = method.isEmpty() ? -1 : method.toInt();
         ApplyOpenItemsRule(p);
     }
     return p;
@@ -335,6 +362,8 @@ void TVSZAnalitikaSzuresFM::ShowParameters(const TVSZAnalitikaParameter &p)
         Osszeg2Edit->SetAsCurrency(p.OSSZEG2);
         Osszeg3Edit->SetAsCurrency(p.OSSZEG3);
         Osszeg4Edit->SetAsCurrency(p.OSSZEG4);
+        FizetesmodEdit->setText(number(p.FIZETESMOD));
+        showMethodText();
         openItemsRule();
     }
 }

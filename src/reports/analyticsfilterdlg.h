@@ -35,6 +35,8 @@ public:
     // Kind 14 only (null in kind 19).
     QRadioButton *TipusRB[3] = {};
     QCheckBox *CsakKiegyenlitetlenCB = nullptr, *MoratoriumCB = nullptr;
+    // The payment-method code filter (empty: none; F2 picks) and the method's text beside it.
+    QLineEdit *FizetesmodEdit = nullptr, *FizetesmodSzovegEdit = nullptr;
     QLineEdit *Moratorium1Edit = nullptr, *Moratorium2Edit = nullptr, *Moratorium3Edit = nullptr;
     TDateEdit *MoratoriumDatumEdit = nullptr;
     TMaskedEdit *Osszeg1Edit = nullptr, *Osszeg2Edit = nullptr, *Osszeg3Edit = nullptr, *Osszeg4Edit = nullptr;
@@ -53,6 +55,7 @@ private:
     void monthLeft(bool first);
     void dateLeft();
     void openItemsRule();
+    void showMethodText();
 
     TListaData &m_data;
     int m_kind;

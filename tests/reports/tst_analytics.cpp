@@ -5,6 +5,7 @@
 #include "reports/analyticsbody.h"
 #include "reports/analyticsfilterdlg.h"
 #include "printing/reportparams.h"
+#include "masterdata/fizetesmod.h"
 #include "masterdata/lateinterest.h"
 #include "controls/dateedit.h"
 #include "modaldialog.h"
@@ -597,6 +598,37 @@ private slots:
         QCOMPARE(std::make_tuple(p.MORATORIUM1, p.MORATORIUM2, p.MORATORIUM3), std::make_tuple(90, 180, 365));
         QVERIFY(data.ListFormat.ColumnIndex(QStringLiteral("S_HUFT")) >= 0);
         QCOMPARE(data.ListFormat.ColumnIndex(QStringLiteral("S_SUMHUFE")), -1);
+    }
+
+    // Kind 14: F2 on the payment method takes the method chosen in the list and shows its text;
+    // the record filters on its code, and an empty field means no filter.
+    void customerDialogPaymentMethod()
+    {
+        m_f->seam.clear();
+        TListaData data;
+        TVSZAnalitikaSzuresFM dlg(KindPartnerAnalytics, data);
+        QVERIFY(showActive(dlg));
+        enter(dlg.SzamlaszamEdit, QStringLiteral("311"));
+        QString chosen;
+        auto answer = answerModal<TFizetesModFM>([&](TFizetesModFM *list) {
+            QVERIFY(activate(list));
+            chosen = list->cellText(list->currentRow(), 0).trimmed();
+            QTest::keyClick(list->Grid, Qt::Key_Return);
+        });
+        dlg.FizetesmodEdit->setFocus();
+        QTest::keyClick(dlg.FizetesmodEdit, Qt::Key_F2);
+        QVERIFY(answer.seen());
+        QVERIFY(!chosen.isEmpty());
+        QCOMPARE(dlg.FizetesmodEdit->text(), chosen);
+        QCOMPARE(dlg.FizetesmodSzovegEdit->text(), GetPaymentMethodText(chosen.toInt()));
+        QVERIFY(!dlg.FizetesmodSzovegEdit->text().isEmpty());
+        QCOMPARE(dlg.FillParameters().FIZETESMOD, chosen.toInt());
+        dlg.FizetesmodEdit->clear();
+        QCOMPARE(dlg.FillParameters().FIZETESMOD, -1);
+        dlg.FizetesmodEdit->setText(chosen);
+        dlg.Confirm();
+        QVERIFY2(m_f->seam.messages.isEmpty(), qPrintable(m_f->seam.messages.value(0).text));
+        QCOMPARE(data.VSZAnalitika.FIZETESMOD, chosen.toInt());
     }
 };
 
