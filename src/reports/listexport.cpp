@@ -126,6 +126,29 @@ void balanceCells(TXlsxWorkbook &book, int row, const TTurnover &t, TXlsxStyle s
     else book.SetMoney(row, 5, -b, QStringLiteral("Ft"), style);
 }
 
+// Millimetres per character of Excel's column width: the width of a digit in Arial 10 (7
+// pixels at 96 per inch) with the 1.3 allowance the list layouts are measured with.
+constexpr double ColumnUnitMm = 7.0 / 96.0 * 25.4 * 1.3;
+
+TXlsxAlign formatAlign(quint8 align)
+{
+    switch (align) {
+    case 1: return TXlsxAlign::Right;
+    case 2: return TXlsxAlign::Center;
+    default: return TXlsxAlign::Left;
+    }
+}
+
+// A list-format column of the ledger workbook: the field of the line table that stands for it
+// (by its ColumnIndex), and its place among the debit / credit amount columns.
+struct LedgerColumn {
+    int field = -1;
+    quint8 type = MemoryFieldType::String;
+    bool summed = false;
+    int side = 0;       // 1 debit, 2 credit: filled only on the posting's side of the account
+    bool foreign = false;
+};
+
 bool saveOrSay(TXlsxWorkbook &book, QString *error)
 {
     if (book.Save()) return true;
@@ -322,6 +345,121 @@ void WriteCashWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &ta
     }
 }
 
+void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TListaFormatum &format,
+                         const TExportOptions &o)
+{
+    const bool card = kind == KindLedgerCard;
+    const QString nested = card ? QStringLiteral("BIZONYLATTETELEK") : QStringLiteral("NAPLODATA");
+    static const QStringList cardSums{"S_HUFOSSZEG", "S_HUFT", "S_HUFK", "S_DEVOSSZEG", "S_DEVT", "S_DEVK"};
+    static const QStringList journalSums{"FORINTOSSZ", "HUFT", "HUFK", "DEVIZAOSSZ", "DEVT", "DEVK"};
+    const QStringList &sums = card ? cardSums : journalSums;
+    const QString debitName = card ? QStringLiteral("S_HUFT") : QStringLiteral("HUFT");
+    const QString creditName = card ? QStringLiteral("S_HUFK") : QStringLiteral("HUFK");
+    const QString foreignDebitName = card ? QStringLiteral("S_DEVT") : QStringLiteral("DEVT");
+    const QString foreignCreditName = card ? QStringLiteral("S_DEVK") : QStringLiteral("DEVK");
+
+    book.AddSheet(sheetName(kind));
+    book.SetMargins(0.393700787401575, 0.393700787401575);
+    const int count = int(format.Columns.size());
+    const int lastCol = std::max(1, count + 1);
+    int row = titleBlock(book, ListKindInfo(kind).ShortTitle, QString(), lastCol, o);
+    QStringList titles = card ? QStringList{QStringLiteral("Számlaszám"), QStringLiteral("Számla megnevezése")}
+                              : QStringList{QStringLiteral("Naplójel"), QStringLiteral("Napló megnevezése")};
+    for (const TListaOszlop &c : format.Columns) titles << c.Caption;
+    book.SetColumnWidth(0, 13 / ColumnUnitMm);
+    book.SetColumnWidth(1, 30 / ColumnUnitMm);
+    for (int i = 0; i < count; ++i) book.SetColumnWidth(i + 2, format.Columns[i].Width / ColumnUnitMm);
+    headerRow(book, row++, titles);
+
+    // The columns' fields, from the line table of the first group that has one.
+    QList<LedgerColumn> columns(count);
+    int debitCol = -1, creditCol = -1, foreignDebitCol = -1, foreignCreditCol = -1;
+    for (int i = 0; i < count; ++i) {
+        const QString name = format.Columns[i].FieldName.toUpper();
+        columns[i].summed = sums.contains(name);
+        if (name == debitName) debitCol = i;
+        if (name == creditName) creditCol = i;
+        if (name == foreignDebitName) foreignDebitCol = i;
+        if (name == foreignCreditName) foreignCreditCol = i;
+        if (card && (name == u"S_HUFT" || name == u"S_DEVT")) columns[i].side = 1;
+        if (card && (name == u"S_HUFK" || name == u"S_DEVK")) columns[i].side = 2;
+    }
+    for (int r = 0; r < table.RowCount(); ++r) {
+        table.SetRecNo(r);
+        TTolvarMemoryDataTable *lines = table.DetailTableByName(nested);
+        if (!lines || lines->FieldCount() == 0) continue;
+        for (int f = 0; f < lines->FieldCount(); ++f) {
+            const TTolvarMemoryField *field = lines->GetField(f);
+            const int i = field->ColumnIndex;
+            if (i >= 0 && i < count && columns[i].field < 0) {
+                columns[i].field = f;
+                columns[i].type = field->FieldType;
+            }
+        }
+        break;
+    }
+
+    for (int r = 0; r < table.RowCount(); ++r) {
+        table.SetRecNo(r);
+        if (r > 0) {
+            // One empty row and the header again before the next account / journal.
+            ++row;
+            headerRow(book, row++, titles);
+        }
+        const int firstData = row;
+        const QString account = table.FieldDataByName(card ? QStringLiteral("SZAMLASZAM") : QStringLiteral("NAPLOJEL"))->GetAsString();
+        book.SetText(row, 0, account);
+        book.SetText(row, 1, table.FieldDataByName(card ? QStringLiteral("SZAMLANEV") : QStringLiteral("NAPLONEV"))->GetAsString());
+        // The card ordered by partner keeps its lines under the partners: the account row only.
+        TTolvarMemoryDataTable *lines = table.DetailTableByName(nested);
+        if (lines) {
+            const int debitField = card ? lines->FieldIndex(QStringLiteral("TARTOZIK")) : -1;
+            const int creditField = card ? lines->FieldIndex(QStringLiteral("KOVETEL")) : -1;
+            for (int l = 0; l < lines->RowCount(); ++l) {
+                lines->SetRecNo(l);
+                const bool onDebit = debitField >= 0 && lines->FieldData(debitField)->GetAsString() == account;
+                const bool onCredit = !onDebit && creditField >= 0 && lines->FieldData(creditField)->GetAsString() == account;
+                for (int i = 0; i < count; ++i) {
+                    const LedgerColumn &c = columns[i];
+                    if (c.field < 0 || (c.side == 1 && !onDebit) || (c.side == 2 && !onCredit)) continue;
+                    const TXlsxAlign align = formatAlign(format.Columns[i].Align);
+                    TTolvarMemoryFieldData *v = lines->FieldData(c.field);
+                    switch (c.type) {
+                    case MemoryFieldType::Integer: book.SetInteger(row, i + 2, v->GetAsInteger(), TXlsxStyle::Data, align); break;
+                    case MemoryFieldType::Boolean: break;
+                    case MemoryFieldType::Float: book.SetFloat(row, i + 2, v->GetAsFloat(), TXlsxStyle::Data, align); break;
+                    case MemoryFieldType::Currency:
+                        book.SetMoney(row, i + 2, v->GetAsCurrency(), QString(), TXlsxStyle::Data, align);
+                        break;
+                    case MemoryFieldType::DateTime: book.SetDate(row, i + 2, v->GetAsDate()); break;
+                    default: book.SetText(row, i + 2, v->GetAsString(), TXlsxStyle::Data, align); break;
+                    }
+                }
+                ++row;
+            }
+        }
+        if (row == firstData) ++row;   // the account row alone
+        const int lastData = row - 1;
+        book.BottomBorder(lastData, 0, lastCol);
+        for (int i = 0; i < count; ++i)
+            if (columns[i].summed)
+                book.SetMoneyFormula(row, i + 2, QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(firstData, i + 2, lastData, i + 2)));
+        const int totals = row++;
+        // The balance under the totals, on the side it stands.
+        auto balance = [&](int debit, int credit, const QString &field) {
+            if (debit < 0 || credit < 0) return false;
+            const bool debitSide = table.FieldDataByName(field)->GetAsCurrency() >= Money();
+            book.SetMoneyFormula(row, (debitSide ? debit : credit) + 2,
+                                 QStringLiteral("=ABS(%1-%2)").arg(TXlsxWorkbook::CellAddress(totals, debit + 2),
+                                                                   TXlsxWorkbook::CellAddress(totals, credit + 2)));
+            return true;
+        };
+        const bool forintBalance = balance(debitCol, creditCol, card ? QStringLiteral("SUMHUFE") : QStringLiteral("HUFE"));
+        const bool foreignBalance = balance(foreignDebitCol, foreignCreditCol, card ? QStringLiteral("SUMDEVE") : QStringLiteral("DEVE"));
+        if (forintBalance || foreignBalance) ++row;
+    }
+}
+
 void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TExportOptions &o)
 {
     QList<FlatColumn> columns;
@@ -453,6 +591,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         return false;
     }
     if (kind == KindCashList || kind == KindCashReport) WriteCashWorkbook(book, kind, *table, o);
+    else if (kind == KindLedgerCard || kind == KindJournal) WriteLedgerWorkbook(book, kind, *table, data.ListFormat, o);
     else WriteTableWorkbook(book, kind, *table, o);
     return saveOrSay(book, error);
 }

@@ -48,8 +48,14 @@ bool WriteTrialBalanceWorkbook(TXlsxWorkbook &book, const TListaData &data, cons
                                mvdata::Query &accounts, const TExportOptions &options);
 // The cash lists' workbook: "Valutás pénztár-export" then "Forintos pénztár-export".
 void WriteCashWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TExportOptions &options);
-// The ledger card (kind 8) / journal (kind 9): per account / journal its lines under a header
-// row, the SUM of the amount columns and the balance; other tables one row per innermost row.
+// The ledger card (kind 8) / journal (kind 9) in the list's own layout: the account (journal)
+// and its name in columns A and B, then the list format's columns; per account / journal its
+// lines, the SUM of its amount columns and the balance on its side, the header again between
+// two of them. The card's debit (credit) columns are filled only on the posting's own side.
+void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TListaFormatum &format,
+                         const TExportOptions &options);
+// Any other collected table: per outer row its nested lines under a header row and the SUM of
+// the amount columns; other tables one row per innermost row.
 void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TExportOptions &options);
 
 } // namespace reports

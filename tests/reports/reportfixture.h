@@ -3,6 +3,9 @@
 // flag and bank balances, and its posting and VAT lines, written as the entry dialogs write
 // them.
 #include "data/bizonylat.h"
+#include "reports/ledgercollection.h"
+#include "reports/listengine.h"
+#include "reports/listparameters.h"
 #include "voucherfixture.h"
 
 struct ListVoucher {
@@ -50,4 +53,28 @@ inline TBizonylatTetelRecord directedLine(const QString &debit, const QString &c
     TBizonylatTetelRecord l = postingLine(debit, credit, forint);
     l.IRANY = incoming;
     return l;
+}
+
+// The whole fixture year of a journal list, ledger card or analytics with the opening and
+// closing journals, as the filter dialog leaves it.
+inline void wholeYear(TNaploListaParameter &p)
+{
+    p.EV = 2025;
+    p.TDATUM1 = QDate(2025, 1, 1);
+    p.TDATUM2 = QDate(2025, 12, 31);
+    p.NYITONAPLO = p.ZARONAPLO = true;
+    p.HONAP1 = 0;
+    p.HONAP2 = 13;
+}
+
+// A ledger-type list (journal, ledger card, analytics) over the whole fixture year in its
+// default layout.
+inline TListaData listOf(int kind)
+{
+    TListaData d;
+    d.ListKind = kind;
+    d.CompanyName = QStringLiteral("Próba Kft.");
+    d.ListFormat = reports::LedgerDefaultFormat(kind);
+    wholeYear(d.naploParameter(kind));
+    return d;
 }

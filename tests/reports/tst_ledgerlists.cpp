@@ -36,27 +36,6 @@ TBizonylatTetelRecord bearerLine(const QString &debit, const QString &credit, qi
     return l;
 }
 
-// The whole year with the opening and closing journals, as the filter dialog leaves it.
-void wholeYear(TNaploListaParameter &p)
-{
-    p.EV = 2025;
-    p.TDATUM1 = QDate(2025, 1, 1);
-    p.TDATUM2 = QDate(2025, 12, 31);
-    p.NYITONAPLO = p.ZARONAPLO = true;
-    p.HONAP1 = 0;
-    p.HONAP2 = 13;
-}
-
-TListaData listOf(int kind)
-{
-    TListaData d;
-    d.ListKind = kind;
-    d.CompanyName = QStringLiteral("Próba Kft.");
-    d.ListFormat = LedgerDefaultFormat(kind);
-    wholeYear(d.naploParameter(kind));
-    return d;
-}
-
 // The x, y, alignment and text of a page line that prints a text ("text = x; y; align; text",
 // blanks around the parts allowed); empty for other lines.
 QStringList textParts(const QString &line)

@@ -1,0 +1,118 @@
+// The ledger card and the journal exported as a workbook in the lists' own layout, read back
+// cell by cell: the account (journal) in columns A and B, the list format's columns from C,
+// the debit / credit amounts on their side only, the SUM row and the balance on its side, and
+// the header again between two accounts. Expected cells worked out by hand below.
+#include "reports/ledgercollection.h"
+#include "reports/listexport.h"
+#include "reports/listkinds.h"
+#include "reportfixture.h"
+#include "xlsxread.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace reports;
+
+namespace {
+
+QMap<QString, xlsxread::Cell> exported(VoucherFixture &f, TListaData &d, const QString &file)
+{
+    TExportOptions o;
+    o.Kind = ekExcel;
+    o.CompanyName = QStringLiteral("Próba Kft.");
+    QString error;
+    if (!ExportList(d, f.db(), o, file, &error)) {
+        qWarning("%s", qPrintable(error));
+        return {};
+    }
+    return xlsxread::cells(xlsxread::part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+}
+
+QString at(const QMap<QString, xlsxread::Cell> &cells, const char *address) { return cells.value(QLatin1String(address)).value; }
+
+} // namespace
+
+class TestLedgerWorkbook : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
+        m_f = std::make_unique<VoucherFixture>();
+        QVERIFY(m_f->opened);
+        QVERIFY(storeVoucher(*m_f, {"VE", "VE1", QDate(2025, 2, 1), {postingLine("384", "491", 10000)}}));
+        QVERIFY(storeVoucher(*m_f, {"VE", "VE2", QDate(2025, 3, 1), {postingLine("311", "384", 3000)}}));
+    }
+    void cleanup() { m_f.reset(); }
+
+    // Accounts 311 and 384. Columns: A account, B name, C..K the card's default columns (year,
+    // journal, number, original number, performance, contra account, debit, credit, balance).
+    //   row 5 header; 311: row 6 debit 3 000, row 7 SUMs, row 8 balance (debit side);
+    //   row 9 empty, row 10 header; 384: row 11 debit 10 000, row 12 credit 3 000, row 13
+    //   SUMs, row 14 balance 7 000 on the debit side.
+    void ledgerCard()
+    {
+        TListaData d = listOf(KindLedgerCard);
+        d.Karton.SZAMLASZAM1 = 311;
+        d.Karton.SZAMLASZAM2 = 384;
+        QTemporaryDir dir;
+        const auto cells = exported(*m_f, d, dir.filePath(QStringLiteral("karton.xlsx")));
+        QVERIFY(!cells.isEmpty());
+        QCOMPARE(at(cells, "A5"), QStringLiteral("Számlaszám"));
+        QCOMPARE(at(cells, "B5"), QStringLiteral("Számla megnevezése"));
+        QCOMPARE(at(cells, "C5"), QStringLiteral("Év"));
+        QCOMPARE(at(cells, "I5"), QStringLiteral("Tartozik"));
+        QCOMPARE(at(cells, "J5"), QStringLiteral("Követel"));
+        QCOMPARE(at(cells, "A6"), QStringLiteral("311"));
+        QCOMPARE(at(cells, "E6"), QStringLiteral("VE2"));
+        QCOMPARE(at(cells, "H6"), QStringLiteral("384"));
+        QCOMPARE(at(cells, "I6"), QStringLiteral("3000"));
+        QVERIFY(at(cells, "J6").isEmpty());
+        QCOMPARE(at(cells, "I7"), QStringLiteral("=SUM(I6:I6)"));
+        QCOMPARE(at(cells, "J7"), QStringLiteral("=SUM(J6:J6)"));
+        QCOMPARE(at(cells, "I8"), QStringLiteral("=ABS(I7-J7)"));
+        QVERIFY(at(cells, "A9").isEmpty());
+        QCOMPARE(at(cells, "A10"), QStringLiteral("Számlaszám"));
+        QCOMPARE(at(cells, "A11"), QStringLiteral("384"));
+        QCOMPARE(at(cells, "I11"), QStringLiteral("10000"));
+        QVERIFY(at(cells, "J11").isEmpty());
+        QVERIFY(at(cells, "I12").isEmpty());
+        QCOMPARE(at(cells, "J12"), QStringLiteral("3000"));
+        QCOMPARE(at(cells, "K12"), QStringLiteral("7000"));
+        QCOMPARE(at(cells, "I13"), QStringLiteral("=SUM(I11:I12)"));
+        QCOMPARE(at(cells, "J13"), QStringLiteral("=SUM(J11:J12)"));
+        QCOMPARE(at(cells, "I14"), QStringLiteral("=ABS(I13-J13)"));
+        QVERIFY(at(cells, "J14").isEmpty());
+    }
+
+    // The journal VE: A journal, B name, C..I number, original number, performance, debit and
+    // credit accounts, debit and credit amounts; rows 6-7 the two lines, row 8 the SUMs, row 9
+    // the balance (zero: debit side).
+    void journal()
+    {
+        TListaData d = listOf(KindJournal);
+        QTemporaryDir dir;
+        const auto cells = exported(*m_f, d, dir.filePath(QStringLiteral("naplo.xlsx")));
+        QVERIFY(!cells.isEmpty());
+        QCOMPARE(at(cells, "A5"), QStringLiteral("Naplójel"));
+        QCOMPARE(at(cells, "B5"), QStringLiteral("Napló megnevezése"));
+        QCOMPARE(at(cells, "C5"), QStringLiteral("Bizonylatszám"));
+        QCOMPARE(at(cells, "A6"), QStringLiteral("VE"));
+        QCOMPARE(at(cells, "C6"), QStringLiteral("VE1"));
+        QCOMPARE(at(cells, "F6"), QStringLiteral("384"));
+        QCOMPARE(at(cells, "G6"), QStringLiteral("491"));
+        QCOMPARE(at(cells, "H6"), QStringLiteral("10000"));
+        QCOMPARE(at(cells, "I7"), QStringLiteral("3000"));
+        QCOMPARE(at(cells, "H8"), QStringLiteral("=SUM(H6:H7)"));
+        QCOMPARE(at(cells, "I8"), QStringLiteral("=SUM(I6:I7)"));
+        QCOMPARE(at(cells, "H9"), QStringLiteral("=ABS(H8-I8)"));
+    }
+
+private:
+    std::unique_ptr<VoucherFixture> m_f;
+};
+
+QTEST_MAIN(TestLedgerWorkbook)
+#include "tst_ledgerworkbook.moc"
