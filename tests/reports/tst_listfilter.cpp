@@ -337,6 +337,10 @@ void TestListFilter::damagedParametersFallBack()
     QCOMPARE(p.FUGGOK, 2);
 }
 
+// The whole run (query, grid, both passes, preview) may take long on a loaded machine or in the
+// sanitized build; the deadlines only stop a test whose dialog never comes.
+constexpr int RunDeadlineMs = 120000;
+
 void TestListFilter::partnerListEndToEnd()
 {
     VoucherFixture f;
@@ -348,18 +352,19 @@ void TestListFilter::partnerListEndToEnd()
     ModalAnswer filter = answerModal<TPartnerSzuresFM>([&](TPartnerSzuresFM *) {
         fill({"P"});
         pageDown();
-    });
+    }, RunDeadlineMs);
     // The partner list shows its rows first; F2 there prints it into the preview.
     ModalAnswer grid = answerModal<TListaFM>([&](TListaFM *form) {
-        ModalAnswer target = answerModal<TListaNyomtatFM>([](TListaNyomtatFM *d) { QTest::keyClick(d, Qt::Key_PageDown); });
+        ModalAnswer target = answerModal<TListaNyomtatFM>([](TListaNyomtatFM *d) { QTest::keyClick(d, Qt::Key_PageDown); },
+                                                     RunDeadlineMs);
         ModalAnswer preview = answerModal<TPreviewForm>([&](TPreviewForm *p) {
             page = p->PagePreview().Picture().dump().join(u'\n');
             p->reject();
-        });
+        }, RunDeadlineMs);
         QVERIFY(activate(form));
         QTest::keyClick(form->ListaGrid, Qt::Key_F2);
         previewSeen = preview.seen();
-    });
+    }, RunDeadlineMs);
     RunListWithFilter(KindPartners, nullptr);
     QVERIFY(filter.seen());
     QVERIFY(grid.seen());
