@@ -74,8 +74,6 @@ void rangeRow(QGridLayout *g, int row, QLabel *label, QWidget *from, QWidget *to
 
 namespace {
 
-QString accountText(int account) { return account >= 0 ? QString::number(account) : QString(); }
-
 // A small numeric code field (partner type, payment method, days): up to two digits.
 QLineEdit *smallNumber(QLineEdit *e)
 {

@@ -24,12 +24,6 @@ Money money(const mvdata::Query &q, const char *column)
 }
 QDate date(const mvdata::Query &q, const char *column) { return mv::dateFromDbText(text(q, column)); }
 
-// The whole percentage of a rate; -1 for a rate with a fraction, which no percentage list holds.
-qint64 wholePercent(Money rate)
-{
-    return rate.units() % Money::Scale == 0 ? rate.units() / Money::Scale : -1;
-}
-
 } // namespace
 
 bool ReadVatListRows(mvdata::Query &q, QList<TVatListRow> &out, const std::function<bool()> &Cancelled)

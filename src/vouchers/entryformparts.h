@@ -118,7 +118,8 @@ QHBoxLayout *StandardEntryPlate(Dialog *d)
                                               .currencyView = [d] { d->AC_DevNezetExecute(); },
                                               .calculator = [d] { d->AC_CalculatorExecute(); },
                                               .events = [d] { d->AC_EsemenyekExecute(); },
-                                              .nextNumber = [d] { d->AC_GetNextBizSzamExecute(); }});
+                                              .nextNumber = [d] { d->AC_GetNextBizSzamExecute(); },
+                                              .vatLines = {}});
     d->BTN_Exit = p.exit;
     d->BTN_Store = p.store;
     d->BTN_Esemenyek = p.events;

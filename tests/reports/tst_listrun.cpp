@@ -37,13 +37,6 @@ QStringList pdfPages(const QString &pdf)
     return pages;
 }
 
-int countRows(VoucherFixture &f, const QString &sql)
-{
-    mvdata::Query q(&f.db());
-    q.setSql(sql, {});
-    return q.open() && q.hasCurrentRow() ? q.value(0).toInt() : -1;
-}
-
 QString amount(qint64 forint) { return FormatAmount(QString(), true, Money::fromInt(forint)); }
 
 // The company data every list's header shows, and one kind's filter.
