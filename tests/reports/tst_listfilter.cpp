@@ -355,7 +355,11 @@ void TestListFilter::partnerListEndToEnd()
     }, RunDeadlineMs);
     // The partner list shows its rows first; F2 there prints it into the preview.
     ModalAnswer grid = answerModal<TListaFM>([&](TListaFM *form) {
-        ModalAnswer target = answerModal<TListaNyomtatFM>([](TListaNyomtatFM *d) { QTest::keyClick(d, Qt::Key_PageDown); },
+        ModalAnswer target = answerModal<TListaNyomtatFM>([](TListaNyomtatFM *d) {
+            // Its keys are window shortcuts: they work once the dialog is the active window.
+            QVERIFY(activate(d));
+            QTest::keyClick(d, Qt::Key_PageDown);
+        },
                                                      RunDeadlineMs);
         ModalAnswer preview = answerModal<TPreviewForm>([&](TPreviewForm *p) {
             page = p->PagePreview().Picture().dump().join(u'\n');

@@ -214,6 +214,8 @@ private slots:
         QVERIFY(showActive(form));
         {
             ModalAnswer toPrinter = answerModal<TListaNyomtatFM>([](TListaNyomtatFM *d) {
+                // Its keys are window shortcuts: they work once the dialog is the active window.
+                QVERIFY(activate(d));
                 QVERIFY(d->KepernyoreRB->isChecked());
                 d->NyomtatoraRB->setChecked(true);
                 QTest::keyClick(d, Qt::Key_PageDown);
@@ -222,7 +224,10 @@ private slots:
         }
         QVERIFY(activate(&form));
         {
-            ModalAnswer left = answerModal<TListaNyomtatFM>([](TListaNyomtatFM *d) { QTest::keyClick(d, Qt::Key_Escape); });
+            ModalAnswer left = answerModal<TListaNyomtatFM>([](TListaNyomtatFM *d) {
+                QVERIFY(activate(d));
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
             QTest::keyClick(form.ListaGrid, Qt::Key_F2);
         }
         QCOMPARE(printed, QList<bool>({false}));
