@@ -174,20 +174,8 @@ void TBizonylat_A_Dlg::ShowVoucher()
 
 void TBizonylat_A_Dlg::PrepareMode()
 {
-    const TNaploRecord journal = JournalRecord();
-    if (m_mode == 0) {
-        for (QLineEdit *e : HeaderGroup->findChildren<QLineEdit *>()) e->setReadOnly(true);
-        FocusEdit(BizonylatSzamView);
-    } else if (journal.SORSZ_AUTO) {
-        if (m_mode == 2) BizonylatSzamView->setText(QStringLiteral("Automatikus"));
-        BizonylatSzamView->setReadOnly(true);
-        FocusEdit(SzamlaSzamView);
-    } else {
-        FocusEdit(BizonylatSzamView);
-    }
-    ViewIndicator->setVisible(m_mode == 0);
-    StornoIndicator->setVisible(m_voucher.header().STORNO);
-    DevizaWarning->setVisible(m_currencyView);
+    PrepareEntryHeader(m_mode, JournalRecord().SORSZ_AUTO, HeaderGroup, BizonylatSzamView, SzamlaSzamView,
+                       {ViewIndicator, StornoIndicator, DevizaWarning}, m_voucher.header().STORNO, m_currencyView);
 }
 
 TBizonylatFejRecord TBizonylat_A_Dlg::HeaderFromFields() const

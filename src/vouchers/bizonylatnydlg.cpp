@@ -192,20 +192,8 @@ void TBizonylat_N2_Dlg::ArrangePanels()
 
 void TBizonylat_N2_Dlg::PrepareMode()
 {
-    const TNaploRecord journal = JournalRecord();
-    if (m_mode == 0) {
-        for (QLineEdit *e : findChildren<QLineEdit *>()) e->setReadOnly(true);
-        FocusEdit(BizonylatSzamView);
-    } else if (journal.SORSZ_AUTO) {
-        if (m_mode == 2) BizonylatSzamView->setText(QStringLiteral("Automatikus"));
-        BizonylatSzamView->setReadOnly(true);
-        FocusEdit(BizonylatKeltView);
-    } else {
-        FocusEdit(BizonylatSzamView);
-    }
-    ViewIndicator->setVisible(m_mode == 0);
-    StornoIndicator->setVisible(m_voucher.header().STORNO);
-    DevizaWarning->setVisible(m_currencyView);
+    PrepareEntryHeader(m_mode, JournalRecord().SORSZ_AUTO, this, BizonylatSzamView, BizonylatKeltView,
+                       {ViewIndicator, StornoIndicator, DevizaWarning}, m_voucher.header().STORNO, m_currencyView);
 }
 
 void TBizonylat_N2_Dlg::showEvent(QShowEvent *e)

@@ -40,6 +40,24 @@ QLabel *EntryIndicator(QWidget *parent, const char *name, QStyle::StandardPixmap
     return l;
 }
 
+void PrepareEntryHeader(int mode, bool autoNumber, QWidget *fields, QLineEdit *number, QWidget *afterNumber,
+                        const EntryIndicatorSet &indicators, bool storno, bool currencyView)
+{
+    if (mode == 0) {
+        for (QLineEdit *e : fields->findChildren<QLineEdit *>()) e->setReadOnly(true);
+        FocusEdit(number);
+    } else if (autoNumber) {
+        if (mode == 2) number->setText(QStringLiteral("Automatikus"));
+        number->setReadOnly(true);
+        FocusEdit(afterNumber);
+    } else {
+        FocusEdit(number);
+    }
+    indicators.view->setVisible(mode == 0);
+    indicators.storno->setVisible(storno);
+    indicators.currency->setVisible(currencyView);
+}
+
 EntryIndicatorSet EntryIndicators(QWidget *parent)
 {
     EntryIndicatorSet set;

@@ -37,6 +37,14 @@ struct EntryIndicatorSet {
 };
 EntryIndicatorSet EntryIndicators(QWidget *parent);
 
+// The header of an entry dialog set up for its mode (0 view, 1 edit, 2 new): in view mode every
+// edit under `fields` is read-only and the number has the focus; an automatically numbered
+// journal shows "Automatikus" for a new voucher, keeps the number read-only and starts on
+// `afterNumber`; otherwise the number field has the focus. The indicators follow the mode,
+// the voucher's storno mark and the currency view.
+void PrepareEntryHeader(int mode, bool autoNumber, QWidget *fields, QLineEdit *number, QWidget *afterNumber,
+                        const EntryIndicatorSet &indicators, bool storno, bool currencyView);
+
 // The voucher date field of an entry header.
 TDateEdit *EntryDateEdit(QWidget *parent);
 
