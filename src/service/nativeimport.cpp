@@ -1,0 +1,1035 @@
+#include "service/nativeimport.h"
+
+#include "data/balances.h"
+#include "data/bizonylat.h"
+#include "data/cegadatok.h"
+#include "data/companyquery.h"
+#include "data/dgear.h"
+#include "data/ledger.h"
+#include "data/records/masterrecords.h"
+#include "data/records/voucherrecords.h"
+#include "data/storage/table.h"
+#include "data/writeoperation.h"
+#include "service/xmlwrapper.h"
+#include "shell/appcontext.h"
+#include "shell/conversions.h"
+#include "shell/messagecatalogue.h"
+#include "shell/messages.h"
+#include "shell/rights.h"
+#include "vouchers/voucheroperationslogic.h"
+
+#include <QFile>
+#include <QSet>
+#include <QVector>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace service {
+
+namespace {
+
+// ---- the file's layout ---------------------------------------------------------------------
+
+struct TKindLayout {
+    const char *outer;
+    const char *inner;
+    const char *countWord;
+};
+
+constexpr TKindLayout Layouts[NativeKindCount] = {
+    {"NAPLOK", "NAPLO", "naplóból "},
+    {"GAZDASAGIESEMENYEK", "GAZDESEMENY", "gazdasági eseményből "},
+    {"BIZONYLATOK", "BIZONYLAT", "bizonylatból "},
+    {"PARTNEREK", "PARTNER", "partnerek "},
+    {"KOLTSEGVISELOK", "KOLTSEGVISELO", "költségviselőből "},
+    {"CEGADATOK", "CEGADAT", "cégadatból "},
+    {"SZAMLATUKOR", "FOKSZAMLA", "főkönyvi számlából "},
+};
+
+const TKindLayout &layoutOf(TNativeKind kind) { return Layouts[int(kind)]; }
+
+const QString TemplateLineTag = QStringLiteral("GSOROK");
+const QString PostingLineTag = QStringLiteral("TETEL");
+const QString VatLineTag = QStringLiteral("AFASOR");
+
+// ---- field conversions -----------------------------------------------------------------------
+
+QString trimmed(const QString &value, int width) { return value.trimmed().left(width); }
+bool isIgen(const QString &value) { return value.trimmed().toUpper() == u"IGEN"; }
+bool isBe(const QString &value) { return value.trimmed().toUpper() == u"BE"; }
+QDate dateOf(const QString &value) { return TextToDate(value); }
+// A currency code: "FT" or nothing is the forint.
+QString currencyOf(const QString &value)
+{
+    const QString code = value.trimmed().toUpper().left(3);
+    return code.isEmpty() || code == u"FT" ? QStringLiteral("HUF") : code;
+}
+uint8_t byteOf(const QString &value) { return uint8_t(qBound(0, TextToInteger(value), 255)); }
+int16_t shortOf(const QString &value) { return int16_t(TextToInteger(value)); }
+QString withoutDashes(const QString &value, int width) { return value.trimmed().remove(u'-').left(width); }
+
+// Every field of one record's token lines.
+void eachField(const QStringList &lines, const std::function<void(const QString &, const QString &)> &field)
+{
+    TXMLWrapper reader;
+    reader.StripTags = false;
+    reader.SetRecordLines(lines);
+    reader.OnFieldProcess = field;
+    reader.ProcessRecord(0);
+}
+
+// The records of a tag among lines already read (each record's token lines).
+QVector<QStringList> recordsOf(const QStringList &lines, const QString &tag)
+{
+    QVector<QStringList> out;
+    TXMLWrapper reader;
+    reader.StripTags = false;
+    if (!reader.LoadLines(lines, tag)) return out;
+    for (int i = 0; i < reader.RecordCount(); ++i) {
+        QStringList record;
+        reader.GetRecordLines(record, i);
+        out.append(record);
+    }
+    return out;
+}
+
+// ---- parsed records --------------------------------------------------------------------------
+
+struct TJournalIn {
+    TNaploRecord rec;
+    bool kindGiven = false;
+};
+
+struct TTemplateIn {
+    TGKodFejRecord head;
+    QVector<TGKodSorRecord> lines;
+};
+
+struct TVoucherIn {
+    TBizonylatFejRecord head;
+    QVector<TBizonylatTetelRecord> postings;
+    QVector<TBizonylatAFARecord> vats;
+};
+
+struct TParsedFile {
+    std::array<int, NativeKindCount> outerBlocks{};
+    QVector<TJournalIn> journals;
+    QVector<TTemplateIn> templates;
+    QVector<TVoucherIn> vouchers;
+    QVector<TPartnerRecord> partners;
+    QVector<TKoltsegViseloRecord> costBearers;
+    QVector<TCegAdatRecord> companies;
+    QVector<TSzamlaTukorRecord> accounts;
+};
+
+void fillJournal(TJournalIn &in, const QString &name, const QString &value)
+{
+    TNaploRecord &r = in.rec;
+    if (name == u"EV") r.EV = shortOf(value);
+    else if (name == u"NAPLOJEL") r.NAPLOJEL = value.left(3);
+    else if (name == u"KEPTIPUS") {
+        const int kind = TextToInteger(value);
+        in.kindGiven = kind >= 0 && kind < 255;
+        r.KEPTIPUS = in.kindGiven ? uint8_t(kind) : 0;
+    } else if (name == u"NAPLONEV") r.NAPLONEV = trimmed(value, 45);
+    else if (name == u"SORSZ_AUTO") r.SORSZ_AUTO = isIgen(value);
+    else if (name == u"SORSZ_JEL") r.SORSZ_JEL = trimmed(value, 6);
+    else if (name == u"SORSZAM") r.SORSZAM = TextToInteger(value);
+    else if (name == u"DEVIZANEM") r.DEVIZANEM = currencyOf(value);
+    else if (name == u"DEVIZAMOD") r.DEVIZAMOD = TextToInteger(value);
+    else if (name == u"AFA_ALAPSZAZ") r.AFA_ALAPSZ = TextToCurrency(value);
+    else if (name == u"AFA_TIPUS") r.AFA_TIPUS = shortOf(value);
+    else if (name == u"AFA_OROKOL") r.AFA_OROKOL = isIgen(value);
+    else if (name == u"PARTNERKELL") r.PART_KELL = isIgen(value);
+    else if (name == u"AFAOSSZESIT") r.AFAOSSZES = isIgen(value);
+    else {
+        // The posting templates: "AFA_" the VAT line, "x1_".."x5_" the templates 1-5.
+        int slot = -1;
+        if (name.startsWith(u"AFA_")) slot = 0;
+        else if (name.size() > 2 && name.at(1) >= u'1' && name.at(1) <= u'5' && name.at(2) == u'_')
+            slot = name.at(1).unicode() - u'0';
+        if (slot < 0) return;
+        const QString part = name.mid(slot == 0 ? 4 : 3);
+        TNaploSablon &t = r.SABLON[size_t(slot)];
+        if (part == u"TARTOZIK") t.T = trimmed(value, 8);
+        else if (part == u"KOVETEL") t.K = trimmed(value, 8);
+        else if (part == u"SZOVEG") t.TEX = trimmed(value, 50);
+    }
+}
+
+void fillTemplateHead(TGKodFejRecord &r, const QString &name, const QString &value)
+{
+    if (name == u"GKOD") r.GKOD = trimmed(value, 8);
+    else if (name == u"SZOVEG") r.SZOVEG = trimmed(value, 50);
+    else if (name == u"EREDETI") r.EREDETI = isIgen(value);
+    else if (name == u"CSOMOPONT") r.CSOMOPONT = isIgen(value);
+}
+
+void fillTemplateLine(TGKodSorRecord &r, const QString &name, const QString &value)
+{
+    if (name == u"TARTOZIK") r.TARTOZIK = value.trimmed().remove(u'*').left(8);
+    else if (name == u"KOVETEL") r.KOVETEL = value.trimmed().remove(u'*').left(8);
+    else if (name == u"SZOVEG") r.SZOVEG = trimmed(value, 50);
+    else if (name == u"KTSGVISELO") r.KTSGVISELO = trimmed(value, 20);
+}
+
+void fillVoucherHead(TBizonylatFejRecord &r, const QString &name, const QString &value)
+{
+    if (name == u"EV") r.EV = shortOf(value);
+    else if (name == u"NAPLOJEL") r.NAPLOJEL = trimmed(value, 3);
+    else if (name == u"BIZONYSZAM") r.BIZONYSZAM = trimmed(value, 15);
+    else if (name == u"SZAMLASZAM") r.SZAMLASZAM = trimmed(value, 25);
+    else if (name == u"BIZONYKELT") r.BIZONYKELT = dateOf(value);
+    else if (name == u"TELJESKELT") r.TELJESKELT = dateOf(value);
+    else if (name == u"AFADATUM") r.AFADATUM = dateOf(value);
+    else if (name == u"FIZETHATAR") r.FIZETHATAR = dateOf(value);
+    else if (name == u"FIZETESMOD") r.FIZETESMOD = byteOf(value);
+    else if (name == u"PARTNER") r.PARTNER = trimmed(value, 15);
+    else if (name == u"PARTNERTELEP") r.PART_TELEP = byteOf(value);
+    else if (name == u"DEVIZANEM") r.DEVIZANEM = currencyOf(value);
+    else if (name == u"MEGJEGYZES1") r.MEGJEGYZ[0] = trimmed(value, 140);
+    else if (name == u"MEGJEGYZES2") r.MEGJEGYZ[1] = trimmed(value, 140);
+    else if (name == u"EGYEN_NYITO") r.EGYEN_NYIT = TextToCurrency(value);
+    else if (name == u"EGYEN_ZARO") r.EGYEN_ZAR = TextToCurrency(value);
+    else if (name == u"FIZETENDO") r.FIZETENDO = TextToCurrency(value);
+    else if (name == u"AFABRUTTO") r.AFABRUTTO = TextToCurrency(value);
+    else if (name == u"AFANETTO") r.AFANETTO = TextToCurrency(value);
+    else if (name == u"AFAOSSZEG") r.AFAOSSZEG = TextToCurrency(value);
+    else if (name == u"LEZARAS") r.LEZARAS = dateOf(value);
+    else if (name == u"IRANY") r.IRANY = isBe(value);
+    else if (name == u"STORNO") r.STORNO = isIgen(value);
+    else if (name == u"STATUSZ") r.STATUSZ = shortOf(value);
+    else if (name == u"LASTUSER") r.LASTUSER = trimmed(value, 15);
+    else if (name == u"ROGZITES") r.ROGZITES = dateOf(value);
+    else if (name == u"LASTDATUM") r.LASTDATUM = dateOf(value);
+}
+
+void fillPostingLine(TBizonylatTetelRecord &r, const QString &name, const QString &value)
+{
+    if (name == u"EV") r.EV = shortOf(value);
+    else if (name == u"NAPLOJEL") r.NAPLOJEL = trimmed(value, 3);
+    else if (name == u"BIZONYSZAM") r.BIZONYSZAM = trimmed(value, 15);
+    else if (name == u"KAPCS_EV") r.KAPCSEV = shortOf(value);
+    else if (name == u"KAPCS_NAPLO") r.KAPCSNAPLO = trimmed(value, 3);
+    else if (name == u"KAPCS_BIZSZ") r.KAPCSBIZSZ = trimmed(value, 15);
+    else if (name == u"TARTOZIK") r.TARTOZIK = trimmed(value, 8);
+    else if (name == u"KOVETEL") r.KOVETEL = trimmed(value, 8);
+    else if (name == u"FORINTOSSZEG") r.FORINTOSSZ = TextToCurrency(value);
+    else if (name == u"DEVIZAOSSZEG") r.DEVIZAOSSZ = TextToCurrency(value);
+    else if (name == u"DEVIZANEM") r.DEVIZANEM = currencyOf(value);
+    else if (name == u"DEVIZAOSSZEG2") r.DEVIZAOSZ2 = TextToCurrency(value);
+    else if (name == u"DEVIZANEM2") r.DEVIZANEM2 = currencyOf(value);
+    else if (name == u"ARFOLYAM") r.ARFOLYAM = TextToCurrency(value);
+    else if (name == u"SZOVEG") r.SZOVEG = trimmed(value, 50);
+    else if (name == u"KTSGVISELO") r.KTSGVISELO = trimmed(value, 20);
+    else if (name == u"IRANY") r.IRANY = isBe(value);
+    else if (name == u"PARTNER") r.PARTNER = trimmed(value, 15);
+    else if (name == u"PARTNERTELEP") r.TELEPHELY = byteOf(value);
+    else if (name == u"FUGGO") r.FUGGOTETEL = byteOf(value);
+}
+
+void fillVatLine(TBizonylatAFARecord &r, const QString &name, const QString &value)
+{
+    if (name == u"EV") r.EV = shortOf(value);
+    else if (name == u"NAPLOJEL") r.NAPLOJEL = trimmed(value, 3);
+    else if (name == u"BIZONYSZAM") r.BIZONYSZAM = trimmed(value, 15);
+    else if (name == u"SZAMLASZAM") r.SZAMLASZAM = trimmed(value, 25);
+    else if (name == u"TELJESKELT") r.TELJESKELT = dateOf(value);
+    else if (name == u"AFATIPUS") r.AFATIPUS = shortOf(value);
+    else if (name == u"AFASOROK") r.AFABEVSOR[0] = trimmed(value, 2);
+    else if (name == u"AFA_SZAZALEK") r.AFA_SZAZ = TextToCurrency(value);
+    else if (name == u"BRUTTO") r.BRUTTO = TextToCurrency(value);
+    else if (name == u"NETTO") r.NETTO = TextToCurrency(value);
+    else if (name == u"AFAOSSZEG") r.AFAOSSZEG = TextToCurrency(value);
+    else if (name == u"DEVBRUTTO") r.DEVBRUTTO = TextToCurrency(value);
+    else if (name == u"DEVNETTO") r.DEVNETTO = TextToCurrency(value);
+    else if (name == u"DEVAFAOSSZEG") r.DEVAFAOSSZ = TextToCurrency(value);
+}
+
+void fillPartner(TPartnerRecord &r, const QString &name, const QString &value)
+{
+    if (name == u"PARTNER") r.PARTNER = trimmed(value, 15);
+    else if (name == u"TELEPHELY") r.TELEPHELY = byteOf(value);
+    else if (name == u"NEV") r.NEV = trimmed(value, 30);
+    else if (name == u"HOSSZUNEV") r.HOSSZUNEV = trimmed(value, 120);
+    else if (name == u"ORSZAGKOD") {
+        const QString code = value.trimmed().toUpper().left(3);
+        r.ORSZAGKOD = code.isEmpty() || code == u"HUN" || code == u"H" ? QStringLiteral("HU") : code;
+    } else if (name == u"SZEKIRSZ") r.SZEKIRSZ = trimmed(value, 7);
+    else if (name == u"SZEKVAROS") r.SZEKVAROS = trimmed(value, 30);
+    else if (name == u"SZEKCIM") r.SZEKCIM = trimmed(value, 40);
+    else if (name == u"TELEPIRSZ") r.TELEPIRSZ = trimmed(value, 7);
+    else if (name == u"TELEPVAROS") r.TELEPVAROS = trimmed(value, 30);
+    else if (name == u"TELEPCIM") r.TELEPCIM = trimmed(value, 40);
+    else if (name == u"ADOSZAM") r.ADOSZAM = withoutDashes(value, 11);
+    else if (name == u"EUADOSZAM") r.EUADOSZAM = withoutDashes(value, 17);
+    else if (name == u"BANKSZLA") r.BANKSZLA = withoutDashes(value, 24);
+    else if (name == u"FIZETESMOD") r.FIZETESMOD = byteOf(value);
+    else if (name == u"FIZETESIDO") r.FIZETESIDO = byteOf(value);
+    else if (name == u"JELLEG") r.JELLEG = byteOf(value);
+    else if (name == u"DEVIZANEM") r.DEVIZANEM = currencyOf(value);
+    else if (name == u"TELEFON1") r.TELEFON1 = trimmed(value, 20);
+    else if (name == u"TELEFON2") r.TELEFON2 = trimmed(value, 20);
+    else if (name == u"EMAIL") r.EMAIL = trimmed(value, 35);
+    else if (name == u"WEB") r.WEB = trimmed(value, 40);
+    else if (name == u"UGYVEZETO") r.UGYVEZETO = trimmed(value, 30);
+    else if (name == u"KAPCSOLAT") r.KAPCSOLAT = trimmed(value, 30);
+}
+
+void fillCostBearer(TKoltsegViseloRecord &r, const QString &name, const QString &value)
+{
+    if (name == u"KTSGVISELO") r.KTSGVISELO = trimmed(value, 20);
+    else if (name == u"SZOVEG") r.SZOVEG = trimmed(value, 50);
+}
+
+void fillCompany(TCegAdatRecord &r, const QString &name, const QString &value)
+{
+    static const QHash<QString, std::pair<QString TCegAdatRecord::*, int>> texts = {
+        {QStringLiteral("CEGNEV"), {&TCegAdatRecord::Nev, 30}},
+        {QStringLiteral("CEGHOSSZUNEV"), {&TCegAdatRecord::NevHosszu, 120}},
+        {QStringLiteral("CEGIRSZ"), {&TCegAdatRecord::Irsz, 7}},
+        {QStringLiteral("CEGVAROS"), {&TCegAdatRecord::Varos, 30}},
+        {QStringLiteral("CEGCIM"), {&TCegAdatRecord::Cim, 40}},
+        {QStringLiteral("POSTANEV"), {&TCegAdatRecord::PostaNev, 30}},
+        {QStringLiteral("POSTAIRSZ"), {&TCegAdatRecord::PostaIrsz, 7}},
+        {QStringLiteral("POSTAVAROS"), {&TCegAdatRecord::PostaVaros, 30}},
+        {QStringLiteral("POSTACIM"), {&TCegAdatRecord::PostaCim, 40}},
+        {QStringLiteral("CEGJEGYZEKSZAM"), {&TCegAdatRecord::CegJegyzekSzam, 12}},
+        {QStringLiteral("KSHSZAM"), {&TCegAdatRecord::KSHSzam, 20}},
+        {QStringLiteral("TBTORZSSZAM"), {&TCegAdatRecord::TBTorzs, 10}},
+        {QStringLiteral("ONKORM_SZAMLA"), {&TCegAdatRecord::OnkormSzla, 10}},
+        {QStringLiteral("KAMARANEV"), {&TCegAdatRecord::Kamara, 30}},
+        {QStringLiteral("KAMARASZAM"), {&TCegAdatRecord::KamaraSzam, 10}},
+        {QStringLiteral("TELEFON1"), {&TCegAdatRecord::Telefon1, 20}},
+        {QStringLiteral("TELEFON2"), {&TCegAdatRecord::Telefon2, 20}},
+        {QStringLiteral("EMAIL"), {&TCegAdatRecord::EMail, 35}},
+        {QStringLiteral("UGYVEZETO"), {&TCegAdatRecord::Ugyvezeto, 50}},
+        {QStringLiteral("UGYVEZETO_TEL"), {&TCegAdatRecord::UgyvezTelefon, 20}},
+        {QStringLiteral("UGYINTEZO"), {&TCegAdatRecord::Ugyintezo, 50}},
+        {QStringLiteral("UGYINTEZO_TEL"), {&TCegAdatRecord::UgyintTelefon, 20}},
+        {QStringLiteral("PARTNERJEL"), {&TCegAdatRecord::PartnerJel, 7}},
+    };
+    static const QHash<QString, QDate TCegAdatRecord::*> dates = {
+        {QStringLiteral("ALAKULAS"), &TCegAdatRecord::Alakulas},
+        {QStringLiteral("BEJEGYZES"), &TCegAdatRecord::Bejegyzes},
+        {QStringLiteral("MEGSZUNES"), &TCegAdatRecord::Megszunes},
+        {QStringLiteral("EVAKEZDET"), &TCegAdatRecord::EVAKezdet},
+        {QStringLiteral("EVAVEGE"), &TCegAdatRecord::EVAVege},
+    };
+    // The tax numbers are kept as digits (the partners' are too): "12345678-2-42" cut to the
+    // field's width would lose its last digits.
+    if (name == u"ADOSZAM") r.AdoSzam = withoutDashes(value, 11);
+    else if (name == u"EUADOSZAM") r.EUAdoSzam = withoutDashes(value, 17);
+    else if (const auto t = texts.constFind(name); t != texts.constEnd()) {
+        r.*(t->first) = trimmed(value, t->second);
+    } else if (const auto d = dates.constFind(name); d != dates.constEnd()) {
+        r.*(*d) = dateOf(value);
+    } else if (name.size() >= 6 && name.startsWith(u"TEAOR") && name.at(5) >= u'1' && name.at(5) <= u'5') {
+        r.TEAOR[size_t(name.at(5).unicode() - u'1')] = trimmed(value, 8);
+    } else if (name.size() >= 9 && name.startsWith(u"BANK") && name.at(4) >= u'1' && name.at(4) <= u'3') {
+        const size_t bank = size_t(name.at(4).unicode() - u'1');
+        if (name.mid(5) == u"_NEV") r.Bank[bank] = trimmed(value, 30);
+        else if (name.mid(5) == u"_SZAMLA") r.BankSzla[bank] = trimmed(value, 24);
+    } else if (name == u"PARTNER_AUTO") r.PartnerAutomata = isIgen(value);
+    else if (name == u"FIZIKAISTORNO") r.FizikaiTorles = isIgen(value);
+    else if (name == u"KULKERVALTOZAT") r.KulkerValtozat = isIgen(value);
+    else if (name == u"FIZETESIIDO") r.FizetesiIdo = TextToInteger(value);
+    else if (name == u"AFAGYAKORISAG") r.AFAGyakorisag = TextToInteger(value);
+}
+
+void fillAccount(TSzamlaTukorRecord &r, const QString &name, const QString &value)
+{
+    if (name == u"EV") r.EV = shortOf(value);
+    else if (name == u"SZAMLASZAM") r.SZAMLASZAM = trimmed(value, 8);
+    else if (name == u"SZAMLANEV") r.SZAMLANEV = trimmed(value, 60);
+    else if (name == u"KTSGV_KELL") r.KTSGV_KELL = isIgen(value);
+    else if (name == u"PARTNER_KELL") r.PARTN_KELL = isIgen(value);
+    else if (name == u"KONTIRJELLEG") r.KONTJELLEG = byteOf(value);
+}
+
+// One record kind of the file: each inner record of its outer blocks handed to `record`.
+// False (with the reader's reason) when the file cannot be read.
+bool readKind(const QString &path, TNativeKind kind, TParsedFile &file, QString &error,
+              const std::function<void(QStringList &)> &record)
+{
+    const TKindLayout &layout = layoutOf(kind);
+    TXMLWrapper blocks;
+    blocks.StripTags = false;
+    if (!blocks.LoadFile(path, QString::fromLatin1(layout.outer))) {
+        error = blocks.LastError();
+        return false;
+    }
+    file.outerBlocks[size_t(kind)] = blocks.RecordCount();
+    for (int b = 0; b < blocks.RecordCount(); ++b) {
+        QStringList lines;
+        blocks.GetRecordLines(lines, b);
+        for (QStringList &inner : recordsOf(lines, QString::fromLatin1(layout.inner))) record(inner);
+    }
+    return true;
+}
+
+bool parseFile(const QString &path, TParsedFile &file, QString &error)
+{
+    return readKind(path, TNativeKind::Journal, file, error,
+                    [&](QStringList &lines) {
+                        TJournalIn in;
+                        TNaplok::ClearRecord(in.rec);
+                        eachField(lines, [&](const QString &n, const QString &v) { fillJournal(in, n, v); });
+                        file.journals.append(in);
+                    })
+           && readKind(path, TNativeKind::Template, file, error,
+                       [&](QStringList &lines) {
+                           TTemplateIn in;
+                           QStringList lineBlocks;
+                           CutXMLBlock(&lines, &lineBlocks, TemplateLineTag);
+                           eachField(lines, [&](const QString &n, const QString &v) { fillTemplateHead(in.head, n, v); });
+                           for (const QStringList &l : recordsOf(lineBlocks, TemplateLineTag)) {
+                               TGKodSorRecord line;
+                               TGKodSorok::ClearRecord(line);
+                               eachField(l, [&](const QString &n, const QString &v) { fillTemplateLine(line, n, v); });
+                               in.lines.append(line);
+                           }
+                           file.templates.append(in);
+                       })
+           && readKind(path, TNativeKind::Voucher, file, error,
+                       [&](QStringList &lines) {
+                           TVoucherIn in;
+                           TBizonylatFejek::ClearRecord(in.head);
+                           QStringList postings, vats;
+                           CutXMLBlock(&lines, &postings, PostingLineTag);
+                           CutXMLBlock(&lines, &vats, VatLineTag);
+                           eachField(lines, [&](const QString &n, const QString &v) { fillVoucherHead(in.head, n, v); });
+                           for (const QStringList &l : recordsOf(postings, PostingLineTag)) {
+                               TBizonylatTetelRecord line;
+                               TBizonylatTetelek::ClearRecord(line);
+                               eachField(l, [&](const QString &n, const QString &v) { fillPostingLine(line, n, v); });
+                               in.postings.append(line);
+                           }
+                           for (const QStringList &l : recordsOf(vats, VatLineTag)) {
+                               TBizonylatAFARecord line;
+                               TBizonylatAFAk::ClearRecord(line);
+                               eachField(l, [&](const QString &n, const QString &v) { fillVatLine(line, n, v); });
+                               in.vats.append(line);
+                           }
+                           file.vouchers.append(in);
+                       })
+           && readKind(path, TNativeKind::Partner, file, error,
+                       [&](QStringList &lines) {
+                           TPartnerRecord rec;
+                           TPartner::ClearRecord(rec);
+                           eachField(lines, [&](const QString &n, const QString &v) { fillPartner(rec, n, v); });
+                           file.partners.append(rec);
+                       })
+           && readKind(path, TNativeKind::CostBearer, file, error,
+                       [&](QStringList &lines) {
+                           TKoltsegViseloRecord rec;
+                           TKoltsegViselok::ClearRecord(rec);
+                           eachField(lines, [&](const QString &n, const QString &v) { fillCostBearer(rec, n, v); });
+                           file.costBearers.append(rec);
+                       })
+           && readKind(path, TNativeKind::CompanyData, file, error,
+                       [&](QStringList &lines) {
+                           TCegAdatRecord rec = CompanyData();
+                           eachField(lines, [&](const QString &n, const QString &v) { fillCompany(rec, n, v); });
+                           file.companies.append(rec);
+                       })
+           && readKind(path, TNativeKind::Account, file, error, [&](QStringList &lines) {
+                  TSzamlaTukorRecord rec;
+                  TSzamlaTukrok::ClearRecord(rec);
+                  eachField(lines, [&](const QString &n, const QString &v) { fillAccount(rec, n, v); });
+                  file.accounts.append(rec);
+              });
+}
+
+// ---- checks that need no database ---------------------------------------------------------------
+
+QString templateRefusal(const TTemplateIn &t)
+{
+    if (t.head.GKOD.isEmpty()) return QStringLiteral("A gazdasági esemény azonosítója üres!");
+    return QString();
+}
+
+bool templateLineEmpty(const TGKodSorRecord &l)
+{
+    return l.TARTOZIK.isEmpty() && l.KOVETEL.isEmpty() && l.SZOVEG.isEmpty() && l.KTSGVISELO.isEmpty();
+}
+const QString EmptyTemplateLine = QStringLiteral("A gazdasági esemény egy tételsora üres, így nem került mentésre!");
+
+QString accountRefusal(const TSzamlaTukorRecord &a)
+{
+    if (a.SZAMLASZAM.isEmpty()) return QStringLiteral("A gyűjtő főkönyvi számlaszáma nincs megadva!");
+    if (a.SZAMLANEV.isEmpty()) return QStringLiteral("A főkönyvi számla neve nincs megadva!");
+    return QString();
+}
+QString accountKey(const TSzamlaTukorRecord &a) { return QString::number(a.EV) + u'|' + a.SZAMLASZAM; }
+
+QString companyRefusal(const TCegAdatRecord &c)
+{
+    if (c.Nev.isEmpty()) return QStringLiteral("A cégadat nem tartalmazta a cég nevét!");
+    if (c.AdoSzam.isEmpty()) return QStringLiteral("A cég adószáma nincs megadva!");
+    return QString();
+}
+
+// Whether every block of the tags that was opened was also closed: a file cut short ends inside
+// a block, and its last records are then missing without any record looking damaged.
+bool blocksClosed(const QString &path, const QStringList &tags)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QVector<int> open(tags.size(), 0);
+    QVector<QByteArray> openings, closings;
+    for (const QString &t : tags) {
+        openings.append("<" + t.toLatin1());
+        closings.append("</" + t.toLatin1());
+    }
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine(1 << 20).toUpper();
+        for (int i = 0; i < tags.size(); ++i) {
+            // "</TAG" never holds "<TAG", so the two counts do not overlap.
+            open[i] += int(line.count(openings[i])) - int(line.count(closings[i]));
+        }
+    }
+    for (int i = 0; i < tags.size(); ++i)
+        if (open[i] != 0) return false;
+    return true;
+}
+
+// The reasons why a take-over would leave the company with an incomplete set of templates or
+// accounts; empty when the replacement may go ahead.
+QStringList takeOverDamage(const QString &path, const TParsedFile &file)
+{
+    QStringList damage;
+    if (!blocksClosed(path, {QStringLiteral("GAZDASAGIESEMENYEK"), QStringLiteral("GAZDESEMENY"), TemplateLineTag,
+                             QStringLiteral("SZAMLATUKOR"), QStringLiteral("FOKSZAMLA")}))
+        damage << QStringLiteral("Az állomány csonka: egy gazdasági esemény vagy főkönyvi számla blokkja nincs lezárva!");
+    QSet<QString> codes;
+    for (const TTemplateIn &t : file.templates) {
+        const QString refusal = templateRefusal(t);
+        if (!refusal.isEmpty()) damage << refusal;
+        else if (codes.contains(t.head.GKOD))
+            damage << QStringLiteral("A gazdasági esemény azonosítója már szerepel az adatbázisban! (%1)").arg(t.head.GKOD);
+        codes.insert(t.head.GKOD);
+        for (const TGKodSorRecord &l : t.lines)
+            if (templateLineEmpty(l)) damage << EmptyTemplateLine;
+    }
+    QSet<QString> accounts;
+    for (const TSzamlaTukorRecord &a : file.accounts) {
+        const QString refusal = accountRefusal(a);
+        if (!refusal.isEmpty()) damage << refusal;
+        else if (accounts.contains(accountKey(a)))
+            damage << QStringLiteral("A főkönyvi számla már szerepel az adatbázisban! (%1)").arg(accountKey(a));
+        accounts.insert(accountKey(a));
+    }
+    return damage;
+}
+
+// ---- storing ---------------------------------------------------------------------------------
+
+class TNativeStore {
+public:
+    TNativeStore(mvdata::CompanyDatabase &db, TDGear &gear, const QString &path, TImportLog &log, TNativeImportRun &run)
+        : m_db(db), m_gear(gear), m_path(path), m_log(log), m_run(run),
+          m_journals(&db, QStringLiteral("Naplok")), m_templateHeads(&db, QStringLiteral("GKodFejek")),
+          m_templateLines(&db, QStringLiteral("GKodSorok")), m_partners(&db, QStringLiteral("PartnerTorzs")),
+          m_costBearers(&db, QStringLiteral("Koltsegviselok")), m_accounts(&db, QStringLiteral("SzlaTukor"))
+    {
+    }
+
+    bool openTables(QString &error)
+    {
+        for (mvdata::Table *t : {&m_journals, &m_templateHeads, &m_templateLines, &m_partners, &m_costBearers, &m_accounts}) {
+            if (!t->open()) {
+                error = t->errorText();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The company data chosen to replace the open company's, saved once the books are written.
+    std::optional<TCegAdatRecord> companyRecord;
+
+    // Every kind in file order; false when the database failed the run (the caller rolls back).
+    bool store(const TParsedFile &file, bool takeOver, const QStringList &damage, const QVector<bool> &companyChosen);
+
+    // Logs the count lines of a kind found in the file.
+    void countLines(TNativeKind kind)
+    {
+        const int found = m_run.found[size_t(kind)];
+        if (found == 0) return;
+        m_log.AddLogLine(QStringLiteral("%1 importálható %2%3 importálása volt sikeres!")
+                             .arg(found)
+                             .arg(QString::fromUtf8(layoutOf(kind).countWord))
+                             .arg(m_run.stored[size_t(kind)]));
+        m_log.AddLogLine(QStringLiteral("( %1 )").arg(m_path));
+    }
+
+private:
+    void refuse(const QString &message, const QString &key = QString())
+    {
+        ++m_run.refused;
+        m_log.AddLogLine(message, key);
+    }
+    bool exists(const QString &table, const QString &where, const QVariantList &binds)
+    {
+        bool ok = false;
+        const QVariant v = m_db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(CompanyTableSql(table), where),
+                                       binds, &ok);
+        if (!ok) m_dbFailed = true;
+        return v.isValid();
+    }
+    // One record's rows in a savepoint of their own; a refusal of the database is logged.
+    bool write(std::initializer_list<mvdata::Table *> tables, const std::function<bool(TWriteResult &)> &work)
+    {
+        const TWriteResult w = RunWrite(m_db, nullptr, tables, [&](TWriteOperation &, TWriteResult &r) { return work(r); });
+        if (w.ok()) return true;
+        refuse(QStringLiteral("A rekord nem tárolható: %1").arg(w.error.text));
+        return false;
+    }
+    template <class Storage, class Rec>
+    bool append(mvdata::Table &table, const Rec &rec)
+    {
+        Storage row(&table);
+        row.rec = rec;
+        return row.Write(false);
+    }
+    template <class Storage, class Rec>
+    bool appendOne(mvdata::Table &table, const Rec &rec)
+    {
+        return write({&table}, [&](TWriteResult &r) {
+            if (append<Storage>(table, rec)) return true;
+            r.fail(table.lastError(), true);
+            return false;
+        });
+    }
+    void bump(TNativeKind kind) { ++m_run.stored[size_t(kind)]; }
+
+    void storeJournal(const TJournalIn &in);
+    void storeTemplate(const TTemplateIn &in);
+    void storeVoucher(const TVoucherIn &in, TBizonylat &voucher, TMemSzamlaTukor &chart);
+    void storePartner(TPartnerRecord rec);
+    void storeCostBearer(const TKoltsegViseloRecord &rec);
+    void storeAccount(const TSzamlaTukorRecord &rec);
+    // A stored opening voucher of the same contents as this numberless one: its number.
+    QString alreadyImported(const TBizonylat &voucher);
+
+    mvdata::CompanyDatabase &m_db;
+    TDGear &m_gear;
+    QString m_path;
+    TImportLog &m_log;
+    TNativeImportRun &m_run;
+    mvdata::Table m_journals, m_templateHeads, m_templateLines, m_partners, m_costBearers, m_accounts;
+    bool m_dbFailed = false;
+};
+
+void TNativeStore::storeJournal(const TJournalIn &in)
+{
+    TNaploRecord rec = in.rec;
+    if (!in.kindGiven) return refuse(QStringLiteral("A napló típusa hiányzik, nem menthető!"));
+    if (rec.NAPLOJEL.trimmed().isEmpty()) return refuse(QStringLiteral("A naplójel nincs megadva, nem menthető!"));
+    if (exists(QStringLiteral("Naplok"), QStringLiteral("EV=? AND NAPLOJEL=?"), {rec.EV, rec.NAPLOJEL}))
+        return refuse(QStringLiteral("A napló már szerepel az adatbázisban! (%1 év, %2)").arg(rec.EV).arg(rec.NAPLOJEL));
+    if (rec.SORSZ_AUTO && rec.SORSZAM == 0) rec.SORSZAM = 1;
+    if (appendOne<TNaplok>(m_journals, rec)) bump(TNativeKind::Journal);
+}
+
+void TNativeStore::storeTemplate(const TTemplateIn &in)
+{
+    if (const QString refusal = templateRefusal(in); !refusal.isEmpty()) return refuse(refusal);
+    if (exists(QStringLiteral("GKodFejek"), QStringLiteral("GKOD=?"), {in.head.GKOD}))
+        return refuse(QStringLiteral("A gazdasági esemény azonosítója már szerepel az adatbázisban! (%1)").arg(in.head.GKOD));
+    // The lines numbered in file order, so the template keeps them in that order.
+    QVector<TGKodSorRecord> lines;
+    for (TGKodSorRecord line : in.lines) {
+        if (templateLineEmpty(line)) {
+            refuse(EmptyTemplateLine);
+            continue;
+        }
+        line.GKOD = in.head.GKOD;
+        line.TETELSORSZ = int16_t(lines.size() + 1);
+        lines.append(line);
+    }
+    const bool stored = write({&m_templateHeads, &m_templateLines}, [&](TWriteResult &r) {
+        if (!append<TGKodFejek>(m_templateHeads, in.head)) {
+            r.fail(m_templateHeads.lastError(), true);
+            return false;
+        }
+        for (const TGKodSorRecord &line : lines) {
+            if (!append<TGKodSorok>(m_templateLines, line)) {
+                r.fail(m_templateLines.lastError());
+                return false;
+            }
+        }
+        return true;
+    });
+    if (stored) bump(TNativeKind::Template);
+}
+
+QString TNativeStore::alreadyImported(const TBizonylat &voucher)
+{
+    const TBizonylatFejRecord &h = voucher.header();
+    mvdata::Query q(&m_db);
+    q.setSql(QStringLiteral("SELECT BIZONYSZAM FROM %1 WHERE EV=? AND NAPLOJEL=? AND AUTOMATA=? AND BIZONYKELT=? "
+                            "AND SZAMLASZAM=? AND PARTNER=? AND PART_TELEP=? AND MEGJEGYZ1=? AND MEGJEGYZ2=? "
+                            "AND SOROK_KONT=? AND SOROK_AFA=? ORDER BY BIZONYSZAM")
+                 .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))),
+             {h.EV, h.NAPLOJEL, int(NativeImportAutomata), h.BIZONYKELT, h.SZAMLASZAM, h.PARTNER, int(h.PART_TELEP),
+              h.MEGJEGYZ[0], h.MEGJEGYZ[1], voucher.postingLines().Count(), voucher.vatLines().Count()});
+    if (!q.open()) {
+        m_dbFailed = true;
+        return QString();
+    }
+    QStringList candidates;
+    for (bool more = q.hasCurrentRow(); more && !q.eof(); more = q.next()) candidates << q.value(0).toString();
+    const auto samePosting = [](const TBizonylatTetelRecord &a, const TBizonylatTetelRecord &b) {
+        return a.TARTOZIK == b.TARTOZIK && a.KOVETEL == b.KOVETEL && a.FORINTOSSZ == b.FORINTOSSZ
+               && a.DEVIZAOSSZ == b.DEVIZAOSSZ && a.DEVIZANEM == b.DEVIZANEM && a.SZOVEG == b.SZOVEG
+               && a.PARTNER == b.PARTNER && a.TELEPHELY == b.TELEPHELY && a.KTSGVISELO == b.KTSGVISELO;
+    };
+    const auto sameVat = [](const TBizonylatAFARecord &a, const TBizonylatAFARecord &b) {
+        return a.AFATIPUS == b.AFATIPUS && a.BRUTTO == b.BRUTTO && a.NETTO == b.NETTO && a.AFAOSSZEG == b.AFAOSSZEG
+               && a.DEVBRUTTO == b.DEVBRUTTO && a.SZAMLASZAM == b.SZAMLASZAM;
+    };
+    for (const QString &number : std::as_const(candidates)) {
+        TKontirBuffer postings;
+        TAFAKepBuffer vats;
+        if (!postings.Load(m_db, h.EV, h.NAPLOJEL, number) || !vats.Load(m_db, h.EV, h.NAPLOJEL, number)) continue;
+        const auto &mine = voucher.postingLines().lines();
+        const auto &mineVat = voucher.vatLines().lines();
+        if (postings.Count() != mine.size() || vats.Count() != mineVat.size()) continue;
+        if (std::equal(mine.begin(), mine.end(), postings.lines().begin(), samePosting)
+            && std::equal(mineVat.begin(), mineVat.end(), vats.lines().begin(), sameVat))
+            return number;
+    }
+    return QString();
+}
+
+void TNativeStore::storeVoucher(const TVoucherIn &in, TBizonylat &voucher, TMemSzamlaTukor &chart)
+{
+    TBizonylatFejRecord head = in.head;
+    head.AUTOMATA = NativeImportAutomata;
+    if (head.NAPLOJEL.isEmpty()) return refuse(QStringLiteral("A bizonylat nem tartalmaz azonosító adatokat!"));
+    const auto keyText = [](int year, const QString &journal, const QString &number) {
+        return QStringLiteral("%1_%2_%3").arg(year).arg(journal, number);
+    };
+    if (exists(QStringLiteral("BizonylatFej"), QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"),
+               {head.EV, head.NAPLOJEL, head.BIZONYSZAM}))
+        return refuse(QStringLiteral("A bizonylat már szerepel az állományban! (%1)")
+                          .arg(keyText(head.EV, head.NAPLOJEL, head.BIZONYSZAM)));
+    const QDate empty(1980, 1, 1);
+    if (head.AFADATUM == empty) head.AFADATUM = head.BIZONYKELT;
+    if (head.TELJESKELT == empty) head.TELJESKELT = head.BIZONYKELT;
+    if (head.FIZETHATAR == empty) head.FIZETHATAR = head.BIZONYKELT;
+
+    // The lines of this header; a line without a number belongs to it whatever number it gets.
+    TKontirBuffer postings;
+    TAFAKepBuffer vats;
+    QStringList lineRefusals;
+    const QString key = keyText(head.EV, head.NAPLOJEL, head.BIZONYSZAM);
+    for (TBizonylatTetelRecord line : in.postings) {
+        if (line.BIZONYSZAM.isEmpty()) line.BIZONYSZAM = head.BIZONYSZAM;
+        if (line.DEVIZAOSZ2.isZero() && !line.DEVIZAOSSZ.isZero()) {
+            line.DEVIZANEM2 = line.DEVIZANEM;
+            line.DEVIZAOSZ2 = line.DEVIZAOSSZ;
+        }
+        if (line.DEVIZANEM == u"HUF") {
+            line.DEVIZANEM2 = QStringLiteral("HUF");
+            line.DEVIZAOSSZ = line.DEVIZAOSZ2 = line.FORINTOSSZ;
+        }
+        if (line.EV != head.EV || line.NAPLOJEL != head.NAPLOJEL || line.BIZONYSZAM != head.BIZONYSZAM)
+            lineRefusals << QStringLiteral("A bizonylattétel nem kapcsolható a bizonylatfejhez!");
+        else if (line.TARTOZIK.isEmpty() && line.KOVETEL.isEmpty())
+            lineRefusals << QStringLiteral("A bizonylattétel nem tartalmaz kontírozást! (%1)").arg(key);
+        else postings.Add(line);
+    }
+    for (TBizonylatAFARecord line : in.vats) {
+        if (line.BIZONYSZAM.isEmpty()) line.BIZONYSZAM = head.BIZONYSZAM;
+        if (line.EV != head.EV || line.NAPLOJEL != head.NAPLOJEL || line.BIZONYSZAM != head.BIZONYSZAM)
+            lineRefusals << QStringLiteral("A bizonylat ÁFA sora nem kapcsolható a bizonylatfejhez!");
+        else if (line.BRUTTO.isZero() && line.NETTO.isZero() && line.AFAOSSZEG.isZero())
+            lineRefusals << QStringLiteral("A bizonylat ÁFA sora nem tartalmaz összeget!");
+        else vats.Add(line);
+    }
+
+    TNaploRecord journal;
+    const bool journalFound = ReadFirstRow<TNaplok>(QStringLiteral("Naplok"), QStringLiteral("EV=? AND NAPLOJEL=?"),
+                                                    {head.EV, head.NAPLOJEL}, journal);
+    const auto compose = [&] {
+        voucher.Clear();
+        voucher.SetHeader(head);
+        voucher.SetJournal(journal);
+        voucher.SetPostingLines(postings);
+        voucher.SetVatLines(vats);
+        // The payable amount follows the posting lines, never the file's figure.
+        TBizonylatFejRecord composed;
+        voucher.GetHeader(composed);
+        Money payable, net, vat;
+        ComputePostingTotals(payable, net, vat, &postings, head.EV, true, &chart, false, QString(), 0);
+        composed.FIZETENDO = payable;
+        SetEuPeriodFlag(composed);
+        voucher.SetHeader(composed);
+    };
+
+    if (head.BIZONYSZAM.isEmpty() && journalFound) {
+        // The same numberless voucher of an earlier run of this file: stored already.
+        compose();
+        if (const QString number = alreadyImported(voucher); !number.isEmpty())
+            return refuse(QStringLiteral("A bizonylat már szerepel az állományban! (%1)").arg(keyText(head.EV, head.NAPLOJEL, number)));
+    }
+    if (head.BIZONYSZAM.isEmpty()) {
+        QString number;
+        if (journalFound) TakeJournalSerialNumber(head.EV, head.NAPLOJEL, true, number);
+        if (number.isEmpty())
+            return refuse(QStringLiteral("A bizonylatszám automatikusan nem generálható! (%1 év, %2 napló)")
+                              .arg(head.EV)
+                              .arg(head.NAPLOJEL));
+        head.BIZONYSZAM = number;
+        TKontirBuffer numbered;
+        for (TBizonylatTetelRecord line : postings.lines()) {
+            line.BIZONYSZAM = number;
+            numbered.Add(line);
+        }
+        postings = numbered;
+        TAFAKepBuffer numberedVats;
+        for (TBizonylatAFARecord line : vats.lines()) {
+            line.BIZONYSZAM = number;
+            numberedVats.Add(line);
+        }
+        vats = numberedVats;
+    }
+    for (const QString &refusal : std::as_const(lineRefusals)) refuse(refusal);
+    if (!journalFound)
+        return refuse(QStringLiteral("A bizonylat nem létező naplóra hivatkozik! (%1 év, %2 napló)").arg(head.EV).arg(head.NAPLOJEL));
+    compose();
+    if (voucher.Save()) return bump(TNativeKind::Voucher);
+    const QString stored = keyText(head.EV, head.NAPLOJEL, head.BIZONYSZAM);
+    switch (voucher.LastWriteFailure()) {
+    case TWriteFailure::KeyTaken:
+        return refuse(QStringLiteral("A bizonylat már szerepel az állományban! (%1)").arg(stored));
+    case TWriteFailure::PeriodClosed:
+    case TWriteFailure::VoucherLocked:
+        return refuse(QStringLiteral("%1 %2 (%3)")
+                          .arg(mv::MessageCatalogue::text(voucher.LastRefusalMessage()), voucher.LastRefusalDetail(), stored));
+    default:
+        return refuse(QStringLiteral("A bizonylat nem tárolható! (%1)").arg(stored));
+    }
+}
+
+void TNativeStore::storePartner(TPartnerRecord rec)
+{
+    if (rec.PARTNER.isEmpty()) {
+        if (!CompanyData().PartnerAutomata)
+            return refuse(QStringLiteral("A partner azonosítója hiányzik és a cég nem automatikus partnerkódot használ!"));
+        // A partner of an earlier run of the file got its code then: the same name and tax
+        // number at site 0 is that partner, not a new one.
+        if (!rec.NEV.isEmpty()) {
+            bool ok = false;
+            const QVariant code = m_db.scalar(
+                QStringLiteral("SELECT PARTNER FROM %1 WHERE NEV=? AND ADOSZAM=? AND TELEPHELY=0 LIMIT 1")
+                    .arg(CompanyTableSql(QStringLiteral("PartnerTorzs"))),
+                {rec.NEV, rec.ADOSZAM}, &ok);
+            if (!ok) m_dbFailed = true;
+            if (code.isValid())
+                return refuse(QStringLiteral("A partner már szerepel az adatbázisban! (Azonosító :%1  Teleph.:0)")
+                                  .arg(code.toString()));
+        }
+        GetNextPartnerCode(rec.PARTNER);
+        rec.TELEPHELY = 0;
+    }
+    if (rec.NEV.isEmpty())
+        return refuse(QStringLiteral("A partner neve hiányzik, ezért nem menthető az adatbázisba! (Partner azonosító :%1)")
+                          .arg(rec.PARTNER));
+    if (exists(QStringLiteral("PartnerTorzs"), QStringLiteral("PARTNER=? AND TELEPHELY=?"), {rec.PARTNER, int(rec.TELEPHELY)}))
+        return refuse(QStringLiteral("A partner már szerepel az adatbázisban! (Azonosító :%1  Teleph.:%2)")
+                          .arg(rec.PARTNER)
+                          .arg(rec.TELEPHELY));
+    rec.FIZETESIDO = qMin<uint8_t>(rec.FIZETESIDO, 99);
+    if (appendOne<TPartner>(m_partners, rec)) bump(TNativeKind::Partner);
+}
+
+void TNativeStore::storeCostBearer(const TKoltsegViseloRecord &rec)
+{
+    if (rec.KTSGVISELO.isEmpty()) return refuse(QStringLiteral("A költségviselő azonosítója hiányzik!"));
+    const QString key = QStringLiteral("(%1)").arg(rec.KTSGVISELO);
+    if (rec.SZOVEG.isEmpty()) return refuse(QStringLiteral("A költségviselő szövege (megnevezése) hiányzik!"), key);
+    if (exists(QStringLiteral("Koltsegviselok"), QStringLiteral("KTSGVISELO=?"), {rec.KTSGVISELO}))
+        return refuse(QStringLiteral("A költségviselő már szerepel az adatbázisban!"), key);
+    if (appendOne<TKoltsegViselok>(m_costBearers, rec)) bump(TNativeKind::CostBearer);
+}
+
+void TNativeStore::storeAccount(const TSzamlaTukorRecord &in)
+{
+    const QString refusal = accountRefusal(in);
+    if (in.SZAMLASZAM.isEmpty()) return refuse(refusal);
+    if (!refusal.isEmpty()) return refuse(refusal, accountKey(in));
+    if (exists(QStringLiteral("SzlaTukor"), QStringLiteral("EV=? AND SZAMLASZAM=?"), {in.EV, in.SZAMLASZAM}))
+        return refuse(QStringLiteral("A főkönyvi számla már szerepel az adatbázisban!"), accountKey(in));
+    TSzamlaTukorRecord rec = in;
+    rec.CSOMOPONT = false;
+    if (appendOne<TSzamlaTukrok>(m_accounts, rec)) bump(TNativeKind::Account);
+}
+
+bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QStringList &damage, const QVector<bool> &companyChosen)
+{
+    const auto count = [&](TNativeKind kind, qsizetype n) { m_run.found[size_t(kind)] = int(n); };
+    count(TNativeKind::Journal, file.journals.size());
+    count(TNativeKind::Template, file.templates.size());
+    count(TNativeKind::Voucher, file.vouchers.size());
+    count(TNativeKind::Partner, file.partners.size());
+    count(TNativeKind::CostBearer, file.costBearers.size());
+    count(TNativeKind::CompanyData, file.companies.size());
+    count(TNativeKind::Account, file.accounts.size());
+
+    for (const TJournalIn &in : file.journals) storeJournal(in);
+    countLines(TNativeKind::Journal);
+
+    // The take-over: the file's templates and chart replace the company's, both or neither.
+    const bool replaceTemplates = takeOver && file.outerBlocks[size_t(TNativeKind::Template)] > 0;
+    const bool replaceAccounts = takeOver && file.outerBlocks[size_t(TNativeKind::Account)] > 0;
+    const bool refuseTakeOver = (replaceTemplates || replaceAccounts) && !damage.isEmpty();
+    if (refuseTakeOver) {
+        for (const QString &d : damage) refuse(d);
+        refuse(QStringLiteral("Az állomány hibás, ezért a gazdasági események és a számlatükör nem került cserére, "
+                              "a meglévők megmaradtak!"));
+    } else if (replaceTemplates || replaceAccounts) {
+        const auto clear = [&](const char *table) {
+            return m_db.exec(QStringLiteral("DELETE FROM %1").arg(CompanyTableSql(QString::fromLatin1(table))));
+        };
+        if ((replaceTemplates && (!clear("GKodSorok") || !clear("GKodFejek"))) || (replaceAccounts && !clear("SzlaTukor")))
+            return false;
+        m_run.replaced = true;
+    }
+
+    if (!refuseTakeOver || !replaceTemplates)
+        for (const TTemplateIn &in : file.templates) storeTemplate(in);
+    countLines(TNativeKind::Template);
+
+    {
+        // The chart of accounts read once for the payable amounts of the vouchers.
+        TBizonylat voucher(&m_gear.DB_BizFej, &m_gear.DB_BizAFA, &m_gear.DB_BizTetel);
+        voucher.SetQuiet(true);
+        std::optional<TMemSzamlaTukor> chart;
+        for (const TVoucherIn &in : file.vouchers) {
+            if (!chart) chart.emplace(in.head.EV, false);
+            storeVoucher(in, voucher, *chart);
+        }
+    }
+    countLines(TNativeKind::Voucher);
+
+    for (const TPartnerRecord &rec : file.partners) storePartner(rec);
+    countLines(TNativeKind::Partner);
+
+    for (const TKoltsegViseloRecord &rec : file.costBearers) storeCostBearer(rec);
+    countLines(TNativeKind::CostBearer);
+
+    for (qsizetype i = 0; i < file.companies.size(); ++i) {
+        const TCegAdatRecord &rec = file.companies[i];
+        if (const QString refusal = companyRefusal(rec); !refusal.isEmpty()) {
+            refuse(refusal, rec.Nev.isEmpty() ? QString() : QStringLiteral("(%1...)").arg(rec.Nev.left(8)));
+            continue;
+        }
+        if (!companyChosen.value(i)) continue;
+        companyRecord = rec;
+        bump(TNativeKind::CompanyData);
+    }
+    countLines(TNativeKind::CompanyData);
+
+    if (!refuseTakeOver || !replaceAccounts)
+        for (const TSzamlaTukorRecord &rec : file.accounts) storeAccount(rec);
+    countLines(TNativeKind::Account);
+    return !m_dbFailed;
+}
+
+} // namespace
+
+bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber)
+{
+    if (fileTaxNumber) fileTaxNumber->clear();
+    TXMLWrapper reader;
+    reader.StripTags = false;
+    if (!reader.LoadFile(path, QStringLiteral("CEG"))) return true;
+    QString number;
+    reader.OnFieldProcess = [&](const QString &name, const QString &value) {
+        if (number.isEmpty() && name == u"ADOSZ") number = KeepDigits(value).left(11);
+    };
+    for (int i = 0; i < reader.RecordCount() && number.isEmpty(); ++i) reader.ProcessRecord(i);
+    if (number.isEmpty()) return true;
+    if (fileTaxNumber) *fileTaxNumber = number;
+    return number == CompanyData().AdoSzam;
+}
+
+TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const TNativeImportOptions &options)
+{
+    TNativeImportRun run;
+    if (!CheckUserRights(1)) return run;
+    TDGear *gear = DGear();
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!gear || !db) {
+        log.AddLogLine(QStringLiteral("Nincs megnyitott cég, az állomány nem vehető át."));
+        return run;
+    }
+    QString taxNumber;
+    if (!CheckCompanyTaxNumber(path, &taxNumber)) {
+        run.taxNumberRefused = true;
+        const QString detail = QStringLiteral("(Adószám az XML-ben : %1-%2-%3)")
+                                   .arg(taxNumber.left(8), taxNumber.mid(8, 1), taxNumber.mid(9, 2));
+        ShowMessageNo(3011, detail);
+        log.AddLogLine(mv::MessageCatalogue::text(3011) + u' ' + detail);
+        return run;
+    }
+
+    // The whole file is read before anything is written.
+    TParsedFile file;
+    QString error;
+    if (!parseFile(path, file, error)) {
+        log.AddLogLine(error);
+        return run;
+    }
+    run.read = true;
+    const QStringList damage = options.takeOver ? takeOverDamage(path, file) : QStringList();
+
+    // Overwriting the company data is asked before the write begins: no question is ever
+    // open while the books are held.
+    QVector<bool> companyChosen;
+    for (const TCegAdatRecord &rec : std::as_const(file.companies))
+        companyChosen.append(companyRefusal(rec).isEmpty()
+                             && ShowMessageNo(8006, QStringLiteral("(Új :%1)").arg(rec.Nev)) == 6);
+
+    TImportLog lines;
+    TNativeStore store(*db, *gear, path, lines, run);
+    if (!store.openTables(error)) {
+        run.failed = true;
+        log.AddLogLine(QStringLiteral("Az állomány nem vehető át: %1").arg(error));
+        return run;
+    }
+    bool ok = false;
+    {
+        TWriteOperation op(*db);
+        ok = op.isActive() && store.store(file, options.takeOver, damage, companyChosen) && op.commit();
+        if (!ok) op.rollback();
+    }
+    if (!ok) {
+        // Nothing of the run stayed: say so instead of the single lines.
+        run = TNativeImportRun();
+        run.read = true;
+        run.failed = true;
+        log.AddLogLine(QStringLiteral("Az állomány átvétele nem sikerült, semmi sem került tárolásra: %1")
+                           .arg(db->lastError().text));
+        return run;
+    }
+    log.lines += lines.lines;
+    // The company data lives in the company folder's file; a failed save is not the books'.
+    if (TCegAdatok *company = appContext().companyData; company && store.companyRecord) {
+        company->Rec = *store.companyRecord;
+        company->Save();
+    }
+    if (run.storedOf(TNativeKind::Account) > 0) {
+        RefreshAccountNodeFlags(0);
+        ShowMessageNo(1512);
+    }
+    return run;
+}
+
+} // namespace service

@@ -1,0 +1,62 @@
+// Import of the program's own exchange layout: journals, economic-event templates, vouchers
+// with their posting and VAT lines, partners, cost bearers, the company data and the chart of
+// accounts, read from one XML exchange file (the predecessor program and the sibling programs
+// write it too, which is how a company's first year is opened).
+//
+// The file is read and every record parsed before anything is written; the records are then
+// stored in one transaction, each record in a savepoint of its own, so a refused record (logged
+// with its reason) never costs another. Every voucher goes through the voucher object and is
+// marked as an automatic opening voucher (AUTOMATA 9).
+//
+// With the take-over flag the economic-event templates and the chart of accounts are replaced
+// by the file's ones: only when the file is whole and each of its template and account records
+// can be stored, and then in the same transaction; otherwise the company's templates and
+// chart stay as they were.
+#pragma once
+#include "service/importlog.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace service {
+
+// AUTOMATA of the vouchers this import stores: the automatic opening vouchers.
+inline constexpr uint8_t NativeImportAutomata = 9;
+
+// The record kinds in the order the file is read.
+enum class TNativeKind { Journal, Template, Voucher, Partner, CostBearer, CompanyData, Account };
+inline constexpr int NativeKindCount = 7;
+
+struct TNativeImportOptions {
+    // Replace the templates and the chart of accounts instead of adding to them.
+    bool takeOver = false;
+};
+
+struct TNativeImportRun {
+    bool read = false;              // the file was read and passed the company check
+    bool taxNumberRefused = false;  // the file belongs to another company (nothing stored)
+    bool failed = false;            // the database refused the run's write (nothing stored)
+    bool replaced = false;          // the take-over replaced the templates and the chart
+    int refused = 0;                // records refused, each with its log line
+    std::array<int, NativeKindCount> found{};
+    std::array<int, NativeKindCount> stored{};
+
+    int foundOf(TNativeKind kind) const { return found[size_t(kind)]; }
+    int storedOf(TNativeKind kind) const { return stored[size_t(kind)]; }
+    // Read, stored and nothing refused: the exchange file has done its job.
+    bool complete() const { return read && !failed && refused == 0; }
+};
+
+// The company tax number the file names (the first ADOSZ field of its company records, digits
+// only, at most 11). True when it names none or the open company's own.
+bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber = nullptr);
+
+// Imports the exchange file into the open company. Needs the limited rights (level 1); a file
+// of another company is refused as a whole with message 3011. The log receives every refusal
+// and, for each record kind found in the file, the count line and the path line. Questions
+// (overwriting the company data) are asked before the write begins.
+TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const TNativeImportOptions &options = {});
+
+} // namespace service
