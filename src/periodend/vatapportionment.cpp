@@ -70,15 +70,19 @@ std::optional<Money> RatioTimes(Money ratio, Money amount)
     return Money::fromUnits(*units);
 }
 
-// The net of a month's VAT line: (1 - ratio) x the year-to-date base, with the sign of the
-// line's VAT, less what the earlier months' lines already carry; 0 when the VAT is 0.
-std::optional<Money> CorrectionNet(Money vat, Money ratio, Money base, Money alreadyBooked)
+// The net of a month's VAT line: (1 - ratio) x the year-to-date base carries the sign of the
+// year-to-date correction (minus the non-deductible VAT), less what the earlier months' lines
+// already carry; 0 when the month's VAT is 0. The sign follows the whole year's correction,
+// not the month's: a month that takes back part of an earlier correction moves the net toward
+// the year's figure instead of away from it.
+std::optional<Money> CorrectionNet(Money vat, Money nonDeductible, Money ratio, Money base, Money alreadyBooked)
 {
     if (vat.isZero()) return Money();
     const auto share = RatioTimes(Money::fromInt(1) - ratio, base);
     if (!share) return std::nullopt;
     const Money magnitude = share->abs();
-    return (vat.isNegative() ? -magnitude : magnitude) - alreadyBooked;
+    const Money yearToDate = nonDeductible.isZero() ? Money() : nonDeductible.isNegative() ? magnitude : -magnitude;
+    return yearToDate - alreadyBooked;
 }
 
 } // namespace
@@ -204,9 +208,9 @@ TApportionResult ComputeApportionment(const TApportionRun &run)
         // A positive amount to expense lowers the deductible VAT: a negative correction.
         post.CostVat = -m.ExpenseToPost;
         post.InvestmentVat = -m.StockToPost;
-        const auto costNet = CorrectionNet(post.CostVat, m.Ratio, m.CostVatBase, m.BookedCostBase);
-        const auto investmentNet = CorrectionNet(post.InvestmentVat, m.Ratio, m.InvestmentVatBase,
-                                                 m.BookedInvestmentBase);
+        const auto costNet = CorrectionNet(post.CostVat, m.NonDeductibleCost, m.Ratio, m.CostVatBase, m.BookedCostBase);
+        const auto investmentNet = CorrectionNet(post.InvestmentVat, m.NonDeductibleInvestment, m.Ratio,
+                                                 m.InvestmentVatBase, m.BookedInvestmentBase);
         if (!costNet || !investmentNet) {
             result.Ok = false;
             return result;

@@ -226,7 +226,8 @@ void TestVatApportionment::moreExpensedThanDue()
     const TApportionPosting &p = r.Months[1].Posting;
     QCOMPARE(p.ExpenseAmount, Ft(-177));                      // the line runs the other way
     QCOMPARE(p.CostVat, Ft(177));                             // a positive VAT correction
-    QCOMPARE(p.CostNet, Ft(1235 + 3000));
+    // The year's net is -1 235 (0.1235 x 10 000, a lowering correction); -3 000 is booked.
+    QCOMPARE(p.CostNet, Ft(3000 - 1235));
     QVERIFY(p.HasExpenseLine && p.HasCostVatLine);
 }
 

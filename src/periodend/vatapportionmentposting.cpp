@@ -1,0 +1,159 @@
+#include "periodend/vatapportionmentposting.h"
+
+#include "data/bizonylat.h"
+#include "data/cegadatok.h"
+#include "data/dgear.h"
+#include "data/evadatok.h"
+#include "data/writeoperation.h"
+#include "shell/appcontext.h"
+#include "shell/conversions.h"
+#include "shell/nametables.h"
+#include "shell/settings.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace periodend {
+
+const TEvAdatok &CompanyYearRules()
+{
+    if (TEvAdatok *r = appContext().evAdatok) return *r;
+    static thread_local std::unique_ptr<TEvAdatok> own;
+    if (!own) own = std::make_unique<TEvAdatok>();
+    const TCegAdatRecord &c = CompanyData();
+    own->SetCompanyVatRules(c.EUAdoSzam, c.AFAGyakorisag);
+    return *own;
+}
+
+QDate LastDayOfMonth(int year, int month)
+{
+    const QDate first(year, month, 1);
+    return first.addDays(first.daysInMonth() - 1);
+}
+
+bool ForEachCompanyRow(const reports::TSqlText &q, const std::function<void(const QSqlQuery &)> &row)
+{
+    TDGear *gear = DGear();
+    if (!gear || !gear->isOpen()) return false;
+    QSqlQuery query(gear->database().connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(q.sql)) return false;
+    for (const QVariant &v : q.binds) query.addBindValue(v);
+    if (!query.exec()) return false;
+    while (query.next()) row(query);
+    return true;
+}
+
+TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const QString &prefix, int first, int last,
+                                        const QString &note, const std::function<bool(int month, TBizonylat &)> &build)
+{
+    TMonthVoucherWrite result;
+    TDGear *gear = DGear();
+    if (!gear || !gear->isOpen()) {
+        result.Message = 9005;
+        return result;
+    }
+    for (int m = first; m <= last; ++m) {
+        if (IsMonthClosed(gear->DataFolder(), LastDayOfMonth(year, m))) {
+            result.Message = 3151;
+            result.Detail = QStringLiteral("( %1. hónap )").arg(m);
+            return result;
+        }
+    }
+    TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
+    voucher.SetQuiet(true);
+    TWriteFailure failure = TWriteFailure::None;
+    QString failedKey;
+    {
+        TWriteOperation op(gear->database());
+        if (!op.isActive()) failure = TWriteFailure::Database;
+        for (int m = first; m <= last && failure == TWriteFailure::None; ++m) {
+            const QString number = prefix + PadNumber(m, 2, u'0');
+            const QString month = QStringLiteral("{%1|%2.ho} <%3>").arg(year).arg(m).arg(CurrentUserName());
+            failedKey = VoucherKeyText(year, journal, number);
+            if (!voucher.Delete(year, journal, number, TPeriodLocks::Override)) {
+                failure = voucher.LastWriteFailure();
+                break;
+            }
+            op.note(note + QStringLiteral(" DEL ") + month);
+            voucher.Clear();
+            if (!build(m, voucher)) continue;
+            if (!voucher.Save(TPeriodLocks::Override)) {
+                failure = voucher.LastWriteFailure();
+                break;
+            }
+            op.note(note + u' ' + month);
+        }
+        if (failure == TWriteFailure::None && !op.commit()) failure = TWriteFailure::Database;
+        if (failure != TWriteFailure::None) op.rollback();
+    }
+    switch (failure) {
+    case TWriteFailure::None: return result;
+    case TWriteFailure::Locked: result.Message = 9001; break;
+    case TWriteFailure::KeyTaken: result.Message = 2025; break;
+    default: result.Message = 9005; break;
+    }
+    result.Detail = QStringLiteral("(Bizonylat: %1 )").arg(failedKey);
+    return result;
+}
+
+bool PrefixVouchersExist(int year, const QString &journal, const QString &prefix)
+{
+    const QString j = journal.trimmed().toUpper();
+    const QString p = prefix.trimmed().toUpper();
+    if (j.isEmpty() || p.isEmpty()) return false;
+    reports::TSqlText q;
+    q.t("SELECT 1 FROM ").t(reports::Table("BizonylatFej")).t(" FEJ WHERE FEJ.EV = ").v(year).t(" AND FEJ.NAPLOJEL = ").v(j).t(" AND ");
+    q += reports::LikePrefix(QStringLiteral("FEJ.BIZONYSZAM"), p);
+    q.t(" LIMIT 1");
+    bool found = false;
+    ForEachCompanyRow(q, [&](const QSqlQuery &) { found = true; });
+    return found;
+}
+
+QStringList DerivationPageHead(const QString &title, int year, int month, const QString &companyName,
+                               const QString &taxNumber, const QString &settingsTitle,
+                               const QList<QPair<QString, QString>> &settings)
+{
+    QStringList p;
+    p << QStringLiteral("setfont=Times New Roman;14;Bold") << PageTextLine(1050, 70, "Center", title)
+      << PageTextLine(1050, 130, "Center", QStringLiteral("%1. %2 hónapra").arg(year).arg(MonthName(month)));
+    // The company line is cut at 48 characters as a whole.
+    p << QStringLiteral("setfont=Arial;10;Normal") << QStringLiteral("text=40;230;Left;Cégnév:")
+      << QStringLiteral("text=250;230;Left;%1").arg(companyName).left(48) << QStringLiteral("text=40;270;Left;Adószám:")
+      << QStringLiteral("text=250;270;Left;") + TaxNumberText(taxNumber);
+    p << QStringLiteral("setfont=Arial;10;Underline;") << PageTextLine(40, 350, "Left", settingsTitle)
+      << QStringLiteral("setfont=Arial;10;Normal;");
+    int y = 400;
+    for (const auto &[label, value] : settings) {
+        p << PageTextLine(40, y, "Left", label) << PageTextLine(700, y, "Left", value.trimmed());
+        y += 50;
+    }
+    return p;
+}
+
+QStringList DerivationPageFoot(const QString &madeOn)
+{
+    QStringList p{QStringLiteral("setfont=Times New Roman;10;Normal")};
+    if (!madeOn.isEmpty()) p << PageTextLine(1600, 2830, "Left", QStringLiteral("Készült:")) << PageTextLine(2058, 2830, "Right", madeOn);
+    return p;
+}
+
+QString PageTextLine(int x, int y, const char *align, const QString &text)
+{
+    return QStringLiteral("text=%1;%2;%3;%4").arg(x, 4).arg(y, 4).arg(QLatin1String(align), text);
+}
+
+QString TaxNumberText(const QString &n) { return n.mid(0, 8) + u'-' + n.mid(8, 1) + u'-' + n.mid(9, 2); }
+
+QString PageFooterDate()
+{
+    const TSetupData &setup = SetupData();
+    if (setup.Datumozo == 1) return QString();
+    const QDate date = setup.Datumozo == 0 || !setup.ListaDatum.isValid() ? QDate::currentDate() : setup.ListaDatum;
+    return QLocale::system().toString(date, QLocale::ShortFormat);
+}
+
+} // namespace periodend

@@ -1,0 +1,63 @@
+#pragma once
+// What the VAT apportionment and the retail average VAT runs share: the year rules of the open
+// company, bound reads of its rows, the month vouchers of a period replaced in one write, and
+// the lines of their derivation pages.
+#include "reports/reportsql.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QSqlQuery;
+class TBizonylat;
+class TEvAdatok;
+
+namespace periodend {
+
+// The year rules of the application, or this thread's own with the open company's EU facts.
+const TEvAdatok &CompanyYearRules();
+QDate LastDayOfMonth(int year, int month);
+// Runs the bound statement on the open company and hands each row over; false on an error.
+bool ForEachCompanyRow(const reports::TSqlText &q, const std::function<void(const QSqlQuery &)> &row);
+
+struct TMonthVoucherWrite {
+    int Message = 0;          // 0: written; 3151 closed month, 9001 in edit, 2025, 9005
+    QString Detail;
+    bool ok() const { return Message == 0; }
+};
+
+// Replaces the month vouchers (number: prefix and month in two digits) of months first..last of
+// the year in one transaction: each month's stored voucher is deleted and, when `build` fills
+// the voucher object and returns true, a new one stored. The event notes "<note> DEL {year|m.ho}
+// <user>" and "<note> {year|m.ho} <user>" are sent after the commit. A month of the period closed
+// in the period locks refuses the whole write before anything is written; another user's edit
+// of a voucher, or any failed write, rolls the whole write back. The vouchers are the run's own
+// and stored closed, so their lock date does not stop the replacement.
+TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const QString &prefix, int first, int last,
+                                        const QString &note, const std::function<bool(int month, TBizonylat &)> &build);
+
+// Whether the year has a voucher in the journal whose number begins with the prefix (letter
+// case ignored; "%" and "_" of the prefix match only themselves). False for an empty journal
+// or prefix.
+bool PrefixVouchersExist(int year, const QString &journal, const QString &prefix);
+
+// "text=  40; 800;Left;..." with x and y four characters wide.
+QString PageTextLine(int x, int y, const char *align, const QString &text);
+// 12345678-2-13.
+QString TaxNumberText(const QString &taxNumber);
+// The head of a derivation page: the title, "<year>. <month> hónapra", the company name and
+// tax number, and the settings heading with its label and value pairs from y 400 on, 50 apart.
+QStringList DerivationPageHead(const QString &title, int year, int month, const QString &companyName,
+                               const QString &taxNumber, const QString &settingsTitle,
+                               const QList<QPair<QString, QString>> &settings);
+// The foot: the normal font and, with a date, "Készült:" and the date.
+QStringList DerivationPageFoot(const QString &madeOn);
+// The footer date of a derivation page after the settings (Datumozo, ListaDatum); empty when
+// the lists carry no date.
+QString PageFooterDate();
+
+} // namespace periodend

@@ -1,0 +1,296 @@
+// The VAT apportionment run on a company: the month vouchers it stores, checked line by line;
+// a second run leaving the books as one run does; a closed month, a voucher in another user's
+// edit and a period without revenue refusing the run with nothing written; the voucher-number
+// prefix's "_" matching only itself.
+#include "periodend/vatapportionmentrun.h"
+
+#include "data/cegadatok.h"
+#include "reportfixture.h"
+
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace periodend;
+
+namespace {
+
+Money Ft(qint64 forints) { return Money::fromInt(forints); }
+
+TBizonylatAFARecord BaseLine(std::array<QString, 4> rows, qint64 net, qint64 vat)
+{
+    TBizonylatAFARecord l = vatLine(net + vat, net, vat, 0);
+    l.AFABEVSOR = rows;
+    return l;
+}
+
+// January: taxable 87 659 and exempt 12 341 (ratio 0.8765), shared cost VAT 1 000 on a base of
+// 10 000. February: taxable 10 000 more, shared investment VAT 2 000 on a base of 8 000.
+bool StoreLedger(VoucherFixture &f)
+{
+    return storeVoucher(f, {"VE", "B1", QDate(2025, 1, 15), {postingLine("3811", "911", 87659), postingLine("3811", "912", 12341)}})
+           && storeVoucher(f, {"SZ", "S1", QDate(2025, 1, 20), {postingLine("4661", "454", 1000)},
+                               {BaseLine({"45", "", "", ""}, 10000, 1000)}})
+           && storeVoucher(f, {"VE", "B2", QDate(2025, 2, 10), {postingLine("3811", "911", 10000)}})
+           && storeVoucher(f, {"SZ", "S2", QDate(2025, 2, 12), {postingLine("4662", "454", 2000)},
+                               {BaseLine({"45", "53", "", ""}, 8000, 2000)}});
+}
+
+TApportionRequest Request(int firstMonth, int lastMonth)
+{
+    TApportionRequest r;
+    r.From = QDate(2025, firstMonth, 1);
+    r.To = QDate(2025, lastMonth, 1);
+    TApportionSettings &s = r.Settings;
+    s.TaxableAccounts = QStringLiteral("911");
+    s.ExemptAccounts = QStringLiteral("912");
+    s.CostVatAccount = QStringLiteral("4661");
+    s.InvestmentVatAccount = QStringLiteral("4662");
+    s.ExpenseAccount = QStringLiteral("8691");
+    s.StockAccount = QStringLiteral("1291");
+    s.Journal = QStringLiteral("ve");
+    s.Prefix = QStringLiteral("afaar_");
+    return r;
+}
+
+// Every row of the apportionment vouchers, as text, in key and line order.
+QStringList Books(VoucherFixture &f)
+{
+    QStringList out;
+    for (const char *table : {"BizonylatFej", "BizonylatTetelek", "BizonylatAFAK"}) {
+        QSqlQuery q(f.db().connection());
+        q.exec(QStringLiteral("SELECT * FROM main.%1 WHERE BIZONYSZAM LIKE 'AFAAR%' ORDER BY EV, NAPLOJEL, BIZONYSZAM%2")
+                   .arg(QLatin1String(table), table[9] == 'F' ? QString() : QStringLiteral(", TETELSORSZ")));
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < q.record().count(); ++i) fields << q.value(i).toString();
+            out << QLatin1String(table) + u':' + fields.join(u'|');
+        }
+    }
+    return out;
+}
+
+struct StoredVoucher {
+    TBizonylatFejRecord head;
+    QVector<TBizonylatTetelRecord> lines;
+    QVector<TBizonylatAFARecord> vats;
+    bool found = false;
+};
+
+StoredVoucher Stored(VoucherFixture &f, const QString &number)
+{
+    StoredVoucher v;
+    v.found = f.gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2025, QStringLiteral("VE"), number});
+    if (!v.found) return v;
+    TBizonylat b(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    v.found = b.Load(false);
+    v.head = b.header();
+    v.lines = b.postingLines().lines();
+    v.vats = b.vatLines().lines();
+    return v;
+}
+
+} // namespace
+
+class TestVatApportionmentRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { f = std::make_unique<VoucherFixture>(); QVERIFY(f->opened); }
+    void cleanup() { f.reset(); }
+
+    void checks_data();
+    void checks();
+    void postsMonthVouchers();
+    void secondRunEqualsOne();
+    void closedMonthRefusesRun();
+    void voucherInEditRefusesRun();
+    void periodWithoutRevenue();
+    void prefixWildcardMatchesOnlyItself();
+    void derivationPage();
+
+private:
+    std::unique_ptr<VoucherFixture> f;
+};
+
+void TestVatApportionmentRun::checks_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<int>("field");
+    QTest::newRow("valid") << "" << 0 << int(TApportionField::None);
+    QTest::newRow("two years") << "years" << 3101 << int(TApportionField::DateFrom);
+    QTest::newRow("no journal") << "journal" << 1204 << int(TApportionField::Journal);
+    QTest::newRow("no prefix") << "prefix" << 1831 << int(TApportionField::Prefix);
+    QTest::newRow("one VAT account for both") << "vat" << 0 << int(TApportionField::InvestmentVat);
+    QTest::newRow("one account for expense and stock") << "expense" << 0 << int(TApportionField::Stock);
+}
+
+void TestVatApportionmentRun::checks()
+{
+    QFETCH(QString, what);
+    QFETCH(int, message);
+    QFETCH(int, field);
+    TApportionRequest r = Request(1, 2);
+    if (what == u"years") r.To = QDate(2026, 1, 31);
+    if (what == u"journal") r.Settings.Journal = QStringLiteral("  ");
+    if (what == u"prefix") r.Settings.Prefix.clear();
+    if (what == u"vat") r.Settings.InvestmentVatAccount = QStringLiteral(" 4661");
+    if (what == u"expense") r.Settings.StockAccount = QStringLiteral("8691 ");
+    const TApportionCheck c = CheckApportionRequest(r);
+    QCOMPARE(c.Message, message);
+    QCOMPARE(int(c.Field), field);
+    QCOMPARE(c.ok(), what.isEmpty());
+    if (!what.isEmpty()) {
+        // A refused request writes nothing.
+        const TApportionRunResult run = RunApportionment(r);
+        QVERIFY(!run.Posted);
+        QCOMPARE(f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=11")), 0);
+    }
+}
+
+void TestVatApportionmentRun::postsMonthVouchers()
+{
+    QVERIFY(StoreLedger(*f));
+    const TApportionRunResult run = RunApportionment(Request(1, 2));
+    QVERIFY2(run.Posted, qPrintable(QString::number(run.Message) + run.Detail));
+    QCOMPARE(run.Settings.Journal, QStringLiteral("VE"));
+
+    const StoredVoucher jan = Stored(*f, QStringLiteral("AFAAR_01"));
+    QVERIFY(jan.found);
+    QCOMPARE(int(jan.head.AUTOMATA), 11);
+    QCOMPARE(jan.head.BIZONYKELT, QDate(2025, 1, 31));
+    QCOMPARE(jan.head.TELJESKELT, QDate(2025, 1, 31));
+    QCOMPARE(jan.head.LEZARAS, QDate::currentDate());
+    QCOMPARE(jan.head.MEGJEGYZ[0], QStringLiteral("ÁFA arányosítás könyvelése a 1. hónapra"));
+    // 0.8765 x 1 000 = 876.5 -> 877 deductible, 123 to expense.
+    QCOMPARE(jan.lines.size(), 1);
+    QCOMPARE(jan.lines[0].TARTOZIK, QStringLiteral("8691"));
+    QCOMPARE(jan.lines[0].KOVETEL, QStringLiteral("4661"));
+    QCOMPARE(jan.lines[0].FORINTOSSZ, Ft(123));
+    QCOMPARE(jan.lines[0].SZOVEG, QStringLiteral("ÁFA összeg ráfordításként elszámolva"));
+    QCOMPARE(jan.vats.size(), 1);
+    QCOMPARE(int(jan.vats[0].AFATIPUS), 630);
+    QCOMPARE(jan.vats[0].AFABEVSOR[0], QStringLiteral("45"));
+    QCOMPARE(jan.vats[0].AFA_SZAZ, Ft(99));
+    QCOMPARE(jan.vats[0].AFAOSSZEG, Ft(-123));
+    QCOMPARE(jan.vats[0].NETTO, Ft(-1235));                   // 0.1235 x 10 000
+    QCOMPARE(jan.vats[0].BRUTTO, Ft(-1358));
+    QCOMPARE(jan.head.AFAOSSZEG, Ft(-123));
+
+    // February: ratio 97 659 / 110 000 = 0.8878; costs 888 deductible, 112 due, 123 booked.
+    const StoredVoucher feb = Stored(*f, QStringLiteral("AFAAR_02"));
+    QVERIFY(feb.found);
+    QCOMPARE(feb.lines.size(), 2);
+    QCOMPARE(feb.lines[0].TARTOZIK, QStringLiteral("4661"));  // 11 taken back
+    QCOMPARE(feb.lines[0].KOVETEL, QStringLiteral("8691"));
+    QCOMPARE(feb.lines[0].FORINTOSSZ, Ft(11));
+    QCOMPARE(feb.lines[1].TARTOZIK, QStringLiteral("1291"));  // 2 000 - 1 776 to stock
+    QCOMPARE(feb.lines[1].KOVETEL, QStringLiteral("4662"));
+    QCOMPARE(feb.lines[1].FORINTOSSZ, Ft(224));
+    QCOMPARE(feb.vats.size(), 2);
+    QCOMPARE(feb.vats[0].AFAOSSZEG, Ft(11));
+    QCOMPARE(feb.vats[0].NETTO, Ft(113));                     // the year's -1 122 less the -1 235 booked
+    QCOMPARE(int(feb.vats[1].AFATIPUS), 631);
+    QCOMPARE(feb.vats[1].AFABEVSOR[0], QStringLiteral("45"));
+    QCOMPARE(feb.vats[1].AFABEVSOR[1], QStringLiteral("53"));
+    QCOMPARE(feb.vats[1].AFAOSSZEG, Ft(-224));
+    QCOMPARE(feb.vats[1].NETTO, Money::fromUnits(-8976000)); // 0.1122 x 8 000
+    QVERIFY(!Stored(*f, QStringLiteral("AFAAR_03")).found);
+    QVERIFY(!ApportionSettingsEditable(2025, QStringLiteral("ve"), QStringLiteral("afaar_")));
+}
+
+void TestVatApportionmentRun::secondRunEqualsOne()
+{
+    QVERIFY(StoreLedger(*f));
+    QVERIFY(RunApportionment(Request(1, 2)).Posted);
+    const QStringList once = Books(*f);
+    QCOMPARE(once.size(), 2 + 3 + 3);
+    QVERIFY(RunApportionment(Request(1, 2)).Posted);
+    QCOMPARE(Books(*f), once);
+    // February alone, reading January's voucher back, posts the same February.
+    QVERIFY(RunApportionment(Request(2, 2)).Posted);
+    QCOMPARE(Books(*f), once);
+}
+
+void TestVatApportionmentRun::closedMonthRefusesRun()
+{
+    QVERIFY(StoreLedger(*f));
+    QVERIFY(RunApportionment(Request(1, 2)).Posted);
+    const QStringList before = Books(*f);
+    TIdoszakZarasok locks(f->gear.DataFolder());
+    QVERIFY(locks.Load(2025));
+    locks.SetMonth(2, true);
+    QVERIFY(locks.Save());
+    QVERIFY(storeVoucher(*f, {"VE", "B3", QDate(2025, 1, 16), {postingLine("3811", "912", 5000)}}));
+    const TApportionRunResult run = RunApportionment(Request(1, 2));
+    QVERIFY(!run.Posted);
+    QCOMPARE(run.Message, 3151);
+    QCOMPARE(run.Detail, QStringLiteral("( 2. hónap )"));
+    QCOMPARE(Books(*f), before);
+}
+
+void TestVatApportionmentRun::voucherInEditRefusesRun()
+{
+    QVERIFY(StoreLedger(*f));
+    QVERIFY(RunApportionment(Request(1, 2)).Posted);
+    const QStringList before = Books(*f);
+    OtherUser other(f->root);
+    auto held = other.edit(QStringLiteral("BizonylatFej"), QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"),
+                           {2025, QStringLiteral("VE"), QStringLiteral("AFAAR_02")});
+    QVERIFY(held);
+    QVERIFY(storeVoucher(*f, {"VE", "B3", QDate(2025, 1, 16), {postingLine("3811", "912", 5000)}}));
+    const TApportionRunResult run = RunApportionment(Request(1, 2));
+    QVERIFY(!run.Posted);
+    QCOMPARE(run.Message, 9001);
+    QVERIFY(run.Detail.contains(QStringLiteral("AFAAR_02")));
+    // January, replaced before February was refused, is back as it was.
+    QCOMPARE(Books(*f), before);
+}
+
+void TestVatApportionmentRun::periodWithoutRevenue()
+{
+    QVERIFY(storeVoucher(*f, {"SZ", "S1", QDate(2025, 1, 20), {postingLine("4661", "454", 1000)},
+                              {BaseLine({"45", "", "", ""}, 10000, 1000)}}));
+    const TApportionRunResult run = RunApportionment(Request(1, 12));
+    QVERIFY(!run.Posted);
+    QCOMPARE(run.Message, 1832);
+    QCOMPARE(f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=11")), 0);
+}
+
+void TestVatApportionmentRun::prefixWildcardMatchesOnlyItself()
+{
+    QVERIFY(StoreLedger(*f));
+    // A voucher of the journal whose number "_" would match as a wildcard: not the run's own,
+    // so its base counts and it leaves the settings editable.
+    QVERIFY(storeVoucher(*f, {"VE", "AFAARX01", QDate(2025, 1, 25), {postingLine("3811", "3812", 1)},
+                              {BaseLine({"45", "", "", ""}, 5000, 0)}}));
+    QVERIFY(ApportionSettingsEditable(2025, QStringLiteral("VE"), QStringLiteral("AFAAR_")));
+    const TApportionRunResult run = RunApportionment(Request(1, 1));
+    QVERIFY(run.Posted);
+    QCOMPARE(run.Figures.Months[0].CostVatBase, Ft(15000));
+    const StoredVoucher jan = Stored(*f, QStringLiteral("AFAAR_01"));
+    QCOMPARE(jan.vats.size(), 1);
+    QCOMPARE(jan.vats[0].NETTO, Money::fromUnits(-18525000));  // 0.1235 x 15 000
+    QVERIFY(Stored(*f, QStringLiteral("AFAARX01")).found);
+}
+
+void TestVatApportionmentRun::derivationPage()
+{
+    QVERIFY(StoreLedger(*f));
+    const TApportionRunResult run = RunApportionment(Request(1, 2));
+    QVERIFY(run.Posted);
+    const QStringList page = ApportionDerivationPage(run, 2, {QStringLiteral("Teszt Kft."), QStringLiteral("12345678213"),
+                                                              QStringLiteral("2025. 03. 01.")});
+    QVERIFY(page.contains(QStringLiteral("text=1050; 130;Center;2025. Február hónapra")));
+    QVERIFY(page.contains(QStringLiteral("text=250;270;Left;12345678-2-13")));
+    QVERIFY(page.contains(QStringLiteral("text= 700; 400;Left;911")));
+    QVERIFY(page.contains(QStringLiteral("text=1900;1000;Right;0,8878")));
+    QVERIFY(page.contains(QStringLiteral("text=1100;1000;Left;{(1) / (1)+(2)}")));
+    QVERIFY(page.contains(QStringLiteral("text=1900;1350;Right;123,00 Ft")));
+    QVERIFY(page.contains(QStringLiteral("text=1900;1500;Right;-11,00 Ft")));
+    QVERIFY(page.contains(QStringLiteral("text=1900;1550;Right;224,00 Ft")));
+    QVERIFY(page.contains(QStringLiteral("text=2058;2830;Right;2025. 03. 01.")));
+}
+
+QTEST_GUILESS_MAIN(TestVatApportionmentRun)
+#include "tst_vatapportionmentrun.moc"
