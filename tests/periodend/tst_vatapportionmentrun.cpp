@@ -5,9 +5,8 @@
 #include "periodend/vatapportionmentrun.h"
 
 #include "data/cegadatok.h"
-#include "reportfixture.h"
+#include "monthvouchers.h"
 
-#include <QSqlRecord>
 #include <QtTest>
 
 using namespace periodend;
@@ -52,42 +51,8 @@ TApportionRequest Request(int firstMonth, int lastMonth)
     return r;
 }
 
-// Every row of the apportionment vouchers, as text, in key and line order.
-QStringList Books(VoucherFixture &f)
-{
-    QStringList out;
-    for (const char *table : {"BizonylatFej", "BizonylatTetelek", "BizonylatAFAK"}) {
-        QSqlQuery q(f.db().connection());
-        q.exec(QStringLiteral("SELECT * FROM main.%1 WHERE BIZONYSZAM LIKE 'AFAAR%' ORDER BY EV, NAPLOJEL, BIZONYSZAM%2")
-                   .arg(QLatin1String(table), table[9] == 'F' ? QString() : QStringLiteral(", TETELSORSZ")));
-        while (q.next()) {
-            QStringList fields;
-            for (int i = 0; i < q.record().count(); ++i) fields << q.value(i).toString();
-            out << QLatin1String(table) + u':' + fields.join(u'|');
-        }
-    }
-    return out;
-}
-
-struct StoredVoucher {
-    TBizonylatFejRecord head;
-    QVector<TBizonylatTetelRecord> lines;
-    QVector<TBizonylatAFARecord> vats;
-    bool found = false;
-};
-
-StoredVoucher Stored(VoucherFixture &f, const QString &number)
-{
-    StoredVoucher v;
-    v.found = f.gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2025, QStringLiteral("VE"), number});
-    if (!v.found) return v;
-    TBizonylat b(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-    v.found = b.Load(false);
-    v.head = b.header();
-    v.lines = b.postingLines().lines();
-    v.vats = b.vatLines().lines();
-    return v;
-}
+QStringList Books(VoucherFixture &f) { return MonthVoucherRows(f, QStringLiteral("AFAAR")); }
+StoredVoucher Stored(VoucherFixture &f, const QString &number) { return LoadStoredVoucher(f, 2025, QStringLiteral("VE"), number); }
 
 } // namespace
 

@@ -1,0 +1,85 @@
+#pragma once
+// The retail average VAT run on the open company: the settings file of its form, the checks of
+// a request, the year's purchases and sales read from the ledger from 1 January into the month
+// table, the month vouchers of the period replaced in one write, and the derivation page of a
+// month. No widgets: the form (retailvatdialog.h) shows what this decides.
+#include "periodend/retailvat.h"
+#include "printing/pagedocument.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace periodend {
+
+// The fields of the form, kept in "BoltiAranyositas.ini" of the company folder.
+struct TRetailVatSettings {
+    QString ShopPurchaseAccount = QStringLiteral("8141");
+    QString TobaccoPurchaseAccount = QStringLiteral("8143");
+    QString ShopSalesAccount = QStringLiteral("911");
+    QString TobaccoSalesAccount = QStringLiteral("914");
+    QString VatPayableAccount = QStringLiteral("467");
+    QString Journal = QStringLiteral("V1");
+    QString Prefix = QStringLiteral("BOLTI_");
+    QString CostBearer;
+    QString Text = QStringLiteral("Fizetendő bolti átlag ÁFA");
+    TRetailAmounts OpeningStock{};     // gross, low, middle, high rate and tobacco
+    TRetailAmounts ClosingStock{};
+    Money Coefficient = Money::fromUnits(10150);        // 1.015
+    Money AgriculturalVat = Money::fromInt(12);         // kept and shown, used by no figure
+};
+
+QString RetailVatSettingsPath(const QString &companyPath);
+TRetailVatSettings LoadRetailVatSettings(const QString &companyPath);
+bool SaveRetailVatSettings(const QString &companyPath, const TRetailVatSettings &settings);
+
+enum class TRetailVatField { None, DateFrom, ShopPurchase, TobaccoPurchase, ShopSales, TobaccoSales, VatPayable, Journal, Prefix };
+
+struct TRetailVatCheck {
+    int Message = 0;
+    QString Detail;
+    TRetailVatField Field = TRetailVatField::None;
+    bool ok() const { return Message == 0; }
+};
+
+struct TRetailVatRequest {
+    QDate From, To;                    // swapped when To lies before From
+    TRetailVatSettings Settings;
+};
+
+// The five accounts filled (1851 with the field's detail), the journal (1204) and prefix
+// (1831), and both dates in one year (3101: the months of another year would be mixed in).
+TRetailVatCheck CheckRetailVatRequest(const TRetailVatRequest &request);
+bool RetailVatSettingsEditable(int year, const QString &journal, const QString &prefix);
+
+struct TRetailVatRunResult {
+    bool Posted = false;               // the month vouchers were replaced (or the account
+                                       // forbids posting and none was touched)
+    int Message = 0;
+    QString Detail;
+    int Year = 0;
+    int FirstMonth = 1, LastMonth = 12;
+    bool SalesAccountPostable = true;  // false: no voucher touched, the pages say why
+    TRetailVatSettings Settings;       // as used (trimmed, upper-case codes, coefficient >= 1)
+    TRetailVatRates Rates;
+    TRetailVatTable Table;
+};
+
+// The run: the month table of the whole year from the ledger and the stock settings, the
+// vouchers of the period's months (AUTOMATA 12, stored closed) replaced in one transaction; a
+// month with VAT due 0 keeps no voucher. Refused as a whole, nothing written, when a month of
+// the period is closed (3151), another user has one of its vouchers in edit (9001), the year
+// has no retail VAT rules, or no purchase voucher is found (1852).
+TRetailVatRunResult RunRetailVat(const TRetailVatRequest &request);
+
+struct TRetailVatPageContext {
+    QString CompanyName;
+    QString TaxNumber;
+    QString MadeOn;
+    bool TextLayout = false;           // the y positions of raw (character) printing
+};
+TRetailVatPageContext RetailVatPageContextOfCompany();
+QStringList RetailVatDerivationPage(const TRetailVatRunResult &run, int month, const TRetailVatPageContext &context);
+void AddRetailVatPages(const TRetailVatRunResult &run, const TRetailVatPageContext &context, TDocumentPages &document);
+
+} // namespace periodend

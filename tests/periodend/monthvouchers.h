@@ -1,0 +1,46 @@
+#pragma once
+// The month vouchers a period-end run stored, read back for the run tests: every row of the
+// vouchers whose number begins with a prefix, as text (to compare the books of two runs), and
+// one voucher as the voucher object loads it.
+#include "reportfixture.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+inline QStringList MonthVoucherRows(VoucherFixture &f, const QString &prefix)
+{
+    QStringList out;
+    for (const char *table : {"BizonylatFej", "BizonylatTetelek", "BizonylatAFAK"}) {
+        QSqlQuery q(f.db().connection());
+        q.prepare(QStringLiteral("SELECT * FROM main.%1 WHERE substr(BIZONYSZAM, 1, length(?)) = ? ORDER BY EV, NAPLOJEL, BIZONYSZAM, rowid")
+                      .arg(QLatin1String(table)));
+        q.addBindValue(prefix);
+        q.addBindValue(prefix);
+        q.exec();
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < q.record().count(); ++i) fields << q.value(i).toString();
+            out << QLatin1String(table) + u':' + fields.join(u'|');
+        }
+    }
+    return out;
+}
+
+struct StoredVoucher {
+    TBizonylatFejRecord head;
+    QVector<TBizonylatTetelRecord> lines;
+    QVector<TBizonylatAFARecord> vats;
+    bool found = false;
+};
+
+inline StoredVoucher LoadStoredVoucher(VoucherFixture &f, int year, const QString &journal, const QString &number)
+{
+    StoredVoucher v;
+    if (!f.gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {year, journal, number})) return v;
+    TBizonylat b(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    v.found = b.Load(false);
+    v.head = b.header();
+    v.lines = b.postingLines().lines();
+    v.vats = b.vatLines().lines();
+    return v;
+}

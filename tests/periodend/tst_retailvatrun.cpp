@@ -1,0 +1,236 @@
+// The retail average VAT run on a company: the month vouchers it stores, checked line by line;
+// a second run leaving the books as one run does; a later month alone reading the year's
+// purchases from 1 January; a closed month, a voucher in another user's edit and a period
+// without purchases refusing the run with nothing written; a sales account that cannot be
+// posted to leaving the vouchers alone.
+#include "periodend/retailvatrun.h"
+
+#include "data/cegadatok.h"
+#include "monthvouchers.h"
+
+#include <QtTest>
+
+using namespace periodend;
+
+namespace {
+
+Money Ft(qint64 forints) { return Money::fromInt(forints); }
+
+TBizonylatAFARecord Gross(qint64 gross, int rate)
+{
+    TBizonylatAFARecord l = vatLine(gross, 0, 0, 601);
+    l.AFA_SZAZ = Ft(rate);
+    return l;
+}
+
+// January: shop purchases of 105 000 at 5 % and 127 000 at 27 % (shares 0.4526 and 0.5474),
+// sales of 232 000. February: sales of 10 000 more.
+bool StoreLedger(VoucherFixture &f)
+{
+    return storeVoucher(f, {"SZ", "S1", QDate(2025, 1, 10), {postingLine("8141", "454", 232000)}, {Gross(105000, 5), Gross(127000, 27)}})
+           && storeVoucher(f, {"VE", "E1", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)}, {Gross(232000, 27)}})
+           && storeVoucher(f, {"VE", "E2", QDate(2025, 2, 20), {postingLine("3811", "911", 10000)}, {Gross(10000, 27)}});
+}
+
+TRetailVatRequest Request(int firstMonth, int lastMonth)
+{
+    TRetailVatRequest r;
+    r.From = QDate(2025, firstMonth, 1);
+    r.To = QDate(2025, lastMonth, 28);
+    r.Settings.Journal = QStringLiteral("ve");
+    r.Settings.Coefficient = Money::fromUnits(5000);   // below 1: counts as 1
+    return r;
+}
+
+QStringList Books(VoucherFixture &f) { return MonthVoucherRows(f, QStringLiteral("BOLTI")); }
+StoredVoucher Stored(VoucherFixture &f, const QString &number) { return LoadStoredVoucher(f, 2025, QStringLiteral("VE"), number); }
+
+} // namespace
+
+class TestRetailVatRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { f = std::make_unique<VoucherFixture>(); QVERIFY(f->opened); }
+    void cleanup() { f.reset(); }
+
+    void checks_data();
+    void checks();
+    void postsMonthVouchers();
+    void secondRunEqualsOne();
+    void laterMonthReadsYearFromJanuary();
+    void closedMonthRefusesRun();
+    void voucherInEditRefusesRun();
+    void periodWithoutPurchases();
+    void salesAccountNotPostable();
+    void settingsFile();
+
+private:
+    std::unique_ptr<VoucherFixture> f;
+};
+
+void TestRetailVatRun::checks_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<int>("field");
+    QTest::newRow("valid") << "" << 0 << "" << int(TRetailVatField::None);
+    QTest::newRow("no tobacco purchases") << "tobacco" << 1851 << "(Adójegyes dohányáru árubeszerzés számla)"
+                                          << int(TRetailVatField::TobaccoPurchase);
+    QTest::newRow("no VAT payable") << "payable" << 1851 << "(Fizetendő ÁFA számla)" << int(TRetailVatField::VatPayable);
+    QTest::newRow("no journal") << "journal" << 1204 << "" << int(TRetailVatField::Journal);
+    QTest::newRow("no prefix") << "prefix" << 1831 << "" << int(TRetailVatField::Prefix);
+    QTest::newRow("two years") << "years" << 3101 << "" << int(TRetailVatField::DateFrom);
+}
+
+void TestRetailVatRun::checks()
+{
+    QFETCH(QString, what);
+    QFETCH(int, message);
+    QFETCH(QString, detail);
+    QFETCH(int, field);
+    TRetailVatRequest r = Request(1, 2);
+    if (what == u"tobacco") r.Settings.TobaccoPurchaseAccount = QStringLiteral(" ");
+    if (what == u"payable") r.Settings.VatPayableAccount.clear();
+    if (what == u"journal") r.Settings.Journal.clear();
+    if (what == u"prefix") r.Settings.Prefix = QStringLiteral("  ");
+    if (what == u"years") r.To = QDate(2026, 1, 5);
+    const TRetailVatCheck c = CheckRetailVatRequest(r);
+    QCOMPARE(c.Message, message);
+    QCOMPARE(c.Detail, detail);
+    QCOMPARE(int(c.Field), field);
+}
+
+void TestRetailVatRun::postsMonthVouchers()
+{
+    QVERIFY(StoreLedger(*f));
+    const TRetailVatRunResult run = RunRetailVat(Request(1, 2));
+    QVERIFY2(run.Posted, qPrintable(QString::number(run.Message) + run.Detail));
+    QCOMPARE(run.Settings.Coefficient, Ft(1));
+    QCOMPARE(run.Table.Rows[1].Shares[RetailLow], Money::fromUnits(4526));
+    QCOMPARE(run.Table.Rows[1].Shares[RetailHigh], Money::fromUnits(5474));
+    // 105 003 at 5 % holds 5 000, 126 997 at 27 % holds 26 999.
+    QCOMPARE(run.Table.Rows[1].VatDue, Ft(31999));
+
+    const StoredVoucher jan = Stored(*f, QStringLiteral("BOLTI_01"));
+    QVERIFY(jan.found);
+    QCOMPARE(int(jan.head.AUTOMATA), 12);
+    QCOMPARE(jan.head.BIZONYKELT, QDate(2025, 1, 31));
+    QCOMPARE(jan.head.LEZARAS, QDate(2025, 1, 31));
+    QCOMPARE(jan.lines.size(), 1);
+    QCOMPARE(jan.lines[0].TARTOZIK, QStringLiteral("911"));
+    QCOMPARE(jan.lines[0].KOVETEL, QStringLiteral("467"));
+    QCOMPARE(jan.lines[0].FORINTOSSZ, Ft(31999));
+    QCOMPARE(jan.lines[0].SZOVEG, QStringLiteral("Fizetendő bolti átlag ÁFA"));
+    QCOMPARE(jan.vats.size(), 1);
+    QCOMPARE(int(jan.vats[0].AFATIPUS), 508);
+    QCOMPARE(jan.vats[0].AFABEVSOR[0], QStringLiteral("05"));
+    QCOMPARE(jan.vats[0].AFA_SZAZ, Ft(99));
+    QCOMPARE(jan.vats[0].AFAOSSZEG, Ft(31999));
+    QCOMPARE(jan.vats[0].BRUTTO, Money());
+
+    // February: 242 000 gives 5 216 + 28 163; 33 379 less the 31 999 shown.
+    const StoredVoucher feb = Stored(*f, QStringLiteral("BOLTI_02"));
+    QVERIFY(feb.found);
+    QCOMPARE(feb.lines[0].FORINTOSSZ, Ft(1380));
+    QCOMPARE(feb.vats[0].AFAOSSZEG, Ft(1380));
+    QVERIFY(!Stored(*f, QStringLiteral("BOLTI_03")).found);
+    QVERIFY(!RetailVatSettingsEditable(2025, QStringLiteral("VE"), QStringLiteral("bolti_")));
+}
+
+void TestRetailVatRun::secondRunEqualsOne()
+{
+    QVERIFY(StoreLedger(*f));
+    QVERIFY(RunRetailVat(Request(1, 2)).Posted);
+    const QStringList once = Books(*f);
+    QCOMPARE(once.size(), 6);
+    QVERIFY(RunRetailVat(Request(1, 2)).Posted);
+    QCOMPARE(Books(*f), once);
+}
+
+void TestRetailVatRun::laterMonthReadsYearFromJanuary()
+{
+    QVERIFY(StoreLedger(*f));
+    // February alone: January's purchases and sales still make the year to date.
+    const TRetailVatRunResult run = RunRetailVat(Request(2, 2));
+    QVERIFY(run.Posted);
+    QVERIFY(!Stored(*f, QStringLiteral("BOLTI_01")).found);
+    QCOMPARE(Stored(*f, QStringLiteral("BOLTI_02")).lines.value(0).FORINTOSSZ, Ft(1380));
+}
+
+void TestRetailVatRun::closedMonthRefusesRun()
+{
+    QVERIFY(StoreLedger(*f));
+    QVERIFY(RunRetailVat(Request(1, 2)).Posted);
+    const QStringList before = Books(*f);
+    TIdoszakZarasok locks(f->gear.DataFolder());
+    QVERIFY(locks.Load(2025));
+    locks.SetMonth(1, true);
+    QVERIFY(locks.Save());
+    QVERIFY(storeVoucher(*f, {"VE", "E3", QDate(2025, 2, 21), {postingLine("3811", "911", 5000)}, {Gross(5000, 27)}}));
+    const TRetailVatRunResult run = RunRetailVat(Request(1, 2));
+    QVERIFY(!run.Posted);
+    QCOMPARE(run.Message, 3151);
+    QCOMPARE(Books(*f), before);
+}
+
+void TestRetailVatRun::voucherInEditRefusesRun()
+{
+    QVERIFY(StoreLedger(*f));
+    QVERIFY(RunRetailVat(Request(1, 2)).Posted);
+    const QStringList before = Books(*f);
+    OtherUser other(f->root);
+    auto held = other.edit(QStringLiteral("BizonylatTetelek"), QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"),
+                           {2025, QStringLiteral("VE"), QStringLiteral("BOLTI_02")});
+    QVERIFY(held);
+    QVERIFY(storeVoucher(*f, {"VE", "E3", QDate(2025, 1, 21), {postingLine("3811", "911", 5000)}, {Gross(5000, 27)}}));
+    const TRetailVatRunResult run = RunRetailVat(Request(1, 2));
+    QVERIFY(!run.Posted);
+    QCOMPARE(run.Message, 9001);
+    QCOMPARE(Books(*f), before);
+}
+
+void TestRetailVatRun::periodWithoutPurchases()
+{
+    QVERIFY(storeVoucher(*f, {"VE", "E1", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)}, {Gross(232000, 27)}}));
+    const TRetailVatRunResult run = RunRetailVat(Request(1, 12));
+    QVERIFY(!run.Posted);
+    QCOMPARE(run.Message, 1852);
+    QCOMPARE(Books(*f), QStringList());
+}
+
+void TestRetailVatRun::salesAccountNotPostable()
+{
+    QVERIFY(StoreLedger(*f));
+    QVERIFY(RunRetailVat(Request(1, 1)).Posted);
+    const QStringList before = Books(*f);
+    TRetailVatRequest r = Request(1, 1);
+    r.Settings.ShopSalesAccount = QStringLiteral("91");   // a node of the chart
+    const TRetailVatRunResult run = RunRetailVat(r);
+    QVERIFY(run.Posted);
+    QVERIFY(!run.SalesAccountPostable);
+    QCOMPARE(Books(*f), before);
+    const QStringList page = RetailVatDerivationPage(run, 1, {QStringLiteral("Teszt Kft."), QStringLiteral("12345678213"), QString()});
+    QVERIFY(page.contains(QStringLiteral("text=  40;2500;Left;Hibás vagy csomóponti főkönyvi szám miatt automatikusan nem könyvelhető!")));
+    QVERIFY(page.contains(QStringLiteral("text=1950; 960;Right;Részarány")));
+    QVERIFY(page.contains(QStringLiteral("text= 280; 740;Right;5,00% ÁFA :")));
+    QVERIFY(!page.contains(QStringLiteral("text=1150; 680;Right;Záró készlet adatok")));   // December only
+}
+
+void TestRetailVatRun::settingsFile()
+{
+    TRetailVatSettings s;
+    s.OpeningStock[RetailHigh] = Money::fromUnits(12345670000);
+    s.Coefficient = Money::fromUnits(10200);
+    s.Journal = QStringLiteral("VE ");
+    QVERIFY(SaveRetailVatSettings(f->gear.CompanyPath(), s));
+    const TRetailVatSettings back = LoadRetailVatSettings(f->gear.CompanyPath());
+    QCOMPARE(back.OpeningStock[RetailHigh], Money::fromUnits(12345670000));
+    QCOMPARE(back.Coefficient, Money::fromUnits(10200));
+    QCOMPARE(back.Journal, QStringLiteral("VE"));
+    QCOMPARE(back.Prefix, QStringLiteral("BOLTI_"));
+}
+
+QTEST_GUILESS_MAIN(TestRetailVatRun)
+#include "tst_retailvatrun.moc"
