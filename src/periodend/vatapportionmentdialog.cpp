@@ -104,6 +104,9 @@ TAFAAranyositoDlg::TAFAAranyositoDlg(QWidget *parent) : QDialog(parent)
     KtsgViseloView = Field(postingBox, "KtsgViseloView", 20);
     RaforditasSzovegView = Field(postingBox, "RaforditasSzovegView", 50);
     ErteknovelesSzovegView = Field(postingBox, "ErteknovelesSzovegView", 50);
+    // The texts and lists are long: wide enough to read them whole.
+    for (QLineEdit *e : {Bevetel_AFA_View, Bevetel_Mentes_View, RaforditasSzovegView, ErteknovelesSzovegView})
+        e->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
     Row(posting, "Naplójel:", NaploJelView, NaploNevView);
     Row(posting, "Bizonylatszám előtag:", BizonylatSzamView);
     Row(posting, "Költségviselő:", KtsgViseloView);

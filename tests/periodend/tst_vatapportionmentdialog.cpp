@@ -1,0 +1,123 @@
+// The VAT apportionment dialog driven by keys: the settings file fills it, PgDn saves what was
+// typed and runs the apportionment, whose month pages go to the preview; a refused request
+// warns and puts the focus on its field; the journal and accounts are locked once the year has
+// apportionment vouchers. With MV_SHOT_DIR set, pictures of the dialog and of a derivation page
+// are written there for looking at them.
+#include "periodend/vatapportionmentdialog.h"
+#include "periodend/vatapportionmentrun.h"
+
+#include "controls/dateedit.h"
+#include "printing/pagerenderer.h"
+#include "monthvouchers.h"
+#include "showactive.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QtTest>
+
+using namespace periodend;
+
+namespace {
+
+void Type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void SavePictures(TAFAAranyositoDlg &dialog, const TApportionRunResult &run)
+{
+    const QString dir = qEnvironmentVariable("MV_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    dialog.grab().save(dir + QStringLiteral("/vatapportionmentdialog.png"));
+    TPagePreview page;
+    page.RenderScript(ApportionDerivationPage(run, 2, {QStringLiteral("Teszt Kereskedelmi Kft."), QStringLiteral("12345678213"),
+                                                       QStringLiteral("2025. 03. 01.")}));
+    QImage image(1050, 1485, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    page.StretchDraw(painter, QRectF(0, 0, image.width(), image.height()));
+    painter.end();
+    image.save(dir + QStringLiteral("/vatapportionmentpage.png"));
+}
+
+} // namespace
+
+class TestVatApportionmentDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { f = std::make_unique<VoucherFixture>(); QVERIFY(f->opened); }
+    void cleanup() { f.reset(); }
+
+    void runsFromKeys();
+    void refusedRequestFocusesField();
+
+private:
+    std::unique_ptr<VoucherFixture> f;
+};
+
+void TestVatApportionmentDialog::runsFromKeys()
+{
+    QVERIFY(storeVoucher(*f, {"VE", "B1", QDate(2025, 1, 15), {postingLine("3811", "911", 87659), postingLine("3811", "912", 12341)}}));
+    QVERIFY(storeVoucher(*f, {"SZ", "S1", QDate(2025, 1, 20), {postingLine("4661", "454", 1000)}}));
+    TApportionSettings stored;
+    stored.Journal = QStringLiteral("VE");
+    stored.CostVatAccount = QStringLiteral("4661");
+    stored.InvestmentVatAccount = QStringLiteral("4662");
+    stored.StockAccount = QStringLiteral("1291");
+    QVERIFY(SaveApportionSettings(f->gear.CompanyPath(), stored));
+
+    TAFAAranyositoDlg dialog;
+    QCOMPARE(dialog.AFA_Koltseg_View->text(), QStringLiteral("4661"));
+    QCOMPARE(dialog.BizonylatSzamView->text(), QStringLiteral("AFAAR_"));
+    QCOMPARE(dialog.NaploNevView->text(), QStringLiteral("Vegyes"));
+    dialog.DatumTolView->SetAsDate(QDate(2025, 1, 1));
+    dialog.DatumIgView->SetAsDate(QDate(2025, 2, 28));
+    QVERIFY(showActive(dialog));
+    Type(dialog.Bevetel_AFA_View, QStringLiteral("911,91a1"));   // letters do not get in
+    QCOMPARE(dialog.Bevetel_AFA_View->text(), QStringLiteral("911"));
+    Type(dialog.Bevetel_Mentes_View, QStringLiteral("912"));
+    Type(dialog.AFA_Raforditas_View, QStringLiteral("8691"));
+
+    TApportionRunResult shown;
+    dialog.ShowPages = [&](const TApportionRunResult &run) { shown = run; };
+    QTest::keyClick(dialog.AFA_Raforditas_View, Qt::Key_PageDown);
+    QVERIFY2(shown.Posted, qPrintable(f->seam.messages.isEmpty() ? QString() : f->seam.messages.last().text));
+    QCOMPARE(shown.FirstMonth, 1);
+    QCOMPARE(shown.LastMonth, 2);
+    QCOMPARE(LoadStoredVoucher(*f, 2025, QStringLiteral("VE"), QStringLiteral("AFAAR_01")).lines.value(0).FORINTOSSZ, Money::fromInt(123));
+    // What was typed is kept for the next time.
+    const TApportionSettings saved = LoadApportionSettings(f->gear.CompanyPath());
+    QCOMPARE(saved.TaxableAccounts, QStringLiteral("911"));
+    QCOMPARE(saved.ExpenseAccount, QStringLiteral("8691"));
+    // The year now has apportionment vouchers: the accounts they were made with stay.
+    QVERIFY(!dialog.AFA_Raforditas_View->isEnabled());
+    QVERIFY(!dialog.NaploJelView->isEnabled());
+    QVERIFY(dialog.Bevetel_AFA_View->isEnabled());
+    SavePictures(dialog, shown);
+}
+
+void TestVatApportionmentDialog::refusedRequestFocusesField()
+{
+    TAFAAranyositoDlg dialog;
+    dialog.DatumTolView->SetAsDate(QDate(2025, 1, 1));
+    dialog.DatumIgView->SetAsDate(QDate(2025, 3, 31));
+    QVERIFY(showActive(dialog));
+    Type(dialog.AFA_Koltseg_View, QStringLiteral("466"));
+    Type(dialog.AFA_Beruhazas_View, QStringLiteral("466"));
+    bool shown = false;
+    dialog.ShowPages = [&](const TApportionRunResult &) { shown = true; };
+    QTest::keyClick(dialog.AFA_Beruhazas_View, Qt::Key_PageDown);
+    QVERIFY(!shown);
+    QCOMPARE(f->seam.messages.size(), 1);
+    QVERIFY(f->seam.messages[0].text.contains(QStringLiteral("nem lehet azonos")));
+    QCOMPARE(QApplication::focusWidget(), dialog.AFA_Beruhazas_View);
+    QCOMPARE(f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=11")), 0);
+}
+
+QTEST_MAIN(TestVatApportionmentDialog)
+#include "tst_vatapportionmentdialog.moc"
