@@ -1,7 +1,7 @@
 #include "app/valtozasokreader.h"
 
 #include "app/printersetupdlg.h"
-#include "app/rtfreader.h"
+#include "printing/rtfdocument.h"
 #include "platform/interaction.h"
 #include "shell/messagecatalogue.h"
 #include "shell/messages.h"

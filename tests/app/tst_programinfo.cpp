@@ -3,7 +3,7 @@
 #include "app/changelog.h"
 #include "app/programinfo.h"
 #include "app/programinfofm.h"
-#include "app/rtfreader.h"
+#include "printing/rtfdocument.h"
 #include "app/valtozasokreader.h"
 #include "controls/variantgrid.h"
 #include "data/dgear.h"

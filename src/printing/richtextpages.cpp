@@ -1,0 +1,126 @@
+#include "printing/richtextpages.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Longest text one TEXT command carries (the page language cuts longer ones).
+constexpr int MaxRunLength = 200;
+
+QString styleWords(const QFont &font)
+{
+    QStringList words;
+    if (font.bold()) words << QStringLiteral("BOLD");
+    if (font.italic()) words << QStringLiteral("ITALIC");
+    if (font.underline()) words << QStringLiteral("UNDERLINE");
+    return words.isEmpty() ? QStringLiteral("NORMAL") : words.join(u' ');
+}
+
+class PageWriter {
+public:
+    PageWriter(TDocumentPages &pages, const TRichTextMargins &margins, qreal bodyHeight)
+        : m_pages(pages), m_margins(margins), m_bodyHeight(bodyHeight)
+    {
+    }
+
+    // One run of text whose line top lies at `lineTop` of the laid-out document.
+    void text(qreal x, qreal lineTop, qreal lineAscent, const QFont &font, const QFontMetricsF &fm, const QString &run)
+    {
+        const int page = m_bodyHeight > 0 ? int(std::floor(lineTop / m_bodyHeight)) : 0;
+        while (m_lines.size() <= page) {
+            m_lines.append(QStringList());
+            m_fonts.append(QString());
+        }
+        const QString setfont = QStringLiteral("setfont=%1;%2;%3")
+                                    .arg(font.family())
+                                    .arg(qMax(1, int(std::lround(font.pointSizeF()))))
+                                    .arg(styleWords(font));
+        if (m_fonts[page] != setfont) {
+            m_lines[page] << setfont;
+            m_fonts[page] = setfont;
+        }
+        const qreal y = m_margins.top + (lineTop - page * m_bodyHeight) + lineAscent - fm.ascent();
+        m_lines[page] << QStringLiteral("text=%1;%2;LEFT;%3").arg(std::lround(m_margins.left + x)).arg(std::lround(y)).arg(run);
+    }
+
+    int finish()
+    {
+        if (m_lines.isEmpty()) m_lines.append(QStringList());
+        for (const QStringList &page : m_lines) m_pages.AddPage(page);
+        return int(m_lines.size());
+    }
+
+private:
+    TDocumentPages &m_pages;
+    TRichTextMargins m_margins;
+    qreal m_bodyHeight;
+    QList<QStringList> m_lines;
+    QStringList m_fonts;
+};
+
+} // namespace
+
+int AppendRichTextPages(TDocumentPages &pages, const QTextDocument &doc, const TRichTextMargins &margins,
+                        TPageLayouts layout)
+{
+    pages.PageLayout = layout;
+    pages.Margins = TPageMargins{0, 0, 0, 0};
+    pages.FitToMargins = false;
+    const TPageSize size = PageLayoutSize(layout);
+    const qreal width = qMax(100, size.width - margins.left - margins.right);
+    const qreal height = qMax(100, size.height - margins.top - margins.bottom);
+
+    // Laid out on a device of 0.1 mm dots, so layout positions are page units.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(10000);
+    device.setDotsPerMeterY(10000);
+    std::unique_ptr<QTextDocument> copy(doc.clone());
+    copy->setDefaultFont(doc.defaultFont());
+    copy->documentLayout()->setPaintDevice(&device);
+    copy->setDocumentMargin(0);
+    copy->setPageSize(QSizeF(width, height));
+
+    PageWriter writer(pages, margins, height);
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *textLayout = block.layout();
+        if (!textLayout) continue;
+        const QPointF origin = textLayout->position();
+        const QString blockText = block.text();
+        for (int l = 0; l < textLayout->lineCount(); ++l) {
+            const QTextLine line = textLayout->lineAt(l);
+            const int lineStart = line.textStart(), lineEnd = line.textStart() + line.textLength();
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const int fragStart = fragment.position() - block.position();
+                const int from = qMax(lineStart, fragStart), to = qMin(lineEnd, fragStart + fragment.length());
+                if (from >= to) continue;
+                QFont font = fragment.charFormat().font();
+                if (fragment.charFormat().fontFamilies().toStringList().isEmpty()) font.setFamily(doc.defaultFont().family());
+                if (font.pointSizeF() <= 0) font.setPointSizeF(doc.defaultFont().pointSizeF() > 0 ? doc.defaultFont().pointSizeF() : 12);
+                const QFontMetricsF fm(font, &device);
+                // Runs between tabs and line breaks, each placed where the layout put it.
+                int p = from;
+                while (p < to) {
+                    while (p < to && (blockText.at(p) == u'\t' || blockText.at(p) == QChar::LineSeparator || blockText.at(p) == u' '))
+                        ++p;
+                    int end = p;
+                    while (end < to && end - p < MaxRunLength && blockText.at(end) != u'\t' && blockText.at(end) != QChar::LineSeparator)
+                        ++end;
+                    const QString run = blockText.mid(p, end - p).trimmed();
+                    if (!run.isEmpty())
+                        writer.text(origin.x() + line.cursorToX(p), origin.y() + line.y(), line.ascent(), font, fm, run);
+                    p = end;
+                }
+            }
+        }
+    }
+    return writer.finish();
+}

@@ -1,0 +1,207 @@
+// The notes and letter-template editor: a file opened, styled by its keys and saved as RTF that
+// loads back the same; leaving with unsaved changes asks and obeys the answer; a read-only
+// document takes no paste and asks nothing; a missing note comes from the template folder; a
+// note name cannot leave its folder; the printed note's text is on its pages.
+#include "printing/rtfeditor.h"
+#include "printing/pagedocument.h"
+#include "printing/richtextpages.h"
+#include "printing/rtfdocument.h"
+#include "platform/scriptedinteraction.h"
+#include "shell/appcontext.h"
+#include "testdataroot.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestRtfEditor : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDataRoot> m_root;
+    std::unique_ptr<AppContextScope> m_scope;
+    std::unique_ptr<mv::ScriptedInteraction> m_seam;
+
+    QString note() const { return m_root->filePath(QStringLiteral("Dat001/Jegyzetek/Cegjegyzet.rtf")); }
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<TestDataRoot>(false);
+        m_scope = std::make_unique<AppContextScope>(m_root->path());
+        m_seam = std::make_unique<mv::ScriptedInteraction>();
+        writeFile(note(), "{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\pard\\f0\\fs24 Els\\'f5 sor\\par\\pard\\qc k\\'f6z\\'e9p}");
+    }
+    void cleanup()
+    {
+        m_seam.reset();
+        m_scope.reset();
+        m_root.reset();
+    }
+
+    // Ctrl+B on the first word and Ctrl+S: the file holds the bold word and the rest unchanged.
+    void styleAndSave()
+    {
+        TEditorForm form;
+        QVERIFY(form.OpenFile(note(), true, false));
+        QCOMPARE(form.Editor->toPlainText(), QStringLiteral("Első sor\nközép"));
+        QVERIFY(!form.IsModified());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTextCursor c(form.Editor->document());
+        c.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+        form.Editor->setTextCursor(c);
+        QTest::keyClick(form.Editor, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(form.BoldButton->isChecked());
+        QVERIFY(form.IsModified());
+        QTest::keyClick(form.Editor, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!form.IsModified());
+        QTextDocument saved;
+        QVERIFY(LoadTextDocument(note(), &saved));
+        const QTextBlock first = saved.firstBlock();
+        QCOMPARE(first.text(), QStringLiteral("Első sor"));
+        QCOMPARE(first.begin().fragment().text(), QStringLiteral("Első"));
+        QCOMPARE(first.begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
+        QCOMPARE(first.next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QVERIFY(m_seam->messages.isEmpty());
+    }
+
+    // Leaving with changes asks "Menti a(z) ... dokumentum változásait?": Yes saves and closes,
+    // No closes and leaves the file alone, Cancel keeps the editor open.
+    void leavingAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("yes") << int(mv::mrYes) << true << true;
+        QTest::newRow("no") << int(mv::mrNo) << true << false;
+        QTest::newRow("cancel") << int(mv::mrCancel) << false << false;
+    }
+    void leavingAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, saved);
+        const QByteArray before = readFile(note());
+        TEditorForm form;
+        form.OpenFile(note(), true, false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::keyClicks(form.Editor, QStringLiteral("Új "));
+        m_seam->messageAnswers.enqueue(answer);
+        QTest::keyClick(form.Editor, Qt::Key_Escape);
+        QCOMPARE(m_seam->messages.size(), 1);
+        QCOMPARE(m_seam->messages[0].text, QStringLiteral("Menti a(z) Cegjegyzet.rtf dokumentum változásait?"));
+        QCOMPARE(m_seam->messages[0].caption, QStringLiteral("Kérdés"));
+        QCOMPARE(form.isVisible(), !closed);
+        QCOMPARE(readFile(note()) != before, saved);
+        if (saved) {
+            QTextDocument back;
+            QVERIFY(LoadTextDocument(note(), &back));
+            QVERIFY(back.toPlainText().startsWith(QStringLiteral("Új Első")));
+        }
+    }
+
+    // Read-only: paste and typing do nothing, saving is off, leaving asks nothing.
+    void readOnlyAsksNothing()
+    {
+        TEditorForm form;
+        form.OpenFile(note(), false, false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(!form.SaveAction->isEnabled());
+        QApplication::clipboard()->setText(QStringLiteral("beillesztett"));
+        QTest::keyClick(form.Editor, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClicks(form.Editor, QStringLiteral("xyz"));
+        QCOMPARE(form.Editor->toPlainText(), QStringLiteral("Első sor\nközép"));
+        QTest::keyClick(form.Editor, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+        QVERIFY(m_seam->messages.isEmpty());
+    }
+
+    // A missing file comes from the data root's "Alap" folder; a damaged file is said, not
+    // offered for saving, and stays as it was.
+    void defaultCopyAndDamagedFile()
+    {
+        const QString missing = m_root->filePath(QStringLiteral("Dat001/Jegyzetek/Hataridok.rtf"));
+        writeFile(m_root->filePath(QStringLiteral("Alap/Hataridok.rtf")), "{\\rtf1 Bevall\\'e1s: 20.}");
+        TEditorForm form;
+        QVERIFY(form.OpenFile(missing, true, true));
+        QVERIFY(QFileInfo::exists(missing));
+        QCOMPARE(form.Editor->toPlainText(), QStringLiteral("Bevallás: 20."));
+
+        writeFile(note(), "{\\rtf1 {{{ csonka");
+        QVERIFY(!form.OpenFile(note(), true, false));
+        QCOMPARE(m_seam->messages.size(), 1);
+        QVERIFY(m_seam->messages[0].text.contains(QStringLiteral("csonka")));
+        QVERIFY(!form.IsEditable());
+        QVERIFY(!form.SaveAction->isEnabled());
+        QCOMPARE(readFile(note()), QByteArray("{\\rtf1 {{{ csonka"));
+    }
+
+    void noteNameStaysInFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent") << "../../MirovanConfig.cfg";
+        QTest::newRow("absolute") << "/etc/passwd";
+        QTest::newRow("backslash") << "..\\Cegjegyzet.rtf";
+        QTest::newRow("empty") << "";
+    }
+    void noteNameStaysInFolder()
+    {
+        QFETCH(QString, name);
+        QVERIFY(!OpenNoteFile(m_root->filePath(QStringLiteral("Dat001/Jegyzetek")), name, nullptr));
+        QCOMPARE(m_seam->messages.size(), 1);
+        QVERIFY(m_seam->messages[0].text.contains(QStringLiteral("nem megfelelő")));
+    }
+
+    // The note on pages: its lines as texts inside the margins, the centred line in the middle,
+    // a long note continuing on a second page.
+    void notePages()
+    {
+        QTextDocument doc;
+        QVERIFY(LoadTextDocument(note(), &doc));
+        TDocumentPages pages;
+        QCOMPARE(AppendRichTextPages(pages, doc, TRichTextMargins{150, 200, 150, 200}), 1);
+        const QStringList page = pages.Page(0);
+        QVERIFY(page.contains(QStringLiteral("setfont=Liberation Sans;12;NORMAL")));
+        int middle = -1;
+        for (const QString &l : page) {
+            if (l.startsWith(QStringLiteral("text=")) && l.endsWith(QStringLiteral(";LEFT;Első"))) QVERIFY(l.startsWith(QStringLiteral("text=150;")));
+            if (l.endsWith(QStringLiteral(";LEFT;közép"))) middle = l.mid(5).section(u';', 0, 0).toInt();
+        }
+        QVERIFY2(middle > 950 && middle < 1100, qPrintable(QString::number(middle)));   // A4 centre is 1050
+
+        QTextDocument longNote;
+        QTextCursor c(&longNote);
+        for (int i = 0; i < 120; ++i) c.insertText(QStringLiteral("sor %1\n").arg(i));
+        TDocumentPages more;
+        QVERIFY(AppendRichTextPages(more, longNote) >= 2);
+        QVERIFY(more.Page(1).join(u'\n').contains(QStringLiteral(";LEFT;sor 119")));
+    }
+};
+
+QTEST_MAIN(TestRtfEditor)
+#include "tst_rtfeditor.moc"
