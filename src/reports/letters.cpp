@@ -1,0 +1,421 @@
+#include "reports/letters.h"
+
+#include "printing/documentprinter.h"
+#include "printing/memtable.h"
+#include "printing/richtextpages.h"
+#include "printing/savedlists.h"
+#include "printing/rtfdocument.h"
+#include "shell/appcontext.h"
+#include "shell/conversions.h"
+#include "shell/programfiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace reports {
+
+namespace {
+
+using namespace lateinterest;
+
+const QString ItemsField = QStringLiteral("BIZONYLATOK");
+const QString SettlementsField = QStringLiteral("KIEGYENLITESEK");
+const QString ShownField = QStringLiteral("MEGJELENITHETO");
+const QString DataPlaceholder = QStringLiteral("#adatok#");
+
+QString text(TTolvarMemoryDataTable &t, const QString &field)
+{
+    TTolvarMemoryFieldData *f = t.FieldDataByName(field);
+    return f ? f->GetAsString() : QString();
+}
+
+bool shown(TTolvarMemoryDataTable &t)
+{
+    TTolvarMemoryFieldData *f = t.FieldDataByName(ShownField);
+    return f && f->GetAsBoolean();
+}
+
+// A date field of the analytics; invalid when it holds no date.
+QDate date(TTolvarMemoryDataTable &t, const QString &field)
+{
+    TTolvarMemoryFieldData *f = t.FieldDataByName(field);
+    if (!f || f->GetAsDateTime() == 0) return QDate();
+    return f->GetAsDate();
+}
+
+Money money(TTolvarMemoryDataTable &t, const QString &field)
+{
+    TTolvarMemoryFieldData *f = t.FieldDataByName(field);
+    return f ? f->GetAsCurrency() : Money();
+}
+
+QString amount(Money m)
+{
+    return FormatAmountWithDigits(QString(), true, m, false);
+}
+
+// Millimetres of a list column as pixels of a 96 dpi page.
+double pixelsOfMm(double mm)
+{
+    return std::round(96.0 / 25.4 * mm);
+}
+
+// The money field a column's total comes from: the column's own field when it is money,
+// otherwise the money field the text column "S_..." shows; null when there is none.
+TTolvarMemoryFieldData *totalField(TTolvarMemoryDataTable &items, const QString &column)
+{
+    for (const QString &name : {column, column.startsWith(QStringLiteral("S_")) ? column.mid(2) : QString()}) {
+        if (name.isEmpty()) continue;
+        const TTolvarMemoryField *f = items.FieldByName(name);
+        if (f && f->FieldType == MemoryFieldType::Currency) return items.FieldDataByName(name);
+    }
+    return nullptr;
+}
+
+TLetterBlock balanceBlock(const TLetterSource &source, int row)
+{
+    TLetterBlock block;
+    TTolvarMemoryDataTable &table = *source.table;
+    table.SetRecNo(row);
+    if (source.summaryLevel != 2) {
+        block.plain = text(table, QStringLiteral("S_HUFE"));
+        return block;
+    }
+    const QList<TListaOszlop> &columns = source.format.Columns;
+    double before = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        const TListaOszlop &c = columns[i];
+        const double width = pixelsOfMm(c.Width);
+        double stop = i == 0 ? 5 : before;
+        if (c.Align == TListaOszlop::AlignRight) stop = before + width;
+        else if (c.Align == TListaOszlop::AlignCenter) stop = before + width / 2;
+        block.stops.append({stop, c.Align});
+        before += pixelsOfMm(c.Width + 1);
+    }
+    TLetterLine title;
+    title.title = true;
+    for (const TListaOszlop &c : columns) title.cells << c.Caption;
+    block.lines << title;
+
+    TTolvarMemoryDataTable *items = table.DetailTableByName(ItemsField);
+    QVector<Money> totals(columns.size());
+    QVector<bool> hasTotal(columns.size());
+    for (int i = 0; items && i < items->RowCount(); ++i) {
+        items->SetRecNo(i);
+        if (!shown(*items)) continue;
+        TLetterLine line;
+        for (int col = 0; col < columns.size(); ++col) {
+            line.cells << text(*items, columns[col].FieldName);
+            if (TTolvarMemoryFieldData *f = totalField(*items, columns[col].FieldName)) {
+                totals[col] += f->GetAsCurrency();
+                hasTotal[col] = true;
+            }
+        }
+        block.lines << line;
+    }
+    block.lines << TLetterLine{};
+    // The totals stand under their columns; "Összesen:" in the last text column before the
+    // first total, so that it pushes no total out of its column.
+    TLetterLine sum;
+    int label = -1;
+    for (int col = 0; col < columns.size(); ++col) {
+        sum.cells << (hasTotal[col] ? amount(totals[col]) : QString());
+        if (label == col - 1 && !hasTotal[col]) label = col;
+    }
+    if (label >= 0) {
+        sum.cells[label] = QStringLiteral("Összesen:");
+    } else {
+        TLetterLine caption;
+        caption.cells << QStringLiteral("Összesen:");
+        block.lines << caption;
+    }
+    block.lines << sum;
+    return block;
+}
+
+TLetterBlock interestBlock(const TLetterSource &source, int row)
+{
+    TLetterBlock block;
+    static const int widths[7] = {75, 75, 130, 40, 60, 80, 10};
+    static const int aligns[7] = {TListaOszlop::AlignLeft,  TListaOszlop::AlignRight, TListaOszlop::AlignLeft,
+                                  TListaOszlop::AlignRight, TListaOszlop::AlignRight, TListaOszlop::AlignRight,
+                                  TListaOszlop::AlignLeft};
+    double before = 0;
+    for (int i = 0; i < 7; ++i) {
+        const double stop = aligns[i] == TListaOszlop::AlignRight ? before + widths[i] - 10 : (i == 0 ? 5 : before);
+        block.stops.append({stop, aligns[i]});
+        before += widths[i];
+    }
+    TLetterLine title;
+    title.title = true;
+    title.cells = QStringList{QStringLiteral("Bizonylat"), QStringLiteral("Összeg"), QStringLiteral("Késés"), QString(),
+                              QStringLiteral("Kamat%"), QStringLiteral("Kamat összeg"), QString()};
+    block.lines << title;
+    Money total;
+    for (const TLateItem &item : LateItemsOf(*source.table, row)) {
+        if (!ItemIsLate(item, source.settings)) continue;
+        for (const TInterestLine &p : ComputeItemInterest(item, source.rates, source.settings, &total)) {
+            TLetterLine line;
+            line.cells = QStringList{p.voucher, amount(p.base), DottedDate(p.from) + QStringLiteral(" - ") + DottedDate(p.to),
+                                     QStringLiteral("%1 nap").arg(p.days), RateText(p.rate), amount(p.interest),
+                                     p.outstanding ? QStringLiteral("H") : QString()};
+            block.lines << line;
+        }
+    }
+    block.lines << TLetterLine{};
+    TLetterLine sum;
+    sum.cells = QStringList{QString(), QString(), QString(), QString(), QStringLiteral("Összesen:"),
+                            FormatAmountWithDigits(QString(), true, total, false)};
+    block.lines << sum;
+    block.totalInterest = total;
+    return block;
+}
+
+QList<QTextOption::Tab> tabStops(const TLetterBlock &block)
+{
+    QList<QTextOption::Tab> tabs;
+    for (const auto &[position, align] : block.stops) {
+        const QTextOption::TabType type = align == TListaOszlop::AlignRight    ? QTextOption::RightTab
+                                          : align == TListaOszlop::AlignCenter ? QTextOption::CenterTab
+                                                                               : QTextOption::LeftTab;
+        tabs.append(QTextOption::Tab(position, type));
+    }
+    return tabs;
+}
+
+// The data block in place of the selection, one paragraph a line, in the selection's font.
+void insertBlock(QTextCursor &c, const TLetterBlock &block)
+{
+    const QTextCharFormat base = c.charFormat();
+    c.removeSelectedText();
+    if (!block.plain.isNull() || block.lines.isEmpty()) {
+        c.insertText(block.plain, base);
+        return;
+    }
+    const QList<QTextOption::Tab> tabs = tabStops(block);
+    bool first = c.atBlockStart();
+    for (const TLetterLine &line : block.lines) {
+        if (!first) c.insertBlock();
+        first = false;
+        QTextBlockFormat bf = c.blockFormat();
+        bf.setAlignment(Qt::AlignLeft);
+        bf.setTabPositions(tabs);
+        c.setBlockFormat(bf);
+        QTextCharFormat cf = base;
+        if (line.title) {
+            cf.setFontWeight(QFont::Bold);
+            cf.setFontUnderline(true);
+        }
+        QString t;
+        for (int i = 0; i < line.cells.size(); ++i) {
+            if (i > 0 || line.leadingTab) t += u'\t';
+            t += line.cells[i];
+        }
+        if (!t.isEmpty()) c.insertText(t, cf);
+    }
+    if (!c.atBlockEnd()) c.insertBlock();
+}
+
+void replaceAll(QTextDocument &doc, const QString &placeholder, const QString &value)
+{
+    QTextCursor c(&doc);
+    for (;;) {
+        c = doc.find(placeholder, c);
+        if (c.isNull()) break;
+        const QTextCharFormat f = c.charFormat();
+        c.insertText(value, f);
+    }
+}
+
+bool hasAddress(TTolvarMemoryDataTable &t)
+{
+    return !text(t, QStringLiteral("SZEKVAROS")).trimmed().isEmpty() && !text(t, QStringLiteral("SZEKCIM")).trimmed().isEmpty();
+}
+
+} // namespace
+
+QString LetterTemplatePattern(int kind)
+{
+    return kind == LetterLateInterest ? QStringLiteral("keskam*.rtf") : QStringLiteral("ekfelsz*.rtf");
+}
+
+QStringList LetterTemplateNames(const QString &folder, int kind)
+{
+    return QDir(folder).entryList({LetterTemplatePattern(kind)}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+QString LetterTemplatePath(const QString &folder, const QString &name)
+{
+    return TSavedLists::ListFilePath(folder, name);
+}
+
+QString LetterTemplatesFolder()
+{
+    return DataRootPath() + progfiles::LetterTemplatesFolder;
+}
+
+const QStringList &LetterPlaceholders()
+{
+    static const QStringList names{QStringLiteral("#nev#"),   QStringLiteral("#irszam#"), QStringLiteral("#telepul#"),
+                                   QStringLiteral("#cim#"),   QStringLiteral("#datum#"),  DataPlaceholder};
+    return names;
+}
+
+QStringList UnknownPlaceholders(const QString &text)
+{
+    static const QRegularExpression mark(QStringLiteral("#[\\p{L}\\p{N}_]{1,40}#"));
+    QStringList unknown;
+    for (auto it = mark.globalMatch(text); it.hasNext();) {
+        const QString m = it.next().captured(0);
+        if (!LetterPlaceholders().contains(m.toLower()) && !unknown.contains(m)) unknown << m;
+    }
+    return unknown;
+}
+
+QVector<TLateItem> LateItemsOf(TTolvarMemoryDataTable &table, int row)
+{
+    QVector<TLateItem> out;
+    table.SetRecNo(row);
+    TTolvarMemoryDataTable *items = table.DetailTableByName(ItemsField);
+    for (int i = 0; items && i < items->RowCount(); ++i) {
+        items->SetRecNo(i);
+        if (!shown(*items)) continue;
+        TLateItem item;
+        item.voucher = text(*items, QStringLiteral("BIZONYSZAM"));
+        item.due = date(*items, QStringLiteral("FIZETHATAR"));
+        item.settled = date(*items, QStringLiteral("KIEGYDATUM"));
+        item.amount = money(*items, QStringLiteral("HUFT"));
+        TTolvarMemoryDataTable *settlements = items->DetailTableByName(SettlementsField);
+        for (int s = 0; settlements && s < settlements->RowCount(); ++s) {
+            settlements->SetRecNo(s);
+            item.settlements.append({date(*settlements, QStringLiteral("KIEGYDATUM")),
+                                     money(*settlements, QStringLiteral("HUFK")), money(*settlements, QStringLiteral("HUFE"))});
+        }
+        out << item;
+    }
+    return out;
+}
+
+QVector<int> LetterPartnerRows(const TLetterSource &source)
+{
+    QVector<int> rows;
+    if (!source.table) return rows;
+    for (int row = 0; row < source.table->RowCount(); ++row) {
+        source.table->SetRecNo(row);
+        if (!shown(*source.table)) continue;
+        if (source.kind == LetterLateInterest) {
+            bool late = false;
+            for (const TLateItem &item : LateItemsOf(*source.table, row))
+                if ((late = ItemIsLate(item, source.settings))) break;
+            if (!late) continue;
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+TLetterBlock LetterDataBlock(const TLetterSource &source, int row)
+{
+    return source.kind == LetterLateInterest ? interestBlock(source, row) : balanceBlock(source, row);
+}
+
+bool LoadLetterTemplate(const QString &path, QTextDocument &doc, QString *error)
+{
+    QString why;
+    if (!LoadTextDocument(path, &doc, &why)) {
+        if (error) *error = QStringLiteral("A levélsablon nem olvasható: %1").arg(why);
+        return false;
+    }
+    const QStringList unknown = UnknownPlaceholders(doc.toPlainText());
+    if (!unknown.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("A levélsablon ismeretlen helyettesítő jelet tartalmaz: %1\n"
+                                    "Használható jelek: %2")
+                         .arg(unknown.join(QStringLiteral(", ")), LetterPlaceholders().join(QStringLiteral(", ")));
+        return false;
+    }
+    return true;
+}
+
+TLetter BuildLetter(const TLetterSource &source, const QTextDocument &templ, int row)
+{
+    TLetter letter;
+    letter.row = row;
+    TTolvarMemoryDataTable &table = *source.table;
+    if (row < 0 || row >= table.RowCount()) {
+        letter.error = QStringLiteral("nincs ilyen partnersor (%1)").arg(row + 1);
+        return letter;
+    }
+    table.SetRecNo(row);
+    letter.partner = text(table, QStringLiteral("PARTNERNEV")).trimmed();
+    if (!hasAddress(table)) {
+        letter.error = QStringLiteral("a partnernek nincs megadva a székhelye címe, levél nem készült");
+        return letter;
+    }
+    const QString values[] = {text(table, QStringLiteral("PARTNERNEV")), text(table, QStringLiteral("SZEKIRSZ")),
+                              text(table, QStringLiteral("SZEKVAROS")), text(table, QStringLiteral("SZEKCIM")),
+                              DateToDottedText(source.today.isValid() ? source.today : QDate::currentDate())};
+    const TLetterBlock block = LetterDataBlock(source, row);
+    auto doc = std::shared_ptr<QTextDocument>(templ.clone());
+    for (int i = 0; i < 5; ++i) replaceAll(*doc, LetterPlaceholders().at(i), values[i]);
+    QTextCursor c = doc->find(DataPlaceholder);
+    if (!c.isNull()) insertBlock(c, block);
+    letter.document = doc;
+    return letter;
+}
+
+bool BuildLetters(const TLetterSource &source, const QString &templatePath, const QVector<int> &rows,
+                  QVector<TLetter> &letters, QString *error)
+{
+    letters.clear();
+    QTextDocument templ;
+    if (!LoadLetterTemplate(templatePath, templ, error)) return false;
+    for (int row : rows) letters << BuildLetter(source, templ, row);
+    return true;
+}
+
+void AppendLetterPages(TDocumentPages &pages, const QVector<TLetter> &letters)
+{
+    // Letters print with margins of 1.5 cm left and right, 2 cm top and bottom.
+    const TRichTextMargins margins{150, 200, 150, 200};
+    for (const TLetter &l : letters)
+        if (l.document) AppendRichTextPages(pages, *l.document, margins);
+}
+
+QString LetterFileName(const QString &partner, int row)
+{
+    QString name;
+    for (const QChar c : partner.trimmed().left(60))
+        name += c.isLetterOrNumber() || c == u' ' || c == u'-' || c == u'.' ? c : QChar(u'_');
+    name = name.trimmed();
+    if (name.isEmpty()) name = QStringLiteral("partner");
+    return QStringLiteral("%1_%2.pdf").arg(row + 1, 3, 10, QLatin1Char('0')).arg(name);
+}
+
+QStringList WriteLetterPdfs(const QVector<TLetter> &letters, const QString &folder, QStringList *failures)
+{
+    QStringList written;
+    QDir().mkpath(folder);
+    for (const TLetter &l : letters) {
+        if (!l.document) continue;
+        TDocumentPages pages;
+        pages.SetDocumentName(QStringLiteral("Mirovan - Levelek..."));
+        AppendLetterPages(pages, {l});
+        const QString path = QDir(folder).filePath(LetterFileName(l.partner, l.row));
+        QString why;
+        if (WriteDocumentPdf(pages, path, &why) == TPrintOutcome::Printed) {
+            written << path;
+        } else if (failures) {
+            *failures << QStringLiteral("%1: %2").arg(l.partner, why.isEmpty() ? QStringLiteral("a PDF nem írható") : why);
+        }
+    }
+    return written;
+}
+
+} // namespace reports
