@@ -212,6 +212,33 @@ private slots:
         QVERIFY(text.indexOf(QStringLiteral("Béta Bt")) < text.indexOf(QStringLiteral("Gamma Zrt")));
     }
 
+    // Late-interest letters go only to partners with a late item; Gamma paid its 12 345 on
+    // 1 June, 12 days after the due date of 20 May: 12 345 x 12 x 10% / 365 = 40,5863.
+    void lateInterestLetter()
+    {
+        TLetterSource source = m_source;
+        source.kind = LetterLateInterest;
+        source.rates.Add(d("2025-01-01"), Money::fromInt(10));
+        source.settings.minDaysLate = 5;
+        source.settings.letterDate = d("2026-01-15");
+        QCOMPARE(LetterPartnerRows(source), rowsOf({"Gamma Zrt"}));
+        source.settings.includeOutstanding = true;
+        QCOMPARE(LetterPartnerRows(source).size(), 4);
+        source.settings.includeOutstanding = false;
+
+        QVector<TLetter> letters;
+        QString error;
+        const QString templ = LetterTemplatePath(LetterTemplatesFolder(), QStringLiteral("keskam_kesedelmi.rtf"));
+        QVERIFY2(BuildLetters(source, templ, rowsOf({"Gamma Zrt"}), letters, &error), qPrintable(error));
+        QVERIFY(letters[0].document);
+        const QStringList text = lines(*letters[0].document);
+        const int title = text.indexOf(QStringLiteral("\tBizonylat\tÖsszeg\tKésés\t\tKamat%\tKamat összeg\t"));
+        QVERIFY(title > 0);
+        QCOMPARE(text.mid(title + 1, 3), QStringList({"\t4\t12.345,00\t2025.05.20. - 2025.05.31.\t12 nap\t10%\t40,58\t", "",
+                                                      "\t\t\t\t\tÖsszesen:\t40,58"}));
+        QCOMPARE(LetterDataBlock(source, rowOf(QStringLiteral("Gamma Zrt"))).totalInterest, Money::fromUnits(405863));
+    }
+
     // A summary list type other than per voucher: the data block is the partner's balance.
     void otherListTypeGivesTheBalance()
     {
