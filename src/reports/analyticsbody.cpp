@@ -6,6 +6,7 @@
 #include "shell/conversions.h"
 
 #include <optional>
+#include <utility>
 
 namespace reports {
 
@@ -378,37 +379,97 @@ void TAnalyticsBody::subcontractorPass(TTolvarMemoryDataTable &partners)
 
 // ---- Default layouts --------------------------------------------------------------------------
 
-TListaFormatum AnalyticsDefaultFormat(int kind, int type)
+namespace {
+
+// Every column a list type offers: the ones shown at first, then the currency columns that
+// the currency layout puts in place of the forint ones.
+QList<TListaOszlop> analyticsColumns(int kind, int type)
 {
     const quint8 L = TListaOszlop::AlignLeft, R = TListaOszlop::AlignRight;
+    if (kind == KindSubcontractorAnalytics)
+        return {column("EV", "Év", 7, L, false), column("NAPLOJEL", "Napló", 9, L, false),
+                column("BIZONYSZAM", "Bizonylatszám", 20, L), column("SZAMLASZAM", "Eredeti biz.sz.", 22, L),
+                column("S_TELJESKELT", "Teljesítés", 16, L), column("S_NETTO", "Nettó összeg (Ft.)", 31, R),
+                column("S_BRUTTO", "Teljes összeg (Ft.)", 31, R), column("S_KIEGYENLITETT", "Kiegyenlített (Ft.)", 31, R),
+                column("S_EGYENLEG", "Egyenleg (Ft.)", 31, R), column("S_DEVNETTO", "Nettó dev.össz.", 31, R, false),
+                column("S_DEVBRUTTO", "Teljes dev.össz.", 31, R, false),
+                column("S_DEVKIEGYENLITETT", "Kiegyenlített dev.össz.", 31, R, false),
+                column("S_DEVEGYENLEG", "Egyenleg dev.össz.", 31, R, false)};
+    if (type == 1)
+        return {column("EV", "Év", 7, L), column("NAPLOJEL", "Napló", 9, L), column("BIZONYSZAM", "Bizonylatszám", 20, L),
+                column("SZAMLASZAM", "Eredeti biz.sz.", 22, L), column("S_TELJESKELT", "Teljesítés", 16, L),
+                column("S_FIZETHATAR", "Fiz.határidő", 16, L), column("S_KIEGYDATUM", "Kiegyenlítés", 16, L),
+                column("S_HUFT", "Tartozik összeg (Ft.)", 34, R), column("S_HUFK", "Követel összeg (Ft.)", 34, R),
+                column("S_DEVT", "Tartozik dev.össz.", 34, R, false), column("S_DEVK", "Követel dev.össz.", 34, R, false)};
+    if (type == 3)
+        return {column("PARTNERNEV", "Név", 45, L), column("PARTNERKOD", "Partnerkód", 30, L), column("TELEPHELY", "TH", 7, L),
+                column("S_HUFT", "Tartozik összeg (Ft.)", 34, R), column("S_HUFK", "Követel összeg (Ft.)", 34, R),
+                column("S_HUFE", "Egyenleg összeg (Ft.)", 34, R), column("S_DEVT", "Tartozik dev.össz.", 34, R, false),
+                column("S_DEVK", "Követel dev.össz.", 34, R, false), column("S_DEVE", "Egyenleg.dev.össz.", 34, R, false)};
+    return {column("EV", "Év", 7, L), column("NAPLOJEL", "Napló", 9, L), column("BIZONYSZAM", "Bizonylatszám", 25, L),
+            column("S_TELJESKELT", "Teljesítés", 16, L), column("S_FIZETHATAR", "Fiz.hat.idő", 16, L),
+            column("S_SUMHUFT", "Tartozik összeg (Ft.)", 34, R), column("S_SUMHUFK", "Követel összeg (Ft.)", 34, R),
+            column("S_SUMHUFE", "Egyenleg összeg (Ft.)", 34, R), column("S_SUMDEVT", "Tartozik dev.össz.", 34, R, false),
+            column("S_SUMDEVK", "Követel dev.össz.", 34, R, false), column("S_SUMDEVE", "Egyenleg.dev.össz.", 34, R, false)};
+}
+
+// The forint / currency column pairs a list type exchanges, in their order.
+QList<std::pair<const char *, const char *>> currencyPairs(int kind, int type)
+{
+    if (kind == KindSubcontractorAnalytics)
+        return {{"S_BRUTTO", "S_DEVBRUTTO"}, {"S_NETTO", "S_DEVNETTO"}, {"S_KIEGYENLITETT", "S_DEVKIEGYENLITETT"},
+                {"S_EGYENLEG", "S_DEVEGYENLEG"}};
+    if (type == 1) return {{"S_HUFT", "S_DEVT"}, {"S_HUFK", "S_DEVK"}};
+    if (type == 3) return {{"S_HUFT", "S_DEVT"}, {"S_HUFK", "S_DEVK"}, {"S_HUFE", "S_DEVE"}};
+    return {{"S_SUMHUFT", "S_SUMDEVT"}, {"S_SUMHUFK", "S_SUMDEVK"}, {"S_SUMHUFE", "S_SUMDEVE"}};
+}
+
+} // namespace
+
+TListaFormatum AnalyticsDefaultFormat(int kind, int type)
+{
     TListaFormatum f;
     f.Orientation = 0;
-    QList<TListaOszlop> all;
-    if (kind == KindSubcontractorAnalytics) {
-        all = {column("EV", "Év", 7, L, false), column("NAPLOJEL", "Napló", 9, L, false),
-               column("BIZONYSZAM", "Bizonylatszám", 20, L), column("SZAMLASZAM", "Eredeti biz.sz.", 22, L),
-               column("S_TELJESKELT", "Teljesítés", 16, L), column("S_NETTO", "Nettó összeg (Ft.)", 31, R),
-               column("S_BRUTTO", "Teljes összeg (Ft.)", 31, R), column("S_KIEGYENLITETT", "Kiegyenlített (Ft.)", 31, R),
-               column("S_EGYENLEG", "Egyenleg (Ft.)", 31, R)};
-    } else if (type == 1) {
-        all = {column("EV", "Év", 7, L), column("NAPLOJEL", "Napló", 9, L), column("BIZONYSZAM", "Bizonylatszám", 20, L),
-               column("SZAMLASZAM", "Eredeti biz.sz.", 22, L), column("S_TELJESKELT", "Teljesítés", 16, L),
-               column("S_FIZETHATAR", "Fiz.határidő", 16, L), column("S_KIEGYDATUM", "Kiegyenlítés", 16, L),
-               column("S_HUFT", "Tartozik összeg (Ft.)", 34, R), column("S_HUFK", "Követel összeg (Ft.)", 34, R)};
-    } else if (type == 3) {
-        all = {column("PARTNERNEV", "Név", 45, L), column("PARTNERKOD", "Partnerkód", 30, L), column("TELEPHELY", "TH", 7, L),
-               column("S_HUFT", "Tartozik összeg (Ft.)", 34, R), column("S_HUFK", "Követel összeg (Ft.)", 34, R),
-               column("S_HUFE", "Egyenleg összeg (Ft.)", 34, R)};
-    } else {
-        all = {column("EV", "Év", 7, L), column("NAPLOJEL", "Napló", 9, L), column("BIZONYSZAM", "Bizonylatszám", 25, L),
-               column("S_TELJESKELT", "Teljesítés", 16, L), column("S_FIZETHATAR", "Fiz.hat.idő", 16, L),
-               column("S_SUMHUFT", "Tartozik összeg (Ft.)", 34, R), column("S_SUMHUFK", "Követel összeg (Ft.)", 34, R),
-               column("S_SUMHUFE", "Egyenleg összeg (Ft.)", 34, R)};
-    }
-    for (const TListaOszlop &c : all)
+    for (const TListaOszlop &c : analyticsColumns(kind, type))
         if (c.FieldNo != 0) f.Columns << c;
     for (TListaOszlop &c : f.Columns) c.FieldNo = 0;
     return f;
+}
+
+bool SwapCurrencyColumns(TListaFormatum &f, int kind, int type, bool toCurrency)
+{
+    const QList<TListaOszlop> offered = analyticsColumns(kind, type);
+    for (const auto &[forint, currency] : currencyPairs(kind, type)) {
+        const QString from = QString::fromLatin1(toCurrency ? forint : currency);
+        const QString to = QString::fromLatin1(toCurrency ? currency : forint);
+        const int at = f.ColumnIndex(from);
+        if (at < 0) return false;
+        TListaOszlop shown;
+        if (const int already = f.ColumnIndex(to); already >= 0) {
+            shown = f.Columns[already];
+        } else {
+            for (const TListaOszlop &c : offered)
+                if (c.FieldName == to) shown = c;
+            shown.FieldNo = 0;
+        }
+        // The column shown takes the place, width and row of the one it replaces.
+        shown.Width = f.Columns[at].Width;
+        shown.Line = f.Columns[at].Line;
+        f.Columns[at] = shown;
+        for (int i = f.Columns.size() - 1; i >= 0; --i)
+            if (i != at && f.Columns[i].FieldName == to) f.Columns.removeAt(i);
+    }
+    return true;
+}
+
+bool IsCurrencyLayout(const TListaFormatum &f)
+{
+    bool currency = false;
+    for (const TListaOszlop &c : f.Columns) {
+        if (c.FieldName.contains(QStringLiteral("DEV"))) currency = true;
+        else if (c.FieldName.contains(QStringLiteral("HUF"))) return false;
+    }
+    return currency;
 }
 
 } // namespace reports

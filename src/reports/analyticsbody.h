@@ -46,4 +46,14 @@ private:
 // 2 voucher balances, 3 partner balances), kind 19 its one layout.
 TListaFormatum AnalyticsDefaultFormat(int kind, int type);
 
+// The currency layout ("Devizás formátumú lista"): the list type's forint columns exchanged for
+// their currency columns (`toCurrency`) or back, pair by pair (kind 14 debit, credit and
+// balance; kind 19 gross, net, settled and balance). The column shown takes the place, width
+// and row of the one it replaces. The chain stops at the first pair whose column to replace is
+// not in the layout; true when every pair was exchanged.
+bool SwapCurrencyColumns(TListaFormatum &f, int kind, int type, bool toCurrency);
+// Whether a layout shows currency amounts: some column's field holds "DEV" and none holds
+// only "HUF".
+bool IsCurrencyLayout(const TListaFormatum &f);
+
 } // namespace reports

@@ -97,6 +97,9 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
             TipusRB[i] = radio(types, QString::fromUtf8(captions[i]), "TipusRB");
             TipusRB[i]->setObjectName(QStringLiteral("TipusRB%1").arg(i + 1));
             tl->addWidget(TipusRB[i]);
+            connect(TipusRB[i], &QRadioButton::toggled, this, [this](bool on) {
+                if (on) forgetOwnLayout();
+            });
         }
         CsakKiegyenlitetlenCB = checkBox(this, QStringLiteral("Csak a kiegyenlítetlen tételekről"), "CsakKiegyenlitetlenCB", true);
         FizetesmodEdit = textField("FizetesmodEdit", 2);
@@ -178,8 +181,17 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
         g->addWidget(CsakKiegyenlitetlenCB, row++, 1);
         g->addWidget(overdue, row++, 0, 1, 2);
     }
+    DevizasSB = KeyButton(this, QStringLiteral("Devizás formátumú lista [F7]"), "DevizasSB");
+    DevizasSB->setCheckable(true);
+    DevizasSB->setChecked(IsCurrencyLayout(m_data.ListFormat));
+    connect(DevizasSB, &QPushButton::clicked, this, [this](bool down) { currencyLayout(down); });
+    BindFormKey(this, QKeySequence(Qt::Key_F7), nullptr, [this] { DevizasSB->click(); });
     ParameterekSB = KeyButton(this, QStringLiteral("Paraméterek...  [F9]"), "ParameterekSB");
-    g->addWidget(ParameterekSB, row, 0, 1, 1, Qt::AlignLeft);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ParameterekSB);
+    buttons->addWidget(DevizasSB);
+    buttons->addStretch(1);
+    g->addLayout(buttons, row, 0, 1, 2);
     auto *side = new QVBoxLayout;
     if (types) side->addWidget(types);
     side->addWidget(order);
@@ -187,8 +199,10 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
     g->addLayout(side, 0, 2, row + 1, 1);
 
     m_menu = std::make_unique<TParametersPopupMenuClass>(AnalyticsParameterFile(kind));
-    m_menu->OnBeforeSave = [this] { WriteAnalyticsParameters(*m_menu, m_kind, FillParameters()); };
+    m_menu->OnBeforeSave = [this] { WriteAnalyticsParameters(*m_menu, m_kind, FillParameters(), DevizasSB->isChecked()); };
     m_menu->OnAfterLoad = [this] {
+        // A loaded group starts in forints.
+        forgetOwnLayout();
         TVSZAnalitikaParameter loaded = FillParameters();
         ReadAnalyticsParameters(*m_menu, m_kind, loaded);
         ShowParameters(loaded);
@@ -204,6 +218,34 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
 }
 
 TVSZAnalitikaSzuresFM::~TVSZAnalitikaSzuresFM() = default;
+
+int TVSZAnalitikaSzuresFM::listType() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (TipusRB[i] && TipusRB[i]->isChecked()) return i + 1;
+    return 2;
+}
+
+// F7 or the button: the layout (the list type's default when the user laid out none) takes
+// the currency columns (down) or the forint ones; a layout that could not be exchanged whole
+// releases the button.
+void TVSZAnalitikaSzuresFM::currencyLayout(bool down)
+{
+    if (m_data.ListFormat.Columns.isEmpty()) {
+        m_data.ListFormat = AnalyticsDefaultFormat(m_kind, listType());
+        m_ownLayout = true;
+    }
+    if (!SwapCurrencyColumns(m_data.ListFormat, m_kind, listType(), down)) DevizasSB->setChecked(false);
+}
+
+// A new list type or a loaded group: the default layout F7 took is given up (the list type's
+// own layout in forints prints), and the button shows the layout that stays.
+void TVSZAnalitikaSzuresFM::forgetOwnLayout()
+{
+    if (m_ownLayout) m_data.ListFormat = TListaFormatum();
+    m_ownLayout = false;
+    if (DevizasSB) DevizasSB->setChecked(IsCurrencyLayout(m_data.ListFormat));
+}
 
 void TVSZAnalitikaSzuresFM::monthLeft(bool first)
 {

@@ -4,7 +4,9 @@
 // their day limits and reference date, the debt ranges) and of the subcontractor analytics
 // (kind 19: the same without list type, overdue groups and debt ranges; the account must be a
 // subcontractor account of the year or confirmed), with saved parameter groups on F9. The list
-// runs with the default column layout of its list type unless the user laid one out. What is decided lives in analyticsfilterdlglogic.h.
+// runs with the default column layout of its list type unless the user laid one out; F7
+// ("Devizás formátumú lista") switches that layout between the forint and the currency
+// columns. What is decided lives in analyticsfilterdlglogic.h and analyticsbody.h.
 #include "reports/analyticsfilterdlglogic.h"
 #include "reports/listfilterdialogs.h"
 
@@ -43,6 +45,8 @@ public:
     // F9: the saved parameter groups of the list.
     QPushButton *ParameterekSB;
     TParametersPopupMenuClass *ParameterMenu() const { return m_menu.get(); }
+    // F7: down while the list shows the currency columns.
+    QPushButton *DevizasSB = nullptr;
 
     TVSZAnalitikaParameter FillParameters() const;
     void ShowParameters(const TVSZAnalitikaParameter &p);
@@ -56,12 +60,16 @@ private:
     void dateLeft();
     void openItemsRule();
     void showMethodText();
+    int listType() const;
+    void currencyLayout(bool down);
+    void forgetOwnLayout();
 
     TListaData &m_data;
     int m_kind;
     QString m_partnerCode;   // set only by the partner picker; typing forgets it
     int m_partnerSite = 0;
     bool m_opening = true, m_closing = true;
+    bool m_ownLayout = false;   // the layout is the list type's default, taken by F7
     std::unique_ptr<TParametersPopupMenuClass> m_menu;
 };
 

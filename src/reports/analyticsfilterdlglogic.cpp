@@ -74,7 +74,7 @@ QString AnalyticsParameterFile(int kind)
                                                                 : QStringLiteral("VSZAnalitika"));
 }
 
-void WriteAnalyticsParameters(TParametersINIClass &ini, int kind, const TVSZAnalitikaParameter &p)
+void WriteAnalyticsParameters(TParametersINIClass &ini, int kind, const TVSZAnalitikaParameter &p, bool currencyLayout)
 {
     const bool customers = kind == KindPartnerAnalytics;
     auto w = [&](const char *key, const QString &value) { ini.WriteValue(QLatin1String(key), value); };
@@ -117,6 +117,7 @@ void WriteAnalyticsParameters(TParametersINIClass &ini, int kind, const TVSZAnal
     w("NYITONAPLO", flag(p.NYITONAPLO));
     w("HONAP1", number(p.HONAP1));
     w("HONAP2", number(p.HONAP2));
+    w("DEVIZASFORMATUM", flag(currencyLayout));
     if (customers) w("FIZETESMOD", QString::number(p.FIZETESMOD));
 }
 
@@ -124,10 +125,8 @@ void ReadAnalyticsParameters(const TParametersINIClass &ini, int kind, TVSZAnali
 {
     const bool customers = kind == KindPartnerAnalytics;
     auto text = [&](const char *key) { return readText(ini, QLatin1String(key), QString()); };
-    auto date = [&](const char *key) { return fromDayNumber(ini.ReadValue(QLatin1String(key), QStringLiteral("0"), QStringLiteral("0"))); };
-    auto on = [&](const char *key, const char *def) {
-        return ini.ReadValue(QLatin1String(key), QLatin1String(def), QLatin1String(def)).trimmed() == u"1";
-    };
+    auto date = [&](const char *key) { return ReadSavedDate(ini, QLatin1String(key)); };
+    auto on = [&](const char *key, bool ticked) { return ReadSavedFlag(ini, QLatin1String(key), ticked); };
     auto amount = [&](const char *key) { return Money::fromUnits(ini.ReadValue(QLatin1String(key), QStringLiteral("0"), QStringLiteral("0")).trimmed().toLongLong()); };
     p.EV = mv::clampYear(readInt(ini, QStringLiteral("EV"), p.EV));
     p.SZAMLASZAM_A = NumberOrNone(text(customers ? "SZAMLASZAM_A" : "SZAMLASZAM"));
@@ -138,7 +137,7 @@ void ReadAnalyticsParameters(const TParametersINIClass &ini, int kind, TVSZAnali
     if (customers) {
         const int type = readInt(ini, QStringLiteral("TIPUS"), 2);
         p.TIPUS = type >= 1 && type <= 3 ? type : 2;
-        p.MORATORIUMOS = on("MORATORIUMOS", "0");
+        p.MORATORIUMOS = on("MORATORIUMOS", false);
     }
     p.TDATUM1 = date("TDATUM1");
     p.TDATUM2 = date("TDATUM2");
@@ -148,7 +147,7 @@ void ReadAnalyticsParameters(const TParametersINIClass &ini, int kind, TVSZAnali
     p.KiEDATUM2 = date("KiEDATUM2");
     p.KDATUM1 = date("KDATUM1");
     p.KDATUM2 = date("KDATUM2");
-    if (customers) p.CSAKKIEGYENLITETLEN = on("CSAKKIEGYENLITETLEN", "1");
+    if (customers) p.CSAKKIEGYENLITETLEN = on("CSAKKIEGYENLITETLEN", true);
     const int order = readInt(ini, QStringLiteral("RENDEZETTSEG"), 0);
     p.RENDEZETTSEG = order >= 0 && order <= 5 ? order : 0;
     if (customers) {
@@ -163,8 +162,8 @@ void ReadAnalyticsParameters(const TParametersINIClass &ini, int kind, TVSZAnali
         p.FIZETESMOD = readInt(ini, QStringLiteral("FIZETESMOD"), -1);
         ApplyOpenItemsRule(p);
     }
-    p.ZARONAPLO = on("ZARONAPLO", "0");
-    p.NYITONAPLO = on("NYITONAPLO", "0");
+    p.ZARONAPLO = on("ZARONAPLO", false);
+    p.NYITONAPLO = on("NYITONAPLO", false);
     p.HONAP1 = MonthValue(readText(ini, QStringLiteral("HONAP1"), QStringLiteral("0")), 0);
     p.HONAP2 = MonthValue(readText(ini, QStringLiteral("HONAP2"), QStringLiteral("13")), 13);
 }

@@ -31,9 +31,12 @@ TSubcontractorAccount CheckSubcontractorAccount(mvdata::CompanyDatabase &db, int
 
 // Saved groups: "ParamVSZAnalitika.ini" (kind 14) and "ParamAlvallalkozoAnalitika.ini"
 // (kind 19); the keys of the record in the dialog's order, the account under SZAMLASZAM_A
-// (kind 19: SZAMLASZAM), dates as day numbers, amounts as ten-thousandths.
+// (kind 19: SZAMLASZAM), dates as day numbers, amounts as ten-thousandths; DEVIZASFORMATUM
+// records whether the currency layout was on (it is not read back: a loaded group starts in
+// forints).
 QString AnalyticsParameterFile(int kind);
-void WriteAnalyticsParameters(TParametersINIClass &ini, int kind, const TVSZAnalitikaParameter &p);
+void WriteAnalyticsParameters(TParametersINIClass &ini, int kind, const TVSZAnalitikaParameter &p,
+                              bool currencyLayout = false);
 void ReadAnalyticsParameters(const TParametersINIClass &ini, int kind, TVSZAnalitikaParameter &p);
 
 // A late-interest run's list: the customer accounts (311 and below), voucher balances, the

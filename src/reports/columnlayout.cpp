@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -139,7 +140,8 @@ QString ColumnLayoutWord(int kind)
     }
 }
 
-TColumnDesignerPages::TColumnDesignerPages(QDialog *dialog, int kind, TListaFormatum *format, std::function<void()> preview)
+TColumnDesignerPages::TColumnDesignerPages(QDialog *dialog, int kind, TListaFormatum *format, std::function<void()> preview,
+                                           QWidget *extraPage, const QString &extraTitle)
     : m_dialog(dialog)
 {
     auto *outer = qobject_cast<QBoxLayout *>(dialog->layout());
@@ -161,14 +163,24 @@ TColumnDesignerPages::TColumnDesignerPages(QDialog *dialog, int kind, TListaForm
         delete bodyItem;
     }
     parametersLayout->addStretch(1);
-    auto *formatPage = new QWidget(m_pages);
-    formatPage->setObjectName(QStringLiteral("FormatumTS"));
-    auto *formatLayout = new QVBoxLayout(formatPage);
-    m_frame = new TListaKeszitoFrame(formatPage);
+    m_formatPage = new QWidget(m_pages);
+    m_formatPage->setObjectName(QStringLiteral("FormatumTS"));
+    auto *formatLayout = new QVBoxLayout(m_formatPage);
+    m_frame = new TListaKeszitoFrame(m_formatPage);
     m_frame->setObjectName(ColumnLayoutWord(kind) + QStringLiteral("ListaKeszitoFrame"));
     formatLayout->addWidget(m_frame);
     m_pages->addTab(parameters, QStringLiteral("Paraméterek [F6]"));
-    m_pages->addTab(formatPage, QStringLiteral("Formátum [F6]"));
+    if (extraPage) {
+        // The dialog's own page: its widget taken out of the filter body onto a page of its own.
+        auto *page = new QWidget(m_pages);
+        page->setObjectName(extraPage->objectName() + QStringLiteral("TS"));
+        auto *pageLayout = new QVBoxLayout(page);
+        pageLayout->addWidget(extraPage);
+        pageLayout->addStretch(1);
+        extraPage->show();
+        m_pages->addTab(page, extraTitle);
+    }
+    m_pages->addTab(m_formatPage, QStringLiteral("Formátum [F6]"));
     outer->insertWidget(0, m_pages, 1);
 
     m_menu = std::make_unique<TParametersPopupMenuClass>(DataRootPath() + progfiles::ReportParametersFolder + QStringLiteral("Form")
@@ -208,14 +220,14 @@ void TColumnDesignerPages::SwitchPage()
 
 void TColumnDesignerPages::pageChanged()
 {
-    const bool formatPage = m_pages->currentIndex() == 1;
-    for (QAction *a : m_parameterKeys) a->setEnabled(!formatPage);
-    if (formatPage) {
+    // The dialog's F9 (its parameter groups) serves its filter page only.
+    for (QAction *a : m_parameterKeys) a->setEnabled(m_pages->currentIndex() == 0);
+    if (m_pages->currentWidget() == m_formatPage) {
         if (m_frame->VisibleView()) m_frame->VisibleView()->setFocus();
         return;
     }
-    // Back on the filter page: its first field that takes the focus.
-    QWidget *page = m_pages->widget(0);
+    // Back on a filter page: its first field that takes the focus.
+    QWidget *page = m_pages->currentWidget();
     for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
         if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()) {
             w->setFocus();
@@ -235,7 +247,11 @@ std::unique_ptr<TColumnDesignerPages> AttachColumnDesigner(int kind, TListFilter
         shown.ListKind = kind;
         RunPreparedList(shown, &dialog);
     };
-    return std::make_unique<TColumnDesignerPages>(&dialog, kind, &data.ListFormat, preview);
+    // The cost-bearer analytics keeps its job-number settings on a page of their own.
+    auto *journal = dynamic_cast<TNaploSzuresFM *>(&dialog);
+    QWidget *extra = journal && journal->Mode() == 3 ? journal->EgyebekBox : nullptr;
+    return std::make_unique<TColumnDesignerPages>(&dialog, kind, &data.ListFormat, preview, extra,
+                                                  QStringLiteral("Egyebek [F6]"));
 }
 
 } // namespace reports

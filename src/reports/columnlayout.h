@@ -3,8 +3,9 @@
 // fields move onto the page "Paraméterek [F6]", the column designer fills the page
 // "Formátum [F6]" and edits the engine's list format in place, and named layouts are saved in
 // and loaded from Form<List>.ini of the "Parameterek" folder (the default one loaded on
-// opening). F6 switches the pages; on the format page F9 opens the layouts' menu and F2 the
-// preview of the list with the dialog's current values, the dialog staying open.
+// opening). A dialog may bring a page of its own between the two ("Egyebek [F6]" of the
+// cost-bearer analytics). F6 switches the pages; on the format page F9 opens the layouts' menu
+// and F2 the preview of the list with the dialog's current values, the dialog staying open.
 #include "printing/listformat.h"
 
 #include <QStringList>
@@ -15,6 +16,7 @@
 class QAction;
 class QDialog;
 class QTabWidget;
+class QWidget;
 class TListaKeszitoFrame;
 class TParametersPopupMenuClass;
 struct TListaData;
@@ -33,7 +35,9 @@ class TColumnDesignerPages {
 public:
     // Builds the pages on a dialog whose layout is finished (its first item the filter body).
     // `format` is the engine's list format; `preview` runs the list from the current values.
-    TColumnDesignerPages(QDialog *dialog, int kind, TListaFormatum *format, std::function<void()> preview);
+    // `extraPage` (optional, titled `extraTitle`) goes between the filter and the format page.
+    TColumnDesignerPages(QDialog *dialog, int kind, TListaFormatum *format, std::function<void()> preview,
+                         QWidget *extraPage = nullptr, const QString &extraTitle = QString());
     ~TColumnDesignerPages();
 
     QTabWidget *Pages() const { return m_pages; }
@@ -48,6 +52,7 @@ private:
     QDialog *m_dialog;
     QTabWidget *m_pages = nullptr;
     TListaKeszitoFrame *m_frame = nullptr;
+    QWidget *m_formatPage = nullptr;
     std::unique_ptr<TParametersPopupMenuClass> m_menu;
     QList<QAction *> m_parameterKeys;   // the dialog's own F9 key, for its first page only
 };

@@ -167,11 +167,22 @@ void WriteJournalListParameters(TParametersINIClass &ini, int mode, const TNaplo
     w("HONAP2", number(p.HONAP2));
 }
 
+QDate ReadSavedDate(const TParametersINIClass &ini, const QString &key)
+{
+    return fromDayNumber(ini.ReadValue(key, QStringLiteral("0"), QStringLiteral("0")));
+}
+
+bool ReadSavedFlag(const TParametersINIClass &ini, const QString &key, bool ticked)
+{
+    const QString def = flag(ticked);
+    return ini.ReadValue(key, def, def).trimmed() == u"1";
+}
+
 void ReadJournalListParameters(const TParametersINIClass &ini, int mode, TNaploListaParameter &p)
 {
     auto text = [&](const char *key) { return readText(ini, QLatin1String(key), QString()); };
-    auto date = [&](const char *key) { return fromDayNumber(ini.ReadValue(QLatin1String(key), QStringLiteral("0"), QStringLiteral("0"))); };
-    auto on = [&](const char *key) { return ini.ReadValue(QLatin1String(key), QStringLiteral("0"), QStringLiteral("0")).trimmed() == u"1"; };
+    auto date = [&](const char *key) { return ReadSavedDate(ini, QLatin1String(key)); };
+    auto on = [&](const char *key) { return ReadSavedFlag(ini, QLatin1String(key)); };
     p.EV = mv::clampYear(readInt(ini, QStringLiteral("EV"), p.EV));
     p.NAPLOJEL = text("NAPLOJEL").left(3);
     p.NAPLONEV = text("NAPLONEV").left(48);

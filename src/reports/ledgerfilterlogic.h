@@ -47,6 +47,11 @@ TFilterCheck CheckJournalListParameters(int mode, const TNaploListaParameter &p,
 QString CostBearerPositionMessage();
 QString UnknownCostBearerMessage();
 
+// Values of saved groups read with their defaults: a date stored as its day number (none when
+// missing) and a flag ticked exactly for "1" (`ticked` decides a missing key).
+QDate ReadSavedDate(const TParametersINIClass &ini, const QString &key);
+bool ReadSavedFlag(const TParametersINIClass &ini, const QString &key, bool ticked = false);
+
 // Saved groups: the keys of the record in the dialog's order; KARTONSZAMLASZAMTIPUS in mode 2
 // only, the positions, CSAKOSSZESENT and OSSZESENKELL in mode 3 only; dates as day numbers.
 void WriteJournalListParameters(TParametersINIClass &ini, int mode, const TNaploListaParameter &p);

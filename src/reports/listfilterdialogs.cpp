@@ -35,6 +35,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace reports {
@@ -203,7 +205,15 @@ void TListFilterDialog::Confirm()
 bool TListFilterDialog::Passes(const TFilterCheck &check)
 {
     if (check.ok()) return true;
-    return WarnAndFocus(check.Message, findChild<QWidget *>(check.Field), false);
+    QWidget *field = findChild<QWidget *>(check.Field);
+    // A field on a page not shown: its page comes to the front so that the field takes the focus.
+    for (QWidget *w = field; w && w != this; w = w->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
+        if (!stack) continue;
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget())) tabs->setCurrentWidget(w);
+        else stack->setCurrentWidget(w);
+    }
+    return WarnAndFocus(check.Message, field, false);
 }
 
 TMaskedEdit *TListFilterDialog::yearField(const char *name, int year)

@@ -4,12 +4,14 @@
 #include "reports/listexportdialog.h"
 #include "reports/listkinds.h"
 #include "reports/trialbalance.h"
+#include "reports/trialbalancedialoglogic.h"
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "masterdata/devizaform.h"
 #include "masterdata/ktsgviselo.h"
+#include "printing/reportparamsmenu.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
 #include "shell/ui/fieldnavigation.h"
@@ -105,6 +107,7 @@ TFokonyviKivonatSzuresFM::TFokonyviKivonatSzuresFM(TFokonyviKivonatParameter &p,
         if (OnExport) OnExport(FillParameters());
     };
     BindFormKey(this, Qt::Key_F11, BTN_Export, exportNow);
+    ParameterekSB = KeyButton(this, QStringLiteral("Paraméterek...  [F9]"), "ParameterekSB");
 
     connect(EvszamEdit, &QLineEdit::editingFinished, this, [this] { yearLeft(); });
     connect(HonapEdit1, &QLineEdit::editingFinished, this, [this] { monthLeft(true); });
@@ -151,13 +154,43 @@ TFokonyviKivonatSzuresFM::TFokonyviKivonatSzuresFM(TFokonyviKivonatParameter &p,
     groups->addWidget(names);
     groups->addWidget(language);
     groups->addWidget(BTN_Export);
+    groups->addWidget(ParameterekSB);
     groups->addStretch(1);
     g->addLayout(groups, 0, 2, row, 1);
     finishLayout(g);
 
+    m_menu = std::make_unique<TParametersPopupMenuClass>(TrialBalanceParameterFile());
+    m_menu->OnBeforeSave = [this] { WriteTrialBalanceParameters(*m_menu, FillParameters()); };
+    m_menu->OnAfterLoad = [this] { loadGroup(); };
+    BindFormKey(this, QKeySequence(Qt::Key_F9), ParameterekSB, [this] { m_menu->Popup(0, 0, ParameterekSB); });
+
     TFokonyviKivonatParameter defaults;
     ResetTrialBalanceParameters(defaults, year);
     ShowParameters(defaults);
+    m_menu->LoadDefaultGroup();
+    EvszamEdit->setFocus();
+}
+
+TFokonyviKivonatSzuresFM::~TFokonyviKivonatSzuresFM() = default;
+
+// A saved group shown: the record as the whole year, then the saved account range (which the
+// record alone never shows) and the saved months, whose rule narrows the dates within the
+// saved dates' years.
+void TFokonyviKivonatSzuresFM::loadGroup()
+{
+    TFokonyviKivonatParameter loaded = FillParameters();
+    ReadTrialBalanceParameters(*m_menu, loaded);
+    ShowParameters(loaded);
+    Szamlaszam1Edit->setText(loaded.SZAMLASZAM1);
+    Szamlaszam2Edit->setText(loaded.SZAMLASZAM2);
+    m_busy = true;
+    NyitoCB->setChecked(loaded.NYITOT);
+    ZaroCB->setChecked(loaded.ZAROT);
+    HonapEdit1->setText(loaded.HONAP1 >= 0 ? QString::number(loaded.HONAP1) : QString());
+    HonapEdit2->setText(loaded.HONAP2 >= 0 ? QString::number(loaded.HONAP2) : QString());
+    m_busy = false;
+    monthLeft(true);
+    monthLeft(false);
     EvszamEdit->setFocus();
 }
 

@@ -3,18 +3,22 @@
 // opening and closing journals, journal, performance and voucher dates, account range, cost
 // bearer, currency, the mode, the account name, the heading language and the options. The
 // month rules and the defaults are decided in trialbalance.h. F11 exports the list as the
-// dialog stands, without closing it.
+// dialog stands, without closing it; F9 offers the saved parameter groups, the default one
+// loaded on opening (trialbalancedialoglogic.h).
 #include "reports/listfilterdialogs.h"
 #include "reports/trialbalance.h"
 
 #include <functional>
 #include <memory>
 
+class TParametersPopupMenuClass;
+
 namespace reports {
 
 class TFokonyviKivonatSzuresFM : public TListFilterDialog {
 public:
     TFokonyviKivonatSzuresFM(TFokonyviKivonatParameter &p, QWidget *parent = nullptr);
+    ~TFokonyviKivonatSzuresFM() override;
 
     TMaskedEdit *EvszamEdit;
     QLineEdit *HonapEdit1, *HonapEdit2, *NaplojelEdit, *NaploNevEdit, *Szamlaszam1Edit, *Szamlaszam2Edit;
@@ -26,6 +30,9 @@ public:
     QCheckBox *NyitoCB, *ZaroCB, *CsakForgalmatCB, *EszkozForrasCB, *MerlegEredmenyCB, *CsakSzamlaosztalyokCB,
         *SzamlaosztalyonkentUjlapCB, *FekvoA4CB;
     QPushButton *BTN_Export;
+    // F9: the saved parameter groups.
+    QPushButton *ParameterekSB;
+    TParametersPopupMenuClass *ParameterMenu() const { return m_menu.get(); }
 
     // Run by F11 with the parameters the dialog holds (after its checks passed).
     std::function<void(const TFokonyviKivonatParameter &)> OnExport;
@@ -45,10 +52,12 @@ private:
     void yearLeft();
     TTrialBalanceMonths months() const;
     void showMonths(const TTrialBalanceMonths &m);
+    void loadGroup();
     TFokonyviKivonatParameter &m_p;
     int m_enteredYear = 0;
     bool m_busy = false;
     QDate m_lastStart, m_lastEnd;
+    std::unique_ptr<TParametersPopupMenuClass> m_menu;
 };
 
 // The dialog over the trial balance's record of `data`; its F11 exports the list as the

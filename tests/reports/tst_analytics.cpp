@@ -161,13 +161,13 @@ class TestAnalytics : public QObject {
     }
 
     // The analytics printed with the default layout of its list type: every text of every page.
-    QList<Text> print(int kind, const TVSZAnalitikaParameter &p, TListaData *out = nullptr)
+    QList<Text> print(int kind, const TVSZAnalitikaParameter &p, TListaData *out = nullptr, const TListaFormatum *format = nullptr)
     {
         TListaData data;
         data.ListKind = kind;
         data.CompanyName = QStringLiteral("Minta Kft.");
         data.VSZAnalitika = p;
-        data.ListFormat = AnalyticsDefaultFormat(kind, p.TIPUS);
+        data.ListFormat = format ? *format : AnalyticsDefaultFormat(kind, p.TIPUS);
         TListLanguages common;
         FillCommonListLanguages(common);
         TListPrinter printer;
@@ -569,6 +569,86 @@ private slots:
                                QString::number(r.HONAP1), QString::number(r.HONAP2), QString::number(r.NYITONAPLO)};
         };
         QCOMPARE(key(back), key(p));
+    }
+
+    // The currency layout: each forint column of the list type gives its place and width to
+    // its currency column, and back; the chain stops at the first forint column the layout
+    // does not show, and only a whole chain counts.
+    void currencyColumns_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QString>("amounts");
+        QTest::newRow("voucher balances") << int(KindPartnerAnalytics) << 2 << QString() << true
+                                          << "S_SUMDEVT S_SUMDEVK S_SUMDEVE";
+        QTest::newRow("items, credit hidden") << int(KindPartnerAnalytics) << 1 << "S_HUFK" << false << "S_DEVT";
+        QTest::newRow("partner balances") << int(KindPartnerAnalytics) << 3 << QString() << true << "S_DEVT S_DEVK S_DEVE";
+        QTest::newRow("subcontractor, net hidden") << int(KindSubcontractorAnalytics) << 1 << "S_NETTO" << false
+                                                   << "S_DEVBRUTTO S_KIEGYENLITETT S_EGYENLEG";
+    }
+    void currencyColumns()
+    {
+        QFETCH(int, kind); QFETCH(int, type); QFETCH(QString, hidden); QFETCH(bool, whole); QFETCH(QString, amounts);
+        TListaFormatum f = AnalyticsDefaultFormat(kind, type);
+        if (!hidden.isEmpty()) f.Columns.removeAt(f.ColumnIndex(hidden));
+        const TListaFormatum forint = f;
+        const int right = f.Columns.size() - amounts.split(u' ').size();
+        QCOMPARE(SwapCurrencyColumns(f, kind, type, true), whole);
+        QCOMPARE(f.Columns.size(), forint.Columns.size());
+        QStringList shown;
+        for (int i = right; i < f.Columns.size(); ++i) {
+            shown << f.Columns[i].FieldName;
+            QCOMPARE(f.Columns[i].Width, forint.Columns[i].Width);
+        }
+        QCOMPARE(shown.join(u' '), amounts);
+        if (!whole) return;
+        QVERIFY(IsCurrencyLayout(f));
+        QCOMPARE(f.Columns[right].Caption, QStringLiteral("Tartozik dev.össz."));
+        QVERIFY(SwapCurrencyColumns(f, kind, type, false));
+        for (int i = 0; i < f.Columns.size(); ++i) {
+            QCOMPARE(f.Columns[i].FieldName, forint.Columns[i].FieldName);
+            QCOMPARE(f.Columns[i].Caption, forint.Columns[i].Caption);
+        }
+    }
+
+    // F7 in the dialog puts the currency columns into the list it runs: the totals print as
+    // currency amounts with their code, under the currency columns; F7 again brings the forint
+    // columns back, and a new list type starts in forints.
+    void currencyLayoutByF7()
+    {
+        m_f->seam.clear();
+        TListaData data;
+        TVSZAnalitikaSzuresFM dlg(KindPartnerAnalytics, data);
+        QVERIFY(showActive(dlg));
+        QVERIFY(!dlg.DevizasSB->isChecked());
+        enter(dlg.SzamlaszamEdit, QStringLiteral("311"));
+        QTest::keyClick(dlg.SzamlaszamEdit, Qt::Key_F7);
+        QVERIFY(dlg.DevizasSB->isChecked());
+        dlg.Confirm();
+        QVERIFY2(m_f->seam.messages.isEmpty(), qPrintable(m_f->seam.messages.value(0).text));
+        QCOMPARE(data.ListFormat.ColumnIndex(QStringLiteral("S_SUMHUFT")), -1);
+        QCOMPARE(data.ListFormat.ColumnIndex(QStringLiteral("S_SUMDEVT")), 5);
+
+        TListaData printed;
+        const QList<Text> texts = print(KindPartnerAnalytics, params(311), &printed, &data.ListFormat);
+        QList<Text> totals;
+        const QStringList values = lineOf(texts, QStringLiteral("Összesen:"), &totals);
+        QCOMPARE(values, QStringList({"262.000,00 HUF", "162.000,00 HUF", "100.000,00 HUF"}));
+        QCOMPARE(totals[0].x, x(printed, "S_SUMDEVT"));
+        QCOMPARE(totals[2].x, x(printed, "S_SUMDEVE"));
+
+        QVERIFY(showActive(dlg));
+        QTest::keyClick(dlg.SzamlaszamEdit, Qt::Key_F7);
+        QVERIFY(!dlg.DevizasSB->isChecked());
+        QCOMPARE(data.ListFormat.ColumnIndex(QStringLiteral("S_SUMHUFT")), 5);
+        QTest::keyClick(dlg.SzamlaszamEdit, Qt::Key_F7);
+        dlg.TipusRB[0]->setChecked(true);
+        QVERIFY(!dlg.DevizasSB->isChecked());
+        dlg.Confirm();
+        QVERIFY(data.ListFormat.ColumnIndex(QStringLiteral("S_HUFT")) >= 0);
+        QCOMPARE(data.ListFormat.ColumnIndex(QStringLiteral("S_SUMDEVT")), -1);
     }
 
     // Kind 14: unticking "only open items" ends the overdue collection; the record takes the

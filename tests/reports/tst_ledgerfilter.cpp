@@ -57,6 +57,7 @@ private slots:
     void dialogRefusesPositions();
     void layoutReachesListData_data();
     void layoutReachesListData();
+    void costBearerOtherPage();
 };
 
 void TestLedgerFilter::monthRule_data()
@@ -255,9 +256,10 @@ void TestLedgerFilter::layoutReachesListData()
     ModalAnswer answer = answerModal<TNaploSzuresFM>([&](TNaploSzuresFM *d) {
         auto *pages = d->findChild<QTabWidget *>(QStringLiteral("FormatPages"));
         QVERIFY(pages);
-        QCOMPARE(pages->tabText(1), QStringLiteral("Formátum [F6]"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
-        QCOMPARE(pages->currentIndex(), 1);
+        const int format = pages->count() - 1;
+        QCOMPARE(pages->tabText(format), QStringLiteral("Formátum [F6]"));
+        for (int i = 0; i < format; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(pages->currentIndex(), format);
         auto *frame = static_cast<TListaKeszitoFrame *>(
             d->findChild<QWidget *>(ColumnLayoutWord(kind) + QStringLiteral("ListaKeszitoFrame")));
         QVERIFY(frame);
@@ -284,6 +286,43 @@ void TestLedgerFilter::layoutReachesListData()
     QVERIFY(RunListFilter(kind, again, nullptr));
     QVERIFY(again.ListFormat.ColumnIndex(hide) < 0);
     QVERIFY(again.ListFormat.ColumnIndex(show) >= 0);
+}
+
+// The cost-bearer analytics keeps its job-number settings on "Egyebek [F6]", between the filter
+// and the format page; positions 5-3 refused from the filter page bring that page to the front
+// with the first position field focused.
+void TestLedgerFilter::costBearerOtherPage()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TListaData data;
+    PrepareListData(data, KindCostBearerAnalytics, CompanyData());
+    ModalAnswer answer = answerModal<TNaploSzuresFM>([&](TNaploSzuresFM *d) {
+        auto *pages = d->findChild<QTabWidget *>(QStringLiteral("FormatPages"));
+        QVERIFY(pages);
+        QCOMPARE(pages->count(), 3);
+        QCOMPARE(pages->tabText(1), QStringLiteral("Egyebek [F6]"));
+        QVERIFY(pages->widget(1)->isAncestorOf(d->MunkaszamIndexEdit[0]));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(pages->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->MunkaszamIndexEdit[0]));
+        enter(d->MunkaszamIndexEdit[0], QStringLiteral("5"));
+        enter(d->MunkaszamIndexEdit[1], QStringLiteral("3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(pages->currentIndex(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(f.seam.messages.size(), 1);
+        QCOMPARE(f.seam.messages[0].text, CostBearerPositionMessage());
+        QCOMPARE(pages->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->MunkaszamIndexEdit[0]));
+        enter(d->MunkaszamIndexEdit[1], QStringLiteral("8"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    });
+    QVERIFY(RunListFilter(KindCostBearerAnalytics, data, nullptr));
+    QVERIFY(answer.seen());
+    QCOMPARE(data.KtsgvAnalitika.MUNKASZAMINDEX1, 5);
+    QCOMPARE(data.KtsgvAnalitika.MUNKASZAMINDEX2, 8);
 }
 
 QTEST_MAIN(TestLedgerFilter)

@@ -5,6 +5,7 @@
 #include "reports/listkinds.h"
 #include "reports/trialbalance.h"
 #include "reports/trialbalancedialog.h"
+#include "printing/reportparamsmenu.h"
 #include "reports/listexport.h"
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMap>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -93,6 +95,7 @@ private slots:
     void monthRule();
     void defaultsFollowTheYear();
     void dialogMonthsAndChecks();
+    void savedGroupThroughDialog();
     void workbookReadBack();
 };
 
@@ -341,6 +344,65 @@ void TestTrialBalance::dialogMonthsAndChecks()
     QCOMPARE(p.SZAMLASZAM2, QStringLiteral("59"));
     QCOMPARE(p.BDATUM2, DefaultVoucherDateEnd(2024));
     QVERIFY(p.ZAROT && p.NYITOT && p.CSAKFORGALOM && p.MERLEGEREDMENY);
+}
+
+// A group saved from the dialog opens the next dialog as its default: the saved months narrow
+// the dates within the saved year, the account range (never shown from the record itself) and
+// the options come back; a blank account end is stored as -1, the dates as day numbers.
+void TestTrialBalance::savedGroupThroughDialog()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    auto leave = [](QLineEdit *e, const QString &text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+    };
+    QString file;
+    {
+        TFokonyviKivonatParameter p;
+        TFokonyviKivonatSzuresFM d(p);
+        QVERIFY(showActive(d));
+        d.EvszamEdit->SetAsInteger(2024);
+        emit d.EvszamEdit->editingFinished();
+        leave(d.HonapEdit1, QStringLiteral("3"));
+        leave(d.HonapEdit2, QStringLiteral("5"));
+        d.Szamlaszam1Edit->setText(QStringLiteral("38"));
+        d.DevizanemEdit->setText(QStringLiteral("EUR"));
+        d.ModRB[1]->setChecked(true);
+        d.FejlecRB[2]->setChecked(true);
+        d.FekvoA4CB->setChecked(true);
+        d.CsakForgalmatCB->setChecked(false);
+        TParametersPopupMenuClass *menu = d.ParameterMenu();
+        file = menu->FileName();
+        QCOMPARE(menu->SaveAsNew(QStringLiteral("Negyedév"), true), QStringLiteral("Negyedév"));
+        QCOMPARE(menu->ReadValue(QStringLiteral("SZAMLASZAM2"), QString(), QString()), QStringLiteral("-1"));
+        QCOMPARE(menu->ReadValue(QStringLiteral("TDATUM1"), QString(), QString()), QStringLiteral("45352"));
+    }
+    QVERIFY(file.endsWith(QStringLiteral("ParamFokonyviKivonat.ini")));
+
+    TFokonyviKivonatParameter p;
+    TFokonyviKivonatSzuresFM d(p);
+    QVERIFY(showActive(d));
+    QCOMPARE(d.EvszamEdit->GetAsInteger(), 2024);
+    QCOMPARE(d.HonapEdit1->text(), QStringLiteral("3"));
+    QCOMPARE(d.HonapEdit2->text(), QStringLiteral("5"));
+    QCOMPARE(d.TDatum1Edit->AsDate(), QDate(2024, 3, 1));
+    QCOMPARE(d.TDatum2Edit->AsDate(), QDate(2024, 5, 31));
+    QVERIFY(!d.NyitoCB->isChecked() && !d.ZaroCB->isChecked());
+    QCOMPARE(d.Szamlaszam1Edit->text(), QStringLiteral("38"));
+    QCOMPARE(d.Szamlaszam2Edit->text(), QString());
+    QCOMPARE(d.DevizanemEdit->text(), QStringLiteral("EUR"));
+    QVERIFY(d.ModRB[1]->isChecked() && d.FejlecRB[2]->isChecked());
+    QVERIFY(d.FekvoA4CB->isChecked() && !d.CsakForgalmatCB->isChecked() && d.MerlegEredmenyCB->isChecked());
+    d.Confirm();
+    QCOMPARE(p.EV, 2024);
+    QCOMPARE(p.TDATUM1, QDate(2024, 3, 1));
+    QCOMPARE(p.HONAP2, 5);
+    QCOMPARE(p.SZAMLASZAM1, QStringLiteral("38"));
+    QVERIFY(!p.NYITOT && !p.ZAROT);
+    QVERIFY(QFile::remove(file));
 }
 
 // The workbook: title rows, the accounts with their turnover and balance as numbers, the
