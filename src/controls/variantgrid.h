@@ -67,10 +67,17 @@ public:
     void Loaded();
 
     // The text shown for a cell and how it is aligned.
-    VariantGridData::Display CellDisplay(int col, int row) const { return m_data.CellDisplay(col, row); }
+    VariantGridData::Display CellDisplay(int col, int row) const
+    {
+        VariantGridData::Display d = m_data.CellDisplay(col, row);
+        if (OnGetCellAlignment) OnGetCellAlignment(col, row, d.alignment);
+        return d;
+    }
     const VariantGridData &Data() const { return m_data; }
 
     std::function<void()> OnCreate;
+    // May change how a cell's text is aligned (an amount the form shows as text).
+    std::function<void(int col, int row, Qt::Alignment &alignment)> OnGetCellAlignment;
     // May refuse a cell as the current one.
     std::function<void(int col, int row, bool &canSelect)> OnSelectCell;
     // May change the cell's background (and text colour) before it is drawn.

@@ -58,6 +58,10 @@ TBevallas0460Form::TBevallas0460Form(QWidget *parent) : QDialog(parent)
     setupColumns(ListGrid, 2, 1);
     setupColumns(TotalGrid, 2, 0);
     TotalGrid->horizontalHeader()->hide();
+    // The totals stand right-aligned under the amounts above them, the "N ezer" texts too.
+    TotalGrid->OnGetCellAlignment = [](int col, int, Qt::Alignment &alignment) {
+        if (col == ColAmount || col == ColThousands) alignment = Qt::AlignRight;
+    };
     TotalGrid->setFixedHeight(2 * TotalGrid->verticalHeader()->defaultSectionSize() + 4);
     TotalGrid->setFocusPolicy(Qt::NoFocus);
     TotalGrid->setSelectionMode(QAbstractItemView::NoSelection);

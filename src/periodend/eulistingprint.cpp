@@ -2,6 +2,7 @@
 
 #include "reports/bodyprinter.h"
 #include "reports/listkinds.h"
+#include "reports/listrun.h"
 #include "shell/conversions.h"
 #include "periodend/eulistingeditorlogic.h"
 
@@ -251,10 +252,7 @@ int TEuListingPrint::PrintBody(bool countOnly)
     Q_UNUSED(countOnly);
     m_printer.Document.Clear();
     m_page = 1;
-    auto stop = [this] {
-        if (!m_cancelled && Cancelled) m_cancelled = Cancelled();
-        return m_cancelled;
-    };
+    auto stop = [this] { return reports::ListRunCancelled(m_cancelled, Cancelled, ShowProgressWindow); };
 
     // Analytic part: each listing row with the vouchers behind it.
     setPart(true);
@@ -323,6 +321,7 @@ int TEuListingPrint::Run(const TListaData &data, const reports::THeaderContext &
     m_printer.HeaderValues = header.HeaderValues;
     m_printer.SectionSwitches = header.SectionSwitches;
     m_printer.SetGraphicMode(c.GraphicMode);
+    reports::TListProgressScope progress(ShowProgressWindow);
     m_total = 0;
     m_total = PrintBody(true);
     if (m_cancelled) {

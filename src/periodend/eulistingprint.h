@@ -1,7 +1,8 @@
 #pragma once
 // The printed EU listing, without widgets: its own page template (the analytic part by partner
 // with the vouchers under each row, then the return part numbered row by row) filled from the
-// listing tables, in a counting pass for the page total and a printing pass.
+// listing tables, in a counting pass for the page total and a printing pass. The progress
+// window is shown while the passes run; Esc there stops the print and leaves no pages.
 #include "periodend/eulisting.h"
 #include "reports/headervariables.h"
 
@@ -29,8 +30,10 @@ public:
     // (0 when cancelled).
     int Run(const TListaData &data, const reports::THeaderContext &context);
 
-    // Asked at every row; true stops the pass.
+    // Asked at every row; true stops the pass. Without it the progress window's Esc decides.
     std::function<bool()> Cancelled;
+    // Whether Run shows the progress window (tests of the passes leave it off).
+    bool ShowProgressWindow = true;
 
 private:
     void startPage();

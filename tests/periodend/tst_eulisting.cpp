@@ -128,6 +128,7 @@ QList<QString> printed(const TEuListing &l, const TListaData &data, int *pages)
     reports::FillCommonListLanguages(common);
     printer.CommonLanguages = &common;
     TEuListingPrint print(l, printer, common);
+    print.ShowProgressWindow = false;
     reports::THeaderContext c;
     c.Datumozo = 1;
     *pages = print.Run(data, c);

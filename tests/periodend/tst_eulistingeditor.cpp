@@ -9,6 +9,7 @@
 #include "periodend/eulistingrun.h"
 #include "periodend/vatreturns.h"
 #include "printing/previewform.h"
+#include "shell/progress.h"
 #include "reports/listengine.h"
 #include "reports/listkinds.h"
 #include "platform/scriptedinteraction.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace periodend;
@@ -70,6 +72,14 @@ TEuListing threeRows()
 
 QString cellText(TVariantGrid *g, int col, int row) { return g->CellDisplay(col, row).text; }
 
+// The fixture year with the EU customer's sale of 1 400 Ft in the first quarter (return row 02).
+bool storeEuSale(VoucherFixture &f)
+{
+    return vatfixture::store(f)
+        && f.db().exec(QStringLiteral("UPDATE main.BizonylatAFAK SET AFABEVSOR1='02', NETTO=14000000 "
+                                      "WHERE NAPLOJEL='V' AND BIZONYSZAM IN ('V0003')"));
+}
+
 } // namespace
 
 class TestEuListingEditor : public QObject {
@@ -105,6 +115,9 @@ private slots:
         QCOMPARE(cellText(form.ListGrid, 3, 1), QStringLiteral("UA1"));
         QCOMPARE(cellText(form.TotalGrid, 4, 1), QStringLiteral("4 ezer"));
         QCOMPARE(cellText(form.TotalGrid, 5, 1), QStringLiteral("3 ezer"));
+        // Both totals columns stand right-aligned like the amounts, their texts included.
+        for (int col : {4, 5})
+            for (int row : {0, 1}) QVERIFY(form.TotalGrid->CellDisplay(col, row).alignment & Qt::AlignRight);
 
         QTest::keyClick(&form, Qt::Key_F9);
         QCOMPARE(form.Logic().Rows()[0].EZEROSSZEG, Money::fromInt(2));
@@ -270,12 +283,10 @@ private slots:
         cleanup();
         VoucherFixture f;
         QVERIFY(f.opened);
-        QVERIFY(vatfixture::store(f));
         UserRightsLevel() = 2;
         // The EU customer's sale of 1 400 Ft and an intermediary sale of 1 400 Ft: thousands
         // 1 + 1 against the rounded total 3, so F9 raises the first row to 2.
-        QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatAFAK SET AFABEVSOR1='02', NETTO=14000000 "
-                                           "WHERE NAPLOJEL='V' AND BIZONYSZAM IN ('V0003')")));
+        QVERIFY(storeEuSale(f));
         QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatAFAK SET AFABEVSOR1='68', NETTO=14000000 "
                                            "WHERE NAPLOJEL='SZ' AND BIZONYSZAM='SZ0002'")));
         QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatTetelek SET PARTNER='EUVEVO', TELEPHELY=0 "
@@ -320,6 +331,41 @@ private slots:
         PrintSavedEuReturn(saved, reports::KindEuSales, nullptr);
         QCOMPARE(f.seam.messages.size(), before + 1);
         QVERIFY(f.seam.messages.last().text.startsWith(QStringLiteral("Az adatokat tartalmazó állomány hiányzik")));
+    }
+
+    // Esc in the progress window while the accepted listing prints: no preview, and neither
+    // the listing file nor its register row is written.
+    void escWhilePrintingSavesNothing()
+    {
+        cleanup();
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        UserRightsLevel() = 2;
+        QVERIFY(storeEuSale(f));
+        TListaData data;
+        reports::PrepareListData(data, reports::KindEuSales, CompanyData());
+        data.AFALista = vatfixture::quarter();
+        QTimer esc;
+        esc.setInterval(0);
+        bool pressed = false;
+        QObject::connect(&esc, &QTimer::timeout, [&] {
+            TProgressForm *p = ProgressForm();
+            if (!p || !p->isVisible()) return;
+            p->keyPressed(Qt::Key_Escape);
+            pressed = true;
+            esc.stop();
+        });
+        {
+            ModalAnswer editor = answerModal<TBevallas0460Form>([&](TBevallas0460Form *e) {
+                esc.start();
+                e->AcceptButton->click();
+            });
+            RunEuListing(data, nullptr);
+        }
+        QVERIFY(pressed);
+        QVERIFY(!ProgressForm() || !ProgressForm()->isVisible());
+        QCOMPARE(f.count(QStringLiteral("KeszAFAListak"), QStringLiteral("AZONOSITO='0460'")), 0);
+        QVERIFY(!QFileInfo::exists(FinishedVatListPath(QStringLiteral("Bevallas0460_250101_250331.xml"))));
     }
 };
 
