@@ -1,129 +1,65 @@
 #include "periodend/vatapportionmentdialog.h"
 
+#include "periodend/vatapportionmentformparts.h"
 #include "periodend/vatapportionmentrun.h"
 
 #include "controls/dateedit.h"
 #include "data/dgear.h"
-#include "data/ledger.h"
-#include "masterdata/ktsgviselo.h"
-#include "masterdata/naplo.h"
 #include "masterdata/szamlatukor.h"
-#include "printing/listprinter.h"
-#include "printing/previewform.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
-#include "shell/settings.h"
 #include "shell/ui/fieldnavigation.h"
 #include "shell/ui/formhelpers.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace periodend {
 
-namespace {
-
-QLineEdit *Field(QWidget *parent, const char *name, int length, const char *allowed = nullptr)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(length);
-    if (allowed)
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(allowed)), e));
-    return e;
-}
-
-QGroupBox *Group(QWidget *parent, const char *title, QGridLayout *&grid)
-{
-    auto *box = new QGroupBox(QString::fromUtf8(title), parent);
-    grid = new QGridLayout(box);
-    return box;
-}
-
-void Row(QGridLayout *grid, const char *label, QWidget *field, QWidget *extra = nullptr)
-{
-    const int r = grid->rowCount();
-    auto *l = new QLabel(QString::fromUtf8(label));
-    l->setBuddy(field);
-    grid->addWidget(l, r, 0);
-    grid->addWidget(field, r, 1);
-    if (extra) grid->addWidget(extra, r, 2);
-}
-
-} // namespace
-
 TAFAAranyositoDlg::TAFAAranyositoDlg(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("  [  ÁFA arányosítás  ]  "));
-    const int current = QDate::currentDate().year();
+    QGridLayout *revenue, *vat, *posting;
+    QGroupBox *periodBox = SpecialVatPeriod(this, DatumTolView, DatumIgView);
 
-    QGridLayout *period, *revenue, *vat, *posting;
-    QGroupBox *periodBox = Group(this, "-=[  Időszak  ]=-", period);
-    DatumTolView = new TDateEdit(periodBox);
-    DatumTolView->setObjectName(QStringLiteral("DatumTolView"));
-    DatumIgView = new TDateEdit(periodBox);
-    DatumIgView->setObjectName(QStringLiteral("DatumIgView"));
-    for (TDateEdit *d : {DatumTolView, DatumIgView}) {
-        d->SetDefaultYear(current);
-        d->OnDateInvalid = [] { ShowMessageNo(9101); };
-    }
-    DatumTolView->SetAsDate(QDate(current, 1, 1));
-    DatumIgView->SetAsDate(QDate(current, 12, 31));
-    Row(period, "Kezdő dátum:", DatumTolView);
-    Row(period, "Záró dátum:", DatumIgView);
+    QGroupBox *revenueBox = SpecialVatGroup(this, "-=[  A bevételek főkönyvi számlaszámai  ]=-", revenue);
+    Bevetel_AFA_View = SpecialVatField(revenueBox, "Bevetel_AFA_View", 255, "[0-9,]*");
+    Bevetel_Mentes_View = SpecialVatField(revenueBox, "Bevetel_Mentes_View", 255, "[0-9,]*");
+    SpecialVatRow(revenue, QStringLiteral("ÁFA köteles bevételek:"), Bevetel_AFA_View);
+    SpecialVatRow(revenue, QStringLiteral("Tárgyi mentes bevételek:"), Bevetel_Mentes_View);
 
-    QGroupBox *revenueBox = Group(this, "-=[  A bevételek főkönyvi számlaszámai  ]=-", revenue);
-    Bevetel_AFA_View = Field(revenueBox, "Bevetel_AFA_View", 255, "[0-9,]*");
-    Bevetel_Mentes_View = Field(revenueBox, "Bevetel_Mentes_View", 255, "[0-9,]*");
-    Row(revenue, "ÁFA köteles bevételek:", Bevetel_AFA_View);
-    Row(revenue, "Tárgyi mentes bevételek:", Bevetel_Mentes_View);
+    QGroupBox *vatBox = SpecialVatGroup(this, "-=[  ÁFA könyvelésének főkönyvi számlaszámai  ]=-", vat);
+    AFA_Koltseg_View = SpecialVatField(vatBox, "AFA_Koltseg_View", 8, "[0-9]*");
+    AFA_Beruhazas_View = SpecialVatField(vatBox, "AFA_Beruhazas_View", 8, "[0-9]*");
+    AFA_Raforditas_View = SpecialVatField(vatBox, "AFA_Raforditas_View", 8, "[0-9]*");
+    AFA_Keszlet_View = SpecialVatField(vatBox, "AFA_Keszlet_View", 8, "[0-9]*");
+    SpecialVatRow(vat, QStringLiteral("Megosztandó költségek ÁFA-ja:"), AFA_Koltseg_View);
+    SpecialVatRow(vat, QStringLiteral("Megosztandó beruházások ÁFA-ja:"), AFA_Beruhazas_View);
+    SpecialVatRow(vat, QStringLiteral("Nem levonható ÁFA ráfordításként:"), AFA_Raforditas_View);
+    SpecialVatRow(vat, QStringLiteral("Nem levonható ÁFA készletre:"), AFA_Keszlet_View);
 
-    QGroupBox *vatBox = Group(this, "-=[  ÁFA könyvelésének főkönyvi számlaszámai  ]=-", vat);
-    AFA_Koltseg_View = Field(vatBox, "AFA_Koltseg_View", 8, "[0-9]*");
-    AFA_Beruhazas_View = Field(vatBox, "AFA_Beruhazas_View", 8, "[0-9]*");
-    AFA_Raforditas_View = Field(vatBox, "AFA_Raforditas_View", 8, "[0-9]*");
-    AFA_Keszlet_View = Field(vatBox, "AFA_Keszlet_View", 8, "[0-9]*");
-    Row(vat, "Megosztandó költségek ÁFA-ja:", AFA_Koltseg_View);
-    Row(vat, "Megosztandó beruházások ÁFA-ja:", AFA_Beruhazas_View);
-    Row(vat, "Nem levonható ÁFA ráfordításként:", AFA_Raforditas_View);
-    Row(vat, "Nem levonható ÁFA készletre:", AFA_Keszlet_View);
-
-    QGroupBox *postingBox = Group(this, "-=[  Könyvelési adatok  ]=-", posting);
-    NaploJelView = Field(postingBox, "NaploJelView", 3);
-    KeepUpperCase(NaploJelView);
-    NaploNevView = new QLabel(postingBox);
-    NaploNevView->setObjectName(QStringLiteral("NaploNevView"));
-    BizonylatSzamView = Field(postingBox, "BizonylatSzamView", 8);
-    KtsgViseloView = Field(postingBox, "KtsgViseloView", 20);
-    RaforditasSzovegView = Field(postingBox, "RaforditasSzovegView", 50);
-    ErteknovelesSzovegView = Field(postingBox, "ErteknovelesSzovegView", 50);
+    QGroupBox *postingBox = SpecialVatGroup(this, "-=[  Könyvelési adatok  ]=-", posting);
+    m_posting = SpecialVatPostingFields(postingBox, posting);
+    NaploJelView = m_posting.Journal;
+    NaploNevView = m_posting.JournalName;
+    BizonylatSzamView = m_posting.Prefix;
+    KtsgViseloView = m_posting.CostBearer;
+    RaforditasSzovegView = SpecialVatField(postingBox, "RaforditasSzovegView", 50);
+    ErteknovelesSzovegView = SpecialVatField(postingBox, "ErteknovelesSzovegView", 50);
+    SpecialVatRow(posting, QStringLiteral("Ráfordítás szövege:"), RaforditasSzovegView);
+    SpecialVatRow(posting, QStringLiteral("Készletre vezetés szövege:"), ErteknovelesSzovegView);
     // The texts and lists are long: wide enough to read them whole.
     for (QLineEdit *e : {Bevetel_AFA_View, Bevetel_Mentes_View, RaforditasSzovegView, ErteknovelesSzovegView})
         e->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
-    Row(posting, "Naplójel:", NaploJelView, NaploNevView);
-    Row(posting, "Bizonylatszám előtag:", BizonylatSzamView);
-    Row(posting, "Költségviselő:", KtsgViseloView);
-    Row(posting, "Ráfordítás szövege:", RaforditasSzovegView);
-    Row(posting, "Készletre vezetés szövege:", ErteknovelesSzovegView);
 
-    SzamitasButton = KeyButton(this, QStringLiteral("Számítás  [PgDn]"), "SzamitasButton");
-    KilepesButton = KeyButton(this, QStringLiteral("Kilépés  [Esc]"), "KilepesButton");
-    BindStoreAndExitKeys(this, SzamitasButton, [this] { Compute(); }, KilepesButton);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(SzamitasButton);
-    buttons->addWidget(KilepesButton);
     auto *layout = new QVBoxLayout(this);
     for (QWidget *w : std::initializer_list<QWidget *>{periodBox, revenueBox, vatBox, postingBox}) layout->addWidget(w);
-    layout->addLayout(buttons);
+    layout->addWidget(SpecialVatButtons(this, SzamitasButton, KilepesButton, [this] { Compute(); }));
 
     auto *keys = new TBiDirKeys(this);
     keys->attachAll(this);
@@ -186,24 +122,11 @@ void TAFAAranyositoDlg::CheckModifiable()
         w->setEnabled(editable);
 }
 
-void TAFAAranyositoDlg::ShowJournalName()
-{
-    TNaploRecord journal;
-    ReadJournalRecord(year(), NaploJelView->text().trimmed().toUpper(), journal);
-    NaploNevView->setText(journal.NAPLOJEL.isEmpty() ? QString() : journal.NAPLONEV);
-}
+void TAFAAranyositoDlg::ShowJournalName() { ShowSpecialVatJournalName(year(), m_posting); }
 
 bool TAFAAranyositoDlg::pick(QWidget *field)
 {
-    if (field == NaploJelView) {
-        TNaploRecord journal;
-        SelectJournal(false, year(), NaploJelView->text().trimmed(), journal, this);
-        if (!journal.NAPLOJEL.isEmpty()) {
-            NaploJelView->setText(journal.NAPLOJEL);
-            NaploNevView->setText(journal.NAPLONEV);
-        }
-        return true;
-    }
+    if (PickSpecialVatPosting(field, year(), m_posting, this)) return true;
     if (field == Bevetel_AFA_View || field == Bevetel_Mentes_View) {
         auto *list = static_cast<QLineEdit *>(field);
         const QString chosen = SelectAccount(year(), LastAccountOfList(list->text(), QStringLiteral("9")), false, this);
@@ -215,10 +138,6 @@ bool TAFAAranyositoDlg::pick(QWidget *field)
         const bool vat = field == AFA_Koltseg_View || field == AFA_Beruhazas_View;
         const QString typed = edit->text().trimmed();
         edit->setText(SelectAccount(year(), typed.isEmpty() ? QString::fromLatin1(vat ? "46" : "8") : typed, false, this).left(8));
-        return true;
-    }
-    if (field == KtsgViseloView) {
-        KtsgViseloView->setText(SelectCostBearer(KtsgViseloView->text().trimmed(), this));
         return true;
     }
     return false;
@@ -266,12 +185,9 @@ bool TAFAAranyositoDlg::Compute()
         ShowPages(run);
         return true;
     }
-    TListPrinter printer;
-    printer.SetGraphicMode(!SetupData().Karakteres);
-    printer.Document.SetDocumentName(QStringLiteral("ÁFA arányosítás"));
-    AddApportionPages(run, ApportionPageContextOfCompany(), printer.Document);
-    TPreviewForm preview(this);
-    if (preview.PrepareDocument(&printer.Document, QString())) preview.exec();
+    ShowDerivationPreview(this, QStringLiteral("ÁFA arányosítás"), [&](TDocumentPages &document) {
+        AddApportionPages(run, ApportionPageContextOfCompany(), document);
+    });
     return true;
 }
 

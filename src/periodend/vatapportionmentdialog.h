@@ -3,6 +3,8 @@
 // shared VAT and of its non-deductible part, the journal, voucher-number prefix, cost bearer and
 // line texts. PgDn saves the settings and runs the apportionment (vatapportionmentrun.h), then
 // shows the month derivation pages in the preview; Esc leaves.
+#include "periodend/vatapportionmentformparts.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -44,6 +46,7 @@ public:
 private:
     int year() const;
     bool pick(QWidget *field);
+    TSpecialVatPostingFields m_posting;
 };
 
 // "Különleges áfák | Áfa-arányosítás": the dialog of the open company, modal.

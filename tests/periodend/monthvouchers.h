@@ -44,3 +44,11 @@ inline StoredVoucher LoadStoredVoucher(VoucherFixture &f, int year, const QStrin
     v.vats = b.vatLines().lines();
     return v;
 }
+
+// A VAT line of a gross amount at a rate (the retail computation reads only these two).
+inline TBizonylatAFARecord GrossVatLine(qint64 gross, int rate)
+{
+    TBizonylatAFARecord l = vatLine(gross, 0, 0, 601);
+    l.AFA_SZAZ = Money::fromInt(rate);
+    return l;
+}

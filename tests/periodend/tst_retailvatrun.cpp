@@ -16,20 +16,13 @@ namespace {
 
 Money Ft(qint64 forints) { return Money::fromInt(forints); }
 
-TBizonylatAFARecord Gross(qint64 gross, int rate)
-{
-    TBizonylatAFARecord l = vatLine(gross, 0, 0, 601);
-    l.AFA_SZAZ = Ft(rate);
-    return l;
-}
-
 // January: shop purchases of 105 000 at 5 % and 127 000 at 27 % (shares 0.4526 and 0.5474),
 // sales of 232 000. February: sales of 10 000 more.
 bool StoreLedger(VoucherFixture &f)
 {
-    return storeVoucher(f, {"SZ", "S1", QDate(2025, 1, 10), {postingLine("8141", "454", 232000)}, {Gross(105000, 5), Gross(127000, 27)}})
-           && storeVoucher(f, {"VE", "E1", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)}, {Gross(232000, 27)}})
-           && storeVoucher(f, {"VE", "E2", QDate(2025, 2, 20), {postingLine("3811", "911", 10000)}, {Gross(10000, 27)}});
+    return storeVoucher(f, {"SZ", "S1", QDate(2025, 1, 10), {postingLine("8141", "454", 232000)}, {GrossVatLine(105000, 5), GrossVatLine(127000, 27)}})
+           && storeVoucher(f, {"VE", "E1", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)}, {GrossVatLine(232000, 27)}})
+           && storeVoucher(f, {"VE", "E2", QDate(2025, 2, 20), {postingLine("3811", "911", 10000)}, {GrossVatLine(10000, 27)}});
 }
 
 TRetailVatRequest Request(int firstMonth, int lastMonth)
@@ -168,7 +161,7 @@ void TestRetailVatRun::closedMonthRefusesRun()
     QVERIFY(locks.Load(2025));
     locks.SetMonth(1, true);
     QVERIFY(locks.Save());
-    QVERIFY(storeVoucher(*f, {"VE", "E3", QDate(2025, 2, 21), {postingLine("3811", "911", 5000)}, {Gross(5000, 27)}}));
+    QVERIFY(storeVoucher(*f, {"VE", "E3", QDate(2025, 2, 21), {postingLine("3811", "911", 5000)}, {GrossVatLine(5000, 27)}}));
     const TRetailVatRunResult run = RunRetailVat(Request(1, 2));
     QVERIFY(!run.Posted);
     QCOMPARE(run.Message, 3151);
@@ -184,7 +177,7 @@ void TestRetailVatRun::voucherInEditRefusesRun()
     auto held = other.edit(QStringLiteral("BizonylatTetelek"), QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"),
                            {2025, QStringLiteral("VE"), QStringLiteral("BOLTI_02")});
     QVERIFY(held);
-    QVERIFY(storeVoucher(*f, {"VE", "E3", QDate(2025, 1, 21), {postingLine("3811", "911", 5000)}, {Gross(5000, 27)}}));
+    QVERIFY(storeVoucher(*f, {"VE", "E3", QDate(2025, 1, 21), {postingLine("3811", "911", 5000)}, {GrossVatLine(5000, 27)}}));
     const TRetailVatRunResult run = RunRetailVat(Request(1, 2));
     QVERIFY(!run.Posted);
     QCOMPARE(run.Message, 9001);
@@ -193,7 +186,7 @@ void TestRetailVatRun::voucherInEditRefusesRun()
 
 void TestRetailVatRun::periodWithoutPurchases()
 {
-    QVERIFY(storeVoucher(*f, {"VE", "E1", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)}, {Gross(232000, 27)}}));
+    QVERIFY(storeVoucher(*f, {"VE", "E1", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)}, {GrossVatLine(232000, 27)}}));
     const TRetailVatRunResult run = RunRetailVat(Request(1, 12));
     QVERIFY(!run.Posted);
     QCOMPARE(run.Message, 1852);

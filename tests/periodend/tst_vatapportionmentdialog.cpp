@@ -7,44 +7,15 @@
 #include "periodend/vatapportionmentrun.h"
 
 #include "controls/dateedit.h"
-#include "printing/pagerenderer.h"
 #include "monthvouchers.h"
 #include "showactive.h"
+#include "specialvatforms.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QtTest>
 
 using namespace periodend;
-
-namespace {
-
-void Type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-void SavePictures(TAFAAranyositoDlg &dialog, const TApportionRunResult &run)
-{
-    const QString dir = qEnvironmentVariable("MV_SHOT_DIR");
-    if (dir.isEmpty()) return;
-    dialog.grab().save(dir + QStringLiteral("/vatapportionmentdialog.png"));
-    TPagePreview page;
-    page.RenderScript(ApportionDerivationPage(run, 2, {QStringLiteral("Teszt Kereskedelmi Kft."), QStringLiteral("12345678213"),
-                                                       QStringLiteral("2025. 03. 01.")}));
-    QImage image(1050, 1485, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    page.StretchDraw(painter, QRectF(0, 0, image.width(), image.height()));
-    painter.end();
-    image.save(dir + QStringLiteral("/vatapportionmentpage.png"));
-}
-
-} // namespace
 
 class TestVatApportionmentDialog : public QObject {
     Q_OBJECT
@@ -78,10 +49,10 @@ void TestVatApportionmentDialog::runsFromKeys()
     dialog.DatumTolView->SetAsDate(QDate(2025, 1, 1));
     dialog.DatumIgView->SetAsDate(QDate(2025, 2, 28));
     QVERIFY(showActive(dialog));
-    Type(dialog.Bevetel_AFA_View, QStringLiteral("911,91a1"));   // letters do not get in
+    TypeInto(dialog.Bevetel_AFA_View, QStringLiteral("911,91a1"));   // letters do not get in
     QCOMPARE(dialog.Bevetel_AFA_View->text(), QStringLiteral("911"));
-    Type(dialog.Bevetel_Mentes_View, QStringLiteral("912"));
-    Type(dialog.AFA_Raforditas_View, QStringLiteral("8691"));
+    TypeInto(dialog.Bevetel_Mentes_View, QStringLiteral("912"));
+    TypeInto(dialog.AFA_Raforditas_View, QStringLiteral("8691"));
 
     TApportionRunResult shown;
     dialog.ShowPages = [&](const TApportionRunResult &run) { shown = run; };
@@ -98,7 +69,8 @@ void TestVatApportionmentDialog::runsFromKeys()
     QVERIFY(!dialog.AFA_Raforditas_View->isEnabled());
     QVERIFY(!dialog.NaploJelView->isEnabled());
     QVERIFY(dialog.Bevetel_AFA_View->isEnabled());
-    SavePictures(dialog, shown);
+    SaveFormAndPagePictures(dialog, ApportionDerivationPage(shown, 2, {QStringLiteral("Teszt Kereskedelmi Kft."), QStringLiteral("12345678213"),
+                                                       QStringLiteral("2025. 03. 01.")}), QStringLiteral("vatapportionment"));
 }
 
 void TestVatApportionmentDialog::refusedRequestFocusesField()
@@ -107,8 +79,8 @@ void TestVatApportionmentDialog::refusedRequestFocusesField()
     dialog.DatumTolView->SetAsDate(QDate(2025, 1, 1));
     dialog.DatumIgView->SetAsDate(QDate(2025, 3, 31));
     QVERIFY(showActive(dialog));
-    Type(dialog.AFA_Koltseg_View, QStringLiteral("466"));
-    Type(dialog.AFA_Beruhazas_View, QStringLiteral("466"));
+    TypeInto(dialog.AFA_Koltseg_View, QStringLiteral("466"));
+    TypeInto(dialog.AFA_Beruhazas_View, QStringLiteral("466"));
     bool shown = false;
     dialog.ShowPages = [&](const TApportionRunResult &) { shown = true; };
     QTest::keyClick(dialog.AFA_Beruhazas_View, Qt::Key_PageDown);

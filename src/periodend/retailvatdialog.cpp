@@ -1,0 +1,253 @@
+#include "periodend/retailvatdialog.h"
+
+#include "periodend/retailvatrun.h"
+#include "periodend/vatapportionmentformparts.h"
+#include "periodend/vatapportionmentposting.h"
+
+#include "controls/dateedit.h"
+#include "controls/maskededit.h"
+#include "data/dgear.h"
+#include "data/evadatok.h"
+#include "masterdata/szamlatukor.h"
+#include "shell/appcontext.h"
+#include "shell/conversions.h"
+#include "shell/messages.h"
+#include "shell/programfiles.h"
+#include "shell/settings.h"
+#include "shell/ui/fieldnavigation.h"
+#include "shell/ui/formhelpers.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace periodend {
+
+namespace {
+
+TMaskedEdit *Amount(QWidget *parent, const QString &name, const QString &mask)
+{
+    auto *e = new TMaskedEdit(parent);
+    e->setObjectName(name);
+    e->SetMask(mask);
+    e->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->Loaded();
+    return e;
+}
+
+} // namespace
+
+TBoltiAranyositasFM::TBoltiAranyositasFM(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("  [  Bolti ÁFA arányosítás  ]"));
+    QGridLayout *accounts, *opening, *closing, *params, *posting;
+
+    QGroupBox *periodBox = SpecialVatPeriod(this, DatumTolView, DatumIgView);
+
+    QGroupBox *accountBox = SpecialVatGroup(this, "-=[  Bolti ÁFA könyveléssel kapcsolatos főkönyvi számlaszámok  ]=-", accounts);
+    Beszerzes_Boltiaru_View = SpecialVatField(accountBox, "Beszerzes_Boltiaru_View", 8, "[0-9]*");
+    Beszerzes_Dohany_View = SpecialVatField(accountBox, "Beszerzes_Dohany_View", 8, "[0-9]*");
+    Eladas_Boltiaru_View = SpecialVatField(accountBox, "Eladas_Boltiaru_View", 8, "[0-9]*");
+    Eladas_Dohany_View = SpecialVatField(accountBox, "Eladas_Dohany_View", 8, "[0-9]*");
+    Fizetendo_AFA_View = SpecialVatField(accountBox, "Fizetendo_AFA_View", 8, "[0-9]*");
+    SpecialVatRow(accounts, QStringLiteral("Bolti árubeszerzés :"), Beszerzes_Boltiaru_View);
+    SpecialVatRow(accounts, QStringLiteral("Adójegyes dohányáru beszerzés :"), Beszerzes_Dohany_View);
+    SpecialVatRow(accounts, QStringLiteral("Bolti értékesítés :"), Eladas_Boltiaru_View);
+    SpecialVatRow(accounts, QStringLiteral("Adójegyes dohányáru értékesítés :"), Eladas_Dohany_View);
+    SpecialVatRow(accounts, QStringLiteral("Fizetendő ÁFA :"), Fizetendo_AFA_View);
+
+    const QString stockMask = SetupData().DuplaTizedes ? QStringLiteral("999.999.999.999,9999") : QStringLiteral("999.999.999.999,99");
+    QGroupBox *openingBox = SpecialVatGroup(this, "-=[  Évnyitó bruttó árukészlet  ]=-", opening);
+    QGroupBox *closingBox = SpecialVatGroup(this, "-=[  Záró bruttó árukészlet  ]=-", closing);
+    static const char *const classNames[4] = {"alapAFAs", "kozepAFAs", "magasAFAs", "dohany"};
+    for (int c = 0; c < 4; ++c) {
+        Evnyito[size_t(c)] = Amount(openingBox, QStringLiteral("Evnyito_%1_View").arg(QLatin1String(classNames[c])), stockMask);
+        Evzaro[size_t(c)] = Amount(closingBox, QStringLiteral("Evzaro_%1_View").arg(QLatin1String(classNames[c])), stockMask);
+        const QString caption = c == 3 ? QStringLiteral("Adójegyes dohányáru :") : QString();
+        QLabel *a = SpecialVatRow(opening, caption, Evnyito[size_t(c)]);
+        QLabel *b = SpecialVatRow(closing, caption, Evzaro[size_t(c)]);
+        if (c < 3) {
+            RateLabels[size_t(c)] = a;
+            RateLabels[size_t(c + 3)] = b;
+        }
+    }
+
+    QGroupBox *paramBox = SpecialVatGroup(this, "-=[  Számítási paraméterek  ]=-", params);
+    Modosito_Koefficiens_View = Amount(paramBox, QStringLiteral("Modosito_Koefficiens_View"), QStringLiteral("99,9999"));
+    Mezogazd_komp_AFA_View = Amount(paramBox, QStringLiteral("Mezogazd_komp_AFA_View"), QStringLiteral("99,99"));
+    SpecialVatRow(params, QStringLiteral("Árrésmódosító koefficiens :"), Modosito_Koefficiens_View);
+    SpecialVatRow(params, QStringLiteral("Mezőg. komp. beszerzések ÁFA %-a :"), Mezogazd_komp_AFA_View);
+
+    QGroupBox *postingBox = SpecialVatGroup(this, "-=[  Könyvelési adatok  ]=-", posting);
+    m_posting = SpecialVatPostingFields(postingBox, posting);
+    NaploJelView = m_posting.Journal;
+    NaploNevView = m_posting.JournalName;
+    BizonylatSzamView = m_posting.Prefix;
+    KtsgViseloView = m_posting.CostBearer;
+    FizAFA_Szoveg_View = SpecialVatField(postingBox, "FizAFA_Szoveg_View", 50);
+    FizAFA_Szoveg_View->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
+    SpecialVatRow(posting, QStringLiteral("Könyvelési szöveg:"), FizAFA_Szoveg_View);
+
+    auto *stocks = new QHBoxLayout;
+    stocks->addWidget(openingBox);
+    stocks->addWidget(closingBox);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(periodBox);
+    layout->addWidget(accountBox);
+    layout->addLayout(stocks);
+    layout->addWidget(paramBox);
+    layout->addWidget(postingBox);
+    layout->addWidget(SpecialVatButtons(this, SzamitasButton, KilepesButton, [this] { Compute(); }));
+
+    auto *keys = new TBiDirKeys(this);
+    keys->attachAll(this);
+    keys->OnKey = [this](QWidget *field, QKeyEvent *e) { return e->key() == Qt::Key_F2 && pick(field); };
+    for (TDateEdit *d : {DatumTolView, DatumIgView})
+        connect(d, &TDateEdit::exited, this, [this] {
+            CheckModifiable();
+            ShowLabels();
+        });
+    connect(NaploJelView, &QLineEdit::editingFinished, this, [this] { ShowLabels(); });
+
+    if (TDGear *gear = DGear(); gear && gear->isOpen()) LoadSettings(LoadRetailVatSettings(gear->CompanyPath()));
+    else LoadSettings(TRetailVatSettings());
+    CheckModifiable();
+    ShowLabels();
+    DatumTolView->setFocus();
+}
+
+int TBoltiAranyositasFM::year() const { return DatumTolView->AsDate().year(); }
+
+void TBoltiAranyositasFM::LoadSettings(const TRetailVatSettings &s)
+{
+    Beszerzes_Boltiaru_View->setText(s.ShopPurchaseAccount);
+    Beszerzes_Dohany_View->setText(s.TobaccoPurchaseAccount);
+    Eladas_Boltiaru_View->setText(s.ShopSalesAccount);
+    Eladas_Dohany_View->setText(s.TobaccoSalesAccount);
+    Fizetendo_AFA_View->setText(s.VatPayableAccount);
+    for (int c = 0; c < 4; ++c) {
+        Evnyito[size_t(c)]->SetAsCurrency(s.OpeningStock[size_t(c)]);
+        Evzaro[size_t(c)]->SetAsCurrency(s.ClosingStock[size_t(c)]);
+    }
+    Modosito_Koefficiens_View->SetAsCurrency(s.Coefficient);
+    Mezogazd_komp_AFA_View->SetAsCurrency(s.AgriculturalVat);
+    NaploJelView->setText(s.Journal.toUpper());
+    BizonylatSzamView->setText(s.Prefix);
+    KtsgViseloView->setText(s.CostBearer);
+    FizAFA_Szoveg_View->setText(s.Text);
+}
+
+TRetailVatSettings TBoltiAranyositasFM::Settings() const
+{
+    TRetailVatSettings s;
+    s.ShopPurchaseAccount = Beszerzes_Boltiaru_View->text().trimmed();
+    s.TobaccoPurchaseAccount = Beszerzes_Dohany_View->text().trimmed();
+    s.ShopSalesAccount = Eladas_Boltiaru_View->text().trimmed();
+    s.TobaccoSalesAccount = Eladas_Dohany_View->text().trimmed();
+    s.VatPayableAccount = Fizetendo_AFA_View->text().trimmed();
+    for (int c = 0; c < 4; ++c) {
+        s.OpeningStock[size_t(c)] = Evnyito[size_t(c)]->GetAsCurrency();
+        s.ClosingStock[size_t(c)] = Evzaro[size_t(c)]->GetAsCurrency();
+    }
+    s.Coefficient = Modosito_Koefficiens_View->GetAsCurrency();
+    s.AgriculturalVat = Mezogazd_komp_AFA_View->GetAsCurrency();
+    s.Journal = NaploJelView->text().trimmed().toUpper();
+    s.Prefix = BizonylatSzamView->text().trimmed();
+    s.CostBearer = KtsgViseloView->text().trimmed();
+    s.Text = FizAFA_Szoveg_View->text().trimmed();
+    return s;
+}
+
+void TBoltiAranyositasFM::ShowLabels()
+{
+    const TEvAdatok &rules = CompanyYearRules();
+    const Money rates[3] = {rules.GetVatRate(year(), u'S'), rules.GetVatRate(year(), u'M'), rules.GetVatRate(year(), u'L')};
+    for (int i = 0; i < 6; ++i)
+        RateLabels[size_t(i)]->setText(FormatAmount(QStringLiteral("%"), false, rates[i % 3]) + QStringLiteral("-os ÁFA :"));
+    ShowSpecialVatJournalName(year(), m_posting);
+}
+
+void TBoltiAranyositasFM::CheckModifiable()
+{
+    const bool editable = RetailVatSettingsEditable(year(), NaploJelView->text(), BizonylatSzamView->text());
+    QList<QWidget *> locked{Beszerzes_Boltiaru_View, Beszerzes_Dohany_View, Eladas_Boltiaru_View, Eladas_Dohany_View,
+                            Fizetendo_AFA_View, Modosito_Koefficiens_View, NaploJelView, BizonylatSzamView};
+    for (int c = 0; c < 4; ++c) locked << Evnyito[size_t(c)] << Evzaro[size_t(c)];
+    for (QWidget *w : std::as_const(locked)) w->setEnabled(editable);
+}
+
+bool TBoltiAranyositasFM::pick(QWidget *field)
+{
+    for (QLineEdit *account : {Beszerzes_Boltiaru_View, Beszerzes_Dohany_View, Eladas_Boltiaru_View, Eladas_Dohany_View, Fizetendo_AFA_View}) {
+        if (field != account) continue;
+        account->setText(SelectAccount(year(), account->text().trimmed(), false, this).left(8));
+        return true;
+    }
+    return PickSpecialVatPosting(field, year(), m_posting, this);
+}
+
+bool TBoltiAranyositasFM::Compute()
+{
+    for (TDateEdit *d : {DatumTolView, DatumIgView})
+        if (!d->CommitEdit()) return false;
+    TDGear *gear = DGear();
+    if (!gear || !gear->isOpen()) return false;
+    TRetailVatSettings settings = Settings();
+    if (settings.Coefficient < Money::fromInt(1)) {
+        settings.Coefficient = Money::fromInt(1);
+        Modosito_Koefficiens_View->SetAsCurrency(settings.Coefficient);
+    }
+    SaveRetailVatSettings(gear->CompanyPath(), settings);
+    const TRetailVatRequest request{DatumTolView->AsDate(), DatumIgView->AsDate(), settings};
+    const TRetailVatCheck check = CheckRetailVatRequest(request);
+    if (!check.ok()) {
+        QWidget *focus = DatumTolView;
+        switch (check.Field) {
+        case TRetailVatField::ShopPurchase: focus = Beszerzes_Boltiaru_View; break;
+        case TRetailVatField::TobaccoPurchase: focus = Beszerzes_Dohany_View; break;
+        case TRetailVatField::ShopSales: focus = Eladas_Boltiaru_View; break;
+        case TRetailVatField::TobaccoSales: focus = Eladas_Dohany_View; break;
+        case TRetailVatField::VatPayable: focus = Fizetendo_AFA_View; break;
+        case TRetailVatField::Journal: focus = NaploJelView; break;
+        case TRetailVatField::Prefix: focus = BizonylatSzamView; break;
+        default: break;
+        }
+        ShowMessageNo(check.Message, check.Detail);
+        FocusEdit(focus);
+        return false;
+    }
+    setEnabled(false);
+    const TRetailVatRunResult run = RunRetailVat(request);
+    setEnabled(true);
+    FocusEdit(DatumTolView);
+    if (!run.Posted) {
+        if (run.Message != 0) ShowMessageNo(run.Message, run.Detail);
+        else ShowWarning(run.Detail, QStringLiteral("Figyelmeztetés"));
+        return false;
+    }
+    CheckModifiable();
+    if (ShowPages) {
+        ShowPages(run);
+        return true;
+    }
+    ShowDerivationPreview(
+        this, QStringLiteral("Bolti átlag ÁFA számítás"),
+        [&](TDocumentPages &document) { AddRetailVatPages(run, RetailVatPageContextOfCompany(), document); },
+        gear->CompanyPath() + progfiles::SavedListsFolder + QStringLiteral("LMBoltiAFALista.ini"));
+    return true;
+}
+
+void RunRetailAverageVat(QWidget *parent)
+{
+    TDGear *gear = DGear();
+    if (!gear || !gear->isOpen()) return;
+    TBoltiAranyositasFM form(parent);
+    CenterOnScreen(&form);
+    form.exec();
+}
+
+} // namespace periodend

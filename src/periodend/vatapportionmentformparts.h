@@ -1,0 +1,52 @@
+#pragma once
+// Pieces the VAT apportionment dialog and the retail average VAT form share: labelled fields in
+// framed groups, the period group with its two dates, the posting group (journal with its name,
+// prefix, cost bearer), the button plate, and the preview of the derivation pages.
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class TDateEdit;
+class TDocumentPages;
+
+namespace periodend {
+
+// A line edit of `length` characters; with `allowed` (a regular expression) other text cannot
+// be typed.
+QLineEdit *SpecialVatField(QWidget *parent, const char *name, int length, const char *allowed = nullptr);
+QGroupBox *SpecialVatGroup(QWidget *parent, const char *title, QGridLayout *&grid);
+// A row of the group: the label (returned), the field and an optional widget after it.
+QLabel *SpecialVatRow(QGridLayout *grid, const QString &label, QWidget *field, QWidget *extra = nullptr);
+
+// "-=[  Időszak  ]=-" with the two dates: 1 January and 31 December of the current year.
+QGroupBox *SpecialVatPeriod(QWidget *parent, TDateEdit *&from, TDateEdit *&to);
+
+// The journal code (upper case) with its name, the prefix and the cost bearer, in the group.
+struct TSpecialVatPostingFields {
+    QLineEdit *Journal = nullptr;
+    QLabel *JournalName = nullptr;
+    QLineEdit *Prefix = nullptr;
+    QLineEdit *CostBearer = nullptr;
+};
+TSpecialVatPostingFields SpecialVatPostingFields(QWidget *parent, QGridLayout *grid);
+// The journal's name of the year into the label (empty when there is no such journal).
+void ShowSpecialVatJournalName(int year, const TSpecialVatPostingFields &fields);
+// F2 on the journal or cost-bearer field: their pickers; false for other fields.
+bool PickSpecialVatPosting(QWidget *field, int year, const TSpecialVatPostingFields &fields, QWidget *parent);
+
+// "Számítás  [PgDn]" and "Kilépés  [Esc]" bound to PgDn and Esc.
+QWidget *SpecialVatButtons(QDialog *dialog, QPushButton *&compute, QPushButton *&exit, std::function<void()> run);
+
+// Shows the pages in the preview (A4, graphic unless the lists print in characters); with a
+// saved-list file the preview can save the list.
+void ShowDerivationPreview(QWidget *parent, const QString &documentName,
+                           const std::function<void(TDocumentPages &)> &addPages, const QString &savedListIni = QString());
+
+} // namespace periodend
