@@ -1,9 +1,12 @@
 #include "printing/richtextpages.h"
 
+#include "printing/fontmap.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -11,6 +14,9 @@
 #include <memory>
 
 namespace {
+
+// The family a run was given, kept beside the one it is laid out in.
+constexpr int GivenFamily = QTextFormat::UserProperty + 1;
 
 // Longest text one TEXT command carries (the page language cuts longer ones).
 constexpr int MaxRunLength = 200;
@@ -32,7 +38,8 @@ public:
     }
 
     // One run of text whose line top lies at `lineTop` of the laid-out document.
-    void text(qreal x, qreal lineTop, qreal lineAscent, const QFont &font, const QFontMetricsF &fm, const QString &run)
+    void text(qreal x, qreal lineTop, qreal lineAscent, const QFont &font, const QString &family, const QFontMetricsF &fm,
+              const QString &run)
     {
         const int page = m_bodyHeight > 0 ? int(std::floor(lineTop / m_bodyHeight)) : 0;
         while (m_lines.size() <= page) {
@@ -40,7 +47,7 @@ public:
             m_fonts.append(QString());
         }
         const QString setfont = QStringLiteral("setfont=%1;%2;%3")
-                                    .arg(font.family())
+                                    .arg(family.isEmpty() ? font.family() : family)
                                     .arg(qMax(1, int(std::lround(font.pointSizeF()))))
                                     .arg(styleWords(font));
         if (m_fonts[page] != setfont) {
@@ -83,7 +90,29 @@ int AppendRichTextPages(TDocumentPages &pages, const QTextDocument &doc, const T
     device.setDotsPerMeterX(10000);
     device.setDotsPerMeterY(10000);
     std::unique_ptr<QTextDocument> copy(doc.clone());
-    copy->setDefaultFont(doc.defaultFont());
+    // Laid out in the families the page renderer draws with, each run keeping the name it
+    // was given for its SETFONT.
+    struct Run { int from, to; QString family; };
+    QList<Run> runs;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            QString family = f.charFormat().fontFamilies().toStringList().value(0);
+            if (family.isEmpty()) family = doc.defaultFont().family();
+            runs.append({f.position(), f.position() + f.length(), family});
+        }
+    for (const Run &r : runs) {
+        QTextCursor c(copy.get());
+        c.setPosition(r.from);
+        c.setPosition(r.to, QTextCursor::KeepAnchor);
+        QTextCharFormat f;
+        f.setFontFamilies(QStringList{MappedFontFamily(r.family)});
+        f.setProperty(GivenFamily, r.family);
+        c.mergeCharFormat(f);
+    }
+    QFont defaultFont = doc.defaultFont();
+    defaultFont.setFamily(MappedFontFamily(defaultFont.family()));
+    copy->setDefaultFont(defaultFont);
     copy->documentLayout()->setPaintDevice(&device);
     copy->setDocumentMargin(0);
     copy->setPageSize(QSizeF(width, height));
@@ -103,7 +132,7 @@ int AppendRichTextPages(TDocumentPages &pages, const QTextDocument &doc, const T
                 const int from = qMax(lineStart, fragStart), to = qMin(lineEnd, fragStart + fragment.length());
                 if (from >= to) continue;
                 QFont font = fragment.charFormat().font();
-                if (fragment.charFormat().fontFamilies().toStringList().isEmpty()) font.setFamily(doc.defaultFont().family());
+                const QString given = fragment.charFormat().stringProperty(GivenFamily);
                 if (font.pointSizeF() <= 0) font.setPointSizeF(doc.defaultFont().pointSizeF() > 0 ? doc.defaultFont().pointSizeF() : 12);
                 const QFontMetricsF fm(font, &device);
                 // Runs between tabs and line breaks, each placed where the layout put it.
@@ -116,7 +145,7 @@ int AppendRichTextPages(TDocumentPages &pages, const QTextDocument &doc, const T
                         ++end;
                     const QString run = blockText.mid(p, end - p).trimmed();
                     if (!run.isEmpty())
-                        writer.text(origin.x() + line.cursorToX(p), origin.y() + line.y(), line.ascent(), font, fm, run);
+                        writer.text(origin.x() + line.cursorToX(p), origin.y() + line.y(), line.ascent(), font, given, fm, run);
                     p = end;
                 }
             }

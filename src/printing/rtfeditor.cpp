@@ -1,6 +1,7 @@
 #include "printing/rtfeditor.h"
 
 #include "platform/interaction.h"
+#include "printing/fontmap.h"
 #include "printing/previewform.h"
 #include "printing/richtextpages.h"
 #include "printing/rtfdocument.h"
@@ -227,9 +228,10 @@ void TEditorForm::showSelectionFormat()
     const QTextCharFormat f = Editor->currentCharFormat();
     QString family = f.fontFamilies().toStringList().value(0);
     if (family.isEmpty()) family = Editor->document()->defaultFont().family();
-    const int index = FontCombo->findText(family, Qt::MatchFixedString);
+    // A family the system lacks shows as the one that stands in for it.
+    int index = FontCombo->findText(family, Qt::MatchFixedString);
+    if (index < 0) index = FontCombo->findText(MappedFontFamily(family), Qt::MatchFixedString);
     if (index >= 0) FontCombo->setCurrentIndex(index);
-    else FontCombo->setEditText(family);
     double size = f.fontPointSize();
     if (size <= 0) size = Editor->document()->defaultFont().pointSizeF();
     if (size > 0) {

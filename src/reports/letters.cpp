@@ -10,6 +10,8 @@
 #include "shell/programfiles.h"
 
 #include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -88,16 +90,7 @@ TLetterBlock balanceBlock(const TLetterSource &source, int row)
         return block;
     }
     const QList<TListaOszlop> &columns = source.format.Columns;
-    double before = 0;
-    for (int i = 0; i < columns.size(); ++i) {
-        const TListaOszlop &c = columns[i];
-        const double width = pixelsOfMm(c.Width);
-        double stop = i == 0 ? 5 : before;
-        if (c.Align == TListaOszlop::AlignRight) stop = before + width;
-        else if (c.Align == TListaOszlop::AlignCenter) stop = before + width / 2;
-        block.stops.append({stop, c.Align});
-        before += pixelsOfMm(c.Width + 1);
-    }
+    for (const TListaOszlop &c : columns) block.columns.append({pixelsOfMm(c.Width), c.Align});
     TLetterLine title;
     title.title = true;
     for (const TListaOszlop &c : columns) title.cells << c.Caption;
@@ -146,12 +139,8 @@ TLetterBlock interestBlock(const TLetterSource &source, int row)
     static const int aligns[7] = {TListaOszlop::AlignLeft,  TListaOszlop::AlignRight, TListaOszlop::AlignLeft,
                                   TListaOszlop::AlignRight, TListaOszlop::AlignRight, TListaOszlop::AlignRight,
                                   TListaOszlop::AlignLeft};
-    double before = 0;
-    for (int i = 0; i < 7; ++i) {
-        const double stop = aligns[i] == TListaOszlop::AlignRight ? before + widths[i] - 10 : (i == 0 ? 5 : before);
-        block.stops.append({stop, aligns[i]});
-        before += widths[i];
-    }
+    for (int i = 0; i < 7; ++i) block.columns.append({double(widths[i]), aligns[i]});
+    block.rightInset = 10;
     TLetterLine title;
     title.title = true;
     title.cells = QStringList{QStringLiteral("Bizonylat"), QStringLiteral("Összeg"), QStringLiteral("Késés"), QString(),
@@ -177,18 +166,6 @@ TLetterBlock interestBlock(const TLetterSource &source, int row)
     return block;
 }
 
-QList<QTextOption::Tab> tabStops(const TLetterBlock &block)
-{
-    QList<QTextOption::Tab> tabs;
-    for (const auto &[position, align] : block.stops) {
-        const QTextOption::TabType type = align == TListaOszlop::AlignRight    ? QTextOption::RightTab
-                                          : align == TListaOszlop::AlignCenter ? QTextOption::CenterTab
-                                                                               : QTextOption::LeftTab;
-        tabs.append(QTextOption::Tab(position, type));
-    }
-    return tabs;
-}
-
 // The data block in place of the selection, one paragraph a line, in the selection's font.
 void insertBlock(QTextCursor &c, const TLetterBlock &block)
 {
@@ -198,7 +175,7 @@ void insertBlock(QTextCursor &c, const TLetterBlock &block)
         c.insertText(block.plain, base);
         return;
     }
-    const QList<QTextOption::Tab> tabs = tabStops(block);
+    const QList<QTextOption::Tab> tabs = LetterTabStops(block, base.font());
     bool first = c.atBlockStart();
     for (const TLetterLine &line : block.lines) {
         if (!first) c.insertBlock();
@@ -323,6 +300,42 @@ QVector<int> LetterPartnerRows(const TLetterSource &source)
 TLetterBlock LetterDataBlock(const TLetterSource &source, int row)
 {
     return source.kind == LetterLateInterest ? interestBlock(source, row) : balanceBlock(source, row);
+}
+
+QList<QTextOption::Tab> LetterTabStops(const TLetterBlock &block, const QFont &font)
+{
+    // Measured on a 96 dpi device, the unit of tab positions.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QFont bold = font;
+    bold.setBold(true);
+    bold.setUnderline(true);
+    const QFontMetricsF regular(font, &device), titles(bold, &device);
+    QVector<double> widths;
+    for (const TLetterColumn &c : block.columns) widths << c.width;
+    for (const TLetterLine &line : block.lines)
+        for (int i = 0; i < line.cells.size() && i < widths.size(); ++i) {
+            const double text = (line.title ? titles : regular).horizontalAdvance(line.cells[i]);
+            widths[i] = qMax(widths[i], std::ceil(text) + 8);
+        }
+    QList<QTextOption::Tab> tabs;
+    double before = 0;
+    for (int i = 0; i < block.columns.size(); ++i) {
+        switch (block.columns[i].align) {
+        case TListaOszlop::AlignRight:
+            tabs.append(QTextOption::Tab(before + widths[i] - block.rightInset, QTextOption::RightTab));
+            break;
+        case TListaOszlop::AlignCenter:
+            tabs.append(QTextOption::Tab(before + widths[i] / 2, QTextOption::CenterTab));
+            break;
+        default:
+            tabs.append(QTextOption::Tab(i == 0 ? 5 : before, QTextOption::LeftTab));
+            break;
+        }
+        before += widths[i];
+    }
+    return tabs;
 }
 
 bool LoadLetterTemplate(const QString &path, QTextDocument &doc, QString *error)

@@ -16,6 +16,8 @@
 #include "printing/pagedocument.h"
 
 #include <QDate>
+#include <QFont>
+#include <QTextOption>
 #include <QStringList>
 #include <QVector>
 
@@ -68,14 +70,25 @@ struct TLetterLine {
     bool title = false;              // bold and underlined
     bool leadingTab = true;          // the first cell also follows a tab
 };
-// The data block of a letter: its lines and the tab stops they share (1/96 inch).
+// A column of the data block: its least width (1/96 inch) and its TListaOszlop alignment.
+struct TLetterColumn {
+    double width = 0;
+    int align = 0;
+};
+// The data block of a letter: its lines and the columns they share.
 struct TLetterBlock {
     QVector<TLetterLine> lines;
-    QList<std::pair<double, int>> stops;   // position, TListaOszlop alignment
+    QVector<TLetterColumn> columns;
+    double rightInset = 0;                  // right-aligned texts end this much inside their column
     QString plain;                          // instead of lines: a single text
     Money totalInterest;
 };
 TLetterBlock LetterDataBlock(const TLetterSource &source, int row);
+// The tab stops of the block's lines in `font` (1/96 inch): each column as wide as its least
+// width or its widest text (title texts bold), so that no text pushes the next column on; a
+// left-aligned text starts at its column's left edge (the first at 5), a right-aligned one ends
+// at its right edge less the inset, a centred one is centred.
+QList<QTextOption::Tab> LetterTabStops(const TLetterBlock &block, const QFont &font);
 
 // One letter made of the template for partner row `row` of the table, or why none was made.
 struct TLetter {
