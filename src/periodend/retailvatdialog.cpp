@@ -14,12 +14,10 @@
 #include "shell/messages.h"
 #include "shell/programfiles.h"
 #include "shell/settings.h"
-#include "shell/ui/fieldnavigation.h"
 #include "shell/ui/formhelpers.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,15 +101,13 @@ TBoltiAranyositasFM::TBoltiAranyositasFM(QWidget *parent) : QDialog(parent)
     layout->addWidget(postingBox);
     layout->addWidget(SpecialVatButtons(this, SzamitasButton, KilepesButton, [this] { Compute(); }));
 
-    auto *keys = new TBiDirKeys(this);
-    keys->attachAll(this);
-    keys->OnKey = [this](QWidget *field, QKeyEvent *e) { return e->key() == Qt::Key_F2 && pick(field); };
-    for (TDateEdit *d : {DatumTolView, DatumIgView})
-        connect(d, &TDateEdit::exited, this, [this] {
+    BindSpecialVatKeys(
+        this, DatumTolView, DatumIgView, NaploJelView, [this](QWidget *field) { return pick(field); },
+        [this] {
             CheckModifiable();
             ShowLabels();
-        });
-    connect(NaploJelView, &QLineEdit::editingFinished, this, [this] { ShowLabels(); });
+        },
+        [this] { ShowLabels(); });
 
     if (TDGear *gear = DGear(); gear && gear->isOpen()) LoadSettings(LoadRetailVatSettings(gear->CompanyPath()));
     else LoadSettings(TRetailVatSettings());

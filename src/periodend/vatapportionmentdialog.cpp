@@ -8,12 +8,10 @@
 #include "masterdata/szamlatukor.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
-#include "shell/ui/fieldnavigation.h"
 #include "shell/ui/formhelpers.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,17 +59,15 @@ TAFAAranyositoDlg::TAFAAranyositoDlg(QWidget *parent) : QDialog(parent)
     for (QWidget *w : std::initializer_list<QWidget *>{periodBox, revenueBox, vatBox, postingBox}) layout->addWidget(w);
     layout->addWidget(SpecialVatButtons(this, SzamitasButton, KilepesButton, [this] { Compute(); }));
 
-    auto *keys = new TBiDirKeys(this);
-    keys->attachAll(this);
-    keys->OnKey = [this](QWidget *field, QKeyEvent *e) { return e->key() == Qt::Key_F2 && pick(field); };
-    for (TDateEdit *d : {DatumTolView, DatumIgView})
-        connect(d, &TDateEdit::exited, this, [this] {
+    BindSpecialVatKeys(
+        this, DatumTolView, DatumIgView, NaploJelView, [this](QWidget *field) { return pick(field); },
+        [this] {
             CheckModifiable();
             ShowJournalName();
-        });
+        },
+        [this] { ShowJournalName(); });
     for (QLineEdit *list : {Bevetel_AFA_View, Bevetel_Mentes_View})
         connect(list, &QLineEdit::editingFinished, this, [list] { list->setText(MergeAccountList(list->text(), QString())); });
-    connect(NaploJelView, &QLineEdit::editingFinished, this, [this] { ShowJournalName(); });
 
     if (TDGear *gear = DGear(); gear && gear->isOpen()) LoadSettings(LoadApportionSettings(gear->CompanyPath()));
     else LoadSettings(TApportionSettings());

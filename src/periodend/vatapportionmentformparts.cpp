@@ -9,11 +9,13 @@
 #include "shell/appcontext.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
+#include "shell/ui/fieldnavigation.h"
 #include "shell/ui/formhelpers.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,6 +107,17 @@ bool PickSpecialVatPosting(QWidget *field, int year, const TSpecialVatPostingFie
         return true;
     }
     return false;
+}
+
+void BindSpecialVatKeys(QDialog *dialog, TDateEdit *from, TDateEdit *to, QLineEdit *journal,
+                        std::function<bool(QWidget *)> pick, const std::function<void()> &periodChanged,
+                        const std::function<void()> &journalChanged)
+{
+    auto *keys = new TBiDirKeys(dialog);
+    keys->attachAll(dialog);
+    keys->OnKey = [pick = std::move(pick)](QWidget *field, QKeyEvent *e) { return e->key() == Qt::Key_F2 && pick(field); };
+    for (TDateEdit *d : {from, to}) QObject::connect(d, &TDateEdit::exited, dialog, periodChanged);
+    QObject::connect(journal, &QLineEdit::editingFinished, dialog, journalChanged);
 }
 
 QWidget *SpecialVatButtons(QDialog *dialog, QPushButton *&compute, QPushButton *&exit, std::function<void()> run)

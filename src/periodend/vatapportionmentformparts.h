@@ -41,6 +41,12 @@ void ShowSpecialVatJournalName(int year, const TSpecialVatPostingFields &fields)
 // F2 on the journal or cost-bearer field: their pickers; false for other fields.
 bool PickSpecialVatPosting(QWidget *field, int year, const TSpecialVatPostingFields &fields, QWidget *parent);
 
+// The form's keys: Enter/Down and Up move between the fields, F2 asks `pick` (true: handled);
+// leaving a date runs `periodChanged`, leaving the journal field `journalChanged`.
+void BindSpecialVatKeys(QDialog *dialog, TDateEdit *from, TDateEdit *to, QLineEdit *journal,
+                        std::function<bool(QWidget *)> pick, const std::function<void()> &periodChanged,
+                        const std::function<void()> &journalChanged);
+
 // "Számítás  [PgDn]" and "Kilépés  [Esc]" bound to PgDn and Esc.
 QWidget *SpecialVatButtons(QDialog *dialog, QPushButton *&compute, QPushButton *&exit, std::function<void()> run);
 
