@@ -43,7 +43,7 @@ struct TBevallasDefinicioSor {
     QString FELIRAT2;        // 200, English caption
     QString FELIRAT3;        // 200, German caption
     QString DEFINICIO;       // 255, the row formula
-    QString FELTETEL;        // 255, the row condition (stored and checked, not evaluated)
+    QString FELTETEL;        // 255, the row condition (see statementformula.h)
     int TIPUS = SorTipusSzamitott;   // one byte
     int JELLEMZOK = 0;               // eight flags, one byte
 
@@ -51,7 +51,7 @@ struct TBevallasDefinicioSor {
     Money Beirt;             // the amount typed for an input row
     Money Szamitott;         // the row's value
     Money Ezres;             // the value in thousands (exact to four decimals of a thousand)
-    bool Feltetel = true;    // handed to the statement list as column FELTETEL
+    bool Feltetel = true;    // the condition held; handed to the statement list as column FELTETEL
     bool NullavalOsztas = false;  // the formula divided by zero somewhere (that step gave 0)
 
     // The line of the file the row's section begins on (0 for a row not read from a file),

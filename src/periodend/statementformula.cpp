@@ -214,6 +214,28 @@ TBevallasDefinicioOsszetevoSorok parseComputedRows(const TBevallasDefinicioSorok
     return lists;
 }
 
+// The two sides of every computed row's condition (empty lists for a row without one).
+std::vector<TStatementCondition> parseConditions(const TBevallasDefinicioSorok &Rows)
+{
+    std::vector<TStatementCondition> out(Rows.size());
+    for (size_t i = 0; i < Rows.size(); ++i)
+        if (Rows[i].TIPUS == SorTipusSzamitott) ParseCondition(Rows[i].FELTETEL, out[i]);
+    return out;
+}
+
+// What a row refers to, for the checks: its formula and both sides of its condition.
+TBevallasDefinicioOsszetevoSorok referenceLists(const TBevallasDefinicioSorok &Rows)
+{
+    TBevallasDefinicioOsszetevoSorok lists = parseComputedRows(Rows);
+    const std::vector<TStatementCondition> conditions = parseConditions(Rows);
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        for (const auto *side : {&conditions[i].Left, &conditions[i].Right})
+            for (const TBevallasDefinicioOsszetevo &c : *side)
+                if (c.Fajta == OperandusSor) lists[i].push_back(c);
+    }
+    return lists;
+}
+
 // The computed rows a computed row refers to (input rows and others end a chain).
 QVector<int> computedReferences(const TBevallasDefinicioSorok &Rows, const TBevallasDefinicioOsszetevok &List)
 {
@@ -383,10 +405,38 @@ void RoundRowsToThousands(TBevallasDefinicioSorok &Rows)
         row.Ezres = Money::fromUnits(saturate(divideRoundingEven(row.Szamitott.units(), 1000)));
 }
 
+bool ParseCondition(const QString &Text, TStatementCondition &Condition)
+{
+    Condition = TStatementCondition();
+    const QString t = Text.trimmed().toUpper();
+    if (t.isEmpty()) return true;
+    if (!IsValidCondition(t)) return false;
+    int at = -1;
+    for (int i = 0; i < t.size() && at < 0; ++i)
+        if (t[i] == u'<' || t[i] == u'>' || t[i] == u'=') at = i;
+    const QString left = t.left(at), right = t.mid(at + 1);
+    if (!textBracketsMatch(left) || !textBracketsMatch(right)) return false;
+    ParseFormula(left, Condition.Left, true);
+    ParseFormula(right, Condition.Right, true);
+    Condition.Comparison = t[at];
+    return true;
+}
+
+bool ConditionHolds(const TStatementCondition &Condition, bool *DivisionByZero)
+{
+    if (Condition.isEmpty()) return true;
+    const Money l = EvaluateFormula(Condition.Left, DivisionByZero);
+    const Money r = EvaluateFormula(Condition.Right, DivisionByZero);
+    if (Condition.Comparison == u'<') return l < r;
+    if (Condition.Comparison == u'>') return l > r;
+    return l == r;
+}
+
 TStatementProblems CheckDefinitionFormulas(const TBevallasDefinicioSorok &Rows)
 {
     TStatementProblems out;
     const TBevallasDefinicioOsszetevoSorok lists = parseComputedRows(Rows);
+    const TBevallasDefinicioOsszetevoSorok references = referenceLists(Rows);
     for (size_t i = 0; i < Rows.size(); ++i) {
         const TBevallasDefinicioSor &row = Rows[i];
         if (row.TIPUS != SorTipusSzamitott) continue;
@@ -397,8 +447,14 @@ TStatementProblems CheckDefinitionFormulas(const TBevallasDefinicioSorok &Rows)
                                QStringLiteral("A(z) %1 sor képletében a zárójelek nem párosak%2: %3")
                                    .arg(rowName(row.KOD), where, row.DEFINICIO)));
         }
+        TStatementCondition condition;
+        if (!ParseCondition(row.FELTETEL, condition))
+            out.append(problem(TStatementProblem::InvalidCondition, row.KOD, QString(),
+                               QStringLiteral("A(z) %1 sor feltétele hibás (két képlet és egy összehasonlító jel "
+                                              "kell: <, > vagy =): %2")
+                                   .arg(rowName(row.KOD), row.FELTETEL)));
         QSet<QString> named;
-        for (const TBevallasDefinicioOsszetevo &c : lists[i]) {
+        for (const TBevallasDefinicioOsszetevo &c : references[i]) {
             if (c.Fajta != OperandusSor || named.contains(c.Operandus)) continue;
             if (FindDefinitionRow(Rows, referencedCode(c.Operandus)) < 0) {
                 named.insert(c.Operandus);
@@ -408,11 +464,12 @@ TStatementProblems CheckDefinitionFormulas(const TBevallasDefinicioSorok &Rows)
             }
         }
     }
-    findCycles(Rows, lists, out);
+    findCycles(Rows, references, out);
     return out;
 }
 
-bool ComputeStatement(TBevallasDefinicio &Definition, const TStatementBalances &Balances, TStatementProblems *Problems)
+bool ComputeStatement(TBevallasDefinicio &Definition, const TStatementBalances &Balances, TStatementProblems *Problems,
+                      TBevallasDefinicioOsszetevoSorok *Components)
 {
     TBevallasDefinicioSorok &rows = Definition.Sorok;
     TStatementProblems found = CheckDefinitionFormulas(rows);
@@ -425,10 +482,13 @@ bool ComputeStatement(TBevallasDefinicio &Definition, const TStatementBalances &
 
     ApplyInputRowValues(Definition);
     TBevallasDefinicioOsszetevoSorok lists = parseComputedRows(rows);
+    std::vector<TStatementCondition> conditions = parseConditions(rows);
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].TIPUS != SorTipusSzamitott) continue;
         QStringList unknown;
         EvaluateFormulaOperands(lists[i], Balances, true, &unknown);
+        EvaluateFormulaOperands(conditions[i].Left, Balances, true, &unknown);
+        EvaluateFormulaOperands(conditions[i].Right, Balances, true, &unknown);
         for (const QString &account : unknown)
             found.append(problem(TStatementProblem::UnknownAccount, rows[i].KOD, account,
                                  QStringLiteral("A(z) %1 sor képletében szereplő %2 számla nincs a számlatükörben.")
@@ -442,16 +502,20 @@ bool ComputeStatement(TBevallasDefinicio &Definition, const TStatementBalances &
         if (state[i] == 2) return rows[i].Szamitott;
         if (state[i] == 1) return Money();
         state[i] = 1;
-        for (TBevallasDefinicioOsszetevo &c : lists[i]) {
-            if (c.Fajta != OperandusSor) continue;
-            int j = FindDefinitionRow(rows, referencedCode(c.Operandus));
-            if (j < 0) continue;
-            if (rows[j].TIPUS == SorTipusBeviteli) c.Ertek = rows[j].Szamitott;
-            else if (rows[j].TIPUS == SorTipusSzamitott) c.Ertek = compute(j);
-            else c.Ertek = Money();
+        for (auto *list : {&lists[i], &conditions[i].Left, &conditions[i].Right}) {
+            for (TBevallasDefinicioOsszetevo &c : *list) {
+                if (c.Fajta != OperandusSor) continue;
+                int j = FindDefinitionRow(rows, referencedCode(c.Operandus));
+                if (j < 0) continue;
+                if (rows[j].TIPUS == SorTipusBeviteli) c.Ertek = rows[j].Szamitott;
+                else if (rows[j].TIPUS == SorTipusSzamitott) c.Ertek = compute(j);
+                else c.Ertek = Money();
+            }
         }
         bool divisionByZero = false;
         rows[i].Szamitott = EvaluateFormula(lists[i], &divisionByZero);
+        rows[i].Feltetel = ConditionHolds(conditions[i], &divisionByZero);
+        if (!rows[i].Feltetel) rows[i].Szamitott = Money();
         rows[i].NullavalOsztas = divisionByZero;
         if (divisionByZero)
             found.append(problem(TStatementProblem::DivisionByZero, rows[i].KOD, QString(),
@@ -467,6 +531,7 @@ bool ComputeStatement(TBevallasDefinicio &Definition, const TStatementBalances &
     }
     RoundRowsToThousands(rows);
     if (Problems) *Problems = found;
+    if (Components) *Components = std::move(lists);
     return true;
 }
 

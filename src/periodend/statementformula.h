@@ -8,6 +8,11 @@
 // covers every account beginning with it. The first term's operator applies to 0, so "*E311"
 // is 0; numeric constants are dropped from row formulas ("E311*2" is E311).
 //
+// A computed row may carry a condition, two formulas joined by one of "<", ">", "=" (numeric
+// constants allowed on either side, as in "$12 > 0"). A row whose condition does not hold
+// counts 0 (for the rows referring to it too) and its condition flag is cleared, so the list
+// prints no amount for it.
+//
 // Every step works on exact ten-thousandths and rounds to a whole count, to nearest, ties to
 // even. A division by zero gives 0 and marks the row. A formula with unmatched brackets, or
 // rows that refer to each other in a circle, are refused with the rows named; an account that
@@ -83,6 +88,7 @@ struct TStatementProblem {
         UnknownRow,         // counts 0
         UnknownAccount,     // counts 0
         DivisionByZero,     // that step gives 0, the row is marked
+        InvalidCondition,   // refused: the condition is not two formulas and one comparison
     };
     Kind kind = UnmatchedBracket;
     int RowCode = 0;
@@ -91,7 +97,7 @@ struct TStatementProblem {
     QString Message;
 
     // Unmatched brackets and cycles stop a statement; the others are warnings.
-    bool refuses() const { return kind == UnmatchedBracket || kind == Cycle; }
+    bool refuses() const { return kind == UnmatchedBracket || kind == Cycle || kind == InvalidCondition; }
 };
 using TStatementProblems = QVector<TStatementProblem>;
 
@@ -118,6 +124,19 @@ Money EvaluateFormula(const TBevallasDefinicioOsszetevok &Components, bool *Divi
 bool IsValidFormula(const QString &Text);
 bool IsValidCondition(const QString &Text);
 
+// A row condition: the two formulas and the comparison between them ('<', '>', '='; a null
+// character for an empty condition).
+struct TStatementCondition {
+    TBevallasDefinicioOsszetevok Left, Right;
+    QChar Comparison;
+    bool isEmpty() const { return Comparison.isNull(); }
+};
+// Parses a condition (numeric constants allowed); false, with an empty condition, when the
+// text is not empty and not a valid condition.
+bool ParseCondition(const QString &Text, TStatementCondition &Condition);
+// Whether the condition holds for its sides' resolved values (an empty one always holds).
+bool ConditionHolds(const TStatementCondition &Condition, bool *DivisionByZero = nullptr);
+
 // The bulk steps of a statement computation.
 void ResetDefinitionRows(TBevallasDefinicioSorok &Rows);
 void ApplyInputRowValues(TBevallasDefinicio &Definition);
@@ -125,14 +144,18 @@ void RoundRowsToThousands(TBevallasDefinicioSorok &Rows);
 
 // The refusals of a definition before anything is computed: computed rows with unmatched
 // brackets, row references that run in a circle (each circle once, its rows named), and
-// references to rows that do not exist (warnings).
+// references to rows that do not exist (warnings); conditions are checked the same way and one
+// that is not two formulas joined by one comparison is refused.
 TStatementProblems CheckDefinitionFormulas(const TBevallasDefinicioSorok &Rows);
 
 // Computes every row of the definition over the balances: input rows take their entered
 // amounts, computed rows their formula's value (a row referred to by several others is
-// computed once), then the thousands values. False, with nothing computed, when the check
-// above refuses the definition. `Problems` receives the refusals or warnings.
+// computed once), then the conditions and the thousands values. False, with nothing computed,
+// when the check above refuses the definition. `Problems` receives the refusals or warnings;
+// `Components`, when given, every row's formula components with their resolved values (an
+// empty list for a row that is not computed), for the statement's detail lines.
 bool ComputeStatement(TBevallasDefinicio &Definition, const TStatementBalances &Balances,
-                      TStatementProblems *Problems = nullptr);
+                      TStatementProblems *Problems = nullptr,
+                      TBevallasDefinicioOsszetevoSorok *Components = nullptr);
 
 }  // namespace periodend

@@ -161,6 +161,12 @@ int TListBodyPrinter::PrintListBody(bool countOnly, bool clearFirst)
         if (countOnly) m_printer.Document.Clear();
         return pages;
     }
+    if (m_data.ListKind == KindStatement) {
+        const int pages = printStatement();
+        State.countOnly = false;
+        if (countOnly) m_printer.Document.Clear();
+        return pages;
+    }
     StartPage(false);
     if (m_data.ListKind == KindVoucherRegister) {
         voucherRegister();

@@ -83,6 +83,8 @@ private:
     int printTrialBalance();
     // The cash list and cash report (cashlistbody.cpp), from MemoryTable: the whole pass.
     int printCashDesk();
+    // The statement (statementbody.cpp), from MemoryTable: the whole pass.
+    int printStatement();
     // The count line under the last record of a register list.
     void registerSummary();
     void checkBankItemPage(bool force);

@@ -120,7 +120,7 @@ TListRunOutcome TListRun::Run()
     Printer.Document.Clear();
     const int kind = m_data.ListKind;
     const TListKindInfo &info = ListKindInfo(kind);
-    if (info.Template.isEmpty() || !HasListQuery(kind)) {
+    if (info.Template.isEmpty() || (!HasListQuery(kind) && !CollectedTable)) {
         ErrorText = QStringLiteral("Ez a lista itt nem készíthető el.");
         return TListRunOutcome::Failed;
     }
@@ -130,7 +130,7 @@ TListRunOutcome TListRun::Run()
     // The ledger lists read their rows forward while they collect; the others open their
     // result sets here.
     if (IsLedgerListKind(kind)) Result.sql = BuildListQueries(m_data);
-    else if (!Result.ListaQ && !RunListQuery(m_data, m_db, Result)) {
+    else if (!CollectedTable && !Result.ListaQ && !RunListQuery(m_data, m_db, Result)) {
         ErrorText = Result.error;
         return TListRunOutcome::Failed;
     }
@@ -194,10 +194,11 @@ TListRunOutcome TListRun::Run()
         if (!table && !m_cancelled) return TListRunOutcome::Failed;
     }
     if (m_cancelled) return TListRunOutcome::Cancelled;
+    TTolvarMemoryDataTable *rows = table ? table.get() : CollectedTable;
 
     // The data check: a list that would print nothing prints its header and says so.
     bool hasRows = true;
-    if (table) hasRows = (kind == KindPartnerAnalytics ? table->DisplayableCount : table->RowCount()) > 0;
+    if (rows) hasRows = (kind == KindPartnerAnalytics ? rows->DisplayableCount : rows->RowCount()) > 0;
     else if (kind == KindBankVouchers && Result.Lista2Q)
         hasRows = BankListHasContent(m_data.BankLista, *Result.ListaQ, *Result.Lista2Q);
     else hasRows = Result.ListaQ->recordCount() > 0;
@@ -208,7 +209,7 @@ TListRunOutcome TListRun::Run()
 
     if (ShowProgressWindow)
         if (TProgressForm *p = ProgressForm()) {
-            p->ProgressBar.setMaximum(2 * (table ? table->RowCount() : Result.ListaQ->recordCount()));
+            p->ProgressBar.setMaximum(2 * (rows ? rows->RowCount() : Result.ListaQ->recordCount()));
             p->ProgressBar.setPosition(0);
         }
 
@@ -227,7 +228,7 @@ TListRunOutcome TListRun::Run()
     TListBodyPrinter body(m_data, Printer, Result, Common);
     body.Accumulator = &accounts;
     body.Cancelled = [this] { return cancelled(); };
-    body.MemoryTable = table.get();
+    body.MemoryTable = rows;
     if (kind == KindPartnerAnalytics)
         body.CollectAnalytics = [this](int pass) {
             return CollectCustomerSupplierAnalytics(m_data, Result, m_db, pass, [this] { return cancelled(); });

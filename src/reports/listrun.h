@@ -62,6 +62,9 @@ public:
     std::function<bool()> Cancelled;
     // Whether the run shows the progress window (tests of the passes leave it off).
     bool ShowProgressWindow = true;
+    // A result table the caller collected before the run (the statement, whose collection
+    // lives with the statement forms); the run then opens no query. Not owned.
+    TTolvarMemoryDataTable *CollectedTable = nullptr;
 
     // The queries (run here unless already open in Result), the template, the header, the
     // collected table, the data check and the two passes into Printer.Document.

@@ -69,7 +69,8 @@ QString describe(const TBevallasDefinicioOsszetevok &list)
     return parts.join(u' ');
 }
 
-// A computed (or input, with "=amount") row "code:formula".
+// A computed (or input, with "=amount") row "code:formula", with "?condition" after the
+// formula for a conditional row.
 TBevallasDefinicio definition(const QStringList &rows)
 {
     TBevallasDefinicio def;
@@ -84,7 +85,9 @@ TBevallasDefinicio definition(const QStringList &rows)
         } else if (rest.startsWith(u'!')) {
             row.TIPUS = 2;
         } else {
-            row.DEFINICIO = rest;
+            const int mark = rest.indexOf(u'?');
+            row.DEFINICIO = mark < 0 ? rest : rest.left(mark);
+            if (mark >= 0) row.FELTETEL = rest.mid(mark + 1);
         }
         def.Sorok.push_back(row);
     }
@@ -103,6 +106,8 @@ private slots:
     void accountClassSign();
     void statementRows();
     void longChainFollowed();
+    void conditions_data();
+    void conditions();
     void refused_data();
     void refused();
     void syntaxChecks_data();
@@ -263,6 +268,38 @@ void TestStatementFormula::longChainFollowed()
     QCOMPARE(def.Sorok.back().Szamitott, Money::fromInt(1000));
 }
 
+void TestStatementFormula::conditions_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<bool>("holds");
+
+    QTest::newRow("greater, holds") << QStringList{"2:E1?E1>40"} << 2 << qint64(50) << true;
+    QTest::newRow("greater, fails: the row counts 0") << QStringList{"2:E1?E1>50"} << 2 << qint64(0) << false;
+    QTest::newRow("equal") << QStringList{"2:E1?E1=50"} << 2 << qint64(50) << true;
+    QTest::newRow("credit-side account") << QStringList{"2:E1?E9<1000"} << 2 << qint64(0) << false;
+    QTest::newRow("input row below zero") << QStringList{"1:=-5", "2:E1?$1<0"} << 2 << qint64(50) << true;
+    QTest::newRow("constants on both sides") << QStringList{"2:E2?E1*2>E3/2"} << 2 << qint64(0) << false;
+    QTest::newRow("a reference to a failed row reads 0")
+        << QStringList{"1:E1?E1<0", "2:$1+E2"} << 2 << qint64(30) << true;
+    QTest::newRow("the failed row itself") << QStringList{"1:E1?E1<0", "2:$1+E2"} << 1 << qint64(0) << false;
+}
+
+void TestStatementFormula::conditions()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, code);
+    QFETCH(qint64, value);
+    QFETCH(bool, holds);
+    TBevallasDefinicio def = definition(rows);
+    FakeBalances balances;
+    QVERIFY(ComputeStatement(def, balances));
+    const TBevallasDefinicioSor &row = def.Sorok[FindDefinitionRow(def.Sorok, code)];
+    QCOMPARE(row.Szamitott, Money::fromInt(value));
+    QCOMPARE(row.Feltetel, holds);
+}
+
 void TestStatementFormula::refused_data()
 {
     QTest::addColumn<QStringList>("rows");
@@ -277,6 +314,10 @@ void TestStatementFormula::refused_data()
                                           << int(TStatementProblem::Cycle) << QList<int>{7};
     QTest::newRow("two rows in a circle") << QStringList{"1:E1", "7:$8", "8:$7+E1"}
                                           << int(TStatementProblem::Cycle) << QList<int>{7, 8};
+    QTest::newRow("condition with two comparisons") << QStringList{"1:E1", "3:E1?E1<E2<E3"}
+                                                    << int(TStatementProblem::InvalidCondition) << QList<int>{3};
+    QTest::newRow("circle through a condition") << QStringList{"1:E1?$2>0", "2:$1"}
+                                                << int(TStatementProblem::Cycle) << QList<int>{1, 2};
     QTest::newRow("circle entered from outside")
         << QStringList{"1:$2", "2:$3", "3:E1-$2", "4:=5"} << int(TStatementProblem::Cycle) << QList<int>{2, 3};
 }

@@ -1,0 +1,539 @@
+#include "periodend/statementdialog.h"
+
+#include "periodend/statementrowedit.h"
+#include "periodend/statementrun.h"
+
+#include "controls/dateedit.h"
+#include "controls/maskededit.h"
+#include "data/dgear.h"
+#include "data/ledger.h"
+#include "masterdata/devizaform.h"
+#include "masterdata/ktsgviselo.h"
+#include "platform/interaction.h"
+#include "reports/filterparts.h"
+#include "reports/listkinds.h"
+#include "reports/listlauncher.h"
+#include "reports/trialbalance.h"
+#include "shell/appcontext.h"
+#include "shell/messages.h"
+#include "shell/progress.h"
+#include "shell/ui/fieldnavigation.h"
+#include "shell/ui/formhelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace periodend {
+
+using reports::TTrialBalanceMonths;
+
+namespace {
+
+QString costBearerText(const QString &code)
+{
+    TDGear *gear = appContext().dgear;
+    if (!gear || !gear->isOpen() || code.trimmed().isEmpty()) return QString();
+    return gear->database()
+        .scalar(QStringLiteral("SELECT SZOVEG FROM main.Koltsegviselok WHERE KTSGVISELO=?"), {code.trimmed()})
+        .toString();
+}
+
+QString currencyName(const QString &code)
+{
+    QString name;
+    GetCurrencyName(code.trimmed(), name);
+    return name;
+}
+
+TMaskedEdit *monthField(QWidget *parent, const char *name)
+{
+    auto *e = new TMaskedEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->SetMask(QStringLiteral("99"));
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
+    return e;
+}
+
+}  // namespace
+
+// ---- Form choice ----------------------------------------------------------------------------
+
+TMerlegNyomtatvanyFM::TMerlegNyomtatvanyFM(const QList<int> &Years, int Year, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TMerlegNyomtatvanyFM"));
+    setWindowTitle(QStringLiteral("Mérleg nyomtatvány kiválasztása"));
+    Folder = StatementFormFolder();
+    EvCB = new QComboBox(this);
+    EvCB->setObjectName(QStringLiteral("EvCB"));
+    for (int y : Years) EvCB->addItem(QString::number(y), y);
+    NyomtatvanyLB = new QListWidget(this);
+    NyomtatvanyLB->setObjectName(QStringLiteral("NyomtatvanyLB"));
+    NyomtatvanyLB->setMinimumSize(560, 220);
+    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés [Esc]"), "BTN_Exit");
+    BTN_Select = KeyButton(this, QStringLiteral("Kiválaszt [Enter]"), "BTN_Select");
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Év:"), this));
+    top->addWidget(EvCB);
+    top->addStretch(1);
+    auto *plate = new QHBoxLayout;
+    plate->addStretch(1);
+    plate->addWidget(BTN_Exit);
+    plate->addWidget(BTN_Select);
+    auto *outer = new QVBoxLayout(this);
+    outer->addLayout(top);
+    outer->addWidget(new QLabel(QStringLiteral("Nyomtatványok:"), this));
+    outer->addWidget(NyomtatvanyLB, 1);
+    outer->addLayout(plate);
+
+    auto confirm = [this] {
+        if (Chosen()) accept();
+    };
+    BindFormKey(this, QKeySequence(Qt::Key_Return), BTN_Select, confirm);
+    BindFormKey(this, QKeySequence(Qt::Key_Enter), nullptr, confirm);
+    BindFormKey(this, QKeySequence(Qt::Key_Space), nullptr, confirm);
+    BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] { reject(); });
+    connect(NyomtatvanyLB, &QListWidget::itemDoubleClicked, this, confirm);
+    connect(EvCB, &QComboBox::currentIndexChanged, this, [this] { ListForms(); });
+    const int at = EvCB->findData(Year);
+    EvCB->setCurrentIndex(at >= 0 ? at : EvCB->count() - 1);
+    ListForms();
+    CenterOnScreen(this);
+}
+
+void TMerlegNyomtatvanyFM::ListForms()
+{
+    NyomtatvanyLB->clear();
+    m_forms = StatementFormsOfYear(Folder, EvCB->currentData().toInt());
+    for (const TStatementFormEntry &f : m_forms) NyomtatvanyLB->addItem(f.Title);
+    BTN_Select->setEnabled(!m_forms.isEmpty());
+    if (!m_forms.isEmpty()) NyomtatvanyLB->setCurrentRow(0);
+    NyomtatvanyLB->setFocus();
+}
+
+const TStatementFormEntry *TMerlegNyomtatvanyFM::Chosen() const
+{
+    const int row = NyomtatvanyLB->currentRow();
+    return row >= 0 && row < m_forms.size() ? &m_forms[row] : nullptr;
+}
+
+// ---- Statement dialog -----------------------------------------------------------------------
+
+TMerlegSzuresFM::TMerlegSzuresFM(QWidget *parent) : reports::TListFilterDialog(reports::KindStatement, parent)
+{
+    setObjectName(QStringLiteral("TMerlegSzuresFM"));
+    setWindowTitle(QStringLiteral("Mérleg és eredménykimutatás paraméterezés"));
+    Lapok = new QTabWidget(this);
+    Lapok->setObjectName(QStringLiteral("Lapok"));
+    auto *params = new QWidget(Lapok);
+    params->setObjectName(QStringLiteral("ParameterekLap"));
+    auto *rows = new QWidget(Lapok);
+    rows->setObjectName(QStringLiteral("DefinicioLap"));
+
+    EvszamEdit = yearField("EvszamEdit", QDate::currentDate().year());
+    EvszamEdit->setParent(params);
+    Honap1Edit = monthField(params, "Honap1Edit");
+    Honap2Edit = monthField(params, "Honap2Edit");
+    DevizanemEdit = textField("DevizanemEdit", 3, true);
+    DevizanevEdit = nameField("DevizanevEdit");
+    KoltsegviseloEdit = textField("KoltsegviseloEdit", 20);
+    KoltsegviseloSzovegEdit = nameField("KoltsegviseloSzovegEdit");
+    TDatum1Edit = dateField("TDatum1Edit", QDate());
+    TDatum2Edit = dateField("TDatum2Edit", QDate());
+    BDatum1Edit = dateField("BDatum1Edit", QDate());
+    BDatum2Edit = dateField("BDatum2Edit", QDate());
+    NyelvCB = new QComboBox(params);
+    NyelvCB->setObjectName(QStringLiteral("NyelvCB"));
+    NyitoCB = reports::checkBox(params, QStringLiteral("Nyitó naplóval"), "NyitoCB", true);
+    ZaroCB = reports::checkBox(params, QStringLiteral("Záró naplóval"), "ZaroCB", true);
+    ReszletesCB = reports::checkBox(params, QStringLiteral("Sorban szereplő főkönyvi számlák összegeivel"),
+                                    "ReszletesCB", false);
+    SzuroadatokCB = reports::checkBox(params, QStringLiteral("Szűrési paraméterek megjelenítése a listán"),
+                                      "SzuroadatokCB", false);
+
+    auto *g = new QGridLayout(params);
+    int row = 0;
+    g->addWidget(label(QStringLiteral("Év:")), row, 0);
+    g->addWidget(EvszamEdit, row++, 1, Qt::AlignLeft);
+    reports::rangeRow(g, row++, label(QStringLiteral("Hónapok:")), Honap1Edit, Honap2Edit, params);
+    reports::rangeRow(g, row++, label(QStringLiteral("Teljesítés dátuma:")), TDatum1Edit, TDatum2Edit, params);
+    reports::rangeRow(g, row++, label(QStringLiteral("Bizonylat kelte dátum:")), BDatum1Edit, BDatum2Edit, params);
+    auto pair = [&](const QString &text, QLineEdit *code, QLineEdit *name) {
+        g->addWidget(label(text), row, 0);
+        auto *h = new QHBoxLayout;
+        h->addWidget(code);
+        h->addWidget(name, 1);
+        g->addLayout(h, row++, 1);
+    };
+    pair(QStringLiteral("Devizanem [F2]:"), DevizanemEdit, DevizanevEdit);
+    pair(QStringLiteral("Költségviselő [F2]:"), KoltsegviseloEdit, KoltsegviseloSzovegEdit);
+    g->addWidget(label(QStringLiteral("Nyelv:")), row, 0);
+    g->addWidget(NyelvCB, row++, 1, Qt::AlignLeft);
+    for (QCheckBox *b : {NyitoCB, ZaroCB, ReszletesCB, SzuroadatokCB}) g->addWidget(b, row++, 0, 1, 2);
+    g->setRowStretch(row, 1);
+
+    SorokLV = new QTreeWidget(rows);
+    SorokLV->setObjectName(QStringLiteral("SorokLV"));
+    SorokLV->setRootIsDecorated(false);
+    SorokLV->setHeaderLabels({QStringLiteral("Kód"), QStringLiteral("Azon."), QStringLiteral("Megnevezés"),
+                              QStringLiteral("Definíció")});
+    SorokLV->setColumnWidth(0, 50);
+    SorokLV->setColumnWidth(1, 60);
+    SorokLV->setColumnWidth(2, 330);
+    BTN_Row = new QPushButton(QStringLiteral("Sor adatai [Enter]"), rows);
+    BTN_Row->setObjectName(QStringLiteral("BTN_Row"));
+    BTN_Row->setFocusPolicy(Qt::NoFocus);
+    auto *rl = new QVBoxLayout(rows);
+    rl->addWidget(new QLabel(QStringLiteral("Bevallássorok:"), rows));
+    rl->addWidget(SorokLV, 1);
+    rl->addWidget(BTN_Row, 0, Qt::AlignRight);
+    Lapok->addTab(params, QStringLiteral("Paraméterek [F6]"));
+    Lapok->addTab(rows, QStringLiteral("Definíció [F6]"));
+    Lapok->setMinimumSize(640, 380);
+
+    BTN_Submit = KeyButton(this, QStringLiteral("Feladás [F12]"), "BTN_Submit");
+    BTN_Submit->setToolTip(QStringLiteral("Feladás készítése a Pellomar programnak"));
+    auto *body = new QGridLayout;
+    body->addWidget(Lapok, 0, 0);
+    auto *side = new QHBoxLayout;
+    side->addStretch(1);
+    side->addWidget(BTN_Submit);
+    body->addLayout(side, 1, 0);
+    finishLayout(body);
+    // In the language box only Enter moves on; its arrows choose the language.
+    m_keys->OnKey = [this](QWidget *field, QKeyEvent *e) {
+        if (field != NyelvCB || (e->key() != Qt::Key_Up && e->key() != Qt::Key_Down)) return false;
+        const int i = NyelvCB->currentIndex() + (e->key() == Qt::Key_Down ? 1 : -1);
+        if (i >= 0 && i < NyelvCB->count()) NyelvCB->setCurrentIndex(i);
+        return true;
+    };
+
+    BindFormKey(this, QKeySequence(Qt::Key_F6), nullptr, [this] {
+        Lapok->setCurrentIndex(1 - Lapok->currentIndex());
+        if (Lapok->currentIndex() == 1) SorokLV->setFocus();
+        else EvszamEdit->setFocus();
+    });
+    BindFormKey(this, QKeySequence(Qt::Key_F12), BTN_Submit, [this] {
+        if (!OnSubmit || !ReadParameters()) return;
+        const QString file = ChooseSubmissionFile();
+        if (!file.isEmpty()) OnSubmit(*this, file);
+    });
+    BindFormKey(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_K), nullptr,
+                [this] { Parameters.KODDAL = !Parameters.KODDAL; });
+    connect(BTN_Row, &QPushButton::clicked, this, [this] { EditSelectedRow(); });
+    connect(SorokLV, &QTreeWidget::itemActivated, this, [this] { EditSelectedRow(); });
+
+    connect(EvszamEdit, &QLineEdit::editingFinished, this, [this] { yearLeft(); });
+    connect(Honap1Edit, &QLineEdit::editingFinished, this, [this] { monthLeft(true); });
+    connect(Honap2Edit, &QLineEdit::editingFinished, this, [this] { monthLeft(false); });
+    connect(TDatum1Edit, &QLineEdit::editingFinished, this, [this] { dateLeft(); });
+    connect(TDatum2Edit, &QLineEdit::editingFinished, this, [this] { dateLeft(); });
+    connect(NyitoCB, &QCheckBox::toggled, this, [this](bool on) { journalBox(true, on); });
+    connect(ZaroCB, &QCheckBox::toggled, this, [this](bool on) { journalBox(false, on); });
+    connect(DevizanemEdit, &QLineEdit::editingFinished, this,
+            [this] { DevizanevEdit->setText(currencyName(DevizanemEdit->text())); });
+    connect(KoltsegviseloEdit, &QLineEdit::editingFinished, this,
+            [this] { KoltsegviseloSzovegEdit->setText(costBearerText(KoltsegviseloEdit->text())); });
+    connect(NyelvCB, &QComboBox::currentIndexChanged, this, [this] { ShowRows(); });
+    // Delete in a voucher-date field empties it.
+    for (TDateEdit *d : {BDatum1Edit, BDatum2Edit})
+        BindFormKey(d, QKeySequence(Qt::Key_Delete), nullptr, [d] { d->SetAsDate(mv::nullDate()); });
+}
+
+TMerlegSzuresFM::~TMerlegSzuresFM() = default;
+
+bool TMerlegSzuresFM::Setup(int FormCode, const QString &FileName, int Year,
+                            const std::function<void(TStatementParameters &)> &Preset)
+{
+    m_formCode = FormCode;
+    m_fileName = FileName;
+    DefinitionChanged = false;
+    TDefinitionFileError error;
+    {
+        ShowProgress(QStringLiteral("Definíciós adatok betöltése folyamatban..."), QStringLiteral("Folyamat"));
+        const bool loaded = LoadDefinitionFile(FileName, Definition, &error);
+        CloseProgress();
+        if (!loaded) {
+            ShowMessageNo(7014, error.Message);
+            return false;
+        }
+    }
+    setWindowTitle(Definition.FOCIM.trimmed() + QStringLiteral(" paraméterezés"));
+    NyelvCB->blockSignals(true);
+    NyelvCB->clear();
+    NyelvCB->addItems(StatementLanguageNames(Definition.Nyelvek));
+    if (NyelvCB->count() == 0) NyelvCB->addItem(QStringLiteral("Magyar"));
+    NyelvCB->setCurrentIndex(0);
+    NyelvCB->blockSignals(false);
+
+    TStatementParameters p = DefaultStatementParameters(Year > 0 ? Year : Definition.EV);
+    if (Preset) Preset(p);
+    Parameters = p;
+    ShowParameters(p);
+    ShowRows();
+    Lapok->setCurrentIndex(0);
+    EvszamEdit->setFocus();
+    return true;
+}
+
+void TMerlegSzuresFM::ShowParameters(const TStatementParameters &p)
+{
+    m_busy = true;
+    EvszamEdit->SetAsInteger(p.EV);
+    m_enteredYear = p.EV;
+    DevizanemEdit->setText(p.DEVIZANEM);
+    const QString name = currencyName(p.DEVIZANEM);
+    DevizanevEdit->setText(name.isEmpty() ? p.DEVIZANEV : name);
+    KoltsegviseloEdit->setText(p.KOLTSEGVISELO);
+    KoltsegviseloSzovegEdit->setText(p.KOLTSEGVISELOSZOVEG);
+    BDatum1Edit->SetAsDate(DateGiven(p.BDATUM1) ? p.BDATUM1 : mv::nullDate());
+    BDatum2Edit->SetAsDate(DateGiven(p.BDATUM2) ? p.BDATUM2 : mv::nullDate());
+    ReszletesCB->setChecked(p.RESZLETES);
+    SzuroadatokCB->setChecked(p.SZUROADATOK);
+    const int language = NyelvCB->findText(p.NYELV == 2 ? QStringLiteral("Angol")
+                                           : p.NYELV == 3 ? QStringLiteral("Német")
+                                                          : QStringLiteral("Magyar"));
+    if (language >= 0) NyelvCB->setCurrentIndex(language);
+    TTrialBalanceMonths m;
+    m.from = QString::number(p.HONAP1);
+    m.to = QString::number(p.HONAP2);
+    m.start = p.TDATUM1.isValid() ? p.TDATUM1 : reports::YearStart(p.EV);
+    m.end = p.TDATUM2.isValid() ? p.TDATUM2 : reports::YearEnd(p.EV);
+    reports::ApplyMonthRule(m, true);
+    reports::ApplyMonthRule(m, false);
+    // Months 0 and 13 stand for the journals; the boxes say whether they are included.
+    m.opening = p.NYITOT;
+    m.closing = p.ZAROT;
+    showMonths(m);
+    ForgetPassedDates();
+    m_busy = false;
+}
+
+TStatementParameters TMerlegSzuresFM::FillParameters() const
+{
+    TStatementParameters p = Parameters;
+    p.EV = yearOf(EvszamEdit);
+    p.DEVIZANEM = DevizanemEdit->text().trimmed().left(3);
+    p.DEVIZANEV = DevizanevEdit->text().trimmed().left(20);
+    p.KOLTSEGVISELO = KoltsegviseloEdit->text().left(20);
+    p.KOLTSEGVISELOSZOVEG = KoltsegviseloSzovegEdit->text().left(50);
+    p.TDATUM1 = DateValue(TDatum1Edit);
+    p.TDATUM2 = DateValue(TDatum2Edit);
+    p.BDATUM1 = DateValue(BDatum1Edit);
+    p.BDATUM2 = DateValue(BDatum2Edit);
+    p.NYELV = StatementLanguageNumber(NyelvCB->currentText());
+    p.NYITOT = NyitoCB->isChecked();
+    p.ZAROT = ZaroCB->isChecked();
+    p.RESZLETES = ReszletesCB->isChecked();
+    p.SZUROADATOK = SzuroadatokCB->isChecked();
+    bool ok = false;
+    p.HONAP1 = Honap1Edit->text().trimmed().toInt(&ok);
+    if (!ok) p.HONAP1 = 0;
+    p.HONAP2 = Honap2Edit->text().trimmed().toInt(&ok);
+    if (!ok) p.HONAP2 = 13;
+    return p;
+}
+
+bool TMerlegSzuresFM::ReadParameters()
+{
+    for (TDateEdit *d : findChildren<TDateEdit *>())
+        if (d->hasFocus() && !d->CommitEdit()) return false;
+    const TStatementParameters p = FillParameters();
+    if (!Passes(CheckStatementParameters(p))) return false;
+    Parameters = p;
+    return true;
+}
+
+bool TMerlegSzuresFM::Store()
+{
+    if (!ReadParameters()) return false;
+    if (!OnList) return true;
+    OnList(*this);
+    return false;   // the dialog stays open for further lists
+}
+
+bool TMerlegSzuresFM::Pick(QWidget *field)
+{
+    if (field == DevizanemEdit) {
+        const QString code = SelectCurrency(DevizanemEdit->text().trimmed(), this);
+        if (!code.isEmpty()) DevizanemEdit->setText(code);
+        DevizanevEdit->setText(currencyName(DevizanemEdit->text()));
+        return true;
+    }
+    if (field == KoltsegviseloEdit) {
+        const QString code = SelectCostBearer(KoltsegviseloEdit->text().trimmed(), this);
+        if (!code.isEmpty()) KoltsegviseloEdit->setText(code);
+        KoltsegviseloSzovegEdit->setText(costBearerText(KoltsegviseloEdit->text()));
+        return true;
+    }
+    return false;
+}
+
+void TMerlegSzuresFM::reject()
+{
+    if (DefinitionChanged
+        && AskYesNo(QStringLiteral("A definíciót megváltoztatta, de még nem mentette el.\r\nValóban ki szeretne lépni?"),
+                    AskDefaultNo, QStringLiteral("Kérdés"))
+               != 6)
+        return;
+    QDialog::reject();
+}
+
+QString TMerlegSzuresFM::ChooseSubmissionFile()
+{
+    const QString folder = DataRootPath() + QStringLiteral("Feladas");
+    QDir().mkpath(folder);
+    mv::FileRequest request;
+    request.kind = mv::FileRequest::Save;
+    request.caption = QStringLiteral("Feladás a Pellomar programnak");
+    request.directory = folder;
+    request.filter = QStringLiteral("Feladásfájl (*.xml)");
+    QString file = mv::interaction().chooseFile(request);
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".xml");
+    return file;
+}
+
+void TMerlegSzuresFM::ShowRows()
+{
+    const int keep = SorokLV->currentIndex().isValid() ? SorokLV->currentIndex().row() : 0;
+    const int language = StatementLanguageNumber(NyelvCB->currentText());
+    SorokLV->clear();
+    for (const TBevallasDefinicioSor &r : Definition.Sorok)
+        new QTreeWidgetItem(SorokLV, {QString::number(r.KOD), r.AZONOSITO, r.Felirat(language),
+                                      StatementRowDefinitionText(r)});
+    if (SorokLV->topLevelItemCount() == 0) return;
+    QTreeWidgetItem *item = SorokLV->topLevelItem(keep < SorokLV->topLevelItemCount() ? keep : 0);
+    SorokLV->setCurrentItem(item);
+    SorokLV->scrollToItem(item);
+}
+
+void TMerlegSzuresFM::EditSelectedRow()
+{
+    QTreeWidgetItem *item = SorokLV->currentItem();
+    if (!item) return;
+    const int index = SorokLV->indexOfTopLevelItem(item);
+    if (index < 0 || index >= int(Definition.Sorok.size())) return;
+    TBevallasDefinicioSor &row = Definition.Sorok[size_t(index)];
+    if (EditDefinitionRow(row.KOD, yearOf(EvszamEdit), row, StatementLanguageNumber(NyelvCB->currentText()),
+                          Definition, this)) {
+        DefinitionChanged = true;
+        ShowRows();
+    }
+}
+
+// ---- Month fields, dates and journal boxes --------------------------------------------------
+
+TTrialBalanceMonths TMerlegSzuresFM::months() const
+{
+    const QDate start = DateValue(TDatum1Edit), end = DateValue(TDatum2Edit);
+    return {Honap1Edit->text(), Honap2Edit->text(), NyitoCB->isChecked(), ZaroCB->isChecked(),
+            start.isValid() ? start : reports::YearStart(yearOf(EvszamEdit)),
+            end.isValid() ? end : reports::YearEnd(yearOf(EvszamEdit))};
+}
+
+void TMerlegSzuresFM::showMonths(const TTrialBalanceMonths &m)
+{
+    Honap1Edit->setText(m.from);
+    Honap2Edit->setText(m.to);
+    NyitoCB->setChecked(m.opening);
+    ZaroCB->setChecked(m.closing);
+    TDatum1Edit->SetAsDate(m.start);
+    TDatum2Edit->SetAsDate(m.end);
+    m_lastStart = m.start;
+    m_lastEnd = m.end;
+}
+
+// A new year: its whole year in the performance dates and its voucher dates.
+void TMerlegSzuresFM::yearLeft()
+{
+    const int year = yearOf(EvszamEdit);
+    if (m_busy || year == m_enteredYear || year < 1980 || year > 2199) return;
+    TStatementParameters p = FillParameters();
+    const TStatementParameters d = DefaultStatementParameters(year);
+    p.EV = year;
+    p.TDATUM1 = d.TDATUM1;
+    p.TDATUM2 = d.TDATUM2;
+    p.BDATUM1 = d.BDATUM1;
+    p.BDATUM2 = d.BDATUM2;
+    ShowParameters(p);
+}
+
+void TMerlegSzuresFM::monthLeft(bool first)
+{
+    if (m_busy) return;
+    m_busy = true;
+    TTrialBalanceMonths m = months();
+    reports::ApplyMonthRule(m, first);
+    showMonths(m);
+    m_busy = false;
+}
+
+// A performance date changed by hand: the months follow the dates, the journals are off.
+void TMerlegSzuresFM::dateLeft()
+{
+    if (m_busy) return;
+    const QDate start = DateValue(TDatum1Edit), end = DateValue(TDatum2Edit);
+    if (!start.isValid() || !end.isValid() || (start == m_lastStart && end == m_lastEnd)) return;
+    m_busy = true;
+    Honap1Edit->setText(QString::number(start.month()));
+    Honap2Edit->setText(QString::number(end.month()));
+    NyitoCB->setChecked(false);
+    ZaroCB->setChecked(false);
+    m_lastStart = start;
+    m_lastEnd = end;
+    m_busy = false;
+}
+
+void TMerlegSzuresFM::journalBox(bool opening, bool ticked)
+{
+    if (m_busy) return;
+    m_busy = true;
+    TTrialBalanceMonths m = months();
+    reports::ToggleJournalBox(m, opening, ticked);
+    showMonths(m);
+    m_busy = false;
+}
+
+// ---- From the menu --------------------------------------------------------------------------
+
+void RunStatementWithDialog(QWidget *parent)
+{
+    if (!reports::ListCompanyOpen()) return;
+    TDGear *gear = appContext().dgear;
+    const QList<int> years = StatementYears(gear->database());
+    TMerlegNyomtatvanyFM choice(years, DefaultStatementYear(years, QDate::currentDate().year()), parent);
+    if (choice.exec() != QDialog::Accepted || !choice.Chosen()) return;
+    const TStatementFormEntry form = *choice.Chosen();
+    const int year = choice.EvCB->currentData().toInt();
+
+    TMerlegSzuresFM dialog(parent);
+    if (!dialog.Setup(form.Code, form.FileName, year)) return;
+    const TInputRowsPrompt ask = [&dialog](TBevallasDefinicio &d, int language) {
+        return EditInputRows(d, language, &dialog);
+    };
+    dialog.OnList = [ask](TMerlegSzuresFM &d) { PrintStatementWithPreview(d.Definition, d.Parameters, ask, &d); };
+    dialog.OnSubmit = [ask](TMerlegSzuresFM &d, const QString &file) {
+        QString error;
+        bool cancelled = false;
+        if (WriteStatementSubmission(file, d.Definition, d.Parameters, StatementSubmitterOfCompany(), ask, &error,
+                                     &cancelled))
+            ShowInfo(QStringLiteral("A feladásfájl a Pellomar programnak elkészült."), QStringLiteral("Feladás"));
+        else if (!cancelled)
+            ShowError(error, QStringLiteral("Feladás"));
+    };
+    dialog.exec();
+}
+
+}  // namespace periodend

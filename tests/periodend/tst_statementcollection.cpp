@@ -1,0 +1,218 @@
+// The statement collection over a fixture year whose figures were worked out by hand: the
+// profit-and-loss statement and the balance sheet of the shipped forms (assets equal equity
+// and liabilities, the year's result standing in the balance sheet before and after it is
+// carried to the balance-sheet result account), a year without postings, the statement table
+// with its breakdown, and the refusals and cancellations that leave no table.
+#include "periodend/statementcollection.h"
+
+#include "data/balances.h"
+#include "printing/memtable.h"
+#include "statementfixture.h"
+
+#include <QtTest>
+
+using namespace periodend;
+
+namespace {
+
+// The value of the first row whose caption begins with `caption`; fails the test without one.
+Money rowValue(const TBevallasDefinicio &def, const QString &caption)
+{
+    for (const TBevallasDefinicioSor &row : def.Sorok)
+        if (row.FELIRAT1.startsWith(caption)) return row.Szamitott;
+    qWarning("no row %s", qPrintable(caption));
+    return Money::fromInt(-999999999);
+}
+
+}  // namespace
+
+class TestStatementCollection : public QObject {
+    Q_OBJECT
+private slots:
+    void handWorkedYear_data();
+    void handWorkedYear();
+    void resultCarriedToBalanceSheet();
+    void yearWithoutPostings();
+    void statementTable();
+    void refusedAndCancelled();
+};
+
+void TestStatementCollection::handWorkedYear_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<qint64>("expected");
+
+    for (const char *file : {"Eredmeny_Eves_2025.txt", "Eredmeny_Egyszerusitett_2025.txt"}) {
+        const QString f = QString::fromLatin1(file);
+        const std::pair<const char *, qint64> rows[] = {
+            {"I. ", 1000000}, {"IV. ", 206000}, {"V. ", 339000}, {"VI. ", 100000}, {"A. ", 355000},
+            {"VIII. ", 5000}, {"B. ", 5000}, {"C. ", 360000}, {"X. ", 40000}, {"D. ", 320000}};
+        for (const auto &[caption, value] : rows)
+            QTest::addRow("%s %s", file, caption) << f << QString::fromUtf8(caption) << value;
+    }
+    QTest::newRow("P&L line 06 services") << "Eredmeny_Eves_2025.txt" << "06. " << qint64(200000);
+    QTest::newRow("P&L line 07 other services") << "Eredmeny_Eves_2025.txt" << "07. " << qint64(6000);
+    for (const char *file : {"Merleg_Eves_2025.txt", "Merleg_Egyszerusitett_2025.txt"}) {
+        const QString f = QString::fromLatin1(file);
+        const std::pair<const char *, qint64> rows[] = {
+            {"A. ", 1900000}, {"B. ", 4269000}, {"ESZKÖZÖK ÖSSZESEN", 6169000}, {"D. ", 5320000},
+            {"VII. ", 320000}, {"F. ", 849000}, {"FORRÁSOK ÖSSZESEN", 6169000}};
+        for (const auto &[caption, value] : rows)
+            QTest::addRow("%s %s", file, caption) << f << QString::fromUtf8(caption) << value;
+    }
+    QTest::newRow("balance line suppliers") << "Merleg_Eves_2025.txt"
+                                            << "4. Kötelezettségek áruszállításból" << qint64(254000);
+    QTest::newRow("balance line other short-term") << "Merleg_Eves_2025.txt"
+                                                   << "9. Egyéb rövid lejáratú" << qint64(595000);
+}
+
+void TestStatementCollection::handWorkedYear()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, caption);
+    QFETCH(qint64, expected);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeYear(f));
+    TBevallasDefinicio def = form(f, file);
+    QVERIFY(!def.Sorok.empty());
+    const TStatementResult result = ComputeStatementRows(def, DefaultStatementParameters(2025));
+    QVERIFY2(result.Ok, qPrintable(result.ErrorText));
+    for (const TStatementProblem &p : result.Problems) QVERIFY2(!p.refuses(), qPrintable(p.Message));
+    QCOMPARE(rowValue(def, caption), Money::fromInt(expected));
+}
+
+void TestStatementCollection::resultCarriedToBalanceSheet()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeYear(f));
+    QVERIFY(storeClosing(f));
+    // With the closing journal the result stands on the balance-sheet result account.
+    TBevallasDefinicio balance = form(f, QStringLiteral("Merleg_Eves_2025.txt"));
+    QVERIFY(ComputeStatementRows(balance, DefaultStatementParameters(2025)).Ok);
+    QCOMPARE(rowValue(balance, QStringLiteral("VII. ")), Money::fromInt(320000));
+    QCOMPARE(rowValue(balance, QStringLiteral("ESZKÖZÖK ÖSSZESEN")), Money::fromInt(6169000));
+    QCOMPARE(rowValue(balance, QStringLiteral("FORRÁSOK ÖSSZESEN")), Money::fromInt(6169000));
+    // The profit and loss without the closing journal still shows the year's result.
+    TBevallasDefinicio pl = form(f, QStringLiteral("Eredmeny_Eves_2025.txt"));
+    TStatementParameters p = DefaultStatementParameters(2025);
+    p.ZAROT = false;
+    QVERIFY(ComputeStatementRows(pl, p).Ok);
+    QCOMPARE(rowValue(pl, QStringLiteral("D. ")), Money::fromInt(320000));
+    // Months 13 to 13: only the closing journal, whose result accounts net to nothing.
+    p.ZAROT = true;
+    p.HONAP1 = p.HONAP2 = 13;
+    QVERIFY(ComputeStatementRows(pl, p).Ok);
+    QCOMPARE(rowValue(pl, QStringLiteral("I. ")), Money::fromInt(-1000000));
+}
+
+void TestStatementCollection::yearWithoutPostings()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeYear(f));   // postings of 2025 only
+    for (const char *file : {"Merleg_Eves_2026.txt", "Eredmeny_Eves_2026.txt"}) {
+        TBevallasDefinicio def = form(f, QString::fromLatin1(file));
+        QVERIFY(!def.Sorok.empty());
+        TStatementResult result;
+        auto table = CollectStatementTable(def, DefaultStatementParameters(2026), result);
+        QVERIFY2(table, qPrintable(result.ErrorText));
+        QCOMPARE(table->RowCount(), int(def.Sorok.size()));
+        for (const TBevallasDefinicioSor &row : def.Sorok) QCOMPARE(row.Szamitott, Money());
+        table->First();
+        QCOMPARE(table->FieldDataByName(QStringLiteral("S_OSSZEGEZER"))->GetAsString(), QStringLiteral("0"));
+    }
+}
+
+void TestStatementCollection::statementTable()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeYear(f));
+    TBevallasDefinicio def;
+    TBevallasDefinicioSor first;
+    first.KOD = 1;
+    first.AZONOSITO = QStringLiteral("01");
+    first.FELIRAT1 = QStringLiteral("Bevitt összeg");
+    first.FELIRAT2 = QStringLiteral("Entered amount");
+    first.TIPUS = SorTipusBeviteli;
+    first.JELLEMZOK = 5;   // flags 0 and 2
+    TBevallasDefinicioSor second;
+    second.KOD = 2;
+    second.FELIRAT1 = QStringLiteral("Összetett sor");
+    second.DEFINICIO = QStringLiteral("E311+T384-K911+$1");
+    def.Sorok = {first, second};
+
+    TStatementParameters p = DefaultStatementParameters(2025);
+    p.RESZLETES = true;
+    p.NYELV = 2;
+    int asked = 0;
+    TStatementResult result;
+    auto table = CollectStatementTable(def, p, result, [&](TBevallasDefinicio &d, int language) {
+        ++asked;
+        [&] { QCOMPARE(language, 2); }();
+        d.Sorok[0].Beirt = Money::fromUnits(12345000);   // 1 234.5
+        return true;
+    });
+    QVERIFY2(table, qPrintable(result.ErrorText));
+    QCOMPARE(asked, 1);
+    TTolvarMemoryDataTable &t = *table;
+    auto text = [&](const char *name) { return t.FieldDataByName(QLatin1String(name))->GetAsString(); };
+    t.SetRecNo(0);
+    QCOMPARE(text("MEGNEVEZES"), QStringLiteral("Entered amount"));
+    QCOMPARE(t.FieldDataByName(QStringLiteral("JELLEMZOK"))->GetAsInteger(), 5);
+    QCOMPARE(text("S_OSSZEG"), QStringLiteral("1.234,50"));
+    // Thousands: 1.2345 rounds to 1; the input row has no breakdown.
+    QCOMPARE(text("S_OSSZEGEZER"), QStringLiteral("1"));
+    QCOMPARE(t.DetailTableByName(QStringLiteral("RESZLETEZES"))->RowCount(), 0);
+
+    // E311 0 (paid), T384 4 275 000, K911 1 000 000, $1 1 234.5.
+    t.SetRecNo(1);
+    QCOMPARE(t.FieldDataByName(QStringLiteral("OSSZEG"))->GetAsCurrency(), Money::fromUnits(32762345000));
+    TTolvarMemoryDataTable &detail = *t.DetailTableByName(QStringLiteral("RESZLETEZES"));
+    QStringList items;
+    for (bool none = detail.First(); !none && !detail.Eof(false); detail.Next())
+        items << detail.FieldDataByName(QStringLiteral("DEFSORELEM"))->GetAsString() + u'|'
+                     + detail.FieldDataByName(QStringLiteral("S_ERTEK"))->GetAsString();
+    QCOMPARE(items, (QStringList{"+E311|0,00", "+T384|4.275.000,00", "-K911|1.000.000,00", "+$1|1.234,50"}));
+    detail.SetRecNo(3);
+    QCOMPARE(detail.FieldDataByName(QStringLiteral("DEFSORELEMNEV"))->GetAsString(), QStringLiteral("Entered amount"));
+
+    // Without the breakdown the table has no detail column at all.
+    p.RESZLETES = false;
+    auto plain = CollectStatementTable(def, p, result);
+    QVERIFY(plain);
+    QCOMPARE(plain->FieldIndex(QStringLiteral("RESZLETEZES")), -1);
+}
+
+void TestStatementCollection::refusedAndCancelled()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TBevallasDefinicio def;
+    for (int code : {1, 2}) {
+        TBevallasDefinicioSor row;
+        row.KOD = code;
+        row.DEFINICIO = code == 1 ? QStringLiteral("$2") : QStringLiteral("$1+E311");
+        def.Sorok.push_back(row);
+    }
+    int asked = 0;
+    auto ask = [&](TBevallasDefinicio &, int) { ++asked; return false; };
+    TStatementResult result;
+    QVERIFY(!CollectStatementTable(def, DefaultStatementParameters(2025), result, ask));
+    QVERIFY(!result.Cancelled);
+    QVERIFY2(result.ErrorText.contains(QStringLiteral("1.")) && result.ErrorText.contains(QStringLiteral("2.")),
+             qPrintable(result.ErrorText));
+    QCOMPARE(asked, 0);   // a refused definition asks for nothing
+
+    def.Sorok[0].DEFINICIO = QStringLiteral("E311");
+    QVERIFY(!CollectStatementTable(def, DefaultStatementParameters(2025), result, ask));
+    QVERIFY(result.Cancelled);
+    QVERIFY(result.ErrorText.isEmpty());
+    QCOMPARE(asked, 1);
+}
+
+QTEST_MAIN(TestStatementCollection)
+#include "tst_statementcollection.moc"
