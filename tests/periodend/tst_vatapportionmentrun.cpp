@@ -2,6 +2,7 @@
 // a second run leaving the books as one run does; a closed month, a voucher in another user's
 // edit and a period without revenue refusing the run with nothing written; the voucher-number
 // prefix's "_" matching only itself.
+#include "periodend/vatapportionmentrules.h"
 #include "periodend/vatapportionmentrun.h"
 
 #include "data/cegadatok.h"
@@ -72,6 +73,8 @@ private slots:
     void periodWithoutRevenue();
     void prefixWildcardMatchesOnlyItself();
     void derivationPage();
+    void yearRules_data();
+    void yearRules();
 
 private:
     std::unique_ptr<VoucherFixture> f;
@@ -255,6 +258,39 @@ void TestVatApportionmentRun::derivationPage()
     QVERIFY(page.contains(QStringLiteral("text=1900;1500;Right;-11,00 Ft")));
     QVERIFY(page.contains(QStringLiteral("text=1900;1550;Right;224,00 Ft")));
     QVERIFY(page.contains(QStringLiteral("text=2058;2830;Right;2025. 03. 01.")));
+}
+
+void TestVatApportionmentRun::yearRules_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<bool>("eu");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("row1");
+    QTest::addColumn<int>("tobacco");
+    QTest::newRow("2003") << 2003 << false << true << "27" << 213;
+    QTest::newRow("2004 before the EU rules") << 2004 << false << true << "27" << 213;
+    QTest::newRow("2004 under the EU rules") << 2004 << true << true << "45" << 613;
+    QTest::newRow("2025") << 2025 << true << true << "45" << 613;
+    QTest::newRow("2027") << 2027 << true << true << "45" << 613;
+    QTest::newRow("a year the template lacks") << 2024 << true << false << "" << 0;
+}
+
+void TestVatApportionmentRun::yearRules()
+{
+    QFETCH(int, year);
+    QFETCH(bool, eu);
+    QFETCH(bool, found);
+    QFETCH(QString, row1);
+    QFETCH(int, tobacco);
+    const auto rule = SpecialVatRules().Find(year, eu);
+    QCOMPARE(bool(rule), found);
+    if (!rule) return;
+    QCOMPARE(rule->ApportionRow1, row1);
+    QCOMPARE(rule->TobaccoType, tobacco);
+    // Every type the rules name is a VAT type of the template company in that year.
+    for (int type : {rule->ApportionType1, rule->ApportionType2, rule->ShopAverageType, rule->TobaccoType})
+        QVERIFY2(f->count(QStringLiteral("AFATipusok"), QStringLiteral("EV=? AND AFATIPUS=?"), {year, type}) == 1,
+                 qPrintable(QStringLiteral("%1/%2").arg(year).arg(type)));
 }
 
 QTEST_GUILESS_MAIN(TestVatApportionmentRun)
