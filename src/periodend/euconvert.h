@@ -1,0 +1,55 @@
+#pragma once
+// The VAT codes of the VAT lines before and after the EU accession: the VAT-return row codes
+// and the VAT types were renumbered. A voucher whose VAT lines carry the new numbering has bit
+// 15 (0x8000) of its header's STATUSZ set; the conversion sets it going forward and clears it
+// going back, so converting twice changes nothing.
+//
+// A run is one transaction. A voucher that another user has in edit (its header or one of its
+// VAT lines) is left as it is, named in the report, and converted by a later run.
+#include "platform/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace mvdata { class CompanyDatabase; }
+
+namespace periodend {
+
+constexpr int ConvertedVoucherFlag = 0x8000;
+
+// The VAT type after the accession of a type before it: 111-124 by the table, any other of
+// 101-233 plus 400, everything else 0.
+int ConvertVatType(int type);
+// The row code after the accession of a code before it, for a VAT rate in percent: the codes
+// 80-84, 89 and 90 stay (compared as whole codes), 6 and 29 go by the rate, a code that is
+// not a number of 1-54 gives "99".
+QString ConvertVatReturnRow(const QString &row, Money rate);
+// Back to the numbering before the accession: 501-510, 601-622 and 625-633 minus 400; 524
+// by the rate (25 %: 116, else 117); 623 and 624 by whether the company has a community tax
+// number; the other types of 511-534 by the forward table (0 when it has none); else 0.
+int ConvertVatTypeBack(int type, Money rate, bool hasEuTaxNumber);
+// Row codes 1-74 back (38 by the rate: 19 with VAT, 20 without); the kept codes stay, others "99".
+QString ConvertVatReturnRowBack(const QString &row, Money rate);
+
+// The conversion date proposed for a company: 2004-05-01 with a community tax number, else by
+// the filing frequency (monthly or accelerated 2004-05-01, quarterly 2004-04-01, yearly
+// 2004-01-01); an invalid date for any other frequency.
+QDate ProposedConversionDate(const QString &euTaxNumber, int vatFrequency);
+
+struct TEuConvertRun {
+    bool Written = false;       // the run committed
+    int Count = 0;              // VAT lines converted
+    QStringList Lines;          // the report, as the result window shows it
+    QStringList HeldByOthers;   // vouchers left alone: "EV|NAPLOJEL|BIZONYSZAM"
+    QString Error;
+};
+
+// Forward: the VAT lines performed on or after `date` of vouchers not yet converted. Back: the
+// lines performed on or before `date` of converted vouchers.
+TEuConvertRun ConvertVatLines(mvdata::CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber);
+
+// The converted vouchers: one line each and a total, as the list window shows them.
+QStringList ConvertedVoucherList(mvdata::CompanyDatabase &db);
+
+} // namespace periodend

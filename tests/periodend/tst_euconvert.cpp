@@ -1,0 +1,249 @@
+// The VAT-code conversion: the maps forward and back as tables, the proposed date, a run
+// forward and back restoring the original codes (and a second forward run changing nothing), a
+// voucher another user edits left alone and named, and the form driven by its keys.
+#include "periodend/euconvert.h"
+#include "periodend/euconvertform.h"
+#include "periodend/textresultwindow.h"
+
+#include "controls/dateedit.h"
+#include "formpicture.h"
+#include "reportfixture.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace periodend;
+
+namespace {
+
+struct VatCodes {
+    int type;
+    QStringList rows;
+    qint64 rate;
+};
+
+// A voucher of the general journal with VAT lines of the given codes, performed on `date`.
+void storeWithVat(VoucherFixture &f, const QString &number, const QDate &date, const QList<VatCodes> &codes)
+{
+    ListVoucher in{QStringLiteral("VE"), number, date, {postingLine(QStringLiteral("384"), QStringLiteral("911"), 100)}};
+    for (const VatCodes &c : codes) {
+        TBizonylatAFARecord l = vatLine(127, 100, 27, c.type);
+        for (int i = 0; i < 4; ++i) l.AFABEVSOR[size_t(i)] = c.rows.value(i);
+        l.AFA_SZAZ = Money::fromInt(c.rate);
+        in.vats << l;
+    }
+    QVERIFY(storeVoucher(f, in));
+}
+
+// "type rows..." of every VAT line of the voucher, and whether it is marked converted.
+QStringList codesOf(VoucherFixture &f, const QString &number)
+{
+    QStringList out;
+    std::unique_ptr<mvdata::SqlStatement> st = f.db().ownStatement(QStringLiteral(
+        "SELECT AFATIPUS, AFABEVSOR1, AFABEVSOR2, AFABEVSOR3, AFABEVSOR4 FROM main.BizonylatAFAK WHERE BIZONYSZAM=? ORDER BY TETELSORSZ"));
+    st->bindAll({number});
+    while (st->step() == 1)
+        out << QStringLiteral("%1 %2").arg(st->columnInt(0)).arg(QStringList{st->column(1).toString(), st->column(2).toString(),
+                                                                              st->column(3).toString(), st->column(4).toString()}
+                                                                     .join(u',').trimmed());
+    const int status = f.db().scalar(QStringLiteral("SELECT STATUSZ FROM main.BizonylatFej WHERE BIZONYSZAM=?"), {number}).toInt();
+    out << ((status & ConvertedVoucherFlag) ? QStringLiteral("converted") : QStringLiteral("old"));
+    return out;
+}
+
+} // namespace
+
+class TestEuConvert : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_f = std::make_unique<VoucherFixture>();
+        QVERIFY(m_f->opened);
+        // A: two lines that map both ways; B: before the date; C: a line already in the new
+        // numbering.
+        storeWithVat(*m_f, QStringLiteral("A"), QDate(2025, 6, 1),
+                     {{101, {"02", "06", "16", ""}, 12}, {113, {"29", "80", "", ""}, 7}});
+        storeWithVat(*m_f, QStringLiteral("B"), QDate(2025, 3, 1), {{101, {"02", "", "", ""}, 25}});
+        storeWithVat(*m_f, QStringLiteral("C"), QDate(2025, 7, 1), {{524, {"24", "", "", ""}, 25}});
+    }
+    void cleanup() { m_f.reset(); }
+
+    void rowsForward_data();
+    void rowsForward();
+    void typesForward();
+    void backMaps_data();
+    void backMaps();
+    void proposedDate_data();
+    void proposedDate();
+    void forwardAndBack();
+    void voucherInEditLeftAlone();
+    void formByKeys();
+
+private:
+    std::unique_ptr<VoucherFixture> m_f;
+};
+
+void TestEuConvert::rowsForward_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<qint64>("rate");
+    QTest::addColumn<QString>("converted");
+    QTest::newRow("6 at 12 %") << "6" << qint64(12) << "24";
+    QTest::newRow("6 at 15 %") << "6" << qint64(15) << "25";
+    QTest::newRow("6 at 20 %") << "6" << qint64(20) << "99";
+    QTest::newRow("29 at 7 %") << "29" << qint64(7) << "47";
+    QTest::newRow("80 kept") << "80" << qint64(0) << "80";
+    QTest::newRow("8 is a whole code of its own") << "8" << qint64(0) << "26";
+    QTest::newRow("55 out of range") << "55" << qint64(0) << "99";
+    QTest::newRow("not a number") << "x1" << qint64(0) << "99";
+    QTest::newRow("empty") << "" << qint64(0) << "";
+}
+
+void TestEuConvert::rowsForward()
+{
+    QFETCH(QString, row);
+    QFETCH(qint64, rate);
+    QTEST(ConvertVatReturnRow(row, Money::fromInt(rate)), "converted");
+}
+
+void TestEuConvert::typesForward()
+{
+    QCOMPARE(ConvertVatType(115), 624);
+    QCOMPARE(ConvertVatType(130), 530);
+    QCOMPARE(ConvertVatType(111), 512);
+    QCOMPARE(ConvertVatType(250), 0);
+}
+
+void TestEuConvert::backMaps_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<qint64>("rate");
+    QTest::addColumn<bool>("euNumber");
+    QTest::addColumn<int>("oldType");
+    QTest::newRow("623 with a community number") << 623 << qint64(25) << true << 113;
+    QTest::newRow("623 without") << 623 << qint64(25) << false << 112;
+    QTest::newRow("524 at 25 %") << 524 << qint64(25) << false << 116;
+    QTest::newRow("524 at 20 %") << 524 << qint64(20) << false << 117;
+    QTest::newRow("511 by the table") << 511 << qint64(0) << false << 121;
+    QTest::newRow("525 not in the table") << 525 << qint64(0) << false << 0;
+    QTest::newRow("605 minus 400") << 605 << qint64(0) << false << 205;
+    QTest::newRow("700 none") << 700 << qint64(0) << false << 0;
+}
+
+void TestEuConvert::backMaps()
+{
+    QFETCH(int, type);
+    QFETCH(qint64, rate);
+    QFETCH(bool, euNumber);
+    QTEST(ConvertVatTypeBack(type, Money::fromInt(rate), euNumber), "oldType");
+    QCOMPARE(ConvertVatReturnRowBack(QStringLiteral("38"), Money()), QStringLiteral("20"));
+    QCOMPARE(ConvertVatReturnRowBack(QStringLiteral("38"), Money::fromInt(5)), QStringLiteral("19"));
+    QCOMPARE(ConvertVatReturnRowBack(QStringLiteral("75"), Money()), QStringLiteral("99"));
+}
+
+void TestEuConvert::proposedDate_data()
+{
+    QTest::addColumn<QString>("euNumber");
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("community number") << "HU12345678" << 2 << QDate(2004, 5, 1);
+    QTest::newRow("monthly") << "" << 0 << QDate(2004, 5, 1);
+    QTest::newRow("quarterly") << "" << 1 << QDate(2004, 4, 1);
+    QTest::newRow("yearly") << "" << 2 << QDate(2004, 1, 1);
+    QTest::newRow("accelerated") << "" << 3 << QDate(2004, 5, 1);
+    QTest::newRow("unknown frequency") << "" << 7 << QDate();
+}
+
+void TestEuConvert::proposedDate()
+{
+    QFETCH(QString, euNumber);
+    QFETCH(int, frequency);
+    QTEST(ProposedConversionDate(euNumber, frequency), "date");
+}
+
+// Forward from 2025-05-01: A's lines converted and marked, B (March) left, C marked with its
+// new type kept. A second run changes nothing. Back up to 2025-12-31 restores A's codes.
+void TestEuConvert::forwardAndBack()
+{
+    const QStringList a = codesOf(*m_f, "A"), b = codesOf(*m_f, "B");
+    TEuConvertRun run = ConvertVatLines(m_f->db(), false, QDate(2025, 5, 1), false);
+    QVERIFY2(run.Written, qPrintable(run.Error));
+    QCOMPARE(run.Count, 3);
+    QCOMPARE(codesOf(*m_f, "A"), (QStringList{"501 03,24,35,", "623 47,80,,", "converted"}));
+    QCOMPARE(codesOf(*m_f, "B"), b);
+    QCOMPARE(codesOf(*m_f, "C"), (QStringList{"524 24,,,", "converted"}));
+    QCOMPARE(run.Lines.last(), QStringLiteral("Összesen: 3 rekord átkonvertálva..."));
+    QVERIFY(run.Lines.contains(QStringLiteral("2025  VE  A - átkonvertálva...")));
+
+    run = ConvertVatLines(m_f->db(), false, QDate(2025, 5, 1), false);
+    QCOMPARE(run.Count, 0);
+    QCOMPARE(codesOf(*m_f, "A")[0], QStringLiteral("501 03,24,35,"));
+    QCOMPARE(ConvertedVoucherList(m_f->db()),
+             (QStringList{"2025  VE  A - konvertált...", "2025  VE  C - konvertált...", "", "Összesen: 2 konvertált bizonylat..."}));
+
+    // Back with a community number (type 623 came from 113); C's line, new from the start,
+    // goes back to the old numbering like any converted line.
+    run = ConvertVatLines(m_f->db(), true, QDate(2025, 12, 31), true);
+    QVERIFY(run.Written);
+    QCOMPARE(run.Count, 3);
+    QCOMPARE(codesOf(*m_f, "A"), a);
+    QCOMPARE(codesOf(*m_f, "B"), b);
+    QCOMPARE(codesOf(*m_f, "C"), (QStringList{"116 06,,,", "old"}));
+}
+
+// Another user has A in edit: A keeps its codes and is named, C is converted all the same.
+void TestEuConvert::voucherInEditLeftAlone()
+{
+    OtherUser other(m_f->root);
+    auto held = other.edit(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM"), {QStringLiteral("A")});
+    QVERIFY(held);
+    const QStringList a = codesOf(*m_f, "A");
+    const TEuConvertRun run = ConvertVatLines(m_f->db(), false, QDate(2025, 5, 1), false);
+    QVERIFY(run.Written);
+    QCOMPARE(run.HeldByOthers, QStringList{"2025|VE|A"});
+    QCOMPARE(codesOf(*m_f, "A"), a);
+    QCOMPARE(codesOf(*m_f, "C").last(), QStringLiteral("converted"));
+}
+
+// A quarterly company without a community number: 2004-04-01 proposed; saving a number
+// proposes 2004-05-01 (8110); F2 converts from the typed date into a report window.
+void TestEuConvert::formByKeys()
+{
+    TCegAdatRecord company;
+    TCegAdatok::ClearRecord(company);
+    company.AFAGyakorisag = 1;
+    TEUConvertForm form;
+    form.SetCompanyData(company);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.FromDate->AsDate(), QDate(2004, 4, 1));
+    QVERIFY(form.Frequency[1]->isChecked());
+
+    form.EuTaxNumber->setFocus();
+    form.EuTaxNumber->selectAll();   // as entering the field by the keys leaves it
+    QTest::keyClicks(form.EuTaxNumber, QStringLiteral("hu12345678"));
+    QTest::keyClick(form.EuTaxNumber, Qt::Key_PageDown);
+    QCOMPARE(m_f->seam.messageNumbers(), QList<int>{8110});
+    QCOMPARE(form.FromDate->AsDate(), QDate(2004, 5, 1));
+    TCegAdatok saved(m_f->gear.CompanyPath());
+    QVERIFY(saved.Load(false));
+    QCOMPARE(saved.Rec.EUAdoSzam, QStringLiteral("HU12345678"));
+    QCOMPARE(saved.Rec.AFAGyakorisag, 1);
+
+    form.FromDate->SetAsDate(QDate(2025, 5, 1));
+    form.FromDate->setFocus();
+    QTest::keyClick(form.FromDate, Qt::Key_F2);
+    QCOMPARE(codesOf(*m_f, "A").last(), QStringLiteral("converted"));
+    auto *window = form.findChild<TTextResultWindow *>();
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Átkonvertált bizonylatok..."));
+    QCOMPARE(window->lines().last(), QStringLiteral("Összesen: 3 rekord átkonvertálva..."));
+    saveFormPicture(&form, QStringLiteral("euconvert.png"));
+    saveFormPicture(window, QStringLiteral("euconvert-report.png"));
+}
+
+QTEST_MAIN(TestEuConvert)
+#include "tst_euconvert.moc"

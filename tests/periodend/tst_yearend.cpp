@@ -1,0 +1,262 @@
+// Year-end closing: the parameter checks, a fixture year closed end to end (the closing
+// vouchers row by row against hand-computed figures, the result carried to the balance-sheet
+// result account, every balance-sheet account emptied against the closing-balance account, the
+// year then locked and a change refused), a year with a posting to an unknown account refused
+// with nothing posted, and the wizard driven by its keys.
+#include "periodend/periodlock.h"
+#include "periodend/yearend.h"
+#include "periodend/yearendwizard.h"
+
+#include "controls/dateedit.h"
+#include "data/balances.h"
+#include "modaldialog.h"
+#include "formpicture.h"
+#include "reportfixture.h"
+#include "reports/selectionframe.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QtTest>
+
+using namespace periodend;
+
+namespace {
+
+// The fixture year 2025 on the general journal, in forints:
+//   capital paid into the bank 1 000 000, material 300 000 from a supplier (paid), sales
+//   800 000 to a customer (500 000 received), services 50 000 and interest 10 000 paid.
+// Hand-computed: costs 360 000, revenue 800 000, profit 440 000; bank 1 140 000, customer
+// 300 000 = capital 1 000 000 + profit 440 000 = 1 440 000.
+void storeYear(VoucherFixture &f)
+{
+    const struct { const char *number; QDate date; const char *debit, *credit; qint64 amount; } lines[] = {
+        {"E1", QDate(2025, 1, 10), "384", "411", 1000000},
+        {"E2", QDate(2025, 2, 10), "511", "4541", 300000},
+        {"E3", QDate(2025, 3, 10), "3111", "911", 800000},
+        {"E4", QDate(2025, 4, 10), "384", "3111", 500000},
+        {"E5", QDate(2025, 5, 10), "4541", "384", 300000},
+        {"E6", QDate(2025, 6, 10), "521", "384", 50000},
+        {"E7", QDate(2025, 7, 10), "872", "384", 10000},
+    };
+    for (const auto &l : lines)
+        QVERIFY(storeVoucher(f, {QStringLiteral("VE"), QString::fromLatin1(l.number), l.date,
+                                 {postingLine(QString::fromLatin1(l.debit), QString::fromLatin1(l.credit), l.amount)}}));
+}
+
+TYearEndParams params(const QString &base = QStringLiteral("zár'ás"))
+{
+    TYearEndParams p;
+    p.Year = 2025;
+    p.PerformanceFrom = QDate(2025, 1, 1);
+    p.PerformanceTo = QDate(2025, 12, 31);
+    p.Journal = QStringLiteral("Z");
+    p.BaseNumber = base;
+    p.VoucherDate = QDate(2025, 12, 31);
+    return p;
+}
+
+// The posting lines of a stored voucher of the closing journal: "debit/credit amount".
+QStringList voucherLines(VoucherFixture &f, const QString &number)
+{
+    QStringList out;
+    std::unique_ptr<mvdata::SqlStatement> st = f.db().ownStatement(QStringLiteral(
+        "SELECT TARTOZIK, KOVETEL, FORINTOSSZ FROM main.BizonylatTetelek WHERE EV=2025 AND NAPLOJEL='Z' AND BIZONYSZAM=? "
+        "AND FORINTOSSZ<>0 ORDER BY TETELSORSZ"));
+    st->bindAll({number});
+    while (st->step() == 1)
+        out << QStringLiteral("%1/%2 %3").arg(st->column(0).toString().trimmed(), st->column(1).toString().trimmed(),
+                                              QString::number(st->columnInt(2) / 10000));
+    return out;
+}
+
+// Debit minus credit of an account (and its sub-accounts) over the whole year.
+qint64 balance(const QString &account)
+{
+    TGyujtoHalmozo totals;
+    totals.Year = 2025;
+    totals.StoreToTable = false;
+    bool cancelled = false;
+    totals.Collect(1, cancelled);
+    TSzamlaGyujtoRecord r;
+    totals.GetAccount(account, r);
+    return (r.TARTOZIK[15] - r.KOVETEL[15]).units() / 10000;
+}
+
+} // namespace
+
+class TestYearEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_f = std::make_unique<VoucherFixture>();
+        QVERIFY(m_f->opened);
+        UserRightsLevel() = 2;
+        storeYear(*m_f);
+    }
+    void cleanup() { m_f.reset(); }
+
+    void parameterChecks_data();
+    void parameterChecks();
+    void closingLineSides();
+    void yearClosedEndToEnd();
+    void unbalancedYearRefused();
+    void wizardByKeys();
+
+private:
+    std::unique_ptr<VoucherFixture> m_f;
+};
+
+void TestYearEnd::parameterChecks_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("refusedField");
+    QTest::newRow("fit") << QString() << QString() << 3 << int(TYearEndField::None);
+    QTest::newRow("year beyond 2050") << "year" << "2051" << 0 << int(TYearEndField::Year);
+    QTest::newRow("not a closing journal") << "journal" << "VE" << 0 << int(TYearEndField::Journal);
+    QTest::newRow("unknown journal") << "journal" << "QQ" << 0 << int(TYearEndField::Journal);
+    QTest::newRow("no base number") << "number" << "  " << 0 << int(TYearEndField::Number);
+    QTest::newRow("unknown account") << "result" << "4939" << 0 << int(TYearEndField::ResultAccount);
+    QTest::newRow("node account") << "closing" << "49" << 0 << int(TYearEndField::ClosingBalanceAccount);
+}
+
+void TestYearEnd::parameterChecks()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(int, step);
+    QFETCH(int, refusedField);
+    TYearEndParams p = params();
+    if (field == u"year") p.Year = value.toInt();
+    if (field == u"journal") p.Journal = value;
+    if (field == u"number") p.BaseNumber = value;
+    if (field == u"result") p.ResultAccount = value;
+    if (field == u"closing") p.ClosingBalanceAccount = value;
+    QCOMPARE(int(CheckClosingParameters(p, step).Field), refusedField);
+}
+
+// A debit balance is credited, a credit balance debited; the amount is never negative.
+void TestYearEnd::closingLineSides()
+{
+    QVector<TClosingLine> lines;
+    AddClosingLine(lines, QStringLiteral("511"), QStringLiteral("493"), Money::fromInt(1000));
+    AddClosingLine(lines, QStringLiteral("521"), QStringLiteral("493"), Money::fromInt(-200));
+    AddClosingLine(lines, QStringLiteral("529"), QStringLiteral("493"), Money());
+    QCOMPARE(lines, (QVector<TClosingLine>{{"493", "511", Money::fromInt(1000)}, {"521", "493", Money::fromInt(200)}}));
+}
+
+void TestYearEnd::yearClosedEndToEnd()
+{
+    const TClosingRun result = CloseResultAccounts(params());
+    QVERIFY(result.Done);
+    QCOMPARE(result.Stored, (QStringList{"zár'ás_5", "zár'ás_8", "zár'ás_9", "zár'ás_msze"}));
+    QCOMPARE(voucherLines(*m_f, "zár'ás_5"), (QStringList{"493/511 300000", "493/521 50000"}));
+    QCOMPARE(voucherLines(*m_f, "zár'ás_8"), QStringList{"493/872 10000"});
+    QCOMPARE(voucherLines(*m_f, "zár'ás_9"), QStringList{"911/493 800000"});
+    QCOMPARE(voucherLines(*m_f, "zár'ás_msze"), QStringList{"493/419 440000"});
+    // The profit sits on the balance-sheet result account; the result accounts are empty.
+    QCOMPARE(balance("419"), -440000);
+    for (const char *a : {"5", "8", "9", "493"}) QCOMPARE(balance(QString::fromLatin1(a)), 0);
+
+    // The same base number again is refused before anything is posted; a new one finds
+    // nothing left to close.
+    QCOMPARE(int(CheckClosingParameters(params(), 3).Field), int(TYearEndField::Number));
+    const TClosingRun again = CloseResultAccounts(params(QStringLiteral("második")));
+    QVERIFY(!again.Done);
+    QVERIFY(again.Stored.isEmpty());
+
+    const TClosingRun closing = CloseBalanceAccounts(params());
+    QVERIFY(closing.Done);
+    QCOMPARE(closing.Stored, (QStringList{"zár'ás_3", "zár'ás_4"}));
+    QCOMPARE(voucherLines(*m_f, "zár'ás_3"), (QStringList{"492/3111 300000", "492/384 1140000"}));
+    QCOMPARE(voucherLines(*m_f, "zár'ás_4"), (QStringList{"411/492 1000000", "419/492 440000"}));
+    // Assets equal equity and liabilities: the closing-balance account balances, and no
+    // balance-sheet account keeps a balance.
+    for (const char *a : {"1", "2", "3", "4", "492"}) QCOMPARE(balance(QString::fromLatin1(a)), 0);
+    QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z' AND AUTOMATA=13")), 6);
+
+    // The year locked: every month closed, and a change of its vouchers refused.
+    std::array<bool, 12> all;
+    all.fill(true);
+    QVERIFY(ApplyMonthLocks(m_f->db(), m_f->gear.DataFolder(), 2025, all, QDate(2026, 1, 15)).Written);
+    QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("EV=2025 AND LEZARAS='1980-01-01'")), 0);
+    TBizonylat v(&m_f->gear.DB_BizFej, &m_f->gear.DB_BizAFA, &m_f->gear.DB_BizTetel);
+    v.SetQuiet(true);
+    QVERIFY(!v.Delete(2025, QStringLiteral("VE"), QStringLiteral("E2")));
+    QVERIFY(v.LastWriteFailure() == TWriteFailure::PeriodClosed || v.LastWriteFailure() == TWriteFailure::VoucherLocked);
+    // A closing posted into the locked year is refused as a whole.
+    const TClosingRun locked = CloseResultAccounts(params(QStringLiteral("harmadik")));
+    QVERIFY(!locked.Done);
+}
+
+// A posting to an account the chart lacks leaves the trial balance unbalanced: the closing is
+// refused, names the voucher, and posts nothing.
+void TestYearEnd::unbalancedYearRefused()
+{
+    QVERIFY(storeVoucher(*m_f, {QStringLiteral("VE"), QStringLiteral("E8"), QDate(2025, 8, 1),
+                                {postingLine(QStringLiteral("5999"), QStringLiteral("384"), 70)}}));
+    const TClosingRun run = CloseResultAccounts(params());
+    QVERIFY(!run.Done);
+    QCOMPARE(run.Problems, QStringList{"2025|VE|E8: nem létező tartozik számla (5999)"});
+    QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z'")), 0);
+}
+
+// Keys: the year typed and left clears the journal; PgDn enters the steps box (checking the
+// parameters), Up from the first step wraps to the last, Down to the result closing, Enter
+// runs it and marks it; F6 lists the closing vouchers.
+void TestYearEnd::wizardByKeys()
+{
+    TEvzarasForm w;
+    QVERIFY(w.InitDefaults());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.ResultEdit->text(), QStringLiteral("493"));
+    w.YearEdit->setFocus();
+    w.YearEdit->selectAll();
+    QTest::keyClicks(w.YearEdit, QStringLiteral("2051"));
+    QTest::keyClick(w.YearEdit, Qt::Key_Enter);
+    QCOMPARE(w.YearEdit->text(), QStringLiteral("2050"));
+    QVERIFY(w.JournalEdit->text().isEmpty());
+    w.YearEdit->setFocus();
+    w.YearEdit->selectAll();
+    QTest::keyClicks(w.YearEdit, QStringLiteral("2025"));
+    QTest::keyClick(w.YearEdit, Qt::Key_Enter);
+    QCOMPARE(w.PerfTo->AsDate(), QDate(2025, 12, 31));
+    QCOMPARE(w.VoucherDate->AsDate().year(), 2025);
+
+    // Without a journal the steps box refuses: the warning, the focus on the journal.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(m_f->seam.messages.size(), 1);
+    QCOMPARE(m_f->seam.messages.last().text, QStringLiteral("Nem adta meg, vagy nem záró naplót adott meg."));
+    QCOMPARE(QApplication::focusWidget(), w.JournalEdit);
+    QTest::keyClicks(w.JournalEdit, QStringLiteral("z"));
+    QTest::keyClick(w.JournalEdit, Qt::Key_Enter);
+    QCOMPARE(w.JournalEdit->text(), QStringLiteral("Z"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(QApplication::focusWidget(), w.StepsBox);
+    QCOMPARE(m_f->seam.messages.size(), 1);
+    QTest::keyClick(w.StepsBox, Qt::Key_Up);
+    QCOMPARE(w.CurrentStep(), 6);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(w.StepsBox, Qt::Key_Down);
+    QCOMPARE(w.CurrentStep(), 3);
+    QTest::keyClick(w.StepsBox, Qt::Key_Return);
+    QVERIFY(w.StepDone(3));
+    QCOMPARE(w.StepsBox->item(3)->checkState(), Qt::Checked);
+    QCOMPARE(w.ClosingVouchers().size(), 4);
+    saveFormPicture(&w, QStringLiteral("yearend.png"));
+
+    ModalAnswer listed = answerModal<reports::TTetelSelectFM>([](reports::TTetelSelectFM *list) {
+        QCOMPARE(list->TetelekListBox->count(), 4);
+        QCOMPARE(list->TetelekListBox->item(0)->text(), QStringLiteral("2025\tZ\tévzárás_5"));
+        list->reject();
+    });
+    QTest::keyClick(w.StepsBox, Qt::Key_F6);
+    QVERIFY(listed.seen());
+}
+
+QTEST_MAIN(TestYearEnd)
+#include "tst_yearend.moc"
