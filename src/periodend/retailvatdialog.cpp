@@ -16,6 +16,7 @@
 #include "shell/settings.h"
 #include "shell/ui/formhelpers.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -99,6 +100,9 @@ TBoltiAranyositasFM::TBoltiAranyositasFM(QWidget *parent) : QDialog(parent)
     layout->addLayout(stocks);
     layout->addWidget(paramBox);
     layout->addWidget(postingBox);
+    ReszletesCB = new QCheckBox(QStringLiteral("Részletes lista"), this);
+    ReszletesCB->setObjectName(QStringLiteral("ReszletesCB"));
+    layout->addWidget(ReszletesCB);
     layout->addWidget(SpecialVatButtons(this, SzamitasButton, KilepesButton, [this] { Compute(); }));
 
     BindSpecialVatKeys(
@@ -198,7 +202,7 @@ bool TBoltiAranyositasFM::Compute()
         Modosito_Koefficiens_View->SetAsCurrency(settings.Coefficient);
     }
     SaveRetailVatSettings(gear->CompanyPath(), settings);
-    const TRetailVatRequest request{DatumTolView->AsDate(), DatumIgView->AsDate(), settings};
+    const TRetailVatRequest request{DatumTolView->AsDate(), DatumIgView->AsDate(), settings, ReszletesCB->isChecked()};
     const TRetailVatCheck check = CheckRetailVatRequest(request);
     if (!check.ok()) {
         QWidget *focus = DatumTolView;

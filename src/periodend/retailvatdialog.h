@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +35,7 @@ public:
     TMaskedEdit *Modosito_Koefficiens_View = nullptr, *Mezogazd_komp_AFA_View = nullptr;
     QLineEdit *NaploJelView = nullptr, *BizonylatSzamView = nullptr, *KtsgViseloView = nullptr, *FizAFA_Szoveg_View = nullptr;
     QLabel *NaploNevView = nullptr;
+    QCheckBox *ReszletesCB = nullptr;
     QPushButton *SzamitasButton = nullptr, *KilepesButton = nullptr;
 
     void LoadSettings(const TRetailVatSettings &s);

@@ -13,6 +13,7 @@
 #include "platform/inifile.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
+#include "shell/nametables.h"
 #include "shell/settings.h"
 
 #include <QSqlQuery>
@@ -72,6 +73,51 @@ reports::TSqlText VatLinesOfVouchersOn(int year, const QString &account1, const 
         }
     q.t(")) ORDER BY FEJ.EV, FEJ.NAPLOJEL, FEJ.BIZONYSZAM");
     return q;
+}
+
+// The purchase vouchers of the period, not reversed, with the gross amounts by class of their
+// VAT lines whose own performance date lies in the period.
+bool ReadDetails(const QDate &from, const QDate &to, const TRetailVatSettings &s, const TEvAdatok &rules,
+                 TRetailVatRunResult &result)
+{
+    reports::TSqlText q;
+    q.t("SELECT FEJ.EV, FEJ.NAPLOJEL, FEJ.BIZONYSZAM, FEJ.SZAMLASZAM, FEJ.TELJESKELT, AFA.EV, AFA.AFATIPUS, AFA.AFA_SZAZ, AFA.BRUTTO FROM ")
+        .t(reports::Table("BizonylatFej")).t(" FEJ LEFT JOIN ").t(reports::Table("BizonylatAFAK"))
+        .t(" AFA ON AFA.EV = FEJ.EV AND AFA.NAPLOJEL = FEJ.NAPLOJEL AND AFA.BIZONYSZAM = FEJ.BIZONYSZAM AND AFA.TELJESKELT BETWEEN ")
+        .d(from).t(" AND ").d(to).t(" WHERE FEJ.STORNO = 0 AND FEJ.TELJESKELT BETWEEN ").d(from).t(" AND ").d(to)
+        .t(" AND EXISTS (SELECT 1 FROM ").t(reports::Table("BizonylatTetelek"))
+        .t(" TETEL WHERE TETEL.EV = FEJ.EV AND TETEL.NAPLOJEL = FEJ.NAPLOJEL AND TETEL.BIZONYSZAM = FEJ.BIZONYSZAM AND (");
+    bool first = true;
+    for (const char *side : {"TETEL.TARTOZIK", "TETEL.KOVETEL"})
+        for (const QString &account : {s.ShopPurchaseAccount, s.TobaccoPurchaseAccount}) {
+            if (!first) q.t(" OR ");
+            first = false;
+            q += reports::LikePrefix(QString::fromLatin1(side), account);
+        }
+    q.t(")) ORDER BY FEJ.EV, FEJ.NAPLOJEL, FEJ.BIZONYSZAM");
+    return ForEachCompanyRow(q, [&](const QSqlQuery &row) {
+        const int year = row.value(0).toInt();
+        const QString journal = row.value(1).toString(), number = row.value(2).toString();
+        QVector<TRetailVatDetailRow> &rows = result.Details;
+        if (rows.isEmpty() || rows.last().Year != year || rows.last().Journal != journal || rows.last().Number != number) {
+            TRetailVatDetailRow r;
+            r.Year = year;
+            r.Journal = journal;
+            r.Number = number;
+            r.ExternalNumber = row.value(3).toString();
+            r.Performance = mv::dateFromDbText(row.value(4).toString());
+            rows.append(r);
+        }
+        if (row.value(5).isNull()) return;   // a voucher without VAT lines in the period
+        TRetailVatDetailRow &r = rows.last();
+        const int lineYear = row.value(5).toInt();
+        const QDate month(r.Performance.year(), r.Performance.month(), 1);
+        const auto rule = SpecialVatRules().Find(lineYear, rules.IsEuVatRegime(month));
+        TRetailVatRates rates{rules.GetVatRate(lineYear, u'S'), rules.GetVatRate(lineYear, u'M'), rules.GetVatRate(lineYear, u'L'),
+                              rule ? QString::number(rule->TobaccoType) : QString()};
+        const int cls = RetailPurchaseClass(row.value(6).toString(), Money::fromUnits(row.value(7).toLongLong()), rates);
+        if (cls >= 0) r.Gross[size_t(cls)] += Money::fromUnits(row.value(8).toLongLong());
+    });
 }
 
 QString Ft(Money value) { return FormatAmount(QStringLiteral(" Ft"), true, value); }
@@ -207,6 +253,12 @@ TRetailVatRunResult RunRetailVat(const TRetailVatRequest &in)
     result.Table = ComputeRetailVat(input);
     if (!result.Table.Ok) {
         result.Message = 9005;
+        return result;
+    }
+    result.Detailed = request.Detailed;
+    if (request.Detailed && !ReadDetails(request.From, request.To, s, rules, result)) {
+        result.Message = 9005;
+        result.Detail = gear->database().lastError().text;
         return result;
     }
 
@@ -399,7 +451,73 @@ QStringList RetailVatDerivationPage(const TRetailVatRunResult &run, int month, c
 
 void AddRetailVatPages(const TRetailVatRunResult &run, const TRetailVatPageContext &context, TDocumentPages &document)
 {
-    for (int m = run.FirstMonth; m <= run.LastMonth; ++m) document.AddPage(RetailVatDerivationPage(run, m, context));
+    for (int m = run.FirstMonth; m <= run.LastMonth; ++m) {
+        document.AddPage(RetailVatDerivationPage(run, m, context));
+        if (!run.Detailed) continue;
+        TListPrinter printer;
+        printer.SetGraphicMode(!context.TextLayout);
+        PrintRetailVatDetails(run, m, context, printer);
+        for (int i = 0; i < printer.Document.PageCount(); ++i) document.AddPage(printer.Document.Page(i));
+    }
+}
+
+void PrintRetailVatDetails(const TRetailVatRunResult &run, int month, const TRetailVatPageContext &context,
+                           TListPrinter &printer)
+{
+    auto percent = [](Money rate) { return FormatAmount(QStringLiteral("%"), false, rate); };
+    QStringList t;
+    t << QStringLiteral("setfont=Times New Roman;14;Bold")
+      << (context.TextLayout ? QStringLiteral("text=1050;60;Center;Bolti átlag ÁFA számítás részletezés")
+                             : QStringLiteral("text=1050;70;Center;Bolti átlag ÁFA számítás részletezés"))
+      << QStringLiteral("text=1050;140;Center;%1. %2 hónapra").arg(run.Year).arg(MonthName(month))
+      << QStringLiteral("setfont=Arial;10;Normal") << QStringLiteral("text=40;220;Left;Cégnév:")
+      << QStringLiteral("text=250;220;Left;") + context.CompanyName << QStringLiteral("text=40;260;Left;Adószám:")
+      << QStringLiteral("text=250;260;Left;") + TaxNumberText(context.TaxNumber);
+    t << DerivationPageFoot(context.MadeOn);
+    t << QStringLiteral("setfont=Arial;9;Bold") << QStringLiteral("text=40;380;Left;Év") << QStringLiteral("text=140;380;Left;Napló")
+      << QStringLiteral("text=250;380;Left;Biz.szám") << QStringLiteral("text=460;380;Left;E.biz.szám")
+      << QStringLiteral("text=680;380;Left;Teljesítés") << QStringLiteral("text=1160;380;Right;") + percent(run.Rates.Low)
+      << QStringLiteral("text=1460;380;Right;") + percent(run.Rates.Middle)
+      << QStringLiteral("text=1760;380;Right;") + percent(run.Rates.High) << QStringLiteral("text=2059;380;Right;Adójegyes")
+      << QStringLiteral("line=40;420;2059;420;1") << QStringLiteral("setfont=Arial;9;Normal") << QStringLiteral("#YPOS#=420");
+    const QStringList amounts = {QStringLiteral("text=1160;#YPOS#;Right;#OSSZEG1#"), QStringLiteral("text=1460;#YPOS#;Right;#OSSZEG2#"),
+                                 QStringLiteral("text=1760;#YPOS#;Right;#OSSZEG3#"), QStringLiteral("text=2059;#YPOS#;Right;#OSSZEG4#")};
+    t << QStringLiteral("#DETAILBAND#") << QStringLiteral("text=40;#YPOS#;Left;#EV#") << QStringLiteral("text=140;#YPOS#;Left;#NAPLOJEL#")
+      << QStringLiteral("text=250;#YPOS#;Left;#BIZONYSZAM#") << QStringLiteral("text=460;#YPOS#;Left;#SZAMLASZAM#")
+      << QStringLiteral("text=680;#YPOS#;Left;#TELJESKELT#") << amounts << QStringLiteral("#YPOS#=+40") << QStringLiteral("#/DETAILBAND#");
+    t << QStringLiteral("#SUMMARYBAND#") << QStringLiteral("setfont=Arial;9;Bold") << QStringLiteral("line=40;#YPOS#;2059;#YPOS#;1")
+      << QStringLiteral("text=40;#YPOS#;Left;Összesen:") << amounts << QStringLiteral("#YPOS#=+40") << QStringLiteral("#/SUMMARYBAND#");
+    printer.LoadTemplate(t);
+
+    auto values = [](const TRetailAmounts &a) {
+        QStringList v;
+        for (int c = 0; c < 4; ++c) v << QStringLiteral("#OSSZEG%1#=").arg(c + 1) + Ft(a[size_t(c)]);
+        return v;
+    };
+    TRetailAmounts total{};
+    printer.PrintHeader();
+    for (const TRetailVatDetailRow &r : run.Details) {
+        if (r.Performance.year() == run.Year && r.Performance.month() == month) {
+            printer.DetailValues = QStringList{QStringLiteral("#EV#=%1").arg(r.Year), QStringLiteral("#NAPLOJEL#=") + r.Journal,
+                                               QStringLiteral("#BIZONYSZAM#=") + r.Number,
+                                               QStringLiteral("#SZAMLASZAM#=") + r.ExternalNumber,
+                                               QStringLiteral("#TELJESKELT#=") + DateToDottedText(r.Performance)}
+                                   + values(r.Gross);
+            printer.PrintDetail();
+            for (int c = 0; c < 4; ++c) total[size_t(c)] += r.Gross[size_t(c)];
+        }
+        if (printer.YPos > 2780) {
+            printer.EndPage();
+            printer.PrintHeader();
+        }
+    }
+    if (printer.YPos > 2640) {
+        printer.EndPage();
+        printer.PrintHeader();
+    }
+    printer.DetailValues = values(total);
+    printer.PrintSummary();
+    printer.EndPage();
 }
 
 } // namespace periodend

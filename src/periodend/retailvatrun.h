@@ -4,11 +4,13 @@
 // table, the month vouchers of the period replaced in one write, and the derivation page of a
 // month. No widgets: the form (retailvatdialog.h) shows what this decides.
 #include "periodend/retailvat.h"
+#include "printing/listprinter.h"
 #include "printing/pagedocument.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace periodend {
 
@@ -45,6 +47,16 @@ struct TRetailVatCheck {
 struct TRetailVatRequest {
     QDate From, To;                    // swapped when To lies before From
     TRetailVatSettings Settings;
+    bool Detailed = false;             // "Részletes lista": the purchase vouchers of each month
+};
+
+// One purchase voucher of the detailed list: its gross VAT lines by class (the lines whose own
+// performance date lies in the period; lines of other rates are left out).
+struct TRetailVatDetailRow {
+    int Year = 0;
+    QString Journal, Number, ExternalNumber;
+    QDate Performance;                 // the voucher's
+    TRetailAmounts Gross{};
 };
 
 // The five accounts filled (1851 with the field's detail), the journal (1204) and prefix
@@ -63,6 +75,8 @@ struct TRetailVatRunResult {
     TRetailVatSettings Settings;       // as used (trimmed, upper-case codes, coefficient >= 1)
     TRetailVatRates Rates;
     TRetailVatTable Table;
+    QVector<TRetailVatDetailRow> Details;   // with Detailed: the period's purchase vouchers
+    bool Detailed = false;
 };
 
 // The run: the month table of the whole year from the ledger and the stock settings, the
@@ -81,5 +95,9 @@ struct TRetailVatPageContext {
 TRetailVatPageContext RetailVatPageContextOfCompany();
 QStringList RetailVatDerivationPage(const TRetailVatRunResult &run, int month, const TRetailVatPageContext &context);
 void AddRetailVatPages(const TRetailVatRunResult &run, const TRetailVatPageContext &context, TDocumentPages &document);
+// The detailed list of a month: its purchase vouchers with their gross amounts by class, pages
+// broken as they fill, and the month's totals; ended pages go into the printer's document.
+void PrintRetailVatDetails(const TRetailVatRunResult &run, int month, const TRetailVatPageContext &context,
+                           TListPrinter &printer);
 
 } // namespace periodend

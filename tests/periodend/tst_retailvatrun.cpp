@@ -57,6 +57,7 @@ private slots:
     void periodWithoutPurchases();
     void salesAccountNotPostable();
     void settingsFile();
+    void detailedList();
 
 private:
     std::unique_ptr<VoucherFixture> f;
@@ -223,6 +224,32 @@ void TestRetailVatRun::settingsFile()
     QCOMPARE(back.Coefficient, Money::fromUnits(10200));
     QCOMPARE(back.Journal, QStringLiteral("VE"));
     QCOMPARE(back.Prefix, QStringLiteral("BOLTI_"));
+}
+
+void TestRetailVatRun::detailedList()
+{
+    QVERIFY(StoreLedger(*f));
+    // A reversed purchase and a purchase of February stay off January's list.
+    QVERIFY(storeVoucher(*f, {"SZ", "S9", QDate(2025, 1, 12), {postingLine("8141", "454", 500)}, {GrossVatLine(500, 5)}, true}));
+    QVERIFY(storeVoucher(*f, {"SZ", "S2", QDate(2025, 2, 3), {postingLine("8143", "454", 700)}, {GrossVatLine(700, 27)}}));
+    TRetailVatRequest r = Request(1, 2);
+    r.Detailed = true;
+    const TRetailVatRunResult run = RunRetailVat(r);
+    QVERIFY(run.Posted);
+    TDocumentPages document;
+    AddRetailVatPages(run, {QStringLiteral("Teszt Kft."), QStringLiteral("12345678213"), QString()}, document);
+    // January: the derivation page and one page of details; February likewise.
+    QCOMPARE(document.PageCount(), 4);
+    const QStringList jan = document.Page(1);
+    QVERIFY(jan.contains(QStringLiteral("text=250;420;Left;S1")));
+    QVERIFY(jan.contains(QStringLiteral("text=1160;420;Right;105.000,00 Ft")));
+    QVERIFY(jan.contains(QStringLiteral("text=1760;420;Right;127.000,00 Ft")));
+    QVERIFY(!jan.join(u'\n').contains(QStringLiteral(";S9")));
+    QVERIFY(!jan.join(u'\n').contains(QStringLiteral(";S2")));
+    QVERIFY(jan.contains(QStringLiteral("text=40;460;Left;Összesen:")));
+    const QStringList feb = document.Page(3);
+    QVERIFY(feb.contains(QStringLiteral("text=250;420;Left;S2")));
+    QVERIFY(feb.contains(QStringLiteral("text=1760;420;Right;700,00 Ft")));
 }
 
 QTEST_GUILESS_MAIN(TestRetailVatRun)
