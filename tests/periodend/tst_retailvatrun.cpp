@@ -210,6 +210,11 @@ void TestRetailVatRun::salesAccountNotPostable()
     QVERIFY(page.contains(QStringLiteral("text=1950; 960;Right;Részarány")));
     QVERIFY(page.contains(QStringLiteral("text= 280; 740;Right;5,00% ÁFA :")));
     QVERIFY(!page.contains(QStringLiteral("text=1150; 680;Right;Záró készlet adatok")));   // December only
+    // Raw printing moves the rows to the text layout's places.
+    const QStringList raw = RetailVatDerivationPage(run, 12, {QStringLiteral("Teszt Kft."), QStringLiteral("12345678213"), QString(), true});
+    QVERIFY(raw.contains(QStringLiteral("text= 280; 780;Right;18,00% ÁFA :")));
+    QVERIFY(raw.contains(QStringLiteral("text=1150; 700;Right;Záró készlet adatok")));
+    QVERIFY(raw.contains(QStringLiteral("text=  40;2260;Left;Tárgyhavi fizetendő ÁFA:")));
 }
 
 void TestRetailVatRun::settingsFile()
