@@ -195,10 +195,17 @@ TMerlegSzuresFM::TMerlegSzuresFM(QWidget *parent) : reports::TListFilterDialog(r
     BTN_Row = new QPushButton(QStringLiteral("Sor adatai [Enter]"), rows);
     BTN_Row->setObjectName(QStringLiteral("BTN_Row"));
     BTN_Row->setFocusPolicy(Qt::NoFocus);
+    BTN_SaveDefinition = new QPushButton(QStringLiteral("Definíció mentése [F9]"), rows);
+    BTN_SaveDefinition->setObjectName(QStringLiteral("BTN_SaveDefinition"));
+    BTN_SaveDefinition->setFocusPolicy(Qt::NoFocus);
     auto *rl = new QVBoxLayout(rows);
     rl->addWidget(new QLabel(QStringLiteral("Bevallássorok:"), rows));
     rl->addWidget(SorokLV, 1);
-    rl->addWidget(BTN_Row, 0, Qt::AlignRight);
+    auto *rowButtons = new QHBoxLayout;
+    rowButtons->addStretch(1);
+    rowButtons->addWidget(BTN_SaveDefinition);
+    rowButtons->addWidget(BTN_Row);
+    rl->addLayout(rowButtons);
     Lapok->addTab(params, QStringLiteral("Paraméterek [F6]"));
     Lapok->addTab(rows, QStringLiteral("Definíció [F6]"));
     Lapok->setMinimumSize(640, 380);
@@ -232,6 +239,9 @@ TMerlegSzuresFM::TMerlegSzuresFM(QWidget *parent) : reports::TListFilterDialog(r
     });
     BindFormKey(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_K), nullptr,
                 [this] { Parameters.KODDAL = !Parameters.KODDAL; });
+    BindFormKey(this, QKeySequence(Qt::Key_F9), BTN_SaveDefinition, [this] {
+        if (Lapok->currentIndex() == 1) SaveDefinition();
+    });
     connect(BTN_Row, &QPushButton::clicked, this, [this] { EditSelectedRow(); });
     connect(SorokLV, &QTreeWidget::itemActivated, this, [this] { EditSelectedRow(); });
 
@@ -403,6 +413,20 @@ QString TMerlegSzuresFM::ChooseSubmissionFile()
     QString file = mv::interaction().chooseFile(request);
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".xml");
     return file;
+}
+
+bool TMerlegSzuresFM::SaveDefinition()
+{
+    QString error;
+    ShowProgress(QStringLiteral("Definíció mentése folyamatban..."), QStringLiteral("Folyamat"));
+    const bool saved = SaveDefinitionFile(m_fileName, Definition, &error);
+    CloseProgress();
+    if (!saved) {
+        ShowError(QStringLiteral("A definíció nem menthető: %1").arg(error), QStringLiteral("Definíció"));
+        return false;
+    }
+    DefinitionChanged = false;
+    return true;
 }
 
 void TMerlegSzuresFM::ShowRows()

@@ -71,7 +71,7 @@ public:
     QCheckBox *NyitoCB, *ZaroCB, *ReszletesCB, *SzuroadatokCB;
     QTabWidget *Lapok;
     QTreeWidget *SorokLV;
-    QPushButton *BTN_Row, *BTN_Submit;
+    QPushButton *BTN_Row, *BTN_Submit, *BTN_SaveDefinition;
 
     // The controls as a record, and a record into the controls.
     TStatementParameters FillParameters() const;
@@ -84,6 +84,9 @@ public:
     bool ReadParameters();
     // The submission file chosen through the save dialog; empty when cancelled.
     QString ChooseSubmissionFile();
+    // Writes the edited definition into its file (atomically); false, with the reason shown,
+    // when the file cannot be written.
+    bool SaveDefinition();
 
 protected:
     bool Store() override;

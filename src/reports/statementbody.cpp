@@ -15,8 +15,8 @@ namespace {
 constexpr int LineBreakBefore = 2680;
 constexpr int LineBreakAfter = 2750;
 // The widths the names may take beside the amount columns of the template.
-constexpr double NameWidth = 1180;
-constexpr double DetailNameWidth = 850;
+constexpr double NameWidth = 1100;
+constexpr double DetailNameWidth = 780;
 
 QString field(TTolvarMemoryDataTable &t, const char *name)
 {

@@ -39,6 +39,7 @@ class TestStatementDialog : public QObject {
 private slots:
     void formChoice();
     void dialogByKeys();
+    void definitionSaved();
     void refusedParameters();
     void rowEditor();
     void operandAtCaret_data();
@@ -87,6 +88,9 @@ void TestStatementDialog::dialogByKeys()
     QCOMPARE(dialog.BDatum1Edit->AsDate(), QDate(2025, 1, 1));
     QCOMPARE(dialog.NyelvCB->currentText(), QStringLiteral("Magyar"));
     QCOMPARE(dialog.SorokLV->topLevelItemCount(), int(dialog.Definition.Sorok.size()));
+    // A picture of the dialog for a look at it (when MV_STATEMENT_SHOT names a file).
+    if (const QByteArray shot = qgetenv("MV_STATEMENT_SHOT"); !shot.isEmpty())
+        QVERIFY(dialog.grab().save(QString::fromLocal8Bit(shot)));
 
     // Another year: the dates follow it.
     type(dialog.EvszamEdit, QStringLiteral("2024"));
@@ -125,6 +129,36 @@ void TestStatementDialog::dialogByKeys()
     QCOMPARE(listed.DEVIZANEM, QStringLiteral("HUF"));
     QVERIFY(listed.RESZLETES);
     QCOMPARE(listed.NYELV, 1);
+}
+
+void TestStatementDialog::definitionSaved()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    const QString file = f.root.filePath(QStringLiteral("Listak/Eredmeny_Eves_2025.txt"));
+    TMerlegSzuresFM dialog;
+    QVERIFY(dialog.Setup(202502, file, 2025));
+    QVERIFY(showActive(dialog));
+    dialog.Definition.Sorok[1].DEFINICIO = QStringLiteral("E911");
+    dialog.DefinitionChanged = true;
+    dialog.ShowRows();
+    QCOMPARE(dialog.SorokLV->topLevelItem(1)->text(3), QStringLiteral("E911"));
+    // Leaving with unsaved changes asks; No keeps the dialog open.
+    f.seam.messageAnswers.enqueue(7);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(f.seam.messages.size(), 1);
+    // F9 on the definition page writes the file; then Esc leaves without a question.
+    QTest::keyClick(&dialog, Qt::Key_F6);
+    QTest::keyClick(&dialog, Qt::Key_F9);
+    QVERIFY(!dialog.DefinitionChanged);
+    TBevallasDefinicio reread;
+    QVERIFY(LoadDefinitionFile(file, reread));
+    QCOMPARE(reread.Sorok[1].DEFINICIO, QStringLiteral("E911"));
+    QCOMPARE(reread.Sorok.size(), dialog.Definition.Sorok.size());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(f.seam.messages.size(), 1);
 }
 
 void TestStatementDialog::refusedParameters()
