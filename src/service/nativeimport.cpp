@@ -698,7 +698,9 @@ QString TNativeStore::alreadyImported(const TBizonylat &voucher)
         if (!postings.Load(m_db, h.EV, h.NAPLOJEL, number) || !vats.Load(m_db, h.EV, h.NAPLOJEL, number)) continue;
         const auto &mine = voucher.postingLines().lines();
         const auto &mineVat = voucher.vatLines().lines();
-        if (postings.Count() != mine.size() || vats.Count() != mineVat.size()) continue;
+        // An empty buffer is stored as one cleared line that the header does not count: only the
+        // counted lines are compared (the counts matched in the query).
+        if (postings.Count() < mine.size() || vats.Count() < mineVat.size()) continue;
         if (std::equal(mine.begin(), mine.end(), postings.lines().begin(), samePosting)
             && std::equal(mineVat.begin(), mineVat.end(), vats.lines().begin(), sameVat))
             return number;

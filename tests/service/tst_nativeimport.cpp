@@ -1,0 +1,515 @@
+// The import of the program's own exchange layout: a file of every record kind written from
+// the kinds' field tables, the stored rows checked field by field, the same file a second time
+// storing nothing, refused records logged while the others are stored, the take-over replacing
+// templates and chart only from a whole file, and a file of another company refused whole.
+#include "companyfixture.h"
+#include "data/cegadatok.h"
+#include "nativefile.h"
+#include "service/nativeimport.h"
+
+#include <QtTest>
+
+using namespace service;
+
+namespace {
+
+Money amount(int whole) { return Money::fromInt(whole); }
+
+const QString Journals = QStringLiteral("NAPLOK");
+const QString Templates = QStringLiteral("GAZDASAGIESEMENYEK");
+const QString Vouchers = QStringLiteral("BIZONYLATOK");
+const QString Partners = QStringLiteral("PARTNEREK");
+const QString CostBearers = QStringLiteral("KOLTSEGVISELOK");
+const QString Companies = QStringLiteral("CEGADATOK");
+const QString Chart = QStringLiteral("SZAMLATUKOR");
+
+QString journal(const Fields &f) { return xmlRecord(QStringLiteral("NAPLO"), f); }
+QString costBearer(const QString &code, const QString &text)
+{
+    return xmlRecord(QStringLiteral("KOLTSEGVISELO"), {{"KTSGVISELO", code}, {"SZOVEG", text}});
+}
+QString account(const QString &number, const QString &name, const QString &kind = QStringLiteral("0"))
+{
+    return xmlRecord(QStringLiteral("FOKSZAMLA"), {{"EV", "2025"}, {"SZAMLASZAM", number}, {"SZAMLANEV", name}, {"KONTIRJELLEG", kind}});
+}
+QString posting(const Fields &f) { return xmlRecord(QStringLiteral("TETEL"), f); }
+QString vatLine(const Fields &f) { return xmlRecord(QStringLiteral("AFASOR"), f); }
+QString voucher(const Fields &f, const QString &lines = QString()) { return xmlRecord(QStringLiteral("BIZONYLAT"), f, lines); }
+
+// A file holding every record kind, with one refused record of most kinds.
+QString everyKind()
+{
+    const QString journals = journal({{"EV", "2025"},
+                                      {"NAPLOJEL", "IMP"},
+                                      {"KEPTIPUS", "5"},
+                                      {"NAPLONEV", "  Átvett nyitó  "},
+                                      {"SORSZ_AUTO", "igen"},
+                                      {"SORSZ_JEL", "IM"},
+                                      {"SORSZAM", "0"},
+                                      {"DEVIZANEM", "ft"},
+                                      {"DEVIZAMOD", "1"},
+                                      {"AFA_ALAPSZAZ", "27,00"},
+                                      {"AFA_TIPUS", "5"},
+                                      {"AFA_OROKOL", "nem"},
+                                      {"PARTNERKELL", "IGEN"},
+                                      {"AFAOSSZESIT", "NEM"},
+                                      {"AFA_TARTOZIK", "466"},
+                                      {"AFA_KOVETEL", "454"},
+                                      {"AFA_SZOVEG", "ÁFA"},
+                                      {"T2_TARTOZIK", "5"},
+                                      {"X2_KOVETEL", "454"},
+                                      {"T2_SZOVEG", "Anyag"}})
+                             + journal({{"EV", "2025"}, {"NAPLOJEL", "V"}, {"KEPTIPUS", "0"}, {"NAPLONEV", "Vevő"}});
+    const QString templates = xmlRecord(QStringLiteral("GAZDESEMENY"),
+                                        {{"GKOD", " IMP1 "}, {"SZOVEG", "Átvett esemény"}, {"EREDETI", "IGEN"}},
+                                        xmlRecord(QStringLiteral("GSOROK"),
+                                                  {{"TARTOZIK", "*5*11"}, {"KOVETEL", "454"}, {"SZOVEG", "Anyag"}, {"KTSGVISELO", "K1"}})
+                                            + xmlRecord(QStringLiteral("GSOROK"), {{"TARTOZIK", "466"}, {"KOVETEL", "454"}}));
+    const QString vouchers =
+        voucher({{"EV", "2025"},
+                 {"NAPLOJEL", "IMP"},
+                 {"BIZONYSZAM", "NY-1"},
+                 {"SZAMLASZAM", "SZ-1"},
+                 {"BIZONYKELT", "2025.01.01"},
+                 {"PARTNER", "P9"},
+                 {"DEVIZANEM", ""},
+                 {"MEGJEGYZES1", "Nyitás"},
+                 {"FIZETENDO", "999"},
+                 {"AUTOMATA", "0"}},
+                posting({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"TARTOZIK", "311"}, {"KOVETEL", "491"},
+                         {"FORINTOSSZEG", "12700"}, {"SZOVEG", "Vevő nyitás"}, {"PARTNER", "P9"}})
+                    + posting({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"BIZONYSZAM", "NY-1"}, {"TARTOZIK", "491"},
+                               {"KOVETEL", "454"}, {"FORINTOSSZEG", "5000"}})
+                    + posting({{"EV", "2024"}, {"NAPLOJEL", "IMP"}, {"TARTOZIK", "311"}, {"KOVETEL", "491"},
+                               {"FORINTOSSZEG", "1"}})
+                    + vatLine({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"TELJESKELT", "2025.01.01"}, {"AFATIPUS", "5"},
+                               {"AFASOROK", "02"}, {"AFA_SZAZALEK", "27"}, {"BRUTTO", "12700"}, {"NETTO", "10000"},
+                               {"AFAOSSZEG", "2700"}}))
+        + voucher({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"BIZONYKELT", "2025.01.02"}},
+                  posting({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"TARTOZIK", "311"}, {"KOVETEL", "491"}, {"FORINTOSSZEG", "300"}}))
+        + voucher({{"EV", "2025"}, {"BIZONYSZAM", "X"}});
+    const QString partners =
+        xmlRecord(QStringLiteral("PARTNER"), {{"PARTNER", "P9"},
+                                              {"TELEPHELY", "0"},
+                                              {"NEV", " Kilenc Kft "},
+                                              {"HOSSZUNEV", "Kilenc Korlátolt Felelősségű Társaság"},
+                                              {"ORSZAGKOD", "hun"},
+                                              {"SZEKIRSZ", "1111"},
+                                              {"SZEKVAROS", "Budapest"},
+                                              {"SZEKCIM", "Fő utca 9."},
+                                              {"ADOSZAM", "12345678-2-42"},
+                                              {"EUADOSZAM", "HU-12345678"},
+                                              {"BANKSZLA", "11111111-22222222"},
+                                              {"FIZETESMOD", "2"},
+                                              {"FIZETESIDO", "150"},
+                                              {"JELLEG", "1"},
+                                              {"DEVIZANEM", "FT"},
+                                              {"EMAIL", "iroda@kilenc.hu"}})
+        + xmlRecord(QStringLiteral("PARTNER"), {{"NEV", "Kódnélküli Bt"}, {"ADOSZAM", "87654321-1-13"}})
+        + xmlRecord(QStringLiteral("PARTNER"), {{"PARTNER", "P10"}});
+    const QString companies = xmlRecord(QStringLiteral("CEGADAT"), {{"CEGNEV", "Átvett Cég Kft"},
+                                                                   {"CEGVAROS", "Győr"},
+                                                                   {"ADOSZAM", "11223344-2-08"},
+                                                                   {"TEAOR2", "6920"},
+                                                                   {"BANK2_NEV", "Második Bank"},
+                                                                   {"BANK2_SZAMLA", "12345678-12345678"},
+                                                                   {"EVAKEZDET", "2025.01.01"},
+                                                                   {"PARTNER_AUTO", "NEM"},
+                                                                   {"FIZETESIIDO", "15"}});
+    return exchangeFile(xmlBlock(Journals, journals) + xmlBlock(Templates, templates) + xmlBlock(Vouchers, vouchers)
+                        + xmlBlock(Partners, partners)
+                        + xmlBlock(CostBearers, costBearer("K1", " Első ") + costBearer("K2", ""))
+                        + xmlBlock(Companies, companies)
+                        + xmlBlock(Chart, account("9991", "Átvett gyűjtő", "3") + account("99911", "Átvett alszámla")
+                                              + account("311", "Vevők")));
+}
+
+QStringList messages(const TImportLog &log)
+{
+    QStringList out;
+    for (const TImportLogLine &l : log.lines) out << l.message;
+    return out;
+}
+
+} // namespace
+
+class TestNativeImport : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<CompanyFixture> m_world;
+    QString m_path;
+
+    mvdata::CompanyDatabase &db() { return m_world->gear.database(); }
+
+private slots:
+    void init()
+    {
+        m_world = std::make_unique<CompanyFixture>();
+        QVERIFY2(m_world->ready(), qPrintable(m_world->error));
+        QVERIFY(m_world->open());
+        m_path = m_world->root.path() + QStringLiteral("Feladas.xml");
+    }
+    void cleanup() { m_world.reset(); }
+
+    void everyKindStoredFieldByField()
+    {
+        QVERIFY(writeFile(m_path, everyKind()));
+        const int templatesBefore = rowCount(QStringLiteral("GKodFejek"));
+        m_world->seam.messageAnswers.enqueue(mv::mrYes);   // overwrite the company data
+        TImportLog log;
+        const TNativeImportRun run = ImportNativeXmlFile(m_path, log);
+        QVERIFY(run.read);
+        QVERIFY(!run.complete());
+        const QList<int> found{2, 1, 3, 3, 2, 1, 3};
+        const QList<int> stored{1, 1, 2, 2, 1, 1, 2};
+        for (int k = 0; k < NativeKindCount; ++k) {
+            QCOMPARE(run.found[size_t(k)], found[k]);
+            QCOMPARE(run.stored[size_t(k)], stored[k]);
+        }
+
+        // Journal: trimmed texts, the forint for "ft", the counter starting at 1, templates.
+        const auto journals = storedRows<TNaplok, TNaploRecord>(QStringLiteral("Naplok"), QStringLiteral("NAPLOJEL='IMP'"));
+        QCOMPARE(journals.size(), 1);
+        const TNaploRecord &j = journals[0];
+        QCOMPARE(j.EV, int16_t(2025));
+        QCOMPARE(j.KEPTIPUS, uint8_t(5));
+        QCOMPARE(j.NAPLONEV, QStringLiteral("Átvett nyitó"));
+        QVERIFY(j.SORSZ_AUTO);
+        QCOMPARE(j.SORSZ_JEL, QStringLiteral("IM"));
+        QCOMPARE(j.SORSZAM, 2);   // 1, then taken by the numberless voucher
+        QCOMPARE(j.DEVIZANEM, QStringLiteral("HUF"));
+        QCOMPARE(j.DEVIZAMOD, 1);
+        QCOMPARE(j.AFA_ALAPSZ, amount(27));
+        QCOMPARE(j.AFA_TIPUS, int16_t(5));
+        QVERIFY(!j.AFA_OROKOL);
+        QVERIFY(j.PART_KELL);
+        QVERIFY(!j.AFAOSSZES);
+        QCOMPARE(j.SABLON[0].T, QStringLiteral("466"));
+        QCOMPARE(j.SABLON[0].K, QStringLiteral("454"));
+        QCOMPARE(j.SABLON[0].TEX, QStringLiteral("ÁFA"));
+        QCOMPARE(j.SABLON[2].T, QStringLiteral("5"));
+        QCOMPARE(j.SABLON[2].K, QStringLiteral("454"));
+        QCOMPARE(j.SABLON[2].TEX, QStringLiteral("Anyag"));
+
+        // Template: "*" removed from accounts, lines numbered in file order.
+        QCOMPARE(rowCount(QStringLiteral("GKodFejek")), templatesBefore + 1);
+        const auto heads = storedRows<TGKodFejek, TGKodFejRecord>(QStringLiteral("GKodFejek"), QStringLiteral("GKOD='IMP1'"));
+        QCOMPARE(heads.size(), 1);
+        QCOMPARE(heads[0].SZOVEG, QStringLiteral("Átvett esemény"));
+        QVERIFY(heads[0].EREDETI);
+        QVERIFY(!heads[0].CSOMOPONT);
+        const auto tlines = storedRows<TGKodSorok, TGKodSorRecord>(QStringLiteral("GKodSorok"), QStringLiteral("GKOD='IMP1'"),
+                                                                   {}, QStringLiteral("TETELSORSZ"));
+        QCOMPARE(tlines.size(), 2);
+        QCOMPARE(tlines[0].TETELSORSZ, int16_t(1));
+        QCOMPARE(tlines[0].TARTOZIK, QStringLiteral("511"));
+        QCOMPARE(tlines[0].KOVETEL, QStringLiteral("454"));
+        QCOMPARE(tlines[0].SZOVEG, QStringLiteral("Anyag"));
+        QCOMPARE(tlines[0].KTSGVISELO, QStringLiteral("K1"));
+        QCOMPARE(tlines[1].TETELSORSZ, int16_t(2));
+        QCOMPARE(tlines[1].TARTOZIK, QStringLiteral("466"));
+
+        // Numbered voucher: opening mark, dates from the voucher date, payable from the lines,
+        // the line of another year dropped, the VAT line totalled.
+        const auto vh = storedRows<TBizonylatFejek, TBizonylatFejRecord>(QStringLiteral("BizonylatFej"),
+                                                                         QStringLiteral("NAPLOJEL='IMP'"), {},
+                                                                         QStringLiteral("BIZONYKELT"));
+        QCOMPARE(vh.size(), 2);
+        const TBizonylatFejRecord &h = vh[0];
+        QCOMPARE(h.BIZONYSZAM, QStringLiteral("NY-1"));
+        QCOMPARE(h.SZAMLASZAM, QStringLiteral("SZ-1"));
+        QCOMPARE(h.AUTOMATA, NativeImportAutomata);
+        QCOMPARE(h.BIZONYKELT, QDate(2025, 1, 1));
+        QCOMPARE(h.TELJESKELT, QDate(2025, 1, 1));
+        QCOMPARE(h.AFADATUM, QDate(2025, 1, 1));
+        QCOMPARE(h.FIZETHATAR, QDate(2025, 1, 1));
+        QCOMPARE(h.PARTNER, QStringLiteral("P9"));
+        QCOMPARE(h.DEVIZANEM, QStringLiteral("HUF"));
+        QCOMPARE(h.MEGJEGYZ[0], QStringLiteral("Nyitás"));
+        QCOMPARE(h.FIZETENDO, amount(12700 + 5000));   // customer debit and supplier credit
+        QCOMPARE(h.AFABRUTTO, amount(12700));
+        QCOMPARE(h.AFAOSSZEG, amount(2700));
+        QCOMPARE(h.SOROK_KONT, int16_t(2));
+        QCOMPARE(h.SOROK_AFA, int16_t(1));
+        const auto pl = storedRows<TBizonylatTetelek, TBizonylatTetelRecord>(
+            QStringLiteral("BizonylatTetelek"), QStringLiteral("NAPLOJEL='IMP' AND BIZONYSZAM='NY-1'"), {},
+            QStringLiteral("TETELSORSZ"));
+        QCOMPARE(pl.size(), 2);
+        QCOMPARE(pl[0].TARTOZIK, QStringLiteral("311"));
+        QCOMPARE(pl[0].KOVETEL, QStringLiteral("491"));
+        QCOMPARE(pl[0].FORINTOSSZ, amount(12700));
+        QCOMPARE(pl[0].DEVIZAOSSZ, amount(12700));
+        QCOMPARE(pl[0].DEVIZANEM2, QStringLiteral("HUF"));
+        QCOMPARE(pl[0].SZOVEG, QStringLiteral("Vevő nyitás"));
+        QCOMPARE(pl[0].PARTNER, QStringLiteral("P9"));
+        QCOMPARE(pl[1].FORINTOSSZ, amount(5000));
+        const auto vl = storedRows<TBizonylatAFAk, TBizonylatAFARecord>(
+            QStringLiteral("BizonylatAFAK"), QStringLiteral("NAPLOJEL='IMP' AND BIZONYSZAM='NY-1'"));
+        QCOMPARE(vl.size(), 1);
+        QCOMPARE(vl[0].AFATIPUS, int16_t(5));
+        QCOMPARE(vl[0].AFABEVSOR[0], QStringLiteral("02"));
+        QCOMPARE(vl[0].AFA_SZAZ, amount(27));
+        QCOMPARE(vl[0].NETTO, amount(10000));
+        QCOMPARE(vl[0].AFADATUM, QDate(2025, 1, 1));
+
+        // Numberless voucher: the journal's next number, its line under that number.
+        const TBizonylatFejRecord &n = vh[1];
+        QVERIFY(n.BIZONYSZAM.startsWith(QStringLiteral("IM")));
+        QCOMPARE(n.AUTOMATA, NativeImportAutomata);
+        QCOMPARE(n.FIZETENDO, amount(300));
+        QCOMPARE(rowCount(QStringLiteral("BizonylatTetelek"), QStringLiteral("NAPLOJEL='IMP' AND BIZONYSZAM=?"), {n.BIZONYSZAM}), 1);
+
+        // Partners: dashes removed, country and currency normalised, payment days capped; the
+        // partner without a code got the next automatic one.
+        const auto p = storedRows<TPartner, TPartnerRecord>(QStringLiteral("PartnerTorzs"), QStringLiteral("PARTNER='P9'"));
+        QCOMPARE(p.size(), 1);
+        QCOMPARE(p[0].NEV, QStringLiteral("Kilenc Kft"));
+        QCOMPARE(p[0].HOSSZUNEV, QStringLiteral("Kilenc Korlátolt Felelősségű Társaság"));
+        QCOMPARE(p[0].ORSZAGKOD, QStringLiteral("HU"));
+        QCOMPARE(p[0].SZEKIRSZ, QStringLiteral("1111"));
+        QCOMPARE(p[0].SZEKCIM, QStringLiteral("Fő utca 9."));
+        QCOMPARE(p[0].ADOSZAM, QStringLiteral("12345678242"));
+        QCOMPARE(p[0].EUADOSZAM, QStringLiteral("HU12345678"));
+        QCOMPARE(p[0].BANKSZLA, QStringLiteral("1111111122222222"));
+        QCOMPARE(p[0].FIZETESMOD, uint8_t(2));
+        QCOMPARE(p[0].FIZETESIDO, uint8_t(99));
+        QCOMPARE(p[0].JELLEG, uint8_t(1));
+        QCOMPARE(p[0].DEVIZANEM, QStringLiteral("HUF"));
+        QCOMPARE(p[0].EMAIL, QStringLiteral("iroda@kilenc.hu"));
+        const auto coded = storedRows<TPartner, TPartnerRecord>(QStringLiteral("PartnerTorzs"), QStringLiteral("NEV='Kódnélküli Bt'"));
+        QCOMPARE(coded.size(), 1);
+        QVERIFY(!coded[0].PARTNER.isEmpty());
+
+        const auto kv = storedRows<TKoltsegViselok, TKoltsegViseloRecord>(QStringLiteral("Koltsegviselok"));
+        QCOMPARE(kv.size(), 1);
+        QCOMPARE(kv[0].KTSGVISELO, QStringLiteral("K1"));
+        QCOMPARE(kv[0].SZOVEG, QStringLiteral("Első"));
+
+        // Company data: asked, then the open company's and its file's.
+        QVERIFY(m_world->seam.messageNumbers().contains(8006));
+        QCOMPARE(CompanyData().Nev, QStringLiteral("Átvett Cég Kft"));
+        TCegAdatok saved(m_world->gear.CompanyPath());
+        QVERIFY(saved.Load());
+        QCOMPARE(saved.Rec.Nev, QStringLiteral("Átvett Cég Kft"));
+        QCOMPARE(saved.Rec.Varos, QStringLiteral("Győr"));
+        QCOMPARE(saved.Rec.AdoSzam, QStringLiteral("11223344208"));
+        QCOMPARE(saved.Rec.TEAOR[1], QStringLiteral("6920"));
+        QCOMPARE(saved.Rec.Bank[1], QStringLiteral("Második Bank"));
+        QCOMPARE(saved.Rec.BankSzla[1], QStringLiteral("12345678-12345678"));
+        QCOMPARE(saved.Rec.EVAKezdet, QDate(2025, 1, 1));
+        QVERIFY(!saved.Rec.PartnerAutomata);
+        QCOMPARE(saved.Rec.FizetesiIdo, 15);
+
+        // Accounts: stored, then the node flags recomputed.
+        const auto acc = storedRows<TSzamlaTukrok, TSzamlaTukorRecord>(QStringLiteral("SzlaTukor"),
+                                                                       QStringLiteral("EV=2025 AND SZAMLASZAM LIKE '9991%'"),
+                                                                       {}, QStringLiteral("SZAMLASZAM"));
+        QCOMPARE(acc.size(), 2);
+        QCOMPARE(acc[0].SZAMLANEV, QStringLiteral("Átvett gyűjtő"));
+        QCOMPARE(acc[0].KONTJELLEG, uint8_t(3));
+        QVERIFY(acc[0].CSOMOPONT);
+        QVERIFY(!acc[1].CSOMOPONT);
+        QVERIFY(m_world->seam.messageNumbers().contains(1512));
+
+        const QStringList logged = messages(log);
+        for (const QString &m : {QStringLiteral("A napló már szerepel az adatbázisban! (2025 év, V)"),
+                                 QStringLiteral("2 importálható naplóból 1 importálása volt sikeres!"),
+                                 QStringLiteral("( %1 )").arg(m_path),
+                                 QStringLiteral("A bizonylattétel nem kapcsolható a bizonylatfejhez!"),
+                                 QStringLiteral("A bizonylat nem tartalmaz azonosító adatokat!"),
+                                 QStringLiteral("3 importálható bizonylatból 2 importálása volt sikeres!"),
+                                 QStringLiteral("A partner neve hiányzik, ezért nem menthető az adatbázisba! (Partner azonosító :P10)"),
+                                 QStringLiteral("A költségviselő szövege (megnevezése) hiányzik!"),
+                                 QStringLiteral("A főkönyvi számla már szerepel az adatbázisban!"),
+                                 QStringLiteral("3 importálható főkönyvi számlából 2 importálása volt sikeres!")})
+            QVERIFY2(logged.contains(m), qPrintable(m + u'\n' + logged.join(u'\n')));
+        QCOMPARE(log.lines[logged.indexOf(QStringLiteral("A költségviselő szövege (megnevezése) hiányzik!"))].key,
+                 QStringLiteral("(K2)"));
+
+        // The same file again stores nothing: every record is recognised as present.
+        const int vouchers = rowCount(QStringLiteral("BizonylatFej"));
+        const int lines = rowCount(QStringLiteral("BizonylatTetelek"));
+        const int partners = rowCount(QStringLiteral("PartnerTorzs"));
+        TImportLog again;
+        const TNativeImportRun second = ImportNativeXmlFile(m_path, again);   // the company data: No
+        for (int k = 0; k < NativeKindCount; ++k) QVERIFY2(second.stored[size_t(k)] == 0, qPrintable(QString::number(k)));
+        QCOMPARE(rowCount(QStringLiteral("BizonylatFej")), vouchers);
+        QCOMPARE(rowCount(QStringLiteral("BizonylatTetelek")), lines);
+        QCOMPARE(rowCount(QStringLiteral("PartnerTorzs")), partners);
+        QCOMPARE(rowCount(QStringLiteral("GKodFejek")), templatesBefore + 1);
+        QVERIFY(messages(again).contains(QStringLiteral("A bizonylat már szerepel az állományban! (2025_IMP_%1)").arg(n.BIZONYSZAM)));
+    }
+
+    void refusedRecordLoggedOthersStored_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<int>("closedMonth");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("journal kind missing")
+            << xmlBlock(Journals, journal({{"EV", "2025"}, {"NAPLOJEL", "Q"}})) << 0
+            << "A napló típusa hiányzik, nem menthető!";
+        QTest::newRow("journal code missing")
+            << xmlBlock(Journals, journal({{"EV", "2025"}, {"KEPTIPUS", "3"}})) << 0
+            << "A naplójel nincs megadva, nem menthető!";
+        QTest::newRow("template code empty")
+            << xmlBlock(Templates, xmlRecord(QStringLiteral("GAZDESEMENY"), {{"SZOVEG", "Kód nélkül"}})) << 0
+            << "A gazdasági esemény azonosítója üres!";
+        QTest::newRow("unknown journal")
+            << xmlBlock(Vouchers, voucher({{"EV", "2025"}, {"NAPLOJEL", "QQ"}, {"BIZONYSZAM", "1"}, {"BIZONYKELT", "2025.02.01"}},
+                                          posting({{"EV", "2025"}, {"NAPLOJEL", "QQ"}, {"TARTOZIK", "311"}, {"FORINTOSSZEG", "1"}})))
+            << 0 << "A bizonylat nem létező naplóra hivatkozik! (2025 év, QQ napló)";
+        QTest::newRow("closed month")
+            << xmlBlock(Vouchers, voucher({{"EV", "2025"}, {"NAPLOJEL", "V"}, {"BIZONYSZAM", "Z1"}, {"BIZONYKELT", "2025.03.10"}},
+                                          posting({{"EV", "2025"}, {"NAPLOJEL", "V"}, {"TARTOZIK", "311"}, {"KOVETEL", "911"},
+                                                   {"FORINTOSSZEG", "100"}})))
+            << 3 << "3. hónap";
+        QTest::newRow("posting without accounts")
+            << xmlBlock(Vouchers, voucher({{"EV", "2025"}, {"NAPLOJEL", "B"}, {"BIZONYSZAM", "B9"}, {"BIZONYKELT", "2025.02.01"}},
+                                          posting({{"EV", "2025"}, {"NAPLOJEL", "B"}, {"FORINTOSSZEG", "100"}})))
+            << 0 << "A bizonylattétel nem tartalmaz kontírozást! (2025_B_B9)";
+        QTest::newRow("VAT line without amount")
+            << xmlBlock(Vouchers, voucher({{"EV", "2025"}, {"NAPLOJEL", "B"}, {"BIZONYSZAM", "B8"}, {"BIZONYKELT", "2025.02.01"}},
+                                          vatLine({{"EV", "2025"}, {"NAPLOJEL", "B"}, {"AFATIPUS", "5"}})))
+            << 0 << "A bizonylat ÁFA sora nem tartalmaz összeget!";
+        QTest::newRow("partner code taken")
+            << xmlBlock(Partners, xmlRecord(QStringLiteral("PARTNER"), {{"PARTNER", "P1"}, {"NEV", "Másik"}})) << 0
+            << "A partner már szerepel az adatbázisban! (Azonosító :P1  Teleph.:0)";
+        QTest::newRow("cost bearer code missing") << xmlBlock(CostBearers, costBearer("", "Szöveg")) << 0
+                                                  << "A költségviselő azonosítója hiányzik!";
+        QTest::newRow("company without name")
+            << xmlBlock(Companies, xmlRecord(QStringLiteral("CEGADAT"), {{"CEGNEV", "  "}, {"ADOSZAM", "11111111-1-11"}})) << 0
+            << "A cégadat nem tartalmazta a cég nevét!";
+        QTest::newRow("account without name") << xmlBlock(Chart, account("9992", "")) << 0
+                                              << "A főkönyvi számla neve nincs megadva!";
+    }
+    void refusedRecordLoggedOthersStored()
+    {
+        QFETCH(QString, block);
+        QFETCH(int, closedMonth);
+        QFETCH(QString, logged);
+        QVERIFY(addRow(db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", QStringLiteral("P1")}, {"NEV", QStringLiteral("Első")}}));
+        if (closedMonth) {
+            TIdoszakZarasok locks(QStringLiteral("Dat001/"));
+            locks.Load(2025);
+            locks.SetMonth(closedMonth, true);
+            QVERIFY(locks.Save());
+        }
+        const int vouchers = rowCount(QStringLiteral("BizonylatFej"));
+        QVERIFY(writeFile(m_path, exchangeFile(block + xmlBlock(CostBearers, costBearer("KJO", "Jó")))));
+        TImportLog log;
+        const TNativeImportRun run = ImportNativeXmlFile(m_path, log);
+        QVERIFY(run.read);
+        QVERIFY(run.refused > 0);
+        QVERIFY(!run.complete());
+        const QString all = messages(log).join(u'\n');
+        QVERIFY2(all.contains(logged), qPrintable(all));
+        // The other record is stored all the same.
+        QCOMPARE(rowCount(QStringLiteral("Koltsegviselok"), QStringLiteral("KTSGVISELO='KJO'")), 1);
+        QCOMPARE(run.storedOf(TNativeKind::CostBearer), 1);
+        // A voucher whose line was refused is stored without it; the refused vouchers are not.
+        const bool lineOnly = logged.contains(QStringLiteral("kontírozást")) || logged.contains(QStringLiteral("összeget"));
+        QCOMPARE(rowCount(QStringLiteral("BizonylatFej")), vouchers + (lineOnly ? 1 : 0));
+    }
+
+    void takeOverReplacesOnlyFromWholeFile_data()
+    {
+        const QString templates = xmlBlock(Templates, xmlRecord(QStringLiteral("GAZDESEMENY"), {{"GKOD", "UJ1"}, {"SZOVEG", "Új"}},
+                                                                xmlRecord(QStringLiteral("GSOROK"), {{"TARTOZIK", "5"}, {"KOVETEL", "454"}})));
+        const QString chart = xmlBlock(Chart, account("1", "Befektetett eszközök") + account("11", "Immateriális javak"));
+        QTest::addColumn<QString>("contents");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("whole") << exchangeFile(templates + chart) << true << "";
+        QTest::newRow("account without name")
+            << exchangeFile(templates + xmlBlock(Chart, account("1", "Befektetett eszközök") + account("12", "")))
+            << false << "A főkönyvi számla neve nincs megadva!";
+        QTest::newRow("template twice") << exchangeFile(templates + templates + chart) << false
+                                        << "A gazdasági esemény azonosítója már szerepel az adatbázisban! (UJ1)";
+        QString cut = exchangeFile(templates + chart);
+        cut.truncate(cut.indexOf(QStringLiteral("Immateriális")) + 5);
+        QTest::newRow("file cut short") << cut << false << "csonka";
+    }
+    void takeOverReplacesOnlyFromWholeFile()
+    {
+        QFETCH(QString, contents);
+        QFETCH(bool, replaced);
+        QFETCH(QString, logged);
+        const int templates = rowCount(QStringLiteral("GKodFejek"));
+        const int templateLines = rowCount(QStringLiteral("GKodSorok"));
+        const int accounts = rowCount(QStringLiteral("SzlaTukor"));
+        QVERIFY(templates > 0 && accounts > 0);
+        QVERIFY(writeFile(m_path, contents));
+        TImportLog log;
+        const TNativeImportRun run = ImportNativeXmlFile(m_path, log, {.takeOver = true});
+        QCOMPARE(run.replaced, replaced);
+        if (replaced) {
+            QVERIFY(run.complete());
+            const auto heads = storedRows<TGKodFejek, TGKodFejRecord>(QStringLiteral("GKodFejek"));
+            QCOMPARE(heads.size(), 1);
+            QCOMPARE(heads[0].GKOD, QStringLiteral("UJ1"));
+            QCOMPARE(rowCount(QStringLiteral("GKodSorok")), 1);
+            const auto acc = storedRows<TSzamlaTukrok, TSzamlaTukorRecord>(QStringLiteral("SzlaTukor"), QStringLiteral("1=1"),
+                                                                           {}, QStringLiteral("SZAMLASZAM"));
+            QCOMPARE(acc.size(), 2);
+            QCOMPARE(acc[0].SZAMLASZAM, QStringLiteral("1"));
+            QVERIFY(acc[0].CSOMOPONT);
+            QCOMPARE(acc[1].SZAMLASZAM, QStringLiteral("11"));
+        } else {
+            QVERIFY(!run.complete());
+            QCOMPARE(rowCount(QStringLiteral("GKodFejek")), templates);
+            QCOMPARE(rowCount(QStringLiteral("GKodSorok")), templateLines);
+            QCOMPARE(rowCount(QStringLiteral("SzlaTukor")), accounts);
+            QCOMPARE(rowCount(QStringLiteral("GKodFejek"), QStringLiteral("GKOD='UJ1'")), 0);
+            const QString all = messages(log).join(u'\n');
+            QVERIFY2(all.contains(logged), qPrintable(all));
+            QVERIFY2(all.contains(QStringLiteral("nem került cserére")), qPrintable(all));
+        }
+    }
+
+    void companyTaxNumberChecked_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("another company") << xmlRecord(QStringLiteral("CEG"), {{"ADOSZ", "99999999-2-42"}}) << false;
+        QTest::newRow("this company") << xmlRecord(QStringLiteral("CEG"), {{"ADOSZ", "12345678-2-42"}}) << true;
+        QTest::newRow("no tax number") << xmlRecord(QStringLiteral("CEG"), {{"NEV", "Cég"}}) << true;
+    }
+    void companyTaxNumberChecked()
+    {
+        QFETCH(QString, company);
+        QFETCH(bool, accepted);
+        CompanyData().AdoSzam = QStringLiteral("12345678242");
+        QVERIFY(writeFile(m_path, exchangeFile(company + xmlBlock(CostBearers, costBearer("KJO", "Jó")))));
+        TImportLog log;
+        const TNativeImportRun run = ImportNativeXmlFile(m_path, log);
+        QCOMPARE(run.taxNumberRefused, !accepted);
+        QCOMPARE(rowCount(QStringLiteral("Koltsegviselok"), QStringLiteral("KTSGVISELO='KJO'")), accepted ? 1 : 0);
+        QCOMPARE(m_world->seam.messageNumbers().contains(3011), !accepted);
+        if (!accepted)
+            QVERIFY(m_world->seam.messages.last().text.contains(QStringLiteral("(Adószám az XML-ben : 99999999-2-42)")));
+    }
+
+    void unreadableFileStoresNothing()
+    {
+        QVERIFY(writeFile(m_path, xmlBlock(CostBearers, costBearer("KJO", "Jó")) + QString(2 * 1024 * 1024, u'x')));
+        TImportLog log;
+        const TNativeImportRun run = ImportNativeXmlFile(m_path, log);
+        QVERIFY(!run.read);
+        QCOMPARE(rowCount(QStringLiteral("Koltsegviselok")), 0);
+        QCOMPARE(log.lines.size(), 1);
+        QVERIFY2(log.lines[0].message.contains(QStringLiteral("túl hosszú")), qPrintable(log.lines[0].message));
+    }
+
+    void limitedRightsNeeded()
+    {
+        UserRightsLevel() = 0;
+        QVERIFY(writeFile(m_path, exchangeFile(xmlBlock(CostBearers, costBearer("KJO", "Jó")))));
+        TImportLog log;
+        QVERIFY(!ImportNativeXmlFile(m_path, log).read);
+        QCOMPARE(m_world->seam.messageNumbers(), QList<int>{9905});
+        QCOMPARE(rowCount(QStringLiteral("Koltsegviselok")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNativeImport)
+#include "tst_nativeimport.moc"
