@@ -1,6 +1,9 @@
 #include "periodend/yearendwizard.h"
 
 #include "periodend/servicecheckhook.h"
+#include "periodend/statementdialog.h"
+#include "periodend/statementrowedit.h"
+#include "periodend/statementrun.h"
 #include "periodend/textresultwindow.h"
 
 #include "periodend/perioddatefield.h"
@@ -27,6 +30,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,12 +44,6 @@
 namespace periodend {
 
 namespace {
-
-TYearEndStatementRunner &statementRunner()
-{
-    static TYearEndStatementRunner r;
-    return r;
-}
 
 const char *const StepTitles[7] = {
     "1. Adatellenőrzés a hibátlan évzáráshoz",
@@ -67,8 +65,6 @@ QLineEdit *textField(QWidget *parent, const char *name, int maxLength, bool uppe
 }
 
 } // namespace
-
-void SetYearEndStatementRunner(TYearEndStatementRunner runner) { statementRunner() = std::move(runner); }
 
 TEvzarasForm::TEvzarasForm(QWidget *parent) : QDialog(parent)
 {
@@ -323,7 +319,7 @@ bool TEvzarasForm::RunStep(int step, bool checkOnly)
         done = true;
         break;
     }
-    case 1: case 4: done = RunTrialBalance ? RunTrialBalance(step) : trialBalance(step); break;
+    case 1: case 4: done = trialBalance(step); break;
     case 2: case 5: done = statement(step); break;
     case 3: case 6: done = closing(step); break;
     }
@@ -363,23 +359,27 @@ bool TEvzarasForm::trialBalance(int step)
     return true;
 }
 
-bool TEvzarasForm::statement(int step)
+bool TEvzarasForm::statement(int)
 {
-    const bool balanceSheet = step == 5;
-    if (statementRunner()) return statementRunner()(balanceSheet, m_year, PerfFrom->AsDate(), PerfTo->AsDate(), this);
-    // Without the statement run: the trial balance of the statement's classes.
-    using namespace reports;
-    if (!ListCompanyOpen()) return false;
-    TListaData data;
-    PrepareListData(data, KindTrialBalance, CompanyData());
-    TFokonyviKivonatParameter &p = data.FokonyviKivonat;
-    ResetTrialBalanceParameters(p, m_year);
-    p.TDATUM1 = PerfFrom->AsDate();
-    p.TDATUM2 = PerfTo->AsDate();
-    p.SZAMLASZAM1 = balanceSheet ? QStringLiteral("1") : QStringLiteral("5");
-    p.SZAMLASZAM2 = balanceSheet ? QStringLiteral("49999999") : QStringLiteral("99999999");
-    p.ESZKOZFORRAS = balanceSheet;
-    RunPreparedList(data, this);
+    if (!reports::ListCompanyOpen()) return false;
+    TDGear *gear = appContext().dgear;
+    // The form (balance sheet or profit and loss) chosen among the year's forms, the dialog
+    // opened on the wizard's year and performance dates; the statement printed on its OK.
+    TMerlegNyomtatvanyFM choice(StatementYears(gear->database()), m_year, this);
+    if (choice.exec() != QDialog::Accepted || !choice.Chosen()) return false;
+    const TStatementFormEntry form = *choice.Chosen();
+    TMerlegSzuresFM dialog(this);
+    const QDate from = PerfFrom->AsDate(), to = PerfTo->AsDate();
+    const int year = m_year;
+    if (!dialog.Setup(form.Code, form.FileName, choice.EvCB->currentData().toInt(), [&](TStatementParameters &p) {
+            p.EV = year;
+            p.TDATUM1 = from;
+            p.TDATUM2 = to;
+        }))
+        return false;
+    if (dialog.exec() != QDialog::Accepted) return false;
+    PrintStatementWithPreview(dialog.Definition, dialog.Parameters,
+                              [&dialog](TBevallasDefinicio &d, int language) { return EditInputRows(d, language, &dialog); }, this);
     return true;
 }
 

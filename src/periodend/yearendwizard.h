@@ -3,14 +3,14 @@
 // on the right. A step runs by Enter or space in the steps box or by a click on it; Up and
 // Down in the box move between the steps (wrapping), PgDn switches between the box and the
 // last parameter field (checking the parameters on the way in), PgUp returns to the fields,
-// F6 lists the closing vouchers, Esc leaves. The checks and the closing postings live in
-// yearend.h.
+// F6 lists the closing vouchers, Esc leaves. The trial balances and statements of the list steps
+// open their own dialogs preset with the wizard's year and dates. The checks and the closing
+// postings live in yearend.h.
 #include "periodend/yearend.h"
 
 #include <QDialog>
 
 #include <array>
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -20,12 +20,6 @@ class QPushButton;
 class TDateEdit;
 
 namespace periodend {
-
-// The statements of steps 3 and 6 (profit and loss, balance sheet) for the year and the
-// performance dates; true when the list was made. The program installs the statement run;
-// without one the wizard prints the trial balance of the statement's account classes.
-using TYearEndStatementRunner = std::function<bool(bool balanceSheet, int year, const QDate &from, const QDate &to, QWidget *parent)>;
-void SetYearEndStatementRunner(TYearEndStatementRunner runner);
 
 class TEvzarasForm : public QDialog {
 public:
@@ -50,10 +44,6 @@ public:
     QCheckBox *PrintCB = nullptr;
     QListWidget *StepsBox = nullptr;
     QPushButton *VouchersBtn = nullptr, *ExitBtn = nullptr;
-
-    // Steps 1 and 4 ask for the trial balance's parameters through this (tests answer it);
-    // the default shows the trial balance's filter dialog and prints the list.
-    std::function<bool(int step)> RunTrialBalance;
 
 protected:
     // The steps box's own keys: Enter and space run the step, Up and Down move (wrapping).

@@ -8,12 +8,15 @@
 #include "periodend/yearendwizard.h"
 
 #include "controls/dateedit.h"
+#include "controls/maskededit.h"
 #include "data/balances.h"
 #include "modaldialog.h"
 #include "formpicture.h"
 #include "reportfixture.h"
 #include "reports/selectionframe.h"
+#include "reports/trialbalancedialog.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest>
@@ -256,6 +259,24 @@ void TestYearEnd::wizardByKeys()
     });
     QTest::keyClick(w.StepsBox, Qt::Key_F6);
     QVERIFY(listed.seen());
+
+    // The trial balance of step 2 opens on the wizard's year and dates with only the accounts
+    // with turnover; left with Esc, the step stays unmarked.
+    w.StepsBox->setFocus();
+    QTest::keyClick(w.StepsBox, Qt::Key_Up);
+    QTest::keyClick(w.StepsBox, Qt::Key_Up);
+    QCOMPARE(w.CurrentStep(), 1);
+    ModalAnswer trial = answerModal<reports::TFokonyviKivonatSzuresFM>([](reports::TFokonyviKivonatSzuresFM *dlg) {
+        QCOMPARE(dlg->EvszamEdit->text().trimmed(), QStringLiteral("2025"));
+        QCOMPARE(dlg->TDatum2Edit->AsDate(), QDate(2025, 12, 31));
+        QVERIFY(dlg->CsakForgalmatCB->isChecked());
+        QVERIFY(dlg->EszkozForrasCB->isChecked());
+        QVERIFY(!dlg->CsakSzamlaosztalyokCB->isChecked());
+        dlg->reject();
+    });
+    QTest::keyClick(w.StepsBox, Qt::Key_Return);
+    QVERIFY(trial.seen());
+    QVERIFY(!w.StepDone(1));
 }
 
 QTEST_MAIN(TestYearEnd)
