@@ -1,0 +1,247 @@
+#include "service/importdialog.h"
+
+#include "data/dgear.h"
+#include "platform/interaction.h"
+#include "reports/selectionframe.h"
+#include "shell/appcontext.h"
+#include "shell/messages.h"
+#include "shell/rights.h"
+#include "shell/settings.h"
+#include "shell/ui/formhelpers.h"
+#include "vouchers/entrydialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace service {
+
+namespace {
+
+TNativeImportRunner &nativeRunner()
+{
+    static TNativeImportRunner runner;
+    return runner;
+}
+
+std::function<void(QWidget *)> &exportAction()
+{
+    static std::function<void(QWidget *)> action;
+    return action;
+}
+
+} // namespace
+
+void SetNativeImportRunner(TNativeImportRunner runner) { nativeRunner() = std::move(runner); }
+void SetImportLogExportAction(std::function<void(QWidget *)> action) { exportAction() = std::move(action); }
+
+TImportDlg::TImportDlg(TImportSource source, bool takeOver, QWidget *parent)
+    : QDialog(parent), m_source(source), m_takeOver(takeOver)
+{
+    setObjectName(QStringLiteral("ImportDlg"));
+    setWindowTitle(QStringLiteral("  [  Bizonylatok átvétele külső forrásból  ]  "));
+    auto *layout = new QVBoxLayout(this);
+    ResultsGrid = new QTableWidget(0, 3, this);
+    ResultsGrid->setObjectName(QStringLiteral("ResultsGrid"));
+    ResultsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ResultsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ResultsGrid->verticalHeader()->hide();
+    ResultsGrid->setColumnWidth(0, 80);
+    ResultsGrid->setColumnWidth(1, 80);
+    ResultsGrid->setColumnWidth(2, 351);
+    ResultsGrid->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(ResultsGrid);
+
+    auto *buttons = new QHBoxLayout;
+    BTN_Import = KeyButton(this, QStringLiteral("Átvétel  [F3]"), "BTN_Import");
+    BTN_NativeImport = KeyButton(this, QStringLiteral("Natív XML  [F4]"), "BTN_NativeImport");
+    buttons->addWidget(BTN_Import);
+    buttons->addWidget(BTN_NativeImport);
+    auto *logBox = new QGroupBox(QStringLiteral("-=[  Eseménynapló  ]=-"), this);
+    auto *logButtons = new QHBoxLayout(logBox);
+    BTN_LogClear = KeyButton(logBox, QStringLiteral("Törlés  [F8]"), "BTN_LogClear");
+    BTN_LogExport = KeyButton(logBox, QStringLiteral("Export  [F11]"), "BTN_LogExport");
+    BTN_LogPrint = KeyButton(logBox, QStringLiteral("Nyomtatás  [F2]"), "BTN_LogPrint");
+    logButtons->addWidget(BTN_LogClear);
+    logButtons->addWidget(BTN_LogExport);
+    logButtons->addWidget(BTN_LogPrint);
+    buttons->addWidget(logBox);
+    BTN_Exit = KeyButton(this, QStringLiteral("Kilépés  [Esc]"), "BTN_Exit");
+    buttons->addWidget(BTN_Exit);
+    layout->addLayout(buttons);
+    resize(560, 380);
+
+    BindFormKey(this, QKeySequence(Qt::Key_F3), BTN_Import, [this] { AC_ImportExecute(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F4), BTN_NativeImport, [this] { AC_NativeImportExecute(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F8), BTN_LogClear, [this] { AC_LogClearExecute(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F11), BTN_LogExport, [this] {
+        if (exportAction()) exportAction()(this);
+    });
+    // The log is not printed: the button is there as on every log panel.
+    BindFormKey(this, QKeySequence(Qt::Key_F2), BTN_LogPrint, [] {});
+    BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] {
+        if (!m_running) reject();
+    });
+    BTN_NativeImport->setEnabled(bool(nativeRunner()));
+
+    QString error;
+    if (!LoadImportLog(logFileName(), m_log.lines, &error)) ShowMessageNo(9007, u'(' + logFileName() + u')');
+    RefreshGrid();
+}
+
+QString TImportDlg::logFileName() const
+{
+    TDGear *gear = DGear();
+    return ImportLogFileName(gear ? gear->CompanyPath() : DataRootPath());
+}
+
+void TImportDlg::Start()
+{
+    switch (m_source) {
+    case TImportSource::CashDesk:
+    case TImportSource::FixedAssets:
+    case TImportSource::Invoicing: AC_ImportExecute(); break;
+    case TImportSource::NativeXml: AC_NativeImportExecute(); break;
+    case TImportSource::AnyXml: break;
+    }
+}
+
+void TImportDlg::AddLogLine(const QString &message, const QString &key, const QString &date)
+{
+    m_log.AddLogLine(message, key, date);
+    RefreshGrid();
+}
+
+void TImportDlg::RefreshGrid()
+{
+    // A cleared log keeps one empty line; it is not shown as a row.
+    QVector<TImportLogLine> shown;
+    for (const TImportLogLine &l : std::as_const(m_log.lines))
+        if (!(l.key.trimmed().isEmpty() && l.date.trimmed().isEmpty() && l.message.trimmed().isEmpty())) shown << l;
+    ResultsGrid->setRowCount(int(shown.size()));
+    for (int r = 0; r < shown.size(); ++r) {
+        ResultsGrid->setItem(r, 0, new QTableWidgetItem(shown[r].key));
+        ResultsGrid->setItem(r, 1, new QTableWidgetItem(shown[r].date));
+        ResultsGrid->setItem(r, 2, new QTableWidgetItem(shown[r].message));
+    }
+    if (!shown.isEmpty()) ResultsGrid->setCurrentCell(int(shown.size()) - 1, 0);
+}
+
+void TImportDlg::SaveLog()
+{
+    QString error;
+    if (!SaveImportLog(logFileName(), m_log.lines, &error)) ShowMessageNo(9007, u'(' + logFileName() + u')');
+}
+
+QString TImportDlg::findFile(bool *chosen)
+{
+    *chosen = false;
+    const int missing = MissingFolderMessage(m_source);
+    if (missing != 0 && !QFileInfo(ImportFolder(m_source, SetupData())).isDir()) ShowMessageNo(missing);
+    const QString path = ExchangeFilePath(m_source, SetupData());
+    if (QFileInfo(path).isFile()) return path;
+    mv::FileRequest request;
+    request.kind = mv::FileRequest::Open;
+    request.caption = QStringLiteral("-=[  Válassza ki az átvenni kívánt adatállományt!  ]=-");
+    request.directory = ImportFolder(TImportSource::AnyXml, SetupData());
+    request.filter = QStringLiteral("XML állományok (*.xml);;Szöveges állományok (*.txt);;Minden állomány (*)");
+    for (;;) {
+        const QString picked = mv::interaction().chooseFile(request);
+        if (picked.isEmpty()) return QString();
+        if (QFileInfo(picked).isFile()) {
+            *chosen = true;
+            return picked;
+        }
+        ShowMessageNo(9006, u'(' + picked + u')');
+    }
+}
+
+void TImportDlg::AC_ImportExecute()
+{
+    if (m_running) return;
+    m_running = true;
+    m_lastRun = TImportRun();
+    m_lastPath.clear();
+    m_archivedTo.clear();
+    QStringList editList;
+    if (CheckUserRights(1)) {
+        bool chosen = false;
+        const QString path = findFile(&chosen);
+        if (!path.isEmpty()) {
+            m_lastPath = path;
+            m_lastRun = ImportExchangeFile(m_source, path, m_log, TImportOptions());
+            AddRunCountLines(m_log, m_lastRun.found, m_lastRun.stored, path);
+            // A sibling program's file leaves its exchange folder only when every record came over.
+            const bool sibling = m_source == TImportSource::CashDesk || m_source == TImportSource::FixedAssets
+                                 || m_source == TImportSource::Invoicing;
+            if (sibling && m_lastRun.clean()) {
+                QString why;
+                m_archivedTo = ArchiveExchangeFile(path, &why);
+                if (m_archivedTo.isEmpty()) m_log.AddLogLine(why);
+            } else if (sibling && m_lastRun.read && m_lastRun.found > 0) {
+                m_log.AddLogLine(QStringLiteral("Az adatcsere-állomány a helyén maradt, mert nem minden tétele került át."));
+            }
+            if (m_source == TImportSource::CashDesk) editList = m_lastRun.importedVouchers;
+            RefreshGrid();
+        }
+    }
+    SaveLog();
+    m_source = TImportSource::AnyXml;
+    m_running = false;
+    offerEditList(editList);
+    if (isVisible()) ResultsGrid->setFocus();
+}
+
+void TImportDlg::offerEditList(const QStringList &keys)
+{
+    if (keys.size() < 2) return;
+    reports::TTetelSelectFM list(this);
+    list.setWindowTitle(QStringLiteral("Importált bizonylatok (módosítás szükséges)"));
+    list.TetelekListBox->addItems(keys);
+    list.OnListDoubleClick = [&list, this] {
+        const QListWidgetItem *item = list.TetelekListBox->currentItem();
+        if (!item) return;
+        const QStringList parts = item->text().trimmed().split(u'|');
+        const int year = parts.value(0).toInt();
+        const QString journal = parts.value(1).trimmed(), number = parts.value(2).trimmed();
+        if (year <= 0 || journal.isEmpty() || number.isEmpty() || !CheckUserRights(1)) return;
+        EditVoucherByKey(year, journal, number, this);
+    };
+    list.exec();
+}
+
+void TImportDlg::AC_NativeImportExecute()
+{
+    if (m_running || !nativeRunner()) return;
+    m_running = true;
+    nativeRunner()(*this);
+    RefreshGrid();
+    m_source = TImportSource::AnyXml;
+    m_running = false;
+}
+
+void TImportDlg::AC_LogClearExecute()
+{
+    if (!CheckUserRights(2)) return;
+    m_log.ClearLog();
+    SaveLog();
+    RefreshGrid();
+    if (isVisible()) ResultsGrid->setFocus();
+}
+
+void RunVoucherImport(int menuKind, QWidget *parent)
+{
+    TImportDlg dialog(ImportSourceOfMenu(menuKind), false, parent);
+    CenterOnScreen(&dialog);
+    dialog.show();
+    dialog.Start();
+    dialog.exec();
+}
+
+} // namespace service

@@ -1,0 +1,184 @@
+// The import run: which sibling program's exchange file is read, where it lies, the run over
+// its records with the import log, and what becomes of the file afterwards.
+//
+// A run reads the exchange file record by record; each record is stored or refused on its own
+// (a savepoint each), the records grouped in larger transactions for speed. A refused record is
+// logged with its reason while the others go on. After a clean run (every record stored) the
+// file is moved into the "Archiv" folder beside it; when the run failed or refused a record it
+// stays where it was, so nothing the sibling program handed over is lost.
+//
+// An unattended run (started by the cash-desk program through the macro socket) never asks: a
+// record that would need an exchange rate typed in is refused and logged.
+#pragma once
+#include "service/importlog.h"
+#include "shell/devizarecord.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TSetupData;
+class TXMLWrapper;
+class TBizonylat;
+struct TPartnerRecord;
+class TWriteOperation;
+namespace mvdata { class CompanyDatabase; }
+
+namespace service {
+
+// Where the records come from.
+enum class TImportSource : int {
+    CashDesk = 0,      // the cash-desk program's vouchers
+    FixedAssets = 1,   // the fixed-asset program (its records are counted, not stored)
+    Invoicing = 2,     // the invoicing program's invoices
+    NativeXml = 3,     // this program's own XML layout
+    AnyXml = 4         // any exchange file chosen by the user: its exchange rates
+};
+
+// The source of a menu item's tag: 1 cash desk, 2 fixed assets, 3 invoicing, anything else any XML.
+TImportSource ImportSourceOfMenu(int menuKind);
+
+inline const QString ExchangeFileName = QStringLiteral("Feladas.xml");
+inline const QString ArchiveFolderName = QStringLiteral("Archiv");
+// The record tags of an exchange file, read in this order, one pass each.
+inline const QString CashVoucherTag = QStringLiteral("PENZTARBIZONYLAT");
+inline const QString AssetTag = QStringLiteral("ESZKOZ");
+inline const QString InvoiceTag = QStringLiteral("SZAMLA");
+QStringList ExchangeFileTags();
+
+// The exchange folder of the source, from the settings (ImportDir for the XML sources).
+QString ImportFolder(TImportSource source, const TSetupData &settings);
+// The message shown when the source's exchange folder is missing (3001-3003), 0 for the XML sources.
+int MissingFolderMessage(TImportSource source);
+// The exchange folder followed by "Feladas.xml", the path cleaned of doubled separators.
+QString ExchangeFilePath(TImportSource source, const TSetupData &settings);
+
+struct TImportOptions {
+    bool unattended = false;   // never ask: a record needing a typed-in rate is refused
+    int groupSize = 250;       // records stored per transaction
+};
+
+// What a run over one file did.
+struct TImportRun {
+    bool read = false;         // the file could be read (otherwise its reason is logged)
+    int found = 0;             // records handed to the importer
+    int stored = 0;            // records stored (or, for a storno, the voucher changed)
+    int refused = 0;           // records refused, each with its log line
+    bool failed = false;       // the database refused a write of the run
+    QStringList importedVouchers;   // "year|journal|number" of each cash voucher stored
+    // Every record stored: the file may leave the exchange folder.
+    bool clean() const { return read && !failed && refused == 0 && found > 0 && stored == found; }
+};
+
+// The write a run's records are grouped in: opened on the first record, committed after
+// groupSize records, and before anything is asked of the user (no transaction is ever held
+// across a dialog). Each record is a savepoint inside it (RunWrite nests).
+class TImportBatch {
+public:
+    TImportBatch(mvdata::CompanyDatabase &db, int groupSize);
+    ~TImportBatch();
+    TImportBatch(const TImportBatch &) = delete;
+    TImportBatch &operator=(const TImportBatch &) = delete;
+
+    // Opens the group's write when none is open; false when the database refuses it.
+    bool begin();
+    // One record stored in the open group (its voucher key line, if any, is kept until the
+    // group commits); commits the group when it is full.
+    bool recordStored(const QString &voucherKey = QString());
+    // Commits the open group; false (the group's records undone and reported in `run`) when
+    // the commit failed.
+    bool commit();
+    // The records stored and committed so far, and why a commit failed.
+    int committed() const { return m_committed; }
+    const QStringList &committedKeys() const { return m_keys; }
+    const QString &lastError() const { return m_error; }
+    int lostRecords() const { return m_lost; }
+
+private:
+    mvdata::CompanyDatabase &m_db;
+    int m_groupSize;
+    std::unique_ptr<TWriteOperation> m_op;
+    int m_pending = 0;
+    QStringList m_pendingKeys;
+    int m_committed = 0;
+    int m_lost = 0;
+    QStringList m_keys;
+    QString m_error;
+};
+
+// The rate record of the currency for exactly Date ("HUF" gives rate 1). A missing rate is
+// asked for through the program's rate prompt, after the batch's open group is committed;
+// in an unattended run (or without a prompt) nothing is asked and false is returned.
+bool ObtainExchangeRate(const QString &currency, const QDate &date, int rateKind, TDevizaRecord &rate,
+                        const TImportOptions &options, TImportBatch &batch);
+// The rate an invoice journal's rate mode picks: 1 the central bank's, 2 the valuation rate,
+// otherwise the selling rate.
+Money RateOfMode(const TDevizaRecord &rate, int rateMode);
+// Amount × rate / unit in forints: the exact quotient rounded to a ten-thousandth, then to
+// whole forints. A unit of 0 or less counts as 1.
+Money ForintOfForeign(Money amount, Money rate, int unit);
+
+// Whether a voucher of the key is stored.
+bool VoucherKeyStored(int year, const QString &journal, const QString &number);
+// The stored voucher of the journal and year whose document number (SZAMLASZAM) is `document`:
+// its number, empty when none.
+QString VoucherOfDocument(int year, const QString &journal, const QString &document);
+// Why a quiet voucher write failed, as a log line says it: the message of the refusal with its
+// detail, or the database's reason.
+QString VoucherWriteFailureText(const TBizonylat &voucher);
+// Appends the partner to the partner table (inside the caller's write); false when refused.
+bool AppendImportedPartner(const TPartnerRecord &partner, QString *error = nullptr);
+// The next free automatic partner code; "PARTNER" stands in for an empty company prefix.
+QString NextImportedPartnerCode();
+
+// The partner table's row matching the candidate (FindMatchingPartner): 1 when found and read
+// into `partner`, 0 when none matches, -1 when the row found cannot be read (`why` tells).
+int ReadMatchingPartner(const TPartnerRecord &candidate, TPartnerRecord &partner, QString &why);
+
+enum class TRecordOutcome { Stored, Refused, Failed };
+
+// One record's writes as a savepoint of the batch's open group (opened when needed): `work`
+// returns false with `why` set to refuse the record, which undoes everything it wrote. Stored,
+// Refused, or Failed when the database itself refused (`why` then holds its reason).
+TRecordOutcome RunRecordWrite(TImportBatch &batch, const std::function<bool(QString &why)> &work, QString &why);
+
+// Every record of an exchange file, tag by tag in the order of ExchangeFileTags (the records of
+// the invoice tag with their sub-block tags kept), handed to `importRecord` with the reader and
+// the record's index, and whether it is a record the file was cut short in. The batch is
+// committed at the end; the run's counts come from the outcomes and the commits.
+TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatch &batch,
+                               const std::function<TRecordOutcome(TXMLWrapper &reader, int index, bool cutShort)> &importRecord);
+
+// True when the file's last record of the tag has no closing tag: the file was cut short and
+// that record may miss lines (the reader lets it run to the end of the file).
+bool LastRecordUnclosed(const QString &path, const QString &tag);
+
+// The log's two closing lines: the counts, then "( path )".
+void AddRunCountLines(TImportLog &log, int found, int stored, const QString &path);
+
+// The records of one exchange file of the source into the open company. Nothing is moved or
+// deleted here.
+TImportRun ImportExchangeFile(TImportSource source, const QString &path, TImportLog &log,
+                              const TImportOptions &options);
+
+// Moves the file into the "Archiv" folder beside it, under its name with the time of the move
+// ("Feladas_20240304_101500.xml"); the name is made unique. The new path, or empty (the file
+// left where it was, *error telling why) when it cannot be moved.
+QString ArchiveExchangeFile(const QString &path, QString *error = nullptr);
+
+// The import of the cash-desk exchange file that the macro socket requests: no dialog, no
+// question. The run's lines are added to the company's import log (ImportLog.pdb), the file
+// is archived after a clean run and kept otherwise.
+struct TUnattendedImportSummary {
+    bool ran = false;          // a company was open and the exchange file was there
+    QString path;              // the exchange file read
+    TImportRun run;
+    QString archivedTo;        // where the file went after a clean run (empty: kept)
+    QVector<TImportLogLine> lines;   // the lines this run logged
+};
+TUnattendedImportSummary RunCashDeskImportUnattended();
+
+} // namespace service

@@ -1,0 +1,103 @@
+#pragma once
+// The import tests' company: Dat001 opened with the year rules installed, exchange files
+// written from field lists, and the stored vouchers read back by SQL.
+#include "data/cegadatok.h"
+#include "data/evadatok.h"
+#include "data/ledger.h"
+#include "data/records/masterrecords.h"
+#include "data/records/voucherrecords.h"
+#include "data/storage/query.h"
+#include "companyfixture.h"
+#include "voucherfixture.h"
+
+#include <QFile>
+#include <QPair>
+
+using ExchangeFields = QList<QPair<QString, QString>>;
+
+// One record of an exchange file: the tag's lines, one NAME="value" field a line.
+inline QByteArray exchangeRecord(const QString &tag, const ExchangeFields &fields, bool closed = true)
+{
+    QString text = QStringLiteral("  <%1>\r\n").arg(tag);
+    for (const auto &[name, value] : fields) text += QStringLiteral("    %1=\"%2\"\r\n").arg(name, value);
+    if (closed) text += QStringLiteral("  </%1>\r\n").arg(tag);
+    return text.toUtf8();
+}
+
+inline QByteArray exchangeFile(const QByteArray &records)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ADATCSERE>\r\n" + records + "</ADATCSERE>\r\n";
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+struct ImportFixture : VoucherFixture {
+    TEvAdatok rules;
+    QString path = root.filePath(QStringLiteral("Feladas.xml"));
+
+    ImportFixture()
+    {
+        scope.context().evAdatok = &rules;
+        SetExchangeRatePrompt({});
+    }
+    ~ImportFixture() { scope.context().evAdatok = nullptr; }
+
+    template <class Storage, class Rec>
+    QVector<Rec> rows(const QString &table, const QString &where = QString(), const QVariantList &binds = {},
+                      const QString &order = QStringLiteral("EV, NAPLOJEL, BIZONYSZAM"))
+    {
+        QVector<Rec> out;
+        mvdata::Query q(&db());
+        q.setSql(QStringLiteral("SELECT * FROM main.%1%2 ORDER BY %3")
+                     .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order),
+                 binds);
+        if (!q.open()) return out;
+        Storage row(&q);
+        for (bool more = q.hasCurrentRow(); more && !q.eof(); more = q.next())
+            if (row.Read()) out.append(row.rec);
+        return out;
+    }
+    QVector<TBizonylatFejRecord> headers() { return rows<TBizonylatFejek, TBizonylatFejRecord>(QStringLiteral("BizonylatFej")); }
+    QVector<TBizonylatAFARecord> vatLines(const QString &journal, const QString &number)
+    {
+        return rows<TBizonylatAFAk, TBizonylatAFARecord>(QStringLiteral("BizonylatAFAK"), QStringLiteral("NAPLOJEL=? AND BIZONYSZAM=?"),
+                                                         {journal, number}, QStringLiteral("TETELSORSZ"));
+    }
+    QVector<TBizonylatTetelRecord> postingLines(const QString &journal, const QString &number)
+    {
+        return rows<TBizonylatTetelek, TBizonylatTetelRecord>(QStringLiteral("BizonylatTetelek"),
+                                                              QStringLiteral("NAPLOJEL=? AND BIZONYSZAM=?"), {journal, number},
+                                                              QStringLiteral("TETELSORSZ"));
+    }
+    TPartnerRecord partnerNamed(const QString &name)
+    {
+        const auto found = rows<TPartner, TPartnerRecord>(QStringLiteral("PartnerTorzs"), QStringLiteral("NEV=?"), {name},
+                                                          QStringLiteral("PARTNER"));
+        return found.isEmpty() ? TPartnerRecord() : found.first();
+    }
+    int journalCounter(int year, const QString &journal)
+    {
+        return db().scalar(QStringLiteral("SELECT SORSZAM FROM main.Naplok WHERE EV=? AND NAPLOJEL=?"), {year, journal}).toInt();
+    }
+    bool closeMonth(int year, int month)
+    {
+        TIdoszakZarasok locks(QStringLiteral("Dat001/"));
+        locks.Load(year);
+        locks.SetMonth(month, true);
+        return locks.Save();
+    }
+    bool addRate(const QString &currency, const QDate &day, qint64 buying, qint64 selling, qint64 middle, qint64 valuation,
+                 int unit = 1)
+    {
+        return addRow(db(), QStringLiteral("Devizak"),
+                      {{"DEVIZANEM", currency}, {"DEVIZANEV", currency}, {"MENNYISEG", unit},
+                       {"VETELI", buying * 10000}, {"ELADASI", selling * 10000}, {"MNB", middle * 10000},
+                       {"ERTEKELESI", valuation * 10000}, {"DATUM", day}});
+    }
+};
+
+inline Money money(qint64 whole, qint64 hundredths = 0) { return Money::fromUnits(whole * 10000 + hundredths * 100); }

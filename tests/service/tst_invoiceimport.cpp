@@ -1,0 +1,214 @@
+// Invoices of the invoicing program taken over from exchange files written from the record's
+// field table: stored vouchers checked row by row (header, partner, posting lines, the
+// journal's VAT posting, VAT lines, payable), refusals logged while the others go on, the
+// same file a second time storing nothing, a closed month and a truncated file.
+#include "importfixture.h"
+#include "service/invoiceimport.h"
+
+#include <QtTest>
+
+using namespace service;
+
+namespace {
+
+QByteArray invoice(const ExchangeFields &header, const ExchangeFields &partner, const QList<ExchangeFields> &items,
+                   const QList<ExchangeFields> &vat, bool closed = true)
+{
+    QString text = QStringLiteral("  <SZAMLA>\r\n");
+    auto fields = [&](const ExchangeFields &list) {
+        for (const auto &[name, value] : list) text += QStringLiteral("    %1=\"%2\"\r\n").arg(name, value);
+    };
+    auto block = [&](const QString &tag, const ExchangeFields &list) {
+        text += QStringLiteral("    <%1>\r\n").arg(tag);
+        fields(list);
+        text += QStringLiteral("    </%1>\r\n").arg(tag);
+    };
+    fields(header);
+    if (!partner.isEmpty()) block(QStringLiteral("PARTNER"), partner);
+    for (const ExchangeFields &item : items) block(QStringLiteral("SZTETEL"), item);
+    for (const ExchangeFields &line : vat) block(QStringLiteral("AFA"), line);
+    if (closed) text += QStringLiteral("  </SZAMLA>\r\n");
+    return text.toUtf8();
+}
+
+ExchangeFields head(const QString &number, const QString &journal, const QString &date = QStringLiteral("2025.03.04"))
+{
+    ExchangeFields h{{"SZAMLASZAM", number}, {"TELJESITES", "2025.03.03"}, {"FIZETESHAT", "2025.03.12"},
+                     {"FIZMOD", "1"},        {"DEVIZA", "FT"},             {"KNAPLO", journal},
+                     {"SZOVEG", "Áru"},     {"SZOVEG2", " március "}};
+    if (!date.isEmpty()) h << qMakePair(QStringLiteral("KELTE"), date);
+    return h;
+}
+
+const ExchangeFields kCustomer{{"KOD", ""},           {"NEV", "Vevő Kft."},   {"ORSZAG", "hun"},
+                               {"ADOSZAM", "12345678-2-42"}, {"BANK", "11111111-22222222"}, {"VAROS", "Pécs"}};
+
+ExchangeFields item(const QString &debit, const QString &credit, const QString &huf, const QString &dev = QString())
+{
+    ExchangeFields i{{"TARTOZIK", debit}, {"KOVETEL", credit}, {"SZOVEG", "Tétel"}};
+    if (!huf.isEmpty()) i << qMakePair(QStringLiteral("HUF"), huf);
+    if (!dev.isEmpty()) i << qMakePair(QStringLiteral("DEV"), dev);
+    return i;
+}
+
+} // namespace
+
+class TestInvoiceImport : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<ImportFixture> f;
+
+    TImportRun import(TImportLog &log)
+    {
+        TImportOptions options;
+        options.unattended = true;
+        return ImportInvoiceFile(f->path, log, options);
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<ImportFixture>();
+        QVERIFY(f->opened);
+    }
+    void cleanup() { f.reset(); }
+
+    void invoicesStoredRowByRowAndOnlyOnce()
+    {
+        QVERIFY(f->addRate("EUR", QDate(2025, 3, 3), 400, 410, 405, 406));
+        ExchangeFields euro = head("SZ-3", "VD");
+        euro[4].second = "EUR";
+        ExchangeFields renamed = kCustomer;
+        renamed[1].second = "Vevő Kft. (új név)";
+        QVERIFY(writeFile(f->path, exchangeFile(
+            invoice(head("SZ-1", "V"), kCustomer, {item("311", "911", "100000"), item("311", "912", "50000")},
+                    {{{"HUFALAP", "150000"}, {"HUFAFAERTEK", "40500"}, {"AFAKULCS", "27"}}})
+            + invoice(head("SZ-2", "V"), renamed, {item("311", "911", "-10000")},
+                      {{{"HUFALAP", "-10000"}, {"HUFAFAERTEK", "-2700"}, {"AFAKULCS", "27"}}})
+            + invoice(euro, {{"KOD", "P-EU"}, {"NEV", "Euro GmbH"}, {"KOZOSSEGIADOSZAM", "DE123"}},
+                      {item("3152", "921", "", "100")}, {{{"DEVALAP", "100"}, {"AFAKULCS", "0"}}})
+            + invoice(head("SZ-4", ""), kCustomer, {}, {})
+            + invoice(head("SZ-5", "V", ""), kCustomer, {}, {})
+            + invoice(head("SZ-6", "V"), {{"KOD", "X1"}}, {item("311", "911", "1")}, {})
+            + invoice(head("SZ-7", "Q"), kCustomer, {}, {}))));
+        TImportLog log;
+        const TImportRun run = import(log);
+        QVERIFY(run.read);
+        QCOMPARE(run.found, 7);
+        QCOMPARE(run.stored, 3);
+        QCOMPARE(run.refused, 4);
+        QStringList messages;
+        for (const TImportLogLine &l : log.lines) messages << l.message;
+        QCOMPARE(messages, (QStringList{"Az importált számlában nem határozott meg könyvelési naplót! (SZ-4)",
+                                        "Az importált számlában nem adott meg dátumot! (SZ-5)",
+                                        "A számlához kapcsolódó partner nem tartalmazza annak nevét! (Szla.:SZ-6)",
+                                        "Az importált számlában szereplő napló nem található! (2025 | Q)"}));
+
+        const TPartnerRecord customer = f->partnerNamed(QStringLiteral("Vevő Kft."));
+        QVERIFY(!customer.PARTNER.isEmpty());
+        QCOMPARE(customer.ADOSZAM, QStringLiteral("12345678242"));
+        QCOMPARE(customer.BANKSZLA, QStringLiteral("1111111122222222"));
+        QCOMPARE(customer.ORSZAGKOD, QStringLiteral("HU"));
+        QCOMPARE(customer.SZEKVAROS, QStringLiteral("Pécs"));
+        QVERIFY(f->partnerNamed(QStringLiteral("Vevő Kft. (új név)")).PARTNER.isEmpty());   // matched by tax number
+        QCOMPARE(f->partnerNamed(QStringLiteral("Euro GmbH")).PARTNER, QStringLiteral("P-EU"));
+
+        const QVector<TBizonylatFejRecord> heads = f->headers();
+        QCOMPARE(heads.size(), 3);
+        const TBizonylatFejRecord &h = heads[0];
+        QCOMPARE(h.NAPLOJEL, QStringLiteral("V"));
+        QCOMPARE(h.BIZONYSZAM, QStringLiteral("V0001"));
+        QCOMPARE(h.SZAMLASZAM, QStringLiteral("SZ-1"));
+        QCOMPARE(h.BIZONYKELT, QDate(2025, 3, 4));
+        QCOMPARE(h.TELJESKELT, QDate(2025, 3, 3));
+        QCOMPARE(h.AFADATUM, QDate(2025, 3, 3));
+        QCOMPARE(h.FIZETHATAR, QDate(2025, 3, 12));
+        QCOMPARE(h.FIZETESMOD, uint8_t(1));
+        QCOMPARE(h.AUTOMATA, uint8_t(3));
+        QCOMPARE(h.PARTNER, customer.PARTNER);
+        QCOMPARE(h.MEGJEGYZ[0], QStringLiteral("Áru  március"));
+        QCOMPARE(h.AFABRUTTO, money(190500));
+        QCOMPARE(h.FIZETENDO, money(190500));
+        const QVector<TBizonylatTetelRecord> posted = f->postingLines("V", "V0001");
+        QCOMPARE(posted.size(), 3);
+        QCOMPARE(posted[0].TARTOZIK + u'/' + posted[0].KOVETEL, QStringLiteral("311/911"));
+        QCOMPARE(posted[0].FORINTOSSZ, money(100000));
+        QCOMPARE(posted[0].PARTNER, customer.PARTNER);
+        QCOMPARE(posted[1].FORINTOSSZ, money(50000));
+        QCOMPARE(posted[2].TARTOZIK + u'/' + posted[2].KOVETEL, QStringLiteral("311/467"));
+        QCOMPARE(posted[2].FORINTOSSZ, money(40500));
+        QCOMPARE(posted[2].SZOVEG, QStringLiteral("Fizetendő ÁFA"));
+        const QVector<TBizonylatAFARecord> vat = f->vatLines("V", "V0001");
+        QCOMPARE(vat.size(), 1);
+        QCOMPARE(vat[0].NETTO, money(150000));
+        QCOMPARE(vat[0].AFAOSSZEG, money(40500));
+        QCOMPARE(vat[0].BRUTTO, money(190500));
+        QCOMPARE(vat[0].AFATIPUS, int16_t(501));
+        QCOMPARE(vat[0].AFABEVSOR[0], QStringLiteral("05"));
+        QCOMPARE(vat[0].SZAMLASZAM, QStringLiteral("SZ-1"));
+
+        // The credit note: its negative VAT posted with the accounts swapped.
+        const TBizonylatFejRecord &credit = heads[1];
+        QCOMPARE(credit.BIZONYSZAM, QStringLiteral("V0002"));
+        QCOMPARE(credit.PARTNER, customer.PARTNER);
+        QCOMPARE(credit.FIZETENDO, -money(12700));
+        const QVector<TBizonylatTetelRecord> reversed = f->postingLines("V", "V0002");
+        QCOMPARE(reversed.size(), 2);
+        QCOMPARE(reversed[1].TARTOZIK + u'/' + reversed[1].KOVETEL, QStringLiteral("467/311"));
+        QCOMPARE(reversed[1].FORINTOSSZ, money(2700));
+
+        // Euros without forints: the day's selling rate of the journal's rate mode.
+        const TBizonylatFejRecord &e = heads[2];
+        QCOMPARE(e.NAPLOJEL, QStringLiteral("VD"));
+        QCOMPARE(e.DEVIZANEM, QStringLiteral("EUR"));
+        QCOMPARE(e.PARTNER, QStringLiteral("P-EU"));
+        QCOMPARE(e.FIZETENDO, money(100));
+        const QVector<TBizonylatTetelRecord> euroLines = f->postingLines("VD", e.BIZONYSZAM);
+        QCOMPARE(euroLines.size(), 1);
+        QCOMPARE(euroLines[0].FORINTOSSZ, money(41000));
+        QCOMPARE(euroLines[0].DEVIZAOSSZ, money(100));
+        QCOMPARE(euroLines[0].DEVIZANEM, QStringLiteral("EUR"));
+        const QVector<TBizonylatAFARecord> euroVat = f->vatLines("VD", e.BIZONYSZAM);
+        QCOMPARE(euroVat.size(), 1);
+        QCOMPARE(euroVat[0].NETTO, money(41000));
+        QCOMPARE(euroVat[0].DEVBRUTTO, money(100));
+
+        // The same file again: nothing stored, no number taken, no partner created.
+        const int counter = f->journalCounter(2025, "V");
+        const int partners = f->count("PartnerTorzs");
+        TImportLog again;
+        const TImportRun second = import(again);
+        QCOMPARE(second.stored, 0);
+        QCOMPARE(second.refused, 7);
+        QCOMPARE(f->headers().size(), 3);
+        QCOMPARE(f->journalCounter(2025, "V"), counter);
+        QCOMPARE(f->count("PartnerTorzs"), partners);
+        QCOMPARE(again.lines[0].message, QStringLiteral("A számlát már importálta ebbe a naplóba! (2025 | V  Szla.:SZ-1)"));
+    }
+
+    void closedMonthAndTruncatedInvoiceRefused()
+    {
+        QVERIFY(f->closeMonth(2025, 2));
+        ExchangeFields february = head("SZ-10", "V");
+        february[1].second = "2025.02.27";
+        QByteArray cut = invoice(head("SZ-12", "V"), kCustomer, {item("311", "911", "100"), item("311", "912", "200")}, {}, false);
+        cut.truncate(cut.lastIndexOf("</SZTETEL>"));
+        QVERIFY(writeFile(f->path, "<ADATCSERE>\r\n"
+                                       + invoice(february, kCustomer, {item("311", "911", "100")}, {})
+                                       + invoice(head("SZ-11", "V"), kCustomer, {item("311", "911", "100")}, {}) + cut));
+        TImportLog log;
+        const TImportRun run = import(log);
+        QCOMPARE(run.found, 3);
+        QCOMPARE(run.stored, 1);
+        QCOMPARE(log.lines.size(), 2);
+        QVERIFY2(log.lines[0].message.startsWith(QStringLiteral("Erre az időszakra nem rögzíthet bizonylatot")), qPrintable(log.lines[0].message));
+        QVERIFY2(log.lines[1].message.contains(QStringLiteral("csonka")), qPrintable(log.lines[1].message));
+        const QVector<TBizonylatFejRecord> heads = f->headers();
+        QCOMPARE(heads.size(), 1);
+        QCOMPARE(heads[0].SZAMLASZAM, QStringLiteral("SZ-11"));
+        QCOMPARE(heads[0].BIZONYSZAM, QStringLiteral("V0001"));   // the refused invoice's number went back
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInvoiceImport)
+#include "tst_invoiceimport.moc"
