@@ -534,30 +534,42 @@ void TMerlegSzuresFM::journalBox(bool opening, bool ticked)
 
 void RunStatementWithDialog(QWidget *parent)
 {
-    if (!reports::ListCompanyOpen()) return;
+    RunStatementWithDialog(parent, 0, {});
+}
+
+bool RunStatementWithDialog(QWidget *parent, int Year, const std::function<void(TStatementParameters &)> &Preset)
+{
+    if (!reports::ListCompanyOpen()) return false;
     TDGear *gear = appContext().dgear;
     const QList<int> years = StatementYears(gear->database());
-    TMerlegNyomtatvanyFM choice(years, DefaultStatementYear(years, QDate::currentDate().year()), parent);
-    if (choice.exec() != QDialog::Accepted || !choice.Chosen()) return;
+    TMerlegNyomtatvanyFM choice(years, Year > 0 ? Year : DefaultStatementYear(years, QDate::currentDate().year()),
+                                parent);
+    if (choice.exec() != QDialog::Accepted || !choice.Chosen()) return false;
     const TStatementFormEntry form = *choice.Chosen();
     const int year = choice.EvCB->currentData().toInt();
 
     TMerlegSzuresFM dialog(parent);
-    if (!dialog.Setup(form.Code, form.FileName, year)) return;
+    if (!dialog.Setup(form.Code, form.FileName, year, Preset)) return false;
+    bool made = false;
     const TInputRowsPrompt ask = [&dialog](TBevallasDefinicio &d, int language) {
         return EditInputRows(d, language, &dialog);
     };
-    dialog.OnList = [ask](TMerlegSzuresFM &d) { PrintStatementWithPreview(d.Definition, d.Parameters, ask, &d); };
-    dialog.OnSubmit = [ask](TMerlegSzuresFM &d, const QString &file) {
+    dialog.OnList = [ask, &made](TMerlegSzuresFM &d) {
+        made = PrintStatementWithPreview(d.Definition, d.Parameters, ask, &d) || made;
+    };
+    dialog.OnSubmit = [ask, &made](TMerlegSzuresFM &d, const QString &file) {
         QString error;
         bool cancelled = false;
         if (WriteStatementSubmission(file, d.Definition, d.Parameters, StatementSubmitterOfCompany(), ask, &error,
-                                     &cancelled))
+                                     &cancelled)) {
+            made = true;
             ShowInfo(QStringLiteral("A feladásfájl a Pellomar programnak elkészült."), QStringLiteral("Feladás"));
-        else if (!cancelled)
+        } else if (!cancelled) {
             ShowError(error, QStringLiteral("Feladás"));
+        }
     };
     dialog.exec();
+    return made;
 }
 
 }  // namespace periodend

@@ -84,6 +84,8 @@ public:
     bool ReadParameters();
     // The submission file chosen through the save dialog; empty when cancelled.
     QString ChooseSubmissionFile();
+    // Esc: an edited definition not yet written asks first.
+    void reject() override;
     // Writes the edited definition into its file (atomically); false, with the reason shown,
     // when the file cannot be written.
     bool SaveDefinition();
@@ -91,7 +93,6 @@ public:
 protected:
     bool Store() override;
     bool Pick(QWidget *field) override;
-    void reject() override;
 
 private:
     void yearLeft();
@@ -112,5 +113,9 @@ private:
 // shown with it; the dialog prints the statement (the input rows asked first) and writes its
 // submission file until it is left.
 void RunStatementWithDialog(QWidget *parent);
+// The same from another run (the year-end closing): the form choice opens on `Year` and
+// `Preset` may set the parameters before they are shown. True when a statement was printed or
+// its submission file written.
+bool RunStatementWithDialog(QWidget *parent, int Year, const std::function<void(TStatementParameters &)> &Preset);
 
 }  // namespace periodend

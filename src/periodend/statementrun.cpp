@@ -173,24 +173,25 @@ bool WriteStatementSubmission(const QString &FileName, TBevallasDefinicio &Defin
     return true;
 }
 
-void PrintStatementWithPreview(TBevallasDefinicio &Definition, const TStatementParameters &Parameters,
+bool PrintStatementWithPreview(TBevallasDefinicio &Definition, const TStatementParameters &Parameters,
                                const TInputRowsPrompt &AskInputs, QWidget *Parent)
 {
-    if (!reports::ListCompanyOpen()) return;
+    if (!reports::ListCompanyOpen()) return false;
     TDGear *gear = appContext().dgear;
     TStatementPrintRun run(Definition, Parameters, gear->database());
     run.AskInputs = AskInputs;
     const reports::TListRunOutcome outcome = run.Run();
-    if (outcome == reports::TListRunOutcome::Cancelled) return;
+    if (outcome == reports::TListRunOutcome::Cancelled) return false;
     if (outcome == reports::TListRunOutcome::Failed) {
         ShowError(run.ErrorText, QStringLiteral("Kimutatás"));
-        return;
+        return false;
     }
     const QString index = reports::SavedListIndexFile(reports::KindStatement);
     TPreviewForm preview(Parent);
     if (preview.PrepareDocument(&run.List.Printer.Document,
                                 index.isEmpty() ? QString() : gear->CompanyPath() + progfiles::SavedListsFolder + index))
         preview.exec();
+    return true;
 }
 
 }  // namespace periodend

@@ -66,7 +66,8 @@ bool WriteStatementSubmission(const QString &FileName, TBevallasDefinicio &Defin
                               const TInputRowsPrompt &AskInputs, QString *ErrorText, bool *Cancelled = nullptr);
 
 // The statement printed into the preview (the input rows asked first); a refusal says why.
-void PrintStatementWithPreview(TBevallasDefinicio &Definition, const TStatementParameters &Parameters,
+// True when the statement was printed.
+bool PrintStatementWithPreview(TBevallasDefinicio &Definition, const TStatementParameters &Parameters,
                                const TInputRowsPrompt &AskInputs, QWidget *Parent);
 
 }  // namespace periodend

@@ -7,6 +7,7 @@
 
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
+#include "printing/previewform.h"
 #include "modaldialog.h"
 #include "showactive.h"
 #include "voucherfixture.h"
@@ -45,6 +46,7 @@ private slots:
     void operandAtCaret_data();
     void operandAtCaret();
     void inputPanel();
+    void launcher();
 };
 
 void TestStatementDialog::formChoice()
@@ -294,6 +296,28 @@ void TestStatementDialog::inputPanel()
     auto answer = rejectModal<TBevallasInputFM>();
     QVERIFY(!EditInputRows(def, 1));
     QCOMPARE(def.Sorok[0].Beirt, Money::fromInt(1500));
+}
+
+void TestStatementDialog::launcher()
+{
+    // From another run: the form chosen for its year, the preset parameters shown, the list
+    // printed into the preview; the run is told that a statement was made.
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    auto choose = answerModal<TMerlegNyomtatvanyFM>([](TMerlegNyomtatvanyFM *d) {
+        QCOMPARE(d->EvCB->currentText(), QStringLiteral("2026"));
+        d->BTN_Select->click();
+    });
+    auto preview = rejectModal<TPreviewForm>();
+    bool preset = false;
+    auto dialog = answerModal<TMerlegSzuresFM>([&](TMerlegSzuresFM *d) {
+        preset = !d->ZaroCB->isChecked();
+        d->BTN_List->click();
+        d->reject();
+    });
+    QVERIFY(RunStatementWithDialog(nullptr, 2026, [](TStatementParameters &p) { p.ZAROT = false; }));
+    QVERIFY(preset);
+    QVERIFY(preview.seen());
 }
 
 QTEST_MAIN(TestStatementDialog)
