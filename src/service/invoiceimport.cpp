@@ -2,6 +2,7 @@
 
 #include "data/balances.h"
 #include "data/bizonylat.h"
+#include "data/companyquery.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/records/masterrecords.h"
@@ -154,6 +155,14 @@ QVector<Rec> readBlocks(TXMLWrapper &reader, const QStringList &block, const QSt
     return out;
 }
 
+bool CurrencyKnown(const QString &currency)
+{
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    return db && db->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE DEVIZANEM=? LIMIT 1").arg(CompanyTableSql(QStringLiteral("Devizak"))),
+                            {currency})
+                     .isValid();
+}
+
 class InvoiceRun {
 public:
     InvoiceRun(TDGear &gear, TImportLog &log, const TImportOptions &options)
@@ -262,6 +271,23 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, bool cutShort)
     QVector<TBizonylatAFARecord> vatLines = readBlocks<TBizonylatAFARecord>(
         m_reader, vatBlock, QStringLiteral("AFA"), [](TBizonylatAFARecord &l) { TBizonylatAFAk::ClearRecord(l); }, fillVat);
 
+    // Postings to accounts the year's chart lacks, or in a currency the company does not keep,
+    // would stand in the books unreadable: such an invoice waits until the chart or the
+    // currency is there.
+    if (!m_chart) m_chart = std::make_unique<TMemSzamlaTukor>(h.EV, false);
+    m_chart->EnsureYear(h.EV);
+    for (const TBizonylatTetelRecord &l : items) {
+        for (const QString &account : {l.TARTOZIK, l.KOVETEL}) {
+            TSzamlaTukorRecord found;
+            if (!account.isEmpty()) m_chart->FindAccount(account, h.EV, found);
+            if (!account.isEmpty() && found.SZAMLASZAM.isEmpty())
+                return refuse(QStringLiteral("Az importált számlában szereplő főkönyvi szám nem található! (%1 | %2  Szla.:%3)")
+                                  .arg(h.EV).arg(account, h.SZAMLASZAM));
+        }
+    }
+    if (h.DEVIZANEM != QLatin1String("HUF") && !CurrencyKnown(h.DEVIZANEM))
+        return refuse(QStringLiteral("Az importált számla devizaneme nem található! (%1  Szla.:%2)").arg(h.DEVIZANEM, h.SZAMLASZAM));
+
     // Foreign amounts without forints need the day's rate; without it the invoice waits.
     bool needsRate = false;
     for (const TBizonylatTetelRecord &l : items) needsRate = needsRate || (l.FORINTOSSZ.isZero() && !l.DEVIZAOSSZ.isZero());
@@ -278,7 +304,6 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, bool cutShort)
         unit = r.MENNYISEG;
     }
 
-    if (!m_chart) m_chart = std::make_unique<TMemSzamlaTukor>(h.EV, false);
     QString why;
     const TRecordOutcome outcome = RunRecordWrite(m_batch, [&](QString &) {
         TPartnerRecord partner;

@@ -1,7 +1,8 @@
 // Invoices of the invoicing program taken over from exchange files written from the record's
 // field table: stored vouchers checked row by row (header, partner, posting lines, the
 // journal's VAT posting, VAT lines, payable), refusals logged while the others go on, the
-// same file a second time storing nothing, a closed month and a truncated file.
+// same file a second time storing nothing, a closed month, an unknown account or currency and
+// a truncated file.
 #include "importfixture.h"
 #include "service/invoiceimport.h"
 
@@ -186,23 +187,29 @@ private slots:
         QCOMPARE(again.lines[0].message, QStringLiteral("A számlát már importálta ebbe a naplóba! (2025 | V  Szla.:SZ-1)"));
     }
 
-    void closedMonthAndTruncatedInvoiceRefused()
+    void closedMonthUnknownDataAndTruncatedInvoiceRefused()
     {
         QVERIFY(f->closeMonth(2025, 2));
+        ExchangeFields foreign = head("SZ-14", "VD");
+        foreign[4].second = "XYZ";
         ExchangeFields february = head("SZ-10", "V");
         february[1].second = "2025.02.27";
         QByteArray cut = invoice(head("SZ-12", "V"), kCustomer, {item("311", "911", "100"), item("311", "912", "200")}, {}, false);
         cut.truncate(cut.lastIndexOf("</SZTETEL>"));
         QVERIFY(writeFile(f->path, "<ADATCSERE>\r\n"
                                        + invoice(february, kCustomer, {item("311", "911", "100")}, {})
-                                       + invoice(head("SZ-11", "V"), kCustomer, {item("311", "911", "100")}, {}) + cut));
+                                       + invoice(head("SZ-11", "V"), kCustomer, {item("311", "911", "100")}, {})
+                                       + invoice(head("SZ-13", "V"), kCustomer, {item("311", "99999", "100")}, {})
+                                       + invoice(foreign, kCustomer, {item("3152", "921", "100")}, {}) + cut));
         TImportLog log;
         const TImportRun run = import(log);
-        QCOMPARE(run.found, 3);
+        QCOMPARE(run.found, 5);
         QCOMPARE(run.stored, 1);
-        QCOMPARE(log.lines.size(), 2);
+        QCOMPARE(log.lines.size(), 4);
         QVERIFY2(log.lines[0].message.startsWith(QStringLiteral("Erre az időszakra nem rögzíthet bizonylatot")), qPrintable(log.lines[0].message));
-        QVERIFY2(log.lines[1].message.contains(QStringLiteral("csonka")), qPrintable(log.lines[1].message));
+        QCOMPARE(log.lines[1].message, QStringLiteral("Az importált számlában szereplő főkönyvi szám nem található! (2025 | 99999  Szla.:SZ-13)"));
+        QCOMPARE(log.lines[2].message, QStringLiteral("Az importált számla devizaneme nem található! (XYZ  Szla.:SZ-14)"));
+        QVERIFY2(log.lines[3].message.contains(QStringLiteral("csonka")), qPrintable(log.lines[3].message));
         const QVector<TBizonylatFejRecord> heads = f->headers();
         QCOMPARE(heads.size(), 1);
         QCOMPARE(heads[0].SZAMLASZAM, QStringLiteral("SZ-11"));
