@@ -37,6 +37,8 @@
 #include "shell/ui/ddemessageview.h"
 #include "shell/ui/userlistform.h"
 #include "periodend/eulistingparamsform.h"
+#include "periodend/retailvatdialog.h"
+#include "periodend/vatapportionmentdialog.h"
 #include "periodend/vatreturnsdialog.h"
 #include "periodend/vatreturnsform.h"
 #include "reports/analyticsfilterdlg.h"
@@ -431,6 +433,12 @@ void TKeldorMain::runLauncher(const MenuEntry &entry)
         break;
     case Launcher::SavedLists:
         reports::OpenSavedLists(this);
+        break;
+    case Launcher::VatApportionment:
+        periodend::RunVatApportionment(this);
+        break;
+    case Launcher::RetailAverageVat:
+        periodend::RunRetailAverageVat(this);
         break;
     case Launcher::FinishedVatLists:
         periodend::ShowFinishedVatLists(entry.tag, this);

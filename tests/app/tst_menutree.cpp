@@ -184,12 +184,13 @@ void TestMenuTree::availableLaunchersAreEnabled_data()
                           "KLS_UjAFAKimutatas", "N0460bevallskzssgitermkrtkestsek1", "FAkimutatsok1",
                           "KLS_KtsgViseloAnalitika", "KLS_VevoSzallitoAnalitika", "Alvllalkozanalitika1",
                           "KLS_KesedelmiKamat", "KLS_HibaVizsgalat", "KLS_Szerviz", "KLS_FokonyviKivonat",
-                          "KLS_Lista_Penztar", "KLS_Penztarjelentes", "Mentettlistk1"})
+                          "KLS_Lista_Penztar", "KLS_Penztarjelentes", "Mentettlistk1",
+                          "KLS_KulonlegesAFAk", "KLS_AFAAranyositas", "KLS_BoltiAtlagAFA"})
         QTest::newRow(n) << QString::fromLatin1(n) << true;
     for (const char *n : {"KLS_MerlegEredmeny", "KLS_Import_Berbol", "KLS_Lista_MgKomp",
                           "KLS_Zaras", "KLS_Egyenlegkozlo", "KLS_CegJegyzet", "KLS_Dokumentacio",
                           // submenus whose items all wait for their forms
-                          "KLS_KulonlegesAFAk", "KLS_BizonylatAtvetel"})
+                          "KLS_BizonylatAtvetel"})
         QTest::newRow(n) << QString::fromLatin1(n) << false;
 }
 
