@@ -1,0 +1,68 @@
+#include "service/yearopening.h"
+
+#include "data/companyquery.h"
+#include "data/ledger.h"
+#include "platform/interaction.h"
+#include "shell/appcontext.h"
+#include "service/importrun.h"
+#include "shell/messages.h"
+#include "shell/rights.h"
+#include "shell/settings.h"
+
+#include <QFileInfo>
+
+namespace service {
+
+bool YearOpeningTakeOver(TYearOpeningStep step) { return step == TYearOpeningStep::PredecessorTakeOver; }
+
+QString FindNativeExchangeFile()
+{
+    const QString path = ExchangeFilePath(TImportSource::NativeXml, SetupData());
+    if (QFileInfo(path).isFile()) return path;
+    mv::FileRequest request;
+    request.kind = mv::FileRequest::Open;
+    request.caption = QStringLiteral("-=[  Válassza ki az átvenni kívánt adatállományt!  ]=-");
+    request.directory = ImportFolder(TImportSource::NativeXml, SetupData());
+    request.filter = QStringLiteral("XML állományok (*.xml);;Szöveges állományok (*.txt);;Minden állomány (*)");
+    for (;;) {
+        const QString picked = mv::interaction().chooseFile(request);
+        if (picked.isEmpty() || QFileInfo(picked).isFile()) return picked;
+        ShowMessageNo(9006, u'(' + picked + u')');
+    }
+}
+
+TNativeImportRun RunNativeImportFile(const QString &path, bool takeOver, TImportLog &log, QString *archivedTo)
+{
+    if (archivedTo) archivedTo->clear();
+    const TNativeImportRun run = ImportNativeXmlFile(path, log, {.takeOver = takeOver});
+    if (run.complete()) {
+        QString why;
+        const QString moved = ArchiveExchangeFile(path, &why);
+        if (moved.isEmpty()) log.AddLogLine(why);
+        if (archivedTo) *archivedTo = moved;
+    } else if (run.read || run.taxNumberRefused) {
+        log.AddLogLine(QStringLiteral("Az adatcsere-állomány a helyén maradt, mert nem minden tétele került át."));
+    }
+    return run;
+}
+
+TOpeningDeletion DeleteOpeningVouchers()
+{
+    TOpeningDeletion result;
+    if (!CheckUserRights(3)) return result;
+    if (ShowMessageNo(8201) != 6) return result;
+    result.confirmed = true;
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return result;
+    const int before = db->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE AUTOMATA=?")
+                                      .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))),
+                                  {int(NativeImportAutomata)})
+                           .toInt();
+    if (!DeleteAutomaticVouchers(NativeImportAutomata)) return result;
+    result.deleted = true;
+    result.count = before;
+    ShowMessageNo(8202);
+    return result;
+}
+
+} // namespace service
