@@ -2,7 +2,10 @@
 // Pieces the list filter dialogs share: check boxes and radio buttons with their object
 // names, a "from - to" row, and the F2 pickers and the look-up of a journal or an account
 // field.
+#include <QDate>
 #include <QString>
+
+#include <functional>
 
 class QCheckBox;
 class QGridLayout;
@@ -33,5 +36,36 @@ void wholeYearRange(int year, int &enteredYear, TDateEdit *from, TDateEdit *to);
 void lookUpJournal(int year, QLineEdit *code, QLineEdit *name, QWidget *parent);
 // F2 in an account field: the chart of accounts of the year; the chosen account is put in.
 bool pickAccount(int year, QWidget *field, QWidget *parent);
+
+struct TMonthFields;
+
+// The two month fields of a list filter and the performance dates they drive, with the opening
+// and closing journal flags the months set (the rules are MonthFieldLeft and MonthsFromDates of
+// ledgerfilterlogic.h). `dateValue` reads a date field as the dialog does (invalid when empty);
+// `shown` runs after the fields were changed (the dialog forgets the dates passed through).
+class TMonthRangeFields {
+public:
+    TMonthRangeFields(QLineEdit *month1, QLineEdit *month2, TDateEdit *date1, TDateEdit *date2,
+                      std::function<QDate(const TDateEdit *)> dateValue, std::function<void()> shown);
+    TMonthFields Read() const;
+    // The fields from `m` (an invalid date shows empty); its dates become the last ones seen.
+    void Show(const TMonthFields &m);
+    // A month field left (`first`: the first one): the dates follow within `year`.
+    void MonthLeft(bool first, int year);
+    // A performance date left: when it differs from the last one seen, the months and the flags
+    // follow it.
+    void DateLeft();
+    // The dates shown by the dialog itself count as seen.
+    void RememberDates(const QDate &date1, const QDate &date2);
+
+    bool Opening = true, Closing = true;
+
+private:
+    QLineEdit *m_month1, *m_month2;
+    TDateEdit *m_date1, *m_date2;
+    std::function<QDate(const TDateEdit *)> m_dateValue;
+    std::function<void()> m_shown;
+    QDate m_last1, m_last2;
+};
 
 } // namespace reports

@@ -122,6 +122,9 @@ TNaploSzuresFM::TNaploSzuresFM(int kind, TNaploListaParameter &p, QWidget *paren
     eg->addWidget(UresekCB, 3, 0, 1, 2);
     ParameterekSB = KeyButton(this, QStringLiteral("Paraméterek...  [F9]"), "ParameterekSB");
 
+    m_months = std::make_unique<TMonthRangeFields>(
+        HonapEdit1, HonapEdit2, TDatum1Edit, TDatum2Edit, [this](const TDateEdit *e) { return DateValue(e); },
+        [this] { ForgetPassedDates(); });
     connect(EvszamEdit, &QLineEdit::editingFinished, this, [this] { yearLeft(); });
     connect(HonapEdit1, &QLineEdit::editingFinished, this, [this] { monthLeft(true); });
     connect(HonapEdit2, &QLineEdit::editingFinished, this, [this] { monthLeft(false); });
@@ -207,45 +210,9 @@ TNaploSzuresFM::TNaploSzuresFM(int kind, TNaploListaParameter &p, QWidget *paren
 
 TNaploSzuresFM::~TNaploSzuresFM() = default;
 
-TMonthFields TNaploSzuresFM::monthFields() const
-{
-    TMonthFields m;
-    m.month1 = HonapEdit1->text();
-    m.month2 = HonapEdit2->text();
-    m.date1 = DateValue(TDatum1Edit);
-    m.date2 = DateValue(TDatum2Edit);
-    m.opening = m_opening;
-    m.closing = m_closing;
-    return m;
-}
+void TNaploSzuresFM::monthLeft(bool first) { m_months->MonthLeft(first, yearOf(EvszamEdit)); }
 
-void TNaploSzuresFM::showMonthFields(const TMonthFields &m)
-{
-    HonapEdit1->setText(m.month1);
-    HonapEdit2->setText(m.month2);
-    TDatum1Edit->SetAsDate(m.date1.isValid() ? m.date1 : mv::nullDate());
-    TDatum2Edit->SetAsDate(m.date2.isValid() ? m.date2 : mv::nullDate());
-    ForgetPassedDates();
-    m_lastDate1 = m.date1;
-    m_lastDate2 = m.date2;
-    m_opening = m.opening;
-    m_closing = m.closing;
-}
-
-void TNaploSzuresFM::monthLeft(bool first)
-{
-    TMonthFields m = monthFields();
-    MonthFieldLeft(m, first, yearOf(EvszamEdit));
-    showMonthFields(m);
-}
-
-void TNaploSzuresFM::dateLeft()
-{
-    TMonthFields m = monthFields();
-    if (m.date1 == m_lastDate1 && m.date2 == m_lastDate2) return;
-    MonthsFromDates(m);
-    showMonthFields(m);
-}
+void TNaploSzuresFM::dateLeft() { m_months->DateLeft(); }
 
 // A new year typed: the performance dates become that whole year.
 void TNaploSzuresFM::yearLeft()
@@ -255,8 +222,7 @@ void TNaploSzuresFM::yearLeft()
     m_enteredYear = year;
     TDatum1Edit->SetAsDate(YearStart(year));
     TDatum2Edit->SetAsDate(YearEnd(year));
-    m_lastDate1 = YearStart(year);
-    m_lastDate2 = YearEnd(year);
+    m_months->RememberDates(YearStart(year), YearEnd(year));
 }
 
 // Grand totals by the job number and "only the totals" exclude each other; the second
@@ -271,11 +237,7 @@ void TNaploSzuresFM::grandTotalRule()
 bool TNaploSzuresFM::Pick(QWidget *field)
 {
     if (field == NaplojelEdit) {
-        int year = 0;
-        if (pickJournal(ListKind(), yearOf(EvszamEdit), NaplojelEdit, NaploNevEdit, this, &year) && year > 0) {
-            EvszamEdit->SetAsInteger(year);
-            yearLeft();
-        }
+        if (pickJournalAndYear(ListKind(), EvszamEdit, NaplojelEdit, NaploNevEdit, this)) yearLeft();
         return true;
     }
     if (field == Szamlaszam1Edit || field == Szamlaszam2Edit) return pickAccount(yearOf(EvszamEdit), field, this);
@@ -340,8 +302,8 @@ TNaploListaParameter TNaploSzuresFM::FillParameters() const
     p.URESEKETIS = m_mode == 3 && UresekCB->isChecked();
     p.OSSZESENKELL = m_mode == 3 && OsszesenGyujtesCB->isChecked();
     p.CSAKOSSZESENT = m_mode == 3 && CsakOsszesentCB->isChecked();
-    p.NYITONAPLO = m_opening;
-    p.ZARONAPLO = m_closing;
+    p.NYITONAPLO = m_months->Opening;
+    p.ZARONAPLO = m_months->Closing;
     p.HONAP1 = MonthValue(HonapEdit1->text(), 0);
     p.HONAP2 = MonthValue(HonapEdit2->text(), 13);
     return p;
@@ -363,8 +325,7 @@ void TNaploSzuresFM::ShowParameters(const TNaploListaParameter &p)
     set(RDatum2Edit, p.RDATUM2);
     set(KDatum1Edit, p.KDATUM1);
     set(KDatum2Edit, p.KDATUM2);
-    m_lastDate1 = DateGiven(p.TDATUM1) ? p.TDATUM1 : QDate();
-    m_lastDate2 = DateGiven(p.TDATUM2) ? p.TDATUM2 : QDate();
+    m_months->RememberDates(DateGiven(p.TDATUM1) ? p.TDATUM1 : QDate(), DateGiven(p.TDATUM2) ? p.TDATUM2 : QDate());
     SzamlaszamTipusCombo->setCurrentIndex(p.KARTONSZAMLASZAMTIPUS == 1 ? 1 : 0);
     CsakOsszesenekCB->setChecked(p.CSAKOSSZESENEK);
     UjlapCB->setChecked(p.UJLAP);
@@ -382,8 +343,8 @@ void TNaploSzuresFM::ShowParameters(const TNaploListaParameter &p)
     CsakOsszesentCB->setChecked(p.CSAKOSSZESENT);
     OsszesenGyujtesCB->setChecked(p.OSSZESENKELL);
     grandTotalRule();
-    m_opening = p.NYITONAPLO;
-    m_closing = p.ZARONAPLO;
+    m_months->Opening = p.NYITONAPLO;
+    m_months->Closing = p.ZARONAPLO;
     HonapEdit1->setText(number(p.HONAP1));
     HonapEdit2->setText(number(p.HONAP2));
 }

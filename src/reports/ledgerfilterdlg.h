@@ -21,6 +21,8 @@ class TParametersPopupMenuClass;
 
 namespace reports {
 
+class TMonthRangeFields;
+
 class TNaploSzuresFM : public TListFilterDialog {
 public:
     TNaploSzuresFM(int kind, TNaploListaParameter &p, QWidget *parent = nullptr);
@@ -55,16 +57,13 @@ private:
     void dateLeft();
     void yearLeft();
     void grandTotalRule();
-    TMonthFields monthFields() const;
-    void showMonthFields(const TMonthFields &m);
 
     TNaploListaParameter &m_p;
     int m_mode;
     int m_enteredYear = 0;
-    QDate m_lastDate1, m_lastDate2;
     QString m_partnerCode;   // set only by the partner picker; typing forgets it
     int m_partnerSite = 0;
-    bool m_opening = true, m_closing = true;   // the opening and closing journals, set by the months
+    std::unique_ptr<TMonthRangeFields> m_months;   // with the opening and closing journals the months set
     std::unique_ptr<TParametersPopupMenuClass> m_menu;
 };
 

@@ -4,6 +4,7 @@
 #include "reports/analyticsfilterdlg.h"
 #include "reports/columnlayout.h"
 #include "reports/filterparts.h"
+#include "reports/ledgerfilterlogic.h"
 #include "reports/ledgerfilterdlg.h"
 #include "reports/listkinds.h"
 #include "reports/trialbalancedialog.h"
@@ -111,6 +112,63 @@ bool pickJournalAndYear(int kind, TMaskedEdit *yearEdit, QLineEdit *code, QLineE
     if (!pickJournal(kind, yearEdit->GetAsInteger(), code, name, parent, &year) || year <= 0) return false;
     yearEdit->SetAsInteger(year);
     return true;
+}
+
+TMonthRangeFields::TMonthRangeFields(QLineEdit *month1, QLineEdit *month2, TDateEdit *date1, TDateEdit *date2,
+                                     std::function<QDate(const TDateEdit *)> dateValue, std::function<void()> shown)
+    : m_month1(month1), m_month2(month2), m_date1(date1), m_date2(date2), m_dateValue(std::move(dateValue)),
+      m_shown(std::move(shown))
+{
+}
+
+TMonthFields TMonthRangeFields::Read() const
+{
+    TMonthFields m;
+    m.month1 = m_month1->text();
+    m.month2 = m_month2->text();
+    m.date1 = m_dateValue(m_date1);
+    m.date2 = m_dateValue(m_date2);
+    m.opening = Opening;
+    m.closing = Closing;
+    return m;
+}
+
+void TMonthRangeFields::Show(const TMonthFields &m)
+{
+    m_month1->setText(m.month1);
+    m_month2->setText(m.month2);
+    m_date1->SetAsDate(m.date1.isValid() ? m.date1 : mv::nullDate());
+    m_date2->SetAsDate(m.date2.isValid() ? m.date2 : mv::nullDate());
+    RememberDates(m.date1, m.date2);
+    Opening = m.opening;
+    Closing = m.closing;
+    if (m_shown) m_shown();
+}
+
+void TMonthRangeFields::MonthLeft(bool first, int year)
+{
+    TMonthFields m = Read();
+    MonthFieldLeft(m, first, year);
+    Show(m);
+}
+
+void TMonthRangeFields::DateLeft()
+{
+    TMonthFields m = Read();
+    if (m.date1 == m_last1 && m.date2 == m_last2) return;
+    // The dates stay as typed; the months and the journal flags follow them.
+    MonthsFromDates(m);
+    m_month1->setText(m.month1);
+    m_month2->setText(m.month2);
+    RememberDates(m.date1, m.date2);
+    Opening = m.opening;
+    Closing = m.closing;
+}
+
+void TMonthRangeFields::RememberDates(const QDate &date1, const QDate &date2)
+{
+    m_last1 = date1;
+    m_last2 = date2;
 }
 
 void wholeYearRange(int year, int &enteredYear, TDateEdit *from, TDateEdit *to)

@@ -295,11 +295,7 @@ bool TFokonyviKivonatSzuresFM::Store()
 bool TFokonyviKivonatSzuresFM::Pick(QWidget *field)
 {
     if (field == NaplojelEdit) {
-        int year = 0;
-        if (pickJournal(ListKind(), yearOf(EvszamEdit), NaplojelEdit, NaploNevEdit, this, &year) && year > 0) {
-            EvszamEdit->SetAsInteger(year);
-            yearLeft();
-        }
+        if (pickJournalAndYear(ListKind(), EvszamEdit, NaplojelEdit, NaploNevEdit, this)) yearLeft();
         return true;
     }
     if (field == Szamlaszam1Edit || field == Szamlaszam2Edit) return pickAccount(yearOf(EvszamEdit), field, this);
