@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -45,8 +46,11 @@ struct TNativeImportRun {
 
     int foundOf(TNativeKind kind) const { return found[size_t(kind)]; }
     int storedOf(TNativeKind kind) const { return stored[size_t(kind)]; }
-    // Read, stored and nothing refused: the exchange file has done its job.
-    bool complete() const { return read && !failed && refused == 0; }
+    // Read, with records, all stored: the exchange file has done its job.
+    bool complete() const
+    {
+        return read && !failed && refused == 0 && std::any_of(found.begin(), found.end(), [](int n) { return n > 0; });
+    }
 };
 
 // The company tax number the file names (the first ADOSZ field of its company records, digits
