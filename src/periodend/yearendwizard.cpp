@@ -311,7 +311,7 @@ bool TEvzarasForm::RunStep(int step, bool checkOnly)
     switch (step) {
     case 0: {
         TTextResultWindow window(QStringLiteral("Hibaszűrés"), this);
-        QStringList lines = YearEndDataProblems(m_year);
+        QStringList lines = YearEndDataProblems(Params().Year);
         lines << RunServiceCheck(ServiceCheckPostingAccounts);
         if (lines.isEmpty()) lines << QStringLiteral("Nem található hiba.");
         window.addLines(lines);

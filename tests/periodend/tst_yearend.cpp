@@ -4,6 +4,8 @@
 // year then locked and a change refused), a year with a posting to an unknown account refused
 // with nothing posted, and the wizard driven by its keys.
 #include "periodend/periodlock.h"
+#include "periodend/servicecheckhook.h"
+#include "periodend/textresultwindow.h"
 #include "periodend/yearend.h"
 #include "periodend/yearendwizard.h"
 
@@ -106,6 +108,7 @@ private slots:
     void yearClosedEndToEnd();
     void unbalancedYearRefused();
     void wizardByKeys();
+    void dataCheckStep();
 
 private:
     std::unique_ptr<VoucherFixture> m_f;
@@ -277,6 +280,31 @@ void TestYearEnd::wizardByKeys()
     QTest::keyClick(w.StepsBox, Qt::Key_Return);
     QVERIFY(trial.seen());
     QVERIFY(!w.StepDone(1));
+}
+
+// Step 1 shows the year's own findings and the service's account check in one window, and
+// counts as done.
+void TestYearEnd::dataCheckStep()
+{
+    QVERIFY(storeVoucher(*m_f, {QStringLiteral("VE"), QStringLiteral("E8"), QDate(2025, 8, 1),
+                                {postingLine(QStringLiteral("51"), QStringLiteral("384"), 70)}}));
+    int askedCheck = -1;
+    SetServiceCheckRunner([&](int check) {
+        askedCheck = check;
+        return QStringList{QStringLiteral("a szerviz sora")};
+    });
+    TEvzarasForm w;
+    QVERIFY(w.InitDefaults());
+    w.YearEdit->setText(QStringLiteral("2025"));
+    w.JournalEdit->setText(QStringLiteral("Z"));
+    QStringList shown;
+    ModalAnswer window = answerModal<TTextResultWindow>([&](TTextResultWindow *t) { shown = t->lines(); });
+    QVERIFY(w.RunStep(0));
+    SetServiceCheckRunner({});
+    QVERIFY(window.seen());
+    QCOMPARE(askedCheck, ServiceCheckPostingAccounts);
+    QCOMPARE(shown, (QStringList{"2025|VE|E8: csomóponti tartozik számla (51)", "a szerviz sora"}));
+    QVERIFY(w.StepDone(0));
 }
 
 QTEST_MAIN(TestYearEnd)
