@@ -26,8 +26,9 @@
 //   bare_xlsx_rows_per_s       as many rows of seven cells written with bare libxlsxwriter calls
 //   xlsx_ratio                 the first over the second
 //
-// Arguments: the posting lines of the journal (100000); "--collect" after it stops after the
-// collection figure (for profiling it alone).
+// Arguments: the posting lines of the journal (100000); then "--collect" stops after the
+// journal's collection figure (for profiling it alone), or "journal", "trial" or "xlsx" runs
+// that section alone.
 #include "reports/ledgercollection.h"
 #include "reports/listkinds.h"
 #include "reports/listqueries.h"
@@ -154,7 +155,8 @@ bool journalSection(int lines, bool collectOnly)
         std::fprintf(stderr, "journal PDF failed: %s\n", qPrintable(error));
         return false;
     }
-    const double pagesPerSecond = run.Pages / (t.nsecsElapsed() / 1e9);
+    const qint64 allNs = t.nsecsElapsed();
+    const double pagesPerSecond = run.Pages / (allNs / 1e9);
     qint64 texts = 0;
     for (int i = 0; i < run.Printer.Document.PageCount(); ++i)
         for (const QString &l : run.Printer.Document.Page(i))
@@ -162,7 +164,7 @@ bool journalSection(int lines, bool collectOnly)
     const double bare = barePages(dir.filePath(QStringLiteral("bare.pdf")), run.Pages, int(texts / qMax(1, run.Pages)));
     std::printf("journal_pages %d pages\n", run.Pages);
     std::printf("journal_list_ms %.0f ms\n", runNs / 1e6);
-    std::printf("journal_pdf_ms %.0f ms\n", (t.nsecsElapsed() - runNs) / 1e6);
+    std::printf("journal_pdf_ms %.0f ms\n", (allNs - runNs) / 1e6);
     std::printf("journal_pages_per_s %.1f pages/s\n", pagesPerSecond);
     std::printf("bare_journal_pages_per_s %.1f pages/s\n", bare);
     std::printf("journal_ratio %.2f x\n", bare > 0 ? pagesPerSecond / bare : 0.0);
@@ -292,12 +294,15 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100000;
-    const bool collectOnly = argc > 2 && qstrcmp(argv[2], "--collect") == 0;
-    bool ok = journalSection(lines, collectOnly);
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    const bool collectOnly = only == "--collect";
+    auto runs = [&only, collectOnly](const char *section) { return only.isEmpty() || collectOnly || only == section; };
+    bool ok = true;
+    if (runs("journal")) ok = journalSection(lines, collectOnly);
     if (collectOnly) return ok ? 0 : 1;
     // The trial balance over ten times the journal's lines (1,000,000 by default), the Excel
     // export over the ledger card of the journal's number of lines.
-    ok = trialBalanceSection(lines * 10) && ok;
-    ok = xlsxSection(lines) && ok;
+    if (runs("trial")) ok = trialBalanceSection(lines * 10) && ok;
+    if (runs("xlsx")) ok = xlsxSection(lines) && ok;
     return ok ? 0 : 1;
 }

@@ -21,6 +21,36 @@ const QRegularExpression &variablePattern()
     return re;
 }
 
+// The names of the template variables of a line, in order, as variablePattern's global match
+// finds them. Every line of every detail band is scanned, so the plain case is read by hand;
+// a line with characters outside the basic plane goes to the pattern itself.
+QStringList variableNames(const QString &line)
+{
+    QStringList names;
+    const qsizetype n = line.size();
+    qsizetype pos = line.indexOf(u'#');
+    if (pos < 0) return names;
+    for (const QChar c : line)
+        if (c.isSurrogate()) {
+            for (auto it = variablePattern().globalMatch(line); it.hasNext();) names << it.next().captured(1);
+            return names;
+        }
+    while (pos >= 0 && pos < n) {
+        qsizetype q = pos + 1;
+        const bool opens = (pos == 0 || line[pos - 1] != u'#') && q < n && (line[q].isLetter() || line[q] == u'_');
+        if (opens) {
+            for (++q; q < n && (line[q].isLetterOrNumber() || line[q] == u'_'); ++q) {}
+            if (q < n && line[q] == u'#' && (q + 1 == n || line[q + 1] != u'#')) {
+                names << line.mid(pos + 1, q - pos - 1);
+                pos = line.indexOf(u'#', q + 1);
+                continue;
+            }
+        }
+        pos = line.indexOf(u'#', pos + 1);
+    }
+    return names;
+}
+
 void replaceFirst(QString &line, const QString &what, const QString &with)
 {
     const int p = line.indexOf(what);
@@ -280,12 +310,12 @@ bool TListPrinter::substituteMemoryTable(QString &line)
     if (!MemoryTable) return false;
     bool any = false;
     // Each variable that names a field of the table, first occurrence each.
-    QStringList names;
-    for (auto it = variablePattern().globalMatch(line); it.hasNext();) names << it.next().captured(1);
+    QStringList names = variableNames(line);
     names.removeDuplicates();
     for (const QString &name : std::as_const(names)) {
-        const TTolvarMemoryField *field = MemoryTable->FieldByName(name);
-        TTolvarMemoryFieldData *data = MemoryTable->FieldDataByName(name);
+        const int index = MemoryTable->FieldIndex(name);
+        const TTolvarMemoryField *field = MemoryTable->GetField(index);
+        TTolvarMemoryFieldData *data = MemoryTable->FieldData(index);
         if (!field || !data || field->FieldType == MemoryFieldType::Boolean) continue;
         QString text;
         if (field->FieldType != MemoryFieldType::DateTime)
@@ -300,22 +330,24 @@ bool TListPrinter::substituteMemoryTable(QString &line)
 
 bool TListPrinter::applyPosition(QString &line, const QString &token, int &counter)
 {
-    const int p = line.indexOf(token);
+    const qsizetype p = line.indexOf(token);
     if (p < 0) return false;
-    const QString rest = line.mid(p);
-    auto number = [&](int skip) {
+    auto number = [&](qsizetype skip) {
         bool ok = false;
-        const int n = rest.mid(skip).trimmed().toInt(&ok);
+        const int n = QStringView(line).mid(p + skip).trimmed().toInt(&ok);
         if (!ok) throw ListPrinterError(QStringLiteral("Hibás pozíció a sablonban: %1").arg(line));
         return n;
     };
-    if (rest.startsWith(token + QLatin1String("=+"))) {
+    const qsizetype after = p + token.size();
+    const QChar sign = after + 1 < line.size() ? line[after + 1] : QChar();
+    const bool assigns = after < line.size() && line[after] == u'=';
+    if (assigns && sign == u'+') {
         counter += number(token.size() + 2);
         line.clear();
-    } else if (rest.startsWith(token + QLatin1String("=-"))) {
+    } else if (assigns && sign == u'-') {
         counter -= number(token.size() + 2);
         line.clear();
-    } else if (rest.startsWith(token + u'=')) {
+    } else if (assigns) {
         counter = number(token.size() + 1);
         line.clear();
     } else {
@@ -333,7 +365,7 @@ void TListPrinter::reportVariable(const QString &name)
 
 void TListPrinter::reportVariables(const QString &line)
 {
-    for (auto it = variablePattern().globalMatch(line); it.hasNext();) reportVariable(it.next().captured(1));
+    for (const QString &name : variableNames(line)) reportVariable(name);
 }
 
 bool TListPrinter::switchedOn(const QString &marker) const

@@ -2,6 +2,7 @@
 
 #include "printing/tablevalues.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -261,12 +262,35 @@ TTolvarMemoryField *TTolvarMemoryDataTable::GetField(int Index) const
     return Index >= 0 && Index < int(f.size()) ? f[Index].get() : nullptr;
 }
 
+namespace {
+
+// Field names compare by their upper-case forms. Names of plain ASCII letters (every name the
+// program declares) are compared in place: a list fills thousands of rows by name, and copying
+// both names to upper case for every field looked at was most of its time.
+bool sameFieldName(const QString &a, const QString &b)
+{
+    auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80) return a.toUpper() == b.toUpper();
+        if (upper(x) != upper(y)) return false;
+    }
+    if (a.size() == b.size()) return true;
+    // A longer name differs unless what it has beyond the shorter one folds away in upper case.
+    const QString &longer = a.size() > b.size() ? a : b;
+    for (qsizetype i = n; i < longer.size(); ++i)
+        if (longer[i].unicode() >= 0x80) return a.toUpper() == b.toUpper();
+    return false;
+}
+
+} // namespace
+
 int TTolvarMemoryDataTable::FieldIndex(const QString &Name) const
 {
     const auto &f = fields();
-    const QString upper = Name.toUpper();
     for (size_t i = 0; i < f.size(); ++i)
-        if (f[i]->Name.toUpper() == upper) return int(i);
+        if (sameFieldName(f[i]->Name, Name)) return int(i);
     return -1;
 }
 

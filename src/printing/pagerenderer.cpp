@@ -70,6 +70,22 @@ struct FontCache {
     QList<QFont> fonts;
     QList<QFontMetricsF> metrics;
     QHash<QString, int> byKey;
+    // Text widths by font and text: a list repeats its dates, codes and amounts on every page,
+    // and measuring a text shapes it anew each time.
+    QHash<QPair<int, QString>, qreal> widths;
+
+    qreal width(int font, const QString &text)
+    {
+        const QPair<int, QString> key(font, text);
+        auto it = widths.constFind(key);
+        if (it != widths.constEnd())
+            return *it;
+        if (widths.size() >= 200000)
+            widths.clear();
+        const qreal w = metrics.at(font).horizontalAdvance(text);
+        widths.insert(key, w);
+        return w;
+    }
 
     int index(const FontState &state)
     {
@@ -148,6 +164,7 @@ public:
 private:
     void setFont(const QString &args)
     {
+        m_fontIndex = -1;
         TGraphicArgs a(args);
         const bool hasSize = a.separatorCount() >= 2;
         QString name = a.hasSeparator() ? a.word() : a.rest().trimmed();
@@ -175,6 +192,7 @@ private:
 
     void setFontStyle(const QString &args)
     {
+        m_fontIndex = -1;
         if (HasNormalStyle(args))
             m_font.styles = 0;
         else
@@ -183,7 +201,25 @@ private:
 
     qreal width(int font, const QString &text) const
     {
-        return fontCache().metrics.at(font).horizontalAdvance(text);
+        return fontCache().width(font, text);
+    }
+
+    // The font of the current state in the cache; looked up again only after the state changed.
+    int currentFont()
+    {
+        if (m_fontIndex < 0)
+            m_fontIndex = fontCache().index(m_font);
+        return m_fontIndex;
+    }
+
+    // The x where a TEXTAFTER continues, measured only when one asks for it.
+    qreal continuation()
+    {
+        if (m_continuationFont >= 0) {
+            m_continuation = m_continuationLeft + width(m_continuationFont, m_continuationText + QStringLiteral("  "));
+            m_continuationFont = -1;
+        }
+        return m_continuation;
     }
 
     // The shift of the reference x for an alignment word.
@@ -209,7 +245,7 @@ private:
         item.kind = TPageItem::Text;
         item.x1 = x;
         item.y1 = y;
-        item.x2 = x + fm.horizontalAdvance(text);
+        item.x2 = x + width(font, text);
         item.y2 = y + fm.height();
         item.baseline = y + fm.ascent();
         item.text = text;
@@ -232,7 +268,7 @@ private:
         QString text = a.rest();
         if (text.isEmpty())
             return;
-        const int font = fontCache().index(m_font);
+        const int font = currentFont();
         const qreal left = x + alignmentShift(alignment, font, text);
         if (limited && maxWidth > 0) {
             const qreal full = width(font, text);
@@ -243,7 +279,9 @@ private:
             }
         }
         addText(left, y, text, font);
-        m_continuation = left + width(font, text + QStringLiteral("  "));
+        m_continuationLeft = left;
+        m_continuationText = text;
+        m_continuationFont = font;
     }
 
     void textAfter(const QString &args)
@@ -257,9 +295,9 @@ private:
         const QString text = a.rest();
         if (text.isEmpty())
             return;
-        const int font = fontCache().index(m_font);
+        const int font = currentFont();
         // The alignment shifts the continuation point, as it shifts x in TEXT.
-        const qreal left = m_continuation + alignmentShift(alignment, font, text);
+        const qreal left = continuation() + alignmentShift(alignment, font, text);
         addText(left, y, text, font);
         m_continuation = left + width(font, text);
     }
@@ -308,6 +346,11 @@ private:
     int m_penWidth = 1;
     Qt::PenStyle m_penStyle = Qt::SolidLine;
     qreal m_continuation = 0;
+    // A TEXT's continuation point, still to be measured (font -1 when measured).
+    qreal m_continuationLeft = 0;
+    QString m_continuationText;
+    int m_continuationFont = -1;
+    int m_fontIndex = -1;   // fontCache() index of m_font; -1 after a change
 };
 
 } // namespace
@@ -333,15 +376,25 @@ void TPagePicture::paint(QPainter &painter) const
     painter.save();
     if (opaque)
         painter.fillRect(QRectF(0, 0, size.width, size.height), background);
+    // A run of texts in one font and colour sets them once: a page holds hundreds of texts.
+    int textFont = -1;
+    QColor textColor;
     for (const TPageItem &item : items) {
         if (item.kind == TPageItem::Text) {
             if (item.background.isValid())
                 painter.fillRect(QRectF(QPointF(item.x1, item.y1), QPointF(item.x2, item.y2)), item.background);
-            painter.setFont(fonts.at(item.font));
-            painter.setPen(item.color);
+            if (item.font != textFont) {
+                painter.setFont(fonts.at(item.font));
+                textFont = item.font;
+            }
+            if (item.color != textColor) {
+                painter.setPen(item.color);
+                textColor = item.color;
+            }
             painter.drawText(QPointF(item.x1, item.baseline), item.text);
             continue;
         }
+        textColor = QColor();
         QPen pen(item.color, item.penWidth, item.penStyle);
         pen.setCapStyle(Qt::FlatCap);
         painter.setPen(pen);
