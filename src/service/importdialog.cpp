@@ -3,6 +3,7 @@
 #include "data/dgear.h"
 #include "platform/interaction.h"
 #include "reports/selectionframe.h"
+#include "service/yearopeningwizard.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
 #include "shell/rights.h"
@@ -88,7 +89,6 @@ TImportDlg::TImportDlg(TImportSource source, bool takeOver, QWidget *parent)
     BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] {
         if (!m_running) reject();
     });
-    BTN_NativeImport->setEnabled(bool(nativeRunner()));
 
     QString error;
     if (!LoadImportLog(logFileName(), m_log.lines, &error)) ShowMessageNo(9007, u'(' + logFileName() + u')');
@@ -218,9 +218,11 @@ void TImportDlg::offerEditList(const QStringList &keys)
 
 void TImportDlg::AC_NativeImportExecute()
 {
-    if (m_running || !nativeRunner()) return;
+    if (m_running) return;
     m_running = true;
-    nativeRunner()(*this);
+    // The year-opening guide may put its own run here; otherwise the native import's own.
+    if (nativeRunner()) nativeRunner()(*this);
+    else RunNativeImportInDialog(*this);
     RefreshGrid();
     m_source = TImportSource::AnyXml;
     m_running = false;

@@ -1,6 +1,7 @@
 // The voucher import dialog: runs the import of its source's exchange file as soon as it is
 // opened, shows the import log (the company's ImportLog.pdb) in a grid and stays open for
-// further runs: F3 takes over the exchange rates of any exchange file, F8 clears the log.
+// further runs: F3 takes over the exchange rates of any exchange file, F4 runs the native XML
+// import, F8 clears the log.
 #pragma once
 #include "service/importlog.h"
 #include "service/importrun.h"
@@ -64,8 +65,8 @@ private:
     QString m_archivedTo;
 };
 
-// The native XML run of the dialog (the take-over flag read from it); filled where that run
-// is built. Without it F4 is disabled.
+// The native XML run of the dialog (the take-over flag read from it); without one F4 runs the
+// native import of the import folder's exchange file (RunNativeImportInDialog).
 using TNativeImportRunner = std::function<void(TImportDlg &dialog)>;
 void SetNativeImportRunner(TNativeImportRunner runner);
 // The settings dialog of the list export that F11 opens; filled by the program.

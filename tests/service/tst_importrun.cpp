@@ -168,6 +168,10 @@ private slots:
         QCOMPARE(f->seam.files.size(), 1);
         QVERIFY(dialog.lastPath().isEmpty());
         QCOMPARE(dialog.ResultsGrid->rowCount(), 0);
+        // The native run (F4) looks for its exchange file in the same way.
+        dialog.AC_NativeImportExecute();
+        QCOMPARE(f->seam.files.size(), 2);
+        QCOMPARE(dialog.ResultsGrid->rowCount(), 0);
     }
 };
 
