@@ -146,6 +146,9 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
         connect(MoratoriumCB, &QCheckBox::toggled, this, [this] { openItemsRule(); });
     }
 
+    m_months = std::make_unique<TMonthRangeFields>(
+        HonapEdit1, HonapEdit2, TDatum1Edit, TDatum2Edit, [this](const TDateEdit *e) { return DateValue(e); },
+        [this] { ForgetPassedDates(); });
     connect(HonapEdit1, &QLineEdit::editingFinished, this, [this] { monthLeft(true); });
     connect(HonapEdit2, &QLineEdit::editingFinished, this, [this] { monthLeft(false); });
     for (TDateEdit *d : {TDatum1Edit, TDatum2Edit}) connect(d, &QLineEdit::editingFinished, this, [this] { dateLeft(); });
@@ -247,38 +250,9 @@ void TVSZAnalitikaSzuresFM::forgetOwnLayout()
     if (DevizasSB) DevizasSB->setChecked(IsCurrencyLayout(m_data.ListFormat));
 }
 
-void TVSZAnalitikaSzuresFM::monthLeft(bool first)
-{
-    TMonthFields m;
-    m.month1 = HonapEdit1->text();
-    m.month2 = HonapEdit2->text();
-    m.date1 = DateValue(TDatum1Edit);
-    m.date2 = DateValue(TDatum2Edit);
-    m.opening = m_opening;
-    m.closing = m_closing;
-    MonthFieldLeft(m, first, yearOf(EvszamEdit));
-    HonapEdit1->setText(m.month1);
-    HonapEdit2->setText(m.month2);
-    TDatum1Edit->SetAsDate(m.date1.isValid() ? m.date1 : mv::nullDate());
-    TDatum2Edit->SetAsDate(m.date2.isValid() ? m.date2 : mv::nullDate());
-    ForgetPassedDates();
-    m_opening = m.opening;
-    m_closing = m.closing;
-}
+void TVSZAnalitikaSzuresFM::monthLeft(bool first) { m_months->MonthLeft(first, yearOf(EvszamEdit)); }
 
-void TVSZAnalitikaSzuresFM::dateLeft()
-{
-    TMonthFields m;
-    m.month1 = HonapEdit1->text();
-    m.month2 = HonapEdit2->text();
-    m.date1 = DateValue(TDatum1Edit);
-    m.date2 = DateValue(TDatum2Edit);
-    MonthsFromDates(m);
-    HonapEdit1->setText(m.month1);
-    HonapEdit2->setText(m.month2);
-    m_opening = m.opening;
-    m_closing = m.closing;
-}
+void TVSZAnalitikaSzuresFM::dateLeft() { m_months->DateLeft(); }
 
 // Overdue groups only over open items: unticking "only open items" clears the collection and
 // its limits are open to edit only while it is ticked.
@@ -346,8 +320,8 @@ TVSZAnalitikaParameter TVSZAnalitikaSzuresFM::FillParameters() const
     p.KDATUM2 = DateValue(KDatum2Edit);
     for (int i = 0; i < 6; ++i)
         if (OrderRB[i]->isChecked()) p.RENDEZETTSEG = i;
-    p.NYITONAPLO = m_opening;
-    p.ZARONAPLO = m_closing;
+    p.NYITONAPLO = m_months->Opening;
+    p.ZARONAPLO = m_months->Closing;
     p.HONAP1 = MonthValue(HonapEdit1->text(), 0);
     p.HONAP2 = MonthValue(HonapEdit2->text(), 13);
     if (m_kind == KindPartnerAnalytics) {
@@ -388,8 +362,9 @@ void TVSZAnalitikaSzuresFM::ShowParameters(const TVSZAnalitikaParameter &p)
     set(KDatum1Edit, p.KDATUM1);
     set(KDatum2Edit, p.KDATUM2);
     OrderRB[p.RENDEZETTSEG >= 0 && p.RENDEZETTSEG <= 5 ? p.RENDEZETTSEG : 0]->setChecked(true);
-    m_opening = p.NYITONAPLO;
-    m_closing = p.ZARONAPLO;
+    m_months->Opening = p.NYITONAPLO;
+    m_months->Closing = p.ZARONAPLO;
+    m_months->RememberDates(DateGiven(p.TDATUM1) ? p.TDATUM1 : QDate(), DateGiven(p.TDATUM2) ? p.TDATUM2 : QDate());
     HonapEdit1->setText(number(p.HONAP1));
     HonapEdit2->setText(number(p.HONAP2));
     if (m_kind == KindPartnerAnalytics) {

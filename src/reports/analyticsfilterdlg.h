@@ -24,6 +24,8 @@ class QWidget;
 
 namespace reports {
 
+class TMonthRangeFields;
+
 class TVSZAnalitikaSzuresFM : public TListFilterDialog {
 public:
     TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget *parent = nullptr);
@@ -68,7 +70,7 @@ private:
     int m_kind;
     QString m_partnerCode;   // set only by the partner picker; typing forgets it
     int m_partnerSite = 0;
-    bool m_opening = true, m_closing = true;
+    std::unique_ptr<TMonthRangeFields> m_months;   // with the opening and closing journals the months set
     bool m_ownLayout = false;   // the layout is the list type's default, taken by F7
     std::unique_ptr<TParametersPopupMenuClass> m_menu;
 };
