@@ -22,8 +22,11 @@
 //
 // Excel export:
 //   xlsx_rows_per_s            the ledger card of the journal's lines collected and written as
-//                              an .xlsx workbook, posting rows per second
-//   bare_xlsx_rows_per_s       as many rows of seven cells written with bare libxlsxwriter calls
+//                              an .xlsx workbook, posting lines per second
+//   xlsx_sheet_rows            the card lines the workbook holds: every posting line stands on
+//                              the card of its debit and of its credit account, so twice the lines
+//   bare_xlsx_rows_per_s       as many sheet rows of seven cells written with bare libxlsxwriter
+//                              calls, in posting lines per second (sheet rows over two)
 //   xlsx_ratio                 the first over the second
 //
 // Arguments: the posting lines of the journal (100000); then "--collect" stops after the
@@ -36,6 +39,7 @@
 #include "reports/listrun.h"
 #include "reports/trialbalance.h"
 #include "data/storage/database.h"
+#include "printing/memtable.h"
 #include "barestatement.h"
 #include "benchcompany.h"
 
@@ -264,6 +268,7 @@ bool xlsxSection(int lines)
     data.Karton.EV = 2025;
     reports::TExportOptions options;
     options.Kind = reports::ekExcel;
+    int sheetRows = 0;
     // The collection alone, for telling the two stages apart.
     {
         QElapsedTimer c;
@@ -271,6 +276,10 @@ bool xlsxSection(int lines)
         QString error;
         auto table = reports::CollectLedgerList(data, reports::BuildListQueries(data).Main, db, {}, &error);
         std::printf("xlsx_collect_ms %.0f ms\n", c.nsecsElapsed() / 1e6);
+        for (int r = 0; table && r < table->RowCount(); ++r) {
+            table->SetRecNo(r);
+            if (TTolvarMemoryDataTable *l = table->DetailTableByName(QStringLiteral("BIZONYLATTETELEK"))) sheetRows += l->RowCount();
+        }
     }
     QElapsedTimer t;
     t.start();
@@ -280,8 +289,10 @@ bool xlsxSection(int lines)
         return false;
     }
     const double rowsPerSecond = lines / (t.nsecsElapsed() / 1e9);
-    const double bare = bareXlsxRowsPerSecond(dir.filePath(QStringLiteral("bare.xlsx")), lines);
+    // The same number of sheet rows, counted in posting lines as the first figure is.
+    const double bare = bareXlsxRowsPerSecond(dir.filePath(QStringLiteral("bare.xlsx")), sheetRows) * lines / qMax(1, sheetRows);
     std::printf("xlsx_rows %d rows\n", lines);
+    std::printf("xlsx_sheet_rows %d rows\n", sheetRows);
     std::printf("xlsx_rows_per_s %.0f rows/s\n", rowsPerSecond);
     std::printf("bare_xlsx_rows_per_s %.0f rows/s\n", bare);
     std::printf("xlsx_ratio %.2f x\n", bare > 0 ? rowsPerSecond / bare : 0.0);

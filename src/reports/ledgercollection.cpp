@@ -386,10 +386,14 @@ void fillCardLine(TTolvarMemoryDataTable &lines, const PostingRow &r, const QStr
     s("KAPCSBIZSZAM")->SetAsString(r.linkNumber);
     s("PARTNERKOD")->SetAsString(r.partner);
     s("HONAP")->SetAsInteger(r.performed.isValid() ? r.performed.month() : 0);
+    // The line's amounts are formatted once for the columns that show them.
+    const QString suffix = currencySuffix(r.currency);
+    const QString forintText = amountText(r.forint);
+    const QString foreignText = amountText(r.foreign, suffix);
     s("HUFOSSZEG")->SetAsCurrency(r.forint);
     s("DEVOSSZEG")->SetAsCurrency(r.foreign);
-    s("S_HUFOSSZEG")->SetAsString(amountText(r.forint));
-    s("S_DEVOSSZEG")->SetAsString(amountText(r.foreign, currencySuffix(r.currency)));
+    s("S_HUFOSSZEG")->SetAsString(forintText);
+    s("S_DEVOSSZEG")->SetAsString(foreignText);
     Money debit, credit, foreignDebit, foreignCredit;
     // A line whose both sides are the card's account counts as a debit line.
     if (r.debit == account) {
@@ -398,23 +402,23 @@ void fillCardLine(TTolvarMemoryDataTable &lines, const PostingRow &r, const QStr
         foreignDebit = r.foreign;
         s("HUFT")->SetAsCurrency(debit);
         s("DEVT")->SetAsCurrency(foreignDebit);
-        s("S_HUFT")->SetAsString(amountText(debit));
-        s("S_DEVT")->SetAsString(amountText(foreignDebit, currencySuffix(r.currency)));
+        s("S_HUFT")->SetAsString(forintText);
+        s("S_DEVT")->SetAsString(foreignText);
     } else if (r.credit == account) {
         s("ELLENSZAMLA")->SetAsString(r.debit);
         credit = r.forint;
         foreignCredit = r.foreign;
         s("HUFK")->SetAsCurrency(credit);
         s("DEVK")->SetAsCurrency(foreignCredit);
-        s("S_HUFK")->SetAsString(amountText(credit));
-        s("S_DEVK")->SetAsString(amountText(foreignCredit, currencySuffix(r.currency)));
+        s("S_HUFK")->SetAsString(forintText);
+        s("S_DEVK")->SetAsString(foreignText);
     }
     running.forint += debit - credit;
     running.foreign += foreignDebit - foreignCredit;
     s("HUFE")->SetAsCurrency(running.forint);
     s("DEVE")->SetAsCurrency(running.foreign);
     s("S_HUFE")->SetAsString(amountText(running.forint));
-    s("S_DEVE")->SetAsString(amountText(running.foreign, currencySuffix(r.currency)));
+    s("S_DEVE")->SetAsString(running.foreign == r.foreign ? foreignText : amountText(running.foreign, suffix));
 }
 
 // The rows of one run (one account, or one partner of an account) into `lines`: the opening
@@ -603,23 +607,25 @@ void collectJournal(TTolvarMemoryDataTable &table, const TListaData &data, RowSt
             s("KAPCSNAPLO")->SetAsString(r.linkJournal);
             s("TELEPHELY")->SetAsInteger(r.site);
             s("DEVIZANEM")->SetAsString(r.currency);
-            const QString suffix = currencySuffix(r.currency);
+            // The line's amounts are formatted once for the columns that show them.
+            const QString forintText = amountText(r.forint, ft);
+            const QString foreignText = amountText(r.foreign, currencySuffix(r.currency));
             if (!r.debit.trimmed().isEmpty()) {
                 s("N_HUFT")->SetAsCurrency(r.forint);
                 s("N_DEVT")->SetAsCurrency(r.foreign);
-                s("HUFT")->SetAsString(amountText(r.forint, ft));
-                s("DEVT")->SetAsString(amountText(r.foreign, suffix));
+                s("HUFT")->SetAsString(forintText);
+                s("DEVT")->SetAsString(foreignText);
             }
             if (!r.credit.trimmed().isEmpty()) {
                 s("N_HUFK")->SetAsCurrency(r.forint);
                 s("N_DEVK")->SetAsCurrency(r.foreign);
-                s("HUFK")->SetAsString(amountText(r.forint, ft));
-                s("DEVK")->SetAsString(amountText(r.foreign, suffix));
+                s("HUFK")->SetAsString(forintText);
+                s("DEVK")->SetAsString(foreignText);
             }
             s("N_FORINTOSSZ")->SetAsCurrency(r.forint);
             s("N_DEVIZAOSSZ")->SetAsCurrency(r.foreign);
-            s("FORINTOSSZ")->SetAsString(amountText(r.forint, ft));
-            s("DEVIZAOSSZ")->SetAsString(amountText(r.foreign, suffix));
+            s("FORINTOSSZ")->SetAsString(forintText);
+            s("DEVIZAOSSZ")->SetAsString(foreignText);
         }
         const Money hufT = s("N_HUFT")->GetCurrencyTotal(), hufK = s("N_HUFK")->GetCurrencyTotal();
         const Money devT = s("N_DEVT")->GetCurrencyTotal(), devK = s("N_DEVK")->GetCurrencyTotal();
