@@ -1,4 +1,5 @@
 #include "reports/analyticsfilterdlg.h"
+#include "reports/letterrun.h"
 
 #include "reports/analytics.h"
 #include "reports/analyticsbody.h"
@@ -450,10 +451,18 @@ void RunLateInterest(QWidget *parent)
     data.KesKamat.MINKESES = s.minDaysLate;
     data.KesKamat.KELTDATUM = s.letterDate;
     data.KesKamat.KINTLEVOSEGIS = s.includeOutstanding;
-    // The interest letters come in a later version: the rates are stored, nothing is printed.
-    ShowInfo(QStringLiteral("A késedelmi kamat levelek készítése a program egy későbbi változatában lesz elérhető.\n"
-                            "A jegybanki alapkamatokat a program elmentette."),
-             QStringLiteral("Késedelmi kamat"));
+    // The late-interest letters of the partners with a late item.
+    TLetterSource source;
+    source.kind = LetterLateInterest;
+    source.settings = s;
+    source.today = QDate::currentDate();
+    QString error;
+    std::unique_ptr<TTolvarMemoryDataTable> table;
+    if (!source.rates.Load(gear->database(), &error) || !CollectLetterSource(data, source, table, &error)) {
+        if (!error.isEmpty()) ShowError(error, QStringLiteral("Késedelmi kamat"));
+        return;
+    }
+    RunLetterForms(source, parent);
 }
 
 } // namespace reports

@@ -83,8 +83,8 @@ bool RunAnalyticsFilter(int kind, TListaData &data, QWidget *parent);
 void RunAnalyticsList(int kind, QWidget *parent);
 
 // "Késedelmi kamat": the late-interest form over the open company's rate table, then the
-// analytics of the customer accounts with its parameters. The letters the run leads to are
-// not in this version; the user is told so.
+// analytics of the customer accounts with its parameters, and the late-interest letters of the
+// partners with a late item (the letters dialog and the letter preview).
 void RunLateInterest(QWidget *parent);
 
 } // namespace reports

@@ -4,6 +4,7 @@
 #include "reports/analytics.h"
 #include "reports/analyticsbody.h"
 #include "reports/analyticsfilterdlg.h"
+#include "reports/mailsform.h"
 #include "printing/reportparams.h"
 #include "masterdata/fizetesmod.h"
 #include "masterdata/lateinterest.h"
@@ -516,9 +517,9 @@ private slots:
         }
     }
 
-    // Late interest from the menu: the form goes on with PgDn, the rates are written, and the
-    // user is told that the letters are not in this version; nothing is printed.
-    void lateInterestRunSaysLettersComeLater()
+    // Late interest from the menu: the form goes on, the rates are written, and the letters
+    // dialog of late-interest letters offers the partners with a late item.
+    void lateInterestRunOpensTheLetters()
     {
         m_f->seam.clear();
         ModalAnswer answer = answerModal<TKesKamatForm>([](TKesKamatForm *form) {
@@ -527,10 +528,16 @@ private slots:
             form->BtnUj->click();
             form->BtnTovabb->click();
         });
+        QString caption;
+        ModalAnswer letters = answerModal<TMailsForm>([&caption](TMailsForm *form) {
+            caption = form->windowTitle();
+            form->ExitButton->click();
+        });
         RunLateInterest(nullptr);
         QVERIFY(answer.seen());
-        QCOMPARE(m_f->seam.messages.size(), 1);
-        QVERIFY(m_f->seam.messages[0].text.contains(QStringLiteral("későbbi változatában")));
+        QVERIFY(letters.seen());
+        QCOMPARE(caption, QStringLiteral("Késedelmi kamat"));
+        QVERIFY2(m_f->seam.messages.isEmpty(), qPrintable(m_f->seam.messages.value(0).text));
         lateinterest::TBaseRateList stored;
         QVERIFY(stored.Load(m_f->db()));
         QCOMPARE(stored.RateOn(d("2026-06-01")), Money::fromUnits(65000));
