@@ -40,6 +40,23 @@ QGroupBox *group(QWidget *parent, const QString &title, QVBoxLayout *&layout)
 
 } // namespace
 
+void AddSubmissionRows(QWidget *dialog, QGridLayout *body, int row, const QString &fileName, QCheckBox *&transfer,
+                       QLineEdit *&folder)
+{
+    transfer = new QCheckBox(QStringLiteral("Átadás az ABEV 2004 programnak - [%1]").arg(fileName), dialog);
+    transfer->setObjectName(QStringLiteral("AtadasCB"));
+    folder = new QLineEdit(dialog);
+    folder->setObjectName(QStringLiteral("UtvonalEdit"));
+    // The folder of the last transfer; without one the transfer starts switched off.
+    folder->setText(EuSubmissionFolder());
+    transfer->setChecked(!folder->text().isEmpty());
+    folder->setEnabled(transfer->isChecked());
+    QObject::connect(transfer, &QCheckBox::toggled, folder, &QWidget::setEnabled);
+    body->addWidget(transfer, row, 0, 1, 2);
+    body->addWidget(new QLabel(QStringLiteral("Átadó állomány mappája:"), dialog), row + 1, 0);
+    body->addWidget(folder, row + 1, 1);
+}
+
 TAFAKimutatForm::TAFAKimutatForm(int kind, TAFAListaParameter &p, int vatFrequency, bool hasEuTaxNumber,
                                  const QString &taxNumber, const QDate &today, QWidget *parent)
     : TListFilterDialog(kind, parent), m_p(p), m_frequency(vatFrequency), m_hasEuTaxNumber(hasEuTaxNumber)
@@ -80,19 +97,7 @@ TAFAKimutatForm::TAFAKimutatForm(int kind, TAFAListaParameter &p, int vatFrequen
     body->addLayout(groups, 1, 0, 1, 2);
 
     const QString form = kind == reports::KindEuPurchases ? QStringLiteral("0461") : QStringLiteral("0460");
-    AtadasCB = new QCheckBox(QStringLiteral("Átadás az ABEV 2004 programnak - [%1]")
-                                 .arg(SubmissionFileName(form, taxNumber)), this);
-    AtadasCB->setObjectName(QStringLiteral("AtadasCB"));
-    UtvonalEdit = new QLineEdit(this);
-    UtvonalEdit->setObjectName(QStringLiteral("UtvonalEdit"));
-    // The folder of the last transfer; without one the transfer starts switched off.
-    UtvonalEdit->setText(EuSubmissionFolder());
-    AtadasCB->setChecked(!UtvonalEdit->text().isEmpty());
-    UtvonalEdit->setEnabled(AtadasCB->isChecked());
-    connect(AtadasCB, &QCheckBox::toggled, UtvonalEdit, &QWidget::setEnabled);
-    body->addWidget(AtadasCB, 2, 0, 1, 2);
-    body->addWidget(label(QStringLiteral("Átadó állomány mappája:")), 3, 0);
-    body->addWidget(UtvonalEdit, 3, 1);
+    AddSubmissionRows(this, body, 2, SubmissionFileName(form, taxNumber), AtadasCB, UtvonalEdit);
     MegjegyzesCB = new QCheckBox(QStringLiteral("Megjegyzéssel"), this);
     MegjegyzesCB->setObjectName(QStringLiteral("MegjegyzesCB"));
     body->addWidget(MegjegyzesCB, 4, 0, 1, 2);

@@ -7,6 +7,7 @@
 #include "reports/listfilterdialogs.h"
 
 class QCheckBox;
+class QGridLayout;
 class QLineEdit;
 class QRadioButton;
 class TDateEdit;
@@ -33,6 +34,12 @@ private:
     int m_frequency;
     bool m_hasEuTaxNumber;
 };
+
+// The two rows the return dialogs share, from grid row `row` of `body`: the transfer to the
+// form-filling program (its box names the file written) and the folder, the last transfer's
+// folder proposed and the box ticked when there is one; the folder is open only while ticked.
+void AddSubmissionRows(QWidget *dialog, QGridLayout *body, int row, const QString &fileName, QCheckBox *&transfer,
+                       QLineEdit *&folder);
 
 // Shows the parameter dialog of kind 22 or 23 for the open company and runs the listing with
 // what the user chose.

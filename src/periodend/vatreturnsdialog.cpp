@@ -1,6 +1,7 @@
 #include "periodend/vatreturnsdialog.h"
 
 #include "periodend/eulistingparams.h"
+#include "periodend/eulistingparamsform.h"
 #include "periodend/submissionfile.h"
 #include "periodend/vatreturnslauncher.h"
 #include "periodend/vatreturnsparams.h"
@@ -93,19 +94,7 @@ TVatListParamsForm::TVatListParamsForm(TAFAListaParameter &p, int vatFrequency, 
                                    {QStringLiteral("Teljesítés kelte"), &TeljesitesSorrendRB}}));
     body->addLayout(groups, 3, 0, 1, 2);
 
-    AtadasCB = check(this, QStringLiteral("Átadás az ABEV 2004 programnak - [%1]")
-                               .arg(SubmissionFileName(QStringLiteral("0465"), taxNumber)),
-                     "AtadasCB", false);
-    UtvonalEdit = new QLineEdit(this);
-    UtvonalEdit->setObjectName(QStringLiteral("UtvonalEdit"));
-    // The folder of the last transfer; without one the transfer starts switched off.
-    UtvonalEdit->setText(EuSubmissionFolder());
-    AtadasCB->setChecked(!UtvonalEdit->text().isEmpty());
-    UtvonalEdit->setEnabled(AtadasCB->isChecked());
-    connect(AtadasCB, &QCheckBox::toggled, UtvonalEdit, &QWidget::setEnabled);
-    body->addWidget(AtadasCB, 4, 0, 1, 2);
-    body->addWidget(label(QStringLiteral("Átadó állomány mappája:")), 5, 0);
-    body->addWidget(UtvonalEdit, 5, 1);
+    AddSubmissionRows(this, body, 4, SubmissionFileName(QStringLiteral("0465"), taxNumber), AtadasCB, UtvonalEdit);
     PartnerCB = check(this, QStringLiteral("Partner nevével"), "PartnerCB", false);
     MegjegyzesCB = check(this, QStringLiteral("Megjegyzéssel"), "MegjegyzesCB", false);
     body->addWidget(PartnerCB, 6, 0);
