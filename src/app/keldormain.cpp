@@ -36,7 +36,15 @@
 #include "shell/settings.h"
 #include "shell/ui/ddemessageview.h"
 #include "shell/ui/userlistform.h"
+#include "periodend/euconvertform.h"
 #include "periodend/eulistingparamsform.h"
+#include "periodend/periodlockdialog.h"
+#include "periodend/servicecheckhook.h"
+#include "periodend/statementdialog.h"
+#include "periodend/yearendwizard.h"
+#include "printing/rtfeditor.h"
+#include "reports/letterrun.h"
+#include "service/checks.h"
 #include "periodend/retailvatdialog.h"
 #include "periodend/vatapportionmentdialog.h"
 #include "periodend/vatreturnsdialog.h"
@@ -45,7 +53,10 @@
 #include "reports/listfilterlauncher.h"
 #include "reports/listkinds.h"
 #include "reports/savedlistloader.h"
+#include "service/importdialog.h"
+#include "service/importrun.h"
 #include "service/servicedialog.h"
+#include "service/yearopeningwizard.h"
 #include "reports/voucherprint.h"
 #include "vouchers/bizonylatfm.h"
 #include "vouchers/entrydialogs.h"
@@ -104,6 +115,21 @@ TKeldorMain::TKeldorMain(const Options &options, QWidget *parent) : QMainWindow(
 
     // The voucher browser prints its current voucher as the voucher list in the preview.
     SetVoucherPrintHook(&reports::PrintVoucher);
+    // The import dialog's native XML run and its F11 (the export settings of the log).
+    service::InstallNativeImportRunner();
+    service::SetImportLogExportAction([](QWidget *parent) { ShowExportOptions(parent); });
+    // The year-end data check and the VAT-code conversion run the service's checks (report only,
+    // no correction).
+    periodend::SetServiceCheckRunner([](int check) {
+        QStringList lines;
+        if (TDGear *gear = DGear()) {
+            service::TServiceChecks checks(*gear);
+            service::TLinesReport report;
+            checks.RunCheck(check, report);
+            lines = report.lines;
+        }
+        return lines;
+    });
 
     buildMenu();
 
@@ -422,6 +448,10 @@ void TKeldorMain::runLauncher(const MenuEntry &entry)
         // register, submission file), not through the plain list run.
         if (entry.tag == reports::KindPartnerAnalytics && entry.sub == 2)
             reports::RunLateInterest(this);
+        else if (entry.tag == reports::KindPartnerAnalytics && entry.sub == 1)
+            reports::RunPartnerLetters(1, this);
+        else if (entry.tag == reports::KindStatement)
+            periodend::RunStatementWithDialog(this);
         else if (entry.tag == reports::KindPartnerAnalytics || entry.tag == reports::KindSubcontractorAnalytics)
             reports::RunAnalyticsList(entry.tag, this);
         else if (entry.tag == reports::KindVatList)
@@ -433,6 +463,25 @@ void TKeldorMain::runLauncher(const MenuEntry &entry)
         break;
     case Launcher::SavedLists:
         reports::OpenSavedLists(this);
+        break;
+    case Launcher::PeriodLock:
+        periodend::ShowPeriodLocks(this);
+        break;
+    case Launcher::YearClosing:
+        periodend::RunYearEndWizard(this);
+        break;
+    case Launcher::EuConvert:
+        periodend::ShowEuConvert(this);
+        break;
+    case Launcher::CompanyNoteFile:
+    case Launcher::CommonNoteFile:
+        OpenNoteFile(NotesFolderPath(entry.launcher == Launcher::CommonNoteFile), entry.argument, this);
+        break;
+    case Launcher::VoucherImport:
+        service::RunVoucherImport(entry.tag, this);
+        break;
+    case Launcher::YearOpening:
+        service::RunYearOpeningWizard(this);
         break;
     case Launcher::VatApportionment:
         periodend::RunVatApportionment(this);
@@ -567,7 +616,15 @@ void TKeldorMain::logDdeMessage(const QString &line)
 
 void TKeldorMain::showCashDeskImport()
 {
-    logDdeMessage(QStringLiteral("A pénztári bizonylatok átvétele ebben a változatban még nem érhető el."));
+    // Asked for by the cash-desk program: never a dialog here, the run's lines go to the
+    // conversation log and to the company's import log.
+    const service::TUnattendedImportSummary summary = service::RunCashDeskImportUnattended();
+    if (!summary.ran) {
+        logDdeMessage(QStringLiteral("Pénztári bizonylatok átvétele: nincs nyitott cég vagy átadó állomány."));
+        return;
+    }
+    for (const service::TImportLogLine &line : summary.lines)
+        logDdeMessage((line.key.isEmpty() ? QString() : line.key + QStringLiteral(": ")) + line.message);
 }
 
 bool TKeldorMain::editVoucherByDocument(int year, const QString &journal, const QString &document)

@@ -185,12 +185,15 @@ void TestMenuTree::availableLaunchersAreEnabled_data()
                           "KLS_KtsgViseloAnalitika", "KLS_VevoSzallitoAnalitika", "Alvllalkozanalitika1",
                           "KLS_KesedelmiKamat", "KLS_HibaVizsgalat", "KLS_Szerviz", "KLS_FokonyviKivonat",
                           "KLS_Lista_Penztar", "KLS_Penztarjelentes", "Mentettlistk1",
-                          "KLS_KulonlegesAFAk", "KLS_AFAAranyositas", "KLS_BoltiAtlagAFA"})
+                          "KLS_KulonlegesAFAk", "KLS_AFAAranyositas", "KLS_BoltiAtlagAFA",
+                          "KLS_BizonylatAtvetel", "KLS_Import_Trennickbol", "KLS_Import_Penztarbol",
+                          "KLS_Import_XMLbol", "KLS_Nyitas", "KLS_IdoszakZarasNyitas", "KLS_Zaras", "KLS_EUConvert",
+                          "KLS_MerlegEredmeny", "KLS_Egyenlegkozlo", "KLS_BankszamlaSzamok", "KLS_CegJegyzet",
+                          "KLS_AltalanosJegyzet"})
         QTest::newRow(n) << QString::fromLatin1(n) << true;
-    for (const char *n : {"KLS_MerlegEredmeny", "KLS_Import_Berbol", "KLS_Lista_MgKomp",
-                          "KLS_Zaras", "KLS_Egyenlegkozlo", "KLS_CegJegyzet", "KLS_Dokumentacio",
+    for (const char *n : {"KLS_Import_Berbol", "KLS_Lista_MgKomp", "KLS_Dokumentacio",
                           // submenus whose items all wait for their forms
-                          "KLS_BizonylatAtvetel"})
+                          "KLS_Import_Targyibol"})
         QTest::newRow(n) << QString::fromLatin1(n) << false;
 }
 
