@@ -1,0 +1,379 @@
+#include "periodend/exchangedifference.h"
+
+#include "data/balances.h"
+#include "data/bizonylat.h"
+#include "data/companyquery.h"
+#include "data/dgear.h"
+#include "data/ledger.h"
+#include "data/storage/query.h"
+#include "platform/inifile.h"
+#include "shell/conversions.h"
+#include "shell/messages.h"
+
+namespace periodend {
+
+namespace {
+
+const QString Section = QStringLiteral("PARAMETEREK");
+
+TExchangeSettings normalized(TExchangeSettings s)
+{
+    s.Journal = s.Journal.trimmed().toUpper();
+    s.GainAccount = s.GainAccount.trimmed();
+    s.LossAccount = s.LossAccount.trimmed();
+    s.CostBearer = s.CostBearer.trimmed();
+    return s;
+}
+
+bool automaticNumber(const QString &number) { return number.trimmed().toUpper() == u"AUTOMATIKUS"; }
+
+// A posting line of a difference, linked to the invoice it belongs to.
+TBizonylatTetelRecord differenceLine(const QString &debit, const QString &credit, Money amount,
+                                     const TBizonylatFejRecord &invoice, const QString &costBearer)
+{
+    TBizonylatTetelRecord l;
+    TBizonylatTetelek::ClearRecord(l);
+    l.TARTOZIK = debit;
+    l.KOVETEL = credit;
+    l.FORINTOSSZ = amount.abs();
+    l.DEVIZANEM = l.DEVIZANEM2 = invoice.DEVIZANEM;
+    l.KAPCSEV = invoice.EV;
+    l.KAPCSNAPLO = invoice.NAPLOJEL;
+    l.KAPCSBIZSZ = invoice.BIZONYSZAM;
+    l.KTSGVISELO = costBearer;
+    l.PARTNER = invoice.PARTNER;
+    l.TELEPHELY = invoice.PART_TELEP;
+    return l;
+}
+
+int kindOf(TMemSzamlaTukor &chart, const QString &account, int year)
+{
+    TSzamlaTukorRecord r;
+    chart.FindAccount(account, year, r);
+    return r.SZAMLASZAM.isEmpty() ? 0 : int(r.KONTJELLEG);
+}
+
+// Realised differences: every settlement in the period of a foreign-currency voucher.
+void collectRealised(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVector<TBizonylatTetelRecord> &out,
+                     int &skipped)
+{
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return;
+    const TExchangeSettings s = normalized(rq.Settings);
+    // The difference vouchers themselves link to the invoices too; they are no settlements.
+    mvdata::Query q(db);
+    q.setSql(QStringLiteral(
+                 "SELECT T.* FROM %1 T JOIN %2 F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
+                 "WHERE F.STORNO=0 AND F.AUTOMATA<>? AND F.TELJESKELT BETWEEN ? AND ? AND T.KAPCSBIZSZ<>'' AND T.DEVIZANEM2<>'HUF' "
+                 "ORDER BY F.TELJESKELT, F.EV, F.NAPLOJEL, F.BIZONYSZAM, T.TETELSORSZ")
+                 .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej"))),
+             {ExchangeDifferenceAutomaticKind, rq.From, rq.To});
+    if (!q.open()) return;
+    QVector<TBizonylatTetelRecord> settlements;
+    for (bool row = q.first(); row && !q.eof(); row = q.next()) {
+        TBizonylatTetelek r(&q);
+        if (r.Read()) settlements << r.rec;
+    }
+    for (const TBizonylatTetelRecord &line : settlements) {
+        TBizonylatFejRecord invoice;
+        ReadVoucherHeader(line.KAPCSEV, line.KAPCSNAPLO, line.KAPCSBIZSZ, invoice);
+        if (invoice.BIZONYSZAM.isEmpty()) continue;
+        TKontirBuffer invoiceLines;
+        invoiceLines.Load(invoice.EV, invoice.NAPLOJEL, invoice.BIZONYSZAM);
+        Money forint, foreign, net, vat;
+        ComputePostingTotals(forint, net, vat, &invoiceLines, invoice.EV, false, &chart, false, QString(), 0);
+        ComputePostingTotals(foreign, net, vat, &invoiceLines, invoice.EV, true, &chart, false, QString(), 0);
+
+        QString partner;
+        TPartnerKind kind = TPartnerKind::Supplier;
+        bool turn = false;
+        const int journalKind = GetJournalKind(line.EV, line.NAPLOJEL);
+        const bool turningJournal = journalKind == 0 || journalKind == 1 || journalKind == 6;
+        const int debitKind = kindOf(chart, line.TARTOZIK, invoice.EV);
+        const int creditKind = kindOf(chart, line.KOVETEL, invoice.EV);
+        if (debitKind == 1) {
+            partner = line.TARTOZIK;
+            kind = TPartnerKind::Customer;
+        } else if (debitKind == 2) {
+            partner = line.TARTOZIK;
+            turn = turningJournal;
+        } else if (creditKind == 1) {
+            partner = line.KOVETEL;
+            kind = TPartnerKind::Customer;
+            turn = turningJournal;
+        } else if (creditKind == 2) {
+            partner = line.KOVETEL;
+        }
+        Money d;
+        // Without a foreign total there is no part to take, and without a partner account no
+        // side to post: such a settlement is left out rather than posted to nothing.
+        if (partner.trimmed().isEmpty() || !RealisedDifference(forint, foreign, line.DEVIZAOSZ2, line.FORINTOSSZ, &d)) {
+            ++skipped;
+            continue;
+        }
+        if (turn) d = -d;
+        if (d.isZero()) continue;
+        QString debit, credit;
+        RealisedLineAccounts(kind, d, partner.trimmed(), s.GainAccount, s.LossAccount, &debit, &credit);
+        TBizonylatTetelRecord l = differenceLine(debit, credit, d, invoice, s.CostBearer);
+        l.SZOVEG = QStringLiteral("Árf. különbözet (%1|%2|%3)").arg(line.EV).arg(line.NAPLOJEL.trimmed(), line.BIZONYSZAM.trimmed()).left(50);
+        out << l;
+    }
+}
+
+// Year-end valuation: the amount of every foreign-currency voucher still open at the period end.
+bool collectValuation(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVector<TBizonylatTetelRecord> &out,
+                      int &skipped, QString *missing)
+{
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return true;
+    const TExchangeSettings s = normalized(rq.Settings);
+    const QString heads = CompanyTableSql(QStringLiteral("BizonylatFej"));
+    const QString items = CompanyTableSql(QStringLiteral("BizonylatTetelek"));
+    // Vouchers performed after the valuation date were not open on it.
+    mvdata::Query q(db);
+    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE STORNO=0 AND FIZETENDO<>0 AND DEVIZANEM<>'HUF' AND TELJESKELT<=? "
+                            "ORDER BY TELJESKELT, EV, NAPLOJEL, BIZONYSZAM").arg(heads),
+             {rq.To});
+    if (!q.open()) return true;
+    QVector<TBizonylatFejRecord> vouchers;
+    for (bool row = q.first(); row && !q.eof(); row = q.next()) {
+        TBizonylatFejek r(&q);
+        if (r.Read()) vouchers << r.rec;
+    }
+    const QString settledSql = QStringLiteral(
+        "SELECT COALESCE(SUM(T.DEVIZAOSZ2), 0) FROM %1 T JOIN %2 F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
+        "WHERE F.STORNO=0 AND F.TELJESKELT<=? AND T.KAPCSEV=? AND T.KAPCSNAPLO=? AND T.KAPCSBIZSZ=? AND T.DEVIZANEM2=?").arg(items, heads);
+    for (const TBizonylatFejRecord &v : vouchers) {
+        const Money settled = Money::fromUnits(db->scalar(settledSql, {rq.To, v.EV, v.NAPLOJEL, v.BIZONYSZAM, v.DEVIZANEM}).toLongLong());
+        const Money open = v.FIZETENDO.abs() - settled;
+        if (open.isZero()) continue;
+        TDevizaRecord endRate, invoiceRate;
+        if (!RequireExchangeRate(v.DEVIZANEM, endRate, 2, rq.To)) {
+            if (missing) *missing = QStringLiteral("%1 (%2)").arg(v.DEVIZANEM.trimmed(), rq.To.toString(QStringLiteral("yyyy.MM.dd.")));
+            return false;
+        }
+        if (!RequireExchangeRate(v.DEVIZANEM, invoiceRate, 2, v.BIZONYKELT)) {
+            if (missing) *missing = QStringLiteral("%1 (%2)").arg(v.DEVIZANEM.trimmed(), v.BIZONYKELT.toString(QStringLiteral("yyyy.MM.dd.")));
+            return false;
+        }
+        const Money d = ValuationDifference(open, endRate.MENNYISEG, endRate.ERTEKELESI, invoiceRate.ERTEKELESI);
+        // The partner account: the first customer or supplier account of the voucher's lines.
+        TKontirBuffer lines;
+        lines.Load(v.EV, v.NAPLOJEL, v.BIZONYSZAM);
+        QString partner;
+        bool onDebit = false;
+        for (const TBizonylatTetelRecord &l : lines.lines()) {
+            const int dk = kindOf(chart, l.TARTOZIK, rq.From.year());
+            if (dk == 1 || dk == 2) { partner = l.TARTOZIK.trimmed(); onDebit = true; break; }
+            const int ck = kindOf(chart, l.KOVETEL, rq.From.year());
+            if (ck == 1 || ck == 2) { partner = l.KOVETEL.trimmed(); onDebit = false; break; }
+        }
+        if (partner.isEmpty()) {
+            ++skipped;
+            continue;
+        }
+        if (d.isZero()) continue;
+        QString debit, credit;
+        ValuationLineAccounts(onDebit, d, partner, s.GainAccount, s.LossAccount, &debit, &credit);
+        TBizonylatTetelRecord l = differenceLine(debit, credit, d, v, s.CostBearer);
+        l.ARFOLYAM = endRate.ERTEKELESI;
+        out << l;
+    }
+    return true;
+}
+
+} // namespace
+
+QString ExchangeSettingsPath(const QString &companyPath) { return companyPath + QStringLiteral("ArfolyamKulonbozet.ini"); }
+
+TExchangeSettings LoadExchangeSettings(const QString &companyPath)
+{
+    IniFile ini(ExchangeSettingsPath(companyPath));
+    TExchangeSettings s;
+    s.Journal = ini.readString(Section, QStringLiteral("NaploJel"));
+    s.GainAccount = ini.readString(Section, QStringLiteral("ArfNyerSzla"));
+    s.LossAccount = ini.readString(Section, QStringLiteral("ArfVesztSzla"));
+    s.CostBearer = ini.readString(Section, QStringLiteral("KoltsegViselo"));
+    return normalized(s);
+}
+
+bool SaveExchangeSettings(const QString &companyPath, const TExchangeSettings &settings)
+{
+    const TExchangeSettings s = normalized(settings);
+    IniFile ini(ExchangeSettingsPath(companyPath));
+    ini.writeString(Section, QStringLiteral("NaploJel"), s.Journal);
+    ini.writeString(Section, QStringLiteral("ArfNyerSzla"), s.GainAccount);
+    ini.writeString(Section, QStringLiteral("ArfVesztSzla"), s.LossAccount);
+    ini.writeString(Section, QStringLiteral("KoltsegViselo"), s.CostBearer);
+    return ini.save();
+}
+
+bool RealisedDifference(Money invoiceForint, Money invoiceForeign, Money settledForeign, Money settledForint,
+                        Money *difference)
+{
+    if (invoiceForeign.isZero()) return false;
+    const Money part = invoiceForint.mulDiv(settledForeign.abs().units(), invoiceForeign.abs().units());
+    *difference = RoundToForint(part >= Money() ? part - settledForint : part + settledForint);
+    return true;
+}
+
+Money ValuationDifference(Money open, int quantity, Money endRate, Money invoiceRate)
+{
+    const int64_t units = quantity == 0 ? 1 : quantity;
+    // open x rate difference / quantity, both factors exact: one rounding at the end.
+    return RoundToForint(open.mulDiv((endRate - invoiceRate).units(), Money::Scale * units));
+}
+
+namespace {
+// A gain debits the partner and credits the gain account; a loss debits the loss account.
+void differenceAccounts(bool gained, const QString &partner, const QString &gain, const QString &loss, QString *debit,
+                        QString *credit)
+{
+    *debit = gained ? partner : loss;
+    *credit = gained ? gain : partner;
+}
+} // namespace
+
+void RealisedLineAccounts(TPartnerKind kind, Money difference, const QString &partner, const QString &gain,
+                          const QString &loss, QString *debit, QString *credit)
+{
+    const bool gained = (kind == TPartnerKind::Customer && difference < Money())
+                        || (kind == TPartnerKind::Supplier && difference > Money());
+    differenceAccounts(gained, partner, gain, loss, debit, credit);
+}
+
+void ValuationLineAccounts(bool partnerOnDebitSide, Money difference, const QString &partner, const QString &gain,
+                           const QString &loss, QString *debit, QString *credit)
+{
+    // A claim grows in forints with a rising rate (a gain), a debt too (a loss).
+    differenceAccounts(partnerOnDebitSide == (difference > Money()), partner, gain, loss, debit, credit);
+}
+
+QString AutomaticNumberText() { return QStringLiteral("Automatikus"); }
+
+TExchangeCheck CheckExchangeRequest(const TExchangeRequest &request)
+{
+    const TExchangeSettings s = normalized(request.Settings);
+    if (s.Journal.isEmpty()) return {1204, {}, TExchangeField::Journal};
+    if (request.Number.trimmed().isEmpty()) return {2003, {}, TExchangeField::Number};
+    if (!request.From.isValid() || !request.To.isValid() || request.From.year() != request.To.year())
+        return {3101, {}, TExchangeField::From};
+    const int year = request.From.year();
+    const auto account = [year](const QString &a, TExchangeField field) -> TExchangeCheck {
+        if (a.isEmpty()) return {1503, {}, field};
+        TSzamlaTukorRecord r;
+        ReadAccountRecord(year, a, r);
+        if (r.SZAMLASZAM.trimmed() != a) return {6007, {}, field};
+        return {};
+    };
+    TExchangeCheck c = account(s.GainAccount, TExchangeField::GainAccount);
+    if (c.ok()) c = account(s.LossAccount, TExchangeField::LossAccount);
+    if (!c.ok()) return c;
+    TNaploRecord journal;
+    ReadJournalRecord(year, s.Journal, journal);
+    if (journal.NAPLOJEL.isEmpty())
+        return {0, QStringLiteral("A megadott napló (%1) ebben az évben (%2) nem létezik!").arg(s.Journal).arg(year),
+                TExchangeField::Journal};
+    return {};
+}
+
+bool ExchangeNumberTaken(const TExchangeRequest &request)
+{
+    if (automaticNumber(request.Number) || request.Number.trimmed().isEmpty() || !request.From.isValid()) return false;
+    TBizonylatFejRecord h;
+    ReadVoucherHeader(request.From.year(), normalized(request.Settings).Journal, request.Number.trimmed(), h);
+    return !h.BIZONYSZAM.isEmpty();
+}
+
+bool CollectExchangeDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines, int *skipped,
+                                QString *missing)
+{
+    lines.clear();
+    int left = 0;
+    TMemSzamlaTukor chart(0, true);
+    bool ok = true;
+    if (request.YearEnd) ok = collectValuation(request, chart, lines, left, missing);
+    else collectRealised(request, chart, lines, left);
+    if (skipped) *skipped = left;
+    return ok;
+}
+
+TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
+{
+    TExchangeResult result;
+    TDGear *gear = DGear();
+    if (!gear) return result;
+    const TExchangeSettings s = normalized(request.Settings);
+    const int year = request.From.year();
+
+    QString missing;
+    if (!CollectExchangeDifferences(request, result.Lines, &result.Skipped, &missing)) {
+        ShowWarning(QStringLiteral("Hiányzik a deviza értékelési árfolyama: %1. Az árfolyam-különbözet nem könyvelhető.").arg(missing),
+                    QStringLiteral("Figyelmeztetés"));
+        return result;
+    }
+    // Every difference zero: no voucher of nothing.
+    if (result.Lines.isEmpty()) {
+        ShowMessageNo(1862);
+        result.Outcome = TExchangeOutcome::Nothing;
+        return result;
+    }
+
+    TNaploRecord journal;
+    ReadJournalRecord(year, s.Journal, journal);
+    TBizonylatFejRecord header;
+    TBizonylatFejek::ClearRecord(header);
+    header.EV = int16_t(year);
+    header.NAPLOJEL = s.Journal;
+    header.BIZONYKELT = header.TELJESKELT = header.AFADATUM = header.FIZETHATAR = request.VoucherDate;
+    header.DEVIZANEM = QStringLiteral("HUF");
+    header.MEGJEGYZ[0] = QStringLiteral("Árfolyam-különbözet automatikus könyvelése");
+    header.MEGJEGYZ[1] = QStringLiteral("Időszak: %1 - %2")
+                           .arg(request.From.toString(QStringLiteral("yyyy.MM.dd.")), request.To.toString(QStringLiteral("yyyy.MM.dd.")))
+                           .left(140);
+    header.AUTOMATA = uint8_t(ExchangeDifferenceAutomaticKind);
+    TKontirBuffer buffer;
+    for (const TBizonylatTetelRecord &l : result.Lines) buffer.Add(l);
+
+    TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
+    bool stored = false;
+    if (automaticNumber(request.Number) || (journal.SORSZ_AUTO && request.Number.trimmed().isEmpty())) {
+        voucher.SetHeader(header);
+        voucher.SetPostingLines(buffer);
+        // The counter is taken and the voucher stored under one write.
+        stored = SaveWithNextNumber(voucher, &header.BIZONYSZAM);
+    } else {
+        header.BIZONYSZAM = request.Number.trimmed().left(15);
+        voucher.SetHeader(header);
+        voucher.SetPostingLines(buffer);
+        // A taken number is refused here with 2025, as a closed month with 3151.
+        stored = voucher.Save(TPeriodLocks::Honour);
+    }
+    if (!stored) return result;
+    result.Outcome = TExchangeOutcome::Stored;
+    result.Year = year;
+    result.Journal = s.Journal;
+    result.Number = header.BIZONYSZAM;
+    ShowMessageNo(1861);
+    return result;
+}
+
+QStringList EarlierExchangeVouchers(int year)
+{
+    QStringList out;
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return out;
+    mvdata::Query q(db);
+    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE EV=? AND AUTOMATA=? AND STORNO=0 ORDER BY EV, BIZONYKELT, NAPLOJEL, BIZONYSZAM")
+                 .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))),
+             {year, ExchangeDifferenceAutomaticKind});
+    if (!q.open()) return out;
+    for (bool row = q.first(); row && !q.eof(); row = q.next()) {
+        TBizonylatFejek r(&q);
+        if (r.Read()) out << QStringLiteral("%1|%2|%3").arg(r.rec.EV).arg(r.rec.NAPLOJEL.trimmed(), r.rec.BIZONYSZAM.trimmed());
+    }
+    return out;
+}
+
+} // namespace periodend

@@ -1,0 +1,102 @@
+#pragma once
+// Exchange-rate differences of foreign-currency vouchers, posted as one automatic voucher
+// (kind 14) against an exchange gain and an exchange loss account:
+//   realised differences   each settlement in the period of a foreign-currency invoice,
+//                          compared with the invoice's own forint value of the part settled;
+//   year-end valuation     the amount of each foreign-currency invoice still open at the end
+//                          of the period, revalued at the period end's valuation rate.
+// Every figure is exact money; each difference is rounded to whole forints once.
+#include "data/records/voucherrecords.h"
+#include "platform/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+namespace periodend {
+
+constexpr int ExchangeDifferenceAutomaticKind = 14;
+
+// The settings kept in the company folder between runs.
+struct TExchangeSettings {
+    QString Journal;        // 3, upper case
+    QString GainAccount;    // 8
+    QString LossAccount;    // 8
+    QString CostBearer;     // 20
+};
+QString ExchangeSettingsPath(const QString &companyPath);
+TExchangeSettings LoadExchangeSettings(const QString &companyPath);
+bool SaveExchangeSettings(const QString &companyPath, const TExchangeSettings &settings);
+
+// Realised difference of one settlement: the settled part of the invoice at the invoice's
+// forint value (|settledForeign| / |invoiceForeign| x invoiceForint) against the forints of
+// the settlement, rounded to whole forints. False when the invoice has no foreign amount to
+// take a part of.
+bool RealisedDifference(Money invoiceForint, Money invoiceForeign, Money settledForeign, Money settledForint,
+                        Money *difference);
+// Year-end difference of an open foreign amount: open / quantity x (rate at the end - rate of
+// the invoice), rounded to whole forints; a quantity of 0 counts as 1.
+Money ValuationDifference(Money open, int quantity, Money endRate, Money invoiceRate);
+
+// Which side of the books the partner account stands on.
+enum class TPartnerKind { Customer = 1, Supplier = 2 };
+
+// The accounts of a realised difference: customer and D < 0 or supplier and D > 0 gain
+// (debit partner, credit gain), otherwise loss (debit loss, credit partner).
+void RealisedLineAccounts(TPartnerKind kind, Money difference, const QString &partner, const QString &gain,
+                          const QString &loss, QString *debit, QString *credit);
+// The accounts of a year-end difference: an open amount on the partner's debit side is a claim
+// (a rising rate gains), on its credit side a debt (a rising rate loses).
+void ValuationLineAccounts(bool partnerOnDebitSide, Money difference, const QString &partner, const QString &gain,
+                           const QString &loss, QString *debit, QString *credit);
+
+// One run's values (the dialog's fields).
+struct TExchangeRequest {
+    TExchangeSettings Settings;
+    QDate From, To;           // performance dates; To is also the valuation date
+    QDate VoucherDate;
+    QString Number;           // "Automatikus" (any case) or empty for a journal with automatic numbers
+    bool YearEnd = false;     // year-end valuation instead of the realised differences
+    bool Print = false;
+};
+
+enum class TExchangeField { None, Journal, Number, From, GainAccount, LossAccount };
+struct TExchangeCheck {
+    int MessageNo = 0;        // catalogue message, 0 with Text
+    QString Text;
+    TExchangeField Field = TExchangeField::None;
+    bool ok() const { return MessageNo == 0 && Text.isEmpty(); }
+};
+// The checks of the run, in the dialog's order: journal (1204), number (2003), one year
+// (3101), gain and loss accounts (1503 empty, 6007 not in the chart of the period's year).
+TExchangeCheck CheckExchangeRequest(const TExchangeRequest &request);
+// A voucher of the period's year, the journal and the number is already stored.
+bool ExchangeNumberTaken(const TExchangeRequest &request);
+// The number edit shows this for a journal with automatic numbers.
+QString AutomaticNumberText();
+
+enum class TExchangeOutcome {
+    Stored,
+    Nothing,      // no difference, or every difference zero: nothing stored, the user told (1862)
+    Refused       // a taken number (2025), a missing rate, a closed month...: nothing stored, told
+};
+struct TExchangeResult {
+    TExchangeOutcome Outcome = TExchangeOutcome::Refused;
+    int Year = 0;
+    QString Journal;
+    QString Number;
+    QVector<TBizonylatTetelRecord> Lines;   // the lines of the voucher (zero ones left out)
+    int Skipped = 0;   // settlements or vouchers left out: no foreign amount or no partner account
+};
+
+// The difference lines of the request, without storing anything. A missing rate (the user
+// asked through the rate prompt and declining) fails the whole computation: *missing names it.
+bool CollectExchangeDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines, int *skipped,
+                                QString *missing);
+// Computes and stores the voucher; says how it went (1861 on success).
+TExchangeResult PostExchangeDifferences(const TExchangeRequest &request);
+
+// The keys "EV|NAPLOJEL|BIZONYSZAM" of this year's stored difference vouchers.
+QStringList EarlierExchangeVouchers(int year);
+
+} // namespace periodend

@@ -1,0 +1,44 @@
+#pragma once
+// Transfer definitions: a code (up to 6 digits) and a text with lines naming which account's
+// balance goes where (stored in AKodFejek / AKodSorok through TAKodBuffer). This file holds the
+// rules a definition must meet before it is stored; the register form only shows them.
+#include "data/records/masterrecords.h"
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+namespace periodend {
+
+// The columns of a definition line, in the editor's order.
+enum class TTransferColumn { Mit = 0, Mire, Via, Text, Rounding, Gain, Loss };
+
+struct TTransferDefinitionCheck {
+    int Row = -1;              // the line refused (0-based), -1 for the whole definition
+    TTransferColumn Column = TTransferColumn::Mit;
+    QString Text;              // shown after message 2906
+    bool ok() const { return Text.isEmpty(); }
+};
+
+// Which accounts exist (in the chart of any year) and which are nodes.
+struct TDefinitionChart {
+    std::function<bool(const QString &)> exists;
+    std::function<bool(const QString &)> isNode;
+};
+// The chart of every year of the open company.
+TDefinitionChart DefinitionChartOfAllYears();
+
+// Drops trailing lines whose Mit and Mire are both empty while more than one line is left.
+void DropTrailingEmptyLines(QVector<TAKodSorRecord> &lines);
+// The rules of a storable definition, line by line, the first failure reported.
+TTransferDefinitionCheck CheckTransferDefinitionLines(const QVector<TAKodSorRecord> &lines, const TDefinitionChart &chart);
+// Every shorter code of `code` (it minus its last character, again and again) is a stored
+// definition; true for a one-character code.
+bool ParentCodesExist(const QString &code, const std::function<bool(const QString &)> &codeExists);
+// A stored definition of the code exists.
+bool TransferCodeExists(const QString &code);
+// A definition code: digits only, at most 6.
+bool IsTransferCode(const QString &code);
+
+} // namespace periodend

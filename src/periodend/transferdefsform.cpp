@@ -1,0 +1,393 @@
+#include "periodend/transferdefsform.h"
+
+#include "periodend/performedtransfers.h"
+#include "periodend/transferdefs.h"
+
+#include "controls/variantgrid.h"
+#include "data/dgear.h"
+#include "masterdata/szamlatukor.h"
+#include "platform/interaction.h"
+#include "platform/textcut.h"
+#include "shell/appcontext.h"
+#include "shell/messages.h"
+#include "shell/rights.h"
+#include "shell/settings.h"
+#include "shell/ui/formhelpers.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace periodend {
+
+namespace {
+
+enum TDefField { CodeField = 0, NameField = 1, LinesField = 2 };
+constexpr int CodeWidth = 6;
+constexpr int NameWidth = 50;
+constexpr int ColumnWidths[7] = {8, 8, 8, 50, 1, 8, 8};
+
+bool isAccountColumn(int col)
+{
+    return col == int(TTransferColumn::Mit) || col == int(TTransferColumn::Mire) || col == int(TTransferColumn::Via)
+           || col == int(TTransferColumn::Gain) || col == int(TTransferColumn::Loss);
+}
+
+QVariantList cellsOf(const TAKodSorRecord &l)
+{
+    return QVariantList{l.MIT.trimmed(), l.MIRE.trimmed(), l.ATVSZAMLA.trimmed(), l.SZOVEG.trimmed(),
+                        l.KEREKITES ? QStringLiteral("I") : QString(), l.NYERESEG.trimmed(), l.VESZTESEG.trimmed()};
+}
+
+TAKodSorRecord emptyLine()
+{
+    TAKodSorRecord l;
+    TAKodSorok::ClearRecord(l);
+    return l;
+}
+
+} // namespace
+
+// ---- TAtvezetesDlg ---------------------------------------------------------------------------
+
+TAtvezetesDlg::TAtvezetesDlg(TAKodBuffer &buffer, int mode, QWidget *parent)
+    : TRegisterDialog(mode, QStringLiteral("  [  Átvezetések adatai  ]  "), parent), m_buffer(buffer)
+{
+    setObjectName(QStringLiteral("AtvezetesDlg"));
+    AtvezetesKodView = addNumberEdit(QStringLiteral("Átvezetés kódja :"), "AtvezetesKodView", CodeWidth);
+    AtvezetesNevView = addLineEdit(QStringLiteral("Megnevezés, szöveg :"), "AtvezetesNevView", NameWidth);
+
+    AtvezetesSorGrid = new TVariantGrid(this);
+    AtvezetesSorGrid->setObjectName(QStringLiteral("AtvezetesSorGrid"));
+    AtvezetesSorGrid->ResizeCells(7, 2);
+    AtvezetesSorGrid->SetFixedRows(1);
+    AtvezetesSorGrid->SetTitleCenter(true);
+    AtvezetesSorGrid->SetThousandSeparators(false);
+    AtvezetesSorGrid->SetDecimals(0);
+    AtvezetesSorGrid->SetRow(0, QVariantList{QStringLiteral("Mit"), QStringLiteral("Mire"), QStringLiteral("Átvezetési szla."),
+                                             QStringLiteral("Szöveg, megjegyzés"), QStringLiteral("Kerekítési különb."),
+                                             QStringLiteral("Kerekítési nyereség"), QStringLiteral("Kerekítési veszteség")});
+    setLine(1, emptyLine());
+    const int n = AtvezetesSorGrid->fontMetrics().horizontalAdvance(QLatin1Char('n'));
+    const int widths[7] = {100, 100, 100, 298, 150, 150, 150};
+    for (int c = 0; c < 7; ++c) AtvezetesSorGrid->SetColWidth(c, qMax(widths[c], n * (c == 3 ? 36 : 12)));
+    AtvezetesSorGrid->setMinimumSize(n * 110, AtvezetesSorGrid->fontMetrics().height() * 12);
+    AtvezetesSorGrid->OnGetEditMask = [](int col, int, QString &mask) {
+        mask = isAccountColumn(col) ? QStringLiteral("99999999") : col == int(TTransferColumn::Rounding) ? QStringLiteral("c") : QString();
+    };
+    AtvezetesSorGrid->OnSetEditText = [this](int col, int row, const QString &text) {
+        QString v = col == int(TTransferColumn::Text) ? text.trimmed() : QString(text).remove(QLatin1Char(' '));
+        if (col == int(TTransferColumn::Rounding)) v = v.compare(QStringLiteral("i"), Qt::CaseInsensitive) == 0 ? QStringLiteral("I") : QString();
+        AtvezetesSorGrid->SetCell(col, row, mv::cutToWidth(v, ColumnWidths[col]));
+    };
+    AtvezetesSorGrid->installEventFilter(this);
+    AtvezetesSorGrid->Loaded();
+    addField(QStringLiteral("Gazdasági esemény tételsorok :"), AtvezetesSorGrid);
+
+    auto *tools = new QWidget(this);
+    auto *toolRow = new QHBoxLayout(tools);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->addStretch(1);
+    QPushButton *insert = new QPushButton(QStringLiteral("Sor beszúrása  [F3]"), this);
+    QPushButton *clone = new QPushButton(QStringLiteral("Klón beszúrása [F5]"), this);
+    QPushButton *remove = new QPushButton(QStringLiteral("Sor törlése"), this);
+    for (QPushButton *b : {insert, clone, remove}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        toolRow->addWidget(b);
+    }
+    addField(QString(), tools);
+    auto editable = [this](std::function<void()> f) {
+        return [this, f = std::move(f)] { if (this->mode() != 0) f(); };
+    };
+    BindFormKey(this, QKeySequence(Qt::Key_F3), insert, editable([this] { InsertLine(); }));
+    BindFormKey(this, QKeySequence(Qt::Key_F5), clone, editable([this] { CloneLine(); }));
+    BindFormKey(this, QKeySequence(Qt::Key_F8), remove, editable([this] { DeleteLine(); }));
+    connect(AtvezetesNevView, &QLineEdit::editingFinished, this, &TAtvezetesDlg::nameLeft);
+
+    setKeyFields({AtvezetesKodView});
+    initialize();
+}
+
+void TAtvezetesDlg::setLine(int row, const TAKodSorRecord &line) { AtvezetesSorGrid->SetRow(row, cellsOf(line)); }
+
+QVector<TAKodSorRecord> TAtvezetesDlg::gridLines() const
+{
+    QVector<TAKodSorRecord> out;
+    for (int r = 1; r < AtvezetesSorGrid->RowCount(); ++r) {
+        auto cell = [&](TTransferColumn c) { return AtvezetesSorGrid->GetCell(int(c), r).toString().trimmed(); };
+        TAKodSorRecord l = emptyLine();
+        l.MIT = cell(TTransferColumn::Mit);
+        l.MIRE = cell(TTransferColumn::Mire);
+        l.ATVSZAMLA = cell(TTransferColumn::Via);
+        l.SZOVEG = cell(TTransferColumn::Text);
+        l.KEREKITES = cell(TTransferColumn::Rounding).compare(QStringLiteral("i"), Qt::CaseInsensitive) == 0;
+        l.NYERESEG = cell(TTransferColumn::Gain);
+        l.VESZTESEG = cell(TTransferColumn::Loss);
+        out << l;
+    }
+    return out;
+}
+
+void TAtvezetesDlg::RecordToControls()
+{
+    TAKodFejRecord h;
+    m_buffer.GetHeader(h);
+    AtvezetesKodView->setText(h.KOD.trimmed());
+    AtvezetesNevView->setText(h.SZOVEG.trimmed());
+    AtvezetesSorGrid->ResizeCells(7, 2);
+    setLine(1, emptyLine());
+    // Each line goes before the last row, so the empty line stays last.
+    for (int i = 0; i < m_buffer.Count(); ++i) {
+        TAKodSorRecord l;
+        m_buffer.GetLine(i, l);
+        AtvezetesSorGrid->InsertRow(AtvezetesSorGrid->RowCount() - 1, cellsOf(l));
+    }
+}
+
+void TAtvezetesDlg::ControlsToRecord()
+{
+    m_buffer.Clear();
+    TAKodFejRecord h;
+    h.KOD = FieldText(AtvezetesKodView, CodeWidth);
+    h.SZOVEG = FieldText(AtvezetesNevView, NameWidth);
+    m_buffer.SetHeader(h);
+    for (const TAKodSorRecord &l : gridLines()) {
+        const bool empty = l.MIT.isEmpty() && l.MIRE.isEmpty() && l.ATVSZAMLA.isEmpty() && l.SZOVEG.isEmpty()
+                           && l.NYERESEG.isEmpty() && l.VESZTESEG.isEmpty();
+        if (!empty) m_buffer.AddLine(l);
+    }
+}
+
+void TAtvezetesDlg::ApplyMode()
+{
+    TRegisterDialog::ApplyMode();
+    AtvezetesSorGrid->SetEditing(mode() != 0);
+    if (mode() == 1) FocusEdit(AtvezetesNevView);
+}
+
+reg::TFieldCheck TAtvezetesDlg::CheckRecord()
+{
+    QVector<TAKodSorRecord> lines = gridLines();
+    DropTrailingEmptyLines(lines);
+    // The grid keeps only the rows that count (and at least one).
+    while (AtvezetesSorGrid->RowCount() - 1 > lines.size()) AtvezetesSorGrid->DeleteRow(AtvezetesSorGrid->RowCount() - 1);
+    const TTransferDefinitionCheck c = CheckTransferDefinitionLines(lines, DefinitionChartOfAllYears());
+    if (!c.ok()) {
+        if (c.Row >= 0) AtvezetesSorGrid->SetCurrentCell(int(c.Column), c.Row + 1);
+        return {2906, LinesField, c.Text};
+    }
+    TAKodFejRecord h;
+    m_buffer.GetHeader(h);
+    if (h.KOD.trimmed().isEmpty()) return {2902, CodeField, QString()};
+    if (h.SZOVEG.trimmed().isEmpty()) return {2903, NameField, QString()};
+    return {};
+}
+
+QWidget *TAtvezetesDlg::FieldControl(int field) const
+{
+    return field == CodeField ? AtvezetesKodView : field == NameField ? static_cast<QWidget *>(AtvezetesNevView) : AtvezetesSorGrid;
+}
+
+void TAtvezetesDlg::nameLeft()
+{
+    if (mode() == 0 || AtvezetesSorGrid->RowCount() < 2) return;
+    const int text = int(TTransferColumn::Text);
+    if (AtvezetesSorGrid->GetCell(text, 1).toString().trimmed().isEmpty())
+        AtvezetesSorGrid->SetCell(text, 1, mv::cutToWidth(AtvezetesNevView->text().trimmed(), NameWidth));
+}
+
+void TAtvezetesDlg::InsertLine()
+{
+    const int row = qMax(1, AtvezetesSorGrid->Row());
+    AtvezetesSorGrid->InsertRow(row, cellsOf(emptyLine()));
+    AtvezetesSorGrid->SetCurrentCell(AtvezetesSorGrid->Col(), row);
+    AtvezetesSorGrid->setFocus();
+}
+
+void TAtvezetesDlg::CloneLine()
+{
+    const int row = qMax(1, AtvezetesSorGrid->Row());
+    TAKodSorRecord copy = gridLines().value(row - 1, emptyLine());
+    copy.KEREKITES = false;
+    copy.NYERESEG.clear();
+    copy.VESZTESEG.clear();
+    AtvezetesSorGrid->InsertRow(row, cellsOf(copy));
+    AtvezetesSorGrid->SetCurrentCell(AtvezetesSorGrid->Col(), row);
+    AtvezetesSorGrid->setFocus();
+}
+
+void TAtvezetesDlg::DeleteLine()
+{
+    const int row = qMax(1, AtvezetesSorGrid->Row());
+    if (AtvezetesSorGrid->RowCount() <= 2) setLine(1, emptyLine());
+    else AtvezetesSorGrid->DeleteRow(row);
+    AtvezetesSorGrid->setFocus();
+}
+
+bool TAtvezetesDlg::gridKey(QKeyEvent *e)
+{
+    if (mode() == 0) return false;
+    TVariantGrid *g = AtvezetesSorGrid;
+    const int row = g->Row(), col = g->Col();
+    const bool ctrl = e->modifiers() & Qt::ControlModifier, shift = e->modifiers() & Qt::ShiftModifier;
+    if (e->key() == Qt::Key_Insert && ctrl) { InsertLine(); return true; }
+    if (e->key() == Qt::Key_Insert && shift) { CloneLine(); return true; }
+    if (e->key() == Qt::Key_Delete && ctrl) { DeleteLine(); return true; }
+    if (e->key() == Qt::Key_Down && row == g->RowCount() - 1) {
+        const TAKodSorRecord above = gridLines().value(row - 1, emptyLine());
+        if (above.MIT.isEmpty() && above.MIRE.isEmpty() && above.ATVSZAMLA.isEmpty() && above.SZOVEG.isEmpty()
+            && above.NYERESEG.isEmpty() && above.VESZTESEG.isEmpty())
+            return true;
+        g->AddRow(cellsOf(emptyLine()));
+        g->SetCurrentCell(col, row + 1);
+        return true;
+    }
+    if (e->key() == Qt::Key_F2 && row >= 1 && isAccountColumn(col)) {
+        const QString chosen = SelectAccount(0, g->GetCell(col, row).toString().left(20), false, this);
+        if (!chosen.isEmpty()) g->SetCell(col, row, chosen.left(8));
+        return true;
+    }
+    return false;
+}
+
+bool TAtvezetesDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == AtvezetesSorGrid && event->type() == QEvent::KeyPress && gridKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    return TRegisterDialog::eventFilter(watched, event);
+}
+
+bool RunAtvezetesDlg(TAKodBuffer &buffer, int mode, QWidget *parent)
+{
+    TAtvezetesDlg dlg(buffer, mode, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+// ---- TAtvezetesekFM ------------------------------------------------------------------------------
+
+TAtvezetesekFM::TAtvezetesekFM(const QString &positionOn, QWidget *parent)
+    : TRegisterListForm(DGear()->DB_AKodFej, true, parent)
+{
+    setObjectName(QStringLiteral("AtvezetesekFM"));
+    setCaptions(QStringLiteral("  [  Átvezetések  ]  "), QStringLiteral("Új típus  [F3]"),
+                QStringLiteral("Gazdasági esemény keresése"));
+    setCloneCaption(QStringLiteral("Esemény klón  [F5]"));
+    showViewButton();
+    setColumns({{QStringLiteral("KOD"), QStringLiteral("Átv. kód"), 10}, {QStringLiteral("SZOVEG"), QStringLiteral("Szöveg, megjegyzés"), 50}});
+    setIndexName(QStringLiteral("KOD"));
+    enableFastFind([](QChar c) { return c.isDigit(); }, CodeWidth);
+    BTN_Delete->setEnabled(true);
+    BTN_Performed = KeyButton(this, QStringLiteral("Átvezetések [F9]"), "BTN_Performed");
+    BTN_Performed->hide();
+    BindFormKey(this, QKeySequence(Qt::Key_F9), BTN_Performed, [this] { ShowPerformed(); });
+    if (!positionOn.trimmed().isEmpty()) table().locate(QStringLiteral("KOD"), {positionOn.trimmed()});
+}
+
+int TAtvezetesekFM::fastFindRow(const QString &buffer) const
+{
+    for (int r = 0; r < rowCount(); ++r)
+        if (cellText(r, 0) == buffer) return r;
+    return -1;
+}
+
+bool TAtvezetesekFM::newLoop(TAKodBuffer &buffer, bool clone)
+{
+    bool any = false;
+    while (RunAtvezetesDlg(buffer, 2, this)) {
+        TAKodFejRecord h;
+        buffer.GetHeader(h);
+        if (TransferCodeExists(h.KOD)) {
+            ShowMessageNo(2904);
+            continue;
+        }
+        if (clone && !ParentCodesExist(h.KOD, TransferCodeExists)) {
+            ShowMessageNo(2905, QStringLiteral("( Hiányzik egy felsőbb szintű csomópont! )"));
+            continue;
+        }
+        if (!buffer.Save()) continue;
+        any = true;
+        table().locate(QStringLiteral("KOD"), {h.KOD});
+        if (clone || !SetupData().AutoUjTetel) break;
+        buffer.Clear();
+    }
+    return any;
+}
+
+void TAtvezetesekFM::NewRecord()
+{
+    if (!CheckUserRights(1)) return;
+    TAKodBuffer buffer(&table(), &DGear()->DB_AKodSor);
+    newLoop(buffer, false);
+    refresh();
+}
+
+void TAtvezetesekFM::EditRecord()
+{
+    if (!CheckUserRights(1) || !standOnCurrent()) return;
+    TAKodBuffer buffer(&table(), &DGear()->DB_AKodSor);
+    if (!buffer.LoadCurrent()) return;
+    if (!buffer.BeginEdit()) {
+        ShowMessageNo(9001);
+        return;
+    }
+    if (RunAtvezetesDlg(buffer, 1, this)) buffer.Save();
+    buffer.CancelEdit();
+    refresh();
+}
+
+void TAtvezetesekFM::CloneRecord()
+{
+    if (!CheckUserRights(2) || !standOnCurrent()) return;
+    TAKodBuffer buffer(&table(), &DGear()->DB_AKodSor);
+    if (!buffer.LoadCurrent()) return;
+    TAKodFejRecord h;
+    buffer.GetHeader(h);
+    h.KOD.clear();
+    buffer.SetHeader(h);
+    newLoop(buffer, true);
+    refresh();
+}
+
+void TAtvezetesekFM::DeleteRecord()
+{
+    if (!CheckUserRights(2) || !standOnCurrent()) return;
+    TAKodFejek head(&table());
+    if (!head.Read()) return;
+    if (ShowMessageNo(2901) != mv::mrYes) return;
+    TAKodBuffer buffer(&table(), &DGear()->DB_AKodSor);
+    buffer.Delete(head.rec.KOD);
+    refresh();
+}
+
+void TAtvezetesekFM::ViewRecord()
+{
+    if (!standOnCurrent()) return;
+    TAKodBuffer buffer(&table(), &DGear()->DB_AKodSor);
+    if (!buffer.LoadCurrent()) return;
+    RunAtvezetesDlg(buffer, 0, this);
+    Grid->setFocus();
+}
+
+void TAtvezetesekFM::ShowPerformed()
+{
+    if (!standOnCurrent()) return;
+    TAKodFejek head(&table());
+    if (head.Read()) ShowPerformedTransfers(head.rec.KOD, head.rec.SZOVEG, this);
+    Grid->setFocus();
+}
+
+bool ChooseTransferDefinition(QString &code, QString &text, QWidget *parent)
+{
+    TDGear *gear = DGear();
+    if (!gear || !gear->DB_AKodFej.isActive()) return false;
+    TAtvezetesekFM list(code, parent);
+    if (list.exec() != QDialog::Accepted) return false;
+    TAKodFejek head(&gear->DB_AKodFej);
+    if (!head.Read()) return false;
+    code = head.rec.KOD.trimmed();
+    text = head.rec.SZOVEG.trimmed();
+    return !code.isEmpty();
+}
+
+} // namespace periodend

@@ -1,0 +1,265 @@
+// Exchange-rate differences: the realised and the year-end difference against hand-worked
+// cases (EUR invoices booked at 300 and settled or valued at 310, a partial settlement, a
+// zero foreign amount), and runs on a fixture company with the stored voucher read back row by
+// row; all-zero differences, a taken number and a missing rate store nothing.
+#include "periodend/exchangedifference.h"
+
+#include "postedlines.h"
+#include "reportfixture.h"
+
+#include <QtTest>
+
+using namespace periodend;
+
+namespace {
+
+const QString Gain = QStringLiteral("976");
+const QString Loss = QStringLiteral("876");
+
+Money m(qint64 whole) { return Money::fromInt(whole); }
+
+// A voucher in a currency: header with the currency and the payable amount, one posting line.
+bool storeForeign(VoucherFixture &f, const QString &journal, const QString &number, const QDate &date,
+                  TBizonylatTetelRecord line, qint64 payableForeign)
+{
+    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = 2025;
+    h.NAPLOJEL = journal;
+    h.BIZONYSZAM = number;
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = date;
+    h.DEVIZANEM = QStringLiteral("EUR");
+    h.FIZETENDO = m(payableForeign);
+    v.SetHeader(h);
+    TKontirBuffer items;
+    items.Add(line);
+    v.SetPostingLines(items);
+    return v.Save(TPeriodLocks::Override);
+}
+
+TBizonylatTetelRecord invoiceLine(const QString &debit, const QString &credit)
+{
+    TBizonylatTetelRecord l = postingLine(debit, credit, 30000, QStringLiteral("EUR"), 100);
+    l.ARFOLYAM = m(300);
+    return l;
+}
+
+// A bank line settling an invoice with a foreign amount at its forint value.
+TBizonylatTetelRecord settlement(const QString &debit, const QString &credit, const QString &invoiceJournal,
+                                 const QString &invoiceNumber, qint64 foreign, qint64 forint)
+{
+    TBizonylatTetelRecord l = postingLine(debit, credit, forint);
+    l.KAPCSEV = 2025;
+    l.KAPCSNAPLO = invoiceJournal;
+    l.KAPCSBIZSZ = invoiceNumber;
+    l.DEVIZANEM2 = QStringLiteral("EUR");
+    l.DEVIZAOSZ2 = m(foreign);
+    return l;
+}
+
+
+} // namespace
+
+class TestExchangeDifference : public QObject {
+    Q_OBJECT
+
+private slots:
+    void realised_data();
+    void realised();
+    void valuation_data();
+    void valuation();
+
+    void init();
+    void cleanup() { m_f.reset(); }
+    void realisedRun();
+    void allZeroStoresNothing();
+    void takenNumberRefused();
+    void yearEndRun();
+    void missingRateRefused();
+    void settingsKept();
+
+private:
+    TExchangeRequest request(bool yearEnd = false) const;
+    void addRate(const QDate &date, qint64 rate);
+    std::unique_ptr<VoucherFixture> m_f;
+};
+
+void TestExchangeDifference::realised_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("settledForeign");
+    QTest::addColumn<QString>("settledForint");
+    QTest::addColumn<QString>("lines");
+    // Invoice EUR 100 booked at 300 (30 000 Ft).
+    QTest::newRow("customer paid at 310: gain") << int(TPartnerKind::Customer) << qint64(100) << "31000" << "3111/976 1000";
+    QTest::newRow("supplier paid at 310: loss") << int(TPartnerKind::Supplier) << qint64(100) << "31000" << "876/4541 1000";
+    QTest::newRow("supplier, 40 EUR at 310: loss 400") << int(TPartnerKind::Supplier) << qint64(40) << "12400" << "876/4541 400";
+    QTest::newRow("customer paid at 290: loss") << int(TPartnerKind::Customer) << qint64(100) << "29000" << "876/3111 1000";
+    // 1 EUR of 300 Ft paid with 300.50 Ft: half a forint rounds away from zero to 1 (the old
+    // rule of adding 0.51 and cutting gave 0 here).
+    QTest::newRow("half a forint") << int(TPartnerKind::Customer) << qint64(1) << "300.5" << "3111/976 1";
+}
+
+void TestExchangeDifference::realised()
+{
+    QFETCH(int, kind);
+    QFETCH(qint64, settledForeign);
+    QFETCH(QString, settledForint);
+    QFETCH(QString, lines);
+    Money forint;
+    QVERIFY(Money::parse(settledForint, &forint));
+    Money d;
+    QVERIFY(RealisedDifference(m(30000), m(100), m(settledForeign), forint, &d));
+    const QString partner = kind == int(TPartnerKind::Customer) ? QStringLiteral("3111") : QStringLiteral("4541");
+    QString debit, credit;
+    RealisedLineAccounts(TPartnerKind(kind), d, partner, Gain, Loss, &debit, &credit);
+    QCOMPARE(QStringLiteral("%1/%2 %3").arg(debit, credit, d.abs().toPlainString(0)), lines);
+
+    // An invoice without a foreign amount gives no part to compare with.
+    QVERIFY(!RealisedDifference(m(30000), Money(), m(100), m(31000), &d));
+}
+
+void TestExchangeDifference::valuation_data()
+{
+    QTest::addColumn<bool>("claim");
+    QTest::addColumn<qint64>("open");
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<QString>("endRate");
+    QTest::addColumn<QString>("lines");
+    // Invoice rate 300; quantity 0 counts as 1.
+    QTest::newRow("claim, rate up: gain") << true << qint64(100) << 1 << "310" << "3111/976 1000";
+    QTest::newRow("debt, rate up: loss") << false << qint64(100) << 1 << "310" << "876/4541 1000";
+    QTest::newRow("claim, rate down: loss") << true << qint64(100) << 0 << "290" << "876/3111 1000";
+    QTest::newRow("debt, rate down: gain") << false << qint64(100) << 1 << "290" << "4541/976 1000";
+    // Half a forint down rounds away from zero to 1 (the old rule of adding 0.51 gave 0).
+    QTest::newRow("claim, half a forint down") << true << qint64(1) << 1 << "299.5" << "876/3111 1";
+    QTest::newRow("per 100 units") << true << qint64(10000) << 100 << "310" << "3111/976 1000";
+}
+
+void TestExchangeDifference::valuation()
+{
+    QFETCH(bool, claim);
+    QFETCH(qint64, open);
+    QFETCH(int, quantity);
+    QFETCH(QString, endRate);
+    QFETCH(QString, lines);
+    Money rate;
+    QVERIFY(Money::parse(endRate, &rate));
+    const Money d = ValuationDifference(m(open), quantity, rate, m(300));
+    QString debit, credit;
+    ValuationLineAccounts(claim, d, claim ? QStringLiteral("3111") : QStringLiteral("4541"), Gain, Loss, &debit, &credit);
+    QCOMPARE(QStringLiteral("%1/%2 %3").arg(debit, credit, d.abs().toPlainString(0)), lines);
+}
+
+// ---- runs on the fixture company ---------------------------------------------------------------
+
+// A customer invoice SZ/S1 and a supplier invoice V/V1 of EUR 100 at 300, both dated 10 March;
+// the customer pays EUR 100 at 310 on 10 May (B/B1), the supplier is paid EUR 40 at 310 (B/B2).
+void TestExchangeDifference::init()
+{
+    m_f = std::make_unique<VoucherFixture>();
+    QVERIFY(m_f->opened);
+    QVERIFY(storeForeign(*m_f, "SZ", "S1", QDate(2025, 3, 10), invoiceLine("3111", "911"), 100));
+    QVERIFY(storeForeign(*m_f, "V", "V1", QDate(2025, 3, 10), invoiceLine("521", "4541"), 100));
+    QVERIFY(storeVoucher(*m_f, {QStringLiteral("B"), QStringLiteral("B1"), QDate(2025, 5, 10),
+                                {settlement("384", "3111", "SZ", "S1", 100, 31000)}}));
+    QVERIFY(storeVoucher(*m_f, {QStringLiteral("B"), QStringLiteral("B2"), QDate(2025, 5, 12),
+                                {settlement("4541", "384", "V", "V1", 40, 12400)}}));
+}
+
+TExchangeRequest TestExchangeDifference::request(bool yearEnd) const
+{
+    TExchangeRequest r;
+    r.Settings = {QStringLiteral("ve"), Gain, Loss, QString()};
+    r.From = yearEnd ? QDate(2025, 1, 1) : QDate(2025, 5, 1);
+    r.To = yearEnd ? QDate(2025, 12, 31) : QDate(2025, 5, 31);
+    r.VoucherDate = r.To;
+    r.Number = AutomaticNumberText();
+    r.YearEnd = yearEnd;
+    return r;
+}
+
+void TestExchangeDifference::addRate(const QDate &date, qint64 rate)
+{
+    QVERIFY(m_f->db().exec(QStringLiteral("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, VETELI, ELADASI, MNB, ERTEKELESI, "
+                                          "MENNYISEG, DATUM) VALUES ('EUR', 'Euro', ?, ?, ?, ?, 1, ?)"),
+                           {qlonglong(m(rate).units()), qlonglong(m(rate).units()), qlonglong(m(rate).units()), qlonglong(m(rate).units()), date}));
+}
+
+void TestExchangeDifference::realisedRun()
+{
+    const TExchangeResult r = PostExchangeDifferences(request());
+    QCOMPARE(int(r.Outcome), int(TExchangeOutcome::Stored));
+    QCOMPARE(m_f->seam.messageNumbers(), QList<int>{1861});
+    QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", r.Number), (QStringList{"3111/976 1000", "876/4541 400"}));
+    const StoredVoucher v = LoadStoredVoucher(*m_f, 2025, "VE", r.Number);
+    QCOMPARE(int(v.head.AUTOMATA), ExchangeDifferenceAutomaticKind);
+    QCOMPARE(v.lines[0].KAPCSBIZSZ.trimmed(), QStringLiteral("S1"));
+    QCOMPARE(v.lines[0].DEVIZANEM.trimmed(), QStringLiteral("EUR"));
+    QCOMPARE(v.lines[0].SZOVEG.trimmed(), QStringLiteral("Árf. különbözet (2025|B|B1)"));
+    QCOMPARE(v.lines[1].KAPCSBIZSZ.trimmed(), QStringLiteral("V1"));
+
+    // A second run of the period finds the same settlements, not the difference lines.
+    const TExchangeResult again = PostExchangeDifferences(request());
+    QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", again.Number), (QStringList{"3111/976 1000", "876/4541 400"}));
+    QCOMPARE(EarlierExchangeVouchers(2025), (QStringList{"2025|VE|" + r.Number, "2025|VE|" + again.Number}));
+}
+
+void TestExchangeDifference::allZeroStoresNothing()
+{
+    // Settled at the invoice's own rate: every difference is zero.
+    QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.BizonylatTetelek SET FORINTOSSZ=? WHERE NAPLOJEL='B' AND BIZONYSZAM='B1'"),
+                           {qlonglong(m(30000).units())}));
+    QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.BizonylatTetelek SET FORINTOSSZ=? WHERE NAPLOJEL='B' AND BIZONYSZAM='B2'"),
+                           {qlonglong(m(12000).units())}));
+    QCOMPARE(int(PostExchangeDifferences(request()).Outcome), int(TExchangeOutcome::Nothing));
+    QCOMPARE(m_f->seam.messageNumbers(), QList<int>{1862});
+    QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=14"), 0);
+}
+
+void TestExchangeDifference::takenNumberRefused()
+{
+    QVERIFY(storeVoucher(*m_f, {QStringLiteral("VE"), QStringLiteral("K1"), QDate(2025, 5, 1), {postingLine("384", "411", 1)}}));
+    TExchangeRequest rq = request();
+    rq.Number = QStringLiteral("K1");
+    QVERIFY(ExchangeNumberTaken(rq));
+    QCOMPARE(int(PostExchangeDifferences(rq).Outcome), int(TExchangeOutcome::Refused));
+    QCOMPARE(m_f->seam.messageNumbers(), QList<int>{2025});
+    QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=14"), 0);
+}
+
+void TestExchangeDifference::yearEndRun()
+{
+    addRate(QDate(2025, 3, 10), 300);
+    addRate(QDate(2025, 12, 31), 310);
+    const TExchangeResult r = PostExchangeDifferences(request(true));
+    QCOMPARE(int(r.Outcome), int(TExchangeOutcome::Stored));
+    // Still open: the customer invoice nothing, the supplier invoice EUR 60 (a debt: loss 600).
+    QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", r.Number), (QStringList{"876/4541 600"}));
+    const StoredVoucher v = LoadStoredVoucher(*m_f, 2025, "VE", r.Number);
+    QCOMPARE(v.lines[0].ARFOLYAM, m(310));
+    QCOMPARE(v.lines[0].KAPCSBIZSZ.trimmed(), QStringLiteral("V1"));
+}
+
+void TestExchangeDifference::missingRateRefused()
+{
+    addRate(QDate(2025, 12, 31), 310);
+    QCOMPARE(int(PostExchangeDifferences(request(true)).Outcome), int(TExchangeOutcome::Refused));
+    QCOMPARE(m_f->seam.messages.size(), 1);
+    QVERIFY(m_f->seam.messages[0].text.contains(QStringLiteral("EUR (2025.03.10.)")));
+    QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=14"), 0);
+}
+
+void TestExchangeDifference::settingsKept()
+{
+    const QString folder = m_f->gear.CompanyPath();
+    QVERIFY(SaveExchangeSettings(folder, {QStringLiteral(" ve "), Gain, Loss, QStringLiteral("KV1")}));
+    const TExchangeSettings s = LoadExchangeSettings(folder);
+    QCOMPARE(s.Journal, QStringLiteral("VE"));
+    QCOMPARE(s.LossAccount, Loss);
+    QCOMPARE(s.CostBearer, QStringLiteral("KV1"));
+}
+
+QTEST_MAIN(TestExchangeDifference)
+#include "tst_exchangedifference.moc"
