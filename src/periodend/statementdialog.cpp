@@ -214,8 +214,10 @@ TMerlegSzuresFM::TMerlegSzuresFM(QWidget *parent) : reports::TListFilterDialog(r
     BTN_Submit->setToolTip(QStringLiteral("Feladás készítése a Pellomar programnak"));
     auto *body = new QGridLayout;
     body->addWidget(Lapok, 0, 0);
+    BTN_Export = KeyButton(this, QStringLiteral("Export [F11]"), "BTN_Export");
     auto *side = new QHBoxLayout;
     side->addStretch(1);
+    side->addWidget(BTN_Export);
     side->addWidget(BTN_Submit);
     body->addLayout(side, 1, 0);
     finishLayout(body);
@@ -231,6 +233,11 @@ TMerlegSzuresFM::TMerlegSzuresFM(QWidget *parent) : reports::TListFilterDialog(r
         Lapok->setCurrentIndex(1 - Lapok->currentIndex());
         if (Lapok->currentIndex() == 1) SorokLV->setFocus();
         else EvszamEdit->setFocus();
+    });
+    BindFormKey(this, QKeySequence(Qt::Key_F11), BTN_Export, [this] {
+        // The list button takes the focus first, so that a field being typed in is taken.
+        BTN_List->setFocus();
+        if (OnExport && ReadParameters()) OnExport(*this);
     });
     BindFormKey(this, QKeySequence(Qt::Key_F12), BTN_Submit, [this] {
         if (!OnSubmit || !ReadParameters()) return;
@@ -557,6 +564,7 @@ bool RunStatementWithDialog(QWidget *parent, int Year, const std::function<void(
     dialog.OnList = [ask, &made](TMerlegSzuresFM &d) {
         made = PrintStatementWithPreview(d.Definition, d.Parameters, ask, &d) || made;
     };
+    dialog.OnExport = [ask](TMerlegSzuresFM &d) { ExportStatement(d.Definition, d.Parameters, ask, &d); };
     dialog.OnSubmit = [ask, &made](TMerlegSzuresFM &d, const QString &file) {
         QString error;
         bool cancelled = false;

@@ -58,6 +58,7 @@ public:
     // "Listázás [PgDn]" closes it with OK and the caller reads Parameters and Definition.
     std::function<void(TMerlegSzuresFM &)> OnList;
     std::function<void(TMerlegSzuresFM &, const QString &fileName)> OnSubmit;
+    std::function<void(TMerlegSzuresFM &)> OnExport;
 
     // The controls read into the record (after the check).
     TStatementParameters Parameters;
@@ -71,7 +72,7 @@ public:
     QCheckBox *NyitoCB, *ZaroCB, *ReszletesCB, *SzuroadatokCB;
     QTabWidget *Lapok;
     QTreeWidget *SorokLV;
-    QPushButton *BTN_Row, *BTN_Submit, *BTN_SaveDefinition;
+    QPushButton *BTN_Row, *BTN_Submit, *BTN_Export, *BTN_SaveDefinition;
 
     // The controls as a record, and a record into the controls.
     TStatementParameters FillParameters() const;

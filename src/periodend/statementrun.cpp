@@ -6,6 +6,7 @@
 #include "printing/previewform.h"
 #include "printing/xmlrecordfile.h"
 #include "reports/listengine.h"
+#include "reports/listexportdialog.h"
 #include "reports/listkinds.h"
 #include "reports/listlauncher.h"
 #include "reports/statementbody.h"
@@ -171,6 +172,22 @@ bool WriteStatementSubmission(const QString &FileName, TBevallasDefinicio &Defin
         return false;
     }
     return true;
+}
+
+bool ExportStatement(TBevallasDefinicio &Definition, const TStatementParameters &Parameters,
+                     const TInputRowsPrompt &AskInputs, QWidget *Parent)
+{
+    if (!reports::ListCompanyOpen()) return false;
+    TStatementResult result;
+    std::unique_ptr<TTolvarMemoryDataTable> table = CollectStatementTable(Definition, Parameters, result, AskInputs);
+    if (!table) {
+        if (!result.Cancelled) ShowError(result.ErrorText, QStringLiteral("Kimutatás"));
+        return false;
+    }
+    TListaData data;
+    reports::PrepareListData(data, reports::KindStatement, CompanyData());
+    data.StatementParameters = Parameters;
+    return reports::RunListExport(data, Parent, table.get());
 }
 
 bool PrintStatementWithPreview(TBevallasDefinicio &Definition, const TStatementParameters &Parameters,

@@ -65,6 +65,11 @@ bool WriteStatementSubmission(const QString &FileName, TBevallasDefinicio &Defin
                               const TStatementParameters &Parameters, const TStatementSubmitter &Submitter,
                               const TInputRowsPrompt &AskInputs, QString *ErrorText, bool *Cancelled = nullptr);
 
+// The statement exported through the list export dialog (the input rows asked first); a
+// refusal says why. True when a file was written.
+bool ExportStatement(TBevallasDefinicio &Definition, const TStatementParameters &Parameters,
+                     const TInputRowsPrompt &AskInputs, QWidget *Parent);
+
 // The statement printed into the preview (the input rows asked first); a refusal says why.
 // True when the statement was printed.
 bool PrintStatementWithPreview(TBevallasDefinicio &Definition, const TStatementParameters &Parameters,

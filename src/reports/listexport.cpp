@@ -501,9 +501,20 @@ void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &t
 }
 
 bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOptions &o, const QString &file,
-                QString *error, const std::function<bool()> &cancelled)
+                QString *error, const std::function<bool()> &cancelled, TTolvarMemoryDataTable *collected)
 {
     const int kind = data.ListKind;
+    if (collected) {
+        if (o.Kind != ekExcel) return ExportResultTable(*collected, o, file, error);
+        TXlsxWorkbook book(file);
+        book.FourDecimals = o.FourDecimals;
+        if (!book.IsOpen()) {
+            if (error) *error = book.ErrorText();
+            return false;
+        }
+        WriteTableWorkbook(book, kind, *collected, o);
+        return saveOrSay(book, error);
+    }
     TListQueryResult result;
     std::unique_ptr<TTolvarMemoryDataTable> table;
     if (IsLedgerListKind(kind)) {

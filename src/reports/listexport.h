@@ -35,8 +35,10 @@ QString ExportFileFilter(int exportKind);
 
 // Exports the list of `data` (queries run and rows collected here) into `file`. False with
 // `error` when the list cannot be made or the file cannot be written; nothing is left then.
+// `collected`: a table the caller collected (the statement); no query is run then.
 bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOptions &options, const QString &file,
-                QString *error, const std::function<bool()> &cancelled = {});
+                QString *error, const std::function<bool()> &cancelled = {},
+                TTolvarMemoryDataTable *collected = nullptr);
 
 // The pieces, for the kinds' own callers and the tests.
 // A collected table as text rows: the visible fields of the table and of its nested tables,

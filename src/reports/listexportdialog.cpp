@@ -97,7 +97,7 @@ TExportOptions TExportFM::Options() const
     return o;
 }
 
-bool RunListExport(TListaData &data, QWidget *parent)
+bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *collected)
 {
     TDGear *gear = appContext().dgear;
     if (!gear || !gear->isOpen()) return false;
@@ -123,7 +123,8 @@ bool RunListExport(TListaData &data, QWidget *parent)
     ProgressCancelFlag() = false;
     ShowProgress(QStringLiteral("Exportálás folyamatban.\n\rSzíves türelmét kérjük."), QStringLiteral("Folyamat"), ProgressOptions{});
     QString error;
-    const bool ok = ExportList(data, gear->database(), options, file, &error, [] { return ProgressCancelled(); });
+    const bool ok =
+        ExportList(data, gear->database(), options, file, &error, [] { return ProgressCancelled(); }, collected);
     CloseProgress();
     if (!ok) {
         ShowError(QStringLiteral("Az exportálás közben hiba történt!\n") + error, QStringLiteral("Export"));

@@ -31,6 +31,7 @@ private:
 
 // The export of the list `data` describes: the dialog, the file, the export. True when a file
 // was written.
-bool RunListExport(TListaData &data, QWidget *parent);
+// `collected`: a table the caller collected (the statement).
+bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *collected = nullptr);
 
 } // namespace reports

@@ -308,16 +308,17 @@ void TestStatementDialog::launcher()
         QCOMPARE(d->EvCB->currentText(), QStringLiteral("2026"));
         d->BTN_Select->click();
     });
-    auto preview = rejectModal<TPreviewForm>();
-    bool preset = false;
+    bool preset = false, previewed = false;
     auto dialog = answerModal<TMerlegSzuresFM>([&](TMerlegSzuresFM *d) {
         preset = !d->ZaroCB->isChecked();
+        // Armed only now, so that it waits for the preview alone.
+        auto preview = rejectModal<TPreviewForm>(120000);
         d->BTN_List->click();
-        d->reject();
+        previewed = preview.seen();
     });
     QVERIFY(RunStatementWithDialog(nullptr, 2026, [](TStatementParameters &p) { p.ZAROT = false; }));
     QVERIFY(preset);
-    QVERIFY(preview.seen());
+    QVERIFY(previewed);
 }
 
 QTEST_MAIN(TestStatementDialog)

@@ -6,6 +6,8 @@
 
 #include "printing/memtable.h"
 #include "printing/xmlrecordfile.h"
+#include "reports/listexport.h"
+#include "reports/listkinds.h"
 #include "reports/statementbody.h"
 #include "statementfixture.h"
 
@@ -40,6 +42,7 @@ private slots:
     void printedBalanceSheet();
     void lineValues_data();
     void lineValues();
+    void exportedAsText();
     void submissionMatchesGoldenFile();
     void submissionRefusedOrUnwritable();
 };
@@ -151,6 +154,29 @@ void TestStatementRun::lineValues()
     QCOMPARE(v.value(3), QStringLiteral("#P_MEGNEVEZES2#=") + expected[2]);
     QCOMPARE(v.value(4), QStringLiteral("#P_OSSZEG#=") + expected[3]);
     QCOMPARE(v.value(5), QStringLiteral("#P_OSSZEGEZER#=") + (expected[3].isEmpty() ? QString() : QStringLiteral("0")));
+}
+
+void TestStatementRun::exportedAsText()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeYear(f));
+    TBevallasDefinicio def = form(f, QStringLiteral("Merleg_Egyszerusitett_2025.txt"));
+    TStatementResult result;
+    auto table = CollectStatementTable(def, DefaultStatementParameters(2025), result);
+    QVERIFY(table);
+    TListaData data;
+    data.ListKind = reports::KindStatement;
+    reports::TExportOptions o;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("merleg.csv"));
+    QString error;
+    QVERIFY2(reports::ExportList(data, f.db(), o, file, &error, {}, table.get()), qPrintable(error));
+    const QString text = QString::fromUtf8(readAll(file));
+    // One line per statement row under the heading line, the totals among them.
+    QCOMPARE(text.split(u'\n', Qt::SkipEmptyParts).size(), int(def.Sorok.size()) + 1);
+    QVERIFY2(text.contains(QStringLiteral("ESZKÖZÖK ÖSSZESEN")), qPrintable(text.left(400)));
+    QVERIFY(text.contains(QStringLiteral("6169000")) || text.contains(QStringLiteral("6.169.000")));
 }
 
 void TestStatementRun::submissionMatchesGoldenFile()
