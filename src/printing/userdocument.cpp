@@ -175,7 +175,6 @@ void TESzDokumentum::Clear()
     Name.clear();
     Version = QStringLiteral("0.0.0.0");
     Modified = QDate(1980, 1, 1);
-    ReadOnly = false;
     Comments.clear();
     Lines.clear();
     Accumulator.Clear();

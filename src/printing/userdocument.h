@@ -43,7 +43,8 @@ public:
     QStringList Lines;
     TGyujtoHalmozo Accumulator;
 
-    // Empty name, version "0.0.0.0", modified 1980-01-01, no comment, no lines, no totals.
+    // Empty name, version "0.0.0.0", modified 1980-01-01, no comment, no lines, no totals;
+    // the read-only flag stays as it is.
     void Clear();
 
     // Clears the document, then reads the file. False when the file is missing, cannot be read

@@ -1,3 +1,5 @@
+#include "../data/voucherfixture.h"
+#include "data/bizonylat.h"
 #include "printing/documentprinter.h"
 #include "printing/userdocument.h"
 #include "testfiles.h"
@@ -18,6 +20,24 @@ QString pdfText(const QString &pdf)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Stores a voucher of `date` in journal VE with one posting line.
+bool storeVoucher(VoucherFixture &f, const QString &number, const QDate &date, const QString &debit,
+                  const QString &credit, qint64 forint)
+{
+    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = int16_t(date.year());
+    h.NAPLOJEL = QStringLiteral("VE");
+    h.BIZONYSZAM = number;
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = date;
+    v.SetHeader(h);
+    TKontirBuffer b;
+    b.Add(postingLine(debit, credit, forint));
+    v.SetPostingLines(b);
+    return v.Save();
 }
 
 } // namespace
@@ -84,6 +104,28 @@ private slots:
         QCOMPARE(out.value(5), QString());
         // The document's own lines stay as written.
         QVERIFY(doc.Lines.value(0).contains(QStringLiteral("#EGYENLEG")));
+    }
+
+    // The range directive collects the company's postings of its dates; the balances read them.
+    void rangeCollectedFromLedger()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        QVERIFY(storeVoucher(f, QStringLiteral("1"), QDate(2004, 2, 10), QStringLiteral("311"), QStringLiteral("911"), 1000));
+        QVERIFY(storeVoucher(f, QStringLiteral("2"), QDate(2004, 3, 5), QStringLiteral("311"), QStringLiteral("911"), 500));
+        TESzDokumentum doc;
+        doc.Lines = {QStringLiteral("#GYUJTOHALMOZAS [2004.01.01 ; 2004.02.29 ; DATUM]Február"),
+                     QStringLiteral("311 tartozik: #EGYENLEG [311;T;15]"),
+                     QStringLiteral("911 egyenleg: #EGYENLEG [911;E;2]")};
+        QList<TESzProblem> problems;
+        QStringList out = doc.Evaluate(&problems);
+        QVERIFY(problems.isEmpty());
+        QCOMPARE(out, (QStringList{QStringLiteral("Február"), QStringLiteral("311 tartozik: 1.000,00"),
+                                   QStringLiteral("911 egyenleg: 1.000,00")}));
+        // Run again on fresh totals (as the editor does), the figures stay the same.
+        doc.Accumulator.Clear();
+        out = doc.Evaluate(&problems);
+        QCOMPARE(out.value(1), QStringLiteral("311 tartozik: 1.000,00"));
     }
 
     void malformedDirectivesReported_data()
