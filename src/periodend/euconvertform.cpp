@@ -96,6 +96,7 @@ TEUConvertForm::TEUConvertForm(QWidget *parent) : QDialog(parent)
     BindStoreAndExitKeys(this, SaveBtn, [this] { SaveCompanyData(); }, ExitBtn);
     auto *keys = new TBiDirKeys(this);
     keys->attachAll(this);
+    adjustSize();   // its laid-out size, so that centring uses the real frame
     CenterOnScreen(this);
 }
 

@@ -211,6 +211,7 @@ TNyitoZaroDlg::TNyitoZaroDlg(QWidget *parent) : QDialog(parent)
     LockTo->SetAsDate(d.To);
     UnlockFrom->SetAsDate(d.From);
     showJournalName();
+    adjustSize();   // its laid-out size, so that centring uses the real frame
     CenterOnScreen(this);
 }
 
