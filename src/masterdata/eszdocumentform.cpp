@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,7 @@ TESzDocumentFM::TESzDocumentFM(QWidget *parent, const QString &FileName) : QDial
     Grid->SetCell(1, 0, QString());
     Grid->SetColWidth(0, 48);
     Grid->SetColWidth(1, 640);
+    Grid->horizontalHeader()->setStretchLastSection(true);
     CellEditor = new QLineEdit(lines);
     CellEditor->setObjectName(QStringLiteral("ESzDoc_CellEditor"));
     CellEditor->setMaxLength(2048);
