@@ -61,6 +61,7 @@ TAtvezetesDlg::TAtvezetesDlg(TAKodBuffer &buffer, int mode, QWidget *parent)
     AtvezetesSorGrid->setObjectName(QStringLiteral("AtvezetesSorGrid"));
     AtvezetesSorGrid->ResizeCells(7, 2);
     AtvezetesSorGrid->SetFixedRows(1);
+    AtvezetesSorGrid->SetFixedCols(0);
     AtvezetesSorGrid->SetTitleCenter(true);
     AtvezetesSorGrid->SetThousandSeparators(false);
     AtvezetesSorGrid->SetDecimals(0);

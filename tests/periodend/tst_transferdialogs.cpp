@@ -1,0 +1,173 @@
+// The transfer and exchange-difference dialogs driven by keys: the run dialog's fields typed,
+// PgDn accepting them (and keeping the dialog open when a repeated period is declined), the
+// definition dialog refusing a line set on its row, and the exchange dialog posting from PgDn.
+// With MV_SHOT_DIR set, pictures of the dialogs are written there.
+#include "periodend/exchangedifference.h"
+#include "periodend/exchangedifferencedialog.h"
+#include "periodend/transferdefs.h"
+#include "periodend/transferdefsform.h"
+#include "periodend/transferrundialog.h"
+
+#include "controls/dateedit.h"
+#include "controls/variantgrid.h"
+#include "formpicture.h"
+#include "monthvouchers.h"
+#include "showactive.h"
+#include "specialvatforms.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QtTest>
+
+using namespace periodend;
+
+class TestTransferDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<VoucherFixture>();
+        QVERIFY(f->opened);
+        UserRightsLevel() = 2;
+    }
+    void cleanup() { f.reset(); }
+
+    void runDialogByKeys();
+    void definitionDialogRefusesLines();
+    void exchangeDialogByKeys();
+
+private:
+    std::unique_ptr<VoucherFixture> f;
+};
+
+void TestTransferDialogs::runDialogByKeys()
+{
+    QVERIFY(storeVoucher(*f, {"VE", "E1", QDate(2025, 3, 10), {postingLine("511", "4541", 1400)}}));
+    TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
+    TAKodFejRecord h{QStringLiteral("77"), QStringLiteral("Anyagköltség")};
+    buffer.SetHeader(h);
+    TAKodSorRecord line;
+    TAKodSorok::ClearRecord(line);
+    line.MIT = QStringLiteral("51");
+    line.MIRE = QStringLiteral("581");
+    line.KEREKITES = true;
+    line.NYERESEG = QStringLiteral("969");
+    line.VESZTESEG = QStringLiteral("869");
+    buffer.AddLine(line);
+    QVERIFY(buffer.Save());
+
+    TAtvezetesekParameterForm dialog;
+    QVERIFY(dialog.Prepare(QStringLiteral("77"), QStringLiteral("Anyagköltség")));
+    QCOMPARE(dialog.AtvezetesLabel->text(), QStringLiteral("77  -  Anyagköltség"));
+    QVERIFY(showActive(dialog));
+    TypeInto(dialog.EvszamEdit, QStringLiteral("2025"));
+    TypeInto(dialog.HonapEdit1, QStringLiteral("3"));
+    TypeInto(dialog.HonapEdit2, QStringLiteral("2"));   // below the first month: pulls it down
+    QCOMPARE(dialog.HonapEdit1->text(), QStringLiteral("2"));
+    QCOMPARE(dialog.TDatum1Edit->AsDate(), QDate(2025, 2, 1));
+    QCOMPARE(dialog.TDatum2Edit->AsDate(), QDate(2025, 2, 28));
+    TypeInto(dialog.HonapEdit2, QStringLiteral("14"));
+    QCOMPARE(dialog.HonapEdit2->text(), QStringLiteral("13"));
+    QCOMPARE(dialog.TDatum2Edit->AsDate(), QDate(2025, 12, 31));
+    dialog.BizonylatKelteEdit->SetAsDate(QDate(2025, 12, 31));
+    TypeInto(dialog.NaplojelEdit, QStringLiteral("ve"));
+    QCOMPARE(dialog.NaploNevEdit->text(), QStringLiteral("Vegyes"));
+    QVERIFY(dialog.BizonylatszamEdit->isReadOnly());
+    saveFormPicture(&dialog, QStringLiteral("transferrun.png"));
+
+    QTest::keyClick(dialog.NaplojelEdit, Qt::Key_PageDown);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const TTransferParams p = dialog.Params();
+    QCOMPARE(p.MonthTo, 13);
+    QVERIFY(p.IncludeClosing());
+    QCOMPARE(int(PerformTransfer(p).Outcome), int(TTransferOutcome::Stored));
+
+    // The same period again: No to 2908 keeps the dialog open.
+    TAtvezetesekParameterForm again;
+    again.Prepare(QStringLiteral("77"), QStringLiteral("Anyagköltség"));
+    QVERIFY(showActive(again));
+    TypeInto(again.EvszamEdit, QStringLiteral("2025"));
+    again.BizonylatKelteEdit->SetAsDate(QDate(2025, 12, 31));
+    TypeInto(again.NaplojelEdit, QStringLiteral("VE"));
+    f->seam.clear();
+    f->seam.messageAnswers.enqueue(7);
+    QTest::keyClick(again.NaplojelEdit, Qt::Key_PageDown);
+    QCOMPARE(f->seam.messageNumbers(), QList<int>{2908});
+    QVERIFY(again.isVisible());
+    QCOMPARE(again.result(), int(QDialog::Rejected));
+}
+
+void TestTransferDialogs::definitionDialogRefusesLines()
+{
+    TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
+    TAtvezetesDlg dialog(buffer, 2);
+    QVERIFY(showActive(dialog));
+    TypeInto(dialog.AtvezetesKodView, QStringLiteral("12a3"));   // digits only
+    QCOMPARE(dialog.AtvezetesKodView->text(), QStringLiteral("123"));
+    TypeInto(dialog.AtvezetesNevView, QStringLiteral("Penzeszkozok"));
+    // Leaving the name fills the first line's empty text.
+    QCOMPARE(dialog.AtvezetesSorGrid->GetCell(int(TTransferColumn::Text), 1).toString(), QStringLiteral("Penzeszkozok"));
+    dialog.AtvezetesSorGrid->SetRow(1, QVariantList{"581", "389", "", "", "", "", ""});
+    dialog.AtvezetesSorGrid->AddRow(QVariantList{"58", "389", "", "", "", "", ""});
+    saveFormPicture(&dialog, QStringLiteral("transferdefinition.png"));
+    QTest::keyClick(dialog.AtvezetesNevView, Qt::Key_PageDown);
+    QCOMPARE(f->seam.messageNumbers(), QList<int>{2906});
+    QVERIFY(f->seam.messages[0].text.contains(QStringLiteral("A számlának egy alábontott számlája is szerepel!")));
+    // The cursor stands on the refused line (58) in its Mit column.
+    QCOMPARE(dialog.AtvezetesSorGrid->Row(), 2);
+    QCOMPARE(dialog.AtvezetesSorGrid->Col(), int(TTransferColumn::Mit));
+    QVERIFY(dialog.isVisible());
+
+    // A fitting line set is stored into the buffer.
+    dialog.AtvezetesSorGrid->DeleteRow(2);
+    QTest::keyClick(dialog.AtvezetesNevView, Qt::Key_PageDown);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(buffer.Count(), 1);
+    TAKodFejRecord h;
+    buffer.GetHeader(h);
+    QCOMPARE(h.KOD, QStringLiteral("123"));
+}
+
+void TestTransferDialogs::exchangeDialogByKeys()
+{
+    TBizonylatTetelRecord invoice = postingLine("3111", "911", 30000, QStringLiteral("EUR"), 100);
+    QVERIFY(storeVoucher(*f, {"SZ", "S1", QDate(2025, 3, 10), {invoice}}));
+    TBizonylatTetelRecord pay = postingLine("384", "3111", 31000);
+    pay.KAPCSEV = 2025;
+    pay.KAPCSNAPLO = QStringLiteral("SZ");
+    pay.KAPCSBIZSZ = QStringLiteral("S1");
+    pay.DEVIZANEM2 = QStringLiteral("EUR");
+    pay.DEVIZAOSZ2 = Money::fromInt(100);
+    QVERIFY(storeVoucher(*f, {"B", "B1", QDate(2025, 5, 10), {pay}}));
+
+    TArfolyamKulonbozetDlg dialog;
+    QVERIFY(showActive(dialog));
+    // The months are of the current year; the fixture's period is typed as dates.
+    TypeInto(dialog.NaploJelView, QStringLiteral("ve"));
+    dialog.TeljesitesTolView->SetAsDate(QDate(2025, 5, 1));
+    dialog.TeljesitesIgView->SetAsDate(QDate(2025, 5, 31));
+    dialog.BizonylatKeltView->SetAsDate(QDate(2025, 5, 31));
+    dialog.RefreshJournal();
+    QCOMPARE(dialog.NaploNevView->text(), QStringLiteral("Vegyes"));
+    QCOMPARE(dialog.BizonylatszamView->text(), AutomaticNumberText());
+    QVERIFY(!dialog.BizonylatszamView->isEnabled());
+    TypeInto(dialog.ArfNyeresegSzlaView, QStringLiteral("976"));
+    TypeInto(dialog.ArfVesztesegSzlaView, QStringLiteral("9999"));
+    saveFormPicture(&dialog, QStringLiteral("exchangedifference.png"));
+
+    // An account missing from the chart is refused on its field.
+    QTest::keyClick(dialog.ArfVesztesegSzlaView, Qt::Key_PageDown);
+    QCOMPARE(f->seam.messageNumbers(), QList<int>{6007});
+    QVERIFY(dialog.ArfVesztesegSzlaView->hasFocus());
+    f->seam.clear();
+    TypeInto(dialog.ArfVesztesegSzlaView, QStringLiteral("876"));
+    QTest::keyClick(dialog.ArfVesztesegSzlaView, Qt::Key_PageDown);
+    QCOMPARE(f->seam.messageNumbers(), QList<int>{1861});
+    QCOMPARE(f->count("BizonylatFej", "AUTOMATA=14"), 1);
+    // The settings are kept for the next time.
+    QCOMPARE(LoadExchangeSettings(f->gear.CompanyPath()).LossAccount, QStringLiteral("876"));
+}
+
+QTEST_MAIN(TestTransferDialogs)
+#include "tst_transferdialogs.moc"
