@@ -312,12 +312,15 @@ TTolvarMemoryDataTable *TTolvarMemoryDataTable::DetailTable(int Index) const
 void TTolvarMemoryDataTable::Append()
 {
     m_recNo = m_rowCount++;
+    // Only a nested-table field keeps a row list of its own: the typed stores hold every other
+    // field, and growing an empty row list for every field on every row was costly.
     const auto &f = fields();
     for (size_t i = 0; i < m_stores.size(); ++i) {
         if (m_stores[i]) m_stores[i]->AppendRow();
-        m_nested[i].resize(m_rowCount);
-        if (i < f.size() && f[i]->FieldType == MemoryFieldType::Table)
+        else if (i < f.size() && f[i]->FieldType == MemoryFieldType::Table) {
+            m_nested[i].resize(m_rowCount);
             m_nested[i][m_recNo] = std::make_unique<TTolvarMemoryDataTable>();
+        }
     }
     loadRow();
 }
