@@ -80,6 +80,8 @@ private slots:
     void repeatedPeriodAsks_data();
     void repeatedPeriodAsks();
     void nothingToTransfer();
+    void openingAndClosingMonths_data();
+    void openingAndClosingMonths();
     void closedMonthStoresNothing();
     void takenNumberRefused();
     void deletedAccountRefused();
@@ -317,6 +319,35 @@ void TestTransfers::nothingToTransfer()
     QCOMPARE(m_f->count("Atvezetesek"), 0);
     // No journal number used up.
     QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT SORSZAM FROM main.Naplok WHERE EV=2025 AND NAPLOJEL='VE'")).toInt(), 1);
+}
+
+void TestTransfers::openingAndClosingMonths_data()
+{
+    QTest::addColumn<int>("monthFrom");
+    QTest::addColumn<int>("monthTo");
+    QTest::addColumn<QStringList>("lines");
+    // Opening 511 debit 5 000 on 1 January (NY), closing 511 credit 1 000 on 31 December (Z).
+    QTest::newRow("months 1-12 leave both out") << 1 << 12 << QStringList{"581/511 1400", "869/581 400", "582/389 2900"};
+    QTest::newRow("months 0-13 take both") << 0 << 13 << QStringList{"581/511 5400", "869/581 400", "582/389 2900"};
+    QTest::newRow("month 0 alone: only the opening") << 0 << 0 << QStringList{"581/511 5000"};
+}
+
+void TestTransfers::openingAndClosingMonths()
+{
+    QFETCH(int, monthFrom);
+    QFETCH(int, monthTo);
+    QFETCH(QStringList, lines);
+    QVERIFY(storeVoucher(*m_f, {QStringLiteral("NY"), QStringLiteral("N1"), QDate(2025, 1, 1), {postingLine("511", "491", 5000)}}));
+    QVERIFY(storeVoucher(*m_f, {QStringLiteral("Z"), QStringLiteral("Z1"), QDate(2025, 12, 31), {postingLine("493", "511", 1000)}}));
+    TTransferParams p = params();
+    p.MonthFrom = monthFrom;
+    p.MonthTo = monthTo;
+    p.PerformanceFrom = TransferMonthStart(2025, monthFrom);
+    p.PerformanceTo = TransferMonthEnd(2025, monthTo);
+    p.VoucherDate = QDate(2025, 12, 31);
+    const TTransferResult r = PerformTransfer(p);
+    QCOMPARE(int(r.Outcome), int(TTransferOutcome::Stored));
+    QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", r.Number), lines);
 }
 
 void TestTransfers::closedMonthStoresNothing()
