@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -312,8 +313,13 @@ bool TListPrinter::substituteMemoryTable(QString &line)
     // Each variable that names a field of the table, first occurrence each.
     QStringList names = variableNames(line);
     names.removeDuplicates();
-    for (const QString &name : std::as_const(names)) {
-        const int index = MemoryTable->FieldIndex(name);
+    // The values are read first so that the line can be given room for all of them at once:
+    // every detail line of a long list passes here, and each replacement then moves text in
+    // place instead of allocating the line anew.
+    QVarLengthArray<std::pair<qsizetype, QString>, 16> values;
+    qsizetype room = line.size();
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        const int index = MemoryTable->FieldIndex(names[n]);
         const TTolvarMemoryField *field = MemoryTable->GetField(index);
         TTolvarMemoryFieldData *data = MemoryTable->FieldData(index);
         if (!field || !data || field->FieldType == MemoryFieldType::Boolean) continue;
@@ -322,10 +328,19 @@ bool TListPrinter::substituteMemoryTable(QString &line)
             text = data->GetAsString();
         else if (data->GetAsDateTime() != 0)
             text = FormatDateWithSeparator(u'.', QStringLiteral("yyyy/ mm/ dd"), data->GetAsDate());
-        replaceFirst(line, u'#' + name + u'#', text);
+        room += text.size();
+        values.append({n, std::move(text)});
         any = true;
     }
-    return any;
+    if (!any) return false;
+    line.reserve(room);
+    QString token;
+    for (const auto &[n, text] : values) {
+        token.resize(0);
+        token.append(u'#').append(names[n]).append(u'#');
+        replaceFirst(line, token, text);
+    }
+    return true;
 }
 
 bool TListPrinter::applyPosition(QString &line, const QString &token, int &counter)
