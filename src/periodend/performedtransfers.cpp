@@ -38,7 +38,7 @@ TAtvezetesekListaForm::TAtvezetesekListaForm(QWidget *parent) : QDialog(parent)
                                                 QStringLiteral("Hónaptól"), QStringLiteral("Hónapig"),
                                                 QStringLiteral("Átvezetés dátuma")});
     AtvezetesekGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    AtvezetesekGrid->setMinimumSize(900, 300);
+    AtvezetesekGrid->setMinimumSize(1000, 300);
 
     BTN_Bizonylat = KeyButton(this, QStringLiteral("Bizonylat [F2]"), "BTN_Bizonylat");
     BTN_Exit = KeyButton(this, QStringLiteral("Kilépés [Esc]"), "BTN_Exit");
@@ -58,7 +58,8 @@ TAtvezetesekListaForm::TAtvezetesekListaForm(QWidget *parent) : QDialog(parent)
 
 bool TAtvezetesekListaForm::Prepare(const QString &code, const QString &text)
 {
-    AtvezetesLabel->setText(code.trimmed() + QStringLiteral("  -  ") + text.trimmed());
+    // Without a code every definition's transfers are listed.
+    AtvezetesLabel->setText(code.trimmed().isEmpty() ? QString() : code.trimmed() + QStringLiteral("  -  ") + text.trimmed());
     m_code = code.trimmed();
     return Reload();
 }

@@ -6,6 +6,7 @@
 #include "periodend/exchangedifferencedialog.h"
 #include "periodend/transferdefs.h"
 #include "periodend/transferdefsform.h"
+#include "periodend/performedtransfers.h"
 #include "periodend/transferrundialog.h"
 
 #include "controls/dateedit.h"
@@ -16,6 +17,7 @@
 #include "specialvatforms.h"
 
 #include <QCheckBox>
+#include <QTableWidget>
 #include <QLabel>
 #include <QtTest>
 
@@ -36,6 +38,8 @@ private slots:
     void runDialogByKeys();
     void definitionDialogRefusesLines();
     void exchangeDialogByKeys();
+    void definitionListFindsAndSelects();
+    void performedTransfersListed();
 
 private:
     std::unique_ptr<VoucherFixture> f;
@@ -167,6 +171,68 @@ void TestTransferDialogs::exchangeDialogByKeys()
     QCOMPARE(f->count("BizonylatFej", "AUTOMATA=14"), 1);
     // The settings are kept for the next time.
     QCOMPARE(LoadExchangeSettings(f->gear.CompanyPath()).LossAccount, QStringLiteral("876"));
+}
+
+void TestTransferDialogs::definitionListFindsAndSelects()
+{
+    for (const char *code : {"1", "12"}) {
+        TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
+        buffer.SetHeader({QString::fromLatin1(code), QStringLiteral("Átvezetés ") + QLatin1String(code)});
+        TAKodSorRecord line;
+        TAKodSorok::ClearRecord(line);
+        line.MIT = QStringLiteral("581");
+        line.MIRE = QStringLiteral("389");
+        buffer.AddLine(line);
+        QVERIFY(buffer.Save());
+    }
+    TAtvezetesekFM list{QString()};
+    QVERIFY(showActive(list));
+    // 1 finds "1", 12 finds "12", and the 9 of 129 finds nothing and is forgotten.
+    QTest::keyClicks(list.Grid, QStringLiteral("1"));
+    QCOMPARE(list.cellText(list.currentRow(), 0), QStringLiteral("1"));
+    QTest::keyClicks(list.Grid, QStringLiteral("29"));
+    QCOMPARE(list.cellText(list.currentRow(), 0), QStringLiteral("12"));
+    QCOMPARE(list.fastFindText(), QStringLiteral("12"));
+    saveFormPicture(&list, QStringLiteral("transferdefinitions.png"));
+    QTest::keyClick(list.Grid, Qt::Key_Return);
+    QCOMPARE(list.result(), int(QDialog::Accepted));
+    TAKodFejek head(&f->gear.DB_AKodFej);
+    QVERIFY(head.Read());
+    QCOMPARE(head.rec.KOD, QStringLiteral("12"));
+}
+
+void TestTransferDialogs::performedTransfersListed()
+{
+    QVERIFY(storeVoucher(*f, {"VE", "E1", QDate(2025, 3, 10), {postingLine("581", "4541", 1400)}}));
+    TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
+    buffer.SetHeader({QStringLiteral("5"), QStringLiteral("Pénzeszközök")});
+    TAKodSorRecord line;
+    TAKodSorok::ClearRecord(line);
+    line.MIT = QStringLiteral("581");
+    line.MIRE = QStringLiteral("389");
+    buffer.AddLine(line);
+    QVERIFY(buffer.Save());
+    TTransferParams p;
+    p.Code = QStringLiteral("5");
+    p.FilterYear = 2025;
+    p.PerformanceFrom = QDate(2025, 1, 1);
+    p.PerformanceTo = QDate(2025, 12, 31);
+    p.VoucherDate = QDate(2025, 12, 31);
+    p.Journal = QStringLiteral("VE");
+    const TTransferResult r = PerformTransfer(p);
+    QCOMPARE(int(r.Outcome), int(TTransferOutcome::Stored));
+
+    TAtvezetesekListaForm form;
+    QVERIFY(form.Prepare(QString(), QString()));
+    QVERIFY(showActive(form));
+    QCOMPARE(form.AtvezetesekGrid->rowCount(), 1);
+    QCOMPARE(form.AtvezetesekGrid->item(0, 6)->text(), r.Number);
+    QCOMPARE(form.AtvezetesekGrid->item(0, 3)->text(), QStringLiteral("Pénzeszközök"));
+    saveFormPicture(&form, QStringLiteral("performedtransfers.png"));
+    // A reversed transfer voucher drops out of the list (F5 reads it again).
+    QVERIFY(f->db().exec(QStringLiteral("UPDATE main.Atvezetesek SET STORNO=1")));
+    QTest::keyClick(form.AtvezetesekGrid, Qt::Key_F5);
+    QCOMPARE(form.AtvezetesekGrid->rowCount(), 0);
 }
 
 QTEST_MAIN(TestTransferDialogs)
