@@ -313,6 +313,12 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
                     QStringLiteral("Figyelmeztetés"));
         return result;
     }
+    // Settlements of an invoice without a foreign amount, or without a customer or supplier
+    // account, have no difference to post; the user hears how many were left out.
+    if (result.Skipped > 0)
+        ShowWarning(QStringLiteral("%1 tétel kimaradt az árfolyam-különbözet számításából: a kiegyenlített bizonylatnak nincs "
+                                   "devizaösszege, vagy nincs vevő- vagy szállítószámlája.").arg(result.Skipped),
+                    QStringLiteral("Figyelmeztetés"));
     // Every difference zero: no voucher of nothing.
     if (result.Lines.isEmpty()) {
         ShowMessageNo(1862);

@@ -74,6 +74,7 @@ private slots:
     void cleanup() { m_f.reset(); }
     void realisedRun();
     void allZeroStoresNothing();
+    void settlementWithoutForeignAmountLeftOut();
     void takenNumberRefused();
     void yearEndRun();
     void missingRateRefused();
@@ -216,6 +217,18 @@ void TestExchangeDifference::allZeroStoresNothing()
     QCOMPARE(int(PostExchangeDifferences(request()).Outcome), int(TExchangeOutcome::Nothing));
     QCOMPARE(m_f->seam.messageNumbers(), QList<int>{1862});
     QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=14"), 0);
+}
+
+void TestExchangeDifference::settlementWithoutForeignAmountLeftOut()
+{
+    // The supplier invoice lost its foreign amount: its settlement has no part to compare.
+    QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.BizonylatTetelek SET DEVIZAOSSZ=0 WHERE NAPLOJEL='V' AND BIZONYSZAM='V1'")));
+    const TExchangeResult r = PostExchangeDifferences(request());
+    QCOMPARE(int(r.Outcome), int(TExchangeOutcome::Stored));
+    QCOMPARE(r.Skipped, 1);
+    QCOMPARE(m_f->seam.messages.size(), 2);
+    QVERIFY(m_f->seam.messages[0].text.startsWith(QStringLiteral("1 tétel kimaradt")));
+    QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", r.Number), (QStringList{"3111/976 1000"}));
 }
 
 void TestExchangeDifference::takenNumberRefused()
