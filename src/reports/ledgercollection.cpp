@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace reports {
 
@@ -127,6 +128,8 @@ public:
     bool atEnd() const { return !m_has; }
     // The row in hand.
     const PostingRow &row() const { return m_row; }
+    // The row in hand handed over whole; the stream must advance before it is read again.
+    PostingRow takeRow() { return std::move(m_row); }
     void advance()
     {
         m_has = false;
@@ -424,7 +427,7 @@ void fillCardLine(TTolvarMemoryDataTable &lines, const PostingRow &r, const QStr
 // The rows of one run (one account, or one partner of an account) into `lines`: the opening
 // journals' lines first, then the others, each group in query order. Only this run's rows are
 // held while it is sorted.
-void fillCardRun(TTolvarMemoryDataTable &lines, const QList<PostingRow> &run, const QString &account)
+void fillCardRun(TTolvarMemoryDataTable &lines, const std::vector<PostingRow> &run, const QString &account)
 {
     Balance running;
     for (const PostingRow &r : run)
@@ -468,11 +471,13 @@ void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, Ro
         };
         // The rows of the account, or of one partner (code and site) of it.
         auto takeRun = [&](bool partnerRun) {
-            QList<PostingRow> run;
-            const PostingRow first = rows.row();
+            // The rows are moved out of the stream, not copied: a run can hold most of the list.
+            std::vector<PostingRow> run;
+            const QString partner = rows.row().partner;
+            const int site = rows.row().site;
             while (!rows.atEnd() && rows.row().account == number
-                   && (!partnerRun || (rows.row().partner == first.partner && rows.row().site == first.site))) {
-                run << rows.row();
+                   && (!partnerRun || (rows.row().partner == partner && rows.row().site == site))) {
+                run.push_back(rows.takeRow());
                 rows.advance();
             }
             return run;
