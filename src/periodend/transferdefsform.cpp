@@ -39,6 +39,24 @@ QVariantList cellsOf(const TAKodSorRecord &l)
                         l.KEREKITES ? QStringLiteral("I") : QString(), l.NYERESEG.trimmed(), l.VESZTESEG.trimmed()};
 }
 
+// Puts a button of the plate right below another one.
+bool placeBelow(QWidget *anchor, QWidget *button, QLayout *layout)
+{
+    if (!layout) return false;
+    if (auto *box = qobject_cast<QBoxLayout *>(layout); box && box->indexOf(anchor) >= 0) {
+        box->insertWidget(box->indexOf(anchor) + 1, button);
+        return true;
+    }
+    for (int i = 0; i < layout->count(); ++i)
+        if (placeBelow(anchor, button, layout->itemAt(i)->layout())) return true;
+    return false;
+}
+
+void placeBelow(QWidget *anchor, QWidget *button)
+{
+    if (!placeBelow(anchor, button, anchor->parentWidget()->layout())) button->hide();
+}
+
 TAKodSorRecord emptyLine()
 {
     TAKodSorRecord l;
@@ -280,7 +298,7 @@ TAtvezetesekFM::TAtvezetesekFM(const QString &positionOn, QWidget *parent)
     enableFastFind([](QChar c) { return c.isDigit(); }, CodeWidth);
     BTN_Delete->setEnabled(true);
     BTN_Performed = KeyButton(this, QStringLiteral("Átvezetések [F9]"), "BTN_Performed");
-    BTN_Performed->hide();
+    placeBelow(BTN_Search, BTN_Performed);
     BindFormKey(this, QKeySequence(Qt::Key_F9), BTN_Performed, [this] { ShowPerformed(); });
     if (!positionOn.trimmed().isEmpty()) table().locate(QStringLiteral("KOD"), {positionOn.trimmed()});
 }
