@@ -192,10 +192,8 @@ bool TBoltiAranyositasFM::pick(QWidget *field)
 
 bool TBoltiAranyositasFM::Compute()
 {
-    for (TDateEdit *d : {DatumTolView, DatumIgView})
-        if (!d->CommitEdit()) return false;
-    TDGear *gear = DGear();
-    if (!gear || !gear->isOpen()) return false;
+    TDGear *gear = CommitSpecialVatPeriod(DatumTolView, DatumIgView);
+    if (!gear) return false;
     TRetailVatSettings settings = Settings();
     if (settings.Coefficient < Money::fromInt(1)) {
         settings.Coefficient = Money::fromInt(1);
@@ -216,19 +214,14 @@ bool TBoltiAranyositasFM::Compute()
         case TRetailVatField::Prefix: focus = BizonylatSzamView; break;
         default: break;
         }
-        ShowMessageNo(check.Message, check.Detail);
-        FocusEdit(focus);
+        ShowSpecialVatRefusal(check.Message, check.Detail, focus);
         return false;
     }
     setEnabled(false);
     const TRetailVatRunResult run = RunRetailVat(request);
     setEnabled(true);
     FocusEdit(DatumTolView);
-    if (!run.Posted) {
-        if (run.Message != 0) ShowMessageNo(run.Message, run.Detail);
-        else ShowWarning(run.Detail, QStringLiteral("Figyelmeztetés"));
-        return false;
-    }
+    if (!ShowSpecialVatRunOutcome(run)) return false;
     CheckModifiable();
     if (ShowPages) {
         ShowPages(run);

@@ -194,15 +194,10 @@ TRetailVatRunResult RunRetailVat(const TRetailVatRequest &in)
     result.Settings = NormalizedSettings(request.Settings);
     const TRetailVatSettings &s = result.Settings;
     if (const TRetailVatCheck check = CheckRetailVatRequest(request); !check.ok()) {
-        result.Message = check.Message;
-        result.Detail = check.Detail;
+        result.Refuse(check.Message, check.Detail);
         return result;
     }
-    TDGear *gear = DGear();
-    if (!gear || !gear->isOpen()) {
-        result.Message = 9005;
-        return result;
-    }
+    if (!OpenCompanyForRun(result)) return result;
     const int year = request.From.year();
     result.Year = year;
     result.FirstMonth = request.From.month();
@@ -242,23 +237,21 @@ TRetailVatRunResult RunRetailVat(const TRetailVatRequest &in)
             if (date.isValid() && date.year() == year) input.Sales[size_t(date.month() - 1)] += Money::fromUnits(row.value(4).toLongLong());
         });
     if (!purchasesRead || !salesRead) {
-        result.Message = 9005;
-        result.Detail = gear->database().lastError().text;
+        RefuseWithDatabaseError(result);
         return result;
     }
     if (!anyPurchase) {
-        result.Message = 1852;
+        result.Refuse(1852);
         return result;
     }
     result.Table = ComputeRetailVat(input);
     if (!result.Table.Ok) {
-        result.Message = 9005;
+        result.Refuse(9005);
         return result;
     }
     result.Detailed = request.Detailed;
     if (request.Detailed && !ReadDetails(request.From, request.To, s, rules, result)) {
-        result.Message = 9005;
-        result.Detail = gear->database().lastError().text;
+        RefuseWithDatabaseError(result);
         return result;
     }
 
@@ -270,7 +263,7 @@ TRetailVatRunResult RunRetailVat(const TRetailVatRequest &in)
         return result;
     }
 
-    const TMonthVoucherWrite write = ReplaceMonthVouchers(
+    result.TakeWrite(ReplaceMonthVouchers(
         year, s.Journal, s.Prefix, result.FirstMonth, result.LastMonth, QStringLiteral("BOLTIARANY"),
         [&](int m, TBizonylat &voucher) {
             const Money due = result.Table.Rows[size_t(m)].VatDue;
@@ -309,13 +302,7 @@ TRetailVatRunResult RunRetailVat(const TRetailVatRequest &in)
             voucher.SetPostingLines(posting);
             voucher.SetVatLines(vat);
             return true;
-        });
-    if (!write.ok()) {
-        result.Message = write.Message;
-        result.Detail = write.Detail;
-        return result;
-    }
-    result.Posted = true;
+        }));
     return result;
 }
 
@@ -324,10 +311,7 @@ TRetailVatRunResult RunRetailVat(const TRetailVatRequest &in)
 TRetailVatPageContext RetailVatPageContextOfCompany()
 {
     TRetailVatPageContext c;
-    const TCegAdatRecord &company = CompanyData();
-    c.CompanyName = company.Nev;
-    c.TaxNumber = company.AdoSzam;
-    c.MadeOn = PageFooterDate();
+    static_cast<TSpecialVatPageContext &>(c) = SpecialVatPageContextOfCompany();
     c.TextLayout = SetupData().Karakteres;
     return c;
 }

@@ -4,6 +4,7 @@
 // table, the month vouchers of the period replaced in one write, and the derivation page of a
 // month. No widgets: the form (retailvatdialog.h) shows what this decides.
 #include "periodend/retailvat.h"
+#include "periodend/vatapportionmentposting.h"
 #include "printing/listprinter.h"
 #include "printing/pagedocument.h"
 
@@ -64,13 +65,8 @@ struct TRetailVatDetailRow {
 TRetailVatCheck CheckRetailVatRequest(const TRetailVatRequest &request);
 bool RetailVatSettingsEditable(int year, const QString &journal, const QString &prefix);
 
-struct TRetailVatRunResult {
-    bool Posted = false;               // the month vouchers were replaced (or the account
-                                       // forbids posting and none was touched)
-    int Message = 0;
-    QString Detail;
-    int Year = 0;
-    int FirstMonth = 1, LastMonth = 12;
+// Posted also when the sales account forbids posting and no voucher was touched.
+struct TRetailVatRunResult : TSpecialVatRunOutcome {
     bool SalesAccountPostable = true;  // false: no voucher touched, the pages say why
     TRetailVatSettings Settings;       // as used (trimmed, upper-case codes, coefficient >= 1)
     TRetailVatRates Rates;
@@ -86,10 +82,7 @@ struct TRetailVatRunResult {
 // has no retail VAT rules, or no purchase voucher is found (1852).
 TRetailVatRunResult RunRetailVat(const TRetailVatRequest &request);
 
-struct TRetailVatPageContext {
-    QString CompanyName;
-    QString TaxNumber;
-    QString MadeOn;
+struct TRetailVatPageContext : TSpecialVatPageContext {
     bool TextLayout = false;           // the y positions of raw (character) printing
 };
 TRetailVatPageContext RetailVatPageContextOfCompany();

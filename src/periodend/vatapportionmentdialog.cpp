@@ -141,10 +141,8 @@ bool TAFAAranyositoDlg::pick(QWidget *field)
 
 bool TAFAAranyositoDlg::Compute()
 {
-    for (TDateEdit *d : {DatumTolView, DatumIgView})
-        if (!d->CommitEdit()) return false;
-    TDGear *gear = DGear();
-    if (!gear || !gear->isOpen()) return false;
+    TDGear *gear = CommitSpecialVatPeriod(DatumTolView, DatumIgView);
+    if (!gear) return false;
     const TApportionSettings settings = Settings();
     SaveApportionSettings(gear->CompanyPath(), settings);
     TApportionRequest request{DatumTolView->AsDate(), DatumIgView->AsDate(), settings};
@@ -160,29 +158,20 @@ bool TAFAAranyositoDlg::Compute()
         case TApportionField::Stock: focus = AFA_Keszlet_View; break;
         default: break;
         }
-        if (check.Message != 0) {
-            ShowMessageNo(check.Message, check.Text);
-            FocusEdit(focus);
-        } else {
-            WarnAndFocus(check.Text, focus, false);
-        }
+        ShowSpecialVatRefusal(check.Message, check.Text, focus);
         return false;
     }
     setEnabled(false);
     const TApportionRunResult run = RunApportionment(request);
     setEnabled(true);
-    if (!run.Posted) {
-        if (run.Message != 0) ShowMessageNo(run.Message, run.Detail);
-        else ShowWarning(run.Detail, QStringLiteral("Figyelmeztetés"));
-        return false;
-    }
+    if (!ShowSpecialVatRunOutcome(run)) return false;
     CheckModifiable();
     if (ShowPages) {
         ShowPages(run);
         return true;
     }
     ShowDerivationPreview(this, QStringLiteral("ÁFA arányosítás"), [&](TDocumentPages &document) {
-        AddApportionPages(run, ApportionPageContextOfCompany(), document);
+        AddApportionPages(run, SpecialVatPageContextOfCompany(), document);
     });
     return true;
 }

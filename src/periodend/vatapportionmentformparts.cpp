@@ -1,6 +1,9 @@
 #include "periodend/vatapportionmentformparts.h"
 
+#include "periodend/vatapportionmentposting.h"
+
 #include "controls/dateedit.h"
+#include "data/dgear.h"
 #include "data/ledger.h"
 #include "masterdata/ktsgviselo.h"
 #include "masterdata/naplo.h"
@@ -143,6 +146,32 @@ void ShowDerivationPreview(QWidget *parent, const QString &documentName,
     addPages(printer.Document);
     TPreviewForm preview(parent);
     if (preview.PrepareDocument(&printer.Document, savedListIni)) preview.exec();
+}
+
+TDGear *CommitSpecialVatPeriod(TDateEdit *from, TDateEdit *to)
+{
+    for (TDateEdit *d : {from, to})
+        if (!d->CommitEdit()) return nullptr;
+    TDGear *gear = DGear();
+    return gear && gear->isOpen() ? gear : nullptr;
+}
+
+void ShowSpecialVatRefusal(int message, const QString &text, QWidget *focus)
+{
+    if (message == 0) {
+        WarnAndFocus(text, focus, false);
+        return;
+    }
+    ShowMessageNo(message, text);
+    FocusEdit(focus);
+}
+
+bool ShowSpecialVatRunOutcome(const TSpecialVatRunOutcome &run)
+{
+    if (run.Posted) return true;
+    if (run.Message != 0) ShowMessageNo(run.Message, run.Detail);
+    else ShowWarning(run.Detail, QStringLiteral("Figyelmeztetés"));
+    return false;
 }
 
 } // namespace periodend

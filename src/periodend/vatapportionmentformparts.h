@@ -14,9 +14,12 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 class TDateEdit;
+class TDGear;
 class TDocumentPages;
 
 namespace periodend {
+
+struct TSpecialVatRunOutcome;
 
 // A line edit of `length` characters; with `allowed` (a regular expression) other text cannot
 // be typed.
@@ -49,6 +52,14 @@ void BindSpecialVatKeys(QDialog *dialog, TDateEdit *from, TDateEdit *to, QLineEd
 
 // "Számítás  [PgDn]" and "Kilépés  [Esc]" bound to PgDn and Esc.
 QWidget *SpecialVatButtons(QDialog *dialog, QPushButton *&compute, QPushButton *&exit, std::function<void()> run);
+
+// Before a run: both dates taken as typed and a company open; its gear, or null.
+TDGear *CommitSpecialVatPeriod(TDateEdit *from, TDateEdit *to);
+// A refused request: the catalogue message, or (message 0) the text as a warning; then the
+// field gets the focus.
+void ShowSpecialVatRefusal(int message, const QString &text, QWidget *focus);
+// A run that posted nothing: its message, or its detail as a warning; returns whether it posted.
+bool ShowSpecialVatRunOutcome(const TSpecialVatRunOutcome &run);
 
 // Shows the pages in the preview (A4, graphic unless the lists print in characters); with a
 // saved-list file the preview can save the list.

@@ -156,4 +156,28 @@ QString PageFooterDate()
     return QLocale::system().toString(date, QLocale::ShortFormat);
 }
 
+TDGear *OpenCompanyForRun(TSpecialVatRunOutcome &outcome)
+{
+    TDGear *gear = DGear();
+    if (gear && gear->isOpen()) return gear;
+    outcome.Refuse(9005);
+    return nullptr;
+}
+
+void RefuseWithDatabaseError(TSpecialVatRunOutcome &outcome)
+{
+    TDGear *gear = DGear();
+    outcome.Refuse(9005, gear ? gear->database().lastError().text : QString());
+}
+
+TSpecialVatPageContext SpecialVatPageContextOfCompany()
+{
+    TSpecialVatPageContext c;
+    const TCegAdatRecord &company = CompanyData();
+    c.CompanyName = company.Nev;
+    c.TaxNumber = company.AdoSzam;
+    c.MadeOn = PageFooterDate();
+    return c;
+}
+
 } // namespace periodend

@@ -14,6 +14,7 @@
 
 class QSqlQuery;
 class TBizonylat;
+class TDGear;
 class TEvAdatok;
 
 namespace periodend {
@@ -39,6 +40,44 @@ struct TMonthVoucherWrite {
 // and stored closed, so their lock date does not stop the replacement.
 TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const QString &prefix, int first, int last,
                                         const QString &note, const std::function<bool(int month, TBizonylat &)> &build);
+
+// What the VAT apportionment and the retail average VAT runs report besides their figures.
+struct TSpecialVatRunOutcome {
+    bool Posted = false;              // the month vouchers were replaced
+    int Message = 0;                  // why nothing was posted (0: it was, or see Detail)
+    QString Detail;
+    int Year = 0;
+    int FirstMonth = 1, LastMonth = 12;
+
+    // A refusal with its catalogue message and detail; false, to return at once.
+    bool Refuse(int message, const QString &detail = QString())
+    {
+        Message = message;
+        Detail = detail;
+        return false;
+    }
+    // The month-voucher write's outcome: Posted, or its refusal.
+    bool TakeWrite(const TMonthVoucherWrite &write)
+    {
+        if (!write.ok()) return Refuse(write.Message, write.Detail);
+        Posted = true;
+        return true;
+    }
+};
+
+// The open company's gear; null, with 9005 in the outcome, when no company is open.
+TDGear *OpenCompanyForRun(TSpecialVatRunOutcome &outcome);
+// 9005 with the open company's last database error.
+void RefuseWithDatabaseError(TSpecialVatRunOutcome &outcome);
+
+// What a derivation page shows besides the figures.
+struct TSpecialVatPageContext {
+    QString CompanyName;
+    QString TaxNumber;                // 11 digits, shown as 12345678-9-12
+    QString MadeOn;                   // the footer's date, empty: no footer date
+};
+// The open company's name and tax number and the footer date of the settings.
+TSpecialVatPageContext SpecialVatPageContextOfCompany();
 
 // Whether the year has a voucher in the journal whose number begins with the prefix (letter
 // case ignored; "%" and "_" of the prefix match only themselves). False for an empty journal

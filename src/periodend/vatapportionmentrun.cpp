@@ -268,15 +268,10 @@ TApportionRunResult RunApportionment(const TApportionRequest &request)
     result.Settings = NormalizedSettings(request.Settings);
     const TApportionSettings &s = result.Settings;
     if (const TApportionCheck check = CheckApportionRequest(request); !check.ok()) {
-        result.Message = check.Message;
-        result.Detail = check.Text;
+        result.Refuse(check.Message, check.Text);
         return result;
     }
-    TDGear *gear = DGear();
-    if (!gear || !gear->isOpen()) {
-        result.Message = 9005;
-        return result;
-    }
+    if (!OpenCompanyForRun(result)) return result;
     const int year = request.From.year();
     result.Year = year;
     result.FirstMonth = std::min(request.From.month(), request.To.month());
@@ -291,8 +286,7 @@ TApportionRunResult RunApportionment(const TApportionRequest &request)
     bool ruleMissing = false;
     if (!ReadTurnovers(year, s, run) || !ReadVatBases(year, s, rules, run, &ruleMissing)
         || !ReadStoredVouchers(year, s, rules, run, &ruleMissing)) {
-        result.Message = 9005;
-        result.Detail = gear->database().lastError().text;
+        RefuseWithDatabaseError(result);
         return result;
     }
     // The rules of every month posted are needed for its VAT lines.
@@ -305,18 +299,18 @@ TApportionRunResult RunApportionment(const TApportionRequest &request)
 
     result.Figures = ComputeApportionment(run);
     if (!result.Figures.Ok) {
-        result.Message = 9005;
+        result.Refuse(9005);
         return result;
     }
     // No revenue at all on the listed accounts: nothing to apportion by (rather than posting
     // every shared VAT amount as non-deductible because of a wrong list).
     const TApportionMonth &last = result.Figures.Months[size_t(result.LastMonth - 1)];
     if (last.NoRevenue) {
-        result.Message = 1832;
+        result.Refuse(1832);
         return result;
     }
 
-    const TMonthVoucherWrite write = ReplaceMonthVouchers(
+    result.TakeWrite(ReplaceMonthVouchers(
         year, s.Journal, s.Prefix, result.FirstMonth, result.LastMonth, QStringLiteral("AFAARANYOSITAS"),
         [&](int m, TBizonylat &voucher) {
             const TApportionPosting &post = result.Figures.Months[size_t(m - 1)].Posting;
@@ -324,13 +318,7 @@ TApportionRunResult RunApportionment(const TApportionRequest &request)
             const auto rule = SpecialVatRules().Find(year, rules.IsEuVatRegime(LastDayOfMonth(year, m)));
             BuildMonthVoucher(voucher, year, m, s, post, *rule);
             return true;
-        });
-    if (!write.ok()) {
-        result.Message = write.Message;
-        result.Detail = write.Detail;
-        return result;
-    }
-    result.Posted = true;
+        }));
     return result;
 }
 
@@ -341,16 +329,6 @@ namespace {
 QString Ft(Money value) { return FormatAmount(QStringLiteral(" Ft"), true, value); }
 
 } // namespace
-
-TApportionPageContext ApportionPageContextOfCompany()
-{
-    TApportionPageContext c;
-    const TCegAdatRecord &company = CompanyData();
-    c.CompanyName = company.Nev;
-    c.TaxNumber = company.AdoSzam;
-    c.MadeOn = PageFooterDate();
-    return c;
-}
 
 void AddApportionPages(const TApportionRunResult &run, const TApportionPageContext &context, TDocumentPages &document)
 {

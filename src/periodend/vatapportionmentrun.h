@@ -5,6 +5,7 @@
 // month vouchers of the period replaced in one write, and the derivation page of a month.
 // No widgets: the dialog (vatapportionmentdialog.h) shows what this decides.
 #include "periodend/vatapportionment.h"
+#include "periodend/vatapportionmentposting.h"
 #include "periodend/vatapportionmentrules.h"
 
 #include "printing/pagedocument.h"
@@ -63,12 +64,7 @@ bool ApportionSettingsEditable(int year, const QString &journal, const QString &
 // The number of a month voucher: the prefix and the month in two digits ("AFAAR_03").
 QString ApportionVoucherNumber(const QString &prefix, int month);
 
-struct TApportionRunResult {
-    bool Posted = false;              // the month vouchers were replaced
-    int Message = 0;                  // why nothing was posted (0: it was)
-    QString Detail;
-    int Year = 0;
-    int FirstMonth = 1, LastMonth = 12;
+struct TApportionRunResult : TSpecialVatRunOutcome {
     TApportionSettings Settings;      // as used: lists in normal form, codes in upper case
     TApportionResult Figures;
 };
@@ -80,16 +76,9 @@ struct TApportionRunResult {
 // apportionment rules, no revenue was booked on the listed accounts (1832), or the write fails.
 TApportionRunResult RunApportionment(const TApportionRequest &request);
 
-// What the derivation page of a month shows besides the figures.
-struct TApportionPageContext {
-    QString CompanyName;
-    QString TaxNumber;                // 11 digits, shown as 12345678-9-12
-    QString MadeOn;                   // the footer's date, empty: no footer date
-};
+using TApportionPageContext = TSpecialVatPageContext;
 // The page-description lines of month 1..12's derivation page.
 QStringList ApportionDerivationPage(const TApportionRunResult &run, int month, const TApportionPageContext &context);
-// The context of the open company and the settings (Datumozo, ListaDatum).
-TApportionPageContext ApportionPageContextOfCompany();
 // The derivation pages of the run's months, one page each, appended to the document.
 void AddApportionPages(const TApportionRunResult &run, const TApportionPageContext &context, TDocumentPages &document);
 
