@@ -37,10 +37,12 @@
 #include "shell/ui/ddemessageview.h"
 #include "shell/ui/userlistform.h"
 #include "periodend/euconvertform.h"
+#include "periodend/exchangedifferencedialog.h"
 #include "periodend/eulistingparamsform.h"
 #include "periodend/periodlockdialog.h"
 #include "periodend/servicecheckhook.h"
 #include "periodend/statementdialog.h"
+#include "periodend/transferrundialog.h"
 #include "periodend/yearendwizard.h"
 #include "printing/rtfeditor.h"
 #include "reports/letterrun.h"
@@ -469,6 +471,12 @@ void TKeldorMain::runLauncher(const MenuEntry &entry)
         break;
     case Launcher::YearClosing:
         periodend::RunYearEndWizard(this);
+        break;
+    case Launcher::Transfers:
+        periodend::RunTransfers(this);
+        break;
+    case Launcher::ExchangeRateDifference:
+        periodend::RunExchangeDifferences(this);
         break;
     case Launcher::EuConvert:
         periodend::ShowEuConvert(this);

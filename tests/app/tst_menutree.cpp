@@ -189,7 +189,7 @@ void TestMenuTree::availableLaunchersAreEnabled_data()
                           "KLS_BizonylatAtvetel", "KLS_Import_Trennickbol", "KLS_Import_Penztarbol",
                           "KLS_Import_XMLbol", "KLS_Nyitas", "KLS_IdoszakZarasNyitas", "KLS_Zaras", "KLS_EUConvert",
                           "KLS_MerlegEredmeny", "KLS_Egyenlegkozlo", "KLS_BankszamlaSzamok", "KLS_CegJegyzet",
-                          "KLS_AltalanosJegyzet"})
+                          "KLS_AltalanosJegyzet", "KLS_Atvezetesek", "KLS_ArfolyamKulonbozet"})
         QTest::newRow(n) << QString::fromLatin1(n) << true;
     for (const char *n : {"KLS_Import_Berbol", "KLS_Lista_MgKomp", "KLS_Dokumentacio",
                           // submenus whose items all wait for their forms
