@@ -10,6 +10,7 @@
 #include "masterdata/devizaform.h"
 #include "masterdata/ktsgviselo.h"
 #include "platform/interaction.h"
+#include "reports/balancemonthfields.h"
 #include "reports/filterparts.h"
 #include "reports/listkinds.h"
 #include "reports/listlauncher.h"
@@ -253,12 +254,16 @@ TMerlegSzuresFM::TMerlegSzuresFM(QWidget *parent) : reports::TListFilterDialog(r
     connect(SorokLV, &QTreeWidget::itemActivated, this, [this] { EditSelectedRow(); });
 
     connect(EvszamEdit, &QLineEdit::editingFinished, this, [this] { yearLeft(); });
-    connect(Honap1Edit, &QLineEdit::editingFinished, this, [this] { monthLeft(true); });
-    connect(Honap2Edit, &QLineEdit::editingFinished, this, [this] { monthLeft(false); });
-    connect(TDatum1Edit, &QLineEdit::editingFinished, this, [this] { dateLeft(); });
-    connect(TDatum2Edit, &QLineEdit::editingFinished, this, [this] { dateLeft(); });
-    connect(NyitoCB, &QCheckBox::toggled, this, [this](bool on) { journalBox(true, on); });
-    connect(ZaroCB, &QCheckBox::toggled, this, [this](bool on) { journalBox(false, on); });
+    // A performance date changed by hand: the months follow the dates, the journals are off.
+    m_months = std::make_unique<reports::TBalanceMonthFields>(
+        Honap1Edit, Honap2Edit, TDatum1Edit, TDatum2Edit, NyitoCB, ZaroCB,
+        [this](const TDateEdit *field) { return DateValue(field); }, [this] { return yearOf(EvszamEdit); },
+        [](TTrialBalanceMonths &m) {
+            m.from = QString::number(m.start.month());
+            m.to = QString::number(m.end.month());
+            m.opening = m.closing = false;
+        });
+    m_months->Connect(this);
     connect(DevizanemEdit, &QLineEdit::editingFinished, this,
             [this] { DevizanevEdit->setText(currencyName(DevizanemEdit->text())); });
     connect(KoltsegviseloEdit, &QLineEdit::editingFinished, this,
@@ -307,7 +312,7 @@ bool TMerlegSzuresFM::Setup(int FormCode, const QString &FileName, int Year,
 
 void TMerlegSzuresFM::ShowParameters(const TStatementParameters &p)
 {
-    m_busy = true;
+    m_months->Busy = true;
     EvszamEdit->SetAsInteger(p.EV);
     m_enteredYear = p.EV;
     DevizanemEdit->setText(p.DEVIZANEM);
@@ -333,9 +338,9 @@ void TMerlegSzuresFM::ShowParameters(const TStatementParameters &p)
     // Months 0 and 13 stand for the journals; the boxes say whether they are included.
     m.opening = p.NYITOT;
     m.closing = p.ZAROT;
-    showMonths(m);
+    m_months->Show(m);
     ForgetPassedDates();
-    m_busy = false;
+    m_months->Busy = false;
 }
 
 TStatementParameters TMerlegSzuresFM::FillParameters() const
@@ -466,31 +471,11 @@ void TMerlegSzuresFM::EditSelectedRow()
 
 // ---- Month fields, dates and journal boxes --------------------------------------------------
 
-TTrialBalanceMonths TMerlegSzuresFM::months() const
-{
-    const QDate start = DateValue(TDatum1Edit), end = DateValue(TDatum2Edit);
-    return {Honap1Edit->text(), Honap2Edit->text(), NyitoCB->isChecked(), ZaroCB->isChecked(),
-            start.isValid() ? start : reports::YearStart(yearOf(EvszamEdit)),
-            end.isValid() ? end : reports::YearEnd(yearOf(EvszamEdit))};
-}
-
-void TMerlegSzuresFM::showMonths(const TTrialBalanceMonths &m)
-{
-    Honap1Edit->setText(m.from);
-    Honap2Edit->setText(m.to);
-    NyitoCB->setChecked(m.opening);
-    ZaroCB->setChecked(m.closing);
-    TDatum1Edit->SetAsDate(m.start);
-    TDatum2Edit->SetAsDate(m.end);
-    m_lastStart = m.start;
-    m_lastEnd = m.end;
-}
-
 // A new year: its whole year in the performance dates and its voucher dates.
 void TMerlegSzuresFM::yearLeft()
 {
     const int year = yearOf(EvszamEdit);
-    if (m_busy || year == m_enteredYear || year < 1980 || year > 2199) return;
+    if (m_months->Busy || year == m_enteredYear || year < 1980 || year > 2199) return;
     TStatementParameters p = FillParameters();
     const TStatementParameters d = DefaultStatementParameters(year);
     p.EV = year;
@@ -499,42 +484,6 @@ void TMerlegSzuresFM::yearLeft()
     p.BDATUM1 = d.BDATUM1;
     p.BDATUM2 = d.BDATUM2;
     ShowParameters(p);
-}
-
-void TMerlegSzuresFM::monthLeft(bool first)
-{
-    if (m_busy) return;
-    m_busy = true;
-    TTrialBalanceMonths m = months();
-    reports::ApplyMonthRule(m, first);
-    showMonths(m);
-    m_busy = false;
-}
-
-// A performance date changed by hand: the months follow the dates, the journals are off.
-void TMerlegSzuresFM::dateLeft()
-{
-    if (m_busy) return;
-    const QDate start = DateValue(TDatum1Edit), end = DateValue(TDatum2Edit);
-    if (!start.isValid() || !end.isValid() || (start == m_lastStart && end == m_lastEnd)) return;
-    m_busy = true;
-    Honap1Edit->setText(QString::number(start.month()));
-    Honap2Edit->setText(QString::number(end.month()));
-    NyitoCB->setChecked(false);
-    ZaroCB->setChecked(false);
-    m_lastStart = start;
-    m_lastEnd = end;
-    m_busy = false;
-}
-
-void TMerlegSzuresFM::journalBox(bool opening, bool ticked)
-{
-    if (m_busy) return;
-    m_busy = true;
-    TTrialBalanceMonths m = months();
-    reports::ToggleJournalBox(m, opening, ticked);
-    showMonths(m);
-    m_busy = false;
 }
 
 // ---- From the menu --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // What is checked and listed lives in statementdialoglogic.h.
 #include "periodend/statementcollection.h"
 #include "periodend/statementdialoglogic.h"
+#include "reports/balancemonthfields.h"
 #include "reports/listfilterdialogs.h"
 
 #include <QDialog>
@@ -19,7 +20,6 @@ class QTabWidget;
 class QTreeWidget;
 class TDateEdit;
 class TMaskedEdit;
-namespace reports { struct TTrialBalanceMonths; }
 
 namespace periodend {
 
@@ -97,17 +97,11 @@ protected:
 
 private:
     void yearLeft();
-    void monthLeft(bool first);
-    void dateLeft();
-    void journalBox(bool opening, bool ticked);
-    reports::TTrialBalanceMonths months() const;
-    void showMonths(const reports::TTrialBalanceMonths &m);
 
     QString m_fileName;
     int m_formCode = 0;
-    bool m_busy = false;
+    std::unique_ptr<reports::TBalanceMonthFields> m_months;
     int m_enteredYear = 0;
-    QDate m_lastStart, m_lastEnd;
 };
 
 // The statement from the menu: the form chosen for one of the company's years, the dialog

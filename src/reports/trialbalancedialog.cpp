@@ -1,5 +1,6 @@
 #include "reports/trialbalancedialog.h"
 
+#include "reports/balancemonthfields.h"
 #include "reports/filterparts.h"
 #include "reports/listexportdialog.h"
 #include "reports/listkinds.h"
@@ -110,12 +111,11 @@ TFokonyviKivonatSzuresFM::TFokonyviKivonatSzuresFM(TFokonyviKivonatParameter &p,
     ParameterekSB = KeyButton(this, QStringLiteral("Paraméterek...  [F9]"), "ParameterekSB");
 
     connect(EvszamEdit, &QLineEdit::editingFinished, this, [this] { yearLeft(); });
-    connect(HonapEdit1, &QLineEdit::editingFinished, this, [this] { monthLeft(true); });
-    connect(HonapEdit2, &QLineEdit::editingFinished, this, [this] { monthLeft(false); });
-    connect(TDatum1Edit, &QLineEdit::editingFinished, this, [this] { dateLeft(); });
-    connect(TDatum2Edit, &QLineEdit::editingFinished, this, [this] { dateLeft(); });
-    connect(NyitoCB, &QCheckBox::toggled, this, [this](bool on) { journalBox(true, on); });
-    connect(ZaroCB, &QCheckBox::toggled, this, [this](bool on) { journalBox(false, on); });
+    m_months = std::make_unique<TBalanceMonthFields>(
+        HonapEdit1, HonapEdit2, TDatum1Edit, TDatum2Edit, NyitoCB, ZaroCB,
+        [this](const TDateEdit *field) { return DateValue(field); }, [this] { return yearOf(EvszamEdit); },
+        [](TTrialBalanceMonths &m) { MonthsFromDates(m); });
+    m_months->Connect(this);
     connect(NaplojelEdit, &QLineEdit::editingFinished, this,
             [this] { lookUpJournal(yearOf(EvszamEdit), NaplojelEdit, NaploNevEdit, this); });
     connect(DevizanemEdit, &QLineEdit::editingFinished, this, [this] {
@@ -183,20 +183,20 @@ void TFokonyviKivonatSzuresFM::loadGroup()
     ShowParameters(loaded);
     Szamlaszam1Edit->setText(loaded.SZAMLASZAM1);
     Szamlaszam2Edit->setText(loaded.SZAMLASZAM2);
-    m_busy = true;
+    m_months->Busy = true;
     NyitoCB->setChecked(loaded.NYITOT);
     ZaroCB->setChecked(loaded.ZAROT);
     HonapEdit1->setText(loaded.HONAP1 >= 0 ? QString::number(loaded.HONAP1) : QString());
     HonapEdit2->setText(loaded.HONAP2 >= 0 ? QString::number(loaded.HONAP2) : QString());
-    m_busy = false;
-    monthLeft(true);
-    monthLeft(false);
+    m_months->Busy = false;
+    m_months->MonthLeft(true);
+    m_months->MonthLeft(false);
     EvszamEdit->setFocus();
 }
 
 void TFokonyviKivonatSzuresFM::ShowParameters(const TFokonyviKivonatParameter &p)
 {
-    m_busy = true;
+    m_months->Busy = true;
     EvszamEdit->SetAsInteger(p.EV);
     m_enteredYear = p.EV;
     NaplojelEdit->setText(p.NAPLOJEL);
@@ -228,9 +228,9 @@ void TFokonyviKivonatSzuresFM::ShowParameters(const TFokonyviKivonatParameter &p
     m.end = p.TDATUM2.isValid() ? p.TDATUM2 : YearEnd(p.EV);
     ApplyMonthRule(m, true);
     ApplyMonthRule(m, false);
-    showMonths(m);
+    m_months->Show(m);
     ForgetPassedDates();
-    m_busy = false;
+    m_months->Busy = false;
 }
 
 TFokonyviKivonatParameter TFokonyviKivonatSzuresFM::FillParameters() const
@@ -325,68 +325,11 @@ void TFokonyviKivonatSzuresFM::yearLeft()
     // The voucher-date end still at the old year's default follows the year too.
     if (DateValue(BizKelte2Edit) == DefaultVoucherDateEnd(m_enteredYear)) BizKelte2Edit->SetAsDate(DefaultVoucherDateEnd(year));
     m_enteredYear = year;
-    m_busy = true;
+    m_months->Busy = true;
     TDatum1Edit->SetAsDate(YearStart(year));
     TDatum2Edit->SetAsDate(YearEnd(year));
-    m_lastStart = YearStart(year);
-    m_lastEnd = YearEnd(year);
-    m_busy = false;
-}
-
-TTrialBalanceMonths TFokonyviKivonatSzuresFM::months() const
-{
-    const QDate start = DateValue(TDatum1Edit), end = DateValue(TDatum2Edit);
-    return {HonapEdit1->text(), HonapEdit2->text(), NyitoCB->isChecked(), ZaroCB->isChecked(),
-            start.isValid() ? start : YearStart(yearOf(EvszamEdit)), end.isValid() ? end : YearEnd(yearOf(EvszamEdit))};
-}
-
-void TFokonyviKivonatSzuresFM::showMonths(const TTrialBalanceMonths &m)
-{
-    HonapEdit1->setText(m.from);
-    HonapEdit2->setText(m.to);
-    NyitoCB->setChecked(m.opening);
-    ZaroCB->setChecked(m.closing);
-    TDatum1Edit->SetAsDate(m.start);
-    TDatum2Edit->SetAsDate(m.end);
-    m_lastStart = m.start;
-    m_lastEnd = m.end;
-}
-
-void TFokonyviKivonatSzuresFM::monthLeft(bool first)
-{
-    if (m_busy) return;
-    m_busy = true;
-    TTrialBalanceMonths m = months();
-    ApplyMonthRule(m, first);
-    showMonths(m);
-    m_busy = false;
-}
-
-void TFokonyviKivonatSzuresFM::dateLeft()
-{
-    if (m_busy) return;
-    const QDate start = DateValue(TDatum1Edit), end = DateValue(TDatum2Edit);
-    if (!start.isValid() || !end.isValid() || (start == m_lastStart && end == m_lastEnd)) return;
-    m_busy = true;
-    TTrialBalanceMonths m{HonapEdit1->text(), HonapEdit2->text(), NyitoCB->isChecked(), ZaroCB->isChecked(), start, end};
-    MonthsFromDates(m);
-    HonapEdit1->setText(m.from);
-    HonapEdit2->setText(m.to);
-    NyitoCB->setChecked(m.opening);
-    ZaroCB->setChecked(m.closing);
-    m_lastStart = start;
-    m_lastEnd = end;
-    m_busy = false;
-}
-
-void TFokonyviKivonatSzuresFM::journalBox(bool opening, bool ticked)
-{
-    if (m_busy) return;
-    m_busy = true;
-    TTrialBalanceMonths m = months();
-    ToggleJournalBox(m, opening, ticked);
-    showMonths(m);
-    m_busy = false;
+    m_months->RememberDates(YearStart(year), YearEnd(year));
+    m_months->Busy = false;
 }
 
 std::unique_ptr<TListFilterDialog> MakeTrialBalanceFilter(TListaData &data, QWidget *parent)

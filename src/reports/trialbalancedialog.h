@@ -5,6 +5,7 @@
 // month rules and the defaults are decided in trialbalance.h. F11 exports the list as the
 // dialog stands, without closing it; F9 offers the saved parameter groups, the default one
 // loaded on opening (trialbalancedialoglogic.h).
+#include "reports/balancemonthfields.h"
 #include "reports/listfilterdialogs.h"
 #include "reports/trialbalance.h"
 
@@ -46,17 +47,11 @@ protected:
 
 private:
     bool checks();
-    void monthLeft(bool first);
-    void dateLeft();
-    void journalBox(bool opening, bool ticked);
     void yearLeft();
-    TTrialBalanceMonths months() const;
-    void showMonths(const TTrialBalanceMonths &m);
     void loadGroup();
     TFokonyviKivonatParameter &m_p;
     int m_enteredYear = 0;
-    bool m_busy = false;
-    QDate m_lastStart, m_lastEnd;
+    std::unique_ptr<TBalanceMonthFields> m_months;
     std::unique_ptr<TParametersPopupMenuClass> m_menu;
 };
 

@@ -1,0 +1,90 @@
+#include "reports/balancemonthfields.h"
+
+#include "controls/dateedit.h"
+#include "reports/listfilterlogic.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace reports {
+
+TBalanceMonthFields::TBalanceMonthFields(QLineEdit *month1, QLineEdit *month2, TDateEdit *date1, TDateEdit *date2,
+                                         QCheckBox *opening, QCheckBox *closing,
+                                         std::function<QDate(const TDateEdit *)> dateValue, std::function<int()> year,
+                                         std::function<void(TTrialBalanceMonths &)> datesLeft)
+    : m_month1(month1), m_month2(month2), m_date1(date1), m_date2(date2), m_opening(opening), m_closing(closing),
+      m_dateValue(std::move(dateValue)), m_year(std::move(year)), m_datesLeft(std::move(datesLeft))
+{
+}
+
+void TBalanceMonthFields::Connect(QObject *context)
+{
+    QObject::connect(m_month1, &QLineEdit::editingFinished, context, [this] { MonthLeft(true); });
+    QObject::connect(m_month2, &QLineEdit::editingFinished, context, [this] { MonthLeft(false); });
+    QObject::connect(m_date1, &QLineEdit::editingFinished, context, [this] { DateLeft(); });
+    QObject::connect(m_date2, &QLineEdit::editingFinished, context, [this] { DateLeft(); });
+    QObject::connect(m_opening, &QCheckBox::toggled, context, [this](bool on) { JournalBox(true, on); });
+    QObject::connect(m_closing, &QCheckBox::toggled, context, [this](bool on) { JournalBox(false, on); });
+}
+
+TTrialBalanceMonths TBalanceMonthFields::Read() const
+{
+    const QDate start = m_dateValue(m_date1), end = m_dateValue(m_date2);
+    return {m_month1->text(), m_month2->text(), m_opening->isChecked(), m_closing->isChecked(),
+            start.isValid() ? start : YearStart(m_year()), end.isValid() ? end : YearEnd(m_year())};
+}
+
+void TBalanceMonthFields::Show(const TTrialBalanceMonths &m)
+{
+    m_month1->setText(m.from);
+    m_month2->setText(m.to);
+    m_opening->setChecked(m.opening);
+    m_closing->setChecked(m.closing);
+    m_date1->SetAsDate(m.start);
+    m_date2->SetAsDate(m.end);
+    RememberDates(m.start, m.end);
+}
+
+void TBalanceMonthFields::MonthLeft(bool first)
+{
+    if (Busy) return;
+    Busy = true;
+    TTrialBalanceMonths m = Read();
+    ApplyMonthRule(m, first);
+    Show(m);
+    Busy = false;
+}
+
+void TBalanceMonthFields::DateLeft()
+{
+    if (Busy) return;
+    const QDate start = m_dateValue(m_date1), end = m_dateValue(m_date2);
+    if (!start.isValid() || !end.isValid() || (start == m_lastStart && end == m_lastEnd)) return;
+    Busy = true;
+    TTrialBalanceMonths m{m_month1->text(), m_month2->text(), m_opening->isChecked(), m_closing->isChecked(), start, end};
+    m_datesLeft(m);
+    m_month1->setText(m.from);
+    m_month2->setText(m.to);
+    m_opening->setChecked(m.opening);
+    m_closing->setChecked(m.closing);
+    RememberDates(start, end);
+    Busy = false;
+}
+
+void TBalanceMonthFields::JournalBox(bool opening, bool ticked)
+{
+    if (Busy) return;
+    Busy = true;
+    TTrialBalanceMonths m = Read();
+    ToggleJournalBox(m, opening, ticked);
+    Show(m);
+    Busy = false;
+}
+
+void TBalanceMonthFields::RememberDates(const QDate &start, const QDate &end)
+{
+    m_lastStart = start;
+    m_lastEnd = end;
+}
+
+} // namespace reports

@@ -1,0 +1,54 @@
+#pragma once
+// The month fields, performance dates and journal boxes of the trial balance and statement
+// filters, kept in step by the trial balance's month rules (trialbalance.h).
+#include "reports/trialbalance.h"
+
+#include <QDate>
+
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QObject;
+class TDateEdit;
+
+namespace reports {
+
+class TBalanceMonthFields {
+public:
+    // `dateValue` reads a date field as the dialog does (invalid when empty); `year` is the
+    // dialog's year, whose whole span stands in for an empty date; `datesLeft` sets the months
+    // and boxes after a performance date was changed by hand (the dates stay).
+    TBalanceMonthFields(QLineEdit *month1, QLineEdit *month2, TDateEdit *date1, TDateEdit *date2, QCheckBox *opening,
+                        QCheckBox *closing, std::function<QDate(const TDateEdit *)> dateValue,
+                        std::function<int()> year, std::function<void(TTrialBalanceMonths &)> datesLeft);
+
+    // Leaving a month or date field and ticking a journal box run the rules below; `context`
+    // (the dialog) owns the connections.
+    void Connect(QObject *context);
+
+    TTrialBalanceMonths Read() const;
+    // The fields from `m`; its dates become the last ones seen.
+    void Show(const TTrialBalanceMonths &m);
+    // A month field left (`first`: the first one): the month rule.
+    void MonthLeft(bool first);
+    // A performance date left: when it differs from the last one seen, `datesLeft`.
+    void DateLeft();
+    // A journal box ticked or cleared.
+    void JournalBox(bool opening, bool ticked);
+    void RememberDates(const QDate &start, const QDate &end);
+
+    // Set while the dialog fills the fields: their own signals then change nothing.
+    bool Busy = false;
+
+private:
+    QLineEdit *m_month1, *m_month2;
+    TDateEdit *m_date1, *m_date2;
+    QCheckBox *m_opening, *m_closing;
+    std::function<QDate(const TDateEdit *)> m_dateValue;
+    std::function<int()> m_year;
+    std::function<void(TTrialBalanceMonths &)> m_datesLeft;
+    QDate m_lastStart, m_lastEnd;
+};
+
+} // namespace reports
