@@ -448,6 +448,8 @@ void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, Ro
     NestedTables partnerTables(CardPartnerColumns, format, false);
     NestedTables lineTables(CardLineColumns, format, true);
     const Stores account{table};
+    // The rows of the run in hand; one list serves every run so that its room is reused.
+    std::vector<PostingRow> run;
 
     while (!rows.atEnd() && !(cancelled && cancelled())) {
         const QString number = rows.row().account;
@@ -470,9 +472,9 @@ void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, Ro
             else currency = c;
         };
         // The rows of the account, or of one partner (code and site) of it.
-        auto takeRun = [&](bool partnerRun) {
+        auto takeRun = [&](bool partnerRun) -> const std::vector<PostingRow> & {
             // The rows are moved out of the stream, not copied: a run can hold most of the list.
-            std::vector<PostingRow> run;
+            run.clear();
             const QString partner = rows.row().partner;
             const int site = rows.row().site;
             while (!rows.atEnd() && rows.row().account == number
