@@ -178,31 +178,33 @@ bool ReadSavedFlag(const TParametersINIClass &ini, const QString &key, bool tick
     return ini.ReadValue(key, def, def).trimmed() == u"1";
 }
 
+QString TSavedGroupReader::text(const char *key) const { return readText(m_ini, QLatin1String(key), QString()); }
+QDate TSavedGroupReader::date(const char *key) const { return ReadSavedDate(m_ini, QLatin1String(key)); }
+bool TSavedGroupReader::on(const char *key, bool ticked) const { return ReadSavedFlag(m_ini, QLatin1String(key), ticked); }
+
 void ReadJournalListParameters(const TParametersINIClass &ini, int mode, TNaploListaParameter &p)
 {
-    auto text = [&](const char *key) { return readText(ini, QLatin1String(key), QString()); };
-    auto date = [&](const char *key) { return ReadSavedDate(ini, QLatin1String(key)); };
-    auto on = [&](const char *key) { return ReadSavedFlag(ini, QLatin1String(key)); };
+    const TSavedGroupReader saved(ini);
     p.EV = mv::clampYear(readInt(ini, QStringLiteral("EV"), p.EV));
-    p.NAPLOJEL = text("NAPLOJEL").left(3);
-    p.NAPLONEV = text("NAPLONEV").left(48);
-    p.BIZSZAM1 = text("BIZSZAM1").left(30);
-    p.BIZSZAM2 = text("BIZSZAM2").left(30);
-    p.TDATUM1 = date("TDATUM1");
-    p.TDATUM2 = date("TDATUM2");
-    p.RDATUM1 = date("RDATUM1");
-    p.RDATUM2 = date("RDATUM2");
-    p.KDATUM1 = date("KDATUM1");
-    p.KDATUM2 = date("KDATUM2");
-    p.PARTNERNEV = text("PARTNERNEV");
-    p.PARTNERKOD = text("PARTNERKOD").left(15);
+    p.NAPLOJEL = saved.text("NAPLOJEL").left(3);
+    p.NAPLONEV = saved.text("NAPLONEV").left(48);
+    p.BIZSZAM1 = saved.text("BIZSZAM1").left(30);
+    p.BIZSZAM2 = saved.text("BIZSZAM2").left(30);
+    p.TDATUM1 = saved.date("TDATUM1");
+    p.TDATUM2 = saved.date("TDATUM2");
+    p.RDATUM1 = saved.date("RDATUM1");
+    p.RDATUM2 = saved.date("RDATUM2");
+    p.KDATUM1 = saved.date("KDATUM1");
+    p.KDATUM2 = saved.date("KDATUM2");
+    p.PARTNERNEV = saved.text("PARTNERNEV");
+    p.PARTNERKOD = saved.text("PARTNERKOD").left(15);
     p.PARTNERTH = readInt(ini, QStringLiteral("PARTNERTH"), 0);
-    p.MUNKASZAM1 = text("MUNKASZAM1");
-    p.MUNKASZAM2 = text("MUNKASZAM2");
-    p.SZAMLASZAM1 = NumberOrNone(text("SZAMLASZAM1"));
-    p.SZAMLASZAM2 = NumberOrNone(text("SZAMLASZAM2"));
-    p.CSAKOSSZESENEK = on("CSAKOSSZESENEK");
-    p.UJLAP = on("UJLAP");
+    p.MUNKASZAM1 = saved.text("MUNKASZAM1");
+    p.MUNKASZAM2 = saved.text("MUNKASZAM2");
+    p.SZAMLASZAM1 = NumberOrNone(saved.text("SZAMLASZAM1"));
+    p.SZAMLASZAM2 = NumberOrNone(saved.text("SZAMLASZAM2"));
+    p.CSAKOSSZESENEK = saved.on("CSAKOSSZESENEK");
+    p.UJLAP = saved.on("UJLAP");
     if (mode == 2) p.KARTONSZAMLASZAMTIPUS = readInt(ini, QStringLiteral("KARTONSZAMLASZAMTIPUS"), 0) == 1 ? 1 : 0;
     const int order = readInt(ini, QStringLiteral("RENDEZETTSEG"), p.RENDEZETTSEG);
     if (order >= 0 && order <= 5) p.RENDEZETTSEG = order;
@@ -211,11 +213,11 @@ void ReadJournalListParameters(const TParametersINIClass &ini, int mode, TNaploL
         p.MUNKASZAMINDEX2 = readInt(ini, QStringLiteral("MUNKASZAMINDEX2"), 20);
         p.MUNKASZAMINDEX3 = readInt(ini, QStringLiteral("MUNKASZAMINDEX3"), 1);
         p.MUNKASZAMINDEX4 = readInt(ini, QStringLiteral("MUNKASZAMINDEX4"), 20);
-        p.CSAKOSSZESENT = on("CSAKOSSZESENT");
-        p.OSSZESENKELL = on("OSSZESENKELL");
+        p.CSAKOSSZESENT = saved.on("CSAKOSSZESENT");
+        p.OSSZESENKELL = saved.on("OSSZESENKELL");
     }
-    p.ZARONAPLO = on("ZARONAPLO");
-    p.NYITONAPLO = on("NYITONAPLO");
+    p.ZARONAPLO = saved.on("ZARONAPLO");
+    p.NYITONAPLO = saved.on("NYITONAPLO");
     p.HONAP1 = MonthValue(ini.ReadValue(QStringLiteral("HONAP1"), QStringLiteral("0"), QStringLiteral("0")), 0);
     p.HONAP2 = MonthValue(ini.ReadValue(QStringLiteral("HONAP2"), QStringLiteral("13"), QStringLiteral("13")), 13);
 }

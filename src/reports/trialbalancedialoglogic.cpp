@@ -42,9 +42,7 @@ void WriteTrialBalanceParameters(TParametersINIClass &ini, const TFokonyviKivona
 
 void ReadTrialBalanceParameters(const TParametersINIClass &ini, TFokonyviKivonatParameter &p)
 {
-    auto text = [&](const char *key) { return readText(ini, QLatin1String(key), QString()); };
-    auto date = [&](const char *key) { return ReadSavedDate(ini, QLatin1String(key)); };
-    auto on = [&](const char *key, bool ticked) { return ReadSavedFlag(ini, QLatin1String(key), ticked); };
+    const TSavedGroupReader saved(ini);
     auto account = [&](const char *key) {
         const int v = readInt(ini, QLatin1String(key), -1);
         return v >= 0 ? QString::number(v).left(8) : QString();
@@ -54,29 +52,29 @@ void ReadTrialBalanceParameters(const TParametersINIClass &ini, TFokonyviKivonat
         return v >= 0 && v <= last ? v : 0;
     };
     p.EV = mv::clampYear(readInt(ini, QStringLiteral("EV"), p.EV));
-    p.NAPLOJEL = text("NAPLOJEL").left(3);
-    p.NAPLONEV = text("NAPLONEV").left(48);
-    p.DEVIZANEM = text("DEVIZANEM").left(3);
-    p.DEVIZANEV = text("DEVIZANEV").left(20);
-    p.KOLTSEGVISELO = text("KOLTSEGVISELO").left(20);
-    p.KOLTSEGVISELOSZOVEG = text("KOLTSEGVISELOSZOVEG").left(50);
-    p.TDATUM1 = date("TDATUM1");
-    p.TDATUM2 = date("TDATUM2");
-    p.BDATUM1 = date("BDATUM1");
-    p.BDATUM2 = date("BDATUM2");
+    p.NAPLOJEL = saved.text("NAPLOJEL").left(3);
+    p.NAPLONEV = saved.text("NAPLONEV").left(48);
+    p.DEVIZANEM = saved.text("DEVIZANEM").left(3);
+    p.DEVIZANEV = saved.text("DEVIZANEV").left(20);
+    p.KOLTSEGVISELO = saved.text("KOLTSEGVISELO").left(20);
+    p.KOLTSEGVISELOSZOVEG = saved.text("KOLTSEGVISELOSZOVEG").left(50);
+    p.TDATUM1 = saved.date("TDATUM1");
+    p.TDATUM2 = saved.date("TDATUM2");
+    p.BDATUM1 = saved.date("BDATUM1");
+    p.BDATUM2 = saved.date("BDATUM2");
     p.SZAMLASZAM1 = account("SZAMLASZAM1");
     p.SZAMLASZAM2 = account("SZAMLASZAM2");
     p.KIVONATMOD = choice("KIVONATMOD", 3);
     p.SZAMLATUKORMEGNEVEZES = choice("SZAMLATUKORMEGNEVEZES", 2);
     p.FEJLECNYELV = choice("FEJLECNYELV", 2);
-    p.NYITOT = on("NYITOT", true);
-    p.ZAROT = on("ZAROT", true);
-    p.CSAKFORGALOM = on("CSAKFORGALOM", false);
-    p.ESZKOZFORRAS = on("ESZKOZFORRAS", false);
-    p.MERLEGEREDMENY = on("MERLEGEREDMENY", false);
-    p.CSAKSZAMLAOSZTALYOK = on("CSAKSZAMLAOSZTALYOK", false);
-    p.SZAMLAOSZTALYONKENTUJLAP = on("SZAMLAOSZTALYONKENTUJLAP", false);
-    p.FEKVOA4 = on("FEKVOA4", false);
+    p.NYITOT = saved.on("NYITOT", true);
+    p.ZAROT = saved.on("ZAROT", true);
+    p.CSAKFORGALOM = saved.on("CSAKFORGALOM", false);
+    p.ESZKOZFORRAS = saved.on("ESZKOZFORRAS", false);
+    p.MERLEGEREDMENY = saved.on("MERLEGEREDMENY", false);
+    p.CSAKSZAMLAOSZTALYOK = saved.on("CSAKSZAMLAOSZTALYOK", false);
+    p.SZAMLAOSZTALYONKENTUJLAP = saved.on("SZAMLAOSZTALYONKENTUJLAP", false);
+    p.FEKVOA4 = saved.on("FEKVOA4", false);
     p.HONAP1 = MonthValue(readText(ini, QStringLiteral("HONAP1"), QStringLiteral("0")), 0);
     p.HONAP2 = MonthValue(readText(ini, QStringLiteral("HONAP2"), QStringLiteral("13")), 13);
 }
