@@ -1,8 +1,14 @@
 #pragma once
-// The month vouchers a period-end run stored, read back for the run tests: every row of the
+// What the period-end tests share: the company opened for a user with full rights, a month
+// closed in the period locks, and the month vouchers a run stored, read back: every row of the
 // vouchers whose number begins with a prefix, as text (to compare the books of two runs), and
 // one voucher as the voucher object loads it.
 #include "reportfixture.h"
+
+#include "data/cegadatok.h"
+#include "shell/appcontext.h"
+
+#include <memory>
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -43,6 +49,24 @@ inline StoredVoucher LoadStoredVoucher(VoucherFixture &f, int year, const QStrin
     v.lines = b.postingLines().lines();
     v.vats = b.vatLines().lines();
     return v;
+}
+
+// A fresh company whose user may lock and close periods; null when it could not be opened.
+inline std::unique_ptr<VoucherFixture> OpenCompanyWithFullRights()
+{
+    auto f = std::make_unique<VoucherFixture>();
+    if (!f->opened) return nullptr;
+    UserRightsLevel() = 2;
+    return f;
+}
+
+// Closes a month of the year in the period locks.
+inline bool CloseMonth(VoucherFixture &f, int year, int month)
+{
+    TIdoszakZarasok locks(f.gear.DataFolder());
+    if (!locks.Load(year)) return false;
+    locks.SetMonth(month, true);
+    return locks.Save();
 }
 
 // A VAT line of a gross amount at a rate (the retail computation reads only these two).

@@ -8,6 +8,7 @@
 #include "companyfixture.h"
 #include "controls/dateedit.h"
 #include "formpicture.h"
+#include "monthvouchers.h"
 #include "reportfixture.h"
 #include "shell/appcontext.h"
 
@@ -59,9 +60,8 @@ class TestPeriodLock : public QObject {
 private slots:
     void init()
     {
-        m_f = std::make_unique<VoucherFixture>();
-        QVERIFY(m_f->opened);
-        UserRightsLevel() = 2;
+        m_f = OpenCompanyWithFullRights();
+        QVERIFY(m_f);
         storeFixture(*m_f);
     }
     void cleanup() { m_f.reset(); }

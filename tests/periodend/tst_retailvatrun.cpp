@@ -158,10 +158,7 @@ void TestRetailVatRun::closedMonthRefusesRun()
     QVERIFY(StoreLedger(*f));
     QVERIFY(RunRetailVat(Request(1, 2)).Posted);
     const QStringList before = Books(*f);
-    TIdoszakZarasok locks(f->gear.DataFolder());
-    QVERIFY(locks.Load(2025));
-    locks.SetMonth(1, true);
-    QVERIFY(locks.Save());
+    QVERIFY(CloseMonth(*f, 2025, 1));
     QVERIFY(storeVoucher(*f, {"VE", "E3", QDate(2025, 2, 21), {postingLine("3811", "911", 5000)}, {GrossVatLine(5000, 27)}}));
     const TRetailVatRunResult run = RunRetailVat(Request(1, 2));
     QVERIFY(!run.Posted);

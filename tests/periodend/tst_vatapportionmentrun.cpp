@@ -185,10 +185,7 @@ void TestVatApportionmentRun::closedMonthRefusesRun()
     QVERIFY(StoreLedger(*f));
     QVERIFY(RunApportionment(Request(1, 2)).Posted);
     const QStringList before = Books(*f);
-    TIdoszakZarasok locks(f->gear.DataFolder());
-    QVERIFY(locks.Load(2025));
-    locks.SetMonth(2, true);
-    QVERIFY(locks.Save());
+    QVERIFY(CloseMonth(*f, 2025, 2));
     QVERIFY(storeVoucher(*f, {"VE", "B3", QDate(2025, 1, 16), {postingLine("3811", "912", 5000)}}));
     const TApportionRunResult run = RunApportionment(Request(1, 2));
     QVERIFY(!run.Posted);

@@ -14,6 +14,7 @@
 #include "data/balances.h"
 #include "modaldialog.h"
 #include "formpicture.h"
+#include "monthvouchers.h"
 #include "reportfixture.h"
 #include "reports/selectionframe.h"
 #include "reports/trialbalancedialog.h"
@@ -95,9 +96,8 @@ class TestYearEnd : public QObject {
 private slots:
     void init()
     {
-        m_f = std::make_unique<VoucherFixture>();
-        QVERIFY(m_f->opened);
-        UserRightsLevel() = 2;
+        m_f = OpenCompanyWithFullRights();
+        QVERIFY(m_f);
         storeYear(*m_f);
     }
     void cleanup() { m_f.reset(); }
