@@ -360,11 +360,7 @@ TStatementParameters TMerlegSzuresFM::FillParameters() const
     p.ZAROT = ZaroCB->isChecked();
     p.RESZLETES = ReszletesCB->isChecked();
     p.SZUROADATOK = SzuroadatokCB->isChecked();
-    bool ok = false;
-    p.HONAP1 = Honap1Edit->text().trimmed().toInt(&ok);
-    if (!ok) p.HONAP1 = 0;
-    p.HONAP2 = Honap2Edit->text().trimmed().toInt(&ok);
-    if (!ok) p.HONAP2 = 13;
+    m_months->ReadNumbers(p.HONAP1, p.HONAP2);
     return p;
 }
 

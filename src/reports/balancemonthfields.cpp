@@ -34,6 +34,15 @@ TTrialBalanceMonths TBalanceMonthFields::Read() const
             start.isValid() ? start : YearStart(m_year()), end.isValid() ? end : YearEnd(m_year())};
 }
 
+void TBalanceMonthFields::ReadNumbers(int &from, int &to) const
+{
+    bool ok = false;
+    from = m_month1->text().trimmed().toInt(&ok);
+    if (!ok) from = 0;
+    to = m_month2->text().trimmed().toInt(&ok);
+    if (!ok) to = 13;
+}
+
 void TBalanceMonthFields::Show(const TTrialBalanceMonths &m)
 {
     m_month1->setText(m.from);

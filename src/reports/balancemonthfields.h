@@ -28,6 +28,9 @@ public:
     void Connect(QObject *context);
 
     TTrialBalanceMonths Read() const;
+    // The month fields as the parameter record keeps them: text that is not a number reads as
+    // 0 (from) and 13 (to).
+    void ReadNumbers(int &from, int &to) const;
     // The fields from `m`; its dates become the last ones seen.
     void Show(const TTrialBalanceMonths &m);
     // A month field left (`first`: the first one): the month rule.

@@ -260,11 +260,7 @@ TFokonyviKivonatParameter TFokonyviKivonatSzuresFM::FillParameters() const
     p.CSAKSZAMLAOSZTALYOK = CsakSzamlaosztalyokCB->isChecked();
     p.SZAMLAOSZTALYONKENTUJLAP = SzamlaosztalyonkentUjlapCB->isChecked();
     p.FEKVOA4 = FekvoA4CB->isChecked();
-    bool ok = false;
-    p.HONAP1 = HonapEdit1->text().trimmed().toInt(&ok);
-    if (!ok) p.HONAP1 = 0;
-    p.HONAP2 = HonapEdit2->text().trimmed().toInt(&ok);
-    if (!ok) p.HONAP2 = 13;
+    m_months->ReadNumbers(p.HONAP1, p.HONAP2);
     return p;
 }
 
