@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace {
 
 const QString kYPos = QStringLiteral("#YPOS#");
@@ -255,7 +257,10 @@ void TListPrinter::PrintSummary()
 void TListPrinter::EndPage()
 {
     Document.AddPage(PageLines);
+    // The next page has about as many lines: room for them is made once, not grown line by line.
+    const qsizetype lines = PageLines.size();
     PageLines.clear();
+    PageLines.reserve(lines);
 }
 
 void TListPrinter::TruncatePage(int Number)
@@ -311,14 +316,16 @@ bool TListPrinter::substituteMemoryTable(QString &line)
     if (!MemoryTable) return false;
     bool any = false;
     // Each variable that names a field of the table, first occurrence each.
-    QStringList names = variableNames(line);
-    names.removeDuplicates();
+    const QStringList names = variableNames(line);
     // The values are read first so that the line can be given room for all of them at once:
     // every detail line of a long list passes here, and each replacement then moves text in
     // place instead of allocating the line anew.
     QVarLengthArray<std::pair<qsizetype, QString>, 16> values;
     qsizetype room = line.size();
     for (qsizetype n = 0; n < names.size(); ++n) {
+        // A variable met again on the line was taken at its first occurrence. A line holds a
+        // handful of variables, so looking back is cheaper than a set.
+        if (std::find(names.cbegin(), names.cbegin() + n, names[n]) != names.cbegin() + n) continue;
         const int index = MemoryTable->FieldIndex(names[n]);
         const TTolvarMemoryField *field = MemoryTable->GetField(index);
         TTolvarMemoryFieldData *data = MemoryTable->FieldData(index);
