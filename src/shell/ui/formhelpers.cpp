@@ -20,6 +20,9 @@ void CenterOnScreen(QWidget *form)
     if (!form) return;
     QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
+    // A form not yet shown and never sized has no layout size yet: take it first, or the form
+    // would be placed by a default size and open off centre.
+    if (!form->isVisible() && !form->testAttribute(Qt::WA_Resized)) form->adjustSize();
     const QRect area = screen->availableGeometry();
     const QSize size = form->frameGeometry().size();
     form->move(area.x() + (area.width() - size.width()) / 2,
