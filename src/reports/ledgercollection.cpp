@@ -367,61 +367,108 @@ struct Balance {
     Money forint, foreign;
 };
 
+// The column stores of an account card's lines, looked up once per run: a card line sets
+// over thirty of them.
+struct CardLineStores {
+    explicit CardLineStores(TTolvarMemoryDataTable &lines)
+    {
+        const Stores s{lines};
+        ev = s("EV");
+        naplojel = s("NAPLOJEL");
+        bizonyszam = s("BIZONYSZAM");
+        teljeskelt = s("TELJESKELT");
+        szoveg = s("SZOVEG");
+        kapcsev = s("KAPCSEV");
+        kapcsnaplo = s("KAPCSNAPLO");
+        devizanem = s("DEVIZANEM");
+        partnernev = s("PARTNERNEV");
+        telephely = s("TELEPHELY");
+        tartozik = s("TARTOZIK");
+        kovetel = s("KOVETEL");
+        ebizszam = s("EBIZSZAM");
+        munkaszam = s("MUNKASZAM");
+        kapcsbizszam = s("KAPCSBIZSZAM");
+        partnerkod = s("PARTNERKOD");
+        honap = s("HONAP");
+        hufosszeg = s("HUFOSSZEG");
+        devosszeg = s("DEVOSSZEG");
+        s_hufosszeg = s("S_HUFOSSZEG");
+        s_devosszeg = s("S_DEVOSSZEG");
+        ellenszamla = s("ELLENSZAMLA");
+        huft = s("HUFT");
+        devt = s("DEVT");
+        s_huft = s("S_HUFT");
+        s_devt = s("S_DEVT");
+        hufk = s("HUFK");
+        devk = s("DEVK");
+        s_hufk = s("S_HUFK");
+        s_devk = s("S_DEVK");
+        hufe = s("HUFE");
+        deve = s("DEVE");
+        s_hufe = s("S_HUFE");
+        s_deve = s("S_DEVE");
+    }
+    TTolvarMemoryFieldData *ev, *naplojel, *bizonyszam, *teljeskelt, *szoveg, *kapcsev, *kapcsnaplo, *devizanem,
+        *partnernev, *telephely, *tartozik, *kovetel, *ebizszam, *munkaszam, *kapcsbizszam, *partnerkod, *honap,
+        *hufosszeg, *devosszeg, *s_hufosszeg, *s_devosszeg, *ellenszamla, *huft, *devt, *s_huft, *s_devt, *hufk,
+        *devk, *s_hufk, *s_devk, *hufe, *deve, *s_hufe, *s_deve;
+};
+
 // One query row into one line of an account card; the running balance grows by the line.
-void fillCardLine(TTolvarMemoryDataTable &lines, const PostingRow &r, const QString &account, Balance &running)
+void fillCardLine(TTolvarMemoryDataTable &lines, const CardLineStores &s, const PostingRow &r, const QString &account,
+                  Balance &running)
 {
     lines.Append();
-    const Stores s{lines};
-    s("EV")->SetAsInteger(r.year);
-    s("NAPLOJEL")->SetAsString(r.journal);
-    s("BIZONYSZAM")->SetAsString(r.number);
-    setDate(s("TELJESKELT"), r.performed);
-    s("SZOVEG")->SetAsString(r.text);
-    s("KAPCSEV")->SetAsInteger(r.linkYear);
-    s("KAPCSNAPLO")->SetAsString(r.linkJournal);
-    s("DEVIZANEM")->SetAsString(r.currency);
-    s("PARTNERNEV")->SetAsString(r.partnerName);
-    s("TELEPHELY")->SetAsInteger(r.site);
-    s("TARTOZIK")->SetAsString(r.debit);
-    s("KOVETEL")->SetAsString(r.credit);
-    s("EBIZSZAM")->SetAsString(r.external);
-    s("MUNKASZAM")->SetAsString(r.costBearer);
-    s("KAPCSBIZSZAM")->SetAsString(r.linkNumber);
-    s("PARTNERKOD")->SetAsString(r.partner);
-    s("HONAP")->SetAsInteger(r.performed.isValid() ? r.performed.month() : 0);
+    s.ev->SetAsInteger(r.year);
+    s.naplojel->SetAsString(r.journal);
+    s.bizonyszam->SetAsString(r.number);
+    setDate(s.teljeskelt, r.performed);
+    s.szoveg->SetAsString(r.text);
+    s.kapcsev->SetAsInteger(r.linkYear);
+    s.kapcsnaplo->SetAsString(r.linkJournal);
+    s.devizanem->SetAsString(r.currency);
+    s.partnernev->SetAsString(r.partnerName);
+    s.telephely->SetAsInteger(r.site);
+    s.tartozik->SetAsString(r.debit);
+    s.kovetel->SetAsString(r.credit);
+    s.ebizszam->SetAsString(r.external);
+    s.munkaszam->SetAsString(r.costBearer);
+    s.kapcsbizszam->SetAsString(r.linkNumber);
+    s.partnerkod->SetAsString(r.partner);
+    s.honap->SetAsInteger(r.performed.isValid() ? r.performed.month() : 0);
     // The line's amounts are formatted once for the columns that show them.
     const QString suffix = currencySuffix(r.currency);
     const QString forintText = amountText(r.forint);
     const QString foreignText = amountText(r.foreign, suffix);
-    s("HUFOSSZEG")->SetAsCurrency(r.forint);
-    s("DEVOSSZEG")->SetAsCurrency(r.foreign);
-    s("S_HUFOSSZEG")->SetAsString(forintText);
-    s("S_DEVOSSZEG")->SetAsString(foreignText);
+    s.hufosszeg->SetAsCurrency(r.forint);
+    s.devosszeg->SetAsCurrency(r.foreign);
+    s.s_hufosszeg->SetAsString(forintText);
+    s.s_devosszeg->SetAsString(foreignText);
     Money debit, credit, foreignDebit, foreignCredit;
     // A line whose both sides are the card's account counts as a debit line.
     if (r.debit == account) {
-        s("ELLENSZAMLA")->SetAsString(r.credit);
+        s.ellenszamla->SetAsString(r.credit);
         debit = r.forint;
         foreignDebit = r.foreign;
-        s("HUFT")->SetAsCurrency(debit);
-        s("DEVT")->SetAsCurrency(foreignDebit);
-        s("S_HUFT")->SetAsString(forintText);
-        s("S_DEVT")->SetAsString(foreignText);
+        s.huft->SetAsCurrency(debit);
+        s.devt->SetAsCurrency(foreignDebit);
+        s.s_huft->SetAsString(forintText);
+        s.s_devt->SetAsString(foreignText);
     } else if (r.credit == account) {
-        s("ELLENSZAMLA")->SetAsString(r.debit);
+        s.ellenszamla->SetAsString(r.debit);
         credit = r.forint;
         foreignCredit = r.foreign;
-        s("HUFK")->SetAsCurrency(credit);
-        s("DEVK")->SetAsCurrency(foreignCredit);
-        s("S_HUFK")->SetAsString(forintText);
-        s("S_DEVK")->SetAsString(foreignText);
+        s.hufk->SetAsCurrency(credit);
+        s.devk->SetAsCurrency(foreignCredit);
+        s.s_hufk->SetAsString(forintText);
+        s.s_devk->SetAsString(foreignText);
     }
     running.forint += debit - credit;
     running.foreign += foreignDebit - foreignCredit;
-    s("HUFE")->SetAsCurrency(running.forint);
-    s("DEVE")->SetAsCurrency(running.foreign);
-    s("S_HUFE")->SetAsString(amountText(running.forint));
-    s("S_DEVE")->SetAsString(running.foreign == r.foreign ? foreignText : amountText(running.foreign, suffix));
+    s.hufe->SetAsCurrency(running.forint);
+    s.deve->SetAsCurrency(running.foreign);
+    s.s_hufe->SetAsString(amountText(running.forint));
+    s.s_deve->SetAsString(running.foreign == r.foreign ? foreignText : amountText(running.foreign, suffix));
 }
 
 // The rows of one run (one account, or one partner of an account) into `lines`: the opening
@@ -430,10 +477,11 @@ void fillCardLine(TTolvarMemoryDataTable &lines, const PostingRow &r, const QStr
 void fillCardRun(TTolvarMemoryDataTable &lines, const std::vector<PostingRow> &run, const QString &account)
 {
     Balance running;
+    const CardLineStores stores(lines);
     for (const PostingRow &r : run)
-        if (isOpeningJournal(r)) fillCardLine(lines, r, account, running);
+        if (isOpeningJournal(r)) fillCardLine(lines, stores, r, account, running);
     for (const PostingRow &r : run)
-        if (!isOpeningJournal(r)) fillCardLine(lines, r, account, running);
+        if (!isOpeningJournal(r)) fillCardLine(lines, stores, r, account, running);
 }
 
 void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, RowStream &rows,
