@@ -2,6 +2,9 @@
 
 #include "data/balances.h"
 #include "data/companyquery.h"
+#include "data/dgear.h"
+#include "data/writeoperation.h"
+#include "masterdata/registerlogic.h"
 
 #include <memory>
 
@@ -97,6 +100,39 @@ bool IsTransferCode(const QString &code)
     for (QChar ch : code)
         if (ch < u'0' || ch > u'9') return false;
     return true;
+}
+
+namespace {
+
+// Runs the buffer's own store or delete inside one write that adds the definition's note.
+bool writeDefinition(TAKodBuffer &buffer, const QString &verb, const QString &code, const std::function<bool()> &work)
+{
+    mvdata::Table *head = DGear() ? &DGear()->DB_AKodFej : nullptr;
+    if (!head || !head->database()) return false;
+    const TWriteResult write = RunWrite(*head->database(), nullptr, {head, &DGear()->DB_AKodSor},
+                                        [&](TWriteOperation &op, TWriteResult &result) {
+                                            if (!work()) {
+                                                result.failure = buffer.LastWriteFailure();
+                                                return false;
+                                            }
+                                            op.note(reg::ChangeNote(QStringLiteral("ATVEZ"), verb, {code}));
+                                            return true;
+                                        });
+    return write.ok();
+}
+
+} // namespace
+
+bool StoreTransferDefinition(TAKodBuffer &buffer, const QString &verb)
+{
+    TAKodFejRecord h;
+    buffer.GetHeader(h);
+    return writeDefinition(buffer, verb, h.KOD, [&] { return buffer.Save(); });
+}
+
+bool DeleteTransferDefinition(TAKodBuffer &buffer, const QString &code)
+{
+    return writeDefinition(buffer, QStringLiteral("DEL"), code, [&] { return buffer.Delete(code); });
 }
 
 } // namespace periodend

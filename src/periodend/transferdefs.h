@@ -3,6 +3,7 @@
 // balance goes where (stored in AKodFejek / AKodSorok through TAKodBuffer). This file holds the
 // rules a definition must meet before it is stored; the register form only shows them.
 #include "data/records/masterrecords.h"
+#include "data/templates.h"
 
 #include <QString>
 #include <QVector>
@@ -40,5 +41,11 @@ bool ParentCodesExist(const QString &code, const std::function<bool(const QStrin
 bool TransferCodeExists(const QString &code);
 // A definition code: digits only, at most 6.
 bool IsTransferCode(const QString &code);
+
+// Stores the buffer's definition (verb "NEW", "EDIT" or "KLON") or deletes the definition of a
+// code, in one write whose note "ATVEZ <verb> {code} <user>" goes out after the commit. False
+// when the write was refused (the buffer has shown why).
+bool StoreTransferDefinition(TAKodBuffer &buffer, const QString &verb);
+bool DeleteTransferDefinition(TAKodBuffer &buffer, const QString &code);
 
 } // namespace periodend

@@ -324,7 +324,7 @@ bool TAtvezetesekFM::newLoop(TAKodBuffer &buffer, bool clone)
             ShowMessageNo(2905, QStringLiteral("( Hiányzik egy felsőbb szintű csomópont! )"));
             continue;
         }
-        if (!buffer.Save()) continue;
+        if (!StoreTransferDefinition(buffer, clone ? QStringLiteral("KLON") : QStringLiteral("NEW"))) continue;
         any = true;
         table().locate(QStringLiteral("KOD"), {h.KOD});
         if (clone || !SetupData().AutoUjTetel) break;
@@ -350,7 +350,7 @@ void TAtvezetesekFM::EditRecord()
         ShowMessageNo(9001);
         return;
     }
-    if (RunAtvezetesDlg(buffer, 1, this)) buffer.Save();
+    if (RunAtvezetesDlg(buffer, 1, this)) StoreTransferDefinition(buffer, QStringLiteral("EDIT"));
     buffer.CancelEdit();
     refresh();
 }
@@ -375,7 +375,7 @@ void TAtvezetesekFM::DeleteRecord()
     if (!head.Read()) return;
     if (ShowMessageNo(2901) != mv::mrYes) return;
     TAKodBuffer buffer(&table(), &DGear()->DB_AKodSor);
-    buffer.Delete(head.rec.KOD);
+    DeleteTransferDefinition(buffer, head.rec.KOD);
     refresh();
 }
 

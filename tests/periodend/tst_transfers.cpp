@@ -87,6 +87,7 @@ private slots:
     void deletedAccountRefused();
     void inputChecks_data();
     void inputChecks();
+    void definitionNotes();
 
 private:
     TTransferParams params() const;
@@ -417,6 +418,32 @@ void TestTransfers::inputChecks()
     ReadJournalRecord(voucherDate.isValid() ? voucherDate.year() : 2025, journal, j);
     // In 2199 the journal does not exist: the year passes and the journal is what is refused.
     QCOMPARE(int(CheckTransferInput(p, j).Field), field);
+}
+
+// Every stored change of a definition sends its note after the commit; a refused one none.
+void TestTransfers::definitionNotes()
+{
+    TAKodBuffer buffer(&m_f->gear.DB_AKodFej, &m_f->gear.DB_AKodSor);
+    TAKodFejRecord h;
+    h.KOD = QStringLiteral("771");
+    h.SZOVEG = QStringLiteral("Anyagok");
+    buffer.SetHeader(h);
+    buffer.AddLine(defLine("51", "581"));
+    QVERIFY(StoreTransferDefinition(buffer, QStringLiteral("NEW")));
+    QVERIFY(StoreTransferDefinition(buffer, QStringLiteral("EDIT")));
+    h.KOD = QStringLiteral("772");
+    buffer.SetHeader(h);
+    QVERIFY(StoreTransferDefinition(buffer, QStringLiteral("KLON")));
+    QVERIFY(DeleteTransferDefinition(buffer, QStringLiteral("771")));
+    QVERIFY(TransferCodeExists(QStringLiteral("772")));
+    QVERIFY(!TransferCodeExists(QStringLiteral("771")));
+    QCOMPARE(m_f->count(QStringLiteral("AKodSorok"), QStringLiteral("KOD=?"), {QStringLiteral("772")}), 1);
+    QCOMPARE(m_f->db().transactionDepth(), 0);
+#ifdef MV_TEST_PLUGIN
+    QCOMPARE(m_f->notesStartingWith(QStringLiteral("ATVEZ")),
+             (QStringList{"ATVEZ NEW {771} <TESZT>", "ATVEZ EDIT {771} <TESZT>", "ATVEZ KLON {772} <TESZT>",
+                          "ATVEZ DEL {771} <TESZT>"}));
+#endif
 }
 
 QTEST_MAIN(TestTransfers)
