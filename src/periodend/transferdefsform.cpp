@@ -110,7 +110,8 @@ TAtvezetesDlg::TAtvezetesDlg(TAKodBuffer &buffer, int mode, QWidget *parent)
     QPushButton *insert = new QPushButton(QStringLiteral("Sor beszúrása  [F3]"), this);
     QPushButton *clone = new QPushButton(QStringLiteral("Klón beszúrása [F5]"), this);
     QPushButton *remove = new QPushButton(QStringLiteral("Sor törlése"), this);
-    for (QPushButton *b : {insert, clone, remove}) {
+    QPushButton *search = new QPushButton(QStringLiteral("Keresés  [F12]"), this);
+    for (QPushButton *b : {insert, clone, remove, search}) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
         toolRow->addWidget(b);
@@ -122,6 +123,7 @@ TAtvezetesDlg::TAtvezetesDlg(TAKodBuffer &buffer, int mode, QWidget *parent)
     BindFormKey(this, QKeySequence(Qt::Key_F3), insert, editable([this] { InsertLine(); }));
     BindFormKey(this, QKeySequence(Qt::Key_F5), clone, editable([this] { CloneLine(); }));
     BindFormKey(this, QKeySequence(Qt::Key_F8), remove, editable([this] { DeleteLine(); }));
+    BindFormKey(this, QKeySequence(Qt::Key_F12), search, [this] { SearchLine(); });
     connect(AtvezetesNevView, &QLineEdit::editingFinished, this, &TAtvezetesDlg::nameLeft);
 
     setKeyFields({AtvezetesKodView});
@@ -242,6 +244,21 @@ void TAtvezetesDlg::DeleteLine()
     if (AtvezetesSorGrid->RowCount() <= 2) setLine(1, emptyLine());
     else AtvezetesSorGrid->DeleteRow(row);
     AtvezetesSorGrid->setFocus();
+}
+
+void TAtvezetesDlg::SearchLine()
+{
+    TVariantGrid *g = AtvezetesSorGrid;
+    const int lines = g->RowCount() - 1;
+    if (lines < 2) return;
+    QString text = m_searchText;
+    if (!ShowInputQuery(text, QStringLiteral("Tételsor keresése"), QStringLiteral("Adja meg a keresett szövegrészt :"))) return;
+    m_searchText = reg::SearchUpper(text);
+    const int col = qMax(0, g->Col());
+    const int line = reg::SearchWalk(qMax(0, g->Row() - 1), lines,
+                                     [g, col](int l) { return g->GetCell(col, l + 1).toString(); }, m_searchText);
+    g->SetCurrentCell(col, line + 1);
+    g->setFocus();
 }
 
 bool TAtvezetesDlg::gridKey(QKeyEvent *e)

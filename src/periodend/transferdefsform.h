@@ -24,6 +24,9 @@ public:
     void InsertLine();   // Ctrl+Insert, F3
     void CloneLine();    // Shift+Insert, F5
     void DeleteLine();   // Ctrl+Delete, F8
+    // F12 (with more than one line): the remembered text looked for in the current column from
+    // the line after the current one.
+    void SearchLine();
     // The grid's rows below the title as line records.
     QVector<TAKodSorRecord> gridLines() const;
 
@@ -39,6 +42,7 @@ private:
     void setLine(int row, const TAKodSorRecord &line);
     void nameLeft();
     TAKodBuffer &m_buffer;
+    QString m_searchText;
 };
 
 bool RunAtvezetesDlg(TAKodBuffer &buffer, int mode, QWidget *parent = nullptr);

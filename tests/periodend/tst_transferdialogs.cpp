@@ -37,6 +37,7 @@ private slots:
 
     void runDialogByKeys();
     void definitionDialogRefusesLines();
+    void definitionDialogSearchesLines();
     void exchangeDialogByKeys();
     void definitionListFindsAndSelects();
     void performedTransfersListed();
@@ -171,6 +172,43 @@ void TestTransferDialogs::exchangeDialogByKeys()
     QCOMPARE(f->count("BizonylatFej", "AUTOMATA=14"), 1);
     // The settings are kept for the next time.
     QCOMPARE(LoadExchangeSettings(f->gear.CompanyPath()).LossAccount, QStringLiteral("876"));
+}
+
+// F12 in the line grid: the text looked for in the current column from the line after the
+// current one, remembered in upper case; without a hit the last line, from the last line the
+// walk starts over at the first.
+void TestTransferDialogs::definitionDialogSearchesLines()
+{
+    TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
+    buffer.SetHeader({QStringLiteral("5"), QStringLiteral("Zárás")});
+    for (const char *text : {"Anyag", "Átvezetés bér", "Átvezetés anyag"}) {
+        TAKodSorRecord line;
+        TAKodSorok::ClearRecord(line);
+        line.MIT = QStringLiteral("581");
+        line.MIRE = QStringLiteral("389");
+        line.SZOVEG = QString::fromUtf8(text);
+        buffer.AddLine(line);
+    }
+    TAtvezetesDlg dialog(buffer, 1);
+    QVERIFY(showActive(dialog));
+    TVariantGrid *grid = dialog.AtvezetesSorGrid;
+    grid->SetCurrentCell(int(TTransferColumn::Text), 1);
+    grid->setFocus();
+    const auto search = [&](const QString &text) {
+        f->seam.inputAnswers.enqueue(text);
+        QTest::keyClick(grid, Qt::Key_F12);
+        return grid->Row();
+    };
+    QCOMPARE(search(QStringLiteral("átvezetés")), 2);
+    QCOMPARE(f->seam.inputs.last().caption, QStringLiteral("Tételsor keresése"));
+    QCOMPARE(search(QStringLiteral("átvezetés")), 3);
+    QCOMPARE(f->seam.inputs.last().value, QStringLiteral("ÁTVEZETÉS"));
+    QCOMPARE(search(QStringLiteral("anyag")), grid->RowCount() - 1);   // the empty last line
+    QCOMPARE(search(QStringLiteral("anyag")), 1);
+    QCOMPARE(grid->Col(), int(TTransferColumn::Text));
+    // In the Mit column the text is not found.
+    grid->SetCurrentCell(int(TTransferColumn::Mit), 1);
+    QCOMPARE(search(QStringLiteral("anyag")), grid->RowCount() - 1);
 }
 
 void TestTransferDialogs::definitionListFindsAndSelects()
