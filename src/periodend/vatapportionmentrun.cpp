@@ -58,13 +58,14 @@ reports::TSqlText NotOwnVoucher(const QString &journal, const QString &prefix)
     return q;
 }
 
-// Sums of the account turnovers by month, the apportionment vouchers left out.
+// Sums of the account turnovers by month, the apportionment vouchers left out. The company's
+// account accumulator table is refilled with them, as by every other collection of turnovers.
 bool ReadTurnovers(int year, const TApportionSettings &s, TApportionRun &run)
 {
     TGyujtoHalmozo acc;
     acc.Year = year;
     acc.SetPeriod(QDate(year, 1, 1), QDate(year, 12, 31));
-    acc.StoreToTable = false;
+    acc.StoreToTable = true;
     acc.ExcludedAutomatic = ApportionAutomatic;
     bool cancelled = false;
     if (!acc.Collect(2, cancelled)) return false;

@@ -68,6 +68,7 @@ private slots:
     void checks();
     void postsMonthVouchers();
     void secondRunEqualsOne();
+    void runRefillsAccountTotals();
     void closedMonthRefusesRun();
     void voucherInEditRefusesRun();
     void periodWithoutRevenue();
@@ -178,6 +179,20 @@ void TestVatApportionmentRun::secondRunEqualsOne()
     // February alone, reading January's voucher back, posts the same February.
     QVERIFY(RunApportionment(Request(2, 2)).Posted);
     QCOMPARE(Books(*f), once);
+}
+
+// A run empties the account accumulator table and fills it with the year's turnovers.
+void TestVatApportionmentRun::runRefillsAccountTotals()
+{
+    QVERIFY(StoreLedger(*f));
+    QVERIFY(f->db().exec(QStringLiteral("INSERT INTO temp.SzlaGyujto (EV, SZAMLASZAM) VALUES (2024, '999')")));
+    QVERIFY(RunApportionment(Request(1, 2)).Posted);
+    const auto rows = [&](const QString &where) {
+        return f->db().scalar(QStringLiteral("SELECT count(*) FROM temp.SzlaGyujto WHERE ") + where).toInt();
+    };
+    QCOMPARE(rows(QStringLiteral("SZAMLASZAM='999'")), 0);
+    QCOMPARE(rows(QStringLiteral("EV=2025 AND SZAMLASZAM='911'")), 1);
+    QCOMPARE(rows(QStringLiteral("EV=2025 AND SZAMLASZAM='9'")), 1);
 }
 
 void TestVatApportionmentRun::closedMonthRefusesRun()
