@@ -53,6 +53,9 @@ TImportDlg::TImportDlg(TImportSource source, bool takeOver, QWidget *parent)
     ResultsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ResultsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ResultsGrid->verticalHeader()->hide();
+    // The title row stays blank: the columns hold different things per importer (a key or the
+    // time, a date or today), so row numbers or names would only mislead.
+    ResultsGrid->setHorizontalHeaderLabels({QString(), QString(), QString()});
     ResultsGrid->setColumnWidth(0, 80);
     ResultsGrid->setColumnWidth(1, 80);
     ResultsGrid->setColumnWidth(2, 351);
