@@ -143,6 +143,7 @@ TEvNyitasForm *RunYearOpeningWizard(QWidget *parent)
 {
     auto *form = new TEvNyitasForm(parent);
     form->setAttribute(Qt::WA_DeleteOnClose);
+    CenterOnScreen(form);
     form->show();
     return form;
 }
