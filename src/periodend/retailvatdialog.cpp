@@ -203,35 +203,25 @@ bool TBoltiAranyositasFM::Compute()
     const TRetailVatRequest request{DatumTolView->AsDate(), DatumIgView->AsDate(), settings, ReszletesCB->isChecked()};
     const TRetailVatCheck check = CheckRetailVatRequest(request);
     if (!check.ok()) {
-        QWidget *focus = DatumTolView;
-        switch (check.Field) {
-        case TRetailVatField::ShopPurchase: focus = Beszerzes_Boltiaru_View; break;
-        case TRetailVatField::TobaccoPurchase: focus = Beszerzes_Dohany_View; break;
-        case TRetailVatField::ShopSales: focus = Eladas_Boltiaru_View; break;
-        case TRetailVatField::TobaccoSales: focus = Eladas_Dohany_View; break;
-        case TRetailVatField::VatPayable: focus = Fizetendo_AFA_View; break;
-        case TRetailVatField::Journal: focus = NaploJelView; break;
-        case TRetailVatField::Prefix: focus = BizonylatSzamView; break;
-        default: break;
-        }
-        ShowSpecialVatRefusal(check.Message, check.Detail, focus);
+        ShowSpecialVatCheck<TRetailVatField>(check, DatumTolView,
+                                             {{TRetailVatField::ShopPurchase, Beszerzes_Boltiaru_View},
+                                              {TRetailVatField::TobaccoPurchase, Beszerzes_Dohany_View},
+                                              {TRetailVatField::ShopSales, Eladas_Boltiaru_View},
+                                              {TRetailVatField::TobaccoSales, Eladas_Dohany_View},
+                                              {TRetailVatField::VatPayable, Fizetendo_AFA_View},
+                                              {TRetailVatField::Journal, NaploJelView},
+                                              {TRetailVatField::Prefix, BizonylatSzamView}});
         return false;
     }
-    setEnabled(false);
-    const TRetailVatRunResult run = RunRetailVat(request);
-    setEnabled(true);
-    FocusEdit(DatumTolView);
-    if (!ShowSpecialVatRunOutcome(run)) return false;
-    CheckModifiable();
-    if (ShowPages) {
-        ShowPages(run);
-        return true;
-    }
-    ShowDerivationPreview(
-        this, QStringLiteral("Bolti átlag ÁFA számítás"),
-        [&](TDocumentPages &document) { AddRetailVatPages(run, RetailVatPageContextOfCompany(), document); },
-        gear->CompanyPath() + progfiles::SavedListsFolder + QStringLiteral("LMBoltiAFALista.ini"));
-    return true;
+    return RunSpecialVatAndShow<TRetailVatRunResult>(
+        this, {.Run = [&] { return RunRetailVat(request); },
+               .FocusAfterRun = DatumTolView,
+               .Posted = [this] { CheckModifiable(); },
+               .ShowPages = ShowPages,
+               .DocumentName = QStringLiteral("Bolti átlag ÁFA számítás"),
+               .AddPages = [](const TRetailVatRunResult &run,
+                              TDocumentPages &document) { AddRetailVatPages(run, RetailVatPageContextOfCompany(), document); },
+               .SavedListIni = gear->CompanyPath() + progfiles::SavedListsFolder + QStringLiteral("LMBoltiAFALista.ini")});
 }
 
 void RunRetailAverageVat(QWidget *parent)

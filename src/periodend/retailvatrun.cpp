@@ -193,15 +193,8 @@ TRetailVatRunResult RunRetailVat(const TRetailVatRequest &in)
     TRetailVatRunResult result;
     result.Settings = NormalizedSettings(request.Settings);
     const TRetailVatSettings &s = result.Settings;
-    if (const TRetailVatCheck check = CheckRetailVatRequest(request); !check.ok()) {
-        result.Refuse(check.Message, check.Detail);
-        return result;
-    }
-    if (!OpenCompanyForRun(result)) return result;
-    const int year = request.From.year();
-    result.Year = year;
-    result.FirstMonth = request.From.month();
-    result.LastMonth = std::max(request.To.month(), result.FirstMonth);
+    if (!BeginSpecialVatRun(result, CheckRetailVatRequest(request), request.From, request.To)) return result;
+    const int year = result.Year;
     const TEvAdatok &rules = CompanyYearRules();
     for (int m = result.FirstMonth; m <= result.LastMonth; ++m) {
         if (!SpecialVatRules().Find(year, rules.IsEuVatRegime(QDate(year, m, 1)))) {

@@ -38,12 +38,7 @@ bool SaveRetailVatSettings(const QString &companyPath, const TRetailVatSettings 
 
 enum class TRetailVatField { None, DateFrom, ShopPurchase, TobaccoPurchase, ShopSales, TobaccoSales, VatPayable, Journal, Prefix };
 
-struct TRetailVatCheck {
-    int Message = 0;
-    QString Detail;
-    TRetailVatField Field = TRetailVatField::None;
-    bool ok() const { return Message == 0; }
-};
+using TRetailVatCheck = TSpecialVatCheck<TRetailVatField>;
 
 struct TRetailVatRequest {
     QDate From, To;                    // swapped when To lies before From

@@ -145,35 +145,26 @@ bool TAFAAranyositoDlg::Compute()
     if (!gear) return false;
     const TApportionSettings settings = Settings();
     SaveApportionSettings(gear->CompanyPath(), settings);
-    TApportionRequest request{DatumTolView->AsDate(), DatumIgView->AsDate(), settings};
+    const TApportionRequest request{DatumTolView->AsDate(), DatumIgView->AsDate(), settings};
     const TApportionCheck check = CheckApportionRequest(request);
     if (!check.ok()) {
-        QWidget *focus = DatumTolView;
-        switch (check.Field) {
-        case TApportionField::Journal: focus = NaploJelView; break;
-        case TApportionField::Prefix: focus = BizonylatSzamView; break;
-        case TApportionField::CostVat: focus = AFA_Koltseg_View; break;
-        case TApportionField::InvestmentVat: focus = AFA_Beruhazas_View; break;
-        case TApportionField::Expense: focus = AFA_Raforditas_View; break;
-        case TApportionField::Stock: focus = AFA_Keszlet_View; break;
-        default: break;
-        }
-        ShowSpecialVatRefusal(check.Message, check.Text, focus);
+        ShowSpecialVatCheck<TApportionField>(check, DatumTolView,
+                                             {{TApportionField::Journal, NaploJelView},
+                                              {TApportionField::Prefix, BizonylatSzamView},
+                                              {TApportionField::CostVat, AFA_Koltseg_View},
+                                              {TApportionField::InvestmentVat, AFA_Beruhazas_View},
+                                              {TApportionField::Expense, AFA_Raforditas_View},
+                                              {TApportionField::Stock, AFA_Keszlet_View}});
         return false;
     }
-    setEnabled(false);
-    const TApportionRunResult run = RunApportionment(request);
-    setEnabled(true);
-    if (!ShowSpecialVatRunOutcome(run)) return false;
-    CheckModifiable();
-    if (ShowPages) {
-        ShowPages(run);
-        return true;
-    }
-    ShowDerivationPreview(this, QStringLiteral("ÁFA arányosítás"), [&](TDocumentPages &document) {
-        AddApportionPages(run, SpecialVatPageContextOfCompany(), document);
-    });
-    return true;
+    return RunSpecialVatAndShow<TApportionRunResult>(
+        this, {.Run = [&] { return RunApportionment(request); },
+               .Posted = [this] { CheckModifiable(); },
+               .ShowPages = ShowPages,
+               .DocumentName = QStringLiteral("ÁFA arányosítás"),
+               .AddPages = [](const TApportionRunResult &run, TDocumentPages &document) {
+                   AddApportionPages(run, SpecialVatPageContextOfCompany(), document);
+               }});
 }
 
 void RunVatApportionment(QWidget *parent)

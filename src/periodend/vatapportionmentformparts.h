@@ -2,11 +2,17 @@
 // Pieces the VAT apportionment dialog and the retail average VAT form share: labelled fields in
 // framed groups, the period group with its two dates, the posting group (journal with its name,
 // prefix, cost bearer), the button plate, and the preview of the derivation pages.
+#include "periodend/vatapportionmentposting.h"
+
+#include "shell/ui/formhelpers.h"
+
+#include <QDialog>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
-class QDialog;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -18,8 +24,6 @@ class TDGear;
 class TDocumentPages;
 
 namespace periodend {
-
-struct TSpecialVatRunOutcome;
 
 // A line edit of `length` characters; with `allowed` (a regular expression) other text cannot
 // be typed.
@@ -61,9 +65,57 @@ void ShowSpecialVatRefusal(int message, const QString &text, QWidget *focus);
 // A run that posted nothing: its message, or its detail as a warning; returns whether it posted.
 bool ShowSpecialVatRunOutcome(const TSpecialVatRunOutcome &run);
 
+// A refused check shown, the focus on the widget its field maps to in `widgets` (on `otherwise`,
+// the period's first date, for a field not listed).
+template <class F>
+void ShowSpecialVatCheck(const TSpecialVatCheck<F> &check, QWidget *otherwise,
+                         std::initializer_list<std::pair<F, QWidget *>> widgets)
+{
+    QWidget *focus = otherwise;
+    for (const auto &[field, widget] : widgets)
+        if (field == check.Field) focus = widget;
+    ShowSpecialVatRefusal(check.Message, check.Detail, focus);
+}
+
+// How a form's PgDn runs its computation once the request passed its check, and shows it.
+template <class Result>
+struct TSpecialVatRunSteps {
+    std::function<Result()> Run;
+    QWidget *FocusAfterRun = nullptr;                       // null: the focus is left as the run left it
+    std::function<void()> Posted;                           // the form brought up to date after a posting run
+    std::function<void(const Result &)> ShowPages;          // a test's hook; empty: the preview
+    QString DocumentName;                                   // the preview's
+    std::function<void(const Result &, TDocumentPages &)> AddPages;
+    QString SavedListIni = QString();                       // see ShowDerivationPreview
+};
+
+// The form disabled while the run works; a run that posted nothing shows why (false); a posting
+// run brings the form up to date and shows its pages.
+template <class Result>
+bool RunSpecialVatAndShow(QDialog *dialog, const TSpecialVatRunSteps<Result> &steps);
+
 // Shows the pages in the preview (A4, graphic unless the lists print in characters); with a
 // saved-list file the preview can save the list.
 void ShowDerivationPreview(QWidget *parent, const QString &documentName,
                            const std::function<void(TDocumentPages &)> &addPages, const QString &savedListIni = QString());
+
+template <class Result>
+bool RunSpecialVatAndShow(QDialog *dialog, const TSpecialVatRunSteps<Result> &steps)
+{
+    dialog->setEnabled(false);
+    const Result run = steps.Run();
+    dialog->setEnabled(true);
+    if (steps.FocusAfterRun) FocusEdit(steps.FocusAfterRun);
+    if (!ShowSpecialVatRunOutcome(run)) return false;
+    if (steps.Posted) steps.Posted();
+    if (steps.ShowPages) {
+        steps.ShowPages(run);
+        return true;
+    }
+    ShowDerivationPreview(
+        dialog, steps.DocumentName,
+        [&](TDocumentPages &document) { steps.AddPages(run, document); }, steps.SavedListIni);
+    return true;
+}
 
 } // namespace periodend

@@ -10,6 +10,7 @@
 #include "shell/nametables.h"
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <QLocale>
 #include <QSqlQuery>
 
@@ -156,12 +157,14 @@ QString PageFooterDate()
     return QLocale::system().toString(date, QLocale::ShortFormat);
 }
 
-TDGear *OpenCompanyForRun(TSpecialVatRunOutcome &outcome)
+bool BeginSpecialVatRun(TSpecialVatRunOutcome &outcome, QDate from, QDate to)
 {
     TDGear *gear = DGear();
-    if (gear && gear->isOpen()) return gear;
-    outcome.Refuse(9005);
-    return nullptr;
+    if (!gear || !gear->isOpen()) return outcome.Refuse(9005);
+    outcome.Year = from.year();
+    outcome.FirstMonth = std::min(from.month(), to.month());
+    outcome.LastMonth = std::max(from.month(), to.month());
+    return true;
 }
 
 void RefuseWithDatabaseError(TSpecialVatRunOutcome &outcome)

@@ -65,8 +65,25 @@ struct TSpecialVatRunOutcome {
     }
 };
 
-// The open company's gear; null, with 9005 in the outcome, when no company is open.
-TDGear *OpenCompanyForRun(TSpecialVatRunOutcome &outcome);
+// What the check of a run's request says: its catalogue message (0 with a Detail: a plain
+// text; 0 without: passed) and the form field it points at.
+template <class F>
+struct TSpecialVatCheck {
+    int Message = 0;
+    QString Detail;
+    F Field = F::None;
+    bool ok() const { return Message == 0 && Detail.isEmpty(); }
+};
+
+// The start of a run: a refused check, or no company open (9005), is the outcome's refusal
+// (false); otherwise the year and the months from..to of the period (one year, either order).
+bool BeginSpecialVatRun(TSpecialVatRunOutcome &outcome, QDate from, QDate to);
+template <class F>
+bool BeginSpecialVatRun(TSpecialVatRunOutcome &outcome, const TSpecialVatCheck<F> &check, QDate from, QDate to)
+{
+    if (!check.ok()) return outcome.Refuse(check.Message, check.Detail);
+    return BeginSpecialVatRun(outcome, from, to);
+}
 // 9005 with the open company's last database error.
 void RefuseWithDatabaseError(TSpecialVatRunOutcome &outcome);
 

@@ -268,15 +268,8 @@ TApportionRunResult RunApportionment(const TApportionRequest &request)
     TApportionRunResult result;
     result.Settings = NormalizedSettings(request.Settings);
     const TApportionSettings &s = result.Settings;
-    if (const TApportionCheck check = CheckApportionRequest(request); !check.ok()) {
-        result.Refuse(check.Message, check.Text);
-        return result;
-    }
-    if (!OpenCompanyForRun(result)) return result;
-    const int year = request.From.year();
-    result.Year = year;
-    result.FirstMonth = std::min(request.From.month(), request.To.month());
-    result.LastMonth = std::max(request.From.month(), request.To.month());
+    if (!BeginSpecialVatRun(result, CheckApportionRequest(request), request.From, request.To)) return result;
+    const int year = result.Year;
     const TEvAdatok &rules = CompanyYearRules();
 
     TApportionRun run;

@@ -39,12 +39,7 @@ bool SaveApportionSettings(const QString &companyPath, const TApportionSettings 
 // The field a refused request points at.
 enum class TApportionField { None, DateFrom, Journal, Prefix, CostVat, InvestmentVat, Expense, Stock };
 
-struct TApportionCheck {
-    int Message = 0;          // catalogue message, 0 for a plain text
-    QString Text;             // the plain text, or the detail of the message
-    TApportionField Field = TApportionField::None;
-    bool ok() const { return Message == 0 && Text.isEmpty(); }
-};
+using TApportionCheck = TSpecialVatCheck<TApportionField>;
 
 struct TApportionRequest {
     QDate From, To;
