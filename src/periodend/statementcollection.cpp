@@ -3,6 +3,7 @@
 #include "data/balances.h"
 #include "printing/memtable.h"
 #include "shell/conversions.h"
+#include "shell/progress.h"
 
 namespace periodend {
 
@@ -89,6 +90,11 @@ void SetupStatementAccumulator(TGyujtoHalmozo &acc, const TStatementParameters &
     acc.SetCurrency(currency == u"HUF" || currency == u"FT" ? QString() : currency);
 }
 
+QString StatementCollectionProgressText()
+{
+    return QStringLiteral("A listához szükséges adatok kigyűjtése folyamatban.\n\rSzíves türelmét kérjük.");
+}
+
 TStatementResult ComputeStatementRows(TBevallasDefinicio &Definition, const TStatementParameters &Parameters,
                                       const TInputRowsPrompt &AskInputs, const std::function<bool()> &Cancelled)
 {
@@ -103,11 +109,25 @@ TStatementResult ComputeStatementRows(TBevallasDefinicio &Definition, const TSta
         result.ErrorText = texts.join(u'\n');
         return result;
     }
-    if (AskInputs && !AskInputs(Definition, Parameters.NYELV)) {
-        result.Cancelled = true;
-        return result;
+    if (AskInputs) {
+        // The input panel is not to sit behind a progress window of an earlier step.
+        if (ProgressForm()) CloseProgress();
+        if (!AskInputs(Definition, Parameters.NYELV)) {
+            result.Cancelled = true;
+            return result;
+        }
     }
 
+    // The progress window stays while the postings are collected and the rows computed; Esc in
+    // it stops the collection.
+    struct TCollectionProgress {
+        TCollectionProgress()
+        {
+            ProgressCancelFlag() = false;
+            ShowProgress(StatementCollectionProgressText(), QStringLiteral("Folyamat"), ProgressOptions{.showBar = true});
+        }
+        ~TCollectionProgress() { CloseProgress(); }
+    } progress;
     TGyujtoHalmozo accumulator;
     SetupStatementAccumulator(accumulator, Parameters);
     accumulator.StoreToTable = false;

@@ -39,8 +39,12 @@ struct TStatementResult {
     TBevallasDefinicioOsszetevoSorok Components;   // every row's resolved formula components
 };
 
+// The text of the progress window shown while the postings are collected and the rows computed.
+QString StatementCollectionProgressText();
+
 // Computes every row of the definition for the parameters (the rows keep their values): the
-// entered amounts reset, asked for, the postings collected, the rows computed. The
+// entered amounts reset, asked for, the postings collected, the rows computed (the progress
+// window shown meanwhile, its Esc cancelling). The
 // year-end closing uses this without a prompt (input rows then count 0).
 TStatementResult ComputeStatementRows(TBevallasDefinicio &Definition, const TStatementParameters &Parameters,
                                       const TInputRowsPrompt &AskInputs = {},

@@ -10,6 +10,7 @@
 #include "masterdata/devizaform.h"
 #include "masterdata/ktsgviselo.h"
 #include "platform/interaction.h"
+#include "printing/reportparamsmenu.h"
 #include "reports/balancemonthfields.h"
 #include "reports/filterparts.h"
 #include "reports/listkinds.h"
@@ -183,7 +184,9 @@ TMerlegSzuresFM::TMerlegSzuresFM(QWidget *parent) : reports::TListFilterDialog(r
     g->addWidget(label(QStringLiteral("Nyelv:")), row, 0);
     g->addWidget(NyelvCB, row++, 1, Qt::AlignLeft);
     for (QCheckBox *b : {NyitoCB, ZaroCB, ReszletesCB, SzuroadatokCB}) g->addWidget(b, row++, 0, 1, 2);
-    g->setRowStretch(row, 1);
+    g->setRowStretch(row++, 1);
+    ParameterekSB = KeyButton(params, QStringLiteral("Paraméterek... [F9]"), "ParameterekSB");
+    g->addWidget(ParameterekSB, row, 1, Qt::AlignRight);
 
     SorokLV = new QTreeWidget(rows);
     SorokLV->setObjectName(QStringLiteral("SorokLV"));
@@ -196,15 +199,13 @@ TMerlegSzuresFM::TMerlegSzuresFM(QWidget *parent) : reports::TListFilterDialog(r
     BTN_Row = new QPushButton(QStringLiteral("Sor adatai [Enter]"), rows);
     BTN_Row->setObjectName(QStringLiteral("BTN_Row"));
     BTN_Row->setFocusPolicy(Qt::NoFocus);
-    BTN_SaveDefinition = new QPushButton(QStringLiteral("Definíció mentése [F9]"), rows);
-    BTN_SaveDefinition->setObjectName(QStringLiteral("BTN_SaveDefinition"));
-    BTN_SaveDefinition->setFocusPolicy(Qt::NoFocus);
+    DefiniciokSB = KeyButton(rows, QStringLiteral("Definíciók... [F9]"), "DefiniciokSB");
     auto *rl = new QVBoxLayout(rows);
     rl->addWidget(new QLabel(QStringLiteral("Bevallássorok:"), rows));
     rl->addWidget(SorokLV, 1);
     auto *rowButtons = new QHBoxLayout;
     rowButtons->addStretch(1);
-    rowButtons->addWidget(BTN_SaveDefinition);
+    rowButtons->addWidget(DefiniciokSB);
     rowButtons->addWidget(BTN_Row);
     rl->addLayout(rowButtons);
     Lapok->addTab(params, QStringLiteral("Paraméterek [F6]"));
@@ -247,8 +248,15 @@ TMerlegSzuresFM::TMerlegSzuresFM(QWidget *parent) : reports::TListFilterDialog(r
     });
     BindFormKey(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_K), nullptr,
                 [this] { Parameters.KODDAL = !Parameters.KODDAL; });
-    BindFormKey(this, QKeySequence(Qt::Key_F9), BTN_SaveDefinition, [this] {
-        if (Lapok->currentIndex() == 1) SaveDefinition();
+    BindFormKey(this, QKeySequence(Qt::Key_F9), nullptr, [this] {
+        if (Lapok->currentIndex() == 0) ParameterekSB->click();
+        else DefiniciokSB->click();
+    });
+    connect(ParameterekSB, &QPushButton::clicked, this, [this] {
+        if (m_paramMenu) m_paramMenu->Popup(0, 0, ParameterekSB);
+    });
+    connect(DefiniciokSB, &QPushButton::clicked, this, [this] {
+        if (m_defMenu) m_defMenu->Popup(0, 0, DefiniciokSB);
     });
     connect(BTN_Row, &QPushButton::clicked, this, [this] { EditSelectedRow(); });
     connect(SorokLV, &QTreeWidget::itemActivated, this, [this] { EditSelectedRow(); });
@@ -306,10 +314,26 @@ bool TMerlegSzuresFM::Setup(int FormCode, const QString &FileName, int Year,
     NyelvCB->blockSignals(false);
 
     TStatementParameters p = DefaultStatementParameters(Year > 0 ? Year : Definition.EV);
-    if (Preset) Preset(p);
     Parameters = p;
     ShowParameters(p);
     ShowRows();
+
+    m_paramMenu = std::make_unique<TParametersPopupMenuClass>(StatementParameterFile(FormCode));
+    m_paramMenu->OnBeforeSave = [this] { WriteStatementParameterGroup(*m_paramMenu, parameterGroup()); };
+    m_paramMenu->OnAfterLoad = [this] { loadParameterGroup(); };
+    m_defMenu = std::make_unique<TParametersPopupMenuClass>(StatementDefinitionFile(FormCode),
+                                                            QStringLiteral("Definíció mentése..."));
+    m_defMenu->GroupWord = QStringLiteral("Definíció");
+    m_defMenu->OnBeforeSave = [this] { saveDefinitionGroup(); };
+    m_defMenu->OnAfterLoad = [this] { loadDefinitionGroup(); };
+    if (!Preset) m_paramMenu->LoadDefaultGroup();
+    m_defMenu->LoadDefaultGroup();
+    if (Preset) {
+        p = FillParameters();
+        Preset(p);
+        Parameters = p;
+        ShowParameters(p);
+    }
     Lapok->setCurrentIndex(0);
     EvszamEdit->setFocus();
     return true;
@@ -428,18 +452,57 @@ QString TMerlegSzuresFM::ChooseSubmissionFile()
     return file;
 }
 
-bool TMerlegSzuresFM::SaveDefinition()
+// ---- Saved groups ---------------------------------------------------------------------------
+
+TStatementParameterGroup TMerlegSzuresFM::parameterGroup() const
 {
-    QString error;
+    TStatementParameterGroup g;
+    g.Parameters = FillParameters();
+    g.LanguagePosition = NyelvCB->currentIndex();
+    g.Month1 = Honap1Edit->text().trimmed();
+    g.Month2 = Honap2Edit->text().trimmed();
+    return g;
+}
+
+// A parameter group loaded: the controls take what was read (up to a key that is not a
+// number), then the month fields are processed, so the performance dates follow them.
+void TMerlegSzuresFM::loadParameterGroup()
+{
+    TStatementParameterGroup g = parameterGroup();
+    ReadStatementParameterGroup(*m_paramMenu, g);
+    TStatementParameters p = g.Parameters;
+    if (g.LanguagePosition >= 0 && g.LanguagePosition < NyelvCB->count())
+        p.NYELV = StatementLanguageNumber(NyelvCB->itemText(g.LanguagePosition));
+    ShowParameters(p);
+    m_months->Busy = true;
+    NyitoCB->setChecked(p.NYITOT);
+    ZaroCB->setChecked(p.ZAROT);
+    Honap1Edit->setText(g.Month1);
+    Honap2Edit->setText(g.Month2);
+    m_months->Busy = false;
+    m_months->MonthLeft(true);
+    m_months->MonthLeft(false);
+    EvszamEdit->setFocus();
+}
+
+void TMerlegSzuresFM::saveDefinitionGroup()
+{
     ShowProgress(QStringLiteral("Definíció mentése folyamatban..."), QStringLiteral("Folyamat"));
-    const bool saved = SaveDefinitionFile(m_fileName, Definition, &error);
+    WriteStatementDefinitionGroup(*m_defMenu, Definition);
     CloseProgress();
-    if (!saved) {
-        ShowError(QStringLiteral("A definíció nem menthető: %1").arg(error), QStringLiteral("Definíció"));
-        return false;
-    }
+    // Saved: leaving no longer asks, until the next edit.
+    if (m_defMenu->LastWriteOk()) DefinitionChanged = false;
+}
+
+void TMerlegSzuresFM::loadDefinitionGroup()
+{
+    ShowProgress(QStringLiteral("Definíció betöltése folyamatban..."), QStringLiteral("Folyamat"));
+    const bool loaded = ReadStatementDefinitionGroup(*m_defMenu, Definition);
+    CloseProgress();
+    // A group of another form changes nothing, an edit not yet saved included.
+    if (!loaded) return;
     DefinitionChanged = false;
-    return true;
+    ShowRows();
 }
 
 void TMerlegSzuresFM::ShowRows()

@@ -19,6 +19,7 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class TDateEdit;
+class TParametersPopupMenuClass;
 class TMaskedEdit;
 
 namespace periodend {
@@ -50,7 +51,8 @@ public:
 
     // Loads the definition file and shows the parameters of the year; false (message 7014
     // shown) when the file gives no rows of the form. `Preset`, when given, may change the
-    // parameters before they are shown.
+    // parameters before they are shown; without it the default saved parameter group is
+    // loaded. The default saved definition group is always loaded.
     bool Setup(int FormCode, const QString &FileName, int Year,
                const std::function<void(TStatementParameters &)> &Preset = {});
 
@@ -72,7 +74,12 @@ public:
     QCheckBox *NyitoCB, *ZaroCB, *ReszletesCB, *SzuroadatokCB;
     QTabWidget *Lapok;
     QTreeWidget *SorokLV;
-    QPushButton *BTN_Row, *BTN_Submit, *BTN_Export, *BTN_SaveDefinition;
+    QPushButton *BTN_Row, *BTN_Submit, *BTN_Export;
+    // F9 on the parameters page: the saved parameter groups; on the definition page: the saved
+    // definition groups (the only place an edited definition is kept).
+    QPushButton *ParameterekSB, *DefiniciokSB;
+    TParametersPopupMenuClass *ParameterMenu() const { return m_paramMenu.get(); }
+    TParametersPopupMenuClass *DefinitionMenu() const { return m_defMenu.get(); }
 
     // The controls as a record, and a record into the controls.
     TStatementParameters FillParameters() const;
@@ -85,11 +92,8 @@ public:
     bool ReadParameters();
     // The submission file chosen through the save dialog; empty when cancelled.
     QString ChooseSubmissionFile();
-    // Esc: an edited definition not yet written asks first.
+    // Esc: a definition edited since it was last saved as a group asks first.
     void reject() override;
-    // Writes the edited definition into its file (atomically); false, with the reason shown,
-    // when the file cannot be written.
-    bool SaveDefinition();
 
 protected:
     bool Store() override;
@@ -97,11 +101,17 @@ protected:
 
 private:
     void yearLeft();
+    // The controls as a saved parameter group holds them.
+    TStatementParameterGroup parameterGroup() const;
+    void loadParameterGroup();
+    void saveDefinitionGroup();
+    void loadDefinitionGroup();
 
     QString m_fileName;
     int m_formCode = 0;
     std::unique_ptr<reports::TBalanceMonthFields> m_months;
     int m_enteredYear = 0;
+    std::unique_ptr<TParametersPopupMenuClass> m_paramMenu, m_defMenu;
 };
 
 // The statement from the menu: the form chosen for one of the company's years, the dialog

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QVector>
 
+class TParametersINIClass;
 namespace mvdata { class CompanyDatabase; }
 
 namespace periodend {
@@ -39,6 +40,38 @@ reports::TFilterCheck CheckStatementParameters(const TStatementParameters &Param
 // number (1-3) of a name (1 for any other text).
 QStringList StatementLanguageNames(uint8_t Languages);
 int StatementLanguageNumber(const QString &Name);
+
+// The files of the dialog's saved groups in the data root's parameter folder:
+// "ParamNyomtatvany<code>.ini" for the parameters, "DefNyomtatvany<code>.ini" for the edited
+// definitions of the form.
+QString StatementParameterFile(int FormCode);
+QString StatementDefinitionFile(int FormCode);
+
+// A saved parameter group as the dialog's controls hold it: the language as its position in the
+// language box (the record's NYELV is not used), the month fields as typed.
+struct TStatementParameterGroup {
+    TStatementParameters Parameters;
+    int LanguagePosition = 0;
+    QString Month1 = QStringLiteral("0"), Month2 = QStringLiteral("13");
+};
+// The keys EV, DEVIZANEM, DEVIZANEV, KOLTSEGVISELO, KOLTSEGVISELOSZOVEG, the four dates as day
+// numbers (0 for none), NYELV as the position, the four flags as 0 / 1, HONAP1 and HONAP2.
+void WriteStatementParameterGroup(TParametersINIClass &Ini, const TStatementParameterGroup &Group);
+// Reads the keys in the same order into `Group`; a missing key takes its default (texts empty,
+// dates, NYELV, RESZLETES, SZUROADATOK and HONAP1 "0", NYITOT and ZAROT "1", HONAP2 "13", EV the
+// year already held). A key that should hold a number and does not ends the reading there: the
+// keys before it are taken, false is returned.
+bool ReadStatementParameterGroup(const TParametersINIClass &Ini, TStatementParameterGroup &Group);
+
+// The form's KOD, AZONOSITO, EV and VERZIOSZAM, then for every row, under the prefix
+// "SOR<row code>_", its KOD, FELIRAT2, FELIRAT3, DEFINICIO, FELTETEL and TIPUS.
+void WriteStatementDefinitionGroup(TParametersINIClass &Ini, const TBevallasDefinicio &Definition);
+// A group of the definition's own form (its KOD) gives every row of the definition its stored
+// English and German captions, formula, condition and type (a type that is not a number
+// stays); rows the group lacks keep their values and rows the definition lacks are passed over.
+// The Hungarian captions, identifiers and flags stay those of the definition file. False, with
+// the definition unchanged, for a group of another form.
+bool ReadStatementDefinitionGroup(const TParametersINIClass &Ini, TBevallasDefinicio &Definition);
 
 // "INPUT" for an input row; otherwise "HA <condition> AKKOR <formula>" when the row has a
 // condition, else the formula.

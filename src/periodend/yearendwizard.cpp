@@ -38,7 +38,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace periodend {
@@ -54,6 +56,22 @@ const char *const StepTitles[7] = {
     "6. Mérleg készítése",
     "7. Mérlegszámlák zárása",
 };
+
+// A filled triangle pointing right (or left) in the palette's highlight colour.
+QPixmap arrowImage(bool pointsRight, const QColor &colour)
+{
+    const int size = 14;
+    QPixmap image(size, size);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const QPolygonF right{QPointF(2, 1), QPointF(size - 2, size / 2.0), QPointF(2, size - 1)};
+    const QPolygonF left{QPointF(size - 2, 1), QPointF(2, size / 2.0), QPointF(size - 2, size - 1)};
+    painter.drawPolygon(pointsRight ? right : left);
+    return image;
+}
 
 QLineEdit *textField(QWidget *parent, const char *name, int maxLength, bool upper = false)
 {
@@ -124,11 +142,28 @@ TEvzarasForm::TEvzarasForm(QWidget *parent) : QDialog(parent)
         item->setCheckState(Qt::Unchecked);
     }
 
+    // The steps box with room for an arrow on either side of the current line.
+    auto *stepsFrame = new QWidget(this);
+    auto *stepsLayout = new QHBoxLayout(stepsFrame);
+    stepsLayout->setContentsMargins(18, 0, 18, 0);
+    stepsLayout->addWidget(StepsBox);
+    const QColor arrowColour = palette().color(QPalette::Highlight);
+    LeftArrow = new QLabel(stepsFrame);
+    LeftArrow->setObjectName(QStringLiteral("LeftArrow"));
+    LeftArrow->setPixmap(arrowImage(true, arrowColour));
+    RightArrow = new QLabel(stepsFrame);
+    RightArrow->setObjectName(QStringLiteral("RightArrow"));
+    RightArrow->setPixmap(arrowImage(false, arrowColour));
+    for (QLabel *a : {LeftArrow, RightArrow}) a->setFixedSize(14, 14);
+    BlinkTimer = new QTimer(this);
+    BlinkTimer->setInterval(500);
+    connect(BlinkTimer, &QTimer::timeout, this, [this] { BlinkTick(); });
+
     VouchersBtn = KeyButton(this, QStringLiteral("Záró bizonylatok [F6]"), "VouchersBtn");
     ExitBtn = KeyButton(this, QStringLiteral("Kilépés [Esc]"), "ExitBtn");
     auto *body = new QHBoxLayout;
     body->addWidget(params);
-    body->addWidget(StepsBox, 1);
+    body->addWidget(stepsFrame, 1);
     auto *plate = new QHBoxLayout;
     plate->addWidget(VouchersBtn);
     plate->addStretch(1);
@@ -287,6 +322,38 @@ void TEvzarasForm::SelectStep(int step)
 {
     m_step = WrapClosingStep(step);
     StepsBox->setCurrentRow(m_step);
+    placeArrows();
+    if (BlinkTimer->isActive()) {
+        BlinkTimer->start();
+        showArrows(true);
+    }
+}
+
+void TEvzarasForm::BlinkTick()
+{
+    if (StepsBox->hasFocus()) showArrows(!ArrowsShown());
+}
+
+bool TEvzarasForm::ArrowsShown() const
+{
+    return !LeftArrow->isHidden();
+}
+
+void TEvzarasForm::showArrows(bool shown)
+{
+    LeftArrow->setVisible(shown);
+    RightArrow->setVisible(shown);
+}
+
+// The arrows beside the middle of the current step's line.
+void TEvzarasForm::placeArrows()
+{
+    QListWidgetItem *item = StepsBox->item(m_step);
+    if (!item) return;
+    const QRect line = StepsBox->visualItemRect(item);
+    const int y = StepsBox->viewport()->mapTo(StepsBox->parentWidget(), line.center()).y() - LeftArrow->height() / 2;
+    LeftArrow->move(StepsBox->x() - LeftArrow->width() - 2, y);
+    RightArrow->move(StepsBox->geometry().right() + 3, y);
 }
 
 bool TEvzarasForm::check(int step)
@@ -303,6 +370,8 @@ bool TEvzarasForm::RunStep(int step, bool checkOnly)
     if (step < 0 || step > 6) return false;
     StepsBox->setFocus();
     SelectStep(step);
+    BlinkTimer->stop();
+    showArrows(true);
     for (TDateEdit *d : {PerfFrom, PerfTo, VoucherDate})
         if (!d->CommitEdit()) return false;
     if (!check(step)) return false;
@@ -429,6 +498,23 @@ void TEvzarasForm::showVoucherList()
 
 bool TEvzarasForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == StepsBox) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // Entering the box: the arrows start blinking, hidden first.
+            showArrows(false);
+            BlinkTimer->start();
+            break;
+        case QEvent::FocusOut:
+            BlinkTimer->stop();
+            showArrows(true);
+            break;
+        case QEvent::Resize: case QEvent::Show: case QEvent::LayoutRequest:
+            QTimer::singleShot(0, this, [this] { placeArrows(); });
+            break;
+        default: break;
+        }
+    }
     if (watched == StepsBox && event->type() == QEvent::KeyPress) {
         auto *e = static_cast<QKeyEvent *>(event);
         switch (e->key()) {

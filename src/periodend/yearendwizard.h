@@ -4,7 +4,8 @@
 // Down in the box move between the steps (wrapping), PgDn switches between the box and the
 // last parameter field (checking the parameters on the way in), PgUp returns to the fields,
 // F6 lists the closing vouchers, Esc leaves. The trial balances and statements of the list steps
-// open their own dialogs preset with the wizard's year and dates. The checks and the closing
+// open their own dialogs preset with the wizard's year and dates. Two arrows beside the current
+// step's line mark it; they blink while the steps box has the focus. The checks and the closing
 // postings live in yearend.h.
 #include "periodend/yearend.h"
 
@@ -17,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 class TDateEdit;
 
 namespace periodend {
@@ -29,7 +31,13 @@ public:
     bool InitDefaults();
     // Runs step 0-6 (with checkOnly only its parameter checks); true when it ran (or passed).
     bool RunStep(int step, bool checkOnly = false);
+    // The step (wrapping: below 0 the last, above 6 the first) becomes the current one; the
+    // arrows move to its line and, while they blink, start a new blink shown.
     void SelectStep(int step);
+    // One beat of the blink (every 500 ms while the steps box has the focus): the arrows turn
+    // from shown to hidden or back; nothing when the box has not the focus.
+    void BlinkTick();
+    bool ArrowsShown() const;
     int CurrentStep() const { return m_step; }
     bool StepDone(int step) const { return m_done[size_t(step)]; }
     // The parameters as the fields hold them.
@@ -44,6 +52,9 @@ public:
     QCheckBox *PrintCB = nullptr;
     QListWidget *StepsBox = nullptr;
     QPushButton *VouchersBtn = nullptr, *ExitBtn = nullptr;
+    // The arrows left and right of the current step's line, and their blink.
+    QLabel *LeftArrow = nullptr, *RightArrow = nullptr;
+    QTimer *BlinkTimer = nullptr;
 
 protected:
     // The steps box's own keys: Enter and space run the step, Up and Down move (wrapping).
@@ -61,6 +72,8 @@ private:
     void markDone(int step);
     void showVoucherList();
     QWidget *fieldOf(TYearEndField field) const;
+    void placeArrows();
+    void showArrows(bool shown);
 
     int m_step = 0;
     int m_year = 0;

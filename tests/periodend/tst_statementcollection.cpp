@@ -2,11 +2,13 @@
 // profit-and-loss statement and the balance sheet of the shipped forms (assets equal equity
 // and liabilities, the year's result standing in the balance sheet before and after it is
 // carried to the balance-sheet result account), a year without postings, the statement table
-// with its breakdown, and the refusals and cancellations that leave no table.
+// with its breakdown, the progress window while the postings are collected, and the refusals
+// and cancellations that leave no table.
 #include "periodend/statementcollection.h"
 
 #include "data/balances.h"
 #include "printing/memtable.h"
+#include "shell/progress.h"
 #include "statementfixture.h"
 
 #include <QtTest>
@@ -35,6 +37,7 @@ private slots:
     void yearWithoutPostings();
     void statementTable();
     void refusedAndCancelled();
+    void progressWindow();
 };
 
 void TestStatementCollection::handWorkedYear_data()
@@ -212,6 +215,65 @@ void TestStatementCollection::refusedAndCancelled()
     QVERIFY(result.Cancelled);
     QVERIFY(result.ErrorText.isEmpty());
     QCOMPARE(asked, 1);
+}
+
+// Presses Esc in the progress window as soon as it shows a text, remembering what it showed.
+class EscapingProgress : public mv::ProgressViewFactory {
+public:
+    QString text, caption;
+    int escapes = 0;
+    std::unique_ptr<mv::ProgressView> createProgressView(TProgressForm &form) override
+    {
+        struct View : mv::ProgressView {
+            View(TProgressForm &f, EscapingProgress &o) : form(f), owner(o) {}
+            void refresh() override
+            {
+                if (!form.isVisible() || form.ProgressLabel.text().isEmpty() || form.cancelled() || !owner.armed)
+                    return;
+                owner.text = form.ProgressLabel.text();
+                owner.caption = form.caption();
+                ++owner.escapes;
+                form.keyPressed(Qt::Key_Escape);
+            }
+            TProgressForm &form;
+            EscapingProgress &owner;
+        };
+        return std::make_unique<View>(form, *this);
+    }
+    std::unique_ptr<mv::ProgressView> createWaitView() override { return nullptr; }
+    bool armed = true;
+};
+
+void TestStatementCollection::progressWindow()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeYear(f));
+    TBevallasDefinicio def;
+    TBevallasDefinicioSor row;
+    row.KOD = 1;
+    row.DEFINICIO = QStringLiteral("E311");
+    def.Sorok.push_back(row);
+
+    EscapingProgress esc;
+    mv::ProgressViewFactory *before = mv::setProgressViewFactory(&esc);
+    TStatementResult result;
+    const bool made = bool(CollectStatementTable(def, DefaultStatementParameters(2025), result));
+    esc.armed = false;
+    mv::setProgressViewFactory(before);
+    // Esc in the window stops the collection: no table, cancelled, the window gone.
+    QVERIFY(!made);
+    QVERIFY(result.Cancelled);
+    QVERIFY(result.ErrorText.isEmpty());
+    QCOMPARE(esc.escapes, 1);
+    QCOMPARE(esc.text, QStringLiteral("A listához szükséges adatok kigyűjtése folyamatban.\n\rSzíves türelmét kérjük."));
+    QCOMPARE(esc.caption, QStringLiteral("Folyamat"));
+    QVERIFY(!ProgressForm());
+
+    // Without Esc the same collection is made.
+    QVERIFY(CollectStatementTable(def, DefaultStatementParameters(2025), result));
+    QVERIFY(result.Ok);
+    QVERIFY(!ProgressForm());
 }
 
 QTEST_MAIN(TestStatementCollection)

@@ -1,6 +1,8 @@
 // The statement dialogs driven by keys: the form choice over the shipped forms of the
 // company's years, the statement dialog's defaults from the chosen year, its month rule, its
-// checks and the list it hands over, the row editor (input row, refused formula, operand at
+// checks and the list it hands over, its saved parameter and definition groups (carried from one
+// dialog to the next, a group of another form or with a key that is no number, the question on
+// leaving an unsaved definition), the row editor (input row, refused formula, operand at
 // the caret) and the input panel.
 #include "periodend/statementdialog.h"
 #include "periodend/statementrowedit.h"
@@ -8,6 +10,7 @@
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "printing/previewform.h"
+#include "printing/reportparamsmenu.h"
 #include "modaldialog.h"
 #include "showactive.h"
 #include "voucherfixture.h"
@@ -40,7 +43,9 @@ class TestStatementDialog : public QObject {
 private slots:
     void formChoice();
     void dialogByKeys();
-    void definitionSaved();
+    void parameterGroups();
+    void definitionGroups();
+    void definitionGroupRows();
     void refusedParameters();
     void rowEditor();
     void operandAtCaret_data();
@@ -133,34 +138,168 @@ void TestStatementDialog::dialogByKeys()
     QCOMPARE(listed.NYELV, 1);
 }
 
-void TestStatementDialog::definitionSaved()
+void TestStatementDialog::parameterGroups()
 {
     VoucherFixture f;
     QVERIFY(f.opened);
-    const QString file = f.root.filePath(QStringLiteral("Listak/Eredmeny_Eves_2025.txt"));
+    const QString form = f.root.filePath(QStringLiteral("Listak/Merleg_Eves_2025.txt"));
+    QString file;
+    {
+        TMerlegSzuresFM dialog;
+        QVERIFY(dialog.Setup(202501, form, 2025));
+        QVERIFY(showActive(dialog));
+        type(dialog.EvszamEdit, QStringLiteral("2024"));
+        type(dialog.Honap1Edit, QStringLiteral("3"));
+        type(dialog.Honap2Edit, QStringLiteral("5"));
+        dialog.BDatum1Edit->SetAsDate(QDate(2024, 2, 1));
+        dialog.ReszletesCB->setChecked(true);
+        TParametersPopupMenuClass *menu = dialog.ParameterMenu();
+        file = menu->FileName();
+        QCOMPARE(menu->SaveAsNew(QStringLiteral("Negyedév"), true), QStringLiteral("Negyedév"));
+        QCOMPARE(menu->ReadValue(QStringLiteral("TDATUM1"), QString(), QString()), QStringLiteral("45352"));
+        QCOMPARE(menu->ReadValue(QStringLiteral("NYITOT"), QString(), QString()), QStringLiteral("0"));
+        QCOMPARE(menu->ReadValue(QStringLiteral("NYELV"), QString(), QString()), QStringLiteral("0"));
+    }
+    QVERIFY(file.endsWith(QStringLiteral("Parameterek/ParamNyomtatvany202501.ini")));
+    {
+        // The next dialog of the form opens with the default group.
+        TMerlegSzuresFM dialog;
+        QVERIFY(dialog.Setup(202501, form, 2025));
+        QVERIFY(showActive(dialog));
+        QCOMPARE(dialog.EvszamEdit->GetAsInteger(), 2024);
+        QCOMPARE(dialog.Honap1Edit->text().trimmed(), QStringLiteral("3"));
+        QCOMPARE(dialog.Honap2Edit->text().trimmed(), QStringLiteral("5"));
+        QCOMPARE(dialog.TDatum1Edit->AsDate(), QDate(2024, 3, 1));
+        QCOMPARE(dialog.TDatum2Edit->AsDate(), QDate(2024, 5, 31));
+        QCOMPARE(dialog.BDatum1Edit->AsDate(), QDate(2024, 2, 1));
+        QVERIFY(!dialog.NyitoCB->isChecked() && !dialog.ZaroCB->isChecked());
+        QVERIFY(dialog.ReszletesCB->isChecked());
+        // A run that presets the parameters gets the defaults, not the group.
+        TMerlegSzuresFM preset;
+        QVERIFY(preset.Setup(202501, form, 2025, [](TStatementParameters &p) { p.RESZLETES = false; }));
+        QCOMPARE(preset.EvszamEdit->GetAsInteger(), 2025);
+        QCOMPARE(preset.Honap1Edit->text().trimmed(), QStringLiteral("0"));
+    }
+    {
+        // A language position that is no number: the keys before it are taken, the rest not.
+        TParametersINIClass ini(file);
+        QVERIFY(ini.LoadGroup(QStringLiteral("Negyedév"), true));
+        ini.WriteValue(QStringLiteral("NYELV"), QStringLiteral("x"));
+    }
     TMerlegSzuresFM dialog;
-    QVERIFY(dialog.Setup(202502, file, 2025));
-    QVERIFY(showActive(dialog));
-    dialog.Definition.Sorok[1].DEFINICIO = QStringLiteral("E911");
-    dialog.DefinitionChanged = true;
-    dialog.ShowRows();
-    QCOMPARE(dialog.SorokLV->topLevelItem(1)->text(3), QStringLiteral("E911"));
-    // Leaving with unsaved changes asks; No keeps the dialog open.
-    f.seam.messageAnswers.enqueue(7);
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(f.seam.messages.size(), 1);
-    // F9 on the definition page writes the file; then Esc leaves without a question.
-    QTest::keyClick(&dialog, Qt::Key_F6);
-    QTest::keyClick(&dialog, Qt::Key_F9);
-    QVERIFY(!dialog.DefinitionChanged);
-    TBevallasDefinicio reread;
-    QVERIFY(LoadDefinitionFile(file, reread));
-    QCOMPARE(reread.Sorok[1].DEFINICIO, QStringLiteral("E911"));
-    QCOMPARE(reread.Sorok.size(), dialog.Definition.Sorok.size());
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    QVERIFY(!dialog.isVisible());
-    QCOMPARE(f.seam.messages.size(), 1);
+    QVERIFY(dialog.Setup(202501, form, 2025));
+    QCOMPARE(dialog.EvszamEdit->GetAsInteger(), 2024);
+    QCOMPARE(dialog.BDatum1Edit->AsDate(), QDate(2024, 2, 1));
+    QVERIFY(!dialog.ReszletesCB->isChecked());
+    QCOMPARE(dialog.Honap1Edit->text().trimmed(), QStringLiteral("0"));
+    QCOMPARE(dialog.TDatum1Edit->AsDate(), QDate(2024, 1, 1));
+    QCOMPARE(dialog.TDatum2Edit->AsDate(), QDate(2024, 12, 31));
+}
+
+void TestStatementDialog::definitionGroups()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    const QString form = f.root.filePath(QStringLiteral("Listak/Eredmeny_Eves_2025.txt"));
+    QString file;
+    {
+        TMerlegSzuresFM dialog;
+        QVERIFY(dialog.Setup(202502, form, 2025));
+        QVERIFY(showActive(dialog));
+        dialog.Definition.Sorok[1].DEFINICIO = QStringLiteral("E911");
+        dialog.Definition.Sorok[1].FELIRAT2 = QStringLiteral("Domestic sales");
+        dialog.DefinitionChanged = true;
+        // Leaving with an unsaved definition asks; No keeps the dialog open.
+        f.seam.messageAnswers.enqueue(7);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(f.seam.messages.size(), 1);
+        QVERIFY(f.seam.messages.last().text.startsWith(QStringLiteral("A definíciót megváltoztatta")));
+        // Saved as the default group: Esc leaves without a question.
+        TParametersPopupMenuClass *menu = dialog.DefinitionMenu();
+        file = menu->FileName();
+        QCOMPARE(menu->SaveCaption, QStringLiteral("Definíció mentése..."));
+        QCOMPARE(menu->SaveAsNew(QStringLiteral("Saját"), true), QStringLiteral("Saját"));
+        QVERIFY(!dialog.DefinitionChanged);
+        const QString key = QStringLiteral("SOR%1_DEFINICIO").arg(dialog.Definition.Sorok[1].KOD);
+        QCOMPARE(menu->ReadValue(key, QString(), QString()), QStringLiteral("E911"));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(f.seam.messages.size(), 1);
+    }
+    QVERIFY(file.endsWith(QStringLiteral("Parameterek/DefNyomtatvany202502.ini")));
+    // The form's own file is not touched.
+    TBevallasDefinicio shipped;
+    QVERIFY(LoadDefinitionFile(form, shipped));
+    QVERIFY(shipped.Sorok[1].DEFINICIO != QStringLiteral("E911"));
+    {
+        // The next dialog of the form loads the group.
+        TMerlegSzuresFM dialog;
+        QVERIFY(dialog.Setup(202502, form, 2025));
+        QCOMPARE(dialog.Definition.Sorok[1].DEFINICIO, QStringLiteral("E911"));
+        QCOMPARE(dialog.Definition.Sorok[1].FELIRAT1, shipped.Sorok[1].FELIRAT1);
+        QCOMPARE(dialog.SorokLV->topLevelItem(1)->text(3), QStringLiteral("E911"));
+        QVERIFY(!dialog.DefinitionChanged);
+    }
+    // The group under another form's name changes nothing there.
+    const QString other = f.root.filePath(QStringLiteral("Listak/Merleg_Eves_2025.txt"));
+    QVERIFY(QFile::copy(file, QString(file).replace(QStringLiteral("202502"), QStringLiteral("202501"))));
+    TBevallasDefinicio balance;
+    QVERIFY(LoadDefinitionFile(other, balance));
+    TMerlegSzuresFM dialog;
+    QVERIFY(dialog.Setup(202501, other, 2025));
+    QCOMPARE(dialog.Definition.Sorok.size(), balance.Sorok.size());
+    for (size_t i = 0; i < balance.Sorok.size(); ++i) {
+        QCOMPARE(dialog.Definition.Sorok[i].DEFINICIO, balance.Sorok[i].DEFINICIO);
+        QCOMPARE(dialog.Definition.Sorok[i].FELIRAT2, balance.Sorok[i].FELIRAT2);
+    }
+}
+
+void TestStatementDialog::definitionGroupRows()
+{
+    // Rows matched by code: a row the group lacks keeps its values, a stored row the
+    // definition lacks is passed over, Hungarian texts and flags stay, a type that is no
+    // number stays.
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    auto row = [](int code, const char *caption, const char *formula) {
+        TBevallasDefinicioSor r;
+        r.KOD = code;
+        r.AZONOSITO = QString::number(code) + QLatin1Char('.');
+        r.FELIRAT1 = QString::fromUtf8(caption);
+        r.FELIRAT2 = QStringLiteral("English %1").arg(code);
+        r.DEFINICIO = QString::fromUtf8(formula);
+        return r;
+    };
+    TBevallasDefinicio saved;
+    saved.KOD = 7;
+    saved.Sorok = {row(1, "Első", "E31"), row(2, "Második", "$1*2"), row(9, "Kilenc", "T99")};
+    saved.Sorok[1].FELTETEL = QStringLiteral("$1>0");
+    saved.Sorok[1].TIPUS = SorTipusBeviteli;
+    TParametersINIClass ini(f.root.filePath(QStringLiteral("Parameterek/DefNyomtatvany7.ini")));
+    ini.OnBeforeSave = [&] { WriteStatementDefinitionGroup(ini, saved); };
+    QVERIFY(ini.SaveGroup(QStringLiteral("A"), true));
+    QCOMPARE(ini.ReadValue(QStringLiteral("SOR2_FELTETEL"), QString(), QString()), QStringLiteral("$1>0"));
+
+    TBevallasDefinicio current;
+    current.KOD = 7;
+    current.Sorok = {row(2, "Kettő", "E1"), row(3, "Harmadik", "E3")};
+    current.Sorok[0].JELLEMZOK = 5;
+    ini.WriteValue(QStringLiteral("SOR2_TIPUS"), QStringLiteral("x"));
+    QVERIFY(ReadStatementDefinitionGroup(ini, current));
+    QCOMPARE(current.Sorok.size(), size_t(2));
+    QCOMPARE(current.Sorok[0].DEFINICIO, QStringLiteral("$1*2"));
+    QCOMPARE(current.Sorok[0].FELTETEL, QStringLiteral("$1>0"));
+    QCOMPARE(current.Sorok[0].FELIRAT1, QStringLiteral("Kettő"));
+    QCOMPARE(current.Sorok[0].JELLEMZOK, 5);
+    QCOMPARE(current.Sorok[0].TIPUS, int(SorTipusSzamitott));
+    QCOMPARE(current.Sorok[1].DEFINICIO, QStringLiteral("E3"));
+    QCOMPARE(current.Sorok[1].FELIRAT2, QStringLiteral("English 3"));
+
+    current.KOD = 8;
+    current.Sorok[1].DEFINICIO = QStringLiteral("E33");
+    QVERIFY(!ReadStatementDefinitionGroup(ini, current));
+    QCOMPARE(current.Sorok[1].DEFINICIO, QStringLiteral("E33"));
 }
 
 void TestStatementDialog::refusedParameters()

@@ -2,7 +2,7 @@
 // vouchers row by row against hand-computed figures, the result carried to the balance-sheet
 // result account, every balance-sheet account emptied against the closing-balance account, the
 // year then locked and a change refused), a year with a posting to an unknown account refused
-// with nothing posted, and the wizard driven by its keys.
+// with nothing posted, and the wizard driven by its keys with its blinking step arrows.
 #include "periodend/periodlock.h"
 #include "periodend/servicecheckhook.h"
 #include "periodend/textresultwindow.h"
@@ -17,10 +17,13 @@
 #include "monthvouchers.h"
 #include "reportfixture.h"
 #include "reports/selectionframe.h"
+#include "showactive.h"
 #include "reports/trialbalancedialog.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QListWidget>
 #include <QtTest>
 
@@ -109,6 +112,7 @@ private slots:
     void unbalancedYearRefused();
     void wizardByKeys();
     void dataCheckStep();
+    void stepArrows();
 
 private:
     std::unique_ptr<VoucherFixture> m_f;
@@ -305,6 +309,53 @@ void TestYearEnd::dataCheckStep()
     QCOMPARE(askedCheck, ServiceCheckPostingAccounts);
     QCOMPARE(shown, (QStringList{"2025|VE|E8: csomóponti tartozik számla (51)", "a szerviz sora"}));
     QVERIFY(w.StepDone(0));
+}
+
+// The arrows beside the current step: steady while the steps box has not the focus, blinking
+// (a beat turns them) while it has, moved with the step, the step wrapping at both ends.
+void TestYearEnd::stepArrows()
+{
+    TEvzarasForm w;
+    QVERIFY(w.InitDefaults());
+    QVERIFY(showActive(w));
+    w.YearEdit->setFocus();
+    QVERIFY(w.ArrowsShown());
+    QVERIFY(!w.BlinkTimer->isActive());
+    w.BlinkTick();
+    QVERIFY(w.ArrowsShown());
+
+    w.StepsBox->setFocus();
+    QCOMPARE(QApplication::focusWidget(), w.StepsBox);
+    QVERIFY(w.BlinkTimer->isActive());
+    QCOMPARE(w.BlinkTimer->interval(), 500);
+    QVERIFY(!w.ArrowsShown());
+    w.BlinkTick();
+    QVERIFY(w.ArrowsShown());
+    w.BlinkTick();
+    QVERIFY(!w.ArrowsShown());
+
+    // A step chosen while blinking: the arrows shown at once beside its line.
+    auto lineMiddle = [&](int step) {
+        const QRect r = w.StepsBox->visualItemRect(w.StepsBox->item(step));
+        return w.StepsBox->viewport()->mapTo(w.LeftArrow->parentWidget(), r.center()).y();
+    };
+    w.SelectStep(-1);
+    QCOMPARE(w.CurrentStep(), 6);
+    QVERIFY(w.ArrowsShown());
+    QVERIFY(qAbs(w.LeftArrow->geometry().center().y() - lineMiddle(6)) <= 1);
+    QCOMPARE(w.RightArrow->y(), w.LeftArrow->y());
+    QVERIFY(w.LeftArrow->geometry().right() < w.StepsBox->x());
+    QVERIFY(w.RightArrow->x() > w.StepsBox->geometry().right());
+    w.SelectStep(7);
+    QCOMPARE(w.CurrentStep(), 0);
+    QVERIFY(qAbs(w.LeftArrow->geometry().center().y() - lineMiddle(0)) <= 1);
+
+    // Leaving the box: steady and shown.
+    w.BlinkTick();
+    QVERIFY(!w.ArrowsShown());
+    w.YearEdit->setFocus();
+    QVERIFY(!w.BlinkTimer->isActive());
+    QVERIFY(w.ArrowsShown());
 }
 
 QTEST_MAIN(TestYearEnd)
