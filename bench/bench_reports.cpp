@@ -31,7 +31,8 @@
 //
 // Arguments: the posting lines of the journal (100000); then "--collect" stops after the
 // journal's collection figure (for profiling it alone), or "journal", "trial" or "xlsx" runs
-// that section alone.
+// that section alone. With MV_BENCH_PAGES=<file> in the environment the journal's page lines
+// are written to that file, for telling that a change to the printing left every page as it was.
 #include "reports/ledgercollection.h"
 #include "reports/listkinds.h"
 #include "reports/listqueries.h"
@@ -160,6 +161,14 @@ bool journalSection(int lines, bool collectOnly)
         return false;
     }
     const qint64 allNs = t.nsecsElapsed();
+    if (const QString pagesFile = qEnvironmentVariable("MV_BENCH_PAGES"); !pagesFile.isEmpty()) {
+        QFile out(pagesFile);
+        if (out.open(QIODevice::WriteOnly)) {
+            const TDocumentPages &document = run.Printer.Document;
+            for (int i = 0; i < document.PageCount(); ++i)
+                out.write((QStringLiteral("-- page %1\n").arg(i + 1) + document.Page(i).join(u'\n') + u'\n').toUtf8());
+        }
+    }
     const double pagesPerSecond = run.Pages / (allNs / 1e9);
     qint64 texts = 0;
     for (int i = 0; i < run.Printer.Document.PageCount(); ++i)

@@ -292,6 +292,7 @@ bool TListPrinter::substituteValue(QString &line, const QStringList &values)
         if (!line.contains(name)) continue;
         QString value = entry.mid(eq + 1);
         if (index > 0) value = index <= value.size() ? QString(value[index - 1]) : QString();
+        if (!m_deferredMark.isEmpty() && value.contains(m_deferredMark)) m_lineDeferred = true;
         replaceFirst(line, name, value);
         return true;
     }
@@ -408,6 +409,7 @@ void TListPrinter::ResolveLines(const QStringList &lines, const QStringList &val
         if (line.size() < 2 || line.startsWith(u';')) continue;
 
         bool resolved = false;
+        m_lineDeferred = false;
         if (line.contains(u'#')) {
             if (!substituteValue(line, values) && !(UseQuery && substituteSource(line, Query))
                 && !(UseDataSet && substituteSource(line, DataSet)))
@@ -418,6 +420,7 @@ void TListPrinter::ResolveLines(const QStringList &lines, const QStringList &val
         }
         if (resolved || (!line.isEmpty() && !(line.startsWith(u'#') && line.endsWith(u'#')))) {
             reportVariables(line);
+            if (m_lineDeferred) m_deferredLines.append({int(Document.PageCount()), int(PageLines.size())});
             PageLines << line;
             continue;
         }
@@ -444,6 +447,25 @@ void TListPrinter::ResolveLines(const QStringList &lines, const QStringList &val
             i = end + 1;
         }
     }
+}
+
+void TListPrinter::BeginDeferred(const QString &Mark)
+{
+    m_deferredMark = Mark;
+    m_deferredLines.clear();
+}
+
+void TListPrinter::ReplaceDeferred(const QString &Text)
+{
+    if (!m_deferredMark.isEmpty())
+        for (const auto &[page, line] : std::as_const(m_deferredLines)) {
+            // A page or line taken away since (a truncated page) has nothing to replace.
+            if (page >= Document.PageCount()) continue;
+            QStringList &lines = Document.Pages(page + 1);
+            if (line < lines.size()) lines[line].replace(m_deferredMark, Text);
+        }
+    m_deferredMark.clear();
+    m_deferredLines.clear();
 }
 
 // ---- Language tokens ----------------------------------------------------------------------

@@ -119,6 +119,13 @@ public:
     // The language tokens of a line translated through Languages and CommonLanguages.
     QString TranslateLanguageTokens(const QString &Line);
 
+    // A list printed in one pass does not know its page total while it prints: its page texts
+    // carry `Mark` in its place. From here on the page lines a value carrying the mark filled
+    // are noted; ReplaceDeferred then puts the final text in place of the mark in those lines
+    // of every page, and stops noting.
+    void BeginDeferred(const QString &Mark);
+    void ReplaceDeferred(const QString &Text);
+
     int XPos = 0;
     int YPos = 0;
     TListFieldSource *Query = nullptr;       // not owned
@@ -161,4 +168,8 @@ private:
     void reportVariables(const QString &line);
     void reportVariable(const QString &name);
     bool switchedOn(const QString &marker) const;
+
+    QString m_deferredMark;
+    bool m_lineDeferred = false;   // the line being resolved took a value carrying the mark
+    QList<std::pair<int, int>> m_deferredLines;   // page index, line index
 };

@@ -15,6 +15,8 @@
 
 #include <QDir>
 
+#include <limits>
+
 namespace reports {
 
 namespace {
@@ -209,7 +211,7 @@ TListRunOutcome TListRun::Run()
 
     if (ShowProgressWindow)
         if (TProgressForm *p = ProgressForm()) {
-            p->ProgressBar.setMaximum(2 * (rows ? rows->RowCount() : Result.ListaQ->recordCount()));
+            p->ProgressBar.setMaximum((IsLedgerListKind(kind) ? 1 : 2) * (rows ? rows->RowCount() : Result.ListaQ->recordCount()));
             p->ProgressBar.setPosition(0);
         }
 
@@ -244,7 +246,19 @@ TListRunOutcome TListRun::Run()
             return text;
         };
     }
-    Pages = body.Run();
+    if (IsLedgerListKind(kind)) {
+        // The ledger lists break their pages on the line positions alone, never on the page
+        // total nor by stepping back a record, so they are printed once: the page texts carry
+        // a stand-in for the total, replaced when the last page is known.
+        const int standIn = std::numeric_limits<int>::min();
+        body.State = TPageState();
+        body.State.total = standIn;
+        Printer.BeginDeferred(QString::number(standIn));
+        Pages = body.PrintListBody(false, true);
+        Printer.ReplaceDeferred(QString::number(Pages));
+    } else {
+        Pages = body.Run();
+    }
     if (m_cancelled) {
         Printer.Document.Clear();
         Pages = 0;
