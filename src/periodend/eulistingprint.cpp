@@ -194,19 +194,8 @@ TListaData EuListingData(int which, const TEuListingHeader &h)
 {
     TListaData d;
     d.ListKind = which == EuPurchases ? reports::KindEuPurchases : reports::KindEuSales;
-    d.CompanyName = h.CompanyName;
-    d.CompanyTaxNumber = h.TaxNumber;
-    d.CompanyEuTaxNumber = h.EuTaxNumber;
-    d.CompanyAddress = h.MailingAddress;
     d.MadeDateText = h.ListDateText;
-    TAFAListaParameter &p = d.AFALista;
-    p.EV = h.Year;
-    p.ISZAKTIP = h.DateKind;
-    p.ISZAK_TOL = h.From;
-    p.ISZAK_IG = h.To;
-    p.BEVTIP = h.ReturnType;
-    p.SORREND = h.Order;
-    p.MEGJEGYZ = h.Remarks;
+    EuListingHeaderFields(h, d, [](const auto &header, auto &data) { data = header; });
     return d;
 }
 

@@ -20,6 +20,24 @@ const QStringList &EuListingTemplate();
 // header values of a reprint.
 TListaData EuListingData(int which, const TEuListingHeader &header);
 
+// The saved listing's header fields that stand in the list-engine state too, each handed over as
+// `pair(headerField, dataField)`: one list for both directions (saving and reprinting).
+template <class Header, class Data, class Pair>
+void EuListingHeaderFields(Header &h, Data &d, Pair pair)
+{
+    pair(h.CompanyName, d.CompanyName);
+    pair(h.TaxNumber, d.CompanyTaxNumber);
+    pair(h.EuTaxNumber, d.CompanyEuTaxNumber);
+    pair(h.MailingAddress, d.CompanyAddress);
+    pair(h.Year, d.AFALista.EV);
+    pair(h.DateKind, d.AFALista.ISZAKTIP);
+    pair(h.From, d.AFALista.ISZAK_TOL);
+    pair(h.To, d.AFALista.ISZAK_IG);
+    pair(h.ReturnType, d.AFALista.BEVTIP);
+    pair(h.Order, d.AFALista.SORREND);
+    pair(h.Remarks, d.AFALista.MEGJEGYZ);
+}
+
 class TEuListingPrint {
 public:
     TEuListingPrint(const TEuListing &listing, TListPrinter &printer, const TListLanguages &common);

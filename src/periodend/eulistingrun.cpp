@@ -85,18 +85,7 @@ TEuListingHeader EuListingHeaderOf(const TListaData &data, const reports::THeade
     h.DataVersion = ProgramDataVersion();
     h.Now = context.Now.isValid() ? context.Now : QDateTime::currentDateTime();
     h.ListDateText = EuListDateText(data, context);
-    h.CompanyName = data.CompanyName;
-    h.TaxNumber = data.CompanyTaxNumber;
-    h.EuTaxNumber = data.CompanyEuTaxNumber;
-    h.MailingAddress = data.CompanyAddress;
-    const TAFAListaParameter &p = data.AFALista;
-    h.Year = p.EV;
-    h.DateKind = p.ISZAKTIP;
-    h.From = p.ISZAK_TOL;
-    h.To = p.ISZAK_IG;
-    h.ReturnType = p.BEVTIP;
-    h.Order = p.SORREND;
-    h.Remarks = p.MEGJEGYZ;
+    EuListingHeaderFields(h, data, [](auto &header, const auto &field) { header = field; });
     return h;
 }
 
