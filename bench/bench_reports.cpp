@@ -32,7 +32,8 @@
 // Arguments: the posting lines of the journal (100000); then "--collect" stops after the
 // journal's collection figure (for profiling it alone), or "journal", "trial" or "xlsx" runs
 // that section alone. With MV_BENCH_PAGES=<file> in the environment the journal's page lines
-// are written to that file, for telling that a change to the printing left every page as it was.
+// are written to that file, for telling that a change to the printing left every page as it was,
+// and its PDF file is kept beside it (the same name with ".pdf" added).
 #include "reports/ledgercollection.h"
 #include "reports/listkinds.h"
 #include "reports/listqueries.h"
@@ -168,6 +169,8 @@ bool journalSection(int lines, bool collectOnly)
             for (int i = 0; i < document.PageCount(); ++i)
                 out.write((QStringLiteral("-- page %1\n").arg(i + 1) + document.Page(i).join(u'\n') + u'\n').toUtf8());
         }
+        QFile::remove(pagesFile + QStringLiteral(".pdf"));
+        QFile::copy(dir.filePath(QStringLiteral("naplo.pdf")), pagesFile + QStringLiteral(".pdf"));
     }
     const double pagesPerSecond = run.Pages / (allNs / 1e9);
     qint64 texts = 0;

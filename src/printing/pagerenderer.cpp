@@ -6,9 +6,12 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPdfWriter>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -371,9 +374,73 @@ int FontUnitsOfPoints(int points)
     return int(std::lround(points * 254.0 / 72.0));
 }
 
+namespace {
+
+// The shaped glyphs of the texts a PDF document draws, by font and text. A list repeats its
+// dates, codes and amounts on every page; shaping each text anew for every drawing was half of
+// the writing of a PDF page. The glyphs are those the painter's own text drawing would produce
+// (the same layout of the same font on the same device), their positions taken from the baseline.
+class ShapedTexts {
+public:
+    // The number the cache knows a font on a device by.
+    int fontId(const QFont &font, const QPaintDevice *device)
+    {
+        const QString key = font.key() + QLatin1Char('|') + QString::number(device ? device->logicalDpiY() : 0);
+        auto it = m_fontIds.constFind(key);
+        if (it != m_fontIds.constEnd())
+            return *it;
+        const int id = int(m_fontIds.size());
+        m_fontIds.insert(key, id);
+        return id;
+    }
+
+    const QList<QGlyphRun> &runs(int id, const QFont &font, const QString &text, QPaintDevice *device)
+    {
+        const QPair<int, QString> key(id, text);
+        auto it = m_runs.constFind(key);
+        if (it != m_runs.constEnd())
+            return *it;
+        if (m_runs.size() >= 200000)
+            m_runs.clear();
+        QTextLayout layout(text, font, device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        QList<QGlyphRun> runs = layout.glyphRuns();
+        const qreal ascent = line.isValid() ? line.ascent() : 0;
+        for (QGlyphRun &run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &p : positions)
+                p.ry() -= ascent;
+            run.setPositions(positions);
+        }
+        return *m_runs.insert(key, runs);
+    }
+
+private:
+    QHash<QString, int> m_fontIds;
+    QHash<QPair<int, QString>, QList<QGlyphRun>> m_runs;
+};
+
+ShapedTexts &shapedTexts()
+{
+    static ShapedTexts cache;
+    return cache;
+}
+
+} // namespace
+
 void TPagePicture::paint(QPainter &painter) const
 {
     painter.save();
+    // Texts on a PDF page are drawn from their shaped glyphs, shaped once per font and text;
+    // decorated texts (underline, strike-out) keep the painter's own text drawing.
+    const bool shaped = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+    bool plainFont = false;
+    int shapedFont = -1;
     if (opaque)
         painter.fillRect(QRectF(0, 0, size.width, size.height), background);
     // A run of texts in one font and colour sets them once: a page holds hundreds of texts.
@@ -384,14 +451,23 @@ void TPagePicture::paint(QPainter &painter) const
             if (item.background.isValid())
                 painter.fillRect(QRectF(QPointF(item.x1, item.y1), QPointF(item.x2, item.y2)), item.background);
             if (item.font != textFont) {
-                painter.setFont(fonts.at(item.font));
+                const QFont &font = fonts.at(item.font);
+                painter.setFont(font);
                 textFont = item.font;
+                plainFont = !font.underline() && !font.strikeOut() && !font.overline();
+                if (shaped && plainFont)
+                    shapedFont = shapedTexts().fontId(font, painter.device());
             }
             if (item.color != textColor) {
                 painter.setPen(item.color);
                 textColor = item.color;
             }
-            painter.drawText(QPointF(item.x1, item.baseline), item.text);
+            if (shaped && plainFont) {
+                for (const QGlyphRun &run : shapedTexts().runs(shapedFont, fonts.at(item.font), item.text, painter.device()))
+                    painter.drawGlyphRun(QPointF(item.x1, item.baseline), run);
+            } else {
+                painter.drawText(QPointF(item.x1, item.baseline), item.text);
+            }
             continue;
         }
         textColor = QColor();
