@@ -68,6 +68,20 @@ const char *penStyleName(Qt::PenStyle style)
     }
 }
 
+// What a list measures or shapes per font and text, kept while it prints: its dates, codes and
+// amounts repeat on every page. Emptied when it grows past a long list's distinct texts.
+template <class Value, class Make>
+const Value &cachedByText(QHash<QPair<int, QString>, Value> &cache, int font, const QString &text, Make make)
+{
+    const QPair<int, QString> key(font, text);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= 200000)
+        cache.clear();
+    return *cache.insert(key, make());
+}
+
 // Fonts and their metrics, made once per distinct font of a rendering.
 struct FontCache {
     QList<QFont> fonts;
@@ -79,15 +93,7 @@ struct FontCache {
 
     qreal width(int font, const QString &text)
     {
-        const QPair<int, QString> key(font, text);
-        auto it = widths.constFind(key);
-        if (it != widths.constEnd())
-            return *it;
-        if (widths.size() >= 200000)
-            widths.clear();
-        const qreal w = metrics.at(font).horizontalAdvance(text);
-        widths.insert(key, w);
-        return w;
+        return cachedByText(widths, font, text, [&] { return metrics.at(font).horizontalAdvance(text); });
     }
 
     int index(const FontState &state)
@@ -396,12 +402,12 @@ public:
 
     const QList<QGlyphRun> &runs(int id, const QFont &font, const QString &text, QPaintDevice *device)
     {
-        const QPair<int, QString> key(id, text);
-        auto it = m_runs.constFind(key);
-        if (it != m_runs.constEnd())
-            return *it;
-        if (m_runs.size() >= 200000)
-            m_runs.clear();
+        return cachedByText(m_runs, id, text, [&] { return shape(font, text, device); });
+    }
+
+private:
+    static QList<QGlyphRun> shape(const QFont &font, const QString &text, QPaintDevice *device)
+    {
         QTextLayout layout(text, font, device);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
@@ -417,10 +423,9 @@ public:
                 p.ry() -= ascent;
             run.setPositions(positions);
         }
-        return *m_runs.insert(key, runs);
+        return runs;
     }
 
-private:
     QHash<QString, int> m_fontIds;
     QHash<QPair<int, QString>, QList<QGlyphRun>> m_runs;
 };
