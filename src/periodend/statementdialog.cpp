@@ -43,15 +43,6 @@ using reports::TTrialBalanceMonths;
 
 namespace {
 
-QString costBearerText(const QString &code)
-{
-    TDGear *gear = appContext().dgear;
-    if (!gear || !gear->isOpen() || code.trimmed().isEmpty()) return QString();
-    return gear->database()
-        .scalar(QStringLiteral("SELECT SZOVEG FROM main.Koltsegviselok WHERE KTSGVISELO=?"), {code.trimmed()})
-        .toString();
-}
-
 QString currencyName(const QString &code)
 {
     QString name;
@@ -275,7 +266,7 @@ TMerlegSzuresFM::TMerlegSzuresFM(QWidget *parent) : reports::TListFilterDialog(r
     connect(DevizanemEdit, &QLineEdit::editingFinished, this,
             [this] { DevizanevEdit->setText(currencyName(DevizanemEdit->text())); });
     connect(KoltsegviseloEdit, &QLineEdit::editingFinished, this,
-            [this] { KoltsegviseloSzovegEdit->setText(costBearerText(KoltsegviseloEdit->text())); });
+            [this] { KoltsegviseloSzovegEdit->setText(reports::CostBearerText(KoltsegviseloEdit->text())); });
     connect(NyelvCB, &QComboBox::currentIndexChanged, this, [this] { ShowRows(); });
     // Delete in a voucher-date field empties it.
     for (TDateEdit *d : {BDatum1Edit, BDatum2Edit})
@@ -357,13 +348,8 @@ void TMerlegSzuresFM::ShowParameters(const TStatementParameters &p)
                                            : p.NYELV == 3 ? QStringLiteral("Német")
                                                           : QStringLiteral("Magyar"));
     if (language >= 0) NyelvCB->setCurrentIndex(language);
-    TTrialBalanceMonths m;
-    m.from = QString::number(p.HONAP1);
-    m.to = QString::number(p.HONAP2);
-    m.start = p.TDATUM1.isValid() ? p.TDATUM1 : reports::YearStart(p.EV);
-    m.end = p.TDATUM2.isValid() ? p.TDATUM2 : reports::YearEnd(p.EV);
-    reports::ApplyMonthRule(m, true);
-    reports::ApplyMonthRule(m, false);
+    TTrialBalanceMonths m = reports::TBalanceMonthFields::Over(QString::number(p.HONAP1), QString::number(p.HONAP2),
+                                                               p.TDATUM1, p.TDATUM2, p.EV);
     // Months 0 and 13 stand for the journals; the boxes say whether they are included.
     m.opening = p.NYITOT;
     m.closing = p.ZAROT;
@@ -422,7 +408,7 @@ bool TMerlegSzuresFM::Pick(QWidget *field)
     if (field == KoltsegviseloEdit) {
         const QString code = SelectCostBearer(KoltsegviseloEdit->text().trimmed(), this);
         if (!code.isEmpty()) KoltsegviseloEdit->setText(code);
-        KoltsegviseloSzovegEdit->setText(costBearerText(KoltsegviseloEdit->text()));
+        KoltsegviseloSzovegEdit->setText(reports::CostBearerText(KoltsegviseloEdit->text()));
         return true;
     }
     return false;
@@ -474,14 +460,7 @@ void TMerlegSzuresFM::loadParameterGroup()
     if (g.LanguagePosition >= 0 && g.LanguagePosition < NyelvCB->count())
         p.NYELV = StatementLanguageNumber(NyelvCB->itemText(g.LanguagePosition));
     ShowParameters(p);
-    m_months->Busy = true;
-    NyitoCB->setChecked(p.NYITOT);
-    ZaroCB->setChecked(p.ZAROT);
-    Honap1Edit->setText(g.Month1);
-    Honap2Edit->setText(g.Month2);
-    m_months->Busy = false;
-    m_months->MonthLeft(true);
-    m_months->MonthLeft(false);
+    m_months->ShowSaved(p.NYITOT, p.ZAROT, g.Month1, g.Month2);
     EvszamEdit->setFocus();
 }
 

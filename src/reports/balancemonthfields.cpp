@@ -1,7 +1,9 @@
 #include "reports/balancemonthfields.h"
 
 #include "controls/dateedit.h"
+#include "data/dgear.h"
 #include "reports/listfilterlogic.h"
+#include "shell/appcontext.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -54,6 +56,31 @@ void TBalanceMonthFields::Show(const TTrialBalanceMonths &m)
     RememberDates(m.start, m.end);
 }
 
+TTrialBalanceMonths TBalanceMonthFields::Over(const QString &from, const QString &to, const QDate &start,
+                                              const QDate &end, int year)
+{
+    TTrialBalanceMonths m;
+    m.from = from;
+    m.to = to;
+    m.start = start.isValid() ? start : YearStart(year);
+    m.end = end.isValid() ? end : YearEnd(year);
+    ApplyMonthRule(m, true);
+    ApplyMonthRule(m, false);
+    return m;
+}
+
+void TBalanceMonthFields::ShowSaved(bool opening, bool closing, const QString &from, const QString &to)
+{
+    Busy = true;
+    m_opening->setChecked(opening);
+    m_closing->setChecked(closing);
+    m_month1->setText(from);
+    m_month2->setText(to);
+    Busy = false;
+    MonthLeft(true);
+    MonthLeft(false);
+}
+
 void TBalanceMonthFields::MonthLeft(bool first)
 {
     if (Busy) return;
@@ -88,6 +115,15 @@ void TBalanceMonthFields::JournalBox(bool opening, bool ticked)
     ToggleJournalBox(m, opening, ticked);
     Show(m);
     Busy = false;
+}
+
+QString CostBearerText(const QString &code)
+{
+    TDGear *gear = appContext().dgear;
+    if (!gear || !gear->isOpen() || code.trimmed().isEmpty()) return QString();
+    return gear->database()
+        .scalar(QStringLiteral("SELECT SZOVEG FROM main.Koltsegviselok WHERE KTSGVISELO=?"), {code.trimmed()})
+        .toString();
 }
 
 void TBalanceMonthFields::RememberDates(const QDate &start, const QDate &end)

@@ -1,6 +1,7 @@
 #pragma once
-// The month fields, performance dates and journal boxes of the trial balance and statement
-// filters, kept in step by the trial balance's month rules (trialbalance.h).
+// What the trial balance and statement filters share: the month fields, performance dates and
+// journal boxes kept in step by the trial balance's month rules (trialbalance.h), and the
+// look-up of a cost bearer's text.
 #include "reports/trialbalance.h"
 
 #include <QDate>
@@ -33,6 +34,13 @@ public:
     void ReadNumbers(int &from, int &to) const;
     // The fields from `m`; its dates become the last ones seen.
     void Show(const TTrialBalanceMonths &m);
+    // The months `from` and `to` over the dates (the whole of `year` for an empty date) with the
+    // month rule run from both fields: what the fields show for a record.
+    static TTrialBalanceMonths Over(const QString &from, const QString &to, const QDate &start, const QDate &end,
+                                    int year);
+    // A saved group's journal boxes and months put in, then the month rule run from both
+    // fields, so the dates follow the months.
+    void ShowSaved(bool opening, bool closing, const QString &from, const QString &to);
     // A month field left (`first`: the first one): the month rule.
     void MonthLeft(bool first);
     // A performance date left: when it differs from the last one seen, `datesLeft`.
@@ -53,5 +61,8 @@ private:
     std::function<void(TTrialBalanceMonths &)> m_datesLeft;
     QDate m_lastStart, m_lastEnd;
 };
+
+// The text of a cost bearer; empty for an empty or unknown code or without an open company.
+QString CostBearerText(const QString &code);
 
 } // namespace reports

@@ -52,15 +52,6 @@ int checkedIndex(QRadioButton *const *buttons, int count)
     return 0;
 }
 
-QString costBearerText(const QString &code)
-{
-    TDGear *gear = appContext().dgear;
-    if (!gear || !gear->isOpen() || code.trimmed().isEmpty()) return QString();
-    return gear->database()
-        .scalar(QStringLiteral("SELECT SZOVEG FROM main.Koltsegviselok WHERE KTSGVISELO=?"), {code.trimmed()})
-        .toString();
-}
-
 } // namespace
 
 TFokonyviKivonatSzuresFM::TFokonyviKivonatSzuresFM(TFokonyviKivonatParameter &p, QWidget *parent)
@@ -124,7 +115,7 @@ TFokonyviKivonatSzuresFM::TFokonyviKivonatSzuresFM(TFokonyviKivonatParameter &p,
         DevizanevEdit->setText(name);
     });
     connect(KoltsegviseloEdit, &QLineEdit::editingFinished, this,
-            [this] { KoltsegviseloSzovegEdit->setText(costBearerText(KoltsegviseloEdit->text())); });
+            [this] { KoltsegviseloSzovegEdit->setText(CostBearerText(KoltsegviseloEdit->text())); });
 
     auto *g = new QGridLayout;
     int row = 0;
@@ -188,14 +179,8 @@ void TFokonyviKivonatSzuresFM::loadGroup()
     ShowParameters(loaded);
     Szamlaszam1Edit->setText(loaded.SZAMLASZAM1);
     Szamlaszam2Edit->setText(loaded.SZAMLASZAM2);
-    m_months->Busy = true;
-    NyitoCB->setChecked(loaded.NYITOT);
-    ZaroCB->setChecked(loaded.ZAROT);
-    HonapEdit1->setText(loaded.HONAP1 >= 0 ? QString::number(loaded.HONAP1) : QString());
-    HonapEdit2->setText(loaded.HONAP2 >= 0 ? QString::number(loaded.HONAP2) : QString());
-    m_months->Busy = false;
-    m_months->MonthLeft(true);
-    m_months->MonthLeft(false);
+    m_months->ShowSaved(loaded.NYITOT, loaded.ZAROT, loaded.HONAP1 >= 0 ? QString::number(loaded.HONAP1) : QString(),
+                        loaded.HONAP2 >= 0 ? QString::number(loaded.HONAP2) : QString());
     EvszamEdit->setFocus();
 }
 
@@ -228,12 +213,7 @@ void TFokonyviKivonatSzuresFM::ShowParameters(const TFokonyviKivonatParameter &p
     CsakSzamlaosztalyokCB->setChecked(p.CSAKSZAMLAOSZTALYOK);
     SzamlaosztalyonkentUjlapCB->setChecked(p.SZAMLAOSZTALYONKENTUJLAP);
     // The whole of the year is shown: months 0 to 13 with both journals.
-    TTrialBalanceMonths m;
-    m.start = p.TDATUM1.isValid() ? p.TDATUM1 : YearStart(p.EV);
-    m.end = p.TDATUM2.isValid() ? p.TDATUM2 : YearEnd(p.EV);
-    ApplyMonthRule(m, true);
-    ApplyMonthRule(m, false);
-    m_months->Show(m);
+    m_months->Show(TBalanceMonthFields::Over(QStringLiteral("0"), QStringLiteral("13"), p.TDATUM1, p.TDATUM2, p.EV));
     ForgetPassedDates();
     m_months->Busy = false;
 }
@@ -312,7 +292,7 @@ bool TFokonyviKivonatSzuresFM::Pick(QWidget *field)
         const QString code = SelectCostBearer(QString(), this);
         if (!code.isEmpty()) {
             KoltsegviseloEdit->setText(code);
-            KoltsegviseloSzovegEdit->setText(costBearerText(code));
+            KoltsegviseloSzovegEdit->setText(CostBearerText(code));
         }
         return true;
     }
