@@ -92,9 +92,14 @@ TListaFM::TListaFM(TListaData &data, TGridRows rows, QWidget *parent)
     ListaGrid->verticalHeader()->setVisible(false);
     ListaGrid->setTabKeyNavigation(false);
     const int zero = ListaGrid->fontMetrics().horizontalAdvance(u'0');
+    // The header draws its titles bold while a row is selected: measure them bold, or the
+    // longer titles are cut off as soon as the grid has a current row.
+    QFont titleFont = ListaGrid->horizontalHeader()->font();
+    titleFont.setBold(true);
+    const QFontMetrics titleMetrics(titleFont);
     for (int c = 0; c < m_columns.size(); ++c) {
         ListaGrid->setColumnHidden(c, !m_columns[c].visible);
-        const int title = ListaGrid->horizontalHeader()->fontMetrics().horizontalAdvance(m_columns[c].caption) + 16;
+        const int title = titleMetrics.horizontalAdvance(m_columns[c].caption) + 16;
         ListaGrid->setColumnWidth(c, qMax(m_columns[c].width * zero + 8, qMin(title, 40 * zero)));
     }
 
@@ -129,13 +134,12 @@ TListaFM::TListaFM(TListaData &data, TGridRows rows, QWidget *parent)
     if (!m_rows.rows.isEmpty()) ListaGrid->setCurrentIndex(m_model->index(0, start));
 
     int width = 0;
-    if (data.ListKind == KindVatTypes) {
-        width = GridFormWidth(m_columns, zero);
-    } else {
-        for (int c = 0; c < m_columns.size(); ++c)
-            if (!ListaGrid->isColumnHidden(c)) width += ListaGrid->columnWidth(c);
-        width += 40;
-    }
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (!ListaGrid->isColumnHidden(c)) width += ListaGrid->columnWidth(c);
+    width += 40;
+    // The VAT types' form is sized by its column widths in characters, but never narrower than
+    // the columns its titles need, so the last column is not cut off.
+    if (data.ListKind == KindVatTypes) width = qMax(width, GridFormWidth(m_columns, zero));
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1280, 800);
     setMinimumSize(464, 225);
