@@ -15,6 +15,7 @@
 #include "vouchers/entrydialogs.h"
 #include "vouchers/entrydialogslogic.h"
 #include "vouchers/entryformparts.h"
+#include "vouchers/linefieldevents.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -447,39 +448,14 @@ bool TKontirFrame::eventFilter(QObject *watched, QEvent *event)
 {
     auto *field = qobject_cast<QWidget *>(watched);
     const int row = field ? rowOf(field) : 0;
-    if (!row) return QGroupBox::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::FocusIn:
-        if (!m_showing) fieldEntered(field, row);
-        break;
-    case QEvent::FocusOut: {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (!m_showing && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) fieldLeft(field, row);
-        break;
-    }
-    case QEvent::ShortcutOverride: {
-        // The panel's own keys are the panel's, not the dialog's shortcuts.
-        auto *e = static_cast<QKeyEvent *>(event);
-        switch (e->key()) {
-        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_F2: case Qt::Key_F5: case Qt::Key_F10:
-        case Qt::Key_Insert: case Qt::Key_Delete: case Qt::Key_Up: case Qt::Key_Down:
-        case Qt::Key_Return: case Qt::Key_Enter:
-            e->accept();
-            return true;
-        default:
-            break;
-        }
-        break;
-    }
-    case QEvent::KeyPress: {
-        auto *e = static_cast<QKeyEvent *>(event);
-        if (keyTyped(field, e)) return true;
-        if (fieldKey(field, row, e)) return true;
-        break;
-    }
-    default:
-        break;
-    }
+    if (row
+        && HandleLineFieldEvent(
+            event, m_showing,
+            {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_F2, Qt::Key_F5, Qt::Key_F10, Qt::Key_Insert, Qt::Key_Delete,
+             Qt::Key_Up, Qt::Key_Down, Qt::Key_Return, Qt::Key_Enter},
+            [&] { fieldEntered(field, row); }, [&] { fieldLeft(field, row); },
+            [&](QKeyEvent *e) { return keyTyped(field, e) || fieldKey(field, row, e); }))
+        return true;
     return QGroupBox::eventFilter(watched, event);
 }
 

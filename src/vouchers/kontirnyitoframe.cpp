@@ -12,6 +12,7 @@
 #include "shell/messages.h"
 #include "shell/ui/formhelpers.h"
 #include "vouchers/amountlogic.h"
+#include "vouchers/linefieldevents.h"
 #include "vouchers/entryformparts.h"
 
 #include <QApplication>
@@ -296,44 +297,23 @@ bool TFrame_Kontir_NyitoV::CheckLines(bool silent)
 bool TFrame_Kontir_NyitoV::eventFilter(QObject *watched, QEvent *event)
 {
     const int n = blockOf(watched);
-    if (!n) return QGroupBox::eventFilter(watched, event);
-    auto *field = static_cast<QWidget *>(watched);
-    switch (event->type()) {
-    case QEvent::FocusIn:
-        if (!m_showing) fieldEntered(field, n);
-        break;
-    case QEvent::FocusOut: {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (!m_showing && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) fieldLeft(field, n);
-        break;
-    }
-    case QEvent::ShortcutOverride: {
-        // The panel's own keys are the panel's, not the dialog's shortcuts.
-        auto *e = static_cast<QKeyEvent *>(event);
-        switch (e->key()) {
-        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_F2: case Qt::Key_Insert: case Qt::Key_Delete:
-        case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Return: case Qt::Key_Enter:
-            e->accept();
-            return true;
-        default:
-            break;
-        }
-        break;
-    }
-    case QEvent::KeyPress: {
-        auto *e = static_cast<QKeyEvent *>(event);
-        const Block &b = m_blocks[n - 1];
-        // Account fields take digits and Backspace only.
-        if (field == b.Tartozik || field == b.Kovetel) {
-            const QChar c = TypedChar(e);
-            if (!c.isNull() && !(c.isDigit() || c == u'\b')) return true;
-        }
-        if (fieldKey(field, n, e)) return true;
-        break;
-    }
-    default:
-        break;
-    }
+    auto *field = n ? static_cast<QWidget *>(watched) : nullptr;
+    if (n
+        && HandleLineFieldEvent(
+            event, m_showing,
+            {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_F2, Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Up, Qt::Key_Down,
+             Qt::Key_Return, Qt::Key_Enter},
+            [&] { fieldEntered(field, n); }, [&] { fieldLeft(field, n); },
+            [&](QKeyEvent *e) {
+                const Block &b = m_blocks[n - 1];
+                // Account fields take digits and Backspace only.
+                if (field == b.Tartozik || field == b.Kovetel) {
+                    const QChar c = TypedChar(e);
+                    if (!c.isNull() && !(c.isDigit() || c == u'\b')) return true;
+                }
+                return fieldKey(field, n, e);
+            }))
+        return true;
     return QGroupBox::eventFilter(watched, event);
 }
 
