@@ -56,16 +56,18 @@ TGazdEsemenyDlg::TGazdEsemenyDlg(TGKodBuffer &buffer, int mode, QWidget *parent)
     flagRow->addStretch(1);
     addField(QString(), flags);
 
-    GazdEsemenySorGrid = new TVariantGrid(this);
-    GazdEsemenySorGrid->setObjectName(QStringLiteral("GazdEsemenySorGrid"));
-    GazdEsemenySorGrid->ResizeCells(4, 2);
-    GazdEsemenySorGrid->SetFixedRows(1);
-    GazdEsemenySorGrid->SetTitleCenter(true);
-    GazdEsemenySorGrid->SetThousandSeparators(false);
-    GazdEsemenySorGrid->SetDecimals(0);
-    GazdEsemenySorGrid->SetRow(0, QVariantList{QStringLiteral("Tartozik"), QStringLiteral("Követel"),
-                                               QStringLiteral("Szöveg, megjegyzés"), QStringLiteral("Költségviselő")});
-    setLine(1, {});
+    TGridLineSetup lines;
+    lines.gridName = "GazdEsemenySorGrid";
+    lines.titles = {QStringLiteral("Tartozik"), QStringLiteral("Követel"), QStringLiteral("Szöveg, megjegyzés"),
+                    QStringLiteral("Költségviselő")};
+    lines.countingColumns = {DebitCol, CreditCol};
+    // A new line below may take the text and the cost bearer of the line above.
+    lines.nextLine = [this](const QStringList &above) {
+        return QVariantList{QString(), QString(), SzovegMasolasView->isChecked() ? above[TextCol] : QString(),
+                            KtsgvMasolasView->isChecked() ? above[CostBearerCol] : QString()};
+    };
+    m_lines = std::make_unique<TGridLineOps>(this, lines);
+    GazdEsemenySorGrid = m_lines->grid();
     const int n = GazdEsemenySorGrid->fontMetrics().horizontalAdvance(QLatin1Char('n'));
     GazdEsemenySorGrid->SetColWidth(DebitCol, n * 10);
     GazdEsemenySorGrid->SetColWidth(CreditCol, n * 10);
@@ -74,65 +76,23 @@ TGazdEsemenyDlg::TGazdEsemenyDlg(TGKodBuffer &buffer, int mode, QWidget *parent)
     GazdEsemenySorGrid->setMinimumSize(n * 76, GazdEsemenySorGrid->fontMetrics().height() * 12);
     // Account columns take digits only; the typed text is trimmed, other columns lose every blank.
     GazdEsemenySorGrid->OnGetEditMask = [](int col, int, QString &mask) {
-        mask = col <= CreditCol ? QStringLiteral("99999999") : QString();
+        mask = col <= CreditCol ? AccountCellMask() : QString();
     };
     GazdEsemenySorGrid->OnSetEditText = [this](int col, int row, const QString &text) {
         QString v = col == TextCol ? text.trimmed() : QString(text).remove(QLatin1Char(' '));
         GazdEsemenySorGrid->SetCell(col, row, mv::cutToWidth(v, ColumnWidths[col]));
     };
-    GazdEsemenySorGrid->installEventFilter(this);
     GazdEsemenySorGrid->Loaded();
     addField(QStringLiteral("Gazdasági esemény tételsorok :"), GazdEsemenySorGrid);
 
     SzovegMasolasView = new QCheckBox(QStringLiteral("Szöveg másolása"), this);
     KtsgvMasolasView = new QCheckBox(QStringLiteral("Költségv. másolása"), this);
     KtsgvMasolasView->setChecked(true);
-    BTN_InsertLine = new QPushButton(QStringLiteral("Sor beszúrása  [F3]"), this);
-    BTN_CloneLine = new QPushButton(QStringLiteral("Klón beszúrása [F5]"), this);
-    BTN_DeleteLine = new QPushButton(QStringLiteral("Sor törlése  [F8]"), this);
-    BTN_SearchLine = new QPushButton(QStringLiteral("Keresés  [F12]"), this);
-    auto *tools = new QWidget(this);
-    auto *toolRow = new QHBoxLayout(tools);
-    toolRow->setContentsMargins(0, 0, 0, 0);
-    toolRow->addWidget(SzovegMasolasView);
-    toolRow->addWidget(KtsgvMasolasView);
-    toolRow->addStretch(1);
-    for (QPushButton *b : {BTN_InsertLine, BTN_CloneLine, BTN_DeleteLine, BTN_SearchLine}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-        toolRow->addWidget(b);
-    }
-    addField(QString(), tools);
-    auto editable = [this](std::function<void()> f) {
-        return [this, f = std::move(f)] { if (this->mode() != 0) f(); };
-    };
-    BindFormKey(this, QKeySequence(Qt::Key_F3), BTN_InsertLine, editable([this] { InsertLine(); }));
-    BindFormKey(this, QKeySequence(Qt::Key_F5), BTN_CloneLine, editable([this] { CloneLine(); }));
-    BindFormKey(this, QKeySequence(Qt::Key_F8), BTN_DeleteLine, editable([this] { DeleteLine(); }));
-    BindFormKey(this, QKeySequence(Qt::Key_F12), BTN_SearchLine, [this] { SearchLine(); });
+    addField(QString(), m_lines->ToolRow({SzovegMasolasView, KtsgvMasolasView}));
     connect(EsemenyNevView, &QLineEdit::editingFinished, this, &TGazdEsemenyDlg::nameLeft);
 
     setKeyFields({EsemenyKodView});
     initialize();
-}
-
-void TGazdEsemenyDlg::setLine(int row, const QStringList &values)
-{
-    GazdEsemenySorGrid->SetRow(row, QVariantList{values.value(0), values.value(1), values.value(2), values.value(3)});
-}
-
-QStringList TGazdEsemenyDlg::line(int row) const
-{
-    QStringList out;
-    for (int c = 0; c < 4; ++c) out << GazdEsemenySorGrid->GetCell(c, row).toString();
-    return out;
-}
-
-QVector<QStringList> TGazdEsemenyDlg::gridRows() const
-{
-    QVector<QStringList> rows;
-    for (int r = 1; r < GazdEsemenySorGrid->RowCount(); ++r) rows.append(line(r));
-    return rows;
 }
 
 void TGazdEsemenyDlg::RecordToControls()
@@ -143,14 +103,11 @@ void TGazdEsemenyDlg::RecordToControls()
     EsemenyNevView->setText(h.SZOVEG);
     EredetiView->setVisible(h.EREDETI);
     CsomopontView->setVisible(h.CSOMOPONT);
-    GazdEsemenySorGrid->ResizeCells(4, 2);
-    setLine(1, {});
-    // Each template line goes before the last row, so the empty line stays last.
+    m_lines->Reset();
     for (int i = 0; i < m_buffer.Count(); ++i) {
         TGKodPosting p;
         m_buffer.GetPosting(i, p);
-        const int last = GazdEsemenySorGrid->RowCount() - 1;
-        GazdEsemenySorGrid->InsertRow(last, QVariantList{p.Debit, p.Credit, p.Text, p.CostBearer});
+        m_lines->AppendLine(QVariantList{p.Debit, p.Credit, p.Text, p.CostBearer});
     }
 }
 
@@ -162,7 +119,7 @@ void TGazdEsemenyDlg::ControlsToRecord()
     h.SZOVEG = FieldText(EsemenyNevView, NameWidth);
     h.EREDETI = !EredetiView->isHidden();
     h.CSOMOPONT = !CsomopontView->isHidden();
-    FillBuffer(m_buffer, h, LinesOfRows(gridRows()));
+    FillBuffer(m_buffer, h, LinesOfRows(m_lines->lines()));
 }
 
 void TGazdEsemenyDlg::ApplyMode()
@@ -187,69 +144,15 @@ QWidget *TGazdEsemenyDlg::FieldControl(int field) const
 
 void TGazdEsemenyDlg::nameLeft()
 {
-    if (mode() == 0 || GazdEsemenySorGrid->RowCount() < 2) return;
-    if (GazdEsemenySorGrid->GetCell(TextCol, 1).toString().trimmed().isEmpty())
-        GazdEsemenySorGrid->SetCell(TextCol, 1, mv::cutToWidth(EsemenyNevView->text().trimmed(), NameWidth));
-}
-
-void TGazdEsemenyDlg::InsertLine()
-{
-    const int row = qMax(1, GazdEsemenySorGrid->Row());
-    GazdEsemenySorGrid->InsertRow(row, QVariantList{QString(), QString(), QString(), QString()});
-    GazdEsemenySorGrid->SetCurrentCell(GazdEsemenySorGrid->Col(), row);
-    GazdEsemenySorGrid->setFocus();
-}
-
-void TGazdEsemenyDlg::CloneLine()
-{
-    const int row = qMax(1, GazdEsemenySorGrid->Row());
-    const QStringList values = line(row);
-    GazdEsemenySorGrid->InsertRow(row, QVariantList{values[0], values[1], values[2], values[3]});
-    GazdEsemenySorGrid->SetCurrentCell(GazdEsemenySorGrid->Col(), row);
-    GazdEsemenySorGrid->setFocus();
-}
-
-void TGazdEsemenyDlg::DeleteLine()
-{
-    const int row = qMax(1, GazdEsemenySorGrid->Row());
-    if (GazdEsemenySorGrid->RowCount() <= 2) setLine(1, {});
-    else GazdEsemenySorGrid->DeleteRow(row);
-    GazdEsemenySorGrid->setFocus();
-}
-
-void TGazdEsemenyDlg::SearchLine()
-{
-    const int lines = GazdEsemenySorGrid->RowCount() - 1;
-    if (lines < 2) return;
-    QString text = m_searchText;
-    if (!ShowInputQuery(text, QStringLiteral("Tételsor keresése"), QStringLiteral("Adja meg a keresett szövegrészt :"))) return;
-    m_searchText = text;
-    const int col = qBound(0, GazdEsemenySorGrid->Col(), 3);
-    const int found = reg::SearchWalk(GazdEsemenySorGrid->Row() - 1, lines,
-                                      [this, col](int i) { return GazdEsemenySorGrid->GetCell(col, i + 1).toString(); },
-                                      reg::SearchUpper(text));
-    GazdEsemenySorGrid->SetCurrentCell(col, found + 1);
-    GazdEsemenySorGrid->setFocus();
+    m_lines->NameLeft(TextCol, mv::cutToWidth(EsemenyNevView->text().trimmed(), NameWidth));
 }
 
 bool TGazdEsemenyDlg::gridKey(QKeyEvent *e)
 {
     if (mode() == 0) return false;
+    if (m_lines->GridKey(e)) return true;
     TVariantGrid *g = GazdEsemenySorGrid;
     const int row = g->Row(), col = g->Col();
-    const bool ctrl = e->modifiers() & Qt::ControlModifier, shift = e->modifiers() & Qt::ShiftModifier;
-    if (e->key() == Qt::Key_Insert && ctrl) { InsertLine(); return true; }
-    if (e->key() == Qt::Key_Insert && shift) { CloneLine(); return true; }
-    if (e->key() == Qt::Key_Delete && ctrl) { DeleteLine(); return true; }
-    if (e->key() == Qt::Key_Down && row == g->RowCount() - 1) {
-        // A new line below a line that has an account; it may take the text and cost bearer.
-        const QStringList above = line(row);
-        if (above[DebitCol].isEmpty() && above[CreditCol].isEmpty()) return true;
-        g->AddRow(QVariantList{QString(), QString(), SzovegMasolasView->isChecked() ? above[TextCol] : QString(),
-                               KtsgvMasolasView->isChecked() ? above[CostBearerCol] : QString()});
-        g->SetCurrentCell(col, row + 1);
-        return true;
-    }
     if (e->key() == Qt::Key_F2 && row >= 1) {
         const QString typed = g->GetCell(col, row).toString().left(20);
         if (col <= CreditCol) g->SetCell(col, row, SelectAccount(0, typed, false, this));

@@ -3,7 +3,10 @@
 // picker), the dialog of one template with its line grid, the picker and the menu's launcher.
 // What decides lives in gazdesemenylogic.h; the template itself is TGKodBuffer (data/templates.h).
 #include "data/templates.h"
+#include "masterdata/gridlineops.h"
 #include "masterdata/registerform.h"
+
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -23,13 +26,9 @@ public:
     reg::TFieldCheck CheckRecord() override;
     QWidget *FieldControl(int field) const override;
 
-    // The grid's line actions (keys and buttons).
-    void InsertLine();   // Ctrl+Insert, F3: an empty line at the current one
-    void CloneLine();    // Shift+Insert, F5: a copy of the current line above it
-    void DeleteLine();   // Ctrl+Delete, F8: the current line; the only one is emptied
-    void SearchLine();   // F12
-    // The grid's rows below the title as texts (debit, credit, text, cost bearer).
-    QVector<QStringList> gridRows() const;
+    // The grid's line actions, keys and tool buttons (insert F3, clone F5, delete F8, search
+    // F12); its rows below the title as texts (debit, credit, text, cost bearer).
+    TGridLineOps &lines() { return *m_lines; }
 
     QLineEdit *EsemenyKodView = nullptr;
     QLineEdit *EsemenyNevView = nullptr;
@@ -38,22 +37,16 @@ public:
     TVariantGrid *GazdEsemenySorGrid = nullptr;
     QCheckBox *SzovegMasolasView = nullptr;
     QCheckBox *KtsgvMasolasView = nullptr;
-    QPushButton *BTN_InsertLine = nullptr;
-    QPushButton *BTN_CloneLine = nullptr;
-    QPushButton *BTN_DeleteLine = nullptr;
-    QPushButton *BTN_SearchLine = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool gridKey(QKeyEvent *e);
-    void setLine(int row, const QStringList &values);
-    QStringList line(int row) const;
     void nameLeft();
 
     TGKodBuffer &m_buffer;
-    QString m_searchText;
+    std::unique_ptr<TGridLineOps> m_lines;
 };
 
 // The dialog run modally on the buffer; true when the user stored.

@@ -75,62 +75,41 @@ TAtvezetesDlg::TAtvezetesDlg(TAKodBuffer &buffer, int mode, QWidget *parent)
     AtvezetesKodView = addNumberEdit(QStringLiteral("Átvezetés kódja :"), "AtvezetesKodView", CodeWidth);
     AtvezetesNevView = addLineEdit(QStringLiteral("Megnevezés, szöveg :"), "AtvezetesNevView", NameWidth);
 
-    AtvezetesSorGrid = new TVariantGrid(this);
-    AtvezetesSorGrid->setObjectName(QStringLiteral("AtvezetesSorGrid"));
-    AtvezetesSorGrid->ResizeCells(7, 2);
-    AtvezetesSorGrid->SetFixedRows(1);
-    AtvezetesSorGrid->SetFixedCols(0);
-    AtvezetesSorGrid->SetTitleCenter(true);
-    AtvezetesSorGrid->SetThousandSeparators(false);
-    AtvezetesSorGrid->SetDecimals(0);
-    AtvezetesSorGrid->SetRow(0, QVariantList{QStringLiteral("Mit"), QStringLiteral("Mire"), QStringLiteral("Átvezetési szla."),
-                                             QStringLiteral("Szöveg, megjegyzés"), QStringLiteral("Kerekítési különb."),
-                                             QStringLiteral("Kerekítési nyereség"), QStringLiteral("Kerekítési veszteség")});
-    setLine(1, emptyLine());
+    TGridLineSetup lines;
+    lines.gridName = "AtvezetesSorGrid";
+    lines.titles = {QStringLiteral("Mit"), QStringLiteral("Mire"), QStringLiteral("Átvezetési szla."),
+                    QStringLiteral("Szöveg, megjegyzés"), QStringLiteral("Kerekítési különb."),
+                    QStringLiteral("Kerekítési nyereség"), QStringLiteral("Kerekítési veszteség")};
+    // A cloned line copies the accounts and the text, not the rounding.
+    lines.cloneLeavesEmpty = {int(TTransferColumn::Rounding), int(TTransferColumn::Gain), int(TTransferColumn::Loss)};
+    lines.countingColumns = {int(TTransferColumn::Mit),  int(TTransferColumn::Mire), int(TTransferColumn::Via),
+                             int(TTransferColumn::Text), int(TTransferColumn::Gain), int(TTransferColumn::Loss)};
+    lines.rememberUpper = true;
+    lines.deleteCaption = QStringLiteral("Sor törlése");
+    m_lines = std::make_unique<TGridLineOps>(this, lines);
+    AtvezetesSorGrid = m_lines->grid();
     const int n = AtvezetesSorGrid->fontMetrics().horizontalAdvance(QLatin1Char('n'));
     const int widths[7] = {100, 100, 100, 298, 150, 150, 150};
     for (int c = 0; c < 7; ++c) AtvezetesSorGrid->SetColWidth(c, qMax(widths[c], n * (c == 3 ? 36 : 12)));
     AtvezetesSorGrid->setMinimumSize(n * 110, AtvezetesSorGrid->fontMetrics().height() * 12);
+    // Accounts take digits only, the rounding column one character (any, none required).
     AtvezetesSorGrid->OnGetEditMask = [](int col, int, QString &mask) {
-        mask = isAccountColumn(col) ? QStringLiteral("99999999") : col == int(TTransferColumn::Rounding) ? QStringLiteral("c") : QString();
+        mask = isAccountColumn(col) ? AccountCellMask() : col == int(TTransferColumn::Rounding) ? QStringLiteral("x") : QString();
     };
     AtvezetesSorGrid->OnSetEditText = [this](int col, int row, const QString &text) {
         QString v = col == int(TTransferColumn::Text) ? text.trimmed() : QString(text).remove(QLatin1Char(' '));
         if (col == int(TTransferColumn::Rounding)) v = v.compare(QStringLiteral("i"), Qt::CaseInsensitive) == 0 ? QStringLiteral("I") : QString();
         AtvezetesSorGrid->SetCell(col, row, mv::cutToWidth(v, ColumnWidths[col]));
     };
-    AtvezetesSorGrid->installEventFilter(this);
     AtvezetesSorGrid->Loaded();
     addField(QStringLiteral("Gazdasági esemény tételsorok :"), AtvezetesSorGrid);
 
-    auto *tools = new QWidget(this);
-    auto *toolRow = new QHBoxLayout(tools);
-    toolRow->setContentsMargins(0, 0, 0, 0);
-    toolRow->addStretch(1);
-    QPushButton *insert = new QPushButton(QStringLiteral("Sor beszúrása  [F3]"), this);
-    QPushButton *clone = new QPushButton(QStringLiteral("Klón beszúrása [F5]"), this);
-    QPushButton *remove = new QPushButton(QStringLiteral("Sor törlése"), this);
-    QPushButton *search = new QPushButton(QStringLiteral("Keresés  [F12]"), this);
-    for (QPushButton *b : {insert, clone, remove, search}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-        toolRow->addWidget(b);
-    }
-    addField(QString(), tools);
-    auto editable = [this](std::function<void()> f) {
-        return [this, f = std::move(f)] { if (this->mode() != 0) f(); };
-    };
-    BindFormKey(this, QKeySequence(Qt::Key_F3), insert, editable([this] { InsertLine(); }));
-    BindFormKey(this, QKeySequence(Qt::Key_F5), clone, editable([this] { CloneLine(); }));
-    BindFormKey(this, QKeySequence(Qt::Key_F8), remove, editable([this] { DeleteLine(); }));
-    BindFormKey(this, QKeySequence(Qt::Key_F12), search, [this] { SearchLine(); });
+    addField(QString(), m_lines->ToolRow({}));
     connect(AtvezetesNevView, &QLineEdit::editingFinished, this, &TAtvezetesDlg::nameLeft);
 
     setKeyFields({AtvezetesKodView});
     initialize();
 }
-
-void TAtvezetesDlg::setLine(int row, const TAKodSorRecord &line) { AtvezetesSorGrid->SetRow(row, cellsOf(line)); }
 
 QVector<TAKodSorRecord> TAtvezetesDlg::gridLines() const
 {
@@ -156,13 +135,11 @@ void TAtvezetesDlg::RecordToControls()
     m_buffer.GetHeader(h);
     AtvezetesKodView->setText(h.KOD.trimmed());
     AtvezetesNevView->setText(h.SZOVEG.trimmed());
-    AtvezetesSorGrid->ResizeCells(7, 2);
-    setLine(1, emptyLine());
-    // Each line goes before the last row, so the empty line stays last.
+    m_lines->Reset();
     for (int i = 0; i < m_buffer.Count(); ++i) {
         TAKodSorRecord l;
         m_buffer.GetLine(i, l);
-        AtvezetesSorGrid->InsertRow(AtvezetesSorGrid->RowCount() - 1, cellsOf(l));
+        m_lines->AppendLine(cellsOf(l));
     }
 }
 
@@ -212,73 +189,15 @@ QWidget *TAtvezetesDlg::FieldControl(int field) const
 
 void TAtvezetesDlg::nameLeft()
 {
-    if (mode() == 0 || AtvezetesSorGrid->RowCount() < 2) return;
-    const int text = int(TTransferColumn::Text);
-    if (AtvezetesSorGrid->GetCell(text, 1).toString().trimmed().isEmpty())
-        AtvezetesSorGrid->SetCell(text, 1, mv::cutToWidth(AtvezetesNevView->text().trimmed(), NameWidth));
-}
-
-void TAtvezetesDlg::InsertLine()
-{
-    const int row = qMax(1, AtvezetesSorGrid->Row());
-    AtvezetesSorGrid->InsertRow(row, cellsOf(emptyLine()));
-    AtvezetesSorGrid->SetCurrentCell(AtvezetesSorGrid->Col(), row);
-    AtvezetesSorGrid->setFocus();
-}
-
-void TAtvezetesDlg::CloneLine()
-{
-    const int row = qMax(1, AtvezetesSorGrid->Row());
-    TAKodSorRecord copy = gridLines().value(row - 1, emptyLine());
-    copy.KEREKITES = false;
-    copy.NYERESEG.clear();
-    copy.VESZTESEG.clear();
-    AtvezetesSorGrid->InsertRow(row, cellsOf(copy));
-    AtvezetesSorGrid->SetCurrentCell(AtvezetesSorGrid->Col(), row);
-    AtvezetesSorGrid->setFocus();
-}
-
-void TAtvezetesDlg::DeleteLine()
-{
-    const int row = qMax(1, AtvezetesSorGrid->Row());
-    if (AtvezetesSorGrid->RowCount() <= 2) setLine(1, emptyLine());
-    else AtvezetesSorGrid->DeleteRow(row);
-    AtvezetesSorGrid->setFocus();
-}
-
-void TAtvezetesDlg::SearchLine()
-{
-    TVariantGrid *g = AtvezetesSorGrid;
-    const int lines = g->RowCount() - 1;
-    if (lines < 2) return;
-    QString text = m_searchText;
-    if (!ShowInputQuery(text, QStringLiteral("Tételsor keresése"), QStringLiteral("Adja meg a keresett szövegrészt :"))) return;
-    m_searchText = reg::SearchUpper(text);
-    const int col = qMax(0, g->Col());
-    const int line = reg::SearchWalk(qMax(0, g->Row() - 1), lines,
-                                     [g, col](int l) { return g->GetCell(col, l + 1).toString(); }, m_searchText);
-    g->SetCurrentCell(col, line + 1);
-    g->setFocus();
+    m_lines->NameLeft(int(TTransferColumn::Text), mv::cutToWidth(AtvezetesNevView->text().trimmed(), NameWidth));
 }
 
 bool TAtvezetesDlg::gridKey(QKeyEvent *e)
 {
     if (mode() == 0) return false;
+    if (m_lines->GridKey(e)) return true;
     TVariantGrid *g = AtvezetesSorGrid;
     const int row = g->Row(), col = g->Col();
-    const bool ctrl = e->modifiers() & Qt::ControlModifier, shift = e->modifiers() & Qt::ShiftModifier;
-    if (e->key() == Qt::Key_Insert && ctrl) { InsertLine(); return true; }
-    if (e->key() == Qt::Key_Insert && shift) { CloneLine(); return true; }
-    if (e->key() == Qt::Key_Delete && ctrl) { DeleteLine(); return true; }
-    if (e->key() == Qt::Key_Down && row == g->RowCount() - 1) {
-        const TAKodSorRecord above = gridLines().value(row - 1, emptyLine());
-        if (above.MIT.isEmpty() && above.MIRE.isEmpty() && above.ATVSZAMLA.isEmpty() && above.SZOVEG.isEmpty()
-            && above.NYERESEG.isEmpty() && above.VESZTESEG.isEmpty())
-            return true;
-        g->AddRow(cellsOf(emptyLine()));
-        g->SetCurrentCell(col, row + 1);
-        return true;
-    }
     if (e->key() == Qt::Key_F2 && row >= 1 && isAccountColumn(col)) {
         const QString chosen = SelectAccount(0, g->GetCell(col, row).toString().left(20), false, this);
         if (!chosen.isEmpty()) g->SetCell(col, row, chosen.left(8));

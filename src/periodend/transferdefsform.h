@@ -3,7 +3,10 @@
 // and the dialog of one definition with its line grid. The rules live in transferdefs.h; the
 // definition itself is TAKodBuffer (data/templates.h).
 #include "data/templates.h"
+#include "masterdata/gridlineops.h"
 #include "masterdata/registerform.h"
+
+#include <memory>
 
 class TVariantGrid;
 
@@ -21,12 +24,9 @@ public:
     reg::TFieldCheck CheckRecord() override;
     QWidget *FieldControl(int field) const override;
 
-    void InsertLine();   // Ctrl+Insert, F3
-    void CloneLine();    // Shift+Insert, F5
-    void DeleteLine();   // Ctrl+Delete, F8
-    // F12 (with more than one line): the remembered text looked for in the current column from
-    // the line after the current one.
-    void SearchLine();
+    // The grid's line actions, keys and tool buttons (insert F3, clone F5 without the rounding,
+    // delete F8, search F12 remembering the text in upper case).
+    TGridLineOps &lines() { return *m_lines; }
     // The grid's rows below the title as line records.
     QVector<TAKodSorRecord> gridLines() const;
 
@@ -39,10 +39,9 @@ protected:
 
 private:
     bool gridKey(QKeyEvent *e);
-    void setLine(int row, const TAKodSorRecord &line);
     void nameLeft();
     TAKodBuffer &m_buffer;
-    QString m_searchText;
+    std::unique_ptr<TGridLineOps> m_lines;
 };
 
 bool RunAtvezetesDlg(TAKodBuffer &buffer, int mode, QWidget *parent = nullptr);

@@ -124,37 +124,35 @@ void WriteAnalyticsParameters(TParametersINIClass &ini, int kind, const TVSZAnal
 void ReadAnalyticsParameters(const TParametersINIClass &ini, int kind, TVSZAnalitikaParameter &p)
 {
     const bool customers = kind == KindPartnerAnalytics;
-    auto text = [&](const char *key) { return readText(ini, QLatin1String(key), QString()); };
-    auto date = [&](const char *key) { return ReadSavedDate(ini, QLatin1String(key)); };
-    auto on = [&](const char *key, bool ticked) { return ReadSavedFlag(ini, QLatin1String(key), ticked); };
+    const TSavedGroupReader saved(ini);
     auto amount = [&](const char *key) { return Money::fromUnits(ini.ReadValue(QLatin1String(key), QStringLiteral("0"), QStringLiteral("0")).trimmed().toLongLong()); };
     p.EV = mv::clampYear(readInt(ini, QStringLiteral("EV"), p.EV));
-    p.SZAMLASZAM_A = NumberOrNone(text(customers ? "SZAMLASZAM_A" : "SZAMLASZAM"));
-    if (customers) p.SZAMLASZAM_B = NumberOrNone(text("SZAMLASZAM_B"));
-    p.PARTNERNEV = text("PARTNERNEV");
-    p.PARTNERKOD = text("PARTNERKOD").left(15);
+    p.SZAMLASZAM_A = NumberOrNone(saved.text(customers ? "SZAMLASZAM_A" : "SZAMLASZAM"));
+    if (customers) p.SZAMLASZAM_B = NumberOrNone(saved.text("SZAMLASZAM_B"));
+    p.PARTNERNEV = saved.text("PARTNERNEV");
+    p.PARTNERKOD = saved.text("PARTNERKOD").left(15);
     p.PARTNERTH = readInt(ini, QStringLiteral("PARTNERTH"), 0);
     if (customers) {
         const int type = readInt(ini, QStringLiteral("TIPUS"), 2);
         p.TIPUS = type >= 1 && type <= 3 ? type : 2;
-        p.MORATORIUMOS = on("MORATORIUMOS", false);
+        p.MORATORIUMOS = saved.on("MORATORIUMOS", false);
     }
-    p.TDATUM1 = date("TDATUM1");
-    p.TDATUM2 = date("TDATUM2");
-    p.EDATUM1 = date("EDATUM1");
-    p.EDATUM2 = date("EDATUM2");
-    p.KiEDATUM1 = date("KiEDATUM1");
-    p.KiEDATUM2 = date("KiEDATUM2");
-    p.KDATUM1 = date("KDATUM1");
-    p.KDATUM2 = date("KDATUM2");
-    if (customers) p.CSAKKIEGYENLITETLEN = on("CSAKKIEGYENLITETLEN", true);
+    p.TDATUM1 = saved.date("TDATUM1");
+    p.TDATUM2 = saved.date("TDATUM2");
+    p.EDATUM1 = saved.date("EDATUM1");
+    p.EDATUM2 = saved.date("EDATUM2");
+    p.KiEDATUM1 = saved.date("KiEDATUM1");
+    p.KiEDATUM2 = saved.date("KiEDATUM2");
+    p.KDATUM1 = saved.date("KDATUM1");
+    p.KDATUM2 = saved.date("KDATUM2");
+    if (customers) p.CSAKKIEGYENLITETLEN = saved.on("CSAKKIEGYENLITETLEN", true);
     const int order = readInt(ini, QStringLiteral("RENDEZETTSEG"), 0);
     p.RENDEZETTSEG = order >= 0 && order <= 5 ? order : 0;
     if (customers) {
         p.MORATORIUM1 = readInt(ini, QStringLiteral("MORATORIUM1"), 0);
         p.MORATORIUM2 = readInt(ini, QStringLiteral("MORATORIUM2"), 0);
         p.MORATORIUM3 = readInt(ini, QStringLiteral("MORATORIUM3"), 0);
-        p.MORATORIUMDATUM = date("MORATORIUMDATUM");
+        p.MORATORIUMDATUM = saved.date("MORATORIUMDATUM");
         p.OSSZEG1 = amount("OSSZEG1");
         p.OSSZEG2 = amount("OSSZEG2");
         p.OSSZEG3 = amount("OSSZEG3");
@@ -162,8 +160,8 @@ void ReadAnalyticsParameters(const TParametersINIClass &ini, int kind, TVSZAnali
         p.FIZETESMOD = readInt(ini, QStringLiteral("FIZETESMOD"), -1);
         ApplyOpenItemsRule(p);
     }
-    p.ZARONAPLO = on("ZARONAPLO", false);
-    p.NYITONAPLO = on("NYITONAPLO", false);
+    p.ZARONAPLO = saved.on("ZARONAPLO", false);
+    p.NYITONAPLO = saved.on("NYITONAPLO", false);
     p.HONAP1 = MonthValue(readText(ini, QStringLiteral("HONAP1"), QStringLiteral("0")), 0);
     p.HONAP2 = MonthValue(readText(ini, QStringLiteral("HONAP2"), QStringLiteral("13")), 13);
 }

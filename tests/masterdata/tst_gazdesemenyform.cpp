@@ -1,7 +1,7 @@
 // The economic-event forms driven by keys: F3 new template with its lines typed into the grid
 // (a taken code reopens the dialog), F4 edit clearing the original flag, F5 clone, F8 refused
-// while events below the code use it, the line grid's keys, typing a code into the list, and
-// the picker's answers.
+// while events below the code use it, the line grid's keys, an account typed into the grid,
+// typing a code into the list, and the picker's answers.
 #include "controls/variantgrid.h"
 #include "masterdata/gazdesemenyform.h"
 #include "registerfixture.h"
@@ -142,6 +142,26 @@ private slots:
         QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);   // the only line is emptied
         QCOMPARE(g->RowCount(), 2);
         QVERIFY(g->GetCell(0, 1).toString().isEmpty());
+    }
+
+    // Every column is a line's cell: the debit column takes the cursor and a typed account.
+    void debitColumnTakesTypedAccount()
+    {
+        TGKodBuffer buffer(&m_world->gear.DB_GKodFej, &m_world->gear.DB_GKodSor);
+        TGazdEsemenyDlg dlg(buffer, 2);
+        QVERIFY(showActive(dlg));
+        TVariantGrid *g = dlg.GazdEsemenySorGrid;
+        g->setFocus();
+        g->SetCurrentCell(0, 1);
+        QCOMPARE(g->Col(), 0);
+        QTest::keyClicks(g, QStringLiteral("2"));   // the first key opens the cell's editor
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("11"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the grid commits the cell after the key
+        QCOMPARE(g->GetCell(0, 1).toString(), QStringLiteral("211"));
+        QCOMPARE(dlg.lines().lines().value(0).value(0), QStringLiteral("211"));
     }
 
     void pickerAnswers()

@@ -38,6 +38,8 @@ private slots:
     void runDialogByKeys();
     void definitionDialogRefusesLines();
     void definitionDialogSearchesLines();
+    void definitionDialogTakesTypedCells_data();
+    void definitionDialogTakesTypedCells();
     void exchangeDialogByKeys();
     void definitionListFindsAndSelects();
     void performedTransfersListed();
@@ -209,6 +211,38 @@ void TestTransferDialogs::definitionDialogSearchesLines()
     // In the Mit column the text is not found.
     grid->SetCurrentCell(int(TTransferColumn::Mit), 1);
     QCOMPARE(search(QStringLiteral("anyag")), grid->RowCount() - 1);
+}
+
+// A typed cell is committed by Enter: an account shorter than the column's eight digits, and
+// the rounding flag's "i" (stored as "I").
+void TestTransferDialogs::definitionDialogTakesTypedCells_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("short account") << int(TTransferColumn::Mit) << "581" << "581";
+    QTest::newRow("full account") << int(TTransferColumn::Mire) << "38912345" << "38912345";
+    QTest::newRow("rounding flag") << int(TTransferColumn::Rounding) << "i" << "I";
+}
+
+void TestTransferDialogs::definitionDialogTakesTypedCells()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, cell);
+    TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
+    TAtvezetesDlg dialog(buffer, 2);
+    QVERIFY(showActive(dialog));
+    TVariantGrid *grid = dialog.AtvezetesSorGrid;
+    grid->setFocus();
+    grid->SetCurrentCell(column, 1);
+    QTest::keyClicks(grid, typed.left(1));   // the first key opens the cell's editor
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, typed.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();   // the grid commits the cell after the key
+    QCOMPARE(grid->GetCell(column, 1).toString(), cell);
 }
 
 void TestTransferDialogs::definitionListFindsAndSelects()
