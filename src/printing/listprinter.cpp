@@ -25,18 +25,21 @@ const QRegularExpression &variablePattern()
 }
 
 // The names of the template variables of a line, in order, as variablePattern's global match
-// finds them. Every line of every detail band is scanned, so the plain case is read by hand;
-// a line with characters outside the basic plane goes to the pattern itself.
-QStringList variableNames(const QString &line)
+// finds them, as views into the line. Every line of every detail band is scanned, so the plain
+// case is read by hand; a line with characters outside the basic plane goes to the pattern itself.
+template <class Names>
+void scanVariableNames(const QString &line, Names &names)
 {
-    QStringList names;
     const qsizetype n = line.size();
     qsizetype pos = line.indexOf(u'#');
-    if (pos < 0) return names;
+    if (pos < 0) return;
     for (const QChar c : line)
         if (c.isSurrogate()) {
-            for (auto it = variablePattern().globalMatch(line); it.hasNext();) names << it.next().captured(1);
-            return names;
+            for (auto it = variablePattern().globalMatch(line); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                names.push_back(QStringView(line).mid(m.capturedStart(1), m.capturedLength(1)));
+            }
+            return;
         }
     while (pos >= 0 && pos < n) {
         qsizetype q = pos + 1;
@@ -44,13 +47,30 @@ QStringList variableNames(const QString &line)
         if (opens) {
             for (++q; q < n && (line[q].isLetterOrNumber() || line[q] == u'_'); ++q) {}
             if (q < n && line[q] == u'#' && (q + 1 == n || line[q + 1] != u'#')) {
-                names << line.mid(pos + 1, q - pos - 1);
+                names.push_back(QStringView(line).mid(pos + 1, q - pos - 1));
                 pos = line.indexOf(u'#', q + 1);
                 continue;
             }
         }
         pos = line.indexOf(u'#', pos + 1);
     }
+}
+
+// Where "#" + name + "#" first stands in the line (as indexOf of that token finds it), or -1.
+qsizetype tokenPosition(const QString &line, QStringView name)
+{
+    const QStringView text(line);
+    for (qsizetype p = text.indexOf(name, 1); p >= 0; p = text.indexOf(name, p + 1))
+        if (text[p - 1] == u'#' && p + name.size() < text.size() && text[p + name.size()] == u'#') return p - 1;
+    return -1;
+}
+
+QStringList variableNames(const QString &line)
+{
+    QVarLengthArray<QStringView, 16> views;
+    scanVariableNames(line, views);
+    QStringList names;
+    for (const QStringView name : views) names << name.toString();
     return names;
 }
 
@@ -315,19 +335,20 @@ bool TListPrinter::substituteSource(QString &line, const TListFieldSource *sourc
 bool TListPrinter::substituteMemoryTable(QString &line)
 {
     if (!MemoryTable) return false;
-    bool any = false;
-    // Each variable that names a field of the table, first occurrence each.
-    const QStringList names = variableNames(line);
-    // The values are read first so that the line can be given room for all of them at once:
-    // every detail line of a long list passes here, and each replacement then moves text in
-    // place instead of allocating the line anew.
+    // Each variable that names a field of the table, first occurrence each. Every detail line
+    // of a long list passes here, so the names stay views into the line and nothing is
+    // allocated but the line's own room for its values.
+    QVarLengthArray<QStringView, 16> names;
+    scanVariableNames(line, names);
+    // The values are read first so that the line can be given room for all of them at once;
+    // each replacement then moves text in place instead of allocating the line anew.
     QVarLengthArray<std::pair<qsizetype, QString>, 16> values;
     qsizetype room = line.size();
     for (qsizetype n = 0; n < names.size(); ++n) {
         // A variable met again on the line was taken at its first occurrence. A line holds a
         // handful of variables, so looking back is cheaper than a set.
         if (std::find(names.cbegin(), names.cbegin() + n, names[n]) != names.cbegin() + n) continue;
-        const int index = MemoryTable->FieldIndex(names[n]);
+        const int index = MemoryTable->FieldIndex(QString::fromRawData(names[n].data(), names[n].size()));
         const TTolvarMemoryField *field = MemoryTable->GetField(index);
         TTolvarMemoryFieldData *data = MemoryTable->FieldData(index);
         if (!field || !data || field->FieldType == MemoryFieldType::Boolean) continue;
@@ -338,15 +359,21 @@ bool TListPrinter::substituteMemoryTable(QString &line)
             text = FormatDateWithSeparator(u'.', QStringLiteral("yyyy/ mm/ dd"), data->GetAsDate());
         room += text.size();
         values.append({n, std::move(text)});
-        any = true;
     }
-    if (!any) return false;
+    if (values.isEmpty()) return false;
+    // The names are copied out before the line changes: they look into it.
+    QVarLengthArray<QChar, 256> copied;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> spans;
+    for (const auto &value : values) {
+        const QStringView name = names[value.first];
+        spans.append({copied.size(), name.size()});
+        copied.append(name.data(), name.size());
+    }
     line.reserve(room);
-    QString token;
-    for (const auto &[n, text] : values) {
-        token.resize(0);
-        token.append(u'#').append(names[n]).append(u'#');
-        replaceFirst(line, token, text);
+    for (qsizetype v = 0; v < values.size(); ++v) {
+        const QStringView name(copied.data() + spans[v].first, spans[v].second);
+        const qsizetype p = tokenPosition(line, name);
+        if (p >= 0) line.replace(p, name.size() + 2, values[v].second);
     }
     return true;
 }
