@@ -1,4 +1,5 @@
 #include "periodend/exchangedifference.h"
+#include "periodend/settingstexts.h"
 
 #include "data/balances.h"
 #include "data/bizonylat.h"
@@ -23,6 +24,14 @@ TExchangeSettings normalized(TExchangeSettings s)
     s.LossAccount = s.LossAccount.trimmed();
     s.CostBearer = s.CostBearer.trimmed();
     return s;
+}
+
+template <class V> void settingsFields(V &v, TExchangeSettings &s)
+{
+    v(Section, QStringLiteral("NaploJel"), s.Journal);
+    v(Section, QStringLiteral("ArfNyerSzla"), s.GainAccount);
+    v(Section, QStringLiteral("ArfVesztSzla"), s.LossAccount);
+    v(Section, QStringLiteral("KoltsegViselo"), s.CostBearer);
 }
 
 bool automaticNumber(const QString &number) { return number.trimmed().toUpper() == u"AUTOMATIKUS"; }
@@ -189,23 +198,19 @@ QString ExchangeSettingsPath(const QString &companyPath) { return companyPath + 
 
 TExchangeSettings LoadExchangeSettings(const QString &companyPath)
 {
-    IniFile ini(ExchangeSettingsPath(companyPath));
+    const IniFile ini(ExchangeSettingsPath(companyPath));
     TExchangeSettings s;
-    s.Journal = ini.readString(Section, QStringLiteral("NaploJel"));
-    s.GainAccount = ini.readString(Section, QStringLiteral("ArfNyerSzla"));
-    s.LossAccount = ini.readString(Section, QStringLiteral("ArfVesztSzla"));
-    s.CostBearer = ini.readString(Section, QStringLiteral("KoltsegViselo"));
+    TSettingsTextReader read(ini);
+    settingsFields(read, s);
     return normalized(s);
 }
 
 bool SaveExchangeSettings(const QString &companyPath, const TExchangeSettings &settings)
 {
-    const TExchangeSettings s = normalized(settings);
+    TExchangeSettings s = normalized(settings);
     IniFile ini(ExchangeSettingsPath(companyPath));
-    ini.writeString(Section, QStringLiteral("NaploJel"), s.Journal);
-    ini.writeString(Section, QStringLiteral("ArfNyerSzla"), s.GainAccount);
-    ini.writeString(Section, QStringLiteral("ArfVesztSzla"), s.LossAccount);
-    ini.writeString(Section, QStringLiteral("KoltsegViselo"), s.CostBearer);
+    TSettingsTextWriter write(ini);
+    settingsFields(write, s);
     return ini.save();
 }
 

@@ -1,5 +1,6 @@
 #include "periodend/retailvatrun.h"
 
+#include "periodend/settingstexts.h"
 #include "periodend/vatapportionment.h"
 #include "periodend/vatapportionmentposting.h"
 #include "periodend/vatapportionmentrules.h"
@@ -29,15 +30,15 @@ const char *const kStockKeys[4] = {"AlapAFAs", "KozepAFAs", "MagasAFAs", "Dohany
 // The text keys of the KONYVELES section with their fields, for reading and writing alike.
 template <class V> void textFields(V &v, TRetailVatSettings &s)
 {
-    v("BeszBolti", s.ShopPurchaseAccount);
-    v("BeszDohany", s.TobaccoPurchaseAccount);
-    v("EladBolti", s.ShopSalesAccount);
-    v("EladDohany", s.TobaccoSalesAccount);
-    v("FizAFA", s.VatPayableAccount);
-    v("NaploJel", s.Journal);
-    v("BizSzam", s.Prefix);
-    v("KtsgViselo", s.CostBearer);
-    v("FizAFASzoveg", s.Text);
+    v(kKonyveles, QStringLiteral("BeszBolti"), s.ShopPurchaseAccount);
+    v(kKonyveles, QStringLiteral("BeszDohany"), s.TobaccoPurchaseAccount);
+    v(kKonyveles, QStringLiteral("EladBolti"), s.ShopSalesAccount);
+    v(kKonyveles, QStringLiteral("EladDohany"), s.TobaccoSalesAccount);
+    v(kKonyveles, QStringLiteral("FizAFA"), s.VatPayableAccount);
+    v(kKonyveles, QStringLiteral("NaploJel"), s.Journal);
+    v(kKonyveles, QStringLiteral("BizSzam"), s.Prefix);
+    v(kKonyveles, QStringLiteral("KtsgViselo"), s.CostBearer);
+    v(kKonyveles, QStringLiteral("FizAFASzoveg"), s.Text);
 }
 
 TRetailVatSettings NormalizedSettings(const TRetailVatSettings &in)
@@ -131,9 +132,9 @@ QString RetailVatSettingsPath(const QString &companyPath) { return companyPath +
 
 TRetailVatSettings LoadRetailVatSettings(const QString &companyPath)
 {
-    IniFile ini(RetailVatSettingsPath(companyPath));
+    const IniFile ini(RetailVatSettingsPath(companyPath));
     TRetailVatSettings s;
-    auto text = [&](const char *key, QString &value) { value = ini.readString(kKonyveles, QLatin1String(key), value).trimmed(); };
+    TSettingsTextReader text(ini);
     textFields(text, s);
     auto amount = [&](const char *section, const char *key, Money def) {
         const QString t = ini.readString(QLatin1String(section), QLatin1String(key));
@@ -152,7 +153,7 @@ bool SaveRetailVatSettings(const QString &companyPath, const TRetailVatSettings 
 {
     IniFile ini(RetailVatSettingsPath(companyPath));
     TRetailVatSettings copy = s;
-    auto text = [&](const char *key, QString &value) { ini.writeString(kKonyveles, QLatin1String(key), value.trimmed()); };
+    TSettingsTextWriter text(ini);
     textFields(text, copy);
     for (int c = 0; c < 4; ++c) {
         ini.writeString(QStringLiteral("NYITOKESZLET"), QLatin1String(kStockKeys[c]), FormatAmount(QString(), true, s.OpeningStock[size_t(c)]));

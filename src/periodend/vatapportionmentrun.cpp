@@ -1,5 +1,6 @@
 #include "periodend/vatapportionmentrun.h"
 
+#include "periodend/settingstexts.h"
 #include "periodend/vatapportionmentposting.h"
 
 #include "data/balances.h"
@@ -217,11 +218,9 @@ QString ApportionSettingsPath(const QString &companyPath) { return companyPath +
 
 TApportionSettings LoadApportionSettings(const QString &companyPath)
 {
-    IniFile ini(ApportionSettingsPath(companyPath));
+    const IniFile ini(ApportionSettingsPath(companyPath));
     TApportionSettings s;
-    auto read = [&](const QString &section, const QString &key, QString &value) {
-        value = ini.readString(section, key, value).trimmed();
-    };
+    TSettingsTextReader read(ini);
     settingsFields(read, s);
     return s;
 }
@@ -230,9 +229,7 @@ bool SaveApportionSettings(const QString &companyPath, const TApportionSettings 
 {
     IniFile ini(ApportionSettingsPath(companyPath));
     TApportionSettings s = settings;
-    auto write = [&](const QString &section, const QString &key, QString &value) {
-        ini.writeString(section, key, value.trimmed());
-    };
+    TSettingsTextWriter write(ini);
     settingsFields(write, s);
     return ini.save();
 }
