@@ -1,5 +1,6 @@
 #include "periodend/exchangedifferencedialog.h"
 
+#include "periodend/companyform.h"
 #include "periodend/exchangedifference.h"
 
 #include "controls/dateedit.h"
@@ -315,13 +316,6 @@ void TArfolyamKulonbozetDlg::ShowProcessed()
     if (parts.size() >= 3 && parts[0].toInt() > 0) ViewVoucherByKey(parts[0].toInt(), parts[1].trimmed(), parts[2].trimmed(), this);
 }
 
-void RunExchangeDifferences(QWidget *parent)
-{
-    TDGear *gear = DGear();
-    if (!gear || !gear->isOpen()) return;
-    TArfolyamKulonbozetDlg dialog(parent);
-    CenterOnScreen(&dialog);
-    dialog.exec();
-}
+void RunExchangeDifferences(QWidget *parent) { ExecCompanyForm<TArfolyamKulonbozetDlg>(parent); }
 
 } // namespace periodend

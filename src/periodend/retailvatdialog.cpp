@@ -1,5 +1,6 @@
 #include "periodend/retailvatdialog.h"
 
+#include "periodend/companyform.h"
 #include "periodend/retailvatrun.h"
 #include "periodend/vatapportionmentformparts.h"
 #include "periodend/vatapportionmentposting.h"
@@ -224,13 +225,6 @@ bool TBoltiAranyositasFM::Compute()
                .SavedListIni = gear->CompanyPath() + progfiles::SavedListsFolder + QStringLiteral("LMBoltiAFALista.ini")});
 }
 
-void RunRetailAverageVat(QWidget *parent)
-{
-    TDGear *gear = DGear();
-    if (!gear || !gear->isOpen()) return;
-    TBoltiAranyositasFM form(parent);
-    CenterOnScreen(&form);
-    form.exec();
-}
+void RunRetailAverageVat(QWidget *parent) { ExecCompanyForm<TBoltiAranyositasFM>(parent); }
 
 } // namespace periodend

@@ -1,5 +1,6 @@
 #include "periodend/vatapportionmentdialog.h"
 
+#include "periodend/companyform.h"
 #include "periodend/vatapportionmentformparts.h"
 #include "periodend/vatapportionmentrun.h"
 
@@ -167,13 +168,6 @@ bool TAFAAranyositoDlg::Compute()
                }});
 }
 
-void RunVatApportionment(QWidget *parent)
-{
-    TDGear *gear = DGear();
-    if (!gear || !gear->isOpen()) return;
-    TAFAAranyositoDlg dialog(parent);
-    CenterOnScreen(&dialog);
-    dialog.exec();
-}
+void RunVatApportionment(QWidget *parent) { ExecCompanyForm<TAFAAranyositoDlg>(parent); }
 
 } // namespace periodend
