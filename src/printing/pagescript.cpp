@@ -27,6 +27,31 @@ constexpr CommandName Commands[] = {
 
 } // namespace
 
+namespace {
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// The command of a name; a name of plain ASCII (every page line the program writes) is
+// compared in place, as every line of every page is read here.
+TPageCommand commandOfName(QStringView name)
+{
+    name = name.trimmed();
+    if (!isAscii(name))
+        return PageCommandFromName(name.toString());
+    for (const CommandName &c : Commands)
+        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return c.command;
+    return TPageCommand::None;
+}
+
+} // namespace
+
 TPageCommand PageCommandFromName(const QString &name)
 {
     const QString upper = name.trimmed().toUpper();
@@ -45,20 +70,20 @@ TPageLine ParsePageLine(const QString &line)
     const int eq = text.indexOf(QLatin1Char('='));
     if (eq < 0)
         return result;
-    result.command = PageCommandFromName(text.left(eq));
+    result.command = commandOfName(QStringView(text).left(eq));
     if (result.command != TPageCommand::None)
         result.args = text.mid(eq + 1).trimmed();
     return result;
 }
 
 TGraphicArgs::TGraphicArgs(const QString &args)
-    : m_rest(args.trimmed())
+    : m_args(args), m_rest(QStringView(m_args).trimmed())
 {
 }
 
 int TGraphicArgs::number()
 {
-    const int cut = m_rest.indexOf(QLatin1Char(';'));
+    const qsizetype cut = m_rest.indexOf(QLatin1Char(';'));
     if (cut < 0)
         return -1;
     bool ok = false;
@@ -69,15 +94,15 @@ int TGraphicArgs::number()
 
 QString TGraphicArgs::rest() const
 {
-    return m_rest.left(MaxScriptArgumentLength).trimmed();
+    return m_rest.left(MaxScriptArgumentLength).trimmed().toString();
 }
 
 QString TGraphicArgs::word()
 {
-    const int cut = m_rest.indexOf(QLatin1Char(';'));
+    const qsizetype cut = m_rest.indexOf(QLatin1Char(';'));
     if (cut < 0)
         return QString();
-    const QString taken = m_rest.left(cut).trimmed();
+    const QString taken = m_rest.left(cut).trimmed().toString();
     m_rest = m_rest.mid(cut + 1).trimmed();
     return taken;
 }
@@ -162,6 +187,10 @@ QStringList ApplyReplaceCommands(const QStringList &page)
 {
     QStringList work = page;
     for (int i = 0; i < work.size(); ++i) {
+        // Only a line whose name starts with R can be a REPLACE: the others are not read.
+        const QStringView start = QStringView(work.at(i)).trimmed().left(1);
+        if (start.size() == 1 && start[0].unicode() < 0x80 && start[0] != QLatin1Char('R') && start[0] != QLatin1Char('r'))
+            continue;
         const TPageLine line = ParsePageLine(work.at(i));
         if (line.command != TPageCommand::Replace)
             continue;

@@ -54,7 +54,10 @@ public:
     QString rest() const;
 
 private:
-    QString m_rest;
+    // Every text line of every page is read here, so the arguments are taken as views into
+    // the line, not as copies of what is left.
+    QString m_args;
+    QStringView m_rest;   // into m_args
 };
 
 // A number as the matrix reading takes it: the trimmed text, 0 (or `def`) when it is empty or
