@@ -136,9 +136,7 @@ void TBoltiAranyositasFM::LoadSettings(const TRetailVatSettings &s)
     }
     Modosito_Koefficiens_View->SetAsCurrency(s.Coefficient);
     Mezogazd_komp_AFA_View->SetAsCurrency(s.AgriculturalVat);
-    NaploJelView->setText(s.Journal.toUpper());
-    BizonylatSzamView->setText(s.Prefix);
-    KtsgViseloView->setText(s.CostBearer);
+    ShowSpecialVatPosting(m_posting, s);
     FizAFA_Szoveg_View->setText(s.Text);
 }
 
@@ -156,9 +154,7 @@ TRetailVatSettings TBoltiAranyositasFM::Settings() const
     }
     s.Coefficient = Modosito_Koefficiens_View->GetAsCurrency();
     s.AgriculturalVat = Mezogazd_komp_AFA_View->GetAsCurrency();
-    s.Journal = NaploJelView->text().trimmed().toUpper();
-    s.Prefix = BizonylatSzamView->text().trimmed();
-    s.CostBearer = KtsgViseloView->text().trimmed();
+    TakeSpecialVatPosting(m_posting, s);
     s.Text = FizAFA_Szoveg_View->text().trimmed();
     return s;
 }

@@ -87,9 +87,7 @@ void TAFAAranyositoDlg::LoadSettings(const TApportionSettings &s)
     AFA_Beruhazas_View->setText(s.InvestmentVatAccount);
     AFA_Raforditas_View->setText(s.ExpenseAccount);
     AFA_Keszlet_View->setText(s.StockAccount);
-    NaploJelView->setText(s.Journal.toUpper());
-    BizonylatSzamView->setText(s.Prefix);
-    KtsgViseloView->setText(s.CostBearer);
+    ShowSpecialVatPosting(m_posting, s);
     RaforditasSzovegView->setText(s.ExpenseText);
     ErteknovelesSzovegView->setText(s.StockText);
 }
@@ -103,9 +101,7 @@ TApportionSettings TAFAAranyositoDlg::Settings() const
     s.InvestmentVatAccount = AFA_Beruhazas_View->text().trimmed();
     s.ExpenseAccount = AFA_Raforditas_View->text().trimmed();
     s.StockAccount = AFA_Keszlet_View->text().trimmed();
-    s.Journal = NaploJelView->text().trimmed();
-    s.Prefix = BizonylatSzamView->text().trimmed();
-    s.CostBearer = KtsgViseloView->text().trimmed();
+    TakeSpecialVatPosting(m_posting, s);
     s.ExpenseText = RaforditasSzovegView->text().trimmed();
     s.StockText = ErteknovelesSzovegView->text().trimmed();
     return s;

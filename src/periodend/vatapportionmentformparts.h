@@ -7,6 +7,7 @@
 #include "shell/ui/formhelpers.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QString>
 
 #include <functional>
@@ -16,7 +17,6 @@
 class QGridLayout;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QWidget;
 class TDateEdit;
@@ -43,6 +43,22 @@ struct TSpecialVatPostingFields {
     QLineEdit *CostBearer = nullptr;
 };
 TSpecialVatPostingFields SpecialVatPostingFields(QWidget *parent, QGridLayout *grid);
+// The settings' journal (upper case), prefix and cost bearer into their fields, and back (trimmed,
+// the journal in upper case).
+template <class Settings>
+void ShowSpecialVatPosting(const TSpecialVatPostingFields &fields, const Settings &s)
+{
+    fields.Journal->setText(s.Journal.toUpper());
+    fields.Prefix->setText(s.Prefix);
+    fields.CostBearer->setText(s.CostBearer);
+}
+template <class Settings>
+void TakeSpecialVatPosting(const TSpecialVatPostingFields &fields, Settings &s)
+{
+    s.Journal = fields.Journal->text().trimmed().toUpper();
+    s.Prefix = fields.Prefix->text().trimmed();
+    s.CostBearer = fields.CostBearer->text().trimmed();
+}
 // The journal's name of the year into the label (empty when there is no such journal).
 void ShowSpecialVatJournalName(int year, const TSpecialVatPostingFields &fields);
 // F2 on the journal or cost-bearer field: their pickers; false for other fields.
