@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,7 +65,14 @@ TGazdEsemenyDlg::TGazdEsemenyDlg(TGKodBuffer &buffer, int mode, QWidget *parent)
         return QVariantList{QString(), QString(), SzovegMasolasView->isChecked() ? above[TextCol] : QString(),
                             KtsgvMasolasView->isChecked() ? above[CostBearerCol] : QString()};
     };
-    m_lines = std::make_unique<TGridLineOps>(this, lines);
+    // F2 picks an account or a cost bearer; in the text column it does nothing.
+    lines.pickCell = [this](int col, int row) {
+        const QString typed = GazdEsemenySorGrid->GetCell(col, row).toString().left(20);
+        if (col <= CreditCol) GazdEsemenySorGrid->SetCell(col, row, SelectAccount(0, typed, false, this));
+        else if (col == CostBearerCol) GazdEsemenySorGrid->SetCell(col, row, SelectCostBearer(typed, this));
+        return true;
+    };
+    m_lines = new TGridLineOps(this, lines);
     GazdEsemenySorGrid = m_lines->grid();
     const int n = GazdEsemenySorGrid->fontMetrics().horizontalAdvance(QLatin1Char('n'));
     GazdEsemenySorGrid->SetColWidth(DebitCol, n * 10);
@@ -145,28 +151,6 @@ QWidget *TGazdEsemenyDlg::FieldControl(int field) const
 void TGazdEsemenyDlg::nameLeft()
 {
     m_lines->NameLeft(TextCol, mv::cutToWidth(EsemenyNevView->text().trimmed(), NameWidth));
-}
-
-bool TGazdEsemenyDlg::gridKey(QKeyEvent *e)
-{
-    if (mode() == 0) return false;
-    if (m_lines->GridKey(e)) return true;
-    TVariantGrid *g = GazdEsemenySorGrid;
-    const int row = g->Row(), col = g->Col();
-    if (e->key() == Qt::Key_F2 && row >= 1) {
-        const QString typed = g->GetCell(col, row).toString().left(20);
-        if (col <= CreditCol) g->SetCell(col, row, SelectAccount(0, typed, false, this));
-        else if (col == CostBearerCol) g->SetCell(col, row, SelectCostBearer(typed, this));
-        return true;
-    }
-    return false;
-}
-
-bool TGazdEsemenyDlg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == GazdEsemenySorGrid && event->type() == QEvent::KeyPress && gridKey(static_cast<QKeyEvent *>(event)))
-        return true;
-    return TRegisterDialog::eventFilter(watched, event);
 }
 
 bool RunGazdEsemenyDlg(TGKodBuffer &buffer, int mode, QWidget *parent)

@@ -6,8 +6,6 @@
 #include "masterdata/gridlineops.h"
 #include "masterdata/registerform.h"
 
-#include <memory>
-
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -38,15 +36,11 @@ public:
     QCheckBox *SzovegMasolasView = nullptr;
     QCheckBox *KtsgvMasolasView = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    bool gridKey(QKeyEvent *e);
     void nameLeft();
 
     TGKodBuffer &m_buffer;
-    std::unique_ptr<TGridLineOps> m_lines;
+    TGridLineOps *m_lines = nullptr;
 };
 
 // The dialog run modally on the buffer; true when the user stored.

@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 TGridLineOps::TGridLineOps(TRegisterDialog *dialog, TGridLineSetup setup)
-    : m_dialog(dialog), m_setup(std::move(setup)), m_grid(new TVariantGrid(dialog))
+    : QObject(dialog), m_dialog(dialog), m_setup(std::move(setup)), m_grid(new TVariantGrid(dialog))
 {
     m_grid->setObjectName(QString::fromLatin1(m_setup.gridName));
     // Every column is a line's cell: none of them is a fixed (header) column.
@@ -21,7 +21,13 @@ TGridLineOps::TGridLineOps(TRegisterDialog *dialog, TGridLineSetup setup)
     m_grid->SetThousandSeparators(false);
     m_grid->SetDecimals(0);
     Reset();
-    m_grid->installEventFilter(dialog);
+    m_grid->installEventFilter(this);
+}
+
+bool TGridLineOps::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress && GridKey(static_cast<QKeyEvent *>(event))) return true;
+    return QObject::eventFilter(watched, event);
 }
 
 QVariantList TGridLineOps::emptyLine() const
@@ -131,6 +137,7 @@ bool TGridLineOps::GridKey(QKeyEvent *e)
         m_grid->SetCurrentCell(m_grid->Col(), row + 1);
         return true;
     }
+    if (e->key() == Qt::Key_F2 && row >= 1 && m_setup.pickCell) return m_setup.pickCell(m_grid->Col(), row);
     return false;
 }
 

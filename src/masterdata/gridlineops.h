@@ -4,6 +4,7 @@
 // One set of line operations, their grid keys and the tool row's buttons serves every such
 // dialog; the dialog keeps what is its own (edit masks, pickers, reading the lines).
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -32,15 +33,18 @@ struct TGridLineSetup {
     QList<int> countingColumns;
     // The cells of the line Down appends below `above`; an empty line when not set.
     std::function<QVariantList(const QStringList &above)> nextLine;
+    // F2 on a line's cell in the editable modes: the cell's picker; true when the key is taken
+    // (otherwise it opens the cell's editor).
+    std::function<bool(int col, int row)> pickCell;
     // The search text is remembered as it was looked for (upper case) rather than as typed.
     bool rememberUpper = false;
     QString deleteCaption = QStringLiteral("Sor törlése  [F8]");
 };
 
-class TGridLineOps {
+// A child of the dialog; it watches the grid's keys.
+class TGridLineOps : public QObject {
 public:
-    // Makes the dialog's grid (its title row and one empty line) and sends the grid's keys to
-    // the dialog's event filter, which passes them to GridKey.
+    // Makes the dialog's grid (its title row and one empty line).
     TGridLineOps(TRegisterDialog *dialog, TGridLineSetup setup);
 
     TVariantGrid *grid() const { return m_grid; }
@@ -64,7 +68,7 @@ public:
     // line, becomes current.
     void SearchLine();
     // The line keys of the grid in the editable modes (Ctrl+Insert, Shift+Insert, Ctrl+Delete,
-    // Down on the last line); true when the key was taken.
+    // Down on the last line, F2); true when the key was taken.
     bool GridKey(QKeyEvent *e);
 
     // The tool row: `leading` on the left, then the four buttons, their keys bound on the
@@ -74,6 +78,9 @@ public:
     QPushButton *BTN_CloneLine = nullptr;
     QPushButton *BTN_DeleteLine = nullptr;
     QPushButton *BTN_SearchLine = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool editable() const;

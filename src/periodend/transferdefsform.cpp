@@ -15,7 +15,6 @@
 #include "shell/ui/formhelpers.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 
 namespace periodend {
@@ -86,7 +85,14 @@ TAtvezetesDlg::TAtvezetesDlg(TAKodBuffer &buffer, int mode, QWidget *parent)
                              int(TTransferColumn::Text), int(TTransferColumn::Gain), int(TTransferColumn::Loss)};
     lines.rememberUpper = true;
     lines.deleteCaption = QStringLiteral("Sor törlése");
-    m_lines = std::make_unique<TGridLineOps>(this, lines);
+    // F2 in an account column picks an account; elsewhere it opens the cell's editor.
+    lines.pickCell = [this](int col, int row) {
+        if (!isAccountColumn(col)) return false;
+        const QString chosen = SelectAccount(0, AtvezetesSorGrid->GetCell(col, row).toString().left(20), false, this);
+        if (!chosen.isEmpty()) AtvezetesSorGrid->SetCell(col, row, chosen.left(8));
+        return true;
+    };
+    m_lines = new TGridLineOps(this, lines);
     AtvezetesSorGrid = m_lines->grid();
     const int n = AtvezetesSorGrid->fontMetrics().horizontalAdvance(QLatin1Char('n'));
     const int widths[7] = {100, 100, 100, 298, 150, 150, 150};
@@ -190,27 +196,6 @@ QWidget *TAtvezetesDlg::FieldControl(int field) const
 void TAtvezetesDlg::nameLeft()
 {
     m_lines->NameLeft(int(TTransferColumn::Text), mv::cutToWidth(AtvezetesNevView->text().trimmed(), NameWidth));
-}
-
-bool TAtvezetesDlg::gridKey(QKeyEvent *e)
-{
-    if (mode() == 0) return false;
-    if (m_lines->GridKey(e)) return true;
-    TVariantGrid *g = AtvezetesSorGrid;
-    const int row = g->Row(), col = g->Col();
-    if (e->key() == Qt::Key_F2 && row >= 1 && isAccountColumn(col)) {
-        const QString chosen = SelectAccount(0, g->GetCell(col, row).toString().left(20), false, this);
-        if (!chosen.isEmpty()) g->SetCell(col, row, chosen.left(8));
-        return true;
-    }
-    return false;
-}
-
-bool TAtvezetesDlg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == AtvezetesSorGrid && event->type() == QEvent::KeyPress && gridKey(static_cast<QKeyEvent *>(event)))
-        return true;
-    return TRegisterDialog::eventFilter(watched, event);
 }
 
 bool RunAtvezetesDlg(TAKodBuffer &buffer, int mode, QWidget *parent)

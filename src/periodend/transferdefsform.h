@@ -6,8 +6,6 @@
 #include "masterdata/gridlineops.h"
 #include "masterdata/registerform.h"
 
-#include <memory>
-
 class TVariantGrid;
 
 namespace periodend {
@@ -34,14 +32,10 @@ public:
     QLineEdit *AtvezetesNevView = nullptr;
     TVariantGrid *AtvezetesSorGrid = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    bool gridKey(QKeyEvent *e);
     void nameLeft();
     TAKodBuffer &m_buffer;
-    std::unique_ptr<TGridLineOps> m_lines;
+    TGridLineOps *m_lines = nullptr;
 };
 
 bool RunAtvezetesDlg(TAKodBuffer &buffer, int mode, QWidget *parent = nullptr);
