@@ -3,13 +3,13 @@
 // measures in a company of its own.
 //
 // Journal list:
-//   journal_pages_per_s        the journal list of N posting lines (collected, counted, printed)
+//   journal_pages_per_s        the journal list of N posting lines (collected and printed)
 //                              and written as one PDF file, pages per second
 //   bare_journal_pages_per_s   the same number of pages with the same number of text lines
 //                              drawn with bare QPainter calls into a PDF file
 //   journal_ratio              the first over the second
 //   journal_collect_ms         the collection of the journal's table alone (before the run)
-//   journal_list_ms, journal_pdf_ms   the time of the list (collection and both passes) and of
+//   journal_list_ms, journal_pdf_ms   the time of the list (collection and printing) and of
 //                              writing its PDF file, within the first figure
 //
 // Trial balance:

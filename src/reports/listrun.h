@@ -1,7 +1,8 @@
 #pragma once
 // The print run of a list, without widgets: the kind's template loaded from the list folder
 // (with the column layout for the kinds the user lays out), the header values, the collected
-// result table, the data check, the counting and the printing pass, and the run written as PDF.
+// result table, the data check, the counting and the printing pass (the ledger lists print in
+// one pass and fill in their page total at the end), and the run written as PDF.
 // The progress window is shown while the passes run; Esc there stops the run at the next
 // record and leaves no document and no file behind.
 #include "reports/bodyprinter.h"
@@ -67,7 +68,7 @@ public:
     TTolvarMemoryDataTable *CollectedTable = nullptr;
 
     // The queries (run here unless already open in Result), the template, the header, the
-    // collected table, the data check and the two passes into Printer.Document.
+    // collected table, the data check and the passes into Printer.Document.
     TListRunOutcome Run();
 
     TListPrinter Printer;
