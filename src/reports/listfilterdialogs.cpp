@@ -901,7 +901,12 @@ TAFATipusokSzuresForm::TAFATipusokSzuresForm(int kind, TAFATipusParameter &p, QW
     AFATipus2004Combo->setObjectName(QStringLiteral("AFATipus2004Combo"));
     AFATipus2004Combo->addItems({QStringLiteral("május 1. előtti ÁFA típusok"), QStringLiteral("május 1. utáni ÁFA típusok")});
     // The types changed in May 2004: only that year has two sets to choose from.
-    auto periodRule = [this] { AFATipus2004Combo->setEnabled(yearOf(EvszamEdit) == 2004); };
+    // Any other year shows the one set it has.
+    auto periodRule = [this] {
+        const int year = yearOf(EvszamEdit);
+        AFATipus2004Combo->setEnabled(year == 2004);
+        if (year != 2004) AFATipus2004Combo->setCurrentIndex(VatTypeEra(year, 0));
+    };
     connect(EvszamEdit, &QLineEdit::textChanged, this, periodRule);
     periodRule();
 
@@ -940,7 +945,7 @@ bool TAFATipusokSzuresForm::Pick(QWidget *field)
     if (!field || (field != Tipus1Edit && field != Tipus2Edit)) return false;
     auto *edit = static_cast<QLineEdit *>(field);
     TAFATipusRecord rec;
-    const bool afterMay = AFATipus2004Combo->currentIndex() == 1;
+    const bool afterMay = VatTypeEra(yearOf(EvszamEdit), AFATipus2004Combo->currentIndex()) == 1;
     if (SelectVatType(rec, yearOf(EvszamEdit), afterMay, std::max(0, NumberOrNone(edit->text())), true, this))
         edit->setText(QString::number(rec.AFATIPUS));
     edit->selectAll();
@@ -957,7 +962,7 @@ bool TAFATipusokSzuresForm::Store()
     m_p.EV = yearOf(EvszamEdit);
     m_p.TIPUS1 = t1;
     m_p.TIPUS2 = t2;
-    m_p.AFA2004 = AFATipus2004Combo->currentIndex();
+    m_p.AFA2004 = VatTypeEra(m_p.EV, AFATipus2004Combo->currentIndex());
     return true;
 }
 

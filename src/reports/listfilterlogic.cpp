@@ -81,6 +81,12 @@ int NumberOrNone(const QString &text)
     return ok && v >= 0 ? v : -1;
 }
 
+int VatTypeEra(int year, int chosen)
+{
+    if (year == 2004) return chosen == 0 ? 0 : 1;
+    return year > 2004 ? 1 : 0;
+}
+
 void ResetVoucherFilter(TBizonylatSzuroFej &f, int year)
 {
     f.EV = year;

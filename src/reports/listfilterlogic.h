@@ -40,6 +40,10 @@ TFilterCheck CheckTextRange(const QString &from, const QString &to, const QStrin
 // An account or code field: the trimmed text as a number, -1 when blank or not a number.
 int NumberOrNone(const QString &text);
 
+// The VAT types were renumbered on 1 May 2004: only 2004 has both sets to choose from (Chosen:
+// 0 before, 1 after); an earlier year has only the old types, a later year only the new ones.
+int VatTypeEra(int year, int chosen);
+
 // The whole year's date range.
 inline QDate YearStart(int year) { return QDate(year, 1, 1); }
 inline QDate YearEnd(int year) { return QDate(year, 12, 31); }

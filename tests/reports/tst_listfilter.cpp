@@ -154,7 +154,9 @@ void TestListFilter::valuesReachRecord_data()
                                    << y + "|B?|||||" + y + "-01-01|" + y + "-12-31|0|1|1";
     QTest::newRow("reconciliation") << int(KindVoucherRegister) << QStringList{"2030", "*", "", "", "A1", "A2", ""}
                                     << "2030|*|" + y + "-01-01|" + y + "-12-31|A1|A2|-|1|0|2|0|0|1";
-    QTest::newRow("VAT rows") << int(KindVatRows) << QStringList{"2030"} << "2030|0|0|0";
+    // A year after 2004 has only the types numbered since May 2004, one before only the old ones.
+    QTest::newRow("VAT rows") << int(KindVatRows) << QStringList{"2030"} << "2030|0|0|1";
+    QTest::newRow("VAT types before 2004") << int(KindVatTypes) << QStringList{"2003"} << "2003|0|0|0";
 }
 
 void TestListFilter::valuesReachRecord()
