@@ -11,6 +11,9 @@
 //   journal_collect_ms         the collection of the journal's table alone (before the run)
 //   journal_list_ms, journal_pdf_ms   the time of the list (collection and printing) and of
 //                              writing its PDF file, within the first figure
+//   journal_cpu_pages_per_s, bare_journal_cpu_pages_per_s, journal_cpu_ratio   the same two
+//                              figures and their ratio over the processor time the thread spent,
+//                              steadier than the clock on a loaded machine
 //
 // Trial balance:
 //   trial_balance_1m_ms        a year's trial balance over ten times the journal's lines
@@ -53,6 +56,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 #include <xlsxwriter.h>
 
@@ -99,9 +103,19 @@ bool openFilled(BenchCompany &company, int lines)
     return false;
 }
 
-// The pages and text lines of a document drawn with bare QPainter calls into a PDF file.
-double barePages(const QString &file, int pages, int textsPerPage)
+// The processor time this thread has spent, in milliseconds.
+double threadCpuMs()
 {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The pages and text lines of a document drawn with bare QPainter calls into a PDF file, pages
+// per second; *cpuPagesPerSecond over the thread's processor time.
+double barePages(const QString &file, int pages, int textsPerPage, double *cpuPagesPerSecond)
+{
+    const double cpuStart = threadCpuMs();
     QElapsedTimer t;
     t.start();
     QPdfWriter pdf(file);
@@ -119,6 +133,7 @@ double barePages(const QString &file, int pages, int textsPerPage)
         }
     }
     p.end();
+    *cpuPagesPerSecond = pages / ((threadCpuMs() - cpuStart) / 1e3);
     return pages / (t.nsecsElapsed() / 1e9);
 }
 
@@ -149,6 +164,7 @@ bool journalSection(int lines, bool collectOnly)
         if (collectOnly) return true;
     }
     t.restart();
+    const double cpuStart = threadCpuMs();
     reports::TListRun run(data, db);
     run.ShowProgressWindow = false;
     if (run.Run() != reports::TListRunOutcome::Printed) {
@@ -162,6 +178,7 @@ bool journalSection(int lines, bool collectOnly)
         return false;
     }
     const qint64 allNs = t.nsecsElapsed();
+    const double cpuMs = threadCpuMs() - cpuStart;
     if (const QString pagesFile = qEnvironmentVariable("MV_BENCH_PAGES"); !pagesFile.isEmpty()) {
         QFile out(pagesFile);
         if (out.open(QIODevice::WriteOnly)) {
@@ -177,13 +194,18 @@ bool journalSection(int lines, bool collectOnly)
     for (int i = 0; i < run.Printer.Document.PageCount(); ++i)
         for (const QString &l : run.Printer.Document.Page(i))
             if (l.startsWith(QStringLiteral("text"))) ++texts;   // "text=" and "text = "
-    const double bare = barePages(dir.filePath(QStringLiteral("bare.pdf")), run.Pages, int(texts / qMax(1, run.Pages)));
+    double bareCpu = 0;
+    const double bare = barePages(dir.filePath(QStringLiteral("bare.pdf")), run.Pages, int(texts / qMax(1, run.Pages)), &bareCpu);
+    const double cpuPagesPerSecond = run.Pages / (cpuMs / 1e3);
     std::printf("journal_pages %d pages\n", run.Pages);
     std::printf("journal_list_ms %.0f ms\n", runNs / 1e6);
     std::printf("journal_pdf_ms %.0f ms\n", (allNs - runNs) / 1e6);
     std::printf("journal_pages_per_s %.1f pages/s\n", pagesPerSecond);
     std::printf("bare_journal_pages_per_s %.1f pages/s\n", bare);
     std::printf("journal_ratio %.2f x\n", bare > 0 ? pagesPerSecond / bare : 0.0);
+    std::printf("journal_cpu_pages_per_s %.1f pages/s\n", cpuPagesPerSecond);
+    std::printf("bare_journal_cpu_pages_per_s %.1f pages/s\n", bareCpu);
+    std::printf("journal_cpu_ratio %.2f x\n", bareCpu > 0 ? cpuPagesPerSecond / bareCpu : 0.0);
     return true;
 }
 
