@@ -15,7 +15,7 @@
 #include "vouchers/entrydialogs.h"
 #include "vouchers/entrydialogslogic.h"
 #include "vouchers/entryformparts.h"
-#include "vouchers/linefieldevents.h"
+#include "vouchers/linepanel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -264,15 +264,7 @@ bool TKontirFrame::isRateField(QObject *field) const
 
 void TKontirFrame::InitView()
 {
-    const bool foreignTrade = CompanyData().KulkerValtozat;
-    for (Item &it : m_items) {
-        it.Osszeg->SetMask(AmountFieldMask());
-        it.Arfolyam->SetMask(AmountFieldMask());
-        it.Arfolyam->setVisible(foreignTrade);
-        it.Deviza->setVisible(foreignTrade);
-    }
-    for (QLabel *h : findChildren<QLabel *>())
-        if (h->property("currencyHeader").toBool()) h->setVisible(foreignTrade);
+    ShowCurrencyColumns(this, m_items);
     ShowRows();
     if (m_logic.Mode() == 0)
         for (QLineEdit *e : findChildren<QLineEdit *>()) e->setReadOnly(true);

@@ -12,7 +12,7 @@
 #include "shell/messages.h"
 #include "shell/ui/formhelpers.h"
 #include "vouchers/amountlogic.h"
-#include "vouchers/linefieldevents.h"
+#include "vouchers/linepanel.h"
 #include "vouchers/entryformparts.h"
 
 #include <QApplication>
@@ -177,15 +177,7 @@ int TFrame_Kontir_NyitoV::year() const { return m_host ? m_host->VoucherYear() :
 
 void TFrame_Kontir_NyitoV::Initialize()
 {
-    const bool foreignTrade = CompanyData().KulkerValtozat;
-    for (Block &b : m_blocks) {
-        b.Osszeg->SetMask(AmountFieldMask());
-        b.Arfolyam->SetMask(AmountFieldMask());
-        b.Arfolyam->setVisible(foreignTrade);
-        b.Deviza->setVisible(foreignTrade);
-    }
-    for (QLabel *h : findChildren<QLabel *>())
-        if (h->property("currencyHeader").toBool()) h->setVisible(foreignTrade);
+    ShowCurrencyColumns(this, m_blocks);
     ShowBlocks();
     if (m_logic.Mode() == 0) {
         for (QLineEdit *e : findChildren<QLineEdit *>()) e->setReadOnly(true);

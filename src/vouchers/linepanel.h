@@ -1,17 +1,26 @@
 #pragma once
-// The events of a posting-line panel's fields, told apart once for the panels of the entry
-// dialogs: a field entered or left (not while the panel writes its lines or moves the focus
-// itself, nor when only the window or a popup took the focus), the panel's own keys kept from
-// the dialog's shortcuts, and a key pressed in a field. What each means is the panel's.
+// Pieces the posting-line panels of the entry dialogs share (the posting-line grid and the
+// opening voucher's blocks).
+#include "controls/maskededit.h"
+#include "data/cegadatok.h"
+#include "vouchers/amountlogic.h"
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QVariant>
 
 #include <algorithm>
 #include <initializer_list>
 
 namespace vouchers {
 
+// The events of a line field, told apart once: a field entered or left (not while the panel
+// writes its lines or moves the focus itself, nor when only the window or a popup took the
+// focus), the panel's own keys kept from the dialog's shortcuts, and a key pressed in a field.
+// What each means is the panel's.
+//
 // True when the event is taken: a shortcut override of one of `ownKeys`, or a key press that
 // `keyPressed(QKeyEvent *)` handled. `entered()` and `left()` run on the field's focus changes
 // unless `showing`.
@@ -38,6 +47,22 @@ bool HandleLineFieldEvent(QEvent *event, bool showing, std::initializer_list<int
     case QEvent::KeyPress: return keyPressed(static_cast<QKeyEvent *>(event));
     default: return false;
     }
+}
+
+// Each line's amount and rate masks; the rate and currency fields, and the headers marked
+// "currencyHeader", shown only in the foreign-trade edition.
+template <class Lines>
+void ShowCurrencyColumns(QWidget *panel, Lines &lines)
+{
+    const bool foreignTrade = CompanyData().KulkerValtozat;
+    for (auto &line : lines) {
+        line.Osszeg->SetMask(AmountFieldMask());
+        line.Arfolyam->SetMask(AmountFieldMask());
+        line.Arfolyam->setVisible(foreignTrade);
+        line.Deviza->setVisible(foreignTrade);
+    }
+    for (QLabel *h : panel->findChildren<QLabel *>())
+        if (h->property("currencyHeader").toBool()) h->setVisible(foreignTrade);
 }
 
 } // namespace vouchers
