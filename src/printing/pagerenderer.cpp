@@ -69,15 +69,16 @@ const char *penStyleName(Qt::PenStyle style)
 }
 
 // What a list measures or shapes per font and text, kept while it prints: its dates, codes and
-// amounts repeat on every page. Emptied when it grows past a long list's distinct texts.
+// amounts repeat on every page. Emptied when it grows past `limit` texts.
 template <class Value, class Make>
-const Value &cachedByText(QHash<QPair<int, QString>, Value> &cache, int font, const QString &text, Make make)
+const Value &cachedByText(QHash<QPair<int, QString>, Value> &cache, int font, const QString &text, qsizetype limit,
+                          Make make)
 {
     const QPair<int, QString> key(font, text);
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
-    if (cache.size() >= 200000)
+    if (cache.size() >= limit)
         cache.clear();
     return *cache.insert(key, make());
 }
@@ -93,7 +94,7 @@ struct FontCache {
 
     qreal width(int font, const QString &text)
     {
-        return cachedByText(widths, font, text, [&] { return metrics.at(font).horizontalAdvance(text); });
+        return cachedByText(widths, font, text, 200000, [&] { return metrics.at(font).horizontalAdvance(text); });
     }
 
     int index(const FontState &state)
@@ -402,7 +403,9 @@ public:
 
     const QList<QGlyphRun> &runs(int id, const QFont &font, const QString &text, QPaintDevice *device)
     {
-        return cachedByText(m_runs, id, text, [&] { return shape(font, text, device); });
+        // A shaped text takes some hundred bytes: a year's journal (some 15,000 distinct texts
+        // a font) stays within the limit, and the cache within a few tens of megabytes.
+        return cachedByText(m_runs, id, text, 40000, [&] { return shape(font, text, device); });
     }
 
 private:
