@@ -130,7 +130,6 @@ void MacroServer::onNewConnection()
         m_buffers.insert(socket, QByteArray());
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
-        log(QStringLiteral("Communication Opened on DDE port. [") + timeText() + u']');
         onReadyRead(socket);   // data may have come with the connection
     }
 }
@@ -138,6 +137,7 @@ void MacroServer::onNewConnection()
 void MacroServer::refuse(QLocalSocket *socket, const QString &reason)
 {
     m_buffers.remove(socket);
+    m_talking.remove(socket);
     socket->disconnect(this);
     log(QStringLiteral("Communication refused on DDE port (") + reason + QStringLiteral("). [")
         + timeText() + u']');
@@ -150,7 +150,10 @@ void MacroServer::onReadyRead(QLocalSocket *socket)
 {
     auto it = m_buffers.find(socket);
     if (it == m_buffers.end()) return;
-    it->append(socket->readAll());
+    const QByteArray data = socket->readAll();
+    if (data.isEmpty()) return;
+    noteTalking(socket);
+    it->append(data);
     QList<QByteArray> lines;
     qsizetype nl;
     while ((nl = it->indexOf('\n')) >= 0) {
@@ -178,6 +181,8 @@ void MacroServer::onDisconnected(QLocalSocket *socket)
     QByteArray rest = *it + socket->readAll();
     m_buffers.erase(it);
     socket->deleteLater();
+    if (!rest.isEmpty()) noteTalking(socket);
+    if (!m_talking.remove(socket)) return;   // connected and left without a word
     if (rest.endsWith('\r')) rest.chop(1);
     if (rest.size() > MaxMacroLength) {
         log(QStringLiteral("Communication refused on DDE port (macro too long). [") + timeText() + u']');
@@ -186,6 +191,13 @@ void MacroServer::onDisconnected(QLocalSocket *socket)
         enqueue(rest);
     }
     log(QStringLiteral("Communication Closed on DDE port. [") + timeText() + u']');
+}
+
+void MacroServer::noteTalking(QLocalSocket *socket)
+{
+    if (m_talking.contains(socket)) return;
+    m_talking.insert(socket);
+    log(QStringLiteral("Communication Opened on DDE port. [") + timeText() + u']');
 }
 
 void MacroServer::enqueue(const QByteArray &line)

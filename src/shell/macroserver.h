@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QObject>
 #include <QQueue>
+#include <QSet>
 #include <QString>
 
 
@@ -87,6 +88,7 @@ private:
     void onReadyRead(QLocalSocket *socket);
     void onDisconnected(QLocalSocket *socket);
     void refuse(QLocalSocket *socket, const QString &reason);
+    void noteTalking(QLocalSocket *socket);
     void enqueue(const QByteArray &line);
     void runQueue();
     void log(const QString &line);
@@ -94,6 +96,9 @@ private:
     MacroActions *m_actions;
     QLocalServer *m_server;
     QHash<QLocalSocket *, QByteArray> m_buffers;
+    // Connections that have sent something: only those are logged as a conversation, so that
+    // another copy of the program looking whether this one runs leaves no trace in the log.
+    QSet<QLocalSocket *> m_talking;
     QQueue<QString> m_queue;
     bool m_running = false;
     QString m_listenError;

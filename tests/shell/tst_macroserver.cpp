@@ -199,6 +199,29 @@ private slots:
         QTRY_VERIFY(env.actions.log.filter(QStringLiteral("Communication Closed on DDE port. [")).size() == 1);
     }
 
+    // Another copy of the program looks whether this one runs by connecting and leaving at
+    // once: that is no conversation and leaves the log empty; the next client is served.
+    void silentConnectionLeavesNoTrace()
+    {
+        ListeningServer env;
+        QVERIFY2(env.listen(), qPrintable(env.server.errorString()));
+        {
+            QLocalSocket probe;
+            probe.connectToServer(env.server.fullServerName());
+            QVERIFY(probe.waitForConnected(5000));
+            probe.abort();
+        }
+        QLocalSocket next;
+        next.connectToServer(env.server.fullServerName());
+        QVERIFY(next.waitForConnected(5000));
+        next.write("OSTERLIN BIZONYLAT\n");
+        next.disconnectFromServer();
+        QTRY_COMPARE(env.actions.imports, 1);
+        QTRY_VERIFY(env.actions.log.filter(QStringLiteral("Communication Closed on DDE port. [")).size() == 1);
+        QCOMPARE(env.actions.log.filter(QStringLiteral("Communication Opened on DDE port. [")).size(), 1);
+        QVERIFY(env.actions.log.first().startsWith(QStringLiteral("Communication Opened on DDE port. [")));
+    }
+
     void overlongMacroIsRefused()
     {
         ListeningServer env;
