@@ -5,9 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/deps.sh
-build=${MIROVAN_BUILD_DIR:-build}
+# Its own build folder: the test build (build/) links the libraries as shared ones, the program
+# installed here is self-contained.
+build=${MIROVAN_BUILD_DIR:-build-program}
 home=${MIROVAN_HOME:-$HOME/Mirovan}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROVAN_SHARED_LIBS=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 mkdir -p "$home"
 # Program files and templates are refreshed; company data and settings already there are kept.

@@ -3,6 +3,8 @@
 #   MIROVAN_SANITIZE=1   build with AddressSanitizer and UndefinedBehaviorSanitizer in its own
 #                        folder (build-sanitize) and run the tests there
 #   MIROVAN_BUILD_DIR    the build folder (default build, or build-sanitize)
+# The tests link the folder libraries as shared libraries (each test program stays small); the
+# program for users is built apart by run.sh, with static ones.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/deps.sh
@@ -17,9 +19,10 @@ if [ "$sanitize" = 1 ]; then
   # -O1 with line tables only: the sanitizers' reports keep file and line, the
   # build is much cheaper than an optimised one with full debug information.
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-        -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIROVAN_SANITIZE=ON >/dev/null
+        -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIROVAN_SANITIZE=ON -DMIROVAN_SHARED_LIBS=ON >/dev/null
 else
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROVAN_SANITIZE=OFF >/dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROVAN_SANITIZE=OFF \
+        -DMIROVAN_SHARED_LIBS=ON >/dev/null
 fi
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"

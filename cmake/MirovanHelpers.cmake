@@ -1,5 +1,7 @@
 # mv_add_library(<folder> DEPS <targets...>)
-# One static library per src folder, named mv_<folder>; every .cpp/.h of the folder belongs to it.
+# One library per src folder, named mv_<folder>; every .cpp/.h of the folder belongs to it.
+# Static, so the programs stand alone in their folder; shared in the test build
+# (MIROVAN_SHARED_LIBS), where every test program would otherwise carry a copy of them all.
 function(mv_add_library folder)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -27,7 +29,13 @@ function(mv_add_library folder)
     target_link_libraries(mv_${folder} INTERFACE ${A_DEPS})
     return()
   endif()
-  add_library(mv_${folder} STATIC ${srcs})
+  if(MIROVAN_SHARED_LIBS)
+    add_library(mv_${folder} SHARED ${srcs})
+    # No <target>_EXPORTS definition: the objects compile alike in either kind of build.
+    set_target_properties(mv_${folder} PROPERTIES DEFINE_SYMBOL "")
+  else()
+    add_library(mv_${folder} STATIC ${srcs})
+  endif()
   target_include_directories(mv_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_definitions(mv_${folder} PUBLIC
       MV_VERSION_TEXT="${PROJECT_VERSION}")

@@ -3,6 +3,7 @@
  * and by name, checks the record's fields at their offsets, cancels, and closes twice.
  * Arguments: the library, a company folder. The list answers itself through the library's
  * unattended-run variable, which this program sets. Exit 0 when every check held. */
+#define _GNU_SOURCE /* dladdr */
 #include <dlfcn.h>
 #include <stdbool.h>
 #include <stdio.h>
@@ -60,7 +61,14 @@ int main(int argc, char **argv)
     CloseFn close_db = (CloseFn)dlsym(lib, "LinkCloseDatabase");
     check(open_db && select_partner && close_db, "the three exports");
     if (!open_db || !select_partner || !close_db) return 1;
-    check(dlsym(lib, "_ZN6TDGear11OpenCompanyERK7QStringbb") == NULL, "nothing but the exports is visible");
+    /* An inner function is not exported by the library itself. A build whose inner libraries
+     * are shared finds it in one of those (a dependency of the library), never in the library. */
+    void *inner = dlsym(lib, "_ZN6TDGear11OpenCompanyERK7QStringbb");
+    Dl_info exported, found;
+    check(inner == NULL
+              || (dladdr((void *)open_db, &exported) && dladdr(inner, &found)
+                  && exported.dli_fbase != found.dli_fbase),
+          "nothing but the exports is visible");
 
     unsigned char rec[576], before[576];
     unsigned char path[256];
