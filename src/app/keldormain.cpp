@@ -67,6 +67,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -378,7 +379,12 @@ bool TKeldorMain::runStartup()
         m_macroServer.reset(new MacroServer(static_cast<MacroActions *>(this)));
         const bool listening = m_options.macroServerName.isEmpty() ? m_macroServer->listen()
                                                                    : m_macroServer->listen(m_options.macroServerName);
-        if (!listening) logDdeMessage(m_macroServer->errorString());
+        // A second copy of the program leaves the macros to the copy already serving them: a
+        // note on the standard error, not a message window of its own. Other failures are shown.
+        if (!listening && m_macroServer->servedByAnother())
+            qInfo().noquote() << m_macroServer->errorString();
+        else if (!listening)
+            logDdeMessage(m_macroServer->errorString());
     }
     if (m_options.openFirstMenu) {
         QTimer::singleShot(0, this, [this] {

@@ -40,6 +40,8 @@ QGroupBox *SpecialVatGroup(QWidget *parent, const char *title, QGridLayout *&gri
 {
     auto *box = new QGroupBox(QString::fromUtf8(title), parent);
     grid = new QGridLayout(box);
+    // The fields keep their own widths; what the box has over is left empty on the right.
+    grid->setColumnStretch(3, 1);
     return box;
 }
 
@@ -49,6 +51,12 @@ QLabel *SpecialVatRow(QGridLayout *grid, const QString &label, QWidget *field, Q
     auto *l = new QLabel(label);
     l->setBuddy(field);
     grid->addWidget(l, r, 0);
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        // As wide as the text it takes (a date, an account's digits), not the whole box.
+        const int chars = qMin(edit->maxLength(), 50) + 2;
+        const int wide = edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 12;
+        edit->setMaximumWidth(qMax(wide, edit->minimumWidth()));
+    }
     grid->addWidget(field, r, 1);
     if (extra) grid->addWidget(extra, r, 2);
     return l;

@@ -93,12 +93,14 @@ bool MacroServer::listen(const QString &name)
     // The socket file is put in place by renaming, which would silently take the name from a
     // running instance: look first. A file nobody answers on was left by a program that ended.
     const QString full = name.contains(u'/') ? name : QDir::tempPath() + u'/' + name;
+    m_servedByAnother = false;
     if (QFileInfo::exists(full)) {
         QLocalSocket probe;
         probe.connectToServer(full);
         if (probe.waitForConnected(500)) {
             probe.abort();
             m_listenError = QStringLiteral("Another running program serves ") + full;
+            m_servedByAnother = true;
             return false;
         }
         QLocalServer::removeServer(full);

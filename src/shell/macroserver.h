@@ -64,6 +64,8 @@ public:
     bool isListening() const;
     QString fullServerName() const;
     QString errorString() const;
+    // The last listen() failed because another running instance serves the name.
+    bool servedByAnother() const { return m_servedByAnother; }
 
     // Runs one macro, as received (see the grammar above).
     void ExecuteDdeMacro(const QString &text);
@@ -102,4 +104,5 @@ private:
     QQueue<QString> m_queue;
     bool m_running = false;
     QString m_listenError;
+    bool m_servedByAnother = false;
 };

@@ -324,9 +324,11 @@ private slots:
         RecordingActions actions;
         MacroServer first(&actions);
         QVERIFY2(first.listen(name), qPrintable(first.errorString()));
+        QVERIFY(!first.servedByAnother());
 
         MacroServer second(&actions);
         QVERIFY(!second.listen(name));
+        QVERIFY(second.servedByAnother());
         QVERIFY(first.isListening());
         QLocalSocket client;
         client.connectToServer(name);
