@@ -316,7 +316,9 @@ void TRegisterListForm::fitColumns()
         total += w;
     }
     Grid->setMinimumWidth(qMin(total + 24, 900));
-    Grid->setMinimumHeight(fm.height() * 18);
+    // Whole rows under the titles, no row cut off at the bottom.
+    Grid->setMinimumHeight(Grid->horizontalHeader()->sizeHint().height()
+                           + Grid->verticalHeader()->defaultSectionSize() * 16 + 2 * Grid->frameWidth());
 }
 
 void TRegisterListForm::Search()
