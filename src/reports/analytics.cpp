@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 namespace reports {
 
@@ -131,11 +133,28 @@ struct Column {
     const char *tag;   // the list-format column: nullptr none, "" none but visible, "=" its own name, "1".."6" a sum column
 };
 
-void addColumns(TTolvarMemoryDataTable &t, const Column *columns, int count, const TListaData &data,
+using Columns = std::vector<Column>;
+
+// Runs of columns one after the other.
+Columns join(std::initializer_list<std::span<const Column>> runs)
+{
+    Columns out;
+    for (const std::span<const Column> &run : runs) out.insert(out.end(), run.begin(), run.end());
+    return out;
+}
+
+// The same columns under another list-format tag.
+Columns retagged(std::span<const Column> columns, const char *tag)
+{
+    Columns out(columns.begin(), columns.end());
+    for (Column &c : out) c.tag = tag;
+    return out;
+}
+
+void addColumns(TTolvarMemoryDataTable &t, std::span<const Column> columns, const TListaData &data,
                 const QStringList &sumNames)
 {
-    for (int i = 0; i < count; ++i) {
-        const Column &c = columns[i];
+    for (const Column &c : columns) {
         const QString name = QString::fromLatin1(c.name);
         const int index = t.AddField(name, QString::fromUtf8(c.label), c.type);
         TTolvarMemoryField *f = t.GetField(index);
@@ -190,6 +209,8 @@ public:
             else x->SetAsDateTime(0);
         }
     }
+    // An amount and its text in the S_ column of its name (a foreign one with its currency).
+    void amount(const char *name, Money v, const QString &currency = QString()) const;
     Money money(const char *name) const { auto *x = f(name); return x ? x->GetAsCurrency() : Money(); }
     Money total(const char *name) const { auto *x = f(name); return x ? x->GetCurrencyTotal() : Money(); }
 
@@ -200,6 +221,12 @@ private:
 QString amountText(Money v, const QString &currency = QString())
 {
     return FormatAmount(currency.trimmed().isEmpty() ? QString() : u' ' + currency.trimmed(), true, v);
+}
+
+void Cells::amount(const char *name, Money v, const QString &currency) const
+{
+    m(name, v);
+    s(QByteArray("S_").append(name).constData(), amountText(v, currency));
 }
 
 QString shortDate(const QDate &d)
@@ -252,9 +279,8 @@ void fillVoucherHead(const Cells &c, const Row &r)
     c.s("MEGJEGYZES", r.MEGJEGYZ1);
 }
 
-// ---- Kind 14 ----------------------------------------------------------------------------------
-
-const Column PartnerColumns14[] = {
+// The partner's name and addresses (fillPartnerAddress), as list columns of their own names.
+const Column PartnerAddressColumns[] = {
     {"PARTNERKOD", MemoryFieldType::String, "Partnerkód", "="},
     {"PARTNERNEV", MemoryFieldType::String, "Partnernév", "="},
     {"TELEPHELY", MemoryFieldType::Integer, "TH", "="},
@@ -266,27 +292,10 @@ const Column PartnerColumns14[] = {
     {"TELEPCIM", MemoryFieldType::String, "Teleph.cím", "="},
     {"TELEFON1", MemoryFieldType::String, "Telefon1", "="},
     {"TELEFON2", MemoryFieldType::String, "Telefon2", "="},
-    {"HUFT", MemoryFieldType::Currency, "Tartozik összeg", "1"},
-    {"HUFK", MemoryFieldType::Currency, "Követel összeg", "2"},
-    {"HUFE", MemoryFieldType::Currency, "Egyenleg összeg", "3"},
-    {"DEVT", MemoryFieldType::Currency, "Dev.tart.össz.", "4"},
-    {"DEVK", MemoryFieldType::Currency, "Dev.köv.össz.", "5"},
-    {"DEVE", MemoryFieldType::Currency, "Dev.egyenl.össz.", "6"},
-    {"S_HUFT", MemoryFieldType::String, "Tartozik összeg", nullptr},
-    {"S_HUFK", MemoryFieldType::String, "Követel összeg", nullptr},
-    {"S_HUFE", MemoryFieldType::String, "Egyenleg összeg", nullptr},
-    {"S_DEVT", MemoryFieldType::String, "Dev.tart.össz.", nullptr},
-    {"S_DEVK", MemoryFieldType::String, "Dev.köv.össz.", nullptr},
-    {"S_DEVE", MemoryFieldType::String, "Dev.egyenl.össz.", nullptr},
-    {"DEVIZANEM", MemoryFieldType::String, "Devizanem", "="},
-    {"MEGJELENITHETO", MemoryFieldType::Boolean, "Megjeleníthető", ""},
-    {"MORATORIUMCSOPORT", MemoryFieldType::Integer, "Moratórium-csoport", ""},
-    {"BIZONYLATOK", MemoryFieldType::Table, "", nullptr},
-    // Whether the partner's shown vouchers and their settlements are in one currency.
-    {"DEVEGYSEGES", MemoryFieldType::Boolean, "", nullptr},
 };
 
-const Column VoucherColumns14[] = {
+// A voucher's identity, currency and days (fillVoucherHead) with the days' short texts.
+const Column VoucherHeadColumns[] = {
     {"EV", MemoryFieldType::Integer, "Év", "="},
     {"NAPLOJEL", MemoryFieldType::String, "Naplójel", "="},
     {"BIZONYSZAM", MemoryFieldType::String, "Bizonylatszám", "="},
@@ -300,32 +309,63 @@ const Column VoucherColumns14[] = {
     {"S_TELJESKELT", MemoryFieldType::String, "Teljesítés", "="},
     {"S_FIZETHATAR", MemoryFieldType::String, "Fizetési határidő", "="},
     {"S_KIEGYDATUM", MemoryFieldType::String, "Kiegyenlítés", "="},
-    {"HUFT", MemoryFieldType::Currency, "Tartozik összeg", "="},
-    {"HUFK", MemoryFieldType::Currency, "Követel összeg", "="},
-    {"HUFE", MemoryFieldType::Currency, "Egyenleg összeg", "="},
-    {"DEVT", MemoryFieldType::Currency, "Dev.tart.össz.", "="},
-    {"DEVK", MemoryFieldType::Currency, "Dev.köv.össz.", "="},
-    {"DEVE", MemoryFieldType::Currency, "Dev.egyenl.össz.", "="},
-    {"SUMHUFT", MemoryFieldType::Currency, "Tartozik összeg", "1"},
-    {"SUMHUFK", MemoryFieldType::Currency, "Követel összeg", "2"},
-    {"SUMHUFE", MemoryFieldType::Currency, "Egyenleg", "3"},
-    {"SUMDEVT", MemoryFieldType::Currency, "Dev.tart.össz.", "4"},
-    {"SUMDEVK", MemoryFieldType::Currency, "Dev.köv.össz.", "5"},
-    {"SUMDEVE", MemoryFieldType::Currency, "Egyenleg", "6"},
+};
+
+// ---- Kind 14 ----------------------------------------------------------------------------------
+
+// Debit, credit and balance in forints and in the currency; the tags are the list's sum columns.
+const Column AmountColumns14[] = {
+    {"HUFT", MemoryFieldType::Currency, "Tartozik összeg", "1"},
+    {"HUFK", MemoryFieldType::Currency, "Követel összeg", "2"},
+    {"HUFE", MemoryFieldType::Currency, "Egyenleg összeg", "3"},
+    {"DEVT", MemoryFieldType::Currency, "Dev.tart.össz.", "4"},
+    {"DEVK", MemoryFieldType::Currency, "Dev.köv.össz.", "5"},
+    {"DEVE", MemoryFieldType::Currency, "Dev.egyenl.össz.", "6"},
+};
+
+const Column AmountTextColumns14[] = {
     {"S_HUFT", MemoryFieldType::String, "Tartozik összeg", nullptr},
     {"S_HUFK", MemoryFieldType::String, "Követel összeg", nullptr},
     {"S_HUFE", MemoryFieldType::String, "Egyenleg összeg", nullptr},
     {"S_DEVT", MemoryFieldType::String, "Dev.tart.össz.", nullptr},
     {"S_DEVK", MemoryFieldType::String, "Dev.köv.össz.", nullptr},
     {"S_DEVE", MemoryFieldType::String, "Dev.egyenl.össz.", nullptr},
+};
+
+// A voucher's totals with its settlements.
+const Column SumColumns14[] = {
+    {"SUMHUFT", MemoryFieldType::Currency, "Tartozik összeg", "1"},
+    {"SUMHUFK", MemoryFieldType::Currency, "Követel összeg", "2"},
+    {"SUMHUFE", MemoryFieldType::Currency, "Egyenleg", "3"},
+    {"SUMDEVT", MemoryFieldType::Currency, "Dev.tart.össz.", "4"},
+    {"SUMDEVK", MemoryFieldType::Currency, "Dev.köv.össz.", "5"},
+    {"SUMDEVE", MemoryFieldType::Currency, "Egyenleg", "6"},
+};
+
+const Column SumTextColumns14[] = {
     {"S_SUMHUFT", MemoryFieldType::String, "Tartozik összeg", nullptr},
     {"S_SUMHUFK", MemoryFieldType::String, "Követel összeg", nullptr},
     {"S_SUMHUFE", MemoryFieldType::String, "Egyenleg", nullptr},
     {"S_SUMDEVT", MemoryFieldType::String, "Dev.tart.össz.", nullptr},
     {"S_SUMDEVK", MemoryFieldType::String, "Dev.köv.össz.", nullptr},
     {"S_SUMDEVE", MemoryFieldType::String, "Egyenleg", nullptr},
+};
+
+const Column CurrencyColumn[] = {{"DEVIZANEM", MemoryFieldType::String, "Devizanem", "="}};
+
+// Whether the row is shown and its overdue group.
+const Column ShownColumns14[] = {
     {"MEGJELENITHETO", MemoryFieldType::Boolean, "Megjeleníthető", ""},
     {"MORATORIUMCSOPORT", MemoryFieldType::Integer, "Moratórium-csoport", ""},
+};
+
+const Column PartnerTail14[] = {
+    {"BIZONYLATOK", MemoryFieldType::Table, "", nullptr},
+    // Whether the partner's shown vouchers and their settlements are in one currency.
+    {"DEVEGYSEGES", MemoryFieldType::Boolean, "", nullptr},
+};
+
+const Column VoucherTail14[] = {
     {"KIEGYENLITESEK", MemoryFieldType::Table, "", nullptr},
     {"TULIKIEGYDATUM", MemoryFieldType::DateTime, "Időszakon túli kiegy.", "="},
     {"MEGJEGYZES", MemoryFieldType::String, "Megjegyzés", "="},
@@ -333,7 +373,7 @@ const Column VoucherColumns14[] = {
     {"DEVEGYSEGES", MemoryFieldType::Boolean, "", nullptr},
 };
 
-const Column SettlementColumns14[] = {
+const Column SettlementHead14[] = {
     {"BIZONYKELT", MemoryFieldType::DateTime, "Bizonylat kelte", "="},
     {"EV", MemoryFieldType::Integer, "Év", "="},
     {"NAPLOJEL", MemoryFieldType::String, "Naplójel", "="},
@@ -346,24 +386,33 @@ const Column SettlementColumns14[] = {
     {"S_FIZETHATAR", MemoryFieldType::String, "Fiz.határidő", "="},
     {"S_KIEGYDATUM", MemoryFieldType::String, "Kiegyenlítés", "="},
     {"DEVIZANEM", MemoryFieldType::String, "Devizanem", "="},
-    {"HUFT", MemoryFieldType::Currency, "Tartozik összeg", "1"},
-    {"HUFK", MemoryFieldType::Currency, "Követel összeg", "2"},
-    {"HUFE", MemoryFieldType::Currency, "Egyenleg összeg", "3"},
-    {"DEVT", MemoryFieldType::Currency, "Dev.tart.össz.", "4"},
-    {"DEVK", MemoryFieldType::Currency, "Dev.köv.össz.", "5"},
-    {"DEVE", MemoryFieldType::Currency, "Dev.egyenl.össz.", "6"},
-    {"S_HUFT", MemoryFieldType::String, "Tartozik összeg", nullptr},
-    {"S_HUFK", MemoryFieldType::String, "Követel összeg", nullptr},
-    {"S_HUFE", MemoryFieldType::String, "Egyenleg összeg", nullptr},
-    {"S_DEVT", MemoryFieldType::String, "Dev.tart.össz.", nullptr},
-    {"S_DEVK", MemoryFieldType::String, "Dev.köv.össz.", nullptr},
-    {"S_DEVE", MemoryFieldType::String, "Dev.egyenl.össz.", nullptr},
+};
+
+const Column SettlementTail14[] = {
     {"TULIKIEGYDATUM", MemoryFieldType::String, "Időszakon túli kiegy.", nullptr},
     {"MEGJEGYZES", MemoryFieldType::String, "Megjegyzés", "="},
 };
 
-template <size_t N>
-constexpr int countOf(const Column (&)[N]) { return int(N); }
+const Columns &partnerColumns14()
+{
+    static const Columns c =
+        join({PartnerAddressColumns, AmountColumns14, AmountTextColumns14, CurrencyColumn, ShownColumns14, PartnerTail14});
+    return c;
+}
+
+// A voucher's own amounts are list columns by their names; its totals are the sum columns.
+const Columns &voucherColumns14()
+{
+    static const Columns c = join({VoucherHeadColumns, retagged(AmountColumns14, "="), SumColumns14, AmountTextColumns14,
+                                   SumTextColumns14, ShownColumns14, VoucherTail14});
+    return c;
+}
+
+const Columns &settlementColumns14()
+{
+    static const Columns c = join({SettlementHead14, AmountColumns14, AmountTextColumns14, SettlementTail14});
+    return c;
+}
 
 class CustomerSupplierCollector {
 public:
@@ -384,7 +433,7 @@ public:
         else
             m_sumNames = {"S_HUFT", "S_HUFK", "S_HUFE", "S_DEVT", "S_DEVK", "S_DEVE"};
         m_table = std::make_unique<TTolvarMemoryDataTable>();
-        addColumns(*m_table, PartnerColumns14, countOf(PartnerColumns14), m_data, m_sumNames);
+        addColumns(*m_table, partnerColumns14(), m_data, m_sumNames);
         m_table->Prepare();
 
         const QVector<Row> main = readRows(m_result.ListaQ.get());
@@ -460,7 +509,7 @@ private:
         m_table->Append();
         fillPartnerAddress(Cells(m_table.get()), r);
         m_vouchers = nestedTable(*m_table, "BIZONYLATOK", m_firstVouchers, [this](TTolvarMemoryDataTable &t) {
-            addColumns(t, VoucherColumns14, countOf(VoucherColumns14), m_data, m_sumNames);
+            addColumns(t, voucherColumns14(), m_data, m_sumNames);
         });
         m_partnerCurrencyMixed = false;
     }
@@ -499,11 +548,17 @@ private:
                     const QString &currency) const
     {
         const Money values[6] = {huft, hufk, signedBalance(huft, hufk), devt, devk, signedBalance(devt, devk)};
-        const char *const names[6] = {"HUFT", "HUFK", "HUFE", "DEVT", "DEVK", "DEVE"};
-        for (int a = 0; a < 6; ++a) {
-            const QByteArray name = QByteArray(prefix).append(names[a]);
-            c.m(name.constData(), values[a]);
-            c.s(QByteArray("S_").append(name).constData(), amountText(values[a], a >= 3 ? currency : QString()));
+        for (int a = 0; a < 6; ++a)
+            c.amount(QByteArray(prefix).append(AmountColumns14[a].name).constData(), values[a], a >= 3 ? currency : QString());
+    }
+
+    // The amounts named after prefix cleared, and with texts their texts emptied.
+    static void clearAmounts(const Cells &c, const char *prefix, bool texts)
+    {
+        for (const Column &a : AmountColumns14) {
+            const QByteArray name = QByteArray(prefix).append(a.name);
+            c.m(name.constData(), Money());
+            if (texts) c.s(QByteArray("S_").append(name).constData(), QString());
         }
     }
 
@@ -513,7 +568,7 @@ private:
         const Cells c(m_vouchers);
         TTolvarMemoryDataTable *settlements = nestedTable(*m_vouchers, "KIEGYENLITESEK", m_firstSettlements,
                                                           [this](TTolvarMemoryDataTable &t) {
-            addColumns(t, SettlementColumns14, countOf(SettlementColumns14), m_data, m_sumNames);
+            addColumns(t, settlementColumns14(), m_data, m_sumNames);
         });
         Money outside;
         QDate latestOutside, latestInside;
@@ -589,7 +644,7 @@ private:
             fillVoucher(first, P, S, true);
             // An empty settlement table, like every voucher row has.
             nestedTable(*m_vouchers, "KIEGYENLITESEK", m_firstSettlements, [this](TTolvarMemoryDataTable &t) {
-                addColumns(t, SettlementColumns14, countOf(SettlementColumns14), m_data, m_sumNames);
+                addColumns(t, settlementColumns14(), m_data, m_sumNames);
             });
             // The payment is the voucher's own amount: its balance and texts include it.
             const Cells c(m_vouchers);
@@ -640,10 +695,8 @@ private:
             if (group > 0) m_partnerGroups |= 1 << (group - 1);
         } else {
             // Column totals count the vouchers shown only.
-            for (const char *n : {"HUFT", "HUFK", "HUFE", "DEVT", "DEVK", "DEVE", "SUMHUFT", "SUMHUFK", "SUMHUFE", "SUMDEVT",
-                                  "SUMDEVK", "SUMDEVE"})
-                c.m(n, Money());
-            for (const char *n : {"S_SUMHUFT", "S_SUMHUFK", "S_SUMHUFE", "S_SUMDEVT", "S_SUMDEVK", "S_SUMDEVE"}) c.s(n, QString());
+            clearAmounts(c, "", false);
+            clearAmounts(c, "SUM", true);
         }
     }
 
@@ -690,8 +743,7 @@ private:
             ++m_table->DisplayableCount;
             setAmounts(c, "", t, k, dt, dk, sameCurrency ? currency : QString());
         } else {
-            for (const char *n : {"HUFT", "HUFK", "HUFE", "DEVT", "DEVK", "DEVE"}) c.m(n, Money());
-            for (const char *n : {"S_HUFT", "S_HUFK", "S_HUFE", "S_DEVT", "S_DEVK", "S_DEVE"}) c.s(n, QString());
+            clearAmounts(c, "", true);
         }
         m_partnerGroups = 0;
     }
@@ -717,20 +769,8 @@ private:
 
 // ---- Kind 19 ----------------------------------------------------------------------------------
 
-const Column PartnerColumns19[] = {
-    {"PARTNERKOD", MemoryFieldType::String, "Partnerkód", ""},
-    {"PARTNERNEV", MemoryFieldType::String, "Partnernév", ""},
-    {"TELEPHELY", MemoryFieldType::Integer, "TH", ""},
-    {"SZEKIRSZ", MemoryFieldType::String, "Székh.irsz.", ""},
-    {"SZEKVAROS", MemoryFieldType::String, "Székh.város", ""},
-    {"SZEKCIM", MemoryFieldType::String, "Székh.cím", ""},
-    {"TELEPIRSZ", MemoryFieldType::String, "Teleph.irsz.", ""},
-    {"TELEPVAROS", MemoryFieldType::String, "Teleph.város", ""},
-    {"TELEPCIM", MemoryFieldType::String, "Teleph.cím", ""},
-    {"TELEFON1", MemoryFieldType::String, "Telefon1", ""},
-    {"TELEFON2", MemoryFieldType::String, "Telefon2", ""},
-    {"ADOSZAM", MemoryFieldType::String, "Adószám", ""},
-    {"EUADOSZAM", MemoryFieldType::String, "EU Adószám", ""},
+// Net, gross, settled and open amounts in forints and in the currency.
+const Column AmountColumns19[] = {
     {"NETTO", MemoryFieldType::Currency, "Nettó összeg", "="},
     {"BRUTTO", MemoryFieldType::Currency, "Bruttó összeg", "="},
     {"KIEGYENLITETT", MemoryFieldType::Currency, "Kiegyenlített", "="},
@@ -739,39 +779,9 @@ const Column PartnerColumns19[] = {
     {"DEVBRUTTO", MemoryFieldType::Currency, "Dev.bruttó össz.", "="},
     {"DEVKIEGYENLITETT", MemoryFieldType::Currency, "Dev.kiegyenlített", "="},
     {"DEVEGYENLEG", MemoryFieldType::Currency, "Dev.egyenleg", "="},
-    {"S_NETTO", MemoryFieldType::String, "Nettó összeg", ""},
-    {"S_BRUTTO", MemoryFieldType::String, "Bruttó összeg", ""},
-    {"S_KIEGYENLITETT", MemoryFieldType::String, "Kiegyenlített", ""},
-    {"S_EGYENLEG", MemoryFieldType::String, "Egyenleg", ""},
-    {"S_DEVNETTO", MemoryFieldType::String, "Dev.nettó össz.", ""},
-    {"S_DEVBRUTTO", MemoryFieldType::String, "Dev.bruttó össz.", ""},
-    {"S_DEVKIEGYENLITETT", MemoryFieldType::String, "Dev.kiegyenlített", ""},
-    {"S_DEVEGYENLEG", MemoryFieldType::String, "Dev.egyenleg", ""},
-    {"BIZONYLATOK", MemoryFieldType::Table, "", nullptr},
 };
 
-const Column VoucherColumns19[] = {
-    {"EV", MemoryFieldType::Integer, "Év", "="},
-    {"NAPLOJEL", MemoryFieldType::String, "Naplójel", "="},
-    {"BIZONYSZAM", MemoryFieldType::String, "Bizonylatszám", "="},
-    {"SZAMLASZAM", MemoryFieldType::String, "Eredeti biz.sz.", "="},
-    {"DEVIZANEM", MemoryFieldType::String, "Devizanem", "="},
-    {"BIZONYKELT", MemoryFieldType::DateTime, "Kelte", "="},
-    {"TELJESKELT", MemoryFieldType::DateTime, "Teljesítés", "="},
-    {"KIEGYDATUM", MemoryFieldType::DateTime, "Kiegyenlítés", "="},
-    {"FIZETHATAR", MemoryFieldType::DateTime, "Fizetési határidő", "="},
-    {"S_BIZONYKELT", MemoryFieldType::String, "Kelte", "="},
-    {"S_TELJESKELT", MemoryFieldType::String, "Teljesítés", "="},
-    {"S_FIZETHATAR", MemoryFieldType::String, "Fizetési határidő", "="},
-    {"S_KIEGYDATUM", MemoryFieldType::String, "Kiegyenlítés", "="},
-    {"NETTO", MemoryFieldType::Currency, "Nettó összeg", "="},
-    {"BRUTTO", MemoryFieldType::Currency, "Bruttó összeg", "="},
-    {"KIEGYENLITETT", MemoryFieldType::Currency, "Kiegyenlített", "="},
-    {"EGYENLEG", MemoryFieldType::Currency, "Egyenleg", "="},
-    {"DEVNETTO", MemoryFieldType::Currency, "Dev.nettó össz.", "="},
-    {"DEVBRUTTO", MemoryFieldType::Currency, "Dev.bruttó össz.", "="},
-    {"DEVKIEGYENLITETT", MemoryFieldType::Currency, "Dev.kiegyenlített", "="},
-    {"DEVEGYENLEG", MemoryFieldType::Currency, "Dev.egyenleg", "="},
+const Column AmountTextColumns19[] = {
     {"S_NETTO", MemoryFieldType::String, "Nettó összeg", "="},
     {"S_BRUTTO", MemoryFieldType::String, "Bruttó összeg", "="},
     {"S_KIEGYENLITETT", MemoryFieldType::String, "Kiegyenlített", "="},
@@ -780,11 +790,29 @@ const Column VoucherColumns19[] = {
     {"S_DEVBRUTTO", MemoryFieldType::String, "Dev.bruttó össz.", "="},
     {"S_DEVKIEGYENLITETT", MemoryFieldType::String, "Dev.kiegyenlített", "="},
     {"S_DEVEGYENLEG", MemoryFieldType::String, "Dev.egyenleg", "="},
-    {"MEGJEGYZES", MemoryFieldType::String, "Megjegyzés", "="},
 };
 
-const char *const Amounts19[] = {"NETTO", "BRUTTO", "KIEGYENLITETT", "EGYENLEG",
-                                 "DEVNETTO", "DEVBRUTTO", "DEVKIEGYENLITETT", "DEVEGYENLEG"};
+const Column TaxNumberColumns19[] = {
+    {"ADOSZAM", MemoryFieldType::String, "Adószám", ""},
+    {"EUADOSZAM", MemoryFieldType::String, "EU Adószám", ""},
+};
+
+const Column VouchersColumn[] = {{"BIZONYLATOK", MemoryFieldType::Table, "", nullptr}};
+const Column NoteColumn[] = {{"MEGJEGYZES", MemoryFieldType::String, "Megjegyzés", "="}};
+
+// The partner's own columns are shown without a list-format column; its totals have one.
+const Columns &partnerColumns19()
+{
+    static const Columns c = join({retagged(PartnerAddressColumns, ""), TaxNumberColumns19, AmountColumns19,
+                                   retagged(AmountTextColumns19, ""), VouchersColumn});
+    return c;
+}
+
+const Columns &voucherColumns19()
+{
+    static const Columns c = join({VoucherHeadColumns, AmountColumns19, AmountTextColumns19, NoteColumn});
+    return c;
+}
 
 } // namespace
 
@@ -822,7 +850,7 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
 {
     const TVSZAnalitikaParameter &p = data.VSZAnalitika;
     auto table = std::make_unique<TTolvarMemoryDataTable>();
-    addColumns(*table, PartnerColumns19, countOf(PartnerColumns19), data, {});
+    addColumns(*table, partnerColumns19(), data, {});
     table->Prepare();
 
     // The kinds of the year's accounts, read once.
@@ -850,7 +878,7 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
         c.s("ADOSZAM", r.ADOSZAM);
         c.s("EUADOSZAM", r.EUADOSZAM);
         TTolvarMemoryDataTable *vouchers = nestedTable(*table, "BIZONYLATOK", firstVouchers, [&](TTolvarMemoryDataTable &t) {
-            addColumns(t, VoucherColumns19, countOf(VoucherColumns19), data, {});
+            addColumns(t, voucherColumns19(), data, {});
         });
         const Cells v(vouchers);
         QSet<QString> currencies;
@@ -909,10 +937,7 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
             if (settled == gross && latest.isValid()) v.d("KIEGYDATUM", latest);
             const QDate settledOn = settled == gross ? latest : QDate();
             const Money values[8] = {net, gross, settled, gross - settled, devNet, devGross, devSettled, devGross - devSettled};
-            for (int a = 0; a < 8; ++a) {
-                v.m(Amounts19[a], values[a]);
-                v.s(QByteArray("S_").append(Amounts19[a]).constData(), amountText(values[a], a >= 4 ? h.DEVIZANEM2 : QString()));
-            }
+            for (int a = 0; a < 8; ++a) v.amount(AmountColumns19[a].name, values[a], a >= 4 ? h.DEVIZANEM2 : QString());
             v.s("S_BIZONYKELT", shortDate(h.BIZONYKELT));
             v.s("S_TELJESKELT", shortDate(h.TELJESKELT));
             v.s("S_FIZETHATAR", shortDate(h.FIZETHATAR));
@@ -922,11 +947,8 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
             while (i < main.size() && main[i].key() == key && main[i].partner() == r.partner()) ++i;
         }
         const QString suffix = currencies.size() == 1 ? *currencies.begin() : QString();
-        for (int a = 0; a < 8; ++a) {
-            const Money total = v.total(Amounts19[a]);
-            c.m(Amounts19[a], total);
-            c.s(QByteArray("S_").append(Amounts19[a]).constData(), amountText(total, a >= 4 ? suffix : QString()));
-        }
+        for (int a = 0; a < 8; ++a)
+            c.amount(AmountColumns19[a].name, v.total(AmountColumns19[a].name), a >= 4 ? suffix : QString());
     }
     table->DisplayableCount = table->RowCount();
     return table;
