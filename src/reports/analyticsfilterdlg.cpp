@@ -15,7 +15,6 @@
 #include "data/records/masterrecords.h"
 #include "masterdata/fizetesmod.h"
 #include "masterdata/lateinterest.h"
-#include "masterdata/partnerform.h"
 #include "platform/dates.h"
 #include "printing/reportparamsmenu.h"
 #include "shell/appcontext.h"
@@ -76,15 +75,9 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
     KDatum1Edit = dateField("KDatum1Edit", QDate());
     KDatum2Edit = dateField("KDatum2Edit", QDate());
 
-    auto *order = new QGroupBox(QStringLiteral("Rendezettség"), this);
-    auto *ol = new QVBoxLayout(order);
     static const char *const orders[6] = {"Bizonylatszám", "Eredeti bizonylatszám", "Rögzítési dátum", "Teljesítési dátum",
                                           "Fizetési határidő", "Bizonylat kelte"};
-    for (int i = 0; i < 6; ++i) {
-        OrderRB[i] = radio(order, QString::fromUtf8(orders[i]), "OrderRB");
-        OrderRB[i]->setObjectName(QStringLiteral("OrderRB%1").arg(i + 1));
-        ol->addWidget(OrderRB[i]);
-    }
+    QGroupBox *order = orderGroup(orders, 6, OrderRB);
 
     auto *g = new QGridLayout;
     int row = 0;
@@ -147,27 +140,10 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
         connect(MoratoriumCB, &QCheckBox::toggled, this, [this] { openItemsRule(); });
     }
 
-    m_months = std::make_unique<TMonthRangeFields>(
-        HonapEdit1, HonapEdit2, TDatum1Edit, TDatum2Edit, [this](const TDateEdit *e) { return DateValue(e); },
-        [this] { ForgetPassedDates(); });
-    connect(HonapEdit1, &QLineEdit::editingFinished, this, [this] { monthLeft(true); });
-    connect(HonapEdit2, &QLineEdit::editingFinished, this, [this] { monthLeft(false); });
-    for (TDateEdit *d : {TDatum1Edit, TDatum2Edit}) connect(d, &QLineEdit::editingFinished, this, [this] { dateLeft(); });
-    connect(PartnerEdit, &QLineEdit::textEdited, this, [this] {
-        m_partnerCode.clear();
-        m_partnerSite = 0;
-    });
+    m_months = monthRange(EvszamEdit, HonapEdit1, HonapEdit2, TDatum1Edit, TDatum2Edit);
+    m_partner = std::make_unique<TPartnerField>(PartnerEdit);
 
-    g->addWidget(label(QStringLiteral("Év:")), row, 0);
-    auto *yr = new QHBoxLayout;
-    yr->addWidget(EvszamEdit);
-    yr->addSpacing(20);
-    yr->addWidget(label(QStringLiteral("Hónap:")));
-    yr->addWidget(HonapEdit1);
-    yr->addWidget(label(QStringLiteral("-")));
-    yr->addWidget(HonapEdit2);
-    yr->addStretch(1);
-    g->addLayout(yr, row++, 1);
+    yearMonthsRow(g, row++, EvszamEdit, HonapEdit1, HonapEdit2);
     g->addWidget(label(customers ? QStringLiteral("Analitikus biz.-ok [F2]:") : QStringLiteral("Számlaszám [F2]:")), row, 0);
     g->addWidget(SzamlaszamEdit, row++, 1);
     g->addWidget(label(QStringLiteral("Partner [F2]:")), row, 0);
@@ -202,19 +178,19 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
     side->addStretch(1);
     g->addLayout(side, 0, 2, row + 1, 1);
 
-    m_menu = std::make_unique<TParametersPopupMenuClass>(AnalyticsParameterFile(kind));
-    m_menu->OnBeforeSave = [this] { WriteAnalyticsParameters(*m_menu, m_kind, FillParameters(), DevizasSB->isChecked()); };
-    m_menu->OnAfterLoad = [this] {
-        // A loaded group starts in forints.
-        forgetOwnLayout();
-        TVSZAnalitikaParameter loaded = FillParameters();
-        ReadAnalyticsParameters(*m_menu, m_kind, loaded);
-        ShowParameters(loaded);
-        // The months decide the dates and the journal flags, as when they are left.
-        monthLeft(true);
-        monthLeft(false);
-    };
-    BindFormKey(this, QKeySequence(Qt::Key_F9), ParameterekSB, [this] { m_menu->Popup(0, 0, ParameterekSB); });
+    savedGroups(
+        AnalyticsParameterFile(kind), ParameterekSB,
+        [this] { WriteAnalyticsParameters(*m_menu, m_kind, FillParameters(), DevizasSB->isChecked()); },
+        [this] {
+            // A loaded group starts in forints.
+            forgetOwnLayout();
+            TVSZAnalitikaParameter loaded = FillParameters();
+            ReadAnalyticsParameters(*m_menu, m_kind, loaded);
+            ShowParameters(loaded);
+            // The months decide the dates and the journal flags, as when they are left.
+            m_months->MonthLeft(true, yearOf(EvszamEdit));
+            m_months->MonthLeft(false, yearOf(EvszamEdit));
+        });
     ShowParameters(defaults);
     finishLayout(g);
     m_menu->LoadDefaultGroup();
@@ -251,10 +227,6 @@ void TVSZAnalitikaSzuresFM::forgetOwnLayout()
     if (DevizasSB) DevizasSB->setChecked(IsCurrencyLayout(m_data.ListFormat));
 }
 
-void TVSZAnalitikaSzuresFM::monthLeft(bool first) { m_months->MonthLeft(first, yearOf(EvszamEdit)); }
-
-void TVSZAnalitikaSzuresFM::dateLeft() { m_months->DateLeft(); }
-
 // Overdue groups only over open items: unticking "only open items" clears the collection and
 // its limits are open to edit only while it is ticked.
 void TVSZAnalitikaSzuresFM::openItemsRule()
@@ -286,14 +258,7 @@ bool TVSZAnalitikaSzuresFM::Pick(QWidget *field)
     }
     if (field == SzamlaszamEdit) return pickAccount(yearOf(EvszamEdit), field, this);
     if (field == PartnerEdit) {
-        TPartnerRecord rec;
-        rec.PARTNER = m_partnerCode;
-        rec.TELEPHELY = uint8_t(m_partnerSite);
-        if (SelectPartner(rec, 0, this)) {
-            PartnerEdit->setText(rec.NEV);
-            m_partnerCode = rec.PARTNER.left(15);
-            m_partnerSite = rec.TELEPHELY;
-        }
+        m_partner->Pick(this);
         return true;
     }
     return false;
@@ -308,9 +273,7 @@ TVSZAnalitikaParameter TVSZAnalitikaSzuresFM::FillParameters() const
     bool ok = false;
     const int n = account.toInt(&ok);
     p.SZAMLASZAM_A = account.isEmpty() ? -1 : ok ? n : 0;
-    p.PARTNERTH = m_partnerSite;
-    p.PARTNERKOD = m_partnerCode;
-    p.PARTNERNEV = PartnerEdit->text().trimmed();
+    m_partner->Read(p);
     p.TDATUM1 = DateValue(TDatum1Edit);
     p.TDATUM2 = DateValue(TDatum2Edit);
     p.EDATUM1 = DateValue(EDatum1Edit);
@@ -350,18 +313,15 @@ void TVSZAnalitikaSzuresFM::ShowParameters(const TVSZAnalitikaParameter &p)
     ForgetPassedDates();
     EvszamEdit->SetAsInteger(p.EV);
     SzamlaszamEdit->setText(number(p.SZAMLASZAM_A));
-    m_partnerCode = p.PARTNERKOD.left(15);
-    m_partnerSite = p.PARTNERTH;
-    PartnerEdit->setText(p.PARTNERNEV);
-    auto set = [](TDateEdit *e, const QDate &d) { e->SetAsDate(DateGiven(d) ? d : mv::nullDate()); };
-    set(TDatum1Edit, p.TDATUM1);
-    set(TDatum2Edit, p.TDATUM2);
-    set(EDatum1Edit, p.EDATUM1);
-    set(EDatum2Edit, p.EDATUM2);
-    set(KiEDatum1Edit, p.KiEDATUM1);
-    set(KiEDatum2Edit, p.KiEDATUM2);
-    set(KDatum1Edit, p.KDATUM1);
-    set(KDatum2Edit, p.KDATUM2);
+    m_partner->Show(p);
+    showDate(TDatum1Edit, p.TDATUM1);
+    showDate(TDatum2Edit, p.TDATUM2);
+    showDate(EDatum1Edit, p.EDATUM1);
+    showDate(EDatum2Edit, p.EDATUM2);
+    showDate(KiEDatum1Edit, p.KiEDATUM1);
+    showDate(KiEDatum2Edit, p.KiEDATUM2);
+    showDate(KDatum1Edit, p.KDATUM1);
+    showDate(KDatum2Edit, p.KDATUM2);
     OrderRB[p.RENDEZETTSEG >= 0 && p.RENDEZETTSEG <= 5 ? p.RENDEZETTSEG : 0]->setChecked(true);
     m_months->Opening = p.NYITONAPLO;
     m_months->Closing = p.ZARONAPLO;
@@ -375,7 +335,7 @@ void TVSZAnalitikaSzuresFM::ShowParameters(const TVSZAnalitikaParameter &p)
         Moratorium1Edit->setText(QString::number(p.MORATORIUM1));
         Moratorium2Edit->setText(QString::number(p.MORATORIUM2));
         Moratorium3Edit->setText(QString::number(p.MORATORIUM3));
-        set(MoratoriumDatumEdit, p.MORATORIUMDATUM);
+        showDate(MoratoriumDatumEdit, p.MORATORIUMDATUM);
         Osszeg1Edit->SetAsCurrency(p.OSSZEG1);
         Osszeg2Edit->SetAsCurrency(p.OSSZEG2);
         Osszeg3Edit->SetAsCurrency(p.OSSZEG3);

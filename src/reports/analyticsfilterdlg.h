@@ -25,6 +25,7 @@ class QWidget;
 namespace reports {
 
 class TMonthRangeFields;
+class TPartnerField;
 
 class TVSZAnalitikaSzuresFM : public TListFilterDialog {
 public:
@@ -46,7 +47,6 @@ public:
     TMaskedEdit *Osszeg1Edit = nullptr, *Osszeg2Edit = nullptr, *Osszeg3Edit = nullptr, *Osszeg4Edit = nullptr;
     // F9: the saved parameter groups of the list.
     QPushButton *ParameterekSB;
-    TParametersPopupMenuClass *ParameterMenu() const { return m_menu.get(); }
     // F7: down while the list shows the currency columns.
     QPushButton *DevizasSB = nullptr;
 
@@ -58,8 +58,6 @@ protected:
     bool Pick(QWidget *field) override;
 
 private:
-    void monthLeft(bool first);
-    void dateLeft();
     void openItemsRule();
     void showMethodText();
     int listType() const;
@@ -68,11 +66,9 @@ private:
 
     TListaData &m_data;
     int m_kind;
-    QString m_partnerCode;   // set only by the partner picker; typing forgets it
-    int m_partnerSite = 0;
+    std::unique_ptr<TPartnerField> m_partner;
     std::unique_ptr<TMonthRangeFields> m_months;   // with the opening and closing journals the months set
     bool m_ownLayout = false;   // the layout is the list type's default, taken by F7
-    std::unique_ptr<TParametersPopupMenuClass> m_menu;
 };
 
 // Kinds 14 and 19: the dialog filled the record and the layout; false when it was left.

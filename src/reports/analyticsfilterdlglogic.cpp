@@ -77,48 +77,47 @@ QString AnalyticsParameterFile(int kind)
 void WriteAnalyticsParameters(TParametersINIClass &ini, int kind, const TVSZAnalitikaParameter &p, bool currencyLayout)
 {
     const bool customers = kind == KindPartnerAnalytics;
-    auto w = [&](const char *key, const QString &value) { ini.WriteValue(QLatin1String(key), value); };
-    auto number = [](int v) { return v >= 0 ? QString::number(v) : QString(); };
-    w("EV", QString::number(p.EV));
+    const TSavedGroupWriter saved(ini);
+    saved.number("EV", p.EV);
     if (customers) {
-        w("SZAMLASZAM_A", number(p.SZAMLASZAM_A));
-        w("SZAMLASZAM_B", number(p.SZAMLASZAM_B));
+        saved.optionalNumber("SZAMLASZAM_A", p.SZAMLASZAM_A);
+        saved.optionalNumber("SZAMLASZAM_B", p.SZAMLASZAM_B);
     } else {
-        w("SZAMLASZAM", number(p.SZAMLASZAM_A));
+        saved.optionalNumber("SZAMLASZAM", p.SZAMLASZAM_A);
     }
-    w("PARTNERNEV", p.PARTNERNEV);
-    w("PARTNERKOD", p.PARTNERKOD);
-    w("PARTNERTH", QString::number(p.PARTNERTH));
+    saved.text("PARTNERNEV", p.PARTNERNEV);
+    saved.text("PARTNERKOD", p.PARTNERKOD);
+    saved.number("PARTNERTH", p.PARTNERTH);
     if (customers) {
-        w("TIPUS", QString::number(p.TIPUS));
-        w("MORATORIUMOS", flag(p.MORATORIUMOS));
+        saved.number("TIPUS", p.TIPUS);
+        saved.on("MORATORIUMOS", p.MORATORIUMOS);
     }
-    w("TDATUM1", dayNumber(p.TDATUM1));
-    w("TDATUM2", dayNumber(p.TDATUM2));
-    w("EDATUM1", dayNumber(p.EDATUM1));
-    w("EDATUM2", dayNumber(p.EDATUM2));
-    w("KiEDATUM1", dayNumber(p.KiEDATUM1));
-    w("KiEDATUM2", dayNumber(p.KiEDATUM2));
-    w("KDATUM1", dayNumber(p.KDATUM1));
-    w("KDATUM2", dayNumber(p.KDATUM2));
-    if (customers) w("CSAKKIEGYENLITETLEN", flag(p.CSAKKIEGYENLITETLEN));
-    w("RENDEZETTSEG", QString::number(p.RENDEZETTSEG));
+    saved.date("TDATUM1", p.TDATUM1);
+    saved.date("TDATUM2", p.TDATUM2);
+    saved.date("EDATUM1", p.EDATUM1);
+    saved.date("EDATUM2", p.EDATUM2);
+    saved.date("KiEDATUM1", p.KiEDATUM1);
+    saved.date("KiEDATUM2", p.KiEDATUM2);
+    saved.date("KDATUM1", p.KDATUM1);
+    saved.date("KDATUM2", p.KDATUM2);
+    if (customers) saved.on("CSAKKIEGYENLITETLEN", p.CSAKKIEGYENLITETLEN);
+    saved.number("RENDEZETTSEG", p.RENDEZETTSEG);
     if (customers) {
-        w("MORATORIUM1", QString::number(p.MORATORIUM1));
-        w("MORATORIUM2", QString::number(p.MORATORIUM2));
-        w("MORATORIUM3", QString::number(p.MORATORIUM3));
-        w("MORATORIUMDATUM", dayNumber(p.MORATORIUMDATUM));
-        w("OSSZEG1", QString::number(p.OSSZEG1.units()));
-        w("OSSZEG2", QString::number(p.OSSZEG2.units()));
-        w("OSSZEG3", QString::number(p.OSSZEG3.units()));
-        w("OSSZEG4", QString::number(p.OSSZEG4.units()));
+        saved.number("MORATORIUM1", p.MORATORIUM1);
+        saved.number("MORATORIUM2", p.MORATORIUM2);
+        saved.number("MORATORIUM3", p.MORATORIUM3);
+        saved.date("MORATORIUMDATUM", p.MORATORIUMDATUM);
+        saved.number("OSSZEG1", p.OSSZEG1.units());
+        saved.number("OSSZEG2", p.OSSZEG2.units());
+        saved.number("OSSZEG3", p.OSSZEG3.units());
+        saved.number("OSSZEG4", p.OSSZEG4.units());
     }
-    w("ZARONAPLO", flag(p.ZARONAPLO));
-    w("NYITONAPLO", flag(p.NYITONAPLO));
-    w("HONAP1", number(p.HONAP1));
-    w("HONAP2", number(p.HONAP2));
-    w("DEVIZASFORMATUM", flag(currencyLayout));
-    if (customers) w("FIZETESMOD", QString::number(p.FIZETESMOD));
+    saved.on("ZARONAPLO", p.ZARONAPLO);
+    saved.on("NYITONAPLO", p.NYITONAPLO);
+    saved.optionalNumber("HONAP1", p.HONAP1);
+    saved.optionalNumber("HONAP2", p.HONAP2);
+    saved.on("DEVIZASFORMATUM", currencyLayout);
+    if (customers) saved.number("FIZETESMOD", p.FIZETESMOD);
 }
 
 void ReadAnalyticsParameters(const TParametersINIClass &ini, int kind, TVSZAnalitikaParameter &p)

@@ -89,14 +89,9 @@ TPenztarSzuresFM::TPenztarSzuresFM(int kind, TPenztarListaParameter &p, QWidget 
 
     auto *g = new QGridLayout;
     int row = 0;
-    g->addWidget(label(QStringLiteral("Év:")), row, 0);
-    g->addWidget(EvszamEdit, row++, 1, Qt::AlignLeft);
+    yearRow(g, row++, EvszamEdit);
     rangeRow(g, row++, label(QStringLiteral("Fők. számlaszám [F2]:")), Szamlaszam1Edit, Szamlaszam2Edit, this);
-    g->addWidget(label(QStringLiteral("Naplójel [F2]:")), row, 0);
-    auto *jr = new QHBoxLayout;
-    jr->addWidget(NaplojelEdit);
-    jr->addWidget(NaploNevEdit, 1);
-    g->addLayout(jr, row++, 1);
+    journalRow(g, row++, NaplojelEdit, NaploNevEdit);
     if (list) {
         rangeRow(g, row++, label(QStringLiteral("Bizonylatszámok:")), Bizszam1Edit, Bizszam2Edit, this);
         rangeRow(g, row++, label(QStringLiteral("Eredeti bizonylatszám:")), EBizszam1Edit, EBizszam2Edit, this);

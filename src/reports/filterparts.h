@@ -29,13 +29,39 @@ bool pickJournal(int kind, int year, QLineEdit *code, QLineEdit *name, QWidget *
 // year field. True when a journal of some year was chosen.
 bool pickJournalAndYear(int kind, TMaskedEdit *yearEdit, QLineEdit *code, QLineEdit *name, QWidget *parent);
 // A year left: a new year within bounds makes the date range that whole year; the year is
-// remembered in enteredYear so that the range changes only when the year does.
-void wholeYearRange(int year, int &enteredYear, TDateEdit *from, TDateEdit *to);
+// remembered in enteredYear so that the range changes only when the year does. True when the
+// range changed.
+bool wholeYearRange(int year, int &enteredYear, TDateEdit *from, TDateEdit *to);
 // A journal code left: a code without wildcards is looked up (the list opens when it is not
 // found) and its name shown; a wildcard code is kept as typed with no name.
 void lookUpJournal(int year, QLineEdit *code, QLineEdit *name, QWidget *parent);
 // F2 in an account field: the chart of accounts of the year; the chosen account is put in.
 bool pickAccount(int year, QWidget *field, QWidget *parent);
+
+// The partner field of a list filter: the name is typed or picked by F2; the partner's code and
+// site are set only by the picker, and typing in the field forgets them. Read and Show move them
+// to and from a parameter record's PARTNERKOD, PARTNERTH and PARTNERNEV.
+class TPartnerField {
+public:
+    explicit TPartnerField(QLineEdit *edit);
+    // F2: the partner list opens at the partner chosen before; the one chosen now is put in.
+    void Pick(QWidget *parent);
+    template <class P> void Read(P &p) const
+    {
+        p.PARTNERKOD = m_code;
+        p.PARTNERTH = m_site;
+        p.PARTNERNEV = name();
+    }
+    template <class P> void Show(const P &p) { show(p.PARTNERKOD, p.PARTNERTH, p.PARTNERNEV); }
+
+private:
+    QString name() const;
+    void show(const QString &code, int site, const QString &name);
+
+    QLineEdit *m_edit;
+    QString m_code;
+    int m_site = 0;
+};
 
 struct TMonthFields;
 

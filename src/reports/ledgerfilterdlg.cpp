@@ -7,7 +7,6 @@
 #include "data/records/masterrecords.h"
 #include "data/storage/database.h"
 #include "masterdata/ktsgviselo.h"
-#include "masterdata/partnerform.h"
 #include "platform/dates.h"
 #include "printing/reportparamsmenu.h"
 #include "reports/reportsql.h"
@@ -89,15 +88,9 @@ TNaploSzuresFM::TNaploSzuresFM(int kind, TNaploListaParameter &p, QWidget *paren
     CsakOsszesenekCB = checkBox(this, QStringLiteral("Csak összesenek"), "CsakOsszesenekCB", false);
     UjlapCB = checkBox(this, m_mode == 1 ? QStringLiteral("Naplónként új lap") : QStringLiteral("Számlaszámonként új lap"),
                        "UjlapCB", false);
-    auto *order = new QGroupBox(QStringLiteral("Rendezettség"), this);
-    auto *ol = new QVBoxLayout(order);
     static const char *const orders[6] = {"Bizonylatszám", "Eredeti bizonylatszám", "Partner", "Rögzítési dátum",
                                           "Teljesítési dátum", "Bizonylat kelte"};
-    for (int i = 0; i < 6; ++i) {
-        OrderRB[i] = radio(order, QString::fromUtf8(orders[i]), "OrderRB");
-        OrderRB[i]->setObjectName(QStringLiteral("OrderRB%1").arg(i + 1));
-        ol->addWidget(OrderRB[i]);
-    }
+    QGroupBox *order = orderGroup(orders, 6, OrderRB);
 
     EgyebekBox = new QGroupBox(QStringLiteral("Egyebek"), this);
     EgyebekBox->setObjectName(QStringLiteral("EgyebekBox"));
@@ -122,13 +115,8 @@ TNaploSzuresFM::TNaploSzuresFM(int kind, TNaploListaParameter &p, QWidget *paren
     eg->addWidget(UresekCB, 3, 0, 1, 2);
     ParameterekSB = KeyButton(this, QStringLiteral("Paraméterek...  [F9]"), "ParameterekSB");
 
-    m_months = std::make_unique<TMonthRangeFields>(
-        HonapEdit1, HonapEdit2, TDatum1Edit, TDatum2Edit, [this](const TDateEdit *e) { return DateValue(e); },
-        [this] { ForgetPassedDates(); });
+    m_months = monthRange(EvszamEdit, HonapEdit1, HonapEdit2, TDatum1Edit, TDatum2Edit);
     connect(EvszamEdit, &QLineEdit::editingFinished, this, [this] { yearLeft(); });
-    connect(HonapEdit1, &QLineEdit::editingFinished, this, [this] { monthLeft(true); });
-    connect(HonapEdit2, &QLineEdit::editingFinished, this, [this] { monthLeft(false); });
-    for (TDateEdit *d : {TDatum1Edit, TDatum2Edit}) connect(d, &QLineEdit::editingFinished, this, [this] { dateLeft(); });
     connect(NaplojelEdit, &QLineEdit::editingFinished, this, [this] {
         // A pattern stays as typed; a code no journal has is emptied with its name.
         const QString typed = NaplojelEdit->text().trimmed().toUpper();
@@ -138,29 +126,13 @@ TNaploSzuresFM::TNaploSzuresFM(int kind, TNaploListaParameter &p, QWidget *paren
             NaploNevEdit->clear();
         }
     });
-    connect(PartnerEdit, &QLineEdit::textEdited, this, [this] {
-        m_partnerCode.clear();
-        m_partnerSite = 0;
-    });
+    m_partner = std::make_unique<TPartnerField>(PartnerEdit);
     connect(OsszesenGyujtesCB, &QCheckBox::toggled, this, [this] { grandTotalRule(); });
 
     auto *g = new QGridLayout;
     int row = 0;
-    g->addWidget(label(QStringLiteral("Év:")), row, 0);
-    auto *yr = new QHBoxLayout;
-    yr->addWidget(EvszamEdit);
-    yr->addSpacing(20);
-    yr->addWidget(label(QStringLiteral("Hónap:")));
-    yr->addWidget(HonapEdit1);
-    yr->addWidget(label(QStringLiteral("-")));
-    yr->addWidget(HonapEdit2);
-    yr->addStretch(1);
-    g->addLayout(yr, row++, 1);
-    g->addWidget(label(QStringLiteral("Naplójel [F2]:")), row, 0);
-    auto *jr = new QHBoxLayout;
-    jr->addWidget(NaplojelEdit);
-    jr->addWidget(NaploNevEdit, 1);
-    g->addLayout(jr, row++, 1);
+    yearMonthsRow(g, row++, EvszamEdit, HonapEdit1, HonapEdit2);
+    journalRow(g, row++, NaplojelEdit, NaploNevEdit);
     rangeRow(g, row++, label(QStringLiteral("Bizonylatszámok:")), Bizszam1Edit, Bizszam2Edit, this);
     if (m_mode == 2) g->addWidget(CsakOsszesenekCB, row++, 1);
     if (m_mode != 3) g->addWidget(UjlapCB, row++, 1);
@@ -191,17 +163,17 @@ TNaploSzuresFM::TNaploSzuresFM(int kind, TNaploListaParameter &p, QWidget *paren
     UjlapCB->setVisible(m_mode != 3);
     EgyebekBox->setVisible(m_mode == 3);
 
-    m_menu = std::make_unique<TParametersPopupMenuClass>(ParameterFileName(JournalFilterFileWord(m_mode)));
-    m_menu->OnBeforeSave = [this] { WriteJournalListParameters(*m_menu, m_mode, FillParameters()); };
-    m_menu->OnAfterLoad = [this] {
-        TNaploListaParameter loaded = FillParameters();
-        ReadJournalListParameters(*m_menu, m_mode, loaded);
-        ShowParameters(loaded);
-        // The months decide the dates and the journal flags, as when they are left.
-        monthLeft(true);
-        monthLeft(false);
-    };
-    BindFormKey(this, QKeySequence(Qt::Key_F9), ParameterekSB, [this] { m_menu->Popup(0, 0, ParameterekSB); });
+    savedGroups(
+        ParameterFileName(JournalFilterFileWord(m_mode)), ParameterekSB,
+        [this] { WriteJournalListParameters(*m_menu, m_mode, FillParameters()); },
+        [this] {
+            TNaploListaParameter loaded = FillParameters();
+            ReadJournalListParameters(*m_menu, m_mode, loaded);
+            ShowParameters(loaded);
+            // The months decide the dates and the journal flags, as when they are left.
+            m_months->MonthLeft(true, yearOf(EvszamEdit));
+            m_months->MonthLeft(false, yearOf(EvszamEdit));
+        });
     ShowParameters(defaults);
     finishLayout(g);
     m_menu->LoadDefaultGroup();
@@ -210,19 +182,11 @@ TNaploSzuresFM::TNaploSzuresFM(int kind, TNaploListaParameter &p, QWidget *paren
 
 TNaploSzuresFM::~TNaploSzuresFM() = default;
 
-void TNaploSzuresFM::monthLeft(bool first) { m_months->MonthLeft(first, yearOf(EvszamEdit)); }
-
-void TNaploSzuresFM::dateLeft() { m_months->DateLeft(); }
-
 // A new year typed: the performance dates become that whole year.
 void TNaploSzuresFM::yearLeft()
 {
     const int year = yearOf(EvszamEdit);
-    if (year == m_enteredYear || year < mv::MinYear || year > mv::MaxYear) return;
-    m_enteredYear = year;
-    TDatum1Edit->SetAsDate(YearStart(year));
-    TDatum2Edit->SetAsDate(YearEnd(year));
-    m_months->RememberDates(YearStart(year), YearEnd(year));
+    if (wholeYearRange(year, m_enteredYear, TDatum1Edit, TDatum2Edit)) m_months->RememberDates(YearStart(year), YearEnd(year));
 }
 
 // Grand totals by the job number and "only the totals" exclude each other; the second
@@ -249,14 +213,7 @@ bool TNaploSzuresFM::Pick(QWidget *field)
         return true;
     }
     if (field == PartnerEdit) {
-        TPartnerRecord rec;
-        rec.PARTNER = m_partnerCode;
-        rec.TELEPHELY = uint8_t(m_partnerSite);
-        if (SelectPartner(rec, 0, this)) {
-            PartnerEdit->setText(rec.NEV);
-            m_partnerCode = rec.PARTNER.left(15);
-            m_partnerSite = rec.TELEPHELY;
-        }
+        m_partner->Pick(this);
         return true;
     }
     if (field == SzamlaszamTipusCombo) {
@@ -283,9 +240,7 @@ TNaploListaParameter TNaploSzuresFM::FillParameters() const
     p.KARTONSZAMLASZAMTIPUS = m_mode == 2 ? SzamlaszamTipusCombo->currentIndex() : 0;
     p.CSAKOSSZESENEK = m_mode == 2 && CsakOsszesenekCB->isChecked();
     p.UJLAP = m_mode != 3 && UjlapCB->isChecked();
-    p.PARTNERTH = m_partnerSite;
-    p.PARTNERKOD = m_partnerCode;
-    p.PARTNERNEV = PartnerEdit->text().trimmed();
+    m_partner->Read(p);
     p.MUNKASZAM1 = Koltsegviselo1Edit->text().trimmed();
     p.MUNKASZAM2 = Koltsegviselo2Edit->text().trimmed();
     p.SZAMLASZAM1 = NumberOrNone(Szamlaszam1Edit->text());
@@ -318,20 +273,17 @@ void TNaploSzuresFM::ShowParameters(const TNaploListaParameter &p)
     NaploNevEdit->setText(p.NAPLONEV);
     Bizszam1Edit->setText(p.BIZSZAM1);
     Bizszam2Edit->setText(p.BIZSZAM2);
-    auto set = [](TDateEdit *e, const QDate &d) { e->SetAsDate(DateGiven(d) ? d : mv::nullDate()); };
-    set(TDatum1Edit, p.TDATUM1);
-    set(TDatum2Edit, p.TDATUM2);
-    set(RDatum1Edit, p.RDATUM1);
-    set(RDatum2Edit, p.RDATUM2);
-    set(KDatum1Edit, p.KDATUM1);
-    set(KDatum2Edit, p.KDATUM2);
+    showDate(TDatum1Edit, p.TDATUM1);
+    showDate(TDatum2Edit, p.TDATUM2);
+    showDate(RDatum1Edit, p.RDATUM1);
+    showDate(RDatum2Edit, p.RDATUM2);
+    showDate(KDatum1Edit, p.KDATUM1);
+    showDate(KDatum2Edit, p.KDATUM2);
     m_months->RememberDates(DateGiven(p.TDATUM1) ? p.TDATUM1 : QDate(), DateGiven(p.TDATUM2) ? p.TDATUM2 : QDate());
     SzamlaszamTipusCombo->setCurrentIndex(p.KARTONSZAMLASZAMTIPUS == 1 ? 1 : 0);
     CsakOsszesenekCB->setChecked(p.CSAKOSSZESENEK);
     UjlapCB->setChecked(p.UJLAP);
-    m_partnerCode = p.PARTNERKOD.left(15);
-    m_partnerSite = p.PARTNERTH;
-    PartnerEdit->setText(p.PARTNERNEV);
+    m_partner->Show(p);
     Koltsegviselo1Edit->setText(p.MUNKASZAM1);
     Koltsegviselo2Edit->setText(p.MUNKASZAM2);
     Szamlaszam1Edit->setText(number(p.SZAMLASZAM1));

@@ -22,6 +22,7 @@ class TParametersPopupMenuClass;
 namespace reports {
 
 class TMonthRangeFields;
+class TPartnerField;
 
 class TNaploSzuresFM : public TListFilterDialog {
 public:
@@ -42,7 +43,6 @@ public:
     QLineEdit *MunkaszamIndexEdit[4];
     QCheckBox *CsakOsszesentCB, *OsszesenGyujtesCB, *UresekCB;
     QPushButton *ParameterekSB;
-    TParametersPopupMenuClass *ParameterMenu() const { return m_menu.get(); }
 
     // The controls as a record, and a record into the controls.
     TNaploListaParameter FillParameters() const;
@@ -53,18 +53,14 @@ protected:
     bool Pick(QWidget *field) override;
 
 private:
-    void monthLeft(bool first);
-    void dateLeft();
     void yearLeft();
     void grandTotalRule();
 
     TNaploListaParameter &m_p;
     int m_mode;
     int m_enteredYear = 0;
-    QString m_partnerCode;   // set only by the partner picker; typing forgets it
-    int m_partnerSite = 0;
+    std::unique_ptr<TPartnerField> m_partner;
     std::unique_ptr<TMonthRangeFields> m_months;   // with the opening and closing journals the months set
-    std::unique_ptr<TParametersPopupMenuClass> m_menu;
 };
 
 } // namespace reports

@@ -129,42 +129,41 @@ TFilterCheck CheckJournalListParameters(int mode, const TNaploListaParameter &p,
 
 void WriteJournalListParameters(TParametersINIClass &ini, int mode, const TNaploListaParameter &p)
 {
-    auto w = [&](const char *key, const QString &value) { ini.WriteValue(QLatin1String(key), value); };
-    auto number = [](int v) { return v >= 0 ? QString::number(v) : QString(); };
-    w("EV", QString::number(p.EV));
-    w("NAPLOJEL", p.NAPLOJEL);
-    w("NAPLONEV", p.NAPLONEV);
-    w("BIZSZAM1", p.BIZSZAM1);
-    w("BIZSZAM2", p.BIZSZAM2);
-    w("TDATUM1", dayNumber(p.TDATUM1));
-    w("TDATUM2", dayNumber(p.TDATUM2));
-    w("RDATUM1", dayNumber(p.RDATUM1));
-    w("RDATUM2", dayNumber(p.RDATUM2));
-    w("KDATUM1", dayNumber(p.KDATUM1));
-    w("KDATUM2", dayNumber(p.KDATUM2));
-    w("PARTNERNEV", p.PARTNERNEV);
-    w("PARTNERKOD", p.PARTNERKOD);
-    w("PARTNERTH", QString::number(p.PARTNERTH));
-    w("MUNKASZAM1", p.MUNKASZAM1);
-    w("MUNKASZAM2", p.MUNKASZAM2);
-    w("SZAMLASZAM1", number(p.SZAMLASZAM1));
-    w("SZAMLASZAM2", number(p.SZAMLASZAM2));
-    w("CSAKOSSZESENEK", flag(p.CSAKOSSZESENEK));
-    w("UJLAP", flag(p.UJLAP));
-    if (mode == 2) w("KARTONSZAMLASZAMTIPUS", QString::number(p.KARTONSZAMLASZAMTIPUS));
-    w("RENDEZETTSEG", QString::number(p.RENDEZETTSEG));
+    const TSavedGroupWriter saved(ini);
+    saved.number("EV", p.EV);
+    saved.text("NAPLOJEL", p.NAPLOJEL);
+    saved.text("NAPLONEV", p.NAPLONEV);
+    saved.text("BIZSZAM1", p.BIZSZAM1);
+    saved.text("BIZSZAM2", p.BIZSZAM2);
+    saved.date("TDATUM1", p.TDATUM1);
+    saved.date("TDATUM2", p.TDATUM2);
+    saved.date("RDATUM1", p.RDATUM1);
+    saved.date("RDATUM2", p.RDATUM2);
+    saved.date("KDATUM1", p.KDATUM1);
+    saved.date("KDATUM2", p.KDATUM2);
+    saved.text("PARTNERNEV", p.PARTNERNEV);
+    saved.text("PARTNERKOD", p.PARTNERKOD);
+    saved.number("PARTNERTH", p.PARTNERTH);
+    saved.text("MUNKASZAM1", p.MUNKASZAM1);
+    saved.text("MUNKASZAM2", p.MUNKASZAM2);
+    saved.optionalNumber("SZAMLASZAM1", p.SZAMLASZAM1);
+    saved.optionalNumber("SZAMLASZAM2", p.SZAMLASZAM2);
+    saved.on("CSAKOSSZESENEK", p.CSAKOSSZESENEK);
+    saved.on("UJLAP", p.UJLAP);
+    if (mode == 2) saved.number("KARTONSZAMLASZAMTIPUS", p.KARTONSZAMLASZAMTIPUS);
+    saved.number("RENDEZETTSEG", p.RENDEZETTSEG);
     if (mode == 3) {
-        w("MUNKASZAMINDEX1", QString::number(p.MUNKASZAMINDEX1));
-        w("MUNKASZAMINDEX2", QString::number(p.MUNKASZAMINDEX2));
-        w("MUNKASZAMINDEX3", QString::number(p.MUNKASZAMINDEX3));
-        w("MUNKASZAMINDEX4", QString::number(p.MUNKASZAMINDEX4));
-        w("CSAKOSSZESENT", flag(p.CSAKOSSZESENT));
-        w("OSSZESENKELL", flag(p.OSSZESENKELL));
+        saved.number("MUNKASZAMINDEX1", p.MUNKASZAMINDEX1);
+        saved.number("MUNKASZAMINDEX2", p.MUNKASZAMINDEX2);
+        saved.number("MUNKASZAMINDEX3", p.MUNKASZAMINDEX3);
+        saved.number("MUNKASZAMINDEX4", p.MUNKASZAMINDEX4);
+        saved.on("CSAKOSSZESENT", p.CSAKOSSZESENT);
+        saved.on("OSSZESENKELL", p.OSSZESENKELL);
     }
-    w("ZARONAPLO", flag(p.ZARONAPLO));
-    w("NYITONAPLO", flag(p.NYITONAPLO));
-    w("HONAP1", number(p.HONAP1));
-    w("HONAP2", number(p.HONAP2));
+    saved.on("ZARONAPLO", p.ZARONAPLO);
+    saved.on("NYITONAPLO", p.NYITONAPLO);
+    saved.optionalNumber("HONAP1", p.HONAP1);
+    saved.optionalNumber("HONAP2", p.HONAP2);
 }
 
 QDate ReadSavedDate(const TParametersINIClass &ini, const QString &key)

@@ -17,6 +17,7 @@
 #include "masterdata/devizaform.h"
 #include "masterdata/fizetesmod.h"
 #include "masterdata/naplo.h"
+#include "masterdata/partnerform.h"
 #include "masterdata/partnerjelleg.h"
 #include "masterdata/szamlatukor.h"
 #include "platform/dates.h"
@@ -114,6 +115,31 @@ bool pickJournalAndYear(int kind, TMaskedEdit *yearEdit, QLineEdit *code, QLineE
     return true;
 }
 
+TPartnerField::TPartnerField(QLineEdit *edit) : m_edit(edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this] {
+        m_code.clear();
+        m_site = 0;
+    });
+}
+
+void TPartnerField::Pick(QWidget *parent)
+{
+    TPartnerRecord rec;
+    rec.PARTNER = m_code;
+    rec.TELEPHELY = uint8_t(m_site);
+    if (SelectPartner(rec, 0, parent)) show(rec.PARTNER, rec.TELEPHELY, rec.NEV);
+}
+
+QString TPartnerField::name() const { return m_edit->text().trimmed(); }
+
+void TPartnerField::show(const QString &code, int site, const QString &name)
+{
+    m_code = code.left(15);
+    m_site = site;
+    m_edit->setText(name);
+}
+
 TMonthRangeFields::TMonthRangeFields(QLineEdit *month1, QLineEdit *month2, TDateEdit *date1, TDateEdit *date2,
                                      std::function<QDate(const TDateEdit *)> dateValue, std::function<void()> shown)
     : m_month1(month1), m_month2(month2), m_date1(date1), m_date2(date2), m_dateValue(std::move(dateValue)),
@@ -171,12 +197,13 @@ void TMonthRangeFields::RememberDates(const QDate &date1, const QDate &date2)
     m_last2 = date2;
 }
 
-void wholeYearRange(int year, int &enteredYear, TDateEdit *from, TDateEdit *to)
+bool wholeYearRange(int year, int &enteredYear, TDateEdit *from, TDateEdit *to)
 {
-    if (year == enteredYear || year < mv::MinYear || year > mv::MaxYear) return;
+    if (year == enteredYear || year < mv::MinYear || year > mv::MaxYear) return false;
     enteredYear = year;
     from->SetAsDate(YearStart(year));
     to->SetAsDate(YearEnd(year));
+    return true;
 }
 
 void lookUpJournal(int year, QLineEdit *code, QLineEdit *name, QWidget *parent)
@@ -316,7 +343,7 @@ TDateEdit *TListFilterDialog::dateField(const char *name, const QDate &value)
     d->SetDefaultYear(CurrentYear());
     d->DateErrorMessage = QStringLiteral("Hibás dátumot adott meg!");
     d->DateErrorTitle = QStringLiteral("Hibaüzenet");
-    d->SetAsDate(DateGiven(value) ? value : mv::nullDate());
+    showDate(d, value);
     d->installEventFilter(this);
     return d;
 }
@@ -349,6 +376,73 @@ bool TListFilterDialog::eventFilter(QObject *watched, QEvent *event)
 
 QLabel *TListFilterDialog::label(const QString &text) { return new QLabel(text, this); }
 
+QGroupBox *TListFilterDialog::orderGroup(const char *const captions[], int count, QRadioButton **buttons)
+{
+    auto *box = new QGroupBox(QStringLiteral("Rendezettség"), this);
+    auto *layout = new QVBoxLayout(box);
+    for (int i = 0; i < count; ++i) {
+        buttons[i] = radio(box, QString::fromUtf8(captions[i]), "OrderRB");
+        buttons[i]->setObjectName(QStringLiteral("OrderRB%1").arg(i + 1));
+        layout->addWidget(buttons[i]);
+    }
+    return box;
+}
+
+void TListFilterDialog::yearRow(QGridLayout *g, int row, TMaskedEdit *year)
+{
+    g->addWidget(label(QStringLiteral("Év:")), row, 0);
+    g->addWidget(year, row, 1, Qt::AlignLeft);
+}
+
+void TListFilterDialog::journalRow(QGridLayout *g, int row, QLineEdit *code, QLineEdit *name)
+{
+    g->addWidget(label(QStringLiteral("Naplójel [F2]:")), row, 0);
+    auto *line = new QHBoxLayout;
+    line->addWidget(code);
+    line->addWidget(name, 1);
+    g->addLayout(line, row, 1);
+}
+
+void TListFilterDialog::yearMonthsRow(QGridLayout *g, int row, TMaskedEdit *year, QLineEdit *month1, QLineEdit *month2)
+{
+    g->addWidget(label(QStringLiteral("Év:")), row, 0);
+    auto *line = new QHBoxLayout;
+    line->addWidget(year);
+    line->addSpacing(20);
+    line->addWidget(label(QStringLiteral("Hónap:")));
+    line->addWidget(month1);
+    line->addWidget(label(QStringLiteral("-")));
+    line->addWidget(month2);
+    line->addStretch(1);
+    g->addLayout(line, row, 1);
+}
+
+std::unique_ptr<TMonthRangeFields> TListFilterDialog::monthRange(TMaskedEdit *year, QLineEdit *month1, QLineEdit *month2,
+                                                                 TDateEdit *date1, TDateEdit *date2)
+{
+    auto months = std::make_unique<TMonthRangeFields>(
+        month1, month2, date1, date2, [this](const TDateEdit *e) { return DateValue(e); }, [this] { ForgetPassedDates(); });
+    TMonthRangeFields *m = months.get();
+    connect(month1, &QLineEdit::editingFinished, this, [this, m, year] { m->MonthLeft(true, yearOf(year)); });
+    connect(month2, &QLineEdit::editingFinished, this, [this, m, year] { m->MonthLeft(false, yearOf(year)); });
+    for (TDateEdit *d : {date1, date2}) connect(d, &QLineEdit::editingFinished, this, [m] { m->DateLeft(); });
+    return months;
+}
+
+void TListFilterDialog::savedGroups(const QString &file, QPushButton *button, std::function<void()> save,
+                                    std::function<void()> load)
+{
+    m_menu = std::make_unique<TParametersPopupMenuClass>(file);
+    m_menu->OnBeforeSave = std::move(save);
+    m_menu->OnAfterLoad = std::move(load);
+    BindFormKey(this, QKeySequence(Qt::Key_F9), button, [this, button] { m_menu->Popup(0, 0, button); });
+}
+
+void TListFilterDialog::showDate(TDateEdit *field, const QDate &date)
+{
+    field->SetAsDate(DateGiven(date) ? date : mv::nullDate());
+}
+
 int TListFilterDialog::yearOf(TMaskedEdit *edit) const { return edit->GetAsInteger(); }
 
 // ---- kind 1 --------------------------------------------------------------------------------
@@ -377,8 +471,7 @@ TSzamlatukorSzuresFM::TSzamlatukorSzuresFM(TSzamlatukorParameter &p, QWidget *pa
     nl->addWidget(Megnevezes3CB);
 
     auto *g = new QGridLayout;
-    g->addWidget(label(QStringLiteral("Év:")), 0, 0);
-    g->addWidget(EvszamEdit, 0, 1, Qt::AlignLeft);
+    yearRow(g, 0, EvszamEdit);
     rangeRow(g, 1, label(QStringLiteral("Számlaszámok [F2]:")), Szamlaszam1Edit, Szamlaszam2Edit, this);
     g->addWidget(SzamlaosztalyCB, 2, 1);
     g->addWidget(names, 3, 0, 1, 2);
@@ -532,20 +625,18 @@ TPartnerSzuresFM::TPartnerSzuresFM(TPartnerParameter &p, QWidget *parent)
     g->setColumnStretch(2, 1);
 
     // Saved groups: the dialog's values go in and come back through the record's keys.
-    m_menu = std::make_unique<TParametersPopupMenuClass>(ParameterFileName(QStringLiteral("Partner")));
-    m_menu->OnBeforeSave = [this] { WritePartnerParameters(*m_menu, FillParameters()); };
-    m_menu->OnAfterLoad = [this] {
-        TPartnerParameter loaded = FillParameters();
-        ReadPartnerParameters(*m_menu, loaded);
-        ShowParameters(loaded);
-    };
-    BindFormKey(this, QKeySequence(Qt::Key_F9), ParameterekSB, [this] { m_menu->Popup(0, 0, ParameterekSB); });
+    savedGroups(
+        ParameterFileName(QStringLiteral("Partner")), ParameterekSB,
+        [this] { WritePartnerParameters(*m_menu, FillParameters()); },
+        [this] {
+            TPartnerParameter loaded = FillParameters();
+            ReadPartnerParameters(*m_menu, loaded);
+            ShowParameters(loaded);
+        });
     finishLayout(g);
     m_menu->LoadDefaultGroup();
     PartnerkodEdit->setFocus();
 }
-
-TPartnerSzuresFM::~TPartnerSzuresFM() = default;
 
 void TPartnerSzuresFM::showTypeText()
 {
@@ -652,13 +743,8 @@ TBizonylatSzuresFM::TBizonylatSzuresFM(int kind, TListaData &data, QWidget *pare
 
     auto *g = new QGridLayout;
     int row = 0;
-    g->addWidget(label(QStringLiteral("Év:")), row, 0);
-    g->addWidget(EvszamEdit, row++, 1, Qt::AlignLeft);
-    g->addWidget(label(QStringLiteral("Naplójel [F2]:")), row, 0);
-    auto *jr = new QHBoxLayout;
-    jr->addWidget(NaplojelEdit);
-    jr->addWidget(NaploNevEdit, 1);
-    g->addLayout(jr, row++, 1);
+    yearRow(g, row++, EvszamEdit);
+    journalRow(g, row++, NaplojelEdit, NaploNevEdit);
     rangeRow(g, row++, label(QStringLiteral("Bizonylatszámok:")), Bizszam1Edit, Bizszam2Edit, this);
     rangeRow(g, row++, label(QStringLiteral("Eredeti bizonylatszám:")), EBizszam1Edit, EBizszam2Edit, this);
     rangeRow(g, row++, label(QStringLiteral("Dátum:")), Datum1Edit, Datum2Edit, this);
@@ -761,15 +847,9 @@ TEgyeztetBizonylatSzuresFM::TEgyeztetBizonylatSzuresFM(TEgyeztetBizonylatParamet
     auto *kl = new QVBoxLayout(kindBox);
     kl->addWidget(KeziBizonylatokCB);
     kl->addWidget(AutomataBizonylatokCB);
-    auto *orderBox = new QGroupBox(QStringLiteral("Rendezettség"), this);
-    auto *orl = new QVBoxLayout(orderBox);
     static const char *const orders[7] = {"Rögzítési dátum", "Módosítási dátum", "Teljesítési dátum", "Bizonylat kelte",
                                           "Rögzítési sorrend", "Bizonylatszám", "Eredeti bizonylatszám"};
-    for (int i = 0; i < 7; ++i) {
-        OrderRB[i] = radio(orderBox, QString::fromUtf8(orders[i]), "OrderRB");
-        OrderRB[i]->setObjectName(QStringLiteral("OrderRB%1").arg(i + 1));
-        orl->addWidget(OrderRB[i]);
-    }
+    QGroupBox *orderBox = orderGroup(orders, 7, OrderRB);
     FuggokCB = checkBox(this, QStringLiteral("Függő bizonylatok"), "FuggokCB", false);
     FuggokCB->setTristate(true);
     FuggokCB->setToolTip(QStringLiteral("Ha nincs pipa, nem jönnek a függő bizonylatok; ha van pipa, csak a függő tételek "
@@ -784,13 +864,8 @@ TEgyeztetBizonylatSzuresFM::TEgyeztetBizonylatSzuresFM(TEgyeztetBizonylatParamet
 
     auto *g = new QGridLayout;
     int row = 0;
-    g->addWidget(label(QStringLiteral("Év:")), row, 0);
-    g->addWidget(EvszamEdit, row++, 1, Qt::AlignLeft);
-    g->addWidget(label(QStringLiteral("Naplójel [F2]:")), row, 0);
-    auto *jr = new QHBoxLayout;
-    jr->addWidget(NaplojelEdit);
-    jr->addWidget(NaploNevEdit, 1);
-    g->addLayout(jr, row++, 1);
+    yearRow(g, row++, EvszamEdit);
+    journalRow(g, row++, NaplojelEdit, NaploNevEdit);
     rangeRow(g, row++, label(QStringLiteral("Teljesítés dátuma:")), TDatum1Edit, TDatum2Edit, this);
     rangeRow(g, row++, label(QStringLiteral("Bizonylatszámok:")), Bizszam1Edit, Bizszam2Edit, this);
     rangeRow(g, row++, label(QStringLiteral("Rögzítés dátuma:")), RDatum1Edit, RDatum2Edit, this);
@@ -803,21 +878,19 @@ TEgyeztetBizonylatSzuresFM::TEgyeztetBizonylatSzuresFM(TEgyeztetBizonylatParamet
     g->addWidget(orderBox, 0, 2, row + 2, 1, Qt::AlignTop);
     g->setRowStretch(row + 1, 1);
 
-    m_menu = std::make_unique<TParametersPopupMenuClass>(ParameterFileName(QStringLiteral("EgyeztetBizonylatok")));
-    m_menu->OnBeforeSave = [this] { WriteReconciliationParameters(*m_menu, FillParameters()); };
-    m_menu->OnAfterLoad = [this] {
-        TEgyeztetBizonylatParameter loaded = FillParameters();
-        ReadReconciliationParameters(*m_menu, loaded);
-        ShowParameters(loaded);
-    };
-    BindFormKey(this, QKeySequence(Qt::Key_F9), ParameterekSB, [this] { m_menu->Popup(0, 0, ParameterekSB); });
+    savedGroups(
+        ParameterFileName(QStringLiteral("EgyeztetBizonylatok")), ParameterekSB,
+        [this] { WriteReconciliationParameters(*m_menu, FillParameters()); },
+        [this] {
+            TEgyeztetBizonylatParameter loaded = FillParameters();
+            ReadReconciliationParameters(*m_menu, loaded);
+            ShowParameters(loaded);
+        });
     ShowParameters(defaults);
     finishLayout(g);
     m_menu->LoadDefaultGroup();
     EvszamEdit->setFocus();
 }
-
-TEgyeztetBizonylatSzuresFM::~TEgyeztetBizonylatSzuresFM() = default;
 
 bool TEgyeztetBizonylatSzuresFM::Pick(QWidget *field)
 {
@@ -860,13 +933,12 @@ void TEgyeztetBizonylatSzuresFM::ShowParameters(const TEgyeztetBizonylatParamete
     NaploNevEdit->setText(p.NAPLONEV);
     Bizszam1Edit->setText(p.BIZSZAM1);
     Bizszam2Edit->setText(p.BIZSZAM2);
-    auto set = [](TDateEdit *e, const QDate &d) { e->SetAsDate(DateGiven(d) ? d : mv::nullDate()); };
-    set(TDatum1Edit, p.TDATUM1);
-    set(TDatum2Edit, p.TDATUM2);
-    set(RDatum1Edit, p.RDATUM1);
-    set(RDatum2Edit, p.RDATUM2);
-    set(MDatum1Edit, p.MDATUM1);
-    set(MDatum2Edit, p.MDATUM2);
+    showDate(TDatum1Edit, p.TDATUM1);
+    showDate(TDatum2Edit, p.TDATUM2);
+    showDate(RDatum1Edit, p.RDATUM1);
+    showDate(RDatum2Edit, p.RDATUM2);
+    showDate(MDatum1Edit, p.MDATUM1);
+    showDate(MDatum2Edit, p.MDATUM2);
     KeziBizonylatokCB->setChecked(p.KEZIBIZONYLAT);
     AutomataBizonylatokCB->setChecked(p.AUTOBIZONYLAT);
     StornoCB->setCheckState(threeState(p.STORNOK));
@@ -911,8 +983,7 @@ TAFATipusokSzuresForm::TAFATipusokSzuresForm(int kind, TAFATipusParameter &p, QW
     periodRule();
 
     auto *g = new QGridLayout;
-    g->addWidget(label(QStringLiteral("Év:")), 0, 0);
-    g->addWidget(EvszamEdit, 0, 1, Qt::AlignLeft);
+    yearRow(g, 0, EvszamEdit);
     g->addWidget(label(QStringLiteral("2004. év típus [F2]:")), 1, 0);
     g->addWidget(AFATipus2004Combo, 1, 1);
     if (kind == KindVatTypes) {

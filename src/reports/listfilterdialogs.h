@@ -9,11 +9,13 @@
 #include <QDialog>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +27,8 @@ class TParametersPopupMenuClass;
 
 namespace reports {
 
+class TMonthRangeFields;
+
 // What every filter dialog shares: the button plate ("Kilépés [Esc]", "Listázás [PgDn]"), the
 // field keys, the F2 dispatch and refusing a check with its message and the focus on its field.
 class TListFilterDialog : public QDialog {
@@ -35,6 +39,8 @@ public:
     int ListKind() const { return m_kind; }
     QPushButton *BTN_Exit = nullptr;
     QPushButton *BTN_List = nullptr;
+    // F9: the saved parameter groups of the list (null in a dialog without them).
+    TParametersPopupMenuClass *ParameterMenu() const { return m_menu.get(); }
 
     // PgDn: typed dates are taken, the checks run, the record is filled and the dialog closes
     // with OK; a refused check leaves it open.
@@ -55,6 +61,23 @@ protected:
     QLineEdit *nameField(const char *name);   // read-only, skipped by the keys
     TDateEdit *dateField(const char *name, const QDate &value);
     QLabel *label(const QString &text);
+    // The "Rendezettség" group: a radio button per caption, named OrderRB1, OrderRB2...
+    QGroupBox *orderGroup(const char *const captions[], int count, QRadioButton **buttons);
+    // "Év:" with the year field in grid row `row`.
+    void yearRow(QGridLayout *g, int row, TMaskedEdit *year);
+    // "Naplójel [F2]:" with the journal code and its name beside it, in grid row `row`.
+    void journalRow(QGridLayout *g, int row, QLineEdit *code, QLineEdit *name);
+    // "Év:" with the year field and "Hónap:" with the two month fields, in grid row `row`.
+    void yearMonthsRow(QGridLayout *g, int row, TMaskedEdit *year, QLineEdit *month1, QLineEdit *month2);
+    // The month fields and the performance dates they drive (see TMonthRangeFields), taking
+    // their year from `year` when a month field is left.
+    std::unique_ptr<TMonthRangeFields> monthRange(TMaskedEdit *year, QLineEdit *month1, QLineEdit *month2,
+                                                  TDateEdit *date1, TDateEdit *date2);
+    // Saved parameter groups in `file` on F9 and `button`: `save` puts the dialog's values into
+    // the group being saved, `load` shows the group just loaded.
+    void savedGroups(const QString &file, QPushButton *button, std::function<void()> save, std::function<void()> load);
+    // A date into its field; a date not given shows empty.
+    static void showDate(TDateEdit *field, const QDate &date);
     int yearOf(TMaskedEdit *edit) const;
     // A date field's value, invalid when it is empty.
     QDate DateValue(const TDateEdit *field) const;
@@ -63,6 +86,7 @@ protected:
     void ForgetPassedDates() { m_untouched.clear(); }
 
     TBiDirKeys *m_keys = nullptr;
+    std::unique_ptr<TParametersPopupMenuClass> m_menu;
 
 private:
     int m_kind;
@@ -106,13 +130,11 @@ private:
 class TPartnerSzuresFM : public TListFilterDialog {
 public:
     TPartnerSzuresFM(TPartnerParameter &p, QWidget *parent = nullptr);
-    ~TPartnerSzuresFM() override;
     QLineEdit *PartnerkodEdit, *PartnernevEdit, *JellegEdit, *JellegSzovegEdit, *FizetesIdoEdit, *FizetesmodEdit,
         *FizetesmodSzovegEdit;
     QCheckBox *TobbTelephelyCB;
     QRadioButton *PartnerkodSorrendRB, *NevSorrendRB;
     QPushButton *ParameterekSB;
-    TParametersPopupMenuClass *ParameterMenu() const { return m_menu.get(); }
 
     // The controls as a record, and a record into the controls.
     TPartnerParameter FillParameters() const;
@@ -126,7 +148,6 @@ private:
     void showTypeText();
     void showMethodText();
     TPartnerParameter &m_p;
-    std::unique_ptr<TParametersPopupMenuClass> m_menu;
 };
 
 // Kinds 6 and 7: accounting and bank vouchers.
@@ -156,14 +177,12 @@ private:
 class TEgyeztetBizonylatSzuresFM : public TListFilterDialog {
 public:
     TEgyeztetBizonylatSzuresFM(TEgyeztetBizonylatParameter &p, QWidget *parent = nullptr);
-    ~TEgyeztetBizonylatSzuresFM() override;
     TMaskedEdit *EvszamEdit;
     QLineEdit *NaplojelEdit, *NaploNevEdit, *Bizszam1Edit, *Bizszam2Edit;
     TDateEdit *TDatum1Edit, *TDatum2Edit, *RDatum1Edit, *RDatum2Edit, *MDatum1Edit, *MDatum2Edit;
     QCheckBox *KeziBizonylatokCB, *AutomataBizonylatokCB, *FuggokCB, *StornoCB, *TetelSumCB;
     QRadioButton *OrderRB[7];
     QPushButton *ParameterekSB;
-    TParametersPopupMenuClass *ParameterMenu() const { return m_menu.get(); }
 
     TEgyeztetBizonylatParameter FillParameters() const;
     void ShowParameters(const TEgyeztetBizonylatParameter &p);
@@ -174,7 +193,6 @@ protected:
 
 private:
     TEgyeztetBizonylatParameter &m_p;
-    std::unique_ptr<TParametersPopupMenuClass> m_menu;
 };
 
 // Kinds 20 and 21: VAT types and the VAT-return rows (the latter without the type range).

@@ -121,17 +121,27 @@ QString ParameterFileName(const QString &word)
     return DataRootPath() + progfiles::ReportParametersFolder + QStringLiteral("Param") + word + QStringLiteral(".ini");
 }
 
+void TSavedGroupWriter::text(const char *key, const QString &value) const { m_ini.WriteValue(QLatin1String(key), value); }
+void TSavedGroupWriter::number(const char *key, qint64 value) const { text(key, QString::number(value)); }
+void TSavedGroupWriter::optionalNumber(const char *key, int value) const
+{
+    text(key, value >= 0 ? QString::number(value) : QString());
+}
+void TSavedGroupWriter::date(const char *key, const QDate &value) const { text(key, dayNumber(value)); }
+void TSavedGroupWriter::on(const char *key, bool value) const { text(key, flag(value)); }
+
 void WritePartnerParameters(TParametersINIClass &ini, const TPartnerParameter &p)
 {
-    ini.WriteValue(QStringLiteral("PARTNERKOD"), p.PARTNERKOD);
-    ini.WriteValue(QStringLiteral("NEV"), p.NEV);
-    ini.WriteValue(QStringLiteral("JELLEG"), QString::number(p.JELLEG));
-    ini.WriteValue(QStringLiteral("JELLEGSZOVEG"), p.JELLEGSZOVEG);
-    ini.WriteValue(QStringLiteral("FIZIDO"), QString::number(p.FIZIDO));
-    ini.WriteValue(QStringLiteral("FIZMOD"), QString::number(p.FIZMOD));
-    ini.WriteValue(QStringLiteral("FIZMODSZOVEG"), p.FIZMODSZOVEG);
-    ini.WriteValue(QStringLiteral("TOBBTH"), flag(p.TOBBTH));
-    ini.WriteValue(QStringLiteral("SORREND"), p.SORREND == 1 ? QStringLiteral("2") : QStringLiteral("1"));
+    const TSavedGroupWriter saved(ini);
+    saved.text("PARTNERKOD", p.PARTNERKOD);
+    saved.text("NEV", p.NEV);
+    saved.number("JELLEG", p.JELLEG);
+    saved.text("JELLEGSZOVEG", p.JELLEGSZOVEG);
+    saved.number("FIZIDO", p.FIZIDO);
+    saved.number("FIZMOD", p.FIZMOD);
+    saved.text("FIZMODSZOVEG", p.FIZMODSZOVEG);
+    saved.on("TOBBTH", p.TOBBTH);
+    saved.number("SORREND", p.SORREND == 1 ? 2 : 1);
 }
 
 void ReadPartnerParameters(const TParametersINIClass &ini, TPartnerParameter &p)
@@ -149,21 +159,22 @@ void ReadPartnerParameters(const TParametersINIClass &ini, TPartnerParameter &p)
 
 void WriteReconciliationParameters(TParametersINIClass &ini, const TEgyeztetBizonylatParameter &p)
 {
-    ini.WriteValue(QStringLiteral("EV"), QString::number(p.EV));
-    ini.WriteValue(QStringLiteral("NAPLOJEL"), p.NAPLOJEL);
-    ini.WriteValue(QStringLiteral("NAPLONEV"), p.NAPLONEV);
-    ini.WriteValue(QStringLiteral("BIZSZAM1"), p.BIZSZAM1);
-    ini.WriteValue(QStringLiteral("BIZSZAM2"), p.BIZSZAM2);
+    const TSavedGroupWriter saved(ini);
+    saved.number("EV", p.EV);
+    saved.text("NAPLOJEL", p.NAPLOJEL);
+    saved.text("NAPLONEV", p.NAPLONEV);
+    saved.text("BIZSZAM1", p.BIZSZAM1);
+    saved.text("BIZSZAM2", p.BIZSZAM2);
     const std::pair<const char *, QDate> dates[] = {{"TDATUM1", p.TDATUM1}, {"TDATUM2", p.TDATUM2},
                                                     {"RDATUM1", p.RDATUM1}, {"RDATUM2", p.RDATUM2},
                                                     {"MDATUM1", p.MDATUM1}, {"MDATUM2", p.MDATUM2}};
-    for (const auto &[key, date] : dates) ini.WriteValue(QLatin1String(key), dayNumber(date));
-    ini.WriteValue(QStringLiteral("KEZIBIZONYLAT"), flag(p.KEZIBIZONYLAT));
-    ini.WriteValue(QStringLiteral("AUTOBIZONYLAT"), flag(p.AUTOBIZONYLAT));
-    ini.WriteValue(QStringLiteral("STORNOK"), QString::number(p.STORNOK));
-    ini.WriteValue(QStringLiteral("FUGGOK"), QString::number(p.FUGGOK));
-    ini.WriteValue(QStringLiteral("OSSZESITES"), flag(p.OSSZESITES));
-    ini.WriteValue(QStringLiteral("SORREND"), QString::number(p.SORREND));
+    for (const auto &[key, date] : dates) saved.date(key, date);
+    saved.on("KEZIBIZONYLAT", p.KEZIBIZONYLAT);
+    saved.on("AUTOBIZONYLAT", p.AUTOBIZONYLAT);
+    saved.number("STORNOK", p.STORNOK);
+    saved.number("FUGGOK", p.FUGGOK);
+    saved.on("OSSZESITES", p.OSSZESITES);
+    saved.number("SORREND", p.SORREND);
 }
 
 void ReadReconciliationParameters(const TParametersINIClass &ini, TEgyeztetBizonylatParameter &p)

@@ -66,6 +66,22 @@ int readInt(const TParametersINIClass &ini, const QString &key, int def);
 QString readText(const TParametersINIClass &ini, const QString &key, const QString &current);
 QString flag(bool b);
 
+// The keys of a saved group as the filter dialogs write them, read back by TSavedGroupReader: a
+// text as it stands, a number, a number that is empty when negative (not given), a date as a
+// day number, a flag as "1" or "0".
+class TSavedGroupWriter {
+public:
+    explicit TSavedGroupWriter(TParametersINIClass &ini) : m_ini(ini) {}
+    void text(const char *key, const QString &value) const;
+    void number(const char *key, qint64 value) const;
+    void optionalNumber(const char *key, int value) const;
+    void date(const char *key, const QDate &value) const;
+    void on(const char *key, bool value) const;
+
+private:
+    TParametersINIClass &m_ini;
+};
+
 // Saved groups of the partner list: keys as the record's fields; SORREND is stored 1 for the
 // name order and 2 for the code order.
 void WritePartnerParameters(TParametersINIClass &ini, const TPartnerParameter &p);

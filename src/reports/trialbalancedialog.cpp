@@ -150,10 +150,9 @@ TFokonyviKivonatSzuresFM::TFokonyviKivonatSzuresFM(TFokonyviKivonatParameter &p,
     g->addLayout(groups, 0, 2, row, 1);
     finishLayout(g);
 
-    m_menu = std::make_unique<TParametersPopupMenuClass>(TrialBalanceParameterFile());
-    m_menu->OnBeforeSave = [this] { WriteTrialBalanceParameters(*m_menu, FillParameters()); };
-    m_menu->OnAfterLoad = [this] { loadGroup(); };
-    BindFormKey(this, QKeySequence(Qt::Key_F9), ParameterekSB, [this] { m_menu->Popup(0, 0, ParameterekSB); });
+    savedGroups(
+        TrialBalanceParameterFile(), ParameterekSB, [this] { WriteTrialBalanceParameters(*m_menu, FillParameters()); },
+        [this] { loadGroup(); });
 
     TFokonyviKivonatParameter defaults;
     ResetTrialBalanceParameters(defaults, year);
@@ -200,8 +199,8 @@ void TFokonyviKivonatSzuresFM::ShowParameters(const TFokonyviKivonatParameter &p
     FekvoA4CB->setChecked(p.FEKVOA4);
     TDatum1Edit->SetAsDate(p.TDATUM1);
     TDatum2Edit->SetAsDate(p.TDATUM2);
-    BizKelte1Edit->SetAsDate(DateGiven(p.BDATUM1) ? p.BDATUM1 : mv::nullDate());
-    BizKelte2Edit->SetAsDate(DateGiven(p.BDATUM2) ? p.BDATUM2 : mv::nullDate());
+    showDate(BizKelte1Edit, p.BDATUM1);
+    showDate(BizKelte2Edit, p.BDATUM2);
     Szamlaszam1Edit->clear();
     Szamlaszam2Edit->clear();
     ModRB[p.KIVONATMOD >= 0 && p.KIVONATMOD <= 3 ? p.KIVONATMOD : 0]->setChecked(true);

@@ -33,7 +33,6 @@ public:
     QPushButton *BTN_Export;
     // F9: the saved parameter groups.
     QPushButton *ParameterekSB;
-    TParametersPopupMenuClass *ParameterMenu() const { return m_menu.get(); }
 
     // Run by F11 with the parameters the dialog holds (after its checks passed).
     std::function<void(const TFokonyviKivonatParameter &)> OnExport;
@@ -52,7 +51,6 @@ private:
     TFokonyviKivonatParameter &m_p;
     int m_enteredYear = 0;
     std::unique_ptr<TBalanceMonthFields> m_months;
-    std::unique_ptr<TParametersPopupMenuClass> m_menu;
 };
 
 // The dialog over the trial balance's record of `data`; its F11 exports the list as the

@@ -11,33 +11,33 @@ QString TrialBalanceParameterFile() { return ParameterFileName(QStringLiteral("F
 
 void WriteTrialBalanceParameters(TParametersINIClass &ini, const TFokonyviKivonatParameter &p)
 {
-    auto w = [&](const char *key, const QString &value) { ini.WriteValue(QLatin1String(key), value); };
-    w("EV", QString::number(p.EV));
-    w("NAPLOJEL", p.NAPLOJEL);
-    w("NAPLONEV", p.NAPLONEV);
-    w("DEVIZANEM", p.DEVIZANEM);
-    w("DEVIZANEV", p.DEVIZANEV);
-    w("KOLTSEGVISELO", p.KOLTSEGVISELO);
-    w("KOLTSEGVISELOSZOVEG", p.KOLTSEGVISELOSZOVEG);
-    w("TDATUM1", dayNumber(p.TDATUM1));
-    w("TDATUM2", dayNumber(p.TDATUM2));
-    w("BDATUM1", dayNumber(p.BDATUM1));
-    w("BDATUM2", dayNumber(p.BDATUM2));
-    w("SZAMLASZAM1", QString::number(NumberOrNone(p.SZAMLASZAM1)));
-    w("SZAMLASZAM2", QString::number(NumberOrNone(p.SZAMLASZAM2)));
-    w("KIVONATMOD", QString::number(p.KIVONATMOD));
-    w("SZAMLATUKORMEGNEVEZES", QString::number(p.SZAMLATUKORMEGNEVEZES));
-    w("FEJLECNYELV", QString::number(p.FEJLECNYELV));
-    w("NYITOT", flag(p.NYITOT));
-    w("ZAROT", flag(p.ZAROT));
-    w("CSAKFORGALOM", flag(p.CSAKFORGALOM));
-    w("ESZKOZFORRAS", flag(p.ESZKOZFORRAS));
-    w("MERLEGEREDMENY", flag(p.MERLEGEREDMENY));
-    w("CSAKSZAMLAOSZTALYOK", flag(p.CSAKSZAMLAOSZTALYOK));
-    w("SZAMLAOSZTALYONKENTUJLAP", flag(p.SZAMLAOSZTALYONKENTUJLAP));
-    w("FEKVOA4", flag(p.FEKVOA4));
-    w("HONAP1", QString::number(p.HONAP1));
-    w("HONAP2", QString::number(p.HONAP2));
+    const TSavedGroupWriter saved(ini);
+    saved.number("EV", p.EV);
+    saved.text("NAPLOJEL", p.NAPLOJEL);
+    saved.text("NAPLONEV", p.NAPLONEV);
+    saved.text("DEVIZANEM", p.DEVIZANEM);
+    saved.text("DEVIZANEV", p.DEVIZANEV);
+    saved.text("KOLTSEGVISELO", p.KOLTSEGVISELO);
+    saved.text("KOLTSEGVISELOSZOVEG", p.KOLTSEGVISELOSZOVEG);
+    saved.date("TDATUM1", p.TDATUM1);
+    saved.date("TDATUM2", p.TDATUM2);
+    saved.date("BDATUM1", p.BDATUM1);
+    saved.date("BDATUM2", p.BDATUM2);
+    saved.number("SZAMLASZAM1", NumberOrNone(p.SZAMLASZAM1));
+    saved.number("SZAMLASZAM2", NumberOrNone(p.SZAMLASZAM2));
+    saved.number("KIVONATMOD", p.KIVONATMOD);
+    saved.number("SZAMLATUKORMEGNEVEZES", p.SZAMLATUKORMEGNEVEZES);
+    saved.number("FEJLECNYELV", p.FEJLECNYELV);
+    saved.on("NYITOT", p.NYITOT);
+    saved.on("ZAROT", p.ZAROT);
+    saved.on("CSAKFORGALOM", p.CSAKFORGALOM);
+    saved.on("ESZKOZFORRAS", p.ESZKOZFORRAS);
+    saved.on("MERLEGEREDMENY", p.MERLEGEREDMENY);
+    saved.on("CSAKSZAMLAOSZTALYOK", p.CSAKSZAMLAOSZTALYOK);
+    saved.on("SZAMLAOSZTALYONKENTUJLAP", p.SZAMLAOSZTALYONKENTUJLAP);
+    saved.on("FEKVOA4", p.FEKVOA4);
+    saved.number("HONAP1", p.HONAP1);
+    saved.number("HONAP2", p.HONAP2);
 }
 
 void ReadTrialBalanceParameters(const TParametersINIClass &ini, TFokonyviKivonatParameter &p)
