@@ -187,9 +187,7 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
             TVSZAnalitikaParameter loaded = FillParameters();
             ReadAnalyticsParameters(*m_menu, m_kind, loaded);
             ShowParameters(loaded);
-            // The months decide the dates and the journal flags, as when they are left.
-            m_months->MonthLeft(true, yearOf(EvszamEdit));
-            m_months->MonthLeft(false, yearOf(EvszamEdit));
+            m_months->MonthsLeft(yearOf(EvszamEdit));
         });
     ShowParameters(defaults);
     finishLayout(g);

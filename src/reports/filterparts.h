@@ -78,6 +78,9 @@ public:
     void Show(const TMonthFields &m);
     // A month field left (`first`: the first one): the dates follow within `year`.
     void MonthLeft(bool first, int year);
+    // Both month fields as if left in turn (a loaded group): the months decide the dates and
+    // the journal flags.
+    void MonthsLeft(int year);
     // A performance date left: when it differs from the last one seen, the months and the flags
     // follow it.
     void DateLeft();

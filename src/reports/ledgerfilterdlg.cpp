@@ -170,9 +170,7 @@ TNaploSzuresFM::TNaploSzuresFM(int kind, TNaploListaParameter &p, QWidget *paren
             TNaploListaParameter loaded = FillParameters();
             ReadJournalListParameters(*m_menu, m_mode, loaded);
             ShowParameters(loaded);
-            // The months decide the dates and the journal flags, as when they are left.
-            m_months->MonthLeft(true, yearOf(EvszamEdit));
-            m_months->MonthLeft(false, yearOf(EvszamEdit));
+            m_months->MonthsLeft(yearOf(EvszamEdit));
         });
     ShowParameters(defaults);
     finishLayout(g);

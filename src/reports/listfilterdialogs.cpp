@@ -178,6 +178,12 @@ void TMonthRangeFields::MonthLeft(bool first, int year)
     Show(m);
 }
 
+void TMonthRangeFields::MonthsLeft(int year)
+{
+    MonthLeft(true, year);
+    MonthLeft(false, year);
+}
+
 void TMonthRangeFields::DateLeft()
 {
     TMonthFields m = Read();
