@@ -91,30 +91,4 @@ void SetYearHeader(QStringList &headerValues, const QString &yearPattern, int ye
     headerValues << QStringLiteral("#EVSZAM#=") + QString(yearPattern).replace(QStringLiteral("%d"), QString::number(year));
 }
 
-void AddRowTotal(QList<TAFASor> &totals, const QString &rowCode, qint64 net, qint64 vat,
-                 const std::function<QString(const QString &)> &sectionText)
-{
-    const QString code = rowCode.left(2);
-    int i = 0;
-    while (i < totals.size() && totals[i].row.toUtf8() < code.toUtf8()) ++i;
-    if (i < totals.size() && totals[i].row == code) {
-        totals[i].net += net;
-        totals[i].vat += vat;
-        return;
-    }
-    totals.insert(i, TAFASor{sectionText ? sectionText(rowCode) : QString(), code, net, vat});
-}
-
-void AddBreakdownTotal(QList<TAFABontas> &list, const QString &rowCode, qint64 net, qint64 vat, qint64 gross)
-{
-    for (TAFABontas &b : list)
-        if (b.row == rowCode) {
-            b.net += net;
-            b.vat += vat;
-            b.gross += gross;
-            return;
-        }
-    list << TAFABontas{rowCode.left(2), net, vat, gross};
-}
-
 } // namespace reports

@@ -1,12 +1,10 @@
 #pragma once
 // Texts and rules a list body places under the columns of the user's list format, the amount
-// lines of a trial-balance row, the period of a trial-balance pass and the row totals of the
-// VAT list. Each gives page-description lines for the list printer's detail band.
+// lines of a trial-balance row and the period of a trial-balance pass. Each gives
+// page-description lines for the list printer's detail band.
 #include "reports/listparameters.h"
 
 #include <QStringList>
-
-#include <functional>
 
 class TTolvarMemoryDataTable;
 
@@ -41,24 +39,5 @@ struct TTrialBalancePeriod {
 TTrialBalancePeriod TrialBalancePeriod(const TFokonyviKivonatParameter &p);
 // Replaces "#EVSZAM#=" in the header values with the year in the list's year pattern.
 void SetYearHeader(QStringList &headerValues, const QString &yearPattern, int year);
-
-// One row total of the VAT list: section text, row code, net and VAT in forints.
-struct TAFASor {
-    QString section;
-    QString row;
-    qint64 net = 0;
-    qint64 vat = 0;
-};
-// Adds to the total of the row, keeping the list in ascending row-code order; a new row gets
-// its section text from `sectionText`.
-void AddRowTotal(QList<TAFASor> &totals, const QString &rowCode, qint64 net, qint64 vat,
-                 const std::function<QString(const QString &)> &sectionText);
-
-// One breakdown entry: row code, net, VAT and gross; entries keep the order codes first came.
-struct TAFABontas {
-    QString row;
-    qint64 net = 0, vat = 0, gross = 0;
-};
-void AddBreakdownTotal(QList<TAFABontas> &list, const QString &rowCode, qint64 net, qint64 vat, qint64 gross);
 
 } // namespace reports

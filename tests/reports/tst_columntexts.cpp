@@ -47,7 +47,6 @@ private slots:
     void columnSum_data();
     void columnSum();
     void trialBalancePeriod();
-    void rowTotals();
 
 private:
     TestDataRoot m_root;
@@ -138,28 +137,6 @@ void TestColumnTexts::trialBalancePeriod()
     QStringList header{QStringLiteral("#CEGNEV#=Minta"), QStringLiteral("#EVSZAM#=2024. év")};
     SetYearHeader(header, QStringLiteral("Year %d"), 2025);
     QCOMPARE(header, (QStringList{QStringLiteral("#CEGNEV#=Minta"), QStringLiteral("#EVSZAM#=Year 2025")}));
-}
-
-void TestColumnTexts::rowTotals()
-{
-    QList<TAFASor> totals;
-    auto section = [](const QString &row) { return QStringLiteral("Szakasz ") + row; };
-    AddRowTotal(totals, QStringLiteral("05"), 100, 27, section);
-    AddRowTotal(totals, QStringLiteral("02"), 50, 0, section);
-    AddRowTotal(totals, QStringLiteral("05"), 10, 2, section);
-    QCOMPARE(totals.size(), 2);
-    QCOMPARE(totals[0].row, QStringLiteral("02"));
-    QCOMPARE(totals[1].section, QStringLiteral("Szakasz 05"));
-    QCOMPARE(totals[1].net, qint64(110));
-    QCOMPARE(totals[1].vat, qint64(29));
-
-    QList<TAFABontas> breakdown;
-    AddBreakdownTotal(breakdown, QStringLiteral("05"), 1, 2, 3);
-    AddBreakdownTotal(breakdown, QStringLiteral("02"), 1, 1, 1);
-    AddBreakdownTotal(breakdown, QStringLiteral("05"), 1, 2, 3);
-    QCOMPARE(breakdown.size(), 2);
-    QCOMPARE(breakdown[0].row, QStringLiteral("05"));   // the order codes first came in
-    QCOMPARE(breakdown[0].gross, qint64(6));
 }
 
 QTEST_GUILESS_MAIN(TestColumnTexts)

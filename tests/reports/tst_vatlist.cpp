@@ -78,6 +78,7 @@ private slots:
     void vatRounding_data();
     void vatRounding();
     void payableWithoutOutputSection();
+    void rowAndBreakdownTotals();
     void returnRowsBalanced_data();
     void returnRowsBalanced();
     void carryOver_data();
@@ -181,6 +182,29 @@ void TestVatList::payableWithoutOutputSection()
     // The 30 % taken off a partly deductible line: 300 and 75 of 1 000 and 250.
     QCOMPARE(1000 - ThirtyPercent(1000), qint64(700));
     QCOMPARE(250 - ThirtyPercent(250), qint64(175));
+}
+
+// Row totals keep the ascending order of their codes and add up per row; breakdown entries keep
+// the order their rows first came in.
+void TestVatList::rowAndBreakdownTotals()
+{
+    QList<TAFASor> totals;
+    AddRowTotal(totals, QStringLiteral("Szakasz 05"), QStringLiteral("05"), 100, 27);
+    AddRowTotal(totals, QStringLiteral("Szakasz 02"), QStringLiteral("02"), 50, 0);
+    AddRowTotal(totals, QStringLiteral("Szakasz 05"), QStringLiteral("05"), 10, 2);
+    QCOMPARE(totals.size(), 2);
+    QCOMPARE(totals[0].Row, QStringLiteral("02"));
+    QCOMPARE(totals[1].Section, QStringLiteral("Szakasz 05"));
+    QCOMPARE(totals[1].Net, qint64(110));
+    QCOMPARE(totals[1].Vat, qint64(29));
+
+    QList<TBreakdownTotal> breakdown;
+    AddBreakdownTotal(breakdown, QStringLiteral("05"), 1, 2, 3);
+    AddBreakdownTotal(breakdown, QStringLiteral("02"), 1, 1, 1);
+    AddBreakdownTotal(breakdown, QStringLiteral("05"), 1, 2, 3);
+    QCOMPARE(breakdown.size(), 2);
+    QCOMPARE(breakdown[0].Row, QStringLiteral("05"));
+    QCOMPARE(breakdown[0].Gross, qint64(6));
 }
 
 void TestVatList::returnRowsBalanced_data()
