@@ -11,6 +11,7 @@
 #include "shell/messages.h"
 #include "shell/ui/fieldnavigation.h"
 #include "shell/ui/formhelpers.h"
+#include "vouchers/linepanel.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -43,15 +44,6 @@ QLineEdit *textField(QWidget *parent, const QString &name, int length, int chars
     return e;
 }
 
-QLabel *headerLabel(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
 QString totalText(Money value) { return FormatAmount(QString(), true, value) + u' '; }
 
 } // namespace
@@ -66,13 +58,13 @@ TAFAKep::TAFAKep(TAFAKepHost *host, TAFAKepBuffer *buffer, int mode, bool inheri
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
     // Columns: type, type text, four return rows, rate, gross, net, VAT, invoice number.
-    grid->addWidget(headerLabel(QStringLiteral("ÁFA típus  [F2]"), this), 0, 0, 1, 2);
-    grid->addWidget(headerLabel(QStringLiteral("ÁFA sorok"), this), 0, 2, 1, 4);
-    grid->addWidget(headerLabel(QStringLiteral("ÁFA %"), this), 0, 6);
-    grid->addWidget(headerLabel(QStringLiteral("Bruttó"), this), 0, 7);
-    grid->addWidget(headerLabel(QStringLiteral("Nettó"), this), 0, 8);
-    grid->addWidget(headerLabel(QStringLiteral("ÁFA összeg"), this), 0, 9);
-    grid->addWidget(headerLabel(QStringLiteral("Eredeti biz.szám [F2]"), this), 0, 10);
+    grid->addWidget(PanelHeaderLabel(QStringLiteral("ÁFA típus  [F2]"), this), 0, 0, 1, 2);
+    grid->addWidget(PanelHeaderLabel(QStringLiteral("ÁFA sorok"), this), 0, 2, 1, 4);
+    grid->addWidget(PanelHeaderLabel(QStringLiteral("ÁFA %"), this), 0, 6);
+    grid->addWidget(PanelHeaderLabel(QStringLiteral("Bruttó"), this), 0, 7);
+    grid->addWidget(PanelHeaderLabel(QStringLiteral("Nettó"), this), 0, 8);
+    grid->addWidget(PanelHeaderLabel(QStringLiteral("ÁFA összeg"), this), 0, 9);
+    grid->addWidget(PanelHeaderLabel(QStringLiteral("Eredeti biz.szám [F2]"), this), 0, 10);
 
     for (int r = 0; r < 3; ++r) {
         const QString n = QString::number(r + 1);
@@ -323,28 +315,12 @@ bool TAFAKep::eventFilter(QObject *watched, QEvent *event)
     const Cell cell = cellOf(watched);
     if (cell.row < 0) return QGroupBox::eventFilter(watched, event);
     auto *field = static_cast<QWidget *>(watched);
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // The panel's own keys win over the dialog's shortcuts while the focus is inside.
-        if (claims(cell, static_cast<QKeyEvent *>(event))) {
-            event->accept();
-            return true;
-        }
-        break;
-    case QEvent::KeyPress:
-        return keyDown(cell, field, static_cast<QKeyEvent *>(event));
-    case QEvent::FocusIn:
-        entered(cell);
-        break;
-    case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        // A picker or message box taking the activation is no exit from the field.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_busy) left(cell, field);
-        break;
-    }
-    default:
-        break;
-    }
+    // The panel's own keys win over the dialog's shortcuts while the focus is inside; a picker or
+    // message box taking the activation is no exit from the field.
+    if (HandleFieldEvent(
+            event, false, m_busy, [&](const QKeyEvent *e) { return claims(cell, e); }, [&] { entered(cell); },
+            [&] { left(cell, field); }, [&](QKeyEvent *e) { return keyDown(cell, field, e); }))
+        return true;
     return QGroupBox::eventFilter(watched, event);
 }
 

@@ -33,13 +33,7 @@ namespace {
 
 bool isHufCode(const QString &code) { return code.trimmed().isEmpty() || code.trimmed() == u"HUF"; }
 
-// One column of a screen line: its control and width in digits, and the header above it.
-struct Column {
-    QWidget *field;   // null: an empty place
-    int digits;
-    QString header;
-    bool currency = false;   // a rate or currency column, hidden without the foreign-trade variant
-};
+using Column = LineColumn;
 
 } // namespace
 
@@ -55,31 +49,6 @@ TKontirFrame::TKontirFrame(ItemFrameKind kind, TKontirFrameDialogHost *host, TKo
     const int unit = fontMetrics().horizontalAdvance(u'0');
     auto *main = new QVBoxLayout(this);
     main->setSpacing(2);
-    QList<QLabel *> currencyHeaders;
-    // A header row and the screen lines of the four items, the headers as wide as the fields.
-    auto lineOf = [&](const QList<Column> &columns, QWidget *headerParent, QBoxLayout *into, bool header) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(3);
-        for (const Column &c : columns) {
-            // A column is as wide as its field or its header, whichever is wider.
-            const int width = qMax(c.digits * unit, fontMetrics().horizontalAdvance(c.header)) + 10;
-            if (header) {
-                auto *label = new QLabel(c.header, headerParent);
-                label->setFixedWidth(width);
-                label->setFrameShape(QFrame::Panel);
-                label->setFrameShadow(QFrame::Raised);
-                if (c.currency) currencyHeaders << label;
-                line->addWidget(label);
-            } else if (c.field) {
-                c.field->setFixedWidth(width);
-                line->addWidget(c.field);
-            } else {
-                line->addSpacing(width);
-            }
-        }
-        line->addStretch();
-        into->addLayout(line);
-    };
     auto columnsOf = [&](const Item &it, int screenLine) -> QList<Column> {
         if (general) {
             if (screenLine == 1)
@@ -110,25 +79,10 @@ TKontirFrame::TKontirFrame(ItemFrameKind kind, TKontirFrameDialogHost *host, TKo
         if (bank) cols << Column{it.Fuggo, 3, QStringLiteral("Függő")};
         return cols;
     };
-    lineOf(columnsOf(m_items[0], 1), this, main, true);
-    lineOf(columnsOf(m_items[0], 2), this, main, true);
-    for (int row = 1; row <= 4; ++row) {
-        if (row > 1) {
-            auto *bar = new QFrame(this);
-            bar->setFrameShape(QFrame::HLine);
-            bar->setFrameShadow(QFrame::Sunken);
-            main->addWidget(bar);
-        }
-        lineOf(columnsOf(m_items[row - 1], 1), this, main, false);
-        lineOf(columnsOf(m_items[row - 1], 2), this, main, false);
-    }
-    for (QLabel *h : currencyHeaders) h->setProperty("currencyHeader", true);
+    AddPanelLines(this, main, 4, [&](int row, int screenLine) { return columnsOf(m_items[qMax(row, 1) - 1], screenLine); });
 
     auto *status = new QHBoxLayout;
-    status->addWidget(new QLabel(QStringLiteral("Főkönyvi számla neve : "), this));
-    SzamlaNevView = new QLabel(this);
-    SzamlaNevView->setObjectName(QStringLiteral("SzamlaNevView"));
-    status->addWidget(SzamlaNevView, 1);
+    SzamlaNevView = AddAccountNameLine(this, status);
     if (kind == ItemFrameKind::Compensation) {
         status->addWidget(new QLabel(QStringLiteral("Könyvelendő :"), this));
         EgyenlegView = new QLabel(this);
@@ -141,12 +95,9 @@ TKontirFrame::TKontirFrame(ItemFrameKind kind, TKontirFrameDialogHost *host, TKo
     }
     main->addLayout(status);
 
-    // The account name line follows every change of an account field.
-    for (Item &it : m_items)
-        for (QLineEdit *account : {it.Tartozik, it.Kovetel})
-            connect(account, &QLineEdit::textChanged, this, [this, account](const QString &text) {
-                if (account->hasFocus()) SzamlaNevView->setText(AccountNameText(m_host ? m_host->VoucherYear() : CurrentYear(), text));
-            });
+    QList<QLineEdit *> accounts;
+    for (Item &it : m_items) accounts << it.Tartozik << it.Kovetel;
+    FollowAccountNames(this, SzamlaNevView, accounts, [this] { return year(); });
 
     // Tab follows the keys' order through the items.
     QWidget *previous = nullptr;
@@ -168,23 +119,11 @@ void TKontirFrame::buildItem(int row)
 {
     Item &it = m_items[row - 1];
     const ItemFrameKind kind = m_logic.Kind();
-    auto name = [row](const char *base) { return QString::fromLatin1(base).replace(u'#', QString::number(row)); };
     auto edit = [&](const char *base, int maxLength, bool upper = false) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name(base));
-        e->setMaxLength(maxLength);
-        if (upper) e->setValidator(new TCharCaseValidator(true, e));
-        e->setProperty("Tag", row);
-        return e;
+        return PanelLineEdit(this, base, row, maxLength, upper, row);
     };
     auto masked = [&](const char *base, const QString &mask, bool negatives) {
-        auto *e = new TMaskedEdit(this);
-        e->setObjectName(name(base));
-        e->SetMask(mask);
-        e->SetNegativeEnable(negatives);
-        e->SetAlignment(Qt::AlignRight);
-        e->setProperty("Tag", row);
-        return e;
+        return PanelMaskedEdit(this, base, row, mask, negatives, row);
     };
     if (kind == ItemFrameKind::Bank) {
         it.Irany = edit("Irany#View", 1);
@@ -198,7 +137,7 @@ void TKontirFrame::buildItem(int row)
     it.Bizonylat = edit("Bizonylat#View", 15);
     it.Osszeg = masked("Osszeg#View", AmountFieldMask(), true);
     it.DevizaMod = new QLabel(QStringLiteral("HUF"), this);
-    it.DevizaMod->setObjectName(name("DevizaMod#View"));
+    it.DevizaMod->setObjectName(QStringLiteral("DevizaMod%1View").arg(row));
     it.Tartozik = edit("Tartozik#View", 8);
     it.Kovetel = edit("Kovetel#View", 8);
     it.Ktsgv = edit("Ktsgv#View", 20);
@@ -212,11 +151,7 @@ void TKontirFrame::buildItem(int row)
     it.Deviza->setText(QStringLiteral("HUF"));
     it.Szoveg = edit("Szoveg#View", 50);
     it.Szoveg->setText(QStringLiteral("Szöveg"));
-    if (kind != ItemFrameKind::Compensation) {
-        it.Fuggo = new QCheckBox(this);
-        it.Fuggo->setObjectName(name("Fuggo#View"));
-        it.Fuggo->setFocusPolicy(Qt::NoFocus);
-    }
+    if (kind != ItemFrameKind::Compensation) it.Fuggo = PanelPendingBox(this, row);
 }
 
 QList<QWidget *> TKontirFrame::focusOrder(int row) const
@@ -231,6 +166,8 @@ QList<QWidget *> TKontirFrame::focusOrder(int row) const
           << it.Ktsgv << it.Szoveg << it.PartnerNev << it.PartnerKod << it.PartnerTelep;
     return order;
 }
+
+int TKontirFrame::year() const { return m_host ? m_host->VoucherYear() : CurrentYear(); }
 
 QWidget *TKontirFrame::firstField(int row) const { return focusOrder(row).constFirst(); }
 
@@ -463,22 +400,13 @@ bool TKontirFrame::keyTyped(QWidget *field, QKeyEvent *e)
         else if (c == u'\b') it.Irany->clear();
         return true;
     }
-    if (field == it.Tartozik || field == it.Kovetel) return !(c.isDigit() || c == u'\b');
+    if (field == it.Tartozik || field == it.Kovetel) return RefusedInAccountField(e);
     return false;
 }
 
 bool TKontirFrame::moveFocus(QWidget *field, int row, bool forward)
 {
-    const QList<QWidget *> order = focusOrder(row);
-    for (qsizetype i = order.indexOf(field) + (forward ? 1 : -1); i >= 0 && i < order.size(); i += forward ? 1 : -1) {
-        QWidget *w = order[i];
-        if (w->isVisible() && w->isEnabled()) {
-            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    if (forward) MoveRow(1);
-    else MoveRow(-1);
+    if (!FocusNextInOrder(focusOrder(row), field, forward)) MoveRow(forward ? 1 : -1);
     return true;
 }
 
@@ -488,32 +416,17 @@ bool TKontirFrame::fieldKey(QWidget *field, int row, QKeyEvent *e)
     const bool editable = m_logic.Mode() != 0;
     const bool general = m_logic.Kind() == ItemFrameKind::General;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    switch (e->key()) {
-    case Qt::Key_PageUp:
-        if (m_host) m_host->FocusPreviousPanel();
+    if (HandlePanelLineKeys(e, m_host, editable, [this](bool clone) { insertRow(clone); }, [this] { deleteRow(); }))
         return true;
-    case Qt::Key_PageDown:
-        if (m_host) m_host->StoreVoucher();
+    if (e->key() == Qt::Key_Delete) {
+        if (field != it.Osszeg || general) return false;
+        m_logic.ClearAmounts(m_logic.TopLine() + row - 1);
+        it.Osszeg->SetAsCurrency(Money());
         return true;
-    case Qt::Key_Insert:
-        if (editable) insertRow(ctrl);
-        return true;
-    case Qt::Key_Delete:
-        if (ctrl) {
-            if (editable) deleteRow();
-            return true;
-        }
-        if (field == it.Osszeg && !general) {
-            m_logic.ClearAmounts(m_logic.TopLine() + row - 1);
-            it.Osszeg->SetAsCurrency(Money());
-            return true;
-        }
-        return false;
-    case Qt::Key_F10:
+    }
+    if (e->key() == Qt::Key_F10) {
         showReferencedVoucher();
         return true;
-    default:
-        break;
     }
     if (ctrl || (e->modifiers() & Qt::AltModifier)) return false;
 
@@ -534,10 +447,7 @@ bool TKontirFrame::fieldKey(QWidget *field, int row, QKeyEvent *e)
             return true;
         }
         if ((field == it.Tartozik || field == it.Kovetel) && SzamlaNevView->text().startsWith(u'*') && editable) {
-            auto *edit = static_cast<QLineEdit *>(field);
-            const QString chosen = SelectAccount(m_host ? m_host->VoucherYear() : CurrentYear(), edit->text(), false, this);
-            if (!chosen.isEmpty()) edit->setText(chosen);
-            SzamlaNevView->setText(AccountNameText(m_host ? m_host->VoucherYear() : CurrentYear(), edit->text()));
+            PickLineAccount(static_cast<QLineEdit *>(field), SzamlaNevView, year(), this);
             return true;
         }
         return moveFocus(field, row, true);
@@ -553,13 +463,9 @@ bool TKontirFrame::fieldKey(QWidget *field, int row, QKeyEvent *e)
     case Qt::Key_F2:
         if (!editable) return true;
         if (field == it.Tartozik || field == it.Kovetel) {
-            auto *edit = static_cast<QLineEdit *>(field);
-            const QString chosen = SelectAccount(m_host ? m_host->VoucherYear() : CurrentYear(), edit->text(), false, this);
-            if (!chosen.isEmpty()) edit->setText(chosen);
-            SzamlaNevView->setText(AccountNameText(m_host ? m_host->VoucherYear() : CurrentYear(), edit->text()));
+            PickLineAccount(static_cast<QLineEdit *>(field), SzamlaNevView, year(), this);
         } else if (field == it.Ktsgv) {
-            const QString chosen = SelectCostBearer(it.Ktsgv->text().trimmed(), this);
-            if (!chosen.isEmpty()) it.Ktsgv->setText(chosen);
+            PickLineCostBearer(it.Ktsgv, this);
         } else if (field == it.Ev || field == it.Naplo || field == it.Bizonylat) {
             pickReferencedVoucher(row);
         } else if (field == it.PartnerNev || field == it.PartnerKod || field == it.PartnerTelep) {
@@ -580,9 +486,8 @@ void TKontirFrame::fieldEntered(QWidget *field, int row)
 {
     m_logic.SetCurrentRow(row);
     Item &it = m_items[row - 1];
-    const int year = m_host ? m_host->VoucherYear() : CurrentYear();
     if (field == it.Tartozik || field == it.Kovetel) {
-        SzamlaNevView->setText(AccountNameText(year, static_cast<QLineEdit *>(field)->text()));
+        SzamlaNevView->setText(AccountNameText(year(), static_cast<QLineEdit *>(field)->text()));
         return;
     }
     if (m_logic.Mode() == 0) return;
@@ -629,20 +534,8 @@ bool TKontirFrame::fieldLeft(QWidget *field, int row)
         StoreRows();
         m_logic.CheckReference(line);
     } else if (field == it.PartnerKod) {
-        const QString code = it.PartnerKod->text().trimmed();
-        if (!editable || code.isEmpty()) return true;
-        QString name;
-        GetPartnerName(code, it.PartnerTelep->GetAsInteger(), name);
-        if (name.isEmpty()) {
-            ShowMessageNo(2006);
-            it.PartnerTelep->SetAsInteger(0);
-            m_showing = true;
-            FocusEdit(it.PartnerKod);
-            m_showing = false;
-            it.PartnerNev->clear();
-            return false;
-        }
-        it.PartnerNev->setText(name);
+        if (!editable) return true;
+        return TakeLinePartnerCode(it.PartnerKod, it.PartnerTelep, it.PartnerNev, m_showing);
     }
     return true;
 }
@@ -698,15 +591,8 @@ void TKontirFrame::pickReferencedVoucher(int row)
 void TKontirFrame::pickLinePartner(int row)
 {
     Item &it = m_items[row - 1];
-    TPartnerRecord p;
-    p.PARTNER = it.PartnerKod->text().trimmed();
-    p.TELEPHELY = uint8_t(it.PartnerTelep->GetAsInteger());
     QWidget *from = QApplication::focusWidget();
-    if (SelectPartner(p, 1, this)) {
-        it.PartnerKod->setText(p.PARTNER);
-        it.PartnerTelep->SetAsInteger(p.TELEPHELY);
-        it.PartnerNev->setText(p.NEV);
-    }
+    PickLinePartner(TPartnerRecord(), it.PartnerKod, it.PartnerTelep, it.PartnerNev, this);
     FocusEdit(from);
 }
 

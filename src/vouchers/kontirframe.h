@@ -92,6 +92,7 @@ private:
     void buildItem(int row);
     QList<QWidget *> focusOrder(int row) const;
     QWidget *firstField(int row) const;
+    int year() const;
     int rowOf(QObject *field) const;
     void StoreRow(int line, int row);
     void ShowRow(int line, int row);

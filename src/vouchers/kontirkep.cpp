@@ -12,6 +12,7 @@
 #include "vouchers/bizonylatqsfm.h"
 #include "vouchers/entrydialogs.h"
 #include "vouchers/entryformparts.h"
+#include "vouchers/linepanel.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -37,15 +38,6 @@ QLineEdit *textField(QWidget *parent, const QString &name, int length, int width
     return e;
 }
 
-QLabel *headerLabel(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
 } // namespace
 
 TKontirKep_A::TKontirKep_A(TKontirKepHost *host, TKontirBuffer *buffer, int mode, bool asksProposals, QWidget *parent)
@@ -69,7 +61,7 @@ TKontirKep_A::TKontirKep_A(TKontirKepHost *host, TKontirBuffer *buffer, int mode
     const struct { const char *text; int width; } columns[] = {
         {"Összeg [F2]", 130}, {"Tartozik -F2", 68}, {"Követel -F2", 67}, {"Szöveg", 182},
         {"Költségviselő  [F2]", 123}, {"Év", 40}, {"Napló", 44}, {"Bizonylatszám  [F2]", 113}};
-    for (int c = 0; c < 8; ++c) grid->addWidget(headerLabel(QString::fromUtf8(columns[c].text), this), 0, c);
+    for (int c = 0; c < 8; ++c) grid->addWidget(PanelHeaderLabel(QString::fromUtf8(columns[c].text), this), 0, c);
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), this);
     for (int r = 0; r < 5; ++r) {
         const QString n = QString::number(r + 1);
@@ -281,35 +273,18 @@ bool TKontirKep_A::eventFilter(QObject *watched, QEvent *event)
     const Cell cell = cellOf(watched);
     if (cell.row < 0) return QGroupBox::eventFilter(watched, event);
     auto *field = static_cast<QWidget *>(watched);
-    switch (event->type()) {
-    case QEvent::ShortcutOverride: {
-        // The panel's own keys win over the dialog's shortcuts while the focus is inside.
-        auto *e = static_cast<QKeyEvent *>(event);
+    // The panel's own keys win over the dialog's shortcuts while the focus is inside.
+    const auto mine = [](const QKeyEvent *e) {
         const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
         const int k = e->key();
-        const bool mine = (mods == Qt::NoModifier
-                           && (k == Qt::Key_PageDown || k == Qt::Key_PageUp || k == Qt::Key_F2 || k == Qt::Key_F10
-                               || k == Qt::Key_Insert))
-                          || (mods == Qt::ControlModifier && (k == Qt::Key_Insert || k == Qt::Key_Delete));
-        if (mine) {
-            event->accept();
-            return true;
-        }
-        break;
-    }
-    case QEvent::KeyPress:
-        return keyDown(cell, field, static_cast<QKeyEvent *>(event));
-    case QEvent::FocusIn:
-        if (!m_busy) entered(cell, field);
-        break;
-    case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_busy) left(cell, field);
-        break;
-    }
-    default:
-        break;
-    }
+        return (mods == Qt::NoModifier
+                && (k == Qt::Key_PageDown || k == Qt::Key_PageUp || k == Qt::Key_F2 || k == Qt::Key_F10 || k == Qt::Key_Insert))
+               || (mods == Qt::ControlModifier && (k == Qt::Key_Insert || k == Qt::Key_Delete));
+    };
+    if (HandleFieldEvent(
+            event, m_busy, m_busy, mine, [&] { entered(cell, field); }, [&] { left(cell, field); },
+            [&](QKeyEvent *e) { return keyDown(cell, field, e); }))
+        return true;
     return QGroupBox::eventFilter(watched, event);
 }
 

@@ -29,13 +29,7 @@ using namespace vouchers;
 
 namespace {
 
-// One column of a screen line: its control and width in digits, and the header above it.
-struct Column {
-    QWidget *field;
-    int digits;
-    QString header;
-    bool currency = false;   // a rate or currency column, hidden without the foreign-trade variant
-};
+using Column = LineColumn;
 
 } // namespace
 
@@ -45,31 +39,8 @@ TFrame_Kontir_NyitoV::TFrame_Kontir_NyitoV(TKontirFrameDialogHost *host, TKontir
     setObjectName(QStringLiteral("TetelekGroup"));
     for (int n = 1; n <= TKontirNyitoLogic::Blocks; ++n) buildBlock(n);
 
-    const int unit = fontMetrics().horizontalAdvance(u'0');
     auto *main = new QVBoxLayout(this);
     main->setSpacing(2);
-    auto lineOf = [&](const QList<Column> &columns, bool header) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(3);
-        for (const Column &c : columns) {
-            const int width = qMax(c.digits * unit, fontMetrics().horizontalAdvance(c.header)) + 10;
-            if (header) {
-                auto *label = new QLabel(c.header, this);
-                label->setFixedWidth(width);
-                label->setFrameShape(QFrame::Panel);
-                label->setFrameShadow(QFrame::Raised);
-                label->setProperty("currencyHeader", c.currency);
-                line->addWidget(label);
-            } else if (c.field) {
-                c.field->setFixedWidth(width);
-                line->addWidget(c.field);
-            } else {
-                line->addSpacing(width);
-            }
-        }
-        line->addStretch();
-        main->addLayout(line);
-    };
     auto columnsOf = [&](const Block *b, int screenLine) -> QList<Column> {
         if (screenLine == 1)
             return {{b ? b->Osszeg : nullptr, 18, QStringLiteral("Összeg")}, {nullptr, 3, QString()},
@@ -83,31 +54,15 @@ TFrame_Kontir_NyitoV::TFrame_Kontir_NyitoV(TKontirFrameDialogHost *host, TKontir
                 {b ? b->PartnerKod : nullptr, 11, QStringLiteral("Partnerkód  [F2]")},
                 {b ? b->PartnerTelep : nullptr, 2, QStringLiteral("Th.")}, {b ? b->Fuggo : nullptr, 2, QStringLiteral("F.")}};
     };
-    lineOf(columnsOf(nullptr, 1), true);
-    lineOf(columnsOf(nullptr, 2), true);
-    for (int n = 1; n <= TKontirNyitoLogic::Blocks; ++n) {
-        if (n > 1) {
-            auto *bar = new QFrame(this);
-            bar->setFrameShape(QFrame::HLine);
-            bar->setFrameShadow(QFrame::Sunken);
-            main->addWidget(bar);
-        }
-        lineOf(columnsOf(&m_blocks[n - 1], 1), false);
-        lineOf(columnsOf(&m_blocks[n - 1], 2), false);
-    }
+    AddPanelLines(this, main, TKontirNyitoLogic::Blocks,
+                  [&](int n, int screenLine) { return columnsOf(n ? &m_blocks[n - 1] : nullptr, screenLine); });
     auto *status = new QHBoxLayout;
-    status->addWidget(new QLabel(QStringLiteral("Főkönyvi számla neve : "), this));
-    SzamlaNevView = new QLabel(this);
-    SzamlaNevView->setObjectName(QStringLiteral("SzamlaNevView"));
-    status->addWidget(SzamlaNevView, 1);
+    SzamlaNevView = AddAccountNameLine(this, status);
     main->addLayout(status);
 
-    // The account name line follows every change of an account field being typed in.
-    for (Block &b : m_blocks)
-        for (QLineEdit *account : {b.Tartozik, b.Kovetel})
-            connect(account, &QLineEdit::textChanged, this, [this, account](const QString &text) {
-                if (account->hasFocus()) SzamlaNevView->setText(AccountNameText(year(), text));
-            });
+    QList<QLineEdit *> accounts;
+    for (Block &b : m_blocks) accounts << b.Tartozik << b.Kovetel;
+    FollowAccountNames(this, SzamlaNevView, accounts, [this] { return year(); });
 
     auto *colors = new TEditColorizer(this);
     QWidget *previous = nullptr;
@@ -124,28 +79,16 @@ TFrame_Kontir_NyitoV::TFrame_Kontir_NyitoV(TKontirFrameDialogHost *host, TKontir
 void TFrame_Kontir_NyitoV::buildBlock(int n)
 {
     Block &b = m_blocks[n - 1];
-    auto name = [n](const char *base) { return QString::fromLatin1(base).replace(u'#', QString::number(n)); };
-    auto edit = [&](const char *base, int maxLength) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name(base));
-        e->setMaxLength(maxLength);
-        return e;
-    };
+    auto edit = [&](const char *base, int maxLength, bool upper = false) { return PanelLineEdit(this, base, n, maxLength, upper); };
     auto masked = [&](const char *base, const QString &mask, bool negatives) {
-        auto *e = new TMaskedEdit(this);
-        e->setObjectName(name(base));
-        e->SetMask(mask);
-        e->SetNegativeEnable(negatives);
-        e->SetAlignment(Qt::AlignRight);
-        return e;
+        return PanelMaskedEdit(this, base, n, mask, negatives);
     };
     b.Osszeg = masked("Osszeg#View", AmountFieldMask(), true);
     b.Tartozik = edit("Tartozik#View", 8);
     b.Kovetel = edit("Kovetel#View", 8);
     b.Ktsgv = edit("Ktsgv#View", 20);
     b.Arfolyam = masked("Arfolyam#View", AmountFieldMask(), false);
-    b.Deviza = edit("Deviza#View", 3);
-    b.Deviza->setValidator(new TCharCaseValidator(true, b.Deviza));
+    b.Deviza = edit("Deviza#View", 3, true);
     b.Deviza->setReadOnly(true);
     b.Deviza->setText(QStringLiteral("HUF"));
     b.Szoveg = edit("Szoveg#View", 50);
@@ -153,9 +96,7 @@ void TFrame_Kontir_NyitoV::buildBlock(int n)
     b.PartnerNev->setReadOnly(true);
     b.PartnerKod = edit("PartnerKod#View", 15);
     b.PartnerTelep = masked("PartnerTelep#View", QStringLiteral("99"), false);
-    b.Fuggo = new QCheckBox(this);
-    b.Fuggo->setObjectName(name("Fuggo#View"));
-    b.Fuggo->setFocusPolicy(Qt::NoFocus);
+    b.Fuggo = PanelPendingBox(this, n);
 }
 
 QList<QWidget *> TFrame_Kontir_NyitoV::focusOrder(int n) const
@@ -299,10 +240,7 @@ bool TFrame_Kontir_NyitoV::eventFilter(QObject *watched, QEvent *event)
             [&](QKeyEvent *e) {
                 const Block &b = m_blocks[n - 1];
                 // Account fields take digits and Backspace only.
-                if (field == b.Tartozik || field == b.Kovetel) {
-                    const QChar c = TypedChar(e);
-                    if (!c.isNull() && !(c.isDigit() || c == u'\b')) return true;
-                }
+                if ((field == b.Tartozik || field == b.Kovetel) && RefusedInAccountField(e)) return true;
                 return fieldKey(field, n, e);
             }))
         return true;
@@ -311,15 +249,7 @@ bool TFrame_Kontir_NyitoV::eventFilter(QObject *watched, QEvent *event)
 
 bool TFrame_Kontir_NyitoV::moveFocus(QWidget *field, int n, bool forward)
 {
-    const QList<QWidget *> order = focusOrder(n);
-    for (qsizetype i = order.indexOf(field) + (forward ? 1 : -1); i >= 0 && i < order.size(); i += forward ? 1 : -1) {
-        QWidget *w = order[i];
-        if (w->isVisible() && w->isEnabled()) {
-            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    MoveBlock(forward ? 1 : -1);
+    if (!FocusNextInOrder(focusOrder(n), field, forward)) MoveBlock(forward ? 1 : -1);
     return true;
 }
 
@@ -328,23 +258,9 @@ bool TFrame_Kontir_NyitoV::fieldKey(QWidget *field, int n, QKeyEvent *e)
     const Block &b = m_blocks[n - 1];
     const bool editable = m_logic.Mode() != 0;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    switch (e->key()) {
-    case Qt::Key_PageUp:
-        if (m_host) m_host->FocusPreviousPanel();
+    if (HandlePanelLineKeys(e, m_host, editable, [this](bool clone) { insertRow(clone); }, [this] { deleteRow(); }))
         return true;
-    case Qt::Key_PageDown:
-        if (m_host) m_host->StoreVoucher();
-        return true;
-    case Qt::Key_Insert:
-        if (editable) insertRow(ctrl);
-        return true;
-    case Qt::Key_Delete:
-        if (!ctrl) return false;
-        if (editable) deleteRow();
-        return true;
-    default:
-        break;
-    }
+    if (e->key() == Qt::Key_Delete) return false;
     if (ctrl || (e->modifiers() & Qt::AltModifier)) return false;
     switch (e->key()) {
     case Qt::Key_Return:
@@ -372,8 +288,7 @@ bool TFrame_Kontir_NyitoV::fieldKey(QWidget *field, int n, QKeyEvent *e)
         if (field == b.Tartozik || field == b.Kovetel) {
             pickAccount(static_cast<QLineEdit *>(field));
         } else if (field == b.Ktsgv) {
-            const QString chosen = SelectCostBearer(b.Ktsgv->text().trimmed(), this);
-            if (!chosen.isEmpty()) b.Ktsgv->setText(chosen);
+            PickLineCostBearer(b.Ktsgv, this);
             FocusEdit(b.Ktsgv);
         } else if (field == b.Deviza) {
             const QString chosen = SelectCurrency(b.Deviza->text().trimmed(), this);
@@ -406,45 +321,20 @@ void TFrame_Kontir_NyitoV::fieldLeft(QWidget *field, int n)
         return;
     }
     if (field != b.PartnerKod || m_logic.Mode() == 0) return;
-    const QString code = b.PartnerKod->text().trimmed().left(15);
-    if (code.isEmpty()) return;
-    QString name;
-    GetPartnerName(code, b.PartnerTelep->GetAsInteger(), name);
-    b.PartnerNev->setText(name);
-    if (name.isEmpty()) {
-        ShowMessageNo(2006);
-        b.PartnerTelep->SetAsInteger(0);
-        m_showing = true;
-        FocusEdit(b.PartnerKod);
-        m_showing = false;
-    }
+    (void)TakeLinePartnerCode(b.PartnerKod, b.PartnerTelep, b.PartnerNev, m_showing);
 }
 
 // ---- pickers and line operations -----------------------------------------------------------------
 
-void TFrame_Kontir_NyitoV::pickAccount(QLineEdit *field)
-{
-    const QString chosen = SelectAccount(year(), field->text(), false, this);
-    if (!chosen.isEmpty()) field->setText(chosen);
-    m_showing = true;
-    FocusEdit(field);
-    m_showing = false;
-    SzamlaNevView->setText(AccountNameText(year(), field->text()));
-}
+void TFrame_Kontir_NyitoV::pickAccount(QLineEdit *field) { PickLineAccount(field, SzamlaNevView, year(), this, &m_showing); }
 
 void TFrame_Kontir_NyitoV::pickPartner(int n)
 {
     Block &b = m_blocks[n - 1];
-    TPartnerRecord p;
-    TPartner::ClearRecord(p);
-    p.PARTNER = b.PartnerKod->text().trimmed();
-    p.TELEPHELY = uint8_t(b.PartnerTelep->GetAsInteger());
+    TPartnerRecord seed;
+    TPartner::ClearRecord(seed);
     QWidget *from = QApplication::focusWidget();
-    if (SelectPartner(p, 1, this)) {
-        b.PartnerKod->setText(p.PARTNER);
-        b.PartnerTelep->SetAsInteger(p.TELEPHELY);
-        b.PartnerNev->setText(p.NEV);
-    }
+    PickLinePartner(seed, b.PartnerKod, b.PartnerTelep, b.PartnerNev, this);
     m_showing = true;
     FocusEdit(from);
     m_showing = false;
