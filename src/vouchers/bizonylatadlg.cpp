@@ -47,14 +47,13 @@ TDateEdit *dateField(QWidget *parent, const char *name)
 
 TBizonylat_A_Dlg::TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mode, InvoiceDialogKind kind,
                                    QWidget *parent)
-    : QDialog(parent), m_voucher(voucher), m_kind(kind), m_journalKind(journalKind), m_mode(mode)
+    : TPartnerEntryDialog(voucher, mode, parent), m_kind(kind), m_journalKind(journalKind)
 {
     const bool opening = kind == InvoiceDialogKind::ItemisedOpening;
     setObjectName(opening ? QStringLiteral("TBizonylat_N1_Dlg") : QStringLiteral("TBizonylat_A_Dlg"));
     setWindowTitle(opening ? QStringLiteral("  [  Könyvelési bizonylat  -  Vegyes bizonylat (Nyitó) ]  ")
                            : QStringLiteral("  [  Könyvelési bizonylat  -  Vevők / Szállítók ]  "));
-    const TNaploRecord journal = JournalRecord();
-    m_voucherYear = journal.EV;
+    m_voucherYear = JournalRecord().EV;
 
     // ---- header ----
     QGridLayout *grid = BuildPartnerHeader(this, "BizonylatHeaderGroup", 7);
@@ -77,29 +76,10 @@ TBizonylat_A_Dlg::TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mod
     grid->addLayout(HeaderRow(AFADatumView, HeaderLabel(opening ? fulfilmentText : deadlineText), besideVatDate), 3, 1);
     grid->addWidget(HeaderLabel(QStringLiteral("Fizetési mód  [F2] :"), FizetesModView), 4, 0, Qt::AlignRight);
     grid->addLayout(HeaderRow(FizetesModView, FizetesModSzoveg), 4, 1);
-    grid->addWidget(HeaderLabel(QStringLiteral("Megjegyzés [F2] :"), Megjegyzes1View), 5, 0, Qt::AlignRight);
-    grid->addWidget(Megjegyzes1View, 5, 1);
-    grid->addWidget(Megjegyzes2View, 6, 1);
-    grid->addWidget(HeaderLabel(QStringLiteral("Devizanem  [F2] :"), DevizaNemView), 5, 2, Qt::AlignRight);
-    grid->addLayout(HeaderRow(DevizaNemView, ArfolyamView), 5, 3);
+    PlaceNotes(grid, 5);
+    PlaceCurrency(grid, 5, 2);
 
-    // ---- panels ----
-    m_voucher.GetVatLines(m_vatBuffer);
-    // VAT lines of a voucher whose VAT period is closed stay as they are.
-    VatFrame = new TAFAKep(this, &m_vatBuffer, vouchers::VatPanelMode(m_voucher.header(), mode), journal.AFA_OROKOL, this);
-    m_voucher.GetPostingLines(m_postingBuffer);
-    KontirFrame = opening ? new TKontirKep_N(this, &m_postingBuffer, mode, this) : new TKontirKep_A(this, &m_postingBuffer, mode, this);
-
-    // ---- buttons ----
-    QHBoxLayout *plate = StandardEntryPlate(this);
-
-    auto *main = new QVBoxLayout(this);
-    main->setSpacing(3);
-    main->addWidget(HeaderGroup);
-    main->addWidget(VatFrame);
-    main->addWidget(KontirFrame);
-    main->addLayout(plate);
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    BuildPanels(opening);
 
     // PgDn in the header moves to the VAT lines; the panels take their own PgDn, the posting
     // panel's stores.
@@ -107,9 +87,6 @@ TBizonylat_A_Dlg::TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mod
         if (!HeaderGroup->isAncestorOf(QApplication::focusWidget())) AC_StoreExecute();
         else if (m_mode != 0 || m_kind == InvoiceDialogKind::ItemisedOpening) VatFrame->EnterFrame();
     });
-    connect(BTN_NextBizSzam, &QPushButton::clicked, this, [this] { AC_GetNextBizSzamExecute(); });
-    connect(BTN_NextSzlaSzam, &QPushButton::clicked, this, [this] { BTN_NextSzlaSzamClick(); });
-
     const QList<QWidget *> headerFields =
         opening ? QList<QWidget *>{BizonylatSzamView, SzamlaSzamView,   PartnerNevView, PartnerKodView, TelephelyView,
                                    BizonylatKeltView, FizetesHatarView, TeljesitesKelt, AFADatumView,   FizetesModView,
@@ -117,18 +94,9 @@ TBizonylat_A_Dlg::TBizonylat_A_Dlg(TBizonylat &voucher, int journalKind, int mod
                 : QList<QWidget *>{BizonylatSzamView, SzamlaSzamView, BizonylatKeltView, TeljesitesKelt, AFADatumView,
                                    FizetesHatarView,  FizetesModView, Megjegyzes1View,   Megjegyzes2View, PartnerNevView,
                                    PartnerKodView,    TelephelyView,  DevizaNemView};
-    for (int i = 1; i < headerFields.size(); ++i) setTabOrder(headerFields[i - 1], headerFields[i]);
     const QList<QWidget *> yellow{PartnerNevView,   PartnerKodView, Megjegyzes1View, BizonylatSzamView,
                                   BizonylatKeltView, FizetesHatarView, DevizaNemView, TelephelyView, FizetesModView};
-    auto *colors = new TEditColorizer(this);
-    m_navigation = new TBiDirKeys(this);
-    m_navigation->starSetsToday = true;
-    m_navigation->OnKey = [this](QWidget *field, QKeyEvent *e) { return headerKey(field, e); };
-    for (QWidget *f : headerFields) {
-        m_navigation->attach(f);
-        colors->attach(f, yellow.contains(f));
-        f->installEventFilter(this);
-    }
+    TEditColorizer *colors = AttachHeaderFields(headerFields, [&yellow](QWidget *f) { return yellow.contains(f); });
     colors->attach(EvView, true);
     colors->attach(NaploJelView, true);
     connect(BizonylatKeltView, &TLineEditBase::exited, this, [this] { voucherDateLeft(); });
@@ -145,65 +113,33 @@ void TBizonylat_A_Dlg::ShowVoucher()
 {
     const TNaploRecord journal = JournalRecord();
     const TBizonylatFejRecord &h = m_voucher.header();
-    if (m_mode == 2) {
-        // The first three VAT lines take the journal's VAT defaults; the posting lines stay.
-        TKontirBuffer none;
-        ApplyNewVoucherDefaults(EntryKind::CashDesk, journal, m_vatBuffer, none);
-    }
-    BizonylatSzamView->setText(h.BIZONYSZAM);
-    SzamlaSzamView->setText(h.SZAMLASZAM);
-    for (TDateEdit *d : {BizonylatKeltView, TeljesitesKelt, AFADatumView, FizetesHatarView}) d->SetDefaultYear(journal.EV);
-    BizonylatKeltView->SetAsDate(h.BIZONYKELT);
+    ShowCommonHeader(h, journal);
+    for (TDateEdit *d : {TeljesitesKelt, AFADatumView, FizetesHatarView}) d->SetDefaultYear(journal.EV);
     TeljesitesKelt->SetAsDate(h.TELJESKELT);
     AFADatumView->SetAsDate(h.AFADATUM);
     FizetesHatarView->SetAsDate(h.FIZETHATAR);
     FizetesModView->SetAsInteger(h.FIZETESMOD);
-    DevizaNemView->setText(m_mode == 2 ? journal.DEVIZANEM : h.DEVIZANEM);
-    PartnerKodView->setText(h.PARTNER);
-    TelephelyView->SetAsInteger(h.PART_TELEP);
-    Megjegyzes1View->setText(h.MEGJEGYZ[0]);
-    Megjegyzes2View->setText(h.MEGJEGYZ[1]);
-    EvView->SetAsInteger(journal.EV);
-    m_voucherYear = journal.EV;
-    NaploJelView->setText(h.NAPLOJEL.isEmpty() ? journal.NAPLOJEL : h.NAPLOJEL);
-    NaploSzovegView->setText(journal.NAPLONEV);
     VatFrame->Initialize();
     KontirFrame->InitView();
     RefreshPartnerAndRate(false);
 }
 
-void TBizonylat_A_Dlg::PrepareMode()
-{
-    PrepareEntryHeader(m_mode, JournalRecord().SORSZ_AUTO, HeaderGroup, BizonylatSzamView, SzamlaSzamView,
-                       {ViewIndicator, StornoIndicator, DevizaWarning}, m_voucher.header().STORNO, m_currencyView);
-}
-
 TBizonylatFejRecord TBizonylat_A_Dlg::HeaderFromFields() const
 {
     TBizonylatFejRecord h = m_voucher.header();
-    h.EV = int16_t(EvView->GetAsInteger());
-    h.NAPLOJEL = NaploJelView->text().trimmed();
-    h.BIZONYSZAM = BizonylatSzamView->text().trimmed();
-    h.SZAMLASZAM = SzamlaSzamView->text().trimmed();
+    CommonHeaderInto(h);
     h.BIZONYKELT = BizonylatKeltView->AsDate();
     h.TELJESKELT = TeljesitesKelt->AsDate();
     h.AFADATUM = AFADatumView->AsDate();
     h.FIZETHATAR = FizetesHatarView->AsDate();
     h.FIZETESMOD = FizetesModView->GetAsInteger();
-    h.DEVIZANEM = DevizaNemView->text().trimmed();
-    h.PARTNER = PartnerKodView->text().trimmed();
-    h.PART_TELEP = uint8_t(TelephelyView->GetAsInteger());
-    h.MEGJEGYZ[0] = Megjegyzes1View->text().trimmed();
-    h.MEGJEGYZ[1] = Megjegyzes2View->text().trimmed();
     return h;
 }
 
 void TBizonylat_A_Dlg::RefreshPartnerAndRate(bool ask)
 {
     FizetesModSzoveg->setText(GetPaymentMethodText(FizetesModView->GetAsInteger()));
-    QString name;
-    GetPartnerName(PartnerKodView->text().trimmed(), TelephelyView->GetAsInteger(), name);
-    PartnerNevView->setText(name);
+    ShowPartnerName();
     const TNaploRecord journal = JournalRecord();
     TDevizaRecord rate;
     InvoiceRateRecord(HeaderFromFields(), journal.DEVIZAMOD, ask && m_mode != 0, rate);
@@ -228,9 +164,7 @@ void TBizonylat_A_Dlg::RefreshPartnerAndRate(bool ask)
 void TBizonylat_A_Dlg::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (m_shown) return;
-    m_shown = true;
-    PlaceEntryDialog(this);
+    if (!firstShow()) return;
     PrepareMode();
     // A new opening voucher keeps the forint view until its currency is left.
     if (m_kind == InvoiceDialogKind::Invoice || m_mode != 2) followCurrency();
@@ -238,25 +172,7 @@ void TBizonylat_A_Dlg::showEvent(QShowEvent *e)
 
 // ---- host operations ----------------------------------------------------------------------------
 
-TNaploRecord TBizonylat_A_Dlg::JournalRecord() const
-{
-    TNaploRecord j;
-    m_voucher.GetJournal(j);
-    return j;
-}
-
-TDevizaRecord TBizonylat_A_Dlg::CurrencyRecord() const
-{
-    TDevizaRecord r;
-    m_voucher.GetCurrency(r);
-    return r;
-}
-
-QDate TBizonylat_A_Dlg::VoucherDate() const { return BizonylatKeltView->AsDate(); }
 QDate TBizonylat_A_Dlg::VatDate() const { return AFADatumView->AsDate(); }
-QString TBizonylat_A_Dlg::InvoiceNumber() const { return SzamlaSzamView->text().trimmed(); }
-QString TBizonylat_A_Dlg::HeaderNumber() const { return BizonylatSzamView->text().trimmed(); }
-bool TBizonylat_A_Dlg::HasPartner() const { return !PartnerKodView->text().trimmed().isEmpty(); }
 
 bool TBizonylat_A_Dlg::ProposePostings()
 {
@@ -280,38 +196,19 @@ Money TBizonylat_A_Dlg::RemainingNetAmount() const
 
 QString TBizonylat_A_Dlg::DefaultLineText() const { return vouchers::DefaultLineText(HeaderFromFields()); }
 
-void TBizonylat_A_Dlg::FocusVatFrame() { VatFrame->EnterFrame(); }
-void TBizonylat_A_Dlg::FocusPostingFrame() { KontirFrame->FocusFirstAmount(); }
-void TBizonylat_A_Dlg::FocusHeader() { FocusEdit(m_mode == 2 ? BizonylatSzamView : SzamlaSzamView); }
-
 // ---- header keys and fields ------------------------------------------------------------------------
 
-bool TBizonylat_A_Dlg::headerKey(QWidget *field, QKeyEvent *e)
+bool TBizonylat_A_Dlg::pickOnOwnField(QWidget *field)
 {
-    if (e->key() != Qt::Key_F2 || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-    if (m_mode == 0) return true;
-    if (field == FizetesModView) pickPaymentMethod();
-    else if (field == DevizaNemView) pickCurrency();
-    else if (field == PartnerNevView) pickPartner(1);
-    else if (field == PartnerKodView || field == TelephelyView) pickPartner(0);
-    else if (field == Megjegyzes1View || field == Megjegyzes2View) pickNote();
-    else if (field == BizonylatSzamView) AC_GetNextBizSzamExecute();
-    else if (field == SzamlaSzamView) BTN_NextSzlaSzamClick();
+    if (field != FizetesModView) return false;
+    pickPaymentMethod();
     return true;
 }
 
-bool TBizonylat_A_Dlg::eventFilter(QObject *watched, QEvent *event)
+void TBizonylat_A_Dlg::headerFieldLeft(QWidget *field)
 {
-    if (event->type() == QEvent::FocusOut && !m_busy) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            auto *field = static_cast<QWidget *>(watched);
-            if (field == PartnerNevView || field == PartnerKodView || field == TelephelyView) partnerLeft(field);
-            else if (field == SzamlaSzamView) invoiceNumberLeft();
-            else if (field == DevizaNemView || field == FizetesModView) currencyLeft();
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    if (field == DevizaNemView || field == FizetesModView) currencyLeft();
+    else TPartnerEntryDialog::headerFieldLeft(field);
 }
 
 void TBizonylat_A_Dlg::voucherDateLeft()
@@ -348,12 +245,6 @@ void TBizonylat_A_Dlg::currencyLeft()
     m_busy = false;
 }
 
-void TBizonylat_A_Dlg::followCurrency()
-{
-    const bool foreign = DevizaNemView->text().trimmed() != u"HUF";
-    if (foreign != m_currencyView) AC_DevNezetExecute();
-}
-
 void TBizonylat_A_Dlg::partnerLeft(QWidget *field)
 {
     if (m_mode == 0) return;
@@ -381,11 +272,7 @@ void TBizonylat_A_Dlg::partnerLeft(QWidget *field)
             ReadPartnerRecord(code, TelephelyView->GetAsInteger(), p);
             if (p.PARTNER.trimmed() != m_voucher.header().PARTNER.trimmed() || p.TELEPHELY != m_voucher.header().PART_TELEP) {
                 m_voucher.SetPartner(p);
-                TBizonylatFejRecord h = HeaderFromFields();
-                TakePartner(h, p);
-                m_voucher.SetHeader(h);
-                FizetesModView->SetAsInteger(h.FIZETESMOD);
-                DevizaNemView->setText(h.DEVIZANEM);
+                takePartnerIntoHeader(p);
             }
             RefreshPartnerAndRate(false);
             followCurrency();
@@ -399,31 +286,20 @@ void TBizonylat_A_Dlg::invoiceNumberLeft()
     InvoiceNumberLeft(m_kind, m_mode, HeaderFromFields(), m_voucher.header().BIZONYSZAM);
 }
 
-void TBizonylat_A_Dlg::pickPartner(int order)
+void TBizonylat_A_Dlg::takePartnerIntoHeader(const TPartnerRecord &p)
 {
-    TPartnerRecord p;
-    m_voucher.GetPartner(p);
-    p.NEV = PartnerNevView->text();
-    p.PARTNER = PartnerKodView->text().trimmed();
-    p.TELEPHELY = uint8_t(TelephelyView->GetAsInteger());
-    QWidget *from = QApplication::focusWidget();
-    const bool wasBusy = m_busy;
-    m_busy = true;
-    if (SelectPartner(p, order, this)) {
-        m_voucher.SetPartner(p);
-        TBizonylatFejRecord h = HeaderFromFields();
-        TakePartner(h, p);
-        m_voucher.SetHeader(h);
-        FizetesModView->SetAsInteger(h.FIZETESMOD);
-        DevizaNemView->setText(h.DEVIZANEM);
-        PartnerNevView->setText(p.NEV);
-        PartnerKodView->setText(p.PARTNER);
-        TelephelyView->SetAsInteger(p.TELEPHELY);
-        RefreshPartnerAndRate(false);
-        followCurrency();
-    }
-    FocusEdit(from);
-    m_busy = wasBusy;
+    TBizonylatFejRecord h = HeaderFromFields();
+    TakePartner(h, p);
+    m_voucher.SetHeader(h);
+    FizetesModView->SetAsInteger(h.FIZETESMOD);
+    DevizaNemView->setText(h.DEVIZANEM);
+}
+
+void TBizonylat_A_Dlg::partnerPicked(const TPartnerRecord &p)
+{
+    takePartnerIntoHeader(p);
+    RefreshPartnerAndRate(false);
+    followCurrency();
 }
 
 void TBizonylat_A_Dlg::pickPaymentMethod()
@@ -433,17 +309,6 @@ void TBizonylat_A_Dlg::pickPaymentMethod()
     RefreshPartnerAndRate(false);
     FocusEdit(FizetesModView);
     m_busy = false;
-}
-
-void TBizonylat_A_Dlg::pickNote()
-{
-    TMegjegyzesRecord note;
-    QWidget *from = QApplication::focusWidget();
-    if (SelectNote(note, this)) {
-        Megjegyzes1View->setText(note.MEGJEGYZ[0]);
-        Megjegyzes2View->setText(note.MEGJEGYZ[1]);
-    }
-    FocusEdit(from);
 }
 
 void TBizonylat_A_Dlg::pickCurrency()
@@ -461,35 +326,7 @@ void TBizonylat_A_Dlg::pickCurrency()
 
 // ---- actions ----------------------------------------------------------------------------------------
 
-void TBizonylat_A_Dlg::AC_GetNextBizSzamExecute()
-{
-    if (m_mode == 0) return;
-    PutNextNumber(JournalRecord(), false, BizonylatSzamView);
-    FocusEdit(SzamlaSzamView);
-}
-
-void TBizonylat_A_Dlg::BTN_NextSzlaSzamClick()
-{
-    if (m_mode == 0) return;
-    PutNextNumber(JournalRecord(), true, SzamlaSzamView);
-    FocusEdit(PartnerNevView);
-}
-
-void TBizonylat_A_Dlg::AC_DevNezetExecute()
-{
-    if (!ToggleCurrencyView(m_currencyView, DevizaWarning)) return;
-    VatFrame->SetCurrencyView(m_currencyView);
-    KontirFrame->SetCurrencyView(m_currencyView);
-}
-
-void TBizonylat_A_Dlg::AC_EsemenyekExecute() { KontirFrame->ApplyEconomicEvent(); }
-
-void TBizonylat_A_Dlg::AC_CalculatorExecute() { RunCalculatorOnFocusedAmount(this); }
-
-void TBizonylat_A_Dlg::AC_ExitExecute()
-{
-    if (ConfirmEntryExit(m_mode)) reject();
-}
+void TBizonylat_A_Dlg::BTN_NextSzlaSzamClick() { proposeNumber(true, SzamlaSzamView, PartnerNevView); }
 
 void TBizonylat_A_Dlg::CollectVoucher()
 {
@@ -523,17 +360,12 @@ void TBizonylat_A_Dlg::focusField(InvoiceField field)
 
 void TBizonylat_A_Dlg::AC_StoreExecute()
 {
-    if (m_mode == 0) {
-        reject();
-        return;
-    }
-    // Dates typed but not yet taken must be dates.
-    for (TDateEdit *d : {BizonylatKeltView, TeljesitesKelt, AFADatumView, FizetesHatarView})
-        if (!d->CommitEdit()) return;
-    m_busy = true;
-    const bool ok = CollectAndCheck();
-    m_busy = false;
-    if (ok) accept();
+    storeAndClose({BizonylatKeltView, TeljesitesKelt, AFADatumView, FizetesHatarView}, [this] {
+        m_busy = true;
+        const bool ok = CollectAndCheck();
+        m_busy = false;
+        return ok;
+    });
 }
 
 bool TBizonylat_A_Dlg::CollectAndCheck()
@@ -559,7 +391,5 @@ bool TBizonylat_A_Dlg::CollectAndCheck()
 
 bool RunInvoiceVoucherDialog(TBizonylat &voucher, int journalKind, int mode, QWidget *parent)
 {
-    TBizonylat_A_Dlg dlg(voucher, journalKind, mode, parent);
-    dlg.exec();
-    return dlg.ModalResult() == mv::mrOk;
+    return RunEntryDialog<TBizonylat_A_Dlg>(voucher, journalKind, mode, parent);
 }

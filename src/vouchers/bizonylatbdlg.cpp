@@ -42,24 +42,9 @@ QString titleOf(EntryKind kind)
 
 } // namespace
 
-// The VAT panel's view of the dialog.
-class TBizonylatItemDlg::VatHost : public TAFAKepHost {
-public:
-    explicit VatHost(TBizonylatItemDlg *dlg) : m_dlg(dlg) {}
-    int VoucherYear() const override { return m_dlg->VoucherYear(); }
-    QDate VatDate() const override { return m_dlg->VoucherDate(); }
-    QString InvoiceNumber() const override { return m_dlg->GetInvoiceNumber(); }
-    TDevizaRecord CurrencyRecord() const override { return m_dlg->CurrencyRecord(); }
-    TNaploRecord JournalRecord() const override { return m_dlg->JournalRecord(); }
-    void FocusNextPanel() override { m_dlg->FocusItemFrame(); }
-    void FocusPreviousPanel() override { m_dlg->FocusHeader(); }
-
-private:
-    TBizonylatItemDlg *m_dlg;
-};
-
 TBizonylatItemDlg::TBizonylatItemDlg(EntryKind kind, TBizonylat &voucher, int mode, QWidget *parent)
-    : QDialog(parent), m_kind(kind), m_voucher(voucher), m_mode(mode), m_vatHost(std::make_unique<VatHost>(this))
+    : TEntryDialog(voucher, mode, parent), m_kind(kind),
+      m_vatHost(std::make_unique<TShownVatHost<TBizonylatItemDlg, &TBizonylatItemDlg::FocusItemFrame>>(this))
 {
     setObjectName(kind == EntryKind::Bank           ? QStringLiteral("TBizonylat_B_Dlg")
                   : kind == EntryKind::Compensation ? QStringLiteral("TBizonylat_K_Dlg")
@@ -70,17 +55,8 @@ TBizonylatItemDlg::TBizonylatItemDlg(EntryKind kind, TBizonylat &voucher, int mo
     m_voucherYear = journal.EV;
 
     // ---- header ----
-    HeaderGroup = new QGroupBox(QStringLiteral("-=[  Bizonylat fejrovatok  ]=-"), this);
-    HeaderGroup->setObjectName(QStringLiteral("HeaderGroup"));
-    const int unit = fontMetrics().horizontalAdvance(u'0');
-    auto lineEdit = [&](const char *name, int maxLength, int digits, bool upper = false) {
-        auto *e = new QLineEdit(HeaderGroup);
-        e->setObjectName(QLatin1String(name));
-        e->setMaxLength(maxLength);
-        if (upper) e->setValidator(new TCharCaseValidator(true, e));
-        e->setFixedWidth(digits * unit + 12);
-        return e;
-    };
+    QGridLayout *grid = BuildShortHeader(this, BizonylatKeltView, 5);
+    const int unit = m_unit;
     auto amountEdit = [&](const char *name) {
         auto *e = new TMaskedEdit(HeaderGroup);
         e->setObjectName(QLatin1String(name));
@@ -90,51 +66,15 @@ TBizonylatItemDlg::TBizonylatItemDlg(EntryKind kind, TBizonylat &voucher, int mo
         e->setFixedWidth(20 * unit + 12);
         return e;
     };
-    BizonylatSzamView = lineEdit("BizonylatSzamView", 15, 15);
-    BTN_NextBizSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextBizSzam", unit);
-    BizonylatKeltView = EntryDateEdit(HeaderGroup);
-    SzamlaSzamView = lineEdit("SzamlaSzamView", 25, 20);
-    BTN_NextSzlaSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextSzlaSzam", unit);
-    EvView = EntryYearView(HeaderGroup, unit);
-    NaploJelView = lineEdit("NaploJelView", 3, 4, true);
-    NaploJelView->setReadOnly(true);
-    NaploJelView->setFocusPolicy(Qt::ClickFocus);
-    NaploSzovegView = new QLabel(HeaderGroup);
-    NaploSzovegView->setObjectName(QStringLiteral("NaploSzovegView"));
-
-    auto *grid = new QGridLayout(HeaderGroup);
-    auto label = [&](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, HeaderGroup);
-        l->setBuddy(buddy);
-        return l;
-    };
-    auto pair = [&](QWidget *a, QWidget *b) {
-        auto *h = new QHBoxLayout;
-        h->setSpacing(3);
-        h->addWidget(a);
-        if (b) h->addWidget(b);
-        h->addStretch();
-        return h;
-    };
-    grid->addWidget(label(QStringLiteral("Bizonylatszám :"), BizonylatSzamView), 0, 0, Qt::AlignRight);
-    grid->addLayout(pair(BizonylatSzamView, BTN_NextBizSzam), 0, 1);
-    grid->addWidget(label(QStringLiteral("Bizonylat kelte :"), BizonylatKeltView), 1, 0, Qt::AlignRight);
-    grid->addLayout(pair(BizonylatKeltView, nullptr), 1, 1);
-    grid->addWidget(label(QStringLiteral("Eredeti bizonylatszám :"), SzamlaSzamView), 2, 0, Qt::AlignRight);
-    grid->addLayout(pair(SzamlaSzamView, BTN_NextSzlaSzam), 2, 1);
     if (!general) {
-        DevizaNemView = lineEdit("DevizaNemView", 3, 4, true);
+        DevizaNemView = HeaderLineEdit("DevizaNemView", 3, 4, true);
         DevizaNemView->setReadOnly(true);
         ArfolyamView = new QLabel(HeaderGroup);
         ArfolyamView->setObjectName(QStringLiteral("ArfolyamView"));
-        grid->addWidget(label(bank ? QStringLiteral("Devizanem  [F2] :") : QStringLiteral("Devizanem :"), DevizaNemView), 3, 0,
-                        Qt::AlignRight);
-        grid->addLayout(pair(DevizaNemView, ArfolyamView), 3, 1);
+        grid->addWidget(HeaderLabel(bank ? QStringLiteral("Devizanem  [F2] :") : QStringLiteral("Devizanem :"), DevizaNemView), 3,
+                        0, Qt::AlignRight);
+        grid->addLayout(HeaderRow(DevizaNemView, ArfolyamView), 3, 1);
     }
-    grid->addWidget(label(QStringLiteral("Év :"), EvView), 0, 2, Qt::AlignRight);
-    grid->addLayout(pair(EvView, nullptr), 0, 3);
-    grid->addWidget(label(QStringLiteral("Napló :"), NaploJelView), 1, 2, Qt::AlignRight);
-    grid->addLayout(pair(NaploJelView, NaploSzovegView), 1, 3);
     if (bank) {
         BankNyitoView = amountEdit("BankNyitoView");
         BankZaroView = amountEdit("BankZaroView");
@@ -145,20 +85,13 @@ TBizonylatItemDlg::TBizonylatItemDlg(EntryKind kind, TBizonylat &voucher, int mo
         QFont bold = BankEgyenlegView->font();
         bold.setBold(true);
         BankEgyenlegView->setFont(bold);
-        grid->addWidget(label(QStringLiteral("Nyitó egyenleg :"), BankNyitoView), 2, 2, Qt::AlignRight);
-        grid->addLayout(pair(BankNyitoView, nullptr), 2, 3);
-        grid->addWidget(label(QStringLiteral("Záró egyenleg :"), BankZaroView), 3, 2, Qt::AlignRight);
-        grid->addLayout(pair(BankZaroView, nullptr), 3, 3);
-        grid->addWidget(new QLabel(QStringLiteral("Könyvelendő :"), HeaderGroup), 4, 2, Qt::AlignRight);
-        grid->addLayout(pair(BankEgyenlegView, nullptr), 4, 3);
+        grid->addWidget(HeaderLabel(QStringLiteral("Nyitó egyenleg :"), BankNyitoView), 2, 2, Qt::AlignRight);
+        grid->addLayout(HeaderRow(BankNyitoView), 2, 3);
+        grid->addWidget(HeaderLabel(QStringLiteral("Záró egyenleg :"), BankZaroView), 3, 2, Qt::AlignRight);
+        grid->addLayout(HeaderRow(BankZaroView), 3, 3);
+        grid->addWidget(HeaderLabel(QStringLiteral("Könyvelendő :")), 4, 2, Qt::AlignRight);
+        grid->addLayout(HeaderRow(BankEgyenlegView), 4, 3);
     }
-    const EntryIndicatorSet indicators = EntryIndicators(HeaderGroup);
-    ViewIndicator = indicators.view;
-    StornoIndicator = indicators.storno;
-    DevizaWarning = indicators.currency;
-    grid->addLayout(indicators.column, 0, 4, 5, 1, Qt::AlignRight | Qt::AlignTop);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
 
     // ---- panels ----
     m_voucher.GetPostingLines(m_postingBuffer);
@@ -174,28 +107,11 @@ TBizonylatItemDlg::TBizonylatItemDlg(EntryKind kind, TBizonylat &voucher, int mo
     VatFrame = new TAFAKep(m_vatHost.get(), &m_vatBuffer, vatMode, journal.AFA_OROKOL, this);
 
     // ---- buttons ----
-    const EntryPlate plate = EntryButtonPlate(this, {.exit = [this] { AC_ExitExecute(); },
-                                                     .store = [this] { AC_StoreExecute(); },
-                                                     .currencyView = [this] { AC_DevNezetExecute(); },
-                                                     .calculator = [this] { AC_CalculatorExecute(); },
-                                                     .events = [this] { AC_EsemenyekExecute(); },
-                                                     .nextNumber = [this] { SC_GetNextBizszamExecute(); },
-                                                     .vatLines = [this] { AC_TaxRowsExecute(); },
-                                                     .currencyText = general ? QStringLiteral("   Forint / Deviza  [F3]") : QStringLiteral("Forint/Deviza [F3]")});
-    BTN_Exit = plate.exit;
-    BTN_Store = plate.store;
-    BTN_Esemenyek = plate.events;
-    BTN_DevNezet = plate.currencyView;
-    BTN_Calculator = plate.calculator;
-    BTN_TaxRows = plate.vatLines;
+    QHBoxLayout *plate = VatKeyEntryPlate(
+        this, [this] { SC_GetNextBizszamExecute(); }, [this] { AC_TaxRowsExecute(); },
+        general ? QStringLiteral("   Forint / Deviza  [F3]") : QStringLiteral("Forint/Deviza [F3]"), BTN_TaxRows);
 
-    auto *main = new QVBoxLayout(this);
-    main->setSpacing(3);
-    main->addWidget(HeaderGroup);
-    main->addWidget(ItemFrame);
-    main->addWidget(VatFrame);
-    main->addLayout(plate.layout);
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    StackEntryDialog(this, {HeaderGroup, ItemFrame, VatFrame}, plate);
 
     // The store runs from the panels' PgDn and the button; PgDn in the header moves on.
     connect(BTN_NextBizSzam, &QPushButton::clicked, this, [this] { SC_GetNextBizszamExecute(); });
@@ -256,19 +172,11 @@ void TBizonylatItemDlg::ShowVoucher()
 
 void TBizonylatItemDlg::PrepareMode()
 {
-    PrepareEntryHeader(m_mode, JournalRecord().SORSZ_AUTO, this, BizonylatSzamView, BizonylatKeltView,
-                       {ViewIndicator, StornoIndicator, DevizaWarning}, m_voucher.header().STORNO, m_currencyView);
+    PrepareHeader(m_mode, JournalRecord().SORSZ_AUTO, this, BizonylatKeltView, m_voucher.header().STORNO, m_currencyView);
     ShowRate(false);
 }
 
-void TBizonylatItemDlg::ArrangePanels()
-{
-    VatFrame->setVisible(m_vatPanelShown);
-    VatFrame->setEnabled(m_vatPanelShown);
-    if (!isVisible()) return;
-    if (m_vatPanelShown) VatFrame->EnterFrame();
-    else ItemFrame->FocusFirstField();
-}
+void TBizonylatItemDlg::ArrangePanels() { arrangeVatPanel(VatFrame, m_vatPanelShown, [this] { ItemFrame->FocusFirstField(); }); }
 
 void TBizonylatItemDlg::ShowRate(bool ask)
 {
@@ -282,9 +190,7 @@ void TBizonylatItemDlg::ShowRate(bool ask)
 void TBizonylatItemDlg::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (m_shown) return;
-    m_shown = true;
-    PlaceEntryDialog(this);
+    if (!firstShow()) return;
     PrepareMode();
     bool foreign;
     if (m_kind == EntryKind::General) {
@@ -298,22 +204,9 @@ void TBizonylatItemDlg::showEvent(QShowEvent *e)
 
 // ---- host operations ----------------------------------------------------------------------------
 
-TNaploRecord TBizonylatItemDlg::JournalRecord() const
-{
-    TNaploRecord j;
-    m_voucher.GetJournal(j);
-    return j;
-}
-
 TDevizaRecord TBizonylatItemDlg::CurrencyRecord() const
 {
-    TDevizaRecord r;
-    m_voucher.GetCurrency(r);
-    if (m_kind == EntryKind::General && r.DEVIZANEM.trimmed().isEmpty()) {
-        r = TDevizaRecord();
-        r.DEVIZANEM = QStringLiteral("HUF");
-    }
-    return r;
+    return m_kind == EntryKind::General ? voucherCurrencyOrForint() : voucherCurrency();
 }
 
 QDate TBizonylatItemDlg::VoucherDate() const { return BizonylatKeltView->AsDate(); }
@@ -377,18 +270,11 @@ void TBizonylatItemDlg::dateLeft()
 
 // ---- actions ----------------------------------------------------------------------------------------
 
-void TBizonylatItemDlg::SC_GetNextBizszamExecute()
-{
-    if (m_mode == 0) return;
-    PutNextNumber(JournalRecord(), false, BizonylatSzamView);
-    FocusEdit(BizonylatKeltView);
-}
+void TBizonylatItemDlg::SC_GetNextBizszamExecute() { proposeNumber(false, BizonylatSzamView, BizonylatKeltView); }
 
 void TBizonylatItemDlg::BTN_NextSzlaSzamClick()
 {
-    if (m_mode == 0) return;
-    PutNextNumber(JournalRecord(), true, SzamlaSzamView);
-    FocusEdit(m_kind == EntryKind::Bank ? static_cast<QWidget *>(BankNyitoView) : BizonylatKeltView);
+    proposeNumber(true, SzamlaSzamView, m_kind == EntryKind::Bank ? static_cast<QWidget *>(BankNyitoView) : BizonylatKeltView);
 }
 
 void TBizonylatItemDlg::AC_DevNezetExecute()
@@ -405,13 +291,6 @@ void TBizonylatItemDlg::AC_TaxRowsExecute()
 }
 
 void TBizonylatItemDlg::AC_EsemenyekExecute() { ItemFrame->ApplyEconomicEvent(); }
-
-void TBizonylatItemDlg::AC_CalculatorExecute() { RunCalculatorOnFocusedAmount(this); }
-
-void TBizonylatItemDlg::AC_ExitExecute()
-{
-    if (ConfirmEntryExit(m_mode)) reject();
-}
 
 void TBizonylatItemDlg::CollectVoucher()
 {
@@ -468,16 +347,12 @@ bool TBizonylatItemDlg::CheckTotals()
 
 void TBizonylatItemDlg::AC_StoreExecute()
 {
-    if (m_mode == 0) {
-        reject();
-        return;
-    }
-    // A date typed but not yet taken must be a date.
-    if (!BizonylatKeltView->CommitEdit()) return;
-    CollectVoucher();
-    if (!CheckHeader() || !CheckTotals()) return;
-    if (m_kind != EntryKind::General) m_voucher.SetPostingLines(m_postingBuffer);
-    accept();
+    storeAndClose({BizonylatKeltView}, [this] {
+        CollectVoucher();
+        if (!CheckHeader() || !CheckTotals()) return false;
+        if (m_kind != EntryKind::General) m_voucher.SetPostingLines(m_postingBuffer);
+        return true;
+    });
 }
 
 

@@ -3,27 +3,13 @@
 // compensation and general vouchers: the header, the two-line item panel and the VAT-lines
 // panel. On PgDn it checks the voucher and writes header, VAT lines and posting lines into
 // the voucher object, then closes with OK; numbering and storing are the caller's.
-#include "data/bizonylat.h"
 #include "vouchers/entrycheckslogic.h"
+#include "vouchers/entrydialog.h"
 #include "vouchers/kontirframe.h"
-#include "vouchers/vatlineslogic.h"
-
-#include "platform/interaction.h"
-
-#include <QDialog>
 
 #include <memory>
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class TAFAKep;
-class TBiDirKeys;
-class TDateEdit;
-class TMaskedEdit;
-
-class TBizonylatItemDlg : public QDialog, public TKontirFrameDialogHost {
+class TBizonylatItemDlg : public TEntryDialog, public TEntryHeader, public TKontirFrameDialogHost {
     Q_OBJECT
 public:
     // `voucher` is the caller's (loaded, its journal set); mode 0 view, 1 edit, 2 new.
@@ -31,23 +17,18 @@ public:
     ~TBizonylatItemDlg() override;
 
     vouchers::EntryKind Kind() const { return m_kind; }
-    int Mode() const { return m_mode; }
-    // mv::mrOk or mv::mrCancel once closed.
-    int ModalResult() const { return isVisible() ? 0 : result() == QDialog::Accepted ? mv::mrOk : mv::mrCancel; }
 
     // Actions.
     void AC_StoreExecute();
-    void AC_ExitExecute();
     void AC_TaxRowsExecute();
     void AC_EsemenyekExecute();
-    void AC_CalculatorExecute();
     void AC_DevNezetExecute();
     void SC_GetNextBizszamExecute();
     void BTN_NextSzlaSzamClick();
 
     // Host operations of the panels.
     int VoucherYear() const override { return m_voucherYear; }
-    TNaploRecord JournalRecord() const override;
+    TNaploRecord JournalRecord() const override { return voucherJournal(); }
     TDevizaRecord CurrencyRecord() const override;
     QDate VoucherDate() const override;
     QString HeaderNumber() const override;
@@ -66,31 +47,15 @@ public:
 
     Money BalanceDifference() const { return m_balanceDifference; }
     bool VatPanelShown() const { return m_vatPanelShown; }
-    bool CurrencyView() const { return m_currencyView; }
 
-    QGroupBox *HeaderGroup = nullptr;
-    QLineEdit *BizonylatSzamView = nullptr;
-    QPushButton *BTN_NextBizSzam = nullptr;
     TDateEdit *BizonylatKeltView = nullptr;
-    QLineEdit *SzamlaSzamView = nullptr;
-    QPushButton *BTN_NextSzlaSzam = nullptr;
     QLineEdit *DevizaNemView = nullptr;      // none in the general dialog
     QLabel *ArfolyamView = nullptr;
-    TMaskedEdit *EvView = nullptr;
-    QLineEdit *NaploJelView = nullptr;
-    QLabel *NaploSzovegView = nullptr;
     TMaskedEdit *BankNyitoView = nullptr;    // bank only
     TMaskedEdit *BankZaroView = nullptr;
     QLabel *BankEgyenlegView = nullptr;
-    QLabel *ViewIndicator = nullptr;
-    QLabel *StornoIndicator = nullptr;
-    QLabel *DevizaWarning = nullptr;
-    QPushButton *BTN_Exit = nullptr;
-    QPushButton *BTN_Store = nullptr;
     QPushButton *BTN_TaxRows = nullptr;
-    QPushButton *BTN_Esemenyek = nullptr;
     QPushButton *BTN_Calculator = nullptr;
-    QPushButton *BTN_DevNezet = nullptr;
     TKontirFrame *ItemFrame = nullptr;
     TAFAKep *VatFrame = nullptr;
 
@@ -98,7 +63,6 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    class VatHost;
     void ShowVoucher();
     void PrepareMode();
     void ArrangePanels();
@@ -110,17 +74,11 @@ private:
     bool headerKey(QWidget *field, int key);
 
     vouchers::EntryKind m_kind;
-    TBizonylat &m_voucher;
-    int m_mode;
     TKontirBuffer m_postingBuffer;
     TAFAKepBuffer m_vatBuffer;
-    std::unique_ptr<VatHost> m_vatHost;
+    std::unique_ptr<TAFAKepHost> m_vatHost;
     bool m_vatPanelShown = false;
-    bool m_currencyView = false;
-    int m_voucherYear = 0;
     Money m_balanceDifference;
-    bool m_shown = false;
-    TBiDirKeys *m_navigation = nullptr;
 };
 
 class TBizonylat_B_Dlg : public TBizonylatItemDlg {

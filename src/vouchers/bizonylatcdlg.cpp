@@ -39,12 +39,11 @@
 using namespace vouchers;
 
 TBizonylat_C_Dlg::TBizonylat_C_Dlg(TBizonylat &voucher, int mode, QWidget *parent)
-    : QDialog(parent), m_voucher(voucher), m_mode(mode)
+    : TPartnerEntryDialog(voucher, mode, parent)
 {
     setObjectName(QStringLiteral("TBizonylat_C_Dlg"));
     setWindowTitle(QStringLiteral("  [  Könyvelési bizonylat - Pénztár  ]  "));
-    const TNaploRecord journal = JournalRecord();
-    m_voucherYear = journal.EV;
+    m_voucherYear = JournalRecord().EV;
 
     // ---- header ----
     QGridLayout *grid = BuildPartnerHeader(this, "HeaderGroup", 6);
@@ -70,31 +69,12 @@ TBizonylat_C_Dlg::TBizonylat_C_Dlg(TBizonylat &voucher, int mode, QWidget *paren
 
     grid->addWidget(HeaderLabel(QStringLiteral("Bizonylat kelte :"), BizonylatKeltView), 2, 0, Qt::AlignRight);
     grid->addLayout(HeaderRow(BizonylatKeltView), 2, 1);
-    grid->addWidget(HeaderLabel(QStringLiteral("Devizanem  [F2] :"), DevizaNemView), 3, 0, Qt::AlignRight);
-    grid->addLayout(HeaderRow(DevizaNemView, ArfolyamView), 3, 1);
-    grid->addWidget(HeaderLabel(QStringLiteral("Megjegyzés [F2] :"), Megjegyzes1View), 4, 0, Qt::AlignRight);
-    grid->addWidget(Megjegyzes1View, 4, 1);
-    grid->addWidget(Megjegyzes2View, 5, 1);
+    PlaceCurrency(grid, 3, 0);
+    PlaceNotes(grid, 4);
     grid->addWidget(HeaderLabel(QStringLiteral("Pénztár egyenleg :"), PenztarEgyenlegView), 5, 2, Qt::AlignRight);
     grid->addLayout(HeaderRow(PenztarEgyenlegView, HeaderLabel(QStringLiteral("Irány :")), IranyView), 5, 3);
 
-    // ---- panels ----
-    m_voucher.GetVatLines(m_vatBuffer);
-    // VAT lines of a voucher whose VAT period is closed stay as they are.
-    VatFrame = new TAFAKep(this, &m_vatBuffer, vouchers::VatPanelMode(m_voucher.header(), mode), journal.AFA_OROKOL, this);
-    m_voucher.GetPostingLines(m_postingBuffer);
-    KontirFrame = new TKontirKep_A(this, &m_postingBuffer, mode, this);
-
-    // ---- buttons ----
-    QHBoxLayout *plate = StandardEntryPlate(this);
-
-    auto *main = new QVBoxLayout(this);
-    main->setSpacing(3);
-    main->addWidget(HeaderGroup);
-    main->addWidget(VatFrame);
-    main->addWidget(KontirFrame);
-    main->addLayout(plate);
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    BuildPanels(false);
 
     // PgDn in the header moves to the VAT lines; the panels take their own PgDn, the posting
     // panel's stores.
@@ -102,23 +82,11 @@ TBizonylat_C_Dlg::TBizonylat_C_Dlg(TBizonylat &voucher, int mode, QWidget *paren
         if (HeaderGroup->isAncestorOf(QApplication::focusWidget())) VatFrame->EnterFrame();
         else AC_StoreExecute();
     });
-    connect(BTN_NextBizSzam, &QPushButton::clicked, this, [this] { AC_GetNextBizSzamExecute(); });
-    connect(BTN_NextSzlaSzam, &QPushButton::clicked, this, [this] { BTN_NextSzlaSzamClick(); });
-
     const QList<QWidget *> headerFields{BizonylatSzamView, SzamlaSzamView, BizonylatKeltView, DevizaNemView,
                                         Megjegyzes1View,  Megjegyzes2View, PartnerNevView,  PartnerKodView,
                                         TelephelyView,    IranyView};
-    for (int i = 1; i < headerFields.size(); ++i) setTabOrder(headerFields[i - 1], headerFields[i]);
-    auto *colors = new TEditColorizer(this);
-    m_navigation = new TBiDirKeys(this);
-    m_navigation->starSetsToday = true;
-    m_navigation->OnKey = [this](QWidget *field, QKeyEvent *e) { return headerKey(field, e); };
-    for (QWidget *f : headerFields) {
-        m_navigation->attach(f);
-        const bool yellow = f == BizonylatSzamView || f == BizonylatKeltView || f == Megjegyzes1View;
-        colors->attach(f, yellow);
-        f->installEventFilter(this);
-    }
+    AttachHeaderFields(headerFields,
+                       [this](QWidget *f) { return f == BizonylatSzamView || f == BizonylatKeltView || f == Megjegyzes1View; });
     PenztarEgyenlegView->installEventFilter(this);
     connect(BizonylatKeltView, &TLineEditBase::exited, this, [this] { dateLeft(); });
     IranyView->OnChange = [this](TVariantEdit *, QVariant &) { directionChanged(); };
@@ -132,44 +100,19 @@ TBizonylat_C_Dlg::~TBizonylat_C_Dlg() = default;
 
 void TBizonylat_C_Dlg::ShowVoucher()
 {
-    const TNaploRecord journal = JournalRecord();
     const TBizonylatFejRecord &h = m_voucher.header();
-    if (m_mode == 2) {
-        TKontirBuffer none;
-        ApplyNewVoucherDefaults(EntryKind::CashDesk, journal, m_vatBuffer, none);
-    }
-    BizonylatSzamView->setText(h.BIZONYSZAM);
-    BizonylatKeltView->SetDefaultYear(journal.EV);
-    BizonylatKeltView->SetAsDate(h.BIZONYKELT);
-    SzamlaSzamView->setText(h.SZAMLASZAM);
-    DevizaNemView->setText(m_mode == 2 ? journal.DEVIZANEM : h.DEVIZANEM);
-    PartnerKodView->setText(h.PARTNER);
-    TelephelyView->SetAsInteger(h.PART_TELEP);
-    Megjegyzes1View->setText(h.MEGJEGYZ[0]);
-    Megjegyzes2View->setText(h.MEGJEGYZ[1]);
+    ShowCommonHeader(h, JournalRecord());
     m_busy = true;
     setDirection(h.IRANY);
     m_busy = false;
-    EvView->SetAsInteger(journal.EV);
-    m_voucherYear = journal.EV;
-    NaploJelView->setText(h.NAPLOJEL.isEmpty() ? journal.NAPLOJEL : h.NAPLOJEL);
-    NaploSzovegView->setText(journal.NAPLONEV);
     VatFrame->Initialize();
     KontirFrame->InitView();
     ShowPartnerAndRate(false);
 }
 
-void TBizonylat_C_Dlg::PrepareMode()
-{
-    PrepareEntryHeader(m_mode, JournalRecord().SORSZ_AUTO, HeaderGroup, BizonylatSzamView, SzamlaSzamView,
-                       {ViewIndicator, StornoIndicator, DevizaWarning}, m_voucher.header().STORNO, m_currencyView);
-}
-
 void TBizonylat_C_Dlg::ShowPartnerAndRate(bool ask)
 {
-    QString name;
-    GetPartnerName(PartnerKodView->text().trimmed(), TelephelyView->GetAsInteger(), name);
-    PartnerNevView->setText(name);
+    ShowPartnerName();
     const TNaploRecord journal = JournalRecord();
     const QString code = DevizaNemView->text().trimmed();
     const TDevizaRecord rate = VoucherRateRecord(code, journal.DEVIZAMOD, VoucherDate(), ask);
@@ -185,34 +128,12 @@ void TBizonylat_C_Dlg::ShowPartnerAndRate(bool ask)
 void TBizonylat_C_Dlg::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (m_shown) return;
-    m_shown = true;
-    PlaceEntryDialog(this);
+    if (!firstShow()) return;
     PrepareMode();
-    const bool foreign = DevizaNemView->text().trimmed() != u"HUF";
-    if (foreign != m_currencyView) AC_DevNezetExecute();
+    followCurrency();
 }
 
 // ---- host operations ----------------------------------------------------------------------------
-
-TNaploRecord TBizonylat_C_Dlg::JournalRecord() const
-{
-    TNaploRecord j;
-    m_voucher.GetJournal(j);
-    return j;
-}
-
-TDevizaRecord TBizonylat_C_Dlg::CurrencyRecord() const
-{
-    TDevizaRecord r;
-    m_voucher.GetCurrency(r);
-    return r;
-}
-
-QDate TBizonylat_C_Dlg::VoucherDate() const { return BizonylatKeltView->AsDate(); }
-QString TBizonylat_C_Dlg::InvoiceNumber() const { return SzamlaSzamView->text().trimmed(); }
-QString TBizonylat_C_Dlg::HeaderNumber() const { return BizonylatSzamView->text().trimmed(); }
-bool TBizonylat_C_Dlg::HasPartner() const { return !PartnerKodView->text().trimmed().isEmpty(); }
 
 bool TBizonylat_C_Dlg::ProposePostings()
 {
@@ -239,10 +160,6 @@ QString TBizonylat_C_Dlg::DefaultLineText() const
     h.MEGJEGYZ[1] = Megjegyzes2View->text();
     return vouchers::DefaultLineText(h);
 }
-
-void TBizonylat_C_Dlg::FocusVatFrame() { VatFrame->EnterFrame(); }
-void TBizonylat_C_Dlg::FocusItemFrame() { KontirFrame->FocusFirstAmount(); }
-void TBizonylat_C_Dlg::FocusHeader() { FocusEdit(m_mode == 2 ? BizonylatSzamView : SzamlaSzamView); }
 
 // ---- header keys and fields ------------------------------------------------------------------------
 
@@ -273,15 +190,7 @@ bool TBizonylat_C_Dlg::headerKey(QWidget *field, QKeyEvent *e)
             if (const auto next = DirectionAfterKey(direction(), e->text().at(0))) setDirection(*next);
         return true;
     }
-    if (key != Qt::Key_F2 || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-    if (m_mode == 0) return true;
-    if (field == DevizaNemView) pickCurrency();
-    else if (field == PartnerNevView) pickPartner(1);
-    else if (field == PartnerKodView || field == TelephelyView) pickPartner(0);
-    else if (field == Megjegyzes1View || field == Megjegyzes2View) pickNote();
-    else if (field == BizonylatSzamView) AC_GetNextBizSzamExecute();
-    else if (field == SzamlaSzamView) BTN_NextSzlaSzamClick();
-    return true;
+    return TPartnerEntryDialog::headerKey(field, e);
 }
 
 bool TBizonylat_C_Dlg::eventFilter(QObject *watched, QEvent *event)
@@ -294,16 +203,13 @@ bool TBizonylat_C_Dlg::eventFilter(QObject *watched, QEvent *event)
         if (m_mode != 0) setDirection(!direction());
         return true;
     }
-    if (event->type() == QEvent::FocusOut && !m_busy) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            auto *field = static_cast<QWidget *>(watched);
-            if (field == PartnerNevView || field == PartnerKodView || field == TelephelyView) partnerLeft(field);
-            else if (field == SzamlaSzamView) invoiceNumberLeft();
-            else if (field == DevizaNemView) ShowPartnerAndRate(false);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    return TPartnerEntryDialog::eventFilter(watched, event);
+}
+
+void TBizonylat_C_Dlg::headerFieldLeft(QWidget *field)
+{
+    if (field == DevizaNemView) ShowPartnerAndRate(false);
+    else TPartnerEntryDialog::headerFieldLeft(field);
 }
 
 void TBizonylat_C_Dlg::dateLeft()
@@ -349,37 +255,7 @@ void TBizonylat_C_Dlg::invoiceNumberLeft()
         ShowMessageNo(2011);
 }
 
-void TBizonylat_C_Dlg::pickPartner(int order)
-{
-    TPartnerRecord p;
-    m_voucher.GetPartner(p);
-    p.NEV = PartnerNevView->text();
-    p.PARTNER = PartnerKodView->text().trimmed();
-    p.TELEPHELY = uint8_t(TelephelyView->GetAsInteger());
-    QWidget *from = QApplication::focusWidget();
-    const bool wasBusy = m_busy;
-    m_busy = true;
-    if (SelectPartner(p, order, this)) {
-        m_voucher.SetPartner(p);
-        PartnerNevView->setText(p.NEV);
-        PartnerKodView->setText(p.PARTNER);
-        TelephelyView->SetAsInteger(p.TELEPHELY);
-        ShowPartnerAndRate(false);
-    }
-    FocusEdit(from);
-    m_busy = wasBusy;
-}
-
-void TBizonylat_C_Dlg::pickNote()
-{
-    TMegjegyzesRecord note;
-    QWidget *from = QApplication::focusWidget();
-    if (SelectNote(note, this)) {
-        Megjegyzes1View->setText(note.MEGJEGYZ[0]);
-        Megjegyzes2View->setText(note.MEGJEGYZ[1]);
-    }
-    FocusEdit(from);
-}
+void TBizonylat_C_Dlg::partnerPicked(const TPartnerRecord &) { ShowPartnerAndRate(false); }
 
 void TBizonylat_C_Dlg::pickCurrency()
 {
@@ -394,19 +270,7 @@ void TBizonylat_C_Dlg::pickCurrency()
 
 // ---- actions ----------------------------------------------------------------------------------------
 
-void TBizonylat_C_Dlg::AC_GetNextBizSzamExecute()
-{
-    if (m_mode == 0) return;
-    PutNextNumber(JournalRecord(), false, BizonylatSzamView);
-    FocusEdit(SzamlaSzamView);
-}
-
-void TBizonylat_C_Dlg::BTN_NextSzlaSzamClick()
-{
-    if (m_mode == 0) return;
-    PutNextNumber(JournalRecord(), true, SzamlaSzamView);
-    FocusEdit(BizonylatKeltView);
-}
+void TBizonylat_C_Dlg::BTN_NextSzlaSzamClick() { proposeNumber(true, SzamlaSzamView, BizonylatKeltView); }
 
 void TBizonylat_C_Dlg::ShowCashBalance()
 {
@@ -414,37 +278,13 @@ void TBizonylat_C_Dlg::ShowCashBalance()
     PenztarEgyenlegView->SetAsCurrency(m_cashBalance);
 }
 
-void TBizonylat_C_Dlg::AC_DevNezetExecute()
-{
-    if (!ToggleCurrencyView(m_currencyView, DevizaWarning)) return;
-    VatFrame->SetCurrencyView(m_currencyView);
-    KontirFrame->SetCurrencyView(m_currencyView);
-}
-
-void TBizonylat_C_Dlg::AC_EsemenyekExecute() { KontirFrame->ApplyEconomicEvent(); }
-
-void TBizonylat_C_Dlg::AC_CalculatorExecute() { RunCalculatorOnFocusedAmount(this); }
-
-void TBizonylat_C_Dlg::AC_ExitExecute()
-{
-    if (ConfirmEntryExit(m_mode)) reject();
-}
-
 void TBizonylat_C_Dlg::CollectVoucher()
 {
     VatFrame->StoreRows();
     KontirFrame->StoreRows();
     TBizonylatFejRecord h = m_voucher.header();
-    h.EV = int16_t(EvView->GetAsInteger());
-    h.NAPLOJEL = NaploJelView->text().trimmed();
-    h.BIZONYSZAM = BizonylatSzamView->text().trimmed();
+    CommonHeaderInto(h);
     h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = h.FIZETHATAR = VoucherDate();
-    h.SZAMLASZAM = SzamlaSzamView->text().trimmed();
-    h.DEVIZANEM = DevizaNemView->text().trimmed();
-    h.PARTNER = PartnerKodView->text().trimmed();
-    h.PART_TELEP = uint8_t(TelephelyView->GetAsInteger());
-    h.MEGJEGYZ[0] = Megjegyzes1View->text().trimmed();
-    h.MEGJEGYZ[1] = Megjegyzes2View->text().trimmed();
     h.IRANY = direction();
     CollectCashDeskVoucher(h, m_postingBuffer, m_voucherYear);
     m_voucher.SetHeader(h);
@@ -485,24 +325,17 @@ bool TBizonylat_C_Dlg::CheckTotals()
 
 void TBizonylat_C_Dlg::AC_StoreExecute()
 {
-    if (m_mode == 0) {
-        reject();
-        return;
-    }
-    // A date typed but not yet taken must be a date.
-    if (!BizonylatKeltView->CommitEdit()) return;
-    m_busy = true;
-    CollectVoucher();
-    const bool ok = CheckHeader() && CheckTotals();
-    m_busy = false;
-    if (!ok) return;
-    m_voucher.SetPostingLines(m_postingBuffer);
-    accept();
+    storeAndClose({BizonylatKeltView}, [this] {
+        m_busy = true;
+        CollectVoucher();
+        const bool ok = CheckHeader() && CheckTotals();
+        m_busy = false;
+        if (ok) m_voucher.SetPostingLines(m_postingBuffer);
+        return ok;
+    });
 }
 
 bool RunCashVoucherDialog(TBizonylat &voucher, int mode, QWidget *parent)
 {
-    TBizonylat_C_Dlg dlg(voucher, mode, parent);
-    dlg.exec();
-    return dlg.ModalResult() == mv::mrOk;
+    return RunEntryDialog<TBizonylat_C_Dlg>(voucher, mode, parent);
 }

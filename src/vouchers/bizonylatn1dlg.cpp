@@ -35,7 +35,5 @@ bool TBizonylat_N1_Dlg::CollectAndCheck()
 
 bool RunItemisedOpeningDialog(TBizonylat &voucher, int mode, QWidget *parent)
 {
-    TBizonylat_N1_Dlg dlg(voucher, mode, parent);
-    dlg.exec();
-    return dlg.ModalResult() == mv::mrOk;
+    return RunEntryDialog<TBizonylat_N1_Dlg>(voucher, mode, parent);
 }

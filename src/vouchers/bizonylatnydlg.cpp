@@ -25,24 +25,9 @@
 
 using namespace vouchers;
 
-// The VAT-lines panel's view of the dialog.
-class TBizonylat_N2_Dlg::VatHost : public TAFAKepHost {
-public:
-    explicit VatHost(TBizonylat_N2_Dlg *dlg) : m_dlg(dlg) {}
-    int VoucherYear() const override { return m_dlg->VoucherYear(); }
-    QDate VatDate() const override { return m_dlg->VoucherDate(); }
-    QString InvoiceNumber() const override { return m_dlg->GetExternalNumber(); }
-    TDevizaRecord CurrencyRecord() const override { return m_dlg->CurrencyRecord(); }
-    TNaploRecord JournalRecord() const override { return m_dlg->JournalRecord(); }
-    void FocusNextPanel() override { m_dlg->EnterPostingFrame(); }
-    void FocusPreviousPanel() override { m_dlg->FocusHeader(); }
-
-private:
-    TBizonylat_N2_Dlg *m_dlg;
-};
-
 TBizonylat_N2_Dlg::TBizonylat_N2_Dlg(TBizonylat &voucher, int mode, QWidget *parent)
-    : QDialog(parent), m_voucher(voucher), m_mode(mode), m_vatHost(std::make_unique<VatHost>(this))
+    : TEntryDialog(voucher, mode, parent),
+      m_vatHost(std::make_unique<TShownVatHost<TBizonylat_N2_Dlg, &TBizonylat_N2_Dlg::EnterPostingFrame>>(this))
 {
     setObjectName(QStringLiteral("TBizonylat_N2_Dlg"));
     setWindowTitle(QStringLiteral("  [  Könyvelési bizonylat - Vegyes bizonylat (Nyitó / Záró) ]  "));
@@ -50,61 +35,8 @@ TBizonylat_N2_Dlg::TBizonylat_N2_Dlg(TBizonylat &voucher, int mode, QWidget *par
     m_voucherYear = journal.EV;
 
     // ---- header ----
-    HeaderGroup = new QGroupBox(QStringLiteral("-=[  Bizonylat fejrovatok  ]=-"), this);
-    HeaderGroup->setObjectName(QStringLiteral("HeaderGroup"));
-    const int unit = fontMetrics().horizontalAdvance(u'0');
-    auto lineEdit = [&](const char *name, int maxLength, int digits) {
-        auto *e = new QLineEdit(HeaderGroup);
-        e->setObjectName(QLatin1String(name));
-        e->setMaxLength(maxLength);
-        e->setFixedWidth(digits * unit + 12);
-        return e;
-    };
-    EvView = EntryYearView(HeaderGroup, unit);
-    NaploJelView = lineEdit("NaploJelView", 3, 4);
-    NaploJelView->setValidator(new TCharCaseValidator(true, NaploJelView));
-    NaploJelView->setReadOnly(true);
-    NaploJelView->setFocusPolicy(Qt::ClickFocus);
-    NaploSzovegView = new QLabel(HeaderGroup);
-    NaploSzovegView->setObjectName(QStringLiteral("NaploSzovegView"));
-    BizonylatSzamView = lineEdit("BizonylatSzamView", 15, 15);
-    BTN_NextBizSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextBizSzam", unit);
-    BizonylatKeltView = EntryDateEdit(HeaderGroup);
-    SzamlaSzamView = lineEdit("SzamlaSzamView", 25, 20);
-    BTN_NextSzlaSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextSzlaSzam", unit);
-
-    auto *grid = new QGridLayout(HeaderGroup);
+    QGridLayout *grid = BuildShortHeader(this, BizonylatKeltView, 3);
     grid->setVerticalSpacing(3);
-    auto label = [&](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, HeaderGroup);
-        l->setBuddy(buddy);
-        return l;
-    };
-    auto pair = [&](QWidget *a, QWidget *b) {
-        auto *h = new QHBoxLayout;
-        h->setSpacing(3);
-        h->addWidget(a);
-        if (b) h->addWidget(b);
-        h->addStretch();
-        return h;
-    };
-    grid->addWidget(label(QStringLiteral("Bizonylatszám :"), BizonylatSzamView), 0, 0, Qt::AlignRight);
-    grid->addLayout(pair(BizonylatSzamView, BTN_NextBizSzam), 0, 1);
-    grid->addWidget(label(QStringLiteral("Bizonylat kelte :"), BizonylatKeltView), 1, 0, Qt::AlignRight);
-    grid->addLayout(pair(BizonylatKeltView, nullptr), 1, 1);
-    grid->addWidget(label(QStringLiteral("Eredeti bizonylatszám :"), SzamlaSzamView), 2, 0, Qt::AlignRight);
-    grid->addLayout(pair(SzamlaSzamView, BTN_NextSzlaSzam), 2, 1);
-    grid->addWidget(label(QStringLiteral("Év :"), EvView), 0, 2, Qt::AlignRight);
-    grid->addLayout(pair(EvView, nullptr), 0, 3);
-    grid->addWidget(label(QStringLiteral("Napló :"), NaploJelView), 1, 2, Qt::AlignRight);
-    grid->addLayout(pair(NaploJelView, NaploSzovegView), 1, 3);
-    const EntryIndicatorSet indicators = EntryIndicators(HeaderGroup);
-    ViewIndicator = indicators.view;
-    StornoIndicator = indicators.storno;
-    DevizaWarning = indicators.currency;
-    grid->addLayout(indicators.column, 0, 4, 3, 1, Qt::AlignRight | Qt::AlignTop);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
 
     // ---- panels ----
     m_voucher.GetPostingLines(m_postingBuffer);
@@ -115,28 +47,11 @@ TBizonylat_N2_Dlg::TBizonylat_N2_Dlg(TBizonylat &voucher, int mode, QWidget *par
     VatFrame = new TAFAKep(m_vatHost.get(), &m_vatBuffer, vouchers::VatPanelMode(m_voucher.header(), mode), journal.AFA_OROKOL, this);
 
     // ---- buttons ----
-    const EntryPlate plate = EntryButtonPlate(this, {.exit = [this] { AC_ExitExecute(); },
-                                                     .store = [this] { AC_StoreExecute(); },
-                                                     .currencyView = [this] { AC_DevNezetExecute(); },
-                                                     .calculator = [this] { AC_CalculatorExecute(); },
-                                                     .events = [this] { AC_EsemenyekExecute(); },
-                                                     .nextNumber = [this] { AC_GetNextBizSzamExecute(); },
-                                                     .vatLines = [this] { AC_AFAViewExecute(); },
-                                                     .currencyText = QStringLiteral("   Forint / Deviza  [F3]")});
-    BTN_Exit = plate.exit;
-    BTN_Store = plate.store;
-    BTN_Esemenyek = plate.events;
-    BTN_DevNezet = plate.currencyView;
-    BTN_Calculator = plate.calculator;
-    BTN_AFAView = plate.vatLines;
+    QHBoxLayout *plate = VatKeyEntryPlate(
+        this, [this] { AC_GetNextBizSzamExecute(); }, [this] { AC_AFAViewExecute(); }, QStringLiteral("   Forint / Deviza  [F3]"),
+        BTN_AFAView);
 
-    auto *main = new QVBoxLayout(this);
-    main->setSpacing(3);
-    main->addWidget(HeaderGroup);
-    main->addWidget(PostingFrame);
-    main->addWidget(VatFrame);
-    main->addLayout(plate.layout);
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    StackEntryDialog(this, {HeaderGroup, PostingFrame, VatFrame}, plate);
 
     // The posting panel's PgDn and the button store; PgDn in the header enters the VAT lines.
     connect(BTN_NextBizSzam, &QPushButton::clicked, this, [this] { AC_GetNextBizSzamExecute(); });
@@ -181,27 +96,17 @@ void TBizonylat_N2_Dlg::ShowVoucher()
     VatFrame->Initialize();
 }
 
-void TBizonylat_N2_Dlg::ArrangePanels()
-{
-    VatFrame->setVisible(m_vatShown);
-    VatFrame->setEnabled(m_vatShown);
-    if (!isVisible()) return;
-    if (m_vatShown) VatFrame->EnterFrame();
-    else PostingFrame->EnterFrame();
-}
+void TBizonylat_N2_Dlg::ArrangePanels() { arrangeVatPanel(VatFrame, m_vatShown, [this] { EnterPostingFrame(); }); }
 
 void TBizonylat_N2_Dlg::PrepareMode()
 {
-    PrepareEntryHeader(m_mode, JournalRecord().SORSZ_AUTO, this, BizonylatSzamView, BizonylatKeltView,
-                       {ViewIndicator, StornoIndicator, DevizaWarning}, m_voucher.header().STORNO, m_currencyView);
+    PrepareHeader(m_mode, JournalRecord().SORSZ_AUTO, this, BizonylatKeltView, m_voucher.header().STORNO, m_currencyView);
 }
 
 void TBizonylat_N2_Dlg::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (m_shown) return;
-    m_shown = true;
-    PlaceEntryDialog(this);
+    if (!firstShow()) return;
     PrepareMode();
     // A stored voucher kept in a foreign currency opens in the currency view.
     if (m_mode != 2) {
@@ -212,24 +117,6 @@ void TBizonylat_N2_Dlg::showEvent(QShowEvent *e)
 }
 
 // ---- host operations ----------------------------------------------------------------------------
-
-TNaploRecord TBizonylat_N2_Dlg::JournalRecord() const
-{
-    TNaploRecord j;
-    m_voucher.GetJournal(j);
-    return j;
-}
-
-TDevizaRecord TBizonylat_N2_Dlg::CurrencyRecord() const
-{
-    TDevizaRecord r;
-    m_voucher.GetCurrency(r);
-    if (r.DEVIZANEM.trimmed().isEmpty()) {
-        r = TDevizaRecord();
-        r.DEVIZANEM = QStringLiteral("HUF");
-    }
-    return r;
-}
 
 QDate TBizonylat_N2_Dlg::VoucherDate() const { return BizonylatKeltView->AsDate(); }
 QString TBizonylat_N2_Dlg::HeaderNumber() const { return BizonylatSzamView->text().trimmed(); }
@@ -271,19 +158,9 @@ void TBizonylat_N2_Dlg::dateLeft()
 
 // ---- actions ----------------------------------------------------------------------------------------
 
-void TBizonylat_N2_Dlg::AC_GetNextBizSzamExecute()
-{
-    if (m_mode == 0) return;
-    PutNextNumber(JournalRecord(), false, BizonylatSzamView);
-    FocusEdit(BizonylatKeltView);
-}
+void TBizonylat_N2_Dlg::AC_GetNextBizSzamExecute() { proposeNumber(false, BizonylatSzamView, BizonylatKeltView); }
 
-void TBizonylat_N2_Dlg::BTN_NextSzlaSzamClick()
-{
-    if (m_mode == 0) return;
-    PutNextNumber(JournalRecord(), true, SzamlaSzamView);
-    FocusEdit(BizonylatKeltView);
-}
+void TBizonylat_N2_Dlg::BTN_NextSzlaSzamClick() { proposeNumber(true, SzamlaSzamView, BizonylatKeltView); }
 
 void TBizonylat_N2_Dlg::AC_AFAViewExecute()
 {
@@ -299,13 +176,6 @@ void TBizonylat_N2_Dlg::AC_DevNezetExecute()
 }
 
 void TBizonylat_N2_Dlg::AC_EsemenyekExecute() { PostingFrame->ApplyEconomicEvent(); }
-
-void TBizonylat_N2_Dlg::AC_CalculatorExecute() { RunCalculatorOnFocusedAmount(this); }
-
-void TBizonylat_N2_Dlg::AC_ExitExecute()
-{
-    if (ConfirmEntryExit(m_mode)) reject();
-}
 
 void TBizonylat_N2_Dlg::CollectVoucher()
 {
@@ -340,23 +210,17 @@ bool TBizonylat_N2_Dlg::CheckVoucher()
 
 void TBizonylat_N2_Dlg::AC_StoreExecute()
 {
-    if (m_mode == 0) {
-        reject();
-        return;
-    }
-    // A date typed but not yet taken must be a date.
-    if (!BizonylatKeltView->CommitEdit()) return;
-    m_busy = true;
-    CollectVoucher();
-    const bool ok = CheckVoucher();
-    m_busy = false;
-    if (ok) accept();
+    storeAndClose({BizonylatKeltView}, [this] {
+        m_busy = true;
+        CollectVoucher();
+        const bool ok = CheckVoucher();
+        m_busy = false;
+        return ok;
+    });
 }
 
 bool RunOpeningVoucherDialog(TBizonylat &voucher, int journalKind, int mode, QWidget *parent)
 {
     (void)journalKind;   // kinds 5 and 7 share the dialog; the voucher's journal tells them apart
-    TBizonylat_N2_Dlg dlg(voucher, mode, parent);
-    dlg.exec();
-    return dlg.ModalResult() == mv::mrOk;
+    return RunEntryDialog<TBizonylat_N2_Dlg>(voucher, mode, parent);
 }

@@ -74,6 +74,15 @@ EntryIndicatorSet EntryIndicators(QWidget *parent)
     return set;
 }
 
+void StackEntryDialog(QWidget *dialog, const QList<QWidget *> &parts, QLayout *plate)
+{
+    auto *main = new QVBoxLayout(dialog);
+    main->setSpacing(3);
+    for (QWidget *part : parts) main->addWidget(part);
+    main->addLayout(plate);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+}
+
 TDateEdit *EntryDateEdit(QWidget *parent)
 {
     auto *e = new TDateEdit(parent);
@@ -254,7 +263,7 @@ EntryPlate EntryButtonPlate(QWidget *dialog, const EntryPlateActions &actions)
     return p;
 }
 
-QLineEdit *TEntryPartnerHeader::HeaderLineEdit(const char *name, int maxLength, int digits, bool upper) const
+QLineEdit *TEntryHeader::HeaderLineEdit(const char *name, int maxLength, int digits, bool upper) const
 {
     auto *e = new QLineEdit(HeaderGroup);
     e->setObjectName(QLatin1String(name));
@@ -264,7 +273,7 @@ QLineEdit *TEntryPartnerHeader::HeaderLineEdit(const char *name, int maxLength, 
     return e;
 }
 
-TMaskedEdit *TEntryPartnerHeader::HeaderTwoDigits(const char *name) const
+TMaskedEdit *TEntryHeader::HeaderTwoDigits(const char *name) const
 {
     auto *e = new TMaskedEdit(HeaderGroup);
     e->setObjectName(QLatin1String(name));
@@ -273,14 +282,14 @@ TMaskedEdit *TEntryPartnerHeader::HeaderTwoDigits(const char *name) const
     return e;
 }
 
-QLabel *TEntryPartnerHeader::HeaderLabel(const QString &text, QWidget *buddy) const
+QLabel *TEntryHeader::HeaderLabel(const QString &text, QWidget *buddy) const
 {
     auto *l = new QLabel(text, HeaderGroup);
     if (buddy) l->setBuddy(buddy);
     return l;
 }
 
-QHBoxLayout *TEntryPartnerHeader::HeaderRow(QWidget *a, QWidget *b, QWidget *c)
+QHBoxLayout *TEntryHeader::HeaderRow(QWidget *a, QWidget *b, QWidget *c)
 {
     auto *h = new QHBoxLayout;
     h->setSpacing(3);
@@ -290,26 +299,79 @@ QHBoxLayout *TEntryPartnerHeader::HeaderRow(QWidget *a, QWidget *b, QWidget *c)
     return h;
 }
 
-QGridLayout *TEntryPartnerHeader::BuildPartnerHeader(QWidget *dialog, const char *groupName, int rows)
+void TEntryHeader::BuildNumberFields(QWidget *dialog, const char *groupName, TDateEdit **date)
 {
     HeaderGroup = new QGroupBox(QStringLiteral("-=[  Bizonylat fejrovatok  ]=-"), dialog);
     HeaderGroup->setObjectName(QLatin1String(groupName));
     m_unit = dialog->fontMetrics().horizontalAdvance(u'0');
     BizonylatSzamView = HeaderLineEdit("BizonylatSzamView", 15, 15);
     BTN_NextBizSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextBizSzam", m_unit);
+    if (date) *date = EntryDateEdit(HeaderGroup);
     SzamlaSzamView = HeaderLineEdit("SzamlaSzamView", 25, 20);
     BTN_NextSzlaSzam = EntryNextNumberButton(HeaderGroup, "BTN_NextSzlaSzam", m_unit);
-    DevizaNemView = HeaderLineEdit("DevizaNemView", 3, 4, true);
-    ArfolyamView = new QLabel(HeaderGroup);
-    ArfolyamView->setObjectName(QStringLiteral("ArfolyamView"));
-    Megjegyzes1View = HeaderLineEdit("Megjegyzes1View", 140, 40);
-    Megjegyzes2View = HeaderLineEdit("Megjegyzes2View", 140, 40);
+}
+
+void TEntryHeader::BuildJournalFields()
+{
     EvView = EntryYearView(HeaderGroup, m_unit);
     NaploJelView = HeaderLineEdit("NaploJelView", 3, 4, true);
     NaploJelView->setReadOnly(true);
     NaploJelView->setFocusPolicy(Qt::ClickFocus);
     NaploSzovegView = new QLabel(HeaderGroup);
     NaploSzovegView->setObjectName(QStringLiteral("NaploSzovegView"));
+}
+
+void TEntryHeader::PlaceJournalFields(QGridLayout *grid)
+{
+    grid->addWidget(HeaderLabel(QStringLiteral("Év :"), EvView), 0, 2, Qt::AlignRight);
+    grid->addLayout(HeaderRow(EvView), 0, 3);
+    grid->addWidget(HeaderLabel(QStringLiteral("Napló :"), NaploJelView), 1, 2, Qt::AlignRight);
+    grid->addLayout(HeaderRow(NaploJelView, NaploSzovegView), 1, 3);
+}
+
+void TEntryHeader::PlaceIndicators(QGridLayout *grid, int rows)
+{
+    const EntryIndicatorSet indicators = EntryIndicators(HeaderGroup);
+    ViewIndicator = indicators.view;
+    StornoIndicator = indicators.storno;
+    DevizaWarning = indicators.currency;
+    grid->addLayout(indicators.column, 0, 4, rows, 1, Qt::AlignRight | Qt::AlignTop);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+}
+
+void TEntryHeader::PrepareHeader(int mode, bool autoNumber, QWidget *fields, QWidget *afterNumber, bool storno,
+                                 bool currencyView)
+{
+    PrepareEntryHeader(mode, autoNumber, fields, BizonylatSzamView, afterNumber, {ViewIndicator, StornoIndicator, DevizaWarning},
+                       storno, currencyView);
+}
+
+QGridLayout *TEntryHeader::BuildShortHeader(QWidget *dialog, TDateEdit *&date, int rows)
+{
+    BuildNumberFields(dialog, "HeaderGroup", &date);
+    BuildJournalFields();
+    auto *grid = new QGridLayout(HeaderGroup);
+    grid->addWidget(HeaderLabel(QStringLiteral("Bizonylatszám :"), BizonylatSzamView), 0, 0, Qt::AlignRight);
+    grid->addLayout(HeaderRow(BizonylatSzamView, BTN_NextBizSzam), 0, 1);
+    grid->addWidget(HeaderLabel(QStringLiteral("Bizonylat kelte :"), date), 1, 0, Qt::AlignRight);
+    grid->addLayout(HeaderRow(date), 1, 1);
+    grid->addWidget(HeaderLabel(QStringLiteral("Eredeti bizonylatszám :"), SzamlaSzamView), 2, 0, Qt::AlignRight);
+    grid->addLayout(HeaderRow(SzamlaSzamView, BTN_NextSzlaSzam), 2, 1);
+    PlaceJournalFields(grid);
+    PlaceIndicators(grid, rows);
+    return grid;
+}
+
+QGridLayout *TEntryPartnerHeader::BuildPartnerHeader(QWidget *dialog, const char *groupName, int rows)
+{
+    BuildNumberFields(dialog, groupName);
+    DevizaNemView = HeaderLineEdit("DevizaNemView", 3, 4, true);
+    ArfolyamView = new QLabel(HeaderGroup);
+    ArfolyamView->setObjectName(QStringLiteral("ArfolyamView"));
+    Megjegyzes1View = HeaderLineEdit("Megjegyzes1View", 140, 40);
+    Megjegyzes2View = HeaderLineEdit("Megjegyzes2View", 140, 40);
+    BuildJournalFields();
     PartnerNevView = HeaderLineEdit("PartnerNevView", 30, 26);
     PartnerNevView->setReadOnly(true);
     PartnerKodView = HeaderLineEdit("PartnerKodView", 15, 15, true);
@@ -324,21 +386,25 @@ QGridLayout *TEntryPartnerHeader::BuildPartnerHeader(QWidget *dialog, const char
     grid->addLayout(HeaderRow(BizonylatSzamView, BTN_NextBizSzam), 0, 1);
     grid->addWidget(HeaderLabel(QStringLiteral("Eredeti bizonylatszám :"), SzamlaSzamView), 1, 0, Qt::AlignRight);
     grid->addLayout(HeaderRow(SzamlaSzamView, BTN_NextSzlaSzam), 1, 1);
-    grid->addWidget(HeaderLabel(QStringLiteral("Év :"), EvView), 0, 2, Qt::AlignRight);
-    grid->addLayout(HeaderRow(EvView), 0, 3);
-    grid->addWidget(HeaderLabel(QStringLiteral("Napló :"), NaploJelView), 1, 2, Qt::AlignRight);
-    grid->addLayout(HeaderRow(NaploJelView, NaploSzovegView), 1, 3);
+    PlaceJournalFields(grid);
     grid->addWidget(HeaderLabel(QStringLiteral("Partner  [F2] :"), PartnerNevView), 2, 2, Qt::AlignRight);
     grid->addLayout(HeaderRow(PartnerNevView), 2, 3);
     grid->addWidget(HeaderLabel(QStringLiteral("Kódja [F2] :"), PartnerKodView), 3, 2, Qt::AlignRight);
     grid->addLayout(HeaderRow(PartnerKodView, HeaderLabel(QStringLiteral("Telephely :")), TelephelyView), 3, 3);
     grid->addWidget(PartnerCimView, 4, 3);
-    const EntryIndicatorSet indicators = EntryIndicators(HeaderGroup);
-    ViewIndicator = indicators.view;
-    StornoIndicator = indicators.storno;
-    DevizaWarning = indicators.currency;
-    grid->addLayout(indicators.column, 0, 4, rows, 1, Qt::AlignRight | Qt::AlignTop);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    PlaceIndicators(grid, rows);
     return grid;
+}
+
+void TEntryPartnerHeader::PlaceNotes(QGridLayout *grid, int row)
+{
+    grid->addWidget(HeaderLabel(QStringLiteral("Megjegyzés [F2] :"), Megjegyzes1View), row, 0, Qt::AlignRight);
+    grid->addWidget(Megjegyzes1View, row, 1);
+    grid->addWidget(Megjegyzes2View, row + 1, 1);
+}
+
+void TEntryPartnerHeader::PlaceCurrency(QGridLayout *grid, int row, int column)
+{
+    grid->addWidget(HeaderLabel(QStringLiteral("Devizanem  [F2] :"), DevizaNemView), row, column, Qt::AlignRight);
+    grid->addLayout(HeaderRow(DevizaNemView, ArfolyamView), row, column + 1);
 }

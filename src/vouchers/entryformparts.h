@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include <functional>
+#include <utility>
 
 class QGridLayout;
 class QGroupBox;
@@ -44,6 +45,10 @@ EntryIndicatorSet EntryIndicators(QWidget *parent);
 // the voucher's storno mark and the currency view.
 void PrepareEntryHeader(int mode, bool autoNumber, QWidget *fields, QLineEdit *number, QWidget *afterNumber,
                         const EntryIndicatorSet &indicators, bool storno, bool currencyView);
+
+// The dialog's parts stacked from the top (header, panels) with the button plate under them;
+// the dialog keeps the size they need.
+void StackEntryDialog(QWidget *dialog, const QList<QWidget *> &parts, QLayout *plate);
 
 // The voucher date field of an entry header.
 TDateEdit *EntryDateEdit(QWidget *parent);
@@ -116,60 +121,84 @@ struct EntryPlate {
 // economic events (F6), the VAT lines (F9) and the store (PgDn) on the right, each button bound
 // to its key. PgDn itself stays the dialog's: the header and the panels take it differently.
 EntryPlate EntryButtonPlate(QWidget *dialog, const EntryPlateActions &actions);
+// The actions of a dialog whose exit, store, currency view, calculator and economic events
+// have the usual names.
+template <class Dialog>
+EntryPlateActions UsualPlateActions(Dialog *d)
+{
+    return {.exit = [d] { d->AC_ExitExecute(); },
+            .store = [d] { d->AC_StoreExecute(); },
+            .currencyView = [d] { d->AC_DevNezetExecute(); },
+            .calculator = [d] { d->AC_CalculatorExecute(); },
+            .events = [d] { d->AC_EsemenyekExecute(); },
+            .nextNumber = {},
+            .vatLines = {}};
+}
 // The plate of a dialog without the VAT-lines key whose buttons and actions have the usual
 // names; its buttons go into the dialog's members, its layout is returned.
 template <class Dialog>
 QHBoxLayout *StandardEntryPlate(Dialog *d)
 {
-    const EntryPlate p = EntryButtonPlate(d, {.exit = [d] { d->AC_ExitExecute(); },
-                                              .store = [d] { d->AC_StoreExecute(); },
-                                              .currencyView = [d] { d->AC_DevNezetExecute(); },
-                                              .calculator = [d] { d->AC_CalculatorExecute(); },
-                                              .events = [d] { d->AC_EsemenyekExecute(); },
-                                              .nextNumber = [d] { d->AC_GetNextBizSzamExecute(); },
-                                              .vatLines = {}});
-    d->BTN_Exit = p.exit;
-    d->BTN_Store = p.store;
-    d->BTN_Esemenyek = p.events;
-    d->BTN_DevNezet = p.currencyView;
+    EntryPlateActions actions = UsualPlateActions(d);
+    actions.nextNumber = [d] { d->AC_GetNextBizSzamExecute(); };
+    const EntryPlate p = EntryButtonPlate(d, actions);
+    d->takePlate(p);
     d->SB_Szamologep = p.calculator;
     return p.layout;
 }
+// The plate of a dialog that shows its VAT lines on F9 (`vatLines`), F4 running `nextNumber`;
+// the VAT-lines button goes into `vatButton`, the others into the dialog's members.
+template <class Dialog>
+QHBoxLayout *VatKeyEntryPlate(Dialog *d, std::function<void()> nextNumber, std::function<void()> vatLines,
+                              const QString &currencyText, QPushButton *&vatButton)
+{
+    EntryPlateActions actions = UsualPlateActions(d);
+    actions.nextNumber = std::move(nextNumber);
+    actions.vatLines = std::move(vatLines);
+    actions.currencyText = currencyText;
+    const EntryPlate p = EntryButtonPlate(d, actions);
+    d->takePlate(p);
+    d->BTN_Calculator = p.calculator;
+    vatButton = p.vatLines;
+    return p.layout;
+}
 
-// ---- the header with a partner -------------------------------------------------------------------
+// ---- the header fields ---------------------------------------------------------------------------
 
-// The header fields of the entry dialogs with a partner (cash desk, invoices, itemised
-// openings), inherited by the dialog: voucher and original number with their [+] buttons, year,
-// journal, partner name, code, site and address, currency and its rate line, the two notes and
-// the three indicators.
-class TEntryPartnerHeader {
+// The header fields every entry dialog has, inherited by the dialog: voucher and original number
+// with their [+] buttons, year, journal and the three indicators, with the helpers that make
+// and place the header's fields.
+class TEntryHeader {
 public:
     QGroupBox *HeaderGroup = nullptr;
     QLineEdit *BizonylatSzamView = nullptr;
     QPushButton *BTN_NextBizSzam = nullptr;
     QLineEdit *SzamlaSzamView = nullptr;
     QPushButton *BTN_NextSzlaSzam = nullptr;
-    QLineEdit *DevizaNemView = nullptr;
-    QLabel *ArfolyamView = nullptr;
-    QLineEdit *Megjegyzes1View = nullptr;
-    QLineEdit *Megjegyzes2View = nullptr;
     TMaskedEdit *EvView = nullptr;
     QLineEdit *NaploJelView = nullptr;
     QLabel *NaploSzovegView = nullptr;
-    QLineEdit *PartnerNevView = nullptr;
-    QLineEdit *PartnerKodView = nullptr;
-    TMaskedEdit *TelephelyView = nullptr;
-    QLabel *PartnerCimView = nullptr;
     QLabel *ViewIndicator = nullptr;
     QLabel *StornoIndicator = nullptr;
     QLabel *DevizaWarning = nullptr;
 
 protected:
-    // Makes the fields on the dialog's header group and returns its grid with the rows every
-    // such header has: the two numbers in rows 0 and 1 on the left; year, journal, partner and
-    // code with site in rows 0 to 3 on the right and the address under them; the indicators in
-    // column 4 over `rows` rows. The dialog places the rest.
-    QGridLayout *BuildPartnerHeader(QWidget *dialog, const char *groupName, int rows);
+    // The dialog's header group with the two numbers and their [+] buttons; where `date` is
+    // given, the voucher date is made between them (it follows the number on Tab).
+    void BuildNumberFields(QWidget *dialog, const char *groupName, TDateEdit **date = nullptr);
+    // The read-only year and journal with its name.
+    void BuildJournalFields();
+    // Year and journal in rows 0 and 1 on the right (columns 2 and 3).
+    void PlaceJournalFields(QGridLayout *grid);
+    // The indicators in column 4 over `rows` rows; columns 1 and 3 stretch.
+    void PlaceIndicators(QGridLayout *grid, int rows);
+    // The short header of the dialogs without a partner: number, voucher date and original
+    // number in rows 0 to 2 on the left, year and journal on the right, the indicators over
+    // `rows` rows. The dialog places the rest.
+    QGridLayout *BuildShortHeader(QWidget *dialog, TDateEdit *&date, int rows);
+    // The header set up for the mode as PrepareEntryHeader does, with these fields.
+    void PrepareHeader(int mode, bool autoNumber, QWidget *fields, QWidget *afterNumber, bool storno, bool currencyView);
+
     // A text field of the header, `digits` wide, upper case when `upper`.
     QLineEdit *HeaderLineEdit(const char *name, int maxLength, int digits, bool upper = false) const;
     // A two-digit field of the header.
@@ -179,4 +208,32 @@ protected:
     static QHBoxLayout *HeaderRow(QWidget *a, QWidget *b = nullptr, QWidget *c = nullptr);
 
     int m_unit = 0;   // the width of one digit
+};
+
+// ---- the header with a partner -------------------------------------------------------------------
+
+// The header fields of the entry dialogs with a partner (cash desk, invoices, itemised
+// openings), inherited by the dialog: besides the common ones partner name, code, site and
+// address, currency and its rate line and the two notes.
+class TEntryPartnerHeader : public TEntryHeader {
+public:
+    QLineEdit *DevizaNemView = nullptr;
+    QLabel *ArfolyamView = nullptr;
+    QLineEdit *Megjegyzes1View = nullptr;
+    QLineEdit *Megjegyzes2View = nullptr;
+    QLineEdit *PartnerNevView = nullptr;
+    QLineEdit *PartnerKodView = nullptr;
+    TMaskedEdit *TelephelyView = nullptr;
+    QLabel *PartnerCimView = nullptr;
+
+protected:
+    // Makes the fields on the dialog's header group and returns its grid with the rows every
+    // such header has: the two numbers in rows 0 and 1 on the left; year, journal, partner and
+    // code with site in rows 0 to 3 on the right and the address under them; the indicators in
+    // column 4 over `rows` rows. The dialog places the rest.
+    QGridLayout *BuildPartnerHeader(QWidget *dialog, const char *groupName, int rows);
+    // The two notes with their label from `row` down, in columns 0 and 1.
+    void PlaceNotes(QGridLayout *grid, int row);
+    // The currency with its label and rate line in `row` from `column` on.
+    void PlaceCurrency(QGridLayout *grid, int row, int column);
 };
