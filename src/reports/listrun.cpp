@@ -38,6 +38,14 @@ QString NoRowsText()
     return QStringLiteral("Nincs megjeleníthető adat: a megadott szűrési feltételeknek egyetlen tétel sem felel meg.");
 }
 
+void EndNoRowsPage(TListPrinter &printer)
+{
+    printer.YPos += 60;
+    printer.PageLines << QStringLiteral("setfont=Times New Roman;10;Bold")
+                      << QStringLiteral("text=40;%1;Left;%2").arg(printer.YPos).arg(NoRowsText());
+    printer.EndPage();
+}
+
 TListaFormatum DefaultListFormat(int kind)
 {
     TListaFormatum f;
@@ -107,10 +115,7 @@ void TListRun::printNoRowsPage()
     Printer.Query = nullptr;
     Printer.MemoryTable = nullptr;
     page.StartPage(false);
-    Printer.YPos += 60;
-    Printer.PageLines << QStringLiteral("setfont=Times New Roman;10;Bold")
-                      << QStringLiteral("text=40;%1;Left;%2").arg(Printer.YPos).arg(NoRowsText());
-    Printer.EndPage();
+    EndNoRowsPage(Printer);
     Pages = 1;
 }
 

@@ -25,6 +25,9 @@ enum class TListRunOutcome {
 
 // The line an empty list prints under its header.
 QString NoRowsText();
+// The page of an empty list, its header started: the no-rows line under the header, and the
+// page ended.
+void EndNoRowsPage(TListPrinter &printer);
 
 // The column layout a kind with a column designer (its template carries the column bands)
 // prints with until the user lays out his own: the columns a statutory list needs, amounts

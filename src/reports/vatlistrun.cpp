@@ -62,10 +62,7 @@ TListRunOutcome TVatListRun::Run()
     if (Rows.isEmpty()) {
         pages.State.total = 1;
         pages.StartPage(false);
-        Printer.YPos += 60;
-        Printer.PageLines << QStringLiteral("setfont=Times New Roman;10;Bold")
-                          << QStringLiteral("text=40;%1;Left;%2").arg(Printer.YPos).arg(NoRowsText());
-        Printer.EndPage();
+        EndNoRowsPage(Printer);
         Pages = 1;
         return TListRunOutcome::NoRows;
     }
