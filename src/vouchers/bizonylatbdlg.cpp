@@ -43,8 +43,7 @@ QString titleOf(EntryKind kind)
 } // namespace
 
 TBizonylatItemDlg::TBizonylatItemDlg(EntryKind kind, TBizonylat &voucher, int mode, QWidget *parent)
-    : TEntryDialog(voucher, mode, parent), m_kind(kind),
-      m_vatHost(std::make_unique<TShownVatHost<TBizonylatItemDlg, &TBizonylatItemDlg::FocusItemFrame>>(this))
+    : TShortEntryDialog(voucher, mode, parent), m_kind(kind)
 {
     setObjectName(kind == EntryKind::Bank           ? QStringLiteral("TBizonylat_B_Dlg")
                   : kind == EntryKind::Compensation ? QStringLiteral("TBizonylat_K_Dlg")
@@ -101,10 +100,7 @@ TBizonylatItemDlg::TBizonylatItemDlg(EntryKind kind, TBizonylat &voucher, int mo
         ItemFrame = new TFrame_Kontir_Bank(this, &m_postingBuffer, mode, journal.DEVIZANEM, this);
     else
         ItemFrame = new TFrame_Kontir_Kompenz(this, &m_postingBuffer, mode, journal.DEVIZANEM, this);
-    m_voucher.GetVatLines(m_vatBuffer);
-    m_vatPanelShown = m_vatBuffer.Count() > 0;
-    const int vatMode = vouchers::VatPanelMode(m_voucher.header(), mode);
-    VatFrame = new TAFAKep(m_vatHost.get(), &m_vatBuffer, vatMode, journal.AFA_OROKOL, this);
+    BuildVatPanel(std::make_unique<TShownVatHost<TBizonylatItemDlg, &TBizonylatItemDlg::FocusItemFrame>>(this));
 
     // ---- buttons ----
     QHBoxLayout *plate = VatKeyEntryPlate(
@@ -176,7 +172,7 @@ void TBizonylatItemDlg::PrepareMode()
     ShowRate(false);
 }
 
-void TBizonylatItemDlg::ArrangePanels() { arrangeVatPanel(VatFrame, m_vatPanelShown, [this] { ItemFrame->FocusFirstField(); }); }
+
 
 void TBizonylatItemDlg::ShowRate(bool ask)
 {
@@ -209,8 +205,6 @@ TDevizaRecord TBizonylatItemDlg::CurrencyRecord() const
     return m_kind == EntryKind::General ? voucherCurrencyOrForint() : voucherCurrency();
 }
 
-QDate TBizonylatItemDlg::VoucherDate() const { return BizonylatKeltView->AsDate(); }
-QString TBizonylatItemDlg::HeaderNumber() const { return BizonylatSzamView->text().trimmed(); }
 Money TBizonylatItemDlg::OpeningBalance() const { return BankNyitoView ? BankNyitoView->GetAsCurrency() : Money(); }
 Money TBizonylatItemDlg::ClosingBalance() const { return BankZaroView ? BankZaroView->GetAsCurrency() : Money(); }
 QString TBizonylatItemDlg::StatementCurrency() const
@@ -239,7 +233,7 @@ void TBizonylatItemDlg::FocusVatFrame() { VatFrame->EnterFrame(); }
 
 void TBizonylatItemDlg::FocusPreviousPanel()
 {
-    if (m_kind == EntryKind::General || m_vatPanelShown) VatFrame->EnterFrame();
+    if (m_kind == EntryKind::General || m_vatShown) VatFrame->EnterFrame();
     else FocusHeader();
 }
 
@@ -286,8 +280,7 @@ void TBizonylatItemDlg::AC_DevNezetExecute()
 
 void TBizonylatItemDlg::AC_TaxRowsExecute()
 {
-    m_vatPanelShown = !m_vatPanelShown;
-    ArrangePanels();
+    ToggleVatPanel();
 }
 
 void TBizonylatItemDlg::AC_EsemenyekExecute() { ItemFrame->ApplyEconomicEvent(); }

@@ -5,11 +5,8 @@
 // the voucher object, then closes with OK; numbering and storing are the caller's.
 #include "vouchers/entrycheckslogic.h"
 #include "vouchers/entrydialog.h"
-#include "vouchers/kontirframe.h"
 
-#include <memory>
-
-class TBizonylatItemDlg : public TEntryDialog, public TEntryHeader, public TKontirFrameDialogHost {
+class TBizonylatItemDlg : public TShortEntryDialog {
     Q_OBJECT
 public:
     // `voucher` is the caller's (loaded, its journal set); mode 0 view, 1 edit, 2 new.
@@ -19,26 +16,20 @@ public:
     vouchers::EntryKind Kind() const { return m_kind; }
 
     // Actions.
-    void AC_StoreExecute();
+    void AC_StoreExecute() override;
     void AC_TaxRowsExecute();
     void AC_EsemenyekExecute();
-    void AC_DevNezetExecute();
+    void AC_DevNezetExecute() override;
     void SC_GetNextBizszamExecute();
     void BTN_NextSzlaSzamClick();
 
     // Host operations of the panels.
-    int VoucherYear() const override { return m_voucherYear; }
-    TNaploRecord JournalRecord() const override { return voucherJournal(); }
     TDevizaRecord CurrencyRecord() const override;
-    QDate VoucherDate() const override;
-    QString HeaderNumber() const override;
     Money OpeningBalance() const override;
     Money ClosingBalance() const override;
     QString StatementCurrency() const override;
-    void SwitchToCurrencyView() override { AC_DevNezetExecute(); }
     void DefaultLineAccounts(int line) override;
     void FocusPreviousPanel() override;
-    void StoreVoucher() override { AC_StoreExecute(); }
     void BalanceChanged(Money difference, const QString &text) override;
     QString GetInvoiceNumber() const;
     void FocusHeader();
@@ -46,18 +37,15 @@ public:
     void FocusVatFrame();
 
     Money BalanceDifference() const { return m_balanceDifference; }
-    bool VatPanelShown() const { return m_vatPanelShown; }
+    bool VatPanelShown() const { return VatShown(); }
 
-    TDateEdit *BizonylatKeltView = nullptr;
     QLineEdit *DevizaNemView = nullptr;      // none in the general dialog
     QLabel *ArfolyamView = nullptr;
     TMaskedEdit *BankNyitoView = nullptr;    // bank only
     TMaskedEdit *BankZaroView = nullptr;
     QLabel *BankEgyenlegView = nullptr;
     QPushButton *BTN_TaxRows = nullptr;
-    QPushButton *BTN_Calculator = nullptr;
     TKontirFrame *ItemFrame = nullptr;
-    TAFAKep *VatFrame = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -65,7 +53,7 @@ protected:
 private:
     void ShowVoucher();
     void PrepareMode();
-    void ArrangePanels();
+    void EnterPostings() override { ItemFrame->FocusFirstField(); }
     void ShowRate(bool ask);
     void CollectVoucher();
     bool CheckHeader();
@@ -74,10 +62,6 @@ private:
     bool headerKey(QWidget *field, int key);
 
     vouchers::EntryKind m_kind;
-    TKontirBuffer m_postingBuffer;
-    TAFAKepBuffer m_vatBuffer;
-    std::unique_ptr<TAFAKepHost> m_vatHost;
-    bool m_vatPanelShown = false;
     Money m_balanceDifference;
 };
 

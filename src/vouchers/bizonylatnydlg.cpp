@@ -26,8 +26,7 @@
 using namespace vouchers;
 
 TBizonylat_N2_Dlg::TBizonylat_N2_Dlg(TBizonylat &voucher, int mode, QWidget *parent)
-    : TEntryDialog(voucher, mode, parent),
-      m_vatHost(std::make_unique<TShownVatHost<TBizonylat_N2_Dlg, &TBizonylat_N2_Dlg::EnterPostingFrame>>(this))
+    : TShortEntryDialog(voucher, mode, parent)
 {
     setObjectName(QStringLiteral("TBizonylat_N2_Dlg"));
     setWindowTitle(QStringLiteral("  [  Könyvelési bizonylat - Vegyes bizonylat (Nyitó / Záró) ]  "));
@@ -41,10 +40,7 @@ TBizonylat_N2_Dlg::TBizonylat_N2_Dlg(TBizonylat &voucher, int mode, QWidget *par
     // ---- panels ----
     m_voucher.GetPostingLines(m_postingBuffer);
     PostingFrame = new TFrame_Kontir_NyitoV(this, &m_postingBuffer, mode, this);
-    m_voucher.GetVatLines(m_vatBuffer);
-    m_vatShown = m_vatBuffer.Count() > 0;
-    // VAT lines of a voucher whose VAT period is closed stay as they are.
-    VatFrame = new TAFAKep(m_vatHost.get(), &m_vatBuffer, vouchers::VatPanelMode(m_voucher.header(), mode), journal.AFA_OROKOL, this);
+    BuildVatPanel(std::make_unique<TShownVatHost<TBizonylat_N2_Dlg, &TBizonylat_N2_Dlg::EnterPostingFrame>>(this));
 
     // ---- buttons ----
     QHBoxLayout *plate = VatKeyEntryPlate(
@@ -96,8 +92,6 @@ void TBizonylat_N2_Dlg::ShowVoucher()
     VatFrame->Initialize();
 }
 
-void TBizonylat_N2_Dlg::ArrangePanels() { arrangeVatPanel(VatFrame, m_vatShown, [this] { EnterPostingFrame(); }); }
-
 void TBizonylat_N2_Dlg::PrepareMode()
 {
     PrepareHeader(m_mode, JournalRecord().SORSZ_AUTO, this, BizonylatKeltView, m_voucher.header().STORNO, m_currencyView);
@@ -118,8 +112,6 @@ void TBizonylat_N2_Dlg::showEvent(QShowEvent *e)
 
 // ---- host operations ----------------------------------------------------------------------------
 
-QDate TBizonylat_N2_Dlg::VoucherDate() const { return BizonylatKeltView->AsDate(); }
-QString TBizonylat_N2_Dlg::HeaderNumber() const { return BizonylatSzamView->text().trimmed(); }
 QString TBizonylat_N2_Dlg::GetExternalNumber() const { return SzamlaSzamView->text().trimmed(); }
 
 void TBizonylat_N2_Dlg::FocusHeader() { FocusEdit(m_mode == 2 ? BizonylatSzamView : SzamlaSzamView); }
@@ -164,8 +156,7 @@ void TBizonylat_N2_Dlg::BTN_NextSzlaSzamClick() { proposeNumber(true, SzamlaSzam
 
 void TBizonylat_N2_Dlg::AC_AFAViewExecute()
 {
-    m_vatShown = !m_vatShown;
-    ArrangePanels();
+    ToggleVatPanel();
 }
 
 void TBizonylat_N2_Dlg::AC_DevNezetExecute()

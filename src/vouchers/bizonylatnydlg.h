@@ -6,13 +6,10 @@
 // with VAT) and writes header, VAT lines and posting lines into the voucher object, then closes
 // with OK; numbering and storing are the caller's.
 #include "vouchers/entrydialog.h"
-#include "vouchers/kontirframe.h"
-
-#include <memory>
 
 class TFrame_Kontir_NyitoV;
 
-class TBizonylat_N2_Dlg : public TEntryDialog, public TEntryHeader, public TKontirFrameDialogHost {
+class TBizonylat_N2_Dlg : public TShortEntryDialog {
     Q_OBJECT
 public:
     // `voucher` is the caller's (loaded, its journal set); mode 0 view, 1 edit, 2 new.
@@ -20,33 +17,22 @@ public:
     ~TBizonylat_N2_Dlg() override;
 
     // Actions.
-    void AC_StoreExecute();
+    void AC_StoreExecute() override;
     void AC_AFAViewExecute();
     void AC_EsemenyekExecute();
-    void AC_DevNezetExecute();
+    void AC_DevNezetExecute() override;
     void AC_GetNextBizSzamExecute();
     void BTN_NextSzlaSzamClick();
 
     // Host operations of the panels.
-    int VoucherYear() const override { return m_voucherYear; }
-    TNaploRecord JournalRecord() const override { return voucherJournal(); }
     TDevizaRecord CurrencyRecord() const override { return voucherCurrencyOrForint(); }
-    QDate VoucherDate() const override;
-    QString HeaderNumber() const override;
-    void SwitchToCurrencyView() override { AC_DevNezetExecute(); }
     void FocusPreviousPanel() override;
-    void StoreVoucher() override { AC_StoreExecute(); }
     QString GetExternalNumber() const;
     void FocusHeader();
     void EnterPostingFrame();
 
-    bool VatShown() const { return m_vatShown; }
-
-    TDateEdit *BizonylatKeltView = nullptr;
     QPushButton *BTN_AFAView = nullptr;
-    QPushButton *BTN_Calculator = nullptr;
     TFrame_Kontir_NyitoV *PostingFrame = nullptr;
-    TAFAKep *VatFrame = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -54,16 +40,12 @@ protected:
 private:
     void ShowVoucher();
     void PrepareMode();
-    void ArrangePanels();
+    void EnterPostings() override { EnterPostingFrame(); }
     void CollectVoucher();
     bool CheckVoucher();
     void dateLeft();
     bool headerKey(QWidget *field, QKeyEvent *e);
 
-    TKontirBuffer m_postingBuffer;
-    TAFAKepBuffer m_vatBuffer;
-    std::unique_ptr<TAFAKepHost> m_vatHost;
-    bool m_vatShown = false;
     bool m_busy = false;
 };
 

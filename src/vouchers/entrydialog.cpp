@@ -107,6 +107,33 @@ bool TEntryDialog::firstShow()
     return true;
 }
 
+// ---- the dialogs with the short header ---------------------------------------------------------
+
+TShortEntryDialog::TShortEntryDialog(TBizonylat &voucher, int mode, QWidget *parent) : TEntryDialog(voucher, mode, parent) {}
+
+TShortEntryDialog::~TShortEntryDialog() = default;
+
+QDate TShortEntryDialog::VoucherDate() const { return BizonylatKeltView->AsDate(); }
+QString TShortEntryDialog::HeaderNumber() const { return BizonylatSzamView->text().trimmed(); }
+
+void TShortEntryDialog::BuildVatPanel(std::unique_ptr<TAFAKepHost> host)
+{
+    m_vatHost = std::move(host);
+    m_voucher.GetVatLines(m_vatBuffer);
+    m_vatShown = m_vatBuffer.Count() > 0;
+    // VAT lines of a voucher whose VAT period is closed stay as they are.
+    VatFrame = new TAFAKep(m_vatHost.get(), &m_vatBuffer, vouchers::VatPanelMode(m_voucher.header(), m_mode),
+                           voucherJournal().AFA_OROKOL, this);
+}
+
+void TShortEntryDialog::ToggleVatPanel()
+{
+    m_vatShown = !m_vatShown;
+    ArrangePanels();
+}
+
+void TShortEntryDialog::ArrangePanels() { arrangeVatPanel(VatFrame, m_vatShown, [this] { EnterPostings(); }); }
+
 // ---- the dialogs with a partner ----------------------------------------------------------------
 
 TPartnerEntryDialog::TPartnerEntryDialog(TBizonylat &voucher, int mode, QWidget *parent) : TEntryDialog(voucher, mode, parent) {}

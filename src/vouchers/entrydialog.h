@@ -6,6 +6,7 @@
 #include "data/bizonylat.h"
 #include "platform/interaction.h"
 #include "vouchers/entryformparts.h"
+#include "vouchers/kontirframe.h"
 #include "vouchers/postinglogic.h"
 #include "vouchers/vatlineslogic.h"
 
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 class QKeyEvent;
@@ -103,6 +105,50 @@ public:
 
 private:
     Dialog *m_dlg;
+};
+
+// The dialogs with the short header, a posting panel and the VAT-lines panel shown on F9 (bank,
+// compensation, general, opening general and closing vouchers).
+class TShortEntryDialog : public TEntryDialog, public TEntryHeader, public TKontirFrameDialogHost {
+    Q_OBJECT
+public:
+    ~TShortEntryDialog() override;
+
+    virtual void AC_StoreExecute() = 0;
+    virtual void AC_DevNezetExecute() = 0;
+
+    // Host operations of the panels.
+    void SwitchToCurrencyView() override { AC_DevNezetExecute(); }
+    void StoreVoucher() override { AC_StoreExecute(); }
+    int VoucherYear() const override { return m_voucherYear; }
+    TNaploRecord JournalRecord() const override { return voucherJournal(); }
+    QDate VoucherDate() const override;
+    QString HeaderNumber() const override;
+    bool VatShown() const { return m_vatShown; }
+
+    TDateEdit *BizonylatKeltView = nullptr;
+    QPushButton *BTN_Calculator = nullptr;
+    TAFAKep *VatFrame = nullptr;
+
+protected:
+    TShortEntryDialog(TBizonylat &voucher, int mode, QWidget *parent);
+
+    // The VAT-lines panel on the voucher's VAT lines, shown when it has any; `host` is its view
+    // of the dialog.
+    void BuildVatPanel(std::unique_ptr<TAFAKepHost> host);
+    // F9: the VAT-lines panel shown or hidden.
+    void ToggleVatPanel();
+    // The VAT-lines panel shown or hidden as it should be; once the dialog is visible the focus
+    // goes into the VAT lines when shown, else into the posting panel.
+    void ArrangePanels();
+    virtual void EnterPostings() = 0;
+
+    TKontirBuffer m_postingBuffer;
+    TAFAKepBuffer m_vatBuffer;
+    bool m_vatShown = false;
+
+private:
+    std::unique_ptr<TAFAKepHost> m_vatHost;
 };
 
 class TPartnerEntryDialog : public TEntryDialog, public TEntryPartnerHeader, public TAFAKepHost, public TKontirKepHost {
