@@ -95,23 +95,23 @@ QString StatementDefinitionFile(int FormCode)
 void WriteStatementParameterGroup(TParametersINIClass &Ini, const TStatementParameterGroup &Group)
 {
     const TStatementParameters &p = Group.Parameters;
-    auto w = [&](const char *key, const QString &value) { Ini.WriteValue(QLatin1String(key), value); };
-    w("EV", QString::number(p.EV));
-    w("DEVIZANEM", p.DEVIZANEM);
-    w("DEVIZANEV", p.DEVIZANEV);
-    w("KOLTSEGVISELO", p.KOLTSEGVISELO);
-    w("KOLTSEGVISELOSZOVEG", p.KOLTSEGVISELOSZOVEG);
-    w("TDATUM1", reports::dayNumber(p.TDATUM1));
-    w("TDATUM2", reports::dayNumber(p.TDATUM2));
-    w("BDATUM1", reports::dayNumber(p.BDATUM1));
-    w("BDATUM2", reports::dayNumber(p.BDATUM2));
-    w("NYELV", QString::number(Group.LanguagePosition));
-    w("NYITOT", reports::flag(p.NYITOT));
-    w("ZAROT", reports::flag(p.ZAROT));
-    w("RESZLETES", reports::flag(p.RESZLETES));
-    w("SZUROADATOK", reports::flag(p.SZUROADATOK));
-    w("HONAP1", Group.Month1);
-    w("HONAP2", Group.Month2);
+    const reports::TSavedGroupWriter w(Ini);
+    w.number("EV", p.EV);
+    w.text("DEVIZANEM", p.DEVIZANEM);
+    w.text("DEVIZANEV", p.DEVIZANEV);
+    w.text("KOLTSEGVISELO", p.KOLTSEGVISELO);
+    w.text("KOLTSEGVISELOSZOVEG", p.KOLTSEGVISELOSZOVEG);
+    w.date("TDATUM1", p.TDATUM1);
+    w.date("TDATUM2", p.TDATUM2);
+    w.date("BDATUM1", p.BDATUM1);
+    w.date("BDATUM2", p.BDATUM2);
+    w.number("NYELV", Group.LanguagePosition);
+    w.on("NYITOT", p.NYITOT);
+    w.on("ZAROT", p.ZAROT);
+    w.on("RESZLETES", p.RESZLETES);
+    w.on("SZUROADATOK", p.SZUROADATOK);
+    w.text("HONAP1", Group.Month1);
+    w.text("HONAP2", Group.Month2);
 }
 
 bool ReadStatementParameterGroup(const TParametersINIClass &Ini, TStatementParameterGroup &Group)
