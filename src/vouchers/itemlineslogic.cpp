@@ -187,8 +187,9 @@ bool TKontirItemLogic::InsertRow(bool clone)
     if (m_mode == 0) return false;
     const int at = CurrentLine();
     if (IsLineBlank(at)) return false;
-    TBizonylatTetelRecord added;
-    TBizonylatTetelek::ClearRecord(added);
+    // A blank line takes the journal's currency like every other new line of the panel: a
+    // forint line inside a currency statement would drop the amount typed in the currency view.
+    TBizonylatTetelRecord added = ClearedLine();
     if (clone) {
         added = line(at);
         added.FORINTOSSZ = added.DEVIZAOSSZ = added.DEVIZAOSZ2 = Money();
@@ -201,9 +202,7 @@ bool TKontirItemLogic::InsertRow(bool clone)
 void TKontirItemLogic::DeleteRow()
 {
     if (m_mode == 0) return;
-    TBizonylatTetelRecord cleared;
-    TBizonylatTetelek::ClearRecord(cleared);
-    m_buffer->Put(CurrentLine(), cleared);
+    m_buffer->Put(CurrentLine(), ClearedLine());
     m_forint.Clear(CurrentLine());
 }
 

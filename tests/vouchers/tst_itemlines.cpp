@@ -170,6 +170,24 @@ private slots:
         typed.DEVIZAOSSZ = Money::fromInt(300);
         QVERIFY(logic.StoreItem(1, typed, true));
         QCOMPARE(buffer.Get(1).FORINTOSSZ, Money::fromInt(31000));
+
+        // A blank line inserted before a stored one, and a line cleared, stay in the journal's
+        // currency: 100 typed into them in the currency view is kept and converted.
+        logic.SetCurrentRow(1);
+        QVERIFY(logic.InsertRow(false));
+        logic.SetCurrentRow(3);
+        logic.DeleteRow();
+        for (int i : {0, 2}) {
+            QCOMPARE(buffer.Get(i).DEVIZANEM, QStringLiteral("EUR"));
+            QCOMPARE(buffer.Get(i).DEVIZANEM2, QStringLiteral("EUR"));
+            TBizonylatTetelRecord blank = buffer.Get(i);
+            blank.IRANY = true;
+            buffer.Put(i, blank);
+            blank.DEVIZAOSSZ = Money::fromInt(100);
+            QVERIFY(logic.StoreItem(i, blank, true));
+            QCOMPARE(buffer.Get(i).DEVIZAOSSZ, Money::fromInt(100));
+            QCOMPARE(buffer.Get(i).FORINTOSSZ, Money::fromInt(30050));
+        }
     }
 
     // Without a rate of the journal's currency up to the voucher date the line gets no forint
