@@ -310,6 +310,7 @@ bool TMerlegSzuresFM::Setup(int FormCode, const QString &FileName, int Year,
     ShowRows();
 
     m_paramMenu = std::make_unique<TParametersPopupMenuClass>(StatementParameterFile(FormCode));
+    m_paramMenu->GroupWord = QStringLiteral("Paraméter");
     m_paramMenu->OnBeforeSave = [this] { WriteStatementParameterGroup(*m_paramMenu, parameterGroup()); };
     m_paramMenu->OnAfterLoad = [this] { loadParameterGroup(); };
     m_defMenu = std::make_unique<TParametersPopupMenuClass>(StatementDefinitionFile(FormCode),

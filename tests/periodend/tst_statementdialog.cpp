@@ -155,6 +155,8 @@ void TestStatementDialog::parameterGroups()
         dialog.ReszletesCB->setChecked(true);
         TParametersPopupMenuClass *menu = dialog.ParameterMenu();
         file = menu->FileName();
+        QCOMPARE(menu->SaveCaption, QStringLiteral("Paraméterek mentése..."));
+        QCOMPARE(menu->GroupWord, QStringLiteral("Paraméter"));   // the group dialogs' title
         QCOMPARE(menu->SaveAsNew(QStringLiteral("Negyedév"), true), QStringLiteral("Negyedév"));
         QCOMPARE(menu->ReadValue(QStringLiteral("TDATUM1"), QString(), QString()), QStringLiteral("45352"));
         QCOMPARE(menu->ReadValue(QStringLiteral("NYITOT"), QString(), QString()), QStringLiteral("0"));
