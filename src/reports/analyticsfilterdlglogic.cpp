@@ -125,14 +125,14 @@ void ReadAnalyticsParameters(const TParametersINIClass &ini, int kind, TVSZAnali
     const bool customers = kind == KindPartnerAnalytics;
     const TSavedGroupReader saved(ini);
     auto amount = [&](const char *key) { return Money::fromUnits(ini.ReadValue(QLatin1String(key), QStringLiteral("0"), QStringLiteral("0")).trimmed().toLongLong()); };
-    p.EV = mv::clampYear(readInt(ini, QStringLiteral("EV"), p.EV));
+    p.EV = mv::clampYear(saved.number("EV", p.EV));
     p.SZAMLASZAM_A = NumberOrNone(saved.text(customers ? "SZAMLASZAM_A" : "SZAMLASZAM"));
     if (customers) p.SZAMLASZAM_B = NumberOrNone(saved.text("SZAMLASZAM_B"));
     p.PARTNERNEV = saved.text("PARTNERNEV");
     p.PARTNERKOD = saved.text("PARTNERKOD").left(15);
-    p.PARTNERTH = readInt(ini, QStringLiteral("PARTNERTH"), 0);
+    p.PARTNERTH = saved.number("PARTNERTH", 0);
     if (customers) {
-        const int type = readInt(ini, QStringLiteral("TIPUS"), 2);
+        const int type = saved.number("TIPUS", 2);
         p.TIPUS = type >= 1 && type <= 3 ? type : 2;
         p.MORATORIUMOS = saved.on("MORATORIUMOS", false);
     }
@@ -145,18 +145,18 @@ void ReadAnalyticsParameters(const TParametersINIClass &ini, int kind, TVSZAnali
     p.KDATUM1 = saved.date("KDATUM1");
     p.KDATUM2 = saved.date("KDATUM2");
     if (customers) p.CSAKKIEGYENLITETLEN = saved.on("CSAKKIEGYENLITETLEN", true);
-    const int order = readInt(ini, QStringLiteral("RENDEZETTSEG"), 0);
+    const int order = saved.number("RENDEZETTSEG", 0);
     p.RENDEZETTSEG = order >= 0 && order <= 5 ? order : 0;
     if (customers) {
-        p.MORATORIUM1 = readInt(ini, QStringLiteral("MORATORIUM1"), 0);
-        p.MORATORIUM2 = readInt(ini, QStringLiteral("MORATORIUM2"), 0);
-        p.MORATORIUM3 = readInt(ini, QStringLiteral("MORATORIUM3"), 0);
+        p.MORATORIUM1 = saved.number("MORATORIUM1", 0);
+        p.MORATORIUM2 = saved.number("MORATORIUM2", 0);
+        p.MORATORIUM3 = saved.number("MORATORIUM3", 0);
         p.MORATORIUMDATUM = saved.date("MORATORIUMDATUM");
         p.OSSZEG1 = amount("OSSZEG1");
         p.OSSZEG2 = amount("OSSZEG2");
         p.OSSZEG3 = amount("OSSZEG3");
         p.OSSZEG4 = amount("OSSZEG4");
-        p.FIZETESMOD = readInt(ini, QStringLiteral("FIZETESMOD"), -1);
+        p.FIZETESMOD = saved.number("FIZETESMOD", -1);
         ApplyOpenItemsRule(p);
     }
     p.ZARONAPLO = saved.on("ZARONAPLO", false);

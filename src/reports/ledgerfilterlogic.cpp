@@ -166,25 +166,10 @@ void WriteJournalListParameters(TParametersINIClass &ini, int mode, const TNaplo
     saved.optionalNumber("HONAP2", p.HONAP2);
 }
 
-QDate ReadSavedDate(const TParametersINIClass &ini, const QString &key)
-{
-    return fromDayNumber(ini.ReadValue(key, QStringLiteral("0"), QStringLiteral("0")));
-}
-
-bool ReadSavedFlag(const TParametersINIClass &ini, const QString &key, bool ticked)
-{
-    const QString def = flag(ticked);
-    return ini.ReadValue(key, def, def).trimmed() == u"1";
-}
-
-QString TSavedGroupReader::text(const char *key) const { return readText(m_ini, QLatin1String(key), QString()); }
-QDate TSavedGroupReader::date(const char *key) const { return ReadSavedDate(m_ini, QLatin1String(key)); }
-bool TSavedGroupReader::on(const char *key, bool ticked) const { return ReadSavedFlag(m_ini, QLatin1String(key), ticked); }
-
 void ReadJournalListParameters(const TParametersINIClass &ini, int mode, TNaploListaParameter &p)
 {
     const TSavedGroupReader saved(ini);
-    p.EV = mv::clampYear(readInt(ini, QStringLiteral("EV"), p.EV));
+    p.EV = mv::clampYear(saved.number("EV", p.EV));
     p.NAPLOJEL = saved.text("NAPLOJEL").left(3);
     p.NAPLONEV = saved.text("NAPLONEV").left(48);
     p.BIZSZAM1 = saved.text("BIZSZAM1").left(30);
@@ -197,21 +182,21 @@ void ReadJournalListParameters(const TParametersINIClass &ini, int mode, TNaploL
     p.KDATUM2 = saved.date("KDATUM2");
     p.PARTNERNEV = saved.text("PARTNERNEV");
     p.PARTNERKOD = saved.text("PARTNERKOD").left(15);
-    p.PARTNERTH = readInt(ini, QStringLiteral("PARTNERTH"), 0);
+    p.PARTNERTH = saved.number("PARTNERTH", 0);
     p.MUNKASZAM1 = saved.text("MUNKASZAM1");
     p.MUNKASZAM2 = saved.text("MUNKASZAM2");
     p.SZAMLASZAM1 = NumberOrNone(saved.text("SZAMLASZAM1"));
     p.SZAMLASZAM2 = NumberOrNone(saved.text("SZAMLASZAM2"));
     p.CSAKOSSZESENEK = saved.on("CSAKOSSZESENEK");
     p.UJLAP = saved.on("UJLAP");
-    if (mode == 2) p.KARTONSZAMLASZAMTIPUS = readInt(ini, QStringLiteral("KARTONSZAMLASZAMTIPUS"), 0) == 1 ? 1 : 0;
-    const int order = readInt(ini, QStringLiteral("RENDEZETTSEG"), p.RENDEZETTSEG);
+    if (mode == 2) p.KARTONSZAMLASZAMTIPUS = saved.number("KARTONSZAMLASZAMTIPUS", 0) == 1 ? 1 : 0;
+    const int order = saved.number("RENDEZETTSEG", p.RENDEZETTSEG);
     if (order >= 0 && order <= 5) p.RENDEZETTSEG = order;
     if (mode == 3) {
-        p.MUNKASZAMINDEX1 = readInt(ini, QStringLiteral("MUNKASZAMINDEX1"), 1);
-        p.MUNKASZAMINDEX2 = readInt(ini, QStringLiteral("MUNKASZAMINDEX2"), 20);
-        p.MUNKASZAMINDEX3 = readInt(ini, QStringLiteral("MUNKASZAMINDEX3"), 1);
-        p.MUNKASZAMINDEX4 = readInt(ini, QStringLiteral("MUNKASZAMINDEX4"), 20);
+        p.MUNKASZAMINDEX1 = saved.number("MUNKASZAMINDEX1", 1);
+        p.MUNKASZAMINDEX2 = saved.number("MUNKASZAMINDEX2", 20);
+        p.MUNKASZAMINDEX3 = saved.number("MUNKASZAMINDEX3", 1);
+        p.MUNKASZAMINDEX4 = saved.number("MUNKASZAMINDEX4", 20);
         p.CSAKOSSZESENT = saved.on("CSAKOSSZESENT");
         p.OSSZESENKELL = saved.on("OSSZESENKELL");
     }

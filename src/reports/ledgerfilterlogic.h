@@ -47,24 +47,6 @@ TFilterCheck CheckJournalListParameters(int mode, const TNaploListaParameter &p,
 QString CostBearerPositionMessage();
 QString UnknownCostBearerMessage();
 
-// Values of saved groups read with their defaults: a date stored as its day number (none when
-// missing) and a flag ticked exactly for "1" (`ticked` decides a missing key).
-QDate ReadSavedDate(const TParametersINIClass &ini, const QString &key);
-bool ReadSavedFlag(const TParametersINIClass &ini, const QString &key, bool ticked = false);
-
-// The keys of a saved group as the filter dialogs read them: a text (empty when missing), a
-// date as a day number, a flag as "1".
-class TSavedGroupReader {
-public:
-    explicit TSavedGroupReader(const TParametersINIClass &ini) : m_ini(ini) {}
-    QString text(const char *key) const;
-    QDate date(const char *key) const;
-    bool on(const char *key, bool ticked = false) const;
-
-private:
-    const TParametersINIClass &m_ini;
-};
-
 // Saved groups: the keys of the record in the dialog's order; KARTONSZAMLASZAMTIPUS in mode 2
 // only, the positions, CSAKOSSZESENT and OSSZESENKELL in mode 3 only; dates as day numbers.
 void WriteJournalListParameters(TParametersINIClass &ini, int mode, const TNaploListaParameter &p);

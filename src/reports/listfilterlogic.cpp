@@ -121,6 +121,22 @@ QString ParameterFileName(const QString &word)
     return DataRootPath() + progfiles::ReportParametersFolder + QStringLiteral("Param") + word + QStringLiteral(".ini");
 }
 
+QDate ReadSavedDate(const TParametersINIClass &ini, const QString &key)
+{
+    return fromDayNumber(ini.ReadValue(key, QStringLiteral("0"), QStringLiteral("0")));
+}
+
+bool ReadSavedFlag(const TParametersINIClass &ini, const QString &key, bool ticked)
+{
+    const QString def = flag(ticked);
+    return ini.ReadValue(key, def, def).trimmed() == u"1";
+}
+
+QString TSavedGroupReader::text(const char *key) const { return readText(m_ini, QLatin1String(key), QString()); }
+int TSavedGroupReader::number(const char *key, int def) const { return readInt(m_ini, QLatin1String(key), def); }
+QDate TSavedGroupReader::date(const char *key) const { return ReadSavedDate(m_ini, QLatin1String(key)); }
+bool TSavedGroupReader::on(const char *key, bool ticked) const { return ReadSavedFlag(m_ini, QLatin1String(key), ticked); }
+
 void TSavedGroupWriter::text(const char *key, const QString &value) const { m_ini.WriteValue(QLatin1String(key), value); }
 void TSavedGroupWriter::number(const char *key, qint64 value) const { text(key, QString::number(value)); }
 void TSavedGroupWriter::optionalNumber(const char *key, int value) const
@@ -165,10 +181,12 @@ void WriteReconciliationParameters(TParametersINIClass &ini, const TEgyeztetBizo
     saved.text("NAPLONEV", p.NAPLONEV);
     saved.text("BIZSZAM1", p.BIZSZAM1);
     saved.text("BIZSZAM2", p.BIZSZAM2);
-    const std::pair<const char *, QDate> dates[] = {{"TDATUM1", p.TDATUM1}, {"TDATUM2", p.TDATUM2},
-                                                    {"RDATUM1", p.RDATUM1}, {"RDATUM2", p.RDATUM2},
-                                                    {"MDATUM1", p.MDATUM1}, {"MDATUM2", p.MDATUM2}};
-    for (const auto &[key, date] : dates) saved.date(key, date);
+    saved.date("TDATUM1", p.TDATUM1);
+    saved.date("TDATUM2", p.TDATUM2);
+    saved.date("RDATUM1", p.RDATUM1);
+    saved.date("RDATUM2", p.RDATUM2);
+    saved.date("MDATUM1", p.MDATUM1);
+    saved.date("MDATUM2", p.MDATUM2);
     saved.on("KEZIBIZONYLAT", p.KEZIBIZONYLAT);
     saved.on("AUTOBIZONYLAT", p.AUTOBIZONYLAT);
     saved.number("STORNOK", p.STORNOK);

@@ -66,6 +66,25 @@ int readInt(const TParametersINIClass &ini, const QString &key, int def);
 QString readText(const TParametersINIClass &ini, const QString &key, const QString &current);
 QString flag(bool b);
 
+// Values of saved groups read with their defaults: a date stored as its day number (none when
+// missing) and a flag ticked exactly for "1" (`ticked` decides a missing key).
+QDate ReadSavedDate(const TParametersINIClass &ini, const QString &key);
+bool ReadSavedFlag(const TParametersINIClass &ini, const QString &key, bool ticked = false);
+
+// The keys of a saved group as the filter dialogs read them: a text (empty when missing), a
+// number (its default when missing or no number), a date as a day number, a flag as "1".
+class TSavedGroupReader {
+public:
+    explicit TSavedGroupReader(const TParametersINIClass &ini) : m_ini(ini) {}
+    QString text(const char *key) const;
+    int number(const char *key, int def) const;
+    QDate date(const char *key) const;
+    bool on(const char *key, bool ticked = false) const;
+
+private:
+    const TParametersINIClass &m_ini;
+};
+
 // The keys of a saved group as the filter dialogs write them, read back by TSavedGroupReader: a
 // text as it stands, a number, a number that is empty when negative (not given), a date as a
 // day number, a flag as "1" or "0".

@@ -44,14 +44,14 @@ void ReadTrialBalanceParameters(const TParametersINIClass &ini, TFokonyviKivonat
 {
     const TSavedGroupReader saved(ini);
     auto account = [&](const char *key) {
-        const int v = readInt(ini, QLatin1String(key), -1);
+        const int v = saved.number(key, -1);
         return v >= 0 ? QString::number(v).left(8) : QString();
     };
     auto choice = [&](const char *key, int last) {
-        const int v = readInt(ini, QLatin1String(key), 0);
+        const int v = saved.number(key, 0);
         return v >= 0 && v <= last ? v : 0;
     };
-    p.EV = mv::clampYear(readInt(ini, QStringLiteral("EV"), p.EV));
+    p.EV = mv::clampYear(saved.number("EV", p.EV));
     p.NAPLOJEL = saved.text("NAPLOJEL").left(3);
     p.NAPLONEV = saved.text("NAPLONEV").left(48);
     p.DEVIZANEM = saved.text("DEVIZANEM").left(3);
