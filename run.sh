@@ -9,7 +9,11 @@ cd "$(dirname "$0")"
 # installed here is self-contained.
 build=${MIROVAN_BUILD_DIR:-build-program}
 home=${MIROVAN_HOME:-$HOME/Mirovan}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROVAN_SHARED_LIBS=OFF >/dev/null
+# Only what is installed is built (no tests, no benchmarks); line tables are enough debug
+# information for a backtrace and keep the build small.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROVAN_SHARED_LIBS=OFF \
+      -DMIROVAN_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 mkdir -p "$home"
 # Program files and templates are refreshed; company data and settings already there are kept.
