@@ -21,7 +21,8 @@ const char *const kRowFileName = "AFABevallasok.txt";
 // for "F:" (a key matches only as the beginning of the text).
 const char *const kKeys[] = { "F:", "B:", "K:", "O:", "E:", "AFA_L:", "AFA_M:", "AFA_S:", "FIZ:", "LEV:",
                               "EUPARTNER:", "CSOKKTETEL:", "ATVKOVTETEL:", "AOSSZ:", "TADOMERT:",
-                              "DOHALAP:", "DOHAFANELK:", "AFASZAZ:", "SOROKSZAZ:" };
+                              "DOHALAP:", "DOHAFANELK:", "AFASZAZ:", "SOROKSZAZ:", "EU0460:", "EU0461:",
+                              "EU0460K:", "EU0461K:" };
 
 QString *fieldOf(TAFASorokRec &r, const QString &key)
 {
@@ -42,6 +43,10 @@ QString *fieldOf(TAFASorokRec &r, const QString &key)
     if (key == u"DOHAFANELK:") return &r.DOHAFANELK;
     if (key == u"AOSSZ:") return &r.AOSSZ;
     if (key == u"TADOMERT:") return &r.TADOMERT;
+    if (key == u"EU0460:") return &r.EU0460;
+    if (key == u"EU0461:") return &r.EU0461;
+    if (key == u"EU0460K:") return &r.EU0460K;
+    if (key == u"EU0461K:") return &r.EU0461K;
     return nullptr;
 }
 

@@ -16,6 +16,9 @@
 struct TAFASorokRec {
     QString F, B, K, O, E, FIZ, LEV, EUPARTNER, AFA_L, AFA_M, AFA_S, CSOKKTETEL, ATVKOVTETEL,
         DOHALAP, DOHAFANELK, AOSSZ, TADOMERT;
+    // The rows the EU listings take: community sales (0460) and acquisitions (0461), each
+    // ordinary and of intermediary trade (K).
+    QString EU0460, EU0461, EU0460K, EU0461K;
     QList<int> AFASZAZ;
     QStringList SOROKSZAZ;
 };

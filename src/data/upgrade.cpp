@@ -234,8 +234,50 @@ const QList<DataStep> &dataSteps()
          QStringLiteral(" irányítószámok és országok")},
         {12, QStringLiteral("v1.9.8."), false, false, QStringLiteral("v1.9.8."), N::AfterWork,
          QStringLiteral(" jegybanki alapkamatok")},
+        {13, QStringLiteral("v1.9.9."), false, false, QStringLiteral("v1.9.9."), N::AfterWork,
+         QStringLiteral(" jegybanki alapkamatok javítása")},
     };
     return steps;
+}
+
+bool correctBaseRates(CompanyDatabase &db)
+{
+    // Rows of the earlier template that do not match the central bank's decisions: a row still
+    // holding the wrong date and rate takes the right one (or goes, when no such decision was
+    // made); a row the user entered or changed is left alone.
+    struct Fix {
+        const char *wrongDay;
+        qint64 wrongRate;      // ten-thousandths of a percent
+        const char *rightDay;  // nullptr: no decision on that day
+        qint64 rightRate;
+    };
+    static const Fix fixes[] = {
+        {"2005-01-18", 92500, "2005-01-25", 90000},
+        {"2005-03-29", 77500, "2005-03-30", 77500},
+        {"2005-08-23", 67500, "2005-08-23", 62500},
+        {"2008-02-26", 77500, nullptr, 0},
+        {"2008-03-25", 80000, "2008-04-01", 80000},
+    };
+    // Decisions the earlier template lacked.
+    static const std::pair<const char *, qint64> missing[] = {
+        {"2005-07-19", 67500}, {"2008-12-09", 105000}, {"2026-02-25", 62500}};
+    auto addUnlessDated = [&db](const char *day, qint64 rate) {
+        return db.exec(QStringLiteral("INSERT INTO main.AlapKamatok (IDOPONT, ALAPKAMAT) SELECT ?, ? WHERE NOT EXISTS "
+                                      "(SELECT 1 FROM main.AlapKamatok WHERE IDOPONT=?)"),
+                       {QString::fromLatin1(day), rate, QString::fromLatin1(day)});
+    };
+    for (const Fix &f : fixes) {
+        const QString wrong = QString::fromLatin1(f.wrongDay);
+        const bool held = db.scalar(QStringLiteral("SELECT count(*) FROM main.AlapKamatok WHERE IDOPONT=? AND ALAPKAMAT=?"),
+                                    {wrong, f.wrongRate}).toInt() > 0;
+        if (!held) continue;
+        if (!db.exec(QStringLiteral("DELETE FROM main.AlapKamatok WHERE IDOPONT=? AND ALAPKAMAT=?"), {wrong, f.wrongRate}))
+            return false;
+        if (f.rightDay && !addUnlessDated(f.rightDay, f.rightRate)) return false;
+    }
+    for (const auto &[day, rate] : missing)
+        if (!addUnlessDated(day, rate)) return false;
+    return true;
 }
 
 bool dataStepDue(const DataStep &step, const QString &stored, int storedBuild, int programBuild)
@@ -379,6 +421,7 @@ bool TDGear::runDataStep(int number)
         m_db.setError(DataErrorKind::Sql, error);
         return false;
     }
+    case 13: return upgrade::correctBaseRates(m_db);
     case 12:
         // The base rates the template has and the company lacks (by date); a rate the user
         // entered or changed is kept.

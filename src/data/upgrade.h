@@ -58,6 +58,9 @@ struct DataStep {
 };
 // The steps in running order.
 const QList<DataStep> &dataSteps();
+// The base rates of the earlier template corrected to the central bank's decisions, in the
+// open company (a row the user entered or changed is kept); false on a database failure.
+bool correctBaseRates(mvdata::CompanyDatabase &db);
 // Whether a step is due for the data version (and its build) the company has at that moment.
 bool dataStepDue(const DataStep &step, const QString &stored, int storedBuild, int programBuild);
 // The numbers of the steps that run, in order, for a company of that stored version and

@@ -29,6 +29,9 @@ TDateEdit *dateEdit(QWidget *parent, const char *name, const QDate &value)
     d->SetSeparator(u'.');
     d->SetMinDate(FirstDate());
     d->SetMaxDate(LastDate());
+    // A date the edit cannot take is named, never an empty box.
+    d->DateErrorMessage = QStringLiteral("Hibás dátumot adott meg!");
+    d->DateErrorTitle = QStringLiteral("Hibaüzenet");
     d->SetAsDate(value);
     return d;
 }

@@ -6,6 +6,8 @@
 #include "reports/listqueries.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFileInfo>
 
 namespace periodend {
@@ -19,18 +21,16 @@ bool sameVoucher(const TEuVoucherRow &a, const TEuVoucherRow &b)
     return a.PARTNER == b.PARTNER && a.EV == b.EV && a.NAPLOJEL == b.NAPLOJEL && a.BIZONYLATSZAM == b.BIZONYLATSZAM;
 }
 
-// Two codes are in one group when both are ordinary or both are the intermediary code.
-bool sameGroup(int which, const QString &a, const QString &b)
+// Two codes are in one group when both are ordinary or both are of intermediary trade.
+bool sameGroup(const TEuRowSet &set, const QString &a, const QString &b)
 {
-    const QString mid = EuIntermediaryCode(which);
-    const bool ia = a == mid, ib = b == mid;
-    return ia == ib;
+    return set.isIntermediary(a) == set.isIntermediary(b);
 }
 
-bool listHoldsGroupOf(int which, const QString &list, const QString &code)
+bool listHoldsGroupOf(const TEuRowSet &set, const QString &list, const QString &code)
 {
     for (const QString &c : SplitEuCodes(list))
-        if (sameGroup(which, c, code)) return true;
+        if (sameGroup(set, c, code)) return true;
     return false;
 }
 
@@ -52,11 +52,13 @@ QDate isoDate(const QVariant &v)
 
 QString EuFormId(int which) { return which == EuPurchases ? QStringLiteral("0461") : QStringLiteral("0460"); }
 
-const QStringList &EuRowCodes(int which) { return reports::EuReturnRowCodes(which == EuPurchases ? 1 : 0); }
+TEuRowSet EuRowSet(int which, int year) { return reports::EuRowSetOfYear(which == EuPurchases ? 1 : 0, year); }
 
-QString EuIntermediaryCode(int which) { return which == EuPurchases ? QStringLiteral("67") : QStringLiteral("68"); }
-
-bool IsEuIntermediaryRow(int which, const QString &codes) { return codes.trimmed() == EuIntermediaryCode(which); }
+bool IsEuIntermediaryRow(const TEuRowSet &set, const QString &codes)
+{
+    const QStringList list = SplitEuCodes(codes);
+    return !list.isEmpty() && std::all_of(list.begin(), list.end(), [&](const QString &c) { return set.isIntermediary(c); });
+}
 
 QStringList SplitEuCodes(const QString &codes)
 {
@@ -102,13 +104,12 @@ Money EuTotalThousands(const QVector<TEuReturnRow> &rows)
     return sum;
 }
 
-bool BuildEuListing(int which, const QVector<TEuVatLine> &lines, const QVector<TEuVoucherHead> &heads,
-                    TEuListing &out)
+bool BuildEuListing(int which, const TEuRowSet &set, const QVector<TEuVatLine> &lines,
+                    const QVector<TEuVoucherHead> &heads, TEuListing &out)
 {
     out = TEuListing{};
     out.Which = which;
-    const QStringList &codes = EuRowCodes(which);
-    const QString mid = EuIntermediaryCode(which);
+    out.RowSet = set;
     if (lines.isEmpty()) return false;
 
     // A voucher row per listed code of each VAT line, with the partner of its voucher.
@@ -123,7 +124,7 @@ bool BuildEuListing(int which, const QVector<TEuVatLine> &lines, const QVector<T
         }
         for (const QString &c : l.AFABEVSOR) {
             const QString code = c.trimmed();
-            if (code.isEmpty() || !codes.contains(code)) continue;
+            if (code.isEmpty() || !set.contains(code)) continue;
             TEuVoucherRow v;
             v.PARTNER = head->PARTNER;
             v.TELEPHELY = head->TELEPHELY;
@@ -155,7 +156,7 @@ bool BuildEuListing(int which, const QVector<TEuVatLine> &lines, const QVector<T
     // counts once.
     for (const TEuPartnerRow &p : out.Partners) {
         Money ordinary, intermediary;
-        QStringList met;
+        QStringList met, metIntermediary;
         const TEuVoucherRow *previous = nullptr;
         int lastOrdinary = -1, lastIntermediary = -1;
         for (const TEuVoucherRow &v : out.Vouchers) {
@@ -163,9 +164,10 @@ bool BuildEuListing(int which, const QVector<TEuVatLine> &lines, const QVector<T
             if (previous && !sameVoucher(*previous, v)) lastOrdinary = lastIntermediary = -1;
             previous = &v;
             if (v.OSSZEG.isZero()) continue;
-            if (v.AFASOR == mid) {
+            if (set.isIntermediary(v.AFASOR)) {
                 if (v.TETELSORSZAM != lastIntermediary) intermediary += v.OSSZEG;
                 lastIntermediary = v.TETELSORSZAM;
+                if (!metIntermediary.contains(v.AFASOR)) metIntermediary << v.AFASOR;
             } else {
                 if (v.TETELSORSZAM != lastOrdinary) ordinary += v.OSSZEG;
                 lastOrdinary = v.TETELSORSZAM;
@@ -177,7 +179,7 @@ bool BuildEuListing(int which, const QVector<TEuVatLine> &lines, const QVector<T
                                      ThousandsHalfEven(sum)};
         };
         if (!ordinary.isZero()) add(met.join(QStringLiteral(", ")), ordinary);
-        if (!intermediary.isZero()) add(mid, intermediary);
+        if (!intermediary.isZero()) add(metIntermediary.join(QStringLiteral(", ")), intermediary);
     }
 
     // The voucher rows merged per voucher and group, each VAT line counted once.
@@ -186,7 +188,7 @@ bool BuildEuListing(int which, const QVector<TEuVatLine> &lines, const QVector<T
         const TEuVoucherRow &first = out.Vouchers[i];
         bool done = false;
         for (const TEuVoucherRow &m : merged)
-            if (sameVoucher(m, first) && listHoldsGroupOf(which, m.AFASOR, first.AFASOR)) { done = true; break; }
+            if (sameVoucher(m, first) && listHoldsGroupOf(set, m.AFASOR, first.AFASOR)) { done = true; break; }
         if (done) continue;
         TEuVoucherRow row = first;
         Money sum;
@@ -194,7 +196,7 @@ bool BuildEuListing(int which, const QVector<TEuVatLine> &lines, const QVector<T
         QVector<int> counted;
         for (int j = i; j < out.Vouchers.size(); ++j) {
             const TEuVoucherRow &v = out.Vouchers[j];
-            if (!sameVoucher(v, first) || !sameGroup(which, v.AFASOR, first.AFASOR)) continue;
+            if (!sameVoucher(v, first) || !sameGroup(set, v.AFASOR, first.AFASOR)) continue;
             if (!counted.contains(v.TETELSORSZAM)) {
                 counted << v.TETELSORSZAM;
                 sum += v.OSSZEG;
@@ -209,7 +211,8 @@ bool BuildEuListing(int which, const QVector<TEuVatLine> &lines, const QVector<T
     return !out.Partners.isEmpty();
 }
 
-bool BuildEuListing(int which, mvdata::Query &lineQuery, mvdata::Query &headQuery, TEuListing &out)
+bool BuildEuListing(int which, const TEuRowSet &set, mvdata::Query &lineQuery, mvdata::Query &headQuery,
+                    TEuListing &out)
 {
     QVector<TEuVatLine> lines;
     for (bool ok = lineQuery.first(); ok && !lineQuery.eof(); ok = lineQuery.next()) {
@@ -241,7 +244,7 @@ bool BuildEuListing(int which, mvdata::Query &lineQuery, mvdata::Query &headQuer
         h.SZEKCIM = headQuery.value(QStringLiteral("SZEKCIM")).toString();
         heads << h;
     }
-    return BuildEuListing(which, lines, heads, out);
+    return BuildEuListing(which, set, lines, heads, out);
 }
 
 QStringList PartnersWithoutEuTaxNumber(const TEuListing &listing)
@@ -450,6 +453,7 @@ bool LoadEuListingFile(const QString &fileName, TEuListingHeader &h, TEuListing 
         h.Order = number("SORREND");
         h.Remarks = XMLStrToBool(text("MEGJEGYZES"));
     }
+    l.RowSet = EuRowSet(l.Which, h.Year);
     for (int i = 0; i < xml.TagCount(); ++i) {
         const TSmallXMLTag tag = xml.Tags(i);
         if (tag.Kind != TSmallXMLTag::StartTag) continue;

@@ -5,6 +5,7 @@
 // agrees with the rounded forint total, and the saved listing file (XML in the company's VAT
 // lists folder) written and read back for a reprint.
 #include "platform/money.h"
+#include "reports/listqueries.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,12 +23,12 @@ enum EuListingKind : int { EuSales = 0, EuPurchases = 1 };
 
 // The form identifier of a listing: "0460" or "0461".
 QString EuFormId(int which);
-// The return-row codes a listing takes, in the order they are read.
-const QStringList &EuRowCodes(int which);
-// The code of the intermediary-trade row ("68" for 0460, "67" for 0461).
-QString EuIntermediaryCode(int which);
-// Whether a code list ("11, 12" or "68") is an intermediary row of the listing.
-bool IsEuIntermediaryRow(int which, const QString &codes);
+// The return rows a listing takes in a year: those its year rules give to intra-community
+// supplies (0460) or acquisitions (0461), ordinary and of intermediary trade.
+using reports::TEuRowSet;
+TEuRowSet EuRowSet(int which, int year);
+// Whether a code list ("06, 07" or an intermediary code) is an intermediary row of the listing.
+bool IsEuIntermediaryRow(const TEuRowSet &set, const QString &codes);
 // The codes of a comma list, each trimmed, empty ones left out.
 QStringList SplitEuCodes(const QString &codes);
 
@@ -58,6 +59,7 @@ struct TEuReturnRow {
 
 struct TEuListing {
     int Which = EuSales;
+    TEuRowSet RowSet;        // the rows of the listing's year
     QVector<TEuPartnerRow> Partners;
     QVector<TEuVoucherRow> Vouchers;
     QVector<TEuReturnRow> Rows;
@@ -97,15 +99,15 @@ struct TEuVoucherHead {
 // 2,500 -> 2, 3,500 -> 4).
 Money ThousandsHalfEven(Money amount);
 
-// Builds the three tables of listing `which`: a voucher row per listed code of each VAT line
-// whose voucher has a partner, one partner row per partner (in the heads' order), one listing
-// row per partner and group (ordinary codes together, the intermediary code apart) counting
-// each VAT line once, and the voucher rows merged per voucher and group. False when the
-// listing has no partner rows.
-bool BuildEuListing(int which, const QVector<TEuVatLine> &lines, const QVector<TEuVoucherHead> &heads,
-                    TEuListing &out);
+// Builds the three tables of listing `which` from the rows of `set`: a voucher row per listed
+// code of each VAT line whose voucher has a partner, one partner row per partner (in the
+// heads' order), one listing row per partner and group (ordinary codes together, the
+// intermediary codes apart) counting each VAT line once, and the voucher rows merged per
+// voucher and group. False when the listing has no partner rows.
+bool BuildEuListing(int which, const TEuRowSet &set, const QVector<TEuVatLine> &lines,
+                    const QVector<TEuVoucherHead> &heads, TEuListing &out);
 // The same from the listing's two open queries (report engine kinds 22 and 23).
-bool BuildEuListing(int which, mvdata::Query &lines, mvdata::Query &heads, TEuListing &out);
+bool BuildEuListing(int which, const TEuRowSet &set, mvdata::Query &lines, mvdata::Query &heads, TEuListing &out);
 
 // The listing rows whose partner has no EU tax number (or one too short for a country code).
 QStringList PartnersWithoutEuTaxNumber(const TEuListing &listing);

@@ -80,6 +80,7 @@ TAFAListaParameter EuListingParameters(const TEuListingChoices &c, int vatFreque
     p.BEVTIP = c.ReturnType;
     p.SORREND = c.Order;
     p.ATADASUTVONAL = c.Transfer ? c.Folder.trimmed() : QString();
+    p.ATADAS = c.Transfer;
     p.MEGJEGYZ = c.Remarks;
     return p;
 }

@@ -250,7 +250,7 @@ int TEuListingPrint::PrintBody(bool countOnly)
         if (stop()) return 0;
         breakBelow();
         QString other = QStringLiteral("ÁFA sor: ") + r.AFASOR;
-        if (IsEuIntermediaryRow(m_listing.Which, r.AFASOR)) other += QStringLiteral("  közbenső vevő");
+        if (IsEuIntermediaryRow(m_listing.RowSet, r.AFASOR)) other += QStringLiteral("  közbenső vevő");
         m_printer.DetailValues = {value("DETAIL_EUADOSZAM", r.EUADOSZAM), value("DETAIL_NEV", r.NEV),
                                   value("DETAIL_CIM", address(r)), value("DETAIL_EGYEB", other)};
         m_printer.PrintDetail();
@@ -286,7 +286,7 @@ int TEuListingPrint::PrintBody(bool countOnly)
             value("DETAIL_SORSZAM", QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'))),
             value("DETAIL_ORSZAGKOD", euNumber.left(2)), value("DETAIL_EUADOSZAM", euNumber.mid(2)),
             value("DETAIL_EZEROSSZEG", EuThousandsText(r.EZEROSSZEG)),
-            value("DETAIL_KOZBENSOVEVO", IsEuIntermediaryRow(m_listing.Which, r.AFASOR) ? QStringLiteral("X") : QString())};
+            value("DETAIL_KOZBENSOVEVO", IsEuIntermediaryRow(m_listing.RowSet, r.AFASOR) ? QStringLiteral("X") : QString())};
         m_printer.PrintDetail();
         ++number;
     }

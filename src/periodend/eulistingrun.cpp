@@ -127,13 +127,20 @@ void RunEuListing(TListaData &data, QWidget *parent)
     TDGear *gear = DGear();
     mvdata::CompanyDatabase &db = gear->database();
     const int which = whichOf(data.ListKind);
+    // The listing takes the rows the year's rules give to intra-community trade; a year that
+    // names none cannot be listed.
+    const TEuRowSet set = EuRowSet(which, data.AFALista.EV);
+    if (set.isEmpty()) {
+        ShowMessageNo(7041, QStringLiteral("(%1, %2)").arg(EuFormId(which)).arg(data.AFALista.EV));
+        return;
+    }
     reports::TListQueryResult result;
     if (!reports::RunListQuery(data, db, result) || !result.Lista2Q) {
         ShowError(result.error, QStringLiteral("Listák"));
         return;
     }
     TEuListing listing;
-    const bool built = BuildEuListing(which, *result.ListaQ, *result.Lista2Q, listing);
+    const bool built = BuildEuListing(which, set, *result.ListaQ, *result.Lista2Q, listing);
     result = {};
     if (!listing.VouchersWithoutPartner.isEmpty())
         ShowWarning(QStringLiteral("Az alábbi bizonylatoknak nincs partnere, a kimutatásban nem szerepelnek: %1")
@@ -150,8 +157,8 @@ void RunEuListing(TListaData &data, QWidget *parent)
 
     const bool accepted = EditEuListing(listing, parent);
     // The form-filling program's file follows the editor's rows even when the print is left.
-    if (!data.AFALista.ATADASUTVONAL.trimmed().isEmpty()) {
-        const TSubmissionResult r = WriteEuListingSubmission(listing.Rows, which, data.AFALista, CompanyData());
+    if (SubmissionAsked(data.AFALista)) {
+        const TSubmissionResult r = WriteEuListingSubmission(listing.Rows, which, set, data.AFALista, CompanyData());
         if (!r.Written) ShowWarning(r.Error, QStringLiteral("Figyelmeztetés"));
     }
     if (!accepted) return;
@@ -179,6 +186,7 @@ void PrintSavedEuReturn(const QString &fileName, int kind, QWidget *parent)
         return;
     }
     listing.Which = whichOf(kind);
+    listing.RowSet = EuRowSet(listing.Which, header.Year);
     if (listing.Partners.isEmpty() || listing.Vouchers.isEmpty() || listing.Rows.isEmpty()) return;
     const TListaData data = EuListingData(listing.Which, header);
     printToPreview(listing, data, EuListingHeaderContext(), parent, {});

@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/inifile.h"
 #include "shell/appcontext.h"
+#include "shell/messagecatalogue.h"
 #include "shell/programfiles.h"
 
 #include <QDir>
@@ -21,6 +22,19 @@ QString missingSection(const QString &section)
 {
     return QStringLiteral("A feladás mezőtáblájában (%1) nincs \"%2\" szakasz, az átadó állomány nem készült el.")
         .arg(progfiles::SubmissionMappingFile, section);
+}
+
+// The form identifier of a section; a map that lacks it makes no file (never an empty
+// "$ny_azon=").
+bool formIdOf(const IniFile &map, const QString &section, QString &id, QString *error)
+{
+    id = map.readString(section, QStringLiteral("NyAzon")).trimmed();
+    if (!id.isEmpty()) return true;
+    if (error)
+        *error = QStringLiteral("A feladás mezőtáblájában (%1) a(z) \"%2\" szakasz nem adja meg a nyomtatvány "
+                                "azonosítóját (NyAzon), az átadó állomány nem készült el.")
+                     .arg(progfiles::SubmissionMappingFile, section);
+    return false;
 }
 
 // The five header lines before the field lines.
@@ -68,8 +82,8 @@ TSubmissionResult write(const QStringList &lines, const QString &folder, const Q
 }
 
 // The checks every writer makes before it builds its lines: a folder that exists, a field map.
-bool prepare(const TAFAListaParameter &p, const QString &mapPath, IniFile &map, QString &folder,
-             TSubmissionResult &r)
+bool prepare(const TAFAListaParameter &p, const TCegAdatRecord &c, const QString &mapPath, IniFile &map,
+             QString &folder, TSubmissionResult &r)
 {
     folder = p.ATADASUTVONAL.trimmed();
     while (folder.size() > 1 && (folder.endsWith(u'\\') || folder.endsWith(u'/'))) folder.chop(1);
@@ -79,6 +93,10 @@ bool prepare(const TAFAListaParameter &p, const QString &mapPath, IniFile &map, 
     }
     if (!QFileInfo(folder).isDir()) {
         r.Error = QStringLiteral("Az átadó állomány mappája (%1) nem létezik.").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    if (c.AdoSzam.trimmed().isEmpty()) {
+        r.Error = mv::MessageCatalogue::text(8003) + QStringLiteral(" Az átadó állomány nem készült el.");
         return false;
     }
     const QString path = mapPath.isEmpty() ? SubmissionMapPath() : mapPath;
@@ -136,6 +154,8 @@ bool VatReturnSubmissionLines(const QVector<TVatReturnRow> &rows, const TAFAList
         if (error) *error = missingSection(section);
         return false;
     }
+    QString formId;
+    if (!formIdOf(map, section, formId, error)) return false;
     auto code = [&](const QString &key) { return map.readString(section, key); };
     TSubmissionFields f;
     const int month = p.ISZAK_TOL.month();
@@ -167,13 +187,14 @@ bool VatReturnSubmissionLines(const QVector<TVatReturnRow> &rows, const TAFAList
         if (b != QLatin1String("0") && row.Amount1 != 0) f.Set(b, QString::number(row.Amount1));
         if (d != QLatin1String("0") && row.Amount2 != 0) f.Set(d, QString::number(row.Amount2));
     }
-    lines = withHeader(QStringLiteral("$d_lap1=04,1"), QStringLiteral("$info=ÁFA Feladás  -  Vantorp Kft."),
-                       code(QStringLiteral("NyAzon")), f.Lines());
+    lines = withHeader(QStringLiteral("$d_lap1=04,1"), QStringLiteral("$info=ÁFA Feladás  -  Vantorp Kft."), formId,
+                       f.Lines());
     return true;
 }
 
-bool EuListingSubmissionLines(const QVector<TEuReturnRow> &rows, int which, const TAFAListaParameter &p,
-                              const TCegAdatRecord &c, const IniFile &map, QStringList &lines, QString *error)
+bool EuListingSubmissionLines(const QVector<TEuReturnRow> &rows, int which, const TEuRowSet &set,
+                              const TAFAListaParameter &p, const TCegAdatRecord &c, const IniFile &map,
+                              QStringList &lines, QString *error)
 {
     const QString section = EuFormId(which);
     if (!map.sectionExists(section)) {
@@ -189,6 +210,8 @@ bool EuListingSubmissionLines(const QVector<TEuReturnRow> &rows, int which, cons
                          .arg(noNumber.join(QStringLiteral(", ")));
         return false;
     }
+    QString formId;
+    if (!formIdOf(map, section, formId, error)) return false;
     auto code = [&](const QString &key) { return map.readString(section, key); };
     TSubmissionFields f;
     f.Set(code(QStringLiteral("KozAdoSzam")), CommunityTaxDigits(c.EUAdoSzam));
@@ -209,35 +232,56 @@ bool EuListingSubmissionLines(const QVector<TEuReturnRow> &rows, int which, cons
         f.Set(field("A"), number.left(2));
         f.Set(field("B"), number.mid(2, 15));
         f.Set(field("C"), QString::number(r.EZEROSSZEG.wholePart()));
-        if (IsEuIntermediaryRow(which, r.AFASOR)) f.Set(field("D"), QStringLiteral("X"));
+        if (IsEuIntermediaryRow(set, r.AFASOR)) f.Set(field("D"), QStringLiteral("X"));
     }
     lines = withHeader(QStringLiteral("$d_lap1=01,%1").arg(page), QStringLiteral("$info=0460/0461 Feladás  -  Vantorp Kft."),
-                       code(QStringLiteral("NyAzon")), f.Lines());
+                       formId, f.Lines());
     return true;
+}
+
+bool SubmissionAsked(const TAFAListaParameter &p) { return p.ATADAS || !p.ATADASUTVONAL.trimmed().isEmpty(); }
+
+bool PrepareVatReturnSubmission(const QVector<TVatReturnRow> &rows, const TAFAListaParameter &p,
+                                const TCegAdatRecord &c, TSubmissionDraft &draft, QString *error,
+                                const QString &mapPath)
+{
+    TSubmissionResult r;
+    IniFile map;
+    draft = {};
+    if (!prepare(p, c, mapPath, map, draft.Folder, r)
+        || !VatReturnSubmissionLines(rows, p, c, map, draft.Lines, &r.Error)) {
+        if (error) *error = r.Error;
+        draft = {};
+        return false;
+    }
+    draft.FileName = SubmissionFileName(QStringLiteral("0465"), c.AdoSzam);
+    return true;
+}
+
+TSubmissionResult WriteSubmissionDraft(const TSubmissionDraft &draft)
+{
+    return write(draft.Lines, draft.Folder, draft.FileName);
 }
 
 TSubmissionResult WriteVatReturnSubmission(const QVector<TVatReturnRow> &rows, const TAFAListaParameter &p,
                                            const TCegAdatRecord &c, const QString &mapPath)
 {
+    TSubmissionDraft draft;
     TSubmissionResult r;
-    IniFile map;
-    QString folder;
-    if (!prepare(p, mapPath, map, folder, r)) return r;
-    QStringList lines;
-    if (!VatReturnSubmissionLines(rows, p, c, map, lines, &r.Error)) return r;
-    return write(lines, folder, SubmissionFileName(QStringLiteral("0465"), c.AdoSzam));
+    if (!PrepareVatReturnSubmission(rows, p, c, draft, &r.Error, mapPath)) return r;
+    return WriteSubmissionDraft(draft);
 }
 
-TSubmissionResult WriteEuListingSubmission(const QVector<TEuReturnRow> &rows, int which,
+TSubmissionResult WriteEuListingSubmission(const QVector<TEuReturnRow> &rows, int which, const TEuRowSet &set,
                                            const TAFAListaParameter &p, const TCegAdatRecord &c,
                                            const QString &mapPath)
 {
     TSubmissionResult r;
     IniFile map;
     QString folder;
-    if (!prepare(p, mapPath, map, folder, r)) return r;
+    if (!prepare(p, c, mapPath, map, folder, r)) return r;
     QStringList lines;
-    if (!EuListingSubmissionLines(rows, which, p, c, map, lines, &r.Error)) return r;
+    if (!EuListingSubmissionLines(rows, which, set, p, c, map, lines, &r.Error)) return r;
     return write(lines, folder, SubmissionFileName(EuFormId(which), c.AdoSzam));
 }
 

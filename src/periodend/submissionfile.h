@@ -57,15 +57,32 @@ struct TSubmissionResult {
 // or an error when the map lacks the form's section.
 bool VatReturnSubmissionLines(const QVector<TVatReturnRow> &rows, const TAFAListaParameter &params,
                               const TCegAdatRecord &company, const IniFile &map, QStringList &lines, QString *error);
-// The same for a 0460 or 0461 listing.
-bool EuListingSubmissionLines(const QVector<TEuReturnRow> &rows, int which, const TAFAListaParameter &params,
-                              const TCegAdatRecord &company, const IniFile &map, QStringList &lines, QString *error);
+// The same for a 0460 or 0461 listing whose year has the return rows `set`.
+bool EuListingSubmissionLines(const QVector<TEuReturnRow> &rows, int which, const TEuRowSet &set,
+                              const TAFAListaParameter &params, const TCegAdatRecord &company, const IniFile &map,
+                              QStringList &lines, QString *error);
+
+// A submission file checked and built, not yet written.
+struct TSubmissionDraft {
+    QString Folder, FileName;
+    QStringList Lines;
+};
+// Whether the user asked for the submission file (the folder may still be missing).
+bool SubmissionAsked(const TAFAListaParameter &params);
+// Every check the writer makes (a folder that exists, the field map and its form section, the
+// form identifier, the company's tax number) and the file's text, before anything is closed;
+// false with `error`, nothing written.
+bool PrepareVatReturnSubmission(const QVector<TVatReturnRow> &rows, const TAFAListaParameter &params,
+                                const TCegAdatRecord &company, TSubmissionDraft &draft, QString *error,
+                                const QString &mapPath = QString());
+// Writes a prepared file (atomically, replacing an older one).
+TSubmissionResult WriteSubmissionDraft(const TSubmissionDraft &draft);
 
 // Writes the file into params.ATADASUTVONAL (atomically, replacing an older one), the field
 // map read from `mapPath` (SubmissionMapPath() when empty).
 TSubmissionResult WriteVatReturnSubmission(const QVector<TVatReturnRow> &rows, const TAFAListaParameter &params,
                                            const TCegAdatRecord &company, const QString &mapPath = QString());
-TSubmissionResult WriteEuListingSubmission(const QVector<TEuReturnRow> &rows, int which,
+TSubmissionResult WriteEuListingSubmission(const QVector<TEuReturnRow> &rows, int which, const TEuRowSet &set,
                                            const TAFAListaParameter &params, const TCegAdatRecord &company,
                                            const QString &mapPath = QString());
 

@@ -9,6 +9,7 @@
 #include "data/writeoperation.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
+#include "shell/messagecatalogue.h"
 #include "shell/programfiles.h"
 
 #include <QDir>
@@ -209,8 +210,28 @@ TAFAListaParameter ParametersOfFinishedList(const TKeszAFAListaRecord &row)
     return p;
 }
 
+std::optional<TKeszAFAListaRecord> FinalVatListOfPeriod(mvdata::CompanyDatabase &db, const QDate &from,
+                                                        const QDate &to)
+{
+    mvdata::Query q(&db);
+    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE ISZAK_TOL=? AND ISZAK_IG=? AND BEVTIP=1 AND %2 ORDER BY rowid LIMIT 1")
+                 .arg(registerTable(), QLatin1String(kindCondition(1))),
+             {mv::dateToDbText(from), mv::dateToDbText(to)});
+    if (!q.open() || !q.hasCurrentRow() || q.eof()) return std::nullopt;
+    TKeszAFAListak record(&q);
+    if (!record.Read()) return std::nullopt;
+    return record.rec;
+}
+
+QString FinalVatListText(const TKeszAFAListaRecord &row)
+{
+    return QStringLiteral("(%1 %2 lista, benyújtva: %3)")
+        .arg(ReturnKindText(row.BEV), ReturnTypeText(row.BEVTIP).toLower(),
+             row.BENYUJTDAT.toString(QStringLiteral("yyyy.MM.dd.")));
+}
+
 TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatListRun &run,
-                             mvdata::CompanyDatabase &db, QString *error)
+                             mvdata::CompanyDatabase &db, QString *error, bool replaceFinal)
 {
     if (!run.State.SettlementAccepted) return TVatListFinish::NotConfirmed;
     const QString path = FinishedVatListPath(FinishedVatListFileName(p.ISZAK_TOL, p.ISZAK_IG));
@@ -218,12 +239,24 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
         if (error) *error = QStringLiteral("Nincs megnyitott cég.");
         return TVatListFinish::Failed;
     }
-    QString why;
-    if (!SaveVatListRows(path, run.Rows, &why)) {
-        if (error) *error = QStringLiteral("Az ÁFA lista másolata nem írható: %1").arg(why);
+    if (p.BEVTIP == 1 && !p.NAPLOJEL.trimmed().isEmpty()) {
+        if (error) *error = mv::MessageCatalogue::text(7043);
         return TVatListFinish::Failed;
     }
+    // A period's final list stands until it is released or knowingly replaced: an informative
+    // list never takes its row or its copy (they share the copy's name).
+    const std::optional<TKeszAFAListaRecord> final = FinalVatListOfPeriod(db, p.ISZAK_TOL, p.ISZAK_IG);
+    if (final && p.BEVTIP != 1) return TVatListFinish::PrintedOnly;
+    if (final && !replaceFinal) return TVatListFinish::FinalExists;
 
+    auto fail = [&](reports::TVatClosingResult result, const QString &locked) {
+        if (result == reports::TVatClosingResult::Locked) {
+            if (error) *error = QStringLiteral("(Bizonylat: %1)").arg(locked);
+            return TVatListFinish::VoucherInEdit;
+        }
+        if (error) *error = db.lastError().text;
+        return TVatListFinish::Failed;
+    };
     TWriteOperation op(db);
     if (!op.isActive()) {
         if (error) *error = db.lastError().text;
@@ -231,15 +264,16 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     }
     if (p.BEVTIP == 1) {
         QString locked;
-        switch (reports::CloseVatVouchers(db, reports::ListedVouchers(run.Rows), p.BENYUJTDAT, &locked)) {
-        case reports::TVatClosingResult::Closed: break;
-        case reports::TVatClosingResult::Locked:
-            if (error) *error = QStringLiteral("(Bizonylat: %1)").arg(locked);
-            return TVatListFinish::VoucherInEdit;
-        case reports::TVatClosingResult::Failed:
-            if (error) *error = db.lastError().text;
-            return TVatListFinish::Failed;
+        // The vouchers the replaced list closed carry the new submission date, so the register
+        // row and its vouchers keep agreeing.
+        if (final) {
+            const reports::TVatClosingResult r = reports::RestampVatClosing(
+                db, final->ISZAKTIP, final->ISZAK_TOL, final->ISZAK_IG, final->BENYUJTDAT, p.BENYUJTDAT, &locked);
+            if (r != reports::TVatClosingResult::Closed) return fail(r, locked);
         }
+        const reports::TVatClosingResult r =
+            reports::CloseVatVouchers(db, reports::ListedVouchers(run.Rows), p.BENYUJTDAT, &locked);
+        if (r != reports::TVatClosingResult::Closed) return fail(r, locked);
     }
     // The row of the same period is written over; the EU listings' rows are not touched.
     mvdata::Table table(&db, QStringLiteral("KeszAFAListak"));
@@ -262,7 +296,32 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
         if (error) *error = table.lastError().text.isEmpty() ? db.lastError().text : table.lastError().text;
         return TVatListFinish::Failed;
     }
+    // The copy only once the closing stands: a failed closing never leaves a copy behind.
+    QString why;
+    if (!SaveVatListRows(path, run.Rows, &why)) {
+        if (error) *error = QStringLiteral("Az ÁFA lista másolata nem írható: %1").arg(why);
+        return TVatListFinish::Failed;
+    }
     return TVatListFinish::Registered;
+}
+
+TVatListFinish FinishVatListWithSubmission(const TAFAListaParameter &p, const reports::TVatListRun &run,
+                                           mvdata::CompanyDatabase &db, const TCegAdatRecord &company,
+                                           bool replaceFinal, QString *error, TSubmissionResult *written,
+                                           const QString &mapPath)
+{
+    if (written) *written = {};
+    if (!run.State.SettlementAccepted) return TVatListFinish::NotConfirmed;
+    TSubmissionDraft draft;
+    const bool submit = SubmissionAsked(p);
+    if (submit && !PrepareVatReturnSubmission(SubmissionRows(run.State.ReturnRows), p, company, draft, error, mapPath))
+        return TVatListFinish::SubmissionRefused;
+    const TVatListFinish finish = FinishVatList(p, run, db, error, replaceFinal);
+    if (finish == TVatListFinish::Registered && submit) {
+        const TSubmissionResult r = WriteSubmissionDraft(draft);
+        if (written) *written = r;
+    }
+    return finish;
 }
 
 QVector<TVatReturnRow> SubmissionRows(const QList<reports::TAFASor> &rows)
@@ -302,21 +361,31 @@ QString ReturnTypeText(int value)
 
 TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row, QString *error)
 {
-    const QString heads = reports::Table("BizonylatFej");
-    const QString closing = mv::dateToDbText(row.BENYUJTDAT);
-    auto closedCount = [&] {
-        return db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE AFAZARAS=?").arg(heads), {closing}).toInt();
-    };
-    // The vouchers first (their own transaction, refused whole while one is in edit), then the
-    // register row, and the copy only once its row is gone.
-    if (!mv::isNullDate(row.BENYUJTDAT) && closedCount() > 0 && !ClearVatClosingDate(true, row.BENYUJTDAT))
-        return closedCount() > 0 ? TVatListRelease::VoucherInEdit : TVatListRelease::Failed;
+    // The vouchers the row closed and the row itself go in one transaction, refused whole while
+    // a voucher is in edit; the copy only once its row is gone. An informative row closed
+    // nothing, so it re-opens nothing.
     {
         TWriteOperation op(db);
-        const bool removed = op.isActive()
-                             && db.exec(QStringLiteral("DELETE FROM %1 WHERE FILENEV=? AND %2")
-                                            .arg(registerTable(), QLatin1String(kindCondition(1))),
-                                        {row.FILENEV})
+        if (!op.isActive()) {
+            if (error) *error = db.lastError().text;
+            return TVatListRelease::Failed;
+        }
+        if (row.BEVTIP == 1 && !mv::isNullDate(row.BENYUJTDAT)) {
+            QString locked;
+            switch (reports::RestampVatClosing(db, row.ISZAKTIP, row.ISZAK_TOL, row.ISZAK_IG, row.BENYUJTDAT,
+                                               mv::nullDate(), &locked)) {
+            case reports::TVatClosingResult::Closed: break;
+            case reports::TVatClosingResult::Locked:
+                if (error) *error = QStringLiteral("(Bizonylat: %1)").arg(locked);
+                return TVatListRelease::VoucherInEdit;
+            case reports::TVatClosingResult::Failed:
+                if (error) *error = db.lastError().text;
+                return TVatListRelease::Failed;
+            }
+        }
+        const bool removed = db.exec(QStringLiteral("DELETE FROM %1 WHERE FILENEV=? AND %2")
+                                         .arg(registerTable(), QLatin1String(kindCondition(1))),
+                                     {row.FILENEV})
                              && op.commit();
         if (!removed) {
             if (error) *error = db.lastError().text;

@@ -5,9 +5,12 @@
 // the register row. A finished list is printed again from its copy with the parameters it was
 // made with; releasing a final list re-opens its vouchers, removes its register row and only
 // then its copy.
+#include "data/cegadatok.h"
 #include "data/records/masterrecords.h"
 #include "periodend/submissionfile.h"
 #include "reports/vatlistrun.h"
+
+#include <optional>
 
 namespace mvdata { class CompanyDatabase; }
 
@@ -36,13 +39,34 @@ enum class TVatListFinish {
     Registered,      // registered (and for a final list its vouchers closed)
     NotConfirmed,    // the settlement was not confirmed: nothing written
     VoucherInEdit,   // another user has a voucher of the list in edit: nothing written
+    FinalExists,     // the period has a final list and its replacement was not confirmed
+    PrintedOnly,     // an informative list of a period with a final list: printed, not registered
+    SubmissionRefused, // the submission file asked for cannot be made: nothing written
     Failed           // ErrorText says why: nothing written
 };
-// After a run: a confirmed list's copy is written, then its register row (over the row of the
-// same period, a new row otherwise) and, for a final list, the closing of its vouchers with
-// the submission date, in one transaction.
+// The final register row of a VAT list period, if it has one.
+std::optional<TKeszAFAListaRecord> FinalVatListOfPeriod(mvdata::CompanyDatabase &db, const QDate &from,
+                                                        const QDate &to);
+// The question's detail naming a final row: its kind and submission date.
+QString FinalVatListText(const TKeszAFAListaRecord &row);
+
+// After a run: a confirmed list's register row (over the row of the same period, a new row
+// otherwise) and, for a final list, the closing of its vouchers with the submission date, in
+// one transaction; once that has committed, the copy of its lines. A final list of a period
+// that already has one replaces it only with `replaceFinal` (the user said yes): the vouchers
+// the old one closed take the new submission date in the same transaction. An informative list
+// of such a period writes nothing (PrintedOnly).
 TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatListRun &run,
-                             mvdata::CompanyDatabase &db, QString *error);
+                             mvdata::CompanyDatabase &db, QString *error, bool replaceFinal = false);
+
+// The whole end of a run when the submission file may be asked for: the file is checked and
+// built first (a missing folder, field map or identifier refuses everything, error says why),
+// then the list is finished as above, and only a registered list writes the file (a write
+// failure then is told in `written`).
+TVatListFinish FinishVatListWithSubmission(const TAFAListaParameter &p, const reports::TVatListRun &run,
+                                           mvdata::CompanyDatabase &db, const TCegAdatRecord &company,
+                                           bool replaceFinal, QString *error, TSubmissionResult *written = nullptr,
+                                           const QString &mapPath = QString());
 
 // The rows of the return summary (thousands) as the VAT return's submission file takes them:
 // every row in code order, base and VAT (the file maps a row by its place in the list).
@@ -57,9 +81,10 @@ QString ReturnKindText(int value);
 QString ReturnTypeText(int value);
 
 enum class TVatListRelease { Released, VoucherInEdit, Failed };
-// Re-opens every voucher closed on the row's submission date, deletes the register row and
-// then its copy. A voucher in another user's edit refuses the release before anything is
-// changed.
+// Releases a finished list: a final row re-opens the vouchers it closed (closed on its
+// submission date, dated in its period by its date kind) and is deleted in the same
+// transaction; an informative row is only deleted. Its copy is removed after its row. A
+// voucher in another user's edit refuses the release before anything is changed.
 TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row, QString *error);
 
 } // namespace periodend

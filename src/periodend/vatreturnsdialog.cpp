@@ -122,6 +122,7 @@ bool TVatListParamsForm::Store()
 {
     const QDate from = DateValue(DatumTol), to = DateValue(DatumIg);
     if (!Passes(CheckVatListPeriod(from, to, m_frequency, m_hasEuTaxNumber))) return false;
+    if (!Passes(CheckFinalVatListJournal(VeglegesRB->isChecked() ? 1 : 0, NaploJel->text()))) return false;
     TVatListChoices c;
     c.From = from;
     c.To = to;

@@ -134,7 +134,7 @@ void TAFAToltesForm::Release()
     QString error;
     switch (ReleaseFinishedVatList(DGear()->database(), row, &error)) {
     case TVatListRelease::Released: break;
-    case TVatListRelease::VoucherInEdit: break;   // the voucher was named when the release was refused
+    case TVatListRelease::VoucherInEdit: ShowMessageNo(9001, error); break;
     case TVatListRelease::Failed: ShowError(error, QStringLiteral("Hiba")); break;
     }
     Reload();

@@ -44,6 +44,16 @@ void RunVatList(TListaData &data, QWidget *parent)
 {
     if (!reports::ListCompanyOpen()) return;
     TDGear *gear = DGear();
+    const TAFAListaParameter &p = data.AFALista;
+    // A final list of a period that has one replaces it only when the user says so (No is the
+    // default); nothing is run otherwise.
+    bool replaceFinal = false;
+    if (p.BEVTIP == 1) {
+        if (const auto final = FinalVatListOfPeriod(gear->database(), p.ISZAK_TOL, p.ISZAK_IG)) {
+            if (ShowMessageNo(7042, FinalVatListText(*final)) != 6) return;
+            replaceFinal = true;
+        }
+    }
     reports::TVatListRun run(data, gear->database());
     if (!runWithSettlement(run, data, parent) || run.Rows.isEmpty()) {
         if (!run.Rows.isEmpty() || run.Pages == 0) return;
@@ -51,18 +61,17 @@ void RunVatList(TListaData &data, QWidget *parent)
         return;
     }
     QString error;
-    switch (FinishVatList(data.AFALista, run, gear->database(), &error)) {
+    TSubmissionResult written;
+    switch (FinishVatListWithSubmission(p, run, gear->database(), CompanyData(), replaceFinal, &error, &written)) {
     case TVatListFinish::Registered:
-        // The return for the form-filling program, when the user asked for it.
-        if (!data.AFALista.ATADASUTVONAL.isEmpty()) {
-            const TSubmissionResult written =
-                WriteVatReturnSubmission(SubmissionRows(run.State.ReturnRows), data.AFALista, CompanyData());
-            if (!written.Written) ShowError(written.Error, Caption);
-        }
+        if (SubmissionAsked(p) && !written.Written) ShowError(written.Error, Caption);
         preview(run, parent);
         break;
-    case TVatListFinish::NotConfirmed: break;
+    case TVatListFinish::PrintedOnly: preview(run, parent); break;
+    case TVatListFinish::NotConfirmed:
+    case TVatListFinish::FinalExists: break;
     case TVatListFinish::VoucherInEdit: ShowMessageNo(9001, error); break;
+    case TVatListFinish::SubmissionRefused:
     case TVatListFinish::Failed: ShowError(error, Caption); break;
     }
 }

@@ -1,6 +1,7 @@
 #include "periodend/vatreturnsparams.h"
 
 #include "periodend/eulistingparams.h"
+#include "shell/messagecatalogue.h"
 
 namespace periodend {
 
@@ -28,6 +29,13 @@ reports::TFilterCheck CheckVatListPeriod(const QDate &from, const QDate &to, int
     const QDate accession(2004, 5, 1);
     if (vatFrequency == 1 && hasEuTaxNumber && from < accession && to >= accession)
         return {QStringLiteral("Közösségi adószámmal rendelkezőknek, április hónapról külön bevallást kell készíteni!"), field};
+    return {};
+}
+
+reports::TFilterCheck CheckFinalVatListJournal(int returnType, const QString &journal)
+{
+    if (returnType == 1 && !journal.trimmed().isEmpty())
+        return {mv::MessageCatalogue::text(7043), QStringLiteral("NaploJel")};
     return {};
 }
 

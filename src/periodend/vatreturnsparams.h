@@ -36,4 +36,8 @@ struct TVatListChoices {
 // folder only when the transfer is asked for.
 TAFAListaParameter VatListParameters(const TVatListChoices &c, int vatFrequency, bool hasEuTaxNumber);
 
+// A final list closes every voucher of its period; one restricted to a journal would leave the
+// period half closed and its release ambiguous, so it is refused (field "NaploJel").
+reports::TFilterCheck CheckFinalVatListJournal(int returnType, const QString &journal);
+
 } // namespace periodend

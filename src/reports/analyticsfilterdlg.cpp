@@ -15,6 +15,7 @@
 #include "data/records/masterrecords.h"
 #include "masterdata/fizetesmod.h"
 #include "masterdata/lateinterest.h"
+#include "masterdata/szamlatukor.h"
 #include "platform/dates.h"
 #include "printing/reportparamsmenu.h"
 #include "shell/appcontext.h"
@@ -252,6 +253,19 @@ bool TVSZAnalitikaSzuresFM::Pick(QWidget *field)
         if (code >= 0 && code < 99) FizetesmodEdit->setText(QString::number(code));
         showMethodText();
         FizetesmodEdit->selectAll();
+        return true;
+    }
+    if (field == SzamlaszamEdit && m_kind == KindPartnerAnalytics) {
+        // The customer/supplier analytics takes only a customer or supplier account; another
+        // one chosen is refused and the typed text stays.
+        const int year = yearOf(EvszamEdit);
+        const QString chosen = SelectAccount(year, SzamlaszamEdit->text().trimmed(), false, this);
+        TDGear *gear = appContext().dgear;
+        if (!chosen.isEmpty() && gear) {
+            if (IsCustomerOrSupplierAccount(gear->database(), year, chosen)) SzamlaszamEdit->setText(chosen.left(8));
+            else ShowMessageNo(7009);
+        }
+        SzamlaszamEdit->selectAll();
         return true;
     }
     if (field == SzamlaszamEdit) return pickAccount(yearOf(EvszamEdit), field, this);

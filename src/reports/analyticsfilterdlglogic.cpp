@@ -68,6 +68,15 @@ TSubcontractorAccount CheckSubcontractorAccount(mvdata::CompanyDatabase &db, int
     return kind.toInt() == 8 ? TSubcontractorAccount::Ok : TSubcontractorAccount::OtherKind;
 }
 
+bool IsCustomerOrSupplierAccount(mvdata::CompanyDatabase &db, int year, const QString &account)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE EV=? AND SZAMLASZAM=? AND KONTJELLEG IN (1, 2)")
+                         .arg(Table("SzlaTukor")),
+                     {year, account.trimmed().left(8)})
+               .toInt()
+           > 0;
+}
+
 QString AnalyticsParameterFile(int kind)
 {
     return ParameterFileName(kind == KindSubcontractorAnalytics ? QStringLiteral("AlvallalkozoAnalitika")

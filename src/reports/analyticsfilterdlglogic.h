@@ -29,6 +29,10 @@ TFilterCheck CheckAnalyticsParameters(int kind, const TVSZAnalitikaParameter &p)
 enum class TSubcontractorAccount { Ok, Missing, OtherKind };
 TSubcontractorAccount CheckSubcontractorAccount(mvdata::CompanyDatabase &db, int year, int account);
 
+// Whether the account is one of the year's customer (1) or supplier (2) accounts, the only ones
+// the customer/supplier analytics is made of.
+bool IsCustomerOrSupplierAccount(mvdata::CompanyDatabase &db, int year, const QString &account);
+
 // Saved groups: "ParamVSZAnalitika.ini" (kind 14) and "ParamAlvallalkozoAnalitika.ini"
 // (kind 19); the keys of the record in the dialog's order, the account under SZAMLASZAM_A
 // (kind 19: SZAMLASZAM), dates as day numbers, amounts as ten-thousandths; DEVIZASFORMATUM

@@ -191,6 +191,7 @@ struct TAFAListaParameter {
     QString ATADASUTVONAL;
     bool PARTNNEV = false, MEGJEGYZ = false;
     QString NAPLOJEL, NAPLONEV;
+    bool ATADAS = false;    // the submission file was asked for (its folder may still be missing)
 };
 
 // Kinds 20 and 21, VAT types and the return rows they use.

@@ -2,6 +2,7 @@
 
 #include "reports/listkinds.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace reports {
@@ -760,7 +761,9 @@ void vatRows(const TAFATipusParameter &p, TListQueries &out)
 
 void euReturn(const TAFAListaParameter &p, int row, TListQueries &out)
 {
-    const QStringList &codes = EuReturnRowCodes(row);
+    // A year whose rules name no rows for the listing selects nothing; the listing's run
+    // refuses such a year before it gets here.
+    const QStringList codes = EuRowSetOfYear(row, p.EV).all();
     auto in = [&](TSqlText &q) {
         q.t("(");
         for (int i = 0; i < codes.size(); ++i) {
@@ -774,7 +777,8 @@ void euReturn(const TAFAListaParameter &p, int row, TListQueries &out)
         "BA.AFABEVSOR1, BA.AFABEVSOR2, BA.AFABEVSOR3, BA.AFABEVSOR4, BA.NETTO, BA.TETELSORSZ\nFROM ")
         .t(T("BizonylatFej")).t(" AS B, ").t(T("BizonylatAFAK")).t(" AS BA\n")
         .t("WHERE B.EV=BA.EV AND B.NAPLOJEL=BA.NAPLOJEL AND B.BIZONYSZAM=BA.BIZONYSZAM AND B.STORNO=0 AND (");
-    for (int i = 1; i <= 4; ++i) {
+    if (codes.isEmpty()) q.t("0=1");
+    for (int i = 1; i <= 4 && !codes.isEmpty(); ++i) {
         if (i > 1) q.t(" OR ");
         q.t(QStringLiteral("BA.AFABEVSOR%1 IN ").arg(i));
         in(q);
@@ -793,13 +797,30 @@ void euReturn(const TAFAListaParameter &p, int row, TListQueries &out)
 
 } // namespace
 
-const QStringList &EuReturnRowCodes(int row)
+namespace {
+
+QStringList codesOf(const QString &value)
 {
-    static const QStringList sales{QStringLiteral("02"), QStringLiteral("68")};
-    static const QStringList purchases{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"),
-                                       QStringLiteral("14"), QStringLiteral("15"), QStringLiteral("16"),
-                                       QStringLiteral("67")};
-    return row == 1 ? purchases : sales;
+    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
+    return value.split(separators, Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEuRowSet EuRowSetOfKeys(int listing, const TAFASorokRec &keys)
+{
+    TEuRowSet set;
+    set.Ordinary = codesOf(listing == 1 ? keys.EU0461 : keys.EU0460);
+    set.Intermediary = codesOf(listing == 1 ? keys.EU0461K : keys.EU0460K);
+    return set;
+}
+
+TEuRowSet EuRowSetOfYear(int listing, int year)
+{
+    TAFASorokRec keys;
+    TEvAdatok rules;
+    rules.LoadVatRows(year, true, keys);
+    return EuRowSetOfKeys(listing, keys);
 }
 
 TListQueries BuildListQueries(const TListaData &data)

@@ -5,6 +5,8 @@
 #include "reports/listparameters.h"
 #include "reports/reportsql.h"
 
+#include "data/evadatok.h"
+
 namespace reports {
 
 struct TListQueries {
@@ -18,8 +20,20 @@ struct TListQueries {
 // The queries of data.ListKind; an empty Main for the kinds without a query (0, 17, 18).
 TListQueries BuildListQueries(const TListaData &data);
 
-// The codes of the EU return rows: row 0 the community sales (kind 22), row 1 the community
-// purchases (kind 23).
-const QStringList &EuReturnRowCodes(int row);
+// The VAT-return rows an EU listing takes, as the year's EU row set names them: listing 0 the
+// community sales (kind 22), listing 1 the community acquisitions (kind 23); the ordinary rows
+// and those of intermediary trade apart.
+struct TEuRowSet {
+    QStringList Ordinary, Intermediary;
+    bool isEmpty() const { return Ordinary.isEmpty() && Intermediary.isEmpty(); }
+    QStringList all() const { return Ordinary + Intermediary; }
+    bool contains(const QString &code) const { return all().contains(code); }
+    bool isIntermediary(const QString &code) const { return Intermediary.contains(code); }
+};
+// From the keys of a loaded row set.
+TEuRowSet EuRowSetOfKeys(int listing, const TAFASorokRec &keys);
+// From the row file, the EU row set that applies to `year`; empty when the year's rules name
+// no rows for the listing.
+TEuRowSet EuRowSetOfYear(int listing, int year);
 
 } // namespace reports

@@ -181,7 +181,9 @@ TListRunOutcome TListRun::Run()
             kindTextsScope.headerTexts = true;
         }
     }
-    if (kind == KindPartnerAnalytics) FillAnalyticsHeader(Header, m_data.VSZAnalitika, m_db);
+    // Both analytics name the analysed account (number and name) in their header.
+    if (kind == KindPartnerAnalytics || kind == KindSubcontractorAnalytics)
+        FillAnalyticsHeader(Header, m_data.VSZAnalitika, m_db);
     if (!Header.Now.isValid()) Header.Now = QDateTime::currentDateTime();
     const THeaderVariables header = FillHeaderVariables(m_data, Header);
     Printer.HeaderValues = header.HeaderValues;

@@ -22,6 +22,12 @@ bool startsWith(const QString &text, char c) { return text.startsWith(QLatin1Cha
 
 } // namespace
 
+QString VatReturnNumberingNote()
+{
+    return QStringLiteral("A sorkódok a program saját számozása (2004 óta egységes), nem a bevallási nyomtatvány "
+                          "sorszámai: az összegeket a sor megnevezése szerint vigye át.");
+}
+
 TVatListBody::TVatListBody(const TAFAListaParameter &p, const TVatReturnDefinition &def, TVatListPages pages,
                            TVatListState &state)
     : m_p(p), m_def(def), m_pages(std::move(pages)), m_state(state)
@@ -126,7 +132,9 @@ void TVatListBody::collect(const TVatListRow &row)
     TAFAListaTetel t;
     const Money rate = row.AFA_SZAZ;
     const qint64 percent = rate.units() % Money::Scale == 0 ? rate.units() / Money::Scale : -1;
-    if (!ClassifyVatLine(row.AFABEVSOR, percent, m_def.Keys, t.MainRow, t.SecondList, t.Breakdown)) return;
+    QString deductible;
+    if (!ClassifyVatLine(row.AFABEVSOR, percent, m_def.Keys, t.MainRow, t.SecondList, t.Breakdown, &deductible))
+        return;
     if (m_def.RowText(t.MainRow) == QLatin1String("!none!")) return;
     t.EV = row.EV;
     t.NAPLOJEL = row.NAPLOJEL;
@@ -142,6 +150,14 @@ void TVatListBody::collect(const TVatListRow &row)
     t.AFAOSSZEG = WholeForints(row.AFAOSSZEG);
     t.BRUTTO = WholeForints(row.BRUTTO);
     InsertVatLine(Main, t, m_p.SORREND);
+    // Self-assessed tax is payable and deductible at once: the line is listed a second time
+    // under its deductible row (its breakdown stays with the payable one).
+    if (!deductible.isEmpty() && m_def.RowText(deductible) != QLatin1String("!none!")) {
+        TAFAListaTetel in = t;
+        in.MainRow = deductible;
+        in.Breakdown = {};
+        InsertVatLine(Main, in, m_p.SORREND);
+    }
     for (const QString &r : row.AFABEVSOR)
         if (!r.isEmpty() && startsWith(m_def.SectionText(r), 'F')) {
             InsertVatLine(Corrections, t, m_p.SORREND);
@@ -395,6 +411,11 @@ void TVatListBody::printReturnSummary(bool countOnly)
     if (!countOnly && m_pages.SetTitle) m_pages.SetTitle(QStringLiteral("Áfa-bevallás"));
     const TAFASorokRec &keys = m_def.Keys;
     startSectionPage();
+    // The rows are numbered by the program's own scheme, not by the current form's rows: the
+    // user carries each figure over by the row's meaning.
+    bold(false);
+    text(40, Left, VatReturnNumberingNote());
+    move(40);
     bold(true);
     text(1650, Right, QStringLiteral("Alap"));
     text(1840, Right, QStringLiteral("ÁFA"));

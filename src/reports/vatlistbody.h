@@ -12,6 +12,11 @@
 
 namespace reports {
 
+// The line under the return summary's title: its row codes are the program's own numbering
+// (one scheme since 2004; later years use the last EU row set), not the rows of the tax
+// authority's current form.
+QString VatReturnNumberingNote();
+
 // Where the list's lines go.
 struct TVatListPages {
     // Prints the collected lines on the current page.

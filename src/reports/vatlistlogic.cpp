@@ -103,26 +103,43 @@ qint64 WholeForints(Money amount) { return mvtable::MoneyRoundHalfEven(amount); 
 
 qint64 ThirtyPercent(qint64 forints) { return MulDivHalfEven(forints, 3, 10).value_or(0); }
 
+namespace {
+
+// One row of several: the only one, or the first that the percentage's row text holds.
+QString pickByPercent(const QStringList &candidates, qint64 percent, const TAFASorokRec &keys)
+{
+    if (candidates.size() == 1) return candidates.first();
+    const int at = keys.AFASZAZ.indexOf(int(percent));
+    if (percent >= 0 && at >= 0 && at < keys.SOROKSZAZ.size())
+        for (const QString &c : candidates)
+            if (keys.SOROKSZAZ[at].contains(c)) return c;
+    return QString();
+}
+
+} // namespace
+
 bool ClassifyVatLine(const std::array<QString, 4> &rows, qint64 percent, const TAFASorokRec &keys, QString &main,
-                     bool &secondList, std::array<QString, 3> &breakdown)
+                     bool &secondList, std::array<QString, 3> &breakdown, QString *deductible)
 {
     main.clear();
     secondList = false;
     breakdown = {};
-    QStringList candidates;
+    if (deductible) deductible->clear();
+    QStringList candidates, payable, deductibleRows;
     for (const QString &r : rows)
-        if (InRowSet(keys.F, r)) candidates << r;
-    if (candidates.size() == 1) {
-        main = candidates.first();
-    } else if (candidates.size() > 1) {
-        const int at = keys.AFASZAZ.indexOf(int(percent));
-        if (percent >= 0 && at >= 0 && at < keys.SOROKSZAZ.size())
-            for (const QString &c : std::as_const(candidates))
-                if (keys.SOROKSZAZ[at].contains(c)) {
-                    main = c;
-                    break;
-                }
+        if (InRowSet(keys.F, r)) {
+            candidates << r;
+            if (InRowSet(keys.FIZ, r)) payable << r;
+            else if (InRowSet(keys.LEV, r)) deductibleRows << r;
+        }
+    if (!payable.isEmpty() && !deductibleRows.isEmpty()) {
+        const QString out = pickByPercent(payable, percent, keys), in = pickByPercent(deductibleRows, percent, keys);
+        if (!out.isEmpty() && !in.isEmpty()) {
+            main = out;
+            if (deductible) *deductible = in;
+        }
     }
+    if (main.isEmpty() && !candidates.isEmpty()) main = pickByPercent(candidates, percent, keys);
     if (main.isEmpty())
         for (const QString &r : rows)
             if (InRowSet(keys.K, r)) {
@@ -342,6 +359,26 @@ QList<TVatVoucherKey> ListedVouchers(const QList<TVatListRow> &rows)
     return out;
 }
 
+namespace {
+
+// The VAT closing date of voucher heads (by rowid), inside the caller's write.
+bool stampClosing(mvdata::CompanyDatabase &db, const QList<qint64> &rows, const QDate &date)
+{
+    const QString closing = mv::dateToDbText(date);
+    for (qint64 row : rows)
+        if (!db.exec(QStringLiteral("UPDATE %1 SET AFAZARAS=? WHERE rowid=?").arg(Table("BizonylatFej")), {closing, row}))
+            return false;
+    return true;
+}
+
+// The open company's voucher heads show the closings just written.
+void refreshVoucherHeads()
+{
+    if (TDGear *gear = DGear(); gear && gear->isOpen() && gear->DB_BizFej.isActive()) gear->DB_BizFej.refresh();
+}
+
+} // namespace
+
 TVatClosingResult CloseVatVouchers(mvdata::CompanyDatabase &db, const QList<TVatVoucherKey> &vouchers,
                                    const QDate &closingDate, QString *locked)
 {
@@ -370,13 +407,45 @@ TVatClosingResult CloseVatVouchers(mvdata::CompanyDatabase &db, const QList<TVat
             }
             open.append(row);
         }
-        const QString closing = mv::dateToDbText(closingDate);
-        for (qint64 row : std::as_const(open))
-            if (!db.exec(QStringLiteral("UPDATE %1 SET AFAZARAS=? WHERE rowid=?").arg(heads), {closing, row}))
-                return TVatClosingResult::Failed;
+        if (!stampClosing(db, open, closingDate)) return TVatClosingResult::Failed;
         if (op.commit()) result = TVatClosingResult::Closed;
     }
-    if (TDGear *gear = DGear(); gear && gear->isOpen() && gear->DB_BizFej.isActive()) gear->DB_BizFej.refresh();
+    refreshVoucherHeads();
+    return result;
+}
+
+TVatClosingResult RestampVatClosing(mvdata::CompanyDatabase &db, int dateKind, const QDate &from, const QDate &to,
+                                    const QDate &closedOn, const QDate &newDate, QString *locked)
+{
+    const QString heads = Table("BizonylatFej");
+    const char *column = dateKind == 1 ? "AFADATUM" : "TELJESKELT";
+    TVatClosingResult result = TVatClosingResult::Failed;
+    {
+        TWriteOperation op(db);
+        if (!op.isActive()) return TVatClosingResult::Failed;
+        QSqlQuery q(db.connection());
+        q.prepare(QStringLiteral("SELECT B.rowid, B.EV, B.NAPLOJEL, B.BIZONYSZAM FROM %1 AS B WHERE B.AFAZARAS=? AND EXISTS "
+                                 "(SELECT 1 FROM %2 AS BA WHERE BA.EV=B.EV AND BA.NAPLOJEL=B.NAPLOJEL AND "
+                                 "BA.BIZONYSZAM=B.BIZONYSZAM AND BA.%3>=? AND BA.%3<=?)")
+                      .arg(heads, Table("BizonylatAFAK"), QLatin1String(column)));
+        q.addBindValue(mv::dateToDbText(closedOn));
+        q.addBindValue(mv::dateToDbText(from));
+        q.addBindValue(mv::dateToDbText(to));
+        if (!q.exec()) return TVatClosingResult::Failed;
+        mvdata::LeaseRegistry *leases = db.leases(QStringLiteral("main"));
+        QList<qint64> rows;
+        while (q.next()) {
+            const qint64 row = q.value(0).toLongLong();
+            if (leases && leases->heldByOther(QStringLiteral("BizonylatFej"), row)) {
+                if (locked) *locked = VoucherKeyText(q.value(1).toInt(), q.value(2).toString(), q.value(3).toString());
+                return TVatClosingResult::Locked;
+            }
+            rows.append(row);
+        }
+        if (!stampClosing(db, rows, newDate.isValid() ? newDate : mv::nullDate())) return TVatClosingResult::Failed;
+        if (op.commit()) result = TVatClosingResult::Closed;
+    }
+    refreshVoucherHeads();
     return result;
 }
 

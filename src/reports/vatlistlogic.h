@@ -74,8 +74,12 @@ qint64 ThirtyPercent(qint64 forints);
 // The main row of a line and its breakdown rows: the "F:" rows of its VAT type, one chosen by
 // the line's percentage when there are several; without one the last "K:" row (SecondList
 // set); the first three "B:" rows as breakdown. False when the line has no main row.
+// A line whose "F:" rows hold both a payable ("FIZ:") and a deductible ("LEV:") row carries
+// self-assessed tax (an intra-community acquisition, a reverse-charge purchase): it counts
+// under both, so `main` is its payable row and `deductible` (when asked for) its deductible
+// row, each chosen by the percentage when there are several; the pair nets to zero.
 bool ClassifyVatLine(const std::array<QString, 4> &rows, qint64 percent, const TAFASorokRec &keys, QString &main,
-                     bool &secondList, std::array<QString, 3> &breakdown);
+                     bool &secondList, std::array<QString, 3> &breakdown, QString *deductible = nullptr);
 
 // The line inserted in the order of its main row and, within the row, by `order` (0 voucher
 // number, 1 VAT date, 2 performance date): before the first line of its row after which it
@@ -165,5 +169,13 @@ enum class TVatClosingResult { Closed, Locked, Failed };
 // leaves every voucher as it was.
 TVatClosingResult CloseVatVouchers(mvdata::CompanyDatabase &db, const QList<TVatVoucherKey> &vouchers,
                                    const QDate &closingDate, QString *locked = nullptr);
+
+// The vouchers a finished return closed are those whose closing date is its submission date
+// and that have a VAT line whose date of the return's kind (0 performance, 1 VAT date) lies in
+// its period. They get `newDate` as closing date (the empty date re-opens them), in one
+// transaction; a voucher another user has in edit refuses the whole change (its key in
+// *locked), and a failure leaves every voucher as it was.
+TVatClosingResult RestampVatClosing(mvdata::CompanyDatabase &db, int dateKind, const QDate &from, const QDate &to,
+                                    const QDate &closedOn, const QDate &newDate, QString *locked = nullptr);
 
 } // namespace reports

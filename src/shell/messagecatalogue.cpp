@@ -189,6 +189,9 @@ constexpr Entry kEntries[] = {
     {7020, u"A kiválasztott főkönyvi számlaszám nem alvállalkozói jellegű!"},
     {7021, u"A megadott főkönyvi szám nem létezik a megadott év szerinti számlatükörben."},
     {7022, u"A megadott főkönyvi szám nem alvállalkozói jellegű. Mégis szeretné elkészíteni a listát?"},
+    {7041, u"Az időszak évének áfa-bevallási sorai között nincs a kimutatáshoz tartozó sor, a kimutatás nem készíthető el!"},
+    {7042, u"Erre az időszakra már van végleges áfa lista. Lecseréli az újjal? A régi lista bizonylatai az új benyújtási dátummal maradnak lezárva."},
+    {7043, u"Végleges áfa lista csak a cég összes naplójára készíthető, a napló mezőt hagyja üresen!"},
     {8001, u"A cégadatok betöltése nem lehetséges!"},
     {8002, u"A cég neve nem maradhat üresen!"},
     {8003, u"A cég adószámát meg kell adnia!"},
@@ -242,7 +245,7 @@ static_assert(std::is_sorted(std::begin(kEntries), std::end(kEntries),
 constexpr int kYesNoQuestion[] = {
     1004, 1104, 1202, 1309, 1310, 1313, 1404, 1406, 1507, 1509, 1603, 1705, 1804, 1902,
     2012, 2013, 2022, 2030, 2031, 2032, 2043, 2044, 2045, 2048, 2049, 2701, 2802, 2901,
-    2907, 2908, 6006, 7017, 7022, 8005, 8006, 8201, 9008, 9704, 9705, 9907, 9993};
+    2907, 2908, 6006, 7017, 7022, 7042, 8005, 8006, 8201, 9008, 9704, 9705, 9907, 9993};
 
 constexpr int kOkInformation[] = {
     1511, 1512, 1861, 1863, 2011, 2019, 2021, 2024, 2028, 2042, 3152, 7002, 7008, 7009,

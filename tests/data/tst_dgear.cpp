@@ -2,6 +2,8 @@
 // messages, exclusive mode and packing, the company record and month locks, and the upgrades.
 #include "companyfixture.h"
 #include "data/cegadatok.h"
+#include "data/storage/query.h"
+#include "data/upgrade.h"
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/settings.h"
@@ -176,6 +178,39 @@ private slots:
         QCOMPARE(shown(), QList<int>{9992});
     }
 
+    // The earlier template's wrong base rates are corrected where the company still holds them
+    // as shipped; a rate the user changed, and a row the user added on a decision's day, stay.
+    // Expected by hand from the central bank's decisions: 2005-01-18 9.25 is 2005-01-25 9.00,
+    // 2005-08-23 is 6.25, 2008-02-26 7.75 goes, 2008-03-25 8.00 is 2008-04-01; 2005-07-19 6.75
+    // and 2026-02-25 6.25 are added, 2008-12-09 is the user's 10.25 already.
+    void baseRatesCorrected()
+    {
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        CompanyDatabase &db = m_gear->database();
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM main.AlapKamatok")));
+        const QList<QPair<QString, qint64>> before{{"2005-01-18", 92500}, {"2005-02-22", 82500}, {"2005-03-29", 77000},
+                                                   {"2005-08-23", 67500}, {"2008-02-26", 77500}, {"2008-03-25", 80000},
+                                                   {"2008-12-09", 102500}};
+        for (const auto &[day, rate] : before)
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO main.AlapKamatok (IDOPONT, ALAPKAMAT) VALUES (?, ?)"), {day, rate}));
+        const QStringList expected{"2005-01-25 90000", "2005-02-22 82500", "2005-03-29 77000", "2005-07-19 67500",
+                                   "2005-08-23 62500", "2008-04-01 80000", "2008-12-09 102500", "2026-02-25 62500"};
+        auto rows = [&db] {
+            QStringList out;
+            Query q(&db);
+            q.setSql(QStringLiteral("SELECT IDOPONT, ALAPKAMAT FROM main.AlapKamatok ORDER BY IDOPONT"));
+            if (q.open())
+                for (q.first(); q.hasCurrentRow() && !q.eof(); q.next())
+                    out << q.value(0).toString() + u' ' + q.value(1).toString();
+            return out;
+        };
+        QVERIFY(upgrade::correctBaseRates(db));
+        QCOMPARE(rows(), expected);
+        // Run again, nothing moves.
+        QVERIFY(upgrade::correctBaseRates(db));
+        QCOMPARE(rows(), expected);
+    }
+
     void exclusiveModeAgainstAnotherProcess()
     {
         QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
@@ -339,7 +374,7 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("build");
         QTest::addColumn<QList<int>>("steps");
-        const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
         QTest::newRow("v1.0.1.") << "v1.0.1." << 0 << all;
         QTest::newRow("v1.0.2. at step 1") << "v1.0.2." << 0 << all;
         QTest::newRow("v1.0.3.") << "v1.0.3." << 0 << all.mid(1);
@@ -359,7 +394,8 @@ private slots:
         QTest::newRow("v1.9.5.") << "v1.9.5." << 12 << all.mid(9);
         QTest::newRow("v1.9.6.") << "v1.9.6." << 0 << all.mid(10);
         QTest::newRow("v1.9.7.") << "v1.9.7." << 0 << all.mid(11);
-        QTest::newRow("current") << "v1.9.8." << 0 << QList<int>{};
+        QTest::newRow("v1.9.8.") << "v1.9.8." << 0 << all.mid(12);
+        QTest::newRow("current") << "v1.9.9." << 0 << QList<int>{};
         QTest::newRow("newer data") << "v2.0.0." << 0 << QList<int>{};
     }
     void dataStepsDueForStoredVersion()

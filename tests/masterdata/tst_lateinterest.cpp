@@ -252,6 +252,26 @@ private slots:
         QVERIFY2(fx.seam.messages.isEmpty(), qPrintable(fx.seam.messages.value(0).text));
     }
 
+    // An impossible rate date is refused with the form's error text and title, and F2 adds
+    // nothing.
+    void impossibleRateDateNamed()
+    {
+        CompanyFixture fx;
+        QVERIFY2(fx.ready(), qPrintable(fx.error));
+        QVERIFY(fx.open());
+        TKesKamatForm form(fx.gear.database());
+        QVERIFY(showActive(form));
+        const int shipped = form.LViewKamatok->topLevelItemCount();
+        form.EditKamatDatum->setFocus(Qt::TabFocusReason);
+        form.EditKamatDatum->setCursorPosition(0);
+        QTest::keyClicks(form.EditKamatDatum, QStringLiteral("20050230"));
+        QTest::keyClick(&form, Qt::Key_F2);
+        QCOMPARE(form.LViewKamatok->topLevelItemCount(), shipped);
+        QCOMPARE(fx.seam.messages.size(), 1);
+        QCOMPARE(fx.seam.messages[0].caption, QStringLiteral("Hibaüzenet"));
+        QCOMPARE(fx.seam.messages[0].text, QStringLiteral("Hibás dátumot adott meg!"));
+    }
+
     // With no rate at all, PgDn keeps the form open and writes nothing.
     void formWithoutRatesStaysOpen()
     {

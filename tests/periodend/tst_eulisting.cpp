@@ -50,11 +50,16 @@ TEuVoucherHead head(const QString &journal, const QString &number, const QString
     return h;
 }
 
+// The row sets of the grouping cases: the shipped EU rows (0460 row 01, 0461 rows 06-08) and
+// an intermediary-trade row of each, as a year whose rules name one would give them.
+const TEuRowSet SalesRows{{QStringLiteral("01")}, {QStringLiteral("68")}};
+const TEuRowSet PurchaseRows{{QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08")}, {QStringLiteral("67")}};
+
 TEuReturnRow row(qint64 amount, qint64 thousands)
 {
     TEuReturnRow r;
     r.PARTNER = QStringLiteral("P");
-    r.AFASOR = QStringLiteral("02");
+    r.AFASOR = QStringLiteral("01");
     r.OSSZEG = Money::fromInt(amount);
     r.EZEROSSZEG = Money::fromInt(thousands);
     return r;
@@ -95,14 +100,14 @@ bool storeVoucher(VoucherFixture &f, const QString &journal, const QString &numb
 // The sales listing of salesRowsPerGroup: BETA 3 000, ALFA 12 500 and ALFA intermediary 7 600.
 TEuListing salesListing()
 {
-    const QVector<TEuVatLine> lines{line("V", "1", 1, 10000, {"02"}, QStringLiteral("első szállítás")),
-                                    line("V", "1", 2, 7600, {"68"}), line("V", "2", 1, 2500, {"02"}),
-                                    line("V", "3", 1, 3000, {"02"})};
+    const QVector<TEuVatLine> lines{line("V", "1", 1, 10000, {"01"}, QStringLiteral("első szállítás")),
+                                    line("V", "1", 2, 7600, {"68"}), line("V", "2", 1, 2500, {"01"}),
+                                    line("V", "3", 1, 3000, {"01"})};
     const QVector<TEuVoucherHead> heads{head("V", "3", "BETA", "Beta GmbH", "ATU22222222"),
                                         head("V", "1", "ALFA", "Zeta Alfa SRL", "RO1111"),
                                         head("V", "2", "ALFA", "Zeta Alfa SRL", "RO1111")};
     TEuListing l;
-    BuildEuListing(EuSales, lines, heads, l);
+    BuildEuListing(EuSales, SalesRows, lines, heads, l);
     return l;
 }
 
@@ -166,27 +171,28 @@ private slots:
     // order of the heads (by name), the amounts by hand: 10 000 + 2 500 and 7 600.
     void salesRowsPerGroup()
     {
-        const QVector<TEuVatLine> lines{line("V", "1", 1, 10000, {"02"}), line("V", "1", 2, 7600, {"68"}),
-                                        line("V", "2", 1, 2500, {"02", "05"}), line("V", "3", 1, 3000, {"02"}),
+        const QVector<TEuVatLine> lines{line("V", "1", 1, 10000, {"01"}), line("V", "1", 2, 7600, {"68"}),
+                                        line("V", "2", 1, 2500, {"01", "05"}), line("V", "3", 1, 3000, {"01"}),
                                         line("V", "4", 1, 900, {"05"})};
         const QVector<TEuVoucherHead> heads{head("V", "3", "BETA", "Beta GmbH", "ATU22222222"),
                                             head("V", "1", "ALFA", "Zeta Alfa SRL", "RO1111"),
                                             head("V", "2", "ALFA", "Zeta Alfa SRL", "RO1111"),
                                             head("V", "4", "GAMMA", "Gamma", "")};
         TEuListing l;
-        QVERIFY(BuildEuListing(EuSales, lines, heads, l));
+        QVERIFY(BuildEuListing(EuSales, SalesRows, lines, heads, l));
         QCOMPARE(l.Partners.size(), 2);   // GAMMA's voucher carries no listed code
         QCOMPARE(l.Partners[0].PARTNER, QStringLiteral("BETA"));
         QCOMPARE(l.Rows.size(), 3);
         QCOMPARE(l.Rows[0].PARTNER, QStringLiteral("BETA"));
         QCOMPARE(l.Rows[0].OSSZEG, Money::fromInt(3000));
         QCOMPARE(l.Rows[0].EZEROSSZEG, Money::fromInt(3));
-        QCOMPARE(l.Rows[1].AFASOR, QStringLiteral("02"));
+        QCOMPARE(l.Rows[1].AFASOR, QStringLiteral("01"));
         QCOMPARE(l.Rows[1].OSSZEG, Money::fromInt(12500));
         QCOMPARE(l.Rows[1].EZEROSSZEG, Money::fromInt(12));   // 12,5 to the even thousand
         QCOMPARE(l.Rows[1].IRSZAM, QStringLiteral("1010"));
         QCOMPARE(l.Rows[2].AFASOR, QStringLiteral("68"));
-        QVERIFY(IsEuIntermediaryRow(EuSales, l.Rows[2].AFASOR));
+        QVERIFY(IsEuIntermediaryRow(l.RowSet, l.Rows[2].AFASOR));
+        QVERIFY(!IsEuIntermediaryRow(l.RowSet, l.Rows[1].AFASOR));
         QCOMPARE(l.Rows[2].OSSZEG, Money::fromInt(7600));
         QCOMPARE(l.Rows[2].EZEROSSZEG, Money::fromInt(8));
         // The voucher rows under each listing row.
@@ -196,23 +202,24 @@ private slots:
         QVERIFY(l.VouchersWithoutPartner.isEmpty());
     }
 
-    // A purchase line under both 11 and 12 is one line: two voucher rows before the merge, one
-    // merged row "11, 12" after it, its amount counted once in the voucher and the listing.
+    // A purchase line under both 06 and 07 is one line: two voucher rows before the merge, one
+    // merged row "06, 07" after it, its amount counted once in the voucher and the listing; its
+    // deductible row 21 is not a listing row.
     void lineUnderTwoCodesCountsOnce()
     {
-        const QVector<TEuVatLine> lines{line("SZ", "7", 1, 5000, {"11", "12"}), line("SZ", "7", 2, 1000, {"13"}),
+        const QVector<TEuVatLine> lines{line("SZ", "7", 1, 5000, {"06", "07", "21"}), line("SZ", "7", 2, 1000, {"08", "21"}),
                                         line("SZ", "7", 3, 400, {"67"})};
         const QVector<TEuVoucherHead> heads{head("SZ", "7", "DE1", "Lieferant AG", "DE123456789")};
         TEuListing l;
-        QVERIFY(BuildEuListing(EuPurchases, lines, heads, l));
+        QVERIFY(BuildEuListing(EuPurchases, PurchaseRows, lines, heads, l));
         QCOMPARE(l.Rows.size(), 2);
-        QCOMPARE(l.Rows[0].AFASOR, QStringLiteral("11, 12, 13"));
+        QCOMPARE(l.Rows[0].AFASOR, QStringLiteral("06, 07, 08"));
         QCOMPARE(l.Rows[0].OSSZEG, Money::fromInt(6000));
         QCOMPARE(l.Rows[1].AFASOR, QStringLiteral("67"));
         QCOMPARE(l.Rows[1].OSSZEG, Money::fromInt(400));
         QCOMPARE(l.Rows[1].EZEROSSZEG, Money::fromInt(0));
         QCOMPARE(l.Vouchers.size(), 2);
-        QCOMPARE(l.Vouchers[0].AFASOR, QStringLiteral("11, 12, 13"));
+        QCOMPARE(l.Vouchers[0].AFASOR, QStringLiteral("06, 07, 08"));
         QCOMPARE(l.Vouchers[0].OSSZEG, Money::fromInt(6000));
         QCOMPARE(l.Vouchers[1].AFASOR, QStringLiteral("67"));
         QCOMPARE(l.VouchersOf(l.Rows[0]).size(), 1);
@@ -223,17 +230,17 @@ private slots:
     void nothingToList()
     {
         TEuListing l;
-        QVERIFY(!BuildEuListing(EuSales, {}, {}, l));
-        QVERIFY(!BuildEuListing(EuSales, {line("V", "9", 1, 1000, {"02"})}, {}, l));
+        QVERIFY(!BuildEuListing(EuSales, SalesRows, {}, {}, l));
+        QVERIFY(!BuildEuListing(EuSales, SalesRows, {line("V", "9", 1, 1000, {"01"})}, {}, l));
         QCOMPARE(l.VouchersWithoutPartner, QStringList{QStringLiteral("V/9")});
-        QVERIFY(!BuildEuListing(EuPurchases, {line("V", "9", 1, 1000, {"02"})},
+        QVERIFY(!BuildEuListing(EuPurchases, PurchaseRows, {line("V", "9", 1, 1000, {"01"})},
                                 {head("V", "9", "X", "X", "ATU1")}, l));
     }
 
     void partnerWithoutEuTaxNumber()
     {
         TEuListing l;
-        QVERIFY(BuildEuListing(EuSales, {line("V", "1", 1, 1000, {"02"}), line("V", "2", 1, 1000, {"02"})},
+        QVERIFY(BuildEuListing(EuSales, SalesRows, {line("V", "1", 1, 1000, {"01"}), line("V", "2", 1, 1000, {"01"})},
                                {head("V", "1", "A", "Alfa", "ATU1234"), head("V", "2", "B", "Beta Kft.", " ")}, l));
         QCOMPARE(PartnersWithoutEuTaxNumber(l), QStringList{QStringLiteral("Beta Kft.")});
     }
@@ -279,8 +286,8 @@ private slots:
     {
         QTemporaryDir dir;
         TEuListing l;
-        QVERIFY(BuildEuListing(EuPurchases,
-                               {line("SZ", "7", 1, 5000, {"11", "12"}, QStringLiteral("gép \"A\" & <B>")),
+        QVERIFY(BuildEuListing(EuPurchases, PurchaseRows,
+                               {line("SZ", "7", 1, 5000, {"06", "07"}, QStringLiteral("gép \"A\" & <B>")),
                                 line("SZ", "8", 1, 1234, {"67"})},
                                {head("SZ", "7", "DE1", QStringLiteral("Őrség & \"Társa\" <GmbH>"), "DE123456789"),
                                 head("SZ", "8", "DE1", QStringLiteral("Őrség & \"Társa\" <GmbH>"), "DE123456789")},
@@ -310,7 +317,7 @@ private slots:
                                  "<!DOCTYPE TOLVARXML_MIROVAN_BEVALLAS>\r\n<Bevallas>\r\n<BEVALLASADAT "));
         QVERIFY(bytes.contains(mv::encodeText(QStringLiteral("NEV=\"Őrség &amp; &quot;Társa&quot; &lt;GmbH&gt;\""),
                                               mv::TextCodec::Windows1250)));
-        QVERIFY(bytes.contains("AFASOR=\"11, 12\""));
+        QVERIFY(bytes.contains("AFASOR=\"06, 07\""));
         QVERIFY(bytes.contains("TELJESITES=\"05/10/2004\" AFADATUM=\"05/12/2004\" OSSZEG=\"5000\""));
         QVERIFY(bytes.endsWith("</Bevallas>\r\n"));
 
@@ -410,7 +417,7 @@ private slots:
         for (int i = 0; i < 100; ++i) {
             const QString code = QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
             l.Partners << TEuPartnerRow{code, code, 0, QStringLiteral("DE%1").arg(100000000 + i), {}, {}, {}};
-            l.Rows << TEuReturnRow{code, QStringLiteral("02"), code, QStringLiteral("DE%1").arg(100000000 + i),
+            l.Rows << TEuReturnRow{code, QStringLiteral("01"), code, QStringLiteral("DE%1").arg(100000000 + i),
                                    {}, {}, {}, Money::fromInt(2000), Money::fromInt(2)};
         }
         int pages = 0;
@@ -487,17 +494,42 @@ private slots:
         QVERIFY(!p.EU2004);
     }
 
-    // The fixture quarter with an EU sale (12 500 Ft), an intermediary sale (7 600 Ft) and a
-    // second sale (2 500 Ft) to the EU customer, and a sale after the quarter: the 0460 listing
-    // read from the company, saved and registered twice over one register row.
+    // The year rules give each listing its rows: the EU row sets of the shipped row file name
+    // 01 for the sales and 06-08 for the acquisitions; 2003 has no EU row set, so nothing.
+    void rowSetsOfTheYearRules_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QStringList>("ordinary");
+        QTest::newRow("0460 of 2025") << int(EuSales) << 2025 << QStringList{"01"};
+        QTest::newRow("0461 of 2025") << int(EuPurchases) << 2025 << QStringList{"06", "07", "08"};
+        QTest::newRow("0461 of 2004") << int(EuPurchases) << 2004 << QStringList{"06", "07", "08"};
+        QTest::newRow("0460 of 2003") << int(EuSales) << 2003 << QStringList{};
+    }
+    void rowSetsOfTheYearRules()
+    {
+        QFETCH(int, which);
+        QFETCH(int, year);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        const TEuRowSet set = EuRowSet(which, year);
+        QTEST(set.Ordinary, "ordinary");
+        QVERIFY(set.Intermediary.isEmpty());
+    }
+
+    // The fixture quarter read from the company. Worked out by hand from its vouchers: the
+    // sales listing takes the two supplies of goods to other member states (row 01), the
+    // Czech customer's 25 000 Ft (25 thousand) and the Austrian one's 40 000 Ft (40), partners
+    // in name order; the export to the US (row 02), the domestic exempt sale (row 11) and an
+    // Austrian supply after the quarter are not on it. The acquisition listing takes the German
+    // supplier's 80 000 Ft (80) once, although the line is also under its deductible row 21.
+    // The sales listing is then saved and registered twice over one register row.
     void listingOfTheFixtureQuarter()
     {
         VoucherFixture f;
         QVERIFY(f.opened);
         QVERIFY(vatfixture::store(f));
-        QVERIFY(storeVoucher(f, "V", "EU0001", QDate(2025, 2, 10), "EUVEVO", {{{"02"}, 12500}, {{"68"}, 7600}}));
-        QVERIFY(storeVoucher(f, "V", "EU0002", QDate(2025, 3, 1), "EUVEVO", {{{"02"}, 2500}}));
-        QVERIFY(storeVoucher(f, "V", "EU0003", QDate(2025, 4, 2), "EUVEVO", {{{"02"}, 9000}}));
+        QVERIFY(storeVoucher(f, "V", "EU0003", QDate(2025, 4, 2), "EUVEVO", {{{"01"}, 9000}}));
 
         TListaData data;
         data.ListKind = reports::KindEuSales;
@@ -506,26 +538,34 @@ private slots:
         reports::TListQueryResult result;
         QVERIFY(reports::RunListQuery(data, f.db(), result));
         TEuListing l;
-        QVERIFY(BuildEuListing(EuSales, *result.ListaQ, *result.Lista2Q, l));
-        QCOMPARE(l.Partners.size(), 1);
-        QCOMPARE(l.Partners[0].NEV, QStringLiteral("Wiener Handels GmbH"));
+        QVERIFY(BuildEuListing(EuSales, EuRowSet(EuSales, 2025), *result.ListaQ, *result.Lista2Q, l));
+        QCOMPARE(l.Partners.size(), 2);
+        QCOMPARE(l.Partners[0].NEV, QStringLiteral("Pražská Obchodní s.r.o."));
+        QCOMPARE(l.Partners[1].NEV, QStringLiteral("Wiener Handels GmbH"));
         QCOMPARE(l.Rows.size(), 2);
-        QCOMPARE(l.Rows[0].AFASOR, QStringLiteral("02"));
-        QCOMPARE(l.Rows[0].EUADOSZAM, QStringLiteral("ATU12345678"));
-        QCOMPARE(l.Rows[0].OSSZEG, Money::fromInt(15000));
-        QCOMPARE(l.Rows[0].EZEROSSZEG, Money::fromInt(15));
-        QCOMPARE(l.Rows[1].AFASOR, QStringLiteral("68"));
-        QCOMPARE(l.Rows[1].EZEROSSZEG, Money::fromInt(8));
-        QCOMPARE(l.VouchersOf(l.Rows[0]).size(), 2);
+        QCOMPARE(l.Rows[0].AFASOR, QStringLiteral("01"));
+        QCOMPARE(l.Rows[0].EUADOSZAM, QStringLiteral("CZ12345678"));
+        QCOMPARE(l.Rows[0].OSSZEG, Money::fromInt(25000));
+        QCOMPARE(l.Rows[0].EZEROSSZEG, Money::fromInt(25));
+        QCOMPARE(l.Rows[1].EUADOSZAM, QStringLiteral("ATU12345678"));
+        QCOMPARE(l.Rows[1].OSSZEG, Money::fromInt(40000));
+        QCOMPARE(l.Rows[1].EZEROSSZEG, Money::fromInt(40));
+        QCOMPARE(EuTotalThousands(l.Rows), Money::fromInt(65));
+        QCOMPARE(l.VouchersOf(l.Rows[1]).size(), 1);
+        QCOMPARE(l.VouchersOf(l.Rows[1])[0]->BIZONYLATSZAM, QStringLiteral("V0003"));
+        QVERIFY(PartnersWithoutEuTaxNumber(l).isEmpty());
         result = {};
 
-        // The 0461 listing takes the domestic customer's row-11 line: its partner has no EU
-        // tax number, which the run names.
         data.ListKind = reports::KindEuPurchases;
         QVERIFY(reports::RunListQuery(data, f.db(), result));
         TEuListing purchases;
-        QVERIFY(BuildEuListing(EuPurchases, *result.ListaQ, *result.Lista2Q, purchases));
-        QCOMPARE(PartnersWithoutEuTaxNumber(purchases), QStringList{QStringLiteral("Alfa Kereskedő Kft.")});
+        QVERIFY(BuildEuListing(EuPurchases, EuRowSet(EuPurchases, 2025), *result.ListaQ, *result.Lista2Q, purchases));
+        QCOMPARE(purchases.Rows.size(), 1);
+        QCOMPARE(purchases.Rows[0].NEV, QStringLiteral("Münchner Lieferant AG"));
+        QCOMPARE(purchases.Rows[0].AFASOR, QStringLiteral("08"));
+        QCOMPARE(purchases.Rows[0].OSSZEG, Money::fromInt(80000));
+        QCOMPARE(purchases.Rows[0].EZEROSSZEG, Money::fromInt(80));
+        QCOMPARE(purchases.Vouchers.size(), 1);
         result = {};
 
         data.ListKind = reports::KindEuSales;
@@ -536,7 +576,7 @@ private slots:
         QString error;
         QVERIFY2(SaveEuReturn(f.db(), data, l, context, &registered, &error), qPrintable(error));
         QVERIFY(registered);
-        l.Rows[0].EZEROSSZEG = Money::fromInt(16);
+        l.Rows[0].EZEROSSZEG = Money::fromInt(26);
         QVERIFY(SaveEuReturn(f.db(), data, l, context, &registered, &error));
         QVERIFY(registered);
         QCOMPARE(f.count(QStringLiteral("KeszAFAListak"), QStringLiteral("AZONOSITO='0460'")), 1);

@@ -31,7 +31,7 @@ using namespace periodend;
 
 namespace {
 
-TEuReturnRow row(const QString &partner, qint64 amount, const QString &codes = QStringLiteral("02"))
+TEuReturnRow row(const QString &partner, qint64 amount, const QString &codes = QStringLiteral("01"))
 {
     TEuReturnRow r;
     r.PARTNER = partner;
@@ -65,19 +65,33 @@ TEuListing threeRows()
     TEuListing l;
     l.Which = EuSales;
     l.Rows << row("A1", 1400) << row("B2", 1400) << row("C3", 1400, "68");
-    l.Vouchers << voucher("A1", "V-1", "02") << voucher("A1", "V-2", "02") << voucher("A1", "V-3", "68")
-               << voucher("B2", "V-4", "02");
+    l.Vouchers << voucher("A1", "V-1", "01") << voucher("A1", "V-2", "01") << voucher("A1", "V-3", "68")
+               << voucher("B2", "V-4", "01");
     return l;
 }
 
 QString cellText(TVariantGrid *g, int col, int row) { return g->CellDisplay(col, row).text; }
 
-// The fixture year with the EU customer's sale of 1 400 Ft in the first quarter (return row 02).
+// The fixture year with the Austrian customer's supply of 1 400 Ft in the first quarter (return
+// row 01) beside the Czech customer's 25 000 Ft.
 bool storeEuSale(VoucherFixture &f)
 {
     return vatfixture::store(f)
-        && f.db().exec(QStringLiteral("UPDATE main.BizonylatAFAK SET AFABEVSOR1='02', NETTO=14000000 "
+        && f.db().exec(QStringLiteral("UPDATE main.BizonylatAFAK SET NETTO=14000000 "
                                       "WHERE NAPLOJEL='V' AND BIZONYSZAM IN ('V0003')"));
+}
+
+// The row file of the fixture's data root with an intermediary-trade row for the sales
+// listing, as a year whose rules name one gives it.
+bool addIntermediarySalesRow(VoucherFixture &f)
+{
+    QFile file(f.root.filePath(QStringLiteral("Dat000K/AFABevallasok.txt")));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace("\tEU0460:01\r\n", "\tEU0460:01\r\n\tEU0460K:68\r\n");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(text) == text.size();
 }
 
 } // namespace
@@ -284,9 +298,12 @@ private slots:
         VoucherFixture f;
         QVERIFY(f.opened);
         UserRightsLevel() = 2;
-        // The EU customer's sale of 1 400 Ft and an intermediary sale of 1 400 Ft: thousands
-        // 1 + 1 against the rounded total 3, so F9 raises the first row to 2.
+        // The Czech customer's 25 000 Ft, the Austrian one's sale of 1 400 Ft and an
+        // intermediary sale of 1 400 Ft to it: thousands 25 + 1 + 1 against the rounded total
+        // 28 (27 800 Ft); the Czech row is a whole 25 000, so F9 raises the Austrian ordinary
+        // row to 2.
         QVERIFY(storeEuSale(f));
+        QVERIFY(addIntermediarySalesRow(f));
         QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatAFAK SET AFABEVSOR1='68', NETTO=14000000 "
                                            "WHERE NAPLOJEL='SZ' AND BIZONYSZAM='SZ0002'")));
         QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatTetelek SET PARTNER='EUVEVO', TELEPHELY=0 "
@@ -302,7 +319,7 @@ private slots:
         data.AFALista.ATADASUTVONAL = out.path();
         {
             ModalAnswer editor = answerModal<TBevallas0460Form>([](TBevallas0460Form *e) {
-                QCOMPARE(e->Logic().Rows().size(), 2);
+                QCOMPARE(e->Logic().Rows().size(), 3);
                 e->RoundButton->click();
                 e->AcceptButton->click();
             });
@@ -313,8 +330,9 @@ private slots:
             QFile file(out.filePath(QStringLiteral("0460_12345678-2-42.imp")));
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }();
-        QVERIFY(imp.contains("0460B01A[1]=AT\r\n0460B01B[1]=U12345678\r\n0460B01C[1]=2\r\n"));
-        QVERIFY(imp.contains("0460B02C[1]=1\r\n0460B02D[1]=X\r\n"));
+        QVERIFY(imp.contains("0460B01A[1]=CZ\r\n0460B01B[1]=12345678\r\n0460B01C[1]=25\r\n"));
+        QVERIFY(imp.contains("0460B02A[1]=AT\r\n0460B02B[1]=U12345678\r\n0460B02C[1]=2\r\n"));
+        QVERIFY(imp.contains("0460B03C[1]=1\r\n0460B03D[1]=X\r\n"));
         QCOMPARE(f.count(QStringLiteral("KeszAFAListak"), QStringLiteral("AZONOSITO='0460'")), 1);
         const QString saved = FinishedVatListPath(QStringLiteral("Bevallas0460_250101_250331.xml"));
         QVERIFY(QFileInfo::exists(saved));

@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/inifile.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,6 +58,10 @@ TEuReturnRow listingRow(const QString &euNumber, qint64 thousands, const QString
     return r;
 }
 
+// The listing rows of the cases: the shipped EU rows and an intermediary-trade row of each.
+const TEuRowSet SalesRows{{QStringLiteral("01")}, {QStringLiteral("68")}};
+const TEuRowSet PurchaseRows{{QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08")}, {QStringLiteral("67")}};
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -74,9 +79,10 @@ private slots:
     void euListingMatchesGoldenFile()
     {
         QTemporaryDir dir;
-        const QVector<TEuReturnRow> rows{listingRow("ATU12345678", 13, "02"), listingRow("ATU12345678", 8, "68"),
-                                         listingRow("DE123456789", 4, "02")};
-        const TSubmissionResult r = WriteEuListingSubmission(rows, EuSales, params(dir.path() + u'/'), company(), MapFile);
+        const QVector<TEuReturnRow> rows{listingRow("ATU12345678", 13, "01"), listingRow("ATU12345678", 8, "68"),
+                                         listingRow("DE123456789", 4, "01")};
+        const TSubmissionResult r =
+            WriteEuListingSubmission(rows, EuSales, SalesRows, params(dir.path() + u'/'), company(), MapFile);
         QVERIFY2(r.Written, qPrintable(r.Error));
         QCOMPARE(r.FileName, dir.filePath(QStringLiteral("0460_12345678-2-42.imp")));
         const QByteArray golden = readAll(QStringLiteral(MV_FIXTURES_DIR "/0460_golden.imp"));
@@ -103,10 +109,11 @@ private slots:
         QFETCH(int, pages);
         QFETCH(QString, lastLineCode);
         QVector<TEuReturnRow> listing;
-        for (int i = 0; i < rows; ++i) listing << listingRow(QStringLiteral("DE%1").arg(100000000 + i), i + 1, "11, 12");
+        for (int i = 0; i < rows; ++i) listing << listingRow(QStringLiteral("DE%1").arg(100000000 + i), i + 1, "06, 07");
         IniFile map(MapFile);
         QStringList lines;
-        QVERIFY(EuListingSubmissionLines(listing, EuPurchases, params(QString()), company(), map, lines, nullptr));
+        QVERIFY(EuListingSubmissionLines(listing, EuPurchases, PurchaseRows, params(QString()), company(), map, lines,
+                                         nullptr));
         QCOMPARE(lines[0], QStringLiteral("$ny_azon=0461A"));
         QCOMPARE(lines[1], QStringLiteral("$sorok_száma=%1").arg(5 + 10 + 3 * rows));
         QCOMPARE(lines.size(), 5 + 10 + 3 * rows);
@@ -156,50 +163,63 @@ private slots:
         QCOMPARE(CommunityTaxDigits(number), digits);
     }
 
-    // Each refusal says why and leaves the earlier file as it was.
+    // Each refusal says why and leaves the earlier file as it was; none writes a file with an
+    // empty form identifier or without the company's tax number.
     void refusals_data()
     {
         QTest::addColumn<QString>("map");
-        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<QString>("folder");   // "ok" an existing folder, "missing" one that is not there, "" none
         QTest::addColumn<QString>("euNumber");
+        QTest::addColumn<QString>("taxNumber");
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no field map") << "missing.ini" << true << "ATU1" << 0 << "mezőtáblája";
-        QTest::newRow("no form section") << "empty.ini" << true << "ATU1" << 1 << "\"0461\" szakasz";
-        QTest::newRow("no folder") << "" << false << "ATU1" << 0 << "nem létezik";
-        QTest::newRow("partner without EU number") << "" << true << "" << 0 << "nincs közösségi adószáma";
+        const QString tax = QStringLiteral("12345678-2-42");
+        QTest::newRow("no field map") << "missing.ini" << "ok" << "ATU1" << tax << 0 << "mezőtáblája";
+        QTest::newRow("no form section") << "empty.ini" << "ok" << "ATU1" << tax << 1 << "\"0461\" szakasz";
+        QTest::newRow("no form identifier") << "noid.ini" << "ok" << "ATU1" << tax << 1 << "(NyAzon)";
+        QTest::newRow("folder not there") << "" << "missing" << "ATU1" << tax << 0 << "nem létezik";
+        QTest::newRow("transfer without folder") << "" << "" << "ATU1" << tax << 0 << "Nincs megadva";
+        QTest::newRow("company without tax number") << "" << "ok" << "ATU1" << "" << 0 << "adószámát";
+        QTest::newRow("partner without EU number") << "" << "ok" << "" << tax << 0 << "nincs közösségi adószáma";
     }
     void refusals()
     {
         QFETCH(QString, map);
-        QFETCH(bool, folderExists);
+        QFETCH(QString, folder);
         QFETCH(QString, euNumber);
+        QFETCH(QString, taxNumber);
         QFETCH(int, which);
         QFETCH(QString, message);
         QTemporaryDir dir;
         QString mapPath = MapFile;
-        if (map == QLatin1String("empty.ini")) {
+        if (map == QLatin1String("empty.ini") || map == QLatin1String("noid.ini")) {
             mapPath = dir.filePath(map);
             QFile f(mapPath);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("[2004EU]\r\nNyAzon=X\r\n");
+            f.write(map == QLatin1String("empty.ini") ? "[2004EU]\r\nNyAzon=X\r\n" : "[0461]\r\nKozAdoSzam=0461A001\r\n");
         } else if (!map.isEmpty()) {
             mapPath = dir.filePath(map);
         }
-        const QString folder = folderExists ? dir.path() : dir.filePath(QStringLiteral("nincs"));
+        TAFAListaParameter p = params(folder == QLatin1String("ok")        ? dir.path()
+                                      : folder == QLatin1String("missing") ? dir.filePath(QStringLiteral("nincs"))
+                                                                           : QString());
+        p.ATADAS = true;
+        TCegAdatRecord c = company();
+        c.AdoSzam = taxNumber;
         const QString earlier = dir.filePath(SubmissionFileName(EuFormId(which), company().AdoSzam));
         {
             QFile f(earlier);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("earlier");
         }
-        TEuReturnRow row = listingRow(euNumber, 5, which ? "11" : "02");
+        TEuReturnRow row = listingRow(euNumber, 5, which ? "06" : "01");
         row.NEV = QStringLiteral("Gamma Kft.");
-        const TSubmissionResult r = WriteEuListingSubmission({row}, which, params(folder), company(), mapPath);
+        const TSubmissionResult r = WriteEuListingSubmission({row}, which, which ? PurchaseRows : SalesRows, p, c, mapPath);
         QVERIFY(!r.Written);
         QVERIFY2(r.Error.contains(message), qPrintable(r.Error));
         if (euNumber.isEmpty()) QVERIFY(r.Error.contains(QStringLiteral("Gamma Kft.")));
         QCOMPARE(readAll(earlier), QByteArray("earlier"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral(".imp")).size(), 1);
     }
 };
 

@@ -9,12 +9,15 @@
 #include "periodend/vatreturnsform.h"
 #include "reports/listkinds.h"
 #include "shell/conversions.h"
+#include "shell/messagecatalogue.h"
 #include "masterdata/naplo.h"
 #include "modaldialog.h"
 #include "showactive.h"
 #include "vatfixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,14 +38,18 @@ struct Quarter {
     QString error;
 };
 
-// A run of the fixture's quarter, then its finish. `settle` answers the settlement dialog
-// (confirmed when empty).
-Quarter runQuarter(VoucherFixture &f, int type, const QDate &submitted,
-                   std::function<bool(TVatSettlementAmounts &)> settle = {}, std::function<bool()> cancelled = {})
+// A run of a period (the fixture's quarter unless given), then its finish. `settle` answers
+// the settlement dialog (confirmed when empty); `replace` is the answer to the question whether
+// a final list of the period is to be replaced.
+Quarter runPeriod(VoucherFixture &f, int type, const QDate &submitted, const QDate &from, const QDate &to,
+                  bool replace = false, std::function<bool(TVatSettlementAmounts &)> settle = {},
+                  std::function<bool()> cancelled = {})
 {
     Quarter q;
     q.data.ListKind = KindVatList;
     q.data.AFALista = vatfixture::quarter();
+    q.data.AFALista.ISZAK_TOL = from;
+    q.data.AFALista.ISZAK_IG = to;
     q.data.AFALista.BEVTIP = type;
     q.data.AFALista.BENYUJTDAT = submitted;
     q.run = std::make_unique<TVatListRun>(q.data, f.db());
@@ -50,8 +57,15 @@ Quarter runQuarter(VoucherFixture &f, int type, const QDate &submitted,
     q.run->Cancelled = cancelled;
     if (settle) q.run->Settle = [settle](TVatSettlementAmounts &a, const TVatListState &) { return settle(a); };
     q.outcome = q.run->Run();
-    if (q.outcome == TListRunOutcome::Printed) q.finish = FinishVatList(q.data.AFALista, *q.run, f.db(), &q.error);
+    if (q.outcome == TListRunOutcome::Printed)
+        q.finish = FinishVatList(q.data.AFALista, *q.run, f.db(), &q.error, replace);
     return q;
+}
+
+Quarter runQuarter(VoucherFixture &f, int type, const QDate &submitted,
+                   std::function<bool(TVatSettlementAmounts &)> settle = {}, std::function<bool()> cancelled = {})
+{
+    return runPeriod(f, type, submitted, vatfixture::QuarterFrom, vatfixture::QuarterTo, false, settle, cancelled);
 }
 
 QMap<QString, QString> closings(VoucherFixture &f)
@@ -78,6 +92,9 @@ private slots:
     void stoppedOrUnconfirmedChangesNothing_data();
     void stoppedOrUnconfirmedChangesNothing();
     void secondRunKeepsTheFirstClosing();
+    void registerAndClosingsAgree_data();
+    void registerAndClosingsAgree();
+    void submissionCheckedBeforeClosing();
     void voucherInEditWritesNothing();
     void savedCopyPrintsTheSameList();
     void copyOutsideItsFolderRefused();
@@ -101,7 +118,8 @@ void TestVatReturns::finalListClosesAndRegisters()
     QCOMPARE(q.outcome, TListRunOutcome::Printed);
     QCOMPARE(q.finish, TVatListFinish::Registered);
     const QMap<QString, QString> after = closings(f);
-    for (const char *n : {"V0001", "V0002", "V0003", "SZ0001", "SZ0002"}) QCOMPARE(after[n], day(Submitted));
+    for (const char *n : {"V0001", "V0002", "V0003", "V0005", "V0006", "V0007", "SZ0001", "SZ0002", "SZ0003", "SZ0004"})
+        QCOMPARE(after[n], day(Submitted));
     QCOMPARE(after["V0004"], before["V0004"]);
 
     const QList<TKeszAFAListaRecord> rows = FinishedVatLists(f.db(), 1);
@@ -119,9 +137,11 @@ void TestVatReturns::finalListClosesAndRegisters()
     for (const TVatReturnRow &r : SubmissionRows(q.run->State.ReturnRows))
         submitted << QStringLiteral("%1:%2/%3").arg(r.Code).arg(r.Amount1).arg(r.Amount2);
     QCOMPARE(submitted.size(), q.run->State.ReturnRows.size());
-    QCOMPARE(submitted.mid(0, 5), QStringList({"01:40/0", "02:0/0", "03:28/2", "04:52/9", "05:102/27"}));
-    QVERIFY(submitted.contains(QStringLiteral("19:332/60")));
-    QVERIFY(submitted.contains(QStringLiteral("80:0/44")));
+    // The figures are the quarter's, worked out by hand in the VAT list's tests.
+    QCOMPARE(submitted.mid(0, 5), QStringList({"01:65/0", "02:55/0", "03:28/1", "04:52/9", "05:92/25"}));
+    QVERIFY(submitted.contains(QStringLiteral("19:452/71")));
+    QVERIFY(submitted.contains(QStringLiteral("39:218/55")));
+    QVERIFY(submitted.contains(QStringLiteral("80:0/16")));
 }
 
 void TestVatReturns::stoppedOrUnconfirmedChangesNothing_data()
@@ -150,9 +170,9 @@ void TestVatReturns::stoppedOrUnconfirmedChangesNothing()
     QVERIFY(!QFile::exists(FinishedVatListPath(QStringLiteral("250101-250331.txt"))));
 }
 
-// After a real closing, a second final run of the period that is not confirmed clears nothing,
-// and a confirmed one keeps the first closing date on the vouchers and writes over the
-// period's register row.
+// After a real closing, a second final run of the period whose settlement is not confirmed,
+// or whose replacement the user did not confirm, changes nothing: the first closing and its
+// register row stand.
 void TestVatReturns::secondRunKeepsTheFirstClosing()
 {
     VoucherFixture f;
@@ -160,14 +180,157 @@ void TestVatReturns::secondRunKeepsTheFirstClosing()
     QVERIFY(vatfixture::store(f));
     QCOMPARE(runQuarter(f, 1, Submitted).finish, TVatListFinish::Registered);
     const QMap<QString, QString> first = closings(f);
+    const QByteArray copy = [] {
+        QFile c(FinishedVatListPath(QStringLiteral("250101-250331.txt")));
+        return c.open(QIODevice::ReadOnly) ? c.readAll() : QByteArray();
+    }();
+    QVERIFY(!copy.isEmpty());
     const QDate later(2025, 5, 2);
     QCOMPARE(runQuarter(f, 1, later, [](TVatSettlementAmounts &) { return false; }).finish, TVatListFinish::NotConfirmed);
     QCOMPARE(closings(f), first);
-    QCOMPARE(runQuarter(f, 1, later).finish, TVatListFinish::Registered);
+    QCOMPARE(runQuarter(f, 1, later).finish, TVatListFinish::FinalExists);
     QCOMPARE(closings(f), first);
     const QList<TKeszAFAListaRecord> rows = FinishedVatLists(f.db(), 1);
     QCOMPARE(rows.size(), qsizetype(1));
-    QCOMPARE(rows[0].BENYUJTDAT, later);
+    QCOMPARE(rows[0].BENYUJTDAT, Submitted);
+    QFile c(FinishedVatListPath(QStringLiteral("250101-250331.txt")));
+    QVERIFY(c.open(QIODevice::ReadOnly));
+    QCOMPARE(c.readAll(), copy);
+    QVERIFY(FinalVatListText(rows[0]).contains(QStringLiteral("2025.04.20.")));
+}
+
+void TestVatReturns::registerAndClosingsAgree_data()
+{
+    // Steps, separated by ";": "F" a final and "I" an informative list of the first quarter
+    // ("Q1") or of April ("APR") submitted on a day ("0420" is 2025-04-20), "F!" a final list
+    // whose replacement the user confirms, "R" the release of the period's register row.
+    // Expected: the register rows ("period type day") and the closing day of the quarter's
+    // vouchers and of the April voucher ("-" open).
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("register");
+    QTest::addColumn<QString>("quarterClosed");
+    QTest::addColumn<QString>("aprilClosed");
+    QTest::newRow("final, informative the same day, release the informative")
+        << "F Q1 0420; I APR 0420; R APR" << QStringList{"Q1 1 0420"} << "0420" << "-";
+    QTest::newRow("final, informative the same day, release the final")
+        << "F Q1 0420; I APR 0420; R Q1" << QStringList{"APR 0 0420"} << "-" << "-";
+    QTest::newRow("final twice, replaced") << "F Q1 0420; F! Q1 0502" << QStringList{"Q1 1 0502"} << "0502" << "-";
+    QTest::newRow("final twice, replaced, released") << "F Q1 0420; F! Q1 0502; R Q1" << QStringList{} << "-" << "-";
+    QTest::newRow("final twice, not replaced") << "F Q1 0420; F Q1 0502" << QStringList{"Q1 1 0420"} << "0420" << "-";
+    QTest::newRow("informative over a final") << "F Q1 0420; I Q1 0502" << QStringList{"Q1 1 0420"} << "0420" << "-";
+    QTest::newRow("two finals the same day, release the later")
+        << "F Q1 0505; F APR 0505; R APR" << QStringList{"Q1 1 0505"} << "0505" << "-";
+    QTest::newRow("informative, then final") << "I Q1 0420; F Q1 0502" << QStringList{"Q1 1 0502"} << "0502" << "-";
+}
+
+// After every step each final register row's submission day is the closing day of every
+// voucher of its period, and every closed voucher belongs to such a row.
+void TestVatReturns::registerAndClosingsAgree()
+{
+    QFETCH(QString, steps);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    struct Period { QDate from, to; };
+    const QMap<QString, Period> periods{{"Q1", {vatfixture::QuarterFrom, vatfixture::QuarterTo}},
+                                        {"APR", {QDate(2025, 4, 1), QDate(2025, 4, 30)}}};
+    auto dayOf = [](const QString &mmdd) { return QDate(2025, mmdd.left(2).toInt(), mmdd.mid(2).toInt()); };
+    auto shortDay = [](const QString &text) {
+        return text == day(mv::nullDate()) ? QStringLiteral("-") : text.mid(5, 2) + text.mid(8, 2);
+    };
+    QMap<QString, QDate> dated;   // voucher number -> performance date
+    for (const vatfixture::Voucher &v : vatfixture::vouchers()) dated[v.number] = v.date;
+    auto agree = [&]() -> QString {
+        const QMap<QString, QString> closed = closings(f);
+        const QList<TKeszAFAListaRecord> rows = FinishedVatLists(f.db(), 1);
+        for (auto it = closed.begin(); it != closed.end(); ++it) {
+            QString expected = day(mv::nullDate());
+            for (const TKeszAFAListaRecord &r : rows)
+                if (r.BEVTIP == 1 && dated[it.key()] >= r.ISZAK_TOL && dated[it.key()] <= r.ISZAK_IG)
+                    expected = day(r.BENYUJTDAT);
+            if (it.value() != expected) return it.key() + u' ' + it.value() + QStringLiteral(" <> ") + expected;
+        }
+        return {};
+    };
+    for (const QString &step : steps.split(u';')) {
+        const QStringList w = step.simplified().split(u' ');
+        const Period p = periods.value(w[1]);
+        if (w[0] == QLatin1String("R")) {
+            TKeszAFAListaRecord row;
+            for (const TKeszAFAListaRecord &r : FinishedVatLists(f.db(), 1))
+                if (r.ISZAK_TOL == p.from) row = r;
+            QString error;
+            QCOMPARE(ReleaseFinishedVatList(f.db(), row, &error), TVatListRelease::Released);
+        } else {
+            const Quarter q = runPeriod(f, w[0].startsWith(u'F') ? 1 : 0, dayOf(w[2]), p.from, p.to,
+                                        w[0] == QLatin1String("F!"));
+            QCOMPARE(q.outcome, TListRunOutcome::Printed);
+            QVERIFY2(q.finish != TVatListFinish::Failed, qPrintable(q.error));
+        }
+        const QString disagreement = agree();
+        QVERIFY2(disagreement.isEmpty(), qPrintable(step + QStringLiteral(": ") + disagreement));
+    }
+    QStringList reg;
+    for (const TKeszAFAListaRecord &r : FinishedVatLists(f.db(), 1))
+        reg << QStringLiteral("%1 %2 %3")
+                   .arg(r.ISZAK_TOL == vatfixture::QuarterFrom ? QStringLiteral("Q1") : QStringLiteral("APR"))
+                   .arg(r.BEVTIP)
+                   .arg(shortDay(day(r.BENYUJTDAT)));
+    QTEST(reg, "register");
+    const QMap<QString, QString> closed = closings(f);
+    QTEST(shortDay(closed["V0001"]), "quarterClosed");
+    QTEST(shortDay(closed["SZ0004"]), "quarterClosed");
+    QTEST(shortDay(closed["V0004"]), "aprilClosed");
+    // A copy stands beside each register row, none without one.
+    QStringList copies = QDir(FinishedVatListFolder()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    copies.sort();
+    QStringList named;
+    for (const TKeszAFAListaRecord &r : FinishedVatLists(f.db(), 1)) named << r.FILENEV;
+    named.sort();
+    QCOMPARE(copies, named);
+}
+
+// The submission file is checked before anything is closed: a transfer asked for without a
+// folder refuses the whole finish (no closing, no register row, no copy); with a folder and the
+// field map the final list is closed and then the file written, its identifier in place.
+void TestVatReturns::submissionCheckedBeforeClosing()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    const QMap<QString, QString> before = closings(f);
+    Quarter q;
+    q.data.ListKind = KindVatList;
+    q.data.AFALista = vatfixture::quarter();
+    q.data.AFALista.BEVTIP = 1;
+    q.data.AFALista.BENYUJTDAT = Submitted;
+    q.run = std::make_unique<TVatListRun>(q.data, f.db());
+    q.run->ShowProgressWindow = false;
+    QCOMPARE(q.run->Run(), TListRunOutcome::Printed);
+    TCegAdatRecord company;
+    company.AdoSzam = QStringLiteral("12345678-2-42");
+    company.AFAGyakorisag = 1;
+    const QString map = QStringLiteral(MV_FIXTURES_DIR "/AbevAtad.ini");
+    TAFAListaParameter p = q.data.AFALista;
+    p.ATADAS = true;
+    QString error;
+    TSubmissionResult written;
+    QCOMPARE(FinishVatListWithSubmission(p, *q.run, f.db(), company, false, &error, &written, map),
+             TVatListFinish::SubmissionRefused);
+    QVERIFY2(error.contains(QStringLiteral("Nincs megadva")), qPrintable(error));
+    QCOMPARE(closings(f), before);
+    QCOMPARE(FinishedVatLists(f.db(), 1).size(), qsizetype(0));
+    QVERIFY(!QFile::exists(FinishedVatListPath(QStringLiteral("250101-250331.txt"))));
+
+    QTemporaryDir out;
+    p.ATADASUTVONAL = out.path();
+    QCOMPARE(FinishVatListWithSubmission(p, *q.run, f.db(), company, false, &error, &written, map),
+             TVatListFinish::Registered);
+    QVERIFY2(written.Written, qPrintable(written.Error));
+    QCOMPARE(closings(f)["V0001"], day(Submitted));
+    QFile file(written.FileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("$ny_azon=0465A\r\n"));
 }
 
 void TestVatReturns::voucherInEditWritesNothing()
@@ -221,7 +384,7 @@ void TestVatReturns::savedCopyPrintsTheSameList()
     reprint.UseSavedRows = true;
     reprint.Rows = saved;
     QCOMPARE(reprint.Run(), TListRunOutcome::Printed);
-    QCOMPARE(reprint.Body->PayableForints, qint64(43601));
+    QCOMPARE(reprint.Body->PayableForints, qint64(15301));
     QCOMPARE(reprint.State.Settlement, q.run->State.Settlement);
 
     QFile damaged(FinishedVatListPath(row.FILENEV));
@@ -410,6 +573,12 @@ void TestVatReturns::parameterDialogFillsTheRecord()
     QCOMPARE(form.NaploJel->text(), picked);
     QVERIFY(!form.NaploNev->text().isEmpty());
     QVERIFY(settle(&form));
+    // A final list of one journal is refused, the journal field focused.
+    QTest::keyClick(form.NaploJel, Qt::Key_PageDown);
+    QVERIFY(form.isVisible());
+    QCOMPARE(f.seam.messages.last().text, mv::MessageCatalogue::text(7043));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form.NaploJel));
+    form.TajekoztatoRB->setChecked(true);
     QTest::keyClick(form.NaploJel, Qt::Key_PageDown);
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(p.NAPLOJEL, picked);
@@ -424,7 +593,7 @@ void TestVatReturns::parameterDialogFillsTheRecord()
     QCOMPARE(p.SZGY_TOL, QDate(2025, 1, 1));
     QCOMPARE(p.SZGY_IG, QDate(2025, 3, 31));
     QCOMPARE(p.BEV, 1);
-    QCOMPARE(p.BEVTIP, 1);
+    QCOMPARE(p.BEVTIP, 0);
     QCOMPARE(p.SORREND, 2);
     QVERIFY(p.PARTNNEV);
     QVERIFY(!p.MEGJEGYZ);

@@ -457,13 +457,18 @@ private slots:
         QTest::addColumn<int>("account");
         QTest::addColumn<bool>("aging");
         QTest::addColumn<QString>("title");
-        QTest::newRow("customers") << int(KindPartnerAnalytics) << 311 << false << "Vevő analitika";
-        QTest::newRow("customers by overdue group") << int(KindPartnerAnalytics) << 311 << true << "Vevő analitika";
-        QTest::newRow("subcontractors") << int(KindSubcontractorAnalytics) << 52 << false << "Alvállalkozó analitika";
+        QTest::addColumn<QString>("accountText");   // the template chart's name of the account
+        QTest::newRow("customers") << int(KindPartnerAnalytics) << 311 << false << "Vevő analitika"
+                                   << "311 - Belföldi követelések (vevők)";
+        QTest::newRow("customers by overdue group") << int(KindPartnerAnalytics) << 311 << true << "Vevő analitika"
+                                                    << "311 - Belföldi követelések (vevők)";
+        QTest::newRow("subcontractors") << int(KindSubcontractorAnalytics) << 52 << false << "Alvállalkozó analitika"
+                                        << "52 - Igénybe vett szolgáltatások költségei";
     }
     void runFromTemplate()
     {
         QFETCH(int, kind); QFETCH(int, account); QFETCH(bool, aging); QFETCH(QString, title);
+        QFETCH(QString, accountText);
         TListaData data;
         data.ListKind = kind;
         data.CompanyName = QStringLiteral("Minta Kft.");
@@ -476,6 +481,7 @@ private slots:
         QString text;
         for (int i = 0; i < run.Printer.Document.PageCount(); ++i) text += run.Printer.Document.Page(i).join(u'\n');
         QVERIFY2(text.contains(title), qPrintable(run.ErrorText));
+        QVERIFY(text.contains(accountText));
         QVERIFY(text.contains(QStringLiteral("Partner összesen:")));
         QCOMPARE(text.contains(QStringLiteral("napon túli esedékességű")), aging);
         QVERIFY(data.ListFormat.ColumnIndex(kind == KindSubcontractorAnalytics ? QStringLiteral("S_EGYENLEG")
@@ -515,6 +521,24 @@ private slots:
         } else {
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.SzamlaszamEdit));
         }
+    }
+
+    // The customer/supplier analytics takes only customer or supplier accounts of the year
+    // (the template chart: 311 customers, 454 suppliers, 52 material costs).
+    void customerOrSupplierAccount_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("customers") << "311" << true;
+        QTest::newRow("suppliers") << "454" << true;
+        QTest::newRow("costs") << "52" << false;
+        QTest::newRow("not in the chart") << "5299" << false;
+    }
+    void customerOrSupplierAccount()
+    {
+        QFETCH(QString, account); QFETCH(bool, taken);
+        QCOMPARE(IsCustomerOrSupplierAccount(m_f->db(), 2025, account), taken);
+        QVERIFY(!IsCustomerOrSupplierAccount(m_f->db(), 1999, account));
     }
 
     // Late interest from the menu: the form goes on, the rates are written, and the letters

@@ -24,6 +24,8 @@ TAFASorokRec keys2012()
     k.B = QStringLiteral("10 24");
     k.O = QStringLiteral("19 39");
     k.E = QStringLiteral("80 81 82");
+    k.FIZ = QStringLiteral("01 02 03 04 05 06 07 08 09 10");
+    k.LEV = QStringLiteral("20 21 22 23 24 45 90");
     k.AFASZAZ = {0, 5, 18, 27};
     k.SOROKSZAZ = {QStringLiteral("01 02 11"), QStringLiteral("03 06"), QStringLiteral("04 07"), QStringLiteral("05 08")};
     return k;
@@ -104,7 +106,7 @@ void TestVatList::queryListsTheQuarterOnce()
     data.AFALista = vatfixture::quarter();
     TListQueryResult result;
     QVERIFY2(RunListQuery(data, f.db(), result), qPrintable(result.error));
-    QCOMPARE(result.ListaQ->recordCount(), 7);
+    QCOMPARE(result.ListaQ->recordCount(), 13);
     QStringList names;
     for (result.ListaQ->first(); !result.ListaQ->eof(); result.ListaQ->next())
         if (result.ListaQ->value(QStringLiteral("BIZONYSZAM")).toString() == QLatin1String("V0001"))
@@ -118,21 +120,25 @@ void TestVatList::classify_data()
     QTest::addColumn<int>("percent");
     QTest::addColumn<bool>("listed");
     QTest::addColumn<QString>("main");
+    QTest::addColumn<QString>("deductible");
     QTest::addColumn<bool>("second");
     QTest::addColumn<QStringList>("breakdown");
-    QTest::newRow("one F row") << QStringList{"05", "", "", ""} << 27 << true << "05" << false << QStringList{"", "", ""};
-    QTest::newRow("two F rows by percent") << QStringList{"08", "21", "", ""} << 27 << true << "08" << false
-                                           << QStringList{"", "", ""};
-    QTest::newRow("two F rows, percent not listed") << QStringList{"08", "21", "", ""} << 12 << false << "" << false
-                                                    << QStringList{"", "", ""};
-    QTest::newRow("two F rows, none in its percent") << QStringList{"20", "21", "", ""} << 27 << false << "" << false
-                                                     << QStringList{"", "", ""};
-    QTest::newRow("no F row: last K row") << QStringList{"90", "", "", ""} << 27 << true << "90" << true
-                                          << QStringList{"", "", ""};
-    QTest::newRow("advance: main and breakdown") << QStringList{"24", "", "", ""} << 27 << true << "24" << false
-                                                  << QStringList{"24", "", ""};
-    QTest::newRow("outside F and K") << QStringList{"70", "71", "", ""} << 27 << false << "" << false
-                                     << QStringList{"", "", ""};
+    const QStringList none{"", "", ""};
+    QTest::newRow("one F row") << QStringList{"05", "", "", ""} << 27 << true << "05" << "" << false << none;
+    // Self-assessed tax: payable and deductible at once, whatever the percentage.
+    QTest::newRow("acquisition: payable and deductible") << QStringList{"08", "21", "", ""} << 27 << true << "08"
+                                                         << "21" << false << none;
+    QTest::newRow("acquisition, percent not listed") << QStringList{"07", "21", "", ""} << 12 << true << "07" << "21"
+                                                     << false << none;
+    QTest::newRow("reverse charge") << QStringList{"09", "22", "", ""} << 27 << true << "09" << "22" << false << none;
+    QTest::newRow("two deductible rows, none in its percent") << QStringList{"20", "21", "", ""} << 27 << false << ""
+                                                              << "" << false << none;
+    QTest::newRow("two payable rows by percent") << QStringList{"03", "05", "", ""} << 27 << true << "05" << ""
+                                                 << false << none;
+    QTest::newRow("no F row: last K row") << QStringList{"90", "", "", ""} << 27 << true << "90" << "" << true << none;
+    QTest::newRow("advance: main and breakdown") << QStringList{"24", "", "", ""} << 27 << true << "24" << ""
+                                                 << false << QStringList{"24", "", ""};
+    QTest::newRow("outside F and K") << QStringList{"70", "71", "", ""} << 27 << false << "" << "" << false << none;
 }
 
 void TestVatList::classify()
@@ -141,12 +147,13 @@ void TestVatList::classify()
     QFETCH(int, percent);
     std::array<QString, 4> in;
     for (int i = 0; i < 4; ++i) in[size_t(i)] = rows[i];
-    QString main;
+    QString main, deductible;
     bool second = true;
     std::array<QString, 3> found;
     QFETCH(bool, listed);
-    QCOMPARE(ClassifyVatLine(in, percent, keys2012(), main, second, found), listed);
+    QCOMPARE(ClassifyVatLine(in, percent, keys2012(), main, second, found, &deductible), listed);
     QTEST(main, "main");
+    QTEST(deductible, "deductible");
     QTEST(second, "second");
     QFETCH(QStringList, breakdown);
     QCOMPARE(QStringList({found[0], found[1], found[2]}), breakdown);
@@ -319,51 +326,72 @@ void TestVatList::partlyDeductibleLineCorrected()
     QVERIFY(printed.contains(QStringLiteral("text=1650;#YPOS#;Right;-75")));   // the correction line
 }
 
-// The quarter's figures, worked out from the fixture by hand:
-// output section A: nets 101 500 + 52 200 + 28 000 + 30 000 + 40 000 + 80 000 = 331 700,
-//   VAT 27 405 + 9 396 + 1 400 + 21 600 = 59 801; input section B: 60 000 and 16 200;
-// VAT of the period 59 801 - 16 200 = 43 601 forints, in thousands 60 - 16 = 44.
-// Return rows in thousands: the VAT of rows 03, 04, 05 and 08 rounds to 1 + 9 + 27 + 22 = 59
-// against 60 for subtotal row 19, so row 03 (the first with an amount) takes the thousand.
-// The acquisition (rows 08 and 21) is listed under 08, the row its 27 % gives.
+// The quarter's figures, worked out from the fixture by hand (whole forints; the 2025 rows
+// are the 2012 EU row set's):
+//   01 EU supplies        40 000 + 25 000 = 65 000, VAT 0
+//   02 export             55 000, VAT 0
+//   03 5 %                28 000, VAT 1 400
+//   04 18 %               52 200, VAT 9 396
+//   05 27 %               101 500 - 10 000 (credit note) = 91 500, VAT 27 405 - 2 700 = 24 705
+//   08 acquisition 27 %   80 000, VAT 21 600 (payable side of the self-assessed pair)
+//   09 reverse charge     50 000, VAT 13 500 (payable side)
+//   11 exempt domestic    30 000, VAT 0
+//   20 domestic purchases 60 000 + 20 000 + 8 000 = 88 000, VAT 16 200 + 3 600 + 400 = 20 200
+//   21 acquisition        80 000, VAT 21 600 (deductible side)
+//   22 reverse charge     50 000, VAT 13 500 (deductible side)
+// Section A: net 65 000 + 55 000 + 28 000 + 52 200 + 91 500 + 80 000 + 50 000 + 30 000 = 451 700,
+//   VAT 1 400 + 9 396 + 24 705 + 21 600 + 13 500 = 70 601.
+// Section B: net 88 000 + 80 000 + 50 000 = 218 000, VAT 20 200 + 21 600 + 13 500 = 55 300.
+// VAT of the period 70 601 - 55 300 = 15 301 forints; in thousands 71 - 55 = 16 (each side
+// rounded on its own, halves up). The self-assessed pairs net to zero: without them it is
+// 35 501 - 20 200 = 15 301 as well.
+// Return rows in thousands: 01 65/0, 02 55/0, 03 28/1, 04 52/9, 05 92/25 (91.5 and 24.705),
+// 08 80/22, 09 50/14 (13.5), 11 30/0; subtotal 19 = 452/71 (451.7, 70.601), which rows 01-11
+// add up to (net 452, VAT 71): nothing to balance. 20 88/20, 21 80/22, 22 50/14; subtotal
+// 39 = 218/55 while the rows add up to 218/56, so the first deductible row with VAT, 20, gives
+// up a thousand: 20 becomes 88/19.
+// Settlement: nothing carried over, 16 to pay; refund base 452 - 218 = 234.
 void TestVatList::quarterTotals()
 {
     QuarterRun q;
     QVERIFY(q.run);
     QCOMPARE(q.go(), TListRunOutcome::Printed);
     const TVatListBody &b = *q.run->Body;
-    QCOMPARE(b.Main.size(), qsizetype(7));
+    // 13 VAT lines, the two self-assessed ones listed twice.
+    QCOMPARE(b.Main.size(), qsizetype(15));
     QCOMPARE(b.Corrections.size(), qsizetype(0));
     // Lines in the order of their main row.
     QStringList mainRows;
     for (const TAFAListaTetel &l : b.Main) mainRows << l.MainRow;
-    QCOMPARE(mainRows, QStringList({"01", "03", "04", "05", "08", "11", "20"}));
+    QCOMPARE(mainRows, QStringList({"01", "01", "02", "03", "04", "05", "05", "08", "09", "11", "20", "20", "20",
+                                    "21", "22"}));
 
     QCOMPARE(b.Groups.size(), qsizetype(2));
     QCOMPARE(b.Groups[0].Text, QStringLiteral("A. Fizetendő adó"));
-    QCOMPARE(b.Groups[0].Net, qint64(331700));
-    QCOMPARE(b.Groups[0].Vat, qint64(59801));
+    QCOMPARE(b.Groups[0].Net, qint64(451700));
+    QCOMPARE(b.Groups[0].Vat, qint64(70601));
     QCOMPARE(b.Groups[1].Text, QStringLiteral("B. Levonható adó"));
-    QCOMPARE(b.Groups[1].Net, qint64(60000));
-    QCOMPARE(b.Groups[1].Vat, qint64(16200));
-    QCOMPARE(b.PayableForints, qint64(43601));
-    QCOMPARE(q.run->State.VatPayableAmount, qint64(44));
+    QCOMPARE(b.Groups[1].Net, qint64(218000));
+    QCOMPARE(b.Groups[1].Vat, qint64(55300));
+    QCOMPARE(b.PayableForints, qint64(15301));
+    QCOMPARE(q.run->State.VatPayableAmount, qint64(16));
 
     // The return summary of the printing pass, in thousands.
     const QList<TAFASor> &rows = q.run->State.ReturnRows;
     struct Expected { const char *row; qint64 net, vat; };
-    const Expected expected[] = {{"01", 40, 0},  {"03", 28, 2},   {"04", 52, 9},  {"05", 102, 27}, {"08", 80, 22},
-                                 {"11", 30, 0},  {"19", 332, 60}, {"20", 60, 16}, {"21", 0, 0},    {"39", 60, 16}};
+    const Expected expected[] = {{"01", 65, 0}, {"02", 55, 0},   {"03", 28, 1},  {"04", 52, 9},  {"05", 92, 25},
+                                 {"06", 0, 0},  {"07", 0, 0},    {"08", 80, 22}, {"09", 50, 14}, {"10", 0, 0},
+                                 {"11", 30, 0}, {"19", 452, 71}, {"20", 88, 19}, {"21", 80, 22}, {"22", 50, 14},
+                                 {"23", 0, 0},  {"24", 0, 0},    {"39", 218, 55}};
     for (const Expected &e : expected) {
         const TAFASor *r = rowTotal(rows, QString::fromLatin1(e.row));
         QVERIFY2(r, e.row);
         QCOMPARE(QList<qint64>({r->Net, r->Vat}), QList<qint64>({e.net, e.vat}));
     }
-    // Settlement: nothing carried over, 44 to pay; refund base 332 - 60.
     const TVatSettlementAmounts &a = q.run->State.Settlement;
-    QCOMPARE(QList<qint64>(a.begin(), a.end()), QList<qint64>({0, 44, 44, 44, 0, 272, 0, 0}));
-    // The settlement rows of the return: 44 to pay, nothing to claim back or carry forward.
-    QCOMPARE(rowTotal(rows, "80")->Vat, qint64(44));
+    QCOMPARE(QList<qint64>(a.begin(), a.end()), QList<qint64>({0, 16, 16, 16, 0, 234, 0, 0}));
+    // The settlement rows of the return: 16 to pay, nothing to claim back or carry forward.
+    QCOMPARE(rowTotal(rows, "80")->Vat, qint64(16));
     QCOMPARE(rowTotal(rows, "81")->Vat, qint64(0));
     QCOMPARE(rowTotal(rows, "82")->Vat, qint64(0));
     QVERIFY(q.run->State.SettlementAccepted);
@@ -377,16 +405,21 @@ void TestVatList::quarterPages()
     const QString text = documentText(q.run->Printer.Document);
     QVERIFY(text.contains(QStringLiteral("Áfa-analitika")));
     QVERIFY(text.contains(QStringLiteral("Áfa-bevallás")));
+    QVERIFY(text.contains(VatReturnNumberingNote()));
     QVERIFY(text.contains(QStringLiteral("05. Belföldi értékesítés 27%-os kulccsal")));
     QVERIFY(text.contains(QStringLiteral("Alfa Kereskedő Kft. (Győr)")));
     QVERIFY(text.contains(QStringLiteral("2025. 01. 10")));
     QVERIFY(text.contains(QStringLiteral(";Right;101500")));
     QVERIFY(text.contains(QStringLiteral("Tárgyidőszakban elszámolandó adó:")));
-    QVERIFY(text.contains(QStringLiteral(";Right;43601")));
+    QVERIFY(text.contains(QStringLiteral(";Right;15301")));
     // The page count of the counting pass is the one the pages print.
-    // The lines, the totals page and the summary; no blank page between them.
+    // The lines take two pages: 11 rows of at least 60 (title) + 55 (headings) + 15 + 40
+    // (total) + 40 (breakdown heading) + 40 (gap) = 250 each, 15 lines of 40 each with its
+    // partner line of 40 and two section headings of 60 make 3 470 + 600 = 4 070, more than
+    // the 2 350 a page holds from 350 to its foot at 2 700 and less than two pages' 4 700;
+    // then the totals page and the summary; no blank page between them.
     const int pages = q.run->Printer.Document.PageCount();
-    QCOMPARE(pages, 3);
+    QCOMPARE(pages, 4);
     for (int i = 0; i < pages; ++i)
         QVERIFY(q.run->Printer.Document.Page(i).filter(QStringLiteral(";Right;")).size() > 1);
     QVERIFY(text.contains(QStringLiteral("%1/%1. lap").arg(pages)));
@@ -410,16 +443,20 @@ void TestVatList::settlementCancelledPrintsNoSummary()
     QVERIFY(q.run->State.ReturnRows.isEmpty());
 }
 
-// Only the domestic supplier invoice is unpaid: the acquisition is self-assessed.
+// Only the domestic supplier invoices are unpaid: the acquisition and the reverse-charge
+// purchase are self-assessed.
 void TestVatList::unpaidSupplierInvoices()
 {
     QuarterRun q([](TAFAListaParameter &p) { p.SZGYUJT = true; });
     QVERIFY(q.run);
     QCOMPARE(q.go(), TListRunOutcome::Printed);
     const TVatListState &s = q.run->State;
-    QCOMPARE(s.Unpaid.size(), qsizetype(1));
-    QCOMPARE(s.Unpaid[0].BIZONYSZAM, QStringLiteral("SZ0001"));
-    QCOMPARE(QList<qint64>({s.UnpaidNet, s.UnpaidVat, s.UnpaidGross}), QList<qint64>({60000, 16200, 76200}));
+    QStringList numbers;
+    for (const TUnpaidInvoice &u : s.Unpaid) numbers << u.BIZONYSZAM;
+    numbers.sort();
+    QCOMPARE(numbers, QStringList({"SZ0001", "SZ0003", "SZ0003"}));
+    // 60 000 + 20 000 + 8 000, VAT 16 200 + 3 600 + 400, gross 76 200 + 23 600 + 8 400.
+    QCOMPARE(QList<qint64>({s.UnpaidNet, s.UnpaidVat, s.UnpaidGross}), QList<qint64>({88000, 20200, 108200}));
     QVERIFY(documentText(q.run->Printer.Document).contains(QStringLiteral("Kifizetetlen Szállítói Számlák")));
 }
 

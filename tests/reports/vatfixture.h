@@ -1,13 +1,17 @@
 #pragma once
-// A VAT quarter for the VAT list and the EU listings: the first quarter of 2025 with customer
-// invoices at 27, 18, 5 and 0 %, an exempt sale, a sale to another member state, a domestic
-// supplier invoice left unpaid and an intra-community acquisition, plus one invoice after the
-// quarter. Partners: a domestic customer with two sites (the invoice names site 1), an EU
-// customer and an EU supplier with their community tax numbers, a domestic supplier.
+// A VAT quarter for the VAT list and the EU listings: the first quarter of 2025 with domestic
+// customer invoices at 27, 18 and 5 %, an exempt domestic sale, an export outside the EU,
+// supplies of goods to Austria and to the Czech Republic, a credit note, domestic supplier
+// invoices at 27, 18 and 5 % left unpaid, an intra-community acquisition from Germany and a
+// reverse-charge purchase, plus one invoice after the quarter. Each line carries the return
+// rows its shipped VAT type of 2025 gives (resources/templates-src/AFATipusok.csv). Partners: a
+// domestic customer with two sites (the invoice names site 1), two EU customers and an EU
+// supplier with their community tax numbers, a customer outside the EU, two domestic
+// suppliers.
 //
 // The figures (whole forints) are chosen so that the return's rounding to thousands has to be
-// balanced: the output VAT of rows 03, 04, 05 and 08 rounds to 1 + 9 + 27 + 22 = 59 thousand
-// while its total 59 801 rounds to 60.
+// balanced: the deductible VAT of rows 20, 21 and 22 rounds to 20 + 22 + 14 = 56 thousand
+// while its total 55 300 rounds to 55.
 #include "companyfixture.h"
 #include "data/bizonylat.h"
 #include "reports/listparameters.h"
@@ -43,18 +47,29 @@ inline QList<Voucher> vouchers()
     return {
         {"V", "V0001", QDate(2025, 1, 10), "VEVO1", 1,
          {{501, {"05"}, 27, 101500, 27405}, {502, {"04"}, 18, 52200, 9396}}, 190501, 0, "K-2025/1"},
+        // A domestic sale at 5 % and an exempt one.
         {"V", "V0002", QDate(2025, 2, 5), "VEVO1", 0,
          {{503, {"03"}, 5, 28000, 1400}, {507, {"11"}, 0, 30000, 0}}, 59400, 0, "K-2025/2"},
-        // Sale of goods to another member state, exempt.
+        // Supplies of goods to other member states, exempt.
         {"V", "V0003", QDate(2025, 2, 20), "EUVEVO", 0, {{513, {"01"}, 0, 40000, 0}}, 40000, 0, "K-2025/3"},
+        {"V", "V0005", QDate(2025, 3, 12), "CZVEVO", 0, {{513, {"01"}, 0, 25000, 0}}, 25000, 0, "K-2025/5"},
+        // Export outside the EU.
+        {"V", "V0006", QDate(2025, 3, 18), "USVEVO", 0, {{512, {"02"}, 0, 55000, 0}}, 55000, 0, "K-2025/6"},
+        // Credit note on part of V0001's 27 % line.
+        {"V", "V0007", QDate(2025, 3, 25), "VEVO1", 1, {{501, {"05"}, 27, -10000, -2700}}, -12700, 0, "K-2025/7"},
         // After the quarter: never listed for it.
         {"V", "V0004", QDate(2025, 4, 10), "VEVO1", 0, {{501, {"05"}, 27, 10000, 2700}}, 12700, 0, "K-2025/4"},
-        // Domestic purchase, not paid.
+        // Domestic purchases, not paid.
         {"SZ", "SZ0001", QDate(2025, 1, 15), "SZALL1", 0, {{601, {"20"}, 27, 60000, 16200}}, 76200, 0, "S-118"},
+        {"SZ", "SZ0003", QDate(2025, 2, 10), "SZALL1", 0,
+         {{602, {"20"}, 18, 20000, 3600}, {603, {"20"}, 5, 8000, 400}}, 32000, 0, "S-131"},
         // Intra-community acquisition: the tax is self-assessed (status bit 8192), so it is never
         // an unpaid supplier invoice.
         {"SZ", "SZ0002", QDate(2025, 3, 3), "EUSZALL", 0, {{605, {"08", "21"}, 27, 80000, 21600}}, 80000, 8192,
          "DE-2025-77"},
+        // Reverse-charge purchase of construction work: self-assessed as well.
+        {"SZ", "SZ0004", QDate(2025, 3, 20), "EPITO", 0, {{612, {"09", "22"}, 27, 50000, 13500}}, 50000, 8192,
+         "EP-2025/12"},
     };
 }
 
@@ -69,7 +84,10 @@ inline QList<Partner> partners()
     return {{"VEVO1", 0, "Alfa Kereskedő Kft.", "", "HU"},
             {"VEVO1", 1, "Alfa Kereskedő Kft. (Győr)", "", "HU"},
             {"EUVEVO", 0, "Wiener Handels GmbH", "ATU12345678", "AT"},
+            {"CZVEVO", 0, "Pražská Obchodní s.r.o.", "CZ12345678", "CZ"},
+            {"USVEVO", 0, "Ohio Trading Inc.", "", "US"},
             {"SZALL1", 0, "Béta Szolgáltató Bt.", "", "HU"},
+            {"EPITO", 0, "Gamma Építő Kft.", "", "HU"},
             {"EUSZALL", 0, "Münchner Lieferant AG", "DE123456789", "DE"}};
 }
 
