@@ -378,7 +378,7 @@ bool readKind(const QString &path, TNativeKind kind, TParsedFile &file, QString 
 bool parseFile(const QString &path, TParsedFile &file, QString &error)
 {
     return readKind(path, TNativeKind::Journal, file, error,
-                    [&](QStringList &lines, bool *cut) {
+                    [&](QStringList &lines, bool *) {
                         TJournalIn in;
                         TNaplok::ClearRecord(in.rec);
                         eachField(lines, [&](const QString &n, const QString &v) { fillJournal(in, n, v); });
@@ -421,26 +421,26 @@ bool parseFile(const QString &path, TParsedFile &file, QString &error)
                            file.vouchers.append(in);
                        })
            && readKind(path, TNativeKind::Partner, file, error,
-                       [&](QStringList &lines, bool *cut) {
+                       [&](QStringList &lines, bool *) {
                            TPartnerRecord rec;
                            TPartner::ClearRecord(rec);
                            eachField(lines, [&](const QString &n, const QString &v) { fillPartner(rec, n, v); });
                            file.partners.append(rec);
                        })
            && readKind(path, TNativeKind::CostBearer, file, error,
-                       [&](QStringList &lines, bool *cut) {
+                       [&](QStringList &lines, bool *) {
                            TKoltsegViseloRecord rec;
                            TKoltsegViselok::ClearRecord(rec);
                            eachField(lines, [&](const QString &n, const QString &v) { fillCostBearer(rec, n, v); });
                            file.costBearers.append(rec);
                        })
            && readKind(path, TNativeKind::CompanyData, file, error,
-                       [&](QStringList &lines, bool *cut) {
+                       [&](QStringList &lines, bool *) {
                            TCegAdatRecord rec = CompanyData();
                            eachField(lines, [&](const QString &n, const QString &v) { fillCompany(rec, n, v); });
                            file.companies.append(rec);
                        })
-           && readKind(path, TNativeKind::Account, file, error, [&](QStringList &lines, bool *cut) {
+           && readKind(path, TNativeKind::Account, file, error, [&](QStringList &lines, bool *) {
                   TSzamlaTukorRecord rec;
                   TSzamlaTukrok::ClearRecord(rec);
                   eachField(lines, [&](const QString &n, const QString &v) { fillAccount(rec, n, v); });

@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(messages, (QStringList{"Az importált számlában nem határozott meg könyvelési naplót! (SZ-4)",
                                         "Az importált számlában nem adott meg dátumot! (SZ-5)",
                                         "A számlához kapcsolódó partner nem tartalmazza annak nevét! (Szla.:SZ-6)",
-                                        "Az importált számlában szereplő napló nem található! (2025 | Q)"}));
+                                        "Az importált számlában szereplő napló nem található! (2025 | Q  Szla.:SZ-7)"}));
 
         const TPartnerRecord customer = f->partnerNamed(QStringLiteral("Vevő Kft."));
         QVERIFY(!customer.PARTNER.isEmpty());

@@ -482,10 +482,9 @@ private slots:
                      QStringLiteral("SzlaTukor"), QStringLiteral("1=1"), {}, QStringLiteral("SZAMLASZAM")))
                 chart << a.SZAMLASZAM;
             QCOMPARE(chart, accounts);
-            QCOMPARE(storedRows<TSzamlaTukrok, TSzamlaTukorRecord>(QStringLiteral("SzlaTukor"), QStringLiteral("SZAMLASZAM='1'"))
-                         .value(0)
-                         .CSOMOPONT,
-                     accounts.contains(QStringLiteral("11")));
+            // The node flags are worked out again: "1" is a node when "11" was taken over.
+            const auto first = storedRows<TSzamlaTukrok, TSzamlaTukorRecord>(QStringLiteral("SzlaTukor"), QStringLiteral("SZAMLASZAM='1'"));
+            QCOMPARE(first.value(0).CSOMOPONT, accounts.contains(QStringLiteral("11")));
             QVERIFY(m_world->seam.messageNumbers().contains(1512));
         } else {
             QCOMPARE(rowCount(QStringLiteral("GKodFejek")), templates);
@@ -535,8 +534,8 @@ private slots:
         QCOMPARE(run.refused, 1);
         const QString all = messages(log).join(u'\n');
         QVERIFY2(all.contains(logged), qPrintable(all));
-        for (const char *table : {"BizonylatFej", "BizonylatTetelek", "BizonylatAFAK"})
-            QCOMPARE(rowCount(QString::fromLatin1(table), QStringLiteral("BIZONYSZAM='R1'")), 0);
+        for (const QString &table : {QStringLiteral("BizonylatFej"), QStringLiteral("BizonylatTetelek"), QStringLiteral("BizonylatAFAK")})
+            QCOMPARE(rowCount(table, QStringLiteral("BIZONYSZAM='R1'")), 0);
         // The bank account's opening debit is the good voucher's 63,500 alone; with the refused
         // voucher stored it would be 63,500 + 12,700 = 76,200.
         QCOMPARE(OpenCompanyDatabase()
