@@ -1,4 +1,4 @@
-// Figures of the invoice import, one a line as "name value unit":
+// Figures of the invoice import and of the exchange-file reader, one a line as "name value unit":
 //   store_vouchers_per_s   vouchers of a header, 3 posting lines and 1 VAT line stored one by one
 //                          through the voucher object, each numbered from its journal's counter
 //                          in its own transaction (SaveWithNextNumber): the voucher store rate
@@ -8,17 +8,35 @@
 //                          journal's counter, refusals checked first, grouped transactions
 //   import_store_ratio     the second over the first (the aim: at least 0.5)
 //   import_file_mb         the size of the exchange file read
-// Arguments: the invoices to import (10000) and the vouchers to store (2000).
+//   invoices_per_s_10k, peak_rss_mb_10k, invoices_per_s_50k, peak_rss_mb_50k
+//                          the same import of 10,000 and of 50,000 invoices, each in a process
+//                          of its own (a fresh company), with that process's peak resident memory
+//                          (getrusage): memory must follow the largest record, not the file
+//   rate_ratio_50k_to_10k  the rate per invoice at 50,000 over the rate at 10,000 (aim: >= 0.9)
+//   junk_50mb_ms           one reader pass over 50 MB of lines that hold no record of its tag,
+//   junk_50mb_bare_ms      the same file read line by line with the bare QFile::readLine,
+//   junk_ratio             and the first over the second
+//   normalize_1mb_ms, normalize_2mb_ms, normalize_4mb_ms
+//                          NormalizeLine over a line of 1, 2 and 4 MB made of blank runs (linear:
+//                          each size about twice the one before), beside
+//   normalize_Nmb_bare_ms  a plain copy of the same line (QString::simplified), and their ratio
+// Arguments: the invoices to import (10000) and the vouchers to store (2000); "--one N" imports
+// N invoices and prints "invoices_per_s peak_rss_kb" (what the parent runs per size).
 #include "benchcompany.h"
 #include "data/bizonylat.h"
 #include "data/ledger.h"
 #include "service/importlog.h"
 #include "service/invoiceimport.h"
+#include "service/xmlwrapper.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTextStream>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -62,8 +80,13 @@ bool writeExchangeFile(const QString &path, int count)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
+    // Written invoice by invoice: the child's peak memory must not hold the file.
     QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ADATCSERE>\r\n";
     for (int i = 0; i < count; ++i) {
+        if (out.size() > (1 << 20)) {
+            if (f.write(out) != out.size()) return false;
+            out.clear();
+        }
         const int p = i % 500;
         const qint64 a = 1000 + (i * 7) % 977, b = 2000 + (i * 13) % 991;
         const qint64 vat = (a + b) * 27 / 100;
@@ -90,21 +113,85 @@ bool writeExchangeFile(const QString &path, int count)
     return f.write(out) == out.size();
 }
 
+// Imports `invoices` invoices into a fresh company: the rate, or -1 after a failure.
+double importInvoices(int invoices)
+{
+    BenchCompany company;
+    if (!company.open()) return -1;
+    const QString path = DataRootPath() + QStringLiteral("Feladas.xml");
+    if (!writeExchangeFile(path, invoices)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return -1;
+    }
+    service::TImportLog log;
+    QElapsedTimer t;
+    t.start();
+    const service::TImportRun run = service::ImportInvoiceFile(path, log, service::TImportOptions());
+    const double wall = t.nsecsElapsed() / 1e9;
+    if (run.stored != invoices) {
+        std::fprintf(stderr, "imported %d of %d invoices\n", run.stored, invoices);
+        for (int i = 0; i < qMin(5, int(log.lines.size())); ++i) std::fprintf(stderr, "  %s\n", qPrintable(log.lines[i].message));
+        return -1;
+    }
+    return invoices / wall;
+}
+
+long peakRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The import of `invoices` in a child process of its own: its rate and peak memory.
+bool importInChild(int invoices, double &rate, double &peakMb)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), QString::number(invoices)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s", child.readAllStandardError().constData());
+        return false;
+    }
+    const QStringList parts = QString::fromLatin1(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() < 2) return false;
+    rate = parts[0].toDouble();
+    peakMb = parts[1].toDouble() / 1024.0;
+    return true;
+}
+
+template <class F>
+double millis(F work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+QString fixed(double v, int decimals = 1) { return QString::number(v, 'f', decimals); }
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 2 && args[1] == QLatin1String("--one")) {
+        const double rate = importInvoices(args[2].toInt());
+        if (rate < 0) return 1;
+        std::printf("%.1f %ld\n", rate, peakRssKb());
+        return 0;
+    }
     const int invoices = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const int vouchers = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000;
-    BenchCompany company;
-    if (!company.open()) return 1;
-    TDGear &gear = company.gear;
     QTextStream out(stdout);
 
     // The voucher store rate, measured first on this machine and disk.
-    double storeWall = 0;
+    double store = 0;
     {
+        BenchCompany company;
+        if (!company.open()) return 1;
+        TDGear &gear = company.gear;
         TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
         v.SetQuiet(true);
         QElapsedTimer t;
@@ -116,29 +203,71 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        storeWall = t.nsecsElapsed() / 1e9;
+        store = vouchers / (t.nsecsElapsed() / 1e9);
     }
-    const double store = vouchers / storeWall;
     out << "store_vouchers_per_s " << qRound64(store) << " vouchers/s\n" << Qt::flush;
 
-    const QString path = DataRootPath() + QStringLiteral("Feladas.xml");
-    if (!writeExchangeFile(path, invoices)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 1;
-    }
-    service::TImportLog log;
-    QElapsedTimer t;
-    t.start();
-    const service::TImportRun run = service::ImportInvoiceFile(path, log, service::TImportOptions());
-    const double importWall = t.nsecsElapsed() / 1e9;
-    if (run.stored != invoices) {
-        std::fprintf(stderr, "imported %d of %d invoices\n", run.stored, invoices);
-        for (int i = 0; i < qMin(5, int(log.lines.size())); ++i) std::fprintf(stderr, "  %s\n", qPrintable(log.lines[i].message));
-        return 1;
-    }
-    const double rate = invoices / importWall;
+    const double rate = importInvoices(invoices);
+    if (rate < 0) return 1;
     out << "invoices_per_s " << qRound64(rate) << " invoices/s\n";
-    out << "import_store_ratio " << QString::number(rate / store, 'f', 2) << " ratio\n";
-    out << "import_file_mb " << QString::number(QFile(path).size() / 1048576.0, 'f', 1) << " MB\n" << Qt::flush;
+    out << "import_store_ratio " << fixed(rate / store, 2) << " ratio\n" << Qt::flush;
+
+    // 10,000 and 50,000 invoices, each alone in its process so that its peak memory is its own.
+    double rate10 = 0, peak10 = 0, rate50 = 0, peak50 = 0;
+    if (!importInChild(10000, rate10, peak10) || !importInChild(50000, rate50, peak50)) return 1;
+    out << "invoices_per_s_10k " << qRound64(rate10) << " invoices/s\n";
+    out << "peak_rss_mb_10k " << fixed(peak10) << " MB\n";
+    out << "invoices_per_s_50k " << qRound64(rate50) << " invoices/s\n";
+    out << "peak_rss_mb_50k " << fixed(peak50) << " MB\n";
+    out << "rate_ratio_50k_to_10k " << fixed(rate50 / rate10, 2) << " ratio\n" << Qt::flush;
+    {
+        QTemporaryDir dir;
+        const QString probe = dir.filePath(QStringLiteral("probe.xml"));
+        if (writeExchangeFile(probe, 10000)) out << "import_file_mb " << fixed(QFile(probe).size() / 1048576.0) << " MB\n";
+    }
+
+    // 50 MB of lines that hold no record of the tag (markup of other tags among plain text).
+    QTemporaryDir dir;
+    const QString junk = dir.filePath(QStringLiteral("junk.xml"));
+    {
+        QFile f(junk);
+        if (!f.open(QIODevice::WriteOnly)) return 1;
+        QByteArray block;
+        for (int i = 0; i < 1000; ++i)
+            block += i % 3 == 0 ? QByteArray("  <EGYEB KOD=\"") + QByteArray::number(i) + "\" SZOVEG=\"  tobb   szokoz  \"/>\r\n"
+                                : QByteArray("  lorem ipsum dolor sit amet, consectetur adipiscing elit ") + QByteArray::number(i) + "\r\n";
+        while (f.size() < qint64(50) * 1024 * 1024) f.write(block);
+    }
+    int found = -1;
+    const double junkMs = millis([&] {
+        TXMLWrapper reader;
+        reader.ForEachRecord(junk, service::InvoiceTag, [&](bool) {
+            ++found;
+            return true;
+        });
+    });
+    qint64 lines = 0;
+    const double bareMs = millis([&] {
+        QFile f(junk);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        char buffer[4096];
+        while (f.readLine(buffer, sizeof buffer) > 0) ++lines;
+    });
+    out << "junk_50mb_ms " << qRound64(junkMs) << " ms\n";
+    out << "junk_50mb_bare_ms " << qRound64(bareMs) << " ms\n";
+    out << "junk_ratio " << fixed(junkMs / bareMs, 2) << " ratio\n" << Qt::flush;
+
+    // NormalizeLine over lines of growing size: runs of blanks between words and values.
+    for (int mb : {1, 2, 4}) {
+        QString line;
+        line.reserve(mb << 20);
+        while (line.size() < (mb << 20)) line += QStringLiteral("K=\"a  b\"      L   M");
+        QString normal, bare;
+        const double ms = millis([&] { normal = TXMLWrapper::NormalizeLine(line); });
+        const double bareLine = millis([&] { bare = line.simplified(); });
+        out << "normalize_" << mb << "mb_ms " << fixed(ms) << " ms\n";
+        out << "normalize_" << mb << "mb_bare_ms " << fixed(bareLine) << " ms\n";
+        out << "normalize_" << mb << "mb_ratio " << fixed(ms / bareLine, 2) << " ratio\n" << Qt::flush;
+    }
     return 0;
 }

@@ -280,8 +280,22 @@ TRecordOutcome CashDeskRun::reverse(const TPenztarBizonylatRec &r, int year, con
     const QString detail = QStringLiteral("(Pénztár bizonylat: ") + r.BIZSZAM + u')';
     mvdata::Table &headers = m_gear.DB_BizFej;
     m_voucher.Clear();
-    if (!headers.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {year, journal, number}) || !m_voucher.Load(false))
+    TBizonylatFejek stored(&headers);
+    if (!headers.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {year, journal, number}) || !stored.Read()
+        || !m_voucher.Load(false))
         return refuse(r, QStringLiteral("A szerkeszteni kívánt rekord nem elérhető! ") + detail);
+    // A voucher without lines keeps a blank row in each line table, which loads as a line: the
+    // reversal keeps only the lines the stored header counts, so its counts stay as they were.
+    if (m_voucher.postingLines().Count() > stored.rec.SOROK_KONT) {
+        TKontirBuffer kept;
+        for (int i = 0; i < stored.rec.SOROK_KONT; ++i) kept.Add(m_voucher.postingLines().lines().at(i));
+        m_voucher.SetPostingLines(kept);
+    }
+    if (m_voucher.vatLines().Count() > stored.rec.SOROK_AFA) {
+        TAFAKepBuffer kept;
+        for (int i = 0; i < stored.rec.SOROK_AFA; ++i) kept.Add(m_voucher.vatLines().lines().at(i));
+        m_voucher.SetVatLines(kept);
+    }
     TBizonylatFejRecord h = m_voucher.header();
     // A reversal taken over before is not taken again.
     if (h.STORNO)
@@ -316,7 +330,7 @@ TImportRun ImportCashDeskFile(const QString &path, TImportLog &log, const TImpor
     }
     CashDeskRun importer(*gear, log, options);
     TPenztarBizonylatRec rec;
-    return ImportRecordsOfFile(path, log, importer.batch(), [&](TXMLWrapper &reader, int index, bool cutShort) {
+    return ImportRecordsOfFile(path, log, importer.batch(), options, [&](TXMLWrapper &reader, int index, bool cutShort) {
         reader.OnProcessStart = [&] { ClearCashDeskRecord(rec); };
         reader.OnFieldProcess = [&](const QString &name, const QString &value) { FillCashDeskField(rec, name, value); };
         reader.OnProcessEnd = {};

@@ -6,6 +6,7 @@
 #include "service/yearopeningwizard.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
+#include "shell/progress.h"
 #include "shell/rights.h"
 #include "shell/settings.h"
 #include "shell/ui/formhelpers.h"
@@ -95,6 +96,9 @@ TImportDlg::TImportDlg(TImportSource source, bool takeOver, QWidget *parent)
 
     QString error;
     if (!LoadImportLog(logFileName(), m_log.lines, &error)) ShowMessageNo(9007, u'(' + logFileName() + u')');
+    // The empty line of a cleared log is no line to show or to write again.
+    m_log.lines.removeIf(IsEmptyLogLine);
+    m_saved = m_log.lines.size();
     RefreshGrid();
 }
 
@@ -126,7 +130,7 @@ void TImportDlg::RefreshGrid()
     // A cleared log keeps one empty line; it is not shown as a row.
     QVector<TImportLogLine> shown;
     for (const TImportLogLine &l : std::as_const(m_log.lines))
-        if (!(l.key.trimmed().isEmpty() && l.date.trimmed().isEmpty() && l.message.trimmed().isEmpty())) shown << l;
+        if (!IsEmptyLogLine(l)) shown << l;
     ResultsGrid->setRowCount(int(shown.size()));
     for (int r = 0; r < shown.size(); ++r) {
         ResultsGrid->setItem(r, 0, new QTableWidgetItem(shown[r].key));
@@ -138,8 +142,17 @@ void TImportDlg::RefreshGrid()
 
 void TImportDlg::SaveLog()
 {
+    // Only this dialog's new lines are added: the file may have gained lines of an unattended
+    // run since the dialog loaded it, and those stay. The grid then shows the file as it is.
     QString error;
-    if (!SaveImportLog(logFileName(), m_log.lines, &error)) ShowMessageNo(9007, u'(' + logFileName() + u')');
+    QVector<TImportLogLine> merged;
+    if (!AppendImportLog(logFileName(), m_log.lines.mid(m_saved), &merged, &error)) {
+        ShowMessageNo(9007, u'(' + logFileName() + u')');
+        return;
+    }
+    m_log.lines = merged;
+    m_saved = m_log.lines.size();
+    RefreshGrid();
 }
 
 QString TImportDlg::findFile(bool *chosen)
@@ -178,7 +191,13 @@ void TImportDlg::AC_ImportExecute()
         const QString path = findFile(&chosen);
         if (!path.isEmpty()) {
             m_lastPath = path;
-            m_lastRun = ImportExchangeFile(m_source, path, m_log, TImportOptions());
+            // The record runs show their progress (Esc stops them); the others the wait window.
+            TImportOptions options;
+            options.showProgress = true;
+            const bool records = m_source == TImportSource::CashDesk || m_source == TImportSource::Invoicing;
+            if (!records) ShowWaitWindow(true);
+            m_lastRun = ImportExchangeFile(m_source, path, m_log, options);
+            if (!records) ShowWaitWindow(false);
             AddRunCountLines(m_log, m_lastRun.found, m_lastRun.stored, path);
             // A sibling program's file leaves its exchange folder only when every record came over.
             const bool sibling = m_source == TImportSource::CashDesk || m_source == TImportSource::FixedAssets
@@ -187,7 +206,7 @@ void TImportDlg::AC_ImportExecute()
                 QString why;
                 m_archivedTo = ArchiveExchangeFile(path, &why);
                 if (m_archivedTo.isEmpty()) m_log.AddLogLine(why);
-            } else if (sibling && m_lastRun.read && m_lastRun.found > 0) {
+            } else if (sibling && m_lastRun.read && m_lastRun.found > 0 && !m_lastRun.cancelled) {
                 m_log.AddLogLine(QStringLiteral("Az adatcsere-állomány a helyén maradt, mert nem minden tétele került át."));
             }
             if (m_source == TImportSource::CashDesk) editList = m_lastRun.importedVouchers;
@@ -234,8 +253,12 @@ void TImportDlg::AC_NativeImportExecute()
 void TImportDlg::AC_LogClearExecute()
 {
     if (!CheckUserRights(2)) return;
+    // Clearing is the one write that replaces the file: it then holds one empty record.
     m_log.ClearLog();
-    SaveLog();
+    QString error;
+    if (!SaveImportLog(logFileName(), m_log.lines, &error)) ShowMessageNo(9007, u'(' + logFileName() + u')');
+    m_log.lines.clear();
+    m_saved = 0;
     RefreshGrid();
     if (isVisible()) ResultsGrid->setFocus();
 }

@@ -41,7 +41,8 @@ public:
     const TImportRun &lastRun() const { return m_lastRun; }
     const QString &lastPath() const { return m_lastPath; }
     const QString &archivedTo() const { return m_archivedTo; }
-    // Writes the log into ImportLog.pdb (message 9007 when it cannot).
+    // Adds the lines logged since the last write to ImportLog.pdb after what the file holds
+    // now, and shows the file's lines (message 9007 when it cannot).
     void SaveLog();
     // Shows the log's lines in the grid.
     void RefreshGrid();
@@ -60,6 +61,7 @@ private:
     bool m_takeOver;
     bool m_running = false;
     TImportLog m_log;
+    qsizetype m_saved = 0;   // m_log's lines up to here are in the file
     TImportRun m_lastRun;
     QString m_lastPath;
     QString m_archivedTo;

@@ -132,4 +132,22 @@ bool SaveImportLog(const QString &fileName, const QVector<TImportLogLine> &lines
     return true;
 }
 
+bool IsEmptyLogLine(const TImportLogLine &line)
+{
+    return line.key.trimmed().isEmpty() && line.date.trimmed().isEmpty() && line.message.trimmed().isEmpty();
+}
+
+bool AppendImportLog(const QString &fileName, const QVector<TImportLogLine> &lines, QVector<TImportLogLine> *merged,
+                     QString *error)
+{
+    QVector<TImportLogLine> all;
+    if (!LoadImportLog(fileName, all, error)) return false;
+    all.removeIf(IsEmptyLogLine);
+    const bool write = !lines.isEmpty();
+    all += lines;
+    if (write && !SaveImportLog(fileName, all, error)) return false;
+    if (merged) *merged = std::move(all);
+    return true;
+}
+
 } // namespace service

@@ -41,6 +41,14 @@ TImportLogLine DecodeImportLogRecord(const QByteArray &record);
 // Every record of the file (a missing file gives no line and succeeds). False, with *error
 // naming the file, when it cannot be read.
 bool LoadImportLog(const QString &fileName, QVector<TImportLogLine> &lines, QString *error = nullptr);
+// A line with no key, date or message: what a cleared log is saved with.
+bool IsEmptyLogLine(const TImportLogLine &line);
+// Adds the lines after the records the file holds now, in one step (a failure leaves the old
+// file whole), so lines another run wrote since the caller loaded the file stay. The empty line
+// of a cleared log is dropped. `merged` receives the file's lines as they now are (without
+// empty lines); with no line to add the file is only read.
+bool AppendImportLog(const QString &fileName, const QVector<TImportLogLine> &lines, QVector<TImportLogLine> *merged = nullptr,
+                     QString *error = nullptr);
 // Replaces the file with one record per line in one step: a failure leaves the old file whole.
 bool SaveImportLog(const QString &fileName, const QVector<TImportLogLine> &lines, QString *error = nullptr);
 

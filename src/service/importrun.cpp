@@ -1,22 +1,28 @@
 #include "service/importrun.h"
 
+#include "data/balances.h"
 #include "data/bizonylat.h"
 #include "data/cegadatok.h"
 #include "data/companyquery.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/records/masterrecords.h"
+#include "data/records/voucherrecords.h"
 #include "data/writeoperation.h"
 #include "service/cashdeskimport.h"
 #include "service/invoiceimport.h"
 #include "service/rateimport.h"
+#include "masterdata/afatipuslogic.h"
 #include "service/xmlwrapper.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
 #include "shell/messagecatalogue.h"
 #include "shell/settings.h"
 
+#include "shell/progress.h"
+
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -139,6 +145,38 @@ Money ForintOfForeign(Money amount, Money rate, int unit)
 
 // ---- vouchers and partners ----------------------------------------------------------------------
 
+bool CurrencyKnown(const QString &currency)
+{
+    if (currency.isEmpty() || currency == QLatin1String("HUF")) return true;
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    return db
+           && db->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE DEVIZANEM=? LIMIT 1").arg(CompanyTableSql(QStringLiteral("Devizak"))),
+                         {currency})
+                  .isValid();
+}
+
+TMissingReference MissingVoucherReference(int year, const QString &currency, const QVector<TBizonylatTetelRecord> &postings,
+                                          const QVector<TBizonylatAFARecord> &vats, TMemSzamlaTukor &chart)
+{
+    chart.EnsureYear(year);
+    for (const TBizonylatTetelRecord &l : postings) {
+        for (const QString &account : {l.TARTOZIK, l.KOVETEL}) {
+            if (account.isEmpty()) continue;
+            TSzamlaTukorRecord found;
+            chart.FindAccount(account, year, found);
+            if (found.SZAMLASZAM.isEmpty()) return {TMissingReference::Account, account};
+        }
+    }
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    for (const TBizonylatAFARecord &l : vats)
+        if (!db || !afatipus::VatTypeExists(*db, year, l.AFATIPUS)) return {TMissingReference::VatType, QString::number(l.AFATIPUS)};
+    if (!CurrencyKnown(currency)) return {TMissingReference::Currency, currency};
+    for (const TBizonylatTetelRecord &l : postings)
+        for (const QString &c : {l.DEVIZANEM, l.DEVIZANEM2})
+            if (!CurrencyKnown(c)) return {TMissingReference::Currency, c};
+    return {};
+}
+
 bool VoucherKeyStored(int year, const QString &journal, const QString &number)
 {
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
@@ -221,29 +259,102 @@ TRecordOutcome RunRecordWrite(TImportBatch &batch, const std::function<bool(QStr
     return write.failure == TWriteFailure::Database && write.error.isError() ? TRecordOutcome::Failed : TRecordOutcome::Refused;
 }
 
-TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatch &batch,
+namespace {
+
+bool g_runActive = false;
+
+// Marks a run as going on for as long as it lives.
+class TActiveRun {
+public:
+    TActiveRun() : m_was(g_runActive) { g_runActive = true; }
+    ~TActiveRun() { g_runActive = m_was; }
+    TActiveRun(const TActiveRun &) = delete;
+    TActiveRun &operator=(const TActiveRun &) = delete;
+
+private:
+    bool m_was;
+};
+
+// The progress window of a run: the bar over the four passes by the bytes read, Esc polled
+// between records. Pending events run at most every 100 ms: often enough to keep the screen
+// painted and Esc heard, seldom enough to cost the run nothing.
+class TRunProgress {
+public:
+    TRunProgress(bool shown, qint64 fileSize, int passes) : m_shown(shown), m_size(qMax<qint64>(1, fileSize)), m_passes(passes)
+    {
+        if (!m_shown) return;
+        ShowProgress(QStringLiteral("Az adatok átvétele folyamatban..."), QStringLiteral("Bizonylatok átvétele"),
+                     {.showBar = true, .recreate = true});
+        if (TProgressForm *form = ProgressForm()) form->ProgressBar.setMaximum(Steps);
+        m_clock.start();
+    }
+    ~TRunProgress()
+    {
+        if (m_shown) CloseProgress();
+    }
+    TRunProgress(const TRunProgress &) = delete;
+    TRunProgress &operator=(const TRunProgress &) = delete;
+
+    // False when Esc asks the run to stop.
+    bool step(int pass, qint64 position)
+    {
+        if (!m_shown) return true;
+        if (m_clock.elapsed() >= 100) {
+            m_clock.restart();
+            if (TProgressForm *form = ProgressForm())
+                form->ProgressBar.setPosition(int((pass * m_size + qMin(position, m_size)) * Steps / (m_passes * m_size)));
+            ProgressCancelled();   // lets the pending events run: the screen repaints, Esc is heard
+        }
+        return !ProgressCancelFlag();
+    }
+
+private:
+    static constexpr int Steps = 1000;
+    bool m_shown;
+    qint64 m_size;
+    int m_passes;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+bool ImportRunActive() { return g_runActive; }
+
+TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatch &batch, const TImportOptions &options,
                                const std::function<TRecordOutcome(TXMLWrapper &reader, int index, bool cutShort)> &importRecord)
 {
+    TActiveRun active;
     TImportRun run;
     TXMLWrapper reader;
-    for (const QString &tag : ExchangeFileTags()) {
+    const QStringList tags = ExchangeFileTags();
+    TRunProgress progress(options.showProgress, QFileInfo(path).size(), int(tags.size()));
+    for (int pass = 0; pass < tags.size() && !run.cancelled; ++pass) {
+        const QString &tag = tags[pass];
         // Invoice records carry sub-blocks: their tags stay in the record's lines.
         reader.StripTags = tag != InvoiceTag;
-        if (!reader.LoadFile(path, tag)) {
+        // Each record is imported as soon as it is read; only the last record can lack its
+        // closing tag (it ran to the end of a file cut short).
+        const bool ok = reader.ForEachRecord(path, tag, [&](bool closed) {
+            if (!progress.step(pass, reader.FilePosition())) {
+                run.cancelled = true;
+                return false;
+            }
+            ++run.found;
+            const TRecordOutcome outcome = importRecord(reader, 0, !closed);
+            if (outcome == TRecordOutcome::Refused) ++run.refused;
+            else if (outcome == TRecordOutcome::Failed) run.failed = true;
+            return true;
+        });
+        if (!ok) {
             if (!run.read) log.AddLogLine(reader.LastError());
             else run.failed = true;
             break;
         }
         run.read = true;
-        const bool cutShort = reader.RecordCount() > 0 && LastRecordUnclosed(path, tag);
-        for (int i = 0; i < reader.RecordCount(); ++i) {
-            ++run.found;
-            const TRecordOutcome outcome = importRecord(reader, i, cutShort && i == reader.RecordCount() - 1);
-            if (outcome == TRecordOutcome::Refused) ++run.refused;
-            else if (outcome == TRecordOutcome::Failed) run.failed = true;
-        }
-        reader.Clear();
     }
+    if (run.cancelled)
+        log.AddLogLine(QStringLiteral("Az átvételt a felhasználó megszakította; az addig átvett tételek megmaradtak, "
+                                      "az adatcsere-állomány a helyén maradt."));
     if (!batch.commit() || batch.lostRecords() > 0) {
         run.failed = true;
         log.AddLogLine(QStringLiteral("%1 tétel tárolása nem sikerült: %2").arg(batch.lostRecords()).arg(batch.lastError()));
@@ -266,21 +377,6 @@ QString NextImportedPartnerCode()
 
 // ---- the file --------------------------------------------------------------------------------
 
-bool LastRecordUnclosed(const QString &path, const QString &tag)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray open = "<" + tag.trimmed().toUpper().toLatin1();
-    const QByteArray close = "</" + tag.trimmed().toUpper().toLatin1();
-    bool inside = false;
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine(1 << 20).toUpper();
-        if (!inside) inside = line.contains(open) && !line.contains(close);
-        else if (line.contains(close)) inside = false;
-    }
-    return inside;
-}
-
 void AddRunCountLines(TImportLog &log, int found, int stored, const QString &path)
 {
     log.AddLogLine(QStringLiteral("%1 importálható bizonylatból %2 bizonylat importálása volt sikeres!").arg(found).arg(stored));
@@ -289,34 +385,50 @@ void AddRunCountLines(TImportLog &log, int found, int stored, const QString &pat
 
 namespace {
 
+// Counts the records of one pass; false (the reason logged) when the file cannot be read.
+bool countPass(const QString &path, const QString &tag, TImportLog &log, int &found)
+{
+    TXMLWrapper reader;
+    const bool ok = reader.ForEachRecord(path, tag, [&](bool) {
+        ++found;
+        return true;
+    });
+    if (!ok) log.AddLogLine(reader.LastError());
+    return ok;
+}
+
 // The fixed-asset program's records are counted: nothing of this program takes them over yet.
 TImportRun countRecords(const QString &path, TImportLog &log)
 {
     TImportRun run;
-    TXMLWrapper reader;
-    for (const QString &tag : ExchangeFileTags()) {
-        if (!reader.LoadFile(path, tag)) {
-            log.AddLogLine(reader.LastError());
-            return run;
-        }
-        run.read = true;
-        run.found += reader.RecordCount();
-    }
+    for (const QString &tag : ExchangeFileTags())
+        if (!countPass(path, tag, log, run.found)) return run;
+    run.read = true;
     run.refused = run.found;
     if (run.found > 0)
         log.AddLogLine(QStringLiteral("A tárgyieszköz-nyilvántartás tételei nem vehetők át, az állomány megmarad."));
     return run;
 }
 
-// Any XML and native XML files: their exchange rates.
+// Any XML and native XML files: their exchange rates. Every record of the four passes counts
+// as found; a stored rate is no stored voucher, so the count line's stored figure stays 0.
 TImportRun importRates(const QString &path, TImportLog &log)
 {
     TImportRun run;
-    const TRateImportRun rates = ImportExchangeRateFile(path, log);
-    run.read = rates.read;
-    run.found = rates.found;
-    run.stored = rates.stored;
-    run.refused = rates.found - rates.stored;
+    int rateRecords = 0;
+    for (const QString &tag : ExchangeFileTags()) {
+        if (tag != RateRecordTag) {
+            if (!countPass(path, tag, log, run.found)) return run;
+            continue;
+        }
+        const TRateImportRun rates = ImportExchangeRateFile(path, log);
+        if (!rates.read) return run;
+        run.found += rates.found;
+        run.rates = rates.stored;
+        rateRecords = rates.found;
+    }
+    run.read = true;
+    run.refused = rateRecords - run.rates;
     return run;
 }
 
@@ -356,7 +468,7 @@ TUnattendedImportSummary RunCashDeskImportUnattended()
 {
     TUnattendedImportSummary summary;
     TDGear *gear = DGear();
-    if (!gear || !gear->isOpen()) return summary;
+    if (!gear || !gear->isOpen() || ImportRunActive()) return summary;
     summary.path = ExchangeFilePath(TImportSource::CashDesk, SetupData());
     if (!QFileInfo::exists(summary.path)) return summary;
     summary.ran = true;
@@ -375,13 +487,8 @@ TUnattendedImportSummary RunCashDeskImportUnattended()
     }
     summary.lines = log.lines;
 
-    // The run's lines join the company's log.
-    const QString logFile = ImportLogFileName(gear->CompanyPath());
-    QVector<TImportLogLine> all;
-    LoadImportLog(logFile, all);
-    while (!all.isEmpty() && all.last().message.trimmed().isEmpty() && all.last().key.trimmed().isEmpty()) all.removeLast();
-    all += log.lines;
-    SaveImportLog(logFile, all);
+    // The run's lines join the company's log after what it holds now.
+    AppendImportLog(ImportLogFileName(gear->CompanyPath()), log.lines);
     return summary;
 }
 

@@ -23,7 +23,10 @@
 class TSetupData;
 class TXMLWrapper;
 class TBizonylat;
+class TMemSzamlaTukor;
 struct TPartnerRecord;
+struct TBizonylatTetelRecord;
+struct TBizonylatAFARecord;
 class TWriteOperation;
 namespace mvdata { class CompanyDatabase; }
 
@@ -59,7 +62,14 @@ QString ExchangeFilePath(TImportSource source, const TSetupData &settings);
 struct TImportOptions {
     bool unattended = false;   // never ask: a record needing a typed-in rate is refused
     int groupSize = 250;       // records stored per transaction
+    // Show the progress window over the run's passes; Esc in it stops the run between records
+    // (the records stored until then stay, the file stays where it is).
+    bool showProgress = false;
 };
+
+// A run over an exchange file is going on: a second one (the cash-desk program's macro while a
+// dialog's run lets events through) waits for a later call instead of writing into it.
+bool ImportRunActive();
 
 // What a run over one file did.
 struct TImportRun {
@@ -67,10 +77,12 @@ struct TImportRun {
     int found = 0;             // records handed to the importer
     int stored = 0;            // records stored (or, for a storno, the voucher changed)
     int refused = 0;           // records refused, each with its log line
+    int rates = 0;             // exchange rates stored (no voucher: not in `stored`)
     bool failed = false;       // the database refused a write of the run
+    bool cancelled = false;    // Esc stopped the run between two records
     QStringList importedVouchers;   // "year|journal|number" of each cash voucher stored
     // Every record stored: the file may leave the exchange folder.
-    bool clean() const { return read && !failed && refused == 0 && found > 0 && stored == found; }
+    bool clean() const { return read && !failed && !cancelled && refused == 0 && found > 0 && stored == found; }
 };
 
 // The write a run's records are grouped in: opened on the first record, committed after
@@ -121,6 +133,21 @@ Money RateOfMode(const TDevizaRecord &rate, int rateMode);
 // whole forints. A unit of 0 or less counts as 1.
 Money ForintOfForeign(Money amount, Money rate, int unit);
 
+// Whether the company keeps the currency (the forint always).
+bool CurrencyKnown(const QString &currency);
+
+// The first thing a voucher to be taken over refers to that the books lack: a posting to an
+// account missing from the year's chart, a VAT type missing from the year's types, a currency
+// the company does not keep (the voucher's or a line's). Such a voucher would stand in the
+// books unreadable and count in the balances, so it is refused whole.
+struct TMissingReference {
+    enum Kind { None, Account, VatType, Currency } kind = None;
+    QString key;   // the account number, VAT type code or currency code
+    explicit operator bool() const { return kind != None; }
+};
+TMissingReference MissingVoucherReference(int year, const QString &currency, const QVector<TBizonylatTetelRecord> &postings,
+                                          const QVector<TBizonylatAFARecord> &vats, TMemSzamlaTukor &chart);
+
 // Whether a voucher of the key is stored.
 bool VoucherKeyStored(int year, const QString &journal, const QString &number);
 // The stored voucher of the journal and year whose document number (SZAMLASZAM) is `document`:
@@ -146,15 +173,13 @@ enum class TRecordOutcome { Stored, Refused, Failed };
 TRecordOutcome RunRecordWrite(TImportBatch &batch, const std::function<bool(QString &why)> &work, QString &why);
 
 // Every record of an exchange file, tag by tag in the order of ExchangeFileTags (the records of
-// the invoice tag with their sub-block tags kept), handed to `importRecord` with the reader and
-// the record's index, and whether it is a record the file was cut short in. The batch is
+// the invoice tag with their sub-block tags kept), handed to `importRecord` as soon as it is read
+// with the reader holding it (its index, 0) and whether it is a record the file was cut short in. The batch is
 // committed at the end; the run's counts come from the outcomes and the commits.
-TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatch &batch,
+// With options.showProgress the progress window follows the passes and Esc stops the run
+// between records; pending events run at most every 100 ms so the screen stays painted.
+TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatch &batch, const TImportOptions &options,
                                const std::function<TRecordOutcome(TXMLWrapper &reader, int index, bool cutShort)> &importRecord);
-
-// True when the file's last record of the tag has no closing tag: the file was cut short and
-// that record may miss lines (the reader lets it run to the end of the file).
-bool LastRecordUnclosed(const QString &path, const QString &tag);
 
 // The log's two closing lines: the counts, then "( path )".
 void AddRunCountLines(TImportLog &log, int found, int stored, const QString &path);

@@ -155,14 +155,6 @@ QVector<Rec> readBlocks(TXMLWrapper &reader, const QStringList &block, const QSt
     return out;
 }
 
-bool CurrencyKnown(const QString &currency)
-{
-    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
-    return db && db->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE DEVIZANEM=? LIMIT 1").arg(CompanyTableSql(QStringLiteral("Devizak"))),
-                            {currency})
-                     .isValid();
-}
-
 class InvoiceRun {
 public:
     InvoiceRun(TDGear &gear, TImportLog &log, const TImportOptions &options)
@@ -191,6 +183,7 @@ private:
     TBizonylat m_voucher;
     TXMLWrapper m_reader;
     std::unique_ptr<TMemSzamlaTukor> m_chart;
+    int m_ordinal = 0;   // the invoice records handed over so far
 };
 
 bool InvoiceRun::partnerOf(TPartnerRecord imported, TPartnerRecord &partner, QString &why)
@@ -220,7 +213,10 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, bool cutShort)
     CutXMLBlock(&rest, &vatBlock, QStringLiteral("AFA"));
     CutXMLBlock(&rest, &itemBlock, QStringLiteral("SZTETEL"));
     CutXMLBlock(&rest, &partnerBlock, QStringLiteral("PARTNER"));
-    if (rest.isEmpty()) return refuse(QStringLiteral("Hiányzik az importált számla számlafej blokkja!"));
+    ++m_ordinal;
+    // A record without a number is named by its place among the file's invoice records.
+    const QString place = QStringLiteral(" (%1. számla)").arg(m_ordinal);
+    if (rest.isEmpty()) return refuse(QStringLiteral("Hiányzik az importált számla számlafej blokkja!") + place);
 
     TBizonylatFejRecord h;
     TBizonylatFejek::ClearRecord(h);
@@ -231,7 +227,7 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, bool cutShort)
     m_reader.ProcessRecord(0);
     m_reader.Clear();
     const QDate empty(1980, 1, 1);
-    if (h.SZAMLASZAM.isEmpty()) return refuse(QStringLiteral("Az importált számlának nincs azonosítója!"));
+    if (h.SZAMLASZAM.isEmpty()) return refuse(QStringLiteral("Az importált számlának nincs azonosítója!") + place);
     if (cutShort || !blocksClosed(vatBlock, QStringLiteral("AFA")) || !blocksClosed(itemBlock, QStringLiteral("SZTETEL"))
         || !blocksClosed(partnerBlock, QStringLiteral("PARTNER")))
         return refuse(QStringLiteral("Az importált számla csonka, egyes blokkjai hiányoznak! (") + h.SZAMLASZAM + u')');
@@ -247,7 +243,9 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, bool cutShort)
     ReadJournalRecord(h.EV, h.NAPLOJEL, journal);
     // Without its journal the invoice would have neither its numbering nor its VAT postings.
     if (journal.NAPLOJEL.isEmpty())
-        return refuse(QStringLiteral("Az importált számlában szereplő napló nem található! (%1 | %2)").arg(h.EV).arg(h.NAPLOJEL));
+        return refuse(QStringLiteral("Az importált számlában szereplő napló nem található! (%1 | %2  Szla.:%3)")
+                          .arg(h.EV)
+                          .arg(h.NAPLOJEL, h.SZAMLASZAM));
 
     // Duplicates first: an invoice taken over before takes no number and creates no partner.
     if (!VoucherOfDocument(h.EV, journal.NAPLOJEL, h.SZAMLASZAM).isEmpty())
@@ -275,18 +273,13 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, bool cutShort)
     // would stand in the books unreadable: such an invoice waits until the chart or the
     // currency is there.
     if (!m_chart) m_chart = std::make_unique<TMemSzamlaTukor>(h.EV, false);
-    m_chart->EnsureYear(h.EV);
-    for (const TBizonylatTetelRecord &l : items) {
-        for (const QString &account : {l.TARTOZIK, l.KOVETEL}) {
-            TSzamlaTukorRecord found;
-            if (!account.isEmpty()) m_chart->FindAccount(account, h.EV, found);
-            if (!account.isEmpty() && found.SZAMLASZAM.isEmpty())
-                return refuse(QStringLiteral("Az importált számlában szereplő főkönyvi szám nem található! (%1 | %2  Szla.:%3)")
-                                  .arg(h.EV).arg(account, h.SZAMLASZAM));
-        }
+    // The VAT lines take the journal's type, so only the items and the currency are the file's.
+    if (const TMissingReference missing = MissingVoucherReference(h.EV, h.DEVIZANEM, items, {}, *m_chart)) {
+        if (missing.kind == TMissingReference::Account)
+            return refuse(QStringLiteral("Az importált számlában szereplő főkönyvi szám nem található! (%1 | %2  Szla.:%3)")
+                              .arg(h.EV).arg(missing.key, h.SZAMLASZAM));
+        return refuse(QStringLiteral("Az importált számla devizaneme nem található! (%1  Szla.:%2)").arg(missing.key, h.SZAMLASZAM));
     }
-    if (h.DEVIZANEM != QLatin1String("HUF") && !CurrencyKnown(h.DEVIZANEM))
-        return refuse(QStringLiteral("Az importált számla devizaneme nem található! (%1  Szla.:%2)").arg(h.DEVIZANEM, h.SZAMLASZAM));
 
     // Foreign amounts without forints need the day's rate; without it the invoice waits.
     bool needsRate = false;
@@ -307,7 +300,10 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, bool cutShort)
     QString why;
     const TRecordOutcome outcome = RunRecordWrite(m_batch, [&](QString &) {
         TPartnerRecord partner;
-        if (!partnerOf(imported, partner, why)) return false;
+        if (!partnerOf(imported, partner, why)) {
+            why += QStringLiteral(" (Szla.:") + h.SZAMLASZAM + u')';
+            return false;
+        }
         h.PARTNER = partner.PARTNER;
         h.PART_TELEP = partner.TELEPHELY;
         if (journal.SORSZ_AUTO) {
@@ -316,7 +312,8 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, bool cutShort)
             h.BIZONYSZAM = h.SZAMLASZAM.left(15);
         }
         if (h.BIZONYSZAM.isEmpty()) {
-            why = QStringLiteral("A napló következő sorszáma nem kérhető le, a naplót más használja! (") + journal.NAPLOJEL + u')';
+            why = QStringLiteral("A napló következő sorszáma nem kérhető le, a naplót más használja! (%1  Szla.:%2)")
+                      .arg(journal.NAPLOJEL, h.SZAMLASZAM);
             return false;
         }
 
@@ -404,6 +401,8 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, bool cutShort)
         return false;
     }, why);
     if (outcome != TRecordOutcome::Stored) {
+        // The database's own refusals name no invoice.
+        if (!why.contains(QStringLiteral("Szla.:"))) why += QStringLiteral(" (Szla.:") + h.SZAMLASZAM + u')';
         m_log.AddLogLine(why);
         return outcome;
     }
@@ -424,7 +423,7 @@ TImportRun ImportInvoiceFile(const QString &path, TImportLog &log, const TImport
     QStringList lines;
     // Every record of the file goes to the invoice import: records of other tags lack the
     // invoice's fields and are refused with their own line.
-    return ImportRecordsOfFile(path, log, importer.batch(), [&](TXMLWrapper &reader, int index, bool cutShort) {
+    return ImportRecordsOfFile(path, log, importer.batch(), options, [&](TXMLWrapper &reader, int index, bool cutShort) {
         reader.GetRecordLines(lines, index);
         return importer.import(lines, cutShort);
     });

@@ -10,6 +10,7 @@
 #include "data/records/voucherrecords.h"
 #include "data/storage/table.h"
 #include "data/writeoperation.h"
+#include "service/importrun.h"
 #include "service/xmlwrapper.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
@@ -18,8 +19,6 @@
 #include "shell/rights.h"
 #include "vouchers/voucheroperationslogic.h"
 
-#include <QFile>
-#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -80,13 +79,15 @@ void eachField(const QStringList &lines, const std::function<void(const QString 
     reader.ProcessRecord(0);
 }
 
-// The records of a tag among lines already read (each record's token lines).
-QVector<QStringList> recordsOf(const QStringList &lines, const QString &tag)
+// The records of a tag among lines already read (each record's token lines). A record without
+// its closing tag sets *cut.
+QVector<QStringList> recordsOf(const QStringList &lines, const QString &tag, bool *cut)
 {
     QVector<QStringList> out;
     TXMLWrapper reader;
     reader.StripTags = false;
     if (!reader.LoadLines(lines, tag)) return out;
+    if (reader.LastRecordUnclosed()) *cut = true;
     for (int i = 0; i < reader.RecordCount(); ++i) {
         QStringList record;
         reader.GetRecordLines(record, i);
@@ -115,6 +116,8 @@ struct TVoucherIn {
 
 struct TParsedFile {
     std::array<int, NativeKindCount> outerBlocks{};
+    // A block or record of the kind lacks its closing tag: the file was cut short there.
+    std::array<bool, NativeKindCount> cut{};
     QVector<TJournalIn> journals;
     QVector<TTemplateIn> templates;
     QVector<TVoucherIn> vouchers;
@@ -352,7 +355,7 @@ void fillAccount(TSzamlaTukorRecord &r, const QString &name, const QString &valu
 // One record kind of the file: each inner record of its outer blocks handed to `record`.
 // False (with the reader's reason) when the file cannot be read.
 bool readKind(const QString &path, TNativeKind kind, TParsedFile &file, QString &error,
-              const std::function<void(QStringList &)> &record)
+              const std::function<void(QStringList &, bool *cut)> &record)
 {
     const TKindLayout &layout = layoutOf(kind);
     TXMLWrapper blocks;
@@ -362,10 +365,12 @@ bool readKind(const QString &path, TNativeKind kind, TParsedFile &file, QString 
         return false;
     }
     file.outerBlocks[size_t(kind)] = blocks.RecordCount();
+    bool *cut = &file.cut[size_t(kind)];
+    if (blocks.LastRecordUnclosed()) *cut = true;
     for (int b = 0; b < blocks.RecordCount(); ++b) {
         QStringList lines;
         blocks.GetRecordLines(lines, b);
-        for (QStringList &inner : recordsOf(lines, QString::fromLatin1(layout.inner))) record(inner);
+        for (QStringList &inner : recordsOf(lines, QString::fromLatin1(layout.inner), cut)) record(inner, cut);
     }
     return true;
 }
@@ -373,19 +378,19 @@ bool readKind(const QString &path, TNativeKind kind, TParsedFile &file, QString 
 bool parseFile(const QString &path, TParsedFile &file, QString &error)
 {
     return readKind(path, TNativeKind::Journal, file, error,
-                    [&](QStringList &lines) {
+                    [&](QStringList &lines, bool *) {
                         TJournalIn in;
                         TNaplok::ClearRecord(in.rec);
                         eachField(lines, [&](const QString &n, const QString &v) { fillJournal(in, n, v); });
                         file.journals.append(in);
                     })
            && readKind(path, TNativeKind::Template, file, error,
-                       [&](QStringList &lines) {
+                       [&](QStringList &lines, bool *cut) {
                            TTemplateIn in;
                            QStringList lineBlocks;
                            CutXMLBlock(&lines, &lineBlocks, TemplateLineTag);
                            eachField(lines, [&](const QString &n, const QString &v) { fillTemplateHead(in.head, n, v); });
-                           for (const QStringList &l : recordsOf(lineBlocks, TemplateLineTag)) {
+                           for (const QStringList &l : recordsOf(lineBlocks, TemplateLineTag, cut)) {
                                TGKodSorRecord line;
                                TGKodSorok::ClearRecord(line);
                                eachField(l, [&](const QString &n, const QString &v) { fillTemplateLine(line, n, v); });
@@ -394,20 +399,20 @@ bool parseFile(const QString &path, TParsedFile &file, QString &error)
                            file.templates.append(in);
                        })
            && readKind(path, TNativeKind::Voucher, file, error,
-                       [&](QStringList &lines) {
+                       [&](QStringList &lines, bool *cut) {
                            TVoucherIn in;
                            TBizonylatFejek::ClearRecord(in.head);
                            QStringList postings, vats;
                            CutXMLBlock(&lines, &postings, PostingLineTag);
                            CutXMLBlock(&lines, &vats, VatLineTag);
                            eachField(lines, [&](const QString &n, const QString &v) { fillVoucherHead(in.head, n, v); });
-                           for (const QStringList &l : recordsOf(postings, PostingLineTag)) {
+                           for (const QStringList &l : recordsOf(postings, PostingLineTag, cut)) {
                                TBizonylatTetelRecord line;
                                TBizonylatTetelek::ClearRecord(line);
                                eachField(l, [&](const QString &n, const QString &v) { fillPostingLine(line, n, v); });
                                in.postings.append(line);
                            }
-                           for (const QStringList &l : recordsOf(vats, VatLineTag)) {
+                           for (const QStringList &l : recordsOf(vats, VatLineTag, cut)) {
                                TBizonylatAFARecord line;
                                TBizonylatAFAk::ClearRecord(line);
                                eachField(l, [&](const QString &n, const QString &v) { fillVatLine(line, n, v); });
@@ -416,26 +421,26 @@ bool parseFile(const QString &path, TParsedFile &file, QString &error)
                            file.vouchers.append(in);
                        })
            && readKind(path, TNativeKind::Partner, file, error,
-                       [&](QStringList &lines) {
+                       [&](QStringList &lines, bool *) {
                            TPartnerRecord rec;
                            TPartner::ClearRecord(rec);
                            eachField(lines, [&](const QString &n, const QString &v) { fillPartner(rec, n, v); });
                            file.partners.append(rec);
                        })
            && readKind(path, TNativeKind::CostBearer, file, error,
-                       [&](QStringList &lines) {
+                       [&](QStringList &lines, bool *) {
                            TKoltsegViseloRecord rec;
                            TKoltsegViselok::ClearRecord(rec);
                            eachField(lines, [&](const QString &n, const QString &v) { fillCostBearer(rec, n, v); });
                            file.costBearers.append(rec);
                        })
            && readKind(path, TNativeKind::CompanyData, file, error,
-                       [&](QStringList &lines) {
+                       [&](QStringList &lines, bool *) {
                            TCegAdatRecord rec = CompanyData();
                            eachField(lines, [&](const QString &n, const QString &v) { fillCompany(rec, n, v); });
                            file.companies.append(rec);
                        })
-           && readKind(path, TNativeKind::Account, file, error, [&](QStringList &lines) {
+           && readKind(path, TNativeKind::Account, file, error, [&](QStringList &lines, bool *) {
                   TSzamlaTukorRecord rec;
                   TSzamlaTukrok::ClearRecord(rec);
                   eachField(lines, [&](const QString &n, const QString &v) { fillAccount(rec, n, v); });
@@ -472,57 +477,14 @@ QString companyRefusal(const TCegAdatRecord &c)
     return QString();
 }
 
-// Whether every block of the tags that was opened was also closed: a file cut short ends inside
-// a block, and its last records are then missing without any record looking damaged.
-bool blocksClosed(const QString &path, const QStringList &tags)
+// Why a take-over would leave the company with a chart or templates of a file cut short; empty
+// when the replacement may go ahead. A refused record of a whole file is no reason: it is logged
+// and left out while the others are taken over.
+QString takeOverDamage(const TParsedFile &file)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    QVector<int> open(tags.size(), 0);
-    QVector<QByteArray> openings, closings;
-    for (const QString &t : tags) {
-        openings.append("<" + t.toLatin1());
-        closings.append("</" + t.toLatin1());
-    }
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine(1 << 20).toUpper();
-        for (int i = 0; i < tags.size(); ++i) {
-            // "</TAG" never holds "<TAG", so the two counts do not overlap.
-            open[i] += int(line.count(openings[i])) - int(line.count(closings[i]));
-        }
-    }
-    for (int i = 0; i < tags.size(); ++i)
-        if (open[i] != 0) return false;
-    return true;
-}
-
-// The reasons why a take-over would leave the company with an incomplete set of templates or
-// accounts; empty when the replacement may go ahead.
-QStringList takeOverDamage(const QString &path, const TParsedFile &file)
-{
-    QStringList damage;
-    if (!blocksClosed(path, {QStringLiteral("GAZDASAGIESEMENYEK"), QStringLiteral("GAZDESEMENY"), TemplateLineTag,
-                             QStringLiteral("SZAMLATUKOR"), QStringLiteral("FOKSZAMLA")}))
-        damage << QStringLiteral("Az állomány csonka: egy gazdasági esemény vagy főkönyvi számla blokkja nincs lezárva!");
-    QSet<QString> codes;
-    for (const TTemplateIn &t : file.templates) {
-        const QString refusal = templateRefusal(t);
-        if (!refusal.isEmpty()) damage << refusal;
-        else if (codes.contains(t.head.GKOD))
-            damage << QStringLiteral("A gazdasági esemény azonosítója már szerepel az adatbázisban! (%1)").arg(t.head.GKOD);
-        codes.insert(t.head.GKOD);
-        for (const TGKodSorRecord &l : t.lines)
-            if (templateLineEmpty(l)) damage << EmptyTemplateLine;
-    }
-    QSet<QString> accounts;
-    for (const TSzamlaTukorRecord &a : file.accounts) {
-        const QString refusal = accountRefusal(a);
-        if (!refusal.isEmpty()) damage << refusal;
-        else if (accounts.contains(accountKey(a)))
-            damage << QStringLiteral("A főkönyvi számla már szerepel az adatbázisban! (%1)").arg(accountKey(a));
-        accounts.insert(accountKey(a));
-    }
-    return damage;
+    if (file.cut[size_t(TNativeKind::Template)] || file.cut[size_t(TNativeKind::Account)])
+        return QStringLiteral("Az állomány csonka: egy gazdasági esemény vagy főkönyvi számla blokkja nincs lezárva!");
+    return QString();
 }
 
 // ---- storing ---------------------------------------------------------------------------------
@@ -552,7 +514,7 @@ public:
     std::optional<TCegAdatRecord> companyRecord;
 
     // Every kind in file order; false when the database failed the run (the caller rolls back).
-    bool store(const TParsedFile &file, bool takeOver, const QStringList &damage, const QVector<bool> &companyChosen);
+    bool store(const TParsedFile &file, bool takeOver, const QString &damage, const QVector<bool> &companyChosen);
 
     // Logs the count lines of a kind found in the file.
     void countLines(TNativeKind kind)
@@ -755,6 +717,15 @@ void TNativeStore::storeVoucher(const TVoucherIn &in, TBizonylat &voucher, TMemS
         else vats.Add(line);
     }
 
+    // An account, VAT type or currency the books lack refuses the voucher whole: its postings
+    // would otherwise enter the opening balances.
+    if (const TMissingReference missing = MissingVoucherReference(head.EV, head.DEVIZANEM, postings.lines(), vats.lines(), chart)) {
+        const char *what = missing.kind == TMissingReference::Account   ? "A bizonylatban szereplő főkönyvi szám nem található!"
+                           : missing.kind == TMissingReference::VatType ? "A bizonylatban szereplő ÁFA-típus nem található!"
+                                                                        : "A bizonylatban szereplő devizanem nem található!";
+        return refuse(QStringLiteral("%1 (%2 | %3)").arg(QString::fromUtf8(what), key, missing.key));
+    }
+
     TNaploRecord journal;
     const bool journalFound = ReadFirstRow<TNaplok>(QStringLiteral("Naplok"), QStringLiteral("EV=? AND NAPLOJEL=?"),
                                                     {head.EV, head.NAPLOJEL}, journal);
@@ -873,7 +844,7 @@ void TNativeStore::storeAccount(const TSzamlaTukorRecord &in)
     if (appendOne<TSzamlaTukrok>(m_accounts, rec)) bump(TNativeKind::Account);
 }
 
-bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QStringList &damage, const QVector<bool> &companyChosen)
+bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QString &damage, const QVector<bool> &companyChosen)
 {
     const auto count = [&](TNativeKind kind, qsizetype n) { m_run.found[size_t(kind)] = int(n); };
     count(TNativeKind::Journal, file.journals.size());
@@ -887,12 +858,13 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QStringLi
     for (const TJournalIn &in : file.journals) storeJournal(in);
     countLines(TNativeKind::Journal);
 
-    // The take-over: the file's templates and chart replace the company's, both or neither.
+    // The take-over: the file's templates and chart replace the company's, both or neither; the
+    // file's records are then stored one by one below, a refused one logged and left out.
     const bool replaceTemplates = takeOver && file.outerBlocks[size_t(TNativeKind::Template)] > 0;
     const bool replaceAccounts = takeOver && file.outerBlocks[size_t(TNativeKind::Account)] > 0;
     const bool refuseTakeOver = (replaceTemplates || replaceAccounts) && !damage.isEmpty();
     if (refuseTakeOver) {
-        for (const QString &d : damage) refuse(d);
+        refuse(damage);
         refuse(QStringLiteral("Az állomány hibás, ezért a gazdasági események és a számlatükör nem került cserére, "
                               "a meglévők megmaradtak!"));
     } else if (replaceTemplates || replaceAccounts) {
@@ -990,7 +962,7 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         return run;
     }
     run.read = true;
-    const QStringList damage = options.takeOver ? takeOverDamage(path, file) : QStringList();
+    const QString damage = options.takeOver ? takeOverDamage(file) : QString();
 
     // Overwriting the company data is asked before the write begins: no question is ever
     // open while the books are held.

@@ -9,9 +9,13 @@
 // marked as an automatic opening voucher (AUTOMATA 9).
 //
 // With the take-over flag the economic-event templates and the chart of accounts are replaced
-// by the file's ones: only when the file is whole and each of its template and account records
-// can be stored, and then in the same transaction; otherwise the company's templates and
-// chart stay as they were.
+// by the file's ones in the same transaction, record by record: a refused template, template
+// line or account (no code, no name, repeated) is logged and left out while the others are
+// taken over. Only a damaged file (cut short, unreadable) leaves the company's templates and
+// chart as they were.
+//
+// A voucher that posts to an account missing from its year's chart, carries a VAT type missing
+// from its year's types or a currency the company does not keep is refused whole.
 #pragma once
 #include "service/importlog.h"
 

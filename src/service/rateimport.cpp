@@ -86,18 +86,19 @@ TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log)
         return run;
     }
     TXMLWrapper reader;
-    if (!reader.LoadFile(path, RateRecordTag)) {
-        log.AddLogLine(reader.LastError());
-        return run;
-    }
-    run.read = true;
     QVector<TDevizaRecord> records;
     TDevizaRecord rec;
     reader.OnProcessStart = [&] { TDevizak::ClearRecord(rec); };
     reader.OnFieldProcess = [&](const QString &name, const QString &value) { FillRateField(rec, name, value); };
     reader.OnProcessEnd = [&] { records.append(rec); };
-    for (int i = 0; i < reader.RecordCount(); ++i) reader.ProcessRecord(i);
-    reader.Clear();
+    if (!reader.ForEachRecord(path, RateRecordTag, [&](bool) {
+            reader.ProcessRecord(0);
+            return true;
+        })) {
+        log.AddLogLine(reader.LastError());
+        return run;
+    }
+    run.read = true;
     run.found = int(records.size());
     if (records.isEmpty()) return run;
 

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace {
 
 bool isBlankOrControl(QChar c) { return c.unicode() <= 32; }
@@ -35,6 +37,8 @@ public:
     virtual ~LineSource() = default;
     // False at the end or after a failure (error() then tells).
     virtual bool next(QString &line) = 0;
+    // The bytes (or lines) taken so far.
+    virtual qint64 position() const = 0;
     QString error;
 };
 
@@ -49,12 +53,15 @@ public:
         line = m_lines.at(m_pos++);
         return true;
     }
+    qint64 position() const override { return m_pos; }
 
 private:
     const QStringList &m_lines;
     qsizetype m_pos = 0;
 };
 
+// The file's lines through one reusable buffer: the bytes are read in blocks, each line is cut
+// out of the block and decoded on its own, so memory stays at a block and the longest line.
 class FileSource : public TXMLWrapper::LineSource {
 public:
     FileSource(const QString &fileName, qint64 maxLine) : m_file(fileName), m_maxLine(maxLine) {}
@@ -65,57 +72,112 @@ public:
             error = QStringLiteral("Az adatcsere-állomány nem nyitható meg: %1").arg(m_file.errorString());
             return false;
         }
-        // One streaming pass decides the encoding without holding the file.
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QByteArray head = m_file.peek(3);
-        m_bom = mv::hasUtf8Bom(head);
-        while (!m_file.atEnd()) {
-            const QByteArray chunk = m_file.read(1 << 16);
-            if (chunk.isEmpty()) {
-                error = QStringLiteral("Az adatcsere-állomány olvasása nem sikerült: %1").arg(m_file.errorString());
-                return false;
-            }
-            const QString decoded = utf8.decode(chunk);   // decoding happens on conversion
-            if (utf8.hasError()) break;
-        }
-        m_utf8 = !utf8.hasError();
-        if (!m_file.seek(0)) {
-            error = QStringLiteral("Az adatcsere-állomány olvasása nem sikerült: %1").arg(m_file.errorString());
+        const QByteArray head = m_file.peek(4);
+        if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+            error = QStringLiteral("Az adatcsere-állomány UTF-16 kódolású, így nem olvasható be; "
+                                   "UTF-8 vagy Windows-1250 kódolásban kell elkészíteni. (%1)")
+                        .arg(m_file.fileName());
             return false;
         }
-        if (m_bom) m_file.read(3);
+        if (mv::hasUtf8Bom(head)) {
+            m_file.skip(3);
+            m_encoding = Encoding::Utf8;
+        }
         return true;
     }
 
     bool next(QString &line) override
     {
-        if (m_file.atEnd()) return false;
-        QByteArray bytes = m_file.readLine(m_maxLine + 2);
+        qsizetype end = -1;
+        for (;;) {
+            end = m_buffer.indexOf('\n', m_scan);
+            if (end >= 0 || m_eof) break;
+            m_scan = m_buffer.size();
+            if (m_scan - m_pos > m_maxLine + 1) return tooLong();   // + 1: a CR before the LF
+            // Keep the unread tail only, then append the next block.
+            if (m_pos > 0) {
+                m_buffer.remove(0, m_pos);
+                m_scan -= m_pos;
+                m_pos = 0;
+            }
+            const qsizetype had = m_buffer.size();
+            m_buffer.resize(had + BlockSize);
+            const qint64 got = m_file.read(m_buffer.data() + had, BlockSize);
+            if (got < 0) {
+                error = QStringLiteral("Az adatcsere-állomány olvasása nem sikerült: %1").arg(m_file.errorString());
+                return false;
+            }
+            m_buffer.resize(had + qsizetype(got));
+            if (got == 0) m_eof = true;
+        }
+        if (end < 0 && m_pos >= m_buffer.size()) return false;   // the end of the file
+        const qsizetype stop = end < 0 ? m_buffer.size() : end;
+        qsizetype length = stop - m_pos;
+        const char *bytes = m_buffer.constData() + m_pos;
+        if (length > 0 && bytes[length - 1] == '\r') --length;
+        if (length > m_maxLine) return tooLong();
         ++m_lineNo;
-        if (bytes.isEmpty() && !m_file.atEnd()) {
-            error = QStringLiteral("Az adatcsere-állomány olvasása nem sikerült: %1").arg(m_file.errorString());
+        m_pos = m_scan = end < 0 ? m_buffer.size() : end + 1;
+        if (std::memchr(bytes, 0, size_t(length))) {
+            error = QStringLiteral("Az adatcsere-állomány %1. sorában 0 értékű bájt áll: az állomány nem szöveges "
+                                   "(például UTF-16 kódolású vagy sérült), így nem olvasható be.")
+                        .arg(m_lineNo);
             return false;
         }
-        const bool ended = bytes.endsWith('\n');
-        if (ended) bytes.chop(1);
-        if (bytes.endsWith('\r')) bytes.chop(1);
-        if (bytes.size() > m_maxLine || (!ended && !m_file.atEnd())) {
-            error = QStringLiteral("Az adatcsere-állomány %1. sora túl hosszú (legfeljebb %2 bájt lehet), "
-                                   "az állomány nem adatcsere-állomány vagy sérült.")
-                        .arg(m_lineNo)
-                        .arg(m_maxLine);
-            return false;
-        }
-        line = m_utf8 ? QString::fromUtf8(bytes) : mv::decodeText(bytes, mv::TextCodec::Windows1250);
+        decode(QByteArrayView(bytes, length), line);
         return true;
     }
 
+    qint64 position() const override { return m_file.pos() - (m_buffer.size() - m_pos); }
+
 private:
+    enum class Encoding { Undecided, Utf8, Windows1250 };
+    static constexpr qsizetype BlockSize = 1 << 16;
+
+    bool tooLong()
+    {
+        error = QStringLiteral("Az adatcsere-állomány %1. sora túl hosszú (legfeljebb %2 bájt lehet), "
+                               "az állomány nem adatcsere-állomány vagy sérült.")
+                    .arg(m_lineNo + 1)
+                    .arg(m_maxLine);
+        return false;
+    }
+
+    void decode(QByteArrayView bytes, QString &line)
+    {
+        bool ascii = true;
+        for (char c : bytes)
+            if (uchar(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        // Plain ASCII reads the same in both encodings.
+        if (ascii) {
+            line = QString::fromLatin1(bytes);
+            return;
+        }
+        if (m_encoding != Encoding::Windows1250) {
+            m_utf8.resetState();
+            QString text = m_utf8.decode(bytes);
+            if (!m_utf8.hasError()) {
+                m_encoding = Encoding::Utf8;
+                line = std::move(text);
+                return;
+            }
+            m_encoding = Encoding::Windows1250;
+        }
+        line = mv::decodeText(bytes.toByteArray(), mv::TextCodec::Windows1250);
+    }
+
     QFile m_file;
     qint64 m_maxLine;
     qint64 m_lineNo = 0;
-    bool m_utf8 = true;
-    bool m_bom = false;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;    // where the next line begins
+    qsizetype m_scan = 0;   // where the search for its end goes on
+    bool m_eof = false;
+    Encoding m_encoding = Encoding::Undecided;
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };
 
 } // namespace
@@ -128,21 +190,30 @@ TXMLWrapper::~TXMLWrapper()
 
 QString TXMLWrapper::NormalizeLine(const QString &Line)
 {
-    QString s = trimLine(Line);
+    // One pass, copying what stays: a blank outside quotes that another blank follows is left
+    // out; a quote toggles the state and takes the character after it unexamined.
+    const QString s = trimLine(Line);
+    const qsizetype n = s.size();
+    QString out;
+    out.reserve(n);
     bool outside = true;
     qsizetype i = 0;
-    while (i < s.size() - 1) {
+    while (i < n - 1) {
         const QChar c = s.at(i);
         if (c == u'"') {
             outside = !outside;
+            out += c;
+            out += s.at(i + 1);
             i += 2;
         } else if (c == u' ' && outside && s.at(i + 1) == u' ') {
-            s.remove(i, 1);
+            ++i;
         } else {
+            out += c;
             ++i;
         }
     }
-    return s;
+    if (i < n) out += s.at(i);
+    return out;
 }
 
 QString TXMLWrapper::compareText(const QString &text) const
@@ -154,44 +225,59 @@ void TXMLWrapper::parseLine(const QString &line)
 {
     if (m_records.isEmpty()) return;
     QStringList &record = m_records.last();
-    QString rest = NormalizeLine(line);
-    while (rest.size() > 3) {
-        qsizetype length = rest.size();
-        const qsizetype quote = rest.indexOf(u'"');
+    const QString rest = NormalizeLine(line);
+    const qsizetype n = rest.size();
+    qsizetype pos = 0;
+    // Tokens are cut off by position: a remainder of three characters or fewer is no field.
+    while (n - pos > 3) {
+        qsizetype end = n;
+        const qsizetype quote = rest.indexOf(u'"', pos);
         if (quote >= 0) {
             const qsizetype closing = rest.indexOf(u'"', quote + 1);
-            if (closing >= 0) length = closing + 1;
+            if (closing >= 0) end = closing + 1;
         }
-        const QString token = rest.left(length);
-        rest.remove(0, length);
-        if (rest.startsWith(u' ')) rest.remove(0, 1);
-        const QChar first = token.at(0);
+        const QChar first = rest.at(pos);
+        const qsizetype from = pos;
+        pos = end;
+        if (pos < n && rest.at(pos) == u' ') ++pos;
         if (first == u'{' || first == u'}') continue;
         if (StripTags && (first == u'<' || first == u'>')) continue;
-        record.append(token);
+        record.append(rest.mid(from, end - from));
     }
 }
 
-bool TXMLWrapper::load(LineSource &source, const QString &tagName)
+bool TXMLWrapper::load(LineSource &source, const QString &tagName, const std::function<bool(bool)> *each)
 {
+    m_unclosed = false;
     const QString tag = compareText(trimLine(tagName));
     const QString opening = QStringLiteral("<") + tag;
     const QString closing = QStringLiteral("</") + tag;
+    const Qt::CaseSensitivity cs = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     QString line;
-    while (source.next(line)) {
+    bool stopped = false;
+    while (!stopped && source.next(line)) {
+        // Most lines of a pass belong to other tags: a line without "<" cannot open a record.
+        if (!line.contains(u'<')) continue;
         line = trimLine(line);
-        const qsizetype at = compareText(line).indexOf(opening);
+        const qsizetype at = line.indexOf(opening, 0, cs);
         if (at < 0) continue;
         // Fields may stand inside the opening tag itself.
+        if (each) m_records.clear();
         m_records.append(QStringList());
         parseLine(line.mid(at + opening.size(), 10000));
+        bool closed = false;
         while (source.next(line)) {
-            line = trimLine(line);
-            if (compareText(line).contains(closing)) break;
+            if (line.contains(closing, cs)) {
+                closed = true;
+                break;
+            }
             parseLine(line);
         }
         if (!source.error.isEmpty()) break;
+        m_unclosed = !closed;
+        if (each) stopped = !(*each)(closed);
     }
+    if (each) m_records.clear();
     if (!source.error.isEmpty()) {
         Clear();
         m_error = source.error;
@@ -200,34 +286,61 @@ bool TXMLWrapper::load(LineSource &source, const QString &tagName)
     return true;
 }
 
-bool TXMLWrapper::LoadFile(const QString &FileName, const QString &TagName)
+bool TXMLWrapper::openFile(const QString &fileName, std::unique_ptr<LineSource> &source)
 {
-    Clear();
-    m_error.clear();
-    const QFileInfo info(FileName);
+    const QFileInfo info(fileName);
     if (!info.exists() || !info.isFile()) {
-        m_error = QStringLiteral("A megadott állomány nem található! (%1)").arg(FileName);
+        m_error = QStringLiteral("A megadott állomány nem található! (%1)").arg(fileName);
         return false;
     }
     if (info.size() > MaxFileSize) {
         m_error = QStringLiteral("Az adatcsere-állomány túl nagy: %1 MB (legfeljebb %2 MB olvasható be). (%3)")
                       .arg(info.size() / (1024 * 1024))
                       .arg(MaxFileSize / (1024 * 1024))
-                      .arg(FileName);
+                      .arg(fileName);
         return false;
     }
-    FileSource source(FileName, MaxLineLength);
-    if (!source.open()) {
-        m_error = source.error;
+    auto file = std::make_unique<FileSource>(fileName, MaxLineLength);
+    if (!file->open()) {
+        m_error = file->error;
         return false;
     }
-    return load(source, TagName);
+    source = std::move(file);
+    return true;
+}
+
+bool TXMLWrapper::LoadFile(const QString &FileName, const QString &TagName)
+{
+    Clear();
+    m_error.clear();
+    m_unclosed = false;
+    std::unique_ptr<LineSource> source;
+    return openFile(FileName, source) && load(*source, TagName);
+}
+
+bool TXMLWrapper::ForEachRecord(const QString &FileName, const QString &TagName, const std::function<bool(bool closed)> &record)
+{
+    Clear();
+    m_error.clear();
+    m_unclosed = false;
+    std::unique_ptr<LineSource> source;
+    if (!openFile(FileName, source)) return false;
+    m_reading = source.get();
+    const bool ok = load(*source, TagName, &record);
+    m_reading = nullptr;
+    return ok;
+}
+
+qint64 TXMLWrapper::FilePosition() const
+{
+    return m_reading ? m_reading->position() : 0;
 }
 
 bool TXMLWrapper::LoadLines(const QStringList &Lines, const QString &TagName)
 {
     Clear();
     m_error.clear();
+    m_unclosed = false;
     if (Lines.isEmpty()) return false;
     ListSource source(Lines);
     return load(source, TagName);

@@ -6,14 +6,21 @@
 // substring match) to the next line holding "</" + tag; each line of it is cut into tokens,
 // one NAME="value" field each, and the handler receives every field of a record in order.
 //
-// Outside text: a file that is well-formed UTF-8 is read as UTF-8, anything else as the
-// Windows Central European code page. A file larger than MaxFileSize is refused before it is
-// read, and a line longer than MaxLineLength refuses the file; LastError() then tells why.
+// A file is read once per tag, line by line through one reusable buffer: nothing of it is held
+// but the records of the tag (LoadFile) or only the record being handed over (ForEachRecord).
+//
+// Outside text: a file with a UTF-8 byte-order mark is UTF-8; otherwise its first line holding
+// a byte above 127 decides: well-formed UTF-8 makes the file UTF-8, anything else the Windows
+// Central European code page (a later line that is not UTF-8 turns the rest of the file to the
+// code page). A file larger than MaxFileSize is refused before it is read; a line longer than
+// MaxLineLength, a UTF-16 file or one holding zero bytes (no text file) refuses the file;
+// LastError() then tells why.
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class TXMLWrapper {
 public:
@@ -37,8 +44,13 @@ public:
     int RecordCount() const { return int(m_records.size()); }
     // The record ProcessRecord is delivering, -1 outside it.
     int CurrentRecord() const { return m_current; }
-    // Why the last LoadFile or LoadLines answered false; empty after a success.
+    // Why the last LoadFile, LoadLines or ForEachRecord answered false; empty after a success.
     QString LastError() const { return m_error; }
+    // The last record read ran to the end of the file (or list) without its closing tag: the
+    // file was cut short and that record may miss lines.
+    bool LastRecordUnclosed() const { return m_unclosed; }
+    // How far ForEachRecord has read into its file (bytes), for a progress bar; 0 outside it.
+    qint64 FilePosition() const;
 
     std::function<void()> OnProcessStart;
     std::function<void(const QString &FieldName, const QString &Value)> OnFieldProcess;
@@ -53,6 +65,11 @@ public:
     // Every record of the tag in the file, replacing what was held. False (no record held)
     // when the file is missing, too large, holds a line too long, or cannot be read.
     bool LoadFile(const QString &FileName, const QString &TagName);
+    // Streams the file: each record of the tag in turn becomes the one record (index 0) while
+    // `record` runs, told whether its closing tag was there; the records are not kept. `record`
+    // answers false to stop the pass early. False as LoadFile (a failure after some records
+    // were handed over stops there).
+    bool ForEachRecord(const QString &FileName, const QString &TagName, const std::function<bool(bool closed)> &record);
     // The same over lines already in memory; false for an empty list.
     bool LoadLines(const QStringList &Lines, const QString &TagName);
     // A copy of the lines becomes the one record, unparsed.
@@ -70,13 +87,17 @@ public:
     class LineSource;
 
 private:
-    bool load(LineSource &source, const QString &tagName);
+    bool load(LineSource &source, const QString &tagName, const std::function<bool(bool)> *each = nullptr);
+    // Checks the file's size and opens it; false with m_error set.
+    bool openFile(const QString &fileName, std::unique_ptr<LineSource> &source);
     void parseLine(const QString &line);
     QString compareText(const QString &text) const;
 
     QVector<QStringList> m_records;
     int m_current = -1;
     QString m_error;
+    bool m_unclosed = false;
+    const LineSource *m_reading = nullptr;   // the file ForEachRecord reads
 };
 
 // Moves every block of the tag ("<" + tag up to "</" + tag + ">") out of Lines into Block,

@@ -2,6 +2,7 @@
 
 #include "service/importdialog.h"
 #include "service/yearopening.h"
+#include "shell/progress.h"
 #include "shell/ui/formhelpers.h"
 
 #include <QGridLayout>
@@ -132,7 +133,9 @@ void RunNativeImportInDialog(TImportDlg &dialog)
 {
     const QString path = FindNativeExchangeFile();
     if (path.isEmpty()) return;
+    ShowWaitWindow(true);
     RunNativeImportFile(path, dialog.takeOver(), dialog.log());
+    ShowWaitWindow(false);
     dialog.RefreshGrid();
     dialog.SaveLog();
 }

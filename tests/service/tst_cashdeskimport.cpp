@@ -181,6 +181,11 @@ private slots:
         QVERIFY(heads[0].STORNO);
         QCOMPARE(heads[0].AFABRUTTO, money(500));
         QCOMPARE(f->vatLines("P", "P0001").size(), 1);
+        // The line counts stay those of the receipt: one VAT line, no posting line (the blank
+        // row a voucher without postings keeps is not counted, and not doubled).
+        QCOMPARE(heads[0].SOROK_AFA, int16_t(1));
+        QCOMPARE(heads[0].SOROK_KONT, int16_t(0));
+        QCOMPARE(f->postingLines("P", "P0001").size(), 1);
         // The same storno again changes nothing.
         TImportLog again;
         QCOMPARE(import(again).stored, 0);

@@ -7,6 +7,7 @@
 #include "reports/selectionframe.h"
 #include "service/importdialog.h"
 #include "service/importrun.h"
+#include "shell/progress.h"
 #include "shell/settings.h"
 
 #include <QDir>
@@ -23,6 +24,11 @@ ExchangeFields cashRecord(const QString &number, const QString &journal = QStrin
 {
     return {{"BIZSZAM", number}, {"NAPLOJEL", journal}, {"VALUTA", currency}, {"DATUM", "03.04.2025"},
             {"BEVET", "IGEN"},   {"OSSZEG1", "1270"}};
+}
+
+QByteArray rateRecord(const QString &currency, const QString &day)
+{
+    return exchangeRecord("ARFOLYAM", {{"PENZNEM", currency}, {"DATUM", day}, {"MENNY", "1"}, {"FT", "400"}, {"FT_V", "390"}});
 }
 
 QStringList messagesOf(const QVector<TImportLogLine> &lines)
@@ -157,6 +163,99 @@ private slots:
         QCOMPARE(again.ResultsGrid->rowCount(), 0);
         TImportDlg cleared(TImportSource::AnyXml, false);
         QCOMPARE(cleared.ResultsGrid->rowCount(), 0);
+    }
+
+    // The cash-desk program's unattended run writes into the log while a dialog is open: the
+    // dialog's later write adds its own lines after them instead of writing back the copy it
+    // loaded, also when its F3 is cancelled.
+    void dialogKeepsLinesAnUnattendedRunWrote()
+    {
+        SetupData().ImportDir = m_folder;
+        TImportDlg dialog(TImportSource::AnyXml, false);
+        QCOMPARE(dialog.ResultsGrid->rowCount(), 0);
+        QVERIFY(writeFile(exchangePath(), exchangeFile(exchangeRecord("PENZTARBIZONYLAT", cashRecord("PT-1")))));
+        QVERIFY(RunCashDeskImportUnattended().ran);
+        const QStringList unattended{"1 importálható bizonylatból 1 bizonylat importálása volt sikeres!",
+                                     "( " + QDir::toNativeSeparators(exchangePath()) + " )"};
+        QCOMPARE(messagesOf(savedLog()), unattended);
+
+        f->seam.fileAnswers << QString();   // F3: no exchange file, the choice cancelled
+        dialog.AC_ImportExecute();
+        QCOMPARE(messagesOf(savedLog()), unattended);
+        QCOMPARE(dialog.ResultsGrid->rowCount(), 2);
+
+        // A run of the dialog adds its lines after them.
+        QVERIFY(writeFile(exchangePath(), exchangeFile(rateRecord("EUR", "2025.03.04"))));
+        dialog.AC_ImportExecute();
+        const QStringList saved = messagesOf(savedLog());
+        QCOMPARE(saved.mid(0, 2), unattended);
+        QCOMPARE(saved.mid(2), (QStringList{"1 importálható bizonylatból 0 bizonylat importálása volt sikeres!",
+                                             "( " + QDir::toNativeSeparators(exchangePath()) + " )"}));
+    }
+
+    // A run of any exchange file takes its rates over; every record of the four passes counts
+    // as found, and a rate is no stored voucher.
+    void rateRunCountsEveryRecordStoresNoVoucher_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<QString>("countLine");
+        QTest::addColumn<int>("ratesStored");
+        QByteArray rates;
+        for (int day = 3; day <= 7; ++day) rates += rateRecord("EUR", QStringLiteral("2025.03.0%1").arg(day));
+        QTest::newRow("five rates") << rates << "5 importálható bizonylatból 0 bizonylat importálása volt sikeres!" << 5;
+        // 2 cash records + 1 asset + 5 rates + 1 invoice = 9 found; the rate of a day already
+        // taken (the 2nd EUR on 2025.03.03) is refused: 4 rates stored.
+        QTest::newRow("every tag") << exchangeRecord("PENZTARBIZONYLAT", cashRecord("PT-1"))
+                                          + exchangeRecord("PENZTARBIZONYLAT", cashRecord("PT-2"))
+                                          + exchangeRecord("ESZKOZ", {{"KOD", "1"}})
+                                          + rates.left(rates.size() - rateRecord("EUR", "2025.03.07").size())
+                                          + rateRecord("EUR", "2025.03.03")
+                                          + exchangeRecord("SZAMLA", {{"SZAMLASZAM", "SZ-1"}})
+                                   << "9 importálható bizonylatból 0 bizonylat importálása volt sikeres!" << 4;
+    }
+    void rateRunCountsEveryRecordStoresNoVoucher()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(QString, countLine);
+        QFETCH(int, ratesStored);
+        SetupData().ImportDir = m_folder;
+        QVERIFY(writeFile(exchangePath(), exchangeFile(records)));
+        const int before = f->db().scalar(QStringLiteral("SELECT count(*) FROM main.Devizak")).toInt();
+        TImportDlg dialog(TImportSource::AnyXml, false);
+        dialog.AC_ImportExecute();
+        QCOMPARE(dialog.lastRun().rates, ratesStored);
+        QCOMPARE(f->db().scalar(QStringLiteral("SELECT count(*) FROM main.Devizak")).toInt(), before + ratesStored);
+        QVERIFY2(messagesOf(dialog.log().lines).contains(countLine), qPrintable(messagesOf(dialog.log().lines).join(u'\n')));
+        QCOMPARE(f->headers().size(), 0);
+        QVERIFY(QFileInfo::exists(exchangePath()));
+    }
+
+    // Esc in the progress window between two records stops the run: what was stored stays, the
+    // file stays in the exchange folder.
+    void escStopsTheRunBetweenRecords()
+    {
+        QVERIFY(addRow(f->db(), QStringLiteral("Naplok"), {{"EV", 2025}, {"NAPLOJEL", "PD"}, {"KEPTIPUS", 3}, {"DEVIZANEM", "EUR"}}));
+        // The second record needs a rate: while the user is asked for it, Esc is pressed.
+        SetExchangeRatePrompt([](TDevizaRecord &, int) {
+            if (TProgressForm *form = ProgressForm()) form->keyPressed(Qt::Key_Escape);
+            return false;
+        });
+        QVERIFY(writeFile(exchangePath(), exchangeFile(exchangeRecord("PENZTARBIZONYLAT", cashRecord("PT-1"))
+                                                       + exchangeRecord("PENZTARBIZONYLAT", cashRecord("PD-1", "PD", "EUR"))
+                                                       + exchangeRecord("PENZTARBIZONYLAT", cashRecord("PT-3")))));
+        TImportDlg dialog(TImportSource::CashDesk, false);
+        dialog.Start();
+        SetExchangeRatePrompt({});
+        QVERIFY(dialog.lastRun().cancelled);
+        QCOMPARE(dialog.lastRun().found, 2);
+        QCOMPARE(dialog.lastRun().stored, 1);
+        QCOMPARE(f->headers().size(), 1);
+        QCOMPARE(f->headers().first().SZAMLASZAM, QStringLiteral("PT-1"));
+        QVERIFY(dialog.archivedTo().isEmpty());
+        QVERIFY(QFileInfo::exists(exchangePath()));
+        QVERIFY(!ProgressForm() || !ProgressForm()->isVisible());
+        const QString all = messagesOf(savedLog()).join(u'\n');
+        QVERIFY2(all.contains(QStringLiteral("megszakította")), qPrintable(all));
     }
 
     void missingFileChosenOrCancelled()

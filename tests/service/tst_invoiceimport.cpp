@@ -5,6 +5,7 @@
 // a truncated file.
 #include "importfixture.h"
 #include "service/invoiceimport.h"
+#include "shell/settings.h"
 
 #include <QtTest>
 
@@ -103,7 +104,7 @@ private slots:
         QCOMPARE(messages, (QStringList{"Az importált számlában nem határozott meg könyvelési naplót! (SZ-4)",
                                         "Az importált számlában nem adott meg dátumot! (SZ-5)",
                                         "A számlához kapcsolódó partner nem tartalmazza annak nevét! (Szla.:SZ-6)",
-                                        "Az importált számlában szereplő napló nem található! (2025 | Q)"}));
+                                        "Az importált számlában szereplő napló nem található! (2025 | Q  Szla.:SZ-7)"}));
 
         const TPartnerRecord customer = f->partnerNamed(QStringLiteral("Vevő Kft."));
         QVERIFY(!customer.PARTNER.isEmpty());
@@ -185,6 +186,42 @@ private slots:
         QCOMPARE(f->journalCounter(2025, "V"), counter);
         QCOMPARE(f->count("PartnerTorzs"), partners);
         QCOMPARE(again.lines[0].message, QStringLiteral("A számlát már importálta ebbe a naplóba! (2025 | V  Szla.:SZ-1)"));
+    }
+
+    // Every refusal names its invoice: by its number, or by its place among the file's invoice
+    // records when it has none.
+    void everyRefusalNamesItsInvoice_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("autoPartner");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("no header") << invoice({}, kCustomer, {item("311", "911", "100")}, {}) << true
+                                   << "Hiányzik az importált számla számlafej blokkja! (2. számla)";
+        QTest::newRow("no number") << invoice(head("", "V"), kCustomer, {item("311", "911", "100")}, {}) << true
+                                   << "Az importált számlának nincs azonosítója! (2. számla)";
+        QTest::newRow("unknown journal") << invoice(head("SZ-20", "QQ"), kCustomer, {item("311", "911", "100")}, {}) << true
+                                         << "Az importált számlában szereplő napló nem található! (2025 | QQ  Szla.:SZ-20)";
+        QTest::newRow("partner not taken") << invoice(head("SZ-21", "V"), {{"NEV", "Ismeretlen Bt."}}, {item("311", "911", "100")}, {})
+                                           << false
+                                           << "Az importált számla partnere nem szerepel a partnertörzsben, és az automatikus "
+                                              "partnerfelvétel ki van kapcsolva! (Ismeretlen Bt.) (Szla.:SZ-21)";
+    }
+    void everyRefusalNamesItsInvoice()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(bool, autoPartner);
+        QFETCH(QString, logged);
+        // The first invoice's partner is in the register, so it is stored whatever the setting.
+        QVERIFY(addRow(f->db(), QStringLiteral("PartnerTorzs"),
+                       {{"PARTNER", "P1"}, {"NEV", "Vevő Kft."}, {"ADOSZAM", "12345678242"}}));
+        QVERIFY(writeFile(f->path, "<ADATCSERE>\r\n" + invoice(head("SZ-1", "V"), kCustomer, {item("311", "911", "100")}, {})
+                                       + record + "</ADATCSERE>\r\n"));
+        SetupData().AutoPartner = autoPartner;
+        TImportLog log;
+        const TImportRun run = import(log);
+        QCOMPARE(run.found, 2);
+        QCOMPARE(run.refused, 1);
+        QCOMPARE(log.lines.last().message, logged);
     }
 
     void closedMonthUnknownDataAndTruncatedInvoiceRefused()

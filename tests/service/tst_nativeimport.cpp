@@ -1,7 +1,8 @@
 // The import of the program's own exchange layout: a file of every record kind written from
 // the kinds' field tables, the stored rows checked field by field, the same file a second time
 // storing nothing, refused records logged while the others are stored, the take-over replacing
-// templates and chart only from a whole file, and a file of another company refused whole.
+// templates and chart record by record, vouchers referring to what the books lack refused whole,
+// and a file of another company refused whole.
 #include "companyfixture.h"
 #include "data/cegadatok.h"
 #include "nativefile.h"
@@ -82,7 +83,7 @@ QString everyKind()
                                {"KOVETEL", "454"}, {"FORINTOSSZEG", "5000"}})
                     + posting({{"EV", "2024"}, {"NAPLOJEL", "IMP"}, {"TARTOZIK", "311"}, {"KOVETEL", "491"},
                                {"FORINTOSSZEG", "1"}})
-                    + vatLine({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"TELJESKELT", "2025.01.01"}, {"AFATIPUS", "5"},
+                    + vatLine({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"TELJESKELT", "2025.01.01"}, {"AFATIPUS", "501"},
                                {"AFASOROK", "02"}, {"AFA_SZAZALEK", "27"}, {"BRUTTO", "12700"}, {"NETTO", "10000"},
                                {"AFAOSSZEG", "2700"}}))
         + voucher({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"BIZONYKELT", "2025.01.02"}},
@@ -246,7 +247,7 @@ private slots:
         const auto vl = storedRows<TBizonylatAFAk, TBizonylatAFARecord>(
             QStringLiteral("BizonylatAFAK"), QStringLiteral("NAPLOJEL='IMP' AND BIZONYSZAM='NY-1'"));
         QCOMPARE(vl.size(), 1);
-        QCOMPARE(vl[0].AFATIPUS, int16_t(5));
+        QCOMPARE(vl[0].AFATIPUS, int16_t(501));
         QCOMPARE(vl[0].AFABEVSOR[0], QStringLiteral("02"));
         QCOMPARE(vl[0].AFA_SZAZ, amount(27));
         QCOMPARE(vl[0].NETTO, amount(10000));
@@ -411,59 +412,155 @@ private slots:
         QCOMPARE(rowCount(QStringLiteral("BizonylatFej")), vouchers + (lineOnly ? 1 : 0));
     }
 
-    void takeOverReplacesOnlyFromWholeFile_data()
+    // The take-over replaces the templates and the chart record by record: a refused record is
+    // logged and left out while the others are taken over; only a file cut short leaves the old
+    // templates and chart.
+    void takeOverReplacesRecordByRecord_data()
     {
-        const QString templates = xmlBlock(Templates, xmlRecord(QStringLiteral("GAZDESEMENY"), {{"GKOD", "UJ1"}, {"SZOVEG", "Új"}},
-                                                                xmlRecord(QStringLiteral("GSOROK"), {{"TARTOZIK", "5"}, {"KOVETEL", "454"}})));
+        const auto templ = [](const QString &code, const QString &lines) {
+            return xmlRecord(QStringLiteral("GAZDESEMENY"), {{"GKOD", code}, {"SZOVEG", "Új"}}, lines);
+        };
+        const QString line = xmlRecord(QStringLiteral("GSOROK"), {{"TARTOZIK", "5"}, {"KOVETEL", "454"}});
+        const QString emptyLine = xmlRecord(QStringLiteral("GSOROK"), {{"SZOVEG", "  "}});
+        const QString templates = xmlBlock(Templates, templ("UJ1", line));
         const QString chart = xmlBlock(Chart, account("1", "Befektetett eszközök") + account("11", "Immateriális javak"));
         QTest::addColumn<QString>("contents");
         QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<int>("templateLines");
+        QTest::addColumn<QStringList>("accounts");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("whole") << exchangeFile(templates + chart) << true << "";
+        const QStringList both{"1", "11"};
+        QTest::newRow("whole") << exchangeFile(templates + chart) << true << QStringList{"UJ1"} << 1 << both << "";
         QTest::newRow("account without name")
             << exchangeFile(templates + xmlBlock(Chart, account("1", "Befektetett eszközök") + account("12", "")))
-            << false << "A főkönyvi számla neve nincs megadva!";
-        QTest::newRow("template twice") << exchangeFile(templates + templates + chart) << false
-                                        << "A gazdasági esemény azonosítója már szerepel az adatbázisban! (UJ1)";
+            << true << QStringList{"UJ1"} << 1 << QStringList{"1"} << "A főkönyvi számla neve nincs megadva!";
+        QTest::newRow("account without number")
+            << exchangeFile(templates + xmlBlock(Chart, account("", "Névtelen") + account("1", "Befektetett eszközök")))
+            << true << QStringList{"UJ1"} << 1 << QStringList{"1"} << "A gyűjtő főkönyvi számlaszáma nincs megadva!";
+        QTest::newRow("account repeated")
+            << exchangeFile(templates + xmlBlock(Chart, account("1", "Befektetett eszközök") + account("11", "Immateriális javak")
+                                                            + account("11", "Másodszor")))
+            << true << QStringList{"UJ1"} << 1 << both << "A főkönyvi számla már szerepel az adatbázisban!";
+        QTest::newRow("template twice") << exchangeFile(templates + templates + chart) << true << QStringList{"UJ1"} << 1
+                                        << both << "A gazdasági esemény azonosítója már szerepel az adatbázisban! (UJ1)";
+        QTest::newRow("empty template line")
+            << exchangeFile(xmlBlock(Templates, templ("UJ1", line + emptyLine) + templ("UJ2", line)) + chart) << true
+            << QStringList{"UJ1", "UJ2"} << 2 << both << "A gazdasági esemény egy tételsora üres, így nem került mentésre!";
         QString cut = exchangeFile(templates + chart);
         cut.truncate(cut.indexOf(QStringLiteral("Immateriális")) + 5);
-        QTest::newRow("file cut short") << cut << false << "csonka";
+        QTest::newRow("file cut short") << cut << false << QStringList() << 0 << QStringList() << "csonka";
     }
-    void takeOverReplacesOnlyFromWholeFile()
+    void takeOverReplacesRecordByRecord()
     {
         QFETCH(QString, contents);
         QFETCH(bool, replaced);
+        QFETCH(QStringList, codes);
+        QFETCH(int, templateLines);
+        QFETCH(QStringList, accounts);
         QFETCH(QString, logged);
         const int templates = rowCount(QStringLiteral("GKodFejek"));
-        const int templateLines = rowCount(QStringLiteral("GKodSorok"));
-        const int accounts = rowCount(QStringLiteral("SzlaTukor"));
-        QVERIFY(templates > 0 && accounts > 0);
+        const int oldLines = rowCount(QStringLiteral("GKodSorok"));
+        const int oldAccounts = rowCount(QStringLiteral("SzlaTukor"));
+        QVERIFY(templates > 0 && oldAccounts > 0);
         QVERIFY(writeFile(m_path, contents));
         TImportLog log;
         const TNativeImportRun run = ImportNativeXmlFile(m_path, log, {.takeOver = true});
         QCOMPARE(run.replaced, replaced);
+        const QString all = messages(log).join(u'\n');
+        if (!logged.isEmpty()) QVERIFY2(all.contains(logged), qPrintable(all));
+        QCOMPARE(run.complete(), logged.isEmpty());
         if (replaced) {
-            QVERIFY(run.complete());
-            const auto heads = storedRows<TGKodFejek, TGKodFejRecord>(QStringLiteral("GKodFejek"));
-            QCOMPARE(heads.size(), 1);
-            QCOMPARE(heads[0].GKOD, QStringLiteral("UJ1"));
-            QCOMPARE(rowCount(QStringLiteral("GKodSorok")), 1);
-            const auto acc = storedRows<TSzamlaTukrok, TSzamlaTukorRecord>(QStringLiteral("SzlaTukor"), QStringLiteral("1=1"),
-                                                                           {}, QStringLiteral("SZAMLASZAM"));
-            QCOMPARE(acc.size(), 2);
-            QCOMPARE(acc[0].SZAMLASZAM, QStringLiteral("1"));
-            QVERIFY(acc[0].CSOMOPONT);
-            QCOMPARE(acc[1].SZAMLASZAM, QStringLiteral("11"));
-        } else {
-            QVERIFY(!run.complete());
-            QCOMPARE(rowCount(QStringLiteral("GKodFejek")), templates);
+            QStringList stored;
+            for (const TGKodFejRecord &h : storedRows<TGKodFejek, TGKodFejRecord>(QStringLiteral("GKodFejek"), QStringLiteral("1=1"),
+                                                                                  {}, QStringLiteral("GKOD")))
+                stored << h.GKOD;
+            QCOMPARE(stored, codes);
             QCOMPARE(rowCount(QStringLiteral("GKodSorok")), templateLines);
-            QCOMPARE(rowCount(QStringLiteral("SzlaTukor")), accounts);
+            QStringList chart;
+            for (const TSzamlaTukorRecord &a : storedRows<TSzamlaTukrok, TSzamlaTukorRecord>(
+                     QStringLiteral("SzlaTukor"), QStringLiteral("1=1"), {}, QStringLiteral("SZAMLASZAM")))
+                chart << a.SZAMLASZAM;
+            QCOMPARE(chart, accounts);
+            // The node flags are worked out again: "1" is a node when "11" was taken over.
+            const auto first = storedRows<TSzamlaTukrok, TSzamlaTukorRecord>(QStringLiteral("SzlaTukor"), QStringLiteral("SZAMLASZAM='1'"));
+            QCOMPARE(first.value(0).CSOMOPONT, accounts.contains(QStringLiteral("11")));
+            QVERIFY(m_world->seam.messageNumbers().contains(1512));
+        } else {
+            QCOMPARE(rowCount(QStringLiteral("GKodFejek")), templates);
+            QCOMPARE(rowCount(QStringLiteral("GKodSorok")), oldLines);
+            QCOMPARE(rowCount(QStringLiteral("SzlaTukor")), oldAccounts);
             QCOMPARE(rowCount(QStringLiteral("GKodFejek"), QStringLiteral("GKOD='UJ1'")), 0);
-            const QString all = messages(log).join(u'\n');
-            QVERIFY2(all.contains(logged), qPrintable(all));
             QVERIFY2(all.contains(QStringLiteral("nem került cserére")), qPrintable(all));
         }
+    }
+
+    // A voucher posting to an account the year's chart lacks, with a VAT type the year lacks or
+    // a currency the company does not keep is refused whole: none of its rows is stored, so it
+    // never reaches the opening balances.
+    void voucherReferringToWhatTheBooksLackRefusedWhole_data()
+    {
+        QTest::addColumn<Fields>("head");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("logged");
+        const Fields head{{"EV", "2025"}, {"NAPLOJEL", "NY"}, {"BIZONYSZAM", "R1"}, {"BIZONYKELT", "2025.01.02"}};
+        const QString opening = posting({{"EV", "2025"}, {"NAPLOJEL", "NY"}, {"TARTOZIK", "384"}, {"KOVETEL", "491"},
+                                         {"FORINTOSSZEG", "12700"}});
+        QTest::newRow("account missing from the chart")
+            << head << opening + posting({{"EV", "2025"}, {"NAPLOJEL", "NY"}, {"TARTOZIK", "3119"}, {"KOVETEL", "491"},
+                                          {"FORINTOSSZEG", "100"}})
+            << "A bizonylatban szereplő főkönyvi szám nem található! (2025_NY_R1 | 3119)";
+        QTest::newRow("unknown VAT type")
+            << head << opening + vatLine({{"EV", "2025"}, {"NAPLOJEL", "NY"}, {"AFATIPUS", "999"}, {"BRUTTO", "12700"},
+                                          {"NETTO", "10000"}, {"AFAOSSZEG", "2700"}})
+            << "A bizonylatban szereplő ÁFA-típus nem található! (2025_NY_R1 | 999)";
+        Fields foreign = head;
+        foreign << std::pair<QString, QString>{"DEVIZANEM", "XYZ"};
+        QTest::newRow("unknown currency") << foreign << opening
+                                          << "A bizonylatban szereplő devizanem nem található! (2025_NY_R1 | XYZ)";
+    }
+    void voucherReferringToWhatTheBooksLackRefusedWhole()
+    {
+        QFETCH(Fields, head);
+        QFETCH(QString, lines);
+        QFETCH(QString, logged);
+        const QString good = voucher({{"EV", "2025"}, {"NAPLOJEL", "NY"}, {"BIZONYSZAM", "G1"}, {"BIZONYKELT", "2025.01.02"}},
+                                     posting({{"EV", "2025"}, {"NAPLOJEL", "NY"}, {"TARTOZIK", "384"}, {"KOVETEL", "491"},
+                                              {"FORINTOSSZEG", "63500"}}));
+        QVERIFY(writeFile(m_path, exchangeFile(xmlBlock(Vouchers, good + voucher(head, lines)))));
+        TImportLog log;
+        const TNativeImportRun run = ImportNativeXmlFile(m_path, log);
+        QCOMPARE(run.storedOf(TNativeKind::Voucher), 1);
+        QCOMPARE(run.refused, 1);
+        const QString all = messages(log).join(u'\n');
+        QVERIFY2(all.contains(logged), qPrintable(all));
+        for (const QString &table : {QStringLiteral("BizonylatFej"), QStringLiteral("BizonylatTetelek"), QStringLiteral("BizonylatAFAK")})
+            QCOMPARE(rowCount(table, QStringLiteral("BIZONYSZAM='R1'")), 0);
+        // The bank account's opening debit is the good voucher's 63,500 alone; with the refused
+        // voucher stored it would be 63,500 + 12,700 = 76,200.
+        QCOMPARE(OpenCompanyDatabase()
+                     ->scalar(QStringLiteral("SELECT sum(FORINTOSSZ) FROM %1 WHERE TARTOZIK='384'")
+                                  .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek"))))
+                     .toLongLong(),
+                 amount(63500).units());
+    }
+
+    // A partner without a code and without a tax number is recognised by its name on a second
+    // run of the same file: nothing is stored twice.
+    void codelessPartnerRecognisedOnRerun()
+    {
+        CompanyData().PartnerAutomata = true;
+        QVERIFY(writeFile(m_path, exchangeFile(xmlBlock(Partners, xmlRecord(QStringLiteral("PARTNER"), {{"NEV", "Szigma Bt."}})))));
+        TImportLog log;
+        QCOMPARE(ImportNativeXmlFile(m_path, log).storedOf(TNativeKind::Partner), 1);
+        const auto first = storedRows<TPartner, TPartnerRecord>(QStringLiteral("PartnerTorzs"), QStringLiteral("NEV='Szigma Bt.'"));
+        QCOMPARE(first.size(), 1);
+        TImportLog again;
+        const TNativeImportRun second = ImportNativeXmlFile(m_path, again);
+        QCOMPARE(second.storedOf(TNativeKind::Partner), 0);
+        QCOMPARE(rowCount(QStringLiteral("PartnerTorzs"), QStringLiteral("NEV='Szigma Bt.'")), 1);
+        QVERIFY(messages(again).contains(
+            QStringLiteral("A partner már szerepel az adatbázisban! (Azonosító :%1  Teleph.:0)").arg(first[0].PARTNER)));
     }
 
     void companyTaxNumberChecked_data()

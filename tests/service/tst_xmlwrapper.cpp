@@ -41,6 +41,10 @@ private slots:
         QTest::newRow("blanks in a value kept") << "X=\"a  b\"" << "X=\"a  b\"";
         QTest::newRow("blank after a closing quote kept") << "A=\"1\"  B=\"2\"" << "A=\"1\"  B=\"2\"";
         QTest::newRow("three blanks after a quote") << "A=\"1\"   B=\"2\"" << "A=\"1\"  B=\"2\"";
+        QTest::newRow("a quote as the last but one character") << "A  \"B" << "A \"B";
+        QTest::newRow("run before a value, run inside it") << "X   =\"a   b\"    Y" << "X =\"a   b\"  Y";
+        // One megabyte of blanks shrinks to one in a single pass.
+        QTest::newRow("a megabyte of blanks") << QStringLiteral("A") + QString(1 << 20, u' ') + QStringLiteral("B") << "A B";
     }
     void normalizeLine()
     {
@@ -59,45 +63,46 @@ private slots:
         QTest::addColumn<bool>("caseSensitive");
         QTest::addColumn<int>("records");
         QTest::addColumn<QString>("fields");
+        QTest::addColumn<bool>("lastUnclosed");
         QTest::newRow("two records, one field a line")
             << QStringList{"<ARFOLYAM>", "PENZNEM=\"EUR\"", "FT=\"300,5\"", "</ARFOLYAM>", "<ARFOLYAM>",
                            "PENZNEM=\"USD\"", "</ARFOLYAM>"}
-            << "ARFOLYAM" << true << false << 2 << "PENZNEM=EUR,FT=300,5|PENZNEM=USD";
+            << "ARFOLYAM" << true << false << 2 << "PENZNEM=EUR,FT=300,5|PENZNEM=USD" << false;
         QTest::newRow("field inside the opening tag")
             << QStringList{"<SZAMLA SZAMLASZAM=\"12\">", "</SZAMLA>"} << "SZAMLA" << true << false << 1
-            << "SZAMLASZAM=12";
+            << "SZAMLASZAM=12" << false;
         QTest::newRow("names upper-cased, values keep case")
-            << QStringList{"<szamla>", "szoveg=\"x Y\"", "</szamla>"} << "SZAMLA" << true << false << 1 << "SZOVEG=x Y";
+            << QStringList{"<szamla>", "szoveg=\"x Y\"", "</szamla>"} << "SZAMLA" << true << false << 1 << "SZOVEG=x Y" << false;
         QTest::newRow("case sensitive: tag must match as written")
-            << QStringList{"<szamla>", "szoveg=\"x\"", "</szamla>"} << "SZAMLA" << true << true << 0 << "";
+            << QStringList{"<szamla>", "szoveg=\"x\"", "</szamla>"} << "SZAMLA" << true << true << 0 << "" << false;
         QTest::newRow("case sensitive: names as written")
-            << QStringList{"<Szamla>", "szoveg=\"x\"", "</Szamla>"} << "Szamla" << true << true << 1 << "szoveg=x";
+            << QStringList{"<Szamla>", "szoveg=\"x\"", "</Szamla>"} << "Szamla" << true << true << 1 << "szoveg=x" << false;
         QTest::newRow("two fields a line, two blanks give a leading blank")
             << QStringList{"<A>", "X=\"a  b\"  Y=\"2\" Z=\"3\"", "</A>"} << "A" << true << false << 1
-            << "X=a  b, Y=2,Z=3";
-        QTest::newRow("empty value") << QStringList{"<A>", "N=\"\"", "</A>"} << "A" << true << false << 1 << "N=";
+            << "X=a  b, Y=2,Z=3" << false;
+        QTest::newRow("empty value") << QStringList{"<A>", "N=\"\"", "</A>"} << "A" << true << false << 1 << "N=" << false;
         QTest::newRow("three characters or fewer give nothing")
-            << QStringList{"<A>", "A=1", "xyz", "</A>"} << "A" << true << false << 1 << "";
+            << QStringList{"<A>", "A=1", "xyz", "</A>"} << "A" << true << false << 1 << "" << false;
         QTest::newRow("tag line dropped when stripping")
-            << QStringList{"<A>", "<AFA>", "K=\"1\"", "</A>"} << "A" << true << false << 1 << "K=1";
+            << QStringList{"<A>", "<AFA>", "K=\"1\"", "</A>"} << "A" << true << false << 1 << "K=1" << false;
         QTest::newRow("tag line kept without stripping")
-            << QStringList{"<A>", "<AFA>", "K=\"1\"", "</A>"} << "A" << false << false << 1 << "=AFA,K=1";
+            << QStringList{"<A>", "<AFA>", "K=\"1\"", "</A>"} << "A" << false << false << 1 << "=AFA,K=1" << false;
         QTest::newRow("braces dropped")
-            << QStringList{"<A>", "{ megjegyzes }", "K=\"1\"", "</A>"} << "A" << true << false << 1 << "K=1";
+            << QStringList{"<A>", "{ megjegyzes }", "K=\"1\"", "</A>"} << "A" << true << false << 1 << "K=1" << false;
         QTest::newRow("unclosed quote takes the rest")
-            << QStringList{"<A>", "K=\"abc", "</A>"} << "A" << true << false << 1 << "K=ab";
+            << QStringList{"<A>", "K=\"abc", "</A>"} << "A" << true << false << 1 << "K=ab" << false;
         QTest::newRow("substring match opens on a longer tag")
-            << QStringList{"<SZAMLAK>", "X=\"1\"", "</SZAMLAK>"} << "SZAMLA" << true << false << 1 << "X=1";
+            << QStringList{"<SZAMLAK>", "X=\"1\"", "</SZAMLAK>"} << "SZAMLA" << true << false << 1 << "X=1" << false;
         QTest::newRow("one-line record runs on to the next closing line")
-            << QStringList{"<A X=\"1\"></A>", "Y=\"2\"", "</A>", "Z=\"3\""} << "A" << true << false << 1 << "X=1,Y=2";
+            << QStringList{"<A X=\"1\"></A>", "Y=\"2\"", "</A>", "Z=\"3\""} << "A" << true << false << 1 << "X=1,Y=2" << false;
         QTest::newRow("text between records ignored")
             << QStringList{"K=\"0\"", "<A>", "K=\"1\"", "</A>", "K=\"x\"", "<A>", "K=\"2\"", "</A>"} << "A" << true
-            << false << 2 << "K=1|K=2";
+            << false << 2 << "K=1|K=2" << false;
         QTest::newRow("truncated: last record runs to the end")
             << QStringList{"<A>", "K=\"1\"", "</A>", "<A>", "K=\"2\"", "L=\"3\""} << "A" << true << false << 2
-            << "K=1|K=2,L=3";
+            << "K=1|K=2,L=3" << true;
         QTest::newRow("foreign file: no record")
-            << QStringList{"%PDF-1.4", "stream", "endstream"} << "A" << true << false << 0 << "";
+            << QStringList{"%PDF-1.4", "stream", "endstream"} << "A" << true << false << 0 << "" << false;
     }
     void lineRules()
     {
@@ -107,6 +112,7 @@ private slots:
         QFETCH(bool, caseSensitive);
         QFETCH(int, records);
         QFETCH(QString, fields);
+        QFETCH(bool, lastUnclosed);
 
         // A file of the same lines reads the same as the list, with Windows line ends.
         TXMLWrapper fromLines, fromFile;
@@ -122,7 +128,25 @@ private slots:
         for (TXMLWrapper *x : {&fromLines, &fromFile}) {
             QCOMPARE(x->RecordCount(), records);
             QCOMPARE(delivered(*x), fields);
+            QCOMPARE(x->LastRecordUnclosed(), lastUnclosed);
         }
+
+        // Streamed, record by record, the file delivers the same, and only its last record can
+        // miss its closing tag.
+        TXMLWrapper stream;
+        stream.StripTags = strip;
+        stream.CaseSensitive = caseSensitive;
+        QStringList streamed;
+        QList<bool> closed;
+        QVERIFY(stream.ForEachRecord(path, tag, [&](bool isClosed) {
+            streamed << delivered(stream);
+            closed << isClosed;
+            return true;
+        }));
+        QCOMPARE(streamed.join(u'|'), fields);
+        QCOMPARE(int(closed.size()), records);
+        for (int i = 0; i < closed.size(); ++i) QCOMPARE(closed[i], !(lastUnclosed && i == closed.size() - 1));
+        QCOMPARE(stream.RecordCount(), 0);   // nothing is kept after the pass
     }
 
     void processRecordOutOfRange()
@@ -185,6 +209,44 @@ private slots:
         QVERIFY(CutXMLBlock(&open, &block, "AFA"));
         QCOMPARE(open, QStringList{"X=\"1\""});
         QCOMPARE(block, (QStringList{"<AFA>", "K=\"1\"", "L=\"2\""}));
+    }
+
+    // A UTF-16 file (with or without its byte-order mark) or one holding zero bytes is no text
+    // the reader can read: it says so instead of finding no record.
+    void utf16AndBinaryFilesRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QByteArray utf16;
+        for (const QChar c : QStringLiteral("<A>\r\nK=\"1\"\r\n</A>\r\n")) utf16 += char(c.unicode()) + QByteArray(1, '\0');
+        QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFE") + utf16 << "UTF-16";
+        QTest::newRow("UTF-16 without a mark") << utf16 << "0 értékű bájt";
+        QTest::newRow("zero byte in a record") << QByteArray("<A>\nK=\"1\0\"\n</A>\n", 16) << "2. sorában";
+    }
+    void utf16AndBinaryFilesRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        QVERIFY(writeFile(path, bytes));
+        TXMLWrapper x;
+        QVERIFY(!x.LoadFile(path, "A"));
+        QCOMPARE(x.RecordCount(), 0);
+        QVERIFY2(x.LastError().contains(reason), qPrintable(x.LastError()));
+    }
+
+    // Lines longer than the reader's block, and a last line without its line end, read whole.
+    void linesAcrossBlocks()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        const QByteArray value(200 * 1024, 'v');
+        QVERIFY(writeFile(path, "<A>\r\nK=\"" + value + "\"\r\n</A>\r\n<A>\nL=\"2\""));
+        TXMLWrapper x;
+        QVERIFY(x.LoadFile(path, "A"));
+        QCOMPARE(delivered(x), QStringLiteral("K=") + QString::fromLatin1(value) + QStringLiteral("|L=2"));
+        QVERIFY(x.LastRecordUnclosed());
     }
 
     void windows1250File()

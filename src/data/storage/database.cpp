@@ -126,6 +126,16 @@ int primaryCode(const QSqlError &e)
 
 } // namespace
 
+namespace {
+// A null text binds as SQL NULL, which equals nothing: the tables keep empty texts, so an empty
+// text compared or stored through these statements must bind as "".
+QVariant boundValue(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().isNull()) return QVariant(QStringLiteral(""));
+    return v;
+}
+} // namespace
+
 QString dateToSql(const QDate &date)
 {
     if (!date.isValid()) return QStringLiteral("");
@@ -771,7 +781,7 @@ bool CompanyDatabase::exec(const QString &sql, const QVariantList &binds)
     } else {
         ok = q.prepare(sql);
         if (ok) {
-            for (const QVariant &v : binds) q.addBindValue(v);
+            for (const QVariant &v : binds) q.addBindValue(boundValue(v));
             ok = q.exec();
         }
     }
@@ -795,7 +805,7 @@ QVariant CompanyDatabase::scalar(const QString &sql, const QVariantList &binds, 
     ++m_statements;
     bool good = q.prepare(sql);
     if (good) {
-        for (const QVariant &v : binds) q.addBindValue(v);
+        for (const QVariant &v : binds) q.addBindValue(boundValue(v));
         good = q.exec();
     }
     if (!good) {
