@@ -209,8 +209,9 @@ void TFileSwitch::Step()
 TMaintenanceLock::TMaintenanceLock(const QString &dataRoot)
     : m_lock(QDir(dataRoot).filePath(QStringLiteral(".maintenance.lock")))
 {
-    // Only a dead owner frees it, however long an update runs.
-    m_lock.setStaleLockTime(0);
+    // A dead owner frees it at once. A lock file that a kill cut short while it was being
+    // written names no owner: it frees itself after half a day, far beyond any update.
+    m_lock.setStaleLockTime(12 * 60 * 60 * 1000);
     m_locked = m_lock.tryLock(0);
 }
 

@@ -1,8 +1,8 @@
 // Crash consistency of an update installation and a program restore: a helper process
-// (crashchild.cpp) does the work and is killed with SIGKILL at chosen and at random points; the
-// recovery of the next start must then leave every file of the program folder (and the machine
-// settings file outside it) equal by hash to the old set or to the new set, with nothing of
-// the work left behind. The recovery of an interrupted data restore is checked on folders laid
+// (crashchild.cpp) does the work in a child it forks, which is killed with SIGKILL at chosen
+// and at random points; the recovery of the next start must then leave every file of the
+// program folder (and the machine settings file outside it) equal by hash to the old set or to
+// the new set, with nothing of the work left behind. The recovery of an interrupted data restore is checked on folders laid
 // out as a kill would leave them.
 #include "testupdatearchive.h"
 #include "maintenance/programbackup.h"
@@ -16,7 +16,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 #include <functional>
+#include <memory>
 #include <map>
 
 namespace {
@@ -67,40 +70,55 @@ QByteArray updateArchiveBytes()
 class TestCrashSafety : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    // A kill needs no disk sync to be survived, so the folders lie in memory where the
+    // machine has such a folder: the hundreds of rounds then cost no disk syncs.
+    QTemporaryDir m_dir{QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                            ? QStringLiteral("/dev/shm/mirovan-crash-XXXXXX")
+                            : QDir::tempPath() + QStringLiteral("/mirovan-crash-XXXXXX")};
     QString m_archive;
     QString m_root;
     QString m_machine;
     std::function<void()> m_setUpOld;   // lays out the old set
     QString m_mode;
 
-    QStringList extraArguments() const { return m_mode == u"restore" ? QStringList{m_machine} : QStringList{}; }
+    std::unique_ptr<QProcess> m_helper;
 
-    // Runs the helper; `killAt` > 0 makes it kill itself after that step. Its step count when it
-    // ran to the end, else -1.
+    void startHelper()
+    {
+        m_helper = std::make_unique<QProcess>();
+        QStringList args{m_mode, m_root, m_archive};
+        if (m_mode == u"restore") args << m_machine;
+        m_helper->start(childPath(), args);
+        QVERIFY(m_helper->waitForStarted(10000));
+    }
+
+    QByteArray nextLine()
+    {
+        while (!m_helper->canReadLine())
+            if (!m_helper->waitForReadyRead(30000)) return QByteArray();
+        return m_helper->readLine().trimmed();
+    }
+
+    // One round of the helper; `killAt` > 0 makes its child kill itself after that step,
+    // `externalKillAfter` >= 0 has it killed from here once that many steps were reported.
+    // The child's step count when it ran to its end, -1 when it was killed, else -2.
     int runChild(int killAt, int externalKillAfter = -1)
     {
-        QProcess p;
-        p.start(childPath(), QStringList{m_mode, m_root, m_archive, QString::number(killAt)} + extraArguments());
-        if (!p.waitForStarted(10000)) return -2;
-        if (externalKillAfter >= 0) {
-            int seen = 0;
-            while (seen < externalKillAfter && p.state() == QProcess::Running) {
-                if (!p.canReadLine() && !p.waitForReadyRead(10000)) break;
-                while (p.canReadLine() && seen < externalKillAfter)
-                    if (p.readLine().startsWith("step")) ++seen;
+        m_helper->write(QByteArray::number(killAt) + '\n');
+        qint64 pid = 0;
+        int steps = 0;
+        int done = -2;
+        for (QByteArray line = nextLine(); !line.isEmpty(); line = nextLine()) {
+            if (line.startsWith("pid ")) pid = line.mid(4).toLongLong();
+            else if (line == "step") ++steps;
+            else if (line.startsWith("done ")) done = line.mid(5).toInt();
+            else if (line.startsWith("end ")) return line == "end killed" ? -1 : line == "end 0" ? done : -2;
+            if (externalKillAfter >= 0 && pid > 0 && steps >= externalKillAfter) {
+                ::kill(pid_t(pid), SIGKILL);
+                externalKillAfter = -1;
             }
-            p.kill();
         }
-        if (!p.waitForFinished(30000)) {
-            p.kill();
-            p.waitForFinished();
-            return -2;
-        }
-        const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
-        for (const QByteArray &l : lines)
-            if (l.startsWith("done ")) return p.exitCode() == 0 ? l.mid(5).toInt() : -3;
-        return -1;
+        return -2;
     }
 
     void resetFolders()
@@ -180,6 +198,7 @@ private slots:
         if (QTest::currentTestFailed()) return;
         const QStringList folders = {m_root, m_machine};
 
+        startHelper();
         resetFolders();
         const Tree oldSet = snapshot(folders);
         const int steps = runChild(0);
@@ -196,7 +215,7 @@ private slots:
                 const int killAt = round < steps ? round + 1 : 1 + int(random.bounded(steps));
                 QCOMPARE(runChild(killAt), -1);
             } else {
-                runChild(0, int(random.bounded(steps + 1)));
+                QVERIFY(runChild(0, int(random.bounded(steps + 1))) >= -1);
             }
             // The next start.
             RecoverInterruptedMaintenance(m_root);
@@ -208,6 +227,8 @@ private slots:
         // Both ends were reached: early kills keep the old set, late ones finish the new.
         QVERIFY(sawOld > 0);
         QVERIFY(sawNew > 0);
+        m_helper->closeWriteChannel();
+        QVERIFY(m_helper->waitForFinished(10000));
     }
 
     void interruptedDataRestoreIsSettled_data()
