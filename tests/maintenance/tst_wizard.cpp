@@ -5,6 +5,7 @@
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
+#include "shell/progress.h"
 #include "shell/updatesignature.h"
 
 #include <QApplication>
@@ -315,6 +316,34 @@ private slots:
         QCOMPARE(form->currentPage(), installed ? int(TMainForm::FrissitesInfoTS) : int(TMainForm::UjverzioTS));
         QCOMPARE(readTestFile(w.root + "Mirovan"), installed ? QByteArray(3000, 'N') : QByteArray("program"));
         QCOMPARE(form->closed(), installed);
+    }
+
+    // Esc in the progress window stops a download that goes on and on; nothing is installed.
+    void escapeStopsADownload()
+    {
+        HttpTestServer server;
+        WizardWorld w("[Frissites]\nCim=" + server.base() + "\n");
+        HttpTestServer::Route slow;
+        slow.body = QByteArray(5000, 'a');   // a byte every 20 ms: 100 s in all
+        slow.trickleMs = 20;
+        server.set("/update/currentupdate.php",
+                   "[MIROVAN]\nNEV=Mirovan\nVERZIO=1.9.6.122\nDATUM=2026.12.01.\nLINK=files/m.ams\nSIZE=5000\n");
+        server.routes["/update/files/m.ams"] = slow;
+        auto form = w.open({"P1", "3"});
+        form->updateFlow().transport.allowPlainHttpToLoopback = true;
+        QVERIFY(showActive(*form));
+        key(form.get(), Qt::Key_Down);
+        key(form.get(), Qt::Key_Down);
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(form->currentPage(), int(TMainForm::FrissitesInfoTS));
+        QTimer::singleShot(300, [] {
+            if (TProgressForm *f = ProgressForm()) f->keyPressed(Qt::Key_Escape);
+        });
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(w.captions().value(w.captions().size() - 1),
+                 QStringLiteral("A frissítés letöltése során hiba történt (") + DownloadCancelledText + u')');
+        QCOMPARE(readTestFile(w.root + "Mirovan"), QByteArray("program"));
+        QVERIFY(!form->closed());
     }
 
     // A set of two volumes through the file source: every volume is taken along and its own
