@@ -86,6 +86,10 @@ class TestCrashSafety : public QObject {
     void startHelper()
     {
         m_helper = std::make_unique<QProcess>();
+        // The reader's private folders go into the test's folder too.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), m_dir.path());
+        m_helper->setProcessEnvironment(env);
         QStringList args{m_mode, m_root, m_archive};
         if (m_mode == u"restore") args << m_machine;
         m_helper->start(childPath(), args);
