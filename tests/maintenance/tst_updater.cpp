@@ -1,7 +1,6 @@
 #include "maintenance/updater.h"
 #include "shell/updatesignature.h"
 
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,18 +11,6 @@
 #include "testfiles.h"
 
 namespace {
-
-// Every file and folder under `root` with its bytes ("<dir>" for folders).
-QMap<QString, QByteArray> snapshot(const QString &root)
-{
-    QMap<QString, QByteArray> m;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        m.insert(QDir(root).relativeFilePath(p), QFileInfo(p).isDir() ? QByteArray("<dir>") : readTestFile(p));
-    }
-    return m;
-}
 
 TUpdateTransport loopback()
 {
@@ -305,7 +292,7 @@ private slots:
         QCOMPARE(readTestFile(root + "Quorvel.upd.sig"), QByteArray("utility signature"));
         QVERIFY(!QFileInfo::exists(root + "Quorvel.sig"));
         // No copies or temporary files stay.
-        QCOMPARE(snapshot(root).keys(), (QStringList{"Listak", "Listak/Lista1.lst", "Mirovan", "Quorvel",
+        QCOMPARE(fileTree(root).keys(), (QStringList{"Listak", "Listak/Lista1.lst", "Mirovan", "Quorvel",
                                                      "Quorvel.upd", "Quorvel.upd.sig"}));
     }
 
@@ -326,7 +313,7 @@ private slots:
         const QString root = dir.path() + QStringLiteral("/prog/");
         QVERIFY(writeTestFile(root + "Mirovan", "old program"));
         QVERIFY(writeTestFile(root + "Listak/Old.lst", "old list"));
-        const auto before = snapshot(dir.path());
+        const auto before = fileTree(dir.path());
 
         FakeUpdatePackage p;
         p.info(QStringLiteral("MIROVAN"), QStringLiteral("1.9.7.1"));
@@ -343,7 +330,7 @@ private slots:
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
         QCOMPARE(r.errorCode, hostileName.isEmpty() ? -4 : -1);
-        QCOMPARE(snapshot(dir.path()), before);
+        QCOMPARE(fileTree(dir.path()), before);
     }
 
     // The whole way of an Internet update: the server's archive downloaded, its signature
@@ -365,7 +352,7 @@ private slots:
         QTemporaryDir tmp, program;
         const QString root = program.path() + u'/';
         QVERIFY(writeTestFile(root + "Mirovan", "old program"));
-        const auto before = snapshot(root);
+        const auto before = fileTree(root);
 
         TUpdateInfo info;
         info.link = QStringLiteral("m.ams");
@@ -384,7 +371,7 @@ private slots:
         QCOMPARE(r.ok, !damaged);
         if (damaged) {
             QVERIFY(r.errorCode < 0);
-            QCOMPARE(snapshot(root), before);
+            QCOMPARE(fileTree(root), before);
         } else {
             QCOMPARE(readTestFile(root + "Mirovan"), QByteArray(3000, 'N'));
             QCOMPARE(readTestFile(root + "Listak/Lista1.lst"), QByteArray(2000, 'L'));

@@ -3,25 +3,8 @@
 #include "shell/filejournal.h"
 #include "testfiles.h"
 
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-// Every file under `root` with its content, folders as "<dir>".
-QMap<QString, QByteArray> tree(const QString &root)
-{
-    QMap<QString, QByteArray> m;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        m.insert(QDir(root).relativeFilePath(p), QFileInfo(p).isDir() ? QByteArray("<dir>") : readTestFile(p));
-    }
-    return m;
-}
-
-} // namespace
 
 class TestFileJournal : public QObject {
     Q_OBJECT
@@ -40,7 +23,7 @@ private slots:
         QVERIFY(writeTestFile(TFileSwitch::StagedName(root + "prog"), "new program"));
         QVERIFY(writeTestFile(TFileSwitch::StagedName(root + "Uj/Mappa/list"), "new list"));
         QVERIFY2(sw.commit(&error), qPrintable(error));
-        QCOMPARE(tree(root), (QMap<QString, QByteArray>{{"prog", "new program"},
+        QCOMPARE(fileTree(root), (QMap<QString, QByteArray>{{"prog", "new program"},
                                                         {"Uj", "<dir>"},
                                                         {"Uj/Mappa", "<dir>"},
                                                         {"Uj/Mappa/list", "new list"}}));
@@ -51,14 +34,14 @@ private slots:
         QTemporaryDir dir;
         const QString root = dir.path() + u'/';
         QVERIFY(writeTestFile(root + "prog", "old program"));
-        const auto before = tree(root);
+        const auto before = fileTree(root);
         TFileSwitch sw(root);
         QString error;
         QVERIFY(sw.begin({{root + "prog", false}, {root + "Uj/list", false}}, &error));
         QVERIFY(writeTestFile(TFileSwitch::StagedName(root + "prog"), "new program"));
         QVERIFY(!sw.commit(&error));
         QVERIFY(error.contains(u"list.tmp"));
-        QCOMPARE(tree(root), before);
+        QCOMPARE(fileTree(root), before);
     }
 
     void clashingTargetsAreRefused_data()
@@ -121,7 +104,7 @@ private slots:
         for (const QString &f : expected)
             want.insert(f.endsWith(u'/') ? f.chopped(1) : f.section(u'=', 0, 0),
                         f.endsWith(u'/') ? QByteArray("<dir>") : f.section(u'=', 1).toUtf8());
-        QCOMPARE(tree(root), want);
+        QCOMPARE(fileTree(root), want);
     }
 };
 
