@@ -3,6 +3,7 @@
 #include "app/keldormain.h"
 #include "platform/fileversion.h"
 #include "shell/appcontext.h"
+#include "shell/filejournal.h"
 #include "shell/ui/guiapplication.h"
 #include "shell/ui/guiinteraction.h"
 #include "shell/settings.h"
@@ -37,6 +38,9 @@ int main(int argc, char **argv)
 
     // What the settings module does before the start-up proper.
     SetDataRootPath(startupDataRoot());
+    // An update or restore cut short by a crash is finished or undone before any file of the
+    // program is read.
+    RecoverInterruptedMaintenance(DataRootPath());
     LoadSettings();
 
     // Every message box, question and chooser of the program is a real dialog from here on.

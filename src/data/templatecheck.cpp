@@ -97,7 +97,7 @@ QStringList DanglingTemplateReferences(CompanyDatabase &db)
                                    "CROSS JOIN (SELECT DISTINCT EV FROM %4 ORDER BY EV) Y WHERE trim(R.%1)<>'' AND NOT EXISTS "
                                    "(SELECT 1 FROM %4 S WHERE S.EV=Y.EV AND S.SZAMLASZAM=R.%1) GROUP BY R.rowid ORDER BY R.rowid")
                         .arg(c, table == u"GKodSorok" ? QStringLiteral("GKOD") : QStringLiteral("KOD"), tableSql(table), chart),
-                    [table, c](const QSqlQuery &q) {
+                    [table = table, c](const QSqlQuery &q) {
                         return QStringLiteral("%1 %2: %3 %4 is no account of %5")
                             .arg(table, q.value(1).toString(), c, q.value(2).toString(), q.value(0).toString());
                     });

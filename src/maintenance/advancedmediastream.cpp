@@ -1,6 +1,7 @@
 #include "maintenance/advancedmediastream.h"
 
 #include "platform/codepage.h"
+#include "maintenance/routines.h"
 #include "shell/filehelpers.h"
 
 #include <QBuffer>
@@ -63,11 +64,20 @@ qint64 dataLength(const TAMSEntry &e) { return e.Part != 0 ? qint64(e.PartSize) 
 
 } // namespace
 
-TAdvancedMediaStream::TAdvancedMediaStream() : m_tempFolder(CreateTempSubfolder()) {}
+TAdvancedMediaStream::TAdvancedMediaStream() : m_tempFolder(CreateTempWorkFolder(AmsTempFolderName))
+{
+    // A run killed while it copies volumes leaves the folder; the next start removes it once
+    // this lock is free.
+    if (m_tempFolder.isEmpty()) return;
+    m_tempInUse = std::make_unique<QLockFile>(TempWorkFolderLock(m_tempFolder));
+    m_tempInUse->setStaleLockTime(0);
+    m_tempInUse->tryLock(0);
+}
 
 TAdvancedMediaStream::~TAdvancedMediaStream()
 {
     Close();
+    m_tempInUse.reset();
     if (!m_tempFolder.isEmpty()) QDir(m_tempFolder).removeRecursively();
 }
 
@@ -172,14 +182,19 @@ bool TAdvancedMediaStream::readChain(QFile &file, qint64 start, int volume)
     const qint64 size = file.size();
     QSet<qint64> visited;
     qint64 pos = start;
-    while (pos >= 0 && pos + ams::EntryHeaderSize <= size) {
+    while (pos >= 0 && pos < size) {
         // A chain that comes back to a header it has read would never end.
         if (visited.contains(pos))
             return fail(ams::ErrTable, QStringLiteral("%1: a bejegyzések lánca körbe ér").arg(file.fileName()));
         visited.insert(pos);
+        // A header the file ends inside of is a cut archive, never its end: what follows the
+        // cut would be silently missing from the installation.
+        if (pos + ams::EntryHeaderSize > size)
+            return fail(ams::ErrTable, QStringLiteral("%1: csonka bejegyzésfejléc").arg(file.fileName()));
         if (!file.seek(pos)) return fail(ams::ErrTable, file.errorString());
         const QByteArray h = file.read(ams::EntryHeaderSize);
-        if (h.size() < ams::EntryHeaderSize) break;
+        if (h.size() < ams::EntryHeaderSize)
+            return fail(ams::ErrTable, QStringLiteral("%1: csonka bejegyzésfejléc").arg(file.fileName()));
         TAMSEntry e = parseEntry(h);
         e.Volume = quint16(volume);
         const qint64 nameBytes = e.HasLongName ? ams::LongNameSize : 0;
@@ -197,8 +212,13 @@ bool TAdvancedMediaStream::readChain(QFile &file, qint64 start, int volume)
         }
         m_entries.append(e);
         if (e.NextEntry < 0) break;
+        // The next header exactly at the file's end was promised but cut away; one past the
+        // end marks the last entry.
+        if (e.NextEntry == size)
+            return fail(ams::ErrTable, QStringLiteral("%1: a következő bejegyzés hiányzik").arg(file.fileName()));
         pos = e.NextEntry < size ? qint64(e.NextEntry) : size;
     }
+    m_volumeBytes += size;
     return true;
 }
 
@@ -249,6 +269,7 @@ bool TAdvancedMediaStream::open(bool readAll)
 {
     Close();
     m_entries.clear();
+    m_volumeBytes = 0;
     m_errorDetail.clear();
     m_firstVolume = m_fileName;
     m_errorCode = 0;
@@ -385,9 +406,15 @@ bool TAdvancedMediaStream::ExtractToStream(QIODevice *target, int index)
         collector = std::make_unique<QFile>(tempName);
     }
     if (!collector->open(QIODevice::ReadWrite)) return fail(ams::ErrRead, collector->errorString());
+    // What is collected is bounded by the declared sizes: a valid zlib stream of PlainSize
+    // bytes is never longer than zlib's bound for it, and no chain of parts holds more than
+    // the volumes themselves (parts laid over one area would be collected again and again).
+    const qint64 collectLimit = qMin(qint64(compressBound(uLong(e.PlainSize))) + 64, m_volumeBytes);
     TAMSEntry part = e;
     for (int guard = 0;; ++guard) {
         if (guard > m_entries.size()) return fail(ams::ErrRead, QStringLiteral("A részek lánca nem ér véget"));
+        if (collector->size() + dataLength(part) > collectLimit)
+            return fail(ams::ErrRead, QStringLiteral("Ellentmondó méretek"));
         if (!copyPart(part, collector.get())) return readFail();
         if (part.Part == 0 || !part.Continued) break;
         const int next = FindPart(part.Kind, part.LongName, part.Part + 1, part.Id, part.Tag);
@@ -455,6 +482,11 @@ QByteArray TAdvancedMediaStream::ExtractToBytes(int index, bool *ok)
     for (int guard = 0; good && e.Kind != ams::KindZlib && e.Continued && e.Part != 0; ++guard) {
         const int next = FindPart(e.Kind, e.LongName, e.Part + 1, e.Id, e.Tag);
         if (next < 0 || guard > m_entries.size()) break;
+        // Stored parts never hold more than the volumes do.
+        if (data.size() + dataLength(m_entries[next]) > m_volumeBytes) {
+            good = fail(ams::ErrRead, QStringLiteral("Ellentmondó méretek"));
+            break;
+        }
         good = ExtractToStream(&buffer, next);
         e = m_entries[next];
     }

@@ -19,13 +19,15 @@
 //   Callbacks: OnAMSError(code), OnAMSAction(action), OnAMSCopyFile(...), OnAMSNextVolume(...)
 //
 // Safety: each volume's chain is followed with cycle detection and at most as many headers as
-// the file can hold; an entry whose data would lie beyond its volume's end is refused when the
-// table is read (code -9); an expansion writes exactly PlainSize bytes and refuses a claimed
-// size that deflate could not produce from the stored bytes. Entry names are only data here:
+// the file can hold; a header cut by the file's end, and an entry whose data would lie beyond
+// its volume's end, are refused when the table is read (code -9); an expansion writes exactly
+// PlainSize bytes, refuses a claimed size that deflate could not produce from the stored bytes,
+// and collects no more compressed bytes than the declared sizes allow. Entry names are only data here:
 // whoever writes files for them passes them through ArchiveEntryTarget (routines.h).
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QLockFile>
 #include <QList>
 #include <QString>
 
@@ -33,6 +35,9 @@
 #include <memory>
 
 class QIODevice;
+
+// The private folders of the reader are the work folders of this name (routines.h).
+inline const QString AmsTempFolderName = QStringLiteral("TolvarQuorvelAms");
 
 namespace ams {
 constexpr int HeaderSize = 101;
@@ -174,5 +179,7 @@ private:
     bool m_copyToTemp = true;
     bool m_createIfMissing = true;
     QString m_tempFolder;
+    std::unique_ptr<QLockFile> m_tempInUse;   // held while the folder is in use
     QList<TAMSEntry> m_entries;
+    qint64 m_volumeBytes = 0;   // the sizes of the volumes whose tables were read
 };

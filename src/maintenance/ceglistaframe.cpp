@@ -83,7 +83,8 @@ void TCegListaFrame::SetItems(const QStringList &texts, const QStringList &folde
     for (const QString &t : texts) {
         auto *item = new QListWidgetItem(t, CegekListBox);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        // Every company of a backup starts checked: restoring all of them is the usual case.
+        item->setCheckState(Qt::Checked);
     }
     if (CegekListBox->count() > 0) CegekListBox->setCurrentRow(0);
 }

@@ -17,7 +17,7 @@ public:
     // The first item is current, then the last used company (`lastCompany`) when listed.
     void LoadCompanies(const QString &dataFolder, bool switchMode, int lastCompany = 0);
     // Fills the check list with texts of another source (the companies of a backup), all
-    // unchecked; `folders` may stay empty.
+    // checked; `folders` may stay empty.
     void SetItems(const QStringList &texts, const QStringList &folders = {});
 
     int count() const;

@@ -10,6 +10,7 @@
 #include "platform/inifile.h"
 #include "shell/conversions.h"
 #include "shell/filehelpers.h"
+#include "shell/filejournal.h"
 #include "shell/messages.h"
 #include "shell/programfiles.h"
 #include "shell/progress.h"
@@ -366,6 +367,11 @@ int WriteBackupFile(const QString &fileName, const std::function<bool(TMediaStre
         TMediaStream ms;
         ms.setFileName(partData);
         ms.setDefaultCompression(mxs::Compression::Max);
+        // The progress window stays painted while entry after entry is compressed (a backup
+        // is not stopped halfway: Esc is not taken here).
+        ms.OnAction = [](int action) {
+            if (action == mxs::ActStreamAdded || action == mxs::ActBufferAdded) ProgressCancelled();
+        };
         QFile::remove(partData);
         QFile::remove(partIndex);
         // The index is made private before anything is in it; the data file, which the archive
@@ -540,11 +546,18 @@ int TDataBackup::RestoreData(const QString &fileName)
     TMediaStream ms;
     QString error;
     bool single = true;
+    // One update or restore at a time: the start-up recovery of another program leaves the
+    // folders of this restore alone while it holds the lock.
+    TMaintenanceLock busy(m_program.DataRoot);
+    if (!busy.locked()) {
+        m_lastError = MaintenanceBusyText;
+        result = -1;
+    }
     // The whole archive is read and checked before any company folder is touched.
-    if (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error)) {
+    if (result == 0 && (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error))) {
         m_lastError = error;
         result = -1;
-    } else {
+    } else if (result == 0) {
         single = ReadValue(ms, QStringLiteral("EGYCEGES"), 1) == QStringLiteral("1");
     }
     if (result == 0 && RestoreList.isEmpty()) {
@@ -625,7 +638,7 @@ int TDataBackup::restoreCompany(TMediaStream &ms, const TCegInfo &company, int t
             return -2;
     }
     // Extracted into a folder beside the target, verified, and only then swapped in.
-    QTemporaryDir work(root + u'.' + folderName + QStringLiteral(".restore-XXXXXX"));
+    QTemporaryDir work(root + RestoreWorkFolderPattern(folderName));
     if (!work.isValid()) {
         m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár: %1").arg(work.errorString());
         return -1;
@@ -673,7 +686,7 @@ int TDataBackup::restoreCompany(TMediaStream &ms, const TCegInfo &company, int t
         work.setAutoRemove(false);
         return 0;
     }
-    QTemporaryDir oldPlace(root + u'.' + folderName + QStringLiteral(".old-XXXXXX"));
+    QTemporaryDir oldPlace(root + RestoreAsideFolderPattern(folderName));
     if (!oldPlace.isValid() || !QDir().rmdir(oldPlace.path())) {
         m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár");
         return -1;

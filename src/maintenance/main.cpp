@@ -1,12 +1,14 @@
 // The maintenance utility's entry: the swap of its own program file when started for it, or
 // one maintenance task of the product in the wizard window; the product is started again
 // when the window closes.
+#include "maintenance/advancedmediastream.h"
 #include "maintenance/routines.h"
 #include "maintenance/startup.h"
 #include "maintenance/wizard.h"
 #include "platform/fileversion.h"
 #include "shell/appcontext.h"
 #include "shell/filehelpers.h"
+#include "shell/filejournal.h"
 #include "shell/messages.h"
 #include "shell/ui/guiapplication.h"
 #include "shell/ui/guiinteraction.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 MV_DEFINE_VERSION_INFO(QuorvelVersionInfo, "Quorvel", "Tolvar Karbantartó Segédprogram");
 
@@ -49,6 +52,9 @@ int main(int argc, char **argv)
     const QString fromEnv = qEnvironmentVariable("MIROVAN_DATA_ROOT").trimmed();
     if (!fromEnv.isEmpty()) dataRoot = QDir(fromEnv).absolutePath();
     SetDataRootPath(dataRoot);
+    // An update or restore cut short by a crash is finished or undone before anything reads
+    // the product's files.
+    RecoverInterruptedMaintenance(dataRoot);
     // The utility never rewrites the product's settings when it ends.
     appContext().suppressSaveSettings = true;
 
@@ -57,13 +63,20 @@ int main(int argc, char **argv)
         ShowWarning(start.warning, QStringLiteral("Figyelmeztetés"));
         return 0;
     }
-    // Downloads and update archives are kept in a private folder of this run.
+    // Downloads and update archives are kept in a private folder of this run; the folders of
+    // runs that were killed go first.
+    RemoveStaleTempWorkFolders(QStringLiteral("TolvarQuorvelTemp"));
+    RemoveStaleTempWorkFolders(AmsTempFolderName);
     const QString tempFolder = CreateTempWorkFolder(QStringLiteral("TolvarQuorvelTemp"));
     if (tempFolder.isEmpty()) {
         ShowError(QStringLiteral("Nem hozható létre átmeneti könyvtár."), QStringLiteral("Hiba"));
         return 1;
     }
+    QLockFile tempInUse(TempWorkFolderLock(tempFolder));
+    tempInUse.setStaleLockTime(0);
+    tempInUse.tryLock(0);
     const int result = RunMaintenanceWizard(start, tempFolder);
+    tempInUse.unlock();
     DeleteDirectory(tempFolder, true, false);
 
     HandOverToUpdateCopy(folder, programFile);

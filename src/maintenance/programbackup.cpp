@@ -2,12 +2,14 @@
 
 #include "data/storage/leases.h"
 #include "maintenance/routines.h"
+#include "shell/filejournal.h"
 #include "shell/messages.h"
 #include "shell/programfiles.h"
 #include "shell/progress.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <memory>
 #include <vector>
@@ -121,10 +123,12 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
     // A database about to be replaced must not be open anywhere; its log and shared memory
     // belong to the old file and go with it.
     std::vector<std::unique_ptr<mvdata::LockFile>> locks;
-    QStringList replacedDatabases;
+    QList<QPair<int, QString>> files;   // record index and target of every file to restore
+    QList<TFileSwitch::Target> targets;
     if (ok) {
         ms.SeekEntry(0, 0);
         while (ok && !ms.EndOfIndex()) {
+            const int index = ms.EntryIndex();
             TStreamIndexEntry e;
             if (!ms.ReadEntry(true, e)) break;
             if (e.Group != ProgramGroup || e.Kind == mxs::KindSection || e.Kind == mxs::KindValue) continue;
@@ -133,6 +137,7 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
                 ok = false;
                 break;
             }
+            files.append({index, target});
             if (!IsSqliteDatabaseFile(target)) continue;
             const QFileInfo fi(target);
             const QString lockPath = fi.absolutePath() + u'/' + fi.completeBaseName() + QStringLiteral(".lock");
@@ -146,22 +151,38 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
                 }
                 locks.push_back(std::move(lock));
             }
-            replacedDatabases.append(target);
+            targets.append({target + QStringLiteral("-wal"), true});
+            targets.append({target + QStringLiteral("-shm"), true});
         }
         ms.SeekEntry(0, 0);
     }
-    if (ok) {
-        // Only the files of the program group; its values stay in the archive.
-        ms.OnExtractable = [](const TStreamIndexEntry &e, bool &take) {
-            take = e.Group == ProgramGroup && e.Kind != mxs::KindSection && e.Kind != mxs::KindValue;
-        };
-        ok = ms.ExtractSelected(root);
-        if (!ok) error = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
-        for (const QString &db : std::as_const(replacedDatabases)) {
-            QFile::remove(db + QStringLiteral("-wal"));
-            QFile::remove(db + QStringLiteral("-shm"));
-        }
+    // Every file is written beside its target first and the whole set switched in by the
+    // journaled renames, so a crash leaves the program all old or all new.
+    TMaintenanceLock busy(root);
+    if (ok && !busy.locked()) {
+        error = MaintenanceBusyText;
+        ok = false;
     }
+    TFileSwitch switcher(root);
+    for (const auto &[index, target] : std::as_const(files)) targets.append({target, false});
+    if (ok) ok = switcher.begin(targets, &error);
+    for (const auto &[index, target] : std::as_const(files)) {
+        if (!ok) break;
+        QSaveFile out(TFileSwitch::StagedName(target));
+        ms.SeekEntry(index, 0);
+        ok = out.open(QIODevice::WriteOnly) && ms.CopyEntryData(&out, 0, -1);
+        if (ok) ok = out.commit();
+        else out.cancelWriting();
+        if (!ok) {
+            error = ms.ErrorCode() != 0 ? MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail())
+                                        : QStringLiteral("%1: %2").arg(target, out.errorString());
+            break;
+        }
+        TFileSwitch::Step();
+        ProgressCancelled();   // keeps the progress window painted
+    }
+    if (ok) ok = switcher.commit(&error);
+    else switcher.rollback();
     ms.Close();
     CloseProgress();
     if (!ok) {

@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -81,6 +83,30 @@ QString CreateTempWorkFolder(const QString &name)
     if (!dir.isValid()) return {};
     dir.setAutoRemove(false);
     return withSlash(dir.path());
+}
+
+QString TempWorkFolderLock(const QString &folder) { return QDir(folder).filePath(QStringLiteral(".inuse")); }
+
+void RemoveStaleTempWorkFolders(const QString &name)
+{
+    const QRegularExpression pattern(u'^' + QRegularExpression::escape(name) + QStringLiteral("-\\w{6}$"));
+    const QFileInfoList folders =
+        QDir(QDir::tempPath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    const QDateTime tenMinutesAgo = QDateTime::currentDateTime().addSecs(-600);
+    for (const QFileInfo &f : folders) {
+        // Another user's folders cannot be removed (the temporary folder is sticky) and are not tried.
+        if (!pattern.match(f.fileName()).hasMatch() || !f.isWritable()) continue;
+        const QString lockPath = TempWorkFolderLock(f.absoluteFilePath());
+        if (!QFileInfo::exists(lockPath)) {
+            if (f.lastModified() < tenMinutesAgo) QDir(f.absoluteFilePath()).removeRecursively();
+            continue;
+        }
+        QLockFile probe(lockPath);
+        probe.setStaleLockTime(0);   // only a dead owner frees it
+        if (!probe.tryLock(0)) continue;
+        probe.unlock();
+        QDir(f.absoluteFilePath()).removeRecursively();
+    }
 }
 
 bool RemoveFolderFiles(const QString &folder)

@@ -43,6 +43,13 @@ bool IsHungarianAccent(QChar ch);
 // plant files or links in it). The path ends in '/'; empty when it cannot be made.
 QString CreateTempWorkFolder(const QString &name);
 
+// The lock a run holds in its work folder while it uses it (QLockFile, freed by its death).
+QString TempWorkFolderLock(const QString &folder);
+// Removes this user's work folders of `name` (made by CreateTempWorkFolder) that a run killed
+// before its end left behind: a folder whose lock a live run holds stays, and so does a
+// folder without a lock younger than ten minutes (its run may be about to take it).
+void RemoveStaleTempWorkFolders(const QString &name);
+
 // Deletes the plain files of `folder` (hidden ones and subfolders stay), then removes the
 // folder, which succeeds only when it is then empty. Whether the folder was removed; false for
 // an empty path and the file system root.

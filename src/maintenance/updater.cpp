@@ -4,6 +4,8 @@
 #include "platform/fileversion.h"
 #include "platform/inifile.h"
 #include "shell/filehelpers.h"
+#include "shell/filejournal.h"
+#include "shell/progress.h"
 #include "shell/updatesignature.h"
 
 #include <QDir>
@@ -15,9 +17,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrlQuery>
 
-#include <cstdio>
 #include <set>
 
 namespace {
@@ -104,6 +106,13 @@ QString FormatUpdateSize(qint64 bytes)
     return digits + QStringLiteral(" byte");
 }
 
+qint64 DownloadDeadlineMs(qint64 expectedBytes, const TUpdateTransport &transport)
+{
+    const qint64 rate = qMax<qint64>(1, transport.minimumRate);
+    const qint64 transfer = expectedBytes / rate * 1000 + (expectedBytes % rate) * 1000 / rate;
+    return qMin(transport.deadlineSlackMs + transfer, transport.maxDeadlineMs);
+}
+
 bool DownloadToFile(const QUrl &url, const QString &fileName, qint64 maxBytes, const TUpdateTransport &transport,
                     QString *error, const std::function<void(qint64)> &progress)
 {
@@ -127,7 +136,24 @@ bool DownloadToFile(const QUrl &url, const QString &fileName, qint64 maxBytes, c
     qint64 received = 0;
     bool tooLong = false;
     bool writeFailed = false;
+    bool overDeadline = false;
+    bool cancelled = false;
     QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        overDeadline = true;
+        reply->abort();
+    });
+    deadline.start(std::chrono::milliseconds(DownloadDeadlineMs(maxBytes, transport)));
+    QTimer cancelPoll;
+    QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+        if (transport.cancelled && transport.cancelled()) {
+            cancelled = true;
+            reply->abort();
+        }
+    });
+    if (transport.cancelled) cancelPoll.start(100);
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         const QByteArray chunk = reply->readAll();
         received += chunk.size();
@@ -158,6 +184,10 @@ bool DownloadToFile(const QUrl &url, const QString &fileName, qint64 maxBytes, c
     const QUrl finalUrl = reply->url();
     reply->deleteLater();
 
+    if (cancelled) return fail(DownloadCancelledText);
+    if (overDeadline)
+        return fail(QStringLiteral("a letöltés nem fejeződött be %1 másodperc alatt")
+                        .arg(DownloadDeadlineMs(maxBytes, transport) / 1000));
     if (tooLong) return fail(QStringLiteral("a válasz hosszabb a vártnál"));
     if (writeFailed) return fail(out.errorString());
     if (netError != QNetworkReply::NoError) return fail(netText);
@@ -254,55 +284,11 @@ TUpdateArchiveInfo ReadUpdateArchiveInfo(TUpdatePackage &package, const QString 
 
 namespace {
 
-// Replaces `target` by `source` in one step (rename over an existing file).
-bool renameOver(const QString &source, const QString &target)
-{
-    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
-}
-
 struct PlannedFile {
     int index = 0;
     QString target;
     bool isUtility = false;          // the utility's program: goes to ".upd"
     bool isUtilitySignature = false; // its signature: goes to ".upd.sig"
-};
-
-// What the installation changed so far, to undo it.
-struct InstallJournal {
-    QStringList replaced;       // targets that existed; their copy is "<target>.old"
-    QStringList created;        // files that did not exist before
-    QStringList createdFolders; // in the order they were made
-    QStringList leftovers;      // temporary files to remove in any case
-
-    bool makeFolder(const QString &folder)
-    {
-        // Record each missing level, parent first, so that a rollback removes exactly those.
-        QStringList missing;
-        QDir d(folder);
-        QString path = d.absolutePath();
-        while (!QFileInfo(path).exists()) {
-            missing.prepend(path);
-            const QString parent = QFileInfo(path).absolutePath();
-            if (parent == path) break;
-            path = parent;
-        }
-        for (const QString &m : missing) {
-            if (!QDir().mkdir(m)) return false;
-            createdFolders << m;
-        }
-        return QFileInfo(folder).isDir();
-    }
-
-    void rollback()
-    {
-        for (const QString &t : replaced) {
-            const QString old = t + QStringLiteral(".old");
-            if (QFileInfo::exists(old) && renameOver(old, t)) continue;
-        }
-        for (const QString &c : created) QFile::remove(c);
-        for (const QString &l : leftovers) QFile::remove(l);
-        for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it) QDir().rmdir(*it);
-    }
 };
 
 } // namespace
@@ -360,65 +346,53 @@ TInstallResult InstallUpdatePackage(TUpdatePackage &package, const QString &prog
         plan << p;
     }
 
-    InstallJournal journal;
-    auto failed = [&](int code, const QString &why) {
-        journal.rollback();
-        r = TInstallResult();
-        r.errorCode = code;
+    // The utility's own file and its signature wait beside it for the swap after it ends.
+    for (PlannedFile &p : plan) {
+        if (p.isUtility) p.target = QDir(root).filePath(utilityFileName + QStringLiteral(".upd"));
+        else if (p.isUtilitySignature)
+            p.target = QDir(root).filePath(updatesig::SignatureFileOf(utilityFileName + QStringLiteral(".upd")));
+    }
+
+    TMaintenanceLock lock(root);
+    if (!lock.locked()) {
+        r.errorCode = -1;
+        r.error = MaintenanceBusyText;
+        return r;
+    }
+    // Every new file is written beside its target first; only when all of them are whole
+    // does the journaled switch put them in place, so a crash leaves the old or the new set.
+    QList<TFileSwitch::Target> targets;
+    for (const PlannedFile &p : std::as_const(plan)) targets << TFileSwitch::Target{p.target, false};
+    TFileSwitch files(root);
+    QString why;
+    if (!files.begin(targets, &why)) {
+        r.errorCode = -1;
         r.error = why;
         return r;
-    };
-
-    // The utility's own file and its signature wait until everything else is in place.
-    QList<PlannedFile> utilityFiles;
-    for (const PlannedFile &p : plan) {
-        if (p.isUtility || p.isUtilitySignature) {
-            utilityFiles << p;
-            continue;
+    }
+    for (const PlannedFile &p : std::as_const(plan)) {
+        const QString staged = TFileSwitch::StagedName(p.target);
+        if (!package.extractToFile(p.index, staged) || package.errorCode() != 0) {
+            files.rollback();
+            r.errorCode = package.errorCode() != 0 ? package.errorCode() : -4;
+            r.error = QStringLiteral("a fájl nem bontható ki: ") + p.target;
+            return r;
         }
-        const QString old = p.target + QStringLiteral(".old");
-        const QString tmp = p.target + QStringLiteral(".tmp");
-        if (!journal.makeFolder(QFileInfo(p.target).absolutePath()))
-            return failed(-1, QStringLiteral("a mappa nem hozható létre: ") + QFileInfo(p.target).absolutePath());
-        if (QFileInfo::exists(p.target)) {
-            if (!journal.replaced.contains(p.target)) {
-                if (!CopyFileTo(p.target, old, true)) return failed(-1, QStringLiteral("nem menthető: ") + p.target);
-                journal.replaced << p.target;
-            }
-        } else if (!journal.created.contains(p.target)) {
-            journal.created << p.target;
-        }
-        QFile::remove(tmp);
-        journal.leftovers << tmp;
-        if (!package.extractToFile(p.index, tmp) || package.errorCode() != 0)
-            return failed(package.errorCode() != 0 ? package.errorCode() : -4,
-                          QStringLiteral("a fájl nem bontható ki: ") + p.target);
         // Program files stay runnable: a replaced file keeps its permissions.
-        if (QFileInfo::exists(old)) QFile::setPermissions(tmp, QFile::permissions(old));
-        if (!renameOver(tmp, p.target)) return failed(-1, QStringLiteral("nem írható: ") + p.target);
-        r.installedFiles << p.target;
+        if (QFileInfo::exists(p.target)) QFile::setPermissions(staged, QFile::permissions(p.target));
+        if (p.isUtility) QFile::setPermissions(staged, QFile::permissions(staged) | QFile::ExeOwner | QFile::ReadOwner);
+        TFileSwitch::Step();
+        ProgressCancelled();   // keeps the progress window painted
     }
-
-    for (const PlannedFile &p : utilityFiles) {
-        const QString target = QDir(root).filePath(p.isUtility ? utilityFileName + QStringLiteral(".upd")
-                                                                : updatesig::SignatureFileOf(utilityFileName + QStringLiteral(".upd")));
-        const QString tmp = target + QStringLiteral(".tmp");
-        QFile::remove(tmp);
-        journal.leftovers << tmp;
-        if (!QFileInfo::exists(target)) journal.created << target;
-        else if (!journal.replaced.contains(target)) {
-            if (!CopyFileTo(target, target + QStringLiteral(".old"), true)) return failed(-1, QStringLiteral("nem menthető: ") + target);
-            journal.replaced << target;
-        }
-        if (!package.extractToFile(p.index, tmp) || package.errorCode() != 0)
-            return failed(package.errorCode() != 0 ? package.errorCode() : -4,
-                          QStringLiteral("a fájl nem bontható ki: ") + target);
-        if (p.isUtility) QFile::setPermissions(tmp, QFile::permissions(tmp) | QFile::ExeOwner | QFile::ReadOwner);
-        if (!renameOver(tmp, target)) return failed(-1, QStringLiteral("nem írható: ") + target);
+    if (!files.commit(&why)) {
+        r.errorCode = -1;
+        r.error = why;
+        return r;
+    }
+    for (const PlannedFile &p : std::as_const(plan)) {
         if (p.isUtility) r.utilityUpdateLeft = true;
+        else if (!p.isUtilitySignature && !r.installedFiles.contains(p.target)) r.installedFiles << p.target;
     }
-
-    for (const QString &t : journal.replaced) QFile::remove(t + QStringLiteral(".old"));
     r.ok = true;
     return r;
 }

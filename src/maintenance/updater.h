@@ -20,6 +20,15 @@
 // How the utility talks to the update server.
 struct TUpdateTransport {
     int timeoutMs = 30000;          // no byte for this long ends the transfer
+    // The whole transfer must also end in time, as a server sending a byte now and then never
+    // lets the inactivity timeout fire: within the expected size at `minimumRate` bytes per
+    // second plus `deadlineSlackMs`, and never later than `maxDeadlineMs` (the bound of an
+    // archive whose size the server does not give).
+    qint64 minimumRate = 1024;
+    qint64 deadlineSlackMs = 60000;
+    qint64 maxDeadlineMs = qint64(2) * 60 * 60 * 1000;
+    // Asked while the transfer runs (the progress window's Esc); true stops it.
+    std::function<bool()> cancelled;
     // Lets a plain-HTTP server on the loopback address stand in for the update server (only
     // tests set it; the program never does, so it reaches the server over HTTPS only).
     bool allowPlainHttpToLoopback = false;
@@ -57,9 +66,16 @@ TUpdateInfo ParseUpdateInfo(const QByteArray &body, const QString &productKey);
 // "## ### ##0 byte".
 QString FormatUpdateSize(qint64 bytes);
 
+// The overall deadline of a transfer of at most `expectedBytes`, in milliseconds.
+qint64 DownloadDeadlineMs(qint64 expectedBytes, const TUpdateTransport &transport);
+inline const QString DownloadCancelledText =
+    QStringLiteral("a letöltés megszakítva (Esc), a program nem változott");
+
 // Fetches `url` into `fileName` (written only when the whole body arrived). At most
-// `maxBytes` are accepted. `progress` hears the bytes received so far. False with the reason
-// for a refused address, a connection failure, an HTTP error, a timeout, or a body too long.
+// `maxBytes` are accepted; the transfer ends by DownloadDeadlineMs(maxBytes). `progress` hears
+// the bytes received so far. False with the reason for a refused address, a connection
+// failure, an HTTP error, an inactivity timeout, the overall deadline, a cancel (then the
+// reason is DownloadCancelledText), or a body too long.
 bool DownloadToFile(const QUrl &url, const QString &fileName, qint64 maxBytes, const TUpdateTransport &transport,
                     QString *error, const std::function<void(qint64)> &progress = {});
 
@@ -126,12 +142,12 @@ struct TInstallResult {
 };
 // Installs every file of `package` into `programFolder` ("." of a folder marker is the
 // program folder itself). Every target is checked before anything is written: an entry whose
-// name would leave the program folder refuses the whole archive. A file that exists is copied
-// to "<name>.old" first; each new file is expanded into "<name>.tmp" and renamed into place.
-// The utility's own program file (`utilityFileName`) goes to "<utility>.upd" with its
-// signature entry to "<utility>.upd.sig". On any failure every replaced file is restored,
-// every file and folder the installation created is removed, and the result says why;
-// otherwise the ".old" copies are deleted.
+// name would leave the program folder refuses the whole archive. Every file is expanded into
+// "<name>.tmp" beside its target first; only when all are whole are they switched in by the
+// journaled renames of TFileSwitch (shell/filejournal.h), so a failure or a crash at any
+// moment leaves the program folder all old or all new. The utility's own program file
+// (`utilityFileName`) goes to "<utility>.upd" with its signature entry to "<utility>.upd.sig".
+// Refused while another update or restore holds the maintenance lock.
 TInstallResult InstallUpdatePackage(TUpdatePackage &package, const QString &programFolder,
                                     const QString &utilityFileName);
 

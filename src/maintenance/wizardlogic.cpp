@@ -1,5 +1,6 @@
 #include "maintenance/wizardlogic.h"
 
+#include "maintenance/advancedmediastream.h"
 #include "platform/fileversion.h"
 #include "platform/inifile.h"
 #include "shell/filehelpers.h"
@@ -101,15 +102,16 @@ bool TUpdateFlow::Locate(int source, const QString &fileName)
     if (source == SourceFile) {
         if (fileName.trimmed().isEmpty()) return false;
         // The archive is taken into the private folder first, so what is checked is what is
-        // installed.
+        // installed: every volume of a set, each verified by its own signature.
         const QString copy = QDir(m_tempFolder).filePath(m_start.product->updateArchiveFile);
-        QFile::remove(copy);
-        QFile::remove(updatesig::SignatureFileOf(copy));
-        if (!CopyFileTo(fileName, copy, true)
-            || !CopyFileTo(updatesig::SignatureFileOf(fileName), updatesig::SignatureFileOf(copy), true)
-            || !updatesig::VerifyFile(copy, publicKey)) {
-            QFile::remove(copy);
-            ShowWarning(QStringLiteral("A frissítés aláírása hiányzik vagy érvénytelen, ezért nem telepíthető."), Warning);
+        QString missing;
+        if (!takeSignedVolumes(fileName.trimmed(), copy, &missing)) {
+            if (!missing.isEmpty())
+                ShowWarning(QStringLiteral("A többkötetes frissítés egy kötete hiányzik (%1), ezért nem telepíthető.")
+                                .arg(QDir::toNativeSeparators(missing)),
+                            Warning);
+            else
+                ShowWarning(QStringLiteral("A frissítés aláírása hiányzik vagy érvénytelen, ezért nem telepíthető."), Warning);
             return false;
         }
         if (!checkArchive(copy, true)) return false;
@@ -121,6 +123,38 @@ bool TUpdateFlow::Locate(int source, const QString &fileName)
     // No floppy or CD drive serves updates here.
     ShowInfo(QStringLiteral("A lemezen nincs betölthető programfrissítés"), Info);
     return false;
+}
+
+bool TUpdateFlow::takeSignedVolumes(const QString &fileName, const QString &copy, QString *missing)
+{
+    auto takeVolume = [&](int volume) {
+        const QString source = TAdvancedMediaStream::VolumeFileName(fileName, volume);
+        const QString target = TAdvancedMediaStream::VolumeFileName(copy, volume);
+        QFile::remove(target);
+        QFile::remove(updatesig::SignatureFileOf(target));
+        if (!QFileInfo(source).isFile()) {
+            if (missing) *missing = source;
+            return false;
+        }
+        if (CopyFileTo(source, target, true)
+            && CopyFileTo(updatesig::SignatureFileOf(source), updatesig::SignatureFileOf(target), true)
+            && updatesig::VerifyFile(target, publicKey))
+            return true;
+        QFile::remove(target);
+        return false;
+    };
+    // The first volume's header, trusted once its signature holds, tells how many follow.
+    if (!takeVolume(1)) return false;
+    int volumes = 1;
+    {
+        TAdvancedMediaStream header;
+        header.setCreateIfMissing(false);
+        header.setFileName(copy);
+        if (header.OpenInPlace()) volumes = qMax(1, header.VolumeCount());
+    }
+    for (int v = 2; v <= volumes; ++v)
+        if (!takeVolume(v)) return false;
+    return true;
 }
 
 bool TUpdateFlow::checkArchive(const QString &fileName, bool showForeign)
@@ -156,7 +190,10 @@ TUpdateFlow::Result TUpdateFlow::Install()
         auto received = [](qint64 bytes) {
             if (TProgressForm *f = ProgressForm()) f->ProgressBar.setPosition(int(bytes / 1024));
         };
-        const bool ok = DownloadUpdateArchive(m_start.settings.updateBaseAddress, m_info, file, publicKey, transport,
+        // Esc in the progress window stops the download; nothing is installed then.
+        TUpdateTransport t = transport;
+        if (!t.cancelled) t.cancelled = [] { return ProgressCancelFlag(); };
+        const bool ok = DownloadUpdateArchive(m_start.settings.updateBaseAddress, m_info, file, publicKey, t,
                                               &error, received);
         CloseProgress();
         if (!ok) {

@@ -63,6 +63,10 @@ public:
 
 private:
     bool checkArchive(const QString &fileName, bool showForeign);
+    // Copies the archive `fileName` and every further volume of its set, each with its
+    // signature file, to `copy` (volume names alike) and verifies each volume's signature.
+    // False when one is missing (`missing` names it) or does not verify.
+    bool takeSignedVolumes(const QString &fileName, const QString &copy, QString *missing);
     Result installArchive(const QString &fileName);
 
     TUtilityStart m_start;

@@ -63,10 +63,18 @@ extern "C" __attribute__((visibility("default"))) bool LinkOpenDatabase(const un
 {
     if (!path) return false;
     const QByteArray raw(reinterpret_cast<const char *>(path + 1), path[0]);
-    const QString folder = QDir::cleanPath(QDir(mv::decodeDetected(raw).trimmed()).absolutePath());
+    const QString given = mv::decodeDetected(raw).trimmed();
+    LibraryState &s = state();
+    // An empty path names no company: refused like a missing one (what was open is closed, as
+    // any open does first), never taken as the host's current folder.
+    if (given.isEmpty()) {
+        if (s.gear) s.gear->CloseCompany();
+        s.open = false;
+        return false;
+    }
+    const QString folder = QDir::cleanPath(QDir(given).absolutePath());
     const QFileInfo info(folder);
 
-    LibraryState &s = state();
     ensureApplication(s);
     if (hasWindows() && !s.gui) s.gui = std::make_unique<mv::GuiInteraction>();
     // The company folder lies in the data root, beside the common tables.

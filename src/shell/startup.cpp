@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int MinFileHandles = 128;
@@ -134,14 +136,13 @@ bool replaceUtility(const QString &folder, const QByteArray &publicKey)
     if (!updatesig::VerifyFile(update, publicKey)) return false;
     if (IsFileInUse(program)) return false;
 
-    if (QFileInfo::exists(previous)) QFile::remove(previous);
-    if (!QFile::rename(program, previous)) return false;
-    if (!QFile::rename(update, program)) {
-        QFile::rename(previous, program);
-        return false;
-    }
-    // The utility must stay runnable whatever permissions the update file was written with.
-    QFile::setPermissions(program, QFile::permissions(program) | QFile::permissions(previous));
+    // The previous version is kept as a copy and the update renamed over the utility in one
+    // step: a crash at any moment leaves a runnable utility (old or new), never none.
+    const QFile::Permissions permissions =
+        QFileInfo::exists(program) ? QFile::permissions(program) : QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner;
+    if (QFileInfo::exists(program) && !CopyFileTo(program, previous, true)) return false;
+    QFile::setPermissions(update, QFile::permissions(update) | permissions);
+    if (std::rename(QFile::encodeName(update).constData(), QFile::encodeName(program).constData()) != 0) return false;
     QFile::remove(updatesig::SignatureFileOf(update));
     return true;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the update tests: answers each path with a fixed
 // status and body, records what was asked, and can leave a request unanswered (a server that
-// hangs) or answer with bytes that are not HTTP at all.
+// hangs), answer with bytes that are not HTTP at all, or trickle a body byte by byte.
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 class HttpTestServer : public QTcpServer {
 public:
@@ -14,6 +17,7 @@ public:
         QByteArray body;
         bool hang = false;      // never answer
         bool garbage = false;   // answer with the body alone, no HTTP status line
+        int trickleMs = 0;      // > 0: the body one byte at a time, this far apart
     };
 
     HttpTestServer()
@@ -52,6 +56,23 @@ private:
         }
         const int status = it == routes.constEnd() ? 404 : it->status;
         const QByteArray body = it == routes.constEnd() ? QByteArray("not found") : it->body;
+        if (it != routes.constEnd() && it->trickleMs > 0) {
+            // A server that keeps the connection alive with a byte now and then; the timer goes
+            // with the socket when the client gives up.
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+            auto *timer = new QTimer(s);
+            auto sent = std::make_shared<qsizetype>(0);
+            connect(timer, &QTimer::timeout, s, [s, body, sent, timer] {
+                if (*sent >= body.size()) {
+                    timer->stop();
+                    s->disconnectFromHost();
+                    return;
+                }
+                s->write(body.mid((*sent)++, 1));
+            });
+            timer->start(it->trickleMs);
+            return;
+        }
         s->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error")
                  + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         s->disconnectFromHost();

@@ -32,6 +32,16 @@ class TestAdvancedMediaStream : public QObject {
         return p;
     }
 
+    // What extracting entry `index` wrote, and whether it succeeded.
+    static QByteArray extract(TAdvancedMediaStream &ams, int index, bool *ok)
+    {
+        QByteArray out;
+        QBuffer target(&out);
+        target.open(QIODevice::WriteOnly);
+        *ok = ams.ExtractToStream(&target, index);
+        return out;
+    }
+
 private slots:
     void readsTheExactLayout()
     {
@@ -92,11 +102,9 @@ private slots:
         QCOMPARE(ams.EntryCount(), 2);
         QCOMPARE(ams.GetEntry(1).Volume, quint16(2));
         QVERIFY(copied.contains(1) && copied.contains(2));
-        QByteArray out;
-        QBuffer target(&out);
-        target.open(QIODevice::WriteOnly);
-        QVERIFY(ams.ExtractToStream(&target, 0));
-        QCOMPARE(out, plain);
+        bool ok = false;
+        QCOMPARE(extract(ams, 0, &ok), plain);
+        QVERIFY(ok);
     }
 
     void nextVolumeIsAskedForAndAnEmptyAnswerStops()
@@ -161,6 +169,10 @@ private slots:
         AmsTestLayout longName = amsTestVolume(amsTestHeader(0), {named});
         longName.bytes.chop(200);
         QTest::newRow("long name cut off") << longName.bytes << int(ams::ErrTable);
+        // A cut archive is never a shorter one: the rest of the installation would be missing.
+        AmsTestLayout two = amsTestVolume(amsTestHeader(0), {a, a});
+        QTest::newRow("entry header cut") << two.bytes.left(two.headerOffsets[1] + 40) << int(ams::ErrTable);
+        QTest::newRow("cut before a promised header") << two.bytes.left(two.headerOffsets[1]) << int(ams::ErrTable);
         QTest::newRow("block larger than the file") << amsTestVolume(amsTestHeader(0, 3, {}, QByteArray(10, 'b')), {}).bytes.left(105)
                                                    << int(ams::ErrOpen);
     }
@@ -198,12 +210,39 @@ private slots:
         ams.setFileName(write(QStringLiteral("lie_%1.ams").arg(QTest::currentDataTag()).replace(u' ', u'_'),
                               amsTestVolume(amsTestHeader(0), {e}).bytes));
         QVERIFY(ams.Open());
-        QByteArray out;
-        QBuffer target(&out);
-        target.open(QIODevice::WriteOnly);
-        QVERIFY(!ams.ExtractToStream(&target, 0));
+        bool ok = true;
+        QVERIFY(extract(ams, 0, &ok).size() <= qsizetype(plainSize));
+        QVERIFY(!ok);
         QCOMPARE(ams.AMSErrorCode(), int(ams::ErrRead));
-        QVERIFY(out.size() <= qsizetype(plainSize));
+    }
+
+    void partsLaidOverOneAreaAreNotCollectedAgain()
+    {
+        // One valid zlib stream of 4096 bytes, then 99 further parts whose headers all point at
+        // the same stored bytes: read part after part it would expand correctly from the first
+        // part while collecting the area a hundred times.
+        QByteArray plain(4096, '\0');
+        for (int i = 0; i < plain.size(); ++i) plain[i] = char((i * 7919) % 251);
+        const QByteArray packed = zlibBytes(plain);
+        QList<AmsTestEntry> parts;
+        for (int p = 1; p <= 100; ++p) {
+            AmsTestEntry e{3, 5, "big", "", "big", p == 1 ? packed : QByteArray(1, 'x'), quint32(plain.size()),
+                           quint16(p), quint8(p < 100)};
+            parts << e;
+        }
+        AmsTestLayout l = amsTestVolume(amsTestHeader(0), parts);
+        const qint32 area = qint32(l.headerOffsets[0] + 90);
+        for (int p = 1; p < 100; ++p) {
+            amsTestPatch(l.bytes, l.headerOffsets[p], 9, area);
+            amsTestPatch(l.bytes, l.headerOffsets[p], 64, qint32(packed.size()));
+        }
+        TAdvancedMediaStream ams;
+        ams.setFileName(write(QStringLiteral("overlaid.ams"), l.bytes));
+        QVERIFY(ams.Open());
+        bool ok = true;
+        QVERIFY(extract(ams, 0, &ok).isEmpty());
+        QVERIFY(!ok);
+        QCOMPARE(ams.AMSErrorCode(), int(ams::ErrRead));
     }
 
     void extractionNeedsAnOpenArchiveAndAValidIndex()

@@ -389,6 +389,27 @@ private slots:
         QVERIFY(QFileInfo::exists(root() + QStringLiteral("Mentes/alfa.oldmxi")));
     }
 
+    // A backup shows its progress window and lets events run entry after entry, so the
+    // program stays painted while it compresses.
+    void backupShowsProgressAndStaysPainted()
+    {
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(writeTestFile(root() + QStringLiteral("Dat001/Jegyzetek/j%1.txt").arg(i), QByteArray(100, 'j')));
+        int ranWithWindow = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (TProgressForm *f = ProgressForm())
+                if (f->ProgressLabel.text().startsWith(QStringLiteral("Az adatok mentése folyamatban van."))) ++ranWithWindow;
+        });
+        tick.start(0);
+        TDataBackup b(m_id);
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA)};
+        QCOMPARE(b.BackupData(archive()), 0);
+        // Showing the window lets events run once; each of the six notes' entries once more.
+        QVERIFY2(ranWithWindow > 6, qPrintable(QString::number(ranWithWindow)));
+        QVERIFY(!ProgressForm());
+    }
+
     void automaticBackupScript_data()
     {
         QTest::addColumn<QByteArray>("script");

@@ -3,8 +3,12 @@
 #include "maintenance/routines.h"
 #include "testfiles.h"
 
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
+#include <filesystem>
 
 class TestRoutines : public QObject {
     Q_OBJECT
@@ -73,6 +77,32 @@ private slots:
         QVERIFY(a != b);
         QCOMPARE(QFileInfo(a).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
         QVERIFY(QDir(a).removeRecursively() && QDir(b).removeRecursively());
+    }
+
+    // Work folders a killed run left behind go at the next start; those in use stay.
+    void staleWorkFoldersAreRemoved()
+    {
+        const QString name = QStringLiteral("TolvarQuorvelTesztMaradek");
+        const QString old = CreateTempWorkFolder(name);
+        const QString fresh = CreateTempWorkFolder(name);
+        const QString inUse = CreateTempWorkFolder(name);
+        QVERIFY(!old.isEmpty() && !fresh.isEmpty() && !inUse.isEmpty());
+        QVERIFY(writeTestFile(old + QStringLiteral("mirovanupdate.ams"), "left by a killed run"));
+        // A folder without a lock an hour old.
+        std::error_code ec;
+        const std::filesystem::path oldPath(QFile::encodeName(old).toStdString());
+        std::filesystem::last_write_time(oldPath, std::filesystem::last_write_time(oldPath) - std::chrono::hours(1), ec);
+        QVERIFY(!ec);
+        QLockFile running(TempWorkFolderLock(inUse));
+        running.setStaleLockTime(0);
+        QVERIFY(running.tryLock(0));
+        RemoveStaleTempWorkFolders(name);
+        QVERIFY(!QFileInfo::exists(old));
+        QVERIFY(QFileInfo::exists(fresh));   // its run may be about to lock it
+        QVERIFY(QFileInfo::exists(inUse));
+        running.unlock();
+        QDir(fresh).removeRecursively();
+        QDir(inUse).removeRecursively();
     }
 
     void entryTargets_data()

@@ -1,7 +1,6 @@
 #include "maintenance/updater.h"
 #include "shell/updatesignature.h"
 
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,18 +11,6 @@
 #include "testfiles.h"
 
 namespace {
-
-// Every file and folder under `root` with its bytes ("<dir>" for folders).
-QMap<QString, QByteArray> snapshot(const QString &root)
-{
-    QMap<QString, QByteArray> m;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        m.insert(QDir(root).relativeFilePath(p), QFileInfo(p).isDir() ? QByteArray("<dir>") : readTestFile(p));
-    }
-    return m;
-}
 
 TUpdateTransport loopback()
 {
@@ -154,6 +141,61 @@ private slots:
         QVERIFY(!c.error.isEmpty());
     }
 
+    // A server that trickles one byte now and then never lets the inactivity timeout fire:
+    // the overall deadline ends the transfer (made short here), and so does Esc.
+    void tricklingServerIsCut_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("overall deadline") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void tricklingServerIsCut()
+    {
+        QFETCH(bool, escape);
+        HttpTestServer server;
+        HttpTestServer::Route route;
+        route.body = QByteArray(2000, 't');   // 2000 bytes 20 ms apart would take 40 s
+        route.trickleMs = 20;
+        server.routes[QStringLiteral("/update/files/m.ams")] = route;
+        TUpdateTransport t = loopback();
+        t.timeoutMs = 5000;   // never reached: a byte comes every 20 ms
+        qint64 lastProgress = 0;
+        if (escape) {
+            t.deadlineSlackMs = 60000;
+            t.cancelled = [&] { return lastProgress >= 5; };
+        } else {
+            // 300 ms for the slack, and the 2000 bytes at a rate that needs no time.
+            t.deadlineSlackMs = 300;
+            t.minimumRate = qint64(1) << 40;
+        }
+        QTemporaryDir tmp;
+        const QString file = tmp.filePath(QStringLiteral("m.ams"));
+        QString error;
+        QVERIFY(!DownloadToFile(QUrl(server.base() + QStringLiteral("files/m.ams")), file, route.body.size(), t, &error,
+                                [&](qint64 n) { lastProgress = n; }));
+        if (escape) QCOMPARE(error, DownloadCancelledText);
+        else QVERIFY2(error.contains(QStringLiteral("nem fejeződött be")), qPrintable(error));
+        QVERIFY(lastProgress > 0 && lastProgress < route.body.size());
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
+    void deadlineFollowsTheSize_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("deadlineMs");
+        // size / 1 KB/s + 60 s: 0 B -> 60 s; 1 MB = 1024 KB -> 1024 s + 60 s = 1 084 000 ms;
+        // 1536 B -> 1.5 s + 60 s = 61 500 ms; 1 GB (no size given) is held at two hours.
+        QTest::newRow("empty") << qint64(0) << qint64(60000);
+        QTest::newRow("1 MB") << qint64(1048576) << qint64(1084000);
+        QTest::newRow("1.5 KB") << qint64(1536) << qint64(61500);
+        QTest::newRow("1 GB") << qint64(1073741824) << qint64(7200000);
+    }
+    void deadlineFollowsTheSize()
+    {
+        QFETCH(qint64, bytes); QFETCH(qint64, deadlineMs);
+        QCOMPARE(DownloadDeadlineMs(bytes, TUpdateTransport()), deadlineMs);
+    }
+
     void download_data()
     {
         QTest::addColumn<QString>("signature");   // good, other bytes, other key, missing
@@ -250,7 +292,7 @@ private slots:
         QCOMPARE(readTestFile(root + "Quorvel.upd.sig"), QByteArray("utility signature"));
         QVERIFY(!QFileInfo::exists(root + "Quorvel.sig"));
         // No copies or temporary files stay.
-        QCOMPARE(snapshot(root).keys(), (QStringList{"Listak", "Listak/Lista1.lst", "Mirovan", "Quorvel",
+        QCOMPARE(fileTree(root).keys(), (QStringList{"Listak", "Listak/Lista1.lst", "Mirovan", "Quorvel",
                                                      "Quorvel.upd", "Quorvel.upd.sig"}));
     }
 
@@ -271,7 +313,7 @@ private slots:
         const QString root = dir.path() + QStringLiteral("/prog/");
         QVERIFY(writeTestFile(root + "Mirovan", "old program"));
         QVERIFY(writeTestFile(root + "Listak/Old.lst", "old list"));
-        const auto before = snapshot(dir.path());
+        const auto before = fileTree(dir.path());
 
         FakeUpdatePackage p;
         p.info(QStringLiteral("MIROVAN"), QStringLiteral("1.9.7.1"));
@@ -288,7 +330,7 @@ private slots:
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
         QCOMPARE(r.errorCode, hostileName.isEmpty() ? -4 : -1);
-        QCOMPARE(snapshot(dir.path()), before);
+        QCOMPARE(fileTree(dir.path()), before);
     }
 
     // The whole way of an Internet update: the server's archive downloaded, its signature
@@ -310,7 +352,7 @@ private slots:
         QTemporaryDir tmp, program;
         const QString root = program.path() + u'/';
         QVERIFY(writeTestFile(root + "Mirovan", "old program"));
-        const auto before = snapshot(root);
+        const auto before = fileTree(root);
 
         TUpdateInfo info;
         info.link = QStringLiteral("m.ams");
@@ -329,7 +371,7 @@ private slots:
         QCOMPARE(r.ok, !damaged);
         if (damaged) {
             QVERIFY(r.errorCode < 0);
-            QCOMPARE(snapshot(root), before);
+            QCOMPARE(fileTree(root), before);
         } else {
             QCOMPARE(readTestFile(root + "Mirovan"), QByteArray(3000, 'N'));
             QCOMPARE(readTestFile(root + "Listak/Lista1.lst"), QByteArray(2000, 'L'));

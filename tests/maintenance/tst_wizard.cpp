@@ -5,6 +5,7 @@
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
+#include "shell/progress.h"
 #include "shell/updatesignature.h"
 
 #include <QApplication>
@@ -228,7 +229,11 @@ private slots:
         QCOMPARE(f.seam.files.value(0).directory, root + "Mentes/");
         QCOMPARE(form.currentPage(), int(TMainForm::VisszatoltTS));
         QCOMPARE(form.restoreList()->count(), 1);
-        // Nothing checked: refused.
+        // Every company of the backup starts checked; Space unchecks it, and with nothing
+        // checked PgDn is refused.
+        QCOMPARE(form.restoreList()->checkedIndexes(), QList<int>{0});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(form.restoreList()->checkedIndexes(), QList<int>{});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
         QCOMPARE(f.seam.messages.value(0).text,
                  QStringLiteral("Jelölje be azokat a cégeket, melyek adatait vissza szeretné tölteni."));
@@ -310,6 +315,83 @@ private slots:
         QCOMPARE(w.captions().value(w.captions().size() - 1), message);
         QCOMPARE(form->currentPage(), installed ? int(TMainForm::FrissitesInfoTS) : int(TMainForm::UjverzioTS));
         QCOMPARE(readTestFile(w.root + "Mirovan"), installed ? QByteArray(3000, 'N') : QByteArray("program"));
+        QCOMPARE(form->closed(), installed);
+    }
+
+    // Esc in the progress window stops a download that goes on and on; nothing is installed.
+    void escapeStopsADownload()
+    {
+        HttpTestServer server;
+        WizardWorld w("[Frissites]\nCim=" + server.base() + "\n");
+        HttpTestServer::Route slow;
+        slow.body = QByteArray(5000, 'a');   // a byte every 20 ms: 100 s in all
+        slow.trickleMs = 20;
+        server.set("/update/currentupdate.php",
+                   "[MIROVAN]\nNEV=Mirovan\nVERZIO=1.9.6.122\nDATUM=2026.12.01.\nLINK=files/m.ams\nSIZE=5000\n");
+        server.routes["/update/files/m.ams"] = slow;
+        auto form = w.open({"P1", "3"});
+        form->updateFlow().transport.allowPlainHttpToLoopback = true;
+        QVERIFY(showActive(*form));
+        key(form.get(), Qt::Key_Down);
+        key(form.get(), Qt::Key_Down);
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(form->currentPage(), int(TMainForm::FrissitesInfoTS));
+        QTimer::singleShot(300, [] {
+            if (TProgressForm *f = ProgressForm()) f->keyPressed(Qt::Key_Escape);
+        });
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(w.captions().value(w.captions().size() - 1),
+                 QStringLiteral("A frissítés letöltése során hiba történt (") + DownloadCancelledText + u')');
+        QCOMPARE(readTestFile(w.root + "Mirovan"), QByteArray("program"));
+        QVERIFY(!form->closed());
+    }
+
+    // A set of two volumes through the file source: every volume is taken along and its own
+    // signature verified before anything is installed.
+    void multiVolumeFileUpdate_data()
+    {
+        QTest::addColumn<QString>("secondVolume");   // signed, unsigned, missing
+        QTest::addColumn<QString>("message");
+        QTest::newRow("every volume signed") << "signed" << "A program frissítése sikeresen befejeződött.";
+        QTest::newRow("second volume unsigned")
+            << "unsigned" << "A frissítés aláírása hiányzik vagy érvénytelen, ezért nem telepíthető.";
+        QTest::newRow("second volume missing")
+            << "missing" << "A többkötetes frissítés egy kötete hiányzik (%1), ezért nem telepíthető.";
+    }
+    void multiVolumeFileUpdate()
+    {
+        QFETCH(QString, secondVolume); QFETCH(QString, message);
+        WizardWorld w;
+        const TestReleaseKey releaseKey;
+        QByteArray plain;
+        for (int i = 0; i < 3000; ++i) plain += QByteArray::number(i % 97) + ';';
+        const QByteArray packed = zlibBytes(plain);
+        const int half = int(packed.size() / 2);
+        const QList<AmsTestEntry> first =
+            amsInfoSection(QStringLiteral("1.9.7.1"))
+            << amsMarker(2, ".") << AmsTestEntry{3, 2, "Mirovan", {}, "Mirovan", packed.left(half), quint32(plain.size()), 1, 1};
+        const QList<AmsTestEntry> second = {
+            AmsTestEntry{3, 2, "Mirovan", {}, "Mirovan", packed.mid(half), quint32(plain.size()), 2, 0}};
+        const QString file = w.root + "letoltes/uj.ams";
+        const QString volume2 = w.root + "letoltes/uj.001";
+        QVERIFY(writeTestFile(file, amsTestVolume(amsTestHeader(2), first).bytes));
+        QVERIFY(releaseKey.signFile(file));
+        if (secondVolume != "missing") QVERIFY(writeTestFile(volume2, amsTestVolume(amsTestHeader(2), second).bytes));
+        if (secondVolume == "signed") QVERIFY(releaseKey.signFile(volume2));
+        if (secondVolume == "missing") message = message.arg(QDir::toNativeSeparators(volume2));
+
+        auto form = w.open({"P1", "3"});
+        form->updateFlow().publicKey = releaseKey.publicKey;
+        QVERIFY(showActive(*form));
+        w.seam.fileAnswers << file;
+        key(form.get(), Qt::Key_PageDown);
+        const bool installed = secondVolume == "signed";
+        if (installed) {
+            QCOMPARE(form->currentPage(), int(TMainForm::FrissitesInfoTS));
+            key(form.get(), Qt::Key_PageDown);
+        }
+        QCOMPARE(w.captions().value(w.captions().size() - 1), message);
+        QCOMPARE(readTestFile(w.root + "Mirovan"), installed ? plain : QByteArray("program"));
         QCOMPARE(form->closed(), installed);
     }
 

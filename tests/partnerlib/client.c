@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 typedef bool (*OpenFn)(const unsigned char *);
 typedef bool (*SelectFn)(unsigned char *, int);
@@ -84,6 +85,17 @@ int main(int argc, char **argv)
     check(!open_db(path), "open of a missing company fails");
     check(!select_partner(rec, 0), "select after a failed open refused");
     check(memcmp(rec, before, sizeof rec) == 0, "record untouched after a failed open");
+
+    /* An empty or blank path is refused, even with the company folder as the current one. */
+    if (chdir(argv[2]) == 0) {
+        pascal(path, "");
+        check(!open_db(path), "an empty path is refused, never the current folder");
+        check(!select_partner(rec, 0), "select after an empty path refused");
+        pascal(path, "   ");
+        check(!open_db(path), "a blank path is refused");
+    } else {
+        check(0, "chdir into the company folder");
+    }
 
     pascal(path, argv[2]);
     check(open_db(path), "open of the company");

@@ -169,8 +169,10 @@ private slots:
             << "1.9.6.99" << "1.9.6.122" << "foreign" << true << false << "exe" << "upd" << "old";
         QTest::newRow("utility in use")
             << "1.9.6.99" << "1.9.6.122" << "good" << true << true << "exe" << "upd" << "old";
-        QTest::newRow("utility missing: previous deleted, nothing renamed")
-            << "" << "1.9.6.122" << "good" << true << false << "" << "upd" << "";
+        // A swap cut short between its steps must still end with a utility: the signed update
+        // goes in, the previous version stays.
+        QTest::newRow("utility missing: the update goes in")
+            << "" << "1.9.6.122" << "good" << true << false << "upd" << "" << "old";
         QTest::newRow("no update")
             << "1.9.6.99" << "" << "good" << true << false << "exe" << "" << "old";
     }

@@ -41,7 +41,7 @@ void DataSet::setFieldNames(const QStringList &names)
 
 const Cell &DataSet::noCell()
 {
-    static const Cell none;
+    static const Cell none{};
     return none;
 }
 

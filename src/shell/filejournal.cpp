@@ -1,0 +1,367 @@
+#include "shell/filejournal.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray JournalHeader = "MIROVAN-FILEJOURNAL 1";
+
+// What a target was when the work began.
+enum class Kind { Created, Replaced, Removed };
+
+struct Entry {
+    Kind kind = Kind::Created;
+    QString path;
+};
+
+struct Journal {
+    bool switching = false;
+    QStringList folders;     // made by the work, parents first
+    QList<Entry> entries;
+};
+
+bool exists(const QString &path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }
+
+// Replaces `target` by `source` in one step.
+bool renameOver(const QString &source, const QString &target)
+{
+    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+// Makes what was written to `path` (a file or a folder's entries) durable.
+void syncPath(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void syncFolders(const QList<Entry> &entries)
+{
+    QSet<QString> done;
+    for (const Entry &e : entries) {
+        const QString folder = QFileInfo(e.path).absolutePath();
+        if (done.contains(folder)) continue;
+        done.insert(folder);
+        syncPath(folder);
+    }
+}
+
+QString staged(const QString &p) { return TFileSwitch::StagedName(p); }
+QString aside(const QString &p) { return TFileSwitch::AsideName(p); }
+
+bool writeJournal(const QString &folder, const Journal &j)
+{
+    QByteArray text = JournalHeader + '\n';
+    text += j.switching ? "STATE switching\n" : "STATE staging\n";
+    for (const QString &f : j.folders) text += "FOLDER " + f.toUtf8() + '\n';
+    for (const Entry &e : j.entries) {
+        const char *kind = e.kind == Kind::Created ? "NEW " : e.kind == Kind::Replaced ? "REPLACE " : "REMOVE ";
+        text += kind + e.path.toUtf8() + '\n';
+    }
+    text += "END\n";
+    QSaveFile out(TFileSwitch::JournalName(folder));
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) return false;
+    syncPath(folder);
+    TFileSwitch::Step();
+    return true;
+}
+
+// False when the journal is not whole (it is written in one piece, so that never happens
+// short of a damaged disk) or not ours.
+bool readJournal(const QString &file, Journal &j)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    if (lines.size() < 3 || lines.first() != JournalHeader) return false;
+    bool end = false;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray &l = lines[i];
+        if (l.isEmpty()) continue;
+        if (l == "END") {
+            end = true;
+            break;
+        }
+        const int blank = l.indexOf(' ');
+        if (blank < 0) return false;
+        const QByteArray word = l.left(blank);
+        const QString value = QString::fromUtf8(l.mid(blank + 1));
+        if (word == "STATE") j.switching = value == u"switching";
+        else if (word == "FOLDER") j.folders << value;
+        else if (word == "NEW") j.entries << Entry{Kind::Created, value};
+        else if (word == "REPLACE") j.entries << Entry{Kind::Replaced, value};
+        else if (word == "REMOVE") j.entries << Entry{Kind::Removed, value};
+        else return false;
+    }
+    return end;
+}
+
+// Every target as it was: staged files removed, set-aside files back, created ones gone.
+void rollBack(const Journal &j)
+{
+    for (auto it = j.entries.crbegin(); it != j.entries.crend(); ++it) {
+        const Entry &e = *it;
+        QFile::remove(staged(e.path));
+        if (e.kind == Kind::Created) {
+            QFile::remove(e.path);
+            continue;
+        }
+        if (exists(aside(e.path))) renameOver(aside(e.path), e.path);
+    }
+    syncFolders(j.entries);
+    for (auto it = j.folders.crbegin(); it != j.folders.crend(); ++it) QDir().rmdir(*it);
+}
+
+// Every target switched to its new state; the set-aside files stay until the set is durable.
+bool rollForward(const Journal &j)
+{
+    for (const Entry &e : j.entries) {
+        if (e.kind == Kind::Removed) {
+            if (exists(e.path) && !exists(aside(e.path)) && !renameOver(e.path, aside(e.path))) return false;
+            TFileSwitch::Step();
+            continue;
+        }
+        if (!exists(staged(e.path))) continue;   // switched already
+        if (e.kind == Kind::Replaced && exists(e.path) && !exists(aside(e.path))
+            && !renameOver(e.path, aside(e.path)))
+            return false;
+        TFileSwitch::Step();
+        if (!renameOver(staged(e.path), e.path)) return false;
+        TFileSwitch::Step();
+    }
+    return true;
+}
+
+void dropAside(const Journal &j)
+{
+    syncFolders(j.entries);
+    for (const Entry &e : j.entries) {
+        if (e.kind == Kind::Created) continue;
+        QFile::remove(aside(e.path));
+        TFileSwitch::Step();
+    }
+}
+
+void removeJournal(const QString &folder)
+{
+    QFile::remove(TFileSwitch::JournalName(folder));
+    syncPath(folder);
+}
+
+// The company folders of an interrupted data restore.
+bool settleRestoreFolders(const QString &root)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.(Dat\\d{3})\\.(restore|old)-\\w{6}$"));
+    const QFileInfoList list =
+        QDir(root).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    QMap<QString, QFileInfoList> asideByCompany;
+    QFileInfoList work;
+    for (const QFileInfo &f : list) {
+        const QRegularExpressionMatch m = pattern.match(f.fileName());
+        if (!m.hasMatch()) continue;
+        if (m.captured(2) == u"old") asideByCompany[m.captured(1)] << f;
+        else work << f;
+    }
+    bool repaired = !work.isEmpty();
+    for (auto it = asideByCompany.begin(); it != asideByCompany.end(); ++it) {
+        QFileInfoList olds = it.value();
+        // Killed between setting the company aside and moving the restored one in: the
+        // previous folder is the live one (the newest when several were left).
+        const QString company = QDir(root).filePath(it.key());
+        if (!QFileInfo::exists(company)) {
+            std::sort(olds.begin(), olds.end(),
+                      [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
+            if (QDir().rename(olds.first().absoluteFilePath(), company)) olds.removeFirst();
+        }
+        for (const QFileInfo &f : olds) QDir(f.absoluteFilePath()).removeRecursively();
+        repaired = true;
+    }
+    for (const QFileInfo &f : work) QDir(f.absoluteFilePath()).removeRecursively();
+    if (repaired) syncPath(root);
+    return repaired;
+}
+
+} // namespace
+
+void (*TFileSwitch::StepHook)() = nullptr;
+
+void TFileSwitch::Step()
+{
+    if (StepHook) StepHook();
+}
+
+TMaintenanceLock::TMaintenanceLock(const QString &dataRoot)
+    : m_lock(QDir(dataRoot).filePath(QStringLiteral(".maintenance.lock")))
+{
+    // A dead owner frees it at once. A lock file that a kill cut short while it was being
+    // written names no owner: it frees itself after half a day, far beyond any update.
+    m_lock.setStaleLockTime(12 * 60 * 60 * 1000);
+    m_locked = m_lock.tryLock(0);
+}
+
+TMaintenanceLock::~TMaintenanceLock()
+{
+    if (m_locked) m_lock.unlock();
+}
+
+QString TFileSwitch::JournalName(const QString &journalFolder)
+{
+    return QDir(journalFolder).filePath(QStringLiteral(".filecsere.journal"));
+}
+
+TFileSwitch::TFileSwitch(const QString &journalFolder) : m_folder(journalFolder) {}
+
+TFileSwitch::~TFileSwitch()
+{
+    if (m_open) rollback();
+}
+
+bool TFileSwitch::begin(const QList<Target> &targets, QString *error)
+{
+    auto refuse = [&](const QString &why) {
+        if (error) *error = why;
+        return false;
+    };
+    m_targets.clear();
+    m_madeFolders.clear();
+    QSet<QString> seen;
+    Journal j;
+    for (const Target &t : targets) {
+        const QString path = QDir::cleanPath(QFileInfo(t.path).absoluteFilePath());
+        if (seen.contains(path)) continue;
+        if (path.contains(u'\n') || path.contains(u'\r')) return refuse(QStringLiteral("érvénytelen fájlnév: ") + path);
+        if (QFileInfo(path).isDir()) return refuse(QStringLiteral("a cél egy könyvtár: ") + path);
+        seen.insert(path);
+        m_targets << Target{path, t.remove};
+        j.entries << Entry{t.remove ? Kind::Removed : exists(path) ? Kind::Replaced : Kind::Created, path};
+    }
+    for (const QString &path : std::as_const(seen))
+        if (seen.contains(staged(path)) || seen.contains(aside(path)))
+            return refuse(QStringLiteral("ütköző fájlnevek: ") + path);
+    // A staged or set-aside file of an earlier run would be taken for this run's.
+    for (const Target &t : std::as_const(m_targets)) {
+        QFile::remove(staged(t.path));
+        QFile::remove(aside(t.path));
+    }
+    // The folders that the new files need, parents first.
+    for (const Target &t : std::as_const(m_targets)) {
+        if (t.remove) continue;
+        QStringList missing;
+        QString folder = QFileInfo(t.path).absolutePath();
+        while (!QFileInfo::exists(folder)) {
+            missing.prepend(folder);
+            const QString parent = QFileInfo(folder).absolutePath();
+            if (parent == folder) break;
+            folder = parent;
+        }
+        for (const QString &m : missing)
+            if (!j.folders.contains(m)) j.folders << m;
+    }
+    if (!writeJournal(m_folder, j)) return refuse(QStringLiteral("a napló nem írható: ") + JournalName(m_folder));
+    m_open = true;
+    for (const QString &f : std::as_const(j.folders)) {
+        if (!QDir().mkdir(f)) {
+            rollback();
+            return refuse(QStringLiteral("a mappa nem hozható létre: ") + f);
+        }
+        m_madeFolders << f;
+        Step();
+    }
+    return true;
+}
+
+bool TFileSwitch::commit(QString *error)
+{
+    Journal j;
+    if (!m_open || !readJournal(JournalName(m_folder), j)) {
+        if (error) *error = QStringLiteral("a napló nem olvasható");
+        rollback();
+        return false;
+    }
+    // Every new file whole on the disk before the first target moves.
+    for (const Entry &e : std::as_const(j.entries)) {
+        if (e.kind == Kind::Removed) continue;
+        if (!QFileInfo::exists(staged(e.path))) {
+            if (error) *error = QStringLiteral("hiányzó átmeneti fájl: ") + staged(e.path);
+            rollback();
+            return false;
+        }
+        syncPath(staged(e.path));
+    }
+    syncFolders(j.entries);
+    j.switching = true;
+    if (!writeJournal(m_folder, j)) {
+        if (error) *error = QStringLiteral("a napló nem írható: ") + JournalName(m_folder);
+        rollback();
+        return false;
+    }
+    if (!rollForward(j)) {
+        if (error) *error = QStringLiteral("a fájlok nem cserélhetők");
+        rollback();
+        return false;
+    }
+    dropAside(j);
+    removeJournal(m_folder);
+    m_open = false;
+    return true;
+}
+
+void TFileSwitch::rollback()
+{
+    Journal j;
+    if (!readJournal(JournalName(m_folder), j)) {
+        // The journal was never written: nothing was staged.
+        m_open = false;
+        return;
+    }
+    rollBack(j);
+    removeJournal(m_folder);
+    m_open = false;
+}
+
+bool RecoverInterruptedMaintenance(const QString &dataRoot)
+{
+    if (dataRoot.trimmed().isEmpty() || !QFileInfo(dataRoot).isDir()) return false;
+    TMaintenanceLock lock(dataRoot);
+    if (!lock.locked()) return false;   // an update or restore is at work right now
+    bool repaired = false;
+    const QString journalFile = TFileSwitch::JournalName(dataRoot);
+    if (QFileInfo::exists(journalFile)) {
+        Journal j;
+        if (readJournal(journalFile, j)) {
+            // Once the switch had begun every staged file was whole: finish it. Before that,
+            // the old set is still in place: undo the staging.
+            if (j.switching && rollForward(j)) dropAside(j);
+            else rollBack(j);
+        }
+        removeJournal(dataRoot);
+        repaired = true;
+    }
+    return settleRestoreFolders(dataRoot) || repaired;
+}
+
+QString RestoreWorkFolderPattern(const QString &folderName)
+{
+    return u'.' + folderName + QStringLiteral(".restore-XXXXXX");
+}
+
+QString RestoreAsideFolderPattern(const QString &folderName)
+{
+    return u'.' + folderName + QStringLiteral(".old-XXXXXX");
+}

@@ -1,0 +1,94 @@
+#pragma once
+// Work on the program folder that a crash or a power cut must not leave half done. An update
+// installation and a program restore replace many files: they first write every new file
+// beside its target ("<target>.tmp"), then switch the whole set in by renames, the previous
+// file of each target set aside as "<target>.old" until the end. A journal on disk, written
+// and synced before the first file moves, lists every target; at the next start of either
+// program the journal is read: a switch that had begun is finished (every staged file was whole
+// and synced before it began), one that had not is undone (the staged files go). Either way
+// every target is all old or all new afterwards, and nothing of the work is left behind.
+//
+// A data restore swaps whole company folders by renames (".DatNNN.restore-*" is the new
+// folder being built, ".DatNNN.old-*" the previous one on its way out); the start-up recovery
+// also settles those: a company folder missing between the two renames gets its previous
+// folder back, and every leftover goes.
+//
+// API summary
+//   TMaintenanceLock lock(dataRoot);  lock.locked()    one update or restore at a time
+//   TFileSwitch sw(dataRoot);
+//   sw.begin(targets, &error)        journal written and synced, missing folders made
+//   TFileSwitch::StagedName(target)  where the new content of a target is written
+//   sw.commit(&error)                the switch: afterwards the new set is in place
+//   sw.rollback()                    staged files and made folders removed, the old set kept
+//   RecoverInterruptedMaintenance(dataRoot)   at each program's start
+#include <QList>
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+
+// Held by an update, a program restore or a data restore while it works on the data root, and
+// by the start-up recovery; a lock whose owner died is free again.
+class TMaintenanceLock {
+public:
+    explicit TMaintenanceLock(const QString &dataRoot);
+    ~TMaintenanceLock();
+    TMaintenanceLock(const TMaintenanceLock &) = delete;
+    TMaintenanceLock &operator=(const TMaintenanceLock &) = delete;
+    bool locked() const { return m_locked; }
+
+private:
+    QLockFile m_lock;
+    bool m_locked = false;
+};
+inline const QString MaintenanceBusyText =
+    QStringLiteral("Egy másik karbantartási művelet (frissítés vagy visszatöltés) folyamatban van.");
+
+class TFileSwitch {
+public:
+    struct Target {
+        QString path;          // absolute
+        bool remove = false;   // the file goes (set aside with the others), nothing replaces it
+    };
+
+    // The journal lies in `journalFolder` (the data root).
+    explicit TFileSwitch(const QString &journalFolder);
+    ~TFileSwitch();
+    TFileSwitch(const TFileSwitch &) = delete;
+    TFileSwitch &operator=(const TFileSwitch &) = delete;
+
+    // Records the targets (a target named twice counts once) and makes the missing folders of
+    // the new files. False with the reason when a target is a folder or clashes with another
+    // target's staged or set-aside name, or the journal cannot be written.
+    bool begin(const QList<Target> &targets, QString *error);
+    // Where the new content of `target` is written before the switch.
+    static QString StagedName(const QString &target) { return target + QStringLiteral(".tmp"); }
+    static QString AsideName(const QString &target) { return target + QStringLiteral(".old"); }
+    // Syncs the staged files, records that the switch begins, and switches every target. On a
+    // failure the old set is put back and false returned with the reason.
+    bool commit(QString *error);
+    // Undoes what begin() and the staging did. Also run by the destructor when neither
+    // commit() nor rollback() ran.
+    void rollback();
+
+    static QString JournalName(const QString &journalFolder);
+
+    // Called after every file operation of the work (each staged file, each rename); the
+    // crash tests set it to stop a helper process at a chosen point.
+    static void Step();
+    static void (*StepHook)();
+
+private:
+    QString m_folder;
+    QList<Target> m_targets;
+    QStringList m_madeFolders;
+    bool m_open = false;
+};
+
+// At a program's start, before anything reads the program's files: finishes or undoes an
+// interrupted switch and settles the folders of an interrupted data restore. Does nothing
+// while another process holds the maintenance lock. True when something was repaired.
+bool RecoverInterruptedMaintenance(const QString &dataRoot);
+
+// The hidden folders of a data restore of the company folder `folderName` ("Dat001").
+QString RestoreWorkFolderPattern(const QString &folderName);   // ".Dat001.restore-XXXXXX"
+QString RestoreAsideFolderPattern(const QString &folderName);  // ".Dat001.old-XXXXXX"

@@ -1,0 +1,76 @@
+// The process the crash-consistency test kills. Started once per kind of work, it reads one
+// line per round from standard input, the step to die at (0: none), and forks a child that
+// installs an update or restores a program backup into a program folder. The child reports
+// each file operation of the work ("step") and, given a step, kills itself with SIGKILL right
+// after it, as a crash or power cut there would stop it; the test kills others from outside
+// at random moments ("pid" names the child). After each round: "end killed" or "end <code>".
+// Forking one started helper keeps a round to the cost of the work, not of a program start.
+//
+//   maintenance_crashchild update  <program folder> <archive>
+//   maintenance_crashchild restore <program folder> <archive> <machine folder>
+#include "maintenance/programbackup.h"
+#include "maintenance/updater.h"
+#include "shell/filejournal.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+long g_killAt = 0;
+long g_steps = 0;
+
+void step()
+{
+    ++g_steps;
+    std::fputs("step\n", stdout);
+    std::fflush(stdout);
+    if (g_killAt > 0 && g_steps >= g_killAt) std::raise(SIGKILL);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4 || (args[1] == u"restore" && args.size() < 5)) return 2;
+    const QString root = args[2];
+    const QString archive = args[3];
+    TFileSwitch::StepHook = step;
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        if (child < 0) return 3;
+        if (child == 0) {
+            g_killAt = std::strtol(line, nullptr, 10);
+            bool ok = false;
+            if (args[1] == u"update") {
+                int code = 0;
+                std::unique_ptr<TUpdatePackage> package = OpenUpdateArchive(archive, &code);
+                ok = package && InstallUpdatePackage(*package, root, QStringLiteral("Quorvel")).ok;
+            } else {
+                TProgramIdentity id;
+                id.DataRoot = root;
+                id.MachineFolder = args[4] + u'/';
+                ok = TProgramBackup(id).RestoreProgram(archive) == 0;
+            }
+            std::printf("done %ld\n", g_steps);
+            std::fflush(stdout);
+            ::_exit(ok ? 0 : 1);
+        }
+        std::printf("pid %ld\n", long(child));
+        std::fflush(stdout);
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0) {}
+        if (WIFSIGNALED(status)) std::printf("end killed\n");
+        else std::printf("end %d\n", WEXITSTATUS(status));
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,112 @@
+// The journaled file switch: a whole set replaced, created and removed in one switch; refused
+// targets; and the start-up recovery of journals left at each stage of the work by a kill.
+#include "shell/filejournal.h"
+#include "testfiles.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFileJournal : public QObject {
+    Q_OBJECT
+private slots:
+    void switchesTheWholeSet()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        QVERIFY(writeTestFile(root + "prog", "old program"));
+        QVERIFY(writeTestFile(root + "data.db-wal", "log of the old database"));
+        TFileSwitch sw(root);
+        QString error;
+        QVERIFY2(sw.begin({{root + "prog", false}, {root + "Uj/Mappa/list", false}, {root + "data.db-wal", true}}, &error),
+                 qPrintable(error));
+        QVERIFY(QFileInfo(root + "Uj/Mappa").isDir());   // the new file's folders are made at once
+        QVERIFY(writeTestFile(TFileSwitch::StagedName(root + "prog"), "new program"));
+        QVERIFY(writeTestFile(TFileSwitch::StagedName(root + "Uj/Mappa/list"), "new list"));
+        QVERIFY2(sw.commit(&error), qPrintable(error));
+        QCOMPARE(fileTree(root), (QMap<QString, QByteArray>{{"prog", "new program"},
+                                                        {"Uj", "<dir>"},
+                                                        {"Uj/Mappa", "<dir>"},
+                                                        {"Uj/Mappa/list", "new list"}}));
+    }
+
+    void aMissingStagedFileKeepsTheOldSet()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        QVERIFY(writeTestFile(root + "prog", "old program"));
+        const auto before = fileTree(root);
+        TFileSwitch sw(root);
+        QString error;
+        QVERIFY(sw.begin({{root + "prog", false}, {root + "Uj/list", false}}, &error));
+        QVERIFY(writeTestFile(TFileSwitch::StagedName(root + "prog"), "new program"));
+        QVERIFY(!sw.commit(&error));
+        QVERIFY(error.contains(u"list.tmp"));
+        QCOMPARE(fileTree(root), before);
+    }
+
+    void clashingTargetsAreRefused_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::newRow("another's staged name") << "prog.tmp";
+        QTest::newRow("another's set-aside name") << "prog.old";
+        QTest::newRow("a folder") << "Listak";
+    }
+    void clashingTargetsAreRefused()
+    {
+        QFETCH(QString, second);
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        QVERIFY(QDir().mkpath(root + "Listak"));
+        TFileSwitch sw(root);
+        QString error;
+        QVERIFY(!sw.begin({{root + "prog", false}, {root + second, false}}, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFileInfo::exists(TFileSwitch::JournalName(root)));
+    }
+
+    // The journal and files as a kill leaves them at each stage; the recovery of the next start
+    // gives the old set before the switch began and the new set after.
+    void recoveryOfALeftJournal_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("files");   // name=content as the kill left them
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("killed while staging") << "staging"
+                                              << QStringList{"a=old a", "a.tmp=new a", "w=old log", "Uj/"}
+                                              << QStringList{"a=old a", "w=old log"};
+        QTest::newRow("killed before the first move") << "switching"
+                                                      << QStringList{"a=old a", "a.tmp=new a", "Uj/b.tmp=new b", "w=old log"}
+                                                      << QStringList{"Uj/", "Uj/b=new b", "a=new a"};
+        QTest::newRow("killed between setting aside and moving in")
+            << "switching" << QStringList{"a.old=old a", "a.tmp=new a", "Uj/b.tmp=new b", "w=old log"}
+            << QStringList{"Uj/", "Uj/b=new b", "a=new a"};
+        QTest::newRow("killed after the last move") << "switching"
+                                                    << QStringList{"a.old=old a", "a=new a", "Uj/b=new b", "w.old=old log"}
+                                                    << QStringList{"Uj/", "Uj/b=new b", "a=new a"};
+    }
+    void recoveryOfALeftJournal()
+    {
+        QFETCH(QString, state); QFETCH(QStringList, files); QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        for (const QString &f : files) {
+            if (f.endsWith(u'/')) QVERIFY(QDir().mkpath(root + f));
+            else QVERIFY(writeTestFile(root + f.section(u'=', 0, 0), f.section(u'=', 1).toUtf8()));
+        }
+        QDir().mkpath(root + "Uj");
+        // A switch of "a" (replaced), "Uj/b" (created with its folder) and "w" (removed).
+        QVERIFY(writeTestFile(TFileSwitch::JournalName(root),
+                              ("MIROVAN-FILEJOURNAL 1\nSTATE " + state + "\nFOLDER " + root + "Uj\nREMOVE " + root
+                               + "w\nREPLACE " + root + "a\nNEW " + root + "Uj/b\nEND\n")
+                                  .toUtf8()));
+        QVERIFY(RecoverInterruptedMaintenance(root));
+        QMap<QString, QByteArray> want;
+        for (const QString &f : expected)
+            want.insert(f.endsWith(u'/') ? f.chopped(1) : f.section(u'=', 0, 0),
+                        f.endsWith(u'/') ? QByteArray("<dir>") : f.section(u'=', 1).toUtf8());
+        QCOMPARE(fileTree(root), want);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileJournal)
+#include "tst_filejournal.moc"
