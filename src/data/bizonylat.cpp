@@ -4,6 +4,7 @@
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/schema.h"
+#include "data/storage/leases.h"
 #include "data/storage/query.h"
 #include "data/storage/table.h"
 #include "platform/dates.h"
@@ -519,11 +520,17 @@ bool TBizonylat::transferFailed(TWriteResult &result, int Year, const QString &J
 {
     // The transfer record is changed only when exactly one matches: none or several is no
     // failure, a refused write of the one is.
-    const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
+    const QString sql = QStringLiteral("SELECT count(*), max(rowid) FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
                             .arg(CompanyDatabase::qualifiedName(*schema::table(QStringLiteral("Atvezetesek"))));
-    const QVariant matching = database().scalar(sql, {Year, Journal, Number});
-    if (matching.isValid() && matching.toInt() != 1) return false;
-    result.fail(m_transferTable->lastError().isError() ? m_transferTable->lastError() : database().lastError());
+    Query query(&database());
+    query.setSql(sql, {Year, Journal, Number});
+    if (query.open() && query.hasCurrentRow() && query.value(0).toInt() != 1) return false;
+    // The record stays unchanged because another user has it in edit, or the database refused.
+    LeaseRegistry *leases = database().leases(QStringLiteral("main"));
+    if (query.hasCurrentRow() && leases && leases->heldByOther(QStringLiteral("Atvezetesek"), query.value(1).toLongLong()))
+        result.failure = TWriteFailure::Locked;
+    else
+        result.fail(m_transferTable->lastError().isError() ? m_transferTable->lastError() : database().lastError());
     return true;
 }
 

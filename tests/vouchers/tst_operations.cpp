@@ -250,6 +250,69 @@ private slots:
         QCOMPARE(f.notesStartingWith("BIZ DEL"), QStringList{"BIZ DEL {2004|VE|VE-0001} <TESZT>"});
         QVERIFY(f.seam.messageNumbers().isEmpty());
     }
+
+    // The locks are the write's own: a storno of a voucher in a closed month or with a lock
+    // date is refused like a delete, and nothing of it is written.
+    void stornoRefusedByTheLocks_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<int>("message");
+        QTest::newRow("closed month") << "month" << 3151;
+        QTest::newRow("lock date") << "date" << 2015;
+    }
+    void stornoRefusedByTheLocks()
+    {
+        QFETCH(QString, lock); QFETCH(int, message);
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        QVERIFY(storeEntered(f, journal, QStringLiteral("VE-0001")));   // dated 15 April 2004
+        if (lock == u"month") closeMonth(2004, 4);
+        else QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET LEZARAS='2004-05-02'")));
+        f.gear.DB_BizFej.refresh();
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        TVoucherOperations ops([](TBizonylat &, int, int) { return false; });
+        QVERIFY(!ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, true));
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{message});
+        QCOMPARE(f.db().scalar("SELECT STORNO FROM main.BizonylatFej").toInt(), 0);
+        QVERIFY(f.notesStartingWith("BIZ STORNO").isEmpty());
+    }
+
+    // The transfer that produced a voucher follows it in the same write: its storno mark on a
+    // storno, the record itself on a delete; a transfer record another user has in edit
+    // refuses the delete and the voucher stays whole.
+    void transferFollowsTheVoucher()
+    {
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        for (const QString &n : {QStringLiteral("VE-0001"), QStringLiteral("VE-0002")}) {
+            QVERIFY(storeEntered(f, journal, n));
+            QVERIFY(f.db().exec(QStringLiteral("INSERT INTO main.Atvezetesek (KOD, AKOD, EV, NAPLOJEL, BIZONYSZAM, STORNO) "
+                                               "VALUES (?, 'T1', 2004, 'VE', ?, 0)"),
+                                {n.right(1).toInt(), n}));
+        }
+        QVERIFY(f.gear.DB_Atvezetesek.open());
+        TVoucherOperations ops([](TBizonylat &, int, int) { return false; });
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        QVERIFY(ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, true));
+        QCOMPARE(f.count("Atvezetesek", "BIZONYSZAM='VE-0001' AND STORNO=1"), 1);
+        QCOMPARE(f.count("Atvezetesek", "BIZONYSZAM='VE-0002' AND STORNO=0"), 1);
+
+        OtherUser other(f.root);
+        auto held = other.edit("Atvezetesek", "BIZONYSZAM", {"VE-0002"});
+        QVERIFY(held);
+        QVERIFY(positionOn(f, QStringLiteral("VE-0002")));
+        QVERIFY(!ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, false));
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9001});
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='VE-0002'"), 1);
+        QCOMPARE(f.count("Atvezetesek", "BIZONYSZAM='VE-0002'"), 1);
+        held.reset();
+
+        QVERIFY(positionOn(f, QStringLiteral("VE-0002")));
+        QVERIFY(ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, false));
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='VE-0002'"), 0);
+        QCOMPARE(f.count("Atvezetesek", "BIZONYSZAM='VE-0002'"), 0);
+        QCOMPARE(f.count("Atvezetesek"), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOperations)
