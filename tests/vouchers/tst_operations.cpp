@@ -9,6 +9,9 @@
 #include "voucherfixture.h"
 #include "vouchers/voucheroperationslogic.h"
 
+#include "shell/progress.h"
+
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -68,6 +71,36 @@ qint64 storedSum(VoucherFixture &f, const QString &number)
     return f.db()
         .scalar(QStringLiteral("SELECT coalesce(sum(FORINTOSSZ),0) FROM main.BizonylatTetelek WHERE BIZONYSZAM=?"), {number})
         .toLongLong();
+}
+
+// Counts the please-wait windows opened (their state stays headless).
+struct WaitWindows : mv::ProgressViewFactory {
+    int opened = 0;
+    struct View : mv::ProgressView {
+        void refresh() override {}
+    };
+    std::unique_ptr<mv::ProgressView> createProgressView(TProgressForm &) override { return std::make_unique<View>(); }
+    std::unique_ptr<mv::ProgressView> createWaitView() override
+    {
+        ++opened;
+        return std::make_unique<View>();
+    }
+};
+
+// The second user's program storing a voucher in a write it holds open for `ms`.
+bool startOtherWriter(QProcess &other, VoucherFixture &f, int ms)
+{
+    other.start(QCoreApplication::applicationDirPath() + QStringLiteral("/data_leaseholder"),
+                {f.root.path(), QStringLiteral("Dat001/")});
+    if (!other.waitForStarted()) return false;
+    auto answer = [&other] {
+        while (!other.canReadLine())
+            if (!other.waitForReadyRead(20000)) return QString();
+        return QString::fromLocal8Bit(other.readLine()).trimmed();
+    };
+    if (answer() != u"OPEN") return false;
+    other.write(QStringLiteral("voucher HUF %1\n").arg(ms).toLocal8Bit());
+    return answer() == u"WRITING";
 }
 
 } // namespace
@@ -275,6 +308,56 @@ private slots:
         QCOMPARE(f.seam.messageNumbers(), QList<int>{message});
         QCOMPARE(f.db().scalar("SELECT STORNO FROM main.BizonylatFej").toInt(), 0);
         QVERIFY(f.notesStartingWith("BIZ STORNO").isEmpty());
+    }
+
+    // Another user's write holding the company longer than a second: the store waits its
+    // turn with the please-wait window and then goes through.
+    void storeWaitsForAnotherUsersWrite()
+    {
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        WaitWindows windows;
+        mv::ProgressViewFactory *previous = mv::setProgressViewFactory(&windows);
+        QProcess other;
+        QVERIFY(startOtherWriter(other, f, 1300));
+        const bool stored = storeEntered(f, journal, QStringLiteral("VE-0001"));
+        mv::setProgressViewFactory(previous);
+        QVERIFY(stored);
+        QCOMPARE(windows.opened, 1);
+        QVERIFY(!IsWaitWindowOpen());
+        QVERIFY(f.seam.messageNumbers().isEmpty());
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM IN ('VE-0001', 'MASIK-1')"), 2);
+        other.write("quit\n");
+        QVERIFY(other.waitForFinished());
+    }
+
+    // When the other write outlasts the wait, the store says so in the program's own message
+    // (9011) and the dialog opens again with what was entered; nothing is lost.
+    void busyDatabaseKeepsTheVoucherInTheDialog()
+    {
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, true);
+        const int wait = mvdata::CompanyDatabase::writeWaitMs();
+        mvdata::CompanyDatabase::setWriteWaitMs(200);
+        QProcess other;
+        QVERIFY(startOtherWriter(other, f, 700));
+        QStringList seen;
+        TVoucherOperations ops(
+            [&](TBizonylat &v, int, int) {
+                seen << QString::number(v.postingLines().Count());
+                if (seen.size() > 1) return false;   // the user leaves after reading the message
+                enter(v, {});
+                return true;
+            },
+            [&](TNaploRecord &j) { j = journal; return true; });
+        const bool stored = ops.RecordNewVouchers();
+        mvdata::CompanyDatabase::setWriteWaitMs(wait);
+        QVERIFY(!stored);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9011});
+        QCOMPARE(seen, (QStringList{"0", "1"}));   // the second pass shows the line entered
+        other.write("quit\n");
+        QVERIFY(other.waitForFinished());
+        QCOMPARE(f.count("BizonylatFej", "NAPLOJEL='VE' AND BIZONYSZAM<>'MASIK-1'"), 0);
     }
 
     // The transfer that produced a voucher follows it in the same write: its storno mark on a
