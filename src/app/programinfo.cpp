@@ -12,6 +12,7 @@
 #include "shell/programfiles.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -136,15 +137,26 @@ QList<ListRow> ListPageRows(const QString &listsFolder, const QList<ListKindTemp
         const QString path = listsFolder + k.templateFile;
         rows.append(ListRow{k.title, ListTemplateVersion(path), FileTimeText(path)});
     }
+    // The statement definitions: the five older ones where they are present, then every
+    // statement form the folder holds (a file with a basic-data section). A definition the
+    // program does not ship leaves no empty row.
     const QString section = QStringLiteral("Alapadatok");
-    for (const QString &file : StatementDefinitionFiles()) {
-        const QString path = listsFolder + file;
-        if (!QFileInfo(path).isFile()) {
-            rows.append(ListRow{});
-            continue;
+    QStringList files;
+    for (const QString &file : StatementDefinitionFiles())
+        if (QFileInfo(listsFolder + file).isFile()) files << file;
+    const QStringList present = QDir(listsFolder).entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString &file : present)
+        if (!files.contains(file, Qt::CaseInsensitive)) {
+            IniFile def(listsFolder + file);
+            if (!def.keys(section).isEmpty()) files << file;
         }
+    for (const QString &file : std::as_const(files)) {
+        const QString path = listsFolder + file;
         IniFile def(path);
-        rows.append(ListRow{def.readString(section, QStringLiteral("FOCIM")) + u' ' + def.readString(section, QStringLiteral("EV")),
+        const QString title = def.readString(section, QStringLiteral("FOCIM")).trimmed();
+        const QString year = def.readString(section, QStringLiteral("EV")).trimmed();
+        // A title that names its year already does not get it twice.
+        rows.append(ListRow{year.isEmpty() || title.endsWith(year) ? title : title + u' ' + year,
                             StatementVersionText(def.readString(section, QStringLiteral("VERZIO"))),
                             FileTimeText(path)});
     }

@@ -58,7 +58,8 @@ QString StatementVersionText(const QString &verzio);
 // The statement definition files listed on the page, in order.
 QStringList StatementDefinitionFiles();
 // The rows of the lists page: one per list kind given (title, template version, file time),
-// then one per statement definition (an empty row for a missing one). `listsFolder` ends in "/".
+// then one per statement definition present: the older definition files first, then the
+// statement forms of the folder in file-name order. `listsFolder` ends in "/".
 QList<ListRow> ListPageRows(const QString &listsFolder, const QList<ListKindTemplate> &kinds);
 
 struct ModuleInfo {

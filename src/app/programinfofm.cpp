@@ -126,18 +126,24 @@ void TProgramInfoFM::fillListsPage()
     }
     const QList<ListRow> rows = ListPageRows(DataRootPath() + progfiles::ListTemplatesFolder, kinds);
     ListakVariantGrid->ResizeCells(3, 1 + qMax(1, int(rows.size())));
+    // The list's name is a column of its own under the title "Lista", not a row header.
+    ListakVariantGrid->SetFixedCols(0);
     ListakVariantGrid->SetFixedRows(1);
     ListakVariantGrid->SetCell(0, 0, QStringLiteral("Lista"));
     ListakVariantGrid->SetCell(1, 0, QStringLiteral("Verziószám"));
     ListakVariantGrid->SetCell(2, 0, QStringLiteral("Időpont"));
-    ListakVariantGrid->SetColWidth(0, 220);
-    ListakVariantGrid->SetColWidth(1, 80);
-    ListakVariantGrid->SetColWidth(2, 120);
+    // 220, 80 and 120 pixels, wider where a text needs more: nothing is cut.
+    const QFontMetrics fm(ListakVariantGrid->font());
+    int widths[3] = {220, 80, 120};
+    for (int c = 0; c < 3; ++c) widths[c] = qMax(widths[c], fm.horizontalAdvance(ListakVariantGrid->GetCell(c, 0).toString()) + 24);
     for (int i = 0; i < rows.size(); ++i) {
-        ListakVariantGrid->SetCell(0, i + 1, rows.at(i).title);
-        ListakVariantGrid->SetCell(1, i + 1, rows.at(i).version);
-        ListakVariantGrid->SetCell(2, i + 1, rows.at(i).time);
+        const QString texts[3] = {rows.at(i).title, rows.at(i).version, rows.at(i).time};
+        for (int c = 0; c < 3; ++c) {
+            ListakVariantGrid->SetCell(c, i + 1, texts[c]);
+            widths[c] = qMax(widths[c], fm.horizontalAdvance(texts[c]) + 12);
+        }
     }
+    for (int c = 0; c < 3; ++c) ListakVariantGrid->SetColWidth(c, widths[c]);
     if (ListakVariantGrid->RowCount() > 1) ListakVariantGrid->SetCurrentCell(0, 1);
 }
 

@@ -1,10 +1,13 @@
 #include "controls/variantgrid.h"
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 // The model shows the movable cells; fixed rows and columns are the headers.
@@ -158,7 +161,43 @@ TVariantGrid::TVariantGrid(QWidget *parent)
     verticalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TVariantGrid::currentCellChanged);
+    // The view's corner button stands where the fixed rows and columns meet; it shows their
+    // title (a row-number column's "#"), which the headers have no place for.
+    if (auto *corner = findChild<QAbstractButton *>()) {
+        m_corner = corner;
+        corner->installEventFilter(this);
+    }
     structureChanged();
+}
+
+QString TVariantGrid::CornerTitle() const
+{
+    QStringList parts;
+    for (int r = 0; r < FixedRows(); ++r)
+        for (int c = 0; c < FixedCols(); ++c) {
+            const QString text = m_data.CellDisplay(c, r).text;
+            if (!text.isEmpty()) parts << text;
+        }
+    return parts.join(u' ');
+}
+
+bool TVariantGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_corner && event->type() == QEvent::Paint) {
+        QStyleOptionHeader opt;
+        opt.initFrom(m_corner);
+        opt.rect = m_corner->rect();
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        opt.text = CornerTitle();
+        opt.textAlignment = Qt::AlignCenter;
+        QPainter painter(m_corner);
+        QFont f = font();
+        f.setBold(true);
+        painter.setFont(f);
+        m_corner->style()->drawControl(QStyle::CE_Header, &opt, &painter, m_corner);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 TVariantGrid::~TVariantGrid() = default;

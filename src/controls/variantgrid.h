@@ -91,6 +91,13 @@ public:
     // The editor's input mask of a cell; empty when the event gives none or fails.
     QString GetEditMask(int col, int row) const;
 
+    // The title of the fixed corner (where the fixed rows meet the fixed columns), drawn in
+    // the view's corner: the texts of the corner cells.
+    QString CornerTitle() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     friend class VariantGridModel;
     friend class VariantGridDelegate;
@@ -106,4 +113,5 @@ private:
     bool m_editing = false;
     bool m_revertingSelection = false;
     QVector<int> m_fixedColWidths;
+    QWidget *m_corner = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/schema.h"
+#include "data/storage/leases.h"
 #include "data/storage/query.h"
 #include "data/storage/table.h"
 #include "platform/dates.h"
@@ -448,7 +449,7 @@ bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOpe
         m_result.failure = TWriteFailure::NoTables;
         return false;
     }
-    m_result = RunWrite(database(), m_headerTable, {m_headerTable, m_vatTable, m_itemTable}, work, nesting);
+    m_result = RunWrite(database(), m_headerTable, {m_headerTable, m_vatTable, m_itemTable, m_transferTable}, work, nesting);
     if (m_result.ok()) return true;
     if (!m_quiet && m_refusalMessage != 0) {
         ShowMessageNo(m_refusalMessage, m_refusalDetail);
@@ -505,8 +506,80 @@ bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number,
 {
     const bool honour = Locks == TPeriodLocks::Honour;
     return runWrite(VoucherKeyText(Year, Journal, Number), [&](TWriteOperation &op, TWriteResult &r) {
-        return (!honour || storedVoucherMayChange(r, Year, Journal, Number, true)) && deleteKey(op, r, Year, Journal, Number);
+        if ((honour && !storedVoucherMayChange(r, Year, Journal, Number, true)) || !deleteKey(op, r, Year, Journal, Number))
+            return false;
+        if (m_transferTable && m_transferTable->isActive()) {
+            TAtvezetesek transfers(m_transferTable);
+            if (!transfers.DeleteByVoucher(Year, Journal, Number) && transferFailed(r, Year, Journal, Number)) return false;
+        }
+        return true;
     });
+}
+
+bool TBizonylat::transferFailed(TWriteResult &result, int Year, const QString &Journal, const QString &Number)
+{
+    // The transfer record is changed only when exactly one matches: none or several is no
+    // failure, a refused write of the one is.
+    const QString sql = QStringLiteral("SELECT count(*), max(rowid) FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
+                            .arg(CompanyDatabase::qualifiedName(*schema::table(QStringLiteral("Atvezetesek"))));
+    Query query(&database());
+    query.setSql(sql, {Year, Journal, Number});
+    if (query.open() && query.hasCurrentRow() && query.value(0).toInt() != 1) return false;
+    // The record stays unchanged because another user has it in edit, or the database refused.
+    LeaseRegistry *leases = database().leases(QStringLiteral("main"));
+    if (query.hasCurrentRow() && leases && leases->heldByOther(QStringLiteral("Atvezetesek"), query.value(1).toLongLong()))
+        result.failure = TWriteFailure::Locked;
+    else
+        result.fail(m_transferTable->lastError().isError() ? m_transferTable->lastError() : database().lastError());
+    return true;
+}
+
+bool TBizonylat::ToggleStorno(TPeriodLocks Locks)
+{
+    m_result = TWriteResult();
+    if (!tablesGiven()) {
+        m_result.failure = TWriteFailure::NoTables;
+        return false;
+    }
+    TBizonylatFejek current(m_headerTable);
+    if (!m_headerTable->isActive() || !current.Read()) {
+        m_result.failure = TWriteFailure::NoTables;
+        return false;
+    }
+    const TBizonylatFejRecord stored = current.rec;
+    const bool honour = Locks == TPeriodLocks::Honour;
+    const bool ok = runWrite(VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM), [&](TWriteOperation &op, TWriteResult &r) {
+        // The locks are read inside the write, so a lock set meanwhile by another user counts.
+        if (honour && !storedVoucherMayChange(r, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, true)) return false;
+        if (!m_headerTable->edit()) {
+            r.failure = TWriteFailure::Locked;
+            return false;
+        }
+        TBizonylatFejek row(m_headerTable);
+        if (!row.Read()) {
+            r.fail(m_headerTable->lastError());
+            return false;
+        }
+        row.rec.STORNO = !row.rec.STORNO;
+        row.rec.LASTUSER = CurrentUserName().left(15);
+        row.rec.LASTDATUM = QDate::currentDate();
+        if (!row.Write(true)) {
+            r.fail(m_headerTable->lastError());
+            return false;
+        }
+        m_header = row.rec;
+        if (m_transferTable && m_transferTable->isActive()) {
+            TAtvezetesek transfers(m_transferTable);
+            if (!transfers.SetStornoByVoucher(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, row.rec.STORNO)
+                && transferFailed(r, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM))
+                return false;
+        }
+        op.note(QStringLiteral("BIZ STORNO {%1} <%2>")
+                    .arg(VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM), CurrentUserName()));
+        return true;
+    });
+    if (m_headerTable->state() == DataSetState::Edit) m_headerTable->cancel();
+    return ok;
 }
 
 bool TBizonylat::BeginEdit()

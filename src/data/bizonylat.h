@@ -138,7 +138,19 @@ public:
     // Deletes every header, VAT-line and posting-line row of the key in one transaction and
     // sends "BIZ DEL" after the commit. Refused (message 9001) while another user has one of
     // the rows in edit.
+    // The performed-transfer record that produced the voucher (the transfers table given with
+    // SetTransferTable) goes in the same transaction.
     bool Delete(int Year, const QString &Journal, const QString &Number, TPeriodLocks Locks = TPeriodLocks::Honour);
+    // Toggles the logical reversal (STORNO) of the voucher at the header table's current row,
+    // in place: LASTUSER and LASTDATUM are set, the lines stay as they are, and the storno mark
+    // of the transfer that produced the voucher follows, all in one transaction; "BIZ STORNO"
+    // is sent after the commit. The locks refuse it as they refuse a delete (3151 for a closed
+    // month, 2015 for a lock date); another user's edit of the row refuses it (9001). The new
+    // mark is in header() afterwards.
+    bool ToggleStorno(TPeriodLocks Locks = TPeriodLocks::Honour);
+    // The transfers table (as a rule DB_Atvezetesek) whose record of the voucher a delete or a
+    // storno changes with it; none by default.
+    void SetTransferTable(mvdata::Table *Transfers) { m_transferTable = Transfers; }
 
     // Puts the header table's current row into edit state, which leases it against other
     // users (a pending edit is cancelled first). False when another user has it.
@@ -167,6 +179,9 @@ private:
     // True (with the refusal noted) when the date the locks test lies in a closed month; the
     // journal kind comes from `journal` when given, else from the journal table.
     bool refuseClosedMonth(TWriteResult &result, const TBizonylatFejRecord &header, const TNaploRecord *journal);
+    // After a transfer record of the voucher was not changed: true (with the failure noted)
+    // when exactly one matched, so the write of it was refused.
+    bool transferFailed(TWriteResult &result, int Year, const QString &Journal, const QString &Number);
     mvdata::CompanyDatabase &database() const;
     // The company folder as the period locks name it (relative to the data root).
     const QString &lockFolder();
@@ -187,6 +202,7 @@ private:
     mvdata::Table *m_headerTable;
     mvdata::Table *m_vatTable;
     mvdata::Table *m_itemTable;
+    mvdata::Table *m_transferTable = nullptr;
     TBizonylatFejRecord m_header;
     TNaploRecord m_journal;
     TPartnerRecord m_partner;

@@ -203,11 +203,12 @@ Money GetLastClosingBalance(int Year, const QString &Journal)
     if (!db) return Money();
     const QString head = tableSql(QStringLiteral("BizonylatFej"));
     bool ok = false;
+    // The voucher key's index walked down from the journal's highest number to its first
+    // valid voucher: as a rule one row, however many vouchers the journal holds.
     const QVariant v = db->scalar(QStringLiteral("SELECT EGYEN_ZAR FROM %1 WHERE EV=? AND NAPLOJEL=? AND STORNO=0 "
-                                                 "AND BIZONYSZAM=(SELECT MAX(BIZONYSZAM) FROM %1 "
-                                                 "WHERE EV=? AND NAPLOJEL=? AND STORNO=0)")
+                                                 "ORDER BY BIZONYSZAM DESC LIMIT 1")
                                       .arg(head),
-                                  {Year, Journal.trimmed(), Year, Journal.trimmed()}, &ok);
+                                  {Year, Journal.trimmed()}, &ok);
     return ok && v.isValid() && !v.isNull() ? Money::fromUnits(v.toLongLong()) : Money();
 }
 
@@ -485,9 +486,10 @@ void showVoucherFailure(const TBizonylat &voucher, TWriteFailure failure, const 
 }
 } // namespace
 
-bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number)
+bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number, TWriteFailure *Failure)
 {
     if (Number) Number->clear();
+    if (Failure) *Failure = TWriteFailure::Database;
     mvdata::Table *heads = Voucher.headerTable();
     if (!heads || !heads->database()) return false;
     CompanyDatabase &db = *heads->database();
@@ -522,6 +524,8 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number)
     QString stored;
     {
         TWriteOperation op(db);
+        if (!op.isActive()) failure = WriteFailureOf(db.lastError());
+        if (failure == TWriteFailure::None) failure = TWriteFailure::Database;
         if (op.isActive()) {
             Voucher.SetQuiet(true);
             for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -552,6 +556,7 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number)
         }
         if (failure != TWriteFailure::None) op.rollback();
     }
+    if (Failure) *Failure = failure;
     if (failure == TWriteFailure::None) {
         if (Number) *Number = stored;
         return true;

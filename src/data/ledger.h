@@ -9,6 +9,7 @@
 // absent account an empty SZAMLASZAM, an absent partner an empty PARTNER), 0 or an empty text.
 #include "data/records/masterrecords.h"
 #include "data/records/voucherrecords.h"
+#include "data/writeoperation.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -85,8 +86,8 @@ int FindNumberPart(const QString &Text);
 // taken), any other journal the number after the highest one used. Two users never get the
 // same number and no journal row stays locked. Number receives the number stored. False
 // (message shown unless the voucher is quiet) when the voucher could not be stored or its
-// journal does not exist (9005).
-bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number = nullptr);
+// journal does not exist (9005). Failure receives why it was not stored (None when it was).
+bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number = nullptr, TWriteFailure *Failure = nullptr);
 // The next free automatic partner code: the company's PartnerJel followed by the number after
 // the run of automatic codes above 10000000.
 void GetNextPartnerCode(QString &Code);

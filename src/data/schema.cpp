@@ -128,7 +128,10 @@ QList<Table> buildTables()
          idx("SZAMLASZAM", {"EV", "NAPLOJEL", "SZAMLASZAM"}),
          idx("PARTNER", {"PARTNER", "PART_TELEP"}),
          idx("BIZONYKELT", {"BIZONYKELT"}),
-         idx("AFADATUM", {"AFADATUM"})}});
+         idx("AFADATUM", {"AFADATUM"}),
+         // The latest valid voucher date of a journal (the date a new voucher starts from),
+         // read from the index alone whatever the journal's size.
+         idx("NAPLODATUM", {"EV", "NAPLOJEL", "STORNO", "BIZONYKELT"})}});
 
     // VAT lines of the vouchers, kept together in key order.
     all.append(Table{QStringLiteral("BizonylatAFAK"), Location::Company,

@@ -113,6 +113,11 @@ const QList<Migration> &companyMigrations()
                  if (const schema::Table *t = schema::table(n)) sql << schema::createTableSql(*t, sn);
              return execAll(db, sql);
          }},
+        {6, [](CompanyDatabase &db, const QString &sn) {
+             // The voucher headers' journal-and-date index (the indexes already there stay).
+             const schema::Table *t = schema::table(QStringLiteral("BizonylatFej"));
+             return t && execAll(db, schema::createIndexSql(*t, sn));
+         }},
     };
     return list;
 }

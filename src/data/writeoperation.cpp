@@ -50,6 +50,7 @@ TWriteFailure WriteFailureOf(const DataError &error)
     case DataErrorKind::Constraint: return TWriteFailure::KeyTaken;
     case DataErrorKind::RowLocked: return TWriteFailure::Locked;
     case DataErrorKind::NotOpen: return TWriteFailure::NoTables;
+    case DataErrorKind::Busy: return TWriteFailure::Busy;
     default: return TWriteFailure::Database;
     }
 }
@@ -135,6 +136,7 @@ void ShowWriteFailure(TWriteFailure failure, const QString &detail, int keyTaken
     case TWriteFailure::Locked: ShowMessageNo(9001, detail); return;
     case TWriteFailure::PeriodClosed: ShowMessageNo(3151, detail); return;
     case TWriteFailure::VoucherLocked: ShowMessageNo(2014, detail); return;
+    case TWriteFailure::Busy: ShowMessageNo(9011, detail); return;
     case TWriteFailure::NoTables:
     case TWriteFailure::Database: ShowMessageNo(9005, detail); return;
     }

@@ -56,7 +56,8 @@ enum class TWriteFailure {
     Locked,        // another user has one of the rows in edit
     PeriodClosed,  // the voucher's date lies in a month closed in the period locks
     VoucherLocked, // the voucher carries a lock date (changing or deleting it is refused)
-    Database       // any other refusal of the database (busy, read-only, full disk)
+    Busy,          // other users kept the database written beyond the write wait
+    Database       // any other refusal of the database (read-only, full disk)
 };
 
 // The failure kind of a data-layer error.
@@ -83,6 +84,7 @@ TWriteResult RunWrite(mvdata::CompanyDatabase &db, mvdata::Table *editTable,
                       const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
                       TWriteOperation::Nesting nesting = TWriteOperation::Nesting::Savepoint);
 // Shows the message of a failure: 2025 for a taken voucher number, 9001 for a row in edit by
-// another user, 3151 for a closed month, 2014 for a locked voucher, 9005 for any other refusal (with the database's reason as detail). KeyTaken
+// another user, 3151 for a closed month, 2014 for a locked voucher, 9011 for a database other
+// users kept busy, 9005 for any other refusal (with the database's reason as detail). KeyTaken
 // of a non-voucher key shows `keyTakenMessage` instead of 2025 when given.
 void ShowWriteFailure(TWriteFailure failure, const QString &detail = QString(), int keyTakenMessage = 2025);

@@ -53,6 +53,9 @@ TDevizaFM::TDevizaFM(bool maintenance, const QString &positionCode, QWidget *par
     DevizaGrid = new TVariantGrid(this);
     DevizaGrid->setObjectName(QStringLiteral("DevizaGrid"));
     DevizaGrid->ResizeCells(3, 2);
+    // The code is the first column of the list (titled "Deviza", searched by F12), not a
+    // row header.
+    DevizaGrid->SetFixedCols(0);
     DevizaGrid->SetFixedRows(1);
     DevizaGrid->SetThousandSeparators(true);
     DevizaGrid->SetDecimals(2);

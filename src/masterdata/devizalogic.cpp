@@ -181,12 +181,14 @@ TCurrencyResult StoreEditedRate(mvdata::Table &table, const TDevizaRecord &befor
 
 TCurrencyResult DeleteCurrency(const QString &code)
 {
-    if (TCurrencyResult used = inUse(code); !used.ok()) return used;
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return {9005, QString(), QString()};
     mvdata::Table table(db, QStringLiteral("Devizak"));
     if (!table.open()) return {9005, QStringLiteral("(%1)").arg(table.errorText()), QString()};
-    return run(*db, &table, code, [&](TWriteResult &result, TCurrencyResult &) {
+    return run(*db, &table, code, [&](TWriteResult &result, TCurrencyResult &refusal) {
+        // Under the write lock: a voucher stored meanwhile by another user is seen.
+        refusal = inUse(code);
+        if (!refusal.ok()) return false;
         if (table.deleteWhere(mvdata::Filter::eq(QStringLiteral("DEVIZANEM"), code)) >= 0) return true;
         result.fail(table.lastError());
         return false;
@@ -200,10 +202,13 @@ TCurrencyResult DeleteRate(mvdata::Table &table, bool *currencyGone)
     if (!row.Read()) return {9005, QString(), QString()};
     mvdata::CompanyDatabase *db = table.database();
     const QString code = row.rec.DEVIZANEM;
-    const bool last = !hasRow(*db, QStringLiteral("DEVIZANEM=? AND DATUM<>?"), {code, row.rec.DATUM});
-    if (last)
-        if (TCurrencyResult used = inUse(code); !used.ok()) return used;
-    TCurrencyResult r = run(*db, &table, code, [&](TWriteResult &result, TCurrencyResult &) {
+    const QDate date = row.rec.DATUM;
+    TCurrencyResult r = run(*db, &table, code, [&](TWriteResult &result, TCurrencyResult &refusal) {
+        // The last rate takes the currency with it: its uses are tested under the write lock.
+        if (!hasRow(*db, QStringLiteral("DEVIZANEM=? AND DATUM<>?"), {code, date})) {
+            refusal = inUse(code);
+            if (!refusal.ok()) return false;
+        }
         if (table.remove()) return true;
         result.fail(table.lastError());
         return false;

@@ -118,10 +118,14 @@ TEventResult StoreEditedEvent(TGKodBuffer &buffer)
 
 TEventResult DeleteEvent(TGKodBuffer &buffer, const QString &code)
 {
-    const QString use = usage::EconomicEventUse(code);
-    if (!use.isEmpty())
-        return {0, QString(), QStringLiteral("A(z) %1 gazdasági esemény nem törölhető, mert használatban van: %2").arg(code, use)};
-    return runWrite(buffer, code, [&](TWriteOperation &op, TEventResult &) {
+    return runWrite(buffer, code, [&](TWriteOperation &op, TEventResult &refusal) {
+        // Under the write lock, so an event stored meanwhile below this one is seen.
+        const QString use = usage::EconomicEventUse(code);
+        if (!use.isEmpty()) {
+            refusal = {0, QString(),
+                       QStringLiteral("A(z) %1 gazdasági esemény nem törölhető, mert használatban van: %2").arg(code, use)};
+            return false;
+        }
         if (!buffer.Delete(code)) return false;
         op.note(note(QStringLiteral("DEL"), code));
         return true;

@@ -73,7 +73,7 @@ reg::TStoreRun TKtsgViseloFM::storeRun(TKoltsegViselok &record)
 
 void TKtsgViseloFM::DeleteRecord()
 {
-    deleteWith(2802, [](const TKoltsegViselok &r) { return UseRefusal(usage::CostBearerUse(r.rec.KTSGVISELO), 2803); });
+    deleteWith(2802, [](const TKoltsegViselok &r) { return UseRefusal(usage::CostBearerUse(r.rec.KTSGVISELO), 2803, {}, QStringLiteral("bizonylat:")); });
 }
 
 QString SelectCostBearer(const QString &Code, QWidget *parent)

@@ -469,14 +469,19 @@ TNaplokFM::TNaplokFM(bool maintenance, int year, QWidget *parent)
     setCloneCaption(QStringLiteral("Napló klón  [F5]"));
     showViewButton();
     enableYearFilter(year, QStringLiteral("naplók."));
+    // Typing finds a journal by its code (the list holds one year).
+    enableFastFind([](QChar c) { return c.isLetterOrNumber(); }, 3);
 }
 
 void TNaplokFM::showEvent(QShowEvent *event)
 {
-    const bool first = !isVisible() && rowCount() == 0;
+    const bool first = !m_codeColumnChosen;
     TRegisterListForm::showEvent(event);
-    // F12 searches the codes until the user moves to another column.
-    if (first && !isListEmpty()) Grid->setCurrentIndex(model()->index(currentRow(), 1));
+    // Typing and F12 search the codes until the user moves to another column.
+    if (first && !isListEmpty()) {
+        m_codeColumnChosen = true;
+        Grid->setCurrentIndex(model()->index(currentRow(), 1));
+    }
 }
 
 namespace {
@@ -551,6 +556,8 @@ void TNaplokFM::DeleteRecord()
     };
     reg::TDeleteRun del;
     del.confirmMessage = 1202;
+    // Asked again under the write lock: a voucher stored meanwhile into the journal is seen.
+    del.inUse = run.protect;
     reg::RunDelete(run, del);
     refresh();
 }

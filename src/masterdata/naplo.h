@@ -91,6 +91,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_codeColumnChosen = false;
 };
 
 // The journal picker: the journal (Year, Code) is looked up (else the year's first journal,

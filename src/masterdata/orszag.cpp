@@ -74,7 +74,7 @@ reg::TStoreRun TOrszagKodFM::storeRun(TOrszagok &record)
 void TOrszagKodFM::DeleteRecord()
 {
     if (!maintenance()) return;
-    deleteWith(1004, [](const TOrszagok &r) { return UseRefusal(usage::CountryUse(r.rec.ORSZAGKOD), 1005); });
+    deleteWith(1004, [](const TOrszagok &r) { return UseRefusal(usage::CountryUse(r.rec.ORSZAGKOD), 1005, {}, QStringLiteral("partner:")); });
 }
 
 QString SelectCountry(const QString &Code, QWidget *parent)

@@ -589,7 +589,10 @@ void TPartnerFM::DeleteRecord()
     }
     if (ShowMessageNo(1404) != mv::mrYes) return;
     const TStoreResult r = DeleteCurrentPartner(table());
-    if (!r.ok()) ShowWriteFailure(r.write.failure, QStringLiteral("(%1)").arg(r.write.error.text));
+    if (r.status == partners::TStoreStatus::InUse)
+        ShowMessageNo(1405, QStringLiteral("( %1 )").arg(r.use));
+    else if (!r.ok())
+        ShowWriteFailure(r.write.failure, QStringLiteral("(%1)").arg(r.write.error.text));
     refresh();
 }
 

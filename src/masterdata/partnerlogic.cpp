@@ -176,7 +176,10 @@ TStoreResult DeleteCurrentPartner(mvdata::Table &table)
 {
     TPartner row(&table);
     if (!row.Read()) return {};
-    return runStore(table, [&](TWriteOperation &op, TWriteResult &result) {
+    QString use;
+    TStoreResult out = runStore(table, [&](TWriteOperation &op, TWriteResult &result) {
+        use = PartnerVoucherUse(row.rec.PARTNER, row.rec.TELEPHELY);
+        if (!use.isEmpty()) return TStoreStatus::InUse;
         if (!table.remove()) {
             result.fail(table.lastError());
             return TStoreStatus::Failed;
@@ -184,6 +187,8 @@ TStoreResult DeleteCurrentPartner(mvdata::Table &table)
         op.note(ChangeNote(QStringLiteral("DEL"), row.rec.PARTNER, row.rec.TELEPHELY));
         return TStoreStatus::Stored;
     });
+    out.use = use;
+    return out;
 }
 
 QString PartnerVoucherUse(const QString &code, int site)

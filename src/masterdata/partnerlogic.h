@@ -42,10 +42,11 @@ QString TaxNumberText(const QString &stored);
 QString BankAccountText(const QString &stored);
 
 // How a store of a partner row ended.
-enum class TStoreStatus { Stored, CodeTaken, NoFreeSite, Failed };
+enum class TStoreStatus { Stored, CodeTaken, NoFreeSite, InUse, Failed };
 struct TStoreResult {
     TStoreStatus status = TStoreStatus::Failed;
     TWriteResult write;   // why a Failed store was refused
+    QString use;          // InUse: the voucher that names the partner site (PartnerVoucherUse)
     bool ok() const { return status == TStoreStatus::Stored; }
 };
 
@@ -62,7 +63,9 @@ int NextSiteNumber(const QString &code);
 TStoreResult StoreNewSite(mvdata::Table &table, TPartnerRecord &rec);
 // Overwrites the row `table` holds in edit state with rec and sends "PARTNER EDIT".
 TStoreResult StoreEditedPartner(mvdata::Table &table, const TPartnerRecord &rec);
-// Deletes the current row of `table` and sends "PARTNER DEL".
+// Deletes the current row of `table` and sends "PARTNER DEL". A voucher that names the site
+// refuses it (InUse), looked for under the write lock so one stored meanwhile by another user
+// is seen.
 TStoreResult DeleteCurrentPartner(mvdata::Table &table);
 
 // The first voucher that names the partner site, as "year | journal | number": a voucher

@@ -1,4 +1,5 @@
 #include "masterdata/registerform.h"
+#include "masterdata/usage.h"
 
 #include "platform/textcut.h"
 #include "shell/messages.h"
@@ -547,10 +548,17 @@ QString FieldText(const QLineEdit *edit, int width)
     return mv::cutToWidth(edit->text().trimmed(), width);
 }
 
-reg::TRefusal UseRefusal(const QString &use, int number, const QString &lead)
+reg::TRefusal UseRefusal(const QString &use, int number, const QString &lead, const QString &subject)
 {
     if (use.isEmpty()) return {};
-    return number != 0 ? reg::TRefusal{number, use} : reg::TRefusal{0, lead + u'\n' + use};
+    if (usage::IsLookupFailure(use))
+        return reg::TRefusal{0, QStringLiteral("A kijelölt tétel nem törölhető, mert nem ellenőrizhető, hogy használja-e "
+                                               "valami:\n") + use};
+    if (number != 0 && (subject.isEmpty() || use.startsWith(subject))) return reg::TRefusal{number, use};
+    const QString first = number != 0 || lead.isEmpty()
+                              ? QStringLiteral("A kijelölt tétel nem törölhető, mert használatban van:")
+                              : lead;
+    return reg::TRefusal{0, first + u'\n' + use};
 }
 
 int FieldNumber(const QLineEdit *edit)

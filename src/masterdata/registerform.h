@@ -214,8 +214,11 @@ protected:
 };
 
 // A refusal from a usage text: the register's message with the use as its detail, or (number
-// 0) a warning that starts with `lead`; nothing when the text is empty.
-reg::TRefusal UseRefusal(const QString &use, int number, const QString &lead = QString());
+// 0) a warning that starts with `lead`; nothing when the text is empty. The message is given
+// only for the kind of use it speaks of (a use text beginning with `subject`, when given, such
+// as "bizonylat:"); any other use is told as such, and a look-up that failed says that the uses
+// could not be read, never that something uses the row.
+reg::TRefusal UseRefusal(const QString &use, int number, const QString &lead = QString(), const QString &subject = QString());
 
 class TRegisterDialog : public QDialog {
     Q_OBJECT

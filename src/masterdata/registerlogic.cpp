@@ -351,10 +351,18 @@ bool RunDelete(const TStoreRun &run, const TDeleteRun &del)
     if (!usable(run) || !CheckUserRights(2)) return false;
     if (!run.record->Read() || refuses(run.protect)) return false;
     if (del.confirmMessage != 0 && ShowMessageNo(del.confirmMessage, del.confirmDetail) != 6) return false;
-    if (refuses(del.inUse)) return false;
     mvdata::Table &table = *run.table;
     const QStringList keys = keysOf(run);
+    // The use test runs under the write lock, right before the row goes: a voucher or partner
+    // stored meanwhile by another user of the company is seen (the store waits for this write).
+    // Its refusal is shown once the transaction has ended.
+    TRefusal refusal;
     const TWriteResult result = RunWrite(*table.database(), nullptr, {&table}, [&](TWriteOperation &op, TWriteResult &res) {
+        if (del.inUse) refusal = del.inUse();
+        if (refusal.refused()) {
+            res.failure = TWriteFailure::Database;
+            return false;
+        }
         if (!table.remove()) {
             res.fail(table.lastError());
             return false;
@@ -362,6 +370,10 @@ bool RunDelete(const TStoreRun &run, const TDeleteRun &del)
         if (!run.tag.isEmpty()) op.note(ChangeNote(run.tag, QStringLiteral("DEL"), keys));
         return true;
     });
+    if (refusal.refused()) {
+        ShowRefusal(refusal);
+        return false;
+    }
     if (!result.ok()) {
         ShowWriteFailure(result.failure, result.failure == TWriteFailure::Locked
                                              ? QString() : QStringLiteral("(%1)").arg(result.error.text));

@@ -263,13 +263,10 @@ void TSzamlaTukorFM::DeleteRecord()
         return;
     }
     if (ShowMessageNo(1507) != 6) return;
-    const QString use = usage::AccountUse(year, number);
-    if (!use.isEmpty()) {
-        reg::ShowRefusal({0, QStringLiteral("A kijelölt főkönyvi számla nem törölhető, mert használatban van:\n") + use});
-        return;
-    }
     const ChartWrite w = DeleteAccount(db, year, number);
-    if (w.lockedRow)
+    if (!w.use.isEmpty())
+        reg::ShowRefusal({0, QStringLiteral("A kijelölt főkönyvi számla nem törölhető, mert használatban van:\n") + w.use});
+    else if (w.lockedRow)
         ShowMessageNo(9001, QStringLiteral("(Számlatükör)"));
     else if (!w.ok)
         ShowWriteFailure(TWriteFailure::Database, QStringLiteral("(%1)").arg(w.error));

@@ -1,4 +1,5 @@
 #include "masterdata/szamlatukorlogic.h"
+#include "masterdata/usage.h"
 
 #include "data/companyquery.h"
 #include "data/schema.h"
@@ -188,6 +189,8 @@ ChartWrite DeleteAccount(CompanyDatabase &db, int year, const QString &number)
         result.lockedRow = true;
         return result;
     }
+    result.use = usage::AccountUse(year, number);
+    if (!result.use.isEmpty()) return result;
     if (!db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(chartSql()), {row.rowId})) {
         result.error = db.lastError().text;
         return result;

@@ -50,6 +50,7 @@ struct ChartWrite {
     bool ok = false;           // the account was stored or deleted
     bool lockedRow = false;    // the node-flag walk stopped at a row another user has in edit
     QString error;             // why the write was refused (database's reason)
+    QString use;               // a delete refused because the account is in use: what uses it
 };
 
 // The chart's record object: an appended account takes its node flag from the chart and makes
@@ -72,7 +73,8 @@ private:
 ChartWrite StoreNewAccount(mvdata::CompanyDatabase &db, const TSzamlaTukorRecord &rec);
 // Deletes the account (refused while another user has it in edit) and updates the node
 // flags from its parent, in one transaction; note "SZLATUKOR DEL {number} <user>".
-// The caller has made sure the account has no sub-account and nothing uses it.
+// What uses the account is looked for inside that transaction, under the write lock, so a
+// voucher stored meanwhile by another user refuses the delete (`use` tells what uses it).
 ChartWrite DeleteAccount(mvdata::CompanyDatabase &db, int year, const QString &number);
 
 // The node-flag walk along the prefix chain of `number` (itself first, then its parents),

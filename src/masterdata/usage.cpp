@@ -61,10 +61,12 @@ QString describe(Shape shape, const mvdata::SqlStatement &q)
     return QString();
 }
 
+const char *const FailureLead = "a hivatkozások nem olvashatók";
+
 // A failed look-up refuses the delete: an unread table must not pass for an unused key.
 QString failure(const QString &reason)
 {
-    return QStringLiteral("a hivatkozások nem olvashatók (%1)").arg(reason);
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(FailureLead), reason);
 }
 
 // Runs the probes in order (prepare gives the statement of a text, nullptr when it fails);
@@ -186,6 +188,8 @@ QString useInEveryCompany(const QList<Probe> &probes, const QVariantList &binds,
 const char *const PrefixUpperBound = "?1 || char(1114111)";
 
 } // namespace
+
+bool IsLookupFailure(const QString &use) { return use.startsWith(QLatin1String(FailureLead)); }
 
 QString VatTypeUse(int year, int code)
 {

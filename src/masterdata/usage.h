@@ -23,6 +23,9 @@
 
 namespace usage {
 
+// Whether a use text tells of a look-up that failed (not of a row that uses the key).
+bool IsLookupFailure(const QString &use);
+
 // VAT lines of the vouchers and the journals' default VAT type of the year.
 QString VatTypeUse(int year, int code);
 // Voucher headers and posting lines, partners and journals.

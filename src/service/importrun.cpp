@@ -256,7 +256,8 @@ TRecordOutcome RunRecordWrite(TImportBatch &batch, const std::function<bool(QStr
                                         [&](TWriteOperation &, TWriteResult &) { return work(why); });
     if (write.ok()) return TRecordOutcome::Stored;
     if (why.isEmpty()) why = QStringLiteral("A tétel nem tárolható! ") + write.error.text;
-    return write.failure == TWriteFailure::Database && write.error.isError() ? TRecordOutcome::Failed : TRecordOutcome::Refused;
+    const bool failed = write.failure == TWriteFailure::Database || write.failure == TWriteFailure::Busy;
+    return failed && write.error.isError() ? TRecordOutcome::Failed : TRecordOutcome::Refused;
 }
 
 namespace {

@@ -215,6 +215,7 @@ constexpr Entry kEntries[] = {
     {9008, u"Kívánja menteni a jelenlegi állapotot?"},
     {9009, u"Nyomtatási hiba történt! Ellenőrizze a nyomtatót és annak beállításait!"},
     {9010, u"Ismeretlen belső hiba történt, mely a program további működésére is kihathat! Indítsa újra a programot!"},
+    {9011, u"Az adatbázisba most más felhasználók írnak, ezért a mentés nem történt meg! A beírt adatok megmaradtak: próbálja kicsit később újra!"},
     {9101, u"A megadott dátum hibás!"},
     {9102, u"A keresett deviza nem található a nyilvántartásban!"},
     {9701, u"Hiányzik egy programfájl, vagy nem indítható, ezért a kiválasztott funkció nem használható."},

@@ -428,10 +428,10 @@ void TAFAKep::left(const Cell &cell, QWidget *field)
             else if (cell.column == Column::Net) m_logic.NetFieldLeft(index);
             else m_logic.VatFieldLeft(index);
             showRow(cell.row);
-            if (cell.column == Column::Gross) {
-                m_logic.CheckOriginalNumber(index);
-                showRow(cell.row);
-            }
+            // A line entered by its net or VAT amount refers to the header's invoice number
+            // as much as one entered by its gross: without it the VAT list has no number.
+            m_logic.CheckOriginalNumber(index);
+            showRow(cell.row);
         }
         break;
     case Column::Number:

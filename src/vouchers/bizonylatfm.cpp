@@ -187,6 +187,8 @@ TBizonylatFM::TBizonylatFM(int order, const BrowserScope &scope, QWidget *parent
         if (field.endsWith(u"KELT") || field == u"AFADATUM" || field == u"FIZETHATAR" || field == u"LEZARAS"
             || field == u"ROGZITES")
             width = fm.horizontalAdvance(QStringLiteral("2004.04.30.")) + 12;
+        // The year's four digits, wider than its title "Év".
+        if (field == u"EV") width = fm.horizontalAdvance(QStringLiteral("20000")) + 12;
         columns.append(TListColumn{col.title, width, col.amount});
     }
     m_list = new TListModel(

@@ -257,7 +257,11 @@ QString BrowserCellText(const BrowserRow &r, const QString &field)
         {"BIZONYKELT", &TBizonylatFejRecord::BIZONYKELT}, {"TELJESKELT", &TBizonylatFejRecord::TELJESKELT},
         {"AFADATUM", &TBizonylatFejRecord::AFADATUM},     {"FIZETHATAR", &TBizonylatFejRecord::FIZETHATAR},
         {"LEZARAS", &TBizonylatFejRecord::LEZARAS},       {"ROGZITES", &TBizonylatFejRecord::ROGZITES}};
-    if (const auto it = dates.constFind(field); it != dates.constEnd()) return DateToDottedText(h.*(*it));
+    if (const auto it = dates.constFind(field); it != dates.constEnd()) {
+        // A voucher never locked has the empty date: its "Lezárva" stays blank.
+        if (field == u"LEZARAS" && mv::isNullDate(h.LEZARAS)) return QString();
+        return DateToDottedText(h.*(*it));
+    }
 
     static const QHash<QString, Money TBizonylatFejRecord::*> headerAmounts{
         {"EGYEN_NYIT", &TBizonylatFejRecord::EGYEN_NYIT}, {"EGYEN_ZAR", &TBizonylatFejRecord::EGYEN_ZAR},

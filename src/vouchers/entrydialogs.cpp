@@ -2,6 +2,7 @@
 
 #include "controls/maskededit.h"
 #include "data/dgear.h"
+#include "data/ledger.h"
 #include "data/storage/table.h"
 #include "masterdata/naplo.h"
 #include "shell/messages.h"
@@ -79,6 +80,18 @@ TPreBizonylatDlg::TPreBizonylatDlg(TNaploRecord &journal, QWidget *parent) : QDi
     keys->attach(EvView);
     keys->attach(NaploJelView);
     BindStoreAndExitKeys(this, BTN_Store, [this] { Store(); }, BTN_Exit);
+    // The name beside the code is the typed journal's (nothing while no journal has that code).
+    connect(NaploJelView, &QLineEdit::textEdited, this, [this] { showTypedJournalName(); });
+    connect(EvView, &QLineEdit::textEdited, this, [this] { showTypedJournalName(); });
+    showTypedJournalName();
+}
+
+void TPreBizonylatDlg::showTypedJournalName()
+{
+    const QString code = NaploJelView->text().trimmed().toUpper();
+    TNaploRecord typed;
+    if (!code.isEmpty()) ReadJournalRecord(EvView->GetAsInteger(), code, typed);
+    NaploNevView->setText(!code.isEmpty() && typed.NAPLOJEL == code ? typed.NAPLONEV : QString());
 }
 
 void TPreBizonylatDlg::showEvent(QShowEvent *event)

@@ -20,6 +20,8 @@ class TPreBizonylatDlg : public QDialog {
     Q_OBJECT
 public:
     TPreBizonylatDlg(TNaploRecord &journal, QWidget *parent = nullptr);
+    // The name of the journal whose code (of the year) is typed, or nothing.
+    void showTypedJournalName();
 
     // F2 in the journal field: the journal list of the typed year, on the typed code.
     void PickJournal();

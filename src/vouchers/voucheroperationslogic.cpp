@@ -44,7 +44,8 @@ bool numberTaken(int year, const QString &journal, const QString &number)
 // A refused store the user can put right in the dialog (another number, another date).
 bool correctable(TWriteFailure failure)
 {
-    return failure == TWriteFailure::KeyTaken || failure == TWriteFailure::PeriodClosed;
+    // A database other users kept busy is tried again from the dialog, with what was entered.
+    return failure == TWriteFailure::KeyTaken || failure == TWriteFailure::PeriodClosed || failure == TWriteFailure::Busy;
 }
 
 } // namespace
@@ -137,12 +138,15 @@ bool TVoucherOperations::StoreNewVoucher(TBizonylat &voucher)
         const bool wasQuiet = voucher.IsQuiet();
         voucher.SetQuiet(true);
         QString number;
-        ok = SaveWithNextNumber(voucher, &number);
+        TWriteFailure failure = TWriteFailure::None;
+        ok = SaveWithNextNumber(voucher, &number, &failure);
         voucher.SetQuiet(wasQuiet);
         if (!ok) {
             header.BIZONYSZAM.clear();
             voucher.SetHeader(header);
-            ShowMessageNo(2101);
+            // A number could be formed; the store only did not get its turn.
+            if (failure == TWriteFailure::Busy) ShowWriteFailure(failure);
+            else ShowMessageNo(2101);
             return false;
         }
     } else {
@@ -239,41 +243,12 @@ bool TVoucherOperations::storno(mvdata::Table &headers)
         return false;
     }
     TDGear *gear = DGear();
-    mvdata::CompanyDatabase *db = headers.database();
-    if (!db) return false;
-    TBizonylatFejRecord stored = current.rec;
-    mvdata::Table *transfers = gear && gear->DB_Atvezetesek.isActive() ? &gear->DB_Atvezetesek : nullptr;
-    // The header and the transfer that made the voucher change together, and the note goes
-    // out only when both are written.
-    const TWriteResult result = RunWrite(*db, nullptr, {&headers, transfers ? transfers : &headers},
-                                         [&](TWriteOperation &op, TWriteResult &r) {
-                                             if (!headers.edit()) {
-                                                 r.failure = TWriteFailure::Locked;
-                                                 return false;
-                                             }
-                                             TBizonylatFejek row(&headers);
-                                             row.rec = stored;
-                                             row.rec.STORNO = !stored.STORNO;
-                                             row.rec.LASTUSER = CurrentUserName().left(15);
-                                             row.rec.LASTDATUM = QDate::currentDate();
-                                             if (!row.Write(true)) {
-                                                 r.fail(headers.lastError());
-                                                 return false;
-                                             }
-                                             if (transfers) {
-                                                 TAtvezetesek runs(transfers);
-                                                 runs.SetStornoByVoucher(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, row.rec.STORNO);
-                                             }
-                                             op.note(QStringLiteral("BIZ STORNO {%1} <%2>")
-                                                         .arg(VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM),
-                                                              CurrentUserName()));
-                                             return true;
-                                         });
-    if (headers.state() == mvdata::DataSetState::Edit) headers.cancel();
-    if (!result.ok()) {
-        ShowWriteFailure(result.failure, result.failure == TWriteFailure::Locked ? QString() : result.error.text);
-        return false;
-    }
+    TBizonylat voucher(&headers, gear ? &gear->DB_BizAFA : nullptr, gear ? &gear->DB_BizTetel : nullptr);
+    if (gear && gear->DB_Atvezetesek.isActive()) voucher.SetTransferTable(&gear->DB_Atvezetesek);
+    // The header and the transfer that made the voucher change together, refused like a
+    // delete by a closed month or a lock date; the write shows its own refusal.
+    if (!voucher.ToggleStorno()) return false;
+    const TBizonylatFejRecord &stored = voucher.header();
     RememberLastVoucher(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM);
     return true;
 }
@@ -289,11 +264,8 @@ bool TVoucherOperations::remove(mvdata::Table &headers)
     }
     TBizonylatFejRecord header;
     voucher.GetHeader(header);
-    // Sends "BIZ DEL" once, after the commit.
-    if (!voucher.Delete(header.EV, header.NAPLOJEL, header.BIZONYSZAM)) return false;
-    if (gear->DB_Atvezetesek.isActive()) {
-        TAtvezetesek runs(&gear->DB_Atvezetesek);
-        runs.DeleteByVoucher(header.EV, header.NAPLOJEL, header.BIZONYSZAM);
-    }
-    return true;
+    // The transfer that produced the voucher goes in the same transaction; "BIZ DEL" is sent
+    // once, after the commit.
+    if (gear->DB_Atvezetesek.isActive()) voucher.SetTransferTable(&gear->DB_Atvezetesek);
+    return voucher.Delete(header.EV, header.NAPLOJEL, header.BIZONYSZAM);
 }

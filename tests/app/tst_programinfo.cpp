@@ -179,18 +179,28 @@ void TestProgramInfo::listsPageRows()
     QVERIFY(writeTestFile(lists + QStringLiteral("fokonyv.lst"), "; fejlec\n%LISTAVERZIO%=2.04\n%LISTAVERZIO%=9\n"));
     QVERIFY(writeTestFile(lists + QStringLiteral("naplo.lst"), "nincs verzio\n"));
     QVERIFY(writeTestFile(lists + QStringLiteral("MerlegA2004Def.txt"), "[Alapadatok]\nFOCIM=Mérleg\nEV=2004\nVERZIO=105\n"));
+    // A statement form of the program's own (its title names the year) and a list template
+    // that is no statement form.
+    QVERIFY(writeTestFile(lists + QStringLiteral("Merleg_Eves_2026.txt"),
+                          "; form\n[ALAPADATOK]\nEV=2026\nVERZIO=1\nFOCIM=Éves mérleg 2026\n"));
+    QVERIFY(writeTestFile(lists + QStringLiteral("Devizak.txt"), "; %LISTAVERZIO%=1.9.6\ntext=1;1;Left;x\n"));
     const QList<ListRow> rows = ListPageRows(lists, {{QStringLiteral("Főkönyvi kivonat"), QStringLiteral("fokonyv.lst")},
                                                      {QStringLiteral("Főkönyvi napló"), QStringLiteral("naplo.lst")},
-                                                     {QStringLiteral("Karton"), QStringLiteral("hianyzik.lst")}});
-    QCOMPARE(rows.size(), 3 + StatementDefinitionFiles().size());
+                                                     {QStringLiteral("Karton"), QStringLiteral("hianyzik.lst")},
+                                                     {QStringLiteral("Devizák"), QStringLiteral("Devizak.txt")}});
+    // Four list kinds, the one older definition present and the one form; the four older
+    // definitions that are missing leave no row.
+    QCOMPARE(rows.size(), 4 + 2);
     QCOMPARE(rows.at(0).version, QStringLiteral("2.04"));
     QVERIFY(!rows.at(0).time.isEmpty());
     QVERIFY(rows.at(1).version.isEmpty());
     QVERIFY(rows.at(2).time.isEmpty());
-    const int merleg = 3 + int(StatementDefinitionFiles().indexOf(QStringLiteral("MerlegA2004Def.txt")));
-    QCOMPARE(rows.at(merleg).title, QStringLiteral("Mérleg 2004"));
-    QCOMPARE(rows.at(merleg).version, QStringLiteral("1.1"));
-    QVERIFY(rows.at(3).title.isEmpty());   // a missing definition gives an empty row
+    QCOMPARE(rows.at(3).version, QStringLiteral("1.9.6"));   // the version line of a template is a comment
+    QCOMPARE(rows.at(4).title, QStringLiteral("Mérleg 2004"));
+    QCOMPARE(rows.at(4).version, QStringLiteral("1.1"));
+    QCOMPARE(rows.at(5).title, QStringLiteral("Éves mérleg 2026"));
+    QCOMPARE(rows.at(5).version, QStringLiteral("1"));
+    for (const ListRow &r : rows) QVERIFY(!r.title.isEmpty());
 }
 
 void TestProgramInfo::cashDeskModuleEntry_data()
@@ -235,11 +245,22 @@ void TestProgramInfo::databaseCounts()
     QVERIFY(form.valueOf(QStringLiteral("Aktuális adatkönyvtár:")).startsWith(QStringLiteral("Dat001/ (")));
 
     // The lists page: a row for every list kind with a template (the shop-average VAT has
-    // none), its template's time, then the statement definitions.
+    // none), its template's version and time, then the statement forms the program ships
+    // (balance sheet and income statement, full and simplified, for 2003, 2004, 2025, 2026
+    // and 2027: 4 x 5 = 20); no older definition file is shipped, so none has a row.
     const TVariantGrid *lists = form.ListakVariantGrid;
-    QCOMPARE(lists->RowCount(), 1 + 22 + int(StatementDefinitionFiles().size()));
+    QCOMPARE(lists->RowCount(), 1 + 22 + 20);
+    QCOMPARE(lists->FixedCols(), 0);
+    QCOMPARE(lists->GetCell(0, 0).toString(), QStringLiteral("Lista"));
     QCOMPARE(lists->GetCell(0, 1).toString(), QStringLiteral("Számlatükör"));
+    QVERIFY(!lists->GetCell(1, 1).toString().isEmpty());
     QVERIFY(!lists->GetCell(2, 1).toString().isEmpty());
+    for (int row = 1; row < lists->RowCount(); ++row) QVERIFY(!lists->GetCell(0, row).toString().isEmpty());
+    // No title is cut: the first column is as wide as its longest text.
+    const QFontMetrics fm(lists->font());
+    for (int row = 1; row < lists->RowCount(); ++row)
+        QVERIFY2(fm.horizontalAdvance(lists->GetCell(0, row).toString()) <= lists->ColWidth(0),
+                 qPrintable(lists->GetCell(0, row).toString()));
     for (int row = 1; row < lists->RowCount(); ++row)
         QVERIFY(lists->GetCell(0, row).toString() != QStringLiteral("Bolti átlag ÁFA"));
 }

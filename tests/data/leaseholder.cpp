@@ -3,14 +3,19 @@
 //   lease <table> <rowid>   edit state on that row ("LEASED" or "REFUSED")
 //   release                 leaves the edit state ("RELEASED")
 //   exclusive               takes the company exclusively ("EXCLUSIVE" or "REFUSED")
+//   voucher <currency> <ms> stores a voucher header in that currency in a write it holds open
+//                           for <ms> milliseconds: "WRITING" once the write lock is held, then
+//                           "STORED" after the commit (or "REFUSED")
 //   quit
 // Arguments: <data root> <company folder>. Prints "OPEN" or "FAILED" first.
 #include "../support/secondsession.h"
 #include "data/dgear.h"
+#include "data/storage/table.h"
 #include "platform/interaction.h"
 #include "shell/appcontext.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTextStream>
 
 #include <cstdio>
@@ -37,6 +42,20 @@ int main(int argc, char **argv)
         } else if (cmd[0] == u"release") {
             if (table) table->cancel();
             out << "RELEASED\n" << Qt::flush;
+        } else if (cmd[0] == u"voucher" && cmd.size() == 3) {
+            mvdata::Transaction tx(gear.database());
+            bool ok = tx.isActive();
+            out << (ok ? "WRITING\n" : "REFUSED\n") << Qt::flush;
+            if (!ok) continue;
+            mvdata::Table heads(&gear.database(), QStringLiteral("BizonylatFej"));
+            ok = heads.open() && heads.append() && heads.setValue(QStringLiteral("EV"), 2024)
+                 && heads.setValue(QStringLiteral("NAPLOJEL"), QStringLiteral("VE"))
+                 && heads.setValue(QStringLiteral("BIZONYSZAM"), QStringLiteral("MASIK-1"))
+                 && heads.setValue(QStringLiteral("DEVIZANEM"), cmd[1]) && heads.post();
+            // The other user's store is under way while this one holds the write.
+            QThread::msleep(cmd[2].toULong());
+            ok = ok && tx.commit();
+            out << (ok ? "STORED\n" : "REFUSED\n") << Qt::flush;
         } else if (cmd[0] == u"exclusive") {
             out << (gear.OpenExclusive(0) ? "EXCLUSIVE\n" : "REFUSED\n") << Qt::flush;
         } else {

@@ -6,6 +6,7 @@
 #include "data/storage/table.h"
 #include "masterdata/devizalogic.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -176,6 +177,26 @@ private slots:
         QVERIFY(t);
         QVERIFY(!DeleteRate(*t).ok());
         QCOMPARE(rows(QStringLiteral("DEVIZANEM='EUR'")), 1);
+    }
+
+    // A second user's program stores a voucher in EUR while this user deletes EUR: the use
+    // test runs under the write lock, after the other store committed, so the delete is
+    // refused and no voucher is left pointing at a deleted currency.
+    void deleteRacingAVoucherStore()
+    {
+        QProcess other;
+        other.start(leaseHolderPath(), {m_fx->root.path(), QStringLiteral("Dat001/")});
+        QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+        QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+        other.write("voucher EUR 400\n");
+        QCOMPARE(nextAnswer(other), QStringLiteral("WRITING"));
+        const TCurrencyResult r = DeleteCurrency(QStringLiteral("EUR"));
+        QCOMPARE(nextAnswer(other), QStringLiteral("STORED"));
+        QVERIFY(!r.ok());
+        QVERIFY2(r.text.contains(QStringLiteral("MASIK-1")), qPrintable(r.text));
+        QCOMPARE(rows(QStringLiteral("DEVIZANEM='EUR'")), 3);
+        other.write("quit\n");
+        QVERIFY(other.waitForFinished());
     }
 
     void deleteUnused()

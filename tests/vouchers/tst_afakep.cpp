@@ -112,6 +112,32 @@ private slots:
         QCOMPARE(host.panel->BruttoOsszes->text().trimmed(), FormatAmount(QString(), true, m(expected[0].toLatin1())));
     }
 
+    // A line entered by its net or its VAT and left with PgDn (the store of a supplier invoice
+    // typed by net amount) refers to the header's invoice number, as one entered by its gross.
+    void lineLeftByAnyAmountTakesTheHeadersNumber_data()
+    {
+        QTest::addColumn<int>("field");   // 0 gross, 1 net, 2 VAT
+        QTest::newRow("gross") << 0;
+        QTest::newRow("net") << 1;
+        QTest::newRow("VAT") << 2;
+    }
+    void lineLeftByAnyAmountTakesTheHeadersNumber()
+    {
+        QFETCH(int, field);
+        VoucherFixture f;
+        Host host;
+        host.number = QStringLiteral("E-2006/118");
+        host.buffer.Add(line("27", QStringLiteral("05")));
+        host.build(2);
+        QVERIFY(showActive(host));
+        TMaskedEdit *fields[] = {host.panel->BruttoOssz[0], host.panel->NettoOssz[0], host.panel->AFAOssz[0]};
+        typeInto(fields[field], QStringLiteral("1000"), Qt::Key_PageDown);
+        QCOMPARE(host.nextPanel, 1);
+        QCOMPARE(host.buffer.Get(0).SZAMLASZAM, QStringLiteral("E-2006/118"));
+        QVERIFY(!host.buffer.Get(0).BRUTTO.isZero());
+        QVERIFY(f.seam.messageNumbers().isEmpty());
+    }
+
     // The middle rate went from 15 % to 20 % on 2006-09-01: 20 % on return row 04 is warned of
     // before that day only; the line keeps the rate typed.
     void rateWarningByVatDate_data()

@@ -145,6 +145,40 @@ private slots:
         QVERIFY(f.seam.messages.isEmpty());
     }
 
+    // The locks refuse a storno in the write itself, as a delete: a month closed after the
+    // list was read (the supplier invoice S1 is fulfilled on 20 April 2004), and a lock date
+    // another user set after the list was read (the list's own test sees none).
+    void stornoRefusedByTheLocks_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<QList<int>>("messages");
+        QTest::newRow("closed month") << "month" << QList<int>{2012, 3151};
+        QTest::newRow("lock date") << "date" << QList<int>{2012, 2015};
+    }
+    void stornoRefusedByTheLocks()
+    {
+        QFETCH(QString, lock); QFETCH(QList<int>, messages);
+        VoucherFixture &f = *m_world;
+        TBizonylatFM form;
+        QVERIFY(showActive(form));
+        goTo(form, "S1/2");
+        if (lock == u"month") {
+            TIdoszakZarasok locks(QStringLiteral("Dat001/"));
+            locks.Load(2004);
+            locks.SetMonth(4, true);
+            QVERIFY(locks.Save());
+        } else {
+            QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET LEZARAS='2004-05-02' WHERE BIZONYSZAM='S1'")));
+        }
+        f.seam.messageAnswers << mv::mrYes;
+        press(form.BizonylatGrid, Qt::Key_F8);
+        QCOMPARE(f.seam.messageNumbers(), messages);
+        if (lock == u"month") QVERIFY(f.seam.messages.constLast().text.endsWith(QStringLiteral("( 4. hónap )")));
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='S1' AND STORNO=0"), 1);
+        QVERIFY(f.notesStartingWith("BIZ STORNO").isEmpty());
+        QVERIFY(!form.StornoIndicator->isVisible());
+    }
+
     void deleteStandsOnTheNextVoucher()
     {
         VoucherFixture &f = *m_world;

@@ -9,6 +9,9 @@
 #include "voucherfixture.h"
 #include "vouchers/voucheroperationslogic.h"
 
+#include "shell/progress.h"
+
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -68,6 +71,36 @@ qint64 storedSum(VoucherFixture &f, const QString &number)
     return f.db()
         .scalar(QStringLiteral("SELECT coalesce(sum(FORINTOSSZ),0) FROM main.BizonylatTetelek WHERE BIZONYSZAM=?"), {number})
         .toLongLong();
+}
+
+// Counts the please-wait windows opened (their state stays headless).
+struct WaitWindows : mv::ProgressViewFactory {
+    int opened = 0;
+    struct View : mv::ProgressView {
+        void refresh() override {}
+    };
+    std::unique_ptr<mv::ProgressView> createProgressView(TProgressForm &) override { return std::make_unique<View>(); }
+    std::unique_ptr<mv::ProgressView> createWaitView() override
+    {
+        ++opened;
+        return std::make_unique<View>();
+    }
+};
+
+// The second user's program storing a voucher in a write it holds open for `ms`.
+bool startOtherWriter(QProcess &other, VoucherFixture &f, int ms)
+{
+    other.start(QCoreApplication::applicationDirPath() + QStringLiteral("/data_leaseholder"),
+                {f.root.path(), QStringLiteral("Dat001/")});
+    if (!other.waitForStarted()) return false;
+    auto answer = [&other] {
+        while (!other.canReadLine())
+            if (!other.waitForReadyRead(20000)) return QString();
+        return QString::fromLocal8Bit(other.readLine()).trimmed();
+    };
+    if (answer() != u"OPEN") return false;
+    other.write(QStringLiteral("voucher HUF %1\n").arg(ms).toLocal8Bit());
+    return answer() == u"WRITING";
 }
 
 } // namespace
@@ -249,6 +282,119 @@ private slots:
         QCOMPARE(f.count("BizonylatFej") + f.count("BizonylatTetelek") + f.count("BizonylatAFAK"), 0);
         QCOMPARE(f.notesStartingWith("BIZ DEL"), QStringList{"BIZ DEL {2004|VE|VE-0001} <TESZT>"});
         QVERIFY(f.seam.messageNumbers().isEmpty());
+    }
+
+    // The locks are the write's own: a storno of a voucher in a closed month or with a lock
+    // date is refused like a delete, and nothing of it is written.
+    void stornoRefusedByTheLocks_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<int>("message");
+        QTest::newRow("closed month") << "month" << 3151;
+        QTest::newRow("lock date") << "date" << 2015;
+    }
+    void stornoRefusedByTheLocks()
+    {
+        QFETCH(QString, lock); QFETCH(int, message);
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        QVERIFY(storeEntered(f, journal, QStringLiteral("VE-0001")));   // dated 15 April 2004
+        if (lock == u"month") closeMonth(2004, 4);
+        else QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET LEZARAS='2004-05-02'")));
+        f.gear.DB_BizFej.refresh();
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        TVoucherOperations ops([](TBizonylat &, int, int) { return false; });
+        QVERIFY(!ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, true));
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{message});
+        QCOMPARE(f.db().scalar("SELECT STORNO FROM main.BizonylatFej").toInt(), 0);
+        QVERIFY(f.notesStartingWith("BIZ STORNO").isEmpty());
+    }
+
+    // Another user's write holding the company longer than a second: the store waits its
+    // turn with the please-wait window and then goes through.
+    void storeWaitsForAnotherUsersWrite()
+    {
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        WaitWindows windows;
+        mv::ProgressViewFactory *previous = mv::setProgressViewFactory(&windows);
+        QProcess other;
+        QVERIFY(startOtherWriter(other, f, 1300));
+        const bool stored = storeEntered(f, journal, QStringLiteral("VE-0001"));
+        mv::setProgressViewFactory(previous);
+        QVERIFY(stored);
+        QCOMPARE(windows.opened, 1);
+        QVERIFY(!IsWaitWindowOpen());
+        QVERIFY(f.seam.messageNumbers().isEmpty());
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM IN ('VE-0001', 'MASIK-1')"), 2);
+        other.write("quit\n");
+        QVERIFY(other.waitForFinished());
+    }
+
+    // When the other write outlasts the wait, the store says so in the program's own message
+    // (9011) and the dialog opens again with what was entered; nothing is lost.
+    void busyDatabaseKeepsTheVoucherInTheDialog()
+    {
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, true);
+        const int wait = mvdata::CompanyDatabase::writeWaitMs();
+        mvdata::CompanyDatabase::setWriteWaitMs(200);
+        QProcess other;
+        QVERIFY(startOtherWriter(other, f, 700));
+        QStringList seen;
+        TVoucherOperations ops(
+            [&](TBizonylat &v, int, int) {
+                seen << QString::number(v.postingLines().Count());
+                if (seen.size() > 1) return false;   // the user leaves after reading the message
+                enter(v, {});
+                return true;
+            },
+            [&](TNaploRecord &j) { j = journal; return true; });
+        const bool stored = ops.RecordNewVouchers();
+        mvdata::CompanyDatabase::setWriteWaitMs(wait);
+        QVERIFY(!stored);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9011});
+        QCOMPARE(seen, (QStringList{"0", "1"}));   // the second pass shows the line entered
+        other.write("quit\n");
+        QVERIFY(other.waitForFinished());
+        QCOMPARE(f.count("BizonylatFej", "NAPLOJEL='VE' AND BIZONYSZAM<>'MASIK-1'"), 0);
+    }
+
+    // The transfer that produced a voucher follows it in the same write: its storno mark on a
+    // storno, the record itself on a delete; a transfer record another user has in edit
+    // refuses the delete and the voucher stays whole.
+    void transferFollowsTheVoucher()
+    {
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        for (const QString &n : {QStringLiteral("VE-0001"), QStringLiteral("VE-0002")}) {
+            QVERIFY(storeEntered(f, journal, n));
+            QVERIFY(f.db().exec(QStringLiteral("INSERT INTO main.Atvezetesek (KOD, AKOD, EV, NAPLOJEL, BIZONYSZAM, STORNO) "
+                                               "VALUES (?, 'T1', 2004, 'VE', ?, 0)"),
+                                {n.right(1).toInt(), n}));
+        }
+        QVERIFY(f.gear.DB_Atvezetesek.open());
+        TVoucherOperations ops([](TBizonylat &, int, int) { return false; });
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        QVERIFY(ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, true));
+        QCOMPARE(f.count("Atvezetesek", "BIZONYSZAM='VE-0001' AND STORNO=1"), 1);
+        QCOMPARE(f.count("Atvezetesek", "BIZONYSZAM='VE-0002' AND STORNO=0"), 1);
+
+        OtherUser other(f.root);
+        auto held = other.edit("Atvezetesek", "BIZONYSZAM", {"VE-0002"});
+        QVERIFY(held);
+        QVERIFY(positionOn(f, QStringLiteral("VE-0002")));
+        QVERIFY(!ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, false));
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9001});
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='VE-0002'"), 1);
+        QCOMPARE(f.count("Atvezetesek", "BIZONYSZAM='VE-0002'"), 1);
+        held.reset();
+
+        QVERIFY(positionOn(f, QStringLiteral("VE-0002")));
+        QVERIFY(ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, false));
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='VE-0002'"), 0);
+        QCOMPARE(f.count("Atvezetesek", "BIZONYSZAM='VE-0002'"), 0);
+        QCOMPARE(f.count("Atvezetesek"), 1);
     }
 };
 

@@ -18,6 +18,10 @@
 #include <QTimer>
 #include <QUuid>
 
+#include "shell/progress.h"
+
+#include <QElapsedTimer>
+
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
@@ -27,6 +31,10 @@ namespace mvdata {
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
+// A write transaction waits its turn in slices of this length; after the first slice the
+// please-wait window tells the user why nothing happens.
+constexpr int WriteWaitSliceMs = 1000;
+int g_writeWaitMs = 30000;
 
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
@@ -852,13 +860,49 @@ bool CompanyDatabase::begin()
         beforeWrite();
         // A read-only company only ever writes its TEMP work tables: no write lock on the
         // company file is taken for them.
-        if (!exec(m_readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))) return false;
+        if (!(m_readOnly ? exec(QStringLiteral("BEGIN")) : beginWrite())) return false;
         m_rollbackOnly = false;
     } else if (!exec(QStringLiteral("SAVEPOINT mv_sp%1").arg(m_depth))) {
         return false;
     }
     ++m_depth;
     return true;
+}
+
+int CompanyDatabase::writeWaitMs() { return g_writeWaitMs; }
+
+void CompanyDatabase::setWriteWaitMs(int ms) { g_writeWaitMs = qMax(ms, 0); }
+
+bool CompanyDatabase::beginWrite()
+{
+    // Several users storing at once queue for the write lock. The first slice is waited
+    // silently; after it the please-wait window shows while the wait goes on, up to the
+    // write wait. A begin asked for while this one waits (the window lets events run) is
+    // refused at once instead of queueing behind itself.
+    if (m_waitingForWrite) {
+        setError(DataErrorKind::Busy, QStringLiteral("database is locked"));
+        return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    bool windowOpened = false;
+    bool ok = false;
+    m_waitingForWrite = true;
+    for (;;) {
+        const qint64 left = g_writeWaitMs - waited.elapsed();
+        sqlite3_busy_timeout(m_handle, int(qBound(qint64(0), left, qint64(WriteWaitSliceMs))));
+        ok = exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (ok || m_error.kind != DataErrorKind::Busy || waited.elapsed() >= g_writeWaitMs) break;
+        if (!windowOpened && !IsWaitWindowOpen() && QCoreApplication::instance()
+            && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            ShowWaitWindow(true);
+            windowOpened = true;
+        }
+    }
+    sqlite3_busy_timeout(m_handle, BusyTimeoutMs);
+    m_waitingForWrite = false;
+    if (windowOpened) ShowWaitWindow(false);
+    return ok;
 }
 
 bool CompanyDatabase::commit()

@@ -295,8 +295,16 @@ public:
     // The directory of the database files.
     QString companyFolder() const;
 
+    // How long a write transaction waits for another user's write to end before it is
+    // refused as busy (process-wide; 30 s unless set).
+    static int writeWaitMs();
+    static void setWriteWaitMs(int ms);
+
 private:
     bool openConnection(const QString &path, bool create);
+    // BEGIN IMMEDIATE, waiting for the write lock up to writeWaitMs().
+    bool beginWrite();
+    bool m_waitingForWrite = false;
     bool configure();
     bool registerCollation();
 
