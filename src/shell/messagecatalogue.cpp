@@ -189,6 +189,7 @@ constexpr Entry kEntries[] = {
     {7020, u"A kiválasztott főkönyvi számlaszám nem alvállalkozói jellegű!"},
     {7021, u"A megadott főkönyvi szám nem létezik a megadott év szerinti számlatükörben."},
     {7022, u"A megadott főkönyvi szám nem alvállalkozói jellegű. Mégis szeretné elkészíteni a listát?"},
+    {7031, u"A lista mintájában olyan változó áll, amelyet semmi sem tölt ki:"},
     {8001, u"A cégadatok betöltése nem lehetséges!"},
     {8002, u"A cég neve nem maradhat üresen!"},
     {8003, u"A cég adószámát meg kell adnia!"},
