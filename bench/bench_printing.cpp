@@ -1,11 +1,17 @@
 // Figures of page rendering, one a line as "name value unit", each beside the same drawing
 // done with bare QPainter calls (no page-description language, fonts made once) and the ratio:
 //   render_pages_per_s     dense ledger-layout pages written to one PDF file
+//   render_ratio           ours over bare in pages per second (1.00: as fast as bare QPainter)
 //   preview_first_page_ms  the preview window prepared on a document and painted once
+//   preview_ratio          ours over bare in milliseconds (1.00: as fast as bare QPainter)
+// Each figure is the median of five runs, ours and bare in turn. Then the times of hostile
+// inputs at three sizes (see hostileInputSection).
 // Argument: the number of pages (1000). With "--show ZOOM" it prints nothing and shows the
 // preview window on a two-page ledger at that zoom instead, for looking at it; with
 // "--pdf FILE" it writes that ledger as a PDF file.
 #include "printing/documentprinter.h"
+#include "printing/listprinter.h"
+#include "printing/userdocument.h"
 #include "printing/pagerenderer.h"
 #include "printing/previewform.h"
 
@@ -16,6 +22,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -102,6 +109,56 @@ void print(const char *name, double value, const char *unit)
     std::printf("%s %.1f %s\n", name, value, unit);
 }
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+// Inputs built to make a reader slow, at 1x, 2x and 4x their size: the time of each, beside a
+// plain walk over the same text (QString::count of one character, the floor any reader pays),
+// and the growth from one size to the next (2.0 is linear).
+//   calc_<n>k_ms            a user document's calculation of n thousand "1+" terms
+//   unclosed_markers_<n>k_ms  a list template of n thousand markers without closing lines
+void hostileInputSection()
+{
+    double previous = 0;
+    for (const int k : {40, 80, 160}) {
+        const QString expression = QStringLiteral("1+").repeated(k * 1000) + u'1';
+        QElapsedTimer t;
+        t.start();
+        const QString value = TESzDokumentum::Calculate(expression);
+        const double ms = t.nsecsElapsed() / 1e6;
+        t.restart();
+        const qsizetype plus = expression.count(u'+');
+        const double floorMs = t.nsecsElapsed() / 1e6;
+        if (value.isEmpty() || plus == 0) std::fprintf(stderr, "calculation failed\n");
+        std::printf("calc_%dk_ms %.1f ms\n", k, ms);
+        std::printf("calc_%dk_bare_walk_ms %.2f ms\n", k, floorMs);
+        if (previous > 0) std::printf("calc_%dk_growth %.2f x\n", k, ms / previous);
+        previous = ms;
+    }
+    previous = 0;
+    for (const int k : {10, 20, 40}) {
+        QStringList lines;
+        for (int i = 0; i < k * 1000; ++i) lines << QStringLiteral("#M%1#").arg(i);
+        TListPrinter printer;
+        QElapsedTimer t;
+        t.start();
+        printer.ResolveLines(lines, {});
+        const double ms = t.nsecsElapsed() / 1e6;
+        t.restart();
+        qsizetype hashes = 0;
+        for (const QString &l : lines) hashes += l.count(u'#');
+        const double floorMs = t.nsecsElapsed() / 1e6;
+        if (printer.UnresolvedVariables.size() != k * 1000 || hashes == 0) std::fprintf(stderr, "markers misread\n");
+        std::printf("unclosed_markers_%dk_ms %.1f ms\n", k, ms);
+        std::printf("unclosed_markers_%dk_bare_walk_ms %.2f ms\n", k, floorMs);
+        if (previous > 0) std::printf("unclosed_markers_%dk_growth %.2f x\n", k, ms / previous);
+        previous = ms;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -129,57 +186,67 @@ int main(int argc, char **argv)
     for (int p = 0; p < pages; ++p)
         doc.AddPage(ledgerPage(p, pages));
 
-    QElapsedTimer t;
-    t.start();
-    if (WriteDocumentPdf(doc, dir.filePath(QStringLiteral("doc.pdf"))) != TPrintOutcome::Printed) {
-        std::fprintf(stderr, "the PDF could not be written\n");
-        return 1;
-    }
-    const double ours = pages / (t.nsecsElapsed() / 1e9);
-
-    t.restart();
-    {
-        QPdfWriter writer(dir.filePath(QStringLiteral("bare.pdf")));
-        writer.setResolution(254);
-        writer.setPageLayout(PrintPageLayout(plA4));
-        QPainter painter(&writer);
-        const QFont title = unitFont(QStringLiteral("Liberation Serif"), 14, true);
-        const QFont body = unitFont(QStringLiteral("Liberation Sans"), 8, false);
-        for (int p = 0; p < pages; ++p) {
-            if (p > 0)
-                writer.newPage();
-            bareLedgerPage(painter, p, pages, title, body);
+    // One run's ratio moves more between runs than the gap to the aim, so each figure is the
+    // median of Runs runs, ours and bare taken in turn so that both meet the same load.
+    constexpr int Runs = 5;
+    QList<double> ours, bare, renderRatios, previews, barePreviews, previewRatios;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        if (WriteDocumentPdf(doc, dir.filePath(QStringLiteral("doc.pdf"))) != TPrintOutcome::Printed) {
+            std::fprintf(stderr, "the PDF could not be written\n");
+            return 1;
         }
-    }
-    const double bare = pages / (t.nsecsElapsed() / 1e9);
-    print("render_pages_per_s", ours, "pages/s");
-    print("render_pages_per_s_bare_qpainter", bare, "pages/s");
-    print("render_ratio_bare_to_ours", bare / ours, "x");
+        ours << pages / (t.nsecsElapsed() / 1e9);
 
-    // Preview: prepared on the document and painted once, as the user first sees it.
-    t.restart();
-    {
-        TPreviewForm form;
-        form.PrepareDocument(&doc, QString());
-        form.show();
-        const QImage shot = form.grab().toImage();
-        Q_UNUSED(shot);
+        t.restart();
+        {
+            QPdfWriter writer(dir.filePath(QStringLiteral("bare.pdf")));
+            writer.setResolution(254);
+            writer.setPageLayout(PrintPageLayout(plA4));
+            QPainter painter(&writer);
+            const QFont title = unitFont(QStringLiteral("Liberation Serif"), 14, true);
+            const QFont body = unitFont(QStringLiteral("Liberation Sans"), 8, false);
+            for (int p = 0; p < pages; ++p) {
+                if (p > 0)
+                    writer.newPage();
+                bareLedgerPage(painter, p, pages, title, body);
+            }
+        }
+        bare << pages / (t.nsecsElapsed() / 1e9);
+        renderRatios << ours.last() / bare.last();
+
+        // Preview: prepared on the document and painted once, as the user first sees it.
+        t.restart();
+        {
+            TPreviewForm form;
+            form.PrepareDocument(&doc, QString());
+            form.show();
+            const QImage shot = form.grab().toImage();
+            Q_UNUSED(shot);
+        }
+        previews << t.nsecsElapsed() / 1e6;
+        t.restart();
+        {
+            const QSize size(771, 1090);  // the page at zoom 100
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(size.width() / 2100.0, size.height() / 2970.0);
+            bareLedgerPage(painter, 0, pages, unitFont(QStringLiteral("Liberation Serif"), 14, true),
+                           unitFont(QStringLiteral("Liberation Sans"), 8, false));
+        }
+        barePreviews << t.nsecsElapsed() / 1e6;
+        previewRatios << previews.last() / barePreviews.last();
     }
-    const double previewMs = t.nsecsElapsed() / 1e6;
-    t.restart();
-    {
-        const QSize size(771, 1090);  // the page at zoom 100
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size.width() / 2100.0, size.height() / 2970.0);
-        bareLedgerPage(painter, 0, pages, unitFont(QStringLiteral("Liberation Serif"), 14, true),
-                       unitFont(QStringLiteral("Liberation Sans"), 8, false));
-    }
-    const double bareMs = t.nsecsElapsed() / 1e6;
-    print("preview_first_page_ms", previewMs, "ms");
-    print("preview_first_page_ms_bare_qpainter", bareMs, "ms");
-    print("preview_ratio_ours_to_bare", previewMs / bareMs, "x");
+    print("render_pages_per_s", median(ours), "pages/s");
+    print("render_pages_per_s_bare_qpainter", median(bare), "pages/s");
+    std::printf("render_ratio %.2f x\n", median(renderRatios));
+    print("preview_first_page_ms", median(previews), "ms");
+    print("preview_first_page_ms_bare_qpainter", median(barePreviews), "ms");
+    std::printf("preview_ratio %.2f x\n", median(previewRatios));
+
+    hostileInputSection();
     return 0;
 }

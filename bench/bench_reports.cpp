@@ -32,9 +32,17 @@
 //                              calls, in posting lines per second (sheet rows over two)
 //   xlsx_ratio                 the first over the second
 //
+// Voucher list:
+//   voucher_list_1k_ms, voucher_list_10k_ms, voucher_list_30k_ms   the voucher list (kind 6) of
+//                              1,000, 10,000 and 30,000 vouchers of two lines each, from its
+//                              queries to the finished pages (both passes); linear: each figure
+//                              near its size ratio times the one before
+//   bare_voucher_list_<n>k_ms  the list's two statements stepped through with the C API
+//   voucher_list_<n>k_ratio    the first over the second
+//
 // Arguments: the posting lines of the journal (100000); then "--collect" stops after the
-// journal's collection figure (for profiling it alone), or "journal", "trial" or "xlsx" runs
-// that section alone. With MV_BENCH_PAGES=<file> in the environment the journal's page lines
+// journal's collection figure (for profiling it alone), or "journal", "trial", "xlsx" or
+// "vouchers" runs that section alone. With MV_BENCH_PAGES=<file> in the environment the journal's page lines
 // are written to that file, for telling that a change to the printing left every page as it was,
 // and its PDF file is kept beside it (the same name with ".pdf" added).
 #include "reports/ledgercollection.h"
@@ -333,6 +341,95 @@ bool xlsxSection(int lines)
     return true;
 }
 
+// ---- Voucher list ------------------------------------------------------------------------------
+
+// N vouchers of journal VE in 2025 with two posting lines each, inserted in one transaction.
+bool fillVouchers(sqlite3 *db, int vouchers)
+{
+    BareStatement head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, "
+                           "AFADATUM, ROGZITES) VALUES (2025, 'VE', ?, ?, ?, ?, ?, ?)");
+    BareStatement line(db, "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, "
+                           "FORINTOSSZ, DEVIZANEM, SZOVEG) VALUES (2025, 'VE', ?, ?, ?, ?, ?, 'HUF', ?)");
+    if (!head.isValid() || !line.isValid() || !bareExec(db, "BEGIN IMMEDIATE")) return false;
+    char number[16], date[16], text[40];
+    for (int v = 0; v < vouchers; ++v) {
+        std::snprintf(number, sizeof number, "VE%07d", v);
+        std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + v % 12, 1 + v % 28);
+        head.text(1, number);
+        head.text(2, number);
+        for (int d = 3; d <= 6; ++d) head.text(d, date);
+        if (!head.run()) return false;
+        for (int l = 0; l < 2; ++l) {
+            std::snprintf(text, sizeof text, "Árubeszerzés %d. számla", v % 977);
+            line.text(1, number);
+            line.integer(2, l + 1);
+            line.text(3, l ? "521" : "454");
+            line.text(4, l ? "454" : "384");
+            line.integer(5, (1000LL + v % 977) * 10000);
+            line.text(6, text);
+            if (!line.run()) return false;
+        }
+    }
+    return bareExec(db, "COMMIT");
+}
+
+// The list's two statements stepped through with the bare C API: the heads and every line.
+double bareVoucherListMs(sqlite3 *db, const reports::TListQueries &sql, long long *rows)
+{
+    QElapsedTimer t;
+    t.start();
+    *rows = 0;
+    for (const reports::TSqlText *text : {&sql.Main, &sql.Lista2}) {
+        BareStatement st(db, text->sql.toUtf8().constData());
+        if (!st.isValid()) return -1;
+        int i = 1;
+        for (const QVariant &v : text->binds) {
+            if (v.typeId() == QMetaType::QString) sqlite3_bind_text(st.get(), i, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            else sqlite3_bind_int64(st.get(), i, v.toLongLong());
+            ++i;
+        }
+        while (sqlite3_step(st.get()) == SQLITE_ROW) ++*rows;
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The voucher list (a page per voucher, its lines under its head) over 1,000, 10,000 and
+// 30,000 vouchers: each voucher's lines are reached directly, so the time grows with the
+// size. Beside each, the bare stepping of the same two statements.
+bool voucherListSection()
+{
+    for (const int vouchers : {1000, 10000, 30000}) {
+        BenchCompany company;
+        if (!company.open()) return false;
+        mvdata::CompanyDatabase &db = company.gear.database();
+        if (!fillVouchers(db.handle(), vouchers)) {
+            std::fprintf(stderr, "cannot fill the vouchers: %s\n", sqlite3_errmsg(db.handle()));
+            return false;
+        }
+        TListaData data;
+        data.ListKind = reports::KindVouchers;
+        data.CompanyName = QStringLiteral("Bench Kft.");
+        data.BizonylatLista.EV = 2025;
+        QElapsedTimer t;
+        t.start();
+        reports::TListRun run(data, db);
+        run.ShowProgressWindow = false;
+        if (run.Run() != reports::TListRunOutcome::Printed) {
+            std::fprintf(stderr, "voucher list failed: %s\n", qPrintable(run.ErrorText));
+            return false;
+        }
+        const double ms = t.nsecsElapsed() / 1e6;
+        long long rows = 0;
+        const double bare = bareVoucherListMs(db.handle(), reports::BuildListQueries(data), &rows);
+        const int k = vouchers / 1000;
+        std::printf("voucher_list_%dk_pages %d pages\n", k, run.Pages);
+        std::printf("voucher_list_%dk_ms %.0f ms\n", k, ms);
+        std::printf("bare_voucher_list_%dk_ms %.0f ms\n", k, bare);
+        std::printf("voucher_list_%dk_ratio %.2f x\n", k, bare > 0 ? ms / bare : 0.0);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -349,5 +446,6 @@ int main(int argc, char **argv)
     // export over the ledger card of the journal's number of lines.
     if (runs("trial")) ok = trialBalanceSection(lines * 10) && ok;
     if (runs("xlsx")) ok = xlsxSection(lines) && ok;
+    if (runs("vouchers")) ok = voucherListSection() && ok;
     return ok ? 0 : 1;
 }

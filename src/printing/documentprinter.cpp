@@ -54,7 +54,28 @@ TPrintOutcome printMatrix(TDocumentPages &document)
         ShowError(printerNotReady(1801), PrintCaption);  // the system's "unknown printer" code
         return TPrintOutcome::Failed;
     }
-    const QByteArray job = MatrixJobBytes(document);
+    // A long job shows the progress window like every long run; Esc there stops it before
+    // anything is sent.
+    bool shown = false, stopped = false;
+    const QByteArray job = MatrixJobBytes(document, [&](int done, int total) {
+        if (total < ProgressFromPages)
+            return false;
+        if (!shown) {
+            shown = true;
+            ProgressCancelFlag() = false;
+            ShowProgress(QStringLiteral("Lapok előkészítése..."), PrintCaption, {.showBar = true, .recreate = true});
+            ProgressForm()->ProgressBar.setMaximum(total);
+        }
+        if (done % CancelPollPages == 0) {
+            ProgressForm()->ProgressBar.setPosition(done);
+            stopped = ProgressCancelled();
+        }
+        return stopped;
+    });
+    if (shown)
+        CloseProgress();
+    if (stopped)
+        return TPrintOutcome::Cancelled;
     if (job.isEmpty())
         return TPrintOutcome::NothingToPrint;
     QByteArray all;

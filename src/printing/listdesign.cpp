@@ -55,9 +55,10 @@ TListaOszlop TListDesign::ParseColumn(const QString &Line, bool *Visible)
         }
     }
     if (takeKey(rest, QStringLiteral("CAPTION"), &v)) c.Caption = v.left(TListaOszlop::MaxCaptionLength);
-    if (takeKey(rest, QStringLiteral("WIDTH"), &v)) c.Width = toIntOr(v, 30);
+    // A definition line is held to the limits the designer's own edits keep.
+    if (takeKey(rest, QStringLiteral("WIDTH"), &v)) c.Width = qBound(MinWidth, toIntOr(v, 30), MaxWidth);
     if (takeKey(rest, QStringLiteral("ALIGN"), &v)) c.Align = quint8(qBound(0, toIntOr(v, 0), 255));
-    if (takeKey(rest, QStringLiteral("LINE"), &v)) c.Line = toIntOr(v, 1);
+    if (takeKey(rest, QStringLiteral("LINE"), &v)) c.Line = qBound(MinLine, toIntOr(v, 1), MaxLine);
     const bool visible = takeKey(rest, QStringLiteral("VISIBLE"), &v) && v == QLatin1String("1");
     if (Visible) *Visible = visible;
     return c;
@@ -223,9 +224,10 @@ void TListDesign::ReadFormat(const TParametersINIClass &Params)
             continue;
         }
         TListaOszlop c = def;
-        c.Line = toIntOr(line, def.Line);
+        // A saved layout is held to the limits the designer's own edits keep.
+        c.Line = qBound(MinLine, toIntOr(line, def.Line), MaxLine);
         c.Caption = Params.ReadValue(QStringLiteral("CAPTION") + n, def.Caption, def.Caption).left(TListaOszlop::MaxCaptionLength);
-        c.Width = toIntOr(Params.ReadValue(QStringLiteral("WIDTH") + n, QString(), QString()), def.Width);
+        c.Width = qBound(MinWidth, toIntOr(Params.ReadValue(QStringLiteral("WIDTH") + n, QString(), QString()), def.Width), MaxWidth);
         c.Align = quint8(toIntOr(Params.ReadValue(QStringLiteral("ALIGN") + n, QString(), QString()), def.Align));
         wanted << toIntOr(Params.ReadValue(QStringLiteral("SORSZAM") + n, QString(), QString()), -1);
         m_visible << d;

@@ -2,6 +2,7 @@
 
 #include "data/storage/dataset.h"
 #include "platform/codepage.h"
+#include "printing/listdesign.h"
 #include "printing/memtable.h"
 #include "shell/conversions.h"
 
@@ -194,7 +195,9 @@ void TListPrinter::applyListFormat()
 
 void TListPrinter::expandBands()
 {
-    const int rows = ListFormat->RowCount();
+    // A format read from outside is held to the designer's limits here too: its rows and
+    // widths decide how many template lines are made and where they stand.
+    const int rows = qMin(ListFormat->RowCount(), TListDesign::MaxLine);
     auto find = [&](const QString &marker) {
         for (int i = 0; i < Template.size(); ++i)
             if (Template[i].trimmed().compare(marker, Qt::CaseInsensitive) == 0) return i;
@@ -204,9 +207,11 @@ void TListPrinter::expandBands()
     if (at < 0 || rows == 0) return;
 
     // The x of a column's text by its alignment, from its left edge x.
-    auto placed = [](const TListaOszlop &c, int x, QString *align) {
-        if (c.Align == TListaOszlop::AlignRight) { *align = QStringLiteral("Right"); return x + c.Width * 10; }
-        if (c.Align == TListaOszlop::AlignCenter) { *align = QStringLiteral("Center"); return x + c.Width * 5; }
+    auto width = [](const TListaOszlop &c) { return qBound(TListDesign::MinWidth, c.Width, TListDesign::MaxWidth); };
+    auto row = [](const TListaOszlop &c) { return qBound(TListDesign::MinLine, c.Line, TListDesign::MaxLine); };
+    auto placed = [&width](const TListaOszlop &c, int x, QString *align) {
+        if (c.Align == TListaOszlop::AlignRight) { *align = QStringLiteral("Right"); return x + width(c) * 10; }
+        if (c.Align == TListaOszlop::AlignCenter) { *align = QStringLiteral("Center"); return x + width(c) * 5; }
         *align = QStringLiteral("Left");
         return x;
     };
@@ -215,11 +220,11 @@ void TListPrinter::expandBands()
     for (int r = 1; r <= rows; ++r) {
         int x = 40;
         for (const TListaOszlop &c : std::as_const(ListFormat->Columns)) {
-            if (c.Line != r) continue;
+            if (row(c) != r) continue;
             QString align;
             const int px = placed(c, x, &align);
             header << QStringLiteral("text = %1; #YPOS#; %2; %3").arg(px).arg(align, c.Caption);
-            x += c.Width * 10 + ListFormat->ColumnGap;
+            x += width(c) * 10 + ListFormat->ColumnGap;
         }
         if (r < rows) header << QStringLiteral("#YPOS#=+40");
     }
@@ -232,12 +237,12 @@ void TListPrinter::expandBands()
     for (int r = 1; r <= rows; ++r) {
         int x = 40;
         for (TListaOszlop &c : ListFormat->Columns) {
-            if (c.Line != r) continue;
+            if (row(c) != r) continue;
             QString align;
             const int px = placed(c, x, &align);
             detail << QStringLiteral("text = %1; #YPOS#; %2; #%3#").arg(px).arg(align, c.FieldName);
             c.PrintPosition = px;
-            x += c.Width * 10 + 30;
+            x += width(c) * 10 + 30;
         }
         detail << QStringLiteral("#YPOS#=+40");
     }
@@ -391,14 +396,17 @@ bool TListPrinter::applyPosition(QString &line, const QString &token, int &count
     const qsizetype after = p + token.size();
     const QChar sign = after + 1 < line.size() ? line[after + 1] : QChar();
     const bool assigns = after < line.size() && line[after] == u'=';
+    // A position stays on the page (its longer side), whatever a template adds: a coordinate
+    // far beyond it would only make the renderers and the matrix printer run away.
+    auto onPage = [](qint64 v) { return int(std::clamp<qint64>(v, 0, PagePositionLimit)); };
     if (assigns && sign == u'+') {
-        counter += number(token.size() + 2);
+        counter = onPage(qint64(counter) + number(token.size() + 2));
         line.clear();
     } else if (assigns && sign == u'-') {
-        counter -= number(token.size() + 2);
+        counter = onPage(qint64(counter) - number(token.size() + 2));
         line.clear();
     } else if (assigns) {
-        counter = number(token.size() + 1);
+        counter = onPage(number(token.size() + 1));
         line.clear();
     } else {
         line.replace(token, QString::number(counter));
@@ -408,7 +416,8 @@ bool TListPrinter::applyPosition(QString &line, const QString &token, int &count
 
 void TListPrinter::reportVariable(const QString &name)
 {
-    if (UnresolvedVariables.contains(name)) return;
+    if (m_reportedVariables.contains(name)) return;
+    m_reportedVariables.insert(name);
     UnresolvedVariables << name;
     if (OnUnresolvedVariable) OnUnresolvedVariable(name);
 }
@@ -430,6 +439,24 @@ bool TListPrinter::switchedOn(const QString &marker) const
 void TListPrinter::ResolveLines(const QStringList &lines, const QStringList &values, QStringList *summary,
                                 QStringList *subDetail, QStringList *detail)
 {
+    // The closing lines of the text by name, gathered the first time a marker looks for its
+    // own: each marker then finds it directly, so a text of many unclosed markers is read in
+    // time proportional to its size rather than once more for every marker.
+    QHash<QString, QList<int>> closings;
+    bool closingsRead = false;
+    auto closingLine = [&](const QString &closing, int from) {
+        if (!closingsRead) {
+            closingsRead = true;
+            for (int j = 0; j < lines.size(); ++j) {
+                const QString t = lines[j].trimmed();
+                if (t.startsWith(QLatin1String("#/")) && t.endsWith(u'#')) closings[t].append(j);
+            }
+        }
+        const auto found = closings.constFind(closing);
+        if (found == closings.constEnd()) return -1;
+        const auto at = std::lower_bound(found->begin(), found->end(), from);
+        return at == found->end() ? -1 : *at;
+    };
     int i = 0;
     while (i < lines.size()) {
         QString line = lines[i++].trimmed();
@@ -456,10 +483,7 @@ void TListPrinter::ResolveLines(const QStringList &lines, const QStringList &val
         // A marker line: "#NAME#" opens a band or section up to "#/NAME#".
         if (line.size() > 1 && line[1] == u'/') continue;
         const QString name = line.mid(1, line.size() - 2);
-        const QString closing = QStringLiteral("#/") + name + u'#';
-        int end = -1;
-        for (int j = i; j < lines.size() && end < 0; ++j)
-            if (lines[j].trimmed() == closing) end = j;
+        const int end = closingLine(QStringLiteral("#/") + name + u'#', i);
         if (end < 0) {
             // No closing line: a variable no source filled, not a section.
             reportVariable(name);

@@ -29,6 +29,7 @@
 #include "printing/listlanguages.h"
 #include "printing/pagedocument.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -76,6 +77,9 @@ private:
 
 class TListPrinter {
 public:
+    // The largest position a template can set (tenths of a millimetre: the long side of A4).
+    static constexpr int PagePositionLimit = 2970;
+
     TListPrinter();
     TListPrinter(const TListPrinter &) = delete;
     TListPrinter &operator=(const TListPrinter &) = delete;
@@ -165,6 +169,7 @@ private:
     bool substituteSource(QString &line, const TListFieldSource *source);
     bool substituteMemoryTable(QString &line);
     bool applyPosition(QString &line, const QString &token, int &counter);
+    QSet<QString> m_reportedVariables;   // the names in UnresolvedVariables
     void reportVariables(const QString &line);
     void reportVariable(const QString &name);
     bool switchedOn(const QString &marker) const;

@@ -402,6 +402,11 @@ void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, 
 {
     const unsigned rules = document.MatrixRules;
     QList<TPrintSor> items = ReadMatrixItems(Lines, rules);
+    // What stands beyond the page's far edges is not printed: the head would be fed and moved
+    // there blank by blank, megabytes of bytes for one coordinate out of range.
+    const TPageSize page = PageLayoutSize(document.PageLayout);
+    const int lastY = document.MatrixScriptLevel == 0 ? page.height : int(page.height / 10.0 / LineGrid);
+    items.removeIf([&](const TPrintSor &item) { return item.x > page.width || item.y > lastY; });
     document.GetMargins(printer.MarginLeft, printer.MarginTop, printer.MarginRight, printer.MarginBottom);
     OrderMatrixItems(items, rules);
     printer.SetLineHeight(LineGrid);
@@ -482,16 +487,20 @@ void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, 
     printer.CarriageReturn();
 }
 
-QByteArray MatrixJobBytes(const TDocumentPages &document)
+QByteArray MatrixJobBytes(const TDocumentPages &document, const std::function<bool(int done, int total)> &stop)
 {
     TMatrixPrinter printer;
     printer.CodePage = document.MatrixCodePage;
     printer.DocumentName = document.DocumentName;
     const QList<bool> selected = document.SelectedPages();
+    const int total = int(selected.count(true));
+    int done = 0;
     QByteArray job;
     for (int p = 0; p < document.PageCount(); ++p) {
         if (!selected.value(p))
             continue;
+        if (stop && stop(done++, total))
+            return QByteArray();
         printer.StartPage();
         RenderMatrixPage(document, document.Pages(p + 1), printer);
         printer.WriteControl(pcFF);

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 enum TPrinterControls {
     pcNone, pcFF, pcLF, pcCR, pc10Pitch, pc12Pitch, pcProportionalON, pcProportionalOFF,
     pcCondensedON, pcCondensedOFF, pcDoubleWidthON, pcDoubleWidthOFF, pcDoubleHeightON,
@@ -110,7 +112,8 @@ void OrderMatrixItems(QList<TPrintSor> &Items, unsigned Rules);
 // the form feed and ends the page). Rules, script level and margins come from `document`.
 void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, TMatrixPrinter &printer);
 // The bytes of the selected pages of `document` as one raw job: per page the laid-out page,
-// a form feed and the page end.
-QByteArray MatrixJobBytes(const TDocumentPages &document);
+// a form feed and the page end. `stop` (when given) is asked before each page with the count
+// of pages done and the count selected; true stops the job and gives an empty one.
+QByteArray MatrixJobBytes(const TDocumentPages &document, const std::function<bool(int done, int total)> &stop = {});
 // Code page from the setting Kodtabla: "852" 2, "CWI" 1, anything else 0.
 int MatrixCodePageOfSetting(const QString &kodtabla);

@@ -183,6 +183,35 @@ QStringList SplitTextLines(const QString &text)
     return lines;
 }
 
+namespace {
+
+// Every `search` in `line` replaced, the result cut at `limit` characters; what lies beyond
+// the limit is never built.
+void replaceWithin(QString &line, const QString &search, const QString &replacement, qsizetype limit)
+{
+    const qsizetype count = line.count(search);
+    if (line.size() + count * (replacement.size() - search.size()) <= limit) {
+        line.replace(search, replacement);
+        return;
+    }
+    QString out;
+    out.reserve(limit);
+    qsizetype from = 0;
+    while (out.size() < limit) {
+        const qsizetype at = line.indexOf(search, from);
+        if (at < 0) {
+            out += QStringView(line).mid(from, limit - out.size());
+            break;
+        }
+        out += QStringView(line).mid(from, qMin(at - from, limit - out.size()));
+        out += QStringView(replacement).left(limit - out.size());
+        from = at + search.size();
+    }
+    line = out;
+}
+
+} // namespace
+
 QStringList ApplyReplaceCommands(const QStringList &page)
 {
     QStringList work = page;
@@ -206,7 +235,7 @@ QStringList ApplyReplaceCommands(const QStringList &page)
         for (int j = i + 1; j < work.size(); ++j) {
             if (!work.at(j).contains(search))
                 continue;
-            work[j].replace(search, replacement);
+            replaceWithin(work[j], search, replacement, ReplacedLineLimit);
             if (!all)
                 break;
         }

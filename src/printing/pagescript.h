@@ -85,5 +85,8 @@ QStringList SplitTextLines(const QString &text);
 
 // Applies the REPLACE lines of a page to a working copy of it: each REPLACE rewrites the later
 // lines that contain its upper-cased search text (mode ALL: every such line; any other mode the
-// first one). The page itself is not changed.
+// first one). The page itself is not changed. A line the replacements would make longer than
+// ReplacedLineLimit characters is cut there: no page line is wider than that, and REPLACE lines
+// that feed each other cannot double a page's text without end.
+constexpr int ReplacedLineLimit = 4096;
 QStringList ApplyReplaceCommands(const QStringList &page);

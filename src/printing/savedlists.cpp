@@ -68,6 +68,16 @@ QString TSavedLists::ListFilePath(const QString &Folder, const QString &FileName
     const QString path = QDir::cleanPath(folder + QLatin1Char('/') + name);
     if (QFileInfo(path).absolutePath() != folder)
         return QString();
+    // A link (even a dangling one) is never read nor written through: it could lead anywhere.
+    // What stands there must resolve to a file of the folder itself.
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QString();
+    if (info.exists()) {
+        const QString realFolder = QFileInfo(folder).canonicalFilePath();
+        if (realFolder.isEmpty() || QFileInfo(info.canonicalFilePath()).absolutePath() != realFolder)
+            return QString();
+    }
     return path;
 }
 
@@ -77,7 +87,9 @@ QString TSavedLists::NextFreeListFileName(const QString &IndexFile)
     const QString base = baseNameOf(IndexFile);
     for (int n = 0; n <= 999; ++n) {
         const QString name = base + QStringLiteral("%1.lst").arg(n, 3, 10, QLatin1Char('0'));
-        if (!QFileInfo::exists(folder + QLatin1Char('/') + name))
+        // A dangling link takes its name too: writing there would create its target.
+        const QFileInfo info(folder + QLatin1Char('/') + name);
+        if (!info.exists() && !info.isSymLink())
             return name;
     }
     return QString();
@@ -114,6 +126,12 @@ void TSavedLists::PagesFromLines(const QStringList &Lines, TDocumentPages &Docum
 
 bool TSavedLists::WriteListFile(const QString &Path, const TDocumentPages &Document, QString *Error)
 {
+    // The atomic writer follows a link to its target; a list is never written through one.
+    if (QFileInfo(Path).isSymLink()) {
+        if (Error)
+            *Error = QStringLiteral("A listafájl helyén hivatkozás áll.");
+        return false;
+    }
     QSaveFile file(Path);
     const QByteArray bytes = ListFileBytes(Document);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -126,15 +144,31 @@ bool TSavedLists::WriteListFile(const QString &Path, const TDocumentPages &Docum
 
 bool TSavedLists::ReadListFile(const QString &Path, TDocumentPages &Document, QString *Error)
 {
+    if (QFileInfo(Path).isSymLink()) {
+        if (Error)
+            *Error = QStringLiteral("A listafájl helyén hivatkozás áll.");
+        return false;
+    }
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (Error)
             *Error = file.errorString();
         return false;
     }
-    PagesFromLines(SplitTextLines(mv::decodeDetected(file.readAll())), Document);
+    const QByteArray bytes = file.readAll();
+    // A list file is text that begins with its first page's marker (an empty file holds a list
+    // of no pages); anything else is a damaged file, never a blank list.
+    const QStringList lines = SplitTextLines(mv::decodeDetected(bytes));
+    if (bytes.contains('\0') || (!lines.isEmpty() && markerNumber(lines.first()) == 0)) {
+        if (Error)
+            *Error = DamagedListText();
+        return false;
+    }
+    PagesFromLines(lines, Document);
     return true;
 }
+
+QString TSavedLists::DamagedListText() { return QStringLiteral("A listafájl sérült, nem nyitható meg!"); }
 
 void TSavedLists::beforeSave()
 {
@@ -268,5 +302,16 @@ bool TSavedLists::LoadList(const QString &IndexFile, const QString &Group, TDocu
     Document.FormFeedPrintEnd = ini.readString(Group, QStringLiteral("FORMFEEDPRINTEND"), QStringLiteral("0")) == QLatin1String("1");
     Document.MatrixRules = MatrixRulesFromText(ini.readString(Group, QStringLiteral("MATRIXPRINTERRULES")));
     Document.Clear();
-    return ReadListFile(path, Document, Error);
+    if (!ReadListFile(path, Document, Error))
+        return false;
+    // The index tells how many pages were saved: a file that holds fewer was cut short.
+    bool counted = false;
+    const int pages = ini.readString(Group, QStringLiteral("PAGECOUNT")).trimmed().toInt(&counted);
+    if (counted && Document.PageCount() != pages) {
+        Document.Clear();
+        if (Error)
+            *Error = DamagedListText();
+        return false;
+    }
+    return true;
 }

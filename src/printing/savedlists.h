@@ -61,12 +61,16 @@ public:
     // marker form a page of their own, two markers in a row an empty page.
     static void PagesFromLines(const QStringList &Lines, TDocumentPages &Document);
     static bool WriteListFile(const QString &Path, const TDocumentPages &Document, QString *Error);
+    // Refuses a link, and a file that does not begin with a page marker or holds NUL bytes
+    // (DamagedListText()).
     static bool ReadListFile(const QString &Path, TDocumentPages &Document, QString *Error);
+    static QString DamagedListText();
 
     // Loads saved list `Group` of `IndexFile` into `Document` (its pages and the settings kept
     // with it: script level, document name, page layout, form-feed flags, matrix rules).
-    // False with a message in *Error when the list has no file, the file is missing, or its
-    // name points outside the folder.
+    // False with a message in *Error when the list has no file, the file is missing, its name
+    // points outside the folder (or is a link), or the file is damaged (not a list file, or
+    // fewer or more pages than the index says).
     static bool LoadList(const QString &IndexFile, const QString &Group, TDocumentPages &Document,
                          QString *Error);
 

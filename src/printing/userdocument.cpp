@@ -45,6 +45,14 @@ void report(QList<TESzProblem> *problems, int lineNo, const QString &word)
     problems->append({8401, QStringLiteral("( %1. sor, helyes forma: ").arg(lineNo) + word + formOf(word)});
 }
 
+// A calculation whose result lies outside the money range: nothing is put in its place.
+void reportOutOfRange(QList<TESzProblem> *problems, int lineNo)
+{
+    if (problems)
+        problems->append({8401, QStringLiteral("( %1. sor: a számítás eredménye kívül esik a ±922 337 203 685 477,5807 tartományon )")
+                                    .arg(lineNo)});
+}
+
 // Cuts the directive `word` out of `line` (from the word to the next "]", or to the end of
 // the line) and returns its text; an empty text when the line holds no such directive. *at
 // gets the position where it stood.
@@ -100,72 +108,89 @@ TCutDirective takeDirective(QString &line, const QString &word)
     return cut;
 }
 
-// Folds runs of signs: "++" and "--" read "+", "+-" and "-+" read "-".
-QString foldSigns(QString s)
+bool isSign(QChar c) { return c == u'+' || c == u'-'; }
+
+// Appends `c` to `out`, folding a sign that follows a sign: "++" and "--" read "+", "+-" and
+// "-+" read "-". A run of signs thus stands as one, whatever its length.
+void appendFolded(QString &out, QChar c)
 {
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (const auto &[from, to] : {std::pair{"++", "+"}, {"--", "+"}, {"+-", "-"}, {"-+", "-"}}) {
-            if (s.contains(QLatin1String(from))) {
-                s.replace(QLatin1String(from), QLatin1String(to));
-                changed = true;
-            }
-        }
+    if (isSign(c) && !out.isEmpty() && isSign(out.back())) {
+        out.back() = out.back() == c ? QChar(u'+') : QChar(u'-');
+        return;
     }
-    return s;
+    out.append(c);
+}
+
+QString foldSigns(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s)
+        appendFolded(out, c);
+    return out;
 }
 
 bool isLeftOperandChar(QChar c) { return c.isDigit() || c == u',' || c == u'.'; }
 
 QString formatAmount(Money value) { return FormatAmount(QString(), true, value); }
 
-// One pass of Calculate over the operators of `ops`.
-QString calculatePass(QString s, const QString &ops)
+// One pass of Calculate over the operators of `ops`, from the left: each operator with an
+// operand on both sides is replaced, with its operands, by its result, and the scan goes on
+// with the result as the next left operand. The text left of the result never changes again
+// (an operator there lacked an operand, and still does), so the pass reads its input once.
+// False when a result lies outside the money range.
+bool calculatePass(QString &s, const QString &ops)
 {
-    int i = 0;
-    while (i < s.size()) {
+    QString out;
+    out.reserve(s.size());
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
         const QChar op = s.at(i);
         if (!ops.contains(op)) {
+            out.append(op);
             ++i;
             continue;
         }
-        int left = i;
-        while (left > 0 && isLeftOperandChar(s.at(left - 1)))
+        qsizetype left = out.size();
+        while (left > 0 && isLeftOperandChar(out.at(left - 1)))
             --left;
         // A "-" before the left operand is its sign when nothing stands before it but an
         // operator: "-5+3" is -2, not -(5+3).
-        if (left > 0 && left < i && s.at(left - 1) == u'-' && (left == 1 || !isLeftOperandChar(s.at(left - 2))))
+        if (left > 0 && left < out.size() && out.at(left - 1) == u'-'
+            && (left == 1 || !isLeftOperandChar(out.at(left - 2))))
             --left;
-        int right = i + 1;
+        qsizetype right = i + 1;
         // The right operand may carry its own sign, but only in front.
-        if (right < s.size() && s.at(right) == u'-')
+        if (right < n && s.at(right) == u'-')
             ++right;
-        while (right < s.size() && isLeftOperandChar(s.at(right)))
+        while (right < n && isLeftOperandChar(s.at(right)))
             ++right;
-        const QString a = s.mid(left, i - left);
-        const QString b = s.mid(i + 1, right - i - 1);
-        const bool both = !a.isEmpty() && !b.isEmpty() && b != QLatin1String("-");
-        if (!both) {
-            ++i;  // a sign without two operands is no operation
+        const QStringView a = QStringView(out).mid(left);
+        const QStringView b = QStringView(s).mid(i + 1, right - i - 1);
+        if (a.isEmpty() || b.isEmpty() || b == QLatin1String("-")) {
+            out.append(op);  // a sign without two operands is no operation
+            ++i;
             continue;
         }
-        const Money x = TextToCurrency(a);
-        const Money y = TextToCurrency(b);
+        const Money x = TextToCurrency(a.toString());
+        const Money y = TextToCurrency(b.toString());
         Money r;
-        if (op == u'*')
-            r = x.mul(y);
-        else if (op == u'/')
-            r = y.isZero() ? Money() : x.div(y);
-        else if (op == u'+')
-            r = x + y;
-        else
-            r = x - y;
+        const bool inRange = op == u'*'   ? x.tryMul(y, &r)
+                             : op == u'/' ? (y.isZero() || x.tryDiv(y, &r))
+                             : op == u'+' ? x.tryAdd(y, &r)
+                                          : x.trySub(y, &r);
+        if (!inRange)
+            return false;
         // FormatAmount groups thousands with "."; the operand readers take the last "," as
         // the decimal point, so the result reads back exactly as shown.
-        s = foldSigns(s.left(left) + formatAmount(r) + s.mid(right));
-        i = 0;
+        out.truncate(left);
+        for (QChar c : formatAmount(r))
+            appendFolded(out, c);
+        i = right;
     }
-    return s;
+    s = out;
+    return true;
 }
 
 } // namespace
@@ -315,7 +340,13 @@ void TESzDokumentum::calculateDirective(QString &line, int lineNo, QList<TESzPro
         report(problems, lineNo, WordCalc);
         return;
     }
-    line.insert(cut.at, Calculate(cut.inner.trimmed()));
+    bool inRange = true;
+    const QString value = Calculate(cut.inner.trimmed(), &inRange);
+    if (!inRange) {
+        reportOutOfRange(problems, lineNo);
+        return;
+    }
+    line.insert(cut.at, value);
 }
 
 QStringList TESzDokumentum::Evaluate(QList<TESzProblem> *problems)
@@ -345,27 +376,60 @@ QStringList TESzDokumentum::Evaluate(QList<TESzProblem> *problems)
         QString with = directive.mid(semi + 1).trimmed();
         if (with.endsWith(u']'))
             with.chop(1);
-        const QString value = EvaluateExpression(with);
+        bool inRange = true;
+        const QString value = EvaluateExpression(with, &inRange);
+        if (!inRange) {
+            reportOutOfRange(problems, i);
+            continue;
+        }
         if (what.isEmpty())
             continue;
+        // The lengths the replacement would give, before anything is built: a directive that
+        // would make a line or the whole document longer than their bounds stops the
+        // replacements here, so directives that feed each other cannot grow the text without end.
+        const qsizetype growth = value.size() - what.size();
+        qsizetype total = 0;
+        for (int j = 0; j < lines.size(); ++j) {
+            const qsizetype length = lines.at(j).size() + (growth > 0 ? lines.at(j).count(what) * growth : 0);
+            if (length > ESzMaxLineLength) {
+                if (problems)
+                    problems->append({8401, QStringLiteral("( %1. sor: a csere után a(z) %2. sor hosszabb lenne %3 karakternél )")
+                                                .arg(i).arg(j).arg(ESzMaxLineLength)});
+                return lines;
+            }
+            total += length;
+        }
+        if (total > ESzMaxTextLength) {
+            if (problems)
+                problems->append({8401, QStringLiteral("( %1. sor: a csere után a dokumentum hosszabb lenne %2 karakternél )")
+                                            .arg(i).arg(ESzMaxTextLength)});
+            return lines;
+        }
         for (QString &l : lines)
             l.replace(what, value);
     }
     return lines;
 }
 
-QString TESzDokumentum::Calculate(const QString &Expression)
+QString TESzDokumentum::Calculate(const QString &Expression, bool *InRange)
 {
+    if (InRange)
+        *InRange = true;
     QString s = foldSigns(Expression.trimmed());
     if (s.isEmpty())
         return QStringLiteral("0");
-    s = calculatePass(s, QStringLiteral("*/"));
-    s = calculatePass(s, QStringLiteral("+-"));
+    if (!calculatePass(s, QStringLiteral("*/")) || !calculatePass(s, QStringLiteral("+-"))) {
+        if (InRange)
+            *InRange = false;
+        return QString();
+    }
     return s.trimmed();
 }
 
-QString TESzDokumentum::EvaluateExpression(const QString &Expression)
+QString TESzDokumentum::EvaluateExpression(const QString &Expression, bool *InRange)
 {
+    if (InRange)
+        *InRange = true;
     QString s;
     for (int i = 0; i < Expression.size(); ++i) {
         const QChar c = Expression.at(i);
@@ -393,10 +457,17 @@ QString TESzDokumentum::EvaluateExpression(const QString &Expression)
             s.remove(best, 1);  // an unclosed group: the "(" alone goes
             continue;
         }
-        s = s.left(best) + Calculate(s.mid(best + 1, close - best - 1)) + s.mid(close + 1);
+        bool inRange = true;
+        const QString value = Calculate(s.mid(best + 1, close - best - 1), &inRange);
+        if (!inRange) {
+            if (InRange)
+                *InRange = false;
+            return QString();
+        }
+        s = s.left(best) + value + s.mid(close + 1);
     }
     s.remove(u')');
-    return Calculate(s);
+    return Calculate(s, InRange);
 }
 
 // ---- Layout ------------------------------------------------------------------------------
@@ -442,6 +513,13 @@ TDocumentPages TESzDokumentum::LayOut(const QStringList &EvaluatedLines) const
         } else if (printAt >= 0) {
             page << restWithoutLast(line, printAt, int(WordPrint.size()));
         } else if (!line.trimmed().isEmpty() && !line.startsWith(u';')) {
+            // A line that would reach the footer's rule goes to a new page, so no line is lost
+            // under the footer.
+            if (y > ESzLastLineY) {
+                closePage();
+                y = 500;
+                page << QStringLiteral("SetFont=Default;10;Normal");
+            }
             page << QStringLiteral("Text= 0; %1; Left;").arg(y) + line;
             y += 40;
         }

@@ -23,6 +23,13 @@
 // Limits of what a document file gives back.
 constexpr int ESzMaxComments = 100;
 constexpr int ESzMaxLines = 4000;
+// Bounds of the evaluated text: a replacement that would make a line or the whole document
+// longer is refused with message 8401.
+constexpr int ESzMaxLineLength = 65536;
+constexpr int ESzMaxTextLength = 4 * 1024 * 1024;
+// The lowest position of a text line on a page (lines are 40 apart from 500; the footer's rule
+// stands at 2700): 55 lines to a page.
+constexpr int ESzLastLineY = 2660;
 
 // One problem met while evaluating: a catalogue message and its detail text.
 struct TESzProblem {
@@ -64,11 +71,12 @@ public:
     TDocumentPages LayOut(const QStringList &EvaluatedLines) const;
 
     // An amount expression of "+", "-", "*", "/" (multiplication and division first, from the
-    // left), as FormatAmount shows it; "0" for an empty one, division by zero gives 0.
-    static QString Calculate(const QString &Expression);
+    // left), as FormatAmount shows it; "0" for an empty one, division by zero gives 0. A result
+    // outside the money range gives an empty text and *InRange false.
+    static QString Calculate(const QString &Expression, bool *InRange = nullptr);
     // The same after dropping every character but digits, "," and the operators, with
     // parenthesised groups evaluated innermost first.
-    static QString EvaluateExpression(const QString &Expression);
+    static QString EvaluateExpression(const QString &Expression, bool *InRange = nullptr);
 
 private:
     void accumulate(QString &line, int lineNo, QList<TESzProblem> *problems);

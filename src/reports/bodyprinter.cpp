@@ -35,6 +35,45 @@ schema::FieldType columnType(const QString &column)
 
 QChar firstChar(const QString &text) { return text.isEmpty() ? QChar() : text.at(0); }
 
+// The columns that tie a voucher's or a bank statement's lines to their head.
+const QStringList &voucherKeyColumns()
+{
+    static const QStringList columns{QStringLiteral("EV"), QStringLiteral("NAPLOJEL"), QStringLiteral("BIZONYSZAM")};
+    return columns;
+}
+
+// The values of some columns of the current row as one key text.
+QString keyOf(const mvdata::DataSet &row, const QStringList &columns)
+{
+    QString key;
+    for (const QString &c : columns) {
+        key += row.value(c).toString();
+        key += u'\x1f';
+    }
+    return key;
+}
+
+// Stands a query on each row of a group in turn.
+class TLineWalk {
+public:
+    TLineWalk(mvdata::Query &query, const QVector<mvdata::Bookmark> &rows) : m_query(query), m_rows(rows) { stand(); }
+    bool more() const { return m_at < m_rows.size(); }
+    void next()
+    {
+        ++m_at;
+        stand();
+    }
+
+private:
+    void stand()
+    {
+        if (more()) m_query.gotoBookmark(m_rows[m_at]);
+    }
+    mvdata::Query &m_query;
+    const QVector<mvdata::Bookmark> &m_rows;
+    qsizetype m_at = 0;
+};
+
 } // namespace
 
 void FillCommonListLanguages(TListLanguages &languages)
@@ -309,14 +348,14 @@ void TListBodyPrinter::economicEvents()
     mvdata::Query *lines = m_result.Lista2Q.get();
     if (!lines) return;
     m_printer.Query = &m_items;
-    lines->setFilter(mvdata::Filter::eq(QStringLiteral("GKOD"), head.value(QStringLiteral("GKOD"))));
-    lines->setFiltered(true);
-    while (lines->hasCurrentRow() && !lines->eof()) {
-        while (lines->hasCurrentRow() && !lines->eof() && m_printer.YPos < 2750) {
+    static const QStringList key{QStringLiteral("GKOD")};
+    TLineWalk walk(*lines, linesOf(key, false, keyOf(head, key)));
+    while (walk.more()) {
+        while (walk.more() && m_printer.YPos < 2750) {
             m_printer.PrintSubDetail();
-            lines->next();
+            walk.next();
         }
-        if (lines->hasCurrentRow() && !lines->eof()) NewPage(true);
+        if (walk.more()) NewPage(true);
     }
     m_printer.Query = &m_main;
 }
@@ -340,12 +379,12 @@ void TListBodyPrinter::vatRows()
     if (m_printer.YPos > 2650) NewPage(false);
     const QString code = row.value(QStringLiteral("BEVSOR")).toString();
     const int year = row.value(QStringLiteral("EV")).toInt();
-    const mvdata::Filter f = mvdata::Filter::eq(QStringLiteral("BEVSOR1"), code) || mvdata::Filter::eq(QStringLiteral("BEVSOR2"), code)
-                             || mvdata::Filter::eq(QStringLiteral("BEVSOR3"), code) || mvdata::Filter::eq(QStringLiteral("BEVSOR4"), code);
-    types->setFilter(f);
-    types->setFiltered(true);
+    // The VAT types that name the row in any of their four row columns.
+    static const QStringList columns{QStringLiteral("BEVSOR1"), QStringLiteral("BEVSOR2"), QStringLiteral("BEVSOR3"),
+                                     QStringLiteral("BEVSOR4")};
+    TLineWalk walk(*types, linesOf(columns, true, code + u'\x1f'));
     bool headingDue = true;
-    while (types->hasCurrentRow() && !types->eof()) {
+    while (walk.more()) {
         if (m_printer.YPos > 2740) {
             NewPage(false);
             headingDue = true;
@@ -365,7 +404,7 @@ void TListBodyPrinter::vatRows()
         m_printer.DetailValues = {QStringLiteral("#AFASZAZ#=") + FormatAmountWithDigits(QStringLiteral("%"), true, percent, false),
                                   QStringLiteral("#BEVSOR#=")};
         m_printer.PrintDetail();
-        types->next();
+        walk.next();
     }
     m_firstVatRow = false;
     m_printer.DetailValues.clear();
@@ -373,13 +412,37 @@ void TListBodyPrinter::vatRows()
 
 // ---- Vouchers and bank statements ---------------------------------------------------------
 
-void TListBodyPrinter::filterItems(mvdata::Query &items, const mvdata::Query &head)
+const QVector<mvdata::Bookmark> &TListBodyPrinter::linesOf(const QStringList &columns, bool eachColumn, const QString &key)
 {
-    items.setFilter(mvdata::Filter::eq(QStringLiteral("EV"), head.value(QStringLiteral("EV")))
-                    && mvdata::Filter::eq(QStringLiteral("NAPLOJEL"), head.value(QStringLiteral("NAPLOJEL")))
-                    && mvdata::Filter::eq(QStringLiteral("BIZONYSZAM"), head.value(QStringLiteral("BIZONYSZAM"))));
-    items.setFiltered(true);
+    // The lines query is walked once, the first time a master row asks; each master row then
+    // reaches its own lines directly instead of filtering the whole result again, so a list
+    // takes time in proportion to its size. Lines keep the query's order within their group.
+    if (!m_lineGroupsRead) {
+        m_lineGroupsRead = true;
+        if (mvdata::Query *lines = m_result.Lista2Q.get()) {
+            lines->clearFilter();
+            for (bool ok = lines->first(); ok && !lines->eof(); ok = lines->next()) {
+                if (!eachColumn) {
+                    m_lineGroups[keyOf(*lines, columns)].append(lines->bookmark());
+                    continue;
+                }
+                // A line listed under each distinct value of its columns, once.
+                QStringList seen;
+                for (const QString &c : columns) {
+                    const QString value = lines->value(c).toString();
+                    if (seen.contains(value)) continue;
+                    seen << value;
+                    m_lineGroups[value + u'\x1f'].append(lines->bookmark());
+                }
+            }
+        }
+    }
+    static const QVector<mvdata::Bookmark> none;
+    const auto it = m_lineGroups.constFind(key);
+    return it == m_lineGroups.constEnd() ? none : *it;
 }
+
+QString TListBodyPrinter::voucherKey() const { return keyOf(*m_result.ListaQ, voucherKeyColumns()); }
 
 void TListBodyPrinter::printVoucherHead(bool withReversal)
 {
@@ -404,14 +467,14 @@ void TListBodyPrinter::vouchers()
     if (mvdata::Query *items = m_result.Lista2Q.get()) {
         m_printer.Query = &m_items;
         m_printer.DetailValues.clear();
-        filterItems(*items, *m_result.ListaQ);
-        while (items->hasCurrentRow() && !items->eof()) {
-            while (items->hasCurrentRow() && !items->eof() && m_printer.YPos < 2750) {
+        TLineWalk walk(*items, linesOf(voucherKeyColumns(), false, voucherKey()));
+        while (walk.more()) {
+            while (walk.more() && m_printer.YPos < 2750) {
                 m_printer.PrintSubDetail();
                 total += Money::fromUnits(items->value(QStringLiteral("FORINTOSSZ")).toLongLong());
-                items->next();
+                walk.next();
             }
-            if (items->hasCurrentRow() && !items->eof()) {
+            if (walk.more()) {
                 NewPage(false);
                 printVoucherHead(true);
                 m_printer.Query = &m_items;
@@ -503,8 +566,7 @@ void TListBodyPrinter::bankStatement()
     auto computed = [&] {
         Money balance = opening;
         if (!items) return balance;
-        filterItems(*items, head);
-        for (; items->hasCurrentRow() && !items->eof(); items->next()) {
+        for (TLineWalk walk(*items, linesOf(voucherKeyColumns(), false, voucherKey())); walk.more(); walk.next()) {
             const Money amount = Money::fromUnits(items->value(QStringLiteral("FORINTOSSZ")).toLongLong());
             balance = items->value(QStringLiteral("IRANY")).toInt() != 0 ? balance + amount : balance - amount;
         }
@@ -517,15 +579,15 @@ void TListBodyPrinter::bankStatement()
     m_printer.Query = &m_items;
     m_printer.DetailValues.clear();
     Money balance = opening;
-    filterItems(*items, head);
-    while (items->hasCurrentRow() && !items->eof()) {
+    TLineWalk walk(*items, linesOf(voucherKeyColumns(), false, voucherKey()));
+    while (walk.more()) {
         checkBankItemPage(false);
         setSwitch(QStringLiteral("FUGGOTETEL2"), items->value(QStringLiteral("FUGGOTETEL")).toInt() != 0);
         const Money amount = Money::fromUnits(items->value(QStringLiteral("FORINTOSSZ")).toLongLong());
         balance = items->value(QStringLiteral("IRANY")).toInt() != 0 ? balance + amount : balance - amount;
         m_printer.PrintSubDetail();
         checkBankItemPage(false);
-        items->next();
+        walk.next();
         removeSwitch(QStringLiteral("FUGGOTETEL2"));
     }
     if (BreakPageBelow(2390, 1520, true)) checkBankItemPage(true);

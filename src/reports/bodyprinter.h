@@ -9,6 +9,8 @@
 #include "printing/listlanguages.h"
 #include "printing/listprinter.h"
 
+#include <QHash>
+
 #include <functional>
 
 class TGyujtoHalmozo;
@@ -66,7 +68,11 @@ private:
     bool room() const;
     bool landscape() const { return m_data.PageLayout == 4; }
     int ruleEnd() const { return landscape() ? 2949 : 2079; }
-    void filterItems(mvdata::Query &items, const mvdata::Query &head);
+    // The rows of the lines query whose columns hold the key (a key text of keyOf's form);
+    // eachColumn: a row belongs under each of its columns' values alone.
+    const QVector<mvdata::Bookmark> &linesOf(const QStringList &columns, bool eachColumn, const QString &key);
+    // The key of the current voucher or bank statement (year, journal, number).
+    QString voucherKey() const;
     void printVoucherHead(bool withReversal);
     void printRecord();
     void chartOfAccounts();
@@ -100,6 +106,8 @@ private:
     QString m_previousCurrency;   // kind 5
     QChar m_pageClass;            // kind 1 with a new page per account class
     bool m_firstVatRow = true;    // kind 21
+    QHash<QString, QVector<mvdata::Bookmark>> m_lineGroups;   // linesOf's rows by key
+    bool m_lineGroupsRead = false;
 };
 
 } // namespace reports

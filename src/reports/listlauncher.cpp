@@ -11,6 +11,9 @@
 #include "shell/messages.h"
 #include "shell/programfiles.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace reports {
 
 QString SavedListIndexFile(int kind)
@@ -58,12 +61,31 @@ void PrintPreparedList(TListaData &data, bool toPreview, QWidget *parent)
     TDGear *gear = appContext().dgear;
     const int kind = data.ListKind;
     TListRun run(data, gear->database());
-    const TListRunOutcome outcome = run.Run();
+    run.ApplySetup(SetupData());
+    TListRunOutcome outcome;
+    {
+        // The window the list was asked from takes no input while its run goes on (the
+        // progress window stands on its own): a key there must not close it mid-run.
+        const QPointer<QWidget> owner = parent ? parent->window() : nullptr;
+        const bool wasEnabled = owner && owner->isEnabled();
+        if (wasEnabled) owner->setEnabled(false);
+        struct Reenable {
+            const QPointer<QWidget> &owner;
+            bool was;
+            ~Reenable()
+            {
+                if (was && owner) owner->setEnabled(true);
+            }
+        } reenable{owner, wasEnabled};
+        outcome = run.Run();
+    }
     if (outcome == TListRunOutcome::Cancelled) return;
     if (outcome == TListRunOutcome::Failed) {
-        ShowError(run.ErrorText, QStringLiteral("Listák"));
+        if (run.ErrorMessageNo != 0) ShowMessageNo(run.ErrorMessageNo, run.ErrorText);
+        else ShowError(run.ErrorText, QStringLiteral("Listák"));
         return;
     }
+    if (const QString unfilled = UnfilledVariablesText(run); !unfilled.isEmpty()) ShowMessageNo(7031, unfilled);
     if (!toPreview) {
         PrintDocument(run.Printer.Document);
         return;

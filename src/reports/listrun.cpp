@@ -10,8 +10,10 @@
 #include "data/balances.h"
 #include "data/evadatok.h"
 #include "data/storage/query.h"
+#include "printing/matrixprinter.h"
 #include "shell/appcontext.h"
 #include "shell/progress.h"
+#include "shell/settings.h"
 
 #include <QDir>
 
@@ -81,6 +83,25 @@ TListRun::TListRun(TListaData &data, mvdata::CompanyDatabase &db) : m_data(data)
     Printer.CommonLanguages = &Common;
 }
 
+void TListRun::ApplySetup(const TSetupData &setup)
+{
+    Printer.SetMatrixScriptLevel(0);
+    Printer.SetGraphicMode(!setup.Karakteres);
+    Printer.Document.DeviceContextPrinting = setup.AltalanosNyomtatas;
+    if (setup.Karakteres) {
+        unsigned &rules = Printer.Document.MatrixRules;
+        if (m_data.ListKind == KindTrialBalance) rules &= ~unsigned(mrDENC);
+        if (m_data.ListKind == KindPartnerAnalytics || m_data.ListKind == KindSubcontractorAnalytics)
+            rules = (rules & ~unsigned(mrFS14DH | mrSL)) | mrNoDoubleWidth | mrNoDoubleHeight;
+    }
+    Printer.SetPrinter(setup.Printer, setup.LeftMargin, setup.TopMargin, setup.RightMargin, setup.BottomMargin);
+    Printer.Document.MatrixCodePage = MatrixCodePageOfSetting(setup.Kodtabla);
+    // The setting's "other" choices all mean the fixed list date (today while none is set).
+    Header.Datumozo = setup.Datumozo == 0 || setup.Datumozo == 1 ? setup.Datumozo : 2;
+    Header.ListaDatum = setup.ListaDatum.isValid() ? setup.ListaDatum : QDate::currentDate();
+    Header.GraphicMode = !setup.Karakteres;
+}
+
 TListProgressScope::TListProgressScope(bool show) : m_shown(show)
 {
     if (!m_shown) return;
@@ -120,6 +141,31 @@ void TListRun::printNoRowsPage()
 }
 
 TListRunOutcome TListRun::Run()
+{
+    ErrorMessageNo = 0;
+    try {
+        return run();
+    } catch (const ListPrinterError &e) {
+        Printer.Document.Clear();
+        Pages = 0;
+        ErrorMessageNo = 7001;
+        ErrorText = e.text();
+        return TListRunOutcome::Failed;
+    }
+}
+
+QString UnfilledVariablesText(const TListRun &run)
+{
+    const QStringList &names = run.Printer.UnresolvedVariables;
+    if (names.isEmpty()) return QString();
+    // A few names say what to look for in the template; hundreds would only fill the screen.
+    constexpr int shown = 10;
+    QString text = u'#' + names.mid(0, shown).join(QStringLiteral("#, #")) + u'#';
+    if (names.size() > shown) text += QStringLiteral(" (és további %1)").arg(names.size() - shown);
+    return text;
+}
+
+TListRunOutcome TListRun::run()
 {
     ErrorText.clear();
     Pages = 0;

@@ -13,6 +13,7 @@
 #include <functional>
 
 namespace mvdata { class CompanyDatabase; }
+class TSetupData;
 
 namespace reports {
 
@@ -70,17 +71,26 @@ public:
     // lives with the statement forms); the run then opens no query. Not owned.
     TTolvarMemoryDataTable *CollectedTable = nullptr;
 
+    // The printer settings of the program (before Run): character or graphic printing, the
+    // device-context switch, the matrix rules of the kinds that change them, the printer and its
+    // margins, the matrix code page, and the dating of the list header.
+    void ApplySetup(const TSetupData &setup);
+
     // The queries (run here unless already open in Result), the template, the header, the
     // collected table, the data check and the passes into Printer.Document.
+    // A template whose position number cannot be read ends the run Failed, with ErrorMessageNo
+    // 7001 and the template line in ErrorText.
     TListRunOutcome Run();
 
     TListPrinter Printer;
     TListLanguages Common;
     TListQueryResult Result;
     QString ErrorText;
+    int ErrorMessageNo = 0;   // the catalogue message of a failure, 0: ErrorText alone
     int Pages = 0;
 
 private:
+    TListRunOutcome run();
     bool cancelled();
     void printNoRowsPage();
 
@@ -88,6 +98,10 @@ private:
     mvdata::CompanyDatabase &m_db;
     bool m_cancelled = false;
 };
+
+// What a finished run tells the user (message 7031 with the names of the template variables
+// that no source filled, once per run); empty when nothing is to be told.
+QString UnfilledVariablesText(const TListRun &run);
 
 // The run's document written as a PDF file (atomically): nothing is written unless the run
 // printed pages (an empty list's page included).

@@ -189,6 +189,7 @@ constexpr Entry kEntries[] = {
     {7020, u"A kiválasztott főkönyvi számlaszám nem alvállalkozói jellegű!"},
     {7021, u"A megadott főkönyvi szám nem létezik a megadott év szerinti számlatükörben."},
     {7022, u"A megadott főkönyvi szám nem alvállalkozói jellegű. Mégis szeretné elkészíteni a listát?"},
+    {7031, u"A lista mintájában olyan változó áll, amelyet semmi sem tölt ki:"},
     {7041, u"Az időszak évének áfa-bevallási sorai között nincs a kimutatáshoz tartozó sor, a kimutatás nem készíthető el!"},
     {7042, u"Erre az időszakra már van végleges áfa lista. Lecseréli az újjal? A régi lista bizonylatai az új benyújtási dátummal maradnak lezárva."},
     {7043, u"Végleges áfa lista csak a cég összes naplójára készíthető, a napló mezőt hagyja üresen!"},

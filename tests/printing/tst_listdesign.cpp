@@ -33,6 +33,8 @@ private slots:
     void widthLabel_data();
     void widthLabel();
     void layoutRoundTripByFieldNumber();
+    void savedLayoutHeldToTheLimits_data();
+    void savedLayoutHeldToTheLimits();
 
 private:
     QTemporaryDir m_dir;
@@ -147,6 +149,42 @@ void TestListDesign::layoutRoundTripByFieldNumber()
     QCOMPARE(other.ListFormat().Orientation, 1);
     QVERIFY(reader.RunGroupAction(QStringLiteral("Partnerrel"), TParametersGroupMenu::ActionLoad, false));
     QCOMPARE(other.ListFormat().Columns.last().Caption, QStringLiteral("\"Partner\""));
+}
+
+// A saved layout is read with the limits the designer's own edits keep (rows 1-5, widths
+// 5-200 mm): a hostile file cannot make millions of template rows nor overflow a width.
+void TestListDesign::savedLayoutHeldToTheLimits_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<int>("expectedLine");
+    QTest::addColumn<int>("expectedWidth");
+    QTest::newRow("huge") << "10000000" << "2147483647" << 5 << 200;
+    QTest::newRow("below") << "-3" << "1" << 1 << 5;
+    QTest::newRow("past int") << "99999999999" << "-2147483648" << 1 << 5;   // unreadable line: the definition's 1
+    QTest::newRow("inside") << "4" << "150" << 4 << 150;
+}
+
+void TestListDesign::savedLayoutHeldToTheLimits()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, width);
+    QFETCH(int, expectedLine);
+    QFETCH(int, expectedWidth);
+    const QString file = m_dir.filePath(QStringLiteral("FormHostile%1.ini").arg(QTest::currentDataTag()));
+    IniFile ini;
+    const QString group = QStringLiteral("Kézi");
+    ini.writeString(group, QStringLiteral("LINE3"), line);
+    ini.writeString(group, QStringLiteral("WIDTH3"), width);
+    QVERIFY(ini.saveAs(file));
+    TListDesign d;
+    d.LoadDefinition(kDefinition);
+    TParametersGroupMenu reader(file);
+    reader.OnAfterLoad = [&] { d.ReadFormat(reader); };
+    QVERIFY(reader.RunGroupAction(group, TParametersGroupMenu::ActionLoad, false));
+    QCOMPARE(d.ListFormat().Columns.size(), 1);
+    QCOMPARE(d.ListFormat().Columns[0].Line, expectedLine);
+    QCOMPARE(d.ListFormat().Columns[0].Width, expectedWidth);
 }
 
 QTEST_GUILESS_MAIN(TestListDesign)

@@ -68,6 +68,10 @@ private slots:
     void resolveRules();
     void unresolvedVariableIsReportedNotSwallowing();
     void positionNumberThatCannotBeReadEndsTheRun();
+    void positionsStayOnThePage_data();
+    void positionsStayOnThePage();
+    void manyUnclosedMarkersEachReportedOnce();
+    void hostileLayoutHeldToTheDesignerLimits();
     void querySourcesInOrder();
     void languageTokens();
     void listFormatExpansion();
@@ -218,6 +222,61 @@ void TestListPrinter::positionNumberThatCannotBeReadEndsTheRun()
 {
     TListPrinter lp;
     QVERIFY_THROWS_EXCEPTION(ListPrinterError, resolved(lp, {"#YPOS#=+négy"}));
+}
+
+// A template cannot move a position off the page (0 .. 2970, the long side of A4 in tenths of
+// a millimetre), nor make the counter wrap round.
+void TestListPrinter::positionsStayOnThePage_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("y");
+    QTest::newRow("added past the page") << QStringList{"#YPOS#=+2147483647", "#YPOS#=+2147483647"} << 2970;
+    QTest::newRow("set past the page") << QStringList{"#YPOS#=99999"} << 2970;
+    QTest::newRow("taken below the top") << QStringList{"#YPOS#=100", "#YPOS#=-2147483647"} << 0;
+    // 2000 + 900 = 2900 stays; 2900 + 100 = 3000 stops at 2970.
+    QTest::newRow("inside, then just past") << QStringList{"#YPOS#=2000", "#YPOS#=+900", "#YPOS#=+100"} << 2970;
+    QTest::newRow("inside") << QStringList{"#YPOS#=2000", "#YPOS#=+900"} << 2900;
+}
+
+void TestListPrinter::positionsStayOnThePage()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, y);
+    TListPrinter lp;
+    resolved(lp, lines);
+    QCOMPARE(lp.YPos, y);
+}
+
+// 40,000 markers without a closing line: each is a variable no source filled, reported once,
+// and nothing of the text after it is swallowed.
+void TestListPrinter::manyUnclosedMarkersEachReportedOnce()
+{
+    QStringList lines;
+    for (int i = 0; i < 40000; ++i) lines << QStringLiteral("#M%1#").arg(i);
+    lines << QStringLiteral("#M7#") << QStringLiteral("text=1;2;Left;vége");
+    TListPrinter lp;
+    int told = 0;
+    lp.OnUnresolvedVariable = [&](const QString &) { ++told; };
+    QCOMPARE(resolved(lp, lines), QStringList{"text=1;2;Left;vége"});
+    QCOMPARE(told, 40000);
+    QCOMPARE(lp.UnresolvedVariables.size(), 40000);
+    QCOMPARE(lp.UnresolvedVariables.value(39999), QStringLiteral("M39999"));
+}
+
+// A column layout from outside with a row of ten million and a width of 2^31 - 1 makes no more
+// template lines than the designer's five rows, and its positions do not wrap: the row is taken
+// as 5, the width as 200 mm (x = 40 + 200 * 10 = 2040 for the right edge of a right-aligned column).
+void TestListPrinter::hostileLayoutHeldToTheDesignerLimits()
+{
+    TListaFormatum format;
+    format.Columns << column(QStringLiteral("A"), QStringLiteral("Egy"), 2147483647, TListaOszlop::AlignRight, 10000000);
+    TListPrinter lp;
+    lp.LoadTemplate({"%HEADERBAND%", "%DETAILBAND%"}, &format);
+    // Header: four row steps and the caption on row 5; detail: the field on row 5 and a step
+    // after each of the five rows.
+    QCOMPARE(lp.Template.size(), (4 + 1) + (1 + 5));
+    QCOMPARE(lp.Template.value(4), QStringLiteral("text = 2040; #YPOS#; Right; Egy"));
+    QCOMPARE(lp.Template.value(9), QStringLiteral("text = 2040; #YPOS#; Right; #A#"));
 }
 
 void TestListPrinter::querySourcesInOrder()

@@ -2,6 +2,7 @@
 #include "printing/matrixprinter.h"
 
 #include "platform/scriptedinteraction.h"
+#include "shell/progress.h"
 
 #include <QtTest>
 #include <QTemporaryDir>
@@ -170,6 +171,47 @@ private slots:
         QCOMPARE(int(PrintDocument(doc)), int(TPrintOutcome::Failed));
         QCOMPARE(answers.messages.size(), 1);
         QVERIFY(answers.messages.first().text.startsWith(QStringLiteral("A nyomtató nem üzemkész (hibakód: ")));
+    }
+
+    // An item beyond the page's far edges (A4: 2100 x 2970 tenths of a millimetre) is not
+    // printed: the job is the same as without it, not megabytes of feeds and blanks.
+    void coordinatesBeyondThePageClipped_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("far down") << "text=40;99999999;Left;x";
+        QTest::newRow("far right") << "text=99999999;100;Left;x";
+        QTest::newRow("just past the bottom") << "text=40;2971;Left;x";
+        QTest::newRow("line far down") << "line=0;2000000;2000;2000000;1";
+    }
+    void coordinatesBeyondThePageClipped()
+    {
+        QFETCH(QString, item);
+        const QStringList page{QStringLiteral("text=40;100;Left;a")};
+        QCOMPARE(pageBytes(page + QStringList{item}), pageBytes(page));
+        // At the page's last row the item still prints.
+        QVERIFY(pageBytes(page + QStringList{QStringLiteral("text=40;2970;Left;x")}).contains('x'));
+    }
+
+    // A long job shows the progress window; Esc there stops it before anything is written.
+    void escStopsALongJob()
+    {
+        QTemporaryDir dir;
+        TDocumentPages doc;
+        doc.MatrixPrinting = true;
+        for (int p = 0; p < 40; ++p)
+            doc.AddPage({QStringLiteral("text=0;0;Left;Lap %1").arg(p + 1)});
+        doc.OutputFile = dir.filePath(QStringLiteral("job.prn"));
+        bool sawWindow = false;
+        QTimer::singleShot(0, [&] {
+            if (TProgressForm *form = ProgressForm()) {
+                sawWindow = form->isVisible();
+                form->keyPressed(Qt::Key_Escape);
+            }
+        });
+        QCOMPARE(int(PrintDocument(doc)), int(TPrintOutcome::Cancelled));
+        QVERIFY(sawWindow);
+        QVERIFY(!QFile::exists(doc.OutputFile));
+        QVERIFY(!ProgressForm() || !ProgressForm()->isVisible());
     }
 
     void rawJobArgumentsAreSeparate()

@@ -129,6 +129,27 @@ private slots:
         QCOMPARE(work.at(6), QStringLiteral("text=1;6; [z]"));
         QCOMPARE(page.at(2), QStringLiteral("text=1;3;XX XX"));
     }
+
+    // 27 lines "REPLACE=ALL;X;XX" (475 bytes) each double every X of the lines after them, the
+    // later REPLACE lines included: unbounded, the last line would hold 2^27 X's (1.8 GB in
+    // all). Every line stays within ReplacedLineLimit characters, cut at its end.
+    void doublingReplacementsBounded()
+    {
+        QStringList page(27, QStringLiteral("REPLACE=ALL;X;XX"));
+        page << QStringLiteral("text=1;2;Left;X");
+        const QStringList work = ApplyReplaceCommands(page);
+        QCOMPARE(work.size(), 28);
+        for (const QString &line : work)
+            QVERIFY(line.size() <= ReplacedLineLimit);
+        // The text line's own start stays; after it stand only X's.
+        QVERIFY(work.last().startsWith(QStringLiteral("text=1;2;Left;XXXX")));
+        QCOMPARE(work.last().count(u'X'), work.last().size() - 14);
+        // A replacement that stays within the bound is whole.
+        QCOMPARE(ApplyReplaceCommands({QStringLiteral("REPLACE=ALL;A;") + QString(4000, u'b'), QStringLiteral("text=1;2;A")})
+                     .last()
+                     .size(),
+                 10 + 4000);
+    }
 };
 
 QTEST_MAIN(TestPageDocument)

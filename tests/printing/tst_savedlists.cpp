@@ -143,6 +143,78 @@ private slots:
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("lists/sub/secret.lst"))));
     }
 
+    // A list file that is a symbolic link is neither read nor written through, wherever it
+    // points; a dangling link's name is not taken for a new list either (writing there would
+    // create its target outside the folder).
+    void linksRefused()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("lists")));
+        const QString index = dir.filePath(QStringLiteral("lists/LMX.ini"));
+        const QString outside = dir.filePath(QStringLiteral("secret.lst"));
+        {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<<PAGENUMBER=1>>\r\nsecret\r\n");
+        }
+        QVERIFY(QFile::link(outside, dir.filePath(QStringLiteral("lists/LMX000.lst"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("created.lst")), dir.filePath(QStringLiteral("lists/LMX001.lst"))));
+        IniFile ini(index);
+        ini.writeString(QStringLiteral("Kifelé"), QStringLiteral("FILENEV"), QStringLiteral("LMX000.lst"));
+        QVERIFY(ini.save());
+
+        TDocumentPages loaded;
+        QString error;
+        QVERIFY(!TSavedLists::LoadList(index, QStringLiteral("Kifelé"), loaded, &error));
+        QCOMPARE(loaded.PageCount(), 0);
+        QVERIFY(!TSavedLists::ReadListFile(dir.filePath(QStringLiteral("lists/LMX000.lst")), loaded, &error));
+
+        const TDocumentPages doc = sampleDocument();
+        TSavedLists lists(index);
+        lists.SetDocument(&doc);
+        QVERIFY(lists.Modify(QStringLiteral("Kifelé")));
+        QCOMPARE(fileBytes(outside), QByteArray("<<PAGENUMBER=1>>\r\nsecret\r\n"));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("created.lst"))));
+        // The list went to the first name that nothing stands on.
+        ini.load(index);
+        QCOMPARE(ini.readString(QStringLiteral("Kifelé"), QStringLiteral("FILENEV")), QStringLiteral("LMX002.lst"));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("lists/LMX000.lst"))).isSymLink());
+        QVERIFY(!TSavedLists::WriteListFile(dir.filePath(QStringLiteral("lists/LMX001.lst")), doc, &error));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("created.lst"))));
+    }
+
+    // A damaged list file says so instead of opening as a blank or partial list.
+    void damagedListsSaySo_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("pageCount");
+        QTest::newRow("binary") << QByteArray("<<PAGENUMBER=1>>\r\ntext=1;2;Left;") + QByteArray(64, '\0') << "1";
+        QTest::newRow("not a list") << QByteArray("PK\x03\x04 something else\r\n") << "1";
+        QTest::newRow("cut short") << QByteArray("<<PAGENUMBER=1>>\r\na\r\n<<PAGENUMBER=2>>\r\nb\r\n") << "3";
+        QTest::newRow("emptied") << QByteArray() << "2";
+    }
+    void damagedListsSaySo()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, pageCount);
+        QTemporaryDir dir;
+        const QString index = dir.filePath(QStringLiteral("LMX.ini"));
+        {
+            QFile f(dir.filePath(QStringLiteral("LMX000.lst")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        IniFile ini(index);
+        ini.writeString(QStringLiteral("Sérült"), QStringLiteral("FILENEV"), QStringLiteral("LMX000.lst"));
+        ini.writeString(QStringLiteral("Sérült"), QStringLiteral("PAGECOUNT"), pageCount);
+        QVERIFY(ini.save());
+        TDocumentPages loaded;
+        QString error;
+        QVERIFY(!TSavedLists::LoadList(index, QStringLiteral("Sérült"), loaded, &error));
+        QCOMPARE(error, TSavedLists::DamagedListText());
+        QCOMPARE(loaded.PageCount(), 0);
+    }
+
     void pagesCutAtMarkers_data()
     {
         QTest::addColumn<QString>("text");

@@ -58,6 +58,10 @@ private slots:
         QTest::newRow("negative factor") << "2*-3+1" << "-5,00";
         QTest::newRow("grouped amount") << "1.000,50*2" << "2.001,00";
         QTest::newRow("four decimals kept inside") << "10/4*4" << "10,00";
+        // 40,001 ones added (160 KB of expression): 40.001,00, read once from the left.
+        QTest::newRow("long sum") << QString(QStringLiteral("1+").repeated(40000) + u'1') << "40.001,00";
+        // 2 * 3 * 3 * ... (20 threes) = 2 * 3^20 = 6.973.568.802.
+        QTest::newRow("long product") << QString(u'2' + QStringLiteral("*3").repeated(20)) << "6.973.568.802,00";
     }
     void calculate()
     {
@@ -187,6 +191,102 @@ private slots:
         QVERIFY(sheets.value(1).contains(QStringLiteral("Második lap sora")));
         QVERIFY(sheets.value(1).contains(QStringLiteral("Átadott parancs")));
         QVERIFY(sheets.value(1).contains(QStringLiteral("2. oldal")));
+    }
+
+    // 4,000 numbered lines: 55 lines to a page (y = 500, 540, .. 2660, under the footer's rule
+    // at 2700), so 73 pages (72 * 55 = 3,960, and 40 on the last). Every line reaches the PDF,
+    // and every page carries its footer.
+    void longDocumentPaginated()
+    {
+        TESzDokumentum doc;
+        doc.Name = QStringLiteral("Hosszú kimutatás");
+        for (int i = 1; i <= 4000; ++i)
+            doc.Lines << QStringLiteral("Sor %1 vége").arg(i, 4, 10, QLatin1Char('0'));
+        QList<TESzProblem> problems;
+        const TDocumentPages pages = doc.LayOut(doc.Evaluate(&problems));
+        QVERIFY(problems.isEmpty());
+        QCOMPARE(pages.PageCount(), 73);
+        for (int p = 1; p <= pages.PageCount(); ++p) {
+            int lowest = 0;
+            for (const QString &line : pages.Pages(p))
+                if (line.startsWith(QLatin1String("Text= 0; ")))
+                    lowest = qMax(lowest, line.section(u';', 1, 1).trimmed().toInt());
+            QVERIFY2(lowest > 0 && lowest < 2700, qPrintable(QString::number(p)));
+        }
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+        QCOMPARE(WriteDocumentPdf(pages, pdf), TPrintOutcome::Printed);
+        const QString text = pdfText(pdf);
+        if (text.isNull())
+            QSKIP("pdftotext is not installed");
+        const QStringList sheets = text.split(u'\f', Qt::SkipEmptyParts);
+        QCOMPARE(sheets.size(), 73);
+        for (int p = 0; p < sheets.size(); ++p) {
+            QVERIFY2(sheets[p].contains(QStringLiteral("%1. oldal").arg(p + 1)), qPrintable(QString::number(p + 1)));
+            QVERIFY(sheets[p].contains(QStringLiteral("Hosszú kimutatás")));
+        }
+        for (int i = 1; i <= 4000; ++i)
+            QVERIFY2(text.contains(QStringLiteral("Sor %1 vége").arg(i, 4, 10, QLatin1Char('0'))), qPrintable(QString::number(i)));
+    }
+
+    // Documents built to make the replacement directive or the calculator run away. Each is
+    // refused with message 8401 naming its line, and nothing grows past the bounds (a line of
+    // 65,536 characters, a document of 4 Mi characters).
+    void hostileDocumentsRefused_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("line");
+        // 40 directives that each double every "1", their own later copies too: when the one
+        // in line i runs, the later ones read "#CSERE [" + 2^(i-1) ones + " ; " + 2^i ones + "]",
+        // and the replacement makes them 2^i + 2^(i+1) + 12 = 3 * 2^i + 12 long. That passes
+        // 65,536 first at i = 15 (98,316); the text line is then 2^14 ones.
+        QStringList doubling{QStringLiteral("1")};
+        for (int i = 0; i < 40; ++i)
+            doubling << QStringLiteral("#CSERE [1 ; 11]");
+        QTest::newRow("doubling replacement") << doubling << 15;
+        // 4,000 lines of "A" and one directive making each 2,000 characters long: 8 M in all.
+        QStringList wide(3999, QStringLiteral("A"));
+        wide << QStringLiteral("#CSERE [A ; ") + QString(2000, u'1') + u']';
+        QTest::newRow("document past its bound") << wide << 3999;
+        // 10^14 squared is 10^28, far beyond 922 337 203 685 477,5807.
+        QTest::newRow("product beyond the money range")
+            << QStringList{QStringLiteral("x"), QStringLiteral("#SZAMOL [99999999999999*99999999999999]")} << 1;
+        QTest::newRow("sum beyond the money range")
+            << QStringList{QStringLiteral("#SZAMOL [900000000000000+900000000000000]")} << 0;
+        QTest::newRow("replacement beyond the money range")
+            << QStringList{QStringLiteral("X"), QStringLiteral("#CSERE [X ; (99999999999999*99999999999999)]")} << 1;
+    }
+    void hostileDocumentsRefused()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, line);
+        TESzDokumentum doc;
+        doc.Lines = lines;
+        QList<TESzProblem> problems;
+        const QStringList out = doc.Evaluate(&problems);
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(problems[0].MessageNo, 8401);
+        QVERIFY2(problems[0].Detail.startsWith(QStringLiteral("( %1. sor").arg(line)), qPrintable(problems[0].Detail));
+        qsizetype total = 0;
+        for (const QString &l : out) {
+            QVERIFY(l.size() <= ESzMaxLineLength);
+            total += l.size();
+        }
+        QVERIFY(total <= ESzMaxTextLength);
+        // Nothing wrapped round into a wrong figure.
+        for (const QString &l : out)
+            QVERIFY(!l.contains(u','));
+    }
+
+    // The largest amount still computes: 922 337 203 685 477,5807 - 0,5807 = 922 337 203 685 477.
+    void calculationAtTheRangeEdge()
+    {
+        bool inRange = false;
+        QCOMPARE(TESzDokumentum::Calculate(QStringLiteral("922337203685477,5807-0,5807"), &inRange),
+                 QStringLiteral("922.337.203.685.477,00"));
+        QVERIFY(inRange);
+        TESzDokumentum::Calculate(QStringLiteral("922337203685477,5807+0,0001"), &inRange);
+        QVERIFY(!inRange);
     }
 
     void nothingPrintableGivesNoPage()

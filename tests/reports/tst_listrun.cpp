@@ -6,6 +6,8 @@
 #include "data/storage/query.h"
 #include "shell/conversions.h"
 #include "shell/progress.h"
+#include "shell/settings.h"
+#include "printing/matrixprinter.h"
 #include "companyfixture.h"
 #include "reportfixture.h"
 
@@ -63,6 +65,7 @@ private slots:
     void cancelledRunLeavesNothing();
     void escInProgressWindow();
     void missingTemplate();
+    void printerSettingsApplied();
 };
 
 void TestListRun::kindToPdf_data()
@@ -308,6 +311,50 @@ void TestListRun::missingTemplate()
     QCOMPARE(int(run.Run()), int(TListRunOutcome::Failed));
     QVERIFY2(run.ErrorText.contains(QStringLiteral("Koltsegviselok.txt")), qPrintable(run.ErrorText));
     QCOMPARE(run.Printer.Document.PageCount(), 0);
+}
+
+// The program's printer settings reach the list: character printing with its code page (ő is
+// byte 8B in code page 852), the device-context switch, the margins, and the fixed list date in
+// the header.
+void TestListRun::printerSettingsApplied()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(addRow(f.db(), QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "K1"}, {"SZOVEG", "Fő munka"}}));
+    TListaData d;
+    fillCompany(d, KindCostBearers);
+    TSetupData setup;
+    setup.Karakteres = true;
+    setup.Kodtabla = QStringLiteral("852");
+    setup.AltalanosNyomtatas = true;
+    setup.LeftMargin = 21;
+    setup.TopMargin = 12;
+    setup.Datumozo = 2;
+    setup.ListaDatum = QDate(2024, 5, 6);
+    TListRun run(d, f.db());
+    run.ShowProgressWindow = false;
+    run.ApplySetup(setup);
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+    const TDocumentPages &doc = run.Printer.Document;
+    QVERIFY(doc.MatrixPrinting);
+    QVERIFY(!run.Printer.GraphicMode);
+    QVERIFY(doc.DeviceContextPrinting);
+    QCOMPARE(doc.MatrixCodePage, 2);
+    int left, top, right, bottom;
+    doc.GetMargins(left, top, right, bottom);
+    QCOMPARE(left, 21);
+    QCOMPARE(top, 12);
+    QVERIFY2(doc.Page(0).join(u'\n').contains(QStringLiteral("Készült: 2024. 05. 06.")), qPrintable(doc.Page(0).join(u'\n')));
+    const QByteArray job = MatrixJobBytes(doc);
+    QVERIFY(job.contains("F\x8B munka"));
+
+    // With no date the header says nothing of it.
+    TListRun undated(d, f.db());
+    undated.ShowProgressWindow = false;
+    setup.Datumozo = 1;
+    undated.ApplySetup(setup);
+    QCOMPARE(int(undated.Run()), int(TListRunOutcome::Printed));
+    QVERIFY(!undated.Printer.Document.Page(0).join(u'\n').contains(QStringLiteral("Készült:")));
 }
 
 QTEST_MAIN(TestListRun)
