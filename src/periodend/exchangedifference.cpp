@@ -192,7 +192,33 @@ bool collectValuation(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVecto
     return true;
 }
 
+// Whether a difference line of this run is already on a stored difference voucher. A realised
+// line is known by its invoice link and the settling voucher's key in its text; a year-end line
+// (no text) by its invoice link on a difference voucher of the same period end.
+bool alreadyPosted(mvdata::CompanyDatabase *db, const TExchangeRequest &rq, const TBizonylatTetelRecord &line)
+{
+    const QString sql = QStringLiteral(
+        "SELECT COUNT(*) FROM %1 T JOIN %2 F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
+        "WHERE F.AUTOMATA=? AND F.STORNO=0 AND T.KAPCSEV=? AND T.KAPCSNAPLO=? AND T.KAPCSBIZSZ=? AND T.SZOVEG=? %3")
+        .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej")),
+             rq.YearEnd ? QStringLiteral("AND (F.BIZONYKELT=? OR F.MEGJEGYZ2 LIKE ?)") : QString());
+    QVariantList values{ExchangeDifferenceAutomaticKind, line.KAPCSEV, line.KAPCSNAPLO, line.KAPCSBIZSZ, line.SZOVEG};
+    if (rq.YearEnd) values << rq.To << QStringLiteral("%- ") + rq.To.toString(QStringLiteral("yyyy.MM.dd."));
+    return db->scalar(sql, values).toLongLong() > 0;
+}
+
 } // namespace
+
+int DropPostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines)
+{
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return 0;
+    const qsizetype before = lines.size();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&](const TBizonylatTetelRecord &l) { return alreadyPosted(db, request, l); }),
+                lines.end());
+    return int(before - lines.size());
+}
 
 QString ExchangeSettingsPath(const QString &companyPath) { return companyPath + QStringLiteral("ArfolyamKulonbozet.ini"); }
 
@@ -316,6 +342,13 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
     if (!CollectExchangeDifferences(request, result.Lines, &result.Skipped, &missing)) {
         ShowWarning(QStringLiteral("Hiányzik a deviza értékelési árfolyama: %1. Az árfolyam-különbözet nem könyvelhető.").arg(missing),
                     QStringLiteral("Figyelmeztetés"));
+        return result;
+    }
+    // A second run over a period whose differences are (partly) posted: the user decides first,
+    // and only the differences not yet posted are stored.
+    result.AlreadyPosted = DropPostedDifferences(request, result.Lines);
+    if (result.AlreadyPosted > 0 && ShowMessageNo(1864) != 6) {
+        result.Outcome = TExchangeOutcome::Declined;
         return result;
     }
     // Settlements of an invoice without a foreign amount, or without a customer or supplier

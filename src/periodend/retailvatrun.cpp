@@ -16,6 +16,7 @@
 #include "shell/conversions.h"
 #include "shell/nametables.h"
 #include "shell/settings.h"
+#include "vouchers/voucheroperationslogic.h"
 
 #include <QSqlQuery>
 
@@ -292,6 +293,8 @@ TRetailVatRunResult RunRetailVat(const TRetailVatRequest &in)
             v.AFABEVSOR = type.BEVSOR;
             v.AFAOSSZEG = v.DEVAFAOSSZ = due;
             vat.Add(v);
+            // Its VAT lines are in the numbering of its VAT date, as every stored voucher's.
+            SetEuPeriodFlag(h);
             voucher.SetHeader(h);
             voucher.SetPostingLines(posting);
             voucher.SetVatLines(vat);

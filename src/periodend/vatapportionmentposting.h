@@ -107,6 +107,8 @@ QString PageTextLine(int x, int y, const char *align, const QString &text);
 QString TaxNumberText(const QString &taxNumber);
 // The head of a derivation page: the title, "<year>. <month> hónapra", the company name and
 // tax number, and the settings heading with its label and value pairs from y 400 on, 50 apart.
+// Where the values of the settings block of a derivation page start.
+constexpr int DerivationSettingsValueX = 800;
 QStringList DerivationPageHead(const QString &title, int year, int month, const QString &companyName,
                                const QString &taxNumber, const QString &settingsTitle,
                                const QList<QPair<QString, QString>> &settings);

@@ -16,6 +16,7 @@
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
 #include "shell/settings.h"
+#include "vouchers/voucheroperationslogic.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -194,6 +195,8 @@ void BuildMonthVoucher(TBizonylat &v, int year, int month, const TApportionSetti
             post.HasCostVatLine, post.CostVat, post.CostNet, rule.ApportionType1, false);
     addLine(post.HasStockLine, post.StockAmount, s.StockAccount, s.InvestmentVatAccount, s.StockText,
             post.HasInvestmentVatLine, post.InvestmentVat, post.InvestmentNet, rule.ApportionType2, true);
+    // Its VAT lines are in the numbering of its VAT date, as every stored voucher's.
+    SetEuPeriodFlag(h);
     v.SetHeader(h);
     v.SetPostingLines(posting);
     v.SetVatLines(vat);
@@ -253,6 +256,13 @@ TApportionCheck CheckApportionRequest(const TApportionRequest &request)
 bool ApportionSettingsEditable(int year, const QString &journal, const QString &prefix)
 {
     return !PrefixVouchersExist(year, journal, prefix);
+}
+
+bool ApportionFieldsLocked(int year, const TApportionSettings &shown)
+{
+    const TApportionSettings s = NormalizedSettings(shown);
+    if (ApportionSettingsEditable(year, s.Journal, s.Prefix)) return false;
+    return CheckApportionRequest({QDate(year, 1, 1), QDate(year, 12, 31), s}).ok();
 }
 
 QString ApportionVoucherNumber(const QString &prefix, int month)

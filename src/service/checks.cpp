@@ -39,6 +39,8 @@ QStringList CheckTitles()
             QStringLiteral("16. Devizás bizonylatok árfolyam ellenőrzése")};
 }
 
+QList<int> CheckPassOrder() { return {0, 1, 5, 6, 11, 12, 13, 2, 3, 4, 14, RateCheckIndex, 10, 7, 8, 9}; }
+
 bool ParseListedVoucher(const QString &Line, int &Year, QString &Journal, QString &Number)
 {
     const QStringList parts = Line.trimmed().split(u'\t');
@@ -206,7 +208,9 @@ bool TServiceChecks::CheckOrphanLines(TCheckReport &Report)
 }
 
 // ---------------------------------------------------------------------------------------
-// Check 3: the partner of the referenced voucher onto the posting line.
+// Check 3: the partner of the referenced voucher onto the posting line. A referenced header
+// without a partner has lost it (check 12 gives it back from its own lines): its settlement
+// lines keep theirs rather than being blanked.
 
 bool TServiceChecks::AssignPartnersToLines(TCheckReport &Report)
 {
@@ -216,7 +220,7 @@ bool TServiceChecks::AssignPartnersToLines(TCheckReport &Report)
     QSqlQuery q = selectRows(m_gear.database(), QStringLiteral(
         "SELECT t.rowid, t.EV, t.NAPLOJEL, t.BIZONYSZAM, h.PARTNER, h.PART_TELEP FROM main.BizonylatTetelek t "
         "JOIN main.BizonylatFej h ON h.EV=t.KAPCSEV AND h.NAPLOJEL=t.KAPCSNAPLO AND h.BIZONYSZAM=t.KAPCSBIZSZ "
-        "WHERE trim(t.KAPCSBIZSZ)<>'' AND t.PARTNER<>h.PARTNER ORDER BY t.rowid"));
+        "WHERE trim(t.KAPCSBIZSZ)<>'' AND trim(h.PARTNER)<>'' AND t.PARTNER<>h.PARTNER ORDER BY t.rowid"));
     QList<Finding> findings;
     QList<RowChange> changes;
     while (q.next()) {

@@ -132,7 +132,11 @@ private slots:
         del.deleteOrphans = true;
         run(0, del);
         QCOMPARE(text("SELECT group_concat(BIZONYSZAM) FROM main.BizonylatFej"), QStringLiteral("B1"));
-        QVERIFY(serviceLog().contains(QStringLiteral("Árva bizonylat: törölve BizonylatFej 2030|V01|O2")));
+        // The repair's summary is on record before its row lines (three headers deleted).
+        const QStringList log = serviceLog().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(log.size(), 4);
+        QVERIFY2(log[0].endsWith(QStringLiteral("Árva bizonylat: 0 rekord javítva, 3 törölve")), qPrintable(log[0]));
+        QVERIFY(log[2].endsWith(QStringLiteral("Árva bizonylat: törölve BizonylatFej 2030|V01|O2")));
         QCOMPARE(findings(run(0)), QStringList{"  Nem volt árva bizonylat!"});
     }
 
@@ -156,9 +160,12 @@ private slots:
         voucher(QStringLiteral("B2"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','A1','P2'"));
         voucher(QStringLiteral("B3"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','NINCS','P3'"));
         voucher(QStringLiteral("B4"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER,TELEPHELY=2030,'V01','A1','P1',4"));
+        // A0's header has lost its partner: the line settling it keeps P5, not a blank.
+        voucher(QStringLiteral("A0"));
+        voucher(QStringLiteral("B5"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER,TELEPHELY=2030,'V01','A0','P5',1"));
         QCOMPARE(findings(run(2)), QStringList{"  Partnerhozzárendelés történt:  Év=2030  Naplójel=V01  Bizonlatszám=B2"});
         QCOMPARE(text("SELECT group_concat(BIZONYSZAM || ':' || PARTNER || ':' || TELEPHELY, ' ') FROM main.BizonylatTetelek ORDER BY rowid"),
-                 QStringLiteral("A1::0 B2:P1:0 B3:P3:0 B4:P1:4"));
+                 QStringLiteral("A1::0 B2:P1:0 B3:P3:0 B4:P1:4 A0::0 B5:P5:1"));
         QCOMPARE(findings(run(2)), QStringList{"  Nem volt szükség partner-hozzárendelésre!"});
     }
 
