@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/storage/database.h"
 #include "data/writeoperation.h"
+#include "shell/progress.h"
 
 #include <QVector>
 
@@ -205,7 +206,20 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                                    .arg(tableSql("BizonylatAFAK"));
     const QString updateHeader = QStringLiteral("UPDATE %1 SET STATUSZ=? WHERE rowid=?").arg(tableSql("BizonylatFej"));
     const QString done = back ? QStringLiteral(" - visszakonvertálva...") : QStringLiteral(" - átkonvertálva...");
+    // The run is one write: Esc in the progress window rolls it back whole, so a stopped run
+    // leaves every voucher as it was. Between vouchers the window repaints.
+    if (TProgressForm *form = ProgressForm()) {
+        form->ProgressBar.setMaximum(qMax(1, int(vouchers.size())));
+        form->ProgressBar.setPosition(0);
+    }
     for (const Voucher &v : vouchers) {
+        if (ProgressForm() && ProgressCancelled()) {
+            op.rollback();
+            run.Cancelled = true;
+            run.Lines << QString() << QStringLiteral("A konvertálás megszakítva: egyetlen bizonylat sem változott.");
+            return run;
+        }
+        if (TProgressForm *form = ProgressForm()) form->ProgressBar.stepBy();
         const QString shown = QStringLiteral("%1  %2  %3").arg(v.year).arg(v.journal, v.number);
         bool held = leases && leases->heldByOther(headerName, v.headerRow);
         for (const Line &l : v.lines) held = held || (leases && leases->heldByOther(lineName, l.rowId));

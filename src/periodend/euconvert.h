@@ -43,6 +43,7 @@ QDate EuRulesStart(const QString &euTaxNumber, int vatFrequency);
 
 struct TEuConvertRun {
     bool Written = false;       // the run committed
+    bool Cancelled = false;     // stopped by Esc in the progress window: nothing changed
     int Count = 0;              // VAT lines converted
     QStringList Lines;          // the report, as the result window shows it
     QStringList HeldByOthers;   // vouchers left alone: "EV|NAPLOJEL|BIZONYSZAM"

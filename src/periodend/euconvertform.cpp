@@ -148,10 +148,14 @@ TTextResultWindow *TEUConvertForm::Convert(bool back)
         if (count > 0 && ShowMessageNo(8111, QStringLiteral("Érintett bizonylatok száma: %1").arg(count)) != 6) return nullptr;
     }
     ShowProgress(back ? QStringLiteral("ÁFA sorok visszakonvertálása...") : QStringLiteral("ÁFA sorok konvertálása..."),
-                 QStringLiteral("Folyamat"), ProgressOptions{});
+                 QStringLiteral("Folyamat"), ProgressOptions{.showBar = true, .recreate = true});
+    ProgressCancelFlag() = false;
     const TEuConvertRun run =
         ConvertVatLines(gear->database(), back, field->AsDate(), !m_company.EUAdoSzam.trimmed().isEmpty(), euStart);
     CloseProgress();
+    if (run.Cancelled)
+        return resultWindow(back ? QStringLiteral("Visszakonvertált bizonylatok...") : QStringLiteral("Átkonvertált bizonylatok..."),
+                            run.Lines);
     if (!run.Written) {
         ShowMessageNo(9005, run.Error);
         return nullptr;

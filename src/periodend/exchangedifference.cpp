@@ -10,6 +10,7 @@
 #include "platform/inifile.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
+#include "shell/progress.h"
 
 namespace periodend {
 
@@ -83,7 +84,9 @@ void collectRealised(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVector
         TBizonylatTetelek r(&q);
         if (r.Read()) settlements << r.rec;
     }
+    int done = 0;
     for (const TBizonylatTetelRecord &line : settlements) {
+        if (++done % 50 == 0) ProgressCancelled();   // lets the program repaint; the run is not stopped
         TBizonylatFejRecord invoice;
         ReadVoucherHeader(line.KAPCSEV, line.KAPCSNAPLO, line.KAPCSBIZSZ, invoice);
         if (invoice.BIZONYSZAM.isEmpty()) continue;
@@ -153,7 +156,9 @@ bool collectValuation(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVecto
     const QString settledSql = QStringLiteral(
         "SELECT COALESCE(SUM(T.DEVIZAOSZ2), 0) FROM %1 T JOIN %2 F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
         "WHERE F.STORNO=0 AND F.TELJESKELT<=? AND T.KAPCSEV=? AND T.KAPCSNAPLO=? AND T.KAPCSBIZSZ=? AND T.DEVIZANEM2=?").arg(items, heads);
+    int done = 0;
     for (const TBizonylatFejRecord &v : vouchers) {
+        if (++done % 50 == 0) ProgressCancelled();   // lets the program repaint; the run is not stopped
         const Money settled = Money::fromUnits(db->scalar(settledSql, {rq.To, v.EV, v.NAPLOJEL, v.BIZONYSZAM, v.DEVIZANEM}).toLongLong());
         const Money open = v.FIZETENDO.abs() - settled;
         if (open.isZero()) continue;
@@ -339,14 +344,18 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
     const int year = request.From.year();
 
     QString missing;
-    if (!CollectExchangeDifferences(request, result.Lines, &result.Skipped, &missing)) {
+    // The please-wait window while the ledger is read; it is closed before any question.
+    ShowWaitWindow(true);
+    const bool collected = CollectExchangeDifferences(request, result.Lines, &result.Skipped, &missing);
+    if (collected) result.AlreadyPosted = DropPostedDifferences(request, result.Lines);
+    ShowWaitWindow(false);
+    if (!collected) {
         ShowWarning(QStringLiteral("Hiányzik a deviza értékelési árfolyama: %1. Az árfolyam-különbözet nem könyvelhető.").arg(missing),
                     QStringLiteral("Figyelmeztetés"));
         return result;
     }
     // A second run over a period whose differences are (partly) posted: the user decides first,
     // and only the differences not yet posted are stored.
-    result.AlreadyPosted = DropPostedDifferences(request, result.Lines);
     if (result.AlreadyPosted > 0 && ShowMessageNo(1864) != 6) {
         result.Outcome = TExchangeOutcome::Declined;
         return result;

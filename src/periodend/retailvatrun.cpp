@@ -16,7 +16,6 @@
 #include "shell/conversions.h"
 #include "shell/nametables.h"
 #include "shell/settings.h"
-#include "vouchers/voucheroperationslogic.h"
 
 #include <QSqlQuery>
 
@@ -294,7 +293,7 @@ TRetailVatRunResult RunRetailVat(const TRetailVatRequest &in)
             v.AFAOSSZEG = v.DEVAFAOSSZ = due;
             vat.Add(v);
             // Its VAT lines are in the numbering of its VAT date, as every stored voucher's.
-            SetEuPeriodFlag(h);
+            MarkEuVatRules(h);
             voucher.SetHeader(h);
             voucher.SetPostingLines(posting);
             voucher.SetVatLines(vat);

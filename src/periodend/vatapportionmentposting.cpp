@@ -28,6 +28,12 @@ const TEvAdatok &CompanyYearRules()
     return *own;
 }
 
+void MarkEuVatRules(TBizonylatFejRecord &header)
+{
+    if (CompanyYearRules().IsEuVatRegime(header.AFADATUM)) header.STATUSZ = int16_t(header.STATUSZ | voucherstatus::EuVatRules);
+    else header.STATUSZ = int16_t(header.STATUSZ & ~voucherstatus::EuVatRules);
+}
+
 QDate LastDayOfMonth(int year, int month)
 {
     const QDate first(year, month, 1);

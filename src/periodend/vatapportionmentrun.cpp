@@ -16,7 +16,6 @@
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
 #include "shell/settings.h"
-#include "vouchers/voucheroperationslogic.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -196,7 +195,7 @@ void BuildMonthVoucher(TBizonylat &v, int year, int month, const TApportionSetti
     addLine(post.HasStockLine, post.StockAmount, s.StockAccount, s.InvestmentVatAccount, s.StockText,
             post.HasInvestmentVatLine, post.InvestmentVat, post.InvestmentNet, rule.ApportionType2, true);
     // Its VAT lines are in the numbering of its VAT date, as every stored voucher's.
-    SetEuPeriodFlag(h);
+    MarkEuVatRules(h);
     v.SetHeader(h);
     v.SetPostingLines(posting);
     v.SetVatLines(vat);

@@ -14,6 +14,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace mvdata;
 using namespace service::detail;
 
@@ -58,6 +61,18 @@ TServiceChecks::~TServiceChecks() = default;
 bool TServiceChecks::RunCheck(int Index, TCheckReport &Report)
 {
     m_cancelled = false;
+    // Checks without a window of their own run under the please-wait window: one statement
+    // each, they cannot stop halfway, so there is no Esc.
+    static constexpr int quiet[] = {0, 1, 3, 4, 11};
+    const bool wait = std::find(std::begin(quiet), std::end(quiet), Index) != std::end(quiet);
+    if (wait) ShowWaitWindow(true);
+    const bool ok = runOne(Index, Report);
+    if (wait) ShowWaitWindow(false);
+    return ok;
+}
+
+bool TServiceChecks::runOne(int Index, TCheckReport &Report)
+{
     switch (Index) {
     case 0: return CheckOrphanVouchers(Report);
     case 1: return CheckOrphanLines(Report);

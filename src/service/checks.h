@@ -138,6 +138,7 @@ public:
     bool applyChanges(const QList<RowChange> &Changes, const QString &Title, QString *Failure);
 
 private:
+    bool runOne(int Index, TCheckReport &Report);
     struct RatePass;
     int checkRatePass(TCheckReport &Report, const TRateCheckParams &Params, const RatePass &Pass);
     QString titleLine(const QString &title) const;

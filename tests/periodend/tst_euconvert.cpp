@@ -8,10 +8,12 @@
 
 #include "controls/dateedit.h"
 #include "formpicture.h"
+#include "shell/progress.h"
 #include "reportfixture.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace periodend;
@@ -84,6 +86,7 @@ private slots:
     void proposedDate();
     void forwardAndBack();
     void formBackAsksFirst();
+    void formRunStoppedByEsc();
     void voucherInEditLeftAlone();
     void formByKeys();
 
@@ -224,6 +227,30 @@ void TestEuConvert::formBackAsksFirst()
     QTest::keyClick(form.ToDate, Qt::Key_F3);
     QCOMPARE(m_f->seam.messageNumbers(), QList<int>{8111});
     QCOMPARE(codesOf(*m_f, "A").last(), QStringLiteral("old"));
+    QCOMPARE(codesOf(*m_f, "C"), c);
+}
+
+// Esc in the progress window stops the run: it is one write, rolled back whole, so no
+// voucher is left half converted, and the report says nothing changed.
+void TestEuConvert::formRunStoppedByEsc()
+{
+    const QStringList a = codesOf(*m_f, "A"), c = codesOf(*m_f, "C");
+    TCegAdatRecord company;
+    TCegAdatok::ClearRecord(company);
+    TEUConvertForm form;
+    form.SetCompanyData(company);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.FromDate->SetAsDate(QDate(2004, 3, 1));
+    form.FromDate->setFocus();
+    QTimer::singleShot(0, [] {
+        if (TProgressForm *f = ProgressForm()) f->keyPressed(Qt::Key_Escape);
+    });
+    QTest::keyClick(form.FromDate, Qt::Key_F2);
+    auto *window = form.findChild<TTextResultWindow *>();
+    QVERIFY(window);
+    QCOMPARE(window->lines().last(), QStringLiteral("A konvertálás megszakítva: egyetlen bizonylat sem változott."));
+    QCOMPARE(codesOf(*m_f, "A"), a);
     QCOMPARE(codesOf(*m_f, "C"), c);
 }
 
