@@ -12,6 +12,8 @@
 #include "shell/messages.h"
 #include "shell/progress.h"
 
+#include <algorithm>
+
 namespace periodend {
 
 namespace {
@@ -207,8 +209,10 @@ bool alreadyPosted(mvdata::CompanyDatabase *db, const TExchangeRequest &rq, cons
         "WHERE F.AUTOMATA=? AND F.STORNO=0 AND T.KAPCSEV=? AND T.KAPCSNAPLO=? AND T.KAPCSBIZSZ=? AND T.SZOVEG=? %3")
         .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej")),
              rq.YearEnd ? QStringLiteral("AND (F.BIZONYKELT=? OR F.MEGJEGYZ2 LIKE ?)") : QString());
-    QVariantList values{ExchangeDifferenceAutomaticKind, line.KAPCSEV, line.KAPCSNAPLO, line.KAPCSBIZSZ, line.SZOVEG};
-    if (rq.YearEnd) values << rq.To << QStringLiteral("%- ") + rq.To.toString(QStringLiteral("yyyy.MM.dd."));
+    // An empty text is bound as "", never as NULL (which equals nothing).
+    QVariantList values{ExchangeDifferenceAutomaticKind, line.KAPCSEV, line.KAPCSNAPLO, line.KAPCSBIZSZ,
+                        line.SZOVEG.isNull() ? QStringLiteral("") : line.SZOVEG};
+    if (rq.YearEnd) values << mvdata::dateToSql(rq.To) << QStringLiteral("%- ") + rq.To.toString(QStringLiteral("yyyy.MM.dd."));
     return db->scalar(sql, values).toLongLong() > 0;
 }
 

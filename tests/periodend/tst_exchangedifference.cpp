@@ -4,7 +4,9 @@
 // row; all-zero differences, a taken number and a missing rate store nothing.
 #include "periodend/exchangedifference.h"
 
+#include "formpicture.h"
 #include "postedlines.h"
+#include "shell/ui/usermessagebox.h"
 #include "reportfixture.h"
 
 #include <QtTest>
@@ -207,6 +209,12 @@ void TestExchangeDifference::realisedRun()
     QCOMPARE(int(PostExchangeDifferences(request()).Outcome), int(TExchangeOutcome::Declined));
     QCOMPARE(m_f->seam.messageNumbers(), QList<int>{1864});
     QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=14"), 1);
+    {
+        // The question as the program's message box shows it ("&Nem" the default).
+        TUserMessageBox box(m_f->seam.messages[0]);
+        box.show();
+        saveFormPicture(&box, QStringLiteral("exchange-question.png"));
+    }
 
     // The supplier pays the remaining EUR 60 at 305 (18 300 Ft): 60 / 100 x 30 000 = 18 000,
     // D = 18 000 - 18 300 = -300 on the supplier side, a loss of 300. "Yes" posts that alone.

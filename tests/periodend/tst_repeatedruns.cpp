@@ -86,7 +86,8 @@ TBizonylatTetelRecord settlement(const QString &debit, const QString &credit, co
 // year can be closed):
 //   apportionment  taxable 87 659 on 911, exempt 12 341 on 912, shared cost VAT 1 000 (row 45)
 //                  and investment VAT 2 000 (rows 45, 53);
-//   retail VAT     shop purchases of 105 000 at 5 % and 127 000 at 27 % on 8141;
+//   retail VAT     shop purchases of 105 000 at 5 % and 127 000 at 27 % on 8141, sales of
+//                  232 000 and 10 000;
 //   transfers      511 1 400 and 521 2 600 under definition 77 (51 -> 581 rounded, 52 -> 582);
 //   differences    EUR 100 invoices at 300 (customer SZ/S1, supplier V/V1), settled in May at
 //                  310 (EUR 100 and EUR 40);
@@ -94,10 +95,12 @@ TBizonylatTetelRecord settlement(const QString &debit, const QString &credit, co
 bool storeYear(VoucherFixture &f)
 {
     return store(f, "VE", "A1", QDate(2025, 1, 15), {postingLine("3811", "911", 87659), postingLine("3811", "912", 12341)})
-           && store(f, "SZ", "A2", QDate(2025, 1, 20), {postingLine("4661", "4541", 1000)}, {rowsLine({"45", "", "", ""}, 10000, 1000)})
-           && store(f, "SZ", "A3", QDate(2025, 2, 12), {postingLine("4662", "4541", 2000)}, {rowsLine({"45", "53", "", ""}, 8000, 2000)})
+           && store(f, "SZ", "A2", QDate(2025, 1, 20), {postingLine("466", "4541", 1000)}, {rowsLine({"45", "", "", ""}, 10000, 1000)})
+           && store(f, "SZ", "A3", QDate(2025, 2, 12), {postingLine("468", "4541", 2000)}, {rowsLine({"45", "53", "", ""}, 8000, 2000)})
            && store(f, "SZ", "R1", QDate(2025, 1, 10), {postingLine("8141", "4541", 232000)},
                     {GrossVatLine(105000, 5), GrossVatLine(127000, 27)})
+           && store(f, "VE", "R2", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)}, {GrossVatLine(232000, 27)})
+           && store(f, "VE", "R3", QDate(2025, 2, 20), {postingLine("3811", "911", 10000)}, {GrossVatLine(10000, 27)})
            && store(f, "VE", "T1", QDate(2025, 3, 10), {postingLine("511", "4541", 1400)})
            && store(f, "VE", "T2", QDate(2025, 4, 10), {postingLine("521", "384", 2600)})
            && store(f, "SZ", "S1", QDate(2025, 3, 10), {euroLine("3111", "911")}, {}, QStringLiteral("EUR"), 100)
@@ -211,10 +214,10 @@ bool TestRepeatedRuns::runOnce(Run run)
         TApportionRequest r{QDate(2025, 1, 1), QDate(2025, 2, 28), {}};
         r.Settings.TaxableAccounts = QStringLiteral("911");
         r.Settings.ExemptAccounts = QStringLiteral("912");
-        r.Settings.CostVatAccount = QStringLiteral("4661");
-        r.Settings.InvestmentVatAccount = QStringLiteral("4662");
-        r.Settings.ExpenseAccount = QStringLiteral("8691");
-        r.Settings.StockAccount = QStringLiteral("1291");
+        r.Settings.CostVatAccount = QStringLiteral("466");
+        r.Settings.InvestmentVatAccount = QStringLiteral("468");
+        r.Settings.ExpenseAccount = QStringLiteral("869");
+        r.Settings.StockAccount = QStringLiteral("129");
         r.Settings.Journal = QStringLiteral("VE");
         r.Settings.Prefix = QStringLiteral("AFAAR_");
         return RunApportionment(r).Posted;
