@@ -383,7 +383,9 @@ bool TDGear::AddVatTypes632And633()
 }
 
 // ---------------------------------------------------------------------------------------
-// Partners of posting lines that settle another voucher: those of the settled voucher.
+// Partners of posting lines that settle another voucher: those of the settled voucher. A line
+// whose settled voucher is missing or has no partner keeps its own: an empty partner is never
+// copied over one that is set.
 
 bool TDGear::CopyLinkedVoucherPartners()
 {
@@ -391,10 +393,10 @@ bool TDGear::CopyLinkedVoucherPartners()
     const bool ok = runRepair([this] {
         QSqlQuery q(m_db.connection());
         if (!q.exec(QStringLiteral(
-                "SELECT T.rowid, COALESCE(B.PARTNER, ''), COALESCE(B.PART_TELEP, 0), T.EV, T.NAPLOJEL, T.BIZONYSZAM "
-                "FROM main.BizonylatTetelek T LEFT JOIN main.BizonylatFej B "
+                "SELECT T.rowid, B.PARTNER, B.PART_TELEP, T.EV, T.NAPLOJEL, T.BIZONYSZAM "
+                "FROM main.BizonylatTetelek T JOIN main.BizonylatFej B "
                 "ON B.EV=T.KAPCSEV AND B.NAPLOJEL=T.KAPCSNAPLO AND B.BIZONYSZAM=T.KAPCSBIZSZ "
-                "WHERE trim(T.KAPCSBIZSZ)<>'' AND T.PARTNER<>COALESCE(B.PARTNER, '')"))) {
+                "WHERE trim(T.KAPCSBIZSZ)<>'' AND trim(B.PARTNER)<>'' AND T.PARTNER<>B.PARTNER"))) {
             m_db.setError(m_db.errorOf(q).kind, m_db.errorOf(q).text);
             return false;
         }

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/storage/database.h"
 #include "data/writeoperation.h"
+#include "shell/progress.h"
 
 #include <QVector>
 
@@ -101,7 +102,44 @@ QDate ProposedConversionDate(const QString &euTaxNumber, int vatFrequency)
     }
 }
 
-TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber)
+QDate EuRulesStart(const QString &euTaxNumber, int vatFrequency)
+{
+    const QDate d = ProposedConversionDate(euTaxNumber, vatFrequency);
+    return d.isValid() ? d : QDate(2004, 5, 1);
+}
+
+namespace {
+
+// The VAT lines a run looks at, in voucher order: forward those performed from `date` on, back
+// those performed up to `date` whose voucher's VAT date lies before the EU rules.
+QString selectionSql(bool back)
+{
+    return QStringLiteral("FROM %1 BA JOIN %2 BF ON BA.EV=BF.EV AND BA.NAPLOJEL=BF.NAPLOJEL AND BA.BIZONYSZAM=BF.BIZONYSZAM "
+                          "WHERE BA.TELJESKELT %3 ?%4")
+        .arg(tableSql("BizonylatAFAK"), tableSql("BizonylatFej"), back ? QStringLiteral("<=") : QStringLiteral(">="),
+             back ? QStringLiteral(" AND BF.AFADATUM < ?") : QString());
+}
+
+QVariantList selectionBinds(bool back, const QDate &date, const QDate &euRulesStart)
+{
+    QVariantList binds{mvdata::dateToSql(date)};
+    if (back) binds << mvdata::dateToSql(euRulesStart);
+    return binds;
+}
+
+} // namespace
+
+int CountVouchersToConvertBack(CompanyDatabase &db, const QDate &date, const QDate &euRulesStart)
+{
+    // The flag is bit 15 of a signed 16-bit word: a converted voucher's STATUSZ reads negative
+    // (or, written unsigned, at least 0x8000).
+    return db.scalar(QStringLiteral("SELECT count(DISTINCT BF.rowid) ") + selectionSql(true)
+                         + QStringLiteral(" AND (BF.STATUSZ < 0 OR (BF.STATUSZ & 32768) <> 0)"),
+                     selectionBinds(true, date, euRulesStart))
+        .toInt();
+}
+
+TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber, const QDate &euRulesStart)
 {
     TEuConvertRun run;
     struct Line {
@@ -128,16 +166,14 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
     {
         const QString sql = QStringLiteral(
             "SELECT BA.rowid, BF.rowid, BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BF.STATUSZ, BA.AFATIPUS, "
-            "BA.AFABEVSOR1, BA.AFABEVSOR2, BA.AFABEVSOR3, BA.AFABEVSOR4, BA.AFA_SZAZ "
-            "FROM %1 BA JOIN %2 BF ON BA.EV=BF.EV AND BA.NAPLOJEL=BF.NAPLOJEL AND BA.BIZONYSZAM=BF.BIZONYSZAM "
-            "WHERE BA.TELJESKELT %3 ? ORDER BY BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BA.TETELSORSZ")
-                                .arg(tableSql("BizonylatAFAK"), tableSql("BizonylatFej"), back ? QStringLiteral("<=") : QStringLiteral(">="));
+            "BA.AFABEVSOR1, BA.AFABEVSOR2, BA.AFABEVSOR3, BA.AFABEVSOR4, BA.AFA_SZAZ ")
+                                + selectionSql(back) + QStringLiteral(" ORDER BY BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BA.TETELSORSZ");
         std::unique_ptr<mvdata::SqlStatement> st = db.ownStatement(sql);
         if (!st) {
             run.Error = db.lastError().text;
             return run;
         }
-        st->bindAll({mvdata::dateToSql(date)});
+        st->bindAll(selectionBinds(back, date, euRulesStart));
         int rc;
         while ((rc = st->step()) == 1) {
             const int status = int(st->columnInt(5));
@@ -170,7 +206,20 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                                    .arg(tableSql("BizonylatAFAK"));
     const QString updateHeader = QStringLiteral("UPDATE %1 SET STATUSZ=? WHERE rowid=?").arg(tableSql("BizonylatFej"));
     const QString done = back ? QStringLiteral(" - visszakonvertálva...") : QStringLiteral(" - átkonvertálva...");
+    // The run is one write: Esc in the progress window rolls it back whole, so a stopped run
+    // leaves every voucher as it was. Between vouchers the window repaints.
+    if (TProgressForm *form = ProgressForm()) {
+        form->ProgressBar.setMaximum(qMax(1, int(vouchers.size())));
+        form->ProgressBar.setPosition(0);
+    }
     for (const Voucher &v : vouchers) {
+        if (ProgressForm() && ProgressCancelled()) {
+            op.rollback();
+            run.Cancelled = true;
+            run.Lines << QString() << QStringLiteral("A konvertálás megszakítva: egyetlen bizonylat sem változott.");
+            return run;
+        }
+        if (TProgressForm *form = ProgressForm()) form->ProgressBar.stepBy();
         const QString shown = QStringLiteral("%1  %2  %3").arg(v.year).arg(v.journal, v.number);
         bool held = leases && leases->heldByOther(headerName, v.headerRow);
         for (const Line &l : v.lines) held = held || (leases && leases->heldByOther(lineName, l.rowId));

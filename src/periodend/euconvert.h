@@ -37,8 +37,13 @@ QString ConvertVatReturnRowBack(const QString &row, Money rate);
 // 2004-01-01); an invalid date for any other frequency.
 QDate ProposedConversionDate(const QString &euTaxNumber, int vatFrequency);
 
+// The first VAT date under the company's EU rules (ProposedConversionDate, 2004-05-01 for an
+// unknown frequency). Vouchers of such a VAT date carry the new numbering by definition.
+QDate EuRulesStart(const QString &euTaxNumber, int vatFrequency);
+
 struct TEuConvertRun {
     bool Written = false;       // the run committed
+    bool Cancelled = false;     // stopped by Esc in the progress window: nothing changed
     int Count = 0;              // VAT lines converted
     QStringList Lines;          // the report, as the result window shows it
     QStringList HeldByOthers;   // vouchers left alone: "EV|NAPLOJEL|BIZONYSZAM"
@@ -46,8 +51,12 @@ struct TEuConvertRun {
 };
 
 // Forward: the VAT lines performed on or after `date` of vouchers not yet converted. Back: the
-// lines performed on or before `date` of converted vouchers.
-TEuConvertRun ConvertVatLines(mvdata::CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber);
+// lines performed on or before `date` of converted vouchers whose VAT date lies before
+// `euRulesStart`; a voucher under the EU rules is never converted back.
+TEuConvertRun ConvertVatLines(mvdata::CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber,
+                              const QDate &euRulesStart);
+// How many vouchers a conversion back up to `date` would change (the user is asked first).
+int CountVouchersToConvertBack(mvdata::CompanyDatabase &db, const QDate &date, const QDate &euRulesStart);
 
 // The converted vouchers: one line each and a total, as the list window shows them.
 QStringList ConvertedVoucherList(mvdata::CompanyDatabase &db);

@@ -141,10 +141,21 @@ TTextResultWindow *TEUConvertForm::Convert(bool back)
     }
     TDGear *gear = appContext().dgear;
     if (!gear || !gear->isOpen()) return nullptr;
+    const QDate euStart = EuRulesStart(m_company.EUAdoSzam, m_company.AFAGyakorisag);
+    // Going back rewrites codes with lossy maps: the user hears how many vouchers first.
+    if (back) {
+        const int count = CountVouchersToConvertBack(gear->database(), field->AsDate(), euStart);
+        if (count > 0 && ShowMessageNo(8111, QStringLiteral("Érintett bizonylatok száma: %1").arg(count)) != 6) return nullptr;
+    }
     ShowProgress(back ? QStringLiteral("ÁFA sorok visszakonvertálása...") : QStringLiteral("ÁFA sorok konvertálása..."),
-                 QStringLiteral("Folyamat"), ProgressOptions{});
-    const TEuConvertRun run = ConvertVatLines(gear->database(), back, field->AsDate(), !m_company.EUAdoSzam.trimmed().isEmpty());
+                 QStringLiteral("Folyamat"), ProgressOptions{.showBar = true, .recreate = true});
+    ProgressCancelFlag() = false;
+    const TEuConvertRun run =
+        ConvertVatLines(gear->database(), back, field->AsDate(), !m_company.EUAdoSzam.trimmed().isEmpty(), euStart);
     CloseProgress();
+    if (run.Cancelled)
+        return resultWindow(back ? QStringLiteral("Visszakonvertált bizonylatok...") : QStringLiteral("Átkonvertált bizonylatok..."),
+                            run.Lines);
     if (!run.Written) {
         ShowMessageNo(9005, run.Error);
         return nullptr;

@@ -10,6 +10,9 @@
 #include "platform/inifile.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
+#include "shell/progress.h"
+
+#include <algorithm>
 
 namespace periodend {
 
@@ -83,7 +86,9 @@ void collectRealised(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVector
         TBizonylatTetelek r(&q);
         if (r.Read()) settlements << r.rec;
     }
+    int done = 0;
     for (const TBizonylatTetelRecord &line : settlements) {
+        if (++done % 50 == 0) ProgressCancelled();   // lets the program repaint; the run is not stopped
         TBizonylatFejRecord invoice;
         ReadVoucherHeader(line.KAPCSEV, line.KAPCSNAPLO, line.KAPCSBIZSZ, invoice);
         if (invoice.BIZONYSZAM.isEmpty()) continue;
@@ -153,7 +158,9 @@ bool collectValuation(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVecto
     const QString settledSql = QStringLiteral(
         "SELECT COALESCE(SUM(T.DEVIZAOSZ2), 0) FROM %1 T JOIN %2 F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
         "WHERE F.STORNO=0 AND F.TELJESKELT<=? AND T.KAPCSEV=? AND T.KAPCSNAPLO=? AND T.KAPCSBIZSZ=? AND T.DEVIZANEM2=?").arg(items, heads);
+    int done = 0;
     for (const TBizonylatFejRecord &v : vouchers) {
+        if (++done % 50 == 0) ProgressCancelled();   // lets the program repaint; the run is not stopped
         const Money settled = Money::fromUnits(db->scalar(settledSql, {rq.To, v.EV, v.NAPLOJEL, v.BIZONYSZAM, v.DEVIZANEM}).toLongLong());
         const Money open = v.FIZETENDO.abs() - settled;
         if (open.isZero()) continue;
@@ -192,7 +199,35 @@ bool collectValuation(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVecto
     return true;
 }
 
+// Whether a difference line of this run is already on a stored difference voucher. A realised
+// line is known by its invoice link and the settling voucher's key in its text; a year-end line
+// (no text) by its invoice link on a difference voucher of the same period end.
+bool alreadyPosted(mvdata::CompanyDatabase *db, const TExchangeRequest &rq, const TBizonylatTetelRecord &line)
+{
+    const QString sql = QStringLiteral(
+        "SELECT COUNT(*) FROM %1 T JOIN %2 F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
+        "WHERE F.AUTOMATA=? AND F.STORNO=0 AND T.KAPCSEV=? AND T.KAPCSNAPLO=? AND T.KAPCSBIZSZ=? AND T.SZOVEG=? %3")
+        .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej")),
+             rq.YearEnd ? QStringLiteral("AND (F.BIZONYKELT=? OR F.MEGJEGYZ2 LIKE ?)") : QString());
+    // An empty text is bound as "", never as NULL (which equals nothing).
+    QVariantList values{ExchangeDifferenceAutomaticKind, line.KAPCSEV, line.KAPCSNAPLO, line.KAPCSBIZSZ,
+                        line.SZOVEG.isNull() ? QStringLiteral("") : line.SZOVEG};
+    if (rq.YearEnd) values << mvdata::dateToSql(rq.To) << QStringLiteral("%- ") + rq.To.toString(QStringLiteral("yyyy.MM.dd."));
+    return db->scalar(sql, values).toLongLong() > 0;
+}
+
 } // namespace
+
+int DropPostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines)
+{
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return 0;
+    const qsizetype before = lines.size();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&](const TBizonylatTetelRecord &l) { return alreadyPosted(db, request, l); }),
+                lines.end());
+    return int(before - lines.size());
+}
 
 QString ExchangeSettingsPath(const QString &companyPath) { return companyPath + QStringLiteral("ArfolyamKulonbozet.ini"); }
 
@@ -313,9 +348,20 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
     const int year = request.From.year();
 
     QString missing;
-    if (!CollectExchangeDifferences(request, result.Lines, &result.Skipped, &missing)) {
+    // The please-wait window while the ledger is read; it is closed before any question.
+    ShowWaitWindow(true);
+    const bool collected = CollectExchangeDifferences(request, result.Lines, &result.Skipped, &missing);
+    if (collected) result.AlreadyPosted = DropPostedDifferences(request, result.Lines);
+    ShowWaitWindow(false);
+    if (!collected) {
         ShowWarning(QStringLiteral("Hiányzik a deviza értékelési árfolyama: %1. Az árfolyam-különbözet nem könyvelhető.").arg(missing),
                     QStringLiteral("Figyelmeztetés"));
+        return result;
+    }
+    // A second run over a period whose differences are (partly) posted: the user decides first,
+    // and only the differences not yet posted are stored.
+    if (result.AlreadyPosted > 0 && ShowMessageNo(1864) != 6) {
+        result.Outcome = TExchangeOutcome::Declined;
         return result;
     }
     // Settlements of an invoice without a foreign amount, or without a customer or supplier

@@ -78,6 +78,7 @@ QString AutomaticNumberText();
 enum class TExchangeOutcome {
     Stored,
     Nothing,      // no difference, or every difference zero: nothing stored, the user told (1862)
+    Declined,     // differences of the period already posted and the user chose not to go on
     Refused       // a taken number (2025), a missing rate, a closed month...: nothing stored, told
 };
 struct TExchangeResult {
@@ -87,13 +88,19 @@ struct TExchangeResult {
     QString Number;
     QVector<TBizonylatTetelRecord> Lines;   // the lines of the voucher (zero ones left out)
     int Skipped = 0;   // settlements or vouchers left out: no foreign amount or no partner account
+    int AlreadyPosted = 0;   // differences found on an earlier difference voucher and left out
 };
 
 // The difference lines of the request, without storing anything. A missing rate (the user
 // asked through the rate prompt and declining) fails the whole computation: *missing names it.
 bool CollectExchangeDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines, int *skipped,
                                 QString *missing);
-// Computes and stores the voucher; says how it went (1861 on success).
+// Removes the lines already posted by an earlier difference voucher: a realised line by its
+// invoice link and the settling voucher's key in its text, a year-end line by its invoice link
+// on a difference voucher of the same period end. Returns how many it removed.
+int DropPostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines);
+// Computes and stores the voucher; when some differences are already posted it asks first
+// (1864): "No" stores nothing, "Yes" stores only the rest. says how it went (1861 on success).
 TExchangeResult PostExchangeDifferences(const TExchangeRequest &request);
 
 // The keys "EV|NAPLOJEL|BIZONYSZAM" of this year's stored difference vouchers.

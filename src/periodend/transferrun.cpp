@@ -11,6 +11,7 @@
 #include "platform/dates.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
+#include "shell/progress.h"
 
 #include <memory>
 
@@ -240,8 +241,19 @@ TTransferResult PerformTransfer(const TTransferParams &p)
     totals.VoucherDateTo = LastTransferDate();
     totals.IncludeOpening = p.IncludeOpening();
     totals.IncludeClosing = p.IncludeClosing();
+    // Reading the ledger shows the progress window; Esc there stops before anything is
+    // written, so nothing is left half done.
+    ShowProgress(QStringLiteral("Az átvezetendő egyenlegek számítása folyamatban..."), QStringLiteral("Folyamat"),
+                 ProgressOptions{.showBar = true, .recreate = true});
+    ProgressCancelFlag() = false;
     bool cancelled = false;
-    if (!totals.Collect(1, cancelled)) return result;
+    const bool collected = totals.Collect(1, cancelled);
+    CloseProgress();
+    if (cancelled) {
+        ShowInfo(QStringLiteral("Az átvezetés megszakítva: nem készült bizonylat."), QStringLiteral("Információ"));
+        return result;
+    }
+    if (!collected) return result;
     const TTransferBalance balance = [&totals](const QString &account) {
         TSzamlaGyujtoRecord r;
         totals.GetAccount(account, r);

@@ -109,7 +109,7 @@ TApportionSettings TAFAAranyositoDlg::Settings() const
 
 void TAFAAranyositoDlg::CheckModifiable()
 {
-    const bool editable = ApportionSettingsEditable(year(), NaploJelView->text(), BizonylatSzamView->text());
+    const bool editable = !ApportionFieldsLocked(year(), Settings());
     for (QWidget *w : std::initializer_list<QWidget *>{AFA_Koltseg_View, AFA_Beruhazas_View, AFA_Raforditas_View,
                                                         AFA_Keszlet_View, NaploJelView, BizonylatSzamView})
         w->setEnabled(editable);

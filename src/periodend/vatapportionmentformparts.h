@@ -4,6 +4,7 @@
 // prefix, cost bearer), the button plate, and the preview of the derivation pages.
 #include "periodend/vatapportionmentposting.h"
 
+#include "shell/progress.h"
 #include "shell/ui/formhelpers.h"
 
 #include <QDialog>
@@ -118,8 +119,11 @@ void ShowDerivationPreview(QWidget *parent, const QString &documentName,
 template <class Result>
 bool RunSpecialVatAndShow(QDialog *dialog, const TSpecialVatRunSteps<Result> &steps)
 {
+    // The run is one write that cannot stop halfway: the please-wait window, no Esc.
     dialog->setEnabled(false);
+    ShowWaitWindow(true);
     const Result run = steps.Run();
+    ShowWaitWindow(false);
     dialog->setEnabled(true);
     if (steps.FocusAfterRun) FocusEdit(steps.FocusAfterRun);
     if (!ShowSpecialVatRunOutcome(run)) return false;

@@ -28,6 +28,12 @@ const TEvAdatok &CompanyYearRules()
     return *own;
 }
 
+void MarkEuVatRules(TBizonylatFejRecord &header)
+{
+    if (CompanyYearRules().IsEuVatRegime(header.AFADATUM)) header.STATUSZ = int16_t(header.STATUSZ | voucherstatus::EuVatRules);
+    else header.STATUSZ = int16_t(header.STATUSZ & ~voucherstatus::EuVatRules);
+}
+
 QDate LastDayOfMonth(int year, int month)
 {
     const QDate first(year, month, 1);
@@ -127,9 +133,11 @@ QStringList DerivationPageHead(const QString &title, int year, int month, const 
       << QStringLiteral("text=250;270;Left;") + TaxNumberText(taxNumber);
     p << QStringLiteral("setfont=Arial;10;Underline;") << PageTextLine(40, 350, "Left", settingsTitle)
       << QStringLiteral("setfont=Arial;10;Normal;");
+    // The values stand clear of the longest label ("Megosztandó beruházások ÁFA-ja számla:"
+    // reaches about x 720 in Arial 10), so they start at 800 rather than 700.
     int y = 400;
     for (const auto &[label, value] : settings) {
-        p << PageTextLine(40, y, "Left", label) << PageTextLine(700, y, "Left", value.trimmed());
+        p << PageTextLine(40, y, "Left", label) << PageTextLine(DerivationSettingsValueX, y, "Left", value.trimmed());
         y += 50;
     }
     return p;

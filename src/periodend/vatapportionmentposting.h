@@ -16,11 +16,15 @@ class QSqlQuery;
 class TBizonylat;
 class TDGear;
 class TEvAdatok;
+struct TBizonylatFejRecord;
 
 namespace periodend {
 
 // The year rules of the application, or this thread's own with the open company's EU facts.
 const TEvAdatok &CompanyYearRules();
+// Sets or clears the header's EU-rules status bit by its VAT date under the company's rules,
+// as every store of a voucher does: its VAT lines carry that period's numbering.
+void MarkEuVatRules(TBizonylatFejRecord &header);
 QDate LastDayOfMonth(int year, int month);
 // Runs the bound statement on the open company and hands each row over; false on an error.
 bool ForEachCompanyRow(const reports::TSqlText &q, const std::function<void(const QSqlQuery &)> &row);
@@ -107,6 +111,8 @@ QString PageTextLine(int x, int y, const char *align, const QString &text);
 QString TaxNumberText(const QString &taxNumber);
 // The head of a derivation page: the title, "<year>. <month> hónapra", the company name and
 // tax number, and the settings heading with its label and value pairs from y 400 on, 50 apart.
+// Where the values of the settings block of a derivation page start.
+constexpr int DerivationSettingsValueX = 800;
 QStringList DerivationPageHead(const QString &title, int year, int month, const QString &companyName,
                                const QString &taxNumber, const QString &settingsTitle,
                                const QList<QPair<QString, QString>> &settings);

@@ -194,6 +194,8 @@ void BuildMonthVoucher(TBizonylat &v, int year, int month, const TApportionSetti
             post.HasCostVatLine, post.CostVat, post.CostNet, rule.ApportionType1, false);
     addLine(post.HasStockLine, post.StockAmount, s.StockAccount, s.InvestmentVatAccount, s.StockText,
             post.HasInvestmentVatLine, post.InvestmentVat, post.InvestmentNet, rule.ApportionType2, true);
+    // Its VAT lines are in the numbering of its VAT date, as every stored voucher's.
+    MarkEuVatRules(h);
     v.SetHeader(h);
     v.SetPostingLines(posting);
     v.SetVatLines(vat);
@@ -253,6 +255,13 @@ TApportionCheck CheckApportionRequest(const TApportionRequest &request)
 bool ApportionSettingsEditable(int year, const QString &journal, const QString &prefix)
 {
     return !PrefixVouchersExist(year, journal, prefix);
+}
+
+bool ApportionFieldsLocked(int year, const TApportionSettings &shown)
+{
+    const TApportionSettings s = NormalizedSettings(shown);
+    if (ApportionSettingsEditable(year, s.Journal, s.Prefix)) return false;
+    return CheckApportionRequest({QDate(year, 1, 1), QDate(year, 12, 31), s}).ok();
 }
 
 QString ApportionVoucherNumber(const QString &prefix, int month)

@@ -55,6 +55,10 @@ TApportionCheck CheckApportionRequest(const TApportionRequest &request);
 // year: no voucher of the year in the journal has a number beginning with the prefix (letter
 // case ignored; "%" and "_" of the prefix match only themselves).
 bool ApportionSettingsEditable(int year, const QString &journal, const QString &prefix);
+// Whether the dialog locks those fields on the values it shows: vouchers of the year exist
+// and the values are ones the run accepts. Values the run refuses (the defaults 46/46 and 8/8
+// with no settings file) stay editable, or the run could never be started again.
+bool ApportionFieldsLocked(int year, const TApportionSettings &shown);
 
 // The number of a month voucher: the prefix and the month in two digits ("AFAAR_03").
 QString ApportionVoucherNumber(const QString &prefix, int month);

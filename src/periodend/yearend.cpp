@@ -126,6 +126,10 @@ TClosingRun runClosing(const TYearEndParams &p, const std::function<bool(TBizony
         run.Failure = TWriteFailure::NoTables;
         return run;
     }
+    // The closing walks the chart by its node flags: a stale flag would close a node under its
+    // own number and leave its sub-account's balance standing. Refreshed first; a flag that
+    // could not be refreshed (a row in another user's edit) is refused by the data check.
+    RefreshAccountNodeFlags(p.Year);
     run.Problems = YearEndDataProblems(p.Year);
     if (!run.Problems.isEmpty()) return run;
     CompanyDatabase &db = gear->database();
@@ -245,6 +249,15 @@ QStringList YearEndDataProblems(int year)
             else if (node.toInt() != 0) out << QStringLiteral("%1: csomóponti %2 számla (%3)").arg(key, sideName, account);
         }
     }
+    // Accounts whose node flag disagrees with the chart: a node without sub-accounts, or an
+    // account with sub-accounts not marked as a node, is closed wrongly.
+    const QString nodes = QStringLiteral(
+        "SELECT s.SZAMLASZAM, s.CSOMOPONT, EXISTS (SELECT 1 FROM %1 c WHERE c.EV=s.EV AND c.SZAMLASZAM<>s.SZAMLASZAM "
+        "AND substr(c.SZAMLASZAM, 1, length(s.SZAMLASZAM))=s.SZAMLASZAM) FROM %1 s WHERE s.EV=? AND s.SZAMLASZAM<>'' "
+        "ORDER BY s.SZAMLASZAM").arg(tableSql("SzlaTukor"));
+    for (const QStringList &r : selectRows(*db, nodes, {year}))
+        if ((r[1].toInt() != 0) != (r[2].toInt() != 0))
+            out << QStringLiteral("%1: a számla csomóponti jelölése hibás (számlatükör csomópont-ellenőrzés szükséges)").arg(r[0].trimmed());
     // Vouchers of the year that another user is changing: their figures are not final yet.
     mvdata::LeaseRegistry *leases = db->leases(QStringLiteral("main"));
     if (leases) {

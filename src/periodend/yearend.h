@@ -75,8 +75,8 @@ void CloseAccountClass(QVector<TClosingLine> &lines, const QString &prefix, cons
                        const TMemSzamlaTukor &chart, const TGyujtoHalmozo &totals);
 
 // What keeps the year from being closed: posting lines with an account missing, unknown in the
-// year's chart or a node (the trial balance would not balance), and vouchers of the year that
-// another user has in edit. One line each; empty when the data is fit to close.
+// year's chart or a node (the trial balance would not balance), accounts whose node flag
+// disagrees with the chart, and vouchers of the year that another user has in edit. One line each; empty when the data is fit to close.
 QStringList YearEndDataProblems(int year);
 
 // The outcome of a closing step.
@@ -89,6 +89,7 @@ struct TClosingRun {
     QString Detail;
 };
 
+// Both closings refresh the year's node flags before the data check.
 // Step 3: the result closing and the carrying of the result.
 TClosingRun CloseResultAccounts(const TYearEndParams &p);
 // Step 6: the balance closing.

@@ -60,6 +60,17 @@ public:
     // False with the reason in `error` when the data is damaged.
     bool run(QString *error)
     {
+        // One edit block for the whole document: the layout is told of the change once at the
+        // end instead of laying the paragraph out again after every formatting run.
+        m_cursor.beginEditBlock();
+        const bool ok = parse(error);
+        m_cursor.endEditBlock();
+        return ok;
+    }
+
+private:
+    bool parse(QString *error)
+    {
         m_stack.push_back(GroupState{});
         bool rootClosed = false;
         while (m_pos < m_data.size() && m_error.isEmpty()) {
@@ -89,6 +100,11 @@ public:
                 }
             } else if (c == '\\') {
                 controlWord();
+            } else if (c == ';' && state().dest == Destination::FontTable) {
+                // A literal ";" ends a font's name; an escaped one (\'3b) belongs to it.
+                flush();
+                finishFontName();
+                ++m_pos;
             } else if (c == '\r' || c == '\n') {
                 ++m_pos;
             } else if (c == '\0') {
@@ -108,13 +124,18 @@ public:
         return true;
     }
 
-private:
     GroupState &state() { return m_stack.back(); }
 
     void fail(const QString &why)
     {
         if (m_error.isEmpty())
             m_error = QStringLiteral("Sérült RTF dokumentum (%1. bájt): %2.").arg(m_pos).arg(why);
+    }
+
+    // A document past the reader's size bounds is refused whole, not read in part.
+    void tooLarge(const QString &what)
+    {
+        if (m_error.isEmpty()) m_error = QStringLiteral("Az RTF dokumentum túl nagy: %1.").arg(what);
     }
 
     void endGroup()
@@ -179,19 +200,21 @@ private:
         if (state().dest == Destination::FontTable) {
             m_fontName += m_text;
         } else if (state().dest == Destination::Text) {
+            if (++m_runs > RtfMaxRuns) {
+                tooLarge(QStringLiteral("több mint %1 formázott szövegrész").arg(RtfMaxRuns));
+                m_text.clear();
+                return;
+            }
             m_cursor.insertText(m_text, charFormat());
         }
         m_text.clear();
     }
 
-    // A font table entry ends at its ";" or at the end of its group.
+    // A font table entry ends at its literal ";" or at the end of its group.
     void finishFontName()
     {
         if (m_fontNumber < 0) return;
-        QString name = m_fontName;
-        const qsizetype semi = name.indexOf(u';');
-        if (semi >= 0) name.truncate(semi);
-        name = name.trimmed();
+        const QString name = m_fontName.trimmed();
         if (!m_fonts.contains(m_fontNumber)) m_fonts.insert(m_fontNumber, name);
         m_fontNumber = -1;
         m_fontName.clear();
@@ -201,6 +224,10 @@ private:
     {
         if (state().dest != Destination::Text) return;
         flush();
+        if (++m_paragraphs >= RtfMaxParagraphs) {
+            tooLarge(QStringLiteral("több mint %1 bekezdés").arg(RtfMaxParagraphs));
+            return;
+        }
         // The paragraph's own properties are those in force at its end.
         m_cursor.setBlockFormat(blockFormat());
         m_cursor.insertBlock(blockFormat(), charFormat());
@@ -330,13 +357,19 @@ private:
             return;
         }
         if (state().dest == Destination::FontTable) {
-            // Inside the font table only the numbers and names of the fonts matter.
+            // Inside the font table only the numbers and names of the fonts matter; a name may
+            // hold characters outside the code page as \u escapes.
             if (w == "f" && hasParam) {
                 flush();
                 finishFontName();
                 m_fontNumber = param;
                 m_fontName.clear();
                 m_fontTableDepth = int(m_stack.size());
+            } else if (w == "u" && hasParam) {
+                addText(QString(QChar(char16_t(param < 0 ? param + 65536 : param))));
+                m_pendingSkip = state().unicodeSkip;
+            } else if (w == "uc" && hasParam) {
+                state().unicodeSkip = qBound(0, param, 8);
             }
             return;
         }
@@ -434,6 +467,8 @@ private:
     int m_fontTableDepth = 0;
     QString m_fontName;
     int m_pendingSkip = 0;
+    int m_paragraphs = 0;
+    int m_runs = 0;
     int m_codePage = 1250;
     bool m_destinationStart = false;
 };
@@ -457,7 +492,7 @@ public:
         }
         QByteArray out = "{\\rtf1\\ansi\\ansicpg1250\\deff0\\uc1{\\fonttbl";
         for (int i = 0; i < m_fonts.size(); ++i)
-            out += "{\\f" + QByteArray::number(i + 1) + "\\fnil\\fcharset238 " + text(m_fonts.at(i)) + ";}";
+            out += "{\\f" + QByteArray::number(i + 1) + "\\fnil\\fcharset238 " + text(m_fonts.at(i), true) + ";}";
         out += "}\n" + body + "}\n";
         return out;
     }
@@ -507,12 +542,14 @@ private:
 
     // Text with the RTF escapes: the Central European code page where it holds the character,
     // \u for everything else.
-    static QByteArray text(const QString &s)
+    static QByteArray text(const QString &s, bool fontName = false)
     {
         QByteArray out;
         for (const QChar c : s) {
             const char16_t u = c.unicode();
-            if (u == '\\' || u == '{' || u == '}') {
+            if (fontName && u == ';') {
+                out += "\\'3b";   // a literal ";" would end the name
+            } else if (u == '\\' || u == '{' || u == '}') {
                 out += '\\';
                 out += char(u);
             } else if (u == '\t') {
@@ -561,11 +598,13 @@ bool ReadRtfInto(const QByteArray &data, QTextDocument *doc, QString *error)
         return false;
     }
     const QByteArray body = data.trimmed();
-    if (!RtfParser(body, doc).run(error)) {
-        doc->clear();
-        return false;
-    }
-    return true;
+    // A freshly read document has nothing to undo; recording its build would double its memory.
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    const bool ok = RtfParser(body, doc).run(error);
+    if (!ok) doc->clear();
+    doc->setUndoRedoEnabled(undo);
+    return ok;
 }
 
 QByteArray WriteRtf(const QTextDocument &doc)

@@ -36,3 +36,7 @@ constexpr int RtfMaxDepth = 200;
 constexpr int RtfMaxWordLength = 32;
 constexpr int RtfMaxDigits = 10;
 constexpr qsizetype RtfMaxFileSize = 32 * 1024 * 1024;
+// A document past these is refused as too large: a paragraph costs some 500 bytes of memory,
+// a formatted run some 100, so the bounds keep a document under about 100 MB.
+constexpr int RtfMaxParagraphs = 100000;
+constexpr int RtfMaxRuns = 500000;

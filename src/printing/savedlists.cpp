@@ -21,11 +21,15 @@ QString baseNameOf(const QString &indexFile)
     return QFileInfo(indexFile).fileName().section(QLatin1Char('.'), 0, 0);
 }
 
-// The page number of a "<<PAGENUMBER=n>>" marker line, 0 when the line is no marker.
+// The page number of a "<<PAGENUMBER=n>>" marker line, 0 when the line is no marker. Only a
+// line opening with "<<" is one: a page line such as "; PAGENUMBER=2" is text of its page.
 int markerNumber(const QString &line)
 {
     static const QRegularExpression marker(QStringLiteral("^PAGENUMBER\\s*=\\s*(\\d+)\\s*(>>)?$"));
-    const QString text = line.trimmed().toUpper().mid(2).trimmed();
+    const QString trimmed = line.trimmed();
+    if (!trimmed.startsWith(QLatin1String("<<")))
+        return 0;
+    const QString text = trimmed.toUpper().mid(2).trimmed();
     const QRegularExpressionMatch m = marker.match(text);
     if (!m.hasMatch())
         return 0;

@@ -16,8 +16,6 @@ namespace {
 const QString SecHeader = QStringLiteral("Fejlec");
 const QString SecComment = QStringLiteral("Megjegyzes");
 const QString SecLines = QStringLiteral("Dokumentum");
-// Stands for a missing key while a numbered section is read.
-const QString MissingMarker = QStringLiteral("@@@@@");
 
 const QString WordCollect = QStringLiteral("#GYUJTOHALMOZAS");
 const QString WordBalance = QStringLiteral("#EGYENLEG");
@@ -235,11 +233,12 @@ bool TESzDokumentum::LoadFromFile(const QString &FileName, QString *error)
     Modified = ini.readDate(SecHeader, QStringLiteral("Modositva"), QDate(1980, 1, 1));
     ReadOnly = ini.readBool(SecHeader, QStringLiteral("Olvasasra"));
     auto readList = [&](const QString &section, int max, QStringList &out) {
+        // A numbered section ends at its first missing key; every text a key holds is a line.
         for (int i = 0; i < max; ++i) {
-            const QString v = ini.readString(section, QStringLiteral("Sor%1").arg(i), MissingMarker);
-            if (v == MissingMarker)
+            const QString key = QStringLiteral("Sor%1").arg(i);
+            if (!ini.valueExists(section, key))
                 break;
-            out.append(v);
+            out.append(ini.readString(section, key));
         }
     };
     readList(SecComment, ESzMaxComments, Comments);

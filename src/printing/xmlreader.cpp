@@ -58,10 +58,9 @@ QString decodeEntities(const QString &text)
             bool ok = false;
             const uint cp = name.size() > 1 && (name[1] == u'x' || name[1] == u'X') ? name.mid(2).toUInt(&ok, 16)
                                                                                   : name.mid(1).toUInt(&ok, 10);
-            if (ok && cp > 0 && cp <= 0x10FFFF) {
-                const char32_t ch = cp;
-                repl = QString::fromUcs4(&ch, 1);
-            }
+            // QChar::fromUcs4, not QString::fromUcs4: the latter takes a leading U+FEFF for a
+            // byte-order mark and drops it, and "&#65279;" would stay undecoded.
+            if (ok && cp > 0 && cp <= 0x10FFFF && !QChar::isSurrogate(cp)) repl = QStringView(QChar::fromUcs4(cp)).toString();
         }
         if (repl.isEmpty()) {
             out += c;

@@ -371,7 +371,8 @@ QByteArray XMLEncode(const QString &text, mv::TextCodec codec)
     referenced.reserve(text.size());
     const auto ucs4 = text.toUcs4();
     for (char32_t cp : ucs4) {
-        const QString one = QString::fromUcs4(&cp, 1);
+        // QChar::fromUcs4 keeps U+FEFF, which QString::fromUcs4 drops as a byte-order mark.
+        const QString one = QStringView(QChar::fromUcs4(cp)).toString();
         bool ok = true;
         mv::encodeText(one, codec, &ok);
         referenced += ok ? one : QStringLiteral("&#%1;").arg(quint32(cp));

@@ -14,6 +14,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace mvdata;
 using namespace service::detail;
 
@@ -39,6 +42,8 @@ QStringList CheckTitles()
             QStringLiteral("16. Devizás bizonylatok árfolyam ellenőrzése")};
 }
 
+QList<int> CheckPassOrder() { return {0, 1, 5, 6, 11, 12, 13, 2, 3, 4, 14, RateCheckIndex, 10, 7, 8, 9}; }
+
 bool ParseListedVoucher(const QString &Line, int &Year, QString &Journal, QString &Number)
 {
     const QStringList parts = Line.trimmed().split(u'\t');
@@ -56,6 +61,18 @@ TServiceChecks::~TServiceChecks() = default;
 bool TServiceChecks::RunCheck(int Index, TCheckReport &Report)
 {
     m_cancelled = false;
+    // Checks without a window of their own run under the please-wait window: one statement
+    // each, they cannot stop halfway, so there is no Esc.
+    static constexpr int quiet[] = {0, 1, 3, 4, 11};
+    const bool wait = std::find(std::begin(quiet), std::end(quiet), Index) != std::end(quiet);
+    if (wait) ShowWaitWindow(true);
+    const bool ok = runOne(Index, Report);
+    if (wait) ShowWaitWindow(false);
+    return ok;
+}
+
+bool TServiceChecks::runOne(int Index, TCheckReport &Report)
+{
     switch (Index) {
     case 0: return CheckOrphanVouchers(Report);
     case 1: return CheckOrphanLines(Report);
@@ -206,7 +223,9 @@ bool TServiceChecks::CheckOrphanLines(TCheckReport &Report)
 }
 
 // ---------------------------------------------------------------------------------------
-// Check 3: the partner of the referenced voucher onto the posting line.
+// Check 3: the partner of the referenced voucher onto the posting line. A referenced header
+// without a partner has lost it (check 12 gives it back from its own lines): its settlement
+// lines keep theirs rather than being blanked.
 
 bool TServiceChecks::AssignPartnersToLines(TCheckReport &Report)
 {
@@ -216,7 +235,7 @@ bool TServiceChecks::AssignPartnersToLines(TCheckReport &Report)
     QSqlQuery q = selectRows(m_gear.database(), QStringLiteral(
         "SELECT t.rowid, t.EV, t.NAPLOJEL, t.BIZONYSZAM, h.PARTNER, h.PART_TELEP FROM main.BizonylatTetelek t "
         "JOIN main.BizonylatFej h ON h.EV=t.KAPCSEV AND h.NAPLOJEL=t.KAPCSNAPLO AND h.BIZONYSZAM=t.KAPCSBIZSZ "
-        "WHERE trim(t.KAPCSBIZSZ)<>'' AND t.PARTNER<>h.PARTNER ORDER BY t.rowid"));
+        "WHERE trim(t.KAPCSBIZSZ)<>'' AND trim(h.PARTNER)<>'' AND t.PARTNER<>h.PARTNER ORDER BY t.rowid"));
     QList<Finding> findings;
     QList<RowChange> changes;
     while (q.next()) {

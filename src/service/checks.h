@@ -69,6 +69,15 @@ QStringList CheckTitles();
 constexpr int RunnableCheckCount = 15;
 constexpr int RateCheckIndex = 15;
 
+// The order one F9 pass runs the checked items in (indices of CheckTitles). Checks whose
+// repairs feed others run first, so one pass leaves every row right: orphans are gone before
+// anything reads them, node flags are fresh before the account numbers are judged, headers
+// take their partner from their own lines (12) before settlement lines take the partner of
+// the header they settle (3), references are mended (13, 14) before partners follow them, and
+// foreign-currency lines and their rates (15, 16) and VAT rates (11) are repaired before the payable amounts and
+// the VAT totals are worked out from them.
+QList<int> CheckPassOrder();
+
 // The parts of a listed voucher line: year, journal code and number; false unless the year is
 // a whole number above 0 and both texts are non-empty.
 bool ParseListedVoucher(const QString &Line, int &Year, QString &Journal, QString &Number);
@@ -129,6 +138,7 @@ public:
     bool applyChanges(const QList<RowChange> &Changes, const QString &Title, QString *Failure);
 
 private:
+    bool runOne(int Index, TCheckReport &Report);
     struct RatePass;
     int checkRatePass(TCheckReport &Report, const TRateCheckParams &Params, const RatePass &Pass);
     QString titleLine(const QString &title) const;

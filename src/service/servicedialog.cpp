@@ -395,8 +395,8 @@ void TExclusiveServiceDlg::RunChecks()
     if (!CheckUserRights(2)) return;
     TSimpleTextChild *window = newResultWindow(QStringLiteral("A ") + DateToDottedText(QDate::currentDate()) + QStringLiteral(" napi hibaszűrés eredménye"));
     QPointer<TSimpleTextChild> guard(window);
-    for (int i = 0; i < m_jobs->count(); ++i) {
-        if (m_jobs->item(i)->checkState() != Qt::Checked) continue;
+    for (int i : CheckPassOrder()) {
+        if (i >= m_jobs->count() || m_jobs->item(i)->checkState() != Qt::Checked) continue;
         if (!guard) break;   // the user closed the result window
         if (i == RateCheckIndex) {
             TRateCheckParams params;

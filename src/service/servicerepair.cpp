@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+
 using namespace mvdata;
 using namespace service::detail;
 
@@ -83,6 +85,10 @@ bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title
         }
         if (!tx.commit()) return fail(QString(), db.lastError().text);
     }
+    // The summary first, each line flushed as it is written: should the program stop while the
+    // row lines are written, the committed repair is still on record.
+    const qsizetype removed = std::count_if(Changes.begin(), Changes.end(), [](const TRowChange &c) { return c.remove; });
+    log.Log(QStringLiteral("%1: %2 rekord javítva, %3 törölve").arg(Title).arg(Changes.size() - removed).arg(removed));
     for (const TRowChange &c : Changes) {
         QString line = Title + QStringLiteral(": ") + (c.remove ? QStringLiteral("törölve ") : QStringLiteral("javítva "))
                        + c.table + u' ' + c.where;

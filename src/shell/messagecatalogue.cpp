@@ -83,6 +83,7 @@ constexpr Entry kEntries[] = {
     {1861, u"Az árfolyamnyereség-számítás és könyvelés sikeresen lezajlott!"},
     {1862, u"A megadott időszakra nem volt könyvelendő árfolyamnyereség tétel!"},
     {1863, u"A megadott évben még nem volt automatikus árfolyam-különbözet bizonylat!"},
+    {1864, u"A megadott időszakra már készült árfolyam-különbözet bizonylat. Kívánja a még nem könyvelt különbözeteket lekönyvelni?"},
     {1901, u"A megjegyzés (szöveg) nem maradhat üresen!"},
     {1902, u"A kijelölt megjegyzést valóban törölni kívánja?"},
     {2001, u"A bizonylatnak vagy tételsorainak megjelenítése nem lehetséges!"},
@@ -203,6 +204,7 @@ constexpr Entry kEntries[] = {
     {8102, u"Nem jelölt ki céget, amire váltani szeretne!"},
     {8103, u"Az új cég könyvtárai elkészültek! Ne felejtse el beállítani a cégadatokat!"},
     {8110, u"A cégadatok mentése megtörtént!"},
+    {8111, u"A visszakonvertálás az uniós szabályok előtti ÁFA-dátumú, konvertált bizonylatok ÁFA sorait a régi számozásra írja vissza. Folytatja?"},
     {8201, u"Valóban törölni kívánja a gépi nyitás bizonylatait?"},
     {8202, u"Az összes automatikus nyitó bizonylat törlésre került!"},
     {8401, u"Az ESz dokumentum nem értelmezhető!"},
@@ -245,9 +247,10 @@ static_assert(std::is_sorted(std::begin(kEntries), std::end(kEntries),
                              [](const Entry &a, const Entry &b) { return a.number < b.number; }));
 
 constexpr int kYesNoQuestion[] = {
-    1004, 1104, 1202, 1309, 1310, 1313, 1404, 1406, 1507, 1509, 1603, 1705, 1804, 1902,
+    1004, 1104, 1202, 1309, 1310, 1313, 1404, 1406, 1507, 1509, 1603, 1705, 1804, 1864, 1902,
     2012, 2013, 2022, 2030, 2031, 2032, 2043, 2044, 2045, 2048, 2049, 2701, 2802, 2901,
     2907, 2908, 6006, 7017, 7022, 7042, 8005, 8006, 8201, 9008, 9704, 9705, 9907, 9993};
+    2907, 2908, 6006, 7017, 7022, 8005, 8006, 8111, 8201, 9008, 9704, 9705, 9907, 9993};
 
 constexpr int kOkInformation[] = {
     1511, 1512, 1861, 1863, 2011, 2019, 2021, 2024, 2028, 2042, 3152, 7002, 7008, 7009,

@@ -137,16 +137,20 @@ private slots:
 
     void partnersOfSettlingLines()
     {
-        sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, PARTNER, PART_TELEP) VALUES (2004, 'VEV', 'V1', 'P1', 2)",
+        // V2 has lost its partner: the line settling it keeps its own, as does the line whose
+        // settled voucher is missing and the line that settles nothing.
+        sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, PARTNER, PART_TELEP) VALUES (2004, 'VEV', 'V1', 'P1', 2), "
+             "(2004, 'VEV', 'V2', '', 0)",
              "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, KAPCSEV, KAPCSNAPLO, KAPCSBIZSZ, "
              "PARTNER, TELEPHELY) VALUES "
              "(2004, 'BAN', 'B1', 1, 2004, 'VEV', 'V1', 'P9', 0), "
              "(2004, 'BAN', 'B1', 2, 2004, 'VEV', 'NINCS', 'P9', 3), "
-             "(2004, 'BAN', 'B1', 3, 0, '', '', 'P7', 1)"});
+             "(2004, 'BAN', 'B1', 3, 0, '', '', 'P7', 1), "
+             "(2004, 'BAN', 'B1', 4, 2004, 'VEV', 'V2', 'P2', 5)"});
         QVERIFY(m_gear->CopyLinkedVoucherPartners());
         QCOMPARE(text("SELECT group_concat(PARTNER || '/' || TELEPHELY, ' ') FROM (SELECT * FROM main.BizonylatTetelek "
                       "ORDER BY TETELSORSZ)"),
-                 QStringLiteral("P1/2 /0 P7/1"));
+                 QStringLiteral("P1/2 P9/3 P7/1 P2/5"));
     }
 
     void selfAssessedFlags()

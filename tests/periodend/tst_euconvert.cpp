@@ -1,5 +1,6 @@
 // The VAT-code conversion: the maps forward and back as tables, the proposed date, a run
-// forward and back restoring the original codes (and a second forward run changing nothing), a
+// forward and back restoring the codes of the vouchers before the EU rules and leaving those under
+// them (a second forward run changing nothing, back asked first), a
 // voucher another user edits left alone and named, and the form driven by its keys.
 #include "periodend/euconvert.h"
 #include "periodend/euconvertform.h"
@@ -7,10 +8,12 @@
 
 #include "controls/dateedit.h"
 #include "formpicture.h"
+#include "shell/progress.h"
 #include "reportfixture.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace periodend;
@@ -52,6 +55,8 @@ QStringList codesOf(VoucherFixture &f, const QString &number)
     return out;
 }
 
+const QDate EuStart(2004, 5, 1);
+
 } // namespace
 
 class TestEuConvert : public QObject {
@@ -62,12 +67,13 @@ private slots:
     {
         m_f = std::make_unique<VoucherFixture>();
         QVERIFY(m_f->opened);
-        // A: two lines that map both ways; B: before the date; C: a line already in the new
-        // numbering.
-        storeWithVat(*m_f, QStringLiteral("A"), QDate(2025, 6, 1),
+        // The company files monthly without a community number: its EU rules start on
+        // 2004-05-01. A: two lines that map both ways, before the EU rules; B: before the
+        // conversion date; C: under the EU rules, a line already in the new numbering.
+        storeWithVat(*m_f, QStringLiteral("A"), QDate(2004, 3, 15),
                      {{101, {"02", "06", "16", ""}, 12}, {113, {"29", "80", "", ""}, 7}});
-        storeWithVat(*m_f, QStringLiteral("B"), QDate(2025, 3, 1), {{101, {"02", "", "", ""}, 25}});
-        storeWithVat(*m_f, QStringLiteral("C"), QDate(2025, 7, 1), {{524, {"24", "", "", ""}, 25}});
+        storeWithVat(*m_f, QStringLiteral("B"), QDate(2004, 2, 1), {{101, {"02", "", "", ""}, 25}});
+        storeWithVat(*m_f, QStringLiteral("C"), QDate(2004, 6, 1), {{524, {"24", "", "", ""}, 25}});
     }
     void cleanup() { m_f.reset(); }
 
@@ -79,6 +85,8 @@ private slots:
     void proposedDate_data();
     void proposedDate();
     void forwardAndBack();
+    void formBackAsksFirst();
+    void formRunStoppedByEsc();
     void voucherInEditLeftAlone();
     void formByKeys();
 
@@ -164,12 +172,13 @@ void TestEuConvert::proposedDate()
     QTEST(ProposedConversionDate(euNumber, frequency), "date");
 }
 
-// Forward from 2025-05-01: A's lines converted and marked, B (March) left, C marked with its
-// new type kept. A second run changes nothing. Back up to 2025-12-31 restores A's codes.
+// Forward from 2004-03-01: A's lines converted and marked, B (February) left, C marked with
+// its new type kept. A second run changes nothing. Back up to a date years later restores A
+// (before the EU rules) and leaves C alone: under the EU rules its codes are new by definition.
 void TestEuConvert::forwardAndBack()
 {
     const QStringList a = codesOf(*m_f, "A"), b = codesOf(*m_f, "B");
-    TEuConvertRun run = ConvertVatLines(m_f->db(), false, QDate(2025, 5, 1), false);
+    TEuConvertRun run = ConvertVatLines(m_f->db(), false, QDate(2004, 3, 1), false, EuStart);
     QVERIFY2(run.Written, qPrintable(run.Error));
     QCOMPARE(run.Count, 3);
     QCOMPARE(codesOf(*m_f, "A"), (QStringList{"501 03,24,35,", "623 47,80,,", "converted"}));
@@ -178,20 +187,71 @@ void TestEuConvert::forwardAndBack()
     QCOMPARE(run.Lines.last(), QStringLiteral("Összesen: 3 rekord átkonvertálva..."));
     QVERIFY(run.Lines.contains(QStringLiteral("2025  VE  A - átkonvertálva...")));
 
-    run = ConvertVatLines(m_f->db(), false, QDate(2025, 5, 1), false);
+    run = ConvertVatLines(m_f->db(), false, QDate(2004, 3, 1), false, EuStart);
     QCOMPARE(run.Count, 0);
     QCOMPARE(codesOf(*m_f, "A")[0], QStringLiteral("501 03,24,35,"));
     QCOMPARE(ConvertedVoucherList(m_f->db()),
              (QStringList{"2025  VE  A - konvertált...", "2025  VE  C - konvertált...", "", "Összesen: 2 konvertált bizonylat..."}));
 
-    // Back with a community number (type 623 came from 113); C's line, new from the start,
-    // goes back to the old numbering like any converted line.
-    run = ConvertVatLines(m_f->db(), true, QDate(2025, 12, 31), true);
+    // Back with a community number (type 623 came from 113): one voucher to change.
+    QCOMPARE(CountVouchersToConvertBack(m_f->db(), QDate(2026, 12, 15), EuStart), 1);
+    run = ConvertVatLines(m_f->db(), true, QDate(2026, 12, 15), true, EuStart);
     QVERIFY(run.Written);
-    QCOMPARE(run.Count, 3);
+    QCOMPARE(run.Count, 2);
     QCOMPARE(codesOf(*m_f, "A"), a);
     QCOMPARE(codesOf(*m_f, "B"), b);
-    QCOMPARE(codesOf(*m_f, "C"), (QStringList{"116 06,,,", "old"}));
+    QCOMPARE(codesOf(*m_f, "C"), (QStringList{"524 24,,,", "converted"}));
+    QCOMPARE(CountVouchersToConvertBack(m_f->db(), QDate(2026, 12, 15), EuStart), 0);
+}
+
+// F3 with its default date (today) asks first, naming how many vouchers it will change; "No"
+// changes nothing, "Yes" converts A back and leaves C, which is under the EU rules.
+void TestEuConvert::formBackAsksFirst()
+{
+    QVERIFY(ConvertVatLines(m_f->db(), false, QDate(2004, 3, 1), false, EuStart).Written);
+    const QStringList a = codesOf(*m_f, "A"), c = codesOf(*m_f, "C");
+    TCegAdatRecord company;
+    TCegAdatok::ClearRecord(company);
+    TEUConvertForm form;
+    form.SetCompanyData(company);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ToDate->setFocus();
+    QTest::keyClick(form.ToDate, Qt::Key_F3);
+    QCOMPARE(m_f->seam.messageNumbers(), QList<int>{8111});
+    QVERIFY(m_f->seam.messages[0].text.endsWith(QStringLiteral("\nÉrintett bizonylatok száma: 1")));
+    QCOMPARE(codesOf(*m_f, "A"), a);
+
+    m_f->seam.clear();
+    m_f->seam.messageAnswers << 6;
+    QTest::keyClick(form.ToDate, Qt::Key_F3);
+    QCOMPARE(m_f->seam.messageNumbers(), QList<int>{8111});
+    QCOMPARE(codesOf(*m_f, "A").last(), QStringLiteral("old"));
+    QCOMPARE(codesOf(*m_f, "C"), c);
+}
+
+// Esc in the progress window stops the run: it is one write, rolled back whole, so no
+// voucher is left half converted, and the report says nothing changed.
+void TestEuConvert::formRunStoppedByEsc()
+{
+    const QStringList a = codesOf(*m_f, "A"), c = codesOf(*m_f, "C");
+    TCegAdatRecord company;
+    TCegAdatok::ClearRecord(company);
+    TEUConvertForm form;
+    form.SetCompanyData(company);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.FromDate->SetAsDate(QDate(2004, 3, 1));
+    form.FromDate->setFocus();
+    QTimer::singleShot(0, [] {
+        if (TProgressForm *f = ProgressForm()) f->keyPressed(Qt::Key_Escape);
+    });
+    QTest::keyClick(form.FromDate, Qt::Key_F2);
+    auto *window = form.findChild<TTextResultWindow *>();
+    QVERIFY(window);
+    QCOMPARE(window->lines().last(), QStringLiteral("A konvertálás megszakítva: egyetlen bizonylat sem változott."));
+    QCOMPARE(codesOf(*m_f, "A"), a);
+    QCOMPARE(codesOf(*m_f, "C"), c);
 }
 
 // Another user has A in edit: A keeps its codes and is named, C is converted all the same.
@@ -201,7 +261,7 @@ void TestEuConvert::voucherInEditLeftAlone()
     auto held = other.edit(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM"), {QStringLiteral("A")});
     QVERIFY(held);
     const QStringList a = codesOf(*m_f, "A");
-    const TEuConvertRun run = ConvertVatLines(m_f->db(), false, QDate(2025, 5, 1), false);
+    const TEuConvertRun run = ConvertVatLines(m_f->db(), false, QDate(2004, 3, 1), false, EuStart);
     QVERIFY(run.Written);
     QCOMPARE(run.HeldByOthers, QStringList{"2025|VE|A"});
     QCOMPARE(codesOf(*m_f, "A"), a);
@@ -233,7 +293,7 @@ void TestEuConvert::formByKeys()
     QCOMPARE(saved.Rec.EUAdoSzam, QStringLiteral("HU12345678"));
     QCOMPARE(saved.Rec.AFAGyakorisag, 1);
 
-    form.FromDate->SetAsDate(QDate(2025, 5, 1));
+    form.FromDate->SetAsDate(QDate(2004, 3, 1));
     form.FromDate->setFocus();
     QTest::keyClick(form.FromDate, Qt::Key_F2);
     QCOMPARE(codesOf(*m_f, "A").last(), QStringLiteral("converted"));

@@ -4,7 +4,9 @@
 // row; all-zero differences, a taken number and a missing rate store nothing.
 #include "periodend/exchangedifference.h"
 
+#include "formpicture.h"
 #include "postedlines.h"
+#include "shell/ui/usermessagebox.h"
 #include "reportfixture.h"
 
 #include <QtTest>
@@ -201,10 +203,38 @@ void TestExchangeDifference::realisedRun()
     QCOMPARE(v.lines[0].SZOVEG.trimmed(), QStringLiteral("Árf. különbözet (2025|B|B1)"));
     QCOMPARE(v.lines[1].KAPCSBIZSZ.trimmed(), QStringLiteral("V1"));
 
-    // A second run of the period finds the same settlements, not the difference lines.
+    // A second run of the same period finds only differences already posted: it asks, and
+    // "No" (the default) stores nothing.
+    m_f->seam.clear();
+    QCOMPARE(int(PostExchangeDifferences(request()).Outcome), int(TExchangeOutcome::Declined));
+    QCOMPARE(m_f->seam.messageNumbers(), QList<int>{1864});
+    QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=14"), 1);
+    {
+        // The question as the program's message box shows it ("&Nem" the default).
+        TUserMessageBox box(m_f->seam.messages[0]);
+        box.show();
+        saveFormPicture(&box, QStringLiteral("exchange-question.png"));
+    }
+
+    // The supplier pays the remaining EUR 60 at 305 (18 300 Ft): 60 / 100 x 30 000 = 18 000,
+    // D = 18 000 - 18 300 = -300 on the supplier side, a loss of 300. "Yes" posts that alone.
+    QVERIFY(storeVoucher(*m_f, {QStringLiteral("B"), QStringLiteral("B3"), QDate(2025, 5, 20),
+                                {settlement("4541", "384", "V", "V1", 60, 18300)}}));
+    m_f->seam.clear();
+    m_f->seam.messageAnswers << 6;
     const TExchangeResult again = PostExchangeDifferences(request());
-    QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", again.Number), (QStringList{"3111/976 1000", "876/4541 400"}));
+    QCOMPARE(int(again.Outcome), int(TExchangeOutcome::Stored));
+    QCOMPARE(again.AlreadyPosted, 2);
+    QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{1864, 1861}));
+    QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", again.Number), (QStringList{"876/4541 300"}));
     QCOMPARE(EarlierExchangeVouchers(2025), (QStringList{"2025|VE|" + r.Number, "2025|VE|" + again.Number}));
+
+    // A reversed difference voucher no longer counts: its differences are posted again, unasked.
+    QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.BizonylatFej SET STORNO=1 WHERE AUTOMATA=14")));
+    m_f->seam.clear();
+    const TExchangeResult third = PostExchangeDifferences(request());
+    QCOMPARE(m_f->seam.messageNumbers(), QList<int>{1861});
+    QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", third.Number), (QStringList{"3111/976 1000", "876/4541 400", "876/4541 300"}));
 }
 
 void TestExchangeDifference::allZeroStoresNothing()
@@ -253,6 +283,16 @@ void TestExchangeDifference::yearEndRun()
     const StoredVoucher v = LoadStoredVoucher(*m_f, 2025, "VE", r.Number);
     QCOMPARE(v.lines[0].ARFOLYAM, m(310));
     QCOMPARE(v.lines[0].KAPCSBIZSZ.trimmed(), QStringLiteral("V1"));
+
+    // The same valuation again, dated otherwise: the EUR 60 is already valued at this period
+    // end. Asked; "Yes" finds nothing left to post (1862) and stores nothing.
+    m_f->seam.clear();
+    m_f->seam.messageAnswers << 6;
+    TExchangeRequest rq = request(true);
+    rq.VoucherDate = QDate(2025, 12, 20);
+    QCOMPARE(int(PostExchangeDifferences(rq).Outcome), int(TExchangeOutcome::Nothing));
+    QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{1864, 1862}));
+    QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=14"), 1);
 }
 
 void TestExchangeDifference::missingRateRefused()

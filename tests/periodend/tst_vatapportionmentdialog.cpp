@@ -8,10 +8,13 @@
 
 #include "controls/dateedit.h"
 #include "monthvouchers.h"
+#include "printing/fontmap.h"
+#include "printing/pagerenderer.h"
 #include "showactive.h"
 #include "specialvatforms.h"
 
 #include <QLabel>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -69,8 +72,24 @@ void TestVatApportionmentDialog::runsFromKeys()
     QVERIFY(!dialog.AFA_Raforditas_View->isEnabled());
     QVERIFY(!dialog.NaploJelView->isEnabled());
     QVERIFY(dialog.Bevetel_AFA_View->isEnabled());
-    SaveFormAndPagePictures(dialog, ApportionDerivationPage(shown, 2, {QStringLiteral("Teszt Kereskedelmi Kft."), QStringLiteral("12345678213"),
-                                                       QStringLiteral("2025. 03. 01.")}), QStringLiteral("vatapportionment"));
+    const QStringList page = ApportionDerivationPage(shown, 2, {QStringLiteral("Teszt Kereskedelmi Kft."), QStringLiteral("12345678213"),
+                                                                QStringLiteral("2025. 03. 01.")});
+    // Every settings label of the page ends well before its value at x 800, measured in the
+    // page's Arial 10 ("Megosztandó beruházások ÁFA-ja számla:" once ran into its value at 700).
+    QFont arial(MappedFontFamily(QStringLiteral("Arial")));
+    arial.setPixelSize(FontUnitsOfPoints(10));
+    const QFontMetricsF metrics(arial);
+    int labels = 0;
+    for (const QString &line : page) {
+        const QStringList parts = line.split(u';');
+        const int y = parts.value(1).trimmed().toInt();
+        if (!line.startsWith(QStringLiteral("text=  40;")) || y < 400 || y > 650) continue;
+        ++labels;
+        QVERIFY2(40 + metrics.horizontalAdvance(parts.mid(3).join(u';')) < 800 - 20, qPrintable(line));
+        QVERIFY(page.value(page.indexOf(line) + 1).startsWith(QStringLiteral("text= 800;%1;Left;").arg(y, 4)));
+    }
+    QCOMPARE(labels, 6);
+    SaveFormAndPagePictures(dialog, page, QStringLiteral("vatapportionment"));
 }
 
 void TestVatApportionmentDialog::refusedRequestFocusesField()

@@ -166,6 +166,16 @@ void TestVatApportionmentRun::postsMonthVouchers()
     QCOMPARE(feb.vats[1].NETTO, Money::fromUnits(-8976000)); // 0.1122 x 8 000
     QVERIFY(!Stored(*f, QStringLiteral("AFAAR_03")).found);
     QVERIFY(!ApportionSettingsEditable(2025, QStringLiteral("ve"), QStringLiteral("afaar_")));
+    // The dialog locks the accounts the vouchers were made with...
+    QVERIFY(ApportionFieldsLocked(2025, Request(1, 2).Settings));
+    // ...but never on values the run refuses: without a settings file the fields show the
+    // defaults 46/46 and 8/8, which the run would refuse as equal pairs.
+    TApportionSettings defaults = LoadApportionSettings(f->gear.CompanyPath() + QStringLiteral("nincs/"));
+    QCOMPARE(defaults.CostVatAccount + u'/' + defaults.InvestmentVatAccount, QStringLiteral("46/46"));
+    defaults.Journal = QStringLiteral("VE");
+    defaults.Prefix = QStringLiteral("AFAAR_");
+    QVERIFY(!CheckApportionRequest({QDate(2025, 1, 1), QDate(2025, 12, 31), defaults}).ok());
+    QVERIFY(!ApportionFieldsLocked(2025, defaults));
 }
 
 void TestVatApportionmentRun::secondRunEqualsOne()
@@ -263,7 +273,7 @@ void TestVatApportionmentRun::derivationPage()
                                                               QStringLiteral("2025. 03. 01.")});
     QVERIFY(page.contains(QStringLiteral("text=1050; 130;Center;2025. Február hónapra")));
     QVERIFY(page.contains(QStringLiteral("text=250;270;Left;12345678-2-13")));
-    QVERIFY(page.contains(QStringLiteral("text= 700; 400;Left;911")));
+    QVERIFY(page.contains(QStringLiteral("text= 800; 400;Left;911")));
     QVERIFY(page.contains(QStringLiteral("text=1900;1000;Right;0,8878")));
     QVERIFY(page.contains(QStringLiteral("text=1100;1000;Left;{(1) / (1)+(2)}")));
     QVERIFY(page.contains(QStringLiteral("text=1900;1350;Right;123,00 Ft")));

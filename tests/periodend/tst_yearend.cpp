@@ -110,6 +110,7 @@ private slots:
     void closingLineSides();
     void yearClosedEndToEnd();
     void unbalancedYearRefused();
+    void staleNodeFlagRefreshedBeforeClosing();
     void wizardByKeys();
     void dataCheckStep();
     void stepArrows();
@@ -212,6 +213,21 @@ void TestYearEnd::unbalancedYearRefused()
     QVERIFY(!run.Done);
     QCOMPARE(run.Problems, QStringList{"2025|VE|E8: nem létező tartozik számla (5999)"});
     QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z'")), 0);
+}
+
+// 311 has the sub-account 3111 (the customer, 300 000 open) but has lost its node flag: the
+// data check names it, and the closing refreshes the flags first, so 3111 is emptied (as in
+// the end-to-end case: 492/3111 300 000) rather than 311 under its own number.
+void TestYearEnd::staleNodeFlagRefreshedBeforeClosing()
+{
+    QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.SzlaTukor SET CSOMOPONT=0 WHERE EV=2025 AND SZAMLASZAM='311'")));
+    QVERIFY(YearEndDataProblems(2025).contains(
+        QStringLiteral("311: a számla csomóponti jelölése hibás (számlatükör csomópont-ellenőrzés szükséges)")));
+    const TClosingRun closing = CloseBalanceAccounts(params());
+    QVERIFY(closing.Done);
+    QCOMPARE(voucherLines(*m_f, "zár'ás_3"), (QStringList{"492/3111 300000", "492/384 1140000"}));
+    QCOMPARE(balance(QStringLiteral("3111")), 0);
+    QVERIFY(YearEndDataProblems(2025).isEmpty());
 }
 
 // Keys: the year typed and left clears the journal; PgDn enters the steps box (checking the

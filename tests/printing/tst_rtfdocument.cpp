@@ -176,6 +176,57 @@ private slots:
         QVERIFY(doc.isEmpty());
     }
 
+    // Font names are written and read back whole: characters outside the Central European code
+    // page, a ";" (which ends a name in the font table), braces and backslashes.
+    void fontNamesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("Hungarian") << QStringLiteral("Árvíztűrő Őrző");
+        QTest::newRow("outside the code page") << QStringLiteral("ＭＳ 明朝 Ωmega ŧ");
+        QTest::newRow("semicolon") << QStringLiteral("Régi;Új");
+        QTest::newRow("braces and backslash") << QStringLiteral("Font{x}\\y");
+        QTest::newRow("one character") << QStringLiteral("Ж");
+    }
+    void fontNamesRoundTrip()
+    {
+        QFETCH(QString, family);
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        c.insertText(QStringLiteral("szöveg"), format(family, 11));
+        c.insertText(QStringLiteral(" másik"), format(QStringLiteral("Liberation Sans"), 11));
+        QTextDocument back;
+        QString error;
+        QVERIFY2(ReadRtfInto(WriteRtf(doc), &back, &error), qPrintable(error));
+        QCOMPARE(describe(back), describe(doc));
+    }
+
+    // Many formatting runs in one paragraph are read in one pass (16 000 runs once took half a
+    // minute), and a document past the size bounds is refused with a message, not half read.
+    void largeDocumentsBounded()
+    {
+        QByteArray runs = "{\\rtf1 ";
+        for (int i = 0; i < 16000; ++i) runs += i % 2 ? "{\\b x}" : "{\\i y}";
+        runs += "}";
+        QTextDocument doc;
+        QString error;
+        QVERIFY2(ReadRtfInto(runs, &doc, &error), qPrintable(error));
+        QCOMPARE(doc.blockCount(), 1);
+        QCOMPARE(doc.characterCount(), 16000 + 1);
+
+        QByteArray pars = "{\\rtf1 ";
+        for (int i = 0; i < RtfMaxParagraphs; ++i) pars += "\\par ";
+        pars += "}";
+        QVERIFY(!ReadRtfInto(pars, &doc, &error));
+        QCOMPARE(error, QStringLiteral("Az RTF dokumentum túl nagy: több mint %1 bekezdés.").arg(RtfMaxParagraphs));
+        QVERIFY(doc.isEmpty());
+
+        QByteArray many = "{\\rtf1 ";
+        for (int i = 0; i <= RtfMaxRuns; ++i) many += i % 2 ? "\\b x" : "\\b0 y";
+        many += "}";
+        QVERIFY(!ReadRtfInto(many, &doc, &error));
+        QVERIFY2(error.contains(QStringLiteral("formázott szövegrész")), qPrintable(error));
+    }
+
     // Hostile but readable: numbers and characters outside the sensible range are bounded.
     void outOfRangeValuesAreBounded()
     {

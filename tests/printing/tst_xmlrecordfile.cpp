@@ -130,6 +130,8 @@ void TestXmlRecordFile::roundTripKeepsEveryValue_data()
     QTest::newRow("entity-like") << QStringLiteral("&amp; marad &#65;");
     QTest::newRow("outside code page") << QStringLiteral("€ és ł és 漢");
     QTest::newRow("line break") << QStringLiteral("első\nmásodik\tsor");
+    QTest::newRow("byte-order marks") << QString(QChar(0xFEFF)) + QStringLiteral("elején, közepén") + QChar(0xFEFF) + u'.';
+    QTest::newRow("written reference of one") << QStringLiteral("&#65279; szövegként");
 }
 
 void TestXmlRecordFile::roundTripKeepsEveryValue()

@@ -7,6 +7,8 @@
 #include "voucherfixture.h"
 
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
 #include <QtTest>
 
@@ -132,7 +134,11 @@ private slots:
         del.deleteOrphans = true;
         run(0, del);
         QCOMPARE(text("SELECT group_concat(BIZONYSZAM) FROM main.BizonylatFej"), QStringLiteral("B1"));
-        QVERIFY(serviceLog().contains(QStringLiteral("Árva bizonylat: törölve BizonylatFej 2030|V01|O2")));
+        // The repair's summary is on record before its row lines (three headers deleted).
+        const QStringList log = serviceLog().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(log.size(), 4);
+        QVERIFY2(log[0].endsWith(QStringLiteral("Árva bizonylat: 0 rekord javítva, 3 törölve")), qPrintable(log[0]));
+        QVERIFY(log[2].endsWith(QStringLiteral("Árva bizonylat: törölve BizonylatFej 2030|V01|O2")));
         QCOMPARE(findings(run(0)), QStringList{"  Nem volt árva bizonylat!"});
     }
 
@@ -156,9 +162,12 @@ private slots:
         voucher(QStringLiteral("B2"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','A1','P2'"));
         voucher(QStringLiteral("B3"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','NINCS','P3'"));
         voucher(QStringLiteral("B4"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER,TELEPHELY=2030,'V01','A1','P1',4"));
+        // A0's header has lost its partner: the line settling it keeps P5, not a blank.
+        voucher(QStringLiteral("A0"));
+        voucher(QStringLiteral("B5"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER,TELEPHELY=2030,'V01','A0','P5',1"));
         QCOMPARE(findings(run(2)), QStringList{"  Partnerhozzárendelés történt:  Év=2030  Naplójel=V01  Bizonlatszám=B2"});
         QCOMPARE(text("SELECT group_concat(BIZONYSZAM || ':' || PARTNER || ':' || TELEPHELY, ' ') FROM main.BizonylatTetelek ORDER BY rowid"),
-                 QStringLiteral("A1::0 B2:P1:0 B3:P3:0 B4:P1:4"));
+                 QStringLiteral("A1::0 B2:P1:0 B3:P3:0 B4:P1:4 A0::0 B5:P5:1"));
         QCOMPARE(findings(run(2)), QStringList{"  Nem volt szükség partner-hozzárendelésre!"});
     }
 
@@ -386,6 +395,116 @@ private slots:
                  QStringLiteral("B1> B2>B1"));
         QCOMPARE(findings(run(13)), QStringList{"A körkörös hivatkozások keresése megtörtént!"});
     }
+    // Every fault of the sixteen checks written into one company, then one F9 pass with every
+    // correction checked, in the pass order: each repairable fault is repaired, each report-only
+    // fault reported, and a second pass finds the books as the first left them. H1 and H2 are
+    // invoices whose headers lost their partner: S1's line keeps P5 (not a blank), and S2's wrong
+    // P9 becomes H2's P6 only because the headers take their partner before the lines do.
+    void onePassRepairsEveryFault()
+    {
+        sql({"DELETE FROM main.PartnerTorzs",
+             "INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY) VALUES ('P1', 0), ('P2', 0), ('P5', 0), ('P6', 0), ('P9', 0)",
+             "INSERT INTO main.Naplok (EV, NAPLOJEL, DEVIZAMOD) VALUES (2030, 'D01', 1)",
+             "DELETE FROM main.Devizak WHERE DEVIZANEM='EUR'",
+             "INSERT INTO main.Devizak (DEVIZANEM, MNB, MENNYISEG, DATUM) VALUES ('EUR', 4000000, 1, '2030-01-01')"});
+        // 1, 2: orphans.
+        sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2030, 'V01', 'O1')",
+             "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ) VALUES (2030, 'V01', 'X9', 1)",
+             "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ) VALUES (2030, 'V01', 'X8', 1)"});
+        // 3 and 12: partners.
+        voucher(QStringLiteral("A1"), QStringLiteral("PARTNER='P1'"));
+        voucher(QStringLiteral("B2"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','A1','P2'"));
+        voucher(QStringLiteral("H1"), QString(), QStringLiteral("PARTNER='P5'"));
+        voucher(QStringLiteral("S1"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','H1','P5'"));
+        voucher(QStringLiteral("H2"), QString(), QStringLiteral("PARTNER='P6'"));
+        voucher(QStringLiteral("S2"), QStringLiteral("PARTNER='P6'"), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','H2','P9'"));
+        // 4, 5: a partner and a currency nobody has.
+        voucher(QStringLiteral("N1"), QStringLiteral("PARTNER='NINCS'"), QStringLiteral("DEVIZANEM='QQQ'"));
+        // 6, 7: 911 wrongly marked a node (postings to it are fine); 999 is no account at all.
+        sql({"UPDATE main.SzlaTukor SET CSOMOPONT=1 WHERE EV=2030 AND SZAMLASZAM='911'"});
+        voucher(QStringLiteral("K1"));
+        sql({"UPDATE main.BizonylatTetelek SET KOVETEL='999' WHERE BIZONYSZAM='K1'"});
+        // 8: a row code without its leading zero; 9: a payable amount of 5 for 1 000 posted.
+        voucher(QStringLiteral("F1"), QStringLiteral("FIZETENDO,AFABRUTTO=5*10000,1000*10000"), QStringLiteral("FORINTOSSZ=1000*10000"));
+        sql({"INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, AFABEVSOR1) VALUES (2030, 'V01', 'F1', 1, ' 5')"});
+        // 10: VAT gross 900 against 1 000 posted (report only).
+        voucher(QStringLiteral("W1"), QStringLiteral("FIZETENDO,AFABRUTTO=1000*10000,900*10000"), QStringLiteral("FORINTOSSZ=1000*10000"));
+        // 11: a 2004 VAT line of 15 % VAT at 25 %.
+        sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2004, 'V01', 'R1')",
+             "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, NETTO, AFA_SZAZ, AFAOSSZEG, BRUTTO) VALUES "
+             "(2004, 'V01', 'R1', 1, 10000000, 250000, 1500000, 11500000)"});
+        // 13, 14: a reference to nothing; two vouchers referencing each other.
+        voucher(QStringLiteral("L1"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ=2029,'V01','NINCS'"));
+        voucher(QStringLiteral("C1"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ=2030,'V01','C2'"));
+        voucher(QStringLiteral("C2"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ=2030,'V01','C1'"));
+        // 15: a euro invoice's line settled in "huf"; 16: a euro line booked at 300 of a rate of 400.
+        voucher(QStringLiteral("FX"), QStringLiteral("DEVIZANEM='EUR'"),
+                QStringLiteral("DEVIZANEM,DEVIZAOSSZ,DEVIZANEM2,DEVIZAOSZ2='EUR',1000000,'huf',2500000000"));
+        sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, DEVIZANEM, TELJESKELT) VALUES (2030, 'D01', 'E1', 'EUR', '2030-03-01')",
+             "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, DEVIZANEM, DEVIZAOSSZ, FORINTOSSZ) VALUES "
+             "(2030, 'D01', 'E1', 1, 'EUR', 100000, 30000000)"});
+
+        TCheckOptions all;
+        all.deleteOrphans = all.fixVatRates = all.removeBrokenReferences = all.fixCircularReferences = all.repairForeignCurrency = true;
+        m_checks->setOptions(all);
+        const auto pass = [this] {
+            TLinesReport report;
+            for (int index : CheckPassOrder()) {
+                if (index == RateCheckIndex) m_checks->RunRateCheck(report, {2030, QStringLiteral("D01"), true});
+                else m_checks->RunCheck(index, report);
+            }
+            return findings(report.lines);
+        };
+        const QStringList report = pass();
+        const auto has = [&report](const QString &line) { return report.contains(line); };
+
+        QCOMPARE(number("SELECT count(*) FROM main.BizonylatFej WHERE BIZONYSZAM='O1'"), 0);
+        QCOMPARE(number("SELECT count(*) FROM main.BizonylatTetelek WHERE BIZONYSZAM='X9'"), 0);
+        QCOMPARE(number("SELECT count(*) FROM main.BizonylatAFAK WHERE BIZONYSZAM='X8'"), 0);
+        QCOMPARE(text("SELECT group_concat(v, ' ') FROM (SELECT BIZONYSZAM || ':' || PARTNER AS v FROM main.BizonylatTetelek "
+                      "WHERE BIZONYSZAM IN ('B2', 'H1', 'S1', 'H2', 'S2') ORDER BY rowid)"),
+                 QStringLiteral("B2:P1 H1:P5 S1:P5 H2:P6 S2:P6"));
+        QCOMPARE(text("SELECT group_concat(v, ' ') FROM (SELECT BIZONYSZAM || ':' || PARTNER AS v FROM main.BizonylatFej "
+                      "WHERE BIZONYSZAM IN ('H1', 'H2') ORDER BY rowid)"),
+                 QStringLiteral("H1:P5 H2:P6"));
+        QVERIFY(has("  Nem létező partnerre hivatkozik :   Év=2030   Naplójel=V01   Bizonylatszám=N1  (Bizonylat fejadatok)"));
+        QVERIFY(has("  Nem létező devizanemre hivatkozik :   Év=2030   Naplójel=V01   Bizonylatszám=N1  (Bizonylat tételadatok)"));
+        QCOMPARE(number("SELECT CSOMOPONT FROM main.SzlaTukor WHERE EV=2030 AND SZAMLASZAM='911'"), 0);
+        // The node flag was mended before the account numbers were judged: only 999 is reported.
+        QCOMPARE(report.filter(QStringLiteral("számlaszámra hivatkozik")),
+                 QStringList{"  Nem létező számlaszámra hivatkozik :   Év=2030   Naplójel=V01   Bizonylatszám=K1  (Bizonylat tételadatok)"});
+        QVERIFY(report.filter(QStringLiteral("Csomóponti számlára")).isEmpty());
+        QCOMPARE(text("SELECT AFABEVSOR1 FROM main.BizonylatAFAK WHERE BIZONYSZAM='F1'"), QStringLiteral("05"));
+        QCOMPARE(number("SELECT FIZETENDO FROM main.BizonylatFej WHERE BIZONYSZAM='F1'"), 10000000);
+        QVERIFY(has("  Ellenőrizendő bizonylat:  Év=2030   Naplójel=V01   Bizonylatszám=W1  (Bruttó forintösszeg: 900,00 helyett 1.000,00)"));
+        QCOMPARE(number("SELECT AFA_SZAZ FROM main.BizonylatAFAK WHERE EV=2004 AND BIZONYSZAM='R1'"), 150000);
+        QCOMPARE(text("SELECT KAPCSBIZSZ FROM main.BizonylatTetelek WHERE BIZONYSZAM='L1'"), QString());
+        QCOMPARE(text("SELECT group_concat(BIZONYSZAM || '>' || KAPCSBIZSZ, ' ') FROM main.BizonylatTetelek WHERE BIZONYSZAM IN ('C1', 'C2') "
+                      "ORDER BY rowid"),
+                 QStringLiteral("C1> C2>C1"));
+        QCOMPARE(text("SELECT DEVIZANEM2 FROM main.BizonylatTetelek WHERE BIZONYSZAM='FX'"), QStringLiteral("EUR"));
+        // EUR 10 at 400 = 4 000.
+        QCOMPARE(number("SELECT FORINTOSSZ FROM main.BizonylatTetelek WHERE BIZONYSZAM='E1'"), 40000000);
+
+        // A second pass changes no row: the first left every line right.
+        const auto rows = [this] {
+            QStringList out;
+            for (const char *table : {"BizonylatFej", "BizonylatTetelek", "BizonylatAFAK", "SzlaTukor"}) {
+                QSqlQuery q(db().connection());
+                q.exec(QStringLiteral("SELECT * FROM main.%1 ORDER BY rowid").arg(QLatin1String(table)));
+                while (q.next()) {
+                    QStringList fields;
+                    for (int i = 0; i < q.record().count(); ++i) fields << q.value(i).toString();
+                    out << fields.join(u'|');
+                }
+            }
+            return out;
+        };
+        const QStringList once = rows();
+        pass();
+        QCOMPARE(rows(), once);
+    }
+
     void checkRate_data()
     {
         QTest::addColumn<int>("mode");

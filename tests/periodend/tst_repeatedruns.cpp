@@ -1,0 +1,301 @@
+// Every automatic period-end run done twice on one fixture company, as an accountant would:
+// the books after the second run equal the books after the first, row by row, or the second
+// run asked and, answered "No", stored nothing. The EU conversion back on a company whose
+// vouchers the program recorded under the EU rules changes nothing at all.
+#include "periodend/euconvert.h"
+#include "periodend/exchangedifference.h"
+#include "periodend/retailvatrun.h"
+#include "periodend/transferdefs.h"
+#include "periodend/transferrun.h"
+#include "periodend/vatapportionmentposting.h"
+#include "periodend/vatapportionmentrun.h"
+#include "periodend/yearend.h"
+
+#include "data/bizonylat.h"
+#include "data/ledger.h"
+#include "data/templates.h"
+#include "monthvouchers.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace periodend;
+
+namespace {
+
+Money Ft(qint64 forints) { return Money::fromInt(forints); }
+
+enum class Run { Apportionment, RetailVat, Transfer, RealisedDifferences, YearEndValuation, EuForward, EuBack, YearEndClosing };
+
+// A voucher as the program stores it: its year from its date, the EU-rules bit by its VAT date.
+bool store(VoucherFixture &f, const QString &journal, const QString &number, const QDate &date,
+           const QList<TBizonylatTetelRecord> &lines, const QList<TBizonylatAFARecord> &vats = {},
+           const QString &currency = QStringLiteral("HUF"), qint64 payable = 0)
+{
+    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = int16_t(date.year());
+    h.NAPLOJEL = journal;
+    h.BIZONYSZAM = number;
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = date;
+    h.DEVIZANEM = currency;
+    h.FIZETENDO = Ft(payable);
+    MarkEuVatRules(h);
+    v.SetHeader(h);
+    TKontirBuffer items;
+    for (const TBizonylatTetelRecord &l : lines) items.Add(l);
+    v.SetPostingLines(items);
+    TAFAKepBuffer vat;
+    for (TBizonylatAFARecord l : vats) {
+        l.TELJESKELT = l.AFADATUM = date;
+        vat.Add(l);
+    }
+    v.SetVatLines(vat);
+    return v.Save(TPeriodLocks::Override);
+}
+
+TBizonylatAFARecord rowsLine(std::array<QString, 4> rows, qint64 net, qint64 vat)
+{
+    TBizonylatAFARecord l = vatLine(net + vat, net, vat, 0);
+    l.AFABEVSOR = rows;
+    return l;
+}
+
+TBizonylatTetelRecord euroLine(const QString &debit, const QString &credit)
+{
+    TBizonylatTetelRecord l = postingLine(debit, credit, 30000, QStringLiteral("EUR"), 100);
+    l.ARFOLYAM = Ft(300);
+    return l;
+}
+
+TBizonylatTetelRecord settlement(const QString &debit, const QString &credit, const QString &journal, const QString &number,
+                                 qint64 foreign, qint64 forint)
+{
+    TBizonylatTetelRecord l = postingLine(debit, credit, forint);
+    l.KAPCSEV = 2025;
+    l.KAPCSNAPLO = journal;
+    l.KAPCSBIZSZ = number;
+    l.DEVIZANEM2 = QStringLiteral("EUR");
+    l.DEVIZAOSZ2 = Ft(foreign);
+    return l;
+}
+
+// The fixture year 2025, with what each run reads (supplier lines on the leaf 4541, so the
+// year can be closed):
+//   apportionment  taxable 87 659 on 911, exempt 12 341 on 912, shared cost VAT 1 000 (row 45)
+//                  and investment VAT 2 000 (rows 45, 53);
+//   retail VAT     shop purchases of 105 000 at 5 % and 127 000 at 27 % on 8141, sales of
+//                  232 000 and 10 000;
+//   transfers      511 1 400 and 521 2 600 under definition 77 (51 -> 581 rounded, 52 -> 582);
+//   differences    EUR 100 invoices at 300 (customer SZ/S1, supplier V/V1), settled in May at
+//                  310 (EUR 100 and EUR 40);
+//   conversion     one voucher of 2004-03 an older version stored with the old codes, unmarked.
+bool storeYear(VoucherFixture &f)
+{
+    return store(f, "VE", "A1", QDate(2025, 1, 15), {postingLine("3811", "911", 87659), postingLine("3811", "912", 12341)})
+           && store(f, "SZ", "A2", QDate(2025, 1, 20), {postingLine("466", "4541", 1000)}, {rowsLine({"45", "", "", ""}, 10000, 1000)})
+           && store(f, "SZ", "A3", QDate(2025, 2, 12), {postingLine("468", "4541", 2000)}, {rowsLine({"45", "53", "", ""}, 8000, 2000)})
+           && store(f, "SZ", "R1", QDate(2025, 1, 10), {postingLine("8141", "4541", 232000)},
+                    {GrossVatLine(105000, 5), GrossVatLine(127000, 27)})
+           && store(f, "VE", "R2", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)}, {GrossVatLine(232000, 27)})
+           && store(f, "VE", "R3", QDate(2025, 2, 20), {postingLine("3811", "911", 10000)}, {GrossVatLine(10000, 27)})
+           && store(f, "VE", "T1", QDate(2025, 3, 10), {postingLine("511", "4541", 1400)})
+           && store(f, "VE", "T2", QDate(2025, 4, 10), {postingLine("521", "384", 2600)})
+           && store(f, "SZ", "S1", QDate(2025, 3, 10), {euroLine("3111", "911")}, {}, QStringLiteral("EUR"), 100)
+           && store(f, "V", "V1", QDate(2025, 3, 10), {euroLine("521", "4541")}, {}, QStringLiteral("EUR"), 100)
+           && store(f, "B", "B1", QDate(2025, 5, 10), {settlement("384", "3111", "SZ", "S1", 100, 31000)})
+           && store(f, "B", "B2", QDate(2025, 5, 12), {settlement("4541", "384", "V", "V1", 40, 12400)});
+}
+
+// Every row of the vouchers, their VAT lines and the transfer register, as text.
+QStringList books(VoucherFixture &f)
+{
+    QStringList out;
+    for (const char *table : {"BizonylatFej", "BizonylatTetelek", "BizonylatAFAK", "Atvezetesek"}) {
+        QSqlQuery q(f.db().connection());
+        q.exec(QStringLiteral("SELECT * FROM main.%1 ORDER BY 1, 2, 3, rowid").arg(QLatin1String(table)));
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < q.record().count(); ++i) fields << q.value(i).toString();
+            out << QLatin1String(table) + u':' + fields.join(u'|');
+        }
+    }
+    return out;
+}
+
+TTransferParams transferParams()
+{
+    TTransferParams p;
+    p.Code = QStringLiteral("77");
+    p.Text = QStringLiteral("Költségek átvezetése");
+    p.FilterYear = 2025;
+    p.MonthFrom = 1;
+    p.MonthTo = 11;
+    p.PerformanceFrom = QDate(2025, 1, 1);
+    p.PerformanceTo = QDate(2025, 11, 30);
+    p.VoucherDate = QDate(2025, 11, 30);
+    p.Journal = QStringLiteral("VE");
+    return p;
+}
+
+TExchangeRequest exchangeRequest(bool yearEnd)
+{
+    TExchangeRequest r;
+    r.Settings = {QStringLiteral("VE"), QStringLiteral("976"), QStringLiteral("876"), QString()};
+    r.From = yearEnd ? QDate(2025, 1, 1) : QDate(2025, 5, 1);
+    r.To = yearEnd ? QDate(2025, 12, 31) : QDate(2025, 5, 31);
+    r.VoucherDate = r.To;
+    r.Number = AutomaticNumberText();
+    r.YearEnd = yearEnd;
+    return r;
+}
+
+} // namespace
+
+class TestRepeatedRuns : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { m_f.reset(); }
+    void secondRunChangesNothing_data();
+    void secondRunChangesNothing();
+
+private:
+    // One run as its dialog makes it; true when it went through (stored, or found nothing).
+    bool runOnce(Run run);
+    std::unique_ptr<VoucherFixture> m_f;
+};
+
+void TestRepeatedRuns::init()
+{
+    m_f = OpenCompanyWithFullRights();
+    QVERIFY(m_f);
+    QVERIFY(storeYear(*m_f));
+    // The older version's voucher: before the EU rules, old codes, not marked.
+    TBizonylatAFARecord old = vatLine(127, 100, 27, 101);
+    old.AFABEVSOR[0] = QStringLiteral("02");
+    old.AFA_SZAZ = Ft(27);
+    QVERIFY(store(*m_f, "VE", "O1", QDate(2004, 3, 15), {postingLine("384", "911", 127)}, {old}));
+    QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.BizonylatFej SET STATUSZ=0 WHERE EV=2004 AND BIZONYSZAM='O1'")));
+    // The transfer definition and the exchange rates of the year-end valuation.
+    TAKodBuffer definition(&m_f->gear.DB_AKodFej, &m_f->gear.DB_AKodSor);
+    TAKodFejRecord h;
+    h.KOD = QStringLiteral("77");
+    h.SZOVEG = QStringLiteral("Költségek átvezetése");
+    definition.SetHeader(h);
+    for (const auto &[what, to, via, round] : {std::tuple{"51", "581", "", true}, std::tuple{"52", "582", "389", false}}) {
+        TAKodSorRecord l;
+        TAKodSorok::ClearRecord(l);
+        l.MIT = QString::fromLatin1(what);
+        l.MIRE = QString::fromLatin1(to);
+        l.ATVSZAMLA = QString::fromLatin1(via);
+        l.SZOVEG = QStringLiteral("Átvezetés");
+        l.KEREKITES = round;
+        if (round) {
+            l.NYERESEG = QStringLiteral("969");
+            l.VESZTESEG = QStringLiteral("869");
+        }
+        definition.AddLine(l);
+    }
+    QVERIFY(definition.Save());
+    for (const auto &[date, rate] : {std::pair{QDate(2025, 3, 10), 300}, std::pair{QDate(2025, 12, 31), 310}})
+        QVERIFY(m_f->db().exec(QStringLiteral("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, VETELI, ELADASI, MNB, ERTEKELESI, "
+                                              "MENNYISEG, DATUM) VALUES ('EUR', 'Euro', ?, ?, ?, ?, 1, ?)"),
+                               {qlonglong(Ft(rate).units()), qlonglong(Ft(rate).units()), qlonglong(Ft(rate).units()),
+                                qlonglong(Ft(rate).units()), date}));
+}
+
+bool TestRepeatedRuns::runOnce(Run run)
+{
+    switch (run) {
+    case Run::Apportionment: {
+        TApportionRequest r{QDate(2025, 1, 1), QDate(2025, 2, 28), {}};
+        r.Settings.TaxableAccounts = QStringLiteral("911");
+        r.Settings.ExemptAccounts = QStringLiteral("912");
+        r.Settings.CostVatAccount = QStringLiteral("466");
+        r.Settings.InvestmentVatAccount = QStringLiteral("468");
+        r.Settings.ExpenseAccount = QStringLiteral("869");
+        r.Settings.StockAccount = QStringLiteral("129");
+        r.Settings.Journal = QStringLiteral("VE");
+        r.Settings.Prefix = QStringLiteral("AFAAR_");
+        return RunApportionment(r).Posted;
+    }
+    case Run::RetailVat: {
+        TRetailVatRequest r;
+        r.From = QDate(2025, 1, 1);
+        r.To = QDate(2025, 2, 28);
+        r.Settings.Journal = QStringLiteral("VE");
+        return RunRetailVat(r).Posted;
+    }
+    case Run::Transfer: {
+        TNaploRecord journal;
+        ReadJournalRecord(2025, QStringLiteral("VE"), journal);
+        if (!ConfirmTransfer(transferParams(), journal)) return true;   // asked, and "No"
+        return PerformTransfer(transferParams()).Outcome == TTransferOutcome::Stored;
+    }
+    case Run::RealisedDifferences:
+    case Run::YearEndValuation: {
+        const TExchangeOutcome o = PostExchangeDifferences(exchangeRequest(run == Run::YearEndValuation)).Outcome;
+        return o == TExchangeOutcome::Stored || o == TExchangeOutcome::Declined;
+    }
+    case Run::EuForward:
+    case Run::EuBack: {
+        const bool back = run == Run::EuBack;
+        return ConvertVatLines(m_f->db(), back, back ? QDate(2026, 12, 15) : QDate(2004, 3, 1), false, QDate(2004, 5, 1)).Written;
+    }
+    case Run::YearEndClosing: {
+        TYearEndParams p;
+        p.Year = 2025;
+        p.PerformanceFrom = QDate(2025, 1, 1);
+        p.PerformanceTo = QDate(2025, 12, 31);
+        p.Journal = QStringLiteral("Z");
+        p.BaseNumber = m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=13")) ? QStringLiteral("ZAR2")
+                                                                                                  : QStringLiteral("ZAR1");
+        p.VoucherDate = QDate(2025, 12, 31);
+        if (!CheckClosingParameters(p, 3).ok()) return false;
+        const TClosingRun result = CloseResultAccounts(p);
+        const TClosingRun balance = CloseBalanceAccounts(p);
+        return result.Problems.isEmpty() && result.Failure == TWriteFailure::None && balance.Problems.isEmpty()
+               && balance.Failure == TWriteFailure::None;
+    }
+    }
+    return false;
+}
+
+void TestRepeatedRuns::secondRunChangesNothing_data()
+{
+    QTest::addColumn<int>("run");
+    QTest::addColumn<QList<int>>("secondAsks");   // the question the second run asks ("No")
+    QTest::addColumn<bool>("firstChanges");       // whether the first run changes the books
+    QTest::newRow("VAT apportionment") << int(Run::Apportionment) << QList<int>{} << true;
+    QTest::newRow("retail VAT") << int(Run::RetailVat) << QList<int>{} << true;
+    QTest::newRow("transfer") << int(Run::Transfer) << QList<int>{2908} << true;
+    QTest::newRow("realised differences") << int(Run::RealisedDifferences) << QList<int>{1864} << true;
+    QTest::newRow("year-end valuation") << int(Run::YearEndValuation) << QList<int>{1864} << true;
+    QTest::newRow("EU conversion forward") << int(Run::EuForward) << QList<int>{} << true;
+    QTest::newRow("EU conversion back") << int(Run::EuBack) << QList<int>{} << false;
+    QTest::newRow("year-end closing") << int(Run::YearEndClosing) << QList<int>{} << true;
+}
+
+void TestRepeatedRuns::secondRunChangesNothing()
+{
+    QFETCH(int, run);
+    QFETCH(QList<int>, secondAsks);
+    QFETCH(bool, firstChanges);
+    const QStringList before = books(*m_f);
+    QVERIFY(runOnce(Run(run)));
+    const QStringList once = books(*m_f);
+    QCOMPARE(once != before, firstChanges);
+    m_f->seam.clear();
+    QVERIFY(runOnce(Run(run)));
+    // Only the question, with "No" for its answer: no success message, no warning.
+    QCOMPARE(m_f->seam.messageNumbers(), secondAsks);
+    const QStringList twice = books(*m_f);
+    for (int i = 0; i < qMin(once.size(), twice.size()); ++i) QCOMPARE(twice[i], once[i]);
+    QCOMPARE(twice.size(), once.size());
+}
+
+QTEST_MAIN(TestRepeatedRuns)
+#include "tst_repeatedruns.moc"
