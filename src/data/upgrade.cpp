@@ -234,6 +234,8 @@ const QList<DataStep> &dataSteps()
          QStringLiteral(" irányítószámok és országok")},
         {12, QStringLiteral("v1.9.8."), false, false, QStringLiteral("v1.9.8."), N::AfterWork,
          QStringLiteral(" jegybanki alapkamatok")},
+        {13, QStringLiteral("v1.9.9."), false, false, QStringLiteral("v1.9.9."), N::AfterWork,
+         QStringLiteral(" naplók és gazdasági események: csomóponti számlák helyett alszámlák")},
     };
     return steps;
 }
@@ -385,6 +387,7 @@ bool TDGear::runDataStep(int number)
         return !m_db.scalar(QStringLiteral("SELECT count(*) FROM tpl.sqlite_master WHERE type='table' AND name='AlapKamatok'")).toInt()
                || m_db.exec(QStringLiteral("INSERT INTO main.AlapKamatok (IDOPONT, ALAPKAMAT) SELECT T.IDOPONT, T.ALAPKAMAT "
                                            "FROM tpl.AlapKamatok AS T WHERE T.IDOPONT NOT IN (SELECT IDOPONT FROM main.AlapKamatok)"));
+    case 13: return proposeLeafAccounts();
     default: return false;
     }
 }

@@ -339,7 +339,7 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("build");
         QTest::addColumn<QList<int>>("steps");
-        const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
         QTest::newRow("v1.0.1.") << "v1.0.1." << 0 << all;
         QTest::newRow("v1.0.2. at step 1") << "v1.0.2." << 0 << all;
         QTest::newRow("v1.0.3.") << "v1.0.3." << 0 << all.mid(1);
@@ -359,7 +359,8 @@ private slots:
         QTest::newRow("v1.9.5.") << "v1.9.5." << 12 << all.mid(9);
         QTest::newRow("v1.9.6.") << "v1.9.6." << 0 << all.mid(10);
         QTest::newRow("v1.9.7.") << "v1.9.7." << 0 << all.mid(11);
-        QTest::newRow("current") << "v1.9.8." << 0 << QList<int>{};
+        QTest::newRow("v1.9.8.") << "v1.9.8." << 0 << all.mid(12);
+        QTest::newRow("current") << "v1.9.9." << 0 << QList<int>{};
         QTest::newRow("newer data") << "v2.0.0." << 0 << QList<int>{};
     }
     void dataStepsDueForStoredVersion()
