@@ -35,6 +35,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Mirovan"));
     QCoreApplication::setApplicationVersion(ProgramVersionText());
     GuiApplication app(argc, argv);
+    // Qt's own dialogs (files, printing, colours) in Hungarian.
+    app.loadQtTranslations();
 
     // What the settings module does before the start-up proper.
     SetDataRootPath(startupDataRoot());

@@ -156,6 +156,7 @@ private:
     bool fixPostingLineCurrencies();
     bool fixVatType612();
     bool refreshNoteTemplates();
+    bool proposeLeafAccounts();
     // Updates rows of a company table by row id (values in column order), in the caller's
     // transaction; false when one is leased by another session (9001 with the detail the
     // callback gives for that row) or a write fails.

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <memory>
@@ -663,6 +664,64 @@ bool TDGear::fixVatType612()
         q.finish();
         return updateRows(QStringLiteral("AFATipusok"), {QStringLiteral("BEVSOR1")}, rows,
                           [](qint64) { return QStringLiteral("(ÁFA típusok)"); });
+    });
+}
+
+bool TDGear::proposeLeafAccounts()
+{
+    // Earlier templates proposed the node accounts 311 and 814 in these slots, which no
+    // voucher can store. A slot still holding the shipped value gets the leaf the template
+    // now proposes, when that year's chart has it as a leaf and the old one as a node there;
+    // a value the user changed is kept.
+    struct Fix {
+        const char *table, *key, *column, *from, *to;
+        int line;   // event line number; 0 for a journal
+    };
+    static const Fix fixes[] = {
+        {"Naplok", "V", "K_AFA_T", "311", "3111", 0},   {"Naplok", "V", "TETEL1_T", "311", "3111", 0},
+        {"Naplok", "V", "TETEL2_T", "311", "3111", 0},  {"Naplok", "NYV", "TETEL1_T", "311", "3111", 0},
+        {"Naplok", "K", "TETEL1_K", "311", "3111", 0},  {"GKodSorok", "201", "TARTOZIK", "311", "3111", 1},
+        {"GKodSorok", "201", "TARTOZIK", "311", "3111", 2}, {"GKodSorok", "202", "TARTOZIK", "814", "8142", 1},
+    };
+    return runRepair([this] {
+        for (const Fix &f : fixes) {
+            const QString column = QString::fromLatin1(f.column);
+            const bool journal = f.line == 0;
+            // Journals: node and leaf in the row's own year; events serve every year, so the
+            // old account is a node somewhere and the new one is a leaf and a node nowhere.
+            const QString sql = journal
+                ? QStringLiteral("SELECT R.rowid FROM main.Naplok R WHERE trim(R.NAPLOJEL)=? AND trim(R.%1)=? "
+                                 "AND EXISTS (SELECT 1 FROM main.SzlaTukor S WHERE S.EV=R.EV AND S.SZAMLASZAM=? AND S.CSOMOPONT<>0) "
+                                 "AND EXISTS (SELECT 1 FROM main.SzlaTukor S WHERE S.EV=R.EV AND S.SZAMLASZAM=? AND S.CSOMOPONT=0)")
+                      .arg(column)
+                : QStringLiteral("SELECT R.rowid FROM main.GKodSorok R WHERE trim(R.GKOD)=? AND trim(R.%1)=? "
+                                 "AND EXISTS (SELECT 1 FROM main.SzlaTukor S WHERE S.SZAMLASZAM=? AND S.CSOMOPONT<>0) "
+                                 "AND EXISTS (SELECT 1 FROM main.SzlaTukor S WHERE S.SZAMLASZAM=?) "
+                                 "AND NOT EXISTS (SELECT 1 FROM main.SzlaTukor S WHERE S.SZAMLASZAM=? AND S.CSOMOPONT<>0) "
+                                 "AND R.TETELSORSZ=?")
+                      .arg(column);
+            const QString from = QString::fromLatin1(f.from), to = QString::fromLatin1(f.to);
+            QSqlQuery q(m_db.connection());
+            q.prepare(sql);
+            q.addBindValue(QString::fromLatin1(f.key));
+            q.addBindValue(from);
+            q.addBindValue(from);
+            q.addBindValue(to);
+            if (!journal) {
+                q.addBindValue(to);
+                q.addBindValue(f.line);
+            }
+            if (!q.exec()) {
+                m_db.setError(DataErrorKind::Sql, q.lastError().text());
+                return false;
+            }
+            QList<QPair<qint64, QVariantList>> rows;
+            while (q.next()) rows.append({q.value(0).toLongLong(), {to}});
+            q.finish();
+            const QString detail = journal ? QStringLiteral("(Naplók)") : QStringLiteral("(Gazdasági események)");
+            if (!updateRows(QString::fromLatin1(f.table), {column}, rows, [detail](qint64) { return detail; })) return false;
+        }
+        return true;
     });
 }
 

@@ -103,6 +103,39 @@ QStringList DanglingTemplateReferences(CompanyDatabase &db)
                     });
         }
     }
+    // A posting slot proposes an account that a voucher stores as it stands, and no voucher
+    // line may post to a node account (one with sub-accounts): every slot names a leaf.
+    for (const QString &c : journalAccountColumns()) {
+        collect(db, out,
+                QStringLiteral("SELECT N.EV, N.NAPLOJEL, N.%1 FROM %2 N WHERE trim(N.%1)<>'' AND EXISTS "
+                               "(SELECT 1 FROM %3 S WHERE S.EV=N.EV AND S.SZAMLASZAM=N.%1 AND S.CSOMOPONT<>0) "
+                               "ORDER BY N.EV, N.NAPLOJEL")
+                    .arg(c, journals, chart),
+                [c](const QSqlQuery &q) {
+                    return QStringLiteral("Naplok %1 %2: %3 %4 is a node account of %1")
+                        .arg(q.value(0).toString(), q.value(1).toString(), c, q.value(2).toString());
+                });
+    }
+    // The transfer's MIT may name a prefix (every account under it is carried), so it alone
+    // may be a node.
+    const QList<QPair<QString, QStringList>> leafOnly = {
+        {QStringLiteral("GKodSorok"), {QStringLiteral("TARTOZIK"), QStringLiteral("KOVETEL")}},
+        {QStringLiteral("AKodSorok"),
+         {QStringLiteral("MIRE"), QStringLiteral("ATVSZAMLA"), QStringLiteral("NYERESEG"), QStringLiteral("VESZTESEG")}},
+    };
+    for (const auto &[table, columns] : leafOnly) {
+        for (const QString &c : columns) {
+            collect(db, out,
+                    QStringLiteral("SELECT group_concat(S.EV, ', '), R.KOD_, R.%1 FROM (SELECT rowid, %2 AS KOD_, %1 FROM %3) R "
+                                   "JOIN (SELECT EV, SZAMLASZAM FROM %4 WHERE CSOMOPONT<>0 ORDER BY EV) S ON S.SZAMLASZAM=R.%1 "
+                                   "WHERE trim(R.%1)<>'' GROUP BY R.rowid ORDER BY R.rowid")
+                        .arg(c, table == u"GKodSorok" ? QStringLiteral("GKOD") : QStringLiteral("KOD"), tableSql(table), chart),
+                    [table, c](const QSqlQuery &q) {
+                        return QStringLiteral("%1 %2: %3 %4 is a node account of %5")
+                            .arg(table, q.value(1).toString(), c, q.value(2).toString(), q.value(0).toString());
+                    });
+        }
+    }
     for (const QString &table : {journals, partners}) {
         collect(db, out,
                 QStringLiteral("SELECT X.DEVIZANEM FROM %1 X WHERE trim(X.DEVIZANEM)<>'' AND NOT EXISTS "

@@ -10,6 +10,10 @@ namespace mvdata { class CompanyDatabase; }
 //   - an account of a journal's posting templates missing from that year's chart, and an
 //     account of the economic events and transfer templates (which have no year) missing
 //     from the chart of any year;
+//   - a node account (one with sub-accounts) in a posting slot: a journal's posting templates
+//     (node in the journal's year), the economic events' lines and the transfer templates'
+//     target, transfer, gain and loss accounts (node in any year); a transfer's source (MIT)
+//     may be a prefix and is not checked;
 //   - a currency of a journal or partner that is no currency of the company;
 //   - a payment method or partner kind of a partner that does not exist;
 //   - a VAT-return row of a VAT type or journal that is no row of its year's return (the row

@@ -240,7 +240,7 @@ const QList<DataStep> &dataSteps()
         {12, QStringLiteral("v1.9.8."), false, false, QStringLiteral("v1.9.8."), N::AfterWork,
          QStringLiteral(" jegybanki alapkamatok")},
         {13, QStringLiteral("v1.9.9."), false, false, QStringLiteral("v1.9.9."), N::AfterWork,
-         QStringLiteral(" jegybanki alapkamatok javítása")},
+         QStringLiteral(" jegybanki alapkamatok javítása; naplók és gazdasági események: csomóponti számlák helyett alszámlák")},
     };
     return steps;
 }
@@ -426,13 +426,13 @@ bool TDGear::runDataStep(int number)
         m_db.setError(DataErrorKind::Sql, error);
         return false;
     }
-    case 13: return upgrade::correctBaseRates(m_db);
     case 12:
         // The base rates the template has and the company lacks (by date); a rate the user
         // entered or changed is kept.
         return !m_db.scalar(QStringLiteral("SELECT count(*) FROM tpl.sqlite_master WHERE type='table' AND name='AlapKamatok'")).toInt()
                || m_db.exec(QStringLiteral("INSERT INTO main.AlapKamatok (IDOPONT, ALAPKAMAT) SELECT T.IDOPONT, T.ALAPKAMAT "
                                            "FROM tpl.AlapKamatok AS T WHERE T.IDOPONT NOT IN (SELECT IDOPONT FROM main.AlapKamatok)"));
+    case 13: return upgrade::correctBaseRates(m_db) && proposeLeafAccounts();
     default: return false;
     }
 }

@@ -48,7 +48,7 @@ struct DataStep {
         BeforeWork,   // the note names the version the data had before the step
         AfterWork     // the note names the version the step recorded (plus the suffix)
     };
-    int number;             // 1..10, in running order
+    int number;             // 1, 2, ... in running order
     QString dueUpTo;        // due while the stored version is below this one ...
     bool alsoWhenEqual;     // ... or equal to it
     bool againForOlderBuild;// also due at dueUpTo when the stored build is older than the program's

@@ -27,8 +27,12 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Mirovan"));
     QCoreApplication::setApplicationVersion(ProgramVersionText());
     GuiApplication app(argc, argv);
+    // Qt's own dialogs (files, printing, colours) in Hungarian.
+    app.loadQtTranslations();
     QApplication::setApplicationDisplayName(QStringLiteral("Tolvar Karbantartó Segédprogram"));
     mv::GuiInteraction gui;
+    // PgDn answers Yes in the utility's questions, as in the bookkeeping program's.
+    gui.setPageDownAnswersYes(true);
 
     const QString programFile = QCoreApplication::applicationFilePath();
     const QString folder = QFileInfo(programFile).absolutePath() + u'/';

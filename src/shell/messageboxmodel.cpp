@@ -4,7 +4,8 @@
 
 namespace mv {
 
-MessageBoxModel::MessageBoxModel(const MessageRequest &request) : m_request(request)
+MessageBoxModel::MessageBoxModel(const MessageRequest &request, bool pageDownAnswersYes)
+    : m_request(request), m_pageDownAnswersYes(pageDownAnswersYes)
 {
     if (isCatalogueMessage()) {
         const MessageBoxSet set = MessageCatalogue::boxSet(request.number);
@@ -67,6 +68,11 @@ QChar MessageBoxModel::hotkey(const QString &caption)
     return caption.at(amp + 1).toUpper();
 }
 
+int MessageBoxModel::enterButton(int focused) const
+{
+    return keyAction(Qt::Key_Return, Qt::NoModifier, QString(), focused).button;
+}
+
 MessageBoxModel::KeyAction MessageBoxModel::keyAction(int key, Qt::KeyboardModifiers modifiers,
                                                       const QString &text, int focused) const
 {
@@ -89,7 +95,7 @@ MessageBoxModel::KeyAction MessageBoxModel::keyAction(int key, Qt::KeyboardModif
             return {KeyAction::Close, -1, mrCancel};
         }
     case Qt::Key_PageDown:
-        if (!isCatalogueMessage()) return {};
+        if (!isCatalogueMessage()) return m_pageDownAnswersYes ? press(indexOfResult(mrYes)) : KeyAction{};
         return press(m_yes >= 0 ? m_yes : m_cancel);
     case Qt::Key_Space:
         return press(focused);

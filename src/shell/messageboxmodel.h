@@ -12,6 +12,11 @@
 // "&Igen", "&Nem", ..., "Mégse"); the request's default button has the focus and Enter presses
 // the focused button; Esc closes with Cancel, except in a box of only "&Igen" and "&Nem".
 //
+// A program may let PgDn answer Yes in its plain questions as well (pageDownAnswersYes), so that
+// PgDn confirms in every question it asks.
+//
+// The button Enter presses is drawn as the default button.
+//
 // In both: Space presses the focused button, the arrow keys move the focus between the buttons,
 // and the underlined letter of a button (with or without Alt) presses it.
 #include "platform/interaction.h"
@@ -36,7 +41,7 @@ public:
         int result = mrNone;   // Press, Close: the box's result
     };
 
-    explicit MessageBoxModel(const MessageRequest &request);
+    explicit MessageBoxModel(const MessageRequest &request, bool pageDownAnswersYes = false);
 
     const MessageRequest &request() const { return m_request; }
     bool isCatalogueMessage() const { return m_request.number != 0; }
@@ -44,6 +49,8 @@ public:
     const QList<Button> &buttons() const { return m_buttons; }
     // The button that has the focus when the box opens.
     int initialFocus() const { return m_initialFocus; }
+    // The button Enter presses while button `focused` has the focus (-1: none).
+    int enterButton(int focused) const;
     // What `key` (Qt::Key) with `modifiers` and the typed `text` does while button `focused` has
     // the focus (-1: none).
     KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, const QString &text,
@@ -63,6 +70,7 @@ private:
     int m_yes = -1;    // catalogue messages: the yes button
     int m_cancel = -1; // catalogue messages: the cancel button (Enter, Esc)
     int m_initialFocus = -1;
+    bool m_pageDownAnswersYes = false;
 };
 
 } // namespace mv

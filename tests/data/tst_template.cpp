@@ -267,8 +267,21 @@ private slots:
         QTest::newRow("VAT type return row")
             << "INSERT INTO main.AFATipusok (EV, AFATIPUS, BEVSOR1, BEVSOR2) VALUES (2026, 701, '05', '77')"
             << "AFATipusok 2026 701: BEVSOR 77 is no row of the return of 2026";
-        QTest::newRow("event account") << "INSERT INTO main.GKodSorok (GKOD, TETELSORSZ, TARTOZIK, KOVETEL) VALUES ('GX', 1, '311', '9x')"
+        QTest::newRow("event account") << "INSERT INTO main.GKodSorok (GKOD, TETELSORSZ, TARTOZIK, KOVETEL) VALUES ('GX', 1, '3111', '9x')"
                                        << "GKodSorok GX: KOVETEL 9x is no account of 2003";
+        // 311 and 814 have sub-accounts in every year of the template (3111, 8142, ...).
+        QTest::newRow("journal node account") << journal.arg("K_AFA_T", "'311'") << "Naplok 2026 X1: K_AFA_T 311 is a node account of 2026";
+        QTest::newRow("event node account")
+            << "INSERT INTO main.GKodSorok (GKOD, TETELSORSZ, TARTOZIK, KOVETEL) VALUES ('GX', 1, '814', '261')"
+            << "GKodSorok GX: TARTOZIK 814 is a node account of 2003, 2004, 2025, 2026, 2027";
+        QTest::newRow("transfer target node account")
+            << "INSERT INTO main.AKodSorok (KOD, MIT, MIRE) VALUES ('AX', '466', '46')"
+            << "AKodSorok AX: MIRE 46 is a node account of 2003, 2004, 2025, 2026, 2027";
+        QTest::newRow("transfer gain node account")
+            << "INSERT INTO main.AKodSorok (KOD, MIT, MIRE, NYERESEG) VALUES ('AX', '466', '468', '96')"
+            << "AKodSorok AX: NYERESEG 96 is a node account of 2003, 2004, 2025, 2026, 2027";
+        // The transferred account may be a prefix: everything under 46 is carried.
+        QTest::newRow("transfer source prefix") << "INSERT INTO main.AKodSorok (KOD, MIT, MIRE) VALUES ('AX', '46', '468')" << "";
         QTest::newRow("partner payment method") << "INSERT INTO main.PartnerTorzs (PARTNER, FIZETESMOD) VALUES ('P1', 200)"
                                                 << "PartnerTorzs P1: FIZETESMOD 200 is no payment method";
         QTest::newRow("partner kind") << "INSERT INTO main.PartnerTorzs (PARTNER, JELLEG) VALUES ('P2', 200)"
@@ -281,8 +294,57 @@ private slots:
         QVERIFY(openTemplate());
         QVERIFY2(m_db->exec(sql), qPrintable(m_db->lastError().text));
         const QStringList found = DanglingTemplateReferences(*m_db);
+        if (line.isEmpty()) {
+            QCOMPARE(found, QStringList());
+            return;
+        }
         QCOMPARE(found.size(), 1);
         QVERIFY2(found[0].startsWith(line), qPrintable(found[0]));
+    }
+
+    // Every posting slot of every year of the shipped template proposes an account a voucher
+    // line can store: one of that year's chart with no sub-accounts. The customer slots of the
+    // invoice, opening and compensation journals propose the domestic customers' account 3111,
+    // the cost of goods sold event the other goods' account 8142.
+    void proposalsAreLeafAccounts_data()
+    {
+        QTest::addColumn<int>("year");
+        for (int year : {2003, 2004, 2025, 2026, 2027}) QTest::addRow("%d", year) << year;
+    }
+    void proposalsAreLeafAccounts()
+    {
+        QFETCH(int, year);
+        QVERIFY(openTemplate());
+        QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT KEPTIPUS) FROM main.Naplok WHERE EV=?"), {year}), 9);
+        QStringList columns{QStringLiteral("K_AFA_T"), QStringLiteral("K_AFA_K")};
+        for (int i = 1; i <= 5; ++i) columns << QStringLiteral("TETEL%1_T").arg(i) << QStringLiteral("TETEL%1_K").arg(i);
+        // A slot's account, of the chart of `year`, that another account of that year begins with.
+        const QString node = QStringLiteral("EXISTS (SELECT 1 FROM main.SzlaTukor s WHERE s.EV=? AND length(s.SZAMLASZAM) > length(%1) "
+                                            "AND substr(s.SZAMLASZAM, 1, length(%1))=%1)");
+        for (const QString &c : columns)
+            QVERIFY2(count(QStringLiteral("SELECT count(*) FROM main.Naplok n WHERE n.EV=? AND n.%1<>'' AND ").arg(c)
+                               + node.arg(QStringLiteral("n.") + c),
+                           {year, year}) == 0,
+                     qPrintable(c));
+        const QList<QPair<QString, QString>> yearless = {
+            {"GKodSorok", "TARTOZIK"}, {"GKodSorok", "KOVETEL"}, {"AKodSorok", "MIRE"},
+            {"AKodSorok", "ATVSZAMLA"}, {"AKodSorok", "NYERESEG"}, {"AKodSorok", "VESZTESEG"}};
+        for (const auto &[table, c] : yearless)
+            QVERIFY2(count(QStringLiteral("SELECT count(*) FROM main.%1 g WHERE g.%2<>'' AND ").arg(table, c)
+                               + node.arg(QStringLiteral("g.") + c),
+                           {year}) == 0,
+                     qPrintable(table + u' ' + c));
+
+        const auto customer = rows(QStringLiteral("SELECT NAPLOJEL, K_AFA_T, TETEL1_T, TETEL2_T, TETEL1_K FROM main.Naplok "
+                                                  "WHERE EV=? AND NAPLOJEL IN ('V', 'NYV', 'K') ORDER BY NAPLOJEL"),
+                                   {year});
+        QCOMPARE(customer.size(), 3);
+        QCOMPARE(customer[0][4].toString(), QStringLiteral("3111"));   // K: the customer credited
+        QCOMPARE(customer[1][2].toString(), QStringLiteral("3111"));   // NYV: the opening customer debited
+        for (int i = 1; i <= 3; ++i) QCOMPARE(customer[2][i].toString(), QStringLiteral("3111"));   // V
+        QCOMPARE(rows(QStringLiteral("SELECT group_concat(TARTOZIK) FROM (SELECT TARTOZIK FROM main.GKodSorok "
+                                   "WHERE GKOD IN ('201', '202') ORDER BY GKOD, TETELSORSZ)")).value(0).value(0).toString(),
+                 QStringLiteral("3111,3111,8142"));
     }
 
     // The template build refuses sources with a dangling reference and builds them once the

@@ -116,6 +116,39 @@ private slots:
         QVERIFY(m_fx->open());
         QVERIFY(count(QStringLiteral("SELECT count(*) FROM common.Helysegek WHERE IRSZ='9985'")) > 0);
     }
+
+    // A company made from an earlier template proposes the node accounts 311 and 814 that no
+    // voucher stores. Opening it points the slots that still hold the shipped value at the
+    // leaves the template now proposes; what the user changed is kept, and so is 311 in a year
+    // whose chart the user made without sub-accounts of it.
+    void nodeProposalsPointedAtLeaves()
+    {
+        QVERIFY(onFile(path("Dat001/Mirovan.db"),
+                       {QStringLiteral("UPDATE Naplok SET K_AFA_T='311', TETEL1_T='311', TETEL2_T='311' WHERE NAPLOJEL='V'"),
+                        QStringLiteral("UPDATE Naplok SET TETEL1_T='311' WHERE NAPLOJEL='NYV'"),
+                        QStringLiteral("UPDATE Naplok SET TETEL1_K='311' WHERE NAPLOJEL='K'"),
+                        QStringLiteral("UPDATE Naplok SET TETEL2_T='3112' WHERE NAPLOJEL='V' AND EV=2026"),
+                        QStringLiteral("UPDATE GKodSorok SET TARTOZIK='311' WHERE GKOD='201'"),
+                        QStringLiteral("UPDATE GKodSorok SET TARTOZIK='814' WHERE GKOD='202'"),
+                        QStringLiteral("INSERT INTO GKodSorok (GKOD, TETELSORSZ, TARTOZIK, KOVETEL) VALUES ('GX', 1, '311', '911')"),
+                        QStringLiteral("DELETE FROM SzlaTukor WHERE EV=2003 AND SZAMLASZAM IN ('3111', '3112')"),
+                        QStringLiteral("UPDATE SzlaTukor SET CSOMOPONT=0 WHERE EV=2003 AND SZAMLASZAM='311'")}));
+        QVERIFY(m_fx->open());
+        QCOMPARE(m_fx->seam.messageNumbers(), QList<int>{});
+        QCOMPARE(upgrade::storedDataVersion(m_fx->gear.database()), ProgramDataVersion());
+
+        const QString v = QStringLiteral("SELECT K_AFA_T || ' ' || TETEL1_T || ' ' || TETEL2_T FROM main.Naplok WHERE NAPLOJEL='V' AND EV=?");
+        QCOMPARE(column(v, {2004}), QStringList{QStringLiteral("3111 3111 3111")});
+        QCOMPARE(column(v, {2027}), QStringList{QStringLiteral("3111 3111 3111")});
+        QCOMPARE(column(v, {2026}), QStringList{QStringLiteral("3111 3111 3112")});
+        QCOMPARE(column(v, {2003}), QStringList{QStringLiteral("311 311 311")});
+        QCOMPARE(column(QStringLiteral("SELECT DISTINCT TETEL1_T FROM main.Naplok WHERE NAPLOJEL='NYV' AND EV>2003")),
+                 QStringList{QStringLiteral("3111")});
+        QCOMPARE(column(QStringLiteral("SELECT DISTINCT TETEL1_K FROM main.Naplok WHERE NAPLOJEL='K' AND EV>2003")),
+                 QStringList{QStringLiteral("3111")});
+        QCOMPARE(column(QStringLiteral("SELECT TARTOZIK FROM main.GKodSorok WHERE GKOD IN ('201', '202', 'GX') ORDER BY GKOD, TETELSORSZ")),
+                 (QStringList{QStringLiteral("3111"), QStringLiteral("3111"), QStringLiteral("8142"), QStringLiteral("311")}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTemplateUpgrade)

@@ -1,6 +1,10 @@
 #include "platform/scriptedinteraction.h"
 #include "shell/ui/guiapplication.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 #include <stdexcept>
@@ -51,6 +55,25 @@ private slots:
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(seam.messages[0].text, QString("boom"));
         QCOMPARE(seam.messages[0].icon, mv::MsgIcon::Error);
+    }
+
+    // Qt's own dialogs speak Hungarian once the program has loaded Qt's translations: the file
+    // dialog's labels are no longer the English ones and a dialog's Cancel button reads "Mégse".
+    void qtDialogsInHungarian()
+    {
+        auto *app = static_cast<GuiApplication *>(QCoreApplication::instance());
+        QDialogButtonBox before(QDialogButtonBox::Cancel);
+        QCOMPARE(before.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+        QVERIFY2(app->loadQtTranslations(), "Qt's Hungarian translations (qt6-translations-l10n) are not installed");
+        QDialogButtonBox after(QDialogButtonBox::Cancel);
+        QCOMPARE(after.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Mégse"));
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const auto *lookIn = dialog.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+        const auto *fileName = dialog.findChild<QLabel *>(QStringLiteral("fileNameLabel"));
+        QVERIFY(lookIn && fileName);
+        QVERIFY2(!lookIn->text().isEmpty() && lookIn->text() != QStringLiteral("Look in:"), qPrintable(lookIn->text()));
+        QVERIFY2(!fileName->text().isEmpty() && fileName->text() != QStringLiteral("File &name:"), qPrintable(fileName->text()));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "modaldialog.h"
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace mv;
@@ -56,6 +57,10 @@ private slots:
     void keys_data();
     void keys();
     void arrowsMoveFocus();
+    void enterButtonDrawnAsDefault_data();
+    void enterButtonDrawnAsDefault();
+    void pageDownAnswersYesWhereTheProgramAsks_data();
+    void pageDownAnswersYesWhereTheProgramAsks();
     void titleBarCloseIsNo();
     void showMessageNoThroughTheGui_data();
     void showMessageNoThroughTheGui();
@@ -188,6 +193,66 @@ void TestMessageBox::arrowsMoveFocus()
     QCOMPARE(again.focusWidget(), again.buttons().at(0));
     QTest::keyClick(again.focusWidget(), Qt::Key_Return);
     QCOMPARE(again.result(), int(mrNo));
+}
+
+// The button Enter presses is the one drawn as the default, before and after the arrows move
+// the focus: a catalogue question keeps "&Nem", a plain box follows the focus.
+void TestMessageBox::enterButtonDrawnAsDefault_data()
+{
+    QTest::addColumn<MessageRequest>("request");
+    QTest::addColumn<int>("moves");   // Right arrows pressed first
+    QTest::addColumn<QString>("marked");
+    QTest::newRow("question") << catalogueRequest(1004) << 0 << u"&Nem"_s;
+    QTest::newRow("question, focus on Igen") << catalogueRequest(1004) << 1 << u"&Nem"_s;
+    QTest::newRow("information") << catalogueRequest(1511) << 0 << u"OK"_s;
+    QTest::newRow("error") << catalogueRequest(9991) << 0 << u"OK"_s;
+    QTest::newRow("plain, default Yes") << plainRequest(BtnYes | BtnNo, mrYes) << 0 << u"&Igen"_s;
+    QTest::newRow("plain, default No") << plainRequest(BtnYes | BtnNo, mrNo) << 0 << u"&Nem"_s;
+    QTest::newRow("plain, focus moved to No") << plainRequest(BtnYes | BtnNo, mrYes) << 1 << u"&Nem"_s;
+}
+
+void TestMessageBox::enterButtonDrawnAsDefault()
+{
+    QFETCH(MessageRequest, request);
+    QFETCH(int, moves);
+    QFETCH(QString, marked);
+    TUserMessageBox box(request);
+    box.setResult(-1);
+    box.show();
+    for (int i = 0; i < moves; ++i) QTest::keyClick(box.focusWidget(), Qt::Key_Right);
+    QStringList defaults;
+    for (QPushButton *b : box.buttons())
+        if (b->isDefault()) defaults << b->text();
+    QCOMPARE(defaults, QStringList{marked});
+    QTest::keyClick(box.focusWidget(), Qt::Key_Return);
+    const auto pressed = std::find_if(box.buttons().begin(), box.buttons().end(), [](QPushButton *b) { return b->isDefault(); });
+    QCOMPARE(box.result(), box.model().buttons().at(int(pressed - box.buttons().begin())).result);
+}
+
+// The maintenance utility lets PgDn answer Yes in its plain questions too; without the option
+// a plain question leaves PgDn alone.
+void TestMessageBox::pageDownAnswersYesWhereTheProgramAsks_data()
+{
+    QTest::addColumn<MessageRequest>("request");
+    QTest::addColumn<bool>("pageDownYes");
+    QTest::addColumn<int>("result");
+    QTest::newRow("plain yes/no, default No") << plainRequest(BtnYes | BtnNo, mrNo) << true << int(mrYes);
+    QTest::newRow("plain yes/no/cancel") << plainRequest(BtnYes | BtnNo | BtnCancel, mrCancel) << true << int(mrYes);
+    QTest::newRow("plain OK has no Yes") << plainRequest(BtnOk, mrOk) << true << -1;
+    QTest::newRow("without the option") << plainRequest(BtnYes | BtnNo, mrNo) << false << -1;
+}
+
+void TestMessageBox::pageDownAnswersYesWhereTheProgramAsks()
+{
+    QFETCH(MessageRequest, request);
+    QFETCH(bool, pageDownYes);
+    QFETCH(int, result);
+    TUserMessageBox box(request, nullptr, pageDownYes);
+    box.setResult(-1);
+    box.show();
+    QTest::keyClick(box.focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(box.result(), result);
+    QCOMPARE(box.isVisible(), result == -1);
 }
 
 void TestMessageBox::titleBarCloseIsNo()

@@ -102,8 +102,8 @@ private slots:
         addPartner(f);
         TNaploRecord j = journalOf(journal);
         j.AFA_ALAPSZ = Money::fromInt(27);
-        // The customer templates name the customers' group account; the invoices go to its ledger account.
-        if (j.SABLON[1].T == u"311") j.SABLON[1].T = j.SABLON[0].T = QStringLiteral("3111");
+        // The journal's posting templates as the template company ships them: the proposal
+        // stores as it stands.
         TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
         prepare(v, j, false);
         TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);

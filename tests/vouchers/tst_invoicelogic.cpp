@@ -403,9 +403,9 @@ private slots:
         QTest::addColumn<QStringList>("proposed");
         QTest::addColumn<bool>("selfAssessed");
         QTest::newRow("domestic customer invoice") << "V" << true << "1000;250;05|400;100;05"
-                                                   << QStringList{"311/911 1000 Belföldi értékesítés árbevétele",
-                                                                  "311/912 400 Szolgáltatás árbevétele",
-                                                                  "311/467 350 Fizetendő ÁFA"}
+                                                   << QStringList{"3111/911 1000 Belföldi értékesítés árbevétele",
+                                                                  "3111/912 400 Szolgáltatás árbevétele",
+                                                                  "3111/467 350 Fizetendő ÁFA"}
                                                    << false;
         QTest::newRow("currency customer invoice") << "VD" << true << "38550;0;02;100;0"
                                                    << QStringList{"3152/921 38550 [100 EUR] Exportértékesítés árbevétele"}
@@ -422,8 +422,8 @@ private slots:
                                                               "/4541 75 Telefondíj"}
                                                << false;
         QTest::newRow("credit note exchanges the sides") << "V" << true << "-1000;-250;05"
-                                                         << QStringList{"911/311 1000 Belföldi értékesítés árbevétele",
-                                                                        "467/311 250 Fizetendő ÁFA"}
+                                                         << QStringList{"911/3111 1000 Belföldi értékesítés árbevétele",
+                                                                        "467/3111 250 Fizetendő ÁFA"}
                                                          << false;
         QTest::newRow("self-assessed pair") << "SZ" << true << "1000;250;09|1000;250;22"
                                             << QStringList{"529/4541 1000 Igénybe vett szolgáltatás",

@@ -2,8 +2,24 @@
 #include "platform/interaction.h"
 
 #include <QDebug>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 GuiApplication::GuiApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool GuiApplication::loadQtTranslations()
+{
+    // "qt_hu" gathers the Hungarian catalogues of Qt's modules (qtbase_hu: dialogs, buttons).
+    auto *translator = new QTranslator(this);
+    if (!translator->load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    installTranslator(translator);
+    return true;
+}
 
 bool GuiApplication::notify(QObject *receiver, QEvent *event)
 {

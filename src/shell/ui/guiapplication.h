@@ -24,6 +24,11 @@ public:
     // The text of an exception (its what() for standard exceptions).
     static QString exceptionText(std::exception_ptr error);
 
+    // Loads Qt's own Hungarian texts (file, print and colour dialogs, standard buttons) from
+    // Qt's translations folder, so the dialogs Qt draws speak the program's language. False
+    // when the translations are not installed (the dialogs then stay in English).
+    bool loadQtTranslations();
+
 private:
     ExceptionHandler m_handler;
     bool m_handling = false;

@@ -33,7 +33,7 @@ QWidget *GuiInteraction::dialogParent()
 
 int GuiInteraction::showMessage(const MessageRequest &request)
 {
-    TUserMessageBox box(request, dialogParent());
+    TUserMessageBox box(request, dialogParent(), m_pageDownAnswersYes);
     return box.exec();
 }
 

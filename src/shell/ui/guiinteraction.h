@@ -21,6 +21,8 @@ public:
     GuiInteraction &operator=(const GuiInteraction &) = delete;
 
     int showMessage(const MessageRequest &request) override;
+    // PgDn answers Yes in the plain questions too (the catalogue's questions always take it).
+    void setPageDownAnswersYes(bool on) { m_pageDownAnswersYes = on; }
     bool inputText(const InputRequest &request, QString *value) override;
     bool inputInteger(const InputRequest &request, QString *value) override;
     QString chooseFile(const FileRequest &request) override;
@@ -32,6 +34,7 @@ private:
     bool runInput(const InputRequest &request, bool integerMode, QString *value);
     static QWidget *dialogParent();
 
+    bool m_pageDownAnswersYes = false;
     ProgressWindowFactory m_windows;
     Interaction *m_previous = nullptr;
     ProgressViewFactory *m_previousWindows = nullptr;

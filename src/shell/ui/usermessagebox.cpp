@@ -27,10 +27,10 @@ QStyle::StandardPixmap pixmapOf(mv::MsgIcon icon)
 
 } // namespace
 
-TUserMessageBox::TUserMessageBox(const mv::MessageRequest &request, QWidget *parent)
+TUserMessageBox::TUserMessageBox(const mv::MessageRequest &request, QWidget *parent, bool pageDownAnswersYes)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint),
-      m_model(request)
+      m_model(request, pageDownAnswersYes)
 {
     setObjectName(QStringLiteral("UserMessageBox"));
     setWindowTitle(request.caption);
@@ -76,6 +76,13 @@ TUserMessageBox::TUserMessageBox(const mv::MessageRequest &request, QWidget *par
     layout->addLayout(row);
 
     if (m_model.initialFocus() >= 0) m_buttons[m_model.initialFocus()]->setFocus();
+    markEnterButton();
+}
+
+void TUserMessageBox::markEnterButton()
+{
+    const int enter = m_model.enterButton(focusedButton() >= 0 ? focusedButton() : m_model.initialFocus());
+    for (int i = 0; i < m_buttons.size(); ++i) m_buttons[i]->setDefault(i == enter);
 }
 
 void TUserMessageBox::reject() { done(m_model.closeResult()); }
@@ -97,7 +104,10 @@ bool TUserMessageBox::handleKey(QKeyEvent *event, bool apply)
     switch (action.kind) {
     case MessageBoxModel::KeyAction::Press:
     case MessageBoxModel::KeyAction::Close: done(action.result); break;
-    case MessageBoxModel::KeyAction::Focus: m_buttons[action.button]->setFocus(); break;
+    case MessageBoxModel::KeyAction::Focus:
+        m_buttons[action.button]->setFocus();
+        markEnterButton();
+        break;
     case MessageBoxModel::KeyAction::None: break;
     }
     return true;
@@ -114,6 +124,9 @@ bool TUserMessageBox::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (event->type() == QEvent::KeyPress) {
         if (handleKey(static_cast<QKeyEvent *>(event), true)) return true;
+    } else if (event->type() == QEvent::FocusIn) {
+        // Tab or a click moved the focus: in a plain box Enter follows it.
+        markEnterButton();
     }
     return QDialog::eventFilter(watched, event);
 }

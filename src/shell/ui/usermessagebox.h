@@ -13,7 +13,7 @@ class QPushButton;
 class TUserMessageBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TUserMessageBox(const mv::MessageRequest &request, QWidget *parent = nullptr);
+    explicit TUserMessageBox(const mv::MessageRequest &request, QWidget *parent = nullptr, bool pageDownAnswersYes = false);
 
     const mv::MessageBoxModel &model() const { return m_model; }
     QLabel *messageText() const { return m_text; }
@@ -29,6 +29,8 @@ protected:
 
 private:
     bool handleKey(QKeyEvent *event, bool apply);
+    // Draws the button Enter presses now as the default one.
+    void markEnterButton();
     int focusedButton() const;
 
     mv::MessageBoxModel m_model;
