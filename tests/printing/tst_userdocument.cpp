@@ -339,6 +339,13 @@ private slots:
         QVERIFY(back.LoadFromFile(path));
         QCOMPARE(back.Lines.size(), ESzMaxLines);
         QCOMPARE(back.Lines.last(), QStringLiteral("sor %1").arg(ESzMaxLines - 1));
+        // "@@@@@" is a comment like any other; only a missing key ends the section.
+        QCOMPARE(back.Comments, doc.Comments);
+        QFile raw(path);
+        QVERIFY(raw.open(QIODevice::WriteOnly));
+        raw.write("[Fejlec]\r\nMegnevezes=x\r\n[Megjegyzes]\r\nSor0=a\r\nSor2=c\r\n");
+        raw.close();
+        QVERIFY(back.LoadFromFile(path));
         QCOMPARE(back.Comments, QStringList{QStringLiteral("a")});
     }
 
