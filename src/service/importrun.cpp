@@ -8,6 +8,7 @@
 #include "data/ledger.h"
 #include "data/records/masterrecords.h"
 #include "data/records/voucherrecords.h"
+#include "data/storage/query.h"
 #include "data/writeoperation.h"
 #include "service/cashdeskimport.h"
 #include "service/invoiceimport.h"
@@ -191,11 +192,20 @@ QString VoucherOfDocument(int year, const QString &journal, const QString &docum
 {
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return QString();
-    return db->scalar(QStringLiteral("SELECT BIZONYSZAM FROM %1 WHERE EV=? AND NAPLOJEL=? AND SZAMLASZAM=? "
-                                     "ORDER BY BIZONYSZAM LIMIT 1")
-                          .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))),
-                      {year, journal, document})
-        .toString();
+    // No ORDER BY: sorting by number would make SQLite walk the journal's whole key index
+    // instead of the document-number index, so every record of a run would cost a scan of the
+    // journal. The few vouchers of one document are compared here.
+    mvdata::Query q(db);
+    q.setSql(QStringLiteral("SELECT BIZONYSZAM FROM %1 WHERE EV=? AND NAPLOJEL=? AND SZAMLASZAM=?")
+                 .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))),
+             {year, journal, document});
+    QString first;
+    if (!q.open()) return first;
+    for (bool more = q.hasCurrentRow(); more && !q.eof(); more = q.next()) {
+        const QString number = q.value(0).toString();
+        if (first.isEmpty() || number < first) first = number;
+    }
+    return first;
 }
 
 QString VoucherWriteFailureText(const TBizonylat &voucher)
