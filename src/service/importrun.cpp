@@ -285,8 +285,9 @@ private:
     bool m_was;
 };
 
-// The progress window of a run: the bar over the four passes by the bytes read, Esc polled
-// between records. Pending events run at most every 100 ms: often enough to keep the screen
+// The progress window of a run: the label names the pass, the bar follows the bytes read in
+// it (a pass over an invoicing file's other tags is quick, its invoice pass the long one, so
+// one bar over all four would stand still in its last quarter); Esc is polled between records. Pending events run at most every 100 ms: often enough to keep the screen
 // painted and Esc heard, seldom enough to cost the run nothing.
 class TRunProgress {
 public:
@@ -311,8 +312,13 @@ public:
         if (!m_shown) return true;
         if (m_clock.elapsed() >= 100) {
             m_clock.restart();
-            if (TProgressForm *form = ProgressForm())
-                form->ProgressBar.setPosition(int((pass * m_size + qMin(position, m_size)) * Steps / (m_passes * m_size)));
+            if (TProgressForm *form = ProgressForm()) {
+                if (pass != m_shownPass) {
+                    m_shownPass = pass;
+                    form->ProgressLabel.setText(QStringLiteral("Az adatok átvétele folyamatban...\n%1. menet / %2").arg(pass + 1).arg(m_passes));
+                }
+                form->ProgressBar.setPosition(int(qMin(position, m_size) * Steps / m_size));
+            }
             ProgressCancelled();   // lets the pending events run: the screen repaints, Esc is heard
         }
         return !ProgressCancelFlag();
@@ -323,6 +329,7 @@ private:
     bool m_shown;
     qint64 m_size;
     int m_passes;
+    int m_shownPass = -1;
     QElapsedTimer m_clock;
 };
 
