@@ -262,9 +262,13 @@ int main(int argc, char **argv)
         QString line;
         line.reserve(mb << 20);
         while (line.size() < (mb << 20)) line += QStringLiteral("K=\"a  b\"      L   M");
+        // The best of five runs: the machine is shared, the fastest run is the work's own cost.
         QString normal, bare;
-        const double ms = millis([&] { normal = TXMLWrapper::NormalizeLine(line); });
-        const double bareLine = millis([&] { bare = line.simplified(); });
+        double ms = 1e18, bareLine = 1e18;
+        for (int run = 0; run < 5; ++run) {
+            ms = qMin(ms, millis([&] { normal = TXMLWrapper::NormalizeLine(line); }));
+            bareLine = qMin(bareLine, millis([&] { bare = line.simplified(); }));
+        }
         out << "normalize_" << mb << "mb_ms " << fixed(ms) << " ms\n";
         out << "normalize_" << mb << "mb_bare_ms " << fixed(bareLine) << " ms\n";
         out << "normalize_" << mb << "mb_ratio " << fixed(ms / bareLine, 2) << " ratio\n" << Qt::flush;

@@ -8,6 +8,7 @@
 #include "data/ledger.h"
 #include "data/records/masterrecords.h"
 #include "data/records/voucherrecords.h"
+#include "data/storage/query.h"
 #include "data/writeoperation.h"
 #include "service/cashdeskimport.h"
 #include "service/invoiceimport.h"
@@ -191,11 +192,20 @@ QString VoucherOfDocument(int year, const QString &journal, const QString &docum
 {
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return QString();
-    return db->scalar(QStringLiteral("SELECT BIZONYSZAM FROM %1 WHERE EV=? AND NAPLOJEL=? AND SZAMLASZAM=? "
-                                     "ORDER BY BIZONYSZAM LIMIT 1")
-                          .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))),
-                      {year, journal, document})
-        .toString();
+    // No ORDER BY: sorting by number would make SQLite walk the journal's whole key index
+    // instead of the document-number index, so every record of a run would cost a scan of the
+    // journal. The few vouchers of one document are compared here.
+    mvdata::Query q(db);
+    q.setSql(QStringLiteral("SELECT BIZONYSZAM FROM %1 WHERE EV=? AND NAPLOJEL=? AND SZAMLASZAM=?")
+                 .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))),
+             {year, journal, document});
+    QString first;
+    if (!q.open()) return first;
+    for (bool more = q.hasCurrentRow(); more && !q.eof(); more = q.next()) {
+        const QString number = q.value(0).toString();
+        if (first.isEmpty() || number < first) first = number;
+    }
+    return first;
 }
 
 QString VoucherWriteFailureText(const TBizonylat &voucher)
@@ -276,8 +286,9 @@ private:
     bool m_was;
 };
 
-// The progress window of a run: the bar over the four passes by the bytes read, Esc polled
-// between records. Pending events run at most every 100 ms: often enough to keep the screen
+// The progress window of a run: the label names the pass, the bar follows the bytes read in
+// it (a pass over an invoicing file's other tags is quick, its invoice pass the long one, so
+// one bar over all four would stand still in its last quarter); Esc is polled between records. Pending events run at most every 100 ms: often enough to keep the screen
 // painted and Esc heard, seldom enough to cost the run nothing.
 class TRunProgress {
 public:
@@ -302,8 +313,13 @@ public:
         if (!m_shown) return true;
         if (m_clock.elapsed() >= 100) {
             m_clock.restart();
-            if (TProgressForm *form = ProgressForm())
-                form->ProgressBar.setPosition(int((pass * m_size + qMin(position, m_size)) * Steps / (m_passes * m_size)));
+            if (TProgressForm *form = ProgressForm()) {
+                if (pass != m_shownPass) {
+                    m_shownPass = pass;
+                    form->ProgressLabel.setText(QStringLiteral("Az adatok átvétele folyamatban...\n%1. menet / %2").arg(pass + 1).arg(m_passes));
+                }
+                form->ProgressBar.setPosition(int(qMin(position, m_size) * Steps / m_size));
+            }
             ProgressCancelled();   // lets the pending events run: the screen repaints, Esc is heard
         }
         return !ProgressCancelFlag();
@@ -314,6 +330,7 @@ private:
     bool m_shown;
     qint64 m_size;
     int m_passes;
+    int m_shownPass = -1;
     QElapsedTimer m_clock;
 };
 

@@ -635,7 +635,7 @@ QString TNativeStore::alreadyImported(const TBizonylat &voucher)
     mvdata::Query q(&m_db);
     q.setSql(QStringLiteral("SELECT BIZONYSZAM FROM %1 WHERE EV=? AND NAPLOJEL=? AND AUTOMATA=? AND BIZONYKELT=? "
                             "AND SZAMLASZAM=? AND PARTNER=? AND PART_TELEP=? AND MEGJEGYZ1=? AND MEGJEGYZ2=? "
-                            "AND SOROK_KONT=? AND SOROK_AFA=? ORDER BY BIZONYSZAM")
+                            "AND SOROK_KONT=? AND SOROK_AFA=?")
                  .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))),
              {h.EV, h.NAPLOJEL, int(NativeImportAutomata), h.BIZONYKELT, h.SZAMLASZAM, h.PARTNER, int(h.PART_TELEP),
               h.MEGJEGYZ[0], h.MEGJEGYZ[1], voucher.postingLines().Count(), voucher.vatLines().Count()});
@@ -645,6 +645,8 @@ QString TNativeStore::alreadyImported(const TBizonylat &voucher)
     }
     QStringList candidates;
     for (bool more = q.hasCurrentRow(); more && !q.eof(); more = q.next()) candidates << q.value(0).toString();
+    // Sorted here: an ORDER BY would lead SQLite to walk the journal's key index.
+    candidates.sort();
     const auto samePosting = [](const TBizonylatTetelRecord &a, const TBizonylatTetelRecord &b) {
         return a.TARTOZIK == b.TARTOZIK && a.KOVETEL == b.KOVETEL && a.FORINTOSSZ == b.FORINTOSSZ
                && a.DEVIZAOSSZ == b.DEVIZAOSSZ && a.DEVIZANEM == b.DEVIZANEM && a.SZOVEG == b.SZOVEG

@@ -194,25 +194,28 @@ QString TXMLWrapper::NormalizeLine(const QString &Line)
     // out; a quote toggles the state and takes the character after it unexamined.
     const QString s = trimLine(Line);
     const qsizetype n = s.size();
-    QString out;
-    out.reserve(n);
+    const QChar *in = s.constData();
+    QString out(n, Qt::Uninitialized);
+    QChar *o = out.data();
+    qsizetype k = 0;
     bool outside = true;
     qsizetype i = 0;
     while (i < n - 1) {
-        const QChar c = s.at(i);
+        const QChar c = in[i];
         if (c == u'"') {
             outside = !outside;
-            out += c;
-            out += s.at(i + 1);
+            o[k++] = c;
+            o[k++] = in[i + 1];
             i += 2;
-        } else if (c == u' ' && outside && s.at(i + 1) == u' ') {
+        } else if (c == u' ' && outside && in[i + 1] == u' ') {
             ++i;
         } else {
-            out += c;
+            o[k++] = c;
             ++i;
         }
     }
-    if (i < n) out += s.at(i);
+    if (i < n) o[k++] = in[i];
+    out.truncate(k);
     return out;
 }
 
