@@ -3,6 +3,7 @@
 #include "app/environmentsetupdlg.h"
 #include "app/exportoptions.h"
 #include "app/firmfm.h"
+#include "app/helpwindow.h"
 #include "app/launchers.h"
 #include "app/mainwindowlogic.h"
 #include "app/printersetupdlg.h"
@@ -111,9 +112,12 @@ TKeldorMain::TKeldorMain(const Options &options, QWidget *parent) : QMainWindow(
         m_ownYearRules = std::make_unique<TEvAdatok>();
         ctx.evAdatok = m_ownYearRules.get();
     }
-    // A missing exchange rate is asked for with the exchange-rate dialog, rate only.
+    // A missing exchange rate is asked for with the exchange-rate dialog, rate only, the
+    // latest stored rate beside it.
     m_previousRatePrompt = SetExchangeRatePrompt([this](TDevizaRecord &rate, int rateKind) {
-        return RunDevizaDlg(rate, dmRateOnly, rateKind, this) == mv::mrOk;
+        TDevizaRecord latest;
+        const bool known = GetLatestStoredRate(rate.DEVIZANEM, rate.DATUM, latest);
+        return RunRatePrompt(rate, rateKind, known ? &latest : nullptr, this) == mv::mrOk;
     });
 
     // The voucher browser prints its current voucher as the voucher list in the preview.
@@ -135,6 +139,8 @@ TKeldorMain::TKeldorMain(const Options &options, QWidget *parent) : QMainWindow(
     });
 
     buildMenu();
+    // F1 opens the user guide at the page of the form in front, for as long as this window lives.
+    InstallHelpKey(this);
 
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
@@ -213,7 +219,7 @@ void TKeldorMain::buildMenu()
         }();
         QAction *action = nullptr;
         if (isMenu) {
-            QMenu *menu = e.parent.isEmpty() ? menuBar()->addMenu(e.caption) : m_menus.value(e.parent)->addMenu(e.caption);
+            QMenu *menu = e.parent.isEmpty() ? menuBar()->addMenu(MenuBarTitle(e)) : m_menus.value(e.parent)->addMenu(e.caption);
             menu->setObjectName(e.name);
             m_menus.insert(e.name, menu);
             action = menu->menuAction();
@@ -238,6 +244,21 @@ void TKeldorMain::buildMenu()
                                             [](QAction *a) { return a->isEnabled() && a->isVisible() && !a->isSeparator(); });
         if (!anyEnabled) menu->menuAction()->setEnabled(false);
     }
+    // F10 opens the first menu from anywhere in the window (the work area's windows too);
+    // the arrows then walk the menu bar.
+    auto *menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("MenuBarKey"));
+    menuKey->setShortcut(QKeySequence(MenuBarKey));
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, &TKeldorMain::OpenFirstMenu);
+}
+
+void TKeldorMain::OpenFirstMenu()
+{
+    const QList<QAction *> titles = menuBar()->actions();
+    const auto first = std::find_if(titles.begin(), titles.end(), [](QAction *a) { return a->isVisible() && a->isEnabled(); });
+    if (first != titles.end()) menuBar()->setActiveAction(*first);
 }
 
 QMenu *TKeldorMain::topMenu(const QString &name) const { return m_menus.value(name); }
@@ -387,9 +408,7 @@ bool TKeldorMain::runStartup()
             logDdeMessage(m_macroServer->errorString());
     }
     if (m_options.openFirstMenu) {
-        QTimer::singleShot(0, this, [this] {
-            if (QMenu *first = topMenu(QStringLiteral("KLM_Bizonylatok"))) menuBar()->setActiveAction(first->menuAction());
-        });
+        QTimer::singleShot(0, this, [this] { OpenFirstMenu(); });
     }
     return true;
 }
@@ -429,6 +448,9 @@ void TKeldorMain::dispatch(const QString &topMenu, QAction *item)
     const MenuEntry *entry = item ? FindMenuEntry(item->objectName()) : nullptr;
     if (!entry || TopMenuOf(entry->name) != topMenu || !item->isEnabled()) return;
     runLauncher(*entry);
+    // The keys go back to this window once the launcher's form has closed, also where no
+    // window manager hands the activation back (F10 and the Alt accelerators need it).
+    if (isVisible() && !QApplication::activeWindow()) activateWindow();
 }
 
 void TKeldorMain::KLM_BizonylatokClick(QAction *item) { dispatch(QStringLiteral("KLM_Bizonylatok"), item); }
@@ -542,6 +564,12 @@ void TKeldorMain::runLauncher(const MenuEntry &entry)
         break;
     case Launcher::ChangeLog:
         ShowChangeLogFromMenu();
+        break;
+    case Launcher::Documentation:
+        ShowHelp(help::ContentsPage, this);
+        break;
+    case Launcher::ReadOnlyDocument:
+        EditTextFile(DataRootPath() + entry.argument, false, this);
         break;
     case Launcher::ChartOfAccounts:
         ShowChartOfAccounts(this);

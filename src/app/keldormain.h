@@ -62,6 +62,9 @@ public:
     void KLM_InformaciokClick(QAction *item);
     void KLM_SugoClick(QAction *item);
 
+    // Opens the first menu of the menu bar (F10, and the start-up's last step).
+    void OpenFirstMenu();
+
     void BTN_FirmChangerClick();
     void ExternalButtonClick(QPushButton *button);
     void QM_TestreszabClick();

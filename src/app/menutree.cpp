@@ -132,9 +132,9 @@ QList<MenuEntry> buildTable()
       << item("KLS_AltalanosJegyzet", "Átalános jegyzet", "KLM_Informaciok", L::CommonNoteFile, Built, 0, 0, "Altalanos.rtf");
 
     t << menu("KLM_Sugo", "Súgó")
-      << item("KLS_Dokumentacio", "Dokumentáció", "KLM_Sugo", L::Documentation, NotBuilt, 1000)
+      << item("KLS_Dokumentacio", "Dokumentáció", "KLM_Sugo", L::Documentation, Built, 1000)
       << item("KLS_Valtozasok", "Változások", "KLM_Sugo", L::ChangeLog, Built)
-      << item("jfabevallsdokumentci1", "Új áfabevallás dokumentáció", "KLM_Sugo", L::ReadOnlyDocument, NotBuilt, 0, 0, "Valtozasok/MirovanEU.rtf");
+      << item("jfabevallsdokumentci1", "Új áfabevallás dokumentáció", "KLM_Sugo", L::ReadOnlyDocument, Built, 0, 0, "Valtozasok/MirovanEU.rtf");
 
     for (MenuEntry &e : t) {
         if (e.name == u"KLS_Lista_Kesedelmi") e.visible = false;
@@ -163,6 +163,11 @@ QString TopMenuOf(const QString &name)
     const MenuEntry *e = FindMenuEntry(name);
     while (e && !e->parent.isEmpty()) e = FindMenuEntry(e->parent);
     return e ? e->name : QString();
+}
+
+QString MenuBarTitle(const MenuEntry &entry)
+{
+    return entry.parent.isEmpty() ? u'&' + entry.caption : entry.caption;
 }
 
 bool IsOpenableListKind(int kind)

@@ -46,5 +46,12 @@ const MenuEntry *FindMenuEntry(const QString &name);
 // The top menu (KLM_...) an entry belongs to.
 QString TopMenuOf(const QString &name);
 
+// The title a top menu shows in the menu bar: its caption with the first letter as its Alt
+// accelerator ("&Bizonylatok"); an item below a top menu keeps its caption as it is, since the
+// quick menu links items by caption.
+QString MenuBarTitle(const MenuEntry &entry);
+// The key F10 is the menu bar's: it opens the first top menu, from which the arrows go on.
+inline constexpr Qt::Key MenuBarKey = Qt::Key_F10;
+
 // The list menu opens the report engine for list kinds 1-17 and 19-23; 18 and 0 open nothing.
 bool IsOpenableListKind(int kind);

@@ -6,10 +6,12 @@
 #include "controls/variantedit.h"
 #include "platform/interaction.h"
 #include "shell/appcontext.h"
+#include "shell/conversions.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
 #include "shell/ui/formhelpers.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -82,6 +84,23 @@ TDevizaDlg::TDevizaDlg(TDevizaRecord &record, int mode, int rateKind, QWidget *p
         g->addWidget(row.field, r, 1, Qt::AlignLeft);
         ++r;
     }
+    // The latest stored rate, in a column of its own beside the rate fields (rows 3-6), its
+    // caption with the date on the quantity's row.
+    LatestRateCaption = new QLabel(RateGroup);
+    LatestRateCaption->setObjectName(QStringLiteral("LatestRateCaption"));
+    g->addWidget(LatestRateCaption, 2, 2, Qt::AlignLeft);
+    int latestRow = 3;
+    for (QLabel **l : {&LatestVeteliView, &LatestEladasiView, &LatestMNBView, &LatestErtekelesiView}) {
+        *l = new QLabel(RateGroup);
+        (*l)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        g->addWidget(*l, latestRow++, 2, Qt::AlignRight);
+    }
+    LatestVeteliView->setObjectName(QStringLiteral("LatestVeteliView"));
+    LatestEladasiView->setObjectName(QStringLiteral("LatestEladasiView"));
+    LatestMNBView->setObjectName(QStringLiteral("LatestMNBView"));
+    LatestErtekelesiView->setObjectName(QStringLiteral("LatestErtekelesiView"));
+    for (QLabel *l : {LatestRateCaption, LatestVeteliView, LatestEladasiView, LatestMNBView, LatestErtekelesiView})
+        l->setVisible(false);
     DevizaNemView->setFixedWidth(DevizaNemView->fontMetrics().horizontalAdvance(QStringLiteral("WWWW")) + 12);
     MennyisegView->setFixedWidth(MennyisegView->fontMetrics().horizontalAdvance(QStringLiteral("99999")) + 12);
     DevizaNevView->setMinimumWidth(DevizaNevView->fontMetrics().horizontalAdvance(QStringLiteral("W")) * 14);
@@ -115,6 +134,46 @@ TDevizaDlg::TDevizaDlg(TDevizaRecord &record, int mode, int rateKind, QWidget *p
     m_navigation->attachAll(RateGroup);
 
     LoadControls();
+}
+
+TDevizaDlg::~TDevizaDlg()
+{
+    if (m_typeAheadActive) qApp->removeEventFilter(this);
+}
+
+void TDevizaDlg::GuardTypeAhead(int milliseconds)
+{
+    m_typeAheadMs = qMax(0, milliseconds);
+    if (m_typeAheadActive) return;
+    m_typeAheadActive = true;
+    // On the application, so that the keys are dropped before a shortcut (PgDn, Esc) of the
+    // dialog could take them.
+    qApp->installEventFilter(this);
+}
+
+void TDevizaDlg::EndTypeAhead()
+{
+    if (!m_typeAheadActive) return;
+    m_typeAheadActive = false;
+    qApp->removeEventFilter(this);
+}
+
+void TDevizaDlg::ShowLatestRate(const TDevizaRecord *latest)
+{
+    LatestRateCaption->setVisible(true);
+    if (!latest) {
+        LatestRateCaption->setText(QStringLiteral("Nincs korábban rögzített árfolyam."));
+        return;
+    }
+    LatestRateCaption->setText(QStringLiteral("Utolsó rögzített árfolyam (%1) :").arg(DateToDottedText(latest->DATUM)));
+    const QList<QPair<QLabel *, Money>> values = {{LatestVeteliView, latest->VETELI},
+                                                  {LatestEladasiView, latest->ELADASI},
+                                                  {LatestMNBView, latest->MNB},
+                                                  {LatestErtekelesiView, latest->ERTEKELESI}};
+    for (const auto &[label, value] : values) {
+        label->setText(FormatAmount(QString(), true, value));
+        label->setVisible(true);
+    }
 }
 
 void TDevizaDlg::LoadControls()
@@ -176,11 +235,28 @@ void TDevizaDlg::showEvent(QShowEvent *e)
     if (!m_modeSet) {
         m_modeSet = true;
         SetupMode();
+        if (m_typeAheadActive) {
+            QPointer<TDevizaDlg> self(this);
+            QTimer::singleShot(m_typeAheadMs, this, [self] {
+                if (self) self->EndTypeAhead();
+            });
+        }
     }
 }
 
 bool TDevizaDlg::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_typeAheadActive) {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride) {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && (w == this || isAncestorOf(w))) {
+                // Accepted, so that no shortcut runs on it either.
+                event->accept();
+                return true;
+            }
+        }
+    }
     // In view mode the exit button keeps the focus, so nothing can be edited.
     if (watched == BTN_Exit && event->type() == QEvent::FocusOut && m_mode == dmView && isVisible()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
@@ -256,6 +332,15 @@ void TDevizaDlg::done(int r)
 int RunDevizaDlg(TDevizaRecord &record, int mode, int rateKind, QWidget *parent)
 {
     TDevizaDlg dlg(record, mode, rateKind, parent);
+    dlg.exec();
+    return dlg.ModalResult() == mv::mrOk ? mv::mrOk : mv::mrCancel;
+}
+
+int RunRatePrompt(TDevizaRecord &record, int rateKind, const TDevizaRecord *latest, QWidget *parent)
+{
+    TDevizaDlg dlg(record, dmRateOnly, rateKind, parent);
+    dlg.ShowLatestRate(latest);
+    dlg.GuardTypeAhead(RatePromptTypeAheadMs);
     dlg.exec();
     return dlg.ModalResult() == mv::mrOk ? mv::mrOk : mv::mrCancel;
 }

@@ -1,5 +1,6 @@
 #include "controls/linkcontroldlg.h"
 
+#include "controls/quickmenu.h"
 #include "shell/ui/formhelpers.h"
 
 #include <QAction>
@@ -23,7 +24,7 @@ void addNodes(QTreeWidgetItem *parent, QTreeWidget *tree, const QList<QAction *>
     for (QAction *a : actions) {
         if (a->isSeparator()) continue;
         auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-        node->setText(0, a->text());
+        node->setText(0, MenuCaption(a));
         node->setData(0, ActionRole, QVariant::fromValue(static_cast<QObject *>(a)));
         if (QMenu *sub = a->menu()) addNodes(node, tree, sub->actions());
     }
@@ -88,7 +89,7 @@ TLinkControlDlg::TLinkControlDlg(int maxLinks, QMenuBar *menu, const QList<QActi
     BindStoreAndExitKeys(this, saveB, [this] { accept(); }, exitB);
 
     fillTree(menu);
-    for (QAction *a : currentLinks) m_links.add(a->text(), a, false);
+    for (QAction *a : currentLinks) m_links.add(MenuCaption(a), a, false);
     refreshList(m_links.count() > 0 ? 0 : -1);
     m_menuTree->installEventFilter(this);
     m_menuTree->setFocus();

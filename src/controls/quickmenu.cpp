@@ -17,6 +17,18 @@ void collect(const QList<QAction *> &actions, QList<QAction *> &out)
 }
 } // namespace
 
+QString MenuCaption(const QAction *item)
+{
+    const QString text = item ? item->text() : QString();
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
 QList<QAction *> MenuItemsInOrder(const QMenuBar *menuBar)
 {
     QList<QAction *> out;
@@ -32,14 +44,14 @@ TQuickMenu::TQuickMenu(QWidget *parent) : QFrame(parent)
 void TQuickMenu::AddLink(QAction *item)
 {
     if (!item || m_links.size() >= m_maxLinks) return;
-    if (item->isSeparator() || item->text() == u"-") return;
+    if (item->isSeparator() || MenuCaption(item) == u"-") return;
     auto *button = new QToolButton(this);
     const int number = int(m_links.size()) + 1;
     button->setObjectName(QStringLiteral("QuickButton%1").arg(number));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     m_links.append(Link{button, item});
-    m_captions.append(item->text());
+    m_captions.append(MenuCaption(item));
     placeButton(button, number, item);
     // The button runs the menu item as if it had been chosen from the menu.
     connect(button, &QToolButton::clicked, item, [item] {
@@ -53,9 +65,9 @@ void TQuickMenu::placeButton(QToolButton *button, int number, QAction *item)
     const int width = contentsRect().width() - 4;
     button->setGeometry(2, (number - 1) * (ButtonHeight + 2) + 2, width, ButtonHeight);
     const QFontMetrics fm = button->fontMetrics();
-    button->setText(FitCaption(item->text(), width,
+    button->setText(FitCaption(MenuCaption(item), width,
                                [&fm](const QString &s) { return fm.horizontalAdvance(s); }));
-    button->setToolTip(item->text());
+    button->setToolTip(MenuCaption(item));
     button->setEnabled(item->isEnabled());
 }
 
@@ -71,7 +83,7 @@ void TQuickMenu::AddLinksByCaption(const QStringList &captions)
     const QList<QAction *> items = MenuItemsInOrder(m_mainMenu);
     for (const QString &caption : captions) {
         for (QAction *a : items) {
-            if (a->text() == caption) {
+            if (MenuCaption(a) == caption) {
                 AddLink(a);
                 break;
             }

@@ -11,6 +11,10 @@ class QAction;
 class QMenuBar;
 class QToolButton;
 
+// A menu item's caption as the quick menu keeps and shows it: without the "&" that marks an
+// accelerator letter ("&&" stays one "&").
+QString MenuCaption(const QAction *item);
+
 // Every item of a menu bar, depth first in menu order (submenu items follow their submenu).
 QList<QAction *> MenuItemsInOrder(const QMenuBar *menuBar);
 

@@ -602,6 +602,21 @@ bool GetRateValidOn(const QString &Currency, TDevizaRecord &Rate, const QDate &D
     return false;
 }
 
+bool GetLatestStoredRate(const QString &Currency, const QDate &Date, TDevizaRecord &Rate)
+{
+    const QString code = Currency.trimmed();
+    if (code.isEmpty() || code == u"HUF") {
+        TDevizak::ClearRecord(Rate);
+        return false;
+    }
+    if (GetRateValidOn(code, Rate, Date)) return true;
+    if (ReadFirstRow<TDevizak>(QStringLiteral("Devizak"), QStringLiteral("DEVIZANEM=? AND DATUM>?"), {code, mv::nullDate()}, Rate,
+                               QStringLiteral("DATUM DESC")))
+        return true;
+    TDevizak::ClearRecord(Rate);
+    return false;
+}
+
 TExchangeRatePrompt SetExchangeRatePrompt(TExchangeRatePrompt Prompt)
 {
     TExchangeRatePrompt previous = std::move(ratePrompt());

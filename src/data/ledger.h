@@ -97,6 +97,10 @@ void GetNextPartnerCode(QString &Code);
 // The currency's rate record with the latest date not after Date. "HUF" gives a rate-1 record
 // dated Date. False (and the cleared record) when the currency has no rate on or before Date.
 bool GetRateValidOn(const QString &Currency, TDevizaRecord &Rate, const QDate &Date);
+// The rate the user last stored for the currency, to show beside a rate being asked for: the
+// one of the latest date not after Date, or without one the latest of all. False when the
+// currency has no rate (the row on the empty date only names it).
+bool GetLatestStoredRate(const QString &Currency, const QDate &Date, TDevizaRecord &Rate);
 // How RequireExchangeRate asks for a missing rate: the exchange-rate dialog in rate-only mode
 // on Rate (its DEVIZANEM, DEVIZANEV and DATUM set, the rates 1.0000), asking for the rate kind
 // RateKind (0 buying/selling, 1 middle, 2 valuation). True when confirmed (Rate edited).

@@ -1,6 +1,7 @@
 #include "vouchers/entrydialogs.h"
 
 #include "controls/maskededit.h"
+#include "data/cegadatok.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/storage/table.h"
@@ -117,6 +118,13 @@ void TPreBizonylatDlg::Store()
         return;
     }
     if (m_journal.NAPLOJEL == NaploJelView->text().trimmed().toUpper()) {
+        // A currency journal without the foreign-trade option: told here, before any entry
+        // dialog opens, so no voucher is typed that could not be stored as it was meant.
+        if (vouchers::JournalNeedsForeignTrade(m_journal, CompanyData().KulkerValtozat)) {
+            ShowMessageNo(2026, QStringLiteral("( %1 : %2 )").arg(m_journal.NAPLOJEL.trimmed(), m_journal.DEVIZANEM.trimmed()));
+            FocusEdit(NaploJelView);
+            return;
+        }
         accept();
         return;
     }

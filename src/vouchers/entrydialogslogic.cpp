@@ -21,6 +21,12 @@ int PromptYear(int year)
     return ClampToRange(1980, year, 2199);
 }
 
+bool JournalNeedsForeignTrade(const TNaploRecord &journal, bool foreignTradeCompany)
+{
+    const QString currency = journal.DEVIZANEM.trimmed().toUpper();
+    return !foreignTradeCompany && !currency.isEmpty() && currency != u"HUF";
+}
+
 void ApplyNewVoucherDefaults(EntryKind kind, const TNaploRecord &journal, TAFAKepBuffer &vatLines, TKontirBuffer &postings)
 {
     if (vatLines.Count() >= 3) {

@@ -22,6 +22,11 @@ namespace vouchers {
 // The prompt's year: 0 becomes the current year, any other is kept within 1980..2199.
 int PromptYear(int year);
 
+// Whether the prompt refuses the journal for this company: a journal kept in another currency
+// than forints takes vouchers only when the company has the foreign-trade option
+// (KulkerValtozat); otherwise its entry dialog could take forint amounts alone.
+bool JournalNeedsForeignTrade(const TNaploRecord &journal, bool foreignTradeCompany);
+
 // A new voucher's lines from its journal: the first three VAT lines take the journal's VAT
 // type, return rows and rate; the item dialogs' first five posting lines the templates TETEL1,
 // K_AFA, TETEL2, TETEL3, TETEL4 (the cash desk fills no posting line).

@@ -2,6 +2,7 @@
 // nothing opens), its cash-desk button and what's-new panel, the quick menu kept in the
 // settings, and the report of an exception that escapes an event handler.
 #include "app/keldormain.h"
+#include "quietwindow.h"
 #include "app/launchers.h"
 #include "app/mainwindowlogic.h"
 #include "controls/quickmenu.h"
@@ -29,19 +30,6 @@
 #include <QtTest>
 
 #include <stdexcept>
-
-namespace {
-
-TKeldorMain::Options quietWindow()
-{
-    TKeldorMain::Options o;
-    o.startupOnShow = false;
-    o.openFirstMenu = false;
-    o.serveMacros = false;
-    return o;
-}
-
-} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT

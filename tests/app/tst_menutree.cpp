@@ -1,7 +1,9 @@
 // The main window's menu: every item with its name and caption in its place, which launchers
 // are available, and the dispatch rules of the menu handlers.
 #include "app/keldormain.h"
+#include "quietwindow.h"
 #include "app/menutree.h"
+#include "controls/quickmenu.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
 #include "testdataroot.h"
@@ -135,19 +137,10 @@ void walk(const QList<QAction *> &actions, const QString &prefix, QList<QPair<QS
 {
     for (QAction *a : actions) {
         if (a->isSeparator()) continue;
-        const QString path = prefix.isEmpty() ? a->text() : prefix + u'/' + a->text();
+        const QString path = prefix.isEmpty() ? MenuCaption(a) : prefix + u'/' + MenuCaption(a);
         out.append({path, a});
         if (QMenu *m = a->menu()) walk(m->actions(), path, out);
     }
-}
-
-TKeldorMain::Options quietWindow()
-{
-    TKeldorMain::Options o;
-    o.startupOnShow = false;
-    o.openFirstMenu = false;
-    o.serveMacros = false;
-    return o;
 }
 
 } // namespace
@@ -189,9 +182,10 @@ void TestMenuTree::availableLaunchersAreEnabled_data()
                           "KLS_BizonylatAtvetel", "KLS_Import_Trennickbol", "KLS_Import_Penztarbol",
                           "KLS_Import_XMLbol", "KLS_Nyitas", "KLS_IdoszakZarasNyitas", "KLS_Zaras", "KLS_EUConvert",
                           "KLS_MerlegEredmeny", "KLS_Egyenlegkozlo", "KLS_BankszamlaSzamok", "KLS_CegJegyzet",
-                          "KLS_AltalanosJegyzet", "KLS_Atvezetesek", "KLS_ArfolyamKulonbozet"})
+                          "KLS_AltalanosJegyzet", "KLS_Atvezetesek", "KLS_ArfolyamKulonbozet", "KLS_Dokumentacio",
+                          "jfabevallsdokumentci1"})
         QTest::newRow(n) << QString::fromLatin1(n) << true;
-    for (const char *n : {"KLS_Import_Berbol", "KLS_Lista_MgKomp", "KLS_Dokumentacio",
+    for (const char *n : {"KLS_Import_Berbol", "KLS_Lista_MgKomp",
                           // submenus whose items all wait for their forms
                           "KLS_Import_Targyibol"})
         QTest::newRow(n) << QString::fromLatin1(n) << false;

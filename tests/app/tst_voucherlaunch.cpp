@@ -2,6 +2,7 @@
 // and a sibling program's show macro opens the voucher it names by document number for a
 // change, then brings the caller's window forward; an unknown document opens nothing.
 #include "app/keldormain.h"
+#include "quietwindow.h"
 #include "data/bizonylat.h"
 #include "data/dgear.h"
 #include "shell/settings.h"
@@ -18,15 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-TKeldorMain::Options quietWindow()
-{
-    TKeldorMain::Options o;
-    o.startupOnShow = false;
-    o.openFirstMenu = false;
-    o.serveMacros = false;
-    return o;
-}
 
 // A cash-desk voucher of 2004 whose document number is DOC-1.
 bool storeCashVoucher(TDGear &gear)

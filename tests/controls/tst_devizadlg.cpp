@@ -171,6 +171,60 @@ private slots:
         QCOMPARE(dlg.ModalResult(), int(mv::mrOk));
     }
 
+    // The rate prompt opened in the middle of typing a voucher: the digits, Enter and PgDn typed
+    // ahead for the next date go nowhere (the rates keep 1,00 and the dialog stays open); keys
+    // typed once the guard is over fill the rate as usual. The latest stored rate stands beside
+    // the fields for information, the fields keep 1,00.
+    void ratePromptDropsKeysTypedAhead()
+    {
+        AppContextScope scope;
+        SetupData().DuplaTizedes = false;
+        mv::ScriptedInteraction seam;
+        TDevizaRecord r = euro();
+        r.VETELI = r.ELADASI = r.MNB = r.ERTEKELESI = money("1");
+        r.DATUM = QDate(2026, 6, 12);
+        const TDevizaRecord latest = euro();
+        TDevizaDlg dlg(r, dmRateOnly, rkBuySell);
+        dlg.ShowLatestRate(&latest);
+        dlg.GuardTypeAhead(60000);
+        QVERIFY(showActive(dlg));
+        QVERIFY(dlg.VeteliArfView->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("202611"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("121"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(seam.messages.isEmpty());
+        QCOMPARE(dlg.VeteliArfView->GetAsCurrency(), money("1"));
+        QCOMPARE(dlg.EladasiArfView->GetAsCurrency(), money("1"));
+        // 385.5, 392.75, 389.1234 shown with two decimals (DuplaTizedes off), the fraction cut.
+        QCOMPARE(dlg.LatestRateCaption->text(), QStringLiteral("Utolsó rögzített árfolyam (2004.05.06.) :"));
+        QCOMPARE(dlg.LatestVeteliView->text(), QStringLiteral("385,50"));
+        QCOMPARE(dlg.LatestEladasiView->text(), QStringLiteral("392,75"));
+        QCOMPARE(dlg.LatestMNBView->text(), QStringLiteral("389,12"));
+
+        dlg.EndTypeAhead();   // the guard's time is up
+        QVERIFY(dlg.VeteliArfView->hasFocus());
+        QTest::keyClicks(dlg.VeteliArfView, QStringLiteral("390"));
+        QTest::keyClick(dlg.VeteliArfView, Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("395"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(dlg.ModalResult(), int(mv::mrOk));
+        QCOMPARE(r.VETELI, money("390"));
+        QCOMPARE(r.ELADASI, money("395"));
+    }
+
+    // A currency with no stored rate says so beside the fields.
+    void ratePromptWithoutAStoredRate()
+    {
+        AppContextScope scope;
+        TDevizaRecord r = euro();
+        TDevizaDlg dlg(r, dmRateOnly, rkMiddle);
+        dlg.ShowLatestRate(nullptr);
+        QCOMPARE(dlg.LatestRateCaption->text(), QStringLiteral("Nincs korábban rögzített árfolyam."));
+        QVERIFY(!dlg.LatestMNBView->isVisibleTo(&dlg));
+    }
+
     void viewModeClosesWithoutChecks()
     {
         AppContextScope scope;

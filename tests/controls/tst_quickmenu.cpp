@@ -56,6 +56,7 @@ private slots:
     void integerList();
     void integerListAddListToItself();
     void linksByCaptionTakeTheFirstItem();
+    void acceleratorMarksAreNoPartOfTheCaption();
     void linksStopAtMaxLinks();
     void buttonsArePlacedAndRunTheirItem();
     void longCaptionIsShortened_data();
@@ -129,6 +130,19 @@ void TestQuickMenu::linksByCaptionTakeTheFirstItem()
                              QStringLiteral("-"), QString()});
     QCOMPARE(f.qm->linkedItems(), (QList<QAction *>{f.korte, f.lista1}));
     QCOMPARE(f.qm->captions(), (QStringList{QStringLiteral("Körte"), QStringLiteral("Lista")}));
+}
+
+// An item whose caption marks an accelerator letter is linked, kept and shown by its caption
+// without the mark; "&&" is one "&".
+void TestQuickMenu::acceleratorMarksAreNoPartOfTheCaption()
+{
+    Fixture f;
+    f.alma->setText(QStringLiteral("&Alma"));
+    f.korte->setText(QStringLiteral("Körte && alma"));
+    f.qm->AddLinksByCaption({QStringLiteral("Alma"), QStringLiteral("Körte & alma")});
+    QCOMPARE(f.qm->linkedItems(), (QList<QAction *>{f.alma, f.korte}));
+    QCOMPARE(f.qm->captions(), (QStringList{QStringLiteral("Alma"), QStringLiteral("Körte & alma")}));
+    QCOMPARE(f.qm->buttons().first()->toolTip(), QStringLiteral("Alma"));
 }
 
 void TestQuickMenu::linksStopAtMaxLinks()

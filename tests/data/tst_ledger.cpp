@@ -244,6 +244,37 @@ private slots:
         QCOMPARE(r.VETELI, Money::fromInt(1));
     }
 
+    // The rate shown beside a rate being asked for: the one valid on the date, or before every
+    // rate the latest of all; nothing for a currency whose only row is its empty-date name row,
+    // nor for forints.
+    void latestStoredRate_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<qint64>("rate");   // 0: none
+        QTest::addColumn<QDate>("rateDate");
+        QTest::newRow("valid on the date") << "EUR" << QDate(2004, 3, 10) << 250LL << QDate(2004, 3, 1);
+        QTest::newRow("after the last") << "EUR" << QDate(2027, 1, 1) << 260LL << QDate(2004, 3, 15);
+        QTest::newRow("before every rate: the latest") << "EUR" << QDate(2003, 5, 1) << 260LL << QDate(2004, 3, 15);
+        QTest::newRow("name row only") << "USD" << QDate(2004, 3, 10) << 0LL << QDate();
+        QTest::newRow("forint") << "HUF" << QDate(2004, 3, 10) << 0LL << QDate();
+    }
+    void latestStoredRate()
+    {
+        QFETCH(QString, currency); QFETCH(QDate, date); QFETCH(qint64, rate); QFETCH(QDate, rateDate);
+        VoucherFixture f;
+        QVERIFY(f.db().exec("DELETE FROM main.Devizak WHERE DEVIZANEM IN ('EUR', 'USD')"));
+        addRate(f, "EUR", QDate(1980, 1, 1), 1);
+        addRate(f, "EUR", QDate(2004, 3, 1), 250);
+        addRate(f, "EUR", QDate(2004, 3, 15), 260);
+        addRate(f, "USD", QDate(1980, 1, 1), 1);
+        TDevizaRecord r;
+        QCOMPARE(GetLatestStoredRate(currency, date, r), rate != 0);
+        if (rate == 0) return;
+        QCOMPARE(r.MNB, Money::fromInt(rate));
+        QCOMPARE(r.DATUM, rateDate);
+    }
+
     void requiredRateIsAskedFor()
     {
         VoucherFixture f;

@@ -10,6 +10,7 @@
 #include "storedvoucher.h"
 #include "vouchers/afakep.h"
 #include "controls/dateedit.h"
+#include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "vouchers/bizonylatadlg.h"
 #include "vouchers/bizonylatbdlg.h"
@@ -213,6 +214,33 @@ private slots:
         });
         QCOMPARE(RunVoucherEntry(), 0);
         QVERIFY(m_world->seam.messages.isEmpty());
+    }
+
+    // A currency journal chosen in a company without the foreign-trade option: the prompt says
+    // so (2026, the journal and its currency named) and stays open, and no entry dialog opens;
+    // with the option set, the same journal opens its entry dialog.
+    void currencyJournalNeedsForeignTrade()
+    {
+        VoucherFixture &f = *m_world;
+        CompanyData().KulkerValtozat = false;
+        auto prompt = answerModal<TPreBizonylatDlg>([&f](TPreBizonylatDlg *dlg) {
+            typePrompt(dlg, QStringLiteral("2004"), QStringLiteral("VD"));
+            QCOMPARE(f.seam.messageNumbers(), QList<int>{2026});
+            QVERIFY(f.seam.messages[0].text.endsWith(QStringLiteral("( VD : EUR )")));
+            QVERIFY(dlg->isVisible());
+            QVERIFY(dlg->NaploJelView->hasFocus());
+            QTest::keyClick(dlg->NaploJelView, Qt::Key_Escape);
+        });
+        QCOMPARE(RunVoucherEntry(), 0);
+        QVERIFY(prompt.seen());
+
+        f.seam.clear();
+        CompanyData().KulkerValtozat = true;
+        auto again = answerPrompt(QStringLiteral("2004"), QStringLiteral("VD"));
+        auto entry = rejectModal<TBizonylat_A_Dlg>();
+        QCOMPARE(RunVoucherEntry(), 0);
+        QVERIFY(entry.seen());
+        QVERIFY(!f.seam.messageNumbers().contains(2026));
     }
 
     // The sibling program's "show" request finds the voucher by its document number in the

@@ -1,0 +1,134 @@
+#include "app/helpcontents.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace help {
+
+namespace {
+
+QString readPage(const QString &folder, const QString &file)
+{
+    QFile f(folder + file);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+QString titleOf(const QString &html)
+{
+    static const QRegularExpression title(QStringLiteral("<title>(.*?)</title>"),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = title.match(html);
+    if (!m.hasMatch()) return QString();
+    QTextDocument doc;
+    doc.setHtml(m.captured(1));
+    return doc.toPlainText().simplified();
+}
+
+// A link of the contents page that names a page of the guide's own folder: a plain file name
+// ending in .html, its anchor dropped.
+QString pageOfLink(const QString &href)
+{
+    const QString file = href.section(u'#', 0, 0).trimmed();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+\\.html$"));
+    return plain.match(file).hasMatch() ? file : QString();
+}
+
+} // namespace
+
+QString GuideFolder(const QString &dataRoot)
+{
+    QString root = dataRoot;
+    if (!root.isEmpty() && !root.endsWith(u'/')) root += u'/';
+    return root + QStringLiteral("Sugo/");
+}
+
+QList<Page> GuideContents(const QString &folder)
+{
+    const QString html = readPage(folder, ContentsPage);
+    if (html.isEmpty()) return {};
+    QList<Page> pages{{ContentsPage, titleOf(html)}};
+    QSet<QString> seen{ContentsPage};
+    static const QRegularExpression link(QStringLiteral("<a\\s[^>]*href\\s*=\\s*\"([^\"]*)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (auto it = link.globalMatch(html); it.hasNext();) {
+        const QString file = pageOfLink(it.next().captured(1));
+        if (file.isEmpty() || seen.contains(file)) continue;
+        seen.insert(file);
+        const QString page = readPage(folder, file);
+        if (page.isEmpty()) continue;
+        pages.append({file, titleOf(page)});
+    }
+    return pages;
+}
+
+QList<Page> SearchGuide(const QString &folder, const QString &query)
+{
+    const QStringList words = query.simplified().split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty()) return {};
+    QList<Page> found;
+    for (const Page &p : GuideContents(folder)) {
+        QTextDocument doc;
+        doc.setHtml(readPage(folder, p.file));
+        const QString text = doc.toPlainText();
+        const bool all = std::all_of(words.begin(), words.end(),
+                                     [&text](const QString &w) { return text.contains(w, Qt::CaseInsensitive); });
+        if (all) found.append(p);
+    }
+    return found;
+}
+
+QString PageOfForm(const QStringList &classChain)
+{
+    // A form's class, or the base class its kind of form shares, with its page.
+    static const QHash<QString, QString> pages = {
+        {QStringLiteral("TKeldorMain"), ContentsPage},
+        {QStringLiteral("TFirmFM"), QStringLiteral("ceg.html")},
+        {QStringLiteral("TCegAdatDlg"), QStringLiteral("ceg.html")},
+        {QStringLiteral("TSettingsDialog"), QStringLiteral("telepites.html")},
+        {QStringLiteral("TRegisterListForm"), QStringLiteral("torzsadatok.html")},
+        {QStringLiteral("TRegisterDialog"), QStringLiteral("torzsadatok.html")},
+        {QStringLiteral("TDevizaFM"), QStringLiteral("torzsadatok.html")},
+        {QStringLiteral("TDevizaDlg"), QStringLiteral("torzsadatok.html")},
+        {QStringLiteral("TPreBizonylatDlg"), QStringLiteral("konyveles.html")},
+        {QStringLiteral("TBizonylat_N1_Dlg"), QStringLiteral("nyitas.html")},
+        {QStringLiteral("TBizonylat_N2_Dlg"), QStringLiteral("nyitas.html")},
+        {QStringLiteral("TBizonylat_A_Dlg"), QStringLiteral("szamla.html")},
+        {QStringLiteral("TBizonylat_C_Dlg"), QStringLiteral("penztar.html")},
+        {QStringLiteral("TBizonylatItemDlg"), QStringLiteral("bank.html")},
+        {QStringLiteral("TBizonylatFM"), QStringLiteral("karbantartas.html")},
+        {QStringLiteral("TBizKarbantartoKeresoDlg"), QStringLiteral("karbantartas.html")},
+        {QStringLiteral("TBizonylatQSFM"), QStringLiteral("karbantartas.html")},
+        {QStringLiteral("TListFilterDialog"), QStringLiteral("listak.html")},
+        {QStringLiteral("TListaFM"), QStringLiteral("listak.html")},
+        {QStringLiteral("TListaBetoltesFM"), QStringLiteral("listak.html")},
+        {QStringLiteral("TPreviewForm"), QStringLiteral("listak.html")},
+        {QStringLiteral("TAFAElszamolForm"), QStringLiteral("afa.html")},
+        {QStringLiteral("TAFAToltesForm"), QStringLiteral("afa.html")},
+        {QStringLiteral("TBevallas0460Form"), QStringLiteral("afa.html")},
+        {QStringLiteral("TBevallasInputFM"), QStringLiteral("afa.html")},
+        {QStringLiteral("TBevallasBizonylatokForm"), QStringLiteral("afa.html")},
+        {QStringLiteral("TEUConvertForm"), QStringLiteral("afa.html")},
+        {QStringLiteral("TNyitoZaroDlg"), QStringLiteral("zaras.html")},
+        {QStringLiteral("TEvzarasForm"), QStringLiteral("zaras.html")},
+        {QStringLiteral("TEvNyitasForm"), QStringLiteral("zaras.html")},
+        {QStringLiteral("TAtvezetesekParameterForm"), QStringLiteral("zaras.html")},
+        {QStringLiteral("TArfolyamKulonbozetDlg"), QStringLiteral("zaras.html")},
+        {QStringLiteral("TAFAAranyositoDlg"), QStringLiteral("zaras.html")},
+        {QStringLiteral("TBoltiAranyositasFM"), QStringLiteral("zaras.html")},
+        {QStringLiteral("TImportDlg"), QStringLiteral("import.html")},
+        {QStringLiteral("TExclusiveServiceDlg"), QStringLiteral("mentes.html")},
+    };
+    for (const QString &c : classChain) {
+        const auto it = pages.constFind(c);
+        if (it != pages.constEnd()) return it.value();
+    }
+    return ContentsPage;
+}
+
+} // namespace help
