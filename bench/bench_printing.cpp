@@ -8,7 +8,8 @@
 // inputs at three sizes (see hostileInputSection).
 // Argument: the number of pages (1000). With "--show ZOOM" it prints nothing and shows the
 // preview window on a two-page ledger at that zoom instead, for looking at it; with
-// "--pdf FILE" it writes that ledger as a PDF file.
+// "--pdf FILE" it writes that ledger as a PDF file; "--show-user-document" previews a user
+// document of 4,000 lines.
 #include "printing/documentprinter.h"
 #include "printing/listprinter.h"
 #include "printing/userdocument.h"
@@ -166,6 +167,19 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--show-user-document") {
+        // A user document of 4,000 lines laid out and previewed, for looking at its pages.
+        TESzDokumentum user;
+        user.Name = QStringLiteral("Saját kimutatás");
+        for (int i = 1; i <= 4000; ++i)
+            user.Lines << QStringLiteral("%1. sor: #SZAMOL [ %1*1000 ] Ft").arg(i);
+        static TDocumentPages laid;
+        laid = user.LayOut(user.Evaluate(nullptr));
+        TPreviewForm form;
+        form.PrepareDocument(&laid, QString());
+        form.show();
+        return app.exec();
+    }
     if (argc > 2 && (QByteArray(argv[1]) == "--show" || QByteArray(argv[1]) == "--pdf")) {
         TDocumentPages two;
         two.SetDocumentName(QStringLiteral("Főkönyvi karton"));

@@ -82,30 +82,6 @@ Money Money::div(Money other) const
     return fromUnits(roundDiv(static_cast<__int128>(m_units) * Scale, other.m_units));
 }
 
-namespace {
-bool storeInRange(__int128 units, Money *out)
-{
-    if (!inRange(units)) return false;
-    *out = Money::fromUnits(static_cast<int64_t>(units));
-    return true;
-}
-} // namespace
-
-bool Money::tryAdd(Money other, Money *out) const { return storeInRange(__int128(m_units) + other.m_units, out); }
-
-bool Money::trySub(Money other, Money *out) const { return storeInRange(__int128(m_units) - other.m_units, out); }
-
-bool Money::tryMul(Money other, Money *out) const
-{
-    return storeInRange(roundDivWide(static_cast<__int128>(m_units) * other.m_units, Scale), out);
-}
-
-bool Money::tryDiv(Money other, Money *out) const
-{
-    if (other.m_units == 0) return storeInRange(0, out);
-    return storeInRange(roundDivWide(static_cast<__int128>(m_units) * Scale, other.m_units), out);
-}
-
 bool Money::tryRounded(int decimals, Money *out) const
 {
     const int64_t step = stepOf(decimals);

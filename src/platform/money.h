@@ -43,12 +43,6 @@ public:
     Money mul(Money other) const;
     // this / other as a money-scaled ratio, rounded to 4 decimals; 0 when other is 0.
     Money div(Money other) const;
-    // this + other, this - other, mul and div, false with *out untouched when the result lies
-    // outside the range (where the plain operations would wrap).
-    bool tryAdd(Money other, Money *out) const;
-    bool trySub(Money other, Money *out) const;
-    bool tryMul(Money other, Money *out) const;
-    bool tryDiv(Money other, Money *out) const;
     // Rounded half away from zero to the given number of decimals (0..4); false, with *out
     // untouched, when the rounded amount lies outside the range.
     bool tryRounded(int decimals, Money *out) const;

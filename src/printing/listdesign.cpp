@@ -55,10 +55,9 @@ TListaOszlop TListDesign::ParseColumn(const QString &Line, bool *Visible)
         }
     }
     if (takeKey(rest, QStringLiteral("CAPTION"), &v)) c.Caption = v.left(TListaOszlop::MaxCaptionLength);
-    // A definition line is held to the limits the designer's own edits keep.
-    if (takeKey(rest, QStringLiteral("WIDTH"), &v)) c.Width = qBound(MinWidth, toIntOr(v, 30), MaxWidth);
+    if (takeKey(rest, QStringLiteral("WIDTH"), &v)) c.Width = toIntOr(v, 30);
     if (takeKey(rest, QStringLiteral("ALIGN"), &v)) c.Align = quint8(qBound(0, toIntOr(v, 0), 255));
-    if (takeKey(rest, QStringLiteral("LINE"), &v)) c.Line = qBound(MinLine, toIntOr(v, 1), MaxLine);
+    if (takeKey(rest, QStringLiteral("LINE"), &v)) c.Line = toIntOr(v, 1);
     const bool visible = takeKey(rest, QStringLiteral("VISIBLE"), &v) && v == QLatin1String("1");
     if (Visible) *Visible = visible;
     return c;

@@ -189,8 +189,7 @@ namespace {
 // the limit is never built.
 void replaceWithin(QString &line, const QString &search, const QString &replacement, qsizetype limit)
 {
-    const qsizetype count = line.count(search);
-    if (line.size() + count * (replacement.size() - search.size()) <= limit) {
+    if (ReplacedLength(line, search, replacement.size(), limit) <= limit) {
         line.replace(search, replacement);
         return;
     }
@@ -211,6 +210,21 @@ void replaceWithin(QString &line, const QString &search, const QString &replacem
 }
 
 } // namespace
+
+qsizetype ReplacedLength(const QString &text, const QString &search, qsizetype replacementSize, qsizetype limit)
+{
+    qsizetype length = text.size();
+    if (search.isEmpty())
+        return length;
+    const qsizetype growth = replacementSize - search.size();
+    for (qsizetype at = text.indexOf(search); at >= 0; at = text.indexOf(search, at + search.size())) {
+        length += growth;
+        // Growing, the length only passes the limit more; shrinking, it may come back under.
+        if (growth > 0 && length > limit)
+            return limit + 1;
+    }
+    return length > limit ? limit + 1 : length;
+}
 
 QStringList ApplyReplaceCommands(const QStringList &page)
 {

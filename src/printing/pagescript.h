@@ -89,4 +89,8 @@ QStringList SplitTextLines(const QString &text);
 // ReplacedLineLimit characters is cut there: no page line is wider than that, and REPLACE lines
 // that feed each other cannot double a page's text without end.
 constexpr int ReplacedLineLimit = 4096;
+// The length `text` would have with every `search` (from the left, not overlapping) replaced by
+// a text of `replacementSize` characters; once that passes `limit`, limit + 1 (the walk stops
+// there).
+qsizetype ReplacedLength(const QString &text, const QString &search, qsizetype replacementSize, qsizetype limit);
 QStringList ApplyReplaceCommands(const QStringList &page);

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 const QString Eol = QStringLiteral("\r\n");
@@ -160,15 +162,15 @@ bool TSavedLists::ReadListFile(const QString &Path, TDocumentPages &Document, QS
         return false;
     }
     const QByteArray bytes = file.readAll();
-    // A list file is text that begins with its first page's marker (an empty file holds a list
-    // of no pages); anything else is a damaged file, never a blank list.
-    const QStringList lines = SplitTextLines(mv::decodeDetected(bytes));
-    if (bytes.contains('\0') || (!lines.isEmpty() && markerNumber(lines.first()) == 0)) {
+    // A list file is text: control bytes below the tab (NUL among them) mean a damaged or
+    // foreign file, which is said so rather than shown as a blank list. (Escape sequences of
+    // matrix printers stand above them.)
+    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x09; })) {
         if (Error)
             *Error = DamagedListText();
         return false;
     }
-    PagesFromLines(lines, Document);
+    PagesFromLines(SplitTextLines(mv::decodeDetected(bytes)), Document);
     return true;
 }
 

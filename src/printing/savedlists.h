@@ -61,7 +61,7 @@ public:
     // marker form a page of their own, two markers in a row an empty page.
     static void PagesFromLines(const QStringList &Lines, TDocumentPages &Document);
     static bool WriteListFile(const QString &Path, const TDocumentPages &Document, QString *Error);
-    // Refuses a link, and a file that does not begin with a page marker or holds NUL bytes
+    // Refuses a link, and a file that holds control bytes below the tab, NUL among them
     // (DamagedListText()).
     static bool ReadListFile(const QString &Path, TDocumentPages &Document, QString *Error);
     static QString DamagedListText();

@@ -1,5 +1,6 @@
 #include "printing/userdocument.h"
 
+#include "printing/pagescript.h"
 #include "shell/messagecatalogue.h"
 #include "platform/inifile.h"
 #include "shell/appcontext.h"
@@ -132,6 +133,41 @@ bool isLeftOperandChar(QChar c) { return c.isDigit() || c == u',' || c == u'.'; 
 
 QString formatAmount(Money value) { return FormatAmount(QString(), true, value); }
 
+// n / d rounded half away from zero, as the money type rounds.
+__int128 roundedQuotient(__int128 n, __int128 d)
+{
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    __int128 q = n / d;
+    __int128 r = n % d;
+    if (r < 0)
+        r = -r;
+    if (2 * r >= d)
+        q += n < 0 ? -1 : 1;
+    return q;
+}
+
+// x op y as the money type computes it (products and quotients kept to four decimals, a
+// division by zero giving 0), worked out wide so that nothing wraps; false when the result
+// lies outside the money range.
+bool operate(QChar op, Money x, Money y, Money *result)
+{
+    const __int128 a = x.units(), b = y.units();
+    __int128 r = 0;
+    if (op == u'*')
+        r = roundedQuotient(a * b, Money::Scale);
+    else if (op == u'/')
+        r = b == 0 ? 0 : roundedQuotient(a * Money::Scale, b);
+    else
+        r = op == u'+' ? a + b : a - b;
+    if (r > Money::MaxUnits || r < -Money::MaxUnits)
+        return false;
+    *result = Money::fromUnits(static_cast<int64_t>(r));
+    return true;
+}
+
 // One pass of Calculate over the operators of `ops`, from the left: each operator with an
 // operand on both sides is replaced, with its operands, by its result, and the scan goes on
 // with the result as the next left operand. The text left of the result never changes again
@@ -171,14 +207,8 @@ bool calculatePass(QString &s, const QString &ops)
             ++i;
             continue;
         }
-        const Money x = TextToCurrency(a.toString());
-        const Money y = TextToCurrency(b.toString());
         Money r;
-        const bool inRange = op == u'*'   ? x.tryMul(y, &r)
-                             : op == u'/' ? (y.isZero() || x.tryDiv(y, &r))
-                             : op == u'+' ? x.tryAdd(y, &r)
-                                          : x.trySub(y, &r);
-        if (!inRange)
+        if (!operate(op, TextToCurrency(a.toString()), TextToCurrency(b.toString()), &r))
             return false;
         // FormatAmount groups thousands with "."; the operand readers take the last "," as
         // the decimal point, so the result reads back exactly as shown.
@@ -386,10 +416,9 @@ QStringList TESzDokumentum::Evaluate(QList<TESzProblem> *problems)
         // The lengths the replacement would give, before anything is built: a directive that
         // would make a line or the whole document longer than their bounds stops the
         // replacements here, so directives that feed each other cannot grow the text without end.
-        const qsizetype growth = value.size() - what.size();
         qsizetype total = 0;
         for (int j = 0; j < lines.size(); ++j) {
-            const qsizetype length = lines.at(j).size() + (growth > 0 ? lines.at(j).count(what) * growth : 0);
+            const qsizetype length = ReplacedLength(lines.at(j), what, value.size(), ESzMaxLineLength);
             if (length > ESzMaxLineLength) {
                 if (problems)
                     problems->append({8401, QStringLiteral("( %1. sor: a csere után a(z) %2. sor hosszabb lenne %3 karakternél )")

@@ -8,6 +8,7 @@
 
 #include "printing/listlanguages.h"
 #include "printing/listprinter.h"
+#include "data/storage/dataset.h"
 
 #include <QHash>
 

@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(ApplyReplaceCommands({QStringLiteral("REPLACE=ALL;A;") + QString(4000, u'b'), QStringLiteral("text=1;2;A")})
                      .last()
                      .size(),
-                 10 + 4000);
+                 9 + 4000);   // "text=1;2;" and the 4,000 b's
     }
 };
 

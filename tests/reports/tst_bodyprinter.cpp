@@ -77,6 +77,7 @@ private slots:
     void currencyGroups();
     void voucherPages();
     void voucherOverflow();
+    void voucherLinesFollowTheirHeadInAnyOrder();
     void bankDeviations();
     void economicEventLines();
     void vatRowHeadings();
@@ -224,6 +225,24 @@ void TestBodyPrinter::voucherOverflow()
     QCOMPARE(second.size(), 4 + 5 * 3 + 1);
     QCOMPARE(second.at(second.size() - 2), FormatAmount(QString(), true, Money::fromInt(30)));
     QCOMPARE(second.last(), QStringLiteral("Összesen: ") + FormatAmount(QString(), true, Money::fromInt(465)));
+}
+
+// The heads in date order, the lines in number order: each voucher still prints its own lines
+// and total, whatever stands between them in the lines' result.
+void TestBodyPrinter::voucherLinesFollowTheirHeadInAnyOrder()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeVoucher(f, {"VE", "VE1", QDate(2025, 3, 9), {postingLine("521", "454", 100), postingLine("521", "454", 1)}}));
+    QVERIFY(storeVoucher(f, {"VE", "VE2", QDate(2025, 3, 1), {postingLine("521", "3811", 200)}}));
+    QVERIFY(storeVoucher(f, {"VE", "VE3", QDate(2025, 3, 5), {postingLine("521", "454", 300)}}));
+    Run r(f, KindVouchers, VoucherListBands, [](TListaData &d) { d.BizonylatLista.EV = 2025; });
+    QCOMPARE(r.pages, 3);
+    QCOMPARE(r.texts(0).mid(1), (QStringList{"1/3. lap", "VE  -  Vegyes", "VE2", "521", "3811", "200,00", "Összesen: 200,00"}));
+    QCOMPARE(r.texts(1).mid(1), (QStringList{"2/3. lap", "VE  -  Vegyes", "VE3", "521", "454", "300,00", "Összesen: 300,00"}));
+    // 100 + 1 = 101.
+    QCOMPARE(r.texts(2).mid(1), (QStringList{"3/3. lap", "VE  -  Vegyes", "VE1", "521", "454", "100,00", "521", "454", "1,00",
+                                             "Összesen: 101,00"}));
 }
 
 // With deviations only, the statement that adds up prints nothing; the other prints with its
