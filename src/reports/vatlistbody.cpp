@@ -24,8 +24,8 @@ bool startsWith(const QString &text, char c) { return text.startsWith(QLatin1Cha
 
 QString VatReturnNumberingNote()
 {
-    return QStringLiteral("A sorkódok a program saját számozása (2004 óta egységes), nem a bevallási nyomtatvány "
-                          "sorszámai: az összegeket a sor megnevezése szerint vigye át.");
+    return QStringLiteral("A sorkódok a program saját számozása (2004 óta egységes), nem a nyomtatvány sorszámai: "
+                          "a sor megnevezése szerint vigye át.");
 }
 
 TVatListBody::TVatListBody(const TAFAListaParameter &p, const TVatReturnDefinition &def, TVatListPages pages,

@@ -564,7 +564,9 @@ private slots:
         QVERIFY2(m_f->seam.messages.isEmpty(), qPrintable(m_f->seam.messages.value(0).text));
         lateinterest::TBaseRateList stored;
         QVERIFY(stored.Load(m_f->db()));
-        QCOMPARE(stored.RateOn(d("2026-06-01")), Money::fromUnits(65000));
+        // The rate typed in holds until the decision of 2026-02-25 (6.25 %).
+        QCOMPARE(stored.RateOn(d("2026-02-01")), Money::fromUnits(65000));
+        QCOMPARE(stored.RateOn(d("2026-06-01")), Money::fromUnits(62500));
     }
 
     // A saved group comes back as it was stored: a debt limit of one million forints is kept

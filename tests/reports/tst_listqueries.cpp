@@ -5,13 +5,16 @@
 #include "reports/listkinds.h"
 #include "reports/listqueries.h"
 #include "reports/reportsql.h"
+#include "shell/appcontext.h"
 #include "data/storage/query.h"
 #include "companyfixture.h"
+#include "testdataroot.h"
 #include "reportfixture.h"
 
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 #include <map>
 
 using namespace reports;
@@ -146,6 +149,14 @@ void TestListQueries::golden_data()
 void TestListQueries::golden()
 {
     QFETCH(QString, name);
+    // The EU listings take their rows from the shipped year rules (2025: 01 for the sales,
+    // 06 07 08 for the acquisitions).
+    std::optional<TestDataRoot> root;
+    std::optional<AppContextScope> scope;
+    if (name.startsWith(u"k22") || name.startsWith(u"k23")) {
+        root.emplace();
+        scope.emplace(root->path());
+    }
     const TListQueries q = BuildListQueries(caseData(name));
     const QString got = goldenText(q);
     // Every value bound: as many "?" as values, and no text of the record in the SQL.
