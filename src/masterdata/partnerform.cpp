@@ -355,11 +355,14 @@ void TPartnerDlg::pickPostalCode(QLineEdit *code, QLineEdit *city)
         FocusEdit(city);
         return;
     }
-    const QString chosen = SelectPostalCode(typed, true, this);
+    bool accepted = false;
+    const QString chosen = SelectPostalCode(typed, true, this, &accepted);
     code->setText(chosen);
-    if (chosen != typed && DGear()) {
-        TIranyitoSzamok place(&DGear()->DB_Helysegek);
-        if (place.Read()) city->setText(place.rec.HELYSEG);
+    // The place of the row chosen, also when it has the typed code (as the company data dialog
+    // does). Esc changes no place already written; an empty city takes the typed code's.
+    const QString place = PlaceOfPostalCode(chosen);
+    if (!place.isEmpty() && (accepted || city->text().trimmed().isEmpty())) {
+        city->setText(place);
         FocusEdit(city);
     }
 }
@@ -438,10 +441,12 @@ TPartnerFM::TPartnerFM(QWidget *parent, const TPartnerRecord *positionOn, int or
     SorrendView->setObjectName(QStringLiteral("SorrendView"));
     KodSorrendView = new QRadioButton(QStringLiteral("Partnerkód szerint"), SorrendView);
     NevSorrendView = new QRadioButton(QStringLiteral("Név szerint"), SorrendView);
-    for (QRadioButton *r : {KodSorrendView, NevSorrendView}) r->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab from the list; the arrow keys move between the two orders and each
+    // applies at once, as a click does.
+    for (QRadioButton *r : {KodSorrendView, NevSorrendView}) r->setFocusPolicy(Qt::StrongFocus);
     (m_order == 1 ? NevSorrendView : KodSorrendView)->setChecked(true);
-    connect(KodSorrendView, &QRadioButton::clicked, this, [this] { applyOrder(0); });
-    connect(NevSorrendView, &QRadioButton::clicked, this, [this] { applyOrder(1); });
+    connect(KodSorrendView, &QRadioButton::toggled, this, [this](bool on) { if (on && m_order != 0) applyOrder(0); });
+    connect(NevSorrendView, &QRadioButton::toggled, this, [this](bool on) { if (on && m_order != 1) applyOrder(1); });
     auto *orderRow = new QHBoxLayout(SorrendView);
     orderRow->addWidget(KodSorrendView);
     orderRow->addWidget(NevSorrendView);

@@ -227,6 +227,19 @@ private slots:
         auto cancel = rejectModal<TNaplokFM>();
         SelectJournal(false, Year, QStringLiteral("V"), rec);   // cancelled: the journal looked up
         QCOMPARE(rec.NAPLOJEL, QStringLiteral("V"));
+
+        // The list opened without a code stands on the year's first journal ("B"); typing a
+        // code finds that journal, and Enter picks it.
+        auto typed = answerModal<TNaplokFM>([](TNaplokFM *list) {
+            QVERIFY(settle(list));
+            QCOMPARE(list->cellText(list->currentRow(), 1).trimmed(), QStringLiteral("B"));
+            QTest::keyClick(list->Grid, Qt::Key_V);
+            QCOMPARE(list->cellText(list->currentRow(), 1).trimmed(), QStringLiteral("V"));
+            QTest::keyClick(list->Grid, Qt::Key_Return);
+        });
+        SelectJournal(false, Year, QString(), rec);
+        QVERIFY(typed.seen());
+        QCOMPARE(rec.NAPLOJEL, QStringLiteral("V"));
     }
 };
 
