@@ -441,12 +441,10 @@ TPartnerFM::TPartnerFM(QWidget *parent, const TPartnerRecord *positionOn, int or
     SorrendView->setObjectName(QStringLiteral("SorrendView"));
     KodSorrendView = new QRadioButton(QStringLiteral("Partnerkód szerint"), SorrendView);
     NevSorrendView = new QRadioButton(QStringLiteral("Név szerint"), SorrendView);
-    // Reached with Tab from the list; the arrow keys move between the two orders and each
-    // applies at once, as a click does.
-    for (QRadioButton *r : {KodSorrendView, NevSorrendView}) r->setFocusPolicy(Qt::StrongFocus);
+    for (QRadioButton *r : {KodSorrendView, NevSorrendView}) r->setFocusPolicy(Qt::NoFocus);
     (m_order == 1 ? NevSorrendView : KodSorrendView)->setChecked(true);
-    connect(KodSorrendView, &QRadioButton::toggled, this, [this](bool on) { if (on && m_order != 0) applyOrder(0); });
-    connect(NevSorrendView, &QRadioButton::toggled, this, [this](bool on) { if (on && m_order != 1) applyOrder(1); });
+    connect(KodSorrendView, &QRadioButton::clicked, this, [this] { applyOrder(0); });
+    connect(NevSorrendView, &QRadioButton::clicked, this, [this] { applyOrder(1); });
     auto *orderRow = new QHBoxLayout(SorrendView);
     orderRow->addWidget(KodSorrendView);
     orderRow->addWidget(NevSorrendView);

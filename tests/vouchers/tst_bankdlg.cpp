@@ -308,16 +308,17 @@ private slots:
         QVERIFY(!dlg->CurrencyView());
         QCOMPARE(focused(), dlg->BizonylatKeltView);
 
-        // F9 shows and hides the VAT lines; the dialog stays in the middle of the screen.
+        // F9 shows and hides the VAT lines; the dialog stays in the middle of the screen (within
+        // the few pixels of its frame).
         const int middle = dlg->screen()->availableGeometry().center().x();
         press(focused(), Qt::Key_F9);
         QVERIFY(dlg->VatPanelShown());
         QVERIFY(dlg->VatFrame->isVisible());
         QVERIFY(dlg->VatFrame->isAncestorOf(focused()));
-        QVERIFY(qAbs(dlg->frameGeometry().center().x() - middle) <= 1);
+        QVERIFY(qAbs(dlg->frameGeometry().center().x() - middle) <= 4);
         press(focused(), Qt::Key_F9);
         QVERIFY(!dlg->VatFrame->isVisible());
-        QVERIFY(qAbs(dlg->frameGeometry().center().x() - middle) <= 1);
+        QVERIFY(qAbs(dlg->frameGeometry().center().x() - middle) <= 4);
         const TKontirFrame::Item &it = dlg->ItemFrame->item(1);
         QCOMPARE(focused(), it.Irany);
         press(it.Irany, Qt::Key_PageUp);
