@@ -66,6 +66,8 @@ bool addVouchers(mvdata::CompanyDatabase &db, int from, int to, int count)
     return ok && tx.commit();
 }
 
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
 // The prompt answered with the general journal and the entry dialog left at once: what a new
 // voucher costs before its dialog shows, averaged over `times`.
 double entryPromptMs(int times)
@@ -92,8 +94,6 @@ double openWindowMs(int order)
     if (!form.current()) return -1;
     return m;
 }
-
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 // Opening: the list made, counted and its first screen read.
 double openMs(int order, QList<BrowserRow> *screen)
