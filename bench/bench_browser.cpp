@@ -89,8 +89,10 @@ double openWindowMs(int order)
     t.start();
     TBizonylatFM form(order);
     form.show();
-    (void)form.grab();
+    const QPixmap shown = form.grab();
     const double m = ms(t);
+    if (const QString dir = qEnvironmentVariable("MV_SHOT_DIR"); !dir.isEmpty() && order == 1)
+        shown.save(dir + QStringLiteral("/browser-100k.png"));
     if (!form.current()) return -1;
     return m;
 }

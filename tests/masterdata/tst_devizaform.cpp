@@ -105,6 +105,8 @@ private slots:
         m_world->seam.inputAnswers.enqueue(QStringLiteral("us"));
         press(list->DevizaGrid, Qt::Key_F12);
         QCOMPARE(list->currentCode(), QStringLiteral("USD"));
+        if (const QString dir = qEnvironmentVariable("MV_SHOT_DIR"); !dir.isEmpty())
+            list->grab().save(dir + QStringLiteral("/currency-list.png"));
     }
 
     // The rates of a currency show as the rate dialog shows them: thousands separated and a
