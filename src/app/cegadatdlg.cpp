@@ -464,9 +464,11 @@ void TCegAdatDlg::postalCodeLookup(QLineEdit *codeField, QLineEdit *cityField)
     // code, so the city never stays stale beside a confirmed code).
     QString city = cegadat::CityOfPostalCode(code);
     if (city.isEmpty()) {
-        const QString chosen = SelectPostalCode(code, true, this);
+        bool accepted = false;
+        const QString chosen = SelectPostalCode(code, true, this, &accepted);
         codeField->setText(chosen);
-        city = PlaceOfPostalCode(chosen);
+        // Esc changes no place already written; an empty city takes the typed code's.
+        if (accepted || cityField->text().trimmed().isEmpty()) city = PlaceOfPostalCode(chosen);
     }
     if (!city.isEmpty()) {
         cityField->setText(city);

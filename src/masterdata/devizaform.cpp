@@ -218,7 +218,8 @@ TDevizaDetailFM::TDevizaDetailFM(const QString &code, QWidget *parent)
     setObjectName(QStringLiteral("DevizaDetailFM"));
     setCaptions(QStringLiteral("  [  Deviza árfolyamai és változásai  ]  "), QStringLiteral("Új árfolyam  [F3]"),
                 QStringLiteral("Deviza keresése"));
-    auto money = [](const QVariant &v) { return Money::fromUnits(v.toLongLong()).toPlainString(4); };
+    // Rates as the rate dialog shows them: thousands separated, a decimal comma.
+    auto money = [](const QVariant &v) { return FormatAmount(QString(), true, Money::fromUnits(v.toLongLong())); };
     auto date = [](const QVariant &v) { return DateToDottedText(v.toDate()); };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     setColumns({{QStringLiteral("DEVIZANEM"), QStringLiteral("Deviza"), 6},

@@ -73,8 +73,9 @@ void TIranyitoSzamFM::DeleteRecord()
     });
 }
 
-QString SelectPostalCode(const QString &Code, bool WithList, QWidget *parent)
+QString SelectPostalCode(const QString &Code, bool WithList, QWidget *parent, bool *accepted)
 {
+    if (accepted) *accepted = false;
     const QString code = Code.trimmed();
     TDGear *gear = DGear();
     if (!gear || !gear->DB_Helysegek.isActive()) return code;
@@ -86,10 +87,17 @@ QString SelectPostalCode(const QString &Code, bool WithList, QWidget *parent)
         if (rec.Read()) result = rec.rec.IRSZ;
     }
     if (!WithList) return result;
+    // Where the look-up left the table: Esc in the list goes back there, so a place the user
+    // only browsed to never becomes the place written beside the code.
+    const bool stood = t.hasCurrentRow();
+    const mvdata::Bookmark before = stood ? t.bookmark() : mvdata::Bookmark{};
     TIranyitoSzamFM list(false, parent);
     if (RunPicker(list, found, 0, code)) {
         TIranyitoSzamok rec(&t);
         if (rec.Read()) result = rec.rec.IRSZ;
+        if (accepted) *accepted = true;
+    } else if (stood) {
+        t.gotoBookmark(before);
     }
     return result;
 }

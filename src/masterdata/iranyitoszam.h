@@ -39,9 +39,11 @@ protected:
 
 // The postal-code picker: the trimmed code is looked up (the table then stands on its first
 // place). With WithList the list opens there (on the nearest code when it is unknown) and OK
-// gives the chosen row's code; otherwise the found code or the trimmed one. The table stands
-// on the row found or chosen, so the caller reads its HELYSEG.
-QString SelectPostalCode(const QString &Code, bool WithList, QWidget *parent = nullptr);
+// gives the chosen row's code; otherwise (also on Esc) the found code or the trimmed one. The
+// table stands on the row found or chosen (after Esc again on the row found), so the caller
+// reads its HELYSEG.
+// `accepted` (when given) tells whether a row was chosen in the list.
+QString SelectPostalCode(const QString &Code, bool WithList, QWidget *parent = nullptr, bool *accepted = nullptr);
 
 // The place of the row the postal-code table stands on, when that row has the code (what a
 // dialog writes beside a code SelectPostalCode gave back); empty otherwise.

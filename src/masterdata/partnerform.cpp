@@ -355,11 +355,14 @@ void TPartnerDlg::pickPostalCode(QLineEdit *code, QLineEdit *city)
         FocusEdit(city);
         return;
     }
-    const QString chosen = SelectPostalCode(typed, true, this);
+    bool accepted = false;
+    const QString chosen = SelectPostalCode(typed, true, this, &accepted);
     code->setText(chosen);
-    if (chosen != typed && DGear()) {
-        TIranyitoSzamok place(&DGear()->DB_Helysegek);
-        if (place.Read()) city->setText(place.rec.HELYSEG);
+    // The place of the row chosen, also when it has the typed code (as the company data dialog
+    // does). Esc changes no place already written; an empty city takes the typed code's.
+    const QString place = PlaceOfPostalCode(chosen);
+    if (!place.isEmpty() && (accepted || city->text().trimmed().isEmpty())) {
+        city->setText(place);
         FocusEdit(city);
     }
 }

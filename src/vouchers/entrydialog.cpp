@@ -13,6 +13,9 @@
 #include "vouchers/kontirkep.h"
 
 #include <QApplication>
+#include <QLayout>
+
+#include <algorithm>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -69,6 +72,10 @@ void TEntryDialog::arrangeVatPanel(TAFAKep *vatFrame, bool shown, const std::fun
     vatFrame->setVisible(shown);
     vatFrame->setEnabled(shown);
     if (!isVisible()) return;
+    // The dialog grows or shrinks with the panel and keeps its place in the middle of the
+    // screen, where it first showed.
+    if (layout()) layout()->activate();
+    PlaceEntryDialog(this);
     if (shown) vatFrame->EnterFrame();
     else enterPostings();
 }
@@ -120,7 +127,11 @@ void TShortEntryDialog::BuildVatPanel(std::unique_ptr<TAFAKepHost> host)
 {
     m_vatHost = std::move(host);
     m_voucher.GetVatLines(m_vatBuffer);
-    m_vatShown = m_vatBuffer.Count() > 0;
+    // A stored voucher keeps one blank VAT line when it has none: the panel shows only for a
+    // line that carries a type or an amount.
+    m_vatShown = std::any_of(m_vatBuffer.lines().cbegin(), m_vatBuffer.lines().cend(), [](const TBizonylatAFARecord &l) {
+        return l.AFATIPUS != 0 || !l.BRUTTO.isZero() || !l.NETTO.isZero() || !l.AFAOSSZEG.isZero();
+    });
     // VAT lines of a voucher whose VAT period is closed stay as they are.
     VatFrame = new TAFAKep(m_vatHost.get(), &m_vatBuffer, vouchers::VatPanelMode(m_voucher.header(), m_mode),
                            voucherJournal().AFA_OROKOL, this);

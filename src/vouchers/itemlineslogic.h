@@ -80,6 +80,8 @@ public:
     TKontirBuffer &Buffer() { return *m_buffer; }
     int Mode() const { return m_mode; }
     bool CurrencyView() const { return m_currencyView; }
+    // The journal's currency the lines are kept in (empty for the general frame's own lines).
+    const QString &JournalCurrency() const { return m_currency; }
     void SetCurrencyView(bool value) { m_currencyView = value; }
     int TopLine() const { return m_topLine; }
     int CurrentRow() const { return m_currentRow; }

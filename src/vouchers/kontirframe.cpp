@@ -162,8 +162,10 @@ QList<QWidget *> TKontirFrame::focusOrder(int row) const
                 it.Ev, it.Naplo, it.Bizonylat, it.PartnerNev, it.PartnerKod, it.PartnerTelep};
     QList<QWidget *> order;
     if (it.Irany) order << it.Irany;
-    order << it.Ev << it.Naplo << it.Bizonylat << it.Osszeg << it.Arfolyam << it.Deviza << it.Tartozik << it.Kovetel
-          << it.Ktsgv << it.Szoveg << it.PartnerNev << it.PartnerKod << it.PartnerTelep;
+    order << it.Ev << it.Naplo << it.Bizonylat << it.Osszeg;
+    // A forint journal's lines have no rate or currency to type: Enter passes them by.
+    if (!isHufCode(m_logic.JournalCurrency())) order << it.Arfolyam << it.Deviza;
+    order << it.Tartozik << it.Kovetel << it.Ktsgv << it.Szoveg << it.PartnerNev << it.PartnerKod << it.PartnerTelep;
     return order;
 }
 
@@ -173,8 +175,12 @@ QWidget *TKontirFrame::firstField(int row) const { return focusOrder(row).constF
 
 int TKontirFrame::rowOf(QObject *field) const
 {
-    for (int row = 1; row <= 4; ++row)
-        if (focusOrder(row).contains(static_cast<QWidget *>(field))) return row;
+    for (int row = 1; row <= 4; ++row) {
+        const Item &it = m_items[row - 1];
+        // The rate and currency belong to their row also where Enter passes them by.
+        if (field == it.Arfolyam || field == it.Deviza || focusOrder(row).contains(static_cast<QWidget *>(field)))
+            return row;
+    }
     return 0;
 }
 

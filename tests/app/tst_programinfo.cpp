@@ -261,6 +261,12 @@ void TestProgramInfo::databaseCounts()
     for (int row = 1; row < lists->RowCount(); ++row)
         QVERIFY2(fm.horizontalAdvance(lists->GetCell(0, row).toString()) <= lists->ColWidth(0),
                  qPrintable(lists->GetCell(0, row).toString()));
+    if (const QString dir = qEnvironmentVariable("MV_SHOT_DIR"); !dir.isEmpty()) {
+        form.InfoPages->setCurrentIndex(2);
+        form.resize(900, 700);
+        form.show();
+        form.grab().save(dir + QStringLiteral("/lists-page.png"));
+    }
     for (int row = 1; row < lists->RowCount(); ++row)
         QVERIFY(lists->GetCell(0, row).toString() != QStringLiteral("Bolti átlag ÁFA"));
 }

@@ -94,6 +94,36 @@ private slots:
         QCOMPARE(list->lineCount(), 2);
     }
 
+    // The code is the list's first column under its title "Deviza" (not a row header), so
+    // F12 from the list's start searches the codes.
+    void codeColumnTitledAndSearched()
+    {
+        auto list = showList(QStringLiteral("EUR"));
+        QCOMPARE(list->DevizaGrid->FixedCols(), 0);
+        QCOMPARE(list->DevizaGrid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Deviza"));
+        QCOMPARE(list->DevizaGrid->model()->index(0, 0).data().toString(), QStringLiteral("EUR"));
+        m_world->seam.inputAnswers.enqueue(QStringLiteral("us"));
+        press(list->DevizaGrid, Qt::Key_F12);
+        QCOMPARE(list->currentCode(), QStringLiteral("USD"));
+        if (const QString dir = qEnvironmentVariable("MV_SHOT_DIR"); !dir.isEmpty())
+            list->grab().save(dir + QStringLiteral("/currency-list.png"));
+    }
+
+    // The rates of a currency show as the rate dialog shows them: thousands separated and a
+    // decimal comma, four decimals with the four-decimal setting.
+    void ratesShownWithADecimalComma()
+    {
+        SetupData().DuplaTizedes = true;
+        QVERIFY(m_world->db().exec(QStringLiteral("UPDATE Devizak SET ELADASI=? WHERE DEVIZANEM='EUR'"), {qint64(12345000)}));
+        TDevizaDetailFM detail(QStringLiteral("EUR"));
+        QVERIFY(showActive(detail));
+        QVERIFY(detail.rowCount() > 0);
+        // 12,345,000 ten-thousandths = 1234.5000
+        const QString shown = detail.cellText(0, 1);
+        SetupData().DuplaTizedes = false;
+        QCOMPARE(shown, QStringLiteral("1.234,5000"));
+    }
+
     void searchWalksTheLines()
     {
         auto list = showList(QStringLiteral("EUR"));

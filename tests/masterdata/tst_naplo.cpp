@@ -227,6 +227,20 @@ private slots:
         auto cancel = rejectModal<TNaplokFM>();
         SelectJournal(false, Year, QStringLiteral("V"), rec);   // cancelled: the journal looked up
         QCOMPARE(rec.NAPLOJEL, QStringLiteral("V"));
+
+        // Typing a code in the list finds that journal by its code, and Enter picks it.
+        auto typed = answerModal<TNaplokFM>([](TNaplokFM *list) {
+            QVERIFY(settle(list));
+            QTest::keyClick(list->Grid, Qt::Key_B);
+            QCOMPARE(list->cellText(list->currentRow(), 1).trimmed(), QStringLiteral("B"));
+            QTest::keyClick(list->Grid, Qt::Key_Backspace);
+            QTest::keyClick(list->Grid, Qt::Key_V);
+            QCOMPARE(list->cellText(list->currentRow(), 1).trimmed(), QStringLiteral("V"));
+            QTest::keyClick(list->Grid, Qt::Key_Return);
+        });
+        SelectJournal(false, Year, QString(), rec);
+        QVERIFY(typed.seen());
+        QCOMPARE(rec.NAPLOJEL, QStringLiteral("V"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "data/cegadatok.h"
 #include "controls/variantgrid.h"
 #include "masterdata/devizaform.h"
+#include "masterdata/iranyitoszam.h"
 #include "masterdata/partnerform.h"
 #include "printing/xmlreader.h"
 #include "registerfixture.h"
@@ -255,6 +256,41 @@ private slots:
         QTest::keyClick(dlg.ElszamolasiDevizaView, Qt::Key_Return);
         QCOMPARE(m_world->seam.messageNumbers(), QList<int>{1406});
         QCOMPARE(dlg.ElszamolasiDevizaView->text(), QStringLiteral("XYZ"));
+    }
+
+    // F2 on a typed code that has two places (2066: Szár, Újbarok): the list opens on its
+    // first place; the place chosen with Enter fills the city, Esc changes no city written.
+    void postalCodeOfTwoPlaces_data()
+    {
+        QTest::addColumn<Qt::Key>("leaveWith");
+        QTest::addColumn<QString>("cityBefore");
+        QTest::addColumn<QString>("cityAfter");
+        QTest::newRow("second place chosen") << Qt::Key_Return << "" << QStringLiteral("Újbarok");
+        QTest::newRow("Esc, empty city") << Qt::Key_Escape << "" << QStringLiteral("Szár");
+        QTest::newRow("Esc, city written") << Qt::Key_Escape << QStringLiteral("Újbarok") << QStringLiteral("Újbarok");
+    }
+    void postalCodeOfTwoPlaces()
+    {
+        QFETCH(Qt::Key, leaveWith); QFETCH(QString, cityBefore); QFETCH(QString, cityAfter);
+        TPartnerRecord rec;
+        TPartner::ClearRecord(rec);
+        TPartnerDlg dlg(rec, partners::pmNew, false);
+        dlg.show();
+        QVERIFY(activate(&dlg));
+        dlg.SzekhelyVarosView->setText(cityBefore);
+        dlg.SzekhelyIrszView->setFocus();
+        typeText(dlg.SzekhelyIrszView, QStringLiteral("2066"));
+        auto pick = answerModal<TIranyitoSzamFM>([leaveWith](TIranyitoSzamFM *list) {
+            QVERIFY(settle(list));
+            QCOMPARE(list->cellText(list->currentRow(), 1).trimmed(), QStringLiteral("Szár"));
+            QTest::keyClick(list->Grid, Qt::Key_Down);
+            QCOMPARE(list->cellText(list->currentRow(), 1).trimmed(), QStringLiteral("Újbarok"));
+            QTest::keyClick(list->Grid, leaveWith);
+        });
+        QTest::keyClick(dlg.SzekhelyIrszView, Qt::Key_F2);
+        QVERIFY(pick.seen());
+        QCOMPARE(dlg.SzekhelyIrszView->text(), QStringLiteral("2066"));
+        QCOMPARE(dlg.SzekhelyVarosView->text(), cityAfter);
     }
 
     void dialogPagesAndViewMode()

@@ -12,6 +12,8 @@
 #include "storedvoucher.h"
 #include "voucherfixture.h"
 #include "vouchers/bizonylatbdlg.h"
+
+#include <QScreen>
 #include "vouchers/afakep.h"
 #include "vouchers/bizonylatqsfm.h"
 
@@ -306,12 +308,17 @@ private slots:
         QVERIFY(!dlg->CurrencyView());
         QCOMPARE(focused(), dlg->BizonylatKeltView);
 
+        // F9 shows and hides the VAT lines; the dialog stays in the middle of the screen (within
+        // the few pixels of its frame).
+        const int middle = dlg->screen()->availableGeometry().center().x();
         press(focused(), Qt::Key_F9);
         QVERIFY(dlg->VatPanelShown());
         QVERIFY(dlg->VatFrame->isVisible());
         QVERIFY(dlg->VatFrame->isAncestorOf(focused()));
+        QVERIFY(qAbs(dlg->frameGeometry().center().x() - middle) <= 4);
         press(focused(), Qt::Key_F9);
         QVERIFY(!dlg->VatFrame->isVisible());
+        QVERIFY(qAbs(dlg->frameGeometry().center().x() - middle) <= 4);
         const TKontirFrame::Item &it = dlg->ItemFrame->item(1);
         QCOMPARE(focused(), it.Irany);
         press(it.Irany, Qt::Key_PageUp);
@@ -335,6 +342,40 @@ private slots:
         QCOMPARE(lines.Get(1).TARTOZIK + u'|' + lines.Get(1).KOVETEL + u'|' + lines.Get(1).SZOVEG,
                  QStringLiteral("466|4541|Levonható ÁFA"));
         QCOMPARE(dlg->ItemFrame->item(2).Tartozik->text(), QStringLiteral("466"));
+    }
+
+    // A stored voucher without VAT lines (it keeps one blank line) opens with the VAT panel
+    // hidden; one with a VAT line opens with it shown.
+    void vatPanelFollowsTheStoredLines_data()
+    {
+        QTest::addColumn<bool>("withVat");
+        QTest::newRow("no VAT line") << false;
+        QTest::newRow("one VAT line") << true;
+    }
+    void vatPanelFollowsTheStoredLines()
+    {
+        QFETCH(bool, withVat);
+        VoucherFixture f;
+        {
+            auto v = newVoucher(f, QStringLiteral("VE"));
+            TBizonylatFejRecord h = v->header();
+            h.BIZONYSZAM = QStringLiteral("VE-0009");
+            h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 4, 20);
+            v->SetHeader(h);
+            TAFAKepBuffer vat;
+            if (withVat) vat.Add(vatLine(1270, 1000, 270));
+            v->SetVatLines(vat);
+            TKontirBuffer lines;
+            lines.Add(postingLine("529", "384", 1000));
+            v->SetPostingLines(lines);
+            QVERIFY(v->Save());
+        }
+        QVERIFY(f.gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2004, QStringLiteral("VE"), QStringLiteral("VE-0009")}));
+        TBizonylat stored(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        QVERIFY(stored.Load(true));
+        auto dlg = dialogOf(QStringLiteral("VE"), stored, 1);
+        QVERIFY(showActive(*dlg));
+        QCOMPARE(dlg->VatFrame->isVisible(), withVat);
     }
 
     // The VAT of the VAT lines is compared with the VAT posted (2045, answered No: refused);

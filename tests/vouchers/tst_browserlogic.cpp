@@ -196,6 +196,10 @@ private slots:
         odd.line.FUGGOTETEL = 2;
         QCOMPARE(BrowserCellText(odd, "KEPTIPUS"), QStringLiteral("* ismeretlen bizonylattípus *"));
         QCOMPARE(BrowserCellText(odd, "FUGGOTETEL"), QStringLiteral("Függő (A)"));
+        // "Lezárva": blank for a voucher never locked, the date for a locked one.
+        QVERIFY(BrowserCellText(bank, "LEZARAS").isEmpty());
+        odd.header.LEZARAS = QDate(2004, 5, 2);
+        QCOMPARE(BrowserCellText(odd, "LEZARAS"), QStringLiteral("2004.05.02."));
         QCOMPARE(BrowserColumns().size(), 28);
         QCOMPARE(QString::fromUtf8(BrowserColumns().constLast().title), QStringLiteral("Nyitott összeg"));
     }

@@ -140,8 +140,10 @@ private slots:
         QVERIFY(chosen != QStringLiteral("B"));
         QVERIFY(!dlg.NaploNevView->text().isEmpty());
 
+        // The name beside the code follows what is typed: none for a code of no journal.
         dlg.NaploJelView->selectAll();
         typeText(dlg.NaploJelView, QStringLiteral("qq"));
+        QVERIFY(dlg.NaploNevView->text().isEmpty());
         auto list = rejectModal<TNaplokFM>();
         press(dlg.NaploJelView, Qt::Key_PageDown);
         QVERIFY(list.seen());
@@ -149,6 +151,9 @@ private slots:
 
         dlg.NaploJelView->selectAll();
         typeText(dlg.NaploJelView, QStringLiteral("p"));
+        QCOMPARE(dlg.NaploNevView->text(),
+                 m_world->db().scalar(QStringLiteral("SELECT NAPLONEV FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='P'")).toString());
+        QVERIFY(!dlg.NaploNevView->text().isEmpty());
         press(dlg.NaploJelView, Qt::Key_PageDown);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(journal.EV, int16_t(2004));
