@@ -212,6 +212,13 @@ int FindDefinitionRow(const TBevallasDefinicioSorok &Rows, int Code)
     return -1;
 }
 
+TDefinitionRowIndex::TDefinitionRowIndex(const TBevallasDefinicioSorok &Rows)
+{
+    m_positions.reserve(qsizetype(Rows.size()));
+    for (size_t i = 0; i < Rows.size(); ++i)
+        if (!m_positions.contains(Rows[i].KOD)) m_positions.insert(Rows[i].KOD, int(i));
+}
+
 void ListRowsForPicker(const TBevallasDefinicioSorok &Rows, QStringList &Lines, QList<int> *Codes,
                        int Language, bool WithCode, bool WithIdentifier)
 {

@@ -6,6 +6,7 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <limits>
 #include <utility>
@@ -69,6 +70,7 @@ IniFile::IniFile(const QString &path)
 void IniFile::clear()
 {
     m_sections.clear();
+    sectionsChanged();
     m_changes.clear();
     m_readCodec = mv::TextCodec::Utf8;
     m_writeBom = false;
@@ -95,6 +97,7 @@ bool IniFile::load(const QString &path)
 void IniFile::loadFromData(const QByteArray &data)
 {
     m_sections.clear();
+    sectionsChanged();
     m_changes.clear();
     m_writeBom = mv::hasUtf8Bom(data);
     QString text = mv::decodeDetected(data, &m_readCodec);
@@ -132,10 +135,17 @@ void IniFile::loadFromData(const QByteArray &data)
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
-    QString n = cleanName(name);
-    for (const Section &s : m_sections)
-        if (s.hasHeader && sameName(s.name, n)) return &s;
-    return nullptr;
+    if (!m_sectionIndexValid) {
+        m_sectionIndex.clear();
+        for (size_t i = 0; i < m_sections.size(); ++i)
+            if (m_sections[i].hasHeader) {
+                const QString folded = m_sections[i].name.toCaseFolded();
+                if (!m_sectionIndex.contains(folded)) m_sectionIndex.insert(folded, i);
+            }
+        m_sectionIndexValid = true;
+    }
+    const auto it = m_sectionIndex.constFind(cleanName(name).toCaseFolded());
+    return it == m_sectionIndex.cend() ? nullptr : &m_sections[*it];
 }
 
 IniFile::Section *IniFile::findSection(const QString &name)
@@ -165,9 +175,13 @@ bool IniFile::valueExists(const QString &section, const QString &key) const
 QStringList IniFile::sections() const
 {
     QStringList out;
+    QSet<QString> seen;
     for (const Section &s : m_sections) {
         if (!s.hasHeader) continue;
-        if (!out.contains(s.name, Qt::CaseInsensitive)) out << s.name;
+        const QString folded = s.name.toCaseFolded();
+        if (seen.contains(folded)) continue;
+        seen.insert(folded);
+        out << s.name;
     }
     return out;
 }
@@ -271,6 +285,8 @@ void IniFile::applyWrite(const QString &section, const QString &key, const QStri
         ns.hasHeader = true;
         ns.header = u'[' + secName + u']';
         m_sections.push_back(std::move(ns));
+        if (m_sectionIndexValid && !m_sectionIndex.contains(secName.toCaseFolded()))
+            m_sectionIndex.insert(secName.toCaseFolded(), m_sections.size() - 1);
         s = &m_sections.back();
     }
     for (Line &l : s->lines) {
@@ -306,6 +322,7 @@ void IniFile::applyEraseSection(const QString &section)
 {
     QString n = cleanName(section);
     std::erase_if(m_sections, [&](const Section &s) { return s.hasHeader && sameName(s.name, n); });
+    sectionsChanged();
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)

@@ -10,6 +10,7 @@
 #include "printing/memtable.h"
 #include "shell/progress.h"
 #include "statementfixture.h"
+#include "mixedyear.h"
 
 #include <QtTest>
 
@@ -34,6 +35,8 @@ private slots:
     void handWorkedYear_data();
     void handWorkedYear();
     void resultCarriedToBalanceSheet();
+    void sameVouchersAsTrialBalance_data();
+    void sameVouchersAsTrialBalance();
     void yearWithoutPostings();
     void statementTable();
     void refusedAndCancelled();
@@ -109,6 +112,47 @@ void TestStatementCollection::resultCarriedToBalanceSheet()
     p.HONAP1 = p.HONAP2 = 13;
     QVERIFY(ComputeStatementRows(pl, p).Ok);
     QCOMPARE(rowValue(pl, QStringLiteral("I. ")), Money::fromInt(-1000000));
+}
+
+// The mixed year (mixedyear.h) under the dialog's defaults: the supplier's invoice of the year
+// dated 30 December 2024 counts (its 50 000 is in the expenses and the result, as in the trial
+// balance: result accounts 80 000 / 500 000), and the euro lines at their forint amounts.
+void TestStatementCollection::sameVouchersAsTrialBalance_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<qint64>("expected");
+    for (const char *file : {"Eredmeny_Eves_2025.txt", "Eredmeny_Egyszerusitett_2025.txt"}) {
+        // Revenue 100 000 (911) + 390 000 (931); expenses 80 000 (529); financial income
+        // 10 000 (976); 490 000 - 80 000 = 410 000; + 10 000 = 420 000, no tax.
+        const std::pair<const char *, qint64> rows[] = {{"I. ", 490000}, {"IV. ", 80000}, {"A. ", 410000},
+                                                        {"B. ", 10000}, {"C. ", 420000}, {"D. ", 420000}};
+        for (const auto &[caption, value] : rows)
+            QTest::addRow("%s %s", file, caption) << QString::fromLatin1(file) << QString::fromUtf8(caption) << value;
+    }
+    for (const char *file : {"Merleg_Eves_2025.txt", "Merleg_Egyszerusitett_2025.txt"}) {
+        // Cash 320 000 + bank 1 300 000; the euro customer paid in full; equity 1 200 000
+        // retained earnings + 420 000 result; the supplier paid in full.
+        const std::pair<const char *, qint64> rows[] = {{"B. ", 1620000}, {"ESZKÖZÖK ÖSSZESEN", 1620000},
+                                                        {"D. ", 1620000}, {"F. ", 0}, {"FORRÁSOK ÖSSZESEN", 1620000}};
+        for (const auto &[caption, value] : rows)
+            QTest::addRow("%s %s", file, caption) << QString::fromLatin1(file) << QString::fromUtf8(caption) << value;
+    }
+}
+
+void TestStatementCollection::sameVouchersAsTrialBalance()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, caption);
+    QFETCH(qint64, expected);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeMixedYear(f));
+    TBevallasDefinicio def = form(f, file);
+    QVERIFY(!def.Sorok.empty());
+    const TStatementResult result = ComputeStatementRows(def, DefaultStatementParameters(2025));
+    QVERIFY2(result.Ok, qPrintable(result.ErrorText));
+    QCOMPARE(rowValue(def, caption), Money::fromInt(expected));
 }
 
 void TestStatementCollection::yearWithoutPostings()
