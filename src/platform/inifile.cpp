@@ -6,7 +6,6 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSet>
 
 #include <limits>
 #include <utility>
@@ -70,7 +69,6 @@ IniFile::IniFile(const QString &path)
 void IniFile::clear()
 {
     m_sections.clear();
-    sectionsChanged();
     m_changes.clear();
     m_readCodec = mv::TextCodec::Utf8;
     m_writeBom = false;
@@ -97,7 +95,6 @@ bool IniFile::load(const QString &path)
 void IniFile::loadFromData(const QByteArray &data)
 {
     m_sections.clear();
-    sectionsChanged();
     m_changes.clear();
     m_writeBom = mv::hasUtf8Bom(data);
     QString text = mv::decodeDetected(data, &m_readCodec);
@@ -135,17 +132,10 @@ void IniFile::loadFromData(const QByteArray &data)
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
-    if (!m_sectionIndexValid) {
-        m_sectionIndex.clear();
-        for (size_t i = 0; i < m_sections.size(); ++i)
-            if (m_sections[i].hasHeader) {
-                const QString folded = m_sections[i].name.toCaseFolded();
-                if (!m_sectionIndex.contains(folded)) m_sectionIndex.insert(folded, i);
-            }
-        m_sectionIndexValid = true;
-    }
-    const auto it = m_sectionIndex.constFind(cleanName(name).toCaseFolded());
-    return it == m_sectionIndex.cend() ? nullptr : &m_sections[*it];
+    QString n = cleanName(name);
+    for (const Section &s : m_sections)
+        if (s.hasHeader && sameName(s.name, n)) return &s;
+    return nullptr;
 }
 
 IniFile::Section *IniFile::findSection(const QString &name)
@@ -175,13 +165,9 @@ bool IniFile::valueExists(const QString &section, const QString &key) const
 QStringList IniFile::sections() const
 {
     QStringList out;
-    QSet<QString> seen;
     for (const Section &s : m_sections) {
         if (!s.hasHeader) continue;
-        const QString folded = s.name.toCaseFolded();
-        if (seen.contains(folded)) continue;
-        seen.insert(folded);
-        out << s.name;
+        if (!out.contains(s.name, Qt::CaseInsensitive)) out << s.name;
     }
     return out;
 }
@@ -285,8 +271,6 @@ void IniFile::applyWrite(const QString &section, const QString &key, const QStri
         ns.hasHeader = true;
         ns.header = u'[' + secName + u']';
         m_sections.push_back(std::move(ns));
-        if (m_sectionIndexValid && !m_sectionIndex.contains(secName.toCaseFolded()))
-            m_sectionIndex.insert(secName.toCaseFolded(), m_sections.size() - 1);
         s = &m_sections.back();
     }
     for (Line &l : s->lines) {
@@ -322,7 +306,6 @@ void IniFile::applyEraseSection(const QString &section)
 {
     QString n = cleanName(section);
     std::erase_if(m_sections, [&](const Section &s) { return s.hasHeader && sameName(s.name, n); });
-    sectionsChanged();
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)

@@ -15,7 +15,6 @@
 #include "platform/codepage.h"
 
 #include <QDate>
-#include <QHash>
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
@@ -132,10 +131,5 @@ private:
     bool m_writeBom = false;
     QString m_eol = QStringLiteral("\n");
     std::vector<Section> m_sections;
-    // The first section of each case-folded name, by position: built on the first lookup after
-    // the sections changed, so a file of many sections reads in linear time.
-    mutable QHash<QString, size_t> m_sectionIndex;
-    mutable bool m_sectionIndexValid = false;
-    void sectionsChanged() { m_sectionIndexValid = false; }
     std::vector<Change> m_changes;
 };

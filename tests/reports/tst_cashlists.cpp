@@ -13,6 +13,8 @@
 #include "xlsxread.h"
 #include "reports/listkinds.h"
 #include "reports/listrun.h"
+#include "reports/resultgrid.h"
+#include "reports/resultgridlogic.h"
 #include "shell/conversions.h"
 #include "shell/appcontext.h"
 #include "shell/settings.h"
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QMap>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -99,6 +102,7 @@ private slots:
     void exportDialog();
     void exportDialogStartsFromSettings_data();
     void exportDialogStartsFromSettings();
+    void gridExportsWorkbook();
 };
 
 void TestCashLists::cashListRunningBalance()
@@ -453,6 +457,31 @@ void TestCashLists::exportDialogStartsFromSettings()
     QVERIFY(o.UpperCase);
     QCOMPARE(o.XmlGlobal, QStringLiteral("Lista"));
     QCOMPARE(o.XmlRecord, QStringLiteral("Sor"));
+}
+
+// F11 in the cash list's result grid with an .xlsx file writes the list's own workbook: the
+// forint sheet with each voucher's balance (7 000 and 6 700 on P2, -1 300 on P3, 700 on P4).
+void TestCashLists::gridExportsWorkbook()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    TListaData d = cashData(KindCashList);
+    TListQueryResult result;
+    QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));
+    TListaFM grid(d, ReadGridRows(*result.ListaQ));
+    QVERIFY(showActive(grid));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("penztar.xlsx"));
+    f.seam.fileAnswers << file;
+    QTest::keyClick(grid.ListaGrid, Qt::Key_F11);
+    QVERIFY2(f.seam.messages.isEmpty(), qPrintable(f.seam.messages.value(0).text));
+    QVERIFY(f.seam.files.value(0).filter.contains(QStringLiteral("*.xlsx")));
+    const auto forint = xlsxread::cells(xlsxread::part(file, QStringLiteral("xl/worksheets/sheet2.xml")));
+    QStringList values;
+    for (const auto &cell : forint) values << cell.value;
+    for (const char *v : {"7000", "6700", "-1300", "700"}) QVERIFY2(values.contains(QLatin1String(v)), v);
 }
 
 QTEST_MAIN(TestCashLists)
