@@ -9,6 +9,8 @@
 //   bare_statement_rows_<N>_ms      the same text split into lines and pairs, each pair hashed
 //   statement_rows_<N>_ratio        load and compute over the bare figure
 //   statement_ms_per_1000_rows_<N>  load and compute per thousand rows: steady when linear
+//   statement_cpu_ms_per_1000_rows_<N>  the same over the processor time the thread spent,
+//                                   steadier than the clock on a loaded machine
 //
 // Argument: the smallest number of rows (10000).
 #include "periodend/statementdefinition.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -33,6 +36,13 @@ public:
         return true;
     }
 };
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 QByteArray chainDefinition(int rows)
 {
@@ -75,6 +85,7 @@ int main(int argc, char **argv)
         periodend::TDefinitionFileError error;
         QElapsedTimer t;
         t.start();
+        const double cpuStart = threadCpuMs();
         if (!periodend::LoadDefinitionData(text, def, &error)) {
             std::fprintf(stderr, "definition not read: %s\n", qPrintable(error.Message));
             return 1;
@@ -87,12 +98,14 @@ int main(int argc, char **argv)
             return 1;
         }
         const double computeMs = t.nsecsElapsed() / 1e6;
+        const double cpuMs = threadCpuMs() - cpuStart;
         const double bare = bareMs(text);
         std::printf("statement_rows_%d_load_ms %.1f ms\n", rows, loadMs);
         std::printf("statement_rows_%d_compute_ms %.1f ms\n", rows, computeMs);
         std::printf("bare_statement_rows_%d_ms %.1f ms\n", rows, bare);
         std::printf("statement_rows_%d_ratio %.1f x\n", rows, bare > 0 ? (loadMs + computeMs) / bare : 0.0);
         std::printf("statement_ms_per_1000_rows_%d %.2f ms\n", rows, (loadMs + computeMs) * 1000.0 / rows);
+        std::printf("statement_cpu_ms_per_1000_rows_%d %.2f ms\n", rows, cpuMs * 1000.0 / rows);
     }
     return 0;
 }

@@ -11,6 +11,12 @@
 #include "shell/progress.h"
 #include "statementfixture.h"
 #include "mixedyear.h"
+#include "reports/listexport.h"
+#include "reports/listkinds.h"
+#include "xlsxread.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <QtTest>
 
@@ -37,6 +43,7 @@ private slots:
     void resultCarriedToBalanceSheet();
     void sameVouchersAsTrialBalance_data();
     void sameVouchersAsTrialBalance();
+    void workbookAsPrinted();
     void yearWithoutPostings();
     void statementTable();
     void refusedAndCancelled();
@@ -153,6 +160,46 @@ void TestStatementCollection::sameVouchersAsTrialBalance()
     const TStatementResult result = ComputeStatementRows(def, DefaultStatementParameters(2025));
     QVERIFY2(result.Ok, qPrintable(result.ErrorText));
     QCOMPARE(rowValue(def, caption), Money::fromInt(expected));
+}
+
+// The profit and loss of the mixed year as a workbook: its rows as printed, each with its
+// number, caption, amount and amount in thousands (420 000 -> 420), no flag columns and no
+// sums the statement does not have.
+void TestStatementCollection::workbookAsPrinted()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeMixedYear(f));
+    TBevallasDefinicio def = form(f, QStringLiteral("Eredmeny_Eves_2025.txt"));
+    TStatementResult result;
+    const TStatementParameters parameters = DefaultStatementParameters(2025);
+    std::unique_ptr<TTolvarMemoryDataTable> table = CollectStatementTable(def, parameters, result);
+    QVERIFY2(table, qPrintable(result.ErrorText));
+    TListaData data;
+    data.ListKind = reports::KindStatement;
+    data.StatementParameters = parameters;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("eredmeny.xlsx"));
+    reports::TExportOptions o;
+    o.Kind = reports::ekExcel;
+    QString error;
+    QVERIFY2(reports::ExportList(data, f.db(), o, file, &error, {}, table.get()), qPrintable(error));
+    const auto cells = xlsxread::cells(xlsxread::part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QStringList rows;
+    for (int r = 1; r < 80; ++r) rows << xlsxread::row(cells, r, QStringLiteral("ABCD"));
+    const QString all = rows.join(u'\n');
+    QVERIFY2(rows.contains(QStringLiteral("Sorszám|A tétel megnevezése|Összeg|Összeg ezer Ft-ban")), qPrintable(all));
+    // I. 490 000 (row 3 of the form: its number 003.), D. 420 000, line 01 100 000.
+    QVERIFY2(rows.contains(QStringLiteral("003.|I. Értékesítés nettó árbevétele|490000|490")), qPrintable(all));
+    QVERIFY2(rows.contains(QStringLiteral("001.|01. Belföldi értékesítés nettó árbevétele|100000|100")), qPrintable(all));
+    QVERIFY(std::any_of(rows.cbegin(), rows.cend(), [](const QString &r) {
+        return r.endsWith(QStringLiteral("|D. ADÓZOTT EREDMÉNY|420000|420"));
+    }));
+    for (const auto &cell : cells) {
+        QVERIFY2(!cell.value.startsWith(u'='), qPrintable(cell.value));
+        QVERIFY(cell.value != u"JELLEMZOK" && cell.value != u"Feltétel");
+    }
 }
 
 void TestStatementCollection::yearWithoutPostings()
