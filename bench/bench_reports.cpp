@@ -31,6 +31,12 @@
 //   bare_xlsx_rows_per_s       as many sheet rows of seven cells written with bare libxlsxwriter
 //                              calls, in posting lines per second (sheet rows over two)
 //   xlsx_ratio                 the first over the second
+//   xlsx_export_ms             the time of the first figure
+//   bare_ledger_query_ms       the ledger card's own query over the same lines, stepped with the
+//                              bare SQLite C API and every column read: what the export cannot
+//                              go below with that query
+//   bare_ledger_query_rows     the rows that query gives
+//   xlsx_query_share           the query's time over the export's
 //
 // Voucher list:
 //   voucher_list_1k_ms, voucher_list_10k_ms, voucher_list_30k_ms   the voucher list (kind 6) of
@@ -300,6 +306,41 @@ double bareXlsxRowsPerSecond(const QString &file, int rows)
     return rows / (t.nsecsElapsed() / 1e9);
 }
 
+// The ledger card's query stepped to its end with the bare C API, every column of every row
+// read as the collection reads it (text or number).
+double bareLedgerQueryMs(sqlite3 *db, const reports::TSqlText &q, long long *rows)
+{
+    QElapsedTimer t;
+    t.start();
+    const QByteArray sql = q.sql.toUtf8();
+    BareStatement st(db, sql.constData());
+    if (!st.isValid()) return -1;
+    QList<QByteArray> texts;
+    for (int i = 0; i < q.binds.size(); ++i) {
+        const QVariant &v = q.binds[i];
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            st.integer(i + 1, v.toLongLong());
+        } else {
+            texts << v.toString().toUtf8();
+            st.text(i + 1, texts.last().constData());
+        }
+    }
+    *rows = 0;
+    const int columns = sqlite3_column_count(st.get());
+    long long bytes = 0;
+    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+        ++*rows;
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(st.get(), c) == SQLITE_INTEGER) bytes += sqlite3_column_int64(st.get(), c) & 1;
+            else {
+                (void)sqlite3_column_text(st.get(), c);
+                bytes += sqlite3_column_bytes(st.get(), c);
+            }
+        }
+    }
+    return bytes >= 0 ? t.nsecsElapsed() / 1e6 : -1;
+}
+
 bool xlsxSection(int lines)
 {
     BenchCompany company;
@@ -330,7 +371,10 @@ bool xlsxSection(int lines)
         std::fprintf(stderr, "ledger card export failed: %s\n", qPrintable(error));
         return false;
     }
-    const double rowsPerSecond = lines / (t.nsecsElapsed() / 1e9);
+    const double exportMs = t.nsecsElapsed() / 1e6;
+    const double rowsPerSecond = lines / (exportMs / 1e3);
+    long long queryRows = 0;
+    const double bareQuery = bareLedgerQueryMs(db.handle(), reports::BuildListQueries(data).Main, &queryRows);
     // The same number of sheet rows, counted in posting lines as the first figure is.
     const double bare = bareXlsxRowsPerSecond(dir.filePath(QStringLiteral("bare.xlsx")), sheetRows) * lines / qMax(1, sheetRows);
     std::printf("xlsx_rows %d rows\n", lines);
@@ -338,6 +382,10 @@ bool xlsxSection(int lines)
     std::printf("xlsx_rows_per_s %.0f rows/s\n", rowsPerSecond);
     std::printf("bare_xlsx_rows_per_s %.0f rows/s\n", bare);
     std::printf("xlsx_ratio %.2f x\n", bare > 0 ? rowsPerSecond / bare : 0.0);
+    std::printf("xlsx_export_ms %.0f ms\n", exportMs);
+    std::printf("bare_ledger_query_rows %lld rows\n", queryRows);
+    std::printf("bare_ledger_query_ms %.0f ms\n", bareQuery);
+    std::printf("xlsx_query_share %.2f x\n", exportMs > 0 ? bareQuery / exportMs : 0.0);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "periodend/statementcollection.h"
 
 #include "data/balances.h"
+#include "reports/trialbalance.h"
 #include "printing/memtable.h"
 #include "shell/conversions.h"
 #include "shell/progress.h"
@@ -63,9 +64,10 @@ TStatementParameters DefaultStatementParameters(int Year)
     p.DEVIZANEV = QStringLiteral("Magyar forint");
     p.TDATUM1 = QDate(Year, 1, 1);
     p.TDATUM2 = QDate(Year, 12, 31);
-    // Vouchers of the year may be dated up to the making of the annual report in the next year.
-    p.BDATUM1 = QDate(Year, 1, 1);
-    p.BDATUM2 = QDate(Year + 1, 12, 31);
+    // The trial balance's voucher dates, so that the statements and the trial balance of a year
+    // take the same vouchers.
+    p.BDATUM1 = reports::DefaultVoucherDateStart();
+    p.BDATUM2 = reports::DefaultVoucherDateEnd(Year);
     p.NYELV = 1;
     p.NYITOT = true;
     p.ZAROT = true;
@@ -86,8 +88,7 @@ void SetupStatementAccumulator(TGyujtoHalmozo &acc, const TStatementParameters &
     acc.IncludeOpening = p.NYITOT;
     acc.IncludeClosing = p.ZAROT;
     acc.OpeningClosingOnly = p.HONAP1 == p.HONAP2 && (p.HONAP1 == 0 || p.HONAP1 == 13);
-    const QString currency = p.DEVIZANEM.trimmed().toUpper();
-    acc.SetCurrency(currency == u"HUF" || currency == u"FT" ? QString() : currency);
+    acc.SetCurrency(reports::AccumulatorCurrency(p.DEVIZANEM));
 }
 
 QString StatementCollectionProgressText()
@@ -186,6 +187,7 @@ std::unique_ptr<TTolvarMemoryDataTable> BuildStatementTable(const TBevallasDefin
     t.Prepare();
 
     const int language = Parameters.NYELV;
+    const TDefinitionRowIndex rowIndex(Definition.Sorok);
     TTolvarMemoryDataTable *structure = nullptr;   // the first row's detail table
     for (size_t i = 0; i < Definition.Sorok.size(); ++i) {
         const TBevallasDefinicioSor &row = Definition.Sorok[i];
@@ -220,7 +222,7 @@ std::unique_ptr<TTolvarMemoryDataTable> BuildStatementTable(const TBevallasDefin
             if (c.Fajta == OperandusSor) {
                 bool ok = false;
                 const int code = c.Operandus.trimmed().toInt(&ok);
-                const int j = FindDefinitionRow(Definition.Sorok, ok ? code : 0);
+                const int j = rowIndex.find(ok ? code : 0);
                 if (j >= 0 && language >= 1 && language <= 3) name = Definition.Sorok[j].Felirat(language);
             } else if (c.Fajta != OperandusNincs) {
                 TSzamlaTukorRecord rec;

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <vector>
+
 namespace periodend {
 
 namespace {
@@ -110,16 +112,38 @@ QString TBevallasDefinicioSor::Felirat(int Language) const
 bool LoadDefinitionData(const QByteArray &Data, TBevallasDefinicio &Definition, TDefinitionFileError *Error)
 {
     Definition.Sorok.clear();
+    const QString text = mv::decodeDetected(Data);
     QHash<QString, int> sectionLines;
-    if (!checkLines(mv::decodeDetected(Data), sectionLines, Error)) return false;
+    if (!checkLines(text, sectionLines, Error)) return false;
 
-    IniFile ini;
-    ini.loadFromData(Data);
+    // Each section is read as an INI of its own, so however many rows a file holds, each row is
+    // found at once instead of by a search through every section before it. The sections were
+    // decoded together above and are handed on as UTF-8.
+    struct Section {
+        QString name;
+        QString text;
+    };
+    std::vector<Section> sections;
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    for (const QString &line : text.split(lineBreak)) {
+        QString t = line.trimmed();
+        if (t.startsWith(QChar(0xFEFF))) t = t.mid(1).trimmed();
+        if (t.startsWith(u'[')) {
+            sections.push_back({t.mid(1, t.indexOf(u']') - 1).trimmed(), QString()});
+        } else if (sections.empty()) {
+            continue;
+        }
+        sections.back().text += t.startsWith(u'[') ? t : line;
+        sections.back().text += u'\n';
+    }
+
     Definition = TBevallasDefinicio();
-    const IniFieldReader reader(ini);
-    headerFields(Definition, reader);
-
-    const QString languages = ini.readString(BaseSection, QStringLiteral("NYELVEK")).toUpper();
+    IniFile base;
+    for (const Section &section : sections)
+        if (section.name.compare(BaseSection, Qt::CaseInsensitive) == 0) base.loadFromData(section.text.toUtf8());
+    const IniFieldReader baseReader(base);
+    headerFields(Definition, baseReader);
+    const QString languages = base.readString(BaseSection, QStringLiteral("NYELVEK")).toUpper();
     Definition.Nyelvek = 0;
     if (languages.contains(QLatin1String("MAGYAR"))) Definition.Nyelvek |= NyelvMagyar;
     if (languages.contains(QLatin1String("ANGOL"))) Definition.Nyelvek |= NyelvAngol;
@@ -127,16 +151,19 @@ bool LoadDefinitionData(const QByteArray &Data, TBevallasDefinicio &Definition, 
         Definition.Nyelvek |= NyelvNemet;
 
     const QString formCode = QString::number(Definition.KOD);
-    for (const QString &section : ini.sections()) {
-        if (!isRowSection(section)) continue;
-        if (ini.keys(section).isEmpty()) continue;
-        if (ini.readString(section, QStringLiteral("NYKOD")) != formCode) continue;
+    for (const Section &section : sections) {
+        if (!isRowSection(section.name)) continue;
+        IniFile rowFile;
+        rowFile.loadFromData(section.text.toUtf8());
+        if (rowFile.keys(section.name).isEmpty()) continue;
+        if (rowFile.readString(section.name, QStringLiteral("NYKOD")) != formCode) continue;
         TBevallasDefinicioSor row;
-        rowFields(section, row, reader);
+        const IniFieldReader reader(rowFile);
+        rowFields(section.name, row, reader);
         // Both are one byte in the file's model.
         row.TIPUS &= 0xFF;
         row.JELLEMZOK &= 0xFF;
-        row.FajlSor = sectionLines.value(section.trimmed().toUpper());
+        row.FajlSor = sectionLines.value(section.name.toUpper());
         Definition.Sorok.push_back(std::move(row));
     }
     if (Definition.Sorok.empty()) {
@@ -210,6 +237,13 @@ int FindDefinitionRow(const TBevallasDefinicioSorok &Rows, int Code)
     for (size_t i = 0; i < Rows.size(); ++i)
         if (Rows[i].KOD == Code) return int(i);
     return -1;
+}
+
+TDefinitionRowIndex::TDefinitionRowIndex(const TBevallasDefinicioSorok &Rows)
+{
+    m_positions.reserve(qsizetype(Rows.size()));
+    for (size_t i = 0; i < Rows.size(); ++i)
+        if (!m_positions.contains(Rows[i].KOD)) m_positions.insert(Rows[i].KOD, int(i));
 }
 
 void ListRowsForPicker(const TBevallasDefinicioSorok &Rows, QStringList &Lines, QList<int> *Codes,

@@ -11,6 +11,7 @@
 #include "platform/money.h"
 
 #include <QList>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -102,6 +103,17 @@ bool SaveDefinitionFile(const QString &FileName, const TBevallasDefinicio &Defin
 
 // Index of the first row with the code, -1 when there is none.
 int FindDefinitionRow(const TBevallasDefinicioSorok &Rows, int Code);
+
+// The same lookup for many codes: the rows' positions by code, built once (the first row of a
+// code wins), so resolving every reference of a long definition stays linear.
+class TDefinitionRowIndex {
+public:
+    explicit TDefinitionRowIndex(const TBevallasDefinicioSorok &Rows);
+    int find(int Code) const { return m_positions.value(Code, -1); }
+
+private:
+    QHash<int, int> m_positions;
+};
 
 // One line per row for a picker: "code.\t" when WithCode, the identifier with a "." (unless it
 // ends in one) and "\t" when WithIdentifier (just "\t" for an empty one), then the caption in

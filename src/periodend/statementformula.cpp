@@ -2,6 +2,7 @@
 
 #include "data/balances.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -52,37 +53,34 @@ int64_t combine(int64_t R, uint8_t Op, int64_t V, bool *DivisionByZero)
     }
 }
 
-// The closing bracket matching the opening one at `open`, counting nesting; -1 when the list
-// ends (at `last`) before it.
-int findClosingBracket(const TBevallasDefinicioOsszetevok &C, int open, int last)
+// The value of a component list, left to right. A bracket group is worked out on a stack of its
+// own, so however deep the brackets of a formula nest, nothing recurses; a group left open runs
+// to the end of the list and a closing bracket with no group open is passed over.
+int64_t evaluateComponents(const TBevallasDefinicioOsszetevok &C, bool *DivisionByZero)
 {
-    int depth = 0;
-    for (int i = open; i <= last; ++i) {
-        if (C[i].Muvelet == MuveletNyito) ++depth;
-        else if (C[i].Muvelet == MuveletZaro && --depth == 0) return i;
-    }
-    return -1;
-}
-
-int64_t evaluateRange(const TBevallasDefinicioOsszetevok &C, int first, int last, bool *DivisionByZero)
-{
+    struct Group {
+        int64_t before;   // the value in front of the group
+        uint8_t join;     // how the group's value joins it
+    };
+    std::vector<Group> open;
     int64_t R = 0;
-    int i = first;
-    while (i <= last) {
-        const TBevallasDefinicioOsszetevo &c = C[i];
+    for (const TBevallasDefinicioOsszetevo &c : C) {
         if (c.Muvelet == MuveletNyito) {
-            // An unclosed group (refused before a statement is computed) runs to the end.
-            int close = findClosingBracket(C, i, last);
-            int groupLast = close < 0 ? last : close - 1;
-            int64_t group = evaluateRange(C, i + 1, groupLast, DivisionByZero);
-            R = combine(R, c.ZarojelMuvelet, group, DivisionByZero);
-            i = close < 0 ? last + 1 : close + 1;
+            open.push_back({R, c.ZarojelMuvelet});
+            R = 0;
         } else if (c.Muvelet == MuveletZaro) {
-            ++i;
+            if (open.empty()) continue;
+            const Group g = open.back();
+            open.pop_back();
+            R = combine(g.before, g.join, R, DivisionByZero);
         } else {
             R = combine(R, c.Muvelet, c.Ertek.units(), DivisionByZero);
-            ++i;
         }
+    }
+    while (!open.empty()) {
+        const Group g = open.back();
+        open.pop_back();
+        R = combine(g.before, g.join, R, DivisionByZero);
     }
     return R;
 }
@@ -236,61 +234,105 @@ TBevallasDefinicioOsszetevoSorok referenceLists(const TBevallasDefinicioSorok &R
     return lists;
 }
 
-// The computed rows a computed row refers to (input rows and others end a chain).
-QVector<int> computedReferences(const TBevallasDefinicioSorok &Rows, const TBevallasDefinicioOsszetevok &List)
+// The computed rows each computed row refers to, each once, in the order first named (input
+// rows and others end a chain).
+std::vector<QVector<int>> computedReferences(const TBevallasDefinicioSorok &Rows, const TDefinitionRowIndex &Index,
+                                             const TBevallasDefinicioOsszetevoSorok &Lists)
 {
-    QVector<int> out;
-    for (const TBevallasDefinicioOsszetevo &c : List) {
-        if (c.Fajta != OperandusSor) continue;
-        int j = FindDefinitionRow(Rows, referencedCode(c.Operandus));
-        if (j >= 0 && Rows[j].TIPUS == SorTipusSzamitott && !out.contains(j)) out.append(j);
+    std::vector<QVector<int>> out(Rows.size());
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        if (Rows[i].TIPUS != SorTipusSzamitott) continue;
+        QSet<int> seen;
+        for (const TBevallasDefinicioOsszetevo &c : Lists[i]) {
+            if (c.Fajta != OperandusSor) continue;
+            const int j = Index.find(referencedCode(c.Operandus));
+            if (j >= 0 && Rows[j].TIPUS == SorTipusSzamitott && !seen.contains(j)) {
+                seen.insert(j);
+                out[i].append(j);
+            }
+        }
     }
     return out;
 }
 
-// Walks the reference graph depth first; a reference back into the current path closes a
-// circle, reported once for its set of rows.
-void findCycles(const TBevallasDefinicioSorok &Rows, const TBevallasDefinicioOsszetevoSorok &Lists,
-                TStatementProblems &Out)
+// Walks the reference graph depth first from every computed row in turn, on a stack of its own
+// (a definition of any length, each row referring to the next, needs no deeper call stack).
+// `backEdge` hears of a reference into the current path (`path` from the row referred to on),
+// `finished` of each row once everything it refers to is finished: rows come out in an order in
+// which every row follows the rows it refers to.
+void walkReferences(const TBevallasDefinicioSorok &Rows, const std::vector<QVector<int>> &Refs,
+                    const std::function<void(const int *path, qsizetype length)> &backEdge,
+                    const std::function<void(int)> &finished)
 {
     const int n = int(Rows.size());
-    QVector<int> state(n, 0);   // 0 unvisited, 1 on the path, 2 done
-    QVector<int> path;
-    QSet<QString> reported;
-    std::function<void(int)> visit = [&](int i) {
-        state[i] = 1;
-        path.append(i);
-        for (int j : computedReferences(Rows, Lists[i])) {
-            if (state[j] == 1) {
-                QList<int> codes;
-                QList<int> sorted;
-                for (int k = path.indexOf(j); k < path.size(); ++k) {
-                    codes.append(Rows[path[k]].KOD);
-                    sorted.append(path[k]);
-                }
-                std::sort(sorted.begin(), sorted.end());
-                QString key;
-                for (int k : sorted) key += QString::number(k) + u',';
-                if (reported.contains(key)) continue;
-                reported.insert(key);
-                QStringList names;
-                for (int code : codes) names << rowName(code);
-                names << rowName(codes.first());
-                TStatementProblem p = problem(
-                    TStatementProblem::Cycle, codes.first(), QString(),
-                    QStringLiteral("A sorok képletei körben hivatkoznak egymásra: %1 sor.")
-                        .arg(names.join(QStringLiteral(" → "))));
-                p.CycleCodes = codes;
-                Out.append(p);
-            } else if (state[j] == 0) {
-                visit(j);
-            }
-        }
-        path.removeLast();
-        state[i] = 2;
+    std::vector<uint8_t> state(size_t(n), 0);   // 0 unvisited, 1 on the path, 2 done
+    std::vector<int> pathPos(size_t(n), -1);
+    std::vector<int> path;
+    struct Frame {
+        int row;
+        qsizetype next;
     };
-    for (int i = 0; i < n; ++i)
-        if (state[i] == 0 && Rows[i].TIPUS == SorTipusSzamitott) visit(i);
+    std::vector<Frame> stack;
+    auto enter = [&](int i) {
+        state[size_t(i)] = 1;
+        pathPos[size_t(i)] = int(path.size());
+        path.push_back(i);
+        stack.push_back({i, 0});
+    };
+    for (int start = 0; start < n; ++start) {
+        if (state[size_t(start)] != 0 || Rows[size_t(start)].TIPUS != SorTipusSzamitott) continue;
+        enter(start);
+        while (!stack.empty()) {
+            const int row = stack.back().row;
+            const QVector<int> &refs = Refs[size_t(row)];
+            if (stack.back().next < refs.size()) {
+                const int j = refs[stack.back().next++];
+                if (state[size_t(j)] == 1) {
+                    const int from = pathPos[size_t(j)];
+                    if (backEdge) backEdge(path.data() + from, qsizetype(path.size()) - from);
+                } else if (state[size_t(j)] == 0) {
+                    enter(j);
+                }
+                continue;
+            }
+            stack.pop_back();
+            path.pop_back();
+            pathPos[size_t(row)] = -1;
+            state[size_t(row)] = 2;
+            if (finished) finished(row);
+        }
+    }
+}
+
+// At most this many circles are named: a definition with one is refused already, and a file
+// made to hold ever more of them would otherwise fill the message list without end.
+constexpr int MaxReportedCycles = 50;
+
+// Every circle of references once for its set of rows, named in the order they refer.
+void findCycles(const TBevallasDefinicioSorok &Rows, const std::vector<QVector<int>> &Refs, TStatementProblems &Out)
+{
+    QSet<QString> reported;
+    walkReferences(Rows, Refs, [&](const int *path, qsizetype length) {
+        if (reported.size() >= MaxReportedCycles) return;
+        std::vector<int> sorted(path, path + length);
+        std::sort(sorted.begin(), sorted.end());
+        QString key;
+        for (int k : sorted) key += QString::number(k) + u',';
+        if (reported.contains(key)) return;
+        reported.insert(key);
+        QList<int> codes;
+        QStringList names;
+        for (qsizetype k = 0; k < length; ++k) {
+            codes.append(Rows[size_t(path[k])].KOD);
+            names << rowName(codes.last());
+        }
+        names << rowName(codes.first());
+        TStatementProblem p = problem(TStatementProblem::Cycle, codes.first(), QString(),
+                                      QStringLiteral("A sorok képletei körben hivatkoznak egymásra: %1 sor.")
+                                          .arg(names.join(QStringLiteral(" → "))));
+        p.CycleCodes = codes;
+        Out.append(p);
+    }, {});
 }
 
 }  // namespace
@@ -366,8 +408,7 @@ void EvaluateFormulaOperands(TBevallasDefinicioOsszetevok &Components, const TSt
 
 Money EvaluateFormula(const TBevallasDefinicioOsszetevok &Components, bool *DivisionByZero)
 {
-    if (Components.empty()) return Money();
-    return Money::fromUnits(evaluateRange(Components, 0, int(Components.size()) - 1, DivisionByZero));
+    return Money::fromUnits(evaluateComponents(Components, DivisionByZero));
 }
 
 bool IsValidFormula(const QString &Text)
@@ -435,6 +476,7 @@ bool ConditionHolds(const TStatementCondition &Condition, bool *DivisionByZero)
 TStatementProblems CheckDefinitionFormulas(const TBevallasDefinicioSorok &Rows)
 {
     TStatementProblems out;
+    const TDefinitionRowIndex index(Rows);
     const TBevallasDefinicioOsszetevoSorok lists = parseComputedRows(Rows);
     const TBevallasDefinicioOsszetevoSorok references = referenceLists(Rows);
     for (size_t i = 0; i < Rows.size(); ++i) {
@@ -456,7 +498,7 @@ TStatementProblems CheckDefinitionFormulas(const TBevallasDefinicioSorok &Rows)
         QSet<QString> named;
         for (const TBevallasDefinicioOsszetevo &c : references[i]) {
             if (c.Fajta != OperandusSor || named.contains(c.Operandus)) continue;
-            if (FindDefinitionRow(Rows, referencedCode(c.Operandus)) < 0) {
+            if (index.find(referencedCode(c.Operandus)) < 0) {
                 named.insert(c.Operandus);
                 out.append(problem(TStatementProblem::UnknownRow, row.KOD, c.Operandus,
                                    QStringLiteral("A(z) %1 sor képlete nem létező sorra hivatkozik: $%2")
@@ -464,7 +506,7 @@ TStatementProblems CheckDefinitionFormulas(const TBevallasDefinicioSorok &Rows)
             }
         }
     }
-    findCycles(Rows, references, out);
+    findCycles(Rows, computedReferences(Rows, index, references), out);
     return out;
 }
 
@@ -495,40 +537,33 @@ bool ComputeStatement(TBevallasDefinicio &Definition, const TStatementBalances &
                                      .arg(rowName(rows[i].KOD), account)));
     }
 
-    // Each computed row once, its references first; the check above ruled out circles, so a
-    // row met again on the path cannot occur and would count 0.
-    QVector<int> state(int(rows.size()), 0);
-    std::function<Money(int)> compute = [&](int i) -> Money {
-        if (state[i] == 2) return rows[i].Szamitott;
-        if (state[i] == 1) return Money();
-        state[i] = 1;
-        for (auto *list : {&lists[i], &conditions[i].Left, &conditions[i].Right}) {
+    // Each computed row once, after the rows it refers to (the check above ruled out circles).
+    const TDefinitionRowIndex index(rows);
+    const std::vector<QVector<int>> refs = computedReferences(rows, index, referenceLists(rows));
+    walkReferences(rows, refs, {}, [&](int i) {
+        for (auto *list : {&lists[size_t(i)], &conditions[size_t(i)].Left, &conditions[size_t(i)].Right}) {
             for (TBevallasDefinicioOsszetevo &c : *list) {
                 if (c.Fajta != OperandusSor) continue;
-                int j = FindDefinitionRow(rows, referencedCode(c.Operandus));
+                const int j = index.find(referencedCode(c.Operandus));
                 if (j < 0) continue;
-                if (rows[j].TIPUS == SorTipusBeviteli) c.Ertek = rows[j].Szamitott;
-                else if (rows[j].TIPUS == SorTipusSzamitott) c.Ertek = compute(j);
-                else c.Ertek = Money();
+                const int type = rows[size_t(j)].TIPUS;
+                c.Ertek = type == SorTipusBeviteli || type == SorTipusSzamitott ? rows[size_t(j)].Szamitott : Money();
             }
         }
         bool divisionByZero = false;
-        rows[i].Szamitott = EvaluateFormula(lists[i], &divisionByZero);
-        rows[i].Feltetel = ConditionHolds(conditions[i], &divisionByZero);
-        if (!rows[i].Feltetel) rows[i].Szamitott = Money();
-        rows[i].NullavalOsztas = divisionByZero;
+        TBevallasDefinicioSor &row = rows[size_t(i)];
+        row.Szamitott = EvaluateFormula(lists[size_t(i)], &divisionByZero);
+        row.Feltetel = ConditionHolds(conditions[size_t(i)], &divisionByZero);
+        if (!row.Feltetel) row.Szamitott = Money();
+        row.NullavalOsztas = divisionByZero;
         if (divisionByZero)
-            found.append(problem(TStatementProblem::DivisionByZero, rows[i].KOD, QString(),
+            found.append(problem(TStatementProblem::DivisionByZero, row.KOD, QString(),
                                  QStringLiteral("A(z) %1 sor képletében nullával való osztás van; "
                                                 "az osztás eredménye 0.")
-                                     .arg(rowName(rows[i].KOD))));
-        state[i] = 2;
-        return rows[i].Szamitott;
-    };
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].TIPUS == SorTipusSzamitott) compute(int(i));
-        else if (rows[i].TIPUS != SorTipusBeviteli) rows[i].Szamitott = Money();
-    }
+                                     .arg(rowName(row.KOD))));
+    });
+    for (TBevallasDefinicioSor &row : rows)
+        if (row.TIPUS != SorTipusSzamitott && row.TIPUS != SorTipusBeviteli) row.Szamitott = Money();
     RoundRowsToThousands(rows);
     if (Problems) *Problems = found;
     if (Components) *Components = std::move(lists);

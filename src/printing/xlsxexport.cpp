@@ -29,6 +29,31 @@ struct Cell {
     int mergeTo = -1;       // last column of a merged range that starts here
 };
 
+// The permissions a newly created file gets: read and write for everyone less the process's
+// file-creation mask, read from /proc without changing it (umask() would change it for a
+// moment, for every thread); 022 when it cannot be read.
+QFileDevice::Permissions newFilePermissions()
+{
+    int mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const int m = line.mid(6).trimmed().toInt(&ok, 8);
+                if (ok) mask = m;
+            }
+    const int mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    if (mode & 0400) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & 0200) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & 0040) p |= QFileDevice::ReadGroup;
+    if (mode & 0020) p |= QFileDevice::WriteGroup;
+    if (mode & 0004) p |= QFileDevice::ReadOther;
+    if (mode & 0002) p |= QFileDevice::WriteOther;
+    return p;
+}
+
 QString moneyFormat(bool fourDecimals, const QString &currency)
 {
     QString f = fourDecimals ? QStringLiteral("#,##0.0000") : QStringLiteral("#,##0.00");
@@ -132,7 +157,9 @@ struct TXlsxWorkbook::Impl {
                 check(worksheet_write_datetime(sheet, r, k, &dt, f));
                 break;
             }
-            case Kind::Formula: check(worksheet_write_formula(sheet, r, k, c.text.toUtf8().constData(), f)); break;
+            case Kind::Formula:
+                check(worksheet_write_formula_num(sheet, r, k, c.text.toUtf8().constData(), f, c.number));
+                break;
             }
         }
         cells.clear();
@@ -237,10 +264,12 @@ void TXlsxWorkbook::SetDate(int row, int col, const QDate &date, TXlsxStyle styl
     if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Date, {}, 0, date, style, TXlsxAlign::Default, d->code(QStringLiteral("yyyy.mm.dd."))};
 }
 
-void TXlsxWorkbook::SetMoneyFormula(int row, int col, const QString &formula, const QString &currency, TXlsxStyle style)
+void TXlsxWorkbook::SetMoneyFormula(int row, int col, const QString &formula, Money result, const QString &currency,
+                                    TXlsxStyle style)
 {
     if (Cell *c = d->at(row, col, TitleSerif))
-        *c = Cell{Kind::Formula, formula, 0, {}, style, TXlsxAlign::Default, d->moneyCode(FourDecimals, currency)};
+        *c = Cell{Kind::Formula, formula, double(result.units()) / Money::Scale, {}, style, TXlsxAlign::Default,
+                  d->moneyCode(FourDecimals, currency)};
 }
 
 void TXlsxWorkbook::MergeText(int row, int firstCol, int lastCol, const QString &text, TXlsxStyle style)
@@ -283,6 +312,8 @@ bool TXlsxWorkbook::Save()
         QFile::remove(d->tempName);
         return false;
     }
+    // The temporary file was made private; the workbook gets what a new file of the program gets.
+    QFile::setPermissions(d->tempName, newFilePermissions());
     // rename() replaces the target in one step: readers see the old file or the whole new one.
     if (std::rename(QFile::encodeName(d->tempName).constData(), QFile::encodeName(m_target).constData()) != 0) {
         m_error = QStringLiteral("Az Excel-állomány nem menthető ide: %1").arg(QDir::toNativeSeparators(m_target));

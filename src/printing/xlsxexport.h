@@ -56,7 +56,9 @@ public:
     // A date cell (a date value with the list's date format); an invalid date leaves the cell blank.
     void SetDate(int row, int col, const QDate &date, TXlsxStyle style = TXlsxStyle::Data);
     // A formula ("=SUM(C6:C9)") whose result is shown with the money format (and currency).
-    void SetMoneyFormula(int row, int col, const QString &formula, const QString &currency = QString(),
+    // `result` is stored with it as its computed value, so a reader that does not recalculate
+    // shows the total too.
+    void SetMoneyFormula(int row, int col, const QString &formula, Money result, const QString &currency = QString(),
                          TXlsxStyle style = TXlsxStyle::Total);
     // Merges the columns of one row into one cell holding the text.
     void MergeText(int row, int firstCol, int lastCol, const QString &text, TXlsxStyle style);
@@ -68,8 +70,10 @@ public:
     // The sheet's left and right page margins in inches.
     void SetMargins(double left, double right);
 
-    // Writes the workbook and renames it over the target; false with ErrorText when anything
-    // failed (the temporary file is then removed). The workbook is closed either way.
+    // Writes the workbook and renames it over the target, with the permissions any new file of
+    // the program gets (those the file-creation mask leaves: readable by the user's group as a
+    // rule); false with ErrorText when anything failed (the temporary file is then removed).
+    // The workbook is closed either way.
     bool Save();
     // Abandons the workbook: nothing is written, no file is left.
     void Discard();

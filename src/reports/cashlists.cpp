@@ -47,16 +47,50 @@ void set(TTolvarMemoryDataTable &t, const char *field, int v) { t.FieldDataByNam
 void set(TTolvarMemoryDataTable &t, const char *field, bool v) { t.FieldDataByName(QLatin1String(field))->SetAsBoolean(v); }
 Money currency(TTolvarMemoryDataTable &t, const char *field) { return t.FieldDataByName(QLatin1String(field))->GetAsCurrency(); }
 
-// What both collections start from: the balance carried in and the year's chart for telling
-// the cash accounts.
+// Which accounts a cash list counts as its cash desk: the accounts of the filter (a range, or
+// the one account given), else every cash-kind account of the year's chart. The same test signs
+// the list's lines, the report's vouchers and the balance carried in.
+class CashAccounts {
+public:
+    explicit CashAccounts(const TPenztarListaParameter &p) : m_chart(p.EV, false)
+    {
+        const int a = p.SZAMLASZAM1, b = p.SZAMLASZAM2;
+        if (a >= 0 && b >= 0) {
+            m_from = QString::number(a);
+            m_to = QString::number(b);
+        } else if (a >= 0 || b >= 0) {
+            m_from = m_to = QString::number(b >= 0 ? b : a);
+        }
+    }
+    bool operator()(const QString &account) const
+    {
+        const QString a = account.trimmed();
+        if (a.isEmpty()) return false;
+        if (!m_from.isEmpty()) return a >= m_from && a <= m_to;   // text order, as the queries compare
+        return m_chart.IsOfKind(a, 3);
+    }
+
+private:
+    TMemSzamlaTukor m_chart;
+    QString m_from, m_to;
+};
+
+TCashCarry carriedIn(const TPenztarListaParameter &p, const TListQueries &sql, mvdata::CompanyDatabase &db,
+                     const CashAccounts &isCash)
+{
+    return {ComputeCashOpening(p, sql, db, QStringLiteral("-"), false, isCash).opening,
+            ComputeCashOpening(p, sql, db, QStringLiteral("-"), true, isCash).opening};
+}
+
+// What both collections start from: the cash accounts and the balance carried in.
 struct CashRun {
+    CashAccounts accounts;
     TCashCarry carry;
-    TMemSzamlaTukor chart;
     CashRun(const TPenztarListaParameter &p, const TListQueries &sql, mvdata::CompanyDatabase &db)
-        : carry(CashCarriedIn(p, sql, db)), chart(p.EV, false)
+        : accounts(p), carry(carriedIn(p, sql, db, accounts))
     {
     }
-    bool isCash(const QString &account) const { return chart.IsOfKind(account.trimmed(), 3); }
+    bool isCash(const QString &account) const { return accounts(account); }
 };
 
 const QString Receipt = QStringLiteral("Bevétel");
@@ -66,8 +100,7 @@ const QString Payment = QStringLiteral("Kiadás");
 
 TCashCarry CashCarriedIn(const TPenztarListaParameter &p, const TListQueries &sql, mvdata::CompanyDatabase &db)
 {
-    return {ComputeCashOpening(p, sql, db, QStringLiteral("-"), false).opening,
-            ComputeCashOpening(p, sql, db, QStringLiteral("-"), true).opening};
+    return carriedIn(p, sql, db, CashAccounts(p));
 }
 
 std::unique_ptr<TTolvarMemoryDataTable> CollectCashList(const TListaData &data, TListQueryResult &result,
@@ -108,7 +141,8 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectCashList(const TListaData &data, 
         set(v, "NEV", text(*q, "NEV"));
         set(v, "TELEPHELY", q->value(QStringLiteral("TELEPHELY")).toInt());
         set(v, "DEVIZANEM", text(*q, "DEVIZANEM"));
-        const bool receipt = q->value(QStringLiteral("IRANY")).toInt() != 0;
+        const bool flaggedReceipt = q->value(QStringLiteral("IRANY")).toInt() != 0;
+        Money cashIn, cashOut;
         TTolvarMemoryDataTable &lines = *v.DetailTableByName(QStringLiteral("BIZONYLATDATA"));
         if (!structure) {
             addColumns(lines, {{"TARTOZIK", Str, "Tartozik", false, true},
@@ -150,6 +184,7 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectCashList(const TListaData &data, 
                 set(lines, "DEVBEVETEL", foreign);
                 set(lines, "FORINTEGYENLEG", forint);
                 set(lines, "DEVIZAEGYENLEG", foreign);
+                cashIn += forint;
             } else if (isCash(credit)) {
                 set(lines, "IRANYSzoveg", Payment);
                 set(lines, "IRANY", false);
@@ -157,8 +192,10 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectCashList(const TListaData &data, 
                 set(lines, "DEVKIADAS", foreign);
                 set(lines, "FORINTEGYENLEG", -forint);
                 set(lines, "DEVIZAEGYENLEG", -foreign);
+                cashOut += forint;
             }
         }
+        const bool receipt = VoucherIsReceipt(cashIn, cashOut, flaggedReceipt);
         set(v, "IRANY", receipt ? Receipt : Payment);
         set(v, receipt ? "BMELLEKLET" : "KMELLEKLET", 1);
         carry = {currency(lines, "FORINTEGYENLEG"), currency(lines, "DEVIZAEGYENLEG")};
@@ -226,15 +263,11 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectCashReport(const TListaData &data
         set(r, "NEV", text(*q, "NEV"));
         set(r, "TELEPHELY", q->value(QStringLiteral("PART_TELEP")).toInt());
         set(r, "SZOVEG", text(*q, "MEGJEGYZ1"));
-        const bool receipt = q->value(QStringLiteral("IRANY")).toInt() != 0;
-        set(r, "IRANY", receipt);
         set(r, "DEVIZANEM", text(*q, "DEVIZANEM"));
         // Only the first row brings the carried balance into the running columns.
         set(r, "HUFEGYENLEG", carry.forint);
         set(r, "DEVEGYENLEG", carry.currency);
         carry = {};
-        set(r, "IRANYSZOVEG", receipt ? Receipt : Payment);
-        set(r, receipt ? "BMELLEKLET" : "KMELLEKLET", 1);
         Money inForint, outForint, inForeign, outForeign;
         for (const Line &l : linesOf.value(key(journal, number))) {
             if (isCash(l.debit)) {
@@ -245,6 +278,10 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectCashReport(const TListaData &data
                 outForeign += l.foreign;
             }
         }
+        const bool receipt = VoucherIsReceipt(inForint, outForint, q->value(QStringLiteral("IRANY")).toInt() != 0);
+        set(r, "IRANY", receipt);
+        set(r, "IRANYSZOVEG", receipt ? Receipt : Payment);
+        set(r, receipt ? "BMELLEKLET" : "KMELLEKLET", 1);
         set(r, "HUFBEVETEL", inForint);
         set(r, "HUFKIADAS", outForint);
         set(r, "DEVBEVETEL", inForeign);
@@ -255,6 +292,12 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectCashReport(const TListaData &data
     }
     r.DisplayableCount = rows;
     return table;
+}
+
+bool VoucherIsReceipt(Money cashIn, Money cashOut, bool flaggedReceipt)
+{
+    if (cashIn != cashOut) return cashIn > cashOut;
+    return flaggedReceipt;
 }
 
 QString DefaultCashAccount(int year)

@@ -31,6 +31,11 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectCashReport(const TListaData &data
                                                           mvdata::CompanyDatabase &db,
                                                           const std::function<bool()> &cancelled = {});
 
+// Whether a voucher stands on the list as a receipt: by what it moves through the cash desk
+// (more in than out), so that a bank voucher bringing money into the cash desk is a receipt;
+// a voucher that moves nothing either way keeps its own direction flag.
+bool VoucherIsReceipt(Money cashIn, Money cashOut, bool flaggedReceipt);
+
 // The cash account a cash list of `year` proposes: "3811" when the year's chart has it, else
 // "381", else nothing.
 QString DefaultCashAccount(int year);

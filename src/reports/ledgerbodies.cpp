@@ -15,6 +15,10 @@ namespace {
 
 const QString Bold = QStringLiteral("setfont=Times New Roman;10;Bold");
 const QString Normal = QStringLiteral("setfont=Times New Roman;10;Normal");
+// The font of the lines themselves, as the templates of these lists set it before their detail
+// band: every block of the body's own ends on it, so a bold heading or total never carries
+// over into the lines that follow.
+const QString LineFont = QStringLiteral("setfont=Times New Roman;9;Normal");
 
 QString textAt(int x, const QString &text) { return QStringLiteral("text=%1;#YPOS#;Left;%2").arg(x).arg(text); }
 
@@ -62,6 +66,7 @@ private:
         p.MemoryTable = nullptr;
         const QStringList saved = p.DetailBand;
         p.DetailBand = lines;
+        p.DetailBand << LineFont;
         p.PrintDetail();
         p.DetailBand = saved;
         p.MemoryTable = source;

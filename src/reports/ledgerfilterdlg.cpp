@@ -114,6 +114,11 @@ TNaploSzuresFM::TNaploSzuresFM(int kind, TNaploListaParameter &p, QWidget *paren
     eg->addWidget(CsakOsszesentCB, 2, 0, 1, 2);
     eg->addWidget(UresekCB, 3, 0, 1, 2);
     ParameterekSB = KeyButton(this, QStringLiteral("Paraméterek...  [F9]"), "ParameterekSB");
+    BTN_Export = KeyButton(this, QStringLiteral("Export [F11]"), "BTN_Export");
+    BindFormKey(this, QKeySequence(Qt::Key_F11), BTN_Export, [this] {
+        const TNaploListaParameter p = FillParameters();
+        if (Passes(CheckJournalListParameters(m_mode, p, costBearerExists)) && OnExport) OnExport(p);
+    });
 
     m_months = monthRange(EvszamEdit, HonapEdit1, HonapEdit2, TDatum1Edit, TDatum2Edit);
     connect(EvszamEdit, &QLineEdit::editingFinished, this, [this] { yearLeft(); });
@@ -157,6 +162,7 @@ TNaploSzuresFM::TNaploSzuresFM(int kind, TNaploListaParameter &p, QWidget *paren
     g->addWidget(PartnerEdit, row++, 1);
     if (m_mode == 3) g->addWidget(EgyebekBox, row++, 0, 1, 2);
     g->addWidget(ParameterekSB, row, 0, 1, 1, Qt::AlignLeft);
+    g->addWidget(BTN_Export, row, 1, 1, 1, Qt::AlignLeft);
     g->addWidget(order, 0, 2, row + 1, 1, Qt::AlignTop);
     SzamlaszamTipusCombo->setVisible(m_mode == 2);
     CsakOsszesenekCB->setVisible(m_mode == 2);

@@ -43,6 +43,10 @@ public:
     QLineEdit *MunkaszamIndexEdit[4];
     QCheckBox *CsakOsszesentCB, *OsszesenGyujtesCB, *UresekCB;
     QPushButton *ParameterekSB;
+    QPushButton *BTN_Export;
+    // F11: the checks run on the dialog's values and, when they pass, these values are handed
+    // over for the export; the dialog stays open.
+    std::function<void(const TNaploListaParameter &)> OnExport;
 
     // The controls as a record, and a record into the controls.
     TNaploListaParameter FillParameters() const;

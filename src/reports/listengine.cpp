@@ -123,7 +123,8 @@ bool BankListHasContent(const TBankListaParameter &p, mvdata::Query &statements,
 }
 
 TCashOpening ComputeCashOpening(const TPenztarListaParameter &p, const TListQueries &sql, mvdata::CompanyDatabase &db,
-                                const QString &firstVoucherCurrency, bool foreignPart)
+                                const QString &firstVoucherCurrency, bool foreignPart,
+                                const std::function<bool(const QString &)> &isCash)
 {
     TCashOpening out;
     out.currency = firstVoucherCurrency;
@@ -135,21 +136,19 @@ TCashOpening ComputeCashOpening(const TPenztarListaParameter &p, const TListQuer
         if (journal.open() && journal.hasCurrentRow()) out.currency = journal.value(QStringLiteral("DEVIZANEM")).toString();
     }
     const QString column = foreignPart ? QStringLiteral("DEVIZAOSSZ") : QStringLiteral("FORINTOSSZ");
-    if (!sql.CashOpening.isEmpty()) {
-        mvdata::Query opening(&db);
-        opening.setSql(sql.CashOpening.sql, sql.CashOpening.binds);
-        if (opening.open() && opening.hasCurrentRow())
-            out.opening = Money::fromUnits(
-                opening.value(foreignPart ? QStringLiteral("SumDeviza") : QStringLiteral("SumForint")).toLongLong());
-    }
-    if (!sql.CashPrior.isEmpty()) {
-        mvdata::Query prior(&db);
-        prior.setSql(sql.CashPrior.sql, sql.CashPrior.binds);
-        if (prior.open())
-            for (bool ok = prior.first(); ok && !prior.eof(); ok = prior.next()) {
-                const Money amount = Money::fromUnits(prior.value(column).toLongLong());
-                out.opening = prior.value(QStringLiteral("IRANY")).toInt() != 0 ? out.opening + amount : out.opening - amount;
-            }
+    // The opening journals' lines and the movements before the period, each signed by the side
+    // the cash account stands on: a debit is money in, a credit money out, whatever the
+    // voucher's direction says.
+    for (const TSqlText *text : {&sql.CashOpening, &sql.CashPrior}) {
+        if (text->isEmpty()) continue;
+        mvdata::Query lines(&db);
+        lines.setSql(text->sql, text->binds);
+        if (!lines.open()) continue;
+        for (bool ok = lines.first(); ok && !lines.eof(); ok = lines.next()) {
+            const Money amount = Money::fromUnits(lines.value(column).toLongLong());
+            if (isCash(lines.value(QStringLiteral("TARTOZIK")).toString())) out.opening += amount;
+            else if (isCash(lines.value(QStringLiteral("KOVETEL")).toString())) out.opening -= amount;
+        }
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/money.h"
 
+#include <functional>
 #include <memory>
 
 struct TCegAdatRecord;
@@ -44,14 +45,16 @@ bool RunListQuery(TListaData &data, mvdata::CompanyDatabase &db, TListQueryResul
 bool BankListHasContent(const TBankListaParameter &p, mvdata::Query &statements, mvdata::Query &items);
 
 // The opening balance of a cash list part: the opening journals' balance on the cash account
-// plus the cash movements before the period (receipts added, payments taken off), in forints
-// or, for the foreign-currency part, in the currency; and the currency of the part (the first
-// voucher's, else the cash journal's).
+// plus the cash movements before the period, in forints or, for the foreign-currency part, in
+// the currency; and the currency of the part (the first voucher's, else the cash journal's).
+// A line adds when its debit account is a cash account (`isCash`) and takes off when its
+// credit account is; other lines move no cash.
 struct TCashOpening {
     Money opening;
     QString currency;
 };
 TCashOpening ComputeCashOpening(const TPenztarListaParameter &p, const TListQueries &sql, mvdata::CompanyDatabase &db,
-                                const QString &firstVoucherCurrency, bool foreignPart);
+                                const QString &firstVoucherCurrency, bool foreignPart,
+                                const std::function<bool(const QString &)> &isCash);
 
 } // namespace reports

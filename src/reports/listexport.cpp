@@ -2,6 +2,7 @@
 
 #include "reports/cashlists.h"
 #include "reports/ledgercollection.h"
+#include "reports/statementbody.h"
 #include "reports/listkinds.h"
 #include "reports/trialbalance.h"
 #include "data/balances.h"
@@ -11,6 +12,8 @@
 #include "printing/tableexport.h"
 #include "printing/tablevalues.h"
 #include "printing/xlsxexport.h"
+#include "shell/messagecatalogue.h"
+#include "shell/settings.h"
 
 #include <QFile>
 
@@ -85,6 +88,15 @@ QVariant typedValue(TTolvarMemoryDataTable *t, const FlatColumn &c)
     }
 }
 
+// A flat table column's width: amounts 16, dates 12 (one more than "2025.01.31."), others
+// their caption's length with room, at least 10.
+double columnWidth(const FlatColumn &c)
+{
+    if (c.type == MemoryFieldType::Currency) return 16;
+    const int caption = std::max(10, int(c.label.size()) + 2);
+    return c.type == MemoryFieldType::DateTime ? std::max(12, caption) : caption;
+}
+
 void writeValue(TXlsxWorkbook &book, int row, int col, const QVariant &v, quint8 type)
 {
     switch (type) {
@@ -157,6 +169,34 @@ bool saveOrSay(TXlsxWorkbook &book, QString *error)
 }
 
 } // namespace
+
+bool KindHasWorkbook(int listKind)
+{
+    return listKind != KindPartnerAnalytics && listKind != KindCostBearerAnalytics && listKind != KindSubcontractorAnalytics;
+}
+
+TExportOptions DefaultExportOptions(int listKind, const TSetupData &settings)
+{
+    TExportOptions o;
+    switch (settings.XTipus) {
+    case 1: o.Kind = ekXML; break;
+    case 2: o.Kind = ekHTML; break;
+    case 3: o.Kind = KindHasWorkbook(listKind) ? ekExcel : ekCSV; break;
+    default: o.Kind = ekCSV; break;
+    }
+    o.Separator = settings.CSVElvalaszto.trimmed().isEmpty() ? QStringLiteral(";") : settings.CSVElvalaszto;
+    o.BlockRows = std::max(0, settings.MaxSorok);
+    o.UpperCase = settings.Nagybetus;
+    if (!settings.XMLGlobal.trimmed().isEmpty()) o.XmlGlobal = settings.XMLGlobal.trimmed();
+    if (!settings.XMLRecord.trimmed().isEmpty()) o.XmlRecord = settings.XMLRecord.trimmed();
+    o.FourDecimals = settings.DuplaTizedes;
+    return o;
+}
+
+bool LedgerWorkbookRefused(const TListaData &data)
+{
+    return data.ListKind == KindLedgerCard && data.Karton.RENDEZETTSEG == 2;
+}
 
 QString ExportFileName(int listKind, int exportKind)
 {
@@ -259,11 +299,7 @@ bool WriteTrialBalanceWorkbook(TXlsxWorkbook &book, const TListaData &data, cons
             if (p.CSAKSZAMLAOSZTALYOK && account.size() != 1) continue;
             const bool isClass = account.size() == 1;
             const TXlsxStyle style = isClass ? TXlsxStyle::Bold : TXlsxStyle::Data;
-            // The rolling mode adds the months up to the sheet's month.
-            TTurnover t;
-            if (p.KIVONATMOD == 2)
-                for (int m = 1; m <= month; ++m) t += AccountTurnover(rec, m);
-            else t = AccountTurnover(rec, monthly ? month : 15);
+            const TTurnover t = TrialBalanceRowTurnover(p, rec, month);
             book.SetText(row, 0, account, style);
             book.SetText(row, 1, accounts.value(1).toString(), style);
             book.SetMoney(row, 2, t.debit, QStringLiteral("Ft"), style);
@@ -325,13 +361,18 @@ void WriteCashWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &ta
             if (n == u"DEVBEVETEL" || n == u"HUFBEVETEL") receipts = c;
             if (n == u"DEVKIADAS" || n == u"HUFKIADAS") payments = c;
             if (n == u"FORINTEGYENLEG" || n == u"DEVIZAEGYENLEG" || n == u"DEVEGYENLEG" || n == u"HUFEGYENLEG") balance = c;
-            book.SetColumnWidth(c, columns[c].type == MemoryFieldType::Currency ? 16 : std::max(10, int(columns[c].label.size()) + 2));
+            book.SetColumnWidth(c, columnWidth(columns[c]));
         }
         headerRow(book, row++, titles);
         const int firstData = row;
         QList<TTolvarMemoryDataTable *> levels;
+        QVector<Money> sums(columns.size());
         walk(table, levels, [&] {
-            for (int c = 0; c < columns.size(); ++c) writeValue(book, row, c, typedValue(levels.value(columns[c].level), columns[c]), columns[c].type);
+            for (int c = 0; c < columns.size(); ++c) {
+                const QVariant v = typedValue(levels.value(columns[c].level), columns[c]);
+                writeValue(book, row, c, v, columns[c].type);
+                if (columns[c].type == MemoryFieldType::Currency) sums[c] += v.value<Money>();
+            }
             ++row;
             return true;
         });
@@ -339,9 +380,11 @@ void WriteCashWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &ta
         book.BottomBorder(lastData, 0, lastCol);
         for (int c = 0; c < columns.size(); ++c)
             if (summed.contains(columns[c].name, Qt::CaseInsensitive) && lastData >= firstData)
-                book.SetMoneyFormula(row, c, QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(firstData, c, lastData, c)));
+                book.SetMoneyFormula(row, c, QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(firstData, c, lastData, c)),
+                                     sums[c]);
         if (receipts >= 0 && payments >= 0 && balance >= 0)
-            book.SetMoneyFormula(row, balance, u'=' + TXlsxWorkbook::CellAddress(row, receipts) + u'-' + TXlsxWorkbook::CellAddress(row, payments));
+            book.SetMoneyFormula(row, balance, u'=' + TXlsxWorkbook::CellAddress(row, receipts) + u'-' + TXlsxWorkbook::CellAddress(row, payments),
+                                 sums[receipts] - sums[payments]);
     }
 }
 
@@ -368,7 +411,6 @@ void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &
     for (const TListaOszlop &c : format.Columns) titles << c.Caption;
     book.SetColumnWidth(0, 13 / ColumnUnitMm);
     book.SetColumnWidth(1, 30 / ColumnUnitMm);
-    for (int i = 0; i < count; ++i) book.SetColumnWidth(i + 2, format.Columns[i].Width / ColumnUnitMm);
     headerRow(book, row++, titles);
 
     // The columns' fields, from the line table of the first group that has one.
@@ -398,6 +440,14 @@ void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &
         }
         break;
     }
+    // The layout's widths, each at least one character wider than the longest value of its
+    // kind: a date "2025.01.31." 11 characters, a year 4.
+    for (int i = 0; i < count; ++i) {
+        double width = format.Columns[i].Width / ColumnUnitMm;
+        if (columns[i].type == MemoryFieldType::DateTime) width = std::max(width, 12.0);
+        if (format.Columns[i].FieldName.compare(QLatin1String("EV"), Qt::CaseInsensitive) == 0) width = std::max(width, 5.0);
+        book.SetColumnWidth(i + 2, width);
+    }
 
     for (int r = 0; r < table.RowCount(); ++r) {
         table.SetRecNo(r);
@@ -412,6 +462,7 @@ void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &
         book.SetText(row, 1, table.FieldDataByName(card ? QStringLiteral("SZAMLANEV") : QStringLiteral("NAPLONEV"))->GetAsString());
         // The card ordered by partner keeps its lines under the partners: the account row only.
         TTolvarMemoryDataTable *lines = table.DetailTableByName(nested);
+        QVector<Money> sums(count);
         if (lines) {
             const int debitField = card ? lines->FieldIndex(QStringLiteral("TARTOZIK")) : -1;
             const int creditField = card ? lines->FieldIndex(QStringLiteral("KOVETEL")) : -1;
@@ -430,6 +481,7 @@ void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &
                     case MemoryFieldType::Float: book.SetFloat(row, i + 2, v->GetAsFloat(), TXlsxStyle::Data, align); break;
                     case MemoryFieldType::Currency:
                         book.SetMoney(row, i + 2, v->GetAsCurrency(), QString(), TXlsxStyle::Data, align);
+                        sums[i] += v->GetAsCurrency();
                         break;
                     case MemoryFieldType::DateTime: book.SetDate(row, i + 2, v->GetAsDate()); break;
                     default: book.SetText(row, i + 2, v->GetAsString(), TXlsxStyle::Data, align); break;
@@ -443,7 +495,8 @@ void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &
         book.BottomBorder(lastData, 0, lastCol);
         for (int i = 0; i < count; ++i)
             if (columns[i].summed)
-                book.SetMoneyFormula(row, i + 2, QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(firstData, i + 2, lastData, i + 2)));
+                book.SetMoneyFormula(row, i + 2, QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(firstData, i + 2, lastData, i + 2)),
+                                     sums[i]);
         const int totals = row++;
         // The balance under the totals, on the side it stands.
         auto balance = [&](int debit, int credit, const QString &field) {
@@ -451,7 +504,8 @@ void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &
             const bool debitSide = table.FieldDataByName(field)->GetAsCurrency() >= Money();
             book.SetMoneyFormula(row, (debitSide ? debit : credit) + 2,
                                  QStringLiteral("=ABS(%1-%2)").arg(TXlsxWorkbook::CellAddress(totals, debit + 2),
-                                                                   TXlsxWorkbook::CellAddress(totals, credit + 2)));
+                                                                   TXlsxWorkbook::CellAddress(totals, credit + 2)),
+                                 (sums[debit] - sums[credit]).abs());
             return true;
         };
         const bool forintBalance = balance(debitCol, creditCol, card ? QStringLiteral("SUMHUFE") : QStringLiteral("HUFE"));
@@ -471,7 +525,7 @@ void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &t
     QStringList titles;
     for (const FlatColumn &c : columns) titles << c.label;
     for (int c = 0; c < columns.size(); ++c)
-        book.SetColumnWidth(c, columns[c].type == MemoryFieldType::Currency ? 16 : std::max(10, int(columns[c].label.size()) + 2));
+        book.SetColumnWidth(c, columnWidth(columns[c]));
     headerRow(book, row++, titles);
     // Every group of the outer table (an account, a journal) with the sums of its amounts.
     const int nested = nestedField(table);
@@ -480,10 +534,13 @@ void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &t
         table.SetRecNo(r);
         const int firstData = row;
         TTolvarMemoryDataTable *d = nested >= 0 ? table.DetailTable(nested) : nullptr;
+        QVector<Money> sums(columns.size());
         auto line = [&] {
             for (int c = 0; c < columns.size(); ++c) {
                 TTolvarMemoryDataTable *t = columns[c].level == 0 ? &table : levels.value(columns[c].level - 1);
-                writeValue(book, row, c, typedValue(t, columns[c]), columns[c].type);
+                const QVariant v = typedValue(t, columns[c]);
+                writeValue(book, row, c, v, columns[c].type);
+                if (columns[c].type == MemoryFieldType::Currency) sums[c] += v.value<Money>();
             }
             ++row;
             return true;
@@ -495,8 +552,43 @@ void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &t
         book.BottomBorder(lastData, 0, lastCol);
         for (int c = 0; c < columns.size(); ++c)
             if (columns[c].level > 0 && columns[c].type == MemoryFieldType::Currency)
-                book.SetMoneyFormula(row, c, QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(firstData, c, lastData, c)));
+                book.SetMoneyFormula(row, c, QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(firstData, c, lastData, c)),
+                                     sums[c]);
         row += 2;
+    }
+}
+
+// A statement as it is printed: its rows in order with their number, caption, amount and
+// amount in thousands (whole thousands, a half to the even one, as the print shows them); bold
+// where the row is marked bold; no amounts on a row whose condition failed.
+void WriteStatementWorkbook(TXlsxWorkbook &book, TTolvarMemoryDataTable &table, const TExportOptions &o)
+{
+    book.AddSheet(ListKindInfo(KindStatement).ShortTitle);
+    book.SetMargins(0.393700787401575, 0.393700787401575);
+    int row = titleBlock(book, ListKindInfo(KindStatement).ShortTitle, QString(), 3, o);
+    headerRow(book, row++, {QStringLiteral("Sorszám"), QStringLiteral("A tétel megnevezése"), QStringLiteral("Összeg"),
+                            QStringLiteral("Összeg ezer Ft-ban")});
+    book.SetColumnWidth(0, 9);
+    book.SetColumnWidth(1, 70);
+    book.SetColumnWidth(2, 18);
+    book.SetColumnWidth(3, 18);
+    auto field = [&table](const char *name) { return table.FieldDataByName(QLatin1String(name)); };
+    for (int r = 0; r < table.RowCount(); ++r) {
+        table.SetRecNo(r);
+        const int flags = field("JELLEMZOK")->GetAsInteger();
+        const QString identifier = field("AZONOSITO")->GetAsString();
+        const TXlsxStyle style = (flags & StatementBold) ? TXlsxStyle::Bold : TXlsxStyle::Data;
+        book.SetText(row, 0, StatementIdentifierText(identifier), style);
+        book.SetText(row, 1, field("MEGNEVEZES")->GetAsString(), style);
+        if (StatementAmountsShown(field("FELTETEL")->GetAsBoolean(), identifier, flags)) {
+            book.SetMoney(row, 2, field("OSSZEG")->GetAsCurrency(), QString(), style);
+            const qint64 units = field("OSSZEGEZER")->GetAsCurrency().units();
+            qint64 whole = units / Money::Scale;
+            const qint64 rest = units % Money::Scale, twice = (rest < 0 ? -rest : rest) * 2;
+            if (twice > Money::Scale || (twice == Money::Scale && whole % 2 != 0)) whole += units < 0 ? -1 : 1;
+            book.SetInteger(row, 3, whole, style);
+        }
+        ++row;
     }
 }
 
@@ -512,8 +604,13 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
             if (error) *error = book.ErrorText();
             return false;
         }
-        WriteTableWorkbook(book, kind, *collected, o);
+        if (kind == KindStatement) WriteStatementWorkbook(book, *collected, o);
+        else WriteTableWorkbook(book, kind, *collected, o);
         return saveOrSay(book, error);
+    }
+    if (o.Kind == ekExcel && LedgerWorkbookRefused(data)) {
+        if (error) *error = mv::MessageCatalogue::text(7019);
+        return false;
     }
     TListQueryResult result;
     std::unique_ptr<TTolvarMemoryDataTable> table;

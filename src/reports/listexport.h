@@ -10,6 +10,7 @@
 #include <QString>
 
 class TGyujtoHalmozo;
+class TSetupData;
 class TTolvarMemoryDataTable;
 class TXlsxWorkbook;
 
@@ -28,6 +29,17 @@ struct TExportOptions {
     // The company rows under the workbook's title.
     QString CompanyName, CompanyTaxNumber;
 };
+
+// Whether a list kind has a workbook export (the partner, cost-bearer and subcontractor
+// analytics have none).
+bool KindHasWorkbook(int listKind);
+// What the export dialog of a list kind starts from: the user's export settings (separator,
+// rows per block, upper case, XML names, and the type: 1 XML, 2 HTML, 3 workbook, other CSV;
+// a workbook for a kind without one becomes CSV).
+TExportOptions DefaultExportOptions(int listKind, const TSetupData &settings);
+
+// Whether a workbook of the list is refused: the ledger card ordered by partner (message 7019).
+bool LedgerWorkbookRefused(const TListaData &data);
 
 // The file a kind's export proposes ("FokonyviKivonat.xlsx") and the chooser's filter.
 QString ExportFileName(int listKind, int exportKind);

@@ -40,24 +40,26 @@ TExportFM::TExportFM(int listKind, QWidget *parent) : QDialog(parent), m_kind(li
     HTMLRB = radio(QStringLiteral("&HTML állomány"), "HTMLRB");
     XLSRB = radio(QStringLiteral("Excel állomány"), "XLSRB");
     // The partner-analytics and cost-bearer lists have no workbook layout.
-    const bool excel = listKind != KindPartnerAnalytics && listKind != KindCostBearerAnalytics
-                       && listKind != KindSubcontractorAnalytics;
-    XLSRB->setEnabled(excel);
-    (excel ? XLSRB : CSVRB)->setChecked(true);
-    CSVElvalasztoEdit = new QLineEdit(QStringLiteral(";"), this);
+    XLSRB->setEnabled(KindHasWorkbook(listKind));
+    // The dialog starts from the user's export settings.
+    const TExportOptions start = DefaultExportOptions(listKind, SetupData());
+    (start.Kind == ekExcel ? XLSRB : start.Kind == ekXML ? XMLRB : start.Kind == ekHTML ? HTMLRB : CSVRB)->setChecked(true);
+    m_fourDecimals = start.FourDecimals;
+    CSVElvalasztoEdit = new QLineEdit(start.Separator, this);
     CSVElvalasztoEdit->setObjectName(QStringLiteral("CSVElvalasztoEdit"));
     CSVElvalasztoEdit->setMaxLength(5);
-    TetelCountEdit = new QLineEdit(QStringLiteral("0"), this);
+    TetelCountEdit = new QLineEdit(QString::number(start.BlockRows), this);
     TetelCountEdit->setObjectName(QStringLiteral("TetelCountEdit"));
     TetelCountEdit->setValidator(new QIntValidator(0, 999, TetelCountEdit));
     UpCaseCB = new QCheckBox(QStringLiteral("Nagybetűssé alakít"), this);
     UpCaseCB->setObjectName(QStringLiteral("UpCaseCB"));
-    XML1Edit = new QLineEdit(QStringLiteral("EXPORT"), this);
+    UpCaseCB->setChecked(start.UpperCase);
+    XML1Edit = new QLineEdit(start.XmlGlobal, this);
     XML1Edit->setObjectName(QStringLiteral("XML1Edit"));
-    XML1Edit->setMaxLength(30);
-    XML2Edit = new QLineEdit(QStringLiteral("RECORD"), this);
+    XML1Edit->setMaxLength(40);
+    XML2Edit = new QLineEdit(start.XmlRecord, this);
     XML2Edit->setObjectName(QStringLiteral("XML2Edit"));
-    XML2Edit->setMaxLength(30);
+    XML2Edit->setMaxLength(40);
     BTN_Exit = new QPushButton(QStringLiteral("Kilépés [ESC]"), this);
     BTN_Exit->setObjectName(QStringLiteral("BTN_Exit"));
     BTN_OK = new QPushButton(QStringLiteral("Exportálás [PgDn]"), this);
@@ -94,6 +96,7 @@ TExportOptions TExportFM::Options() const
     o.UpperCase = UpCaseCB->isChecked();
     o.XmlGlobal = XML1Edit->text().trimmed();
     o.XmlRecord = XML2Edit->text().trimmed();
+    o.FourDecimals = m_fourDecimals;
     return o;
 }
 
@@ -106,6 +109,12 @@ bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *co
         TExportFM dialog(data.ListKind, parent);
         if (dialog.exec() != QDialog::Accepted) return false;
         options = dialog.Options();
+    }
+    // The workbook of a ledger card keeps its lines under the accounts; ordered by partner
+    // they stand under the partners, which the sheet has no place for.
+    if (options.Kind == ekExcel && LedgerWorkbookRefused(data)) {
+        ShowMessageNo(7019);
+        return false;
     }
     options.CompanyName = data.CompanyName;
     options.CompanyTaxNumber = data.CompanyTaxNumber;

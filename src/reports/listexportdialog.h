@@ -27,6 +27,7 @@ public:
 
 private:
     int m_kind;
+    bool m_fourDecimals = false;   // the user's amount precision, for the workbook
 };
 
 // The export of the list `data` describes: the dialog, the file, the export. True when a file

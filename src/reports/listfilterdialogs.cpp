@@ -6,6 +6,7 @@
 #include "reports/filterparts.h"
 #include "reports/ledgerfilterlogic.h"
 #include "reports/ledgerfilterdlg.h"
+#include "reports/listexportdialog.h"
 #include "reports/listkinds.h"
 #include "reports/trialbalancedialog.h"
 #include "controls/dateedit.h"
@@ -1066,9 +1067,17 @@ bool RunListFilter(int kind, TListaData &data, QWidget *parent)
     case KindTrialBalance: dialog = MakeTrialBalanceFilter(data, parent); break;
     case KindLedgerCard:
     case KindJournal:
-    case KindCostBearerAnalytics:
-        dialog = std::make_unique<TNaploSzuresFM>(kind, data.naploParameter(kind), parent);
+    case KindCostBearerAnalytics: {
+        auto journal = std::make_unique<TNaploSzuresFM>(kind, data.naploParameter(kind), parent);
+        TNaploSzuresFM *d = journal.get();
+        journal->OnExport = [&data, kind, d](const TNaploListaParameter &p) {
+            TListaData copy = data;
+            copy.naploParameter(kind) = p;
+            RunListExport(copy, d);
+        };
+        dialog = std::move(journal);
         break;
+    }
     case KindPartnerAnalytics:
     case KindSubcontractorAnalytics: dialog = std::make_unique<TVSZAnalitikaSzuresFM>(kind, data, parent); break;
     default: return true;

@@ -356,10 +356,12 @@ const char *const BalanceAccountsByPrefix =
 const char *const BalanceAccountsWhole =
     " AND (T.TARTOZIK<>'492') AND (T.KOVETEL<>'492') AND (T.TARTOZIK<>'491') AND (T.KOVETEL<>'491')";
 
+// Both balance queries give the lines themselves: the caller signs each by the side the cash
+// account stands on, as the list signs its own lines.
 void cashOpening(const TPenztarListaParameter &p, TListQueries &out)
 {
     TSqlText &q = out.CashOpening;
-    q.t("SELECT COALESCE(SUM(T.FORINTOSSZ), 0) AS SumForint, COALESCE(SUM(T.DEVIZAOSSZ), 0) AS SumDeviza FROM ")
+    q.t("SELECT T.TARTOZIK, T.KOVETEL, T.FORINTOSSZ, T.DEVIZAOSSZ FROM ")
         .t(T("BizonylatTetelek")).t(" AS T, ").t(T("Naplok")).t(" AS N\n");
     // The opening journals have codes of their own: the cash journal the list is asked for
     // never matches them, so it does not narrow the opening balance (the account does).
@@ -370,13 +372,13 @@ void cashOpening(const TPenztarListaParameter &p, TListQueries &out)
 void cashPrior(const TPenztarListaParameter &p, TListQueries &out, bool cashList)
 {
     TSqlText &q = out.CashPrior;
-    q.t("SELECT T.FORINTOSSZ, T.DEVIZAOSSZ, B.IRANY FROM ").t(T("BizonylatTetelek")).t(" AS T, ")
+    q.t("SELECT T.TARTOZIK, T.KOVETEL, T.FORINTOSSZ, T.DEVIZAOSSZ FROM ").t(T("BizonylatTetelek")).t(" AS T, ")
         .t(T("BizonylatFej")).t(" AS B\n");
     q.t("WHERE T.EV=B.EV AND T.NAPLOJEL=B.NAPLOJEL AND B.BIZONYSZAM=T.BIZONYSZAM AND B.STORNO=0");
     q.t(cashList ? BalanceAccountsByPrefix : BalanceAccountsWhole);
     addVoucherFilter(q, p, "B.", false);
     q.t(" AND B.BIZONYKELT<").d(DateGiven(p.BDATUM1) ? p.BDATUM1 : mv::nullDate());
-    if (!cashList || p.SZAMLASZAM1 >= 0) addCashAccount(q, p);
+    addCashAccount(q, p);
     addDirections(q, p.IRANY);
 }
 
@@ -402,10 +404,10 @@ void cashList(const TPenztarListaParameter &p, TListQueries &out)
     out.PageLayout = p.FEKVOA4 ? 4 : 1;
 }
 
-// The cash lines of a voucher of a cash-desk journal (alias T, correlated to `key`).
+// The cash lines of a voucher (alias T), whatever its journal: a bank voucher moving money into
+// the cash desk is a cash receipt as much as a cash-desk voucher is.
 void addCashVoucherLines(TSqlText &q, const TPenztarListaParameter &p)
 {
-    q.t(" AND N.KEPTIPUS=3");
     q.t(BalanceAccountsWhole);
     q.t(" AND T.EV=").v(p.EV);
     addCashAccount(q, p);

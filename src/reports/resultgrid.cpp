@@ -1,6 +1,7 @@
 #include "reports/resultgrid.h"
 
 #include "reports/listengine.h"
+#include "reports/listexport.h"
 #include "reports/listkinds.h"
 #include "reports/listlauncher.h"
 #include "reports/listparameters.h"
@@ -12,6 +13,7 @@
 #include "shell/appcontext.h"
 #include "shell/messages.h"
 #include "shell/programfiles.h"
+#include "shell/settings.h"
 #include "shell/ui/formhelpers.h"
 
 #include <QAbstractTableModel>
@@ -197,8 +199,19 @@ void TListaFM::Export()
     request.directory = DataRootPath();
     request.fileName = ListKindInfo(m_data.ListKind).BaseName + QStringLiteral(".csv");
     request.filter = QStringLiteral("CSV állományok (*.csv);;XML állományok (*.xml);;HTML állományok (*.htm *.html)");
+    // The cash lists have a workbook of their own, laid out as the list.
+    const bool workbook = GridHasWorkbook(m_data.ListKind);
+    if (workbook) request.filter += QStringLiteral(";;Excel állományok (*.xlsx)");
     const QString file = mv::interaction().chooseFile(request);
-    if (!file.isEmpty()) {
+    if (!file.isEmpty() && workbook && QFileInfo(file).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
+        TExportOptions options = DefaultExportOptions(m_data.ListKind, SetupData());
+        options.Kind = ekExcel;
+        options.CompanyName = m_data.CompanyName;
+        options.CompanyTaxNumber = m_data.CompanyTaxNumber;
+        QString error;
+        if (!appContext().dgear || !ExportList(m_data, appContext().dgear->database(), options, file, &error))
+            ShowError(QStringLiteral("Az exportálás közben hiba történt!\n") + error, QStringLiteral("Export"));
+    } else if (!file.isEmpty()) {
         QList<int> shown;
         for (int c = 0; c < m_columns.size(); ++c)
             if (m_columns[c].visible) shown << c;

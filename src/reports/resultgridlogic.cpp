@@ -308,6 +308,8 @@ bool GridMayPrint(int kind, const TGridRows &rows)
     return kind == KindCashReport || !GridResultEmpty(kind, rows);
 }
 
+bool GridHasWorkbook(int kind) { return kind == KindCashList || kind == KindCashReport; }
+
 bool GridMayExport(int kind, const TGridRows &rows)
 {
     return kind != KindVoucherRegister || !GridResultEmpty(kind, rows);

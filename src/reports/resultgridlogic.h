@@ -90,6 +90,9 @@ QString GridCellText(const TGridColumn &column, const QVariant &value, const TGr
 // (trailing zeros of those dropped), thousands grouped with "." and "," before the fraction.
 QString FormatMoneyDigits(Money value, int decimals, int optional);
 
+// Whether the grid of a kind also exports as a workbook (the cash lists, in their own layout).
+bool GridHasWorkbook(int kind);
+
 // Whether the grid's result counts as empty for printing and export: no row, or in the
 // voucher register a single row without a year (an aggregate of nothing). The cash report is
 // printed even from an empty grid.

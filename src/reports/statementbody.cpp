@@ -63,14 +63,22 @@ QString ShortenedToWidth(const QString &text, double points, bool bold, double l
     return text;
 }
 
+QString StatementIdentifierText(const QString &identifier)
+{
+    if (identifier.trimmed().isEmpty()) return QString();
+    return identifier.endsWith(u'.') ? identifier : identifier + u'.';
+}
+
+bool StatementAmountsShown(bool condition, const QString &identifier, int flags)
+{
+    return condition && (!identifier.isEmpty() || (flags & StatementAmountsWithoutIdentifier));
+}
+
 QStringList StatementLineValues(const TStatementLine &line)
 {
     QStringList v;
     v << QStringLiteral("#P_KOD#=$") + QString::number(line.Code);
-    const QString id = line.Identifier.trimmed();
-    if (id.isEmpty()) v << QStringLiteral("#P_AZONOSITO#=");
-    else if (line.Identifier.endsWith(u'.')) v << QStringLiteral("#P_AZONOSITO#=") + line.Identifier;
-    else v << QStringLiteral("#P_AZONOSITO#=") + line.Identifier + u'.';
+    v << QStringLiteral("#P_AZONOSITO#=") + StatementIdentifierText(line.Identifier);
 
     const int dot = line.Name.left(9).indexOf(u'.');
     QString first = line.Name, second;
@@ -82,7 +90,7 @@ QStringList StatementLineValues(const TStatementLine &line)
     }
     v << QStringLiteral("#P_MEGNEVEZES#=") + first << QStringLiteral("#P_MEGNEVEZES2#=") + second;
 
-    const bool amounts = line.Condition && (!line.Identifier.isEmpty() || (line.Flags & StatementAmountsWithoutIdentifier));
+    const bool amounts = StatementAmountsShown(line.Condition, line.Identifier, line.Flags);
     v << QStringLiteral("#P_OSSZEG#=") + (amounts ? line.Amount : QString())
       << QStringLiteral("#P_OSSZEGEZER#=") + (amounts ? line.Thousands : QString());
     return v;

@@ -27,6 +27,12 @@ enum : int {
 // (bold or not), with "..." after the kept part; whole when it fits.
 QString ShortenedToWidth(const QString &text, double points, bool bold, double limit);
 
+// A row's number as printed: with a closing dot, empty when it has none.
+QString StatementIdentifierText(const QString &identifier);
+// Whether a row prints its amounts: its condition holds and it has a number, or its flags ask
+// for the amounts without one.
+bool StatementAmountsShown(bool condition, const QString &identifier, int flags);
+
 struct TStatementLine {
     int Code = 0;
     QString Identifier;

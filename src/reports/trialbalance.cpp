@@ -3,6 +3,7 @@
 #include "data/balances.h"
 #include "printing/fontmap.h"
 #include "printing/listlanguages.h"
+#include "shell/conversions.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -78,7 +79,14 @@ void FillTrialBalanceLanguages(TListLanguages &languages)
     languages.CurrentLanguageIndex = 0;
 }
 
+QDate DefaultVoucherDateStart() { return QDate(1990, 1, 1); }
 QDate DefaultVoucherDateEnd(int year) { return QDate(year + 1, 12, 31); }
+
+QString AccumulatorCurrency(const QString &code)
+{
+    const QString c = code.trimmed().toUpper();
+    return c == u"HUF" || c == u"FT" ? QString() : c;
+}
 
 void ResetTrialBalanceParameters(TFokonyviKivonatParameter &p, int year)
 {
@@ -89,7 +97,7 @@ void ResetTrialBalanceParameters(TFokonyviKivonatParameter &p, int year)
     p.EV = year;
     p.TDATUM1 = QDate(year, 1, 1);
     p.TDATUM2 = QDate(year, 12, 31);
-    p.BDATUM1 = QDate(1990, 1, 1);
+    p.BDATUM1 = DefaultVoucherDateStart();
     p.BDATUM2 = DefaultVoucherDateEnd(year);
     p.DEVIZANEM = QStringLiteral("HUF");
     p.NYITOT = p.ZAROT = p.CSAKFORGALOM = p.MERLEGEREDMENY = true;
@@ -157,12 +165,15 @@ void SetupTrialBalanceAccumulator(TGyujtoHalmozo &acc, const TFokonyviKivonatPar
     acc.Year = p.EV;
     acc.AccountFrom = p.SZAMLASZAM1.trimmed();
     acc.AccountTo = p.SZAMLASZAM2.trimmed().isEmpty() ? QStringLiteral("99999999") : p.SZAMLASZAM2.trimmed();
-    if (DateGiven(p.TDATUM1) || DateGiven(p.TDATUM2))
-        acc.SetPeriod(DateGiven(p.TDATUM1) ? p.TDATUM1 : mv::nullDate(), DateGiven(p.TDATUM2) ? p.TDATUM2 : mv::openEndDate());
+    if (DateGiven(p.TDATUM1) || DateGiven(p.TDATUM2)) {
+        QDate from = DateGiven(p.TDATUM1) ? p.TDATUM1 : mv::nullDate();
+        if (p.KIVONATMOD == 2 && DateGiven(p.TDATUM1)) from = QDate(p.TDATUM1.year(), 1, 1);
+        acc.SetPeriod(from, DateGiven(p.TDATUM2) ? p.TDATUM2 : mv::openEndDate());
+    }
     acc.VoucherDateFrom = DateGiven(p.BDATUM1) ? p.BDATUM1 : mv::nullDate();
     acc.VoucherDateTo = DateGiven(p.BDATUM2) ? p.BDATUM2 : mv::openEndDate();
     acc.CostBearerPattern = p.KOLTSEGVISELO.trimmed().isEmpty() ? QStringLiteral("*") : p.KOLTSEGVISELO.left(20);
-    acc.SetCurrency(p.DEVIZANEM);
+    acc.SetCurrency(AccumulatorCurrency(p.DEVIZANEM));
     acc.Journal = p.NAPLOJEL.trimmed().left(3);
     acc.IncludeOpening = p.NYITOT;
     acc.IncludeClosing = p.ZAROT;
@@ -183,25 +194,55 @@ bool CollectTrialBalance(const TFokonyviKivonatParameter &p, TGyujtoHalmozo &acc
     return acc.Collect(1, cancelled);   // by performance date
 }
 
-QString ShortenedAccountName(const QString &name, bool bold)
+namespace {
+
+// Widths in tenths of a millimetre: measured at a large pixel size and scaled to the point size.
+double textWidth(const QString &text, int points, bool bold)
 {
-    // Widths in tenths of a millimetre: measured at a large pixel size and scaled to 8 points.
     QFont font(MappedFontFamily(QStringLiteral("Arial")));
     font.setPixelSize(200);
     font.setBold(bold);
     const QFontMetricsF metrics(font);
-    const double scale = (8.0 * 254.0 / 72.0) / 200.0;
-    const double limit = 1600;
-    if (metrics.horizontalAdvance(name) * scale < limit) return name;
-    for (int n = 1; n < name.size(); ++n)
-        if (metrics.horizontalAdvance(name.left(n)) * scale >= limit) return name.left(n) + QStringLiteral("...");
-    return name;
+    return metrics.horizontalAdvance(text) * (points * 254.0 / 72.0) / 200.0;
+}
+
+} // namespace
+
+double TrialBalanceAmountWidth(Money amount) { return textWidth(FormatAmount(QString(), true, amount), 9, true); }
+
+double TrialBalanceNameRoom(double widestDebit)
+{
+    constexpr double NameX = 300, DebitRight = 1280, Gap = 20;
+    return std::max(0.0, DebitRight - widestDebit - Gap - NameX);
+}
+
+QString ShortenedAccountName(const QString &name, bool bold, double room)
+{
+    if (textWidth(name, 8, bold) <= room) return name;
+    const QString dots = QStringLiteral("...");
+    // The kept part grows while it still fits with the dots: a binary search over its length.
+    qsizetype fits = 0, tooLong = name.size();
+    while (tooLong - fits > 1) {
+        const qsizetype mid = (fits + tooLong) / 2;
+        if (textWidth(name.left(mid) + dots, 8, bold) <= room) fits = mid;
+        else tooLong = mid;
+    }
+    return name.left(fits) + dots;
 }
 
 TTurnover AccountTurnover(const TSzamlaGyujtoRecord &rec, int slot)
 {
     if (slot < 0 || slot > 15) return {};
     return {rec.TARTOZIK[size_t(slot)], rec.KOVETEL[size_t(slot)]};
+}
+
+TTurnover TrialBalanceRowTurnover(const TFokonyviKivonatParameter &p, const TSzamlaGyujtoRecord &rec, int month)
+{
+    if (p.KIVONATMOD == 1) return AccountTurnover(rec, month);
+    if (p.KIVONATMOD != 2) return AccountTurnover(rec, 15);
+    TTurnover t;
+    for (int m = 0; m <= std::min(month, 12); ++m) t += AccountTurnover(rec, m);
+    return t;
 }
 
 void TTrialBalanceTotals::add(const QString &classAccount, const TTurnover &t)

@@ -27,8 +27,17 @@ QString TrialBalanceText(int language, int line);
 // dated until its books are closed), forints, the opening and closing journals, only
 // accounts with turnover, the balance-sheet / profit-and-loss totals; the months untouched.
 void ResetTrialBalanceParameters(TFokonyviKivonatParameter &p, int year);
-// The default end of the voucher dates for `year`.
+// The default voucher dates of `year`'s lists: from 1990-01-01 (a voucher of the year may be
+// dated in the year before) to the end of the following year (a year's vouchers may be dated
+// until its books are closed). The trial balance and the statements share them, so both take
+// the same vouchers.
+QDate DefaultVoucherDateStart();
 QDate DefaultVoucherDateEnd(int year);
+
+// The currency filter of the account accumulator for a list's currency field: forints ("HUF",
+// "FT") mean every line at its forint amount, whatever the currency it was booked in; another
+// code the lines of that currency at their currency amounts.
+QString AccumulatorCurrency(const QString &code);
 
 // The month fields of the filter and what they decide. A month typed is read as a number
 // (text that is not one counts as -1) and kept within 0 (the opening journal) .. 13 (the
@@ -60,13 +69,20 @@ void PrepareTrialBalanceTexts(const TFokonyviKivonatParameter &p, TListLanguages
 bool CollectTrialBalance(const TFokonyviKivonatParameter &p, TGyujtoHalmozo &acc, bool &cancelled);
 
 // The accumulator's filters from the parameters: year, account range, performance and voucher
-// dates, cost bearer, currency, journal, the opening and closing journals.
+// dates, cost bearer, currency, journal, the opening and closing journals. The monthly rolling
+// mode collects from 1 January whatever month its first page shows, as its rows run from there.
 void SetupTrialBalanceAccumulator(TGyujtoHalmozo &acc, const TFokonyviKivonatParameter &p);
 
-// The account name of a portrait line: the name whole when it stays under 1600 (tenths of a
-// millimetre, Arial 8, bold for a class), otherwise its first beginning that reaches 1600
-// followed by "...".
-QString ShortenedAccountName(const QString &name, bool bold);
+// The width of an amount as a portrait line prints it (Arial 9, bold as the totals), in tenths
+// of a millimetre.
+double TrialBalanceAmountWidth(Money amount);
+// The room of the account name on a portrait line: from the name's x (300) to a small gap
+// before the widest debit amount of the column begins (debit amounts stand right-aligned at
+// 1280), in tenths of a millimetre.
+double TrialBalanceNameRoom(double widestDebit);
+// The account name of a portrait line (Arial 8, bold for a class): whole when it fits in
+// `room`, otherwise its longest beginning that fits there together with "...".
+QString ShortenedAccountName(const QString &name, bool bold, double room);
 
 // Turnover of one period slot: debit and credit.
 struct TTurnover {
@@ -80,6 +96,11 @@ struct TTurnover {
     }
 };
 TTurnover AccountTurnover(const TSzamlaGyujtoRecord &rec, int slot);
+// The turnover an account row shows on the page or sheet of `month`: the month's own in the
+// monthly breakdown (KIVONATMOD 1), January (with the opening journal when it is taken) to
+// `month` in the monthly rolling mode (2), the whole period otherwise. The class totals of a
+// page add up these same figures, so each total is the sum of the rows above it.
+TTurnover TrialBalanceRowTurnover(const TFokonyviKivonatParameter &p, const TSzamlaGyujtoRecord &rec, int month);
 
 // The class totals of a pass, added to by the one-character accounts.
 struct TTrialBalanceTotals {

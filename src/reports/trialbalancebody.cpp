@@ -81,6 +81,24 @@ int TListBodyPrinter::printTrialBalance()
     };
     auto cancelled = [&] { return Cancelled && Cancelled(); };
 
+    // A cut name ends before the widest debit amount of the column begins: the widest of the
+    // accounts' debits and of the grand totals over every page the list prints.
+    double nameRoom = TrialBalanceNameRoom(0);
+    if (!wide && Accumulator) {
+        Money largest, smallest;
+        for (int s = slot; s <= (monthly ? std::max(slot, period.lastMonth) : slot); ++s) {
+            TTrialBalanceTotals all;
+            for (const TSzamlaGyujtoRecord &rec : Accumulator->Accounts()) {
+                const TTurnover t = TrialBalanceRowTurnover(p, rec, s);
+                largest = std::max(largest, t.debit);
+                smallest = std::min(smallest, t.debit);
+                all.add(rec.SZAMLASZAM.trimmed(), t);
+            }
+            largest = std::max(largest, all.both().debit);
+        }
+        nameRoom = TrialBalanceNameRoom(std::max(TrialBalanceAmountWidth(largest), TrialBalanceAmountWidth(smallest)));
+    }
+
     m_printer.Query = nullptr;
     m_printer.MemoryTable = nullptr;
     mvdata::Query *q = m_result.ListaQ.get();
@@ -108,10 +126,10 @@ int TListBodyPrinter::printTrialBalance()
                 if (wide) {
                     lines << text(400, QStringLiteral("Left"), name);
                 } else {
-                    lines << font(8, bold) << text(300, QStringLiteral("Left"), ShortenedAccountName(name, bold))
+                    lines << font(8, bold) << text(300, QStringLiteral("Left"), ShortenedAccountName(name, bold, nameRoom))
                           << font(listSize, bold);
                 }
-                amounts(lines, AccountTurnover(rec, slot), account);
+                amounts(lines, TrialBalanceRowTurnover(p, rec, slot), account);
                 lines << (graphic ? (wide ? QStringLiteral("#YPOS#=+42") : QStringLiteral("#YPOS#=+36")) : QStringLiteral("#YPOS#=+40"));
                 print(lines);
                 if (p.KIVONATMOD == 3) {
@@ -131,7 +149,7 @@ int TListBodyPrinter::printTrialBalance()
                 }
             }
             if (m_printer.YPos > (wide ? 1880 : 2750)) NewPage(false);
-            if (isClass) totals.add(account, AccountTurnover(rec, slot));
+            if (isClass) totals.add(account, TrialBalanceRowTurnover(p, rec, slot));
         }
         if (cancelled()) break;
 
@@ -170,7 +188,7 @@ int TListBodyPrinter::printTrialBalance()
         }
         if (!monthly || slot >= period.lastMonth) break;
         ++slot;
-        if (p.KIVONATMOD == 1) totals = TTrialBalanceTotals();
+        totals = TTrialBalanceTotals();
         periodHeader();
         NewPage(false);
     }

@@ -482,11 +482,10 @@ void SetVoucherPrintHook(TVoucherPrintHook hook) { voucherPrintHook() = std::mov
 
 void TBizonylatFM::Print()
 {
+    // The program installs the voucher print at start-up; a host without it prints nothing.
     if (const BrowserRow *r = current()) {
         if (const TVoucherPrintHook &hook = voucherPrintHook())
             hook(r->header.EV, r->header.NAPLOJEL, r->header.BIZONYSZAM, this);
-        else
-            BrowserPrintVoucher(*r);
     }
     afterAction();
 }

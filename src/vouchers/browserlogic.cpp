@@ -678,10 +678,4 @@ bool BrowserDelete(TVoucherOperations &ops, mvdata::Table &headers, const Browse
     return ops.StornoOrDeleteVoucher(headers, false);
 }
 
-void BrowserPrintVoucher(const BrowserRow &)
-{
-    ShowInfo(QStringLiteral("A bizonylat nyomtatása a listákkal együtt lesz elérhető; most nem készül nyomat."),
-             mv::MessageCaption());
-}
-
 } // namespace vouchers

@@ -175,7 +175,5 @@ bool BrowserEdit(TVoucherOperations &ops, mvdata::Table &headers, const BrowserR
 bool BrowserReverse(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row);  // F8 (toggles)
 // Ctrl+F8: nothing unless the company allows physical deletes.
 bool BrowserDelete(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row);
-// F2: printing a voucher comes with the lists; until then this says so and prints nothing.
-void BrowserPrintVoucher(const BrowserRow &row);
 
 } // namespace vouchers

@@ -10,6 +10,13 @@
 #include "printing/memtable.h"
 #include "shell/progress.h"
 #include "statementfixture.h"
+#include "mixedyear.h"
+#include "reports/listexport.h"
+#include "reports/listkinds.h"
+#include "xlsxread.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <QtTest>
 
@@ -34,6 +41,9 @@ private slots:
     void handWorkedYear_data();
     void handWorkedYear();
     void resultCarriedToBalanceSheet();
+    void sameVouchersAsTrialBalance_data();
+    void sameVouchersAsTrialBalance();
+    void workbookAsPrinted();
     void yearWithoutPostings();
     void statementTable();
     void refusedAndCancelled();
@@ -109,6 +119,87 @@ void TestStatementCollection::resultCarriedToBalanceSheet()
     p.HONAP1 = p.HONAP2 = 13;
     QVERIFY(ComputeStatementRows(pl, p).Ok);
     QCOMPARE(rowValue(pl, QStringLiteral("I. ")), Money::fromInt(-1000000));
+}
+
+// The mixed year (mixedyear.h) under the dialog's defaults: the supplier's invoice of the year
+// dated 30 December 2024 counts (its 50 000 is in the expenses and the result, as in the trial
+// balance: result accounts 80 000 / 500 000), and the euro lines at their forint amounts.
+void TestStatementCollection::sameVouchersAsTrialBalance_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<qint64>("expected");
+    for (const char *file : {"Eredmeny_Eves_2025.txt", "Eredmeny_Egyszerusitett_2025.txt"}) {
+        // Revenue 100 000 (911) + 390 000 (931); expenses 80 000 (529); financial income
+        // 10 000 (976); 490 000 - 80 000 = 410 000; + 10 000 = 420 000, no tax.
+        const std::pair<const char *, qint64> rows[] = {{"I. ", 490000}, {"IV. ", 80000}, {"A. ", 410000},
+                                                        {"B. ", 10000}, {"C. ", 420000}, {"D. ", 420000}};
+        for (const auto &[caption, value] : rows)
+            QTest::addRow("%s %s", file, caption) << QString::fromLatin1(file) << QString::fromUtf8(caption) << value;
+    }
+    for (const char *file : {"Merleg_Eves_2025.txt", "Merleg_Egyszerusitett_2025.txt"}) {
+        // Cash 320 000 + bank 1 300 000; the euro customer paid in full; equity 1 200 000
+        // retained earnings + 420 000 result; the supplier paid in full.
+        const std::pair<const char *, qint64> rows[] = {{"B. ", 1620000}, {"ESZKÖZÖK ÖSSZESEN", 1620000},
+                                                        {"D. ", 1620000}, {"F. ", 0}, {"FORRÁSOK ÖSSZESEN", 1620000}};
+        for (const auto &[caption, value] : rows)
+            QTest::addRow("%s %s", file, caption) << QString::fromLatin1(file) << QString::fromUtf8(caption) << value;
+    }
+}
+
+void TestStatementCollection::sameVouchersAsTrialBalance()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, caption);
+    QFETCH(qint64, expected);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeMixedYear(f));
+    TBevallasDefinicio def = form(f, file);
+    QVERIFY(!def.Sorok.empty());
+    const TStatementResult result = ComputeStatementRows(def, DefaultStatementParameters(2025));
+    QVERIFY2(result.Ok, qPrintable(result.ErrorText));
+    QCOMPARE(rowValue(def, caption), Money::fromInt(expected));
+}
+
+// The profit and loss of the mixed year as a workbook: its rows as printed, each with its
+// number, caption, amount and amount in thousands (420 000 -> 420), no flag columns and no
+// sums the statement does not have.
+void TestStatementCollection::workbookAsPrinted()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeMixedYear(f));
+    TBevallasDefinicio def = form(f, QStringLiteral("Eredmeny_Eves_2025.txt"));
+    TStatementResult result;
+    const TStatementParameters parameters = DefaultStatementParameters(2025);
+    std::unique_ptr<TTolvarMemoryDataTable> table = CollectStatementTable(def, parameters, result);
+    QVERIFY2(table, qPrintable(result.ErrorText));
+    TListaData data;
+    data.ListKind = reports::KindStatement;
+    data.StatementParameters = parameters;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("eredmeny.xlsx"));
+    reports::TExportOptions o;
+    o.Kind = reports::ekExcel;
+    QString error;
+    QVERIFY2(reports::ExportList(data, f.db(), o, file, &error, {}, table.get()), qPrintable(error));
+    const auto cells = xlsxread::cells(xlsxread::part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QStringList rows;
+    for (int r = 1; r < 80; ++r) rows << xlsxread::row(cells, r, QStringLiteral("ABCD"));
+    const QString all = rows.join(u'\n');
+    QVERIFY2(rows.contains(QStringLiteral("Sorszám|A tétel megnevezése|Összeg|Összeg ezer Ft-ban")), qPrintable(all));
+    // I. 490 000 (row 3 of the form: its number 003.), D. 420 000, line 01 100 000.
+    QVERIFY2(rows.contains(QStringLiteral("003.|I. Értékesítés nettó árbevétele|490000|490")), qPrintable(all));
+    QVERIFY2(rows.contains(QStringLiteral("001.|01. Belföldi értékesítés nettó árbevétele|100000|100")), qPrintable(all));
+    QVERIFY(std::any_of(rows.cbegin(), rows.cend(), [](const QString &r) {
+        return r.endsWith(QStringLiteral("|D. ADÓZOTT EREDMÉNY|420000|420"));
+    }));
+    for (const auto &cell : cells) {
+        QVERIFY2(!cell.value.startsWith(u'='), qPrintable(cell.value));
+        QVERIFY(cell.value != u"JELLEMZOK" && cell.value != u"Feltétel");
+    }
 }
 
 void TestStatementCollection::yearWithoutPostings()

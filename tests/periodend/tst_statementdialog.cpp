@@ -92,7 +92,8 @@ void TestStatementDialog::dialogByKeys()
     QVERIFY(showActive(dialog));
     QCOMPARE(dialog.TDatum1Edit->AsDate(), QDate(2025, 1, 1));
     QCOMPARE(dialog.TDatum2Edit->AsDate(), QDate(2025, 12, 31));
-    QCOMPARE(dialog.BDatum1Edit->AsDate(), QDate(2025, 1, 1));
+    // The trial balance's voucher dates: a voucher of the year dated in the year before counts.
+    QCOMPARE(dialog.BDatum1Edit->AsDate(), QDate(1990, 1, 1));
     QCOMPARE(dialog.NyelvCB->currentText(), QStringLiteral("Magyar"));
     QCOMPARE(dialog.SorokLV->topLevelItemCount(), int(dialog.Definition.Sorok.size()));
     // A picture of the dialog for a look at it (when MV_STATEMENT_SHOT names a file).
@@ -334,7 +335,7 @@ void TestStatementDialog::rowEditor()
     TBevallasDefinicio def;
     LoadDefinitionFile(f.root.filePath(QStringLiteral("Listak/Eredmeny_Eves_2025.txt")), def);
     QVERIFY(def.Sorok.size() > 3);
-    const TBevallasDefinicioSor original = def.Sorok[1];   // 01. Belföldi értékesítés: E91
+    const TBevallasDefinicioSor original = def.Sorok[0];   // 01. Belföldi értékesítés: E91
     {
         TBevallasDefinicioEditFM editor(original.KOD, 2025, original, 1, def);
         QVERIFY(showActive(editor));
@@ -454,6 +455,8 @@ void TestStatementDialog::launcher()
         preset = !d->ZaroCB->isChecked();
         // Armed only now, so that it waits for the preview alone.
         auto preview = rejectModal<TPreviewForm>(120000);
+        // The amounts entered by hand (the "of which" rows) are asked for first.
+        auto inputs = answerModal<TBevallasInputFM>([](TBevallasInputFM *in) { in->BTN_Save->click(); });
         d->BTN_List->click();
         previewed = preview.seen();
     });

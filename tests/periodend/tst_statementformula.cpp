@@ -106,6 +106,9 @@ private slots:
     void accountClassSign();
     void statementRows();
     void longChainFollowed();
+    void hostileChainAndCircle_data();
+    void hostileChainAndCircle();
+    void deepBrackets();
     void conditions_data();
     void conditions();
     void refused_data();
@@ -266,6 +269,60 @@ void TestStatementFormula::longChainFollowed()
     FakeBalances balances;
     QVERIFY(ComputeStatement(def, balances));
     QCOMPARE(def.Sorok.back().Szamitott, Money::fromInt(1000));
+}
+
+// A definition file of 20 000 rows, each referring to the next (the last: E1 = 50), as a hostile
+// file could hold it: it loads and computes (every row 50) without a deep call stack, and with
+// the last row referring back to the first it is refused, the one circle naming every row.
+void TestStatementFormula::hostileChainAndCircle_data()
+{
+    QTest::addColumn<bool>("circle");
+    QTest::newRow("chain") << false;
+    QTest::newRow("circle") << true;
+}
+
+void TestStatementFormula::hostileChainAndCircle()
+{
+    QFETCH(bool, circle);
+    const int n = 20000;
+    QByteArray file = "[ALAPADATOK]\nKOD=9\nNYELVEK=MAGYAR\n";
+    for (int code = 1; code <= n; ++code) {
+        const QByteArray formula = code < n ? "$" + QByteArray::number(code + 1) : circle ? QByteArray("$1") : QByteArray("E1");
+        file += "[SOR" + QByteArray::number(code) + "]\nNYKOD=9\nKOD=" + QByteArray::number(code) + "\nDEFINICIO=" + formula
+                + "\nTIPUS=0\n";
+    }
+    TBevallasDefinicio def;
+    TDefinitionFileError error;
+    QVERIFY2(LoadDefinitionData(file, def, &error), qPrintable(error.Message));
+    QCOMPARE(int(def.Sorok.size()), n);
+    FakeBalances balances;
+    TStatementProblems problems;
+    QCOMPARE(ComputeStatement(def, balances, &problems), !circle);
+    if (circle) {
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(int(problems.first().kind), int(TStatementProblem::Cycle));
+        QCOMPARE(problems.first().CycleCodes.size(), n);
+        QCOMPARE(problems.first().CycleCodes.first(), 1);
+        QCOMPARE(problems.first().CycleCodes.last(), n);
+    } else {
+        QVERIFY(problems.isEmpty());
+        QCOMPARE(def.Sorok.front().Szamitott, Money::fromInt(50));
+        QCOMPARE(def.Sorok[size_t(n / 2)].Szamitott, Money::fromInt(50));
+    }
+}
+
+// Brackets nested 100 000 deep around E1, and as many left open: worked out without recursion.
+void TestStatementFormula::deepBrackets()
+{
+    const int depth = 100000;
+    TBevallasDefinicio def = definition({QString(depth, u'(') + QStringLiteral("E1") + QString(depth, u')') + QStringLiteral("+E2")});
+    FakeBalances balances;
+    QVERIFY(ComputeStatement(def, balances));
+    QCOMPARE(def.Sorok.front().Szamitott, Money::fromInt(80));   // 50 + 30
+    TBevallasDefinicioOsszetevok open;
+    ParseFormula(QStringLiteral("E2-") + QString(depth, u'(') + QStringLiteral("E1"), open, false);
+    EvaluateFormulaOperands(open, balances, true);
+    QCOMPARE(EvaluateFormula(open), Money::fromInt(-20));           // 30 - 50, the groups run to the end
 }
 
 void TestStatementFormula::conditions_data()

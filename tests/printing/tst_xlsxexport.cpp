@@ -6,10 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace xlsxread;
 
@@ -25,6 +28,7 @@ private slots:
     void cellAddress_data();
     void cellAddress();
     void failedExportLeavesNoFile();
+    void permissionsOfANewFile();
 };
 
 void TestXlsxExport::cellsReadBack()
@@ -44,7 +48,8 @@ void TestXlsxExport::cellsReadBack()
     book.SetInteger(3, 3, 42);
     book.SetText(4, 0, QStringLiteral("454"));
     book.SetMoney(4, 1, Money::fromUnits(-5000));
-    book.SetMoneyFormula(5, 1, QStringLiteral("=SUM(B4:B5)"), QStringLiteral("Ft"));
+    // 1 234 567,89 - 0,50 = 1 234 567,39, stored as the formula's value.
+    book.SetMoneyFormula(5, 1, QStringLiteral("=SUM(B4:B5)"), Money::fromUnits(12345678900 - 5000), QStringLiteral("Ft"));
     book.SetColumnWidth(1, 16);
     QVERIFY(book.AddSheet(QStringLiteral("Forintos pénztár-export")));
     book.SetText(0, 0, QStringLiteral("második"));
@@ -75,6 +80,7 @@ void TestXlsxExport::cellsReadBack()
     QCOMPARE(numberFormat(styles, c.value(QStringLiteral("C4")).style), QStringLiteral("yyyy.mm.dd."));
     QCOMPARE(c.value(QStringLiteral("D4")).value, QStringLiteral("42"));
     QCOMPARE(c.value(QStringLiteral("B6")).value, QStringLiteral("=SUM(B4:B5)"));
+    QCOMPARE(c.value(QStringLiteral("B6")).cached, QStringLiteral("1234567.39"));
     QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<col min=\"2\" max=\"2\" width=\"16"))));
     // The header's bottom line and the totals' blue bold font.
     QVERIFY(styles.contains(QStringLiteral("<bottom style=\"medium\">")));
@@ -138,6 +144,26 @@ void TestXlsxExport::failedExportLeavesNoFile()
     QVERIFY(!book.Save());
     QVERIFY(!book.ErrorText().isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// Under the usual file-creation mask 022 a workbook is readable by the user's group and by
+// others and writable by the user alone, as any file the program writes (the temporary file
+// it is written into is private).
+void TestXlsxExport::permissionsOfANewFile()
+{
+    const mode_t before = ::umask(022);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("jog.xlsx"));
+    TXlsxWorkbook book(file);
+    QVERIFY(book.AddSheet(QStringLiteral("Lap")));
+    book.SetText(0, 0, QStringLiteral("x"));
+    const bool saved = book.Save();
+    ::umask(before);
+    QVERIFY2(saved, qPrintable(book.ErrorText()));
+    const QFileDevice::Permissions p = QFileInfo(file).permissions();
+    QVERIFY(p & QFileDevice::ReadOwner && p & QFileDevice::WriteOwner);
+    QVERIFY(p & QFileDevice::ReadGroup && p & QFileDevice::ReadOther);
+    QVERIFY(!(p & QFileDevice::WriteGroup) && !(p & QFileDevice::WriteOther));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxExport)

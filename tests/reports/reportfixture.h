@@ -19,6 +19,7 @@ struct ListVoucher {
     qint64 opening = 0;       // bank statements: opening and closing balance in forints
     qint64 closing = 0;
     int automatic = 0;        // AUTOMATA of the header: 0 entered by hand
+    QDate performed = {};     // TELJESKELT when it differs from the voucher date
 };
 
 inline bool storeVoucher(VoucherFixture &f, const ListVoucher &in)
@@ -30,6 +31,7 @@ inline bool storeVoucher(VoucherFixture &f, const ListVoucher &in)
     h.NAPLOJEL = in.journal;
     h.BIZONYSZAM = in.number;
     h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = in.date;
+    if (in.performed.isValid()) h.TELJESKELT = h.AFADATUM = in.performed;
     h.STORNO = in.storno;
     h.IRANY = in.receipt;
     h.AUTOMATA = uint8_t(in.automatic);

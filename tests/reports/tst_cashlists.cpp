@@ -13,8 +13,12 @@
 #include "xlsxread.h"
 #include "reports/listkinds.h"
 #include "reports/listrun.h"
+#include "reports/resultgrid.h"
+#include "reports/resultgridlogic.h"
 #include "shell/conversions.h"
-#include "reportfixture.h"
+#include "shell/appcontext.h"
+#include "shell/settings.h"
+#include "mixedyear.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +26,7 @@
 #include <QRadioButton>
 #include <QMap>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -87,12 +92,17 @@ private slots:
     void cashListRunningBalance();
     void cashReportBalanceAfterEachVoucher();
     void cashJournalKeepsOpeningBalance();
+    void bankVoucherIntoCashDesk_data();
+    void bankVoucherIntoCashDesk();
     void printedWithSummary_data();
     void printedWithSummary();
     void onlyNegativeLinesPrintedButAllCounted();
     void dialogDefaultsAndChecks();
     void exports();
     void exportDialog();
+    void exportDialogStartsFromSettings_data();
+    void exportDialogStartsFromSettings();
+    void gridExportsWorkbook();
 };
 
 void TestCashLists::cashListRunningBalance()
@@ -169,6 +179,65 @@ void TestCashLists::cashJournalKeepsOpeningBalance()
     TListQueryResult result;
     QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));
     QCOMPARE(CashCarriedIn(d.Penztar, result.sql, f.db()).forint, ft(6000));
+}
+
+// The mixed year (mixedyear.h): the bank voucher B1 of 25 June debits the cash desk with
+// 100 000, so it is a receipt in the balance carried in, in the list and in the report, and
+// every kind ends on the ledger card's 320 000.
+void TestCashLists::bankVoucherIntoCashDesk_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<qint64>("carried");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QList<qint64>>("balances");    // after each voucher
+    QTest::addColumn<QStringList>("directions");
+    // From 1 July: 200 000 opening +80 000 -30 000 +100 000 = 350 000 carried in.
+    QTest::newRow("cash list from July") << int(KindCashList) << QDate(2025, 7, 1) << qint64(350000)
+                                         << QStringList{"P3", "P4"} << QList<qint64>{300000, 320000}
+                                         << QStringList{"Kiadás", "Bevétel"};
+    QTest::newRow("cash report from July") << int(KindCashReport) << QDate(2025, 7, 1) << qint64(350000)
+                                           << QStringList{"P3", "P4"} << QList<qint64>{300000, 320000}
+                                           << QStringList{"Kiadás", "Bevétel"};
+    // From 1 June: 200 000 +80 000 -30 000 = 250 000; the bank voucher brings in 100 000.
+    QTest::newRow("cash list from June") << int(KindCashList) << QDate(2025, 6, 1) << qint64(250000)
+                                         << QStringList{"B1", "P3", "P4"} << QList<qint64>{350000, 300000, 320000}
+                                         << QStringList{"Bevétel", "Kiadás", "Bevétel"};
+    QTest::newRow("cash report from June") << int(KindCashReport) << QDate(2025, 6, 1) << qint64(250000)
+                                           << QStringList{"B1", "P3", "P4"} << QList<qint64>{350000, 300000, 320000}
+                                           << QStringList{"Bevétel", "Kiadás", "Bevétel"};
+}
+
+void TestCashLists::bankVoucherIntoCashDesk()
+{
+    QFETCH(int, kind);
+    QFETCH(QDate, from);
+    QFETCH(qint64, carried);
+    QFETCH(QStringList, numbers);
+    QFETCH(QList<qint64>, balances);
+    QFETCH(QStringList, directions);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeMixedYear(f));
+    TListaData d = cashData(kind);
+    // As the filter dialog stores the cash desk: both account fields.
+    d.Penztar.SZAMLASZAM2 = 3811;
+    d.Penztar.BDATUM1 = from;
+    d.Penztar.BDATUM2 = QDate(2025, 12, 31);
+    TListQueryResult result;
+    QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));
+    QCOMPARE(CashCarriedIn(d.Penztar, result.sql, f.db()).forint, ft(carried));
+    auto t = kind == KindCashList ? CollectCashList(d, result, f.db()) : CollectCashReport(d, result, f.db());
+    QCOMPARE(t->RowCount(), int(numbers.size()));
+    for (int row = 0; row < t->RowCount(); ++row) {
+        t->SetRecNo(row);
+        QCOMPARE(t->FieldDataByName(QStringLiteral("BIZONYSZAM"))->GetAsString(), numbers[row]);
+        const QString direction = kind == KindCashList ? t->FieldDataByName(QStringLiteral("IRANY"))->GetAsString()
+                                                       : t->FieldDataByName(QStringLiteral("IRANYSZOVEG"))->GetAsString();
+        QCOMPARE(direction, directions[row]);
+        const char *balance = kind == KindCashList ? "FORINTEGYENLEG" : "HUFEGYENLEG";
+        QCOMPARE(t->FieldDataByName(QLatin1String(balance))->GetAsCurrency(), ft(balances[row]));
+    }
 }
 
 void TestCashLists::printedWithSummary_data()
@@ -301,6 +370,12 @@ void TestCashLists::exports()
     for (const auto &cell : forint) values << cell.value;
     for (const char *v : {"6700", "-1300", "700", "1000", "8000", "2000"}) QVERIFY2(values.contains(QLatin1String(v)), v);
     QVERIFY(std::any_of(values.begin(), values.end(), [](const QString &v) { return v.startsWith(QStringLiteral("=SUM(")); }));
+    // The formulas carry their results: receipts 1 000 + 2 000 = 3 000, payments 300 + 8 000 =
+    // 8 300, and the balance 3 000 - 8 300 = -5 300.
+    QStringList results;
+    for (const auto &cell : forint)
+        if (cell.value.startsWith(u'=')) results << cell.cached;
+    for (const char *v : {"3000", "8300", "-5300"}) QVERIFY2(results.contains(QLatin1String(v)), qPrintable(results.join(u' ')));
 
     o.Kind = ekCSV;
     const QString csv = dir.filePath(QStringLiteral("penztar.csv"));
@@ -343,6 +418,70 @@ void TestCashLists::exportDialog()
     QVERIFY(QString::fromUtf8(html.readAll()).contains(QStringLiteral("P3")));
     QCOMPARE(f.seam.messages.size(), 1);
     QCOMPARE(f.seam.messages[0].text, QStringLiteral("Az exportálás befejeződött."));
+}
+
+// The export dialog starts from the user's export settings; a workbook setting becomes CSV for
+// a list without a workbook.
+void TestCashLists::exportDialogStartsFromSettings_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<QString>("checked");
+    QTest::newRow("workbook") << int(KindCashList) << 3 << "XLSRB";
+    QTest::newRow("XML") << int(KindCashList) << 1 << "XMLRB";
+    QTest::newRow("HTML") << int(KindCashReport) << 2 << "HTMLRB";
+    QTest::newRow("CSV") << int(KindCashList) << 0 << "CSVRB";
+    QTest::newRow("workbook asked, none there") << int(KindCostBearerAnalytics) << 3 << "CSVRB";
+}
+
+void TestCashLists::exportDialogStartsFromSettings()
+{
+    QFETCH(int, kind);
+    QFETCH(int, setting);
+    QFETCH(QString, checked);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TSetupData &s = SetupData();
+    s.XTipus = setting;
+    s.CSVElvalaszto = QStringLiteral("|");
+    s.MaxSorok = 25;
+    s.Nagybetus = true;
+    s.XMLGlobal = QStringLiteral("Lista");
+    s.XMLRecord = QStringLiteral("Sor");
+    TExportFM dialog(kind);
+    QVERIFY(dialog.findChild<QRadioButton *>(checked)->isChecked());
+    QCOMPARE(dialog.XLSRB->isEnabled(), kind != KindCostBearerAnalytics);
+    const TExportOptions o = dialog.Options();
+    QCOMPARE(o.Separator, QStringLiteral("|"));
+    QCOMPARE(o.BlockRows, 25);
+    QVERIFY(o.UpperCase);
+    QCOMPARE(o.XmlGlobal, QStringLiteral("Lista"));
+    QCOMPARE(o.XmlRecord, QStringLiteral("Sor"));
+}
+
+// F11 in the cash list's result grid with an .xlsx file writes the list's own workbook: the
+// forint sheet with each voucher's balance (7 000 and 6 700 on P2, -1 300 on P3, 700 on P4).
+void TestCashLists::gridExportsWorkbook()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    storeFixture(f);
+    TListaData d = cashData(KindCashList);
+    TListQueryResult result;
+    QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));
+    TListaFM grid(d, ReadGridRows(*result.ListaQ));
+    QVERIFY(showActive(grid));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("penztar.xlsx"));
+    f.seam.fileAnswers << file;
+    QTest::keyClick(grid.ListaGrid, Qt::Key_F11);
+    QVERIFY2(f.seam.messages.isEmpty(), qPrintable(f.seam.messages.value(0).text));
+    QVERIFY(f.seam.files.value(0).filter.contains(QStringLiteral("*.xlsx")));
+    const auto forint = xlsxread::cells(xlsxread::part(file, QStringLiteral("xl/worksheets/sheet2.xml")));
+    QStringList values;
+    for (const auto &cell : forint) values << cell.value;
+    for (const char *v : {"7000", "6700", "-1300", "700"}) QVERIFY2(values.contains(QLatin1String(v)), v);
 }
 
 QTEST_MAIN(TestCashLists)

@@ -4,8 +4,11 @@
 #include "reports/columnlayout.h"
 #include "reports/ledgerfilterdlg.h"
 #include "reports/ledgerfilterlogic.h"
+#include "reports/listexportdialog.h"
+#include "reports/listfilterdialogs.h"
 #include "reports/listengine.h"
 #include "reports/listkinds.h"
+#include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "printing/designerframe.h"
 #include "printing/reportparamsmenu.h"
@@ -19,6 +22,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,6 +63,8 @@ private slots:
     void layoutReachesListData_data();
     void layoutReachesListData();
     void costBearerOtherPage();
+    void exportFromTheFilter_data();
+    void exportFromTheFilter();
 };
 
 void TestLedgerFilter::monthRule_data()
@@ -323,6 +330,70 @@ void TestLedgerFilter::costBearerOtherPage()
     QVERIFY(answer.seen());
     QCOMPARE(data.KtsgvAnalitika.MUNKASZAMINDEX1, 5);
     QCOMPARE(data.KtsgvAnalitika.MUNKASZAMINDEX2, 8);
+}
+
+// Export [F11] from the filter: the export dialog, the file asked for and written with the
+// dialog's values (a journal code typed there narrows it), the dialog left open; the workbook
+// where the list has one.
+void TestLedgerFilter::exportFromTheFilter_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("ledger card workbook") << int(KindLedgerCard) << "XLSRB" << "xlsx";
+    QTest::newRow("ledger card CSV") << int(KindLedgerCard) << "CSVRB" << "csv";
+    QTest::newRow("journal workbook") << int(KindJournal) << "XLSRB" << "xlsx";
+    QTest::newRow("journal XML") << int(KindJournal) << "XMLRB" << "xml";
+    QTest::newRow("cost-bearer analytics HTML") << int(KindCostBearerAnalytics) << "HTMLRB" << "htm";
+}
+
+void TestLedgerFilter::exportFromTheFilter()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, type);
+    QFETCH(QString, suffix);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TBizonylatTetelRecord bearer = postingLine("521", "384", 1200);
+    bearer.KTSGVISELO = QStringLiteral("K1");
+    QVERIFY(storeVoucher(f, {"VE", "VE1", QDate(2025, 2, 1), {bearer}}));
+    QVERIFY(storeVoucher(f, {"B", "B1", QDate(2025, 2, 3), {postingLine("384", "911", 500)}}));
+    TListaData data;
+    PrepareListData(data, kind, CompanyData());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lista.") + suffix);
+    f.seam.fileAnswers << file;
+    bool stillOpen = false, exported = false;
+    ModalAnswer filter = answerModal<TNaploSzuresFM>([&](TNaploSzuresFM *d) {
+        // The fixture's year: leaving the field moves the performance dates to it.
+        d->EvszamEdit->setFocus();
+        d->EvszamEdit->SetAsInteger(2025);
+        d->NaplojelEdit->setFocus();
+        QCOMPARE(d->TDatum1Edit->AsDate(), QDate(2025, 1, 1));
+        d->NaplojelEdit->setText(QStringLiteral("VE"));
+        // Armed here, so that it watches for the export dialog alone.
+        ModalAnswer exporting = answerModal<TExportFM>([&](TExportFM *e) {
+            auto *button = e->findChild<QRadioButton *>(type);
+            QVERIFY(button && button->isEnabled());
+            button->setChecked(true);
+            e->BTN_OK->click();
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+        exported = exporting.seen();
+        stillOpen = d->isVisible();
+    });
+    QVERIFY(!RunListFilter(kind, data, nullptr));
+    QVERIFY(filter.seen());
+    QVERIFY(exported);
+    QVERIFY(stillOpen);
+    QVERIFY2(QFile::exists(file), qPrintable(f.seam.messages.value(0).text));
+    QCOMPARE(f.seam.messages.last().text, QStringLiteral("Az exportálás befejeződött."));
+    if (suffix == u"xlsx") return;
+    QFile text(file);
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(text.readAll());
+    QVERIFY2(written.contains(QStringLiteral("VE1")), qPrintable(written.left(500)));
+    QVERIFY(!written.contains(QStringLiteral("B1")));
 }
 
 QTEST_MAIN(TestLedgerFilter)

@@ -118,6 +118,8 @@ private slots:
     void journalRowsSpanPages();
     void costBearerGroupsAndSummary();
     void costBearerSides();
+    void linesNotBold_data();
+    void linesNotBold();
 
 private:
     std::unique_ptr<VoucherFixture> m_f;
@@ -424,6 +426,36 @@ void TestLedgerLists::costBearerSides()
     c.table->First();
     QCOMPARE(forint(*c.table, "HUFT"), 140);
     QCOMPARE(forint(*c.table, "HUFK"), 140);
+}
+
+// The lines of a card or journal print in the template's plain line font, after a bold heading
+// or total as much as on the first page: the font in force at each voucher number is plain.
+void TestLedgerLists::linesNotBold_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("ledger card") << int(KindLedgerCard);
+    QTest::newRow("journal") << int(KindJournal);
+}
+
+void TestLedgerLists::linesNotBold()
+{
+    QFETCH(int, kind);
+    TListaData d = listOf(kind);
+    TListRun run(d, m_f->db());
+    run.ShowProgressWindow = false;
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+    int numbers = 0;
+    for (int page = 0; page < run.Printer.Document.PageCount(); ++page) {
+        QString font;
+        for (const QString &line : run.Printer.Document.Page(page)) {
+            if (line.startsWith(QStringLiteral("setfont="))) font = line;
+            const QStringList parts = textParts(line);
+            if (parts.isEmpty() || !QStringList{"VE1", "VE2", "VE3", "B1", "NY1"}.contains(parts[3])) continue;
+            ++numbers;
+            QVERIFY2(font.endsWith(QStringLiteral(";Normal")), qPrintable(parts[3] + u' ' + font));
+        }
+    }
+    QVERIFY(numbers >= 5);
 }
 
 QTEST_MAIN(TestLedgerLists)

@@ -8,6 +8,7 @@
 #include "reportfixture.h"
 #include "xlsxread.h"
 
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,6 +31,18 @@ QMap<QString, xlsxread::Cell> exported(VoucherFixture &f, TListaData &d, const Q
 }
 
 QString at(const QMap<QString, xlsxread::Cell> &cells, const char *address) { return cells.value(QLatin1String(address)).value; }
+QString cached(const QMap<QString, xlsxread::Cell> &cells, const char *address) { return cells.value(QLatin1String(address)).cached; }
+
+// The width of a column (1-based) as the sheet's <cols> element gives it; 0 when not set.
+double columnWidth(const QString &sheet, int column)
+{
+    static const QRegularExpression col(QStringLiteral("<col min=\"(\\d+)\" max=\"(\\d+)\" width=\"([0-9.]+)\""));
+    for (auto it = col.globalMatch(sheet); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1).toInt() <= column && column <= m.captured(2).toInt()) return m.captured(3).toDouble();
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -85,6 +98,45 @@ private slots:
         QCOMPARE(at(cells, "J13"), QStringLiteral("=SUM(J11:J12)"));
         QCOMPARE(at(cells, "I14"), QStringLiteral("=ABS(I13-J13)"));
         QVERIFY(at(cells, "J14").isEmpty());
+        // The formulas carry their results for readers that do not recalculate: 311 sums 3 000
+        // and 0, balance 3 000; 384 sums 10 000 and 3 000, balance 10 000 - 3 000 = 7 000.
+        QCOMPARE(cached(cells, "I7"), QStringLiteral("3000"));
+        QCOMPARE(cached(cells, "J7"), QStringLiteral("0"));
+        QCOMPARE(cached(cells, "I8"), QStringLiteral("3000"));
+        QCOMPARE(cached(cells, "I13"), QStringLiteral("10000"));
+        QCOMPARE(cached(cells, "J13"), QStringLiteral("3000"));
+        QCOMPARE(cached(cells, "I14"), QStringLiteral("7000"));
+    }
+
+    // The year (C) and performance date (G) columns hold "2025" and "2025.03.01.": at least one
+    // character unit wider, 5 and 12.
+    void dateAndYearColumnsWideEnough()
+    {
+        TListaData d = listOf(KindLedgerCard);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("karton.xlsx"));
+        QVERIFY(!exported(*m_f, d, file).isEmpty());
+        const QString sheet = xlsxread::part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+        const auto cells = xlsxread::cells(sheet);
+        QCOMPARE(at(cells, "C5"), QStringLiteral("Év"));
+        QCOMPARE(at(cells, "G5"), QStringLiteral("Teljesítés"));
+        QVERIFY2(columnWidth(sheet, 3) >= 5, qPrintable(QString::number(columnWidth(sheet, 3))));
+        QVERIFY2(columnWidth(sheet, 7) >= 12, qPrintable(QString::number(columnWidth(sheet, 7))));
+    }
+
+    // Ordered by partner the card's lines stand under the partners: no workbook (7019), no file.
+    void partnerOrderRefused()
+    {
+        TListaData d = listOf(KindLedgerCard);
+        d.Karton.RENDEZETTSEG = 2;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("karton.xlsx"));
+        TExportOptions o;
+        o.Kind = ekExcel;
+        QString error;
+        QVERIFY(!ExportList(d, m_f->db(), o, file, &error));
+        QCOMPARE(error, QStringLiteral("Partner rendezettségre nem kérhet excel-exportot."));
+        QVERIFY(!QFile::exists(file));
     }
 
     // The journal VE: A journal, B name, C..I number, original number, performance, debit and

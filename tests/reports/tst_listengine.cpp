@@ -175,7 +175,10 @@ void TestListEngine::cashOpening()
     d.Penztar.SZAMLASZAM1 = 381;
     const TListQueries q = BuildListQueries(d);
     d.Penztar.NAPLOJEL = QStringLiteral("P");   // the journal's currency when no voucher gives one
-    const TCashOpening o = ComputeCashOpening(d.Penztar, q, f.db(), firstCurrency, foreign);
+    // The cash desk is account 381: a line debiting it brings money in, one crediting it takes
+    // money out.
+    const TCashOpening o = ComputeCashOpening(d.Penztar, q, f.db(), firstCurrency, foreign,
+                                              [](const QString &account) { return account.trimmed() == u"381"; });
     QCOMPARE(o.opening.units(), Money::fromInt(opening).units());
     QCOMPARE(o.currency, currency);
 }

@@ -12,10 +12,12 @@
 #include "showactive.h"
 #include "xlsxread.h"
 #include "shell/conversions.h"
-#include "reportfixture.h"
+#include "printing/fontmap.h"
+#include "mixedyear.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMap>
 #include <QRadioButton>
@@ -91,12 +93,15 @@ private slots:
     void monthlyBreakdownPrintsEachMonth();
     void monthLinesPerAccountLandscape();
     void longNameIsCut();
+    void longNameEndsBeforeTheAmounts();
     void monthRule_data();
     void monthRule();
     void defaultsFollowTheYear();
     void dialogMonthsAndChecks();
     void savedGroupThroughDialog();
     void workbookReadBack();
+    void mixedYearEveryLineInForints();
+    void rollingMonthsCumulate();
 };
 
 void TestTrialBalance::figures_data()
@@ -223,16 +228,49 @@ void TestTrialBalance::monthLinesPerAccountLandscape()
 
 void TestTrialBalance::longNameIsCut()
 {
+    const double room = 700;   // tenths of a millimetre
     const QString shortName = QStringLiteral("Pénztár");
-    QCOMPARE(ShortenedAccountName(shortName, false), shortName);
+    QCOMPARE(ShortenedAccountName(shortName, false, room), shortName);
     const QString longName = QString(120, u'W');
-    const QString cut = ShortenedAccountName(longName, false);
+    const QString cut = ShortenedAccountName(longName, false, room);
     QVERIFY(cut.endsWith(QStringLiteral("...")));
-    QVERIFY(cut.size() < longName.size());
-    // The kept part is the first beginning that reaches the width: one character less stays under it.
+    // The kept part with the dots fits (it comes back whole); one more character would not.
     const QString kept = cut.left(cut.size() - 3);
-    QCOMPARE(ShortenedAccountName(kept.left(kept.size() - 1), false), kept.left(kept.size() - 1));
-    QCOMPARE(ShortenedAccountName(kept + u'x', false), cut);
+    QVERIFY(!kept.isEmpty());
+    QCOMPARE(ShortenedAccountName(cut, false, room), cut);
+    const QString oneMore = longName.left(kept.size() + 1) + QStringLiteral("...");
+    QVERIFY(ShortenedAccountName(oneMore, false, room) != oneMore);
+    // Bold takes more room: it keeps no more than the plain cut.
+    QVERIFY(ShortenedAccountName(longName, true, room).size() <= cut.size());
+}
+
+// The long name of account 529 on the portrait page ends, dots included, before the widest
+// debit amount of the column (the grand total 3 530 000,00, right-aligned at 1280) begins;
+// measured here with the printed fonts (Arial 8 for the name, Arial 9 bold for the total).
+void TestTrialBalance::longNameEndsBeforeTheAmounts()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeMixedYear(f));
+    TListaData d = trialBalance();
+    TListRun run(d, f.db());
+    run.ShowProgressWindow = false;
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+    QString name;
+    for (const QString &line : run.Printer.Document.Page(0))
+        if (line.startsWith(QStringLiteral("text=300;")) && line.section(u';', 3).startsWith(QStringLiteral("Egyéb igénybe")))
+            name = line.section(u';', 3);
+    QVERIFY2(name.endsWith(QStringLiteral("...")), qPrintable(name));
+    QVERIFY(longAccountName().startsWith(name.chopped(3)));
+    auto width = [](const QString &text, int points, bool bold) {
+        QFont font(MappedFontFamily(QStringLiteral("Arial")));
+        font.setPixelSize(1000);
+        font.setBold(bold);
+        return QFontMetricsF(font).horizontalAdvance(text) * points * 254.0 / 72.0 / 1000.0;
+    };
+    const double nameEnd = 300 + width(name, 8, false);
+    const double totalStart = 1280 - width(amount(3530000), 9, true);
+    QVERIFY2(nameEnd < totalStart, qPrintable(QStringLiteral("%1 >= %2").arg(nameEnd).arg(totalStart)));
 }
 
 void TestTrialBalance::monthRule_data()
@@ -447,6 +485,115 @@ void TestTrialBalance::workbookReadBack()
     const qsizetype march = workbook.indexOf(QStringLiteral("name=\"március\"")), february = workbook.indexOf(QStringLiteral("name=\"február\"")),
                     january = workbook.indexOf(QStringLiteral("name=\"január\""));
     QVERIFY(march > 0 && march < february && february < january);
+}
+
+namespace {
+
+// The figures of a printed row after the account and its name: "debit | credit | balance".
+QString figuresOf(const QStringList &rows, const QString &account)
+{
+    return rowOf(rows, account).section(QStringLiteral(" | "), 2);
+}
+
+QString turnover(qint64 debit, qint64 credit, qint64 balance)
+{
+    return amount(debit) + " | " + amount(credit) + " | " + amount(balance);
+}
+
+// The workbook rows of a sheet, column A and C-F joined with "|", from row 7 on.
+QStringList sheetRows(const QString &file, int sheet)
+{
+    const auto c = xlsxread::cells(xlsxread::part(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)));
+    QStringList out;
+    for (int r = 7; r < 60; ++r) out << xlsxread::row(c, r, QStringLiteral("ACDEF"));
+    return out;
+}
+
+} // namespace
+
+// The mixed year (mixedyear.h, figures worked out there): the forint trial balance takes the
+// euro lines at their forint amounts and the December-dated voucher of the year, on the page
+// and in the workbook alike.
+void TestTrialBalance::mixedYearEveryLineInForints()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeMixedYear(f));
+    TListaData d = trialBalance();
+    QCOMPARE(d.FokonyviKivonat.DEVIZANEM, QStringLiteral("HUF"));
+    TListRun run(d, f.db());
+    run.ShowProgressWindow = false;
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+    const QStringList printed = allRows(run);
+    QCOMPARE(figuresOf(printed, "3811"), turnover(400000, 80000, 320000));
+    QCOMPARE(figuresOf(printed, "384"), turnover(1400000, 100000, 1300000));
+    QCOMPARE(figuresOf(printed, "3152"), turnover(400000, 400000, 0));
+    QCOMPARE(figuresOf(printed, "3"), turnover(2200000, 580000, 1620000));
+    QCOMPARE(figuresOf(printed, "454"), turnover(50000, 50000, 0));
+    QCOMPARE(figuresOf(printed, "4"), turnover(1250000, 2450000, 1200000));
+    QCOMPARE(figuresOf(printed, "529"), turnover(80000, 0, 80000));
+    QCOMPARE(figuresOf(printed, "931"), turnover(0, 390000, 390000));
+    QCOMPARE(figuresOf(printed, "976"), turnover(0, 10000, 10000));
+    QCOMPARE(figuresOf(printed, "9"), turnover(0, 500000, 500000));
+    QCOMPARE(rowOf(printed, "Mérleg számlák"), "Mérleg számlák | " + turnover(3450000, 3030000, 420000));
+    QCOMPARE(rowOf(printed, "Eredmény számlák"), "Eredmény számlák | " + turnover(80000, 500000, 420000));
+    QCOMPARE(rowOf(printed, "Összesen (1-4=5-9)"), "Összesen (1-4=5-9) | " + turnover(3530000, 3530000, 0));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kivonat.xlsx"));
+    TExportOptions o;
+    o.Kind = ekExcel;
+    QString error;
+    QVERIFY2(ExportList(d, f.db(), o, file, &error), qPrintable(error));
+    const QStringList rows = sheetRows(file, 1);
+    for (const char *row : {"3152|400000|400000|0|", "931|0|390000||390000", "3|2200000|580000|1620000|", "|3530000|3530000||"})
+        QVERIFY2(rows.contains(QString::fromLatin1(row)), qPrintable(QString::fromLatin1(row) + u'\n' + rows.join(u'\n')));
+}
+
+// The monthly rolling mode from June to July: each page and sheet shows January (with the
+// opening journal) to its month on every row and total.
+// To the end of June (N1, V0, P1, P2, D1, B1): 3811 380 000 / 30 000 (D 350 000); class 3
+// 380 000 + 1 000 000 (384) + 390 000 (3152) = 1 770 000 / 30 000 + 100 000 = 130 000;
+// class 4 1 200 000 / 1 200 000 + 1 200 000 + 50 000 = 2 450 000; balance-sheet accounts
+// 2 970 000 / 2 580 000 (D 390 000); result accounts 80 000 / 80 000 + 390 000 = 470 000;
+// together 3 050 000 on both sides. July adds V2, P3 and P4: the whole year's figures.
+void TestTrialBalance::rollingMonthsCumulate()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeMixedYear(f));
+    TListaData d = trialBalance();
+    d.FokonyviKivonat.KIVONATMOD = 2;
+    d.FokonyviKivonat.TDATUM1 = QDate(2025, 6, 1);
+    d.FokonyviKivonat.TDATUM2 = QDate(2025, 7, 31);
+    TListRun run(d, f.db());
+    run.ShowProgressWindow = false;
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+    QCOMPARE(run.Printer.Document.PageCount(), 2);
+    const QStringList june = rows(run.Printer.Document.Page(0)), july = rows(run.Printer.Document.Page(1));
+    QVERIFY(june.join(u'\n').contains(QStringLiteral("Hónap: | június")));
+    QCOMPARE(figuresOf(june, "3811"), turnover(380000, 30000, 350000));
+    QCOMPARE(figuresOf(june, "3"), turnover(1770000, 130000, 1640000));
+    QCOMPARE(rowOf(june, "Mérleg számlák"), "Mérleg számlák | " + turnover(2970000, 2580000, 390000));
+    QCOMPARE(rowOf(june, "Eredmény számlák"), "Eredmény számlák | " + turnover(80000, 470000, 390000));
+    QCOMPARE(rowOf(june, "Összesen (1-4=5-9)"), "Összesen (1-4=5-9) | " + turnover(3050000, 3050000, 0));
+    QCOMPARE(figuresOf(july, "3811"), turnover(400000, 80000, 320000));
+    QCOMPARE(rowOf(july, "Összesen (1-4=5-9)"), "Összesen (1-4=5-9) | " + turnover(3530000, 3530000, 0));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kivonat.xlsx"));
+    TExportOptions o;
+    o.Kind = ekExcel;
+    QString error;
+    QVERIFY2(ExportList(d, f.db(), o, file, &error), qPrintable(error));
+    // The July sheet comes first, June second.
+    const QStringList julySheet = sheetRows(file, 1), juneSheet = sheetRows(file, 2);
+    QVERIFY2(juneSheet.contains(QStringLiteral("3811|380000|30000|350000|")), qPrintable(juneSheet.join(u'\n')));
+    QVERIFY(juneSheet.contains(QStringLiteral("|3050000|3050000||")));
+    QVERIFY(julySheet.contains(QStringLiteral("3811|400000|80000|320000|")));
+    QVERIFY(julySheet.contains(QStringLiteral("|3530000|3530000||")));
 }
 
 QTEST_MAIN(TestTrialBalance)

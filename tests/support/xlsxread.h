@@ -26,6 +26,7 @@ inline QString unescape(QString s)
 struct Cell {
     QString value;    // number, text or "=formula"
     int style = 0;    // index of the cell format
+    QString cached;   // a formula's stored result (empty when none was stored)
 };
 
 // The cells of a sheet by address.
@@ -42,7 +43,10 @@ inline QMap<QString, Cell> cells(const QString &sheetXml)
         Cell c;
         c.style = style.match(m.captured(2)).captured(1).toInt();
         const QString body = m.captured(4);
-        if (const auto f = formula.match(body); f.hasMatch()) c.value = u'=' + unescape(f.captured(1));
+        if (const auto f = formula.match(body); f.hasMatch()) {
+            c.value = u'=' + unescape(f.captured(1));
+            c.cached = value.match(body).captured(1);
+        }
         else if (const auto t = text.match(body); t.hasMatch()) c.value = unescape(t.captured(1));
         else c.value = value.match(body).captured(1);
         out.insert(m.captured(1), c);

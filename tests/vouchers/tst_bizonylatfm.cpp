@@ -126,11 +126,11 @@ private slots:
         press(form.BizonylatGrid, Qt::Key_F8);
         QCOMPARE(f.seam.messageNumbers(), QList<int>{2027});
 
-        // Printing comes with the lists: it says so and prints nothing.
+        // Without the program's print hook F2 neither prints nor shows anything.
         f.seam.clear();
         press(form.BizonylatGrid, Qt::Key_F2);
-        QCOMPARE(f.seam.messages.size(), 1);
-        QVERIFY(f.seam.messages.constFirst().text.contains(QStringLiteral("listákkal")));
+        QVERIFY(f.seam.messages.isEmpty());
+        QVERIFY(f.seam.openedDocuments.isEmpty());
 
         // With a print hook set, F2 hands it the current voucher's key and says nothing itself.
         QStringList printed;

@@ -243,16 +243,6 @@ private slots:
         QCOMPARE(ids(b.First(100)), (QStringList{"B1/1", "V'1%/1", "V'1%/2", "V2/1"}));
     }
 
-    void printingSaysItComesLater()
-    {
-        VoucherFixture f;
-        fillBooks(f);
-        TVoucherBrowser b(1);
-        BrowserPrintVoucher(b.First(1).constFirst());
-        QCOMPARE(f.seam.messages.size(), 1);
-        QVERIFY(f.seam.messages.constFirst().text.contains(QStringLiteral("listákkal")));
-        QVERIFY(f.seam.openedDocuments.isEmpty());
-    }
 };
 
 QTEST_GUILESS_MAIN(TestBrowserLogic)
