@@ -172,14 +172,15 @@ private slots:
 
     void deleteKeepsOrClearsTheParentFlag()
     {
-        QVERIFY(StoreNewAccount(db(), account(Year, QStringLiteral("3111"))).ok);
-        QVERIFY(StoreNewAccount(db(), account(Year, QStringLiteral("3112"))).ok);
-        QVERIFY(DeleteAccount(db(), Year, QStringLiteral("3112")).ok);
+        // Sub-accounts no template proposes (the journals propose 3111, which stays in use).
+        QVERIFY(StoreNewAccount(db(), account(Year, QStringLiteral("3118"))).ok);
+        QVERIFY(StoreNewAccount(db(), account(Year, QStringLiteral("3119"))).ok);
+        QVERIFY(DeleteAccount(db(), Year, QStringLiteral("3119")).ok);
         QVERIFY(nodeFlag(db(), Year, QStringLiteral("311")));
-        QVERIFY(DeleteAccount(db(), Year, QStringLiteral("3111")).ok);
+        QVERIFY(DeleteAccount(db(), Year, QStringLiteral("3118")).ok);
         QVERIFY(!nodeFlag(db(), Year, QStringLiteral("311")));
         QVERIFY(nodeFlag(db(), Year, QStringLiteral("31")));
-        QVERIFY(!AccountExists(db(), Year, QStringLiteral("3111")));
+        QVERIFY(!AccountExists(db(), Year, QStringLiteral("3118")));
     }
 
     void eightDigitsUnderSeven()

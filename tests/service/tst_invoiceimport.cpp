@@ -137,7 +137,8 @@ private slots:
         QCOMPARE(posted[0].FORINTOSSZ, money(100000));
         QCOMPARE(posted[0].PARTNER, customer.PARTNER);
         QCOMPARE(posted[1].FORINTOSSZ, money(50000));
-        QCOMPARE(posted[2].TARTOZIK + u'/' + posted[2].KOVETEL, QStringLiteral("311/467"));
+        // The VAT line takes the journal's proposal, the domestic customers' leaf account 3111.
+        QCOMPARE(posted[2].TARTOZIK + u'/' + posted[2].KOVETEL, QStringLiteral("3111/467"));
         QCOMPARE(posted[2].FORINTOSSZ, money(40500));
         QCOMPARE(posted[2].SZOVEG, QStringLiteral("Fizetendő ÁFA"));
         const QVector<TBizonylatAFARecord> vat = f->vatLines("V", "V0001");
@@ -156,7 +157,7 @@ private slots:
         QCOMPARE(credit.FIZETENDO, -money(12700));
         const QVector<TBizonylatTetelRecord> reversed = f->postingLines("V", "V0002");
         QCOMPARE(reversed.size(), 2);
-        QCOMPARE(reversed[1].TARTOZIK + u'/' + reversed[1].KOVETEL, QStringLiteral("467/311"));
+        QCOMPARE(reversed[1].TARTOZIK + u'/' + reversed[1].KOVETEL, QStringLiteral("467/3111"));
         QCOMPARE(reversed[1].FORINTOSSZ, money(2700));
 
         // Euros without forints: the day's selling rate of the journal's rate mode.
