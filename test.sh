@@ -21,8 +21,11 @@ if [ "$sanitize" = 1 ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
         -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIROVAN_SANITIZE=ON -DMIROVAN_SHARED_LIBS=ON >/dev/null
 else
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROVAN_SANITIZE=OFF \
-        -DMIROVAN_SHARED_LIBS=ON >/dev/null
+  # Optimised as the programs are, with line tables only: backtraces keep file and line, and
+  # full debug information would cost a third of the build.
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+        -DMIROVAN_SANITIZE=OFF -DMIROVAN_SHARED_LIBS=ON >/dev/null
 fi
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"

@@ -1,3 +1,44 @@
+# mv_precompile_headers(<target> FILES <files...>)
+# Precompiles the Qt and standard library headers that at least two of <files> include with
+# angle brackets, so they are parsed once instead of once per file (in a test file the headers
+# are about half its compile time). Only headers the target's own files
+# name are taken, so the precompiled set never reaches past what the target links. C sources
+# of the target compile without it.
+function(mv_precompile_headers target)
+  cmake_parse_arguments(A "" "" "FILES" ${ARGN})
+  set(counts)
+  foreach(f ${A_FILES})
+    file(STRINGS ${f} lines REGEX "^#include <[A-Za-z0-9_/]+>")
+    list(REMOVE_DUPLICATES lines)
+    foreach(l ${lines})
+      string(REGEX REPLACE "^#include <([A-Za-z0-9_/]+)>.*" "\\1" h "${l}")
+      # Qt's public headers and the standard library's; no platform or third-party header.
+      if(h MATCHES "^(Qt[A-Za-z]+/)?Q[A-Za-z]+$" OR h MATCHES "^[a-z_]+$")
+        list(APPEND counts ${h})
+      endif()
+    endforeach()
+  endforeach()
+  # Sorted, equal names stand together: one walk counts them.
+  list(SORT counts)
+  set(headers)
+  set(previous "")
+  set(n 0)
+  foreach(h ${counts} "")
+    if(h STREQUAL previous)
+      math(EXPR n "${n} + 1")
+      continue()
+    endif()
+    if(n GREATER_EQUAL 2)
+      list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:<${previous}>>")
+    endif()
+    set(previous "${h}")
+    set(n 1)
+  endforeach()
+  if(headers)
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endif()
+endfunction()
+
 # mv_add_library(<folder> DEPS <targets...>)
 # One library per src folder, named mv_<folder>; every .cpp/.h of the folder belongs to it.
 # Static, so the programs stand alone in their folder; shared in the test build
@@ -48,6 +89,23 @@ endfunction()
 function(mv_add_tests folder)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  # The folder's test programs share one precompiled header, built once by an object library
+  # that links what they link and carries their definitions (a precompiled header serves only
+  # compilations with the same definitions). Its headers are those the folder's tests, their
+  # fixtures and the library under test name (not the test support's: some of its helpers need
+  # widgets, which not every folder links).
+  file(GLOB pch_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
+  set(pch_host ${folder}_tests_pch)
+  set(pch_source ${CMAKE_CURRENT_BINARY_DIR}/${pch_host}.cpp)
+  if(NOT EXISTS ${pch_source})
+    file(WRITE ${pch_source} "// The precompiled header of the folder's tests is built with this file.\n")
+  endif()
+  add_library(${pch_host} OBJECT ${pch_source})
+  set_target_properties(${pch_host} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${pch_host} PRIVATE mv_testsupport ${A_DEPS} Qt6::Test)
+  target_compile_definitions(${pch_host} PRIVATE MV_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+  mv_precompile_headers(${pch_host} FILES ${pch_files})
   foreach(t ${tests})
     get_filename_component(name ${t} NAME_WE)
     string(REGEX REPLACE "^tst_" "" short ${name})
@@ -56,6 +114,14 @@ function(mv_add_tests folder)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${target} PRIVATE mv_testsupport ${A_DEPS} Qt6::Test)
     target_compile_definitions(${target} PRIVATE MV_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+    get_target_property(pch_headers ${pch_host} PRECOMPILE_HEADERS)
+    if(pch_headers)
+      target_precompile_headers(${target} REUSE_FROM ${pch_host})
+      # The test files include their own moc output, so the generated collection file is
+      # empty: loading the header for it would cost more than compiling it.
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+          PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIROVAN_BIN_DIR=${MV_BIN_DIR};${MV_SANITIZER_ENV}"
