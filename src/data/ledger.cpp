@@ -28,8 +28,6 @@ using namespace mvdata;
 
 namespace {
 
-CompanyDatabase *companyDb() { return OpenCompanyDatabase(); }
-QString tableSql(const QString &name) { return CompanyTableSql(name); }
 
 // A search on one of the data module's shared cursors, which is left on the row found.
 Table *sharedTable(Table TDGear::*member)
@@ -187,11 +185,11 @@ void GetCurrencyName(const QString &Currency, QString &Name)
 QDate GetLastVoucherDate(int Year, const QString &Journal)
 {
     const QDate none(Year, 1, 1);
-    CompanyDatabase *db = companyDb();
+    CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return none;
     bool ok = false;
     const QVariant v = db->scalar(QStringLiteral("SELECT MAX(BIZONYKELT) FROM %1 WHERE EV=? AND NAPLOJEL=? AND STORNO=0")
-                                      .arg(tableSql(QStringLiteral("BizonylatFej"))),
+                                      .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))),
                                   {Year, Journal.trimmed()}, &ok);
     if (!ok || v.isNull()) return none;
     return dateFromSql(v);
@@ -199,9 +197,9 @@ QDate GetLastVoucherDate(int Year, const QString &Journal)
 
 Money GetLastClosingBalance(int Year, const QString &Journal)
 {
-    CompanyDatabase *db = companyDb();
+    CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return Money();
-    const QString head = tableSql(QStringLiteral("BizonylatFej"));
+    const QString head = CompanyTableSql(QStringLiteral("BizonylatFej"));
     bool ok = false;
     // The voucher key's index walked down from the journal's highest number to its first
     // valid voucher: as a rule one row, however many vouchers the journal holds.
@@ -219,7 +217,7 @@ void SumLinkedSettlements(int Year, const QString &Journal, const QString &Numbe
     Sum = Money();
     Currency = QStringLiteral("HUF");
     if (Year == 0 || Journal.isEmpty() || Number.isEmpty()) return;
-    CompanyDatabase *db = companyDb();
+    CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return;
     std::unique_ptr<TMemSzamlaTukor> own;
     if (Chart) {
@@ -235,7 +233,7 @@ void SumLinkedSettlements(int Year, const QString &Journal, const QString &Numbe
                              "COALESCE(h.STORNO, 0) FROM %1 t LEFT JOIN %2 h "
                              "ON h.EV=t.EV AND h.NAPLOJEL=t.NAPLOJEL AND h.BIZONYSZAM=t.BIZONYSZAM "
                              "WHERE t.KAPCSEV=? AND t.KAPCSNAPLO=? AND t.KAPCSBIZSZ=? ORDER BY t.rowid")
-                  .arg(tableSql(QStringLiteral("BizonylatTetelek")), tableSql(QStringLiteral("BizonylatFej"))));
+                  .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej"))));
     q.addBindValue(Year);
     q.addBindValue(Journal);
     q.addBindValue(Number);
@@ -300,10 +298,10 @@ void ComputePostingTotals(Money &Payable, Money &Net, Money &Vat, const TKontirB
 
 bool IsInvoiceNumberTaken(const QString &InvoiceNumber, int Year, const QString &Journal, const QString &ExceptNumber)
 {
-    CompanyDatabase *db = companyDb();
+    CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return false;
     QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE EV=? AND NAPLOJEL=? AND SZAMLASZAM=?")
-                      .arg(tableSql(QStringLiteral("BizonylatFej")));
+                      .arg(CompanyTableSql(QStringLiteral("BizonylatFej")));
     QVariantList binds{Year, Journal, InvoiceNumber};
     if (!ExceptNumber.isEmpty()) {
         sql += QStringLiteral(" AND BIZONYSZAM<>?");
@@ -324,7 +322,7 @@ namespace {
 QString takeCounter(CompanyDatabase &db, int Year, const QString &Journal, bool Commit, bool *locked = nullptr)
 {
     if (locked) *locked = false;
-    const QString journals = tableSql(QStringLiteral("Naplok"));
+    const QString journals = CompanyTableSql(QStringLiteral("Naplok"));
     auto format = [](const QString &letters, qint64 counter) {
         const int width = qMin(SetupData().SorszamHossz, 9);
         const QString digits = QString::number(counter);
@@ -376,7 +374,7 @@ QString takeCounter(CompanyDatabase &db, int Year, const QString &Journal, bool 
 bool journalNumbersByCounter(CompanyDatabase &db, int Year, const QString &Journal, bool &byCounter)
 {
     SqlStatement *st = db.statement(QStringLiteral("SELECT SORSZ_AUTO FROM %1 WHERE EV=? AND NAPLOJEL=? LIMIT 1")
-                                        .arg(tableSql(QStringLiteral("Naplok"))));
+                                        .arg(CompanyTableSql(QStringLiteral("Naplok"))));
     if (!st || st->isBusy()) return false;
     st->reset();
     st->bindInteger(0, Year);
@@ -403,7 +401,7 @@ QString timeStampNumber()
 void TakeJournalSerialNumber(int Year, const QString &Journal, bool Commit, QString &Number)
 {
     Number.clear();
-    CompanyDatabase *db = companyDb();
+    CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return;
     TNaploRecord journal;
     ReadJournalRecord(Year, Journal, journal);
@@ -437,10 +435,10 @@ int FindNumberPart(const QString &Text)
 void ProposeNextNumber(int Year, const QString &Journal, bool InvoiceNumber, QString &Number)
 {
     Number.clear();
-    CompanyDatabase *db = companyDb();
+    CompanyDatabase *db = OpenCompanyDatabase();
     QString last;
     if (db) {
-        const QString head = tableSql(QStringLiteral("BizonylatFej"));
+        const QString head = CompanyTableSql(QStringLiteral("BizonylatFej"));
         const QString journal = Journal.trimmed().toUpper();
         bool ok = false;
         const QVariant v =
@@ -570,10 +568,10 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number, TWriteFailure *Fai
 void GetNextPartnerCode(QString &Code)
 {
     const QString prefix = CompanyData().PartnerJel;
-    CompanyDatabase *db = companyDb();
+    CompanyDatabase *db = OpenCompanyDatabase();
     qint64 base = 10000000;
     if (db) {
-        const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE PARTNER=?").arg(tableSql(QStringLiteral("PartnerTorzs")));
+        const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE PARTNER=?").arg(CompanyTableSql(QStringLiteral("PartnerTorzs")));
         for (qint64 step = 1000; step != 0;) {
             bool ok = false;
             if (db->scalar(sql, {prefix + QString::number(base + step)}, &ok).toInt() > 0 && ok) base += step;
@@ -632,7 +630,7 @@ bool RequireExchangeRate(const QString &Currency, TDevizaRecord &Rate, int RateK
         Rate.DATUM = Date;
         return true;
     }
-    CompanyDatabase *db = companyDb();
+    CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return false;
     const QString where = QStringLiteral("DEVIZANEM=? AND DATUM=?");
     for (;;) {
@@ -676,12 +674,12 @@ bool RequireExchangeRate(const QString &Currency, TDevizaRecord &Rate, int RateK
 
 bool AddMissingParentAccounts(int Year)
 {
-    CompanyDatabase *db = companyDb();
+    CompanyDatabase *db = OpenCompanyDatabase();
     if (!db || Year == 0) return db != nullptr;
     // The chart of the year in index order; the walk goes backwards, each account compared
     // with the one after it.
     Query q(db);
-    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE EV=? ORDER BY EV, SZAMLASZAM").arg(tableSql(QStringLiteral("SzlaTukor"))),
+    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE EV=? ORDER BY EV, SZAMLASZAM").arg(CompanyTableSql(QStringLiteral("SzlaTukor"))),
              {Year});
     if (!q.open()) return false;
     QVector<TSzamlaTukorRecord> rows;
@@ -731,14 +729,14 @@ bool AddMissingParentAccounts(int Year)
 
 bool RefreshAccountNodeFlags(int Year)
 {
-    CompanyDatabase *db = companyDb();
+    CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return false;
     AddMissingParentAccounts(Year);
     TMemSzamlaTukor chart(Year, false);
     QSqlQuery q(db->connection());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT rowid, EV, SZAMLASZAM, CSOMOPONT FROM %1%2 ORDER BY EV, SZAMLASZAM")
-                  .arg(tableSql(QStringLiteral("SzlaTukor")), Year ? QStringLiteral(" WHERE EV=?") : QString()));
+                  .arg(CompanyTableSql(QStringLiteral("SzlaTukor")), Year ? QStringLiteral(" WHERE EV=?") : QString()));
     if (Year) q.addBindValue(Year);
     if (!q.exec()) return false;
     struct Change { qint64 rowId; int year; QString account; bool node; };
@@ -762,7 +760,7 @@ bool RefreshAccountNodeFlags(int Year)
                 ++locked;
                 continue;
             }
-            ok = db->exec(QStringLiteral("UPDATE %1 SET CSOMOPONT=? WHERE rowid=?").arg(tableSql(QStringLiteral("SzlaTukor"))),
+            ok = db->exec(QStringLiteral("UPDATE %1 SET CSOMOPONT=? WHERE rowid=?").arg(CompanyTableSql(QStringLiteral("SzlaTukor"))),
                           {c.node ? 1 : 0, c.rowId});
             op.note(QStringLiteral("SZLATUKOR EDIT {%1|%2} <%3>").arg(c.year).arg(c.account, CurrentUserName()));
         }
@@ -811,7 +809,7 @@ bool FindMatchingPartner(const TPartnerRecord &Rec)
         QSqlQuery q(partners->database()->connection());
         q.setForwardOnly(true);
         if (q.exec(QStringLiteral("SELECT rowid, NEV FROM %1 ORDER BY PARTNER, TELEPHELY, rowid")
-                       .arg(tableSql(QStringLiteral("PartnerTorzs"))))) {
+                       .arg(CompanyTableSql(QStringLiteral("PartnerTorzs"))))) {
             QList<QPair<qint64, QString>> names;
             while (q.next()) names.append({q.value(0).toLongLong(), q.value(1).toString()});
             q.finish();
@@ -832,9 +830,9 @@ bool FindMatchingPartner(const TPartnerRecord &Rec)
 
 bool RemoveDuplicatePartners()
 {
-    CompanyDatabase *db = companyDb();
+    CompanyDatabase *db = OpenCompanyDatabase();
     if (!db || !CheckUserRights(2)) return false;
-    const QString partners = tableSql(QStringLiteral("PartnerTorzs"));
+    const QString partners = CompanyTableSql(QStringLiteral("PartnerTorzs"));
     // Every row after the first of its code and site (the first in the table's order stays).
     QSqlQuery q(db->connection());
     q.setForwardOnly(true);
@@ -877,9 +875,9 @@ bool RemoveDuplicatePartners()
 
 bool ClearVatClosingDate(bool ByClosingDate, const QDate &Date)
 {
-    CompanyDatabase *db = companyDb();
+    CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return false;
-    const QString heads = tableSql(QStringLiteral("BizonylatFej"));
+    const QString heads = CompanyTableSql(QStringLiteral("BizonylatFej"));
     bool ok = false;
     if (db->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(heads), {}, &ok).toInt() == 0 || !ok) return false;
     const QString empty = mv::dateToDbText(mv::nullDate());
@@ -929,7 +927,7 @@ bool DeleteAutomaticVouchers(int Kind)
     QSqlQuery q(db.connection());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM FROM %1 WHERE AUTOMATA=? ORDER BY EV, NAPLOJEL, BIZONYSZAM")
-                  .arg(tableSql(QStringLiteral("BizonylatFej"))));
+                  .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))));
     q.addBindValue(Kind);
     if (!q.exec()) return false;
     struct Key { int year; QString journal, number; };

@@ -23,17 +23,10 @@
 namespace {
 
 const QString ValueTag = QStringLiteral("VALUE");
-const QString RestoreHint =
-    QStringLiteral("\n\rLépjen ki a programból, majd újraindítás után kísérelje meg ismét a műveletet.");
 const QString CompanyListFile = QStringLiteral("CegekListaja.ini");
 const QString CashDeskSettingsFile = QStringLiteral("Cegek.cfg");
 constexpr int MaxCompanyNumber = 999;
 constexpr int ScanGap = 10;
-
-QString withSlash(const QString &folder)
-{
-    return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
-}
 
 // Creates an empty file only its owner may read, so the archive never lies open to others.
 bool createPrivateFile(const QString &path)
@@ -149,7 +142,7 @@ QString CompanyListText(const QString &folder, const QString &name, const QStrin
 QList<TInstalledCompany> ScanInstalledCompanies(const QString &dataRoot)
 {
     QList<TInstalledCompany> out;
-    const QString root = withSlash(dataRoot);
+    const QString root = WithSlash(dataRoot);
     int last = 0;
     for (int i = 1; i <= MaxCompanyNumber && i - last <= ScanGap; ++i) {
         const QString folder = CompanyFolderName(i);
@@ -170,7 +163,7 @@ QList<TInstalledCompany> ScanInstalledCompanies(const QString &dataRoot)
 
 int FirstFreeCompanyNumber(const QString &dataRoot)
 {
-    const QString root = withSlash(dataRoot);
+    const QString root = WithSlash(dataRoot);
     for (int i = 1; i <= MaxCompanyNumber; ++i)
         if (!QFileInfo::exists(root + CompanyFolderName(i))) return i;
     return -1;
@@ -178,10 +171,10 @@ int FirstFreeCompanyNumber(const QString &dataRoot)
 
 int ReadLastCompany(const TProgramIdentity &program)
 {
-    const IniFile machine(withSlash(program.machineFolder()) + progfiles::MachineSettingsFile);
+    const IniFile machine(WithSlash(program.machineFolder()) + progfiles::MachineSettingsFile);
     const int last = machine.readInteger(QStringLiteral("Alap"), QStringLiteral("UtolsoCeg"), 0);
     if (last > 0) return last;
-    const IniFile settings(withSlash(program.DataRoot) + progfiles::SettingsFile);
+    const IniFile settings(WithSlash(program.DataRoot) + progfiles::SettingsFile);
     return qMax(0, settings.readInteger(QStringLiteral("Alap"), QStringLiteral("Utolso"), 0));
 }
 
@@ -266,7 +259,7 @@ bool AddFileEntry(TMediaStream &ms, const QString &fileName, const QString &entr
 
 bool AddFolderEntries(TMediaStream &ms, const QString &folder, const QString &baseFolder, qint32 group, QString *error)
 {
-    const QString base = withSlash(QDir::cleanPath(baseFolder));
+    const QString base = WithSlash(QDir::cleanPath(baseFolder));
     const QFileInfoList list = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
     for (const QFileInfo &f : list) {
         if (f.isSymLink() || f.isHidden()) continue;
@@ -284,7 +277,7 @@ bool AddFolderEntries(TMediaStream &ms, const QString &folder, const QString &ba
 
 TDataBackup::TDataBackup(const TProgramIdentity &program) : m_program(program)
 {
-    m_program.DataRoot = withSlash(m_program.DataRoot);
+    m_program.DataRoot = WithSlash(m_program.DataRoot);
 }
 
 bool TDataBackup::writeBackupArchive(TMediaStream &ms)
@@ -469,7 +462,7 @@ bool OpenBackupForRestore(TMediaStream &ms, const QString &fileName, const TProg
     QString error;
     if (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error)) {
         *lastError = error;
-        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + error + QStringLiteral("). ") + RestoreHint,
+        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + error + QStringLiteral("). ") + RestoreHint(),
                   QStringLiteral("Hiba"));
         return false;
     }
@@ -502,7 +495,7 @@ bool TDataBackup::ReadBackupInfo(const QString &fileName)
     if (!OpenBackupForRestore(ms, fileName, m_program, QStringLiteral("DATA"), &m_lastError)) return false;
     auto analysisFailed = [&](const QString &message) {
         m_lastError = message;
-        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + message + QStringLiteral("). ") + RestoreHint,
+        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + message + QStringLiteral("). ") + RestoreHint(),
                   QStringLiteral("Hiba"));
         return false;
     };
@@ -602,7 +595,7 @@ int TDataBackup::RestoreData(const QString &fileName)
     ms.Close();
     CloseProgress();
     if (result == -1 && !warned && !m_lastError.isEmpty())
-        ShowError(QStringLiteral("A visszatöltés során hiba történt (") + m_lastError + QStringLiteral("). ") + RestoreHint,
+        ShowError(QStringLiteral("A visszatöltés során hiba történt (") + m_lastError + QStringLiteral("). ") + RestoreHint(),
                   QStringLiteral("Hiba"));
     return result;
 }
@@ -643,7 +636,7 @@ int TDataBackup::restoreCompany(TMediaStream &ms, const TCegInfo &company, int t
         m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár: %1").arg(work.errorString());
         return -1;
     }
-    const QString temp = withSlash(work.path());
+    const QString temp = WithSlash(work.path());
     ms.SeekEntry(0, 0);
     if (!ms.ExtractAll(temp, company.Pozicio + 5)) {
         m_lastError = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());

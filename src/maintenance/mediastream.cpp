@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr qint64 Chunk = 64 * 1024;
+constexpr qint64 StreamChunk = 64 * 1024;
 
 void putString(QByteArray &rec, int at, int width, const QString &text)
 {
@@ -254,7 +254,7 @@ bool TMediaStream::writeEntryTo(const TStreamIndexEntry &e, QIODevice *target, q
             return fail(mxs::ErrCopy, QStringLiteral("A bejegyzés a mentésfájl végén túl van (%1)").arg(e.Name));
         qint64 left = n;
         while (left > 0) {
-            const QByteArray block = m_data->read(qMin(left, Chunk));
+            const QByteArray block = m_data->read(qMin(left, StreamChunk));
             if (block.isEmpty()) return fail(mxs::ErrCopy, m_data->errorString());
             if (target->write(block) != block.size()) return fail(mxs::ErrCopy, target->errorString());
             left -= block.size();
@@ -269,7 +269,7 @@ bool TMediaStream::writeEntryTo(const TStreamIndexEntry &e, QIODevice *target, q
         return fail(mxs::ErrExpand, QStringLiteral("A bejegyzés a mentésfájl végén túl van (%1)").arg(e.Name));
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return fail(mxs::ErrExpand, QStringLiteral("zlib"));
-    QByteArray out(int(Chunk), '\0');
+    QByteArray out(int(StreamChunk), '\0');
     qint64 left = end - from;
     qint64 written = 0;
     int rc = Z_OK;
@@ -277,7 +277,7 @@ bool TMediaStream::writeEntryTo(const TStreamIndexEntry &e, QIODevice *target, q
         QByteArray in;
         if (zs.avail_in == 0) {
             if (left <= 0) break;
-            in = m_data->read(qMin(left, Chunk));
+            in = m_data->read(qMin(left, StreamChunk));
             if (in.isEmpty()) break;
             left -= in.size();
             zs.next_in = reinterpret_cast<Bytef *>(in.data());
@@ -328,7 +328,7 @@ bool TMediaStream::appendEntry(TStreamIndexEntry &e, QIODevice *source, bool com
     qint64 plain = 0;
     if (!compress) {
         while (source && !source->atEnd()) {
-            const QByteArray block = source->read(Chunk);
+            const QByteArray block = source->read(StreamChunk);
             if (block.isEmpty()) break;
             if (m_data->write(block) != block.size()) return fail(mxs::ErrWrite, m_data->errorString());
             plain += block.size();
@@ -338,11 +338,11 @@ bool TMediaStream::appendEntry(TStreamIndexEntry &e, QIODevice *source, bool com
         m_errorCode = mxs::ErrCompress;
         z_stream zs{};
         if (deflateInit(&zs, zlibLevel(m_compression)) != Z_OK) return fail(mxs::ErrCompress, QStringLiteral("zlib"));
-        QByteArray out(int(Chunk), '\0');
+        QByteArray out(int(StreamChunk), '\0');
         qint64 stored = 0;
         bool finished = false;
         while (!finished) {
-            QByteArray in = source && !source->atEnd() ? source->read(Chunk) : QByteArray();
+            QByteArray in = source && !source->atEnd() ? source->read(StreamChunk) : QByteArray();
             const int flush = in.isEmpty() ? Z_FINISH : Z_NO_FLUSH;
             plain += in.size();
             zs.next_in = reinterpret_cast<Bytef *>(in.data());

@@ -16,14 +16,7 @@
 
 namespace {
 
-const QString RestoreHint =
-    QStringLiteral("\n\rLépjen ki a programból, majd újraindítás után kísérelje meg ismét a műveletet.");
 constexpr qint32 ProgramGroup = 2;
-
-QString withSlash(const QString &folder)
-{
-    return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
-}
 
 } // namespace
 
@@ -43,7 +36,7 @@ QStringList ProgramItems(bool cashDeskModule)
 
 TProgramBackup::TProgramBackup(const TProgramIdentity &program) : m_program(program)
 {
-    m_program.DataRoot = withSlash(m_program.DataRoot);
+    m_program.DataRoot = WithSlash(m_program.DataRoot);
 }
 
 int TProgramBackup::BackupProgram(const QString &fileName)
@@ -63,7 +56,7 @@ int TProgramBackup::BackupProgram(const QString &fileName)
         for (const QString &raw : ProgramItems(m_program.CashDeskModule)) {
             const QString item = raw.trimmed();
             if (item.contains(QStringLiteral("{win}"), Qt::CaseInsensitive)) {
-                const QString path = withSlash(m_program.machineFolder()) + progfiles::MachineSettingsFile;
+                const QString path = WithSlash(m_program.machineFolder()) + progfiles::MachineSettingsFile;
                 if (QFileInfo(path).isFile()
                     && !AddFileEntry(ms, path, item, ArchiveFileTag(path), ProgramGroup, &m_lastError))
                     return false;
@@ -187,7 +180,7 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
     CloseProgress();
     if (!ok) {
         m_lastError = error;
-        ShowError(QStringLiteral("A visszatöltés során hiba történt (") + error + QStringLiteral("). ") + RestoreHint,
+        ShowError(QStringLiteral("A visszatöltés során hiba történt (") + error + QStringLiteral("). ") + RestoreHint(),
                   QStringLiteral("Hiba"));
         return -1;
     }

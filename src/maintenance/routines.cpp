@@ -37,13 +37,18 @@ bool isPlainNameChar(QChar ch)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
 
-QString withSlash(const QString &folder)
+} // namespace
+
+QString WithSlash(const QString &folder)
 {
     if (folder.isEmpty() || folder.endsWith(u'/')) return folder;
     return folder + u'/';
 }
 
-} // namespace
+QString RestoreHint()
+{
+    return QStringLiteral("\n\rLépjen ki a programból, majd újraindítás után kísérelje meg ismét a műveletet.");
+}
 
 QChar FoldHungarianAccent(QChar ch)
 {
@@ -82,7 +87,7 @@ QString CreateTempWorkFolder(const QString &name)
     QTemporaryDir dir(QDir::tempPath() + u'/' + name + QStringLiteral("-XXXXXX"));
     if (!dir.isValid()) return {};
     dir.setAutoRemove(false);
-    return withSlash(dir.path());
+    return WithSlash(dir.path());
 }
 
 QString TempWorkFolderLock(const QString &folder) { return QDir(folder).filePath(QStringLiteral(".inuse")); }
@@ -138,7 +143,7 @@ qint64 RunProgramFile(const QString &fileName, const QString &parameters)
 
 QString GetComputerNameText() { return QSysInfo::machineHostName(); }
 
-QString GetWindowsFolder() { return withSlash(MachineConfigFolder()); }
+QString GetWindowsFolder() { return WithSlash(MachineConfigFolder()); }
 
 QString MachineSettingsEntryName() { return QStringLiteral("{win}\\") + progfiles::MachineSettingsFile; }
 
@@ -164,7 +169,7 @@ bool ArchiveEntryTarget(const QString &name, const QString &root, const QString 
         // Only the machine settings file may go to the machine's own folder.
         if (n.compare(NormalizedEntryName(MachineSettingsEntryName()), Qt::CaseInsensitive) != 0 || machineFolder.isEmpty())
             return refuse(QStringLiteral("Nem engedélyezett gépi fájl"));
-        if (target) *target = withSlash(machineFolder) + progfiles::MachineSettingsFile;
+        if (target) *target = WithSlash(machineFolder) + progfiles::MachineSettingsFile;
         return true;
     }
     if (n.startsWith(u'/')) return refuse(QStringLiteral("Abszolút útvonal"));

@@ -6,6 +6,8 @@
 // API summary
 //   QString MakeSafeFileName(text, addDate, addTime, mode, now = current time)
 //   QChar   FoldHungarianAccent(ch)
+//   QString WithSlash(folder)                 the folder ending in '/' (an empty one stays empty)
+//   QString RestoreHint()                     the advice shown after a failed restore
 //   QString CreateTempWorkFolder(name)        private folder under the temp folder, ends in '/'
 //   bool    RemoveFolderFiles(folder)         plain files deleted, then the folder if empty
 //   QString ReadVersionInfoValue(file, key)   one value of a program file's version block
@@ -31,6 +33,11 @@ enum SafeNameMode {
 // `addTime`, taken from `now` (the current time when invalid).
 QString MakeSafeFileName(const QString &text, bool addDate, bool addTime, int mode,
                          const QDateTime &now = QDateTime());
+
+// `folder` ending in '/'; an empty folder stays empty.
+QString WithSlash(const QString &folder);
+// The advice a failed restore or backup analysis ends with.
+QString RestoreHint();
 
 // The plain letter of a Hungarian accented letter (Á -> A, ő -> o, ...); any other character
 // unchanged.

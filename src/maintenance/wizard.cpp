@@ -27,9 +27,6 @@
 
 namespace {
 
-const QString Info = QStringLiteral("Információ");
-const QString Warning = QStringLiteral("Figyelmeztetés");
-const QString Question = QStringLiteral("Kérdés");
 const QString BackupFilter = QStringLiteral("Mentés állományok (*.mxs)");
 const QString BackupDoneText = QStringLiteral("A mentés befejeződött.");
 const QString RestoreDoneText = QStringLiteral("A visszatöltés befejeződött.");
@@ -361,7 +358,7 @@ QString TMainForm::chooseBackupFile(bool save, const QString &startFolder, const
         if (!save && !QFileInfo(chosen).isFile()) return QString();
         // A backup goes only into the folder offered or below it.
         if (!save || floppy || IsInOfferedFolder(chosen, startFolder)) return chosen;
-        ShowInfo(OfferedFolderOnlyText, Info);
+        ShowInfo(OfferedFolderOnlyText, InfoTitle);
     }
 }
 
@@ -425,7 +422,7 @@ void TMainForm::stepBackupTarget()
         finish(QStringLiteral("1"));
         return;
     }
-    ShowInfo(BackupDoneText, Info);
+    ShowInfo(BackupDoneText, InfoTitle);
     // Another copy can be made from this page.
     OperationText = QStringLiteral("1");
 }
@@ -451,12 +448,12 @@ void TMainForm::stepRestore()
 {
     const QList<int> checked = m_restoreList->checkedIndexes();
     if (checked.isEmpty()) {
-        ShowInfo(QStringLiteral("Jelölje be azokat a cégeket, melyek adatait vissza szeretné tölteni."), Info);
+        ShowInfo(QStringLiteral("Jelölje be azokat a cégeket, melyek adatait vissza szeretné tölteni."), InfoTitle);
         return;
     }
     if (AskYesNo(QStringLiteral("A visszatöltés minden jelenlegi adatát felülírhatja! "
                                 "Valóban kéri a kiválasztott cégek adatainak visszatöltését?"),
-                 AskDefaultNo, Question)
+                 AskDefaultNo, QuestionTitle)
         != 6)
         return;
     const QList<TCegInfo> all = m_dataBackup->RestoreList;
@@ -464,7 +461,7 @@ void TMainForm::stepRestore()
     for (int i : checked)
         if (i < all.size()) kept << all[i];
     m_dataBackup->RestoreList = kept;
-    if (m_dataBackup->RestoreData(m_restoreFile) == 0) ShowInfo(RestoreDoneText, Info);
+    if (m_dataBackup->RestoreData(m_restoreFile) == 0) ShowInfo(RestoreDoneText, InfoTitle);
     finish(QStringLiteral("2"));
 }
 
@@ -514,7 +511,7 @@ void TMainForm::stepProgramBackup()
     const QString file = chooseBackupFile(true, start, name, false);
     if (file.isEmpty()) return;
     if (m_programBackup->BackupProgram(file) != 0) ShowError(backupErrorText(m_programBackup->LastError()), QStringLiteral("Hiba"));
-    else ShowInfo(BackupDoneText, Info);
+    else ShowInfo(BackupDoneText, InfoTitle);
     finish(QStringLiteral("4"));
 }
 
@@ -543,8 +540,8 @@ void TMainForm::stepProgramFile()
 
 void TMainForm::stepProgramRestore()
 {
-    if (AskYesNo(QStringLiteral("Valóban kéri a program visszatöltését?"), AskDefaultNo, Question) != 6) return;
-    if (m_programBackup->RestoreProgram(m_fileName->text().trimmed()) == 0) ShowInfo(RestoreDoneText, Info);
+    if (AskYesNo(QStringLiteral("Valóban kéri a program visszatöltését?"), AskDefaultNo, QuestionTitle) != 6) return;
+    if (m_programBackup->RestoreProgram(m_fileName->text().trimmed()) == 0) ShowInfo(RestoreDoneText, InfoTitle);
     finish(QStringLiteral("5"));
 }
 
@@ -554,10 +551,10 @@ void TMainForm::stepCompanySwitch()
     if (i < 0) return;
     const int number = m_switchList->CegSorszamokIL.value(i);
     if (!WriteActiveCompany(m_start.settings.dataRoot, machineFolder.isEmpty() ? GetWindowsFolder() : machineFolder, number)) {
-        ShowWarning(QStringLiteral("Az aktív cég nem írható be a beállítások közé."), Warning);
+        ShowWarning(QStringLiteral("Az aktív cég nem írható be a beállítások közé."), WarningTitle);
         return;
     }
-    ShowInfo(QStringLiteral("Az aktuális cég: ") + m_switchList->texts().value(i), Info);
+    ShowInfo(QStringLiteral("Az aktuális cég: ") + m_switchList->texts().value(i), InfoTitle);
     finish(QStringLiteral("6"));
 }
 

@@ -15,9 +15,6 @@
 
 namespace {
 
-const QString Info = QStringLiteral("Információ");
-const QString Warning = QStringLiteral("Figyelmeztetés");
-const QString Question = QStringLiteral("Kérdés");
 
 QString normalizedFolder(const QString &path)
 {
@@ -80,11 +77,11 @@ bool TUpdateFlow::Locate(int source, const QString &fileName)
         if (c.outcome == TUpdateCheck::Failed) {
             ShowWarning(QStringLiteral("Az Internetre csatlakozás során hiba történt (") + c.error
                             + QStringLiteral("), hibakód: -1."),
-                        Warning);
+                        WarningTitle);
             return false;
         }
         if (c.outcome == TUpdateCheck::NoneNewer) {
-            ShowInfo(QStringLiteral("Jelenleg nincs elérhető programfrissítés az Interneten!"), Info);
+            ShowInfo(QStringLiteral("Jelenleg nincs elérhető programfrissítés az Interneten!"), InfoTitle);
             return false;
         }
         m_info = c.info;
@@ -109,9 +106,9 @@ bool TUpdateFlow::Locate(int source, const QString &fileName)
             if (!missing.isEmpty())
                 ShowWarning(QStringLiteral("A többkötetes frissítés egy kötete hiányzik (%1), ezért nem telepíthető.")
                                 .arg(QDir::toNativeSeparators(missing)),
-                            Warning);
+                            WarningTitle);
             else
-                ShowWarning(QStringLiteral("A frissítés aláírása hiányzik vagy érvénytelen, ezért nem telepíthető."), Warning);
+                ShowWarning(QStringLiteral("A frissítés aláírása hiányzik vagy érvénytelen, ezért nem telepíthető."), WarningTitle);
             return false;
         }
         if (!checkArchive(copy, true)) return false;
@@ -121,7 +118,7 @@ bool TUpdateFlow::Locate(int source, const QString &fileName)
         return true;
     }
     // No floppy or CD drive serves updates here.
-    ShowInfo(QStringLiteral("A lemezen nincs betölthető programfrissítés"), Info);
+    ShowInfo(QStringLiteral("A lemezen nincs betölthető programfrissítés"), InfoTitle);
     return false;
 }
 
@@ -162,12 +159,12 @@ bool TUpdateFlow::checkArchive(const QString &fileName, bool showForeign)
     int code = 0;
     std::unique_ptr<TUpdatePackage> package = openPackage(fileName, &code);
     if (!package) {
-        ShowWarning(QStringLiteral("A frissítés betöltése során hiba történt (hibakód: %1)").arg(code), Warning);
+        ShowWarning(QStringLiteral("A frissítés betöltése során hiba történt (hibakód: %1)").arg(code), WarningTitle);
         return false;
     }
     const TUpdateArchiveInfo info = ReadUpdateArchiveInfo(*package, m_start.product->key);
     if (!info.usable) {
-        if (showForeign) ShowInfo(QStringLiteral("A megadott állomány nem programfrissítés fájl, vagy megsérült"), Info);
+        if (showForeign) ShowInfo(QStringLiteral("A megadott állomány nem programfrissítés fájl, vagy megsérült"), InfoTitle);
         return false;
     }
     m_archiveFile = fileName;
@@ -197,14 +194,14 @@ TUpdateFlow::Result TUpdateFlow::Install()
                                               &error, received);
         CloseProgress();
         if (!ok) {
-            ShowWarning(QStringLiteral("A frissítés letöltése során hiba történt (") + error + u')', Warning);
+            ShowWarning(QStringLiteral("A frissítés letöltése során hiba történt (") + error + u')', WarningTitle);
             return NotInstalled;
         }
         int code = 0;
         if (!openPackage(file, &code)) {
             ShowWarning(QStringLiteral("A letöltött frissítési fájl valószínűleg megsérült, a frissítés nem lehetséges (%1)")
                             .arg(code),
-                        Warning);
+                        WarningTitle);
             return NotInstalled;
         }
         if (!checkArchive(file, true)) return NotInstalled;
@@ -219,14 +216,14 @@ TUpdateFlow::Result TUpdateFlow::installArchive(const QString &fileName)
     if (CompareVersions(m_version, m_start.settings.installedVersion) < 0
         && AskYesNo(QStringLiteral("A jelenleg használt program frisebb verziószámú, mint amit telepítene. "
                                    "Kívánja mégis lecserélni a programot?"),
-                    AskDefaultNo, Question)
+                    AskDefaultNo, QuestionTitle)
                != 6)
         return Declined;
 
     int code = 0;
     std::unique_ptr<TUpdatePackage> package = openPackage(fileName, &code);
     if (!package) {
-        ShowWarning(QStringLiteral("A frissítés betöltése során hiba történt (hibakód: %1)").arg(code), Warning);
+        ShowWarning(QStringLiteral("A frissítés betöltése során hiba történt (hibakód: %1)").arg(code), WarningTitle);
         return NotInstalled;
     }
     ShowProgress(QStringLiteral("Frissítés telepítése..."), QStringLiteral("Folyamat"), true);
@@ -235,10 +232,10 @@ TUpdateFlow::Result TUpdateFlow::installArchive(const QString &fileName)
     if (!r.ok) {
         ShowWarning(QStringLiteral("A frissítési fájl valószínűleg megsérült, a frissítés nem lehetséges (hibakód: %1).")
                         .arg(r.errorCode),
-                    Warning);
+                    WarningTitle);
         return NotInstalled;
     }
     m_utilityUpdateLeft = r.utilityUpdateLeft;
-    ShowInfo(QStringLiteral("A program frissítése sikeresen befejeződött."), Info);
+    ShowInfo(QStringLiteral("A program frissítése sikeresen befejeződött."), InfoTitle);
     return Installed;
 }

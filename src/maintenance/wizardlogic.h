@@ -11,6 +11,11 @@
 #include <functional>
 #include <memory>
 
+// The titles of the utility's message boxes.
+inline const QString InfoTitle = QStringLiteral("Információ");
+inline const QString WarningTitle = QStringLiteral("Figyelmeztetés");
+inline const QString QuestionTitle = QStringLiteral("Kérdés");
+
 // The product as the backup tasks know it.
 TProgramIdentity ProgramIdentityOf(const TUtilityStart &start);
 
