@@ -81,6 +81,9 @@ function(mv_add_library folder)
   target_compile_definitions(mv_${folder} PUBLIC
       MV_VERSION_TEXT="${PROJECT_VERSION}")
   target_link_libraries(mv_${folder} PUBLIC ${A_DEPS})
+  # Compiled in batches of files (one compiler run parses the shared headers once for the
+  # batch): a library file spends most of its compile time in the headers.
+  set_target_properties(mv_${folder} PROPERTIES UNITY_BUILD ${MIROVAN_UNITY_BUILD})
 endfunction()
 
 # mv_add_tests(<folder> DEPS <targets...>)

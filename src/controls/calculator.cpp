@@ -168,7 +168,7 @@ std::optional<Money> ConvertToB(Money units, Money base, Money rate)
     return Money::fromUnits(*r);
 }
 
-bool RecomputeVat(VatAmounts &v, int fieldLeft)
+bool RecomputeVat(TaxPageAmounts &v, int fieldLeft)
 {
     constexpr i128 S = Money::Scale;
     if (fieldLeft == taxRate) {

@@ -72,7 +72,7 @@ std::optional<Money> ConvertToB(Money units, Money base, Money rate);
 
 // The VAT page: a rate in per cent and three whole amounts kept consistent from the one the
 // user entered last. Results are whole units, halves to the even neighbour.
-struct VatAmounts {
+struct TaxPageAmounts {
     Money rate;
     Money net;
     Money vat;
@@ -82,4 +82,4 @@ enum TTaxField { taxRate = 501, taxNet = 502, taxVat = 503, taxGross = 504 };
 // Recomputes from the field that was left. From the rate only when the net is not 0; from a VAT
 // amount only when the rate is not 0 (a net cannot follow from VAT at no rate). False when
 // nothing was computed.
-bool RecomputeVat(VatAmounts &amounts, int fieldLeft);
+bool RecomputeVat(TaxPageAmounts &amounts, int fieldLeft);

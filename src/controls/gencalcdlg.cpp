@@ -267,7 +267,7 @@ void TGenCalcDlg::ConvertToB()
     Deviza_Alap->setFocus(Qt::OtherFocusReason);
 }
 
-VatAmounts TGenCalcDlg::vatAmounts() const
+TaxPageAmounts TGenCalcDlg::vatAmounts() const
 {
     return {TAX_Szazalek->GetAsCurrency(), TAX_Netto->GetAsCurrency(), TAX_AfaOsszeg->GetAsCurrency(),
             TAX_Brutto->GetAsCurrency()};
@@ -275,7 +275,7 @@ VatAmounts TGenCalcDlg::vatAmounts() const
 
 void TGenCalcDlg::taxFieldLeft(int field)
 {
-    VatAmounts v = vatAmounts();
+    TaxPageAmounts v = vatAmounts();
     if (!RecomputeVat(v, field)) return;
     TAX_Netto->SetAsCurrency(v.net);
     TAX_AfaOsszeg->SetAsCurrency(v.vat);

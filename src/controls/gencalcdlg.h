@@ -57,7 +57,7 @@ private:
     QWidget *buildVatPage();
     void showTape();
     void taxFieldLeft(int field);
-    VatAmounts vatAmounts() const;
+    TaxPageAmounts vatAmounts() const;
     void focusPageField(int page);
 
     QTabWidget *m_pages = nullptr;

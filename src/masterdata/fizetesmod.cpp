@@ -7,15 +7,15 @@
 #include <QLineEdit>
 
 namespace {
-constexpr int CodeDigits = 2, TextWidth = 35;
-const QString CodeField = QStringLiteral("FIZETESMOD");
+constexpr int PayCodeDigits = 2, PayTextWidth = 35;
+const QString PayCodeField = QStringLiteral("FIZETESMOD");
 }
 
 TFizetesModDlg::TFizetesModDlg(TFizetesModRecord &rec, int mode, QWidget *parent)
     : TRegisterDialog(mode, QStringLiteral("  [  Fizetési mód adatai  ]  "), parent), m_rec(rec)
 {
-    KodView = addNumberEdit(QStringLiteral("Kód :"), "KodView", CodeDigits);
-    SzovegView = addLineEdit(QStringLiteral("Fizetési mód megnevezése :"), "SzovegView", TextWidth);
+    KodView = addNumberEdit(QStringLiteral("Kód :"), "KodView", PayCodeDigits);
+    SzovegView = addLineEdit(QStringLiteral("Fizetési mód megnevezése :"), "SzovegView", PayTextWidth);
     setKeyFields({KodView});
     initialize();
 }
@@ -29,7 +29,7 @@ void TFizetesModDlg::RecordToControls()
 void TFizetesModDlg::ControlsToRecord()
 {
     m_rec.FIZETESMOD = uint8_t(FieldNumber(KodView));
-    m_rec.SZOVEG = FieldText(SzovegView, TextWidth);
+    m_rec.SZOVEG = FieldText(SzovegView, PayTextWidth);
 }
 
 reg::TFieldCheck TFizetesModDlg::CheckRecord() { return reg::CheckPaymentMethod(m_rec); }
@@ -51,8 +51,8 @@ TFizetesModFM::TFizetesModFM(bool maintenance, QWidget *parent)
     setObjectName(QStringLiteral("FizetesModFM"));
     setCaptions(QStringLiteral("  [  Fizetési módok  ]  "), QStringLiteral("Új mód  [F3]"),
                 QStringLiteral("Fizetési mód keresése"));
-    setColumns({{CodeField, QStringLiteral("Kód"), 4, Qt::AlignRight | Qt::AlignVCenter},
-                {QStringLiteral("SZOVEG"), QStringLiteral("Fizetési mód megnevezése"), TextWidth}});
+    setColumns({{PayCodeField, QStringLiteral("Kód"), 4, Qt::AlignRight | Qt::AlignVCenter},
+                {QStringLiteral("SZOVEG"), QStringLiteral("Fizetési mód megnevezése"), PayTextWidth}});
 }
 
 reg::TStoreRun TFizetesModFM::storeRun(TFizetesModok &record)
@@ -62,7 +62,7 @@ reg::TStoreRun TFizetesModFM::storeRun(TFizetesModok &record)
     run.record = &record;
     run.dialog = [this, &record](int mode) { return RunFizetesModDlg(record.rec, mode, this); };
     run.duplicate = [this, &record] {
-        return reg::KeyExists(table(), CodeField, {record.rec.FIZETESMOD}) ? reg::TRefusal{1602, {}} : reg::TRefusal{};
+        return reg::KeyExists(table(), PayCodeField, {record.rec.FIZETESMOD}) ? reg::TRefusal{1602, {}} : reg::TRefusal{};
     };
     run.protect = [&record] { return record.rec.BELSO ? reg::TRefusal{1604, {}} : reg::TRefusal{}; };
     run.keyTakenMessage = 1602;
@@ -82,7 +82,7 @@ int SelectPaymentMethod(int Code, bool Force, QWidget *parent)
     TDGear *gear = DGear();
     if (!gear || !gear->DB_FizetesModok.isActive()) return Code;
     mvdata::Table &t = gear->DB_FizetesModok;
-    const bool found = reg::KeyExists(t, CodeField, {Code});
+    const bool found = reg::KeyExists(t, PayCodeField, {Code});
     if (!found) t.first();
     if (found && !Force) return Code;
     TFizetesModFM list(false, parent);
@@ -99,7 +99,7 @@ QString GetPaymentMethodText(int Code)
     if (!gear || !gear->DB_FizetesModok.isActive()) return QString();
     mvdata::Table &t = gear->DB_FizetesModok;
     QString text;
-    if (reg::KeyExists(t, CodeField, {Code})) {
+    if (reg::KeyExists(t, PayCodeField, {Code})) {
         TFizetesModok rec(&t);
         if (rec.Read()) text = rec.rec.SZOVEG;
     }

@@ -7,14 +7,14 @@
 #include <QLineEdit>
 
 namespace {
-constexpr int CodeWidth = 7, PlaceWidth = 30;
+constexpr int PostalCodeWidth = 7, PostalPlaceWidth = 30;
 }
 
 TIranyitoSzamDlg::TIranyitoSzamDlg(TIranyitoSzamRecord &rec, int mode, QWidget *parent)
     : TRegisterDialog(mode, QStringLiteral("  [  Irányítószám és helységadatok  ]  "), parent), m_rec(rec)
 {
-    IranyitoszamView = addLineEdit(QStringLiteral("Irányítószám :"), "IranyitoszamView", CodeWidth);
-    HelysegView = addLineEdit(QStringLiteral("Helység :"), "HelysegView", PlaceWidth);
+    IranyitoszamView = addLineEdit(QStringLiteral("Irányítószám :"), "IranyitoszamView", PostalCodeWidth);
+    HelysegView = addLineEdit(QStringLiteral("Helység :"), "HelysegView", PostalPlaceWidth);
     setKeyFields({IranyitoszamView});
     initialize();
 }
@@ -27,8 +27,8 @@ void TIranyitoSzamDlg::RecordToControls()
 
 void TIranyitoSzamDlg::ControlsToRecord()
 {
-    m_rec.IRSZ = FieldText(IranyitoszamView, CodeWidth);
-    m_rec.HELYSEG = FieldText(HelysegView, PlaceWidth);
+    m_rec.IRSZ = FieldText(IranyitoszamView, PostalCodeWidth);
+    m_rec.HELYSEG = FieldText(HelysegView, PostalPlaceWidth);
 }
 
 reg::TFieldCheck TIranyitoSzamDlg::CheckRecord() { return reg::CheckPostalCode(m_rec); }
@@ -50,8 +50,8 @@ TIranyitoSzamFM::TIranyitoSzamFM(bool maintenance, QWidget *parent)
     setObjectName(QStringLiteral("IranyitoSzamFM"));
     setCaptions(QStringLiteral("  [  Irányítószámok  ]"), QStringLiteral("Új irányítószám  [F3]"),
                 QStringLiteral("Irányítószám, helység keresése"));
-    setColumns({{QStringLiteral("IRSZ"), QStringLiteral("Irányítószám"), CodeWidth},
-                {QStringLiteral("HELYSEG"), QStringLiteral("Helység"), PlaceWidth}});
+    setColumns({{QStringLiteral("IRSZ"), QStringLiteral("Irányítószám"), PostalCodeWidth},
+                {QStringLiteral("HELYSEG"), QStringLiteral("Helység"), PostalPlaceWidth}});
     setSelectWhenEmpty(true);
 }
 

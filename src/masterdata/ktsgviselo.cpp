@@ -8,14 +8,14 @@
 #include <QLineEdit>
 
 namespace {
-constexpr int CodeWidth = 20, TextWidth = 50;
+constexpr int BearerCodeWidth = 20, BearerTextWidth = 50;
 }
 
 TKtsgViseloDlg::TKtsgViseloDlg(TKoltsegViseloRecord &rec, int mode, QWidget *parent)
     : TRegisterDialog(mode, QStringLiteral("  [  Költségviselő adatai  ]  "), parent), m_rec(rec)
 {
-    KtsgViseloView = addLineEdit(QStringLiteral("Költségviselő :"), "KtsgViseloView", CodeWidth);
-    SzovegView = addLineEdit(QStringLiteral("Szöveg, megjegyzés :"), "SzovegView", TextWidth);
+    KtsgViseloView = addLineEdit(QStringLiteral("Költségviselő :"), "KtsgViseloView", BearerCodeWidth);
+    SzovegView = addLineEdit(QStringLiteral("Szöveg, megjegyzés :"), "SzovegView", BearerTextWidth);
     setKeyFields({KtsgViseloView});
     initialize();
 }
@@ -28,8 +28,8 @@ void TKtsgViseloDlg::RecordToControls()
 
 void TKtsgViseloDlg::ControlsToRecord()
 {
-    m_rec.KTSGVISELO = FieldText(KtsgViseloView, CodeWidth);
-    m_rec.SZOVEG = FieldText(SzovegView, TextWidth);
+    m_rec.KTSGVISELO = FieldText(KtsgViseloView, BearerCodeWidth);
+    m_rec.SZOVEG = FieldText(SzovegView, BearerTextWidth);
 }
 
 reg::TFieldCheck TKtsgViseloDlg::CheckRecord() { return reg::CheckCostBearer(m_rec); }
@@ -51,8 +51,8 @@ TKtsgViseloFM::TKtsgViseloFM(bool maintenance, QWidget *parent)
     setObjectName(QStringLiteral("KtsgViseloFM"));
     setCaptions(QStringLiteral("  [  Költségviselők karbantartása  ]  "), QStringLiteral("Új ktsg.viselő  [F3]"),
                 QStringLiteral("Költségviselő keresése"));
-    setColumns({{QStringLiteral("KTSGVISELO"), QStringLiteral("Költségviselő"), CodeWidth},
-                {QStringLiteral("SZOVEG"), QStringLiteral("Szöveg, megjegyzés"), TextWidth}});
+    setColumns({{QStringLiteral("KTSGVISELO"), QStringLiteral("Költségviselő"), BearerCodeWidth},
+                {QStringLiteral("SZOVEG"), QStringLiteral("Szöveg, megjegyzés"), BearerTextWidth}});
 }
 
 reg::TStoreRun TKtsgViseloFM::storeRun(TKoltsegViselok &record)
@@ -79,7 +79,7 @@ void TKtsgViseloFM::DeleteRecord()
 QString SelectCostBearer(const QString &Code, QWidget *parent)
 {
     TDGear *gear = DGear();
-    const QString code = mv::cutToWidth(Code, CodeWidth);
+    const QString code = mv::cutToWidth(Code, BearerCodeWidth);
     if (!gear || !gear->DB_KtsgV.isActive()) return code;
     mvdata::Table &t = gear->DB_KtsgV;
     const bool found = reg::KeyExists(t, QStringLiteral("KTSGVISELO"), {code});

@@ -27,7 +27,7 @@ using namespace naplo;
 
 namespace {
 
-constexpr int CodeWidth = 3, NameWidth = 45, PrefixWidth = 6, AccountWidth = 8, TextWidth = 50;
+constexpr int JournalCodeWidth = 3, JournalNameWidth = 45, JournalPrefixWidth = 6, JournalAccountWidth = 8, JournalTextWidth = 50;
 
 QLineEdit *sizedEdit(QWidget *parent, const QString &name, int chars)
 {
@@ -36,7 +36,7 @@ QLineEdit *sizedEdit(QWidget *parent, const QString &name, int chars)
     e->setMaxLength(chars);
     const int width = e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * qMin(chars + 1, 40) + 16;
     // Short codes and numbers get an edit of their own size; texts may grow.
-    if (chars <= AccountWidth)
+    if (chars <= JournalAccountWidth)
         e->setFixedWidth(width);
     else
         e->setMinimumWidth(width);
@@ -71,16 +71,16 @@ TNaplokDlg::TNaplokDlg(TNaploRecord &rec, int mode, QWidget *parent)
     auto *bg = new QGridLayout(basic);
     EvView = sizedEdit(basic, QStringLiteral("EvView"), 4);
     AcceptOnly(EvView, QStringLiteral("[0-9]{0,4}"), 4);
-    NaploJelView = sizedEdit(basic, QStringLiteral("NaploJelView"), CodeWidth);
+    NaploJelView = sizedEdit(basic, QStringLiteral("NaploJelView"), JournalCodeWidth);
     connect(NaploJelView, &QLineEdit::textEdited, NaploJelView, [this](const QString &t) {
         const int at = NaploJelView->cursorPosition();
         NaploJelView->setText(t.toUpper());
         NaploJelView->setCursorPosition(at);
     });
-    NaploNevView = sizedEdit(basic, QStringLiteral("NaploNevView"), NameWidth);
+    NaploNevView = sizedEdit(basic, QStringLiteral("NaploNevView"), JournalNameWidth);
     SorszamAutomataView = new QCheckBox(QStringLiteral("Automatikus sorszámozás"), basic);
     SorszamAutomataView->setObjectName(QStringLiteral("SorszamAutomataView"));
-    SorszamJelView = sizedEdit(basic, QStringLiteral("SorszamJelView"), PrefixWidth);
+    SorszamJelView = sizedEdit(basic, QStringLiteral("SorszamJelView"), JournalPrefixWidth);
     SorszamView = sizedEdit(basic, QStringLiteral("SorszamView"), 6);
     AcceptOnly(SorszamView, QStringLiteral("[0-9]{0,6}"), 6);
     PartnerKellView = new QCheckBox(QStringLiteral("Partner kötelező"), basic);
@@ -164,8 +164,8 @@ TNaplokDlg::TNaplokDlg(TNaploRecord &rec, int mode, QWidget *parent)
 
 QLineEdit *TNaplokDlg::accountEdit(const QString &name)
 {
-    QLineEdit *e = sizedEdit(this, name, AccountWidth);
-    AcceptOnly(e, QStringLiteral("[0-9]{0,8}"), AccountWidth);
+    QLineEdit *e = sizedEdit(this, name, JournalAccountWidth);
+    AcceptOnly(e, QStringLiteral("[0-9]{0,8}"), JournalAccountWidth);
     m_accountFields.insert(e);
     return e;
 }
@@ -177,7 +177,7 @@ TNaplokDlg::TemplateLine TNaplokDlg::templateLine(int slot, const QString &debit
     line.slot = slot;
     if (!debitName.isEmpty()) line.debit = accountEdit(debitName);
     if (!creditName.isEmpty()) line.credit = accountEdit(creditName);
-    line.text = sizedEdit(this, textName, TextWidth);
+    line.text = sizedEdit(this, textName, JournalTextWidth);
     return line;
 }
 
@@ -328,8 +328,8 @@ void TNaplokDlg::RecordToControls()
 void TNaplokDlg::ControlsToRecord()
 {
     m_rec.EV = int16_t(qBound(1980, EvView->text().toInt(), 2199));
-    m_rec.NAPLOJEL = FieldText(NaploJelView, CodeWidth).toUpper();
-    m_rec.NAPLONEV = FieldText(NaploNevView, NameWidth);
+    m_rec.NAPLOJEL = FieldText(NaploJelView, JournalCodeWidth).toUpper();
+    m_rec.NAPLONEV = FieldText(NaploNevView, JournalNameWidth);
     const KindPage page = KindPage(KontirPages->currentIndex());
     const bool first = page == PageCustomerSupplier ? VevoNaploView->isChecked()
                        : page == PageGeneral        ? !KompenzaloNaploView->isChecked()
@@ -338,7 +338,7 @@ void TNaplokDlg::ControlsToRecord()
     m_rec.KEPTIPUS = uint8_t(KindOfPage(page, first));
     m_rec.DEVIZANEM = CurrencyOfKind(m_rec.KEPTIPUS, DevizaNem1View->text().toUpper(), DevizaNem2View->text().toUpper());
     m_rec.SORSZ_AUTO = SorszamAutomataView->isChecked();
-    m_rec.SORSZ_JEL = FieldText(SorszamJelView, PrefixWidth);
+    m_rec.SORSZ_JEL = FieldText(SorszamJelView, JournalPrefixWidth);
     m_rec.SORSZAM = SorszamView->text().toInt();
     m_rec.PART_KELL = PartnerKellView->isChecked();
     for (int i = 0; i < 3; ++i)
@@ -350,9 +350,9 @@ void TNaplokDlg::ControlsToRecord()
     // Only the kind's own page is stored; the kinds without templates keep the stored ones.
     for (const TemplateLine &l : pageLines[size_t(page)]) {
         TNaploSablon &s = m_rec.SABLON[size_t(l.slot)];
-        if (l.debit) s.T = FieldText(l.debit, AccountWidth);
-        if (l.credit) s.K = FieldText(l.credit, AccountWidth);
-        s.TEX = FieldText(l.text, TextWidth);
+        if (l.debit) s.T = FieldText(l.debit, JournalAccountWidth);
+        if (l.credit) s.K = FieldText(l.credit, JournalAccountWidth);
+        s.TEX = FieldText(l.text, JournalTextWidth);
     }
     if (page == PageCustomerSupplier) m_rec.AFAOSSZES = AFAOsszesitett1View->isChecked();
     if (page == PageCash) m_rec.AFAOSSZES = AFAOsszesitett2View->isChecked();

@@ -8,14 +8,14 @@
 #include <QLineEdit>
 
 namespace {
-constexpr int CodeWidth = 3, NameWidth = 30;
+constexpr int CountryCodeWidth = 3, CountryNameWidth = 30;
 }
 
 TOrszagkodDlg::TOrszagkodDlg(TOrszagRecord &rec, int mode, QWidget *parent)
     : TRegisterDialog(mode, QStringLiteral("  [  Országkód szerkesztése  ]"), parent), m_rec(rec)
 {
-    OrszagKodView = addLineEdit(QStringLiteral("Országkód :"), "OrszagKodView", CodeWidth);
-    OrszagNevView = addLineEdit(QStringLiteral("Az ország neve :"), "OrszagNevView", NameWidth);
+    OrszagKodView = addLineEdit(QStringLiteral("Országkód :"), "OrszagKodView", CountryCodeWidth);
+    OrszagNevView = addLineEdit(QStringLiteral("Az ország neve :"), "OrszagNevView", CountryNameWidth);
     setKeyFields({OrszagKodView});
     initialize();
 }
@@ -28,8 +28,8 @@ void TOrszagkodDlg::RecordToControls()
 
 void TOrszagkodDlg::ControlsToRecord()
 {
-    m_rec.ORSZAGKOD = FieldText(OrszagKodView, CodeWidth).toUpper();
-    m_rec.ORSZAG = FieldText(OrszagNevView, NameWidth);
+    m_rec.ORSZAGKOD = FieldText(OrszagKodView, CountryCodeWidth).toUpper();
+    m_rec.ORSZAG = FieldText(OrszagNevView, CountryNameWidth);
 }
 
 reg::TFieldCheck TOrszagkodDlg::CheckRecord() { return reg::CheckCountry(m_rec); }
@@ -52,7 +52,7 @@ TOrszagKodFM::TOrszagKodFM(bool maintenance, QWidget *parent)
     setCaptions(QStringLiteral("  [  Országkódok karbantartása  ]"), QStringLiteral("Új országkód  [F3]"),
                 QStringLiteral("Ország keresése"));
     setColumns({{QStringLiteral("ORSZAGKOD"), QStringLiteral("OrszágKód"), 6},
-                {QStringLiteral("ORSZAG"), QStringLiteral("Az ország rövid neve"), NameWidth}});
+                {QStringLiteral("ORSZAG"), QStringLiteral("Az ország rövid neve"), CountryNameWidth}});
     setSelectWhenEmpty(true);
 }
 
@@ -80,7 +80,7 @@ void TOrszagKodFM::DeleteRecord()
 QString SelectCountry(const QString &Code, QWidget *parent)
 {
     TDGear *gear = DGear();
-    if (!gear || !gear->DB_Orszagok.isActive()) return mv::cutToWidth(Code, CodeWidth);
+    if (!gear || !gear->DB_Orszagok.isActive()) return mv::cutToWidth(Code, CountryCodeWidth);
     mvdata::Table &t = gear->DB_Orszagok;
     bool found = true;
     if (!Code.isEmpty())
@@ -93,7 +93,7 @@ QString SelectCountry(const QString &Code, QWidget *parent)
         TOrszagok rec(&t);
         if (rec.Read()) result = rec.rec.ORSZAGKOD.trimmed();
     }
-    return mv::cutToWidth(result, CodeWidth);
+    return mv::cutToWidth(result, CountryCodeWidth);
 }
 
 void ShowCountries(QWidget *parent) { RunRegister<TOrszagKodFM>(parent); }

@@ -7,15 +7,15 @@
 #include <QLineEdit>
 
 namespace {
-constexpr int CodeDigits = 2, TextWidth = 25;
-const QString CodeField = QStringLiteral("JELLEG");
+constexpr int KindCodeDigits = 2, KindTextWidth = 25;
+const QString KindCodeField = QStringLiteral("JELLEG");
 }
 
 TPartnerJellegDlg::TPartnerJellegDlg(TPartnerJellegRecord &rec, int mode, QWidget *parent)
     : TRegisterDialog(mode, QStringLiteral("  [  Partner jelleg adatai  ]  "), parent), m_rec(rec)
 {
-    JellegKodView = addNumberEdit(QStringLiteral("Jellegkód :"), "JellegKodView", CodeDigits);
-    JellegSzovegView = addLineEdit(QStringLiteral("Jelleg megnevezése :"), "JellegSzovegView", TextWidth);
+    JellegKodView = addNumberEdit(QStringLiteral("Jellegkód :"), "JellegKodView", KindCodeDigits);
+    JellegSzovegView = addLineEdit(QStringLiteral("Jelleg megnevezése :"), "JellegSzovegView", KindTextWidth);
     setKeyFields({JellegKodView});
     initialize();
 }
@@ -29,7 +29,7 @@ void TPartnerJellegDlg::RecordToControls()
 void TPartnerJellegDlg::ControlsToRecord()
 {
     m_rec.JELLEG = int16_t(FieldNumber(JellegKodView));
-    m_rec.SZOVEG = FieldText(JellegSzovegView, TextWidth);
+    m_rec.SZOVEG = FieldText(JellegSzovegView, KindTextWidth);
 }
 
 reg::TFieldCheck TPartnerJellegDlg::CheckRecord() { return reg::CheckPartnerType(m_rec); }
@@ -51,8 +51,8 @@ TPartnerJellegFM::TPartnerJellegFM(bool maintenance, QWidget *parent)
     setObjectName(QStringLiteral("PartnerJellegFM"));
     setCaptions(QStringLiteral("  [  Partnerek jellege  ]  "), QStringLiteral("Új jelleg  [F3]"),
                 QStringLiteral("Partner jellek keresése"));
-    setColumns({{CodeField, QStringLiteral("Jellegkód"), 4, Qt::AlignRight | Qt::AlignVCenter},
-                {QStringLiteral("SZOVEG"), QStringLiteral("Jelleg megnevezése"), TextWidth}});
+    setColumns({{KindCodeField, QStringLiteral("Jellegkód"), 4, Qt::AlignRight | Qt::AlignVCenter},
+                {QStringLiteral("SZOVEG"), QStringLiteral("Jelleg megnevezése"), KindTextWidth}});
     setSelectWhenEmpty(true);
 }
 
@@ -65,7 +65,7 @@ reg::TStoreRun TPartnerJellegFM::storeRun(TPartnerJellegek &record)
     run.keys = [&record] { return reg::PartnerTypeNoteKeys(record.rec); };
     run.dialog = [this, &record](int mode) { return RunPartnerJellegDlg(record.rec, mode, this); };
     run.duplicate = [this, &record] {
-        return reg::KeyExists(table(), CodeField, {record.rec.JELLEG}) ? reg::TRefusal{1703, {}} : reg::TRefusal{};
+        return reg::KeyExists(table(), KindCodeField, {record.rec.JELLEG}) ? reg::TRefusal{1703, {}} : reg::TRefusal{};
     };
     run.protect = [&record] { return record.rec.BELSO ? reg::TRefusal{1704, {}} : reg::TRefusal{}; };
     run.keyTakenMessage = 1703;
@@ -85,7 +85,7 @@ int SelectPartnerType(int Code, bool Force, QWidget *parent)
     TDGear *gear = DGear();
     if (!gear || !gear->DB_PartnerJelleg.isActive()) return Code;
     mvdata::Table &t = gear->DB_PartnerJelleg;
-    const bool found = reg::KeyExists(t, CodeField, {Code});
+    const bool found = reg::KeyExists(t, KindCodeField, {Code});
     if (!found) t.first();
     if (found && !Force) return Code;
     TPartnerJellegFM list(false, parent);
@@ -101,7 +101,7 @@ QString GetPartnerTypeText(int Code)
     TDGear *gear = DGear();
     if (!gear || !gear->DB_PartnerJelleg.isActive()) return QString();
     mvdata::Table &t = gear->DB_PartnerJelleg;
-    if (!reg::KeyExists(t, CodeField, {Code})) {
+    if (!reg::KeyExists(t, KindCodeField, {Code})) {
         t.first();
         return QString();
     }

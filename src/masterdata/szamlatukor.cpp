@@ -24,7 +24,7 @@ using namespace szamlatukor;
 
 namespace {
 
-constexpr int NameWidth = 60, Name2Width = 50;
+constexpr int ChartNameWidth = 60, ChartName2Width = 50;
 
 void digitsOnly(QLineEdit *edit, int digits)
 {
@@ -49,9 +49,9 @@ TSzamlaTukorDlg::TSzamlaTukorDlg(TSzamlaTukorRecord &rec, int mode, QWidget *par
     digitsOnly(EvView, 4);
     SzamlaSzamView = addLineEdit(QStringLiteral("Számlaszám :"), "SzamlaSzamView", MaxAccountLength);
     digitsOnly(SzamlaSzamView, MaxAccountLength);
-    SzamlaNevView = addLineEdit(QStringLiteral("Megnevezés :"), "SzamlaNevView", NameWidth);
-    SzamlaNev2View = addLineEdit(QStringLiteral("2. megnevezés :"), "SzamlaNev2View", Name2Width);
-    SzamlaNev3View = addLineEdit(QStringLiteral("3. megnevezés :"), "SzamlaNev3View", Name2Width);
+    SzamlaNevView = addLineEdit(QStringLiteral("Megnevezés :"), "SzamlaNevView", ChartNameWidth);
+    SzamlaNev2View = addLineEdit(QStringLiteral("2. megnevezés :"), "SzamlaNev2View", ChartName2Width);
+    SzamlaNev3View = addLineEdit(QStringLiteral("3. megnevezés :"), "SzamlaNev3View", ChartName2Width);
     JellegView = addField(QStringLiteral("Jelleg [F2] :"), new QComboBox(this));
     JellegView->setObjectName(QStringLiteral("JellegView"));
     JellegView->addItems(AccountKindNames());
@@ -86,9 +86,9 @@ void TSzamlaTukorDlg::ControlsToRecord()
 {
     m_rec.EV = int16_t(EvView->text().toInt());
     m_rec.SZAMLASZAM = FieldText(SzamlaSzamView, MaxAccountLength);
-    m_rec.SZAMLANEV = FieldText(SzamlaNevView, NameWidth);
-    m_rec.SZLANEV_2 = FieldText(SzamlaNev2View, Name2Width);
-    m_rec.SZLANEV_3 = FieldText(SzamlaNev3View, Name2Width);
+    m_rec.SZAMLANEV = FieldText(SzamlaNevView, ChartNameWidth);
+    m_rec.SZLANEV_2 = FieldText(SzamlaNev2View, ChartName2Width);
+    m_rec.SZLANEV_3 = FieldText(SzamlaNev3View, ChartName2Width);
     m_rec.KONTJELLEG = uint8_t(qMax(0, JellegView->currentIndex()));
     m_rec.KTSGV_KELL = KoltsegViseloView->isChecked();
     m_rec.PARTN_KELL = PartnerKellView->isChecked();

@@ -11,7 +11,7 @@ namespace reports {
 
 namespace {
 
-struct Column {
+struct CashColumn {
     const char *name;
     quint8 type;
     const char *label;
@@ -19,9 +19,9 @@ struct Column {
     bool visible;
 };
 
-void addColumns(TTolvarMemoryDataTable &t, std::initializer_list<Column> columns)
+void addColumns(TTolvarMemoryDataTable &t, std::initializer_list<CashColumn> columns)
 {
-    for (const Column &c : columns) {
+    for (const CashColumn &c : columns) {
         t.AddField(QString::fromLatin1(c.name), QString::fromUtf8(c.label), c.type, c.running);
         t.FieldByName(QString::fromLatin1(c.name))->Visible = c.visible;
     }

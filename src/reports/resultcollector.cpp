@@ -9,13 +9,13 @@ namespace reports {
 
 namespace {
 
-struct Column {
+struct ListColumn {
     const char *name;
     quint8 type;
     const char *label;
 };
 
-const Column VoucherListColumns[] = {
+const ListColumn VoucherListColumns[] = {
     {"EV", MemoryFieldType::Integer, "Év"},
     {"NAPLOJEL", MemoryFieldType::String, "Naplójel"},
     {"NAPLONEV", MemoryFieldType::String, "Naplónév"},
@@ -69,7 +69,7 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectVoucherList(const TListaData &dat
 {
     const TEgyeztetBizonylatParameter &p = data.EgyeztetBizonylat;
     auto table = std::make_unique<TTolvarMemoryDataTable>();
-    for (const Column &c : VoucherListColumns) {
+    for (const ListColumn &c : VoucherListColumns) {
         const QString name = QString::fromLatin1(c.name);
         const int i = table->AddField(name, QString::fromUtf8(c.label), c.type);
         TTolvarMemoryField *field = table->GetField(i);
@@ -110,7 +110,7 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectVoucherList(const TListaData &dat
         const bool listed = !counting || p.FUGGOK == 2 || (p.FUGGOK == 1 && count > 0) || (p.FUGGOK == 0 && count == 0);
         if (!listed) continue;
         table->Append();
-        for (const Column &c : VoucherListColumns) {
+        for (const ListColumn &c : VoucherListColumns) {
             const QString name = QString::fromLatin1(c.name);
             if (q->fieldIndex(name) < 0) continue;
             const QVariant v = q->value(name);

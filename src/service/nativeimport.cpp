@@ -251,7 +251,7 @@ void fillVatLine(TBizonylatAFARecord &r, const QString &name, const QString &val
     else if (name == u"DEVAFAOSSZEG") r.DEVAFAOSSZ = TextToCurrency(value);
 }
 
-void fillPartner(TPartnerRecord &r, const QString &name, const QString &value)
+void fillNativePartner(TPartnerRecord &r, const QString &name, const QString &value)
 {
     if (name == u"PARTNER") r.PARTNER = trimmed(value, 15);
     else if (name == u"TELEPHELY") r.TELEPHELY = byteOf(value);
@@ -424,7 +424,7 @@ bool parseFile(const QString &path, TParsedFile &file, QString &error)
                        [&](QStringList &lines, bool *) {
                            TPartnerRecord rec;
                            TPartner::ClearRecord(rec);
-                           eachField(lines, [&](const QString &n, const QString &v) { fillPartner(rec, n, v); });
+                           eachField(lines, [&](const QString &n, const QString &v) { fillNativePartner(rec, n, v); });
                            file.partners.append(rec);
                        })
            && readKind(path, TNativeKind::CostBearer, file, error,

@@ -1,4 +1,5 @@
 #include "vouchers/entrycheckslogic.h"
+#include "vouchers/voucherbasics.h"
 
 #include "data/ledger.h"
 #include "platform/dates.h"
@@ -10,7 +11,6 @@ namespace vouchers {
 
 namespace {
 
-QString ft(Money value) { return FormatAmount(QStringLiteral(" Ft"), true, value); }
 
 EntryCheck refuse(int message, EntryFocus focus, const QString &detail = QString())
 {
@@ -79,7 +79,7 @@ bool CheckEntryTotals(EntryKind kind, const EntryTotals &t, const TKontirBuffer 
 
     // 1. The VAT of the VAT lines against the VAT posted.
     if (!t.vatVat.isZero() && t.vatVat.abs() != t.postedVat.abs()) {
-        const QString detail = QStringLiteral("( %1 <> %2 )").arg(ft(t.vatVat.abs()), ft(t.postedVat.abs()));
+        const QString detail = QStringLiteral("( %1 <> %2 )").arg(FtText(t.vatVat.abs()), FtText(t.postedVat.abs()));
         if (ShowMessageNo(2045, detail) != 6) {
             *focus = kind == EntryKind::CashDesk ? EntryFocus::FirstAmount : EntryFocus::Items;
             // The bank dialog stops here; the others still tell what else is wrong.
@@ -89,7 +89,7 @@ bool CheckEntryTotals(EntryKind kind, const EntryTotals &t, const TKontirBuffer 
     }
     // 2. The cash desk: the gross of the VAT lines against the cash posted.
     if (kind == EntryKind::CashDesk && !t.vatGross.isZero() && !t.halved && t.vatGross.abs() != t.postedCash.abs()) {
-        const QString detail = QStringLiteral("( %1 <> %2 )").arg(ft(t.vatGross.abs()), ft(t.postedCash.abs()));
+        const QString detail = QStringLiteral("( %1 <> %2 )").arg(FtText(t.vatGross.abs()), FtText(t.postedCash.abs()));
         if (ShowMessageNo(2043, detail) != 6) {
             *focus = EntryFocus::FirstAmount;
             ok = false;
@@ -107,7 +107,7 @@ bool CheckEntryTotals(EntryKind kind, const EntryTotals &t, const TKontirBuffer 
                 balanced = false;
             }
         } else if (s.debit != s.credit) {
-            QString detail = QStringLiteral("( Tartozik összeg= %1\n      Követel összeg= %2").arg(ft(s.debit), ft(s.credit));
+            QString detail = QStringLiteral("( Tartozik összeg= %1\n      Követel összeg= %2").arg(FtText(s.debit), FtText(s.credit));
             if (kind == EntryKind::Compensation) detail += QStringLiteral(" )");
             ShowMessageNo(6005, detail);
             balanced = false;
@@ -117,7 +117,7 @@ bool CheckEntryTotals(EntryKind kind, const EntryTotals &t, const TKontirBuffer 
     ok = ok && balanced;
     // 4. The bank statement: what is left of it, asked even after unbalanced lines.
     if (kind == EntryKind::Bank && !t.balanceDifference.isZero()) {
-        const bool goOn = ShowMessageNo(2204, QStringLiteral("( %1 különbség! )").arg(ft(t.balanceDifference))) == 6;
+        const bool goOn = ShowMessageNo(2204, QStringLiteral("( %1 különbség! )").arg(FtText(t.balanceDifference))) == 6;
         if (!goOn && *focus == EntryFocus::None) *focus = EntryFocus::Items;
         ok = ok && goOn;
     }

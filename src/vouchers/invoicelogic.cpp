@@ -1,4 +1,5 @@
 #include "vouchers/invoicelogic.h"
+#include "vouchers/voucherbasics.h"
 
 #include "data/balances.h"
 #include "data/companyquery.h"
@@ -20,7 +21,6 @@ constexpr int KindSupplier = 2;
 
 bool noDate(const QDate &d) { return !d.isValid() || mv::isNullDate(d); }
 
-QString ft(Money value) { return FormatAmount(QStringLiteral(" Ft"), true, value); }
 
 InvoiceCheck refuse(bool silent, int message, InvoiceField field, const QString &detail = QString())
 {
@@ -48,13 +48,6 @@ bool hasCode(const TBizonylatAFARecord &l, const QString &code)
     for (const QString &c : l.AFABEVSOR)
         if (c.trimmed() == code) return true;
     return false;
-}
-
-TBizonylatTetelRecord clearedLine()
-{
-    TBizonylatTetelRecord l;
-    TBizonylatTetelek::ClearRecord(l);
-    return l;
 }
 
 // The accounts and text of a template, debit and credit exchanged for a credit note.
@@ -242,7 +235,7 @@ InvoiceCheck CheckInvoiceBeforeStore(const TBizonylat &voucher, int journalKind,
             ShowMessageNo(2029);
             refused(2029);
         } else if (s.debit != s.credit) {
-            ShowMessageNo(6005, QStringLiteral("( Tartozik összeg= %1\n      Követel összeg= %2").arg(ft(s.debit), ft(s.credit)));
+            ShowMessageNo(6005, QStringLiteral("( Tartozik összeg= %1\n      Követel összeg= %2").arg(FtText(s.debit), FtText(s.credit)));
             refused(6005);
         }
     }
@@ -287,7 +280,7 @@ InvoiceCheck CheckInvoiceBeforeStore(const TBizonylat &voucher, int journalKind,
             lineAmount = vatTotals.vat;
             postedAmount = posted.vat;
         }
-        if (message && !yes(message, QStringLiteral("( %1 <> %2 )").arg(ft(lineAmount.abs()), ft(postedAmount.abs()))))
+        if (message && !yes(message, QStringLiteral("( %1 <> %2 )").arg(FtText(lineAmount.abs()), FtText(postedAmount.abs()))))
             refused(message);
     }
     return result;
@@ -339,7 +332,7 @@ bool ProposeVatPostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, 
 
         // A cleared line in the proposal's currency, booked on the template (none: no accounts).
         auto lineOn = [&](const TNaploSablon *t, Money forint, Money foreign) {
-            TBizonylatTetelRecord l = clearedLine();
+            TBizonylatTetelRecord l = EmptyVoucherLine();
             l.DEVIZANEM = l.DEVIZANEM2 = templates.currency;
             if (t) bookOn(l, *t, negative);
             setAmounts(l, forint, foreign);
@@ -398,7 +391,7 @@ bool ProposeVatPostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, 
                 add(l);
                 addRest(rest, foreignRest);
             }
-            while (postings.Count() < 5) postings.Add(clearedLine());
+            while (postings.Count() < 5) postings.Add(EmptyVoucherLine());
         }
     }
     const bool changed = ApplySelfAssessedFlag(header, selfAssessed);

@@ -1,4 +1,5 @@
 #include "vouchers/itemlineslogic.h"
+#include "vouchers/voucherbasics.h"
 
 #include "data/cegadatok.h"
 #include "data/ledger.h"
@@ -13,7 +14,6 @@ constexpr int KindCustomer = 1;
 constexpr int KindSupplier = 2;
 constexpr int KindBank = 4;
 
-bool isHuf(const QString &code) { return code.trimmed().isEmpty() || code.trimmed() == u"HUF"; }
 
 // The amount of a line that a settlement sum counts.
 Money settlementShare(const TBizonylatTetelRecord &l)
@@ -54,7 +54,7 @@ LineFault CheckLineAccounts(const TBizonylatTetelRecord &line, const LineAccount
 {
     LineFault f;
     const QString debit = line.TARTOZIK.trimmed(), credit = line.KOVETEL.trimmed();
-    if (!isHuf(line.DEVIZANEM) && line.FORINTOSSZ.isZero() && !line.DEVIZAOSSZ.isZero()) {
+    if (!IsHufCode(line.DEVIZANEM) && line.FORINTOSSZ.isZero() && !line.DEVIZAOSSZ.isZero()) {
         // A currency amount that found no rate has no forint amount: it is never stored at a
         // made-up rate.
         f.message = 9102;
@@ -333,7 +333,7 @@ LineFault TKontirItemLogic::CheckLines(bool silent)
             continue;
         }
         const QString debit = l.TARTOZIK.trimmed(), credit = l.KOVETEL.trimmed();
-        if (debit.isEmpty() && credit.isEmpty() && l.FORINTOSSZ.isZero() && isHuf(l.DEVIZANEM)) continue;
+        if (debit.isEmpty() && credit.isEmpty() && l.FORINTOSSZ.isZero() && IsHufCode(l.DEVIZANEM)) continue;
         const LineAccounts accounts = ReadLineAccounts(year, l);
         const QString partner = l.PARTNER.trimmed();
 
@@ -417,7 +417,7 @@ QString TKontirItemLogic::PartnerBalanceText(const QString &code, int site) cons
     QString name;
     GetPartnerName(c, site, name);
     QString text = name.trimmed() + QStringLiteral(" : ") + FormatAmount(QStringLiteral(" Ft"), true, forint);
-    if (isHuf(cur)) return text + u'.';
+    if (IsHufCode(cur)) return text + u'.';
     text += QStringLiteral(" (") + FormatAmount(u' ' + cur, true, foreign);
     if (cur2 == cur) text += QStringLiteral("  |  ") + FormatAmount(u' ' + cur2, true, original);
     return text + QStringLiteral(").");
@@ -428,7 +428,7 @@ Money TKontirItemLogic::BalanceDifference() const
     if (!m_host) return Money();
     Money diff = m_host->ClosingBalance() - m_host->OpeningBalance();
     if (m_mode == 0) return diff;
-    const bool huf = isHuf(m_host->StatementCurrency());
+    const bool huf = IsHufCode(m_host->StatementCurrency());
     for (const TBizonylatTetelRecord &l : m_buffer->lines()) {
         const Money amount = huf ? l.FORINTOSSZ : l.DEVIZAOSSZ;
         if (l.IRANY) diff -= amount;

@@ -1,4 +1,5 @@
 #include "vouchers/kontirframe.h"
+#include "vouchers/voucherbasics.h"
 
 #include "controls/editcolors.h"
 #include "controls/maskededit.h"
@@ -31,7 +32,6 @@ using namespace vouchers;
 
 namespace {
 
-bool isHufCode(const QString &code) { return code.trimmed().isEmpty() || code.trimmed() == u"HUF"; }
 
 using Column = LineColumn;
 
@@ -164,7 +164,7 @@ QList<QWidget *> TKontirFrame::focusOrder(int row) const
     if (it.Irany) order << it.Irany;
     order << it.Ev << it.Naplo << it.Bizonylat << it.Osszeg;
     // A forint journal's lines have no rate or currency to type: Enter passes them by.
-    if (!isHufCode(m_logic.JournalCurrency())) order << it.Arfolyam << it.Deviza;
+    if (!IsHufCode(m_logic.JournalCurrency())) order << it.Arfolyam << it.Deviza;
     order << it.Tartozik << it.Kovetel << it.Ktsgv << it.Szoveg << it.PartnerNev << it.PartnerKod << it.PartnerTelep;
     return order;
 }
@@ -582,7 +582,7 @@ void TKontirFrame::pickReferencedVoucher(int row)
     // A voucher kept in a foreign currency is settled in the currency view.
     const QString voucherCurrency = m_host ? m_host->CurrencyRecord().DEVIZANEM : QStringLiteral("HUF");
     const QString watched = m_logic.Kind() == ItemFrameKind::General ? voucherCurrency : header.DEVIZANEM;
-    if (!isHufCode(watched) && !m_logic.CurrencyView() && m_host) m_host->SwitchToCurrencyView();
+    if (!IsHufCode(watched) && !m_logic.CurrencyView() && m_host) m_host->SwitchToCurrencyView();
     const bool otherCurrency = m_logic.ApplyReferencedVoucher(line, header, incoming);
     ShowRows();
     if (otherCurrency) {

@@ -1,4 +1,5 @@
 #include "vouchers/openinglogic.h"
+#include "vouchers/voucherbasics.h"
 
 #include "data/balances.h"
 #include "data/evadatok.h"
@@ -17,7 +18,6 @@ namespace {
 
 bool noDate(const QDate &d) { return !d.isValid() || mv::isNullDate(d); }
 
-QString ft(Money value) { return FormatAmount(QStringLiteral(" Ft"), true, value); }
 
 InvoiceCheck refuse(int message, InvoiceField field, const QString &detail = QString())
 {
@@ -25,14 +25,6 @@ InvoiceCheck refuse(int message, InvoiceField field, const QString &detail = QSt
     return InvoiceCheck{message, field};
 }
 
-TBizonylatTetelRecord clearedLine()
-{
-    TBizonylatTetelRecord l;
-    TBizonylatTetelek::ClearRecord(l);
-    return l;
-}
-
-bool isHuf(const QString &currency) { return currency.trimmed().isEmpty() || currency.trimmed() == u"HUF"; }
 
 // The number, date and closed-month tests both opening dialogs begin with.
 InvoiceCheck checkNumberAndDate(const TBizonylatFejRecord &h, int journalKind, InvoiceField dateField)
@@ -97,7 +89,7 @@ bool CheckOpeningBeforeStore(OpeningDialog dialog, const TKontirBuffer &postings
             return false;
         }
         if (s.debit != s.credit) {
-            ShowMessageNo(6005, QStringLiteral("( Tartozik összeg= %1\n      Követel összeg= %2").arg(ft(s.debit), ft(s.credit)));
+            ShowMessageNo(6005, QStringLiteral("( Tartozik összeg= %1\n      Követel összeg= %2").arg(FtText(s.debit), FtText(s.credit)));
             return false;
         }
     }
@@ -122,7 +114,7 @@ bool CheckOpeningBeforeStore(OpeningDialog dialog, const TKontirBuffer &postings
 TKontirNyitoLogic::TKontirNyitoLogic(TKontirBuffer *buffer, TKontirFrameHost *host, int mode)
     : m_buffer(buffer), m_host(host), m_mode(mode)
 {
-    while (m_buffer->Count() < Blocks) m_buffer->Add(clearedLine());
+    while (m_buffer->Count() < Blocks) m_buffer->Add(EmptyVoucherLine());
 }
 
 OpeningBlock TKontirNyitoLogic::LineToBlock(int index) const
@@ -160,7 +152,7 @@ bool TKontirNyitoLogic::BlockToLine(int index, const OpeningBlock &b)
     l.TELEPHELY = uint8_t(qBound(0, b.site, 99));
     l.FUGGOTETEL = b.pending ? 1 : 0;
     bool rated = true;
-    if (l.FORINTOSSZ.isZero() && !l.DEVIZAOSSZ.isZero() && l.ARFOLYAM != Money::fromInt(1) && !isHuf(l.DEVIZANEM)) {
+    if (l.FORINTOSSZ.isZero() && !l.DEVIZAOSSZ.isZero() && l.ARFOLYAM != Money::fromInt(1) && !IsHufCode(l.DEVIZANEM)) {
         // The line's own rate converts; the currency's rate record of the voucher date gives
         // the unit the rate refers to.
         const QDate date = m_host ? m_host->VoucherDate() : QDate();
@@ -193,7 +185,7 @@ void TKontirNyitoLogic::MoveBlock(int delta)
 {
     const int count = m_buffer->Count();
     if (MoveRowWindow(m_topIndex, m_currentBlock, Blocks, delta, count, IsLineEmpty(count - 1)))
-        m_buffer->Add(clearedLine());
+        m_buffer->Add(EmptyVoucherLine());
 }
 
 int TKontirNyitoLogic::FocusLine(int index)
@@ -218,7 +210,7 @@ bool TKontirNyitoLogic::InsertRow(bool clone)
 {
     const int current = CurrentLine();
     if (m_mode == 0 || IsLineEmpty(current)) return false;
-    TBizonylatTetelRecord l = clearedLine();
+    TBizonylatTetelRecord l = EmptyVoucherLine();
     if (clone) {
         l = line(current);
         l.FORINTOSSZ = l.DEVIZAOSSZ = l.DEVIZAOSZ2 = Money();
@@ -230,7 +222,7 @@ bool TKontirNyitoLogic::InsertRow(bool clone)
 
 void TKontirNyitoLogic::DeleteRow()
 {
-    if (m_mode != 0) m_buffer->Put(CurrentLine(), clearedLine());
+    if (m_mode != 0) m_buffer->Put(CurrentLine(), EmptyVoucherLine());
 }
 
 void TKontirNyitoLogic::ApplyEconomicEvent(const QList<TGKodSorRecord> &templateLines)
@@ -244,7 +236,7 @@ LineFault TKontirNyitoLogic::CheckLines(bool silent)
     for (int i = 0; i < m_buffer->Count(); ++i) {
         const TBizonylatTetelRecord l = line(i);
         if (l.FORINTOSSZ.isZero() && l.DEVIZAOSSZ.isZero() && l.DEVIZAOSZ2.isZero()) {
-            m_buffer->Put(i, clearedLine());
+            m_buffer->Put(i, EmptyVoucherLine());
             continue;
         }
         const bool hasAccount = !l.TARTOZIK.trimmed().isEmpty() || !l.KOVETEL.trimmed().isEmpty();

@@ -1,4 +1,5 @@
 #include "vouchers/postinglogic.h"
+#include "vouchers/voucherbasics.h"
 
 #include "data/balances.h"
 #include "data/evadatok.h"
@@ -14,13 +15,6 @@ namespace {
 bool blankForProposal(const TBizonylatTetelRecord &l)
 {
     return l.TARTOZIK.trimmed().isEmpty() && l.KOVETEL.trimmed().isEmpty() && l.FORINTOSSZ.isZero() && l.DEVIZAOSSZ.isZero();
-}
-
-TBizonylatTetelRecord clearedLine()
-{
-    TBizonylatTetelRecord l;
-    TBizonylatTetelek::ClearRecord(l);
-    return l;
 }
 
 } // namespace
@@ -90,7 +84,7 @@ bool ProposeCashPostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings,
 TKontirKepLogic::TKontirKepLogic(TKontirBuffer *buffer, TKontirKepHost *host, int mode, bool asksProposals)
     : m_buffer(buffer), m_host(host), m_mode(mode), m_proposalPending(asksProposals)
 {
-    while (m_buffer->Count() < 5) m_buffer->Add(clearedLine());
+    while (m_buffer->Count() < 5) m_buffer->Add(EmptyVoucherLine());
     QVector<Money> foreign;
     for (const TBizonylatTetelRecord &l : m_buffer->lines()) {
         foreign.append(l.DEVIZAOSSZ);
@@ -152,7 +146,7 @@ void TKontirKepLogic::MoveRow(int delta)
     if (delta == 0) return;
     const int count = m_buffer->Count();
     if (MoveRowWindow(m_topLine, m_currentRow, 5, delta, count, IsLineBlank(count - 1))) {
-        m_buffer->Add(clearedLine());
+        m_buffer->Add(EmptyVoucherLine());
         m_forint.Resize(m_buffer->Count());
     }
     const int current = CurrentLine();
@@ -172,7 +166,7 @@ bool TKontirKepLogic::InsertRow(bool clone)
     if (m_mode == 0) return false;
     const int at = CurrentLine();
     if (IsLineBlank(at)) return false;
-    TBizonylatTetelRecord added = clearedLine();
+    TBizonylatTetelRecord added = EmptyVoucherLine();
     if (clone) {
         added = line(at);
         added.FORINTOSSZ = added.DEVIZAOSSZ = added.DEVIZAOSZ2 = Money();
@@ -185,7 +179,7 @@ bool TKontirKepLogic::InsertRow(bool clone)
 void TKontirKepLogic::DeleteRow()
 {
     if (m_mode == 0) return;
-    m_buffer->Put(CurrentLine(), clearedLine());
+    m_buffer->Put(CurrentLine(), EmptyVoucherLine());
     m_forint.Clear(CurrentLine());
 }
 
@@ -206,7 +200,7 @@ LineFault TKontirKepLogic::CheckLines(bool silent)
     for (int i = 0; i < m_buffer->Count(); ++i) {
         const TBizonylatTetelRecord l = line(i);
         if (l.FORINTOSSZ.isZero() && l.DEVIZAOSSZ.isZero() && l.DEVIZAOSZ2.isZero()) {
-            m_buffer->Put(i, clearedLine());
+            m_buffer->Put(i, EmptyVoucherLine());
             m_forint.Clear(i);
             continue;
         }

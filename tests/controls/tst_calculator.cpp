@@ -129,7 +129,7 @@ private slots:
         QFETCH(int, field);
         QFETCH(bool, computed);
         QFETCH(QString, result);
-        VatAmounts v{money(rate), money(net), money(vat), money(gross)};
+        TaxPageAmounts v{money(rate), money(net), money(vat), money(gross)};
         QCOMPARE(RecomputeVat(v, field), computed);
         QCOMPARE(MoneyToShortText(v.net) + u'/' + MoneyToShortText(v.vat) + u'/' + MoneyToShortText(v.gross), result);
     }
