@@ -441,12 +441,10 @@ TPartnerFM::TPartnerFM(QWidget *parent, const TPartnerRecord *positionOn, int or
     SorrendView->setObjectName(QStringLiteral("SorrendView"));
     KodSorrendView = new QRadioButton(QStringLiteral("Partnerkód szerint"), SorrendView);
     NevSorrendView = new QRadioButton(QStringLiteral("Név szerint"), SorrendView);
-    // Tab from the list reaches the order in force; an arrow or Space there applies an order
-    // (see eventFilter) and the list takes the focus back.
-    for (QRadioButton *r : {KodSorrendView, NevSorrendView}) {
-        r->setFocusPolicy(Qt::TabFocus);
-        r->installEventFilter(this);
-    }
+    // Tab from the list reaches the order in force (the only item Tab stops at, see
+    // applyOrder); an arrow or Space there applies an order (see eventFilter) and the list
+    // takes the focus back.
+    for (QRadioButton *r : {KodSorrendView, NevSorrendView}) r->installEventFilter(this);
     (m_order == 1 ? NevSorrendView : KodSorrendView)->setChecked(true);
     connect(KodSorrendView, &QRadioButton::clicked, this, [this] { applyOrder(0); });
     connect(NevSorrendView, &QRadioButton::clicked, this, [this] { applyOrder(1); });
@@ -492,6 +490,8 @@ void TPartnerFM::applyOrder(int order)
 {
     m_order = order == 1 ? 1 : 0;
     (m_order == 1 ? NevSorrendView : KodSorrendView)->setChecked(true);
+    KodSorrendView->setFocusPolicy(m_order == 0 ? Qt::TabFocus : Qt::NoFocus);
+    NevSorrendView->setFocusPolicy(m_order == 1 ? Qt::TabFocus : Qt::NoFocus);
     setIndexName(m_order == 1 ? QStringLiteral("NEV") : QStringLiteral("PARTNER"));
     // The name order works in the name column, so typing finds names; the code order in the code.
     if (!isListEmpty()) Grid->setCurrentIndex(Grid->model()->index(qMax(0, currentRow()), m_order == 1 ? 2 : 0));
