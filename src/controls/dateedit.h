@@ -11,13 +11,16 @@
 
 #include <functional>
 
-class TDateEdit : public TLineEditBase, public TodayField {
+class TDateEdit : public TLineEditBase, public TodayField, public OwnCaretField {
     Q_OBJECT
 public:
     explicit TDateEdit(QWidget *parent = nullptr);
 
     // Keypad '*' of a form that asks for it: today, unless the field is read-only.
     bool SetToday() override;
+    // A form's focus helper: the default part selected, never the whole text, so the month and
+    // day can be typed at once.
+    void PlaceEntryCaret() override { selectDefaultPart(); }
 
     QDate AsDate() const { return m_logic.AsDate(); }
     void SetAsDate(const QDate &value);

@@ -88,6 +88,7 @@ int DateEditLogic::DefaultCaret() const
 bool DateEditLogic::Enter(bool *changed)
 {
     if (changed) *changed = false;
+    m_run.clear();
     if (m_value != kEmptyDate) return false;
     if (changed) *changed = true;
     return SetAsDate(QDate(m_defaultYear, 1, 1));
@@ -127,7 +128,31 @@ void DateEditLogic::blankRange(QString &t, int from, int to) const
         if (IsEditablePos(i)) t[i] = u'0';
 }
 
-bool DateEditLogic::TypeChar(EditState &st, QChar c) const
+bool DateEditLogic::TypeChar(EditState &st, QChar c)
+{
+    if (!isDigit(c)) return false;
+    const bool continues = !m_run.isEmpty() && st == m_afterRun;
+    if (!continues) {
+        m_run.clear();
+        m_runFromMonth = st.selStart >= 4;   // after the year: on the month or the day
+    }
+    if (overwrite(st, c)) {
+        m_run += c;
+    } else if (continues && m_runFromMonth && m_run.size() < 8) {
+        // Past the day's end: the run was a whole date typed from the year down.
+        m_run += c;
+        EditState fromYear{EmptyText(), 0, 1};
+        for (QChar d : std::as_const(m_run)) overwrite(fromYear, d);
+        st = fromYear;
+    } else {
+        m_run.clear();
+        return false;
+    }
+    m_afterRun = st;
+    return true;
+}
+
+bool DateEditLogic::overwrite(EditState &st, QChar c) const
 {
     if (!isDigit(c)) return false;
     QString t = normalized(st.text);

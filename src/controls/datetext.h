@@ -43,8 +43,11 @@ public:
     bool Validate(const QString &text, int *pos, bool *clamped = nullptr);
 
     // Typing into the pattern: digits overwrite, the caret skips the separators and the next
-    // position is selected; other characters are refused (false, state unchanged).
-    bool TypeChar(EditState &st, QChar c) const;
+    // position is selected; other characters are refused (false, state unchanged). Digits
+    // typed one after another from the month or the day that run past the day's end are laid
+    // out again from the year's first position, the rest of the pattern empty: eight digits
+    // typed where the caret stands ("20261103" on the month) replace the whole date.
+    bool TypeChar(EditState &st, QChar c);
     // Backspace empties the position before the caret (or the selection), Delete the one at it.
     bool Backspace(EditState &st) const;
     bool Delete(EditState &st) const;
@@ -56,6 +59,7 @@ public:
 
 private:
     bool clamp();
+    bool overwrite(EditState &st, QChar c) const;
     bool erase(EditState &st, bool backwards) const;
     void blankRange(QString &t, int from, int to) const;
     QString normalized(const QString &text) const;
@@ -64,4 +68,9 @@ private:
     QDate m_min;
     QDate m_max;
     int m_defaultYear;
+    // The digits typed one after another and the state they left, so the next digit knows it
+    // continues them.
+    QString m_run;
+    bool m_runFromMonth = false;
+    EditState m_afterRun;
 };

@@ -441,7 +441,10 @@ TPartnerFM::TPartnerFM(QWidget *parent, const TPartnerRecord *positionOn, int or
     SorrendView->setObjectName(QStringLiteral("SorrendView"));
     KodSorrendView = new QRadioButton(QStringLiteral("Partnerkód szerint"), SorrendView);
     NevSorrendView = new QRadioButton(QStringLiteral("Név szerint"), SorrendView);
-    for (QRadioButton *r : {KodSorrendView, NevSorrendView}) r->setFocusPolicy(Qt::NoFocus);
+    // Tab from the list reaches the order in force (the only item Tab stops at, see
+    // applyOrder); an arrow or Space there applies an order (see eventFilter) and the list
+    // takes the focus back.
+    for (QRadioButton *r : {KodSorrendView, NevSorrendView}) r->installEventFilter(this);
     (m_order == 1 ? NevSorrendView : KodSorrendView)->setChecked(true);
     connect(KodSorrendView, &QRadioButton::clicked, this, [this] { applyOrder(0); });
     connect(NevSorrendView, &QRadioButton::clicked, this, [this] { applyOrder(1); });
@@ -487,10 +490,29 @@ void TPartnerFM::applyOrder(int order)
 {
     m_order = order == 1 ? 1 : 0;
     (m_order == 1 ? NevSorrendView : KodSorrendView)->setChecked(true);
+    KodSorrendView->setFocusPolicy(m_order == 0 ? Qt::TabFocus : Qt::NoFocus);
+    NevSorrendView->setFocusPolicy(m_order == 1 ? Qt::TabFocus : Qt::NoFocus);
     setIndexName(m_order == 1 ? QStringLiteral("NEV") : QStringLiteral("PARTNER"));
     // The name order works in the name column, so typing finds names; the code order in the code.
     if (!isListEmpty()) Grid->setCurrentIndex(Grid->model()->index(qMax(0, currentRow()), m_order == 1 ? 2 : 0));
     Grid->setFocus();
+}
+
+bool TPartnerFM::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == KodSorrendView || watched == NevSorrendView) && event->type() == QEvent::KeyPress) {
+        // The first item lies up and left, the second down and right; Space takes the item
+        // that has the focus.
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left: applyOrder(0); return true;
+        case Qt::Key_Down:
+        case Qt::Key_Right: applyOrder(1); return true;
+        case Qt::Key_Space: applyOrder(watched == NevSorrendView ? 1 : 0); return true;
+        default: break;
+        }
+    }
+    return TRegisterListForm::eventFilter(watched, event);
 }
 
 bool TPartnerFM::automaticCodes() const { return CompanyData().PartnerAutomata; }

@@ -50,6 +50,12 @@ LineAccounts ReadLineAccounts(int year, const TBizonylatTetelRecord &line)
     return a;
 }
 
+void TMissingRateNotice::Tell(const QString &detail)
+{
+    if (!m_shown) ShowMessageNo(9102, detail);
+    m_shown = true;
+}
+
 LineFault CheckLineAccounts(const TBizonylatTetelRecord &line, const LineAccounts &accounts)
 {
     LineFault f;
@@ -131,15 +137,13 @@ bool TKontirItemLogic::StoreItem(int index, TBizonylatTetelRecord item, bool amo
             // The line's own rate; the unit comes from the currency's rate record of the date.
             TDevizaRecord rec;
             rated = RequireExchangeRate(item.DEVIZANEM, rec, journal.DEVIZAMOD, date);
-            if (!rated) {
-                ShowMessageNo(9102, QStringLiteral("( Dev:%1  Dátum:%2 )").arg(item.DEVIZANEM, DateToDottedText(date)));
-            }
+            if (!rated) m_rateNotice.Tell(QStringLiteral("( Dev:%1  Dátum:%2 )").arg(item.DEVIZANEM, DateToDottedText(date)));
             rate = item.ARFOLYAM;
             unit = rec.MENNYISEG;
         } else {
             TDevizaRecord rec;
             rated = GetRateValidOn(journal.DEVIZANEM, rec, date);
-            if (!rated) ShowMessageNo(9102, QStringLiteral("( %1 )").arg(journal.DEVIZANEM.trimmed()));
+            if (!rated) m_rateNotice.Tell(QStringLiteral("( %1 )").arg(journal.DEVIZANEM.trimmed()));
             // The compensation panel takes the other side's rate of the bank panel.
             const bool buying = m_kind == ItemFrameKind::Bank ? incoming : !incoming;
             rate = RateByMode(rec, journal.DEVIZAMOD, buying);
@@ -318,11 +322,12 @@ LineFault TKontirItemLogic::bankRule(int index, const LineAccounts &accounts, bo
 
 LineFault TKontirItemLogic::CheckLines(bool silent)
 {
+    const bool rateTold = m_rateNotice.TakeTold();
     if (m_buffer->Count() == 0) return fault(0, 0, ItemField::Amount);
     const bool partnerByJournal = m_host && m_host->JournalRecord().PART_KELL;
     const int year = m_host ? m_host->VoucherYear() : CurrentYear();
-    auto report = [&](LineFault f, bool alreadyShown = false) {
-        if (!silent && !alreadyShown) ShowMessageNo(f.message, f.detail);
+    auto report = [&](LineFault f) {
+        if (!silent && !(f.message == 9102 && rateTold)) ShowMessageNo(f.message, f.detail);
         return f;
     };
     for (int i = 0; i < m_buffer->Count(); ++i) {

@@ -16,6 +16,8 @@
 #include <QDate>
 #include <QString>
 
+#include <utility>
+
 // What a posting panel asks of the dialog that hosts it.
 class TKontirFrameHost {
 public:
@@ -70,6 +72,23 @@ LineAccounts ReadLineAccounts(int year, const TBizonylatTetelRecord &line);
 // not be formed for want of a rate (9102). No fault: message 0.
 LineFault CheckLineAccounts(const TBizonylatTetelRecord &line, const LineAccounts &accounts);
 
+// Message 9102 (a currency without a rate up to the voucher date) told once for one store of a
+// panel's rows: the rows stored one after another and the line check of the voucher's store
+// that follows them would each tell it again.
+class TMissingRateNotice {
+public:
+    // The panel's rows are about to be stored.
+    void BeginStore() { m_shown = false; }
+    // A row found no rate: 9102 with the detail, unless this store has told it already.
+    void Tell(const QString &detail);
+    // For the line check: whether the rows' store told it; forgotten afterwards, so the next
+    // check tells it again.
+    bool TakeTold() { return std::exchange(m_shown, false); }
+
+private:
+    bool m_shown = false;
+};
+
 class TKontirItemLogic {
 public:
     // The buffer is the host's (padded to four lines); mode 0 view, 1 edit, 2 new; `currency`
@@ -97,8 +116,11 @@ public:
     // changed and the forint amount was not typed, "HUF" lines in step, the original amount.
     // `item` holds the screen's fields over the stored line; `amountTyped` says whether the
     // amount field was typed in this store. False when a currency line found no rate: message
-    // 9102 is shown and its forint amount stays as it was (the line check refuses it).
+    // 9102 is shown (once for the rows stored since BeginRowsStore) and its forint amount stays
+    // as it was (the line check refuses it without telling it again).
     bool StoreItem(int line, TBizonylatTetelRecord item, bool amountTyped);
+    // The panel's rows are about to be stored one after another.
+    void BeginRowsStore() { m_rateNotice.BeginStore(); }
     // The rate an item proposes on entering its first field (the rate field keeps a rate other
     // than 0 and 1.0000).
     Money ProposedRate(bool incoming, Money present) const;
@@ -150,6 +172,7 @@ private:
     int m_topLine = 0;
     int m_currentRow = 1;
     TForintFollower m_forint;
+    TMissingRateNotice m_rateNotice;
 };
 
 } // namespace vouchers

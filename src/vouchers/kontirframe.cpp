@@ -261,6 +261,7 @@ void TKontirFrame::StoreRow(int line, int row)
 
 void TKontirFrame::StoreRows()
 {
+    m_logic.BeginRowsStore();
     for (int i = 0; i < 4; ++i) StoreRow(m_logic.TopLine() + i, i + 1);
 }
 

@@ -165,6 +165,7 @@ void TFrame_Kontir_NyitoV::storeBlock(int line, int n)
 
 void TFrame_Kontir_NyitoV::StoreBlocks()
 {
+    m_logic.BeginBlocksStore();
     for (int n = 1; n <= TKontirNyitoLogic::Blocks; ++n) storeBlock(m_logic.TopIndex() + n - 1, n);
 }
 

@@ -159,7 +159,7 @@ bool TKontirNyitoLogic::BlockToLine(int index, const OpeningBlock &b)
         TDevizaRecord rate;
         Money forint;
         if (!RequireExchangeRate(l.DEVIZANEM, rate, journal.DEVIZAMOD, date)) {
-            ShowMessageNo(9102, QStringLiteral("( Dev:%1  Dátum:%2 )").arg(l.DEVIZANEM, DateToDottedText(date)));
+            m_rateNotice.Tell(QStringLiteral("( Dev:%1  Dátum:%2 )").arg(l.DEVIZANEM, DateToDottedText(date)));
             rated = false;
         } else if (ConvertToForint(l.DEVIZAOSSZ, l.ARFOLYAM, rate.MENNYISEG, &forint)) {
             l.FORINTOSSZ = forint;
@@ -232,6 +232,7 @@ void TKontirNyitoLogic::ApplyEconomicEvent(const QList<TGKodSorRecord> &template
 
 LineFault TKontirNyitoLogic::CheckLines(bool silent)
 {
+    const bool rateTold = m_rateNotice.TakeTold();
     const int year = m_host ? m_host->VoucherYear() : CurrentYear();
     for (int i = 0; i < m_buffer->Count(); ++i) {
         const TBizonylatTetelRecord l = line(i);
@@ -260,7 +261,7 @@ LineFault TKontirNyitoLogic::CheckLines(bool silent)
                               ItemField::PartnerCode};
         }
         if (f.message == 0) continue;
-        if (!silent) ShowMessageNo(f.message, f.detail);
+        if (!silent && !(f.message == 9102 && rateTold)) ShowMessageNo(f.message, f.detail);
         FocusLine(i);
         return f;
     }

@@ -83,9 +83,12 @@ public:
     // of the voucher, a currency amount without forints converted at the line's rate for the
     // currency's unit on the voucher date, "HUF" lines in step. False when no rate record of
     // the currency could be had (message 9102): the forint amount then stays 0 and the line
-    // check refuses the line. Nothing is stored in view mode.
+    // check refuses the line; told once for the blocks stored since BeginBlocksStore, and not
+    // again by the line check that follows. Nothing is stored in view mode.
     OpeningBlock LineToBlock(int line) const;
     bool BlockToLine(int line, const OpeningBlock &block);
+    // The panel's blocks are about to be stored one after another.
+    void BeginBlocksStore() { m_rateNotice.BeginStore(); }
 
     // In view mode every line counts as empty.
     bool IsLineEmpty(int line) const;
@@ -115,6 +118,7 @@ private:
     bool m_currencyView = false;
     int m_topIndex = 0;
     int m_currentBlock = 1;
+    TMissingRateNotice m_rateNotice;
 };
 
 } // namespace vouchers

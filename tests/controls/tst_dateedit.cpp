@@ -126,6 +126,16 @@ private slots:
         QTest::newRow("delete on separator") << "2004.05.06" << 7 << 0 << ">" << "2004.05.06" << 7;
         QTest::newRow("delete") << "2004.05.06" << 6 << 0 << ">" << "2004.00.06" << 6;
         QTest::newRow("selection emptied") << "2004.05.06" << 2 << 6 << "<" << "2000.00.06" << 2;
+        // Month and day typed on the month; eight digits typed on the month or the day run past
+        // the day's end and are laid out again from the year: the whole date replaced.
+        QTest::newRow("month and day") << "2026.05.06" << 5 << 1 << "1103" << "2026.11.03" << 10;
+        QTest::newRow("eight digits on the month") << "2026.05.06" << 5 << 1 << "20041103" << "2004.11.03" << 10;
+        QTest::newRow("eight digits on the day") << "2026.05.06" << 8 << 1 << "20041103" << "2004.11.03" << 10;
+        // Five digits: the year and the month's first digit, the rest empty (refused on leaving).
+        QTest::newRow("five digits on the month") << "2026.05.06" << 5 << 1 << "20041" << "2004.10.00" << 6;
+        QTest::newRow("a ninth digit refused") << "2026.05.06" << 5 << 1 << "200411035" << "2004.11.03" << 10;
+        // A run that began in the year fills the field and stops there.
+        QTest::newRow("run from the year") << "2026.05.06" << 2 << 1 << "0411031" << "2004.11.03" << 10;
     }
     void typing()
     {

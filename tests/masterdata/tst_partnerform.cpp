@@ -163,12 +163,30 @@ private slots:
         typeText(list->Grid, QStringLiteral("cs"));
         QCOMPARE(list->cellText(list->currentRow(), 2), QStringLiteral("Csiga"));
         QCOMPARE(list->StatusView->text(), QStringLiteral(" GyorsKeresés : cs"));
-        // The code order lists by code and stays on the partner.
-        list->KodSorrendView->click();
+        // The order from the keyboard: Tab from the list reaches the order in force (by name),
+        // Up takes the code order, which lists by code, stays on the partner and gives the
+        // list the focus back in the code column, so typing finds codes.
+        QTest::keyClick(list->Grid, Qt::Key_Tab);
+        QVERIFY(list->NevSorrendView->hasFocus());
+        QTest::keyClick(list->NevSorrendView, Qt::Key_Up);
+        QVERIFY(list->KodSorrendView->isChecked());
+        QCOMPARE(list->order(), 0);
+        QVERIFY(list->Grid->hasFocus());
         QCOMPARE(list->cellText(0, 0), QStringLiteral("CSI"));
         QCOMPARE(list->cellText(list->currentRow(), 2), QStringLiteral("Csiga"));
         QCOMPARE(list->Grid->currentIndex().column(), 0);
+        typeText(list->Grid, QStringLiteral("ze"));
+        QCOMPARE(list->cellText(list->currentRow(), 2), QStringLiteral("Zebra"));
         saveShot(list.get(), QStringLiteral("partner-list.png"));
+        // And back: Tab reaches the code order now, Down takes the name order.
+        QTest::keyClick(list->Grid, Qt::Key_Tab);
+        QVERIFY(list->KodSorrendView->hasFocus());
+        QTest::keyClick(list->KodSorrendView, Qt::Key_Down);
+        QCOMPARE(list->order(), 1);
+        QVERIFY(list->Grid->hasFocus());
+        QCOMPARE(list->cellText(0, 2), QStringLiteral("Cukor"));
+        QCOMPARE(list->cellText(list->currentRow(), 2), QStringLiteral("Zebra"));
+        QCOMPARE(list->Grid->currentIndex().column(), 2);
     }
 
     void searchFindsAQuote()

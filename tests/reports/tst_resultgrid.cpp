@@ -10,11 +10,13 @@
 #include "reports/listparameters.h"
 #include "reports/printtargetdlg.h"
 #include "data/cegadatok.h"
+#include "shell/settings.h"
 #include "printing/previewform.h"
 #include "companyfixture.h"
 #include "modaldialog.h"
 #include "reportfixture.h"
 #include "showactive.h"
+#include "standinlp.h"
 
 #include <QApplication>
 #include <QFile>
@@ -231,6 +233,45 @@ private slots:
             QTest::keyClick(form.ListaGrid, Qt::Key_F2);
         }
         QCOMPARE(printed, QList<bool>({false}));
+    }
+
+    // Character printing set in the printer settings: the list printed from the grid by keys
+    // ("nyomtatóra", PgDn) goes to the print command as a raw job titled with the list's name,
+    // its text in the settings' code page (852: ő = 8B), with the printer's escape sequences
+    // and a form feed ending the page.
+    void characterListToThePrintCommand()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        QVERIFY(addRow(f.db(), QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "K1"}, {"SZOVEG", "Fő munka"}}));
+        StandInLp lp;
+        QVERIFY(lp.ok());
+        SetupData().Karakteres = true;
+        SetupData().Kodtabla = QStringLiteral("852");
+        TListaData data;
+        PrepareListData(data, KindCostBearers, CompanyData());
+        ModalAnswer grid = answerModal<TListaFM>([](TListaFM *form) {
+            QVERIFY(activate(form));
+            ModalAnswer target = answerModal<TListaNyomtatFM>([](TListaNyomtatFM *d) {
+                QVERIFY(activate(d));
+                QTest::keyClick(d->KepernyoreRB, Qt::Key_Down);
+                QVERIFY(d->NyomtatoraRB->isChecked());
+                QTest::keyClick(d, Qt::Key_PageDown);
+            });
+            QTest::keyClick(form->ListaGrid, Qt::Key_F2);
+            QVERIFY(target.seen());
+        });
+        ShowListGrid(data, nullptr);
+        QVERIFY(grid.seen());
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        const QList<StandInLp::Job> jobs = lp.jobs();
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs[0].args, QStringList({"-o", "raw", "-t", "Költségviselők lista"}));
+        const QByteArray &bytes = jobs[0].bytes;
+        QVERIFY(bytes.contains("F\x8B munka"));
+        QVERIFY(!bytes.contains("F\xC5\x91"));   // never the UTF-8 of ő
+        QVERIFY(bytes.startsWith("\x1B"));
+        QCOMPARE(bytes.count('\f'), 1);
     }
 
     // F11 writes the visible columns as the grid shows them; an empty voucher register exports

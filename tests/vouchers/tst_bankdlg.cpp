@@ -56,6 +56,15 @@ std::unique_ptr<TBizonylat> newVoucher(VoucherFixture &f, const QString &journal
     return v;
 }
 
+// Closes a month of 2004 of the fixture's company.
+bool closeMonth(int month)
+{
+    TIdoszakZarasok locks(QStringLiteral("Dat001/"));
+    locks.Load(2004);
+    locks.SetMonth(month, true);
+    return locks.Save();
+}
+
 std::unique_ptr<TBizonylatItemDlg> dialogOf(const QString &journalCode, TBizonylat &v, int mode = 2)
 {
     if (journalCode.startsWith(u'B')) return std::make_unique<TBizonylat_B_Dlg>(v, mode);
@@ -231,10 +240,7 @@ private slots:
     {
         QFETCH(QString, date); QFETCH(QStringList, lines); QFETCH(QList<int>, messages); QFETCH(QString, focus);
         VoucherFixture f;
-        TIdoszakZarasok locks(QStringLiteral("Dat001/"));
-        locks.Load(2004);
-        locks.SetMonth(3, true);
-        QVERIFY(locks.Save());
+        QVERIFY(closeMonth(3));
         auto v = newVoucher(f, QStringLiteral("VE"));
         auto dlg = dialogOf(QStringLiteral("VE"), *v);
         QVERIFY(showActive(*dlg));
@@ -262,6 +268,41 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("BizonylatFej")), 0);
     }
 
+    // The voucher date of a journal that numbers itself has the focus on its month when the
+    // dialog opens, and again when the dialog puts the focus back after a closed month: the
+    // month and day typed at once, or a whole date of eight digits typed there, make the date.
+    void dateTypedOnTheMonth_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("month and day") << "0415" << QDate(2004, 4, 15);
+        QTest::newRow("eight digits") << "20040416" << QDate(2004, 4, 16);
+    }
+    void dateTypedOnTheMonth()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QDate, date);
+        VoucherFixture f;
+        QVERIFY(closeMonth(3));
+        auto v = newVoucher(f, QStringLiteral("B"));
+        auto dlg = dialogOf(QStringLiteral("B"), *v);
+        QVERIFY(showActive(*dlg));
+        TDateEdit *field = dlg->BizonylatKeltView;
+        QCOMPARE(focused(), field);
+        QCOMPARE(field->selectionStart(), 5);
+        QTest::keyClicks(field, QStringLiteral("0315"));
+        press(field, Qt::Key_Return);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{3151});
+        QCOMPARE(focused(), field);
+        QCOMPARE(field->selectionStart(), 5);
+        QCOMPARE(field->selectedText(), QStringLiteral("0"));
+        QTest::keyClicks(field, keys);
+        press(field, Qt::Key_Return);
+        QVERIFY(focused() != field);
+        QCOMPARE(field->AsDate(), date);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{3151});
+    }
+
     // A line of a foreign-currency statement whose currency has no rate on the voucher date
     // gets no forint amount and is refused; the statement is not accepted.
     void foreignLineWithoutRateIsRefused()
@@ -286,7 +327,8 @@ private slots:
         f.seam.messages.clear();
         f.seam.messageAnswers.enqueue(mv::mrYes);   // the statement's balance: go on
         press(focused(), Qt::Key_PageDown);
-        QCOMPARE(f.seam.messageNumbers().value(0), 9102);
+        // Told once for the store, not again by the line check that follows the rows' store.
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9102});
         QVERIFY(dlg->isVisible());
         QCOMPARE(focused()->objectName(), QStringLiteral("Osszeg1View"));
         QVERIFY(v->postingLines().Get(0).FORINTOSSZ.isZero());

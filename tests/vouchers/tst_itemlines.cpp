@@ -207,10 +207,23 @@ private slots:
         QVERIFY(!logic.StoreItem(0, l, true));
         QCOMPARE(buffer.Get(0).FORINTOSSZ, Money());
         QCOMPARE(f.seam.messageNumbers(), QList<int>{9102});
-        const LineFault fault = logic.CheckLines(false);
+        QCOMPARE(f.seam.messages.constLast().text.section(u'\n', -1), QStringLiteral("( EUR )"));
+        // The line check after that store refuses the line without telling it a second time;
+        // a later check (a new store) tells it again.
+        LineFault fault = logic.CheckLines(false);
         QCOMPARE(fault.message, 9102);
         QCOMPARE(fault.field, ItemField::Amount);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9102});
+        fault = logic.CheckLines(false);
+        QCOMPARE(fault.message, 9102);
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{9102, 9102}));
         QCOMPARE(f.seam.messages.constLast().text.section(u'\n', -1), QStringLiteral("( EUR )"));
+        // Rows stored together tell it once.
+        f.seam.messages.clear();
+        logic.BeginRowsStore();
+        QVERIFY(!logic.StoreItem(0, l, true));
+        QVERIFY(!logic.StoreItem(1, l, true));
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9102});
     }
 
     void unitOfZeroDividesNothing()

@@ -23,6 +23,14 @@ public:
     virtual bool SetToday() = 0;
 };
 
+// A field that places its own caret when a form gives it the focus (the date field on its
+// default part), where other edits get their whole text selected.
+class OwnCaretField {
+public:
+    virtual ~OwnCaretField() = default;
+    virtual void PlaceEntryCaret() = 0;
+};
+
 class TBiDirKeys : public QObject {
     Q_OBJECT
 public:

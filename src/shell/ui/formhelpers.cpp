@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "shell/messages.h"
+#include "shell/ui/fieldnavigation.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -35,7 +36,8 @@ bool FocusEdit(QWidget *control)
         || control->focusPolicy() == Qt::NoFocus)
         return false;
     control->setFocus(Qt::OtherFocusReason);
-    if (auto *edit = qobject_cast<QLineEdit *>(control)) edit->selectAll();
+    if (auto *own = dynamic_cast<OwnCaretField *>(control)) own->PlaceEntryCaret();
+    else if (auto *edit = qobject_cast<QLineEdit *>(control)) edit->selectAll();
     else if (auto *spin = qobject_cast<QAbstractSpinBox *>(control)) spin->selectAll();
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(control)) plain->selectAll();
     else if (auto *rich = qobject_cast<QTextEdit *>(control)) rich->selectAll();
