@@ -1,5 +1,7 @@
 #include "reports/listexport.h"
 
+#include "reports/analytics.h"
+
 #include "reports/cashlists.h"
 #include "reports/ledgercollection.h"
 #include "reports/statementbody.h"
@@ -625,6 +627,8 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         }
         if (kind == KindCashList) table = CollectCashList(data, result, db, cancelled);
         else if (kind == KindCashReport) table = CollectCashReport(data, result, db, cancelled);
+        else if (kind == KindPartnerAnalytics) table = CollectCustomerSupplierAnalytics(data, result, db, 0, cancelled);
+        else if (kind == KindSubcontractorAnalytics) table = CollectSubcontractorAnalytics(data, result, db, cancelled);
     }
     if (cancelled && cancelled()) {
         if (error) *error = QStringLiteral("Az exportálás megszakítva.");

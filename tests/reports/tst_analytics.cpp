@@ -5,6 +5,7 @@
 #include "reports/analyticsbody.h"
 #include "reports/analyticsfilterdlg.h"
 #include "reports/mailsform.h"
+#include "printing/listdesign.h"
 #include "printing/reportparams.h"
 #include "masterdata/fizetesmod.h"
 #include "masterdata/lateinterest.h"
@@ -624,11 +625,13 @@ private slots:
     void currencyColumns()
     {
         QFETCH(int, kind); QFETCH(int, type); QFETCH(QString, hidden); QFETCH(bool, whole); QFETCH(QString, amounts);
-        TListaFormatum f = AnalyticsDefaultFormat(kind, type);
-        if (!hidden.isEmpty()) f.Columns.removeAt(f.ColumnIndex(hidden));
+        TListDesign design;
+        design.LoadDefinition(AnalyticsColumnDefinition(kind, type));
+        if (!hidden.isEmpty()) QVERIFY(design.HideField(hidden));
+        const TListaFormatum &f = design.ListFormat();
         const TListaFormatum forint = f;
         const int right = f.Columns.size() - amounts.split(u' ').size();
-        QCOMPARE(SwapCurrencyColumns(f, kind, type, true), whole);
+        QCOMPARE(SwapCurrencyColumns(design, kind, type, true), whole);
         QCOMPARE(f.Columns.size(), forint.Columns.size());
         QStringList shown;
         for (int i = right; i < f.Columns.size(); ++i) {
@@ -639,7 +642,7 @@ private slots:
         if (!whole) return;
         QVERIFY(IsCurrencyLayout(f));
         QCOMPARE(f.Columns[right].Caption, QStringLiteral("Tartozik dev.össz."));
-        QVERIFY(SwapCurrencyColumns(f, kind, type, false));
+        QVERIFY(SwapCurrencyColumns(design, kind, type, false));
         for (int i = 0; i < f.Columns.size(); ++i) {
             QCOMPARE(f.Columns[i].FieldName, forint.Columns[i].FieldName);
             QCOMPARE(f.Columns[i].Caption, forint.Columns[i].Caption);
