@@ -150,6 +150,12 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
     }
 
     m_months = monthRange(EvszamEdit, HonapEdit1, HonapEdit2, TDatum1Edit, TDatum2Edit);
+    // A new year makes the performance range that whole year.
+    connect(EvszamEdit, &QLineEdit::editingFinished, this, [this] {
+        const int year = yearOf(EvszamEdit);
+        if (wholeYearRange(year, m_enteredYear, TDatum1Edit, TDatum2Edit))
+            m_months->RememberDates(YearStart(year), YearEnd(year));
+    });
     m_partner = std::make_unique<TPartnerField>(PartnerEdit);
 
     yearMonthsRow(g, row++, EvszamEdit, HonapEdit1, HonapEdit2);
@@ -381,6 +387,7 @@ void TVSZAnalitikaSzuresFM::ShowParameters(const TVSZAnalitikaParameter &p)
 {
     ForgetPassedDates();
     EvszamEdit->SetAsInteger(p.EV);
+    m_enteredYear = p.EV;
     SzamlaszamEdit->setText(number(p.SZAMLASZAM_A));
     m_partner->Show(p);
     showDate(TDatum1Edit, p.TDATUM1);

@@ -85,6 +85,7 @@ private:
     std::unique_ptr<TMonthRangeFields> m_months;   // with the opening and closing journals the months set
     std::unique_ptr<TColumnDesignerPages> m_layout;
     int m_shownType = 0;   // the list type whose columns the designer offers
+    int m_enteredYear = 0;   // the year the performance range was last made of
 };
 
 // Kinds 14 and 19: the dialog filled the record and the layout; false when it was left.
