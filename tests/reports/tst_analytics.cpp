@@ -795,6 +795,8 @@ private slots:
             QCOMPARE(data.ListFormat.Columns.size(), 8);
             QVERIFY(frame->HideField(QStringLiteral("S_FIZETHATAR")));
             QCOMPARE(frame->FormatMenu()->SaveAsNew(QStringLiteral("Határidő nélkül"), true), QStringLiteral("Határidő nélkül"));
+            if (const QString dir = qEnvironmentVariable("MV_SHOT_DIR"); !dir.isEmpty())
+                dlg.grab().save(dir + QStringLiteral("/analytics-format-page.png"));
             QVERIFY(QFile::exists(layouts));
             // Partner balances: their own columns, no saved layout of theirs.
             dlg.TipusRB[2]->setChecked(true);
@@ -925,6 +927,12 @@ private slots:
         QVERIFY(frame);
         QVERIFY(!frame->LaphelyzetCB()->isEnabled());
         QVERIFY(!frame->PreviewButton()->isVisible());
+        if (const QString dir = qEnvironmentVariable("MV_SHOT_DIR"); !dir.isEmpty()) {
+            pages->setCurrentIndex(0);
+            dlg.grab().save(dir + QStringLiteral("/letters-parameters.png"));
+            pages->setCurrentIndex(1);
+            dlg.grab().save(dir + QStringLiteral("/letters-format-page.png"));
+        }
         for (const char *f : {"BIZONYSZAM", "S_TELJESKELT", "TELJESKELT", "NAPLOJEL"}) QVERIFY(frame->ShowField(QLatin1String(f)));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
         QCOMPARE(m_f->seam.messageNumbers(), QList<int>{6011});
