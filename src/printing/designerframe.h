@@ -69,6 +69,8 @@ public:
     void RefreshView();
 
     const TListDesign &Design() const { return m_design; }
+    // The design itself, for a caller that changes several columns at once (RefreshView after).
+    TListDesign &Design() { return m_design; }
     QListWidget *HiddenList() const { return m_hiddenList; }
     QTreeWidget *VisibleView() const { return m_view; }
     QPushButton *AddFieldButton() const { return m_add; }
@@ -78,6 +80,7 @@ public:
     QPushButton *FieldModifyButton() const { return m_modify; }
     QCheckBox *LaphelyzetCB() const { return m_landscape; }
     QLabel *SzelessegekLabel() const { return m_widths; }
+    QToolButton *PreviewButton() const { return m_preview; }
 
     // Fired by "Nyomtatási előkép [F2]".
     std::function<void()> OnPreview;

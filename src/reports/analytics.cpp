@@ -1,4 +1,5 @@
 #include "reports/analytics.h"
+#include "reports/listkinds.h"
 
 #include "data/storage/database.h"
 #include "data/storage/query.h"
@@ -952,6 +953,118 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
     }
     table->DisplayableCount = table->RowCount();
     return table;
+}
+
+} // namespace reports
+
+namespace reports {
+
+namespace {
+
+// Where an exported column's value stands: the table of a level and its field.
+struct ExportSource {
+    QString name, label;
+    quint8 type = MemoryFieldType::String;
+};
+
+bool shownRow(TTolvarMemoryDataTable &t)
+{
+    TTolvarMemoryFieldData *shown = t.FieldDataByName(QStringLiteral("MEGJELENITHETO"));
+    return !shown || shown->GetAsBoolean();
+}
+
+// The field of `column` in `t`: a printed text ("S_HUFT") exported as the value it shows (HUFT)
+// when the table has it; -1 when the table has neither.
+int exportedField(const TTolvarMemoryDataTable &t, const QString &column)
+{
+    if (column.startsWith(QStringLiteral("S_"))) {
+        const int value = t.FieldIndex(column.mid(2));
+        if (value >= 0 && t.GetField(value)->FieldType != MemoryFieldType::Table) return value;
+    }
+    return t.FieldIndex(column);
+}
+
+} // namespace
+
+std::unique_ptr<TTolvarMemoryDataTable> AnalyticsExportTable(TTolvarMemoryDataTable &partners, const TListaData &data)
+{
+    const bool subcontractor = data.ListKind == KindSubcontractorAnalytics;
+    const int type = subcontractor ? 2 : data.VSZAnalitika.TIPUS;
+    QStringList columns;
+    // A row below the partner names its partner.
+    if (type != 3)
+        for (const char *name : {"PARTNERKOD", "PARTNERNEV"})
+            if (data.ListFormat.ColumnIndex(QLatin1String(name)) < 0) columns << QLatin1String(name);
+    for (const TListaOszlop &c : data.ListFormat.Columns) columns << c.FieldName;
+
+    auto out = std::make_unique<TTolvarMemoryDataTable>();
+    bool prepared = false;
+    // One exported row from the levels of the current rows (the innermost first).
+    auto put = [&](const QList<TTolvarMemoryDataTable *> &levels) {
+        if (!prepared) {
+            for (const QString &column : columns) {
+                quint8 fieldType = MemoryFieldType::String;
+                QString label = column == u"PARTNERKOD" ? QStringLiteral("Partnerkód")
+                              : column == u"PARTNERNEV" ? QStringLiteral("Név")
+                                                        : QString();
+                if (const int at = data.ListFormat.ColumnIndex(column); at >= 0) label = data.ListFormat.Columns[at].Caption;
+                for (TTolvarMemoryDataTable *t : levels)
+                    if (const int f = exportedField(*t, column); f >= 0) {
+                        fieldType = t->GetField(f)->FieldType;
+                        break;
+                    }
+                out->AddField(column, label, fieldType);
+            }
+            out->Prepare();
+            prepared = true;
+        }
+        out->Append();
+        for (int i = 0; i < columns.size(); ++i) {
+            TTolvarMemoryFieldData *to = out->FieldData(i);
+            for (TTolvarMemoryDataTable *t : levels) {
+                const int f = exportedField(*t, columns[i]);
+                if (f < 0) continue;
+                TTolvarMemoryFieldData *from = t->FieldData(f);
+                switch (out->GetField(i)->FieldType) {
+                case MemoryFieldType::Currency: to->SetAsCurrency(from->GetAsCurrency()); break;
+                case MemoryFieldType::DateTime: to->SetAsDateTime(from->GetAsDateTime()); break;
+                case MemoryFieldType::Integer: to->SetAsInteger(from->GetAsInteger()); break;
+                case MemoryFieldType::Boolean: to->SetAsBoolean(from->GetAsBoolean()); break;
+                default: to->SetAsString(from->GetAsString()); break;
+                }
+                break;
+            }
+        }
+    };
+
+    // The rows the printed list shows at its list type's level: partners (partner balances),
+    // their vouchers (voucher balances, the subcontractor list), or the vouchers each followed
+    // by its settlements (items).
+    for (int p = 0; p < partners.RowCount(); ++p) {
+        partners.SetRecNo(p);
+        if (!shownRow(partners)) continue;
+        if (type == 3) {
+            put({&partners});
+            continue;
+        }
+        TTolvarMemoryDataTable *vouchers = partners.DetailTableByName(QStringLiteral("BIZONYLATOK"));
+        for (int v = 0; vouchers && v < vouchers->RowCount(); ++v) {
+            vouchers->SetRecNo(v);
+            if (!shownRow(*vouchers)) continue;
+            put({vouchers, &partners});
+            if (type != 1) continue;
+            TTolvarMemoryDataTable *settlements = vouchers->DetailTableByName(QStringLiteral("KIEGYENLITESEK"));
+            for (int s = 0; settlements && s < settlements->RowCount(); ++s) {
+                settlements->SetRecNo(s);
+                put({settlements, vouchers, &partners});
+            }
+        }
+    }
+    if (!prepared) {
+        for (const QString &column : columns) out->AddField(column, column, MemoryFieldType::String);
+        out->Prepare();
+    }
+    return out;
 }
 
 } // namespace reports

@@ -38,4 +38,10 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
                                                                       mvdata::CompanyDatabase &db,
                                                                       const std::function<bool()> &cancelled = {});
 
+// The export of a collected analytics (kinds 14 and 19): one row per row the printed list
+// shows at its list type's level (partners; their vouchers; or the vouchers each followed by
+// its settlements), the list format's columns in its order under its captions, amounts as
+// amounts and dates as dates; below the partner level the partner's code and name lead.
+std::unique_ptr<TTolvarMemoryDataTable> AnalyticsExportTable(TTolvarMemoryDataTable &partners, const TListaData &data);
+
 } // namespace reports

@@ -6,7 +6,9 @@
 #include "shell/conversions.h"
 
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace reports {
 
@@ -52,17 +54,6 @@ Money total(TTolvarMemoryDataTable &t, const char *name)
 {
     TTolvarMemoryFieldData *f = field(t, name);
     return f ? f->GetCurrencyTotal() : Money();
-}
-
-TListaOszlop column(const char *field, const char *caption, int width, quint8 align, bool visible = true)
-{
-    TListaOszlop c;
-    c.FieldName = QString::fromLatin1(field);
-    c.Caption = QString::fromUtf8(caption);
-    c.Width = width;
-    c.Align = align;
-    c.FieldNo = visible ? 1 : 0;
-    return c;
 }
 
 } // namespace
@@ -381,85 +372,119 @@ void TAnalyticsBody::subcontractorPass(TTolvarMemoryDataTable &partners)
 
 namespace {
 
-// Every column a list type offers: the ones shown at first, then the currency columns that
-// the currency layout puts in place of the forint ones.
-QList<TListaOszlop> analyticsColumns(int kind, int type)
-{
-    const quint8 L = TListaOszlop::AlignLeft, R = TListaOszlop::AlignRight;
-    if (kind == KindSubcontractorAnalytics)
-        return {column("EV", "Év", 7, L, false), column("NAPLOJEL", "Napló", 9, L, false),
-                column("BIZONYSZAM", "Bizonylatszám", 20, L), column("SZAMLASZAM", "Eredeti biz.sz.", 22, L),
-                column("S_TELJESKELT", "Teljesítés", 16, L), column("S_NETTO", "Nettó összeg (Ft.)", 31, R),
-                column("S_BRUTTO", "Teljes összeg (Ft.)", 31, R), column("S_KIEGYENLITETT", "Kiegyenlített (Ft.)", 31, R),
-                column("S_EGYENLEG", "Egyenleg (Ft.)", 31, R), column("S_DEVNETTO", "Nettó dev.össz.", 31, R, false),
-                column("S_DEVBRUTTO", "Teljes dev.össz.", 31, R, false),
-                column("S_DEVKIEGYENLITETT", "Kiegyenlített dev.össz.", 31, R, false),
-                column("S_DEVEGYENLEG", "Egyenleg dev.össz.", 31, R, false)};
-    if (type == 1)
-        return {column("EV", "Év", 7, L), column("NAPLOJEL", "Napló", 9, L), column("BIZONYSZAM", "Bizonylatszám", 20, L),
-                column("SZAMLASZAM", "Eredeti biz.sz.", 22, L), column("S_TELJESKELT", "Teljesítés", 16, L),
-                column("S_FIZETHATAR", "Fiz.határidő", 16, L), column("S_KIEGYDATUM", "Kiegyenlítés", 16, L),
-                column("S_HUFT", "Tartozik összeg (Ft.)", 34, R), column("S_HUFK", "Követel összeg (Ft.)", 34, R),
-                column("S_DEVT", "Tartozik dev.össz.", 34, R, false), column("S_DEVK", "Követel dev.össz.", 34, R, false)};
-    if (type == 3)
-        return {column("PARTNERNEV", "Név", 45, L), column("PARTNERKOD", "Partnerkód", 30, L), column("TELEPHELY", "TH", 7, L),
-                column("S_HUFT", "Tartozik összeg (Ft.)", 34, R), column("S_HUFK", "Követel összeg (Ft.)", 34, R),
-                column("S_HUFE", "Egyenleg összeg (Ft.)", 34, R), column("S_DEVT", "Tartozik dev.össz.", 34, R, false),
-                column("S_DEVK", "Követel dev.össz.", 34, R, false), column("S_DEVE", "Egyenleg.dev.össz.", 34, R, false)};
-    return {column("EV", "Év", 7, L), column("NAPLOJEL", "Napló", 9, L), column("BIZONYSZAM", "Bizonylatszám", 25, L),
-            column("S_TELJESKELT", "Teljesítés", 16, L), column("S_FIZETHATAR", "Fiz.hat.idő", 16, L),
-            column("S_SUMHUFT", "Tartozik összeg (Ft.)", 34, R), column("S_SUMHUFK", "Követel összeg (Ft.)", 34, R),
-            column("S_SUMHUFE", "Egyenleg összeg (Ft.)", 34, R), column("S_SUMDEVT", "Tartozik dev.össz.", 34, R, false),
-            column("S_SUMDEVK", "Követel dev.össz.", 34, R, false), column("S_SUMDEVE", "Egyenleg.dev.össz.", 34, R, false)};
-}
+struct OfferedColumn {
+    int fieldNo;
+    const char *field;
+    const char *caption;
+    int width;
+    bool right;
+    bool visible;
+};
 
-// The forint / currency column pairs a list type exchanges, in their order.
-QList<std::pair<const char *, const char *>> currencyPairs(int kind, int type)
+// Every column a list type offers, in the designer's order, with the ones shown at first.
+std::span<const OfferedColumn> offeredColumns(int kind, int type, bool letters)
 {
-    if (kind == KindSubcontractorAnalytics)
-        return {{"S_BRUTTO", "S_DEVBRUTTO"}, {"S_NETTO", "S_DEVNETTO"}, {"S_KIEGYENLITETT", "S_DEVKIEGYENLITETT"},
-                {"S_EGYENLEG", "S_DEVEGYENLEG"}};
-    if (type == 1) return {{"S_HUFT", "S_DEVT"}, {"S_HUFK", "S_DEVK"}};
-    if (type == 3) return {{"S_HUFT", "S_DEVT"}, {"S_HUFK", "S_DEVK"}, {"S_HUFE", "S_DEVE"}};
-    return {{"S_SUMHUFT", "S_SUMDEVT"}, {"S_SUMHUFK", "S_SUMDEVK"}, {"S_SUMHUFE", "S_SUMDEVE"}};
+    static const OfferedColumn items[] = {
+        {1, "EV", "Év", 7, false, true}, {2, "NAPLOJEL", "Napló", 9, false, true},
+        {3, "BIZONYSZAM", "Bizonylatszám", 20, false, true}, {15, "SZAMLASZAM", "Eredeti biz.sz.", 22, false, true},
+        {4, "S_TELJESKELT", "Teljesítés", 16, false, true}, {5, "S_FIZETHATAR", "Fiz.határidő", 16, false, true},
+        {6, "S_KIEGYDATUM", "Kiegyenlítés", 16, false, true}, {7, "TELJESKELT", "Teljesítés d.", 19, false, false},
+        {8, "FIZETHATAR", "Fiz.határidő d.", 19, false, false}, {9, "KIEGYDATUM", "Kiegy.d.", 19, false, false},
+        {10, "S_HUFT", "Tartozik összeg (Ft.)", 34, true, true}, {11, "S_HUFK", "Követel összeg (Ft.)", 34, true, true},
+        {12, "S_DEVT", "Tartozik dev.össz.", 34, true, false}, {13, "S_DEVK", "Követel dev.össz.", 34, true, false},
+        {14, "TULIKIEGYDATUM", "Időszakon túli kiegy.", 34, true, false}, {16, "MEGJEGYZES", "Megjegyzés", 50, false, false}};
+    static const OfferedColumn vouchers[] = {
+        {1, "EV", "Év", 7, false, true}, {2, "NAPLOJEL", "Napló", 9, false, true},
+        {3, "BIZONYSZAM", "Bizonylatszám", 25, false, true}, {16, "SZAMLASZAM", "Eredeti biz.szám", 25, false, false},
+        {4, "S_TELJESKELT", "Teljesítés", 16, false, true}, {5, "S_FIZETHATAR", "Fiz.hat.idő", 16, false, true},
+        {6, "TELJESKELT", "Teljesítés d.", 19, false, false}, {7, "FIZETHATAR", "Fiz.határidő", 19, false, false},
+        {8, "S_SUMHUFT", "Tartozik összeg (Ft.)", 34, true, true}, {9, "S_SUMHUFK", "Követel összeg (Ft.)", 34, true, true},
+        {10, "S_SUMHUFE", "Egyenleg összeg (Ft.)", 34, true, true}, {11, "S_SUMDEVT", "Tartozik dev.össz.", 34, true, false},
+        {12, "S_SUMDEVK", "Követel dev.össz.", 34, true, false}, {13, "S_SUMDEVE", "Egyenleg.dev.össz.", 34, true, false},
+        {14, "KIEGYDATUM", "Kiegyenlítés", 19, false, false}, {15, "TULIKIEGYDATUM", "Időszakon túli kiegy.", 34, true, false},
+        {17, "MEGJEGYZES", "Megjegyzés", 50, false, false}};
+    static const OfferedColumn partners[] = {
+        {1, "PARTNERNEV", "Név", 45, false, true}, {2, "PARTNERKOD", "Partnerkód", 30, false, true},
+        {3, "TELEPHELY", "TH", 7, false, true}, {4, "SZEKIRSZ", "Székh.irsz.", 17, false, false},
+        {5, "SZEKVAROS", "Székh.város", 22, false, false}, {6, "SZEKCIM", "Székh.cím", 34, false, false},
+        {7, "TELEPIRSZ", "Teleph.irsz.", 17, false, false}, {8, "TELEPVAROS", "Teleph.város", 22, false, false},
+        {9, "TELEPCIM", "Teleph.cím", 34, false, false}, {10, "TELEFON1", "Telefon1", 34, false, false},
+        {11, "TELEFON2", "Telefon2", 34, false, false}, {12, "S_HUFT", "Tartozik összeg (Ft.)", 34, true, true},
+        {13, "S_HUFK", "Követel összeg (Ft.)", 34, true, true}, {14, "S_HUFE", "Egyenleg összeg (Ft.)", 34, true, true},
+        {15, "S_DEVT", "Tartozik dev.össz.", 34, true, false}, {16, "S_DEVK", "Követel dev.össz.", 34, true, false},
+        {17, "S_DEVE", "Egyenleg.dev.össz.", 34, true, false}};
+    // The letters' voucher balances: the original number, due date and the three forint sums.
+    static const OfferedColumn letterVouchers[] = {
+        {16, "SZAMLASZAM", "Bizonylatszám", 25, false, true}, {5, "S_FIZETHATAR", "Fiz.hat.idő", 15, false, true},
+        {8, "S_SUMHUFT", "Tartozás", 25, true, true}, {9, "S_SUMHUFK", "Kiegyenlítés", 25, true, true},
+        {10, "S_SUMHUFE", "Egyenleg", 25, true, true}, {1, "EV", "Év", 7, false, false},
+        {2, "NAPLOJEL", "Napló", 9, false, false}, {3, "BIZONYSZAM", "Bizonylatszám", 25, false, false},
+        {4, "S_TELJESKELT", "Teljesítés", 25, false, false}, {6, "TELJESKELT", "Teljesítés d.", 19, false, false},
+        {7, "FIZETHATAR", "Fiz.határidő", 19, false, false}, {11, "S_SUMDEVT", "Tartozik dev.össz.", 34, true, false},
+        {12, "S_SUMDEVK", "Követel dev.össz.", 34, true, false}, {13, "S_SUMDEVE", "Egyenleg.dev.össz.", 34, true, false},
+        {14, "KIEGYDATUM", "Kiegyenlítés", 25, false, false}, {15, "TULIKIEGYDATUM", "Időszakon túli kiegy.", 34, true, false}};
+    static const OfferedColumn subcontractor[] = {
+        {1, "EV", "Év", 7, false, false}, {2, "NAPLOJEL", "Napló", 9, false, false},
+        {3, "BIZONYSZAM", "Bizonylatszám", 20, false, true}, {4, "SZAMLASZAM", "Eredeti biz.sz.", 22, false, true},
+        {5, "S_TELJESKELT", "Teljesítés", 16, false, true}, {6, "S_FIZETHATAR", "Fiz.határidő", 16, false, false},
+        {7, "S_KIEGYDATUM", "Kiegyenlítés", 16, false, false}, {8, "TELJESKELT", "Teljesítés d.", 19, false, false},
+        {9, "FIZETHATAR", "Fiz.határidő d.", 19, false, false}, {10, "KIEGYDATUM", "Kiegy.d.", 19, false, false},
+        {11, "S_NETTO", "Nettó összeg (Ft.)", 31, true, true}, {12, "S_BRUTTO", "Teljes összeg (Ft.)", 31, true, true},
+        {13, "S_KIEGYENLITETT", "Kiegyenlített (Ft.)", 31, true, true}, {14, "S_EGYENLEG", "Egyenleg (Ft.)", 31, true, true},
+        {15, "S_DEVNETTO", "Nettó dev.össz.", 31, true, false}, {16, "S_DEVBRUTTO", "Teljes dev.össz.", 31, true, false},
+        {17, "S_DEVKIEGYENLITETT", "Kiegyenlített dev.össz.", 31, true, false},
+        {18, "S_DEVEGYENLEG", "Egyenleg dev.össz.", 31, true, false}, {19, "MEGJEGYZES", "Megjegyzés", 50, false, false}};
+    if (kind == KindSubcontractorAnalytics) return subcontractor;
+    if (type == 1) return items;
+    if (type == 3) return partners;
+    return letters ? std::span<const OfferedColumn>(letterVouchers) : std::span<const OfferedColumn>(vouchers);
 }
 
 } // namespace
 
-TListaFormatum AnalyticsDefaultFormat(int kind, int type)
+QStringList AnalyticsColumnDefinition(int kind, int type, bool letters)
+{
+    QStringList lines;
+    const auto quoted = [](const QString &v) { return u'"' + QString(v).replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    for (const OfferedColumn &o : offeredColumns(kind, type, letters))
+        lines << QStringLiteral("FIELDNO=%1 FIELD=%2 CAPTION=%3 WIDTH=%4 ALIGN=%5 LINE=\"1\" VISIBLE=%6")
+                     .arg(quoted(QString::number(o.fieldNo)), quoted(QString::fromLatin1(o.field)),
+                          quoted(QString::fromUtf8(o.caption)), quoted(QString::number(o.width)),
+                          quoted(o.right ? QStringLiteral("1") : QStringLiteral("0")),
+                          quoted(o.visible ? QStringLiteral("1") : QStringLiteral("0")));
+    lines << QStringLiteral("LAPHELYZET=\"0\"");
+    return lines;
+}
+
+TListaFormatum AnalyticsDefaultFormat(int kind, int type, bool letters)
 {
     TListaFormatum f;
     f.Orientation = 0;
-    for (const TListaOszlop &c : analyticsColumns(kind, type))
-        if (c.FieldNo != 0) f.Columns << c;
-    for (TListaOszlop &c : f.Columns) c.FieldNo = 0;
+    for (const OfferedColumn &o : offeredColumns(kind, type, letters)) {
+        if (!o.visible) continue;
+        TListaOszlop c;
+        c.FieldNo = o.fieldNo;
+        c.FieldName = QString::fromLatin1(o.field);
+        c.Caption = QString::fromUtf8(o.caption);
+        c.Width = o.width;
+        c.Align = o.right ? TListaOszlop::AlignRight : TListaOszlop::AlignLeft;
+        f.Columns << c;
+    }
     return f;
 }
 
-bool SwapCurrencyColumns(TListaFormatum &f, int kind, int type, bool toCurrency)
+QList<std::pair<QString, QString>> CurrencyColumnPairs(int kind, int type)
 {
-    const QList<TListaOszlop> offered = analyticsColumns(kind, type);
-    for (const auto &[forint, currency] : currencyPairs(kind, type)) {
-        const QString from = QString::fromLatin1(toCurrency ? forint : currency);
-        const QString to = QString::fromLatin1(toCurrency ? currency : forint);
-        const int at = f.ColumnIndex(from);
-        if (at < 0) return false;
-        TListaOszlop shown;
-        if (const int already = f.ColumnIndex(to); already >= 0) {
-            shown = f.Columns[already];
-        } else {
-            for (const TListaOszlop &c : offered)
-                if (c.FieldName == to) shown = c;
-            shown.FieldNo = 0;
-        }
-        // The column shown takes the place, width and row of the one it replaces.
-        shown.Width = f.Columns[at].Width;
-        shown.Line = f.Columns[at].Line;
-        f.Columns[at] = shown;
-        for (int i = f.Columns.size() - 1; i >= 0; --i)
-            if (i != at && f.Columns[i].FieldName == to) f.Columns.removeAt(i);
-    }
-    return true;
+    using Pairs = std::vector<std::pair<const char *, const char *>>;
+    const Pairs pairs = kind == KindSubcontractorAnalytics
+                            ? Pairs{{"S_BRUTTO", "S_DEVBRUTTO"}, {"S_NETTO", "S_DEVNETTO"},
+                                    {"S_KIEGYENLITETT", "S_DEVKIEGYENLITETT"}, {"S_EGYENLEG", "S_DEVEGYENLEG"}}
+                        : type == 1 ? Pairs{{"S_HUFT", "S_DEVT"}, {"S_HUFK", "S_DEVK"}}
+                        : type == 3 ? Pairs{{"S_HUFT", "S_DEVT"}, {"S_HUFK", "S_DEVK"}, {"S_HUFE", "S_DEVE"}}
+                                    : Pairs{{"S_SUMHUFT", "S_SUMDEVT"}, {"S_SUMHUFK", "S_SUMDEVK"}, {"S_SUMHUFE", "S_SUMDEVE"}};
+    QList<std::pair<QString, QString>> out;
+    for (const auto &[forint, currency] : pairs) out.append({QString::fromLatin1(forint), QString::fromLatin1(currency)});
+    return out;
 }
 
 bool IsCurrencyLayout(const TListaFormatum &f)

@@ -43,15 +43,15 @@ private:
 };
 
 // The column layout a new analytics list starts with: kind 14 by its list type (1 items,
-// 2 voucher balances, 3 partner balances), kind 19 its one layout.
-TListaFormatum AnalyticsDefaultFormat(int kind, int type);
+// 2 voucher balances, 3 partner balances), kind 19 its one layout; `letters` the balance
+// letters' own voucher-balance layout (the original number, the due date and three sums).
+TListaFormatum AnalyticsDefaultFormat(int kind, int type, bool letters = false);
+// The designer's definition lines of the same list type: every column it offers, the shown
+// ones marked, portrait.
+QStringList AnalyticsColumnDefinition(int kind, int type, bool letters = false);
+// The forint and currency column pairs the currency layout exchanges, in their order.
+QList<std::pair<QString, QString>> CurrencyColumnPairs(int kind, int type);
 
-// The currency layout ("Devizás formátumú lista"): the list type's forint columns exchanged for
-// their currency columns (`toCurrency`) or back, pair by pair (kind 14 debit, credit and
-// balance; kind 19 gross, net, settled and balance). The column shown takes the place, width
-// and row of the one it replaces. The chain stops at the first pair whose column to replace is
-// not in the layout; true when every pair was exchanged.
-bool SwapCurrencyColumns(TListaFormatum &f, int kind, int type, bool toCurrency);
 // Whether a layout shows currency amounts: some column's field holds "DEV" and none holds
 // only "HUF".
 bool IsCurrencyLayout(const TListaFormatum &f);

@@ -3,6 +3,9 @@
 
 #include "reports/analytics.h"
 #include "reports/analyticsbody.h"
+#include "reports/columnlayout.h"
+#include "reports/listexportdialog.h"
+#include "printing/designerframe.h"
 #include "reports/filterparts.h"
 #include "reports/ledgerfilterlogic.h"
 #include "reports/listengine.h"
@@ -31,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace reports {
@@ -52,12 +57,14 @@ TMaskedEdit *amountField(QWidget *parent, const char *name)
 } // namespace
 
 TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget *parent)
-    : TListFilterDialog(kind, parent), m_data(data), m_kind(kind)
+    : TListFilterDialog(kind, parent), m_data(data), m_kind(kind),
+      m_letters(kind == KindPartnerAnalytics && data.ListMode == 1)
 {
     const bool customers = kind == KindPartnerAnalytics;
     setObjectName(customers ? QStringLiteral("TVSZAnalitikaSzuresFM") : QStringLiteral("TAlvallalkozoAnalitikaSzuresForm"));
-    setWindowTitle(customers ? QStringLiteral("Vevő-szállító analitika paraméterezés")
-                             : QStringLiteral("Alvállalkozói analitika paraméterezés"));
+    setWindowTitle(m_letters   ? QStringLiteral("Egyenlegközlő | felszólító levelek készítése")
+                   : customers ? QStringLiteral("Vevő-szállító analitika paraméterezés")
+                               : QStringLiteral("Alvállalkozói analitika paraméterezés"));
     TVSZAnalitikaParameter defaults;
     ResetAnalyticsParameters(defaults, kind, CurrentYear(), QDate::currentDate());
 
@@ -93,7 +100,7 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
             TipusRB[i]->setObjectName(QStringLiteral("TipusRB%1").arg(i + 1));
             tl->addWidget(TipusRB[i]);
             connect(TipusRB[i], &QRadioButton::toggled, this, [this](bool on) {
-                if (on) forgetOwnLayout();
+                if (on) typeChanged();
             });
         }
         CsakKiegyenlitetlenCB = checkBox(this, QStringLiteral("Csak a kiegyenlítetlen tételekről"), "CsakKiegyenlitetlenCB", true);
@@ -102,6 +109,7 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
         FizetesmodSzovegEdit = nameField("FizetesmodSzovegEdit");
         connect(FizetesmodEdit, &QLineEdit::editingFinished, this, [this] { showMethodText(); });
         overdue = new QGroupBox(QStringLiteral("Móratórium+egyebek"), this);
+        overdue->setObjectName(QStringLiteral("MoratoriumBox"));
         MoratoriumCB = checkBox(overdue, QStringLiteral("Moratórium gyűjtés"), "MoratoriumCB", false);
         auto day = [&](const char *name) {
             auto *e = new QLineEdit(overdue);
@@ -142,6 +150,12 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
     }
 
     m_months = monthRange(EvszamEdit, HonapEdit1, HonapEdit2, TDatum1Edit, TDatum2Edit);
+    // A new year makes the performance range that whole year.
+    connect(EvszamEdit, &QLineEdit::editingFinished, this, [this] {
+        const int year = yearOf(EvszamEdit);
+        if (wholeYearRange(year, m_enteredYear, TDatum1Edit, TDatum2Edit))
+            m_months->RememberDates(YearStart(year), YearEnd(year));
+    });
     m_partner = std::make_unique<TPartnerField>(PartnerEdit);
 
     yearMonthsRow(g, row++, EvszamEdit, HonapEdit1, HonapEdit2);
@@ -160,17 +174,22 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
         method->addWidget(FizetesmodSzovegEdit, 1);
         g->addLayout(method, row++, 1);
         g->addWidget(CsakKiegyenlitetlenCB, row++, 1);
-        g->addWidget(overdue, row++, 0, 1, 2);
     }
     DevizasSB = KeyButton(this, QStringLiteral("Devizás formátumú lista [F7]"), "DevizasSB");
     DevizasSB->setCheckable(true);
-    DevizasSB->setChecked(IsCurrencyLayout(m_data.ListFormat));
     connect(DevizasSB, &QPushButton::clicked, this, [this](bool down) { currencyLayout(down); });
-    BindFormKey(this, QKeySequence(Qt::Key_F7), nullptr, [this] { DevizasSB->click(); });
+    BindFormKey(this, QKeySequence(Qt::Key_F7), nullptr, [this] {
+        if (DevizasSB->isVisible()) DevizasSB->click();
+    });
     ParameterekSB = KeyButton(this, QStringLiteral("Paraméterek...  [F9]"), "ParameterekSB");
+    BTN_Export = KeyButton(this, QStringLiteral("Export [F11]"), "BTN_Export");
+    BindFormKey(this, QKeySequence(Qt::Key_F11), BTN_Export, [this] {
+        if (BTN_Export->isVisible()) exportList();
+    });
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ParameterekSB);
     buttons->addWidget(DevizasSB);
+    buttons->addWidget(BTN_Export);
     buttons->addStretch(1);
     g->addLayout(buttons, row, 0, 1, 2);
     auto *side = new QVBoxLayout;
@@ -180,19 +199,53 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
     g->addLayout(side, 0, 2, row + 1, 1);
 
     savedGroups(
-        AnalyticsParameterFile(kind), ParameterekSB,
+        AnalyticsParameterFile(kind, m_letters), ParameterekSB,
         [this] { WriteAnalyticsParameters(*m_menu, m_kind, FillParameters(), DevizasSB->isChecked()); },
         [this] {
-            // A loaded group starts in forints.
-            forgetOwnLayout();
             TVSZAnalitikaParameter loaded = FillParameters();
             ReadAnalyticsParameters(*m_menu, m_kind, loaded);
             ShowParameters(loaded);
             m_months->MonthsLeft(yearOf(EvszamEdit));
+            // The currency button follows the layout the group's list type brought.
+            DevizasSB->setChecked(IsCurrencyLayout(m_data.ListFormat));
         });
+    if (m_letters) {
+        // The letters go by voucher or partner balances, over open items, with no payment
+        // method, overdue groups, month range or currency layout.
+        TipusRB[0]->setEnabled(false);
+        if (defaults.TIPUS == 1) defaults.TIPUS = 2;
+        CsakKiegyenlitetlenCB->setEnabled(false);
+        FizetesmodEdit->setEnabled(false);
+        if (QLayoutItem *yearRow = g->itemAtPosition(0, 1); yearRow && yearRow->layout())
+            for (int i = 0; i < yearRow->layout()->count(); ++i)
+                if (QWidget *w = yearRow->layout()->itemAt(i)->widget(); w && w != EvszamEdit) w->hide();
+        DevizasSB->hide();
+        BTN_Export->hide();
+    }
     ShowParameters(defaults);
     finishLayout(g);
+
+    // The "Formátum [F6]" page: the list type's columns and its saved layouts; the overdue
+    // settings on a page of their own before it (not in the letters).
+    const bool ownOverduePage = overdue && !m_letters;
+    if (overdue && !ownOverduePage) overdue->hide();
+    m_shownType = listType();
+    m_layout = std::make_unique<TColumnDesignerPages>(
+        this, AnalyticsLayoutWord(kind, m_shownType, m_letters), AnalyticsColumnDefinition(kind, m_shownType, m_letters),
+        &m_data.ListFormat, [this] { previewList(); }, ownOverduePage ? overdue : nullptr,
+        QStringLiteral("Móratórium+egyebek [F6]"));
+    TListaKeszitoFrame *frame = m_layout->Frame();
+    frame->setObjectName(customers ? QStringLiteral("VSZListaKeszitoFrame") : QStringLiteral("AlvallalkozoAnalitikaListaKeszitoFrame"));
+    if (m_letters) {
+        frame->LaphelyzetCB()->setEnabled(false);
+        frame->PreviewButton()->setEnabled(false);
+        frame->PreviewButton()->hide();
+        frame->OnPreview = nullptr;
+    }
+    formatPageRule();
+    DevizasSB->setChecked(IsCurrencyLayout(m_data.ListFormat));
     m_menu->LoadDefaultGroup();
+    m_layout->Pages()->setCurrentIndex(0);
     EvszamEdit->setFocus();
 }
 
@@ -205,25 +258,35 @@ int TVSZAnalitikaSzuresFM::listType() const
     return 2;
 }
 
-// F7 or the button: the layout (the list type's default when the user laid out none) takes
-// the currency columns (down) or the forint ones; a layout that could not be exchanged whole
-// releases the button.
+// F7 or the button: the designer's layout takes the currency columns (down) or the forint
+// ones; a layout that could not be exchanged whole releases the button.
 void TVSZAnalitikaSzuresFM::currencyLayout(bool down)
 {
-    if (m_data.ListFormat.Columns.isEmpty()) {
-        m_data.ListFormat = AnalyticsDefaultFormat(m_kind, listType());
-        m_ownLayout = true;
-    }
-    if (!SwapCurrencyColumns(m_data.ListFormat, m_kind, listType(), down)) DevizasSB->setChecked(false);
+    if (!m_layout) return;
+    TListaKeszitoFrame *frame = m_layout->Frame();
+    const bool whole = SwapCurrencyColumns(frame->Design(), m_kind, listType(), down);
+    frame->RefreshView();
+    if (!whole) DevizasSB->setChecked(false);
 }
 
-// A new list type or a loaded group: the default layout F7 took is given up (the list type's
-// own layout in forints prints), and the button shows the layout that stays.
-void TVSZAnalitikaSzuresFM::forgetOwnLayout()
+// A new list type: the designer offers its columns and its saved layouts (the default one
+// loaded), and the currency button shows the layout that stands.
+void TVSZAnalitikaSzuresFM::typeChanged()
 {
-    if (m_ownLayout) m_data.ListFormat = TListaFormatum();
-    m_ownLayout = false;
-    if (DevizasSB) DevizasSB->setChecked(IsCurrencyLayout(m_data.ListFormat));
+    if (!m_layout || listType() == m_shownType) return;
+    m_shownType = listType();
+    m_layout->SetLayouts(AnalyticsLayoutWord(m_kind, m_shownType, m_letters),
+                         AnalyticsColumnDefinition(m_kind, m_shownType, m_letters));
+    formatPageRule();
+    DevizasSB->setChecked(IsCurrencyLayout(m_data.ListFormat));
+}
+
+// The letters by partner balance print the partner's balance alone: no columns to lay out.
+void TVSZAnalitikaSzuresFM::formatPageRule()
+{
+    if (!m_layout || !m_letters) return;
+    QTabWidget *pages = m_layout->Pages();
+    pages->setTabVisible(pages->count() - 1, listType() != 3);
 }
 
 // Overdue groups only over open items: unticking "only open items" clears the collection and
@@ -324,6 +387,7 @@ void TVSZAnalitikaSzuresFM::ShowParameters(const TVSZAnalitikaParameter &p)
 {
     ForgetPassedDates();
     EvszamEdit->SetAsInteger(p.EV);
+    m_enteredYear = p.EV;
     SzamlaszamEdit->setText(number(p.SZAMLASZAM_A));
     m_partner->Show(p);
     showDate(TDatum1Edit, p.TDATUM1);
@@ -358,10 +422,20 @@ void TVSZAnalitikaSzuresFM::ShowParameters(const TVSZAnalitikaParameter &p)
     }
 }
 
-bool TVSZAnalitikaSzuresFM::Store()
+// The checks before a list, its preview or its export: the letters' layout must fit the
+// letter; a layout without a column lists nothing; then the account (its page brought to the
+// front first, so the user is never asked for a field not in view), the dates and limits, and
+// the subcontractor account's kind.
+bool TVSZAnalitikaSzuresFM::validate(TVSZAnalitikaParameter &p)
 {
-    const TVSZAnalitikaParameter p = FillParameters();
+    if (m_letters && LayoutWidthSum(m_data.ListFormat) > LetterLayoutWidth) {
+        ShowMessageNo(6011);
+        return false;
+    }
+    if (m_layout && !m_layout->Frame()->HasVisibleFields()) return false;
+    p = FillParameters();
     if (p.SZAMLASZAM_A < 0) {
+        ShowPageOf(SzamlaszamEdit);
         ShowMessageNo(1503);
         FocusEdit(SzamlaszamEdit);
         return false;
@@ -372,11 +446,13 @@ bool TVSZAnalitikaSzuresFM::Store()
         if (gear) {
             switch (CheckSubcontractorAccount(gear->database(), p.EV, p.SZAMLASZAM_A)) {
             case TSubcontractorAccount::Missing:
+                ShowPageOf(SzamlaszamEdit);
                 ShowMessageNo(7021);
                 FocusEdit(SzamlaszamEdit);
                 return false;
             case TSubcontractorAccount::OtherKind:
                 if (ShowMessageNo(7022) != 6) {
+                    ShowPageOf(SzamlaszamEdit);
                     FocusEdit(SzamlaszamEdit);
                     return false;
                 }
@@ -386,10 +462,42 @@ bool TVSZAnalitikaSzuresFM::Store()
             }
         }
     }
-    m_data.VSZAnalitika = p;
-    // A list not laid out by the user prints with the default layout of its list type.
-    if (m_data.ListFormat.Columns.isEmpty()) m_data.ListFormat = AnalyticsDefaultFormat(m_kind, p.TIPUS);
     return true;
+}
+
+bool TVSZAnalitikaSzuresFM::Store()
+{
+    TVSZAnalitikaParameter p;
+    if (!validate(p)) return false;
+    m_data.VSZAnalitika = p;
+    return true;
+}
+
+// The list of the dialog's current values and layout; the dialog stays open.
+TListaData TVSZAnalitikaSzuresFM::listOf(const TVSZAnalitikaParameter &p) const
+{
+    TListaData shown = m_data;
+    shown.ListKind = m_kind;
+    shown.VSZAnalitika = p;
+    return shown;
+}
+
+void TVSZAnalitikaSzuresFM::previewList()
+{
+    TVSZAnalitikaParameter p;
+    if (!validate(p)) return;
+    TListaData shown = listOf(p);
+    RunPreparedList(shown, this);
+}
+
+// F11: the list exported through the export dialog; a written file ends the dialog without a
+// list.
+void TVSZAnalitikaSzuresFM::exportList()
+{
+    TVSZAnalitikaParameter p;
+    if (!validate(p)) return;
+    TListaData shown = listOf(p);
+    if (RunListExport(shown, this)) reject();
 }
 
 bool RunAnalyticsFilter(int kind, TListaData &data, QWidget *parent)

@@ -3,10 +3,12 @@
 // account, partner, the four date ranges, order, only open items, the overdue groups with
 // their day limits and reference date, the debt ranges) and of the subcontractor analytics
 // (kind 19: the same without list type, overdue groups and debt ranges; the account must be a
-// subcontractor account of the year or confirmed), with saved parameter groups on F9. The list
-// runs with the default column layout of its list type unless the user laid one out; F7
-// ("Devizás formátumú lista") switches that layout between the forint and the currency
-// columns. What is decided lives in analyticsfilterdlglogic.h and analyticsbody.h.
+// subcontractor account of the year or confirmed), with saved parameter groups on F9. The
+// "Formátum [F6]" page lays out the list type's columns, with named layouts per list type; F7
+// ("Devizás formátumú lista") switches the layout between the forint and the currency
+// columns; F11 exports the list. Kind 14 also fills the balance letters (the engine's list
+// mode 1): voucher or partner balances only, the letter's own columns, which must fit the
+// letter. What is decided lives in analyticsfilterdlglogic.h and analyticsbody.h.
 #include "reports/analyticsfilterdlglogic.h"
 #include "reports/listfilterdialogs.h"
 
@@ -24,6 +26,7 @@ class QWidget;
 
 namespace reports {
 
+class TColumnDesignerPages;
 class TMonthRangeFields;
 class TPartnerField;
 
@@ -49,6 +52,12 @@ public:
     QPushButton *ParameterekSB;
     // F7: down while the list shows the currency columns.
     QPushButton *DevizasSB = nullptr;
+    // F11: the list exported (not in the letters).
+    QPushButton *BTN_Export = nullptr;
+    // The pages: "Paraméterek [F6]", "Móratórium+egyebek [F6]" (kind 14's analytics) and
+    // "Formátum [F6]" with the column designer.
+    TColumnDesignerPages *Layout() const { return m_layout.get(); }
+    bool Letters() const { return m_letters; }
 
     TVSZAnalitikaParameter FillParameters() const;
     void ShowParameters(const TVSZAnalitikaParameter &p);
@@ -62,13 +71,21 @@ private:
     void showMethodText();
     int listType() const;
     void currencyLayout(bool down);
-    void forgetOwnLayout();
+    void typeChanged();
+    void formatPageRule();
+    bool validate(TVSZAnalitikaParameter &p);
+    TListaData listOf(const TVSZAnalitikaParameter &p) const;
+    void previewList();
+    void exportList();
 
     TListaData &m_data;
     int m_kind;
+    bool m_letters;   // kind 14 making balance letters
     std::unique_ptr<TPartnerField> m_partner;
     std::unique_ptr<TMonthRangeFields> m_months;   // with the opening and closing journals the months set
-    bool m_ownLayout = false;   // the layout is the list type's default, taken by F7
+    std::unique_ptr<TColumnDesignerPages> m_layout;
+    int m_shownType = 0;   // the list type whose columns the designer offers
+    int m_enteredYear = 0;   // the year the performance range was last made of
 };
 
 // Kinds 14 and 19: the dialog filled the record and the layout; false when it was left.

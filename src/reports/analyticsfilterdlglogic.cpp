@@ -1,12 +1,14 @@
 #include "reports/analyticsfilterdlglogic.h"
 
 #include "reports/analytics.h"
+#include "reports/analyticsbody.h"
 #include "reports/ledgerfilterlogic.h"
 #include "reports/listkinds.h"
 #include "reports/reportsql.h"
 #include "data/storage/database.h"
 #include "masterdata/lateinterest.h"
 #include "platform/dates.h"
+#include "printing/listdesign.h"
 #include "printing/reportparams.h"
 
 namespace reports {
@@ -77,10 +79,40 @@ bool IsCustomerOrSupplierAccount(mvdata::CompanyDatabase &db, int year, const QS
            > 0;
 }
 
-QString AnalyticsParameterFile(int kind)
+QString AnalyticsParameterFile(int kind, bool letters)
 {
     return ParameterFileName(kind == KindSubcontractorAnalytics ? QStringLiteral("AlvallalkozoAnalitika")
+                             : letters                          ? QStringLiteral("Egyenlegkozlo")
                                                                 : QStringLiteral("VSZAnalitika"));
+}
+
+QString AnalyticsLayoutWord(int kind, int type, bool letters)
+{
+    if (kind == KindSubcontractorAnalytics) return QStringLiteral("AlvallalkozoAnalitika");
+    return (letters ? QStringLiteral("Egyenlegkozlo") : QStringLiteral("VSZAnalitika")) + QString::number(type);
+}
+
+int LayoutWidthSum(const TListaFormatum &format)
+{
+    int sum = 0;
+    for (const TListaOszlop &c : format.Columns) sum += c.Width;
+    return sum;
+}
+
+bool SwapCurrencyColumns(TListDesign &design, int kind, int type, bool toCurrency)
+{
+    for (const auto &[forint, currency] : CurrencyColumnPairs(kind, type)) {
+        const QString &from = toCurrency ? forint : currency;
+        const QString &to = toCurrency ? currency : forint;
+        const int at = design.VisibleFieldIndex(from);
+        if (at < 0) return false;
+        const int width = design.FieldWidth(from);
+        if (design.VisibleFieldIndex(to) < 0) design.ShowField(to);
+        design.SwapFieldPosition(to, at);
+        design.SetFieldWidth(to, width);
+        design.HideField(from);
+    }
+    return true;
 }
 
 void WriteAnalyticsParameters(TParametersINIClass &ini, int kind, const TVSZAnalitikaParameter &p, bool currencyLayout)

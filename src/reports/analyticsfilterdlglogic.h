@@ -5,6 +5,8 @@
 // hands to the analytics.
 #include "reports/listfilterlogic.h"
 
+class TListDesign;
+struct TListaFormatum;
 namespace mvdata { class CompanyDatabase; }
 struct TLateInterestRequest;
 
@@ -33,12 +35,28 @@ TSubcontractorAccount CheckSubcontractorAccount(mvdata::CompanyDatabase &db, int
 // the customer/supplier analytics is made of.
 bool IsCustomerOrSupplierAccount(mvdata::CompanyDatabase &db, int year, const QString &account);
 
-// Saved groups: "ParamVSZAnalitika.ini" (kind 14) and "ParamAlvallalkozoAnalitika.ini"
+// The column layouts of a list type are saved in Form<word>.ini of the parameters folder:
+// "VSZAnalitika1".."VSZAnalitika3" for the analytics' three list types, "Egyenlegkozlo2" and
+// "Egyenlegkozlo3" for the letters' two, "AlvallalkozoAnalitika" for kind 19's one.
+QString AnalyticsLayoutWord(int kind, int type, bool letters);
+
+// The balance letters print their data block across the letter's width: the widths of the
+// shown columns may add up to at most this much.
+constexpr int LetterLayoutWidth = 185;
+int LayoutWidthSum(const TListaFormatum &format);
+
+// The currency layout ("Devizás formátumú lista") in the designer: each forint column of the
+// list type, pair by pair, gives its place and width to its currency column, which is shown,
+// and is hidden (or back, `toCurrency` false). The chain stops at the first pair whose column
+// to replace is not shown; true when every pair was exchanged.
+bool SwapCurrencyColumns(TListDesign &design, int kind, int type, bool toCurrency);
+
+// Saved groups: "ParamVSZAnalitika.ini" (kind 14; "ParamEgyenlegkozlo.ini" for the letters) and "ParamAlvallalkozoAnalitika.ini"
 // (kind 19); the keys of the record in the dialog's order, the account under SZAMLASZAM_A
 // (kind 19: SZAMLASZAM), dates as day numbers, amounts as ten-thousandths; DEVIZASFORMATUM
 // records whether the currency layout was on (it is not read back: a loaded group starts in
 // forints).
-QString AnalyticsParameterFile(int kind);
+QString AnalyticsParameterFile(int kind, bool letters = false);
 void WriteAnalyticsParameters(TParametersINIClass &ini, int kind, const TVSZAnalitikaParameter &p,
                               bool currencyLayout = false);
 void ReadAnalyticsParameters(const TParametersINIClass &ini, int kind, TVSZAnalitikaParameter &p);

@@ -144,6 +144,21 @@ TColumnDesignerPages::TColumnDesignerPages(QDialog *dialog, int kind, TListaForm
                                            QWidget *extraPage, const QString &extraTitle)
     : m_dialog(dialog)
 {
+    build(ColumnLayoutWord(kind), DefaultColumnDefinition(kind), format, std::move(preview), extraPage, extraTitle);
+}
+
+TColumnDesignerPages::TColumnDesignerPages(QDialog *dialog, const QString &layoutWord, const QStringList &definition,
+                                           TListaFormatum *format, std::function<void()> preview, QWidget *extraPage,
+                                           const QString &extraTitle)
+    : m_dialog(dialog)
+{
+    build(layoutWord, definition, format, std::move(preview), extraPage, extraTitle);
+}
+
+void TColumnDesignerPages::build(const QString &layoutWord, const QStringList &definition, TListaFormatum *format,
+                                 std::function<void()> preview, QWidget *extraPage, const QString &extraTitle)
+{
+    QDialog *dialog = m_dialog;
     auto *outer = qobject_cast<QBoxLayout *>(dialog->layout());
     if (!outer || outer->count() == 0) return;
     QLayoutItem *bodyItem = outer->takeAt(0);
@@ -167,7 +182,7 @@ TColumnDesignerPages::TColumnDesignerPages(QDialog *dialog, int kind, TListaForm
     m_formatPage->setObjectName(QStringLiteral("FormatumTS"));
     auto *formatLayout = new QVBoxLayout(m_formatPage);
     m_frame = new TListaKeszitoFrame(m_formatPage);
-    m_frame->setObjectName(ColumnLayoutWord(kind) + QStringLiteral("ListaKeszitoFrame"));
+    m_frame->setObjectName(layoutWord + QStringLiteral("ListaKeszitoFrame"));
     formatLayout->addWidget(m_frame);
     m_pages->addTab(parameters, QStringLiteral("Paraméterek [F6]"));
     if (extraPage) {
@@ -183,14 +198,8 @@ TColumnDesignerPages::TColumnDesignerPages(QDialog *dialog, int kind, TListaForm
     m_pages->addTab(m_formatPage, QStringLiteral("Formátum [F6]"));
     outer->insertWidget(0, m_pages, 1);
 
-    m_menu = std::make_unique<TParametersPopupMenuClass>(DataRootPath() + progfiles::ReportParametersFolder + QStringLiteral("Form")
-                                                         + ColumnLayoutWord(kind) + QStringLiteral(".ini"),
-                                                         QStringLiteral("Formátum mentése"));
-    m_menu->GroupWord = QStringLiteral("Formátum");
-    m_menu->RefreshGroups();
     m_frame->SetListFormat(format);
-    m_frame->SetParameterMenu(m_menu.get());
-    m_frame->LoadDefinition(DefaultColumnDefinition(kind));
+    SetLayouts(layoutWord, definition);
     m_frame->OnPreview = std::move(preview);
     if (QTreeWidget *view = m_frame->VisibleView())
         view->header()->resizeSection(0, qMax(120, view->fontMetrics().horizontalAdvance(QStringLiteral("Megjegyzés 1.")) + 60));
@@ -213,9 +222,32 @@ TColumnDesignerPages::~TColumnDesignerPages()
     if (m_frame) m_frame->SetParameterMenu(nullptr);
 }
 
+void TColumnDesignerPages::SetLayouts(const QString &layoutWord, const QStringList &definition)
+{
+    if (!m_frame) return;
+    // The layout name the user types is a group of this one file in the parameters folder,
+    // never a path of its own.
+    auto menu = std::make_unique<TParametersPopupMenuClass>(DataRootPath() + progfiles::ReportParametersFolder
+                                                                + QStringLiteral("Form") + layoutWord + QStringLiteral(".ini"),
+                                                            QStringLiteral("Formátum mentése"));
+    menu->GroupWord = QStringLiteral("Formátum");
+    menu->RefreshGroups();
+    m_frame->SetParameterMenu(menu.get());
+    m_menu = std::move(menu);
+    m_frame->LoadDefinition(definition);
+}
+
 void TColumnDesignerPages::SwitchPage()
 {
-    if (m_pages) m_pages->setCurrentIndex((m_pages->currentIndex() + 1) % m_pages->count());
+    if (!m_pages) return;
+    // The next page shown, cyclically (a dialog may hide a page in one of its modes).
+    for (int step = 1; step <= m_pages->count(); ++step) {
+        const int next = (m_pages->currentIndex() + step) % m_pages->count();
+        if (m_pages->isTabVisible(next)) {
+            m_pages->setCurrentIndex(next);
+            return;
+        }
+    }
 }
 
 void TColumnDesignerPages::pageChanged()

@@ -38,7 +38,17 @@ public:
     // `extraPage` (optional, titled `extraTitle`) goes between the filter and the format page.
     TColumnDesignerPages(QDialog *dialog, int kind, TListaFormatum *format, std::function<void()> preview,
                          QWidget *extraPage = nullptr, const QString &extraTitle = QString());
+    // The same for a list whose layouts change with its list type: the layouts of
+    // Form<`layoutWord`>.ini over `definition` (see SetLayouts).
+    TColumnDesignerPages(QDialog *dialog, const QString &layoutWord, const QStringList &definition,
+                         TListaFormatum *format, std::function<void()> preview, QWidget *extraPage = nullptr,
+                         const QString &extraTitle = QString());
     ~TColumnDesignerPages();
+
+    // The designer offers `definition` and saves its layouts in Form<`layoutWord`>.ini (the
+    // previous file's menu given up); the default saved layout of that file is loaded, the
+    // definition's own shown columns when it has none.
+    void SetLayouts(const QString &layoutWord, const QStringList &definition);
 
     QTabWidget *Pages() const { return m_pages; }
     TListaKeszitoFrame *Frame() const { return m_frame; }
@@ -47,6 +57,8 @@ public:
     void SwitchPage();
 
 private:
+    void build(const QString &layoutWord, const QStringList &definition, TListaFormatum *format,
+               std::function<void()> preview, QWidget *extraPage, const QString &extraTitle);
     void pageChanged();
 
     QDialog *m_dialog;

@@ -30,7 +30,7 @@ bool CollectLetterSource(TListaData &data, TLetterSource &source, std::unique_pt
     if (!table) return false;
     source.table = table.get();
     source.summaryLevel = data.VSZAnalitika.TIPUS;
-    source.format = data.ListFormat.Columns.isEmpty() ? AnalyticsDefaultFormat(KindPartnerAnalytics, data.VSZAnalitika.TIPUS)
+    source.format = data.ListFormat.Columns.isEmpty() ? AnalyticsDefaultFormat(KindPartnerAnalytics, data.VSZAnalitika.TIPUS, data.ListMode == 1)
                                                       : data.ListFormat;
     if (!source.today.isValid()) source.today = QDate::currentDate();
     return true;

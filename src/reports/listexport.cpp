@@ -1,5 +1,7 @@
 #include "reports/listexport.h"
 
+#include "reports/analytics.h"
+
 #include "reports/cashlists.h"
 #include "reports/ledgercollection.h"
 #include "reports/statementbody.h"
@@ -83,7 +85,8 @@ QVariant typedValue(TTolvarMemoryDataTable *t, const FlatColumn &c)
     case MemoryFieldType::Boolean: return d->GetAsBoolean();
     case MemoryFieldType::Float: return d->GetAsFloat();
     case MemoryFieldType::Currency: return QVariant::fromValue(d->GetAsCurrency());
-    case MemoryFieldType::DateTime: return d->GetAsDate();
+    // A date not given (0) is an empty cell, not the zero day.
+    case MemoryFieldType::DateTime: return d->GetAsDateTime() == 0 ? QVariant() : QVariant(d->GetAsDate());
     default: return d->GetAsString();
     }
 }
@@ -625,6 +628,13 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         }
         if (kind == KindCashList) table = CollectCashList(data, result, db, cancelled);
         else if (kind == KindCashReport) table = CollectCashReport(data, result, db, cancelled);
+        else if (kind == KindPartnerAnalytics || kind == KindSubcontractorAnalytics) {
+            // The analytics' rows as the list shows them.
+            const auto partners = kind == KindPartnerAnalytics
+                                      ? CollectCustomerSupplierAnalytics(data, result, db, 0, cancelled)
+                                      : CollectSubcontractorAnalytics(data, result, db, cancelled);
+            if (partners) table = AnalyticsExportTable(*partners, data);
+        }
     }
     if (cancelled && cancelled()) {
         if (error) *error = QStringLiteral("Az exportálás megszakítva.");

@@ -298,6 +298,12 @@ bool TListFilterDialog::Passes(const TFilterCheck &check)
 {
     if (check.ok()) return true;
     QWidget *field = findChild<QWidget *>(check.Field);
+    ShowPageOf(field);
+    return WarnAndFocus(check.Message, field, false);
+}
+
+void TListFilterDialog::ShowPageOf(QWidget *field)
+{
     // A field on a page not shown: its page comes to the front so that the field takes the focus.
     for (QWidget *w = field; w && w != this; w = w->parentWidget()) {
         auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
@@ -305,7 +311,6 @@ bool TListFilterDialog::Passes(const TFilterCheck &check)
         if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget())) tabs->setCurrentWidget(w);
         else stack->setCurrentWidget(w);
     }
-    return WarnAndFocus(check.Message, field, false);
 }
 
 TMaskedEdit *TListFilterDialog::yearField(const char *name, int year)

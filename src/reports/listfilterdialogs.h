@@ -55,6 +55,8 @@ protected:
     virtual bool Pick(QWidget *field) { Q_UNUSED(field); return false; }
     // Shows the check's message and focuses its field; true when the check passed.
     bool Passes(const TFilterCheck &check);
+    // Brings the page holding `field` to the front, so that a message about it shows it.
+    void ShowPageOf(QWidget *field);
 
     TMaskedEdit *yearField(const char *name, int year);
     QLineEdit *textField(const char *name, int maxLength, bool upper = false);

@@ -5,6 +5,15 @@
 #include "reports/analyticsbody.h"
 #include "reports/analyticsfilterdlg.h"
 #include "reports/mailsform.h"
+#include "reports/columnlayout.h"
+#include "reports/letterrun.h"
+#include "reports/listengine.h"
+#include "reports/listexport.h"
+#include "reports/listexportdialog.h"
+#include "printing/designerframe.h"
+#include "printing/reportparamsmenu.h"
+#include "data/cegadatok.h"
+#include "printing/listdesign.h"
 #include "printing/reportparams.h"
 #include "masterdata/fizetesmod.h"
 #include "masterdata/lateinterest.h"
@@ -24,6 +33,9 @@
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace reports;
@@ -141,6 +153,15 @@ struct Text {
 
 class TestAnalytics : public QObject {
     Q_OBJECT
+
+    // The year typed and left: the performance dates follow it.
+    static void typeYear(TVSZAnalitikaSzuresFM &dlg, int year)
+    {
+        dlg.EvszamEdit->setFocus();
+        dlg.EvszamEdit->selectAll();
+        QTest::keyClicks(dlg.EvszamEdit, QString::number(year));
+        QTest::keyClick(dlg.EvszamEdit, Qt::Key_Return);
+    }
 
     std::unique_ptr<VoucherFixture> m_f;
 
@@ -624,11 +645,13 @@ private slots:
     void currencyColumns()
     {
         QFETCH(int, kind); QFETCH(int, type); QFETCH(QString, hidden); QFETCH(bool, whole); QFETCH(QString, amounts);
-        TListaFormatum f = AnalyticsDefaultFormat(kind, type);
-        if (!hidden.isEmpty()) f.Columns.removeAt(f.ColumnIndex(hidden));
+        TListDesign design;
+        design.LoadDefinition(AnalyticsColumnDefinition(kind, type));
+        if (!hidden.isEmpty()) QVERIFY(design.HideField(hidden));
+        const TListaFormatum &f = design.ListFormat();
         const TListaFormatum forint = f;
         const int right = f.Columns.size() - amounts.split(u' ').size();
-        QCOMPARE(SwapCurrencyColumns(f, kind, type, true), whole);
+        QCOMPARE(SwapCurrencyColumns(design, kind, type, true), whole);
         QCOMPARE(f.Columns.size(), forint.Columns.size());
         QStringList shown;
         for (int i = right; i < f.Columns.size(); ++i) {
@@ -639,7 +662,7 @@ private slots:
         if (!whole) return;
         QVERIFY(IsCurrencyLayout(f));
         QCOMPARE(f.Columns[right].Caption, QStringLiteral("Tartozik dev.össz."));
-        QVERIFY(SwapCurrencyColumns(f, kind, type, false));
+        QVERIFY(SwapCurrencyColumns(design, kind, type, false));
         for (int i = 0; i < f.Columns.size(); ++i) {
             QCOMPARE(f.Columns[i].FieldName, forint.Columns[i].FieldName);
             QCOMPARE(f.Columns[i].Caption, forint.Columns[i].Caption);
@@ -742,6 +765,248 @@ private slots:
         dlg.Confirm();
         QVERIFY2(m_f->seam.messages.isEmpty(), qPrintable(m_f->seam.messages.value(0).text));
         QCOMPARE(data.VSZAnalitika.FIZETESMOD, chosen.toInt());
+    }
+
+    // The "Formátum [F6]" page: each list type offers its own columns and keeps its own named
+    // layouts (Form<word>.ini); a layout saved as default for voucher balances comes back when
+    // the type is chosen again and in the next dialog, and the printed list follows it: V/2's
+    // due date (2025-03-15) is printed by the default layout and not without its column.
+    void layoutSavedReloadedAndApplied()
+    {
+        m_f->seam.clear();
+        const QString layouts = m_f->root.path() + QStringLiteral("Parameterek/FormVSZAnalitika2.ini");
+        TListaData data;
+        {
+            TVSZAnalitikaSzuresFM dlg(KindPartnerAnalytics, data);
+            QVERIFY(showActive(dlg));
+            QTabWidget *pages = dlg.Layout()->Pages();
+            QCOMPARE(pages->count(), 3);
+            QCOMPARE(pages->tabText(1), QStringLiteral("Móratórium+egyebek [F6]"));
+            QCOMPARE(pages->tabText(2), QStringLiteral("Formátum [F6]"));
+            enter(dlg.SzamlaszamEdit, QStringLiteral("311"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+            QVERIFY(dlg.MoratoriumCB->isVisible());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+            QCOMPARE(pages->currentIndex(), 2);
+            auto *frame = dlg.findChild<TListaKeszitoFrame *>(QStringLiteral("VSZListaKeszitoFrame"));
+            QVERIFY(frame);
+            // Voucher balances offer their 17 columns, 8 shown.
+            QCOMPARE(frame->Design().Definition().size(), 17);
+            QCOMPARE(data.ListFormat.Columns.size(), 8);
+            QVERIFY(frame->HideField(QStringLiteral("S_FIZETHATAR")));
+            QCOMPARE(frame->FormatMenu()->SaveAsNew(QStringLiteral("Határidő nélkül"), true), QStringLiteral("Határidő nélkül"));
+            if (const QString dir = qEnvironmentVariable("MV_SHOT_DIR"); !dir.isEmpty())
+                dlg.grab().save(dir + QStringLiteral("/analytics-format-page.png"));
+            QVERIFY(QFile::exists(layouts));
+            // Partner balances: their own columns, no saved layout of theirs.
+            dlg.TipusRB[2]->setChecked(true);
+            QCOMPARE(data.ListFormat.Columns.value(0).FieldName, QStringLiteral("PARTNERNEV"));
+            QCOMPARE(frame->FormatMenu()->FileName(), m_f->root.path() + QStringLiteral("Parameterek/FormVSZAnalitika3.ini"));
+            dlg.TipusRB[1]->setChecked(true);
+            QCOMPARE(data.ListFormat.ColumnIndex(QStringLiteral("S_FIZETHATAR")), -1);
+            QVERIFY(data.ListFormat.ColumnIndex(QStringLiteral("S_SUMHUFE")) >= 0);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+            QVERIFY2(m_f->seam.messages.isEmpty(), qPrintable(m_f->seam.messages.value(0).text));
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        TListaData again;
+        TVSZAnalitikaSzuresFM next(KindPartnerAnalytics, again);
+        QCOMPARE(again.ListFormat.ColumnIndex(QStringLiteral("S_FIZETHATAR")), -1);
+        QCOMPARE(again.ListFormat.Columns.size(), 7);
+
+        // The list made with the layout: its exported header and V/2's row lose the due date.
+        auto exported = [&](const TListaFormatum &f) {
+            TListaData listed;
+            listed.ListKind = KindPartnerAnalytics;
+            listed.VSZAnalitika = params(311);
+            listed.VSZAnalitika.CSAKKIEGYENLITETLEN = true;
+            listed.ListFormat = f;
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QStringLiteral("lista.csv"));
+            TExportOptions o;
+            QString error;
+            if (!ExportList(listed, m_f->db(), o, file, &error)) return error;
+            QFile csv(file);
+            return csv.open(QIODevice::ReadOnly) ? QString::fromUtf8(csv.readAll()) : QString();
+        };
+        const QString full = exported(AnalyticsDefaultFormat(KindPartnerAnalytics, 2));
+        QVERIFY2(full.contains(QStringLiteral("Fiz.hat.idő")) && full.contains(QStringLiteral("2025.03.15.")), qPrintable(full));
+        const QString saved = exported(again.ListFormat);
+        QVERIFY2(!saved.contains(QStringLiteral("Fiz.hat.idő")) && !saved.contains(QStringLiteral("2025.03.15.")), qPrintable(saved));
+        QVERIFY2(saved.contains(QStringLiteral("2025.03.01.")), qPrintable(saved));
+        QVERIFY(QFile::remove(layouts));
+    }
+
+    // Export [F11]: the export dialog, the file asked for, the list's rows as the list shows them
+    // (voucher balances of the open items on 311: see onlyOpenItems) under its captions, the
+    // dialog closed without a list.
+    void exportByF11()
+    {
+        m_f->seam.clear();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("analitika.csv"));
+        m_f->seam.fileAnswers << file;
+        TListaData data;
+        PrepareListData(data, KindPartnerAnalytics, CompanyData());
+        TVSZAnalitikaSzuresFM dlg(KindPartnerAnalytics, data);
+        QVERIFY(showActive(dlg));
+        typeYear(dlg, 2025);
+        enter(dlg.SzamlaszamEdit, QStringLiteral("311"));
+        ModalAnswer exporting = answerModal<TExportFM>([](TExportFM *e) {
+            e->CSVRB->setChecked(true);
+            e->CSVElvalasztoEdit->setText(QStringLiteral(";"));
+            QTest::keyClick(e, Qt::Key_PageDown);
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+        QVERIFY(exporting.seen());
+        QCOMPARE(m_f->seam.files.size(), 1);
+        QCOMPARE(m_f->seam.messages.size(), 1);
+        QCOMPARE(m_f->seam.messages[0].text, QStringLiteral("Az exportálás befejeződött."));
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QStringList rows = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        for (QString &r : rows) r = r.trimmed().remove(u'"');
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows[0].split(u';'), QStringList({"Partnerkód", "Név", "Év", "Napló", "Bizonylatszám", "Teljesítés",
+                                                   "Fiz.hat.idő", "Tartozik összeg (Ft.)", "Követel összeg (Ft.)",
+                                                   "Egyenleg összeg (Ft.)"}));
+        // Partner, voucher and its three sums, the amounts read back as numbers.
+        auto row = [](const QString &line) {
+            const QStringList c = line.split(u';');
+            QStringList out{c.value(0), c.value(3) + u'/' + c.value(4)};
+            for (int i = 7; i < 10; ++i) {
+                QString n = c.value(i).remove(u' ');
+                if (n.contains(u',')) n.remove(u'.').replace(u',', u'.');
+                out << QString::number(n.toDouble(), 'f', 0);
+            }
+            return out.join(u' ');
+        };
+        QStringList got;
+        for (int i = 1; i < rows.size(); ++i) got << row(rows[i]);
+        QCOMPARE(got, QStringList({" VE/1 5000 0 5000", "ALFA V/2 50000 20000 30000", "BETA V/3 80000 0 80000",
+                                   "BETA B/3 0 15000 -15000"}));
+    }
+
+    // The balance letters' mode: their caption, voucher or partner balances only, no overdue
+    // page, no export, the letters' own columns; a layout wider than the letter (185) is
+    // refused with 6011; the partner balances have no layout page. The letter of Alfa then
+    // carries its open invoice V/2 (50 000 invoiced, 20 000 paid: 30 000) and Béta's its
+    // invoice and the payment of an invoice outside the range (80 000 - 15 000 = 65 000).
+    void lettersMode()
+    {
+        m_f->seam.clear();
+        TListaData data;
+        PrepareListData(data, KindPartnerAnalytics, CompanyData());
+        data.ListMode = 1;
+        TVSZAnalitikaSzuresFM dlg(KindPartnerAnalytics, data);
+        QVERIFY(showActive(dlg));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Egyenlegközlő | felszólító levelek készítése"));
+        QVERIFY(!dlg.TipusRB[0]->isEnabled());
+        QVERIFY(!dlg.CsakKiegyenlitetlenCB->isEnabled());
+        QVERIFY(!dlg.BTN_Export->isVisible());
+        QVERIFY(!dlg.DevizasSB->isVisible());
+        QVERIFY(!dlg.HonapEdit1->isVisible());
+        QTabWidget *pages = dlg.Layout()->Pages();
+        QCOMPARE(pages->count(), 2);
+        QStringList shown;
+        for (const TListaOszlop &c : data.ListFormat.Columns) shown << c.FieldName + u'=' + c.Caption;
+        QCOMPARE(shown, QStringList({"SZAMLASZAM=Bizonylatszám", "S_FIZETHATAR=Fiz.hat.idő", "S_SUMHUFT=Tartozás",
+                                     "S_SUMHUFK=Kiegyenlítés", "S_SUMHUFE=Egyenleg"}));
+        typeYear(dlg, 2025);
+        enter(dlg.SzamlaszamEdit, QStringLiteral("311"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+        QVERIFY(m_f->seam.files.isEmpty());
+
+        // 25+15+25+25+25 = 115; with the voucher number (25), the performance date (25) and
+        // its date (19): 184 fits; with the journal (9) 193 does not.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        auto *frame = dlg.findChild<TListaKeszitoFrame *>(QStringLiteral("VSZListaKeszitoFrame"));
+        QVERIFY(frame);
+        QVERIFY(!frame->LaphelyzetCB()->isEnabled());
+        QVERIFY(!frame->PreviewButton()->isVisible());
+        if (const QString dir = qEnvironmentVariable("MV_SHOT_DIR"); !dir.isEmpty()) {
+            pages->setCurrentIndex(0);
+            dlg.grab().save(dir + QStringLiteral("/letters-parameters.png"));
+            pages->setCurrentIndex(1);
+            dlg.grab().save(dir + QStringLiteral("/letters-format-page.png"));
+        }
+        for (const char *f : {"BIZONYSZAM", "S_TELJESKELT", "TELJESKELT", "NAPLOJEL"}) QVERIFY(frame->ShowField(QLatin1String(f)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(m_f->seam.messageNumbers(), QList<int>{6011});
+        QVERIFY(dlg.isVisible());
+        QVERIFY(frame->HideField(QStringLiteral("NAPLOJEL")));
+        QVERIFY(frame->HideField(QStringLiteral("BIZONYSZAM")));
+        QVERIFY(frame->HideField(QStringLiteral("S_TELJESKELT")));
+        QVERIFY(frame->HideField(QStringLiteral("TELJESKELT")));
+
+        dlg.TipusRB[2]->setChecked(true);
+        QVERIFY(!pages->isTabVisible(1));
+        dlg.TipusRB[1]->setChecked(true);
+        QVERIFY(pages->isTabVisible(1));
+        dlg.Confirm();
+        QCOMPARE(m_f->seam.messageNumbers(), QList<int>{6011});
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(data.VSZAnalitika.CSAKKIEGYENLITETLEN);
+        QCOMPARE(data.VSZAnalitika.TIPUS, 2);
+
+        TLetterSource source;
+        std::unique_ptr<TTolvarMemoryDataTable> table;
+        QString error;
+        QVERIFY2(CollectLetterSource(data, source, table, &error), qPrintable(error));
+        QTextDocument templ;
+        templ.setPlainText(QStringLiteral("#adatok#"));
+        auto letterOf = [&](const QString &code) {
+            for (int r = 0; r < table->RowCount(); ++r) {
+                table->SetRecNo(r);
+                if (table->FieldDataByName(QStringLiteral("PARTNERKOD"))->GetAsString() == code)
+                    return BuildLetter(source, templ, r).document->toPlainText().split(u'\n');
+            }
+            return QStringList();
+        };
+        const QStringList alfa = letterOf(QStringLiteral("ALFA"));
+        QVERIFY2(alfa.contains(QStringLiteral("\tBizonylatszám\tFiz.hat.idő\tTartozás\tKiegyenlítés\tEgyenleg")),
+                 qPrintable(alfa.join(u'|')));
+        QVERIFY2(alfa.contains(QStringLiteral("\t\t25. 03. 15.\t50.000,00\t20.000,00\t30.000,00")), qPrintable(alfa.join(u'|')));
+        QVERIFY2(alfa.contains(QStringLiteral("\t\tÖsszesen:\t50.000,00\t20.000,00\t30.000,00")), qPrintable(alfa.join(u'|')));
+        const QStringList beta = letterOf(QStringLiteral("BETA"));
+        QVERIFY2(beta.contains(QStringLiteral("\t\tÖsszesen:\t80.000,00\t15.000,00\t65.000,00")), qPrintable(beta.join(u'|')));
+    }
+
+    // The account is asked for on the page that shows it: PgDn on the format page with no
+    // account brings the parameters page back before message 1503 and puts the caret in the
+    // account; a layout with no column lists nothing and asks nothing.
+    void accountAskedWhereItIsShown_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("customers") << int(KindPartnerAnalytics);
+        QTest::newRow("subcontractors") << int(KindSubcontractorAnalytics);
+    }
+    void accountAskedWhereItIsShown()
+    {
+        QFETCH(int, kind);
+        m_f->seam.clear();
+        TListaData data;
+        TVSZAnalitikaSzuresFM dlg(kind, data);
+        QVERIFY(showActive(dlg));
+        QTabWidget *pages = dlg.Layout()->Pages();
+        pages->setCurrentIndex(pages->count() - 1);
+        QVERIFY(!dlg.SzamlaszamEdit->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(m_f->seam.messageNumbers(), QList<int>{1503});
+        QCOMPARE(pages->currentIndex(), 0);
+        QVERIFY(dlg.SzamlaszamEdit->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.SzamlaszamEdit));
+
+        m_f->seam.clear();
+        TListaKeszitoFrame *frame = dlg.Layout()->Frame();
+        const QList<TListaOszlop> columns = data.ListFormat.Columns;
+        for (const TListaOszlop &c : columns) QVERIFY(frame->HideField(c.FieldName));
+        dlg.Confirm();
+        QVERIFY(m_f->seam.messages.isEmpty());
+        QVERIFY(dlg.isVisible());
     }
 };
 
