@@ -28,8 +28,10 @@
 //                              an .xlsx workbook, posting lines per second
 //   xlsx_sheet_rows            the card lines the workbook holds: every posting line stands on
 //                              the card of its debit and of its credit account, so twice the lines
-//   bare_xlsx_rows_per_s       as many sheet rows of seven cells written with bare libxlsxwriter
-//                              calls, in posting lines per second (sheet rows over two)
+//   bare_xlsx_rows_per_s       as many sheet rows of the card's line cells (the default columns'
+//                              eight, in the export's cell formats) written with bare
+//                              libxlsxwriter calls, in posting lines per second (sheet rows
+//                              over two)
 //   xlsx_ratio                 the first over the second
 //   xlsx_export_ms             the time of the first figure
 //   bare_ledger_query_ms       the ledger card's own query over the same lines, stepped with the
@@ -274,8 +276,10 @@ bool trialBalanceSection(int lines)
 
 // ---- Excel export -----------------------------------------------------------------------------
 
-// The same cells written with bare libxlsxwriter calls: per line the account, name, date,
-// number, text and two amounts.
+// The card's line cells written with bare libxlsxwriter calls, as many rows: per row the
+// cells of the card's default columns (year, journal, number, original number, performance
+// date, contra account, the amount on the account's side, the balance) in the cell formats
+// the export gives them (Arial 10, texts as text, aligned as the columns).
 double bareXlsxRowsPerSecond(const QString &file, int rows)
 {
     QElapsedTimer t;
@@ -285,22 +289,34 @@ double bareXlsxRowsPerSecond(const QString &file, int rows)
     const QByteArray name = QFile::encodeName(file);
     lxw_workbook *book = workbook_new_opt(name.constData(), &options);
     lxw_worksheet *sheet = workbook_add_worksheet(book, "Bare");
-    lxw_format *money = workbook_add_format(book);
-    format_set_num_format(money, "#,##0.00");
-    lxw_format *date = workbook_add_format(book);
-    format_set_num_format(date, "yyyy.mm.dd.");
-    char text[48];
+    auto format = [book](const char *numberFormat, uint8_t align) {
+        lxw_format *f = workbook_add_format(book);
+        format_set_font_name(f, "Arial");
+        format_set_font_size(f, 10);
+        if (numberFormat) format_set_num_format(f, numberFormat);
+        format_set_align(f, align);
+        return f;
+    };
+    lxw_format *text = format("@", LXW_ALIGN_LEFT);
+    lxw_format *year = format(nullptr, LXW_ALIGN_LEFT);
+    lxw_format *date = format("yyyy.mm.dd.", LXW_ALIGN_NONE);
+    lxw_format *money = format("#,##0.00", LXW_ALIGN_RIGHT);
+    char number[16];
+    double balance = 0;
     for (int r = 0; r < rows; ++r) {
-        worksheet_write_string(sheet, lxw_row_t(r), 0, r % 2 ? "521" : "454", nullptr);
-        std::snprintf(text, sizeof text, "VE%07d", r / 10);
-        worksheet_write_string(sheet, lxw_row_t(r), 1, text, nullptr);
-        lxw_datetime dt{2025, 1 + (r / 10) % 12, 1 + (r / 10) % 28, 0, 0, 0};
-        worksheet_write_datetime(sheet, lxw_row_t(r), 2, &dt, date);
-        std::snprintf(text, sizeof text, "Árubeszerzés %d. számla", r % 977);
-        worksheet_write_string(sheet, lxw_row_t(r), 3, text, nullptr);
-        worksheet_write_number(sheet, lxw_row_t(r), 4, 1000.0 + r % 977, money);
-        worksheet_write_number(sheet, lxw_row_t(r), 5, 0, money);
-        worksheet_write_number(sheet, lxw_row_t(r), 6, 1000.0 + r % 977, money);
+        const lxw_row_t row = lxw_row_t(r);
+        worksheet_write_number(sheet, row, 2, 2025, year);
+        worksheet_write_string(sheet, row, 3, "VE", text);
+        std::snprintf(number, sizeof number, "VE%07d", r / 20);
+        worksheet_write_string(sheet, row, 4, number, text);
+        worksheet_write_string(sheet, row, 5, number, text);
+        lxw_datetime dt{2025, 1 + (r / 20) % 12, 1 + (r / 20) % 28, 0, 0, 0};
+        worksheet_write_datetime(sheet, row, 6, &dt, date);
+        worksheet_write_string(sheet, row, 7, r % 3 == 0 ? "454" : r % 3 == 1 ? "384" : "521", text);
+        const double amount = 1000.0 + r % 977;
+        balance += r % 2 ? amount : -amount;
+        worksheet_write_number(sheet, row, r % 2 ? 8 : 9, amount, money);
+        worksheet_write_number(sheet, row, 10, balance, money);
     }
     workbook_close(book);
     return rows / (t.nsecsElapsed() / 1e9);
