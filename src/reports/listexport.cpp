@@ -4,6 +4,7 @@
 #include "reports/ledgercollection.h"
 #include "reports/statementbody.h"
 #include "reports/listkinds.h"
+#include "reports/resultgridlogic.h"
 #include "reports/trialbalance.h"
 #include "data/balances.h"
 #include "data/storage/query.h"
@@ -214,11 +215,11 @@ QString ExportFileFilter(int exportKind)
     }
 }
 
-bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, const QString &file, QString *error)
+namespace {
+
+// The text exporter with the options' type, separator, section names, case and blocks.
+void setUp(TTableExport &exporter, const TExportOptions &o, const QString &file)
 {
-    QList<FlatColumn> columns;
-    flatten(table, 0, columns);
-    TTableExport exporter;
     exporter.ExportFile = file;
     exporter.ExportType = o.Kind == ekXML ? texXML : o.Kind == ekHTML ? texHTML : texCSV;
     exporter.CSVSeparator = o.Separator.trimmed().isEmpty() ? QStringLiteral(";") : o.Separator.trimmed();
@@ -227,6 +228,16 @@ bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, c
     exporter.UpperCaseOnly = o.UpperCase;
     exporter.BlockRows = o.BlockRows;
     exporter.Encoding = mv::TextCodec::Utf8;
+}
+
+} // namespace
+
+bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, const QString &file, QString *error)
+{
+    QList<FlatColumn> columns;
+    flatten(table, 0, columns);
+    TTableExport exporter;
+    setUp(exporter, o, file);
     for (const FlatColumn &c : columns) exporter.FieldNames << (o.Kind == ekXML ? c.name : c.label);
     // The rows are gathered first: the exporter asks for them one by one.
     QList<QVariantList> rows;
@@ -793,13 +804,15 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
             return false;
         }
         TTableExport exporter;
-        exporter.ExportFile = file;
-        exporter.ExportType = o.Kind == ekXML ? texXML : o.Kind == ekHTML ? texHTML : texCSV;
-        exporter.CSVSeparator = o.Separator.trimmed().isEmpty() ? QStringLiteral(";") : o.Separator.trimmed();
-        exporter.Encoding = mv::TextCodec::Utf8;
+        setUp(exporter, o, file);
         QString failure;
         exporter.OnExportError = [&failure](const QString &message) { failure = message; };
-        if (ExportDataSet(exporter, *result.ListaQ)) return true;
+        // The columns titled as the list's grid titles them; XML names them by their fields.
+        const QStringList fields = result.ListaQ->fieldNames();
+        QStringList titles;
+        if (o.Kind != ekXML)
+            for (const TGridColumn &c : GridColumnsFor(kind, fields)) titles << c.caption;
+        if (ExportDataSet(exporter, *result.ListaQ, fields, {}, titles)) return true;
         if (error) *error = failure.isEmpty() ? exporter.ErrorText() : failure;
         return false;
     }
