@@ -80,8 +80,10 @@ namespace {
 
 // ---- Journal list -------------------------------------------------------------------------
 
-// N posting lines of journal VE in 2025, ten to a voucher, inserted in one transaction.
-bool fillJournal(sqlite3 *db, int lines)
+// N posting lines of journal VE in 2025, `perVoucher` to a voucher (the last one may hold
+// fewer), inserted in one transaction: by turns 454/384 and 521/454, the amount and text
+// varying with the line.
+bool fillLines(sqlite3 *db, int lines, int perVoucher)
 {
     BareStatement head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, "
                            "AFADATUM, ROGZITES) VALUES (2025, 'VE', ?, ?, ?, ?, ?, ?)");
@@ -90,9 +92,10 @@ bool fillJournal(sqlite3 *db, int lines)
     if (!head.isValid() || !line.isValid() || !bareExec(db, "BEGIN IMMEDIATE")) return false;
     char number[16], date[16], text[40];
     for (int i = 0; i < lines; ++i) {
-        std::snprintf(number, sizeof number, "VE%07d", i / 10);
-        if (i % 10 == 0) {
-            std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + (i / 10) % 12, 1 + (i / 10) % 28);
+        const int voucher = i / perVoucher, within = i % perVoucher;
+        std::snprintf(number, sizeof number, "VE%07d", voucher);
+        if (within == 0) {
+            std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + voucher % 12, 1 + voucher % 28);
             head.text(1, number);
             head.text(2, number);
             for (int d = 3; d <= 6; ++d) head.text(d, date);
@@ -100,9 +103,9 @@ bool fillJournal(sqlite3 *db, int lines)
         }
         std::snprintf(text, sizeof text, "Árubeszerzés %d. számla", i % 977);
         line.text(1, number);
-        line.integer(2, i % 10 + 1);
-        line.text(3, i % 2 ? "521" : "454");
-        line.text(4, i % 2 ? "454" : "384");
+        line.integer(2, within + 1);
+        line.text(3, within % 2 ? "521" : "454");
+        line.text(4, within % 2 ? "454" : "384");
         line.integer(5, (1000LL + i % 977) * 10000);
         line.text(6, text);
         if (!line.run()) return false;
@@ -114,7 +117,7 @@ bool fillJournal(sqlite3 *db, int lines)
 bool openFilled(BenchCompany &company, int lines)
 {
     if (!company.open()) return false;
-    if (fillJournal(company.gear.database().handle(), lines)) return true;
+    if (fillLines(company.gear.database().handle(), lines, 10)) return true;
     std::fprintf(stderr, "cannot fill the journal: %s\n", sqlite3_errmsg(company.gear.database().handle()));
     return false;
 }
@@ -407,36 +410,6 @@ bool xlsxSection(int lines)
 
 // ---- Voucher list ------------------------------------------------------------------------------
 
-// N vouchers of journal VE in 2025 with two posting lines each, inserted in one transaction.
-bool fillVouchers(sqlite3 *db, int vouchers)
-{
-    BareStatement head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, "
-                           "AFADATUM, ROGZITES) VALUES (2025, 'VE', ?, ?, ?, ?, ?, ?)");
-    BareStatement line(db, "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, "
-                           "FORINTOSSZ, DEVIZANEM, SZOVEG) VALUES (2025, 'VE', ?, ?, ?, ?, ?, 'HUF', ?)");
-    if (!head.isValid() || !line.isValid() || !bareExec(db, "BEGIN IMMEDIATE")) return false;
-    char number[16], date[16], text[40];
-    for (int v = 0; v < vouchers; ++v) {
-        std::snprintf(number, sizeof number, "VE%07d", v);
-        std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + v % 12, 1 + v % 28);
-        head.text(1, number);
-        head.text(2, number);
-        for (int d = 3; d <= 6; ++d) head.text(d, date);
-        if (!head.run()) return false;
-        for (int l = 0; l < 2; ++l) {
-            std::snprintf(text, sizeof text, "Árubeszerzés %d. számla", v % 977);
-            line.text(1, number);
-            line.integer(2, l + 1);
-            line.text(3, l ? "521" : "454");
-            line.text(4, l ? "454" : "384");
-            line.integer(5, (1000LL + v % 977) * 10000);
-            line.text(6, text);
-            if (!line.run()) return false;
-        }
-    }
-    return bareExec(db, "COMMIT");
-}
-
 // The list's two statements stepped through with the bare C API: the heads and every line.
 double bareVoucherListMs(sqlite3 *db, const reports::TListQueries &sql, long long *rows)
 {
@@ -466,7 +439,7 @@ bool voucherListSection()
         BenchCompany company;
         if (!company.open()) return false;
         mvdata::CompanyDatabase &db = company.gear.database();
-        if (!fillVouchers(db.handle(), vouchers)) {
+        if (!fillLines(db.handle(), vouchers * 2, 2)) {
             std::fprintf(stderr, "cannot fill the vouchers: %s\n", sqlite3_errmsg(db.handle()));
             return false;
         }

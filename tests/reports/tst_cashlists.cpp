@@ -457,6 +457,23 @@ void TestCashLists::exportDialogStartsFromSettings()
     QVERIFY(o.UpperCase);
     QCOMPARE(o.XmlGlobal, QStringLiteral("Lista"));
     QCOMPARE(o.XmlRecord, QStringLiteral("Sor"));
+    // Every type is chosen by keys: Down from the separator passes the four edits and boxes and
+    // the types XML, CSV and HTML, and reaches the workbook (it has no letter of its own), where
+    // Space chooses it; a kind without a workbook passes over it, back to the separator.
+    QVERIFY(showActive(dialog));
+    dialog.CSVElvalasztoEdit->setFocus();
+    for (int i = 0; i < 8; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    if (kind != KindCostBearerAnalytics) {
+        QCOMPARE(QApplication::focusWidget(), dialog.XLSRB);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(dialog.Options().Kind, int(ekExcel));
+    } else {
+        QCOMPARE(QApplication::focusWidget(), dialog.CSVElvalasztoEdit);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(dialog.Options().Kind, int(ekCSV));
 }
 
 // F11 in the cash list's result grid with an .xlsx file writes the list's own workbook: the
