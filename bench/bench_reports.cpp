@@ -34,6 +34,9 @@
 //                              over two)
 //   xlsx_ratio                 the first over the second
 //   xlsx_export_ms             the time of the first figure
+//   xlsx_collect_ms, xlsx_collected_export_ms   the card collected into its table first, and
+//                              that table written as the same workbook: the way before the
+//                              card's lines went from the query into the sheet
 //   bare_ledger_query_ms       the ledger card's own query over the same lines, stepped with the
 //                              bare SQLite C API and every column read: what the export cannot
 //                              go below with that query
@@ -61,6 +64,7 @@
 #include "reports/trialbalance.h"
 #include "data/storage/database.h"
 #include "printing/memtable.h"
+#include "printing/xlsxexport.h"
 #include "barestatement.h"
 #include "benchcompany.h"
 
@@ -382,6 +386,11 @@ bool xlsxSection(int lines)
             table->SetRecNo(r);
             if (TTolvarMemoryDataTable *l = table->DetailTableByName(QStringLiteral("BIZONYLATTETELEK"))) sheetRows += l->RowCount();
         }
+        // The same workbook from the collected table, the way the journal is still written.
+        TXlsxWorkbook book(dir.filePath(QStringLiteral("gyujtott.xlsx")));
+        if (table) reports::WriteLedgerWorkbook(book, reports::KindLedgerCard, *table, data.ListFormat, options);
+        if (!book.Save()) return false;
+        std::printf("xlsx_collected_export_ms %.0f ms\n", c.nsecsElapsed() / 1e6);
     }
     QElapsedTimer t;
     t.start();
