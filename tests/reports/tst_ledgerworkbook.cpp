@@ -20,11 +20,8 @@ namespace {
 
 QMap<QString, xlsxread::Cell> exported(VoucherFixture &f, TListaData &d, const QString &file)
 {
-    TExportOptions o;
-    o.Kind = ekExcel;
-    o.CompanyName = QStringLiteral("Próba Kft.");
     QString error;
-    if (!ExportList(d, f.db(), o, file, &error)) {
+    if (!exportWorkbook(f, d, file, &error)) {
         qWarning("%s", qPrintable(error));
         return {};
     }
