@@ -28,10 +28,15 @@
 //                              an .xlsx workbook, posting lines per second
 //   xlsx_sheet_rows            the card lines the workbook holds: every posting line stands on
 //                              the card of its debit and of its credit account, so twice the lines
-//   bare_xlsx_rows_per_s       as many sheet rows of seven cells written with bare libxlsxwriter
-//                              calls, in posting lines per second (sheet rows over two)
+//   bare_xlsx_rows_per_s       as many sheet rows of the card's line cells (the default columns'
+//                              eight, in the export's cell formats) written with bare
+//                              libxlsxwriter calls, in posting lines per second (sheet rows
+//                              over two)
 //   xlsx_ratio                 the first over the second
 //   xlsx_export_ms             the time of the first figure
+//   xlsx_collect_ms, xlsx_collected_export_ms   the card collected into its table first, and
+//                              that table written as the same workbook: the way before the
+//                              card's lines went from the query into the sheet
 //   bare_ledger_query_ms       the ledger card's own query over the same lines, stepped with the
 //                              bare SQLite C API and every column read: what the export cannot
 //                              go below with that query
@@ -59,6 +64,7 @@
 #include "reports/trialbalance.h"
 #include "data/storage/database.h"
 #include "printing/memtable.h"
+#include "printing/xlsxexport.h"
 #include "barestatement.h"
 #include "benchcompany.h"
 
@@ -78,8 +84,10 @@ namespace {
 
 // ---- Journal list -------------------------------------------------------------------------
 
-// N posting lines of journal VE in 2025, ten to a voucher, inserted in one transaction.
-bool fillJournal(sqlite3 *db, int lines)
+// N posting lines of journal VE in 2025, `perVoucher` to a voucher (the last one may hold
+// fewer), inserted in one transaction: by turns 454/384 and 521/454, the amount and text
+// varying with the line.
+bool fillLines(sqlite3 *db, int lines, int perVoucher)
 {
     BareStatement head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, "
                            "AFADATUM, ROGZITES) VALUES (2025, 'VE', ?, ?, ?, ?, ?, ?)");
@@ -88,9 +96,10 @@ bool fillJournal(sqlite3 *db, int lines)
     if (!head.isValid() || !line.isValid() || !bareExec(db, "BEGIN IMMEDIATE")) return false;
     char number[16], date[16], text[40];
     for (int i = 0; i < lines; ++i) {
-        std::snprintf(number, sizeof number, "VE%07d", i / 10);
-        if (i % 10 == 0) {
-            std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + (i / 10) % 12, 1 + (i / 10) % 28);
+        const int voucher = i / perVoucher, within = i % perVoucher;
+        std::snprintf(number, sizeof number, "VE%07d", voucher);
+        if (within == 0) {
+            std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + voucher % 12, 1 + voucher % 28);
             head.text(1, number);
             head.text(2, number);
             for (int d = 3; d <= 6; ++d) head.text(d, date);
@@ -98,9 +107,9 @@ bool fillJournal(sqlite3 *db, int lines)
         }
         std::snprintf(text, sizeof text, "Árubeszerzés %d. számla", i % 977);
         line.text(1, number);
-        line.integer(2, i % 10 + 1);
-        line.text(3, i % 2 ? "521" : "454");
-        line.text(4, i % 2 ? "454" : "384");
+        line.integer(2, within + 1);
+        line.text(3, within % 2 ? "521" : "454");
+        line.text(4, within % 2 ? "454" : "384");
         line.integer(5, (1000LL + i % 977) * 10000);
         line.text(6, text);
         if (!line.run()) return false;
@@ -112,7 +121,7 @@ bool fillJournal(sqlite3 *db, int lines)
 bool openFilled(BenchCompany &company, int lines)
 {
     if (!company.open()) return false;
-    if (fillJournal(company.gear.database().handle(), lines)) return true;
+    if (fillLines(company.gear.database().handle(), lines, 10)) return true;
     std::fprintf(stderr, "cannot fill the journal: %s\n", sqlite3_errmsg(company.gear.database().handle()));
     return false;
 }
@@ -274,8 +283,10 @@ bool trialBalanceSection(int lines)
 
 // ---- Excel export -----------------------------------------------------------------------------
 
-// The same cells written with bare libxlsxwriter calls: per line the account, name, date,
-// number, text and two amounts.
+// The card's line cells written with bare libxlsxwriter calls, as many rows: per row the
+// cells of the card's default columns (year, journal, number, original number, performance
+// date, contra account, the amount on the account's side, the balance) in the cell formats
+// the export gives them (Arial 10, texts as text, aligned as the columns).
 double bareXlsxRowsPerSecond(const QString &file, int rows)
 {
     QElapsedTimer t;
@@ -285,22 +296,34 @@ double bareXlsxRowsPerSecond(const QString &file, int rows)
     const QByteArray name = QFile::encodeName(file);
     lxw_workbook *book = workbook_new_opt(name.constData(), &options);
     lxw_worksheet *sheet = workbook_add_worksheet(book, "Bare");
-    lxw_format *money = workbook_add_format(book);
-    format_set_num_format(money, "#,##0.00");
-    lxw_format *date = workbook_add_format(book);
-    format_set_num_format(date, "yyyy.mm.dd.");
-    char text[48];
+    auto format = [book](const char *numberFormat, uint8_t align) {
+        lxw_format *f = workbook_add_format(book);
+        format_set_font_name(f, "Arial");
+        format_set_font_size(f, 10);
+        if (numberFormat) format_set_num_format(f, numberFormat);
+        format_set_align(f, align);
+        return f;
+    };
+    lxw_format *text = format("@", LXW_ALIGN_LEFT);
+    lxw_format *year = format(nullptr, LXW_ALIGN_LEFT);
+    lxw_format *date = format("yyyy.mm.dd.", LXW_ALIGN_NONE);
+    lxw_format *money = format("#,##0.00", LXW_ALIGN_RIGHT);
+    char number[16];
+    double balance = 0;
     for (int r = 0; r < rows; ++r) {
-        worksheet_write_string(sheet, lxw_row_t(r), 0, r % 2 ? "521" : "454", nullptr);
-        std::snprintf(text, sizeof text, "VE%07d", r / 10);
-        worksheet_write_string(sheet, lxw_row_t(r), 1, text, nullptr);
-        lxw_datetime dt{2025, 1 + (r / 10) % 12, 1 + (r / 10) % 28, 0, 0, 0};
-        worksheet_write_datetime(sheet, lxw_row_t(r), 2, &dt, date);
-        std::snprintf(text, sizeof text, "Árubeszerzés %d. számla", r % 977);
-        worksheet_write_string(sheet, lxw_row_t(r), 3, text, nullptr);
-        worksheet_write_number(sheet, lxw_row_t(r), 4, 1000.0 + r % 977, money);
-        worksheet_write_number(sheet, lxw_row_t(r), 5, 0, money);
-        worksheet_write_number(sheet, lxw_row_t(r), 6, 1000.0 + r % 977, money);
+        const lxw_row_t row = lxw_row_t(r);
+        worksheet_write_number(sheet, row, 2, 2025, year);
+        worksheet_write_string(sheet, row, 3, "VE", text);
+        std::snprintf(number, sizeof number, "VE%07d", r / 20);
+        worksheet_write_string(sheet, row, 4, number, text);
+        worksheet_write_string(sheet, row, 5, number, text);
+        lxw_datetime dt{2025, 1 + (r / 20) % 12, 1 + (r / 20) % 28, 0, 0, 0};
+        worksheet_write_datetime(sheet, row, 6, &dt, date);
+        worksheet_write_string(sheet, row, 7, r % 3 == 0 ? "454" : r % 3 == 1 ? "384" : "521", text);
+        const double amount = 1000.0 + r % 977;
+        balance += r % 2 ? amount : -amount;
+        worksheet_write_number(sheet, row, r % 2 ? 8 : 9, amount, money);
+        worksheet_write_number(sheet, row, 10, balance, money);
     }
     workbook_close(book);
     return rows / (t.nsecsElapsed() / 1e9);
@@ -363,6 +386,11 @@ bool xlsxSection(int lines)
             table->SetRecNo(r);
             if (TTolvarMemoryDataTable *l = table->DetailTableByName(QStringLiteral("BIZONYLATTETELEK"))) sheetRows += l->RowCount();
         }
+        // The same workbook from the collected table, the way the journal is still written.
+        TXlsxWorkbook book(dir.filePath(QStringLiteral("gyujtott.xlsx")));
+        if (table) reports::WriteLedgerWorkbook(book, reports::KindLedgerCard, *table, data.ListFormat, options);
+        if (!book.Save()) return false;
+        std::printf("xlsx_collected_export_ms %.0f ms\n", c.nsecsElapsed() / 1e6);
     }
     QElapsedTimer t;
     t.start();
@@ -390,36 +418,6 @@ bool xlsxSection(int lines)
 }
 
 // ---- Voucher list ------------------------------------------------------------------------------
-
-// N vouchers of journal VE in 2025 with two posting lines each, inserted in one transaction.
-bool fillVouchers(sqlite3 *db, int vouchers)
-{
-    BareStatement head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, "
-                           "AFADATUM, ROGZITES) VALUES (2025, 'VE', ?, ?, ?, ?, ?, ?)");
-    BareStatement line(db, "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, "
-                           "FORINTOSSZ, DEVIZANEM, SZOVEG) VALUES (2025, 'VE', ?, ?, ?, ?, ?, 'HUF', ?)");
-    if (!head.isValid() || !line.isValid() || !bareExec(db, "BEGIN IMMEDIATE")) return false;
-    char number[16], date[16], text[40];
-    for (int v = 0; v < vouchers; ++v) {
-        std::snprintf(number, sizeof number, "VE%07d", v);
-        std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + v % 12, 1 + v % 28);
-        head.text(1, number);
-        head.text(2, number);
-        for (int d = 3; d <= 6; ++d) head.text(d, date);
-        if (!head.run()) return false;
-        for (int l = 0; l < 2; ++l) {
-            std::snprintf(text, sizeof text, "Árubeszerzés %d. számla", v % 977);
-            line.text(1, number);
-            line.integer(2, l + 1);
-            line.text(3, l ? "521" : "454");
-            line.text(4, l ? "454" : "384");
-            line.integer(5, (1000LL + v % 977) * 10000);
-            line.text(6, text);
-            if (!line.run()) return false;
-        }
-    }
-    return bareExec(db, "COMMIT");
-}
 
 // The list's two statements stepped through with the bare C API: the heads and every line.
 double bareVoucherListMs(sqlite3 *db, const reports::TListQueries &sql, long long *rows)
@@ -450,7 +448,7 @@ bool voucherListSection()
         BenchCompany company;
         if (!company.open()) return false;
         mvdata::CompanyDatabase &db = company.gear.database();
-        if (!fillVouchers(db.handle(), vouchers)) {
+        if (!fillLines(db.handle(), vouchers * 2, 2)) {
             std::fprintf(stderr, "cannot fill the vouchers: %s\n", sqlite3_errmsg(db.handle()));
             return false;
         }

@@ -36,10 +36,12 @@ ConverterPtr openConverter(TextCodec codec)
 // Writes the substitution character for every character the code page lacks. The converter's
 // own substitution callback drops invisible characters (byte-order mark, zero-width space,
 // word joiner) silently instead; here they become "?" like any other.
-void substituteEveryUnmappable(const void *, UConverterFromUnicodeArgs *args, const UChar *, int32_t,
+// Counts them (one per character, a pair of surrogates being one) when given a counter.
+void substituteEveryUnmappable(const void *context, UConverterFromUnicodeArgs *args, const UChar *, int32_t,
                                UChar32, UConverterCallbackReason reason, UErrorCode *err)
 {
     if (reason > UCNV_IRREGULAR) return;   // reset, close or clone: nothing to write
+    if (context) ++*static_cast<int *>(const_cast<void *>(context));
     *err = U_ZERO_ERROR;
     ucnv_cbFromUWriteSub(args, 0, err);
 }
@@ -77,16 +79,17 @@ QString decodeText(const QByteArray &data, TextCodec codec)
     return out;
 }
 
-QByteArray encodeText(const QString &text, TextCodec codec, bool *lossless)
+QByteArray encodeText(const QString &text, TextCodec codec, bool *lossless, int *replaced)
 {
     if (lossless) *lossless = true;
+    if (replaced) *replaced = 0;
     if (codec == TextCodec::Utf8) return text.toUtf8();
     ConverterPtr conv = openConverter(codec);
     if (!conv || text.isEmpty()) return QByteArray();
     UErrorCode err = U_ZERO_ERROR;
     ucnv_setSubstChars(conv.get(), "?", 1, &err);
     err = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(conv.get(), substituteEveryUnmappable, nullptr, nullptr, nullptr, &err);
+    ucnv_setFromUCallBack(conv.get(), substituteEveryUnmappable, replaced, nullptr, nullptr, &err);
     if (U_FAILURE(err)) return QByteArray();
     QByteArray out(text.size() * 2 + 1, Qt::Uninitialized);
     int32_t n = ucnv_fromUChars(conv.get(), out.data(), int32_t(out.size()),

@@ -17,8 +17,8 @@ bool hasUtf8Bom(const QByteArray &data);
 QString decodeText(const QByteArray &data, TextCodec codec);
 
 // Encodes `text` in `codec`. A character the code page lacks becomes '?' and, when `lossless`
-// is given, sets it to false.
-QByteArray encodeText(const QString &text, TextCodec codec, bool *lossless = nullptr);
+// is given, sets it to false; `replaced` counts those characters.
+QByteArray encodeText(const QString &text, TextCodec codec, bool *lossless = nullptr, int *replaced = nullptr);
 
 // Reads a file's bytes the way outside text is read: well-formed UTF-8 (with or without a
 // byte-order mark) is UTF-8, anything else is the Windows Central European code page.

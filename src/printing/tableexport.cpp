@@ -5,6 +5,7 @@
 #include "platform/money.h"
 #include "printing/xmlrecordfile.h"
 #include "shell/conversions.h"
+#include "shell/messages.h"
 
 #include <QLocale>
 #include <QSaveFile>
@@ -165,12 +166,13 @@ QByteArray TTableExport::Body(bool *ok)
     const QString all = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     *ok = true;
     // Markup formats carry every character (references for what the code page lacks).
-    return ExportType == texCSV ? mv::encodeText(all, Encoding) : XMLEncode(all, Encoding);
+    return ExportType == texCSV ? mv::encodeText(all, Encoding, nullptr, &m_replaced) : XMLEncode(all, Encoding);
 }
 
 bool TTableExport::Execute()
 {
     m_error.clear();
+    m_replaced = 0;
     if (!OnGetRow) return false;
     const QString fileName = TargetFileName();
     bool ok = false;
@@ -196,11 +198,16 @@ bool TTableExport::Execute()
         return false;
     }
     if (OnExportEnd) OnExportEnd();
+    // The file is written, but not with every character the table holds.
+    if (m_replaced > 0) {
+        if (OnExportNotice) OnExportNotice(m_replaced);
+        else ShowMessageNo(7023, QString::number(m_replaced));
+    }
     return true;
 }
 
 bool ExportDataSet(TTableExport &exporter, mvdata::DataSet &dataSet, const QStringList &fields,
-                   const std::function<QVariant(const QString &, const QVariant &)> &convert)
+                   const std::function<QVariant(const QString &, const QVariant &)> &convert, const QStringList &titles)
 {
     const QStringList names = fields.isEmpty() ? dataSet.fieldNames() : fields;
     QVector<int> columns;
@@ -211,7 +218,10 @@ bool ExportDataSet(TTableExport &exporter, mvdata::DataSet &dataSet, const QStri
     auto previousRow = exporter.OnGetRow;
     exporter.OnExportStart = [&] {
         exporter.FieldNames.clear();
-        for (const QString &n : names) exporter.FieldNames << n;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString title = titles.value(i);
+            exporter.FieldNames << (title.isEmpty() ? names[i] : title);
+        }
         dataSet.first();
     };
     exporter.OnGetRow = [&](QVariantList &row, bool &isLast, QString *error) {

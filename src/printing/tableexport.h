@@ -56,6 +56,11 @@ public:
     // it has no dot.
     QString TargetFileName() const;
     QString ErrorText() const { return m_error; }
+    // The characters of the last CSV file that its code page lacks and that were written as
+    // "?"; after such an export the user is told how many (message 7023), through
+    // OnExportNotice when the owner handles it.
+    int ReplacedCharacters() const { return m_replaced; }
+    std::function<void(int replaced)> OnExportNotice;
 
     // The text a value stands as in every format: texts unchanged, numbers and money with the
     // locale's decimal point, dates as "2024.03.05.", Booleans "IGEN"/"NEM", null as empty.
@@ -64,11 +69,14 @@ public:
 private:
     QByteArray Body(bool *ok);
     QString m_error;
+    int m_replaced = 0;
 };
 
-// Exports a dataset's rows from its first one: the titles are `fields` (all of the dataset's
-// fields when empty), a row those fields' values, each passed through `convert` when given
-// (stored money columns, for one, hold ten-thousandths). The dataset's position is kept and
-// restored afterwards, also when the export fails. Returns what Execute returns.
+// Exports a dataset's rows from its first one: the columns are `fields` (all of the dataset's
+// fields when empty), titled `titles` (the field names where a title is missing), a row those
+// fields' values, each passed through `convert` when given (stored money columns, for one,
+// hold ten-thousandths). The dataset's position is kept and restored afterwards, also when the
+// export fails. Returns what Execute returns.
 bool ExportDataSet(TTableExport &exporter, mvdata::DataSet &dataSet, const QStringList &fields = {},
-                   const std::function<QVariant(const QString &field, const QVariant &value)> &convert = {});
+                   const std::function<QVariant(const QString &field, const QVariant &value)> &convert = {},
+                   const QStringList &titles = {});

@@ -8,7 +8,11 @@
 
 #include <xlsxwriter.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -64,18 +68,23 @@ QString moneyFormat(bool fourDecimals, const QString &currency)
 
 } // namespace
 
+// The cells are gathered row by row here; everything that reaches the workbook library (the
+// finished rows, column widths, margins) is done in order on a writer thread of its own, so
+// that formatting a row into the sheet's file goes on while the caller gathers the next rows
+// (reading them from a query, for one). A sheet is added, and the workbook closed, once the
+// writer has done everything before.
 struct TXlsxWorkbook::Impl {
+    ~Impl() { stopWriter(); }
+
     lxw_workbook *book = nullptr;
     lxw_worksheet *sheet = nullptr;
     QString tempName;
-    // Cell formats are made once per look and reused; the number format codes are numbered.
-    std::unordered_map<quint64, lxw_format *> formats;
+    // The number format codes are numbered on the caller's side; the writer keeps a copy for
+    // the cell formats it makes.
     QStringList codes{QString()};
     QHash<QString, int> codeIndex;
     int row = -1;
-    std::vector<std::pair<int, Cell>> cells;   // the row being written, by column
-    bool failed = false;
-    QString error;
+    std::vector<std::pair<int, Cell>> cells;   // the row being gathered, by column
 
     int code(const QString &numberFormat)
     {
@@ -83,6 +92,7 @@ struct TXlsxWorkbook::Impl {
         if (it != codeIndex.constEnd()) return *it;
         codes << numberFormat;
         codeIndex.insert(numberFormat, int(codes.size()) - 1);
+        post([this, numberFormat] { writerCodes << numberFormat; });
         return int(codes.size()) - 1;
     }
 
@@ -91,9 +101,19 @@ struct TXlsxWorkbook::Impl {
         if (textCode < 0) textCode = code(QStringLiteral("@"));
         return textCode;
     }
+    int dateFormat()
+    {
+        if (dateCode < 0) dateCode = code(QStringLiteral("yyyy.mm.dd."));
+        return dateCode;
+    }
     // The money format of a currency, looked up once per currency and precision.
     int moneyCode(bool fourDecimals, const QString &currency)
     {
+        if (currency.isEmpty()) {
+            int &plain = fourDecimals ? plainMoney4 : plainMoney2;
+            if (plain < 0) plain = code(moneyFormat(fourDecimals, currency));
+            return plain;
+        }
         const QString key = currency + (fourDecimals ? u'4' : u'2');
         auto it = moneyCodes.constFind(key);
         if (it != moneyCodes.constEnd()) return *it;
@@ -101,14 +121,62 @@ struct TXlsxWorkbook::Impl {
         moneyCodes.insert(key, c);
         return c;
     }
-    int textCode = -1;
+    int textCode = -1, dateCode = -1, plainMoney2 = -1, plainMoney4 = -1;
     QHash<QString, int> moneyCodes;
 
-    lxw_format *format(const Cell &c, bool titleSerif)
+    // Hands the gathered row to the writer.
+    void flush(bool titleSerif)
+    {
+        if (!sheet || row < 0 || cells.empty()) return;
+        post([this, target = sheet, r = row, titleSerif, done = std::move(cells)] { writeRow(target, r, done, titleSerif); });
+        cells.clear();
+    }
+
+    // The cell of the current row; a later row flushes the current one; an earlier row cannot
+    // be written any more (null).
+    Cell *at(int r, int col, bool titleSerif)
+    {
+        if (!sheet || r < 0 || col < 0 || r < row) return nullptr;
+        if (r > row) {
+            flush(titleSerif);
+            row = r;
+        }
+        for (auto &[c, cell] : cells)
+            if (c == col) return &cell;
+        cells.emplace_back(col, Cell());
+        return &cells.back().second;
+    }
+
+    // ---- The writer's side ----
+
+    // Cell formats are made once per look and reused.
+    std::unordered_map<quint64, lxw_format *> formats;
+    QStringList writerCodes{QString()};
+    bool failed = false;
+    QString error;
+
+    // The last look of each column: a column's cells mostly share theirs.
+    struct LastLook {
+        quint64 key = ~quint64(0);
+        lxw_format *format = nullptr;
+    };
+    std::vector<LastLook> lastLooks;
+
+    lxw_format *format(const Cell &c, int col, bool titleSerif)
     {
         const bool merged = c.mergeTo >= 0;
         const quint64 key = quint64(c.style) | quint64(c.align) << 4 | quint64(c.border) << 8 | quint64(titleSerif) << 10
                             | quint64(merged) << 11 | quint64(c.numberFormat) << 12;
+        if (size_t(col) >= lastLooks.size()) lastLooks.resize(size_t(col) + 1);
+        LastLook &last = lastLooks[size_t(col)];
+        if (last.key == key) return last.format;
+        last.key = key;
+        last.format = lookFormat(c, key, titleSerif);
+        return last.format;
+    }
+
+    lxw_format *lookFormat(const Cell &c, quint64 key, bool titleSerif)
+    {
         auto it = formats.find(key);
         if (it != formats.end()) return it->second;
         lxw_format *f = workbook_add_format(book);
@@ -117,7 +185,7 @@ struct TXlsxWorkbook::Impl {
         format_set_font_size(f, c.style == TXlsxStyle::Title ? 14 : c.style == TXlsxStyle::Subtitle ? 12 : 10);
         if (c.style != TXlsxStyle::Data) format_set_bold(f);
         if (c.style == TXlsxStyle::Total) format_set_font_color(f, 0x0000FF);
-        if (c.numberFormat > 0) format_set_num_format(f, codes[c.numberFormat].toUtf8().constData());
+        if (c.numberFormat > 0) format_set_num_format(f, writerCodes[c.numberFormat].toUtf8().constData());
         switch (title ? TXlsxAlign::Center : c.align) {
         case TXlsxAlign::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
         case TXlsxAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
@@ -137,47 +205,117 @@ struct TXlsxWorkbook::Impl {
         }
     }
 
-    void flush(bool titleSerif)
+    // A text as UTF-8 in a buffer kept for the next one.
+    std::string utf8;
+    const char *utf8Of(const QString &text)
     {
-        if (!sheet || row < 0) return;
-        for (const auto &[col, c] : cells) {
-            lxw_format *f = format(c, titleSerif);
-            const lxw_row_t r = lxw_row_t(row);
+        utf8.clear();
+        const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16()), *end = p + text.size();
+        for (; p < end; ++p) {
+            char32_t u = *p;
+            if (u < 0x80) {
+                utf8 += char(u);
+                continue;
+            }
+            if (QChar::isHighSurrogate(u) && p + 1 < end && QChar::isLowSurrogate(p[1])) u = QChar::surrogateToUcs4(u, *++p);
+            else if (QChar::isSurrogate(u)) u = 0xFFFD;   // a lone half: the replacement character
+            if (u < 0x800) {
+                utf8 += char(0xC0 | (u >> 6));
+            } else if (u < 0x10000) {
+                utf8 += char(0xE0 | (u >> 12));
+                utf8 += char(0x80 | ((u >> 6) & 0x3F));
+            } else {
+                utf8 += char(0xF0 | (u >> 18));
+                utf8 += char(0x80 | ((u >> 12) & 0x3F));
+                utf8 += char(0x80 | ((u >> 6) & 0x3F));
+            }
+            utf8 += char(0x80 | (u & 0x3F));
+        }
+        return utf8.c_str();
+    }
+
+    void writeRow(lxw_worksheet *target, int rowNumber, const std::vector<std::pair<int, Cell>> &done, bool titleSerif)
+    {
+        const lxw_row_t r = lxw_row_t(rowNumber);
+        for (const auto &[col, c] : done) {
+            lxw_format *f = format(c, col, titleSerif);
             const lxw_col_t k = lxw_col_t(col);
             if (c.mergeTo > col) {
-                check(worksheet_merge_range(sheet, r, k, r, lxw_col_t(c.mergeTo), c.text.toUtf8().constData(), f));
+                check(worksheet_merge_range(target, r, k, r, lxw_col_t(c.mergeTo), utf8Of(c.text), f));
                 continue;
             }
             switch (c.kind) {
-            case Kind::Blank: check(worksheet_write_blank(sheet, r, k, f)); break;
-            case Kind::Text: check(worksheet_write_string(sheet, r, k, c.text.toUtf8().constData(), f)); break;
-            case Kind::Number: check(worksheet_write_number(sheet, r, k, c.number, f)); break;
+            case Kind::Blank: check(worksheet_write_blank(target, r, k, f)); break;
+            case Kind::Text: check(worksheet_write_string(target, r, k, utf8Of(c.text), f)); break;
+            case Kind::Number: check(worksheet_write_number(target, r, k, c.number, f)); break;
             case Kind::Date: {
                 lxw_datetime dt{c.date.year(), c.date.month(), c.date.day(), 0, 0, 0};
-                check(worksheet_write_datetime(sheet, r, k, &dt, f));
+                check(worksheet_write_datetime(target, r, k, &dt, f));
                 break;
             }
             case Kind::Formula:
-                check(worksheet_write_formula_num(sheet, r, k, c.text.toUtf8().constData(), f, c.number));
+                check(worksheet_write_formula_num(target, r, k, utf8Of(c.text), f, c.number));
                 break;
             }
         }
-        cells.clear();
     }
 
-    // The cell of the current row; a later row flushes the current one; an earlier row cannot
-    // be written any more (null).
-    Cell *at(int r, int col, bool titleSerif)
+    // ---- The hand-over ----
+
+    // Jobs waiting for the writer; the caller waits while too many do (the rows in them are
+    // the memory the workbook holds).
+    static constexpr size_t MaxWaiting = 4096;
+    std::mutex lock;
+    std::condition_variable jobsReady, roomFreed, writerIdle;
+    std::vector<std::function<void()>> waiting;
+    bool writing = false, stopping = false;
+    std::thread writer;
+
+    void post(std::function<void()> job)
     {
-        if (!sheet || r < 0 || col < 0 || r < row) return nullptr;
-        if (r > row) {
-            flush(titleSerif);
-            row = r;
+        std::unique_lock<std::mutex> guard(lock);
+        if (!writer.joinable()) writer = std::thread([this] { writerLoop(); });
+        roomFreed.wait(guard, [this] { return waiting.size() < MaxWaiting; });
+        waiting.push_back(std::move(job));
+        if (waiting.size() == 1) jobsReady.notify_one();
+    }
+
+    void writerLoop()
+    {
+        std::vector<std::function<void()>> batch;
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            jobsReady.wait(guard, [this] { return !waiting.empty() || stopping; });
+            if (waiting.empty()) return;
+            batch.swap(waiting);
+            writing = true;
+            guard.unlock();
+            roomFreed.notify_all();
+            for (auto &job : batch) job();
+            batch.clear();
+            guard.lock();
+            writing = false;
+            if (waiting.empty()) writerIdle.notify_all();
         }
-        for (auto &[c, cell] : cells)
-            if (c == col) return &cell;
-        cells.emplace_back(col, Cell());
-        return &cells.back().second;
+    }
+
+    // Waits until the writer has done every job posted so far.
+    void drain()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        writerIdle.wait(guard, [this] { return waiting.empty() && !writing; });
+    }
+
+    void stopWriter()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (!writer.joinable()) return;
+            stopping = true;
+        }
+        jobsReady.notify_one();
+        writer.join();
+        stopping = false;
     }
 };
 
@@ -217,6 +355,7 @@ bool TXlsxWorkbook::AddSheet(const QString &name)
 {
     if (!d->book) return false;
     d->flush(TitleSerif);
+    d->drain();
     QString n = name.trimmed();
     for (const QChar c : {u'[', u']', u':', u'*', u'?', u'/', u'\\'}) n.replace(c, u'_');
     n = n.left(31);
@@ -261,7 +400,7 @@ void TXlsxWorkbook::SetMoney(int row, int col, Money value, const QString &curre
 void TXlsxWorkbook::SetDate(int row, int col, const QDate &date, TXlsxStyle style)
 {
     if (!date.isValid()) return;
-    if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Date, {}, 0, date, style, TXlsxAlign::Default, d->code(QStringLiteral("yyyy.mm.dd."))};
+    if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Date, {}, 0, date, style, TXlsxAlign::Default, d->dateFormat()};
 }
 
 void TXlsxWorkbook::SetMoneyFormula(int row, int col, const QString &formula, Money result, const QString &currency,
@@ -288,12 +427,14 @@ void TXlsxWorkbook::BottomBorder(int row, int firstCol, int lastCol, bool medium
 
 void TXlsxWorkbook::SetColumnWidth(int col, double width)
 {
-    if (d->sheet && col >= 0) d->check(worksheet_set_column(d->sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr));
+    if (!d->sheet || col < 0) return;
+    Impl *w = d.get();
+    d->post([w, sheet = d->sheet, col, width] { w->check(worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr)); });
 }
 
 void TXlsxWorkbook::SetMargins(double left, double right)
 {
-    if (d->sheet) worksheet_set_margins(d->sheet, left, right, -1, -1);
+    if (d->sheet) d->post([sheet = d->sheet, left, right] { worksheet_set_margins(sheet, left, right, -1, -1); });
 }
 
 bool TXlsxWorkbook::Save()
@@ -304,6 +445,8 @@ bool TXlsxWorkbook::Save()
     }
     d->flush(TitleSerif);
     if (m_sheetCount == 0) AddSheet(QString());
+    d->drain();
+    d->stopWriter();
     const lxw_error closed = workbook_close(d->book);
     d->book = nullptr;
     d->sheet = nullptr;
@@ -328,6 +471,7 @@ void TXlsxWorkbook::Discard()
     if (d->book) {
         // libxlsxwriter has no way to drop a workbook: it is closed into the temporary file,
         // which is then removed.
+        d->stopWriter();
         workbook_close(d->book);
         d->book = nullptr;
         d->sheet = nullptr;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace reports {
@@ -414,10 +415,59 @@ struct CardLineStores {
         *devk, *s_hufk, *s_devk, *hufe, *deve, *s_hufe, *s_deve;
 };
 
+// The handles of the card's line columns, in the order of CardLineColumns.
+enum CardLineField {
+    cEV, cNAPLOJEL, cBIZONYSZAM, cTELJESKELT, cEBIZSZAM, cSZOVEG, cMUNKASZAM, cKAPCSEV, cKAPCSNAPLO, cKAPCSBIZSZAM,
+    cDEVIZANEM, cHONAP, cHUFT, cHUFK, cHUFE, cHUFOSSZEG, cDEVT, cDEVK, cDEVE, cDEVOSSZEG, cS_HUFT, cS_HUFK, cS_HUFE,
+    cS_HUFOSSZEG, cS_DEVT, cS_DEVK, cS_DEVE, cS_DEVOSSZEG, cTARTOZIK, cKOVETEL, cELLENSZAMLA, cPARTNERKOD,
+    cPARTNERNEV, cTELEPHELY, cCardLineFields
+};
+static_assert(std::size(CardLineColumns) == cCardLineFields);
+
+// One query row as a line of an account card: the side of the account it stands on (a line
+// whose both sides are the account counts as a debit line), the contra account, the amounts
+// on that side, and the running balance grown by the line.
+struct CardLine {
+    CardLine(const PostingRow &row, const QString &account, Balance &running) : r(row)
+    {
+        if (r.debit == account) {
+            onDebit = true;
+            contra = r.credit;
+            debit = r.forint;
+            foreignDebit = r.foreign;
+        } else if (r.credit == account) {
+            onCredit = true;
+            contra = r.debit;
+            credit = r.forint;
+            foreignCredit = r.foreign;
+        }
+        running.forint += debit - credit;
+        running.foreign += foreignDebit - foreignCredit;
+        after = running;
+    }
+    QString suffix() const { return currencySuffix(r.currency); }
+    QString forintText() const { return amountText(r.forint); }
+    QString foreignText() const { return amountText(r.foreign, suffix()); }
+    QString forintBalanceText() const { return amountText(after.forint); }
+    // The same text as the line's own amount when the balance equals it (no second format).
+    QString foreignBalanceText(const QString &foreignText) const
+    {
+        return after.foreign == r.foreign ? foreignText : amountText(after.foreign, suffix());
+    }
+    int month() const { return r.performed.isValid() ? r.performed.month() : 0; }
+
+    const PostingRow &r;
+    bool onDebit = false, onCredit = false;
+    QString contra;
+    Money debit, credit, foreignDebit, foreignCredit;
+    Balance after;
+};
+
 // One query row into one line of an account card; the running balance grows by the line.
 void fillCardLine(TTolvarMemoryDataTable &lines, const CardLineStores &s, const PostingRow &r, const QString &account,
                   Balance &running)
 {
+    const CardLine line(r, account, running);
     lines.Append();
     s.ev->SetAsInteger(r.year);
     s.naplojel->SetAsString(r.journal);
@@ -435,40 +485,31 @@ void fillCardLine(TTolvarMemoryDataTable &lines, const CardLineStores &s, const 
     s.munkaszam->SetAsString(r.costBearer);
     s.kapcsbizszam->SetAsString(r.linkNumber);
     s.partnerkod->SetAsString(r.partner);
-    s.honap->SetAsInteger(r.performed.isValid() ? r.performed.month() : 0);
+    s.honap->SetAsInteger(line.month());
     // The line's amounts are formatted once for the columns that show them.
-    const QString suffix = currencySuffix(r.currency);
-    const QString forintText = amountText(r.forint);
-    const QString foreignText = amountText(r.foreign, suffix);
+    const QString forintText = line.forintText();
+    const QString foreignText = line.foreignText();
     s.hufosszeg->SetAsCurrency(r.forint);
     s.devosszeg->SetAsCurrency(r.foreign);
     s.s_hufosszeg->SetAsString(forintText);
     s.s_devosszeg->SetAsString(foreignText);
-    Money debit, credit, foreignDebit, foreignCredit;
-    // A line whose both sides are the card's account counts as a debit line.
-    if (r.debit == account) {
-        s.ellenszamla->SetAsString(r.credit);
-        debit = r.forint;
-        foreignDebit = r.foreign;
-        s.huft->SetAsCurrency(debit);
-        s.devt->SetAsCurrency(foreignDebit);
+    if (line.onDebit) {
+        s.ellenszamla->SetAsString(line.contra);
+        s.huft->SetAsCurrency(line.debit);
+        s.devt->SetAsCurrency(line.foreignDebit);
         s.s_huft->SetAsString(forintText);
         s.s_devt->SetAsString(foreignText);
-    } else if (r.credit == account) {
-        s.ellenszamla->SetAsString(r.debit);
-        credit = r.forint;
-        foreignCredit = r.foreign;
-        s.hufk->SetAsCurrency(credit);
-        s.devk->SetAsCurrency(foreignCredit);
+    } else if (line.onCredit) {
+        s.ellenszamla->SetAsString(line.contra);
+        s.hufk->SetAsCurrency(line.credit);
+        s.devk->SetAsCurrency(line.foreignCredit);
         s.s_hufk->SetAsString(forintText);
         s.s_devk->SetAsString(foreignText);
     }
-    running.forint += debit - credit;
-    running.foreign += foreignDebit - foreignCredit;
-    s.hufe->SetAsCurrency(running.forint);
-    s.deve->SetAsCurrency(running.foreign);
-    s.s_hufe->SetAsString(amountText(running.forint));
-    s.s_deve->SetAsString(running.foreign == r.foreign ? foreignText : amountText(running.foreign, suffix));
+    s.hufe->SetAsCurrency(line.after.forint);
+    s.deve->SetAsCurrency(line.after.foreign);
+    s.s_hufe->SetAsString(line.forintBalanceText());
+    s.s_deve->SetAsString(line.foreignBalanceText(foreignText));
 }
 
 // The rows of one run (one account, or one partner of an account) into `lines`: the opening
@@ -938,6 +979,142 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectLedgerList(const TListaData &data
         if (!rows.ok()) return fail(rows.error);
     }
     return table;
+}
+
+// ---- The ledger card streamed ----------------------------------------------------------------
+
+struct TLedgerCardStream::Impl {
+    Impl(mvdata::CompanyDatabase &db, const TSqlText &sql) : rows(db, sql) {}
+    RowStream rows;
+    QString account, accountName;
+    bool hasAccount = false;
+    std::optional<CardLine> line;   // the line in hand: the stream's row in hand
+    Balance running;
+
+    // Done with the line in hand: the stream moves on.
+    void release()
+    {
+        if (!line) return;
+        line.reset();
+        rows.advance();
+    }
+};
+
+TLedgerCardStream::TLedgerCardStream(const TSqlText &sql, mvdata::CompanyDatabase &db)
+    : d(std::make_unique<Impl>(db, sql))
+{
+}
+
+TLedgerCardStream::~TLedgerCardStream() = default;
+
+QString TLedgerCardStream::ErrorText() const { return d->rows.error; }
+
+bool TLedgerCardStream::NextAccount()
+{
+    d->release();
+    // What the caller left of the account in hand is passed over.
+    while (d->hasAccount && !d->rows.atEnd() && d->rows.row().account == d->account) d->rows.advance();
+    if (d->rows.atEnd() || !d->rows.ok()) return false;
+    d->account = d->rows.row().account;
+    d->accountName = d->rows.row().accountName;
+    d->hasAccount = true;
+    d->running = Balance();
+    return true;
+}
+
+QString TLedgerCardStream::Account() const { return d->account; }
+QString TLedgerCardStream::AccountName() const { return d->accountName; }
+
+bool TLedgerCardStream::NextLine()
+{
+    d->release();
+    if (!d->hasAccount || d->rows.atEnd() || d->rows.row().account != d->account) return false;
+    d->line.emplace(d->rows.row(), d->account, d->running);
+    return true;
+}
+
+bool TLedgerCardStream::OnDebit() const { return d->line && d->line->onDebit; }
+bool TLedgerCardStream::OnCredit() const { return d->line && d->line->onCredit; }
+
+Money TLedgerCardStream::ForintBalance() const { return d->running.forint; }
+Money TLedgerCardStream::ForeignBalance() const { return d->running.foreign; }
+
+int TLedgerCardStream::LineField(const QString &formatFieldName, quint8 *type)
+{
+    for (int k = 0; k < cCardLineFields; ++k) {
+        const TableColumn &c = CardLineColumns[k];
+        if (c.tag && formatFieldName == QLatin1String(c.tag)) {
+            if (type) *type = c.type;
+            return k;
+        }
+    }
+    return -1;
+}
+
+QString TLedgerCardStream::Text(int field) const
+{
+    if (!d->line) return QString();
+    const CardLine &l = *d->line;
+    const PostingRow &r = l.r;
+    switch (field) {
+    case cNAPLOJEL: return r.journal;
+    case cBIZONYSZAM: return r.number;
+    case cEBIZSZAM: return r.external;
+    case cSZOVEG: return r.text;
+    case cMUNKASZAM: return r.costBearer;
+    case cKAPCSNAPLO: return r.linkJournal;
+    case cKAPCSBIZSZAM: return r.linkNumber;
+    case cDEVIZANEM: return r.currency;
+    case cS_HUFT: return l.onDebit ? l.forintText() : QString();
+    case cS_HUFK: return l.onCredit ? l.forintText() : QString();
+    case cS_HUFE: return l.forintBalanceText();
+    case cS_HUFOSSZEG: return l.forintText();
+    case cS_DEVT: return l.onDebit ? l.foreignText() : QString();
+    case cS_DEVK: return l.onCredit ? l.foreignText() : QString();
+    case cS_DEVE: return l.foreignBalanceText(l.foreignText());
+    case cS_DEVOSSZEG: return l.foreignText();
+    case cTARTOZIK: return r.debit;
+    case cKOVETEL: return r.credit;
+    case cELLENSZAMLA: return l.contra;
+    case cPARTNERKOD: return r.partner;
+    case cPARTNERNEV: return r.partnerName;
+    default: return QString();
+    }
+}
+
+qint64 TLedgerCardStream::Integer(int field) const
+{
+    if (!d->line) return 0;
+    const CardLine &l = *d->line;
+    switch (field) {
+    case cEV: return l.r.year;
+    case cKAPCSEV: return l.r.linkYear;
+    case cHONAP: return l.month();
+    case cTELEPHELY: return l.r.site;
+    default: return 0;
+    }
+}
+
+Money TLedgerCardStream::Amount(int field) const
+{
+    if (!d->line) return Money();
+    const CardLine &l = *d->line;
+    switch (field) {
+    case cHUFT: return l.debit;
+    case cHUFK: return l.credit;
+    case cHUFE: return l.after.forint;
+    case cHUFOSSZEG: return l.r.forint;
+    case cDEVT: return l.foreignDebit;
+    case cDEVK: return l.foreignCredit;
+    case cDEVE: return l.after.foreign;
+    case cDEVOSSZEG: return l.r.foreign;
+    default: return Money();
+    }
+}
+
+QDate TLedgerCardStream::Date(int field) const
+{
+    return d->line && field == cTELJESKELT ? d->line->r.performed : QDate();
 }
 
 } // namespace reports

@@ -34,6 +34,52 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectLedgerList(const TListaData &data
                                                           mvdata::CompanyDatabase &db,
                                                           const std::function<bool()> &cancelled, QString *error);
 
+// The ledger card (kind 8, any order but by partner) read straight from its query, an account
+// and its lines at a time, without a collected table, for the outputs that pass each line on as
+// it comes (the workbook). The lines are those the collected card holds, in its order (the
+// query gives the opening journals' lines first), with the same values: the contra account,
+// the amounts on the account's side only, the running balance.
+class TLedgerCardStream {
+public:
+    TLedgerCardStream(const TSqlText &sql, mvdata::CompanyDatabase &db);
+    ~TLedgerCardStream();
+    TLedgerCardStream(const TLedgerCardStream &) = delete;
+    TLedgerCardStream &operator=(const TLedgerCardStream &) = delete;
+
+    // Why the query could not be run or read; empty while all is well.
+    QString ErrorText() const;
+
+    // Moves to the next account (the first one at the start); false after the last one or on
+    // a failure.
+    bool NextAccount();
+    QString Account() const;
+    QString AccountName() const;
+    // Moves to the next line of the account in hand (its first one after NextAccount); false
+    // after its last one.
+    bool NextLine();
+    // The side of the account the line in hand stands on (a line whose both sides are the
+    // account stands on the debit side).
+    bool OnDebit() const;
+    bool OnCredit() const;
+    // The account's running balance after the line in hand (after its last line: its balance).
+    Money ForintBalance() const;
+    Money ForeignBalance() const;
+
+    // The line value a list-format column shows (the collected card's line field tagged with
+    // that column's field name): a handle for the readers below and the value's type (a
+    // MemoryFieldType); -1 when the card has no such value.
+    static int LineField(const QString &formatFieldName, quint8 *type);
+    // The line in hand's value of a handle, read as its type.
+    QString Text(int field) const;
+    qint64 Integer(int field) const;
+    Money Amount(int field) const;
+    QDate Date(int field) const;   // invalid when the line has none
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
 // The code window of a cost bearer: characters first..last (1-based), what there is of them.
 QString CostBearerWindow(const QString &code, int first, int last);
 

@@ -6,6 +6,7 @@
 #include "reports/ledgercollection.h"
 #include "reports/statementbody.h"
 #include "reports/listkinds.h"
+#include "reports/resultgridlogic.h"
 #include "reports/trialbalance.h"
 #include "data/balances.h"
 #include "data/storage/query.h"
@@ -217,11 +218,11 @@ QString ExportFileFilter(int exportKind)
     }
 }
 
-bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, const QString &file, QString *error)
+namespace {
+
+// The text exporter with the options' type, separator, section names, case and blocks.
+void setUp(TTableExport &exporter, const TExportOptions &o, const QString &file)
 {
-    QList<FlatColumn> columns;
-    flatten(table, 0, columns);
-    TTableExport exporter;
     exporter.ExportFile = file;
     exporter.ExportType = o.Kind == ekXML ? texXML : o.Kind == ekHTML ? texHTML : texCSV;
     exporter.CSVSeparator = o.Separator.trimmed().isEmpty() ? QStringLiteral(";") : o.Separator.trimmed();
@@ -230,6 +231,16 @@ bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, c
     exporter.UpperCaseOnly = o.UpperCase;
     exporter.BlockRows = o.BlockRows;
     exporter.Encoding = mv::TextCodec::Utf8;
+}
+
+} // namespace
+
+bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, const QString &file, QString *error)
+{
+    QList<FlatColumn> columns;
+    flatten(table, 0, columns);
+    TTableExport exporter;
+    setUp(exporter, o, file);
     for (const FlatColumn &c : columns) exporter.FieldNames << (o.Kind == ekXML ? c.name : c.label);
     // The rows are gathered first: the exporter asks for them one by one.
     QList<QVariantList> rows;
@@ -391,44 +402,144 @@ void WriteCashWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &ta
     }
 }
 
+namespace {
+
+// The ledger card / journal sheet in the list's own layout, written an account (journal) at a
+// time and a line at a time; the lines' values come from the collected table or straight from
+// the card's query.
+class LedgerSheet {
+public:
+    LedgerSheet(TXlsxWorkbook &book, int kind, const TListaFormatum &format)
+        : m_book(book), m_card(kind == KindLedgerCard), m_kind(kind), m_format(format), m_count(int(format.Columns.size())),
+          m_lastCol(std::max(1, m_count + 1)), m_sums(m_count)
+    {
+        static const QStringList cardSums{"S_HUFOSSZEG", "S_HUFT", "S_HUFK", "S_DEVOSSZEG", "S_DEVT", "S_DEVK"};
+        static const QStringList journalSums{"FORINTOSSZ", "HUFT", "HUFK", "DEVIZAOSSZ", "DEVT", "DEVK"};
+        const QStringList &sums = m_card ? cardSums : journalSums;
+        const QString debitName = m_card ? QStringLiteral("S_HUFT") : QStringLiteral("HUFT");
+        const QString creditName = m_card ? QStringLiteral("S_HUFK") : QStringLiteral("HUFK");
+        const QString foreignDebitName = m_card ? QStringLiteral("S_DEVT") : QStringLiteral("DEVT");
+        const QString foreignCreditName = m_card ? QStringLiteral("S_DEVK") : QStringLiteral("DEVK");
+        columns.resize(m_count);
+        for (int i = 0; i < m_count; ++i) {
+            const QString name = format.Columns[i].FieldName.toUpper();
+            columns[i].summed = sums.contains(name);
+            if (name == debitName) m_debitCol = i;
+            if (name == creditName) m_creditCol = i;
+            if (name == foreignDebitName) m_foreignDebitCol = i;
+            if (name == foreignCreditName) m_foreignCreditCol = i;
+            if (m_card && (name == u"S_HUFT" || name == u"S_DEVT")) columns[i].side = 1;
+            if (m_card && (name == u"S_HUFK" || name == u"S_DEVK")) columns[i].side = 2;
+        }
+    }
+
+    // The columns' fields and types, set by the lines' source before `begin`.
+    QList<LedgerColumn> columns;
+
+    // The sheet, its title rows, the header and the column widths.
+    void begin(const TExportOptions &o)
+    {
+        m_book.AddSheet(sheetName(m_kind));
+        m_book.SetMargins(0.393700787401575, 0.393700787401575);
+        m_row = titleBlock(m_book, ListKindInfo(m_kind).ShortTitle, QString(), m_lastCol, o);
+        m_titles = m_card ? QStringList{QStringLiteral("Számlaszám"), QStringLiteral("Számla megnevezése")}
+                          : QStringList{QStringLiteral("Naplójel"), QStringLiteral("Napló megnevezése")};
+        for (const TListaOszlop &c : m_format.Columns) m_titles << c.Caption;
+        m_book.SetColumnWidth(0, 13 / ColumnUnitMm);
+        m_book.SetColumnWidth(1, 30 / ColumnUnitMm);
+        headerRow(m_book, m_row++, m_titles);
+        // The layout's widths, each at least one character wider than the longest value of
+        // its kind: a date "2025.01.31." 11 characters, a year 4.
+        for (int i = 0; i < m_count; ++i) {
+            double width = m_format.Columns[i].Width / ColumnUnitMm;
+            if (columns[i].type == MemoryFieldType::DateTime) width = std::max(width, 12.0);
+            if (m_format.Columns[i].FieldName.compare(QLatin1String("EV"), Qt::CaseInsensitive) == 0) width = std::max(width, 5.0);
+            m_book.SetColumnWidth(i + 2, width);
+            m_align << formatAlign(m_format.Columns[i].Align);
+        }
+    }
+
+    // The next account (journal): the header again after an empty row, then its code and name
+    // on its first line.
+    void group(const QString &code, const QString &name)
+    {
+        if (m_groups++ > 0) {
+            ++m_row;
+            headerRow(m_book, m_row++, m_titles);
+        }
+        m_firstData = m_row;
+        m_book.SetText(m_row, 0, code);
+        m_book.SetText(m_row, 1, name);
+        m_sums.fill(Money());
+    }
+
+    // Whether column i is filled on a line: it has a field and, for the card's debit (credit)
+    // amounts, the line stands on that side of the account.
+    bool filled(int i, bool onDebit, bool onCredit) const
+    {
+        const LedgerColumn &c = columns[i];
+        return c.field >= 0 && !(c.side == 1 && !onDebit) && !(c.side == 2 && !onCredit);
+    }
+    void text(int i, const QString &v) { m_book.SetText(m_row, i + 2, v, TXlsxStyle::Data, m_align[i]); }
+    void integer(int i, qint64 v) { m_book.SetInteger(m_row, i + 2, v, TXlsxStyle::Data, m_align[i]); }
+    void floating(int i, double v) { m_book.SetFloat(m_row, i + 2, v, TXlsxStyle::Data, m_align[i]); }
+    void money(int i, Money v)
+    {
+        m_book.SetMoney(m_row, i + 2, v, QString(), TXlsxStyle::Data, m_align[i]);
+        m_sums[i] += v;
+    }
+    void date(int i, const QDate &v) { m_book.SetDate(m_row, i + 2, v); }
+    void nextLine() { ++m_row; }
+
+    // Under the group's lines the SUM of its amount columns, and under them its balance on the
+    // side it stands (`debitSide`: the forint / foreign balance is zero or a debit).
+    void endGroup(bool debitSide, bool foreignDebitSide)
+    {
+        if (m_row == m_firstData) ++m_row;   // the account row alone
+        const int lastData = m_row - 1;
+        m_book.BottomBorder(lastData, 0, m_lastCol);
+        for (int i = 0; i < m_count; ++i)
+            if (columns[i].summed)
+                m_book.SetMoneyFormula(m_row, i + 2,
+                                       QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(m_firstData, i + 2, lastData, i + 2)),
+                                       m_sums[i]);
+        const int totals = m_row++;
+        auto balance = [&](int debit, int credit, bool onDebit) {
+            if (debit < 0 || credit < 0) return false;
+            m_book.SetMoneyFormula(m_row, (onDebit ? debit : credit) + 2,
+                                   QStringLiteral("=ABS(%1-%2)").arg(TXlsxWorkbook::CellAddress(totals, debit + 2),
+                                                                     TXlsxWorkbook::CellAddress(totals, credit + 2)),
+                                   (m_sums[debit] - m_sums[credit]).abs());
+            return true;
+        };
+        const bool forintBalance = balance(m_debitCol, m_creditCol, debitSide);
+        const bool foreignBalance = balance(m_foreignDebitCol, m_foreignCreditCol, foreignDebitSide);
+        if (forintBalance || foreignBalance) ++m_row;
+    }
+
+private:
+    TXlsxWorkbook &m_book;
+    bool m_card;
+    int m_kind;
+    const TListaFormatum &m_format;
+    int m_count, m_lastCol;
+    int m_debitCol = -1, m_creditCol = -1, m_foreignDebitCol = -1, m_foreignCreditCol = -1;
+    QStringList m_titles;
+    QList<TXlsxAlign> m_align;
+    QVector<Money> m_sums;
+    int m_row = 0, m_firstData = 0, m_groups = 0;
+};
+
+} // namespace
+
 void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TListaFormatum &format,
                          const TExportOptions &o)
 {
     const bool card = kind == KindLedgerCard;
     const QString nested = card ? QStringLiteral("BIZONYLATTETELEK") : QStringLiteral("NAPLODATA");
-    static const QStringList cardSums{"S_HUFOSSZEG", "S_HUFT", "S_HUFK", "S_DEVOSSZEG", "S_DEVT", "S_DEVK"};
-    static const QStringList journalSums{"FORINTOSSZ", "HUFT", "HUFK", "DEVIZAOSSZ", "DEVT", "DEVK"};
-    const QStringList &sums = card ? cardSums : journalSums;
-    const QString debitName = card ? QStringLiteral("S_HUFT") : QStringLiteral("HUFT");
-    const QString creditName = card ? QStringLiteral("S_HUFK") : QStringLiteral("HUFK");
-    const QString foreignDebitName = card ? QStringLiteral("S_DEVT") : QStringLiteral("DEVT");
-    const QString foreignCreditName = card ? QStringLiteral("S_DEVK") : QStringLiteral("DEVK");
-
-    book.AddSheet(sheetName(kind));
-    book.SetMargins(0.393700787401575, 0.393700787401575);
+    LedgerSheet sheet(book, kind, format);
     const int count = int(format.Columns.size());
-    const int lastCol = std::max(1, count + 1);
-    int row = titleBlock(book, ListKindInfo(kind).ShortTitle, QString(), lastCol, o);
-    QStringList titles = card ? QStringList{QStringLiteral("Számlaszám"), QStringLiteral("Számla megnevezése")}
-                              : QStringList{QStringLiteral("Naplójel"), QStringLiteral("Napló megnevezése")};
-    for (const TListaOszlop &c : format.Columns) titles << c.Caption;
-    book.SetColumnWidth(0, 13 / ColumnUnitMm);
-    book.SetColumnWidth(1, 30 / ColumnUnitMm);
-    headerRow(book, row++, titles);
-
     // The columns' fields, from the line table of the first group that has one.
-    QList<LedgerColumn> columns(count);
-    int debitCol = -1, creditCol = -1, foreignDebitCol = -1, foreignCreditCol = -1;
-    for (int i = 0; i < count; ++i) {
-        const QString name = format.Columns[i].FieldName.toUpper();
-        columns[i].summed = sums.contains(name);
-        if (name == debitName) debitCol = i;
-        if (name == creditName) creditCol = i;
-        if (name == foreignDebitName) foreignDebitCol = i;
-        if (name == foreignCreditName) foreignCreditCol = i;
-        if (card && (name == u"S_HUFT" || name == u"S_DEVT")) columns[i].side = 1;
-        if (card && (name == u"S_HUFK" || name == u"S_DEVK")) columns[i].side = 2;
-    }
     for (int r = 0; r < table.RowCount(); ++r) {
         table.SetRecNo(r);
         TTolvarMemoryDataTable *lines = table.DetailTableByName(nested);
@@ -436,37 +547,21 @@ void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &
         for (int f = 0; f < lines->FieldCount(); ++f) {
             const TTolvarMemoryField *field = lines->GetField(f);
             const int i = field->ColumnIndex;
-            if (i >= 0 && i < count && columns[i].field < 0) {
-                columns[i].field = f;
-                columns[i].type = field->FieldType;
+            if (i >= 0 && i < count && sheet.columns[i].field < 0) {
+                sheet.columns[i].field = f;
+                sheet.columns[i].type = field->FieldType;
             }
         }
         break;
     }
-    // The layout's widths, each at least one character wider than the longest value of its
-    // kind: a date "2025.01.31." 11 characters, a year 4.
-    for (int i = 0; i < count; ++i) {
-        double width = format.Columns[i].Width / ColumnUnitMm;
-        if (columns[i].type == MemoryFieldType::DateTime) width = std::max(width, 12.0);
-        if (format.Columns[i].FieldName.compare(QLatin1String("EV"), Qt::CaseInsensitive) == 0) width = std::max(width, 5.0);
-        book.SetColumnWidth(i + 2, width);
-    }
+    sheet.begin(o);
 
     for (int r = 0; r < table.RowCount(); ++r) {
         table.SetRecNo(r);
-        if (r > 0) {
-            // One empty row and the header again before the next account / journal.
-            ++row;
-            headerRow(book, row++, titles);
-        }
-        const int firstData = row;
         const QString account = table.FieldDataByName(card ? QStringLiteral("SZAMLASZAM") : QStringLiteral("NAPLOJEL"))->GetAsString();
-        book.SetText(row, 0, account);
-        book.SetText(row, 1, table.FieldDataByName(card ? QStringLiteral("SZAMLANEV") : QStringLiteral("NAPLONEV"))->GetAsString());
+        sheet.group(account, table.FieldDataByName(card ? QStringLiteral("SZAMLANEV") : QStringLiteral("NAPLONEV"))->GetAsString());
         // The card ordered by partner keeps its lines under the partners: the account row only.
-        TTolvarMemoryDataTable *lines = table.DetailTableByName(nested);
-        QVector<Money> sums(count);
-        if (lines) {
+        if (TTolvarMemoryDataTable *lines = table.DetailTableByName(nested)) {
             const int debitField = card ? lines->FieldIndex(QStringLiteral("TARTOZIK")) : -1;
             const int creditField = card ? lines->FieldIndex(QStringLiteral("KOVETEL")) : -1;
             for (int l = 0; l < lines->RowCount(); ++l) {
@@ -474,47 +569,65 @@ void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &
                 const bool onDebit = debitField >= 0 && lines->FieldData(debitField)->GetAsString() == account;
                 const bool onCredit = !onDebit && creditField >= 0 && lines->FieldData(creditField)->GetAsString() == account;
                 for (int i = 0; i < count; ++i) {
-                    const LedgerColumn &c = columns[i];
-                    if (c.field < 0 || (c.side == 1 && !onDebit) || (c.side == 2 && !onCredit)) continue;
-                    const TXlsxAlign align = formatAlign(format.Columns[i].Align);
-                    TTolvarMemoryFieldData *v = lines->FieldData(c.field);
-                    switch (c.type) {
-                    case MemoryFieldType::Integer: book.SetInteger(row, i + 2, v->GetAsInteger(), TXlsxStyle::Data, align); break;
+                    if (!sheet.filled(i, onDebit, onCredit)) continue;
+                    TTolvarMemoryFieldData *v = lines->FieldData(sheet.columns[i].field);
+                    switch (sheet.columns[i].type) {
+                    case MemoryFieldType::Integer: sheet.integer(i, v->GetAsInteger()); break;
                     case MemoryFieldType::Boolean: break;
-                    case MemoryFieldType::Float: book.SetFloat(row, i + 2, v->GetAsFloat(), TXlsxStyle::Data, align); break;
-                    case MemoryFieldType::Currency:
-                        book.SetMoney(row, i + 2, v->GetAsCurrency(), QString(), TXlsxStyle::Data, align);
-                        sums[i] += v->GetAsCurrency();
-                        break;
-                    case MemoryFieldType::DateTime: book.SetDate(row, i + 2, v->GetAsDate()); break;
-                    default: book.SetText(row, i + 2, v->GetAsString(), TXlsxStyle::Data, align); break;
+                    case MemoryFieldType::Float: sheet.floating(i, v->GetAsFloat()); break;
+                    case MemoryFieldType::Currency: sheet.money(i, v->GetAsCurrency()); break;
+                    // A line without the date (day 0) leaves its cell empty.
+                    case MemoryFieldType::DateTime: sheet.date(i, v->GetAsDateTime() != 0 ? v->GetAsDate() : QDate()); break;
+                    default: sheet.text(i, v->GetAsString()); break;
                     }
                 }
-                ++row;
+                sheet.nextLine();
             }
         }
-        if (row == firstData) ++row;   // the account row alone
-        const int lastData = row - 1;
-        book.BottomBorder(lastData, 0, lastCol);
-        for (int i = 0; i < count; ++i)
-            if (columns[i].summed)
-                book.SetMoneyFormula(row, i + 2, QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(firstData, i + 2, lastData, i + 2)),
-                                     sums[i]);
-        const int totals = row++;
-        // The balance under the totals, on the side it stands.
-        auto balance = [&](int debit, int credit, const QString &field) {
-            if (debit < 0 || credit < 0) return false;
-            const bool debitSide = table.FieldDataByName(field)->GetAsCurrency() >= Money();
-            book.SetMoneyFormula(row, (debitSide ? debit : credit) + 2,
-                                 QStringLiteral("=ABS(%1-%2)").arg(TXlsxWorkbook::CellAddress(totals, debit + 2),
-                                                                   TXlsxWorkbook::CellAddress(totals, credit + 2)),
-                                 (sums[debit] - sums[credit]).abs());
-            return true;
-        };
-        const bool forintBalance = balance(debitCol, creditCol, card ? QStringLiteral("SUMHUFE") : QStringLiteral("HUFE"));
-        const bool foreignBalance = balance(foreignDebitCol, foreignCreditCol, card ? QStringLiteral("SUMDEVE") : QStringLiteral("DEVE"));
-        if (forintBalance || foreignBalance) ++row;
+        const auto debitSide = [&](const char *field) { return table.FieldDataByName(QLatin1String(field))->GetAsCurrency() >= Money(); };
+        sheet.endGroup(debitSide(card ? "SUMHUFE" : "HUFE"), debitSide(card ? "SUMDEVE" : "DEVE"));
     }
+}
+
+bool WriteLedgerCardWorkbook(TXlsxWorkbook &book, const TListaData &data, mvdata::CompanyDatabase &db,
+                             const TExportOptions &o, const std::function<bool()> &cancelled, QString *error)
+{
+    const TListaFormatum &format = data.ListFormat;
+    LedgerSheet sheet(book, KindLedgerCard, format);
+    const int count = int(format.Columns.size());
+    // A column shows the card's line value tagged with its field name; of two columns of one
+    // name the first.
+    for (int i = 0; i < count; ++i)
+        if (format.ColumnIndex(format.Columns[i].FieldName) == i)
+            sheet.columns[i].field = TLedgerCardStream::LineField(format.Columns[i].FieldName, &sheet.columns[i].type);
+    TLedgerCardStream card(BuildListQueries(data).Main, db);
+    auto fail = [error](const QString &text) {
+        if (error) *error = text;
+        return false;
+    };
+    if (!card.ErrorText().isEmpty()) return fail(card.ErrorText());
+    sheet.begin(o);
+    while (card.NextAccount()) {
+        if (cancelled && cancelled()) return fail(QStringLiteral("Az exportálás megszakítva."));
+        sheet.group(card.Account(), card.AccountName());
+        while (card.NextLine()) {
+            const bool onDebit = card.OnDebit(), onCredit = card.OnCredit();
+            for (int i = 0; i < count; ++i) {
+                if (!sheet.filled(i, onDebit, onCredit)) continue;
+                const int f = sheet.columns[i].field;
+                switch (sheet.columns[i].type) {
+                case MemoryFieldType::Integer: sheet.integer(i, card.Integer(f)); break;
+                case MemoryFieldType::Currency: sheet.money(i, card.Amount(f)); break;
+                case MemoryFieldType::DateTime: sheet.date(i, card.Date(f)); break;
+                default: sheet.text(i, card.Text(f)); break;
+                }
+            }
+            sheet.nextLine();
+        }
+        sheet.endGroup(card.ForintBalance() >= Money(), card.ForeignBalance() >= Money());
+    }
+    if (!card.ErrorText().isEmpty()) return fail(card.ErrorText());
+    return true;
 }
 
 void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TExportOptions &o)
@@ -615,6 +728,16 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         if (error) *error = mv::MessageCatalogue::text(7019);
         return false;
     }
+    if (o.Kind == ekExcel && kind == KindLedgerCard) {
+        // The card's lines go from the query into the sheet as they are read.
+        TXlsxWorkbook book(file);
+        book.FourDecimals = o.FourDecimals;
+        if (!book.IsOpen()) {
+            if (error) *error = book.ErrorText();
+            return false;
+        }
+        return WriteLedgerCardWorkbook(book, data, db, o, cancelled, error) && saveOrSay(book, error);
+    }
     TListQueryResult result;
     std::unique_ptr<TTolvarMemoryDataTable> table;
     if (IsLedgerListKind(kind)) {
@@ -691,13 +814,15 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
             return false;
         }
         TTableExport exporter;
-        exporter.ExportFile = file;
-        exporter.ExportType = o.Kind == ekXML ? texXML : o.Kind == ekHTML ? texHTML : texCSV;
-        exporter.CSVSeparator = o.Separator.trimmed().isEmpty() ? QStringLiteral(";") : o.Separator.trimmed();
-        exporter.Encoding = mv::TextCodec::Utf8;
+        setUp(exporter, o, file);
         QString failure;
         exporter.OnExportError = [&failure](const QString &message) { failure = message; };
-        if (ExportDataSet(exporter, *result.ListaQ)) return true;
+        // The columns titled as the list's grid titles them; XML names them by their fields.
+        const QStringList fields = result.ListaQ->fieldNames();
+        QStringList titles;
+        if (o.Kind != ekXML)
+            for (const TGridColumn &c : GridColumnsFor(kind, fields)) titles << c.caption;
+        if (ExportDataSet(exporter, *result.ListaQ, fields, {}, titles)) return true;
         if (error) *error = failure.isEmpty() ? exporter.ErrorText() : failure;
         return false;
     }

@@ -68,6 +68,11 @@ void WriteCashWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &ta
 // two of them. The card's debit (credit) columns are filled only on the posting's own side.
 void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TListaFormatum &format,
                          const TExportOptions &options);
+// The ledger card (kind 8, not ordered by partner) in the same layout, its lines written as
+// its query gives them, without a collected table. False with `error` when the query fails or
+// `cancelled` answers true (checked at every account); the book is then to be discarded.
+bool WriteLedgerCardWorkbook(TXlsxWorkbook &book, const TListaData &data, mvdata::CompanyDatabase &db,
+                             const TExportOptions &options, const std::function<bool()> &cancelled, QString *error);
 // Any other collected table: per outer row its nested lines under a header row and the SUM of
 // the amount columns; other tables one row per innermost row.
 void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TExportOptions &options);

@@ -84,6 +84,11 @@ TExportFM::TExportFM(int listKind, QWidget *parent) : QDialog(parent), m_kind(li
     BindStoreAndExitKeys(this, BTN_OK, [this] { accept(); }, BTN_Exit);
     auto *keys = new TBiDirKeys(this);
     keys->attachAll(this);
+    // Every type stands in the order, the unchecked ones too: Down reaches "Excel állomány",
+    // which has no letter of its own, and Space chooses it.
+    keys->FieldOrder = [this](QWidget *) {
+        return QList<QWidget *>{CSVElvalasztoEdit, TetelCountEdit, UpCaseCB, XML1Edit, XML2Edit, XMLRB, CSVRB, HTMLRB, XLSRB};
+    };
     CenterOnScreen(this);
 }
 

@@ -291,13 +291,16 @@ void ledgerCard(const TNaploListaParameter &p, TListQueries &out)
     } else {
         addPostingAccounts(q, a, b, "BT.");
     }
+    // An account's opening-journal lines come first on its card: the query gives them first
+    // (the sort it makes anyway takes the key at no cost), so the card's lines can be passed on
+    // as they are read. Ordered by partner, the lines are grouped under the partners first.
     static const char *orders[] = {
-        "S.SZAMLASZAM, B.NAPLOJEL, B.BIZONYSZAM, BT.TETELSORSZ",
-        "S.SZAMLASZAM, B.NAPLOJEL, B.SZAMLASZAM, BT.TETELSORSZ",
+        "S.SZAMLASZAM, N.KEPTIPUS IN (5,6) DESC, B.NAPLOJEL, B.BIZONYSZAM, BT.TETELSORSZ",
+        "S.SZAMLASZAM, N.KEPTIPUS IN (5,6) DESC, B.NAPLOJEL, B.SZAMLASZAM, BT.TETELSORSZ",
         "S.SZAMLASZAM, PARTNERNEV, BT.TELEPHELY, B.NAPLOJEL, B.BIZONYSZAM, BT.TETELSORSZ",
-        "S.SZAMLASZAM, B.ROGZITES, B.BIZONYSZAM, BT.TETELSORSZ",
-        "S.SZAMLASZAM, B.TELJESKELT, B.BIZONYSZAM, BT.TETELSORSZ",
-        "S.SZAMLASZAM, B.BIZONYKELT, B.BIZONYSZAM, BT.TETELSORSZ"};
+        "S.SZAMLASZAM, N.KEPTIPUS IN (5,6) DESC, B.ROGZITES, B.BIZONYSZAM, BT.TETELSORSZ",
+        "S.SZAMLASZAM, N.KEPTIPUS IN (5,6) DESC, B.TELJESKELT, B.BIZONYSZAM, BT.TETELSORSZ",
+        "S.SZAMLASZAM, N.KEPTIPUS IN (5,6) DESC, B.BIZONYKELT, B.BIZONYSZAM, BT.TETELSORSZ"};
     q.t("\nORDER BY ").t(orders[p.RENDEZETTSEG >= 0 && p.RENDEZETTSEG <= 5 ? p.RENDEZETTSEG : 0]);
 }
 

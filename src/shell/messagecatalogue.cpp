@@ -190,6 +190,7 @@ constexpr Entry kEntries[] = {
     {7020, u"A kiválasztott főkönyvi számlaszám nem alvállalkozói jellegű!"},
     {7021, u"A megadott főkönyvi szám nem létezik a megadott év szerinti számlatükörben."},
     {7022, u"A megadott főkönyvi szám nem alvállalkozói jellegű. Mégis szeretné elkészíteni a listát?"},
+    {7023, u"Az állomány kódlapján nem szereplő karaktereket az export kérdőjellel helyettesítette. A helyettesített karakterek száma:"},
     {7031, u"A lista mintájában olyan változó áll, amelyet semmi sem tölt ki:"},
     {7041, u"Az időszak évének áfa-bevallási sorai között nincs a kimutatáshoz tartozó sor, a kimutatás nem készíthető el!"},
     {7042, u"Erre az időszakra már van végleges áfa lista. Lecseréli az újjal? A régi lista bizonylatai az új benyújtási dátummal maradnak lezárva."},
@@ -253,7 +254,7 @@ constexpr int kYesNoQuestion[] = {
 
 constexpr int kOkInformation[] = {
     1511, 1512, 1861, 1863, 2011, 2019, 2021, 2024, 2028, 2042, 3152, 7002, 7008, 7009,
-    7011, 7016, 7018, 7019, 7020, 7021, 8103, 8110, 8202, 9001, 9702, 9801, 9995};
+    7011, 7016, 7018, 7019, 7020, 7021, 7023, 8103, 8110, 8202, 9001, 9702, 9801, 9995};
 
 constexpr int kYesNoError[] = {2081, 2082, 2203, 2204};
 

@@ -69,6 +69,7 @@ private slots:
     void failedExportLeavesNoFile_data();
     void failedExportLeavesNoFile();
     void rowsOfADataSet();
+    void replacedCharactersTold();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -347,6 +348,40 @@ void TestTableExport::rowsOfADataSet()
     ex.OnExportError = [](const QString &) {};
     QVERIFY(!ExportDataSet(ex, q, {QStringLiteral("NINCS")}));
     QVERIFY(!QFileInfo::exists(ex.ExportFile));
+}
+
+// Characters the CSV file's code page lacks are written as "?" and the user is told how many:
+// the Greek omega, a smiley (two UTF-16 units, one character) and the Spanish ñ, three; the
+// Hungarian letters are in the code page. The XML file writes them as references: nothing to
+// tell.
+void TestTableExport::replacedCharactersTold()
+{
+    const Rows rows{{QStringLiteral("P1"), QStringLiteral("Ωmega \U0001F600 Árvíztűrő"), 1},
+                    {QStringLiteral("P2"), QStringLiteral("Peña"), 2}};
+    mv::ScriptedInteraction seam;
+    TTableExport ex;
+    ex.ExportFile = path(QStringLiteral("t.csv"));
+    feed(ex, Names, rows);
+    QVERIFY(ex.Execute());
+    QCOMPARE(ex.ReplacedCharacters(), 3);
+    QCOMPARE(fileLines(ex.ExportFile).value(1), QStringLiteral("P1;?mega ? Árvíztűrő;1"));
+    QCOMPARE(seam.messageNumbers(), QList<int>{7023});
+    QVERIFY(seam.messages[0].text.contains(u'3'));
+
+    // An owner that tells the user itself gets the number instead.
+    seam.clear();
+    int told = 0;
+    ex.OnExportNotice = [&told](int replaced) { told = replaced; };
+    QVERIFY(ex.Execute());
+    QCOMPARE(told, 3);
+    QVERIFY(seam.messages.isEmpty());
+
+    ex.OnExportNotice = {};
+    ex.ExportType = texXML;
+    ex.ExportFile = path(QStringLiteral("t.xml"));
+    QVERIFY(ex.Execute());
+    QCOMPARE(ex.ReplacedCharacters(), 0);
+    QVERIFY(seam.messages.isEmpty());
 }
 
 QTEST_MAIN(TestTableExport)

@@ -29,7 +29,31 @@ private slots:
     void cellAddress();
     void failedExportLeavesNoFile();
     void permissionsOfANewFile();
+    void manyRowsInOrder();
 };
+
+// More rows than are ever held waiting for the sheet, with column widths set between them:
+// every row reaches the sheet, in order, and so do the widths.
+void TestXlsxExport::manyRowsInOrder()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sok.xlsx"));
+    TXlsxWorkbook book(file);
+    QVERIFY(book.AddSheet(QStringLiteral("Sok")));
+    for (int r = 0; r < 20000; ++r) {
+        book.SetInteger(r, 0, r);
+        book.SetText(r, 1, QStringLiteral("sor %1").arg(r));
+        if (r == 10000) book.SetColumnWidth(1, 30);
+    }
+    QVERIFY2(book.Save(), qPrintable(book.ErrorText()));
+    const QString sheet = part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const auto c = cells(sheet);
+    QCOMPARE(c.size(), 40000);
+    QCOMPARE(c.value(QStringLiteral("A1")).value, QStringLiteral("0"));
+    QCOMPARE(c.value(QStringLiteral("B10001")).value, QStringLiteral("sor 10000"));
+    QCOMPARE(c.value(QStringLiteral("A20000")).value, QStringLiteral("19999"));
+    QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<col min=\"2\" max=\"2\" width=\"30"))));
+}
 
 void TestXlsxExport::cellsReadBack()
 {
@@ -48,6 +72,9 @@ void TestXlsxExport::cellsReadBack()
     book.SetInteger(3, 3, 42);
     book.SetText(4, 0, QStringLiteral("454"));
     book.SetMoney(4, 1, Money::fromUnits(-5000));
+    // A character beyond the 16-bit range is one character; a lone half of a pair is none and
+    // stands as the replacement character.
+    book.SetText(4, 2, QStringLiteral("Ű \U0001F600 ") + QChar(0xD800) + u'x');
     // 1 234 567,89 - 0,50 = 1 234 567,39, stored as the formula's value.
     book.SetMoneyFormula(5, 1, QStringLiteral("=SUM(B4:B5)"), Money::fromUnits(12345678900 - 5000), QStringLiteral("Ft"));
     book.SetColumnWidth(1, 16);
@@ -79,6 +106,7 @@ void TestXlsxExport::cellsReadBack()
     QCOMPARE(c.value(QStringLiteral("C4")).value, QStringLiteral("45658"));
     QCOMPARE(numberFormat(styles, c.value(QStringLiteral("C4")).style), QStringLiteral("yyyy.mm.dd."));
     QCOMPARE(c.value(QStringLiteral("D4")).value, QStringLiteral("42"));
+    QCOMPARE(c.value(QStringLiteral("C5")).value, QStringLiteral("Ű \U0001F600 \uFFFDx"));
     QCOMPARE(c.value(QStringLiteral("B6")).value, QStringLiteral("=SUM(B4:B5)"));
     QCOMPARE(c.value(QStringLiteral("B6")).cached, QStringLiteral("1234567.39"));
     QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<col min=\"2\" max=\"2\" width=\"16"))));

@@ -5,6 +5,7 @@
 #include "data/bizonylat.h"
 #include "reports/ledgercollection.h"
 #include "reports/listengine.h"
+#include "reports/listexport.h"
 #include "reports/listparameters.h"
 #include "voucherfixture.h"
 
@@ -79,4 +80,15 @@ inline TListaData listOf(int kind)
     d.ListFormat = reports::LedgerDefaultFormat(kind);
     wholeYear(d.naploParameter(kind));
     return d;
+}
+
+// The list of `d` written into `file` as an Excel workbook with the company name on it; false
+// with the reason in `error` when it was not.
+inline bool exportWorkbook(VoucherFixture &f, TListaData &d, const QString &file, QString *error,
+                           const QString &company = QStringLiteral("Próba Kft."))
+{
+    reports::TExportOptions o;
+    o.Kind = reports::ekExcel;
+    o.CompanyName = company;
+    return reports::ExportList(d, f.db(), o, file, error);
 }

@@ -40,13 +40,15 @@ QString amount(qint64 forint) { return FormatAmount(QStringLiteral(" Ft"), true,
 // The cash desk: 5000 brought in by the opening journal, a receipt of 1000 in January (before
 // the listed period), then in February a receipt voucher of 1000 with a payment line of 300
 // on it, a payment of 8000 and a receipt of 2000.
-void storeFixture(VoucherFixture &f)
+// False when the company did not open or a voucher was not stored (the test then stops).
+bool storeFixture(VoucherFixture &f)
 {
-    QVERIFY(storeVoucher(f, {"NY", "N1", QDate(2025, 1, 1), {postingLine("3811", "491", 5000), postingLine("491", "454", 2000)}}));
-    QVERIFY(storeVoucher(f, {"P", "P1", QDate(2025, 1, 15), {postingLine("3811", "911", 1000)}, {}, false, true}));
-    QVERIFY(storeVoucher(f, {"P", "P2", QDate(2025, 2, 3), {postingLine("3811", "911", 1000), postingLine("521", "3811", 300)}, {}, false, true}));
-    QVERIFY(storeVoucher(f, {"P", "P3", QDate(2025, 2, 10), {postingLine("454", "3811", 8000)}, {}, false, false}));
-    QVERIFY(storeVoucher(f, {"P", "P4", QDate(2025, 2, 20), {postingLine("3811", "911", 2000)}, {}, false, true}));
+    return f.opened
+           && storeVoucher(f, {"NY", "N1", QDate(2025, 1, 1), {postingLine("3811", "491", 5000), postingLine("491", "454", 2000)}})
+           && storeVoucher(f, {"P", "P1", QDate(2025, 1, 15), {postingLine("3811", "911", 1000)}, {}, false, true})
+           && storeVoucher(f, {"P", "P2", QDate(2025, 2, 3), {postingLine("3811", "911", 1000), postingLine("521", "3811", 300)}, {}, false, true})
+           && storeVoucher(f, {"P", "P3", QDate(2025, 2, 10), {postingLine("454", "3811", 8000)}, {}, false, false})
+           && storeVoucher(f, {"P", "P4", QDate(2025, 2, 20), {postingLine("3811", "911", 2000)}, {}, false, true});
 }
 
 TListaData cashData(int kind)
@@ -108,8 +110,7 @@ private slots:
 void TestCashLists::cashListRunningBalance()
 {
     VoucherFixture f;
-    QVERIFY(f.opened);
-    storeFixture(f);
+    QVERIFY(storeFixture(f));
     TListaData d = cashData(KindCashList);
     TListQueryResult result;
     QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));
@@ -151,8 +152,7 @@ void TestCashLists::cashListRunningBalance()
 void TestCashLists::cashReportBalanceAfterEachVoucher()
 {
     VoucherFixture f;
-    QVERIFY(f.opened);
-    storeFixture(f);
+    QVERIFY(storeFixture(f));
     TListaData d = cashData(KindCashReport);
     TListQueryResult result;
     QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));
@@ -172,8 +172,7 @@ void TestCashLists::cashReportBalanceAfterEachVoucher()
 void TestCashLists::cashJournalKeepsOpeningBalance()
 {
     VoucherFixture f;
-    QVERIFY(f.opened);
-    storeFixture(f);
+    QVERIFY(storeFixture(f));
     TListaData d = cashData(KindCashList);
     d.Penztar.NAPLOJEL = QStringLiteral("P");
     TListQueryResult result;
@@ -258,8 +257,7 @@ void TestCashLists::printedWithSummary()
     QFETCH(int, kind);
     QFETCH(QStringList, lines);
     VoucherFixture f;
-    QVERIFY(f.opened);
-    storeFixture(f);
+    QVERIFY(storeFixture(f));
     TListaData d = cashData(kind);
     TListRun run(d, f.db());
     run.ShowProgressWindow = false;
@@ -279,8 +277,7 @@ void TestCashLists::printedWithSummary()
 void TestCashLists::onlyNegativeLinesPrintedButAllCounted()
 {
     VoucherFixture f;
-    QVERIFY(f.opened);
-    storeFixture(f);
+    QVERIFY(storeFixture(f));
     TListaData d = cashData(KindCashList);
     d.Penztar.NEGATIVEGYENLEG = true;
     TListRun run(d, f.db());
@@ -347,8 +344,7 @@ void TestCashLists::exports()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
     VoucherFixture f;
-    QVERIFY(f.opened);
-    storeFixture(f);
+    QVERIFY(storeFixture(f));
     TListaData d = cashData(KindCashReport);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("penztar.xlsx"));
@@ -398,8 +394,7 @@ void TestCashLists::exports()
 void TestCashLists::exportDialog()
 {
     VoucherFixture f;
-    QVERIFY(f.opened);
-    storeFixture(f);
+    QVERIFY(storeFixture(f));
     TListaData d = cashData(KindCashList);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("lista.htm"));
@@ -457,6 +452,23 @@ void TestCashLists::exportDialogStartsFromSettings()
     QVERIFY(o.UpperCase);
     QCOMPARE(o.XmlGlobal, QStringLiteral("Lista"));
     QCOMPARE(o.XmlRecord, QStringLiteral("Sor"));
+    // Every type is chosen by keys: Down from the separator passes the four edits and boxes and
+    // the types XML, CSV and HTML, and reaches the workbook (it has no letter of its own), where
+    // Space chooses it; a kind without a workbook passes over it, back to the separator.
+    QVERIFY(showActive(dialog));
+    dialog.CSVElvalasztoEdit->setFocus();
+    for (int i = 0; i < 8; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    if (kind != KindCostBearerAnalytics) {
+        QCOMPARE(QApplication::focusWidget(), dialog.XLSRB);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(dialog.Options().Kind, int(ekExcel));
+    } else {
+        QCOMPARE(QApplication::focusWidget(), dialog.CSVElvalasztoEdit);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(dialog.Options().Kind, int(ekCSV));
 }
 
 // F11 in the cash list's result grid with an .xlsx file writes the list's own workbook: the
@@ -465,8 +477,7 @@ void TestCashLists::gridExportsWorkbook()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
     VoucherFixture f;
-    QVERIFY(f.opened);
-    storeFixture(f);
+    QVERIFY(storeFixture(f));
     TListaData d = cashData(KindCashList);
     TListQueryResult result;
     QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));

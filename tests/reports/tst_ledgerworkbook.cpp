@@ -5,7 +5,8 @@
 #include "reports/ledgercollection.h"
 #include "reports/listexport.h"
 #include "reports/listkinds.h"
-#include "reportfixture.h"
+#include "mixedyear.h"
+#include "printing/xlsxexport.h"
 #include "xlsxread.h"
 
 #include <QRegularExpression>
@@ -19,11 +20,8 @@ namespace {
 
 QMap<QString, xlsxread::Cell> exported(VoucherFixture &f, TListaData &d, const QString &file)
 {
-    TExportOptions o;
-    o.Kind = ekExcel;
-    o.CompanyName = QStringLiteral("Próba Kft.");
     QString error;
-    if (!ExportList(d, f.db(), o, file, &error)) {
+    if (!exportWorkbook(f, d, file, &error)) {
         qWarning("%s", qPrintable(error));
         return {};
     }
@@ -42,6 +40,32 @@ double columnWidth(const QString &sheet, int column)
         if (m.captured(1).toInt() <= column && column <= m.captured(2).toInt()) return m.captured(3).toDouble();
     }
     return 0;
+}
+
+// A list-format column of the ledger card.
+TListaOszlop cardColumn(const char *field, const char *caption, int width = 25)
+{
+    TListaOszlop c;
+    c.FieldName = QLatin1String(field);
+    c.Caption = QString::fromUtf8(caption);
+    c.Width = width;
+    c.Align = QByteArray(field).contains("HUF") || QByteArray(field).contains("DEV") ? TListaOszlop::AlignRight
+                                                                                   : TListaOszlop::AlignLeft;
+    return c;
+}
+
+// The card written from its collected table, the way the journal still is.
+bool collectedCardWorkbook(VoucherFixture &f, const TListaData &d, const QString &file)
+{
+    QString error;
+    auto table = CollectLedgerList(d, BuildListQueries(d).Main, f.db(), {}, &error);
+    if (!table) return false;
+    TXlsxWorkbook book(file);
+    TExportOptions o;
+    o.Kind = ekExcel;
+    o.CompanyName = QStringLiteral("Próba Kft.");
+    WriteLedgerWorkbook(book, KindLedgerCard, *table, d.ListFormat, o);
+    return book.Save();
 }
 
 } // namespace
@@ -137,6 +161,77 @@ private slots:
         QVERIFY(!ExportList(d, m_f->db(), o, file, &error));
         QCOMPARE(error, QStringLiteral("Partner rendezettségre nem kérhet excel-exportot."));
         QVERIFY(!QFile::exists(file));
+    }
+
+    // The card written straight from its query is the card of the collected table, byte for
+    // byte (every cell's type, value, format and formula with its cached value), over the
+    // mixed year: an opening journal whose lines sort after the bank's, euro lines, the
+    // default columns, every column, the amount texts, a column given twice, and the orders
+    // by number and by performance date.
+    void streamedCardAsCollected_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("layout");   // 0 default, 1 every column, 2 amount texts and a repeat
+        QTest::newRow("number, default columns") << 0 << 0;
+        QTest::newRow("number, every column") << 0 << 1;
+        QTest::newRow("performance date, every column") << 4 << 1;
+        QTest::newRow("external number, amount texts") << 1 << 2;
+    }
+    void streamedCardAsCollected()
+    {
+        QFETCH(int, order);
+        QFETCH(int, layout);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        QVERIFY(storeMixedYear(f));
+        TListaData d = listOf(KindLedgerCard);
+        d.Karton.RENDEZETTSEG = order;
+        if (layout == 1) d.ListFormat = LedgerDefaultFormat(KindLedgerCard, false);
+        if (layout == 2) {
+            d.ListFormat.Columns.clear();
+            for (const char *field : {"NAPLOJEL", "BIZONYSZAM", "HUFT", "HUFK", "HUFE", "HUFOSSZEG", "DEVT", "DEVK", "DEVE",
+                                      "DEVOSSZEG", "S_HUFT", "NAPLOJEL", "NINCSILYEN"})
+                d.ListFormat.Columns << cardColumn(field, field);
+        }
+        QTemporaryDir dir;
+        const QString streamed = dir.filePath(QStringLiteral("streamed.xlsx"));
+        const QString collected = dir.filePath(QStringLiteral("collected.xlsx"));
+        QVERIFY(!exported(f, d, streamed).isEmpty());
+        QVERIFY(collectedCardWorkbook(f, d, collected));
+        for (const char *part : {"xl/worksheets/sheet1.xml", "xl/styles.xml"}) {
+            const QString a = xlsxread::part(streamed, QLatin1String(part));
+            QVERIFY(a.size() > 500);
+            QCOMPARE(a, xlsxread::part(collected, QLatin1String(part)));
+        }
+    }
+
+    // The cash desk 3811 on the mixed year's card: the opening line N1 first though journal B
+    // sorts before NY, then B1, P1 .. P4 in number order; the running balance 200 000,
+    // +100 000 = 300 000, +80 000 = 380 000, -30 000 = 350 000, -50 000 = 300 000, +20 000 =
+    // 320 000; debits 400 000, credits 80 000, balance 320 000 on the debit side.
+    void openingLinesFirst()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        QVERIFY(storeMixedYear(f));
+        TListaData d = listOf(KindLedgerCard);
+        QTemporaryDir dir;
+        const auto cells = exported(f, d, dir.filePath(QStringLiteral("karton.xlsx")));
+        int first = 0;
+        for (int r = 1; r < 200 && !first; ++r)
+            if (cells.value(QStringLiteral("A%1").arg(r)).value == u"3811") first = r;
+        QVERIFY(first > 0);
+        const QStringList numbers{"N1", "B1", "P1", "P2", "P3", "P4"};
+        const QStringList balances{"200000", "300000", "380000", "350000", "300000", "320000"};
+        for (int i = 0; i < numbers.size(); ++i) {
+            QCOMPARE(cells.value(QStringLiteral("E%1").arg(first + i)).value, numbers[i]);
+            QCOMPARE(cells.value(QStringLiteral("K%1").arg(first + i)).value, balances[i]);
+        }
+        const int sums = first + 6;
+        QCOMPARE(cells.value(QStringLiteral("I%1").arg(sums)).value, QStringLiteral("=SUM(I%1:I%2)").arg(first).arg(sums - 1));
+        QCOMPARE(cells.value(QStringLiteral("I%1").arg(sums)).cached, QStringLiteral("400000"));
+        QCOMPARE(cells.value(QStringLiteral("J%1").arg(sums)).cached, QStringLiteral("80000"));
+        QCOMPARE(cells.value(QStringLiteral("I%1").arg(sums + 1)).cached, QStringLiteral("320000"));
     }
 
     // The journal VE: A journal, B name, C..I number, original number, performance, debit and

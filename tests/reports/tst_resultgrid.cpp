@@ -6,6 +6,7 @@
 #include "reports/listengine.h"
 #include "reports/listfilterdialogs.h"
 #include "reports/listfilterlauncher.h"
+#include "reports/listexport.h"
 #include "reports/listkinds.h"
 #include "reports/listparameters.h"
 #include "reports/printtargetdlg.h"
@@ -272,6 +273,45 @@ private slots:
         QVERIFY(!bytes.contains("F\xC5\x91"));   // never the UTF-8 of ő
         QVERIFY(bytes.startsWith("\x1B"));
         QCOMPARE(bytes.count('\f'), 1);
+    }
+
+    // The export dialog's text files of a grid kind (the chart of accounts): CSV and HTML
+    // titled with the grid's captions, XML named by the fields; the user's upper case holds.
+    void exportTitlesAreCaptions_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("csv") << int(ekCSV) << false
+                             << QStringLiteral("Számlaszám;Számla megnevezése (szövege);Számla 2. megnevezése;");
+        QTest::newRow("csv upper case") << int(ekCSV) << true
+                                        << QStringLiteral("SZÁMLASZÁM;SZÁMLA MEGNEVEZÉSE (SZÖVEGE);");
+        QTest::newRow("html") << int(ekHTML) << false
+                              << QStringLiteral("<TR><TD>Számlaszám</TD><TD>Számla megnevezése (szövege)</TD>");
+        QTest::newRow("xml") << int(ekXML) << false << QStringLiteral("SZAMLASZAM=\"1\" SZAMLANEV=");
+    }
+    void exportTitlesAreCaptions()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, upper);
+        QFETCH(QString, expected);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        TListaData data;
+        PrepareListData(data, KindChartOfAccounts, CompanyData());
+        data.Szamlatukor.EV = 2025;
+        TExportOptions o;
+        o.Kind = kind;
+        o.UpperCase = upper;
+        const QString file = f.root.path() + QStringLiteral("szamlak.txt");
+        QString error;
+        QVERIFY2(ExportList(data, f.db(), o, file, &error), qPrintable(error));
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(in.readAll());
+        QVERIFY2(text.contains(expected), qPrintable(text.left(400)));
+        QVERIFY(!text.contains(QStringLiteral("SZAMLANEV;")));
+        QVERIFY(text.contains(QStringLiteral("3811")));
     }
 
     // F11 writes the visible columns as the grid shows them; an empty voucher register exports

@@ -454,11 +454,8 @@ void TestTrialBalance::workbookReadBack()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("kivonat.xlsx"));
     TListaData d = trialBalance();
-    TExportOptions o;
-    o.Kind = ekExcel;
-    o.CompanyName = QStringLiteral("Próba Kft.");
     QString error;
-    QVERIFY2(ExportList(d, f.db(), o, file, &error), qPrintable(error));
+    QVERIFY2(exportWorkbook(f, d, file, &error), qPrintable(error));
     const auto c = xlsxread::cells(xlsxread::part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
     QCOMPARE(c.value(QStringLiteral("A1")).value, QStringLiteral("Főkönyvi kivonat"));
     QCOMPARE(c.value(QStringLiteral("A2")).value, QStringLiteral("2025. év"));
@@ -480,7 +477,7 @@ void TestTrialBalance::workbookReadBack()
     d.FokonyviKivonat.KIVONATMOD = 1;
     d.FokonyviKivonat.TDATUM1 = QDate(2025, 1, 1);
     d.FokonyviKivonat.TDATUM2 = QDate(2025, 3, 31);
-    QVERIFY2(ExportList(d, f.db(), o, file, &error), qPrintable(error));
+    QVERIFY2(exportWorkbook(f, d, file, &error), qPrintable(error));
     const QString workbook = xlsxread::part(file, QStringLiteral("xl/workbook.xml"));
     const qsizetype march = workbook.indexOf(QStringLiteral("name=\"március\"")), february = workbook.indexOf(QStringLiteral("name=\"február\"")),
                     january = workbook.indexOf(QStringLiteral("name=\"január\""));
@@ -542,10 +539,8 @@ void TestTrialBalance::mixedYearEveryLineInForints()
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("kivonat.xlsx"));
-    TExportOptions o;
-    o.Kind = ekExcel;
     QString error;
-    QVERIFY2(ExportList(d, f.db(), o, file, &error), qPrintable(error));
+    QVERIFY2(exportWorkbook(f, d, file, &error), qPrintable(error));
     const QStringList rows = sheetRows(file, 1);
     for (const char *row : {"3152|400000|400000|0|", "931|0|390000||390000", "3|2200000|580000|1620000|", "|3530000|3530000||"})
         QVERIFY2(rows.contains(QString::fromLatin1(row)), qPrintable(QString::fromLatin1(row) + u'\n' + rows.join(u'\n')));
@@ -584,10 +579,8 @@ void TestTrialBalance::rollingMonthsCumulate()
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("kivonat.xlsx"));
-    TExportOptions o;
-    o.Kind = ekExcel;
     QString error;
-    QVERIFY2(ExportList(d, f.db(), o, file, &error), qPrintable(error));
+    QVERIFY2(exportWorkbook(f, d, file, &error), qPrintable(error));
     // The July sheet comes first, June second.
     const QStringList julySheet = sheetRows(file, 1), juneSheet = sheetRows(file, 2);
     QVERIFY2(juneSheet.contains(QStringLiteral("3811|380000|30000|350000|")), qPrintable(juneSheet.join(u'\n')));
