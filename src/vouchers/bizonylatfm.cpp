@@ -317,6 +317,8 @@ void TBizonylatFM::showRun(int index)
 {
     m_list->reload();
     selectRow(qMax(0, index));
+    // The row stands in the middle of the grid, the rows before and after it in sight.
+    if (index >= 0) BizonylatGrid->scrollTo(m_list->index(index, 0), QAbstractItemView::PositionAtCenter);
     keepRowsAhead();
 }
 
@@ -353,18 +355,20 @@ void TBizonylatFM::keepRowsAhead()
 {
     if (m_growing || m_pages.count() == 0) return;
     m_growing = true;
-    // The rows in sight and the current row keep a page of the run on either side.
-    const int margin = m_pages.pageRows();
+    // The rows in sight and the current row keep half a page and a screen of the run on
+    // either side, so Page Down and Page Up never stop short at the run's end.
     const int top = qMax(0, BizonylatGrid->rowAt(0));
-    int bottom = BizonylatGrid->rowAt(BizonylatGrid->viewport()->height() - 1);
-    if (bottom < 0) bottom = m_pages.count() - 1;
+    const int lastShown = BizonylatGrid->rowAt(BizonylatGrid->viewport()->height() - 1);
+    const int bottom = lastShown < 0 ? m_pages.count() - 1 : lastShown;   // the run ends in sight
+    const int margin = m_pages.pageRows() / 2 + (lastShown < 0 ? 0 : lastShown - top + 1);
     const int current = qMax(0, currentRow());
     if (qMax(bottom, current) >= m_pages.count() - margin && !m_pages.reachesEnd()) {
         const QList<BrowserRow> rows = m_pages.ReadAfter();
         if (!rows.isEmpty()) {
             m_list->insertRowsWith(m_pages.count(), int(rows.size()), [&] { m_pages.AddAfter(rows); });
-            // A long run loses its first rows; the rows in sight stay where they are.
-            if (const int cut = m_pages.Excess(); cut > 0 && top - cut >= 0) {
+            // A long run loses its first rows (never those in sight or the current one); the
+            // rows in sight stay where they are.
+            if (const int cut = m_pages.Excess(); cut > 0 && qMin(top, current) >= cut) {
                 const int shownTop = BizonylatGrid->rowAt(0);
                 m_list->removeRowsWith(0, cut, [&] { m_pages.DropFront(cut); });
                 if (shownTop >= cut)
@@ -378,7 +382,7 @@ void TBizonylatFM::keepRowsAhead()
             m_list->insertRowsWith(0, int(rows.size()), [&] { m_pages.AddBefore(rows); });
             // The rows in sight stay where they were on the screen.
             BizonylatGrid->scrollTo(m_list->index(qMax(0, shownTop) + int(rows.size()), 0), QAbstractItemView::PositionAtTop);
-            if (const int cut = m_pages.Excess(); cut > 0 && bottom + int(rows.size()) < m_pages.count() - cut)
+            if (const int cut = m_pages.Excess(); cut > 0 && qMax(bottom, current) + int(rows.size()) < m_pages.count() - cut)
                 m_list->removeRowsWith(m_pages.count() - cut, cut, [&] { m_pages.DropBack(cut); });
         }
     }

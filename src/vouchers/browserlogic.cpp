@@ -451,9 +451,9 @@ QList<BrowserRow> TVoucherBrowser::read(const mvdata::Filter &extra, const QStri
                         CompanyTableSql(QStringLiteral("BizonylatFej")), CompanyTableSql(QStringLiteral("Naplok")));
         order = QStringList{QStringLiteral("ORD.POS")};
     } else if (fewRows) {
-        // The condition picks a few rows (one voucher's lines): they are found by their key and
-        // sorted, rather than the order's index walked until they come (a unary plus keeps a
-        // column's collation but no index serves it).
+        // The condition picks a few rows (one voucher's lines by their row ids): they are sorted
+        // rather than the order's index walked until they come (a unary plus keeps a column's
+        // collation but no index serves it).
         for (QString &c : order) c.prepend(u'+');
     }
     if (backward)
@@ -553,9 +553,15 @@ std::optional<BrowserRow> TVoucherBrowser::LocateWhere(const mvdata::Filter &con
 
 std::optional<BrowserRow> TVoucherBrowser::Locate(const VoucherKey &key, int lineNo)
 {
-    mvdata::Filter f = eq("FEJ.EV", key.year) && eq("FEJ.NAPLOJEL", key.journal) && eq("FEJ.BIZONYSZAM", key.number);
-    if (lineNo >= 0) f &= eq("TETEL.TETELSORSZ", lineNo);
-    const QList<BrowserRow> rows = read(f, QString(), {}, false, 1, true);
+    // The voucher's lines by their key, then the first of them in the list's order.
+    QVariantList binds{key.year, key.journal, key.number};
+    QString lines = QStringLiteral("TETEL.rowid IN (SELECT rowid FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
+                        .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")));
+    if (lineNo >= 0) {
+        lines += QStringLiteral(" AND TETELSORSZ=?");
+        binds << lineNo;
+    }
+    const QList<BrowserRow> rows = read({}, lines + u')', binds, false, 1, true);
     if (rows.isEmpty()) return std::nullopt;
     return rows.constFirst();
 }

@@ -132,8 +132,8 @@ public:
     void ToggleFrozen() { m_frozen = !m_frozen; }
 
 private:
-    // `fewRows`: the condition picks a few rows (one voucher's lines), which are sorted rather
-    // than found by walking the order.
+    // `fewRows`: the keyset condition picks a few rows (one voucher's lines), which are sorted
+    // rather than found by walking the order.
     QList<BrowserRow> read(const mvdata::Filter &extra, const QString &keyset, const QVariantList &keyBinds, bool backward,
                            int n, bool fewRows = false);
     mvdata::Filter conditions() const;
