@@ -315,10 +315,13 @@ void TBizonylatFM::selectRow(int row)
 
 void TBizonylatFM::showRun(int index)
 {
+    // The run grows only once the grid stands on its row (the reset moves the scroll bar).
+    m_growing = true;
     m_list->reload();
     selectRow(qMax(0, index));
     // The row stands in the middle of the grid, the rows before and after it in sight.
     if (index >= 0) BizonylatGrid->scrollTo(m_list->index(index, 0), QAbstractItemView::PositionAtCenter);
+    m_growing = false;
     keepRowsAhead();
 }
 

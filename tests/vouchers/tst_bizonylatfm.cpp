@@ -288,6 +288,11 @@ private slots:
         QCOMPARE(currentId(form), all.constFirst());
         for (int i = 0; i < 60 && currentId(form) != all.constLast(); ++i) press(form.BizonylatGrid, Qt::Key_PageDown);
         QCOMPARE(currentId(form), all.constLast());
+        // Read again far from where the grid was scrolled, it stands on the voucher asked for.
+        form.RefreshAndLocate({2004, "VE", "VE-0010"});
+        QCOMPARE(currentId(form), QStringLiteral("VE-0010/1"));
+        press(form.BizonylatGrid, Qt::Key_Up);
+        QCOMPARE(currentId(form), QStringLiteral("VE-0009/1"));
     }
 
 private:
