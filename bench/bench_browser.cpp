@@ -1,23 +1,25 @@
-// Figures of the voucher browser's list over 100,000 vouchers of 2 posting lines, one a line as
-// "name value unit":
-//   open_100k_ms            from creating the list to its first screen of 40 rows (the row count
-//                           for the scroll bar included), in the default voucher-number order
-//   open_100k_slowest_ms    the same in the slowest of the eleven orders (named on its own line)
-//   bare_first_screen_ms    the default order's first 40 rows read with the SQLite C API
-//   open_ratio              open_100k_ms over bare_first_screen_ms
-//   count_100k_ms           of open_100k_ms, the row count for the scroll bar alone
-//   open_order_N_ms         the opening in each order N (0..10)
-//   scroll_page_ms          the next 40 rows after the last one shown (Page Down), averaged over
-//                           50 pages, default order; scroll_page_slowest_ms in the slowest order
-//   open_window_order_N_ms  what the user waits for in each order N: the browser window made,
-//                           standing on the user's last voucher (one in the middle of the
-//                           journal), shown and painted for the first time
-//   open_window_slowest_ms  the slowest of those
-//   entry_prompt_100_ms     from the journal prompt's OK to the entry dialog of a new voucher
-//                           (the voucher prepared: its date from the journal's last voucher),
-//                           averaged over 50, while the company holds 100 vouchers
-//   entry_prompt_100k_ms    the same once the company holds all the vouchers
-// Argument: the number of vouchers (100000). Runs on the offscreen platform unless another is set.
+// Figures of the voucher browser over 100,000 vouchers of 2 posting lines, one a line as
+// "name value unit". The user's last voucher stands in the middle of the journal; the list
+// opens on it in every order, its rows read by the order's keys both ways (never counted or
+// sorted whole):
+//   open_order_N_ms           the list's rows around the last voucher in order N (0..10): the
+//                             voucher found and a page of 64 rows read before and after it
+//   bare_open_order_N_ms      the same three reads with the SQLite C API (every column read)
+//   open_ratio                open_order_1_ms over bare_open_order_1_ms
+//   open_window_order_N_ms    what the user waits for in each order N: the browser window made,
+//                             standing on the user's last voucher, shown and painted for the
+//                             first time
+//   open_window_slowest_ms    the slowest of those; slowest_window_order names its order
+//   open_window_ratio         open_window_slowest_ms over the bare reads of that order
+//   scroll_page_ms            the next 40 rows after the last one shown (Page Down), averaged over
+//                             50 pages, default order; scroll_page_slowest_ms in the slowest order
+//   entry_prompt_100_ms       from the journal prompt's OK to the entry dialog of a new voucher
+//                             (the voucher prepared: its date from the journal's last voucher),
+//                             averaged over 50, while the company holds 100 vouchers
+//   entry_prompt_100k_ms      the same once the company holds all the vouchers
+// Argument: the number of vouchers (100000). Runs on the offscreen platform unless another is
+// set; with MV_SHOT_DIR set, the window in the voucher-number order is saved there as
+// browser-100k.png.
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/storage/database.h"
@@ -97,14 +99,15 @@ double openWindowMs(int order)
     return m;
 }
 
-// Opening: the list made, counted and its first screen read.
-double openMs(int order, QList<BrowserRow> *screen)
+// The list opened on the last voucher: the voucher found and its run of rows read.
+double openMs(int order, const VoucherKey &last, int *rows)
 {
     QElapsedTimer t;
     t.start();
     TVoucherBrowser b(order);
-    (void)b.Count();
-    *screen = b.First(kScreen);
+    TBrowserPages run(b);
+    (void)run.OpenAt(b.Locate(last));
+    *rows = run.count();
     return ms(t);
 }
 
@@ -118,18 +121,86 @@ double scrollMs(int order, int pages)
     return ms(t) / pages;
 }
 
-double bareFirstScreenMs(sqlite3 *db)
+// The key columns of each order as the C API walks them (the order's columns, then the line's
+// number and row id), and how many lead the index walk.
+struct BareOrder {
+    const char *columns;
+    int ranged;
+};
+const BareOrder bareOrders[BrowserOrderCount] = {
+    {"FEJ.EV,FEJ.ROGZITES,FEJ.NAPLOJEL,FEJ.BIZONYSZAM,TETEL.TETELSORSZ,TETEL.rowid", 4},
+    {"TETEL.EV,TETEL.NAPLOJEL,TETEL.BIZONYSZAM,TETEL.TETELSORSZ,TETEL.rowid", 4},
+    {"FEJ.EV,FEJ.SZAMLASZAM,FEJ.NAPLOJEL,FEJ.BIZONYSZAM,TETEL.TETELSORSZ,TETEL.rowid", 4},
+    {"TETEL.EV,TETEL.PARTNER,TETEL.TELEPHELY,TETEL.NAPLOJEL,TETEL.BIZONYSZAM,TETEL.TETELSORSZ,TETEL.rowid", 6},
+    {"TETEL.EV,TETEL.KTSGVISELO,TETEL.NAPLOJEL,TETEL.BIZONYSZAM,TETEL.TETELSORSZ,TETEL.rowid", 5},
+    {"TETEL.EV,TETEL.TARTOZIK,TETEL.NAPLOJEL,TETEL.BIZONYSZAM,TETEL.TETELSORSZ,TETEL.rowid", 5},
+    {"TETEL.EV,TETEL.KOVETEL,TETEL.NAPLOJEL,TETEL.BIZONYSZAM,TETEL.TETELSORSZ,TETEL.rowid", 5},
+    {"FEJ.EV,FEJ.AFABRUTTO,FEJ.NAPLOJEL,FEJ.BIZONYSZAM,TETEL.TETELSORSZ,TETEL.rowid", 4},
+    {"FEJ.EV,FEJ.AFANETTO,FEJ.NAPLOJEL,FEJ.BIZONYSZAM,TETEL.TETELSORSZ,TETEL.rowid", 4},
+    {"FEJ.EV,FEJ.BIZONYKELT,FEJ.NAPLOJEL,FEJ.BIZONYSZAM,TETEL.TETELSORSZ,TETEL.rowid", 4},
+    {"FEJ.EV,FEJ.TELJESKELT,FEJ.NAPLOJEL,FEJ.BIZONYSZAM,TETEL.TETELSORSZ,TETEL.rowid", 4},
+};
+
+const char *const bareFrom =
+    " FROM main.BizonylatFej FEJ JOIN main.BizonylatTetelek TETEL ON FEJ.EV=TETEL.EV AND FEJ.NAPLOJEL=TETEL.NAPLOJEL "
+    "AND FEJ.BIZONYSZAM=TETEL.BIZONYSZAM JOIN main.Naplok NAPLO ON FEJ.EV=NAPLO.EV AND FEJ.NAPLOJEL=NAPLO.NAPLOJEL";
+
+// Steps to the end reading every column of every row; the rows read, -1 on an error.
+int stepAll(sqlite3_stmt *s)
 {
+    int rows = 0, rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        for (int c = 0, n = sqlite3_column_count(s); c < n; ++c) {
+            if (sqlite3_column_type(s, c) == SQLITE_TEXT) (void)sqlite3_column_text(s, c);
+            else (void)sqlite3_column_int64(s, c);
+        }
+        ++rows;
+    }
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE ? rows : -1;
+}
+
+// The same rows with the C API: the voucher's first line in the order, then 64 rows before it
+// and 64 after it by the order's key.
+double bareOpenMs(sqlite3 *db, int order, const VoucherKey &last)
+{
+    const QByteArray cols(bareOrders[order].columns);
+    const QList<QByteArray> names = cols.split(',');
+    const int ranged = bareOrders[order].ranged;
+    QByteArray plus, lead, marks, leadMarks, desc;
+    for (int i = 0; i < names.size(); ++i) {
+        plus += (i ? ",+" : "+") + names[i];
+        desc += (i ? "," : "") + names[i] + " DESC";
+        marks += i ? ",?" : "?";
+        if (i < ranged) {
+            lead += (i ? "," : "") + names[i];
+            leadMarks += i ? ",?" : "?";
+        }
+    }
+    const QByteArray journal = last.journal.toUtf8(), number = last.number.toUtf8();
     QElapsedTimer t;
     t.start();
-    BareStatement q(db, "SELECT FEJ.*, TETEL.*, NAPLO.KEPTIPUS FROM main.BizonylatFej FEJ JOIN main.BizonylatTetelek TETEL "
-                        "ON FEJ.EV=TETEL.EV AND FEJ.NAPLOJEL=TETEL.NAPLOJEL AND FEJ.BIZONYSZAM=TETEL.BIZONYSZAM "
-                        "JOIN main.Naplok NAPLO ON FEJ.EV=NAPLO.EV AND FEJ.NAPLOJEL=NAPLO.NAPLOJEL "
-                        "ORDER BY FEJ.EV, FEJ.NAPLOJEL, FEJ.BIZONYSZAM, TETEL.TETELSORSZ LIMIT 40");
-    BareStatement count(db, "SELECT count(*) FROM main.BizonylatFej FEJ JOIN main.BizonylatTetelek TETEL "
-                            "ON FEJ.EV=TETEL.EV AND FEJ.NAPLOJEL=TETEL.NAPLOJEL AND FEJ.BIZONYSZAM=TETEL.BIZONYSZAM "
-                            "JOIN main.Naplok NAPLO ON FEJ.EV=NAPLO.EV AND FEJ.NAPLOJEL=NAPLO.NAPLOJEL");
-    if (!q.isValid() || !count.isValid() || !count.run() || !q.run()) return -1;
+    BareStatement locate(db, "SELECT " + cols + bareFrom
+                                 + " WHERE TETEL.rowid IN (SELECT rowid FROM main.BizonylatTetelek WHERE EV=? AND "
+                                   "NAPLOJEL=? AND BIZONYSZAM=?) ORDER BY "
+                                 + plus + " LIMIT 1");
+    const QByteArray select = "SELECT FEJ.*, TETEL.*, NAPLO.KEPTIPUS, TETEL.rowid" + QByteArray(bareFrom) + " WHERE (" + lead;
+    BareStatement before(db, select + ") <= (" + leadMarks + ") AND (" + cols + ") < (" + marks + ") ORDER BY " + desc + " LIMIT 64");
+    BareStatement after(db, select + ") >= (" + leadMarks + ") AND (" + cols + ") > (" + marks + ") ORDER BY " + cols + " LIMIT 64");
+    if (!locate.isValid() || !before.isValid() || !after.isValid()) return -1;
+    locate.integer(1, last.year);
+    locate.text(2, journal.constData());
+    locate.text(3, number.constData());
+    if (sqlite3_step(locate.get()) != SQLITE_ROW) return -1;
+    for (BareStatement *s : {&before, &after}) {
+        for (int i = 0; i < names.size(); ++i) {
+            sqlite3_value *v = sqlite3_column_value(locate.get(), i);
+            if (i < ranged) sqlite3_bind_value(s->get(), i + 1, v);
+            sqlite3_bind_value(s->get(), ranged + i + 1, v);
+        }
+        if (stepAll(s->get()) < 0) return -1;
+    }
+    sqlite3_reset(locate.get());
     return ms(t);
 }
 
@@ -163,49 +234,38 @@ int main(int argc, char **argv)
         for (int round = 0; round < 3; ++round) m = qMin(m, f());
         return m;
     };
-    QList<BrowserRow> screen;
-    const double open = best([&] { return openMs(1, &screen); });
-    if (screen.size() != kScreen) {
-        std::fprintf(stderr, "the first screen has %lld rows\n", qlonglong(screen.size()));
-        return 1;
-    }
-    const double count = best([] {
-        QElapsedTimer t;
-        t.start();
-        (void)TVoucherBrowser(1).Count();
-        return ms(t);
-    });
-    int slowest = 1;
-    double slowestOpen = open;
-    QStringList perOrder;
+    // The user's last voucher, in the middle of the journal.
+    const VoucherKey last{2004, QStringLiteral("VE"), QStringLiteral("VE%1").arg(vouchers / 2, 7, 10, QLatin1Char('0'))};
+    SaveLastVoucher({last.year, last.journal, last.number});
+    double bare[BrowserOrderCount] = {};
     for (int order = 0; order < BrowserOrderCount; ++order) {
-        const double o = best([&] { return openMs(order, &screen); });
-        perOrder << QStringLiteral("open_order_%1_ms %2 ms\n").arg(order).arg(o, 0, 'f', 1);
-        if (o > slowestOpen) {
-            slowestOpen = o;
-            slowest = order;
+        int rows = 0;
+        const double o = best([&] { return openMs(order, last, &rows); });
+        if (rows != 129) {
+            std::fprintf(stderr, "order %d: the rows around the last voucher are %d\n", order, rows);
+            return 1;
         }
+        bare[order] = best([&] { return bareOpenMs(company.gear.database().handle(), order, last); });
+        out << "open_order_" << order << "_ms " << QString::number(o, 'f', 2) << " ms\n";
+        out << "bare_open_order_" << order << "_ms " << QString::number(bare[order], 'f', 2) << " ms\n";
+        if (order == 1) out << "open_ratio " << QString::number(o / bare[order], 'f', 2) << " ratio\n";
     }
-    const double bare = best([&] { return bareFirstScreenMs(company.gear.database().handle()); });
-    out << "open_100k_ms " << QString::number(open, 'f', 1) << " ms\n";
-    out << "count_100k_ms " << QString::number(count, 'f', 1) << " ms\n";
-    for (const QString &line : perOrder) out << line;
-    out << "open_100k_slowest_ms " << QString::number(slowestOpen, 'f', 1) << " ms\n";
-    out << "slowest_order " << slowest << " order\n";
-    out << "bare_first_screen_ms " << QString::number(bare, 'f', 1) << " ms\n";
-    out << "open_ratio " << QString::number(open / bare, 'f', 2) << " ratio\n";
-    out << "scroll_page_ms " << QString::number(best([] { return scrollMs(1, 50); }), 'f', 2) << " ms\n";
-    out << "scroll_page_slowest_ms " << QString::number(best([&] { return scrollMs(slowest, 50); }), 'f', 2) << " ms\n";
 
-    // The window on the user's last voucher, in the middle of the journal.
-    SaveLastVoucher({2004, QStringLiteral("VE"), QStringLiteral("VE%1").arg(vouchers / 2, 7, 10, QLatin1Char('0'))});
     double slowestWindow = 0;
+    int slowest = 1;
     for (int order = 0; order < BrowserOrderCount; ++order) {
         const double o = best([&] { return openWindowMs(order); });
         out << "open_window_order_" << order << "_ms " << QString::number(o, 'f', 1) << " ms\n";
-        slowestWindow = qMax(slowestWindow, o);
+        if (o > slowestWindow) {
+            slowestWindow = o;
+            slowest = order;
+        }
     }
     out << "open_window_slowest_ms " << QString::number(slowestWindow, 'f', 1) << " ms\n";
+    out << "slowest_window_order " << slowest << " order\n";
+    out << "open_window_ratio " << QString::number(slowestWindow / bare[slowest], 'f', 1) << " ratio\n";
+    out << "scroll_page_ms " << QString::number(best([] { return scrollMs(1, 50); }), 'f', 2) << " ms\n";
+    out << "scroll_page_slowest_ms " << QString::number(best([&] { return scrollMs(slowest, 50); }), 'f', 2) << " ms\n";
     out << "entry_prompt_100_ms " << QString::number(promptSmall, 'f', 2) << " ms\n";
     out << "entry_prompt_100k_ms " << QString::number(promptLarge, 'f', 2) << " ms\n" << Qt::flush;
     return 0;

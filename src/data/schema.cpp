@@ -131,7 +131,16 @@ QList<Table> buildTables()
          idx("AFADATUM", {"AFADATUM"}),
          // The latest valid voucher date of a journal (the date a new voucher starts from),
          // read from the index alone whatever the journal's size.
-         idx("NAPLODATUM", {"EV", "NAPLOJEL", "STORNO", "BIZONYKELT"})}});
+         idx("NAPLODATUM", {"EV", "NAPLOJEL", "STORNO", "BIZONYKELT"}),
+         // The voucher browser's orders by a header field: each year's vouchers walked in that
+         // order from any voucher on, both ways, without sorting the year (the key makes them
+         // unique, so the lines of each voucher follow in their own order).
+         idx("EVROGZITES", {"EV", "ROGZITES", "NAPLOJEL", "BIZONYSZAM"}, true),
+         idx("EVSZAMLASZAM", {"EV", "SZAMLASZAM", "NAPLOJEL", "BIZONYSZAM"}, true),
+         idx("EVBRUTTO", {"EV", "AFABRUTTO", "NAPLOJEL", "BIZONYSZAM"}, true),
+         idx("EVNETTO", {"EV", "AFANETTO", "NAPLOJEL", "BIZONYSZAM"}, true),
+         idx("EVKELT", {"EV", "BIZONYKELT", "NAPLOJEL", "BIZONYSZAM"}, true),
+         idx("EVTELJES", {"EV", "TELJESKELT", "NAPLOJEL", "BIZONYSZAM"}, true)}});
 
     // VAT lines of the vouchers, kept together in key order.
     all.append(Table{QStringLiteral("BizonylatAFAK"), Location::Company,
@@ -143,10 +152,9 @@ QList<Table> buildTables()
         {idx("BIZONYLAT", {"EV", "NAPLOJEL", "BIZONYSZAM", "TETELSORSZ"}),
          idx("AFATIPUS", {"EV", "AFATIPUS"})}});
 
-    // Posting lines: in voucher order, by the voucher a line settles (KAPCSOL) and by the
-    // accounts the account cards walk. Partner and cost-bearer lists reach the lines through
-    // the voucher headers or a full walk, so those two orders are left out: every index
-    // slows down each stored line.
+    // Posting lines: in voucher order, by the voucher a line settles (KAPCSOL), by the
+    // accounts the account cards walk, and the voucher browser's orders by a line field (each
+    // year's lines by partner, cost bearer, debit or credit account, then by their key).
     all.append(Table{QStringLiteral("BizonylatTetelek"), Location::Company,
         {i16("EV"), str("NAPLOJEL", 3), str("BIZONYSZAM", 15), i16("TETELSORSZ"), i16("KAPCSEV"),
          str("KAPCSNAPLO", 3), str("KAPCSBIZSZ", 15), str("TARTOZIK", 8), str("KOVETEL", 8),
@@ -155,7 +163,11 @@ QList<Table> buildTables()
          str("PARTNER", 15), byte("TELEPHELY"), byte("FUGGOTETEL"), boolean("IRANY", true)},
         {idx("BIZONYLAT", {"EV", "NAPLOJEL", "BIZONYSZAM", "TETELSORSZ"}),
          idx("KAPCSOL", {"KAPCSEV", "KAPCSNAPLO", "KAPCSBIZSZ"}),
-         idx("TARTOZIK", {"TARTOZIK"}), idx("KOVETEL", {"KOVETEL"})}});
+         idx("TARTOZIK", {"TARTOZIK"}), idx("KOVETEL", {"KOVETEL"}),
+         idx("EVPARTNER", {"EV", "PARTNER", "TELEPHELY", "NAPLOJEL", "BIZONYSZAM", "TETELSORSZ"}),
+         idx("EVKTSGVISELO", {"EV", "KTSGVISELO", "NAPLOJEL", "BIZONYSZAM", "TETELSORSZ"}),
+         idx("EVTARTOZIK", {"EV", "TARTOZIK", "NAPLOJEL", "BIZONYSZAM", "TETELSORSZ"}),
+         idx("EVKOVETEL", {"EV", "KOVETEL", "NAPLOJEL", "BIZONYSZAM", "TETELSORSZ"})}});
 
     all.append(Table{QStringLiteral("Megjegyzesek"), Location::Company,
         {str("MEGJEGYZ1", 140), str("MEGJEGYZ2", 140)},

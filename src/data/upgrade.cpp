@@ -118,6 +118,14 @@ const QList<Migration> &companyMigrations()
              const schema::Table *t = schema::table(QStringLiteral("BizonylatFej"));
              return t && execAll(db, schema::createIndexSql(*t, sn));
          }},
+        {7, [](CompanyDatabase &db, const QString &sn) {
+             // The voucher browser's orders on the headers and the lines (the indexes already
+             // there stay).
+             const schema::Table *headers = schema::table(QStringLiteral("BizonylatFej"));
+             const schema::Table *lines = schema::table(QStringLiteral("BizonylatTetelek"));
+             return headers && lines && execAll(db, schema::createIndexSql(*headers, sn))
+                    && execAll(db, schema::createIndexSql(*lines, sn));
+         }},
     };
     return list;
 }

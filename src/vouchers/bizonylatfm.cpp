@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -63,39 +64,6 @@ QLabel *indicator(QWidget *parent, const char *name, const QString &text, const 
 }
 
 } // namespace
-
-// ---- the grid's rows ------------------------------------------------------------------------------
-
-void TBrowserPages::reload()
-{
-    m_pages.clear();
-    m_count = m_browser.Count();
-}
-
-const BrowserRow *TBrowserPages::row(int index) const
-{
-    if (index < 0 || index >= m_count) return nullptr;
-    const int page = index / PageRows;
-    auto it = m_pages.constFind(page);
-    if (it == m_pages.constEnd()) {
-        QList<BrowserRow> rows;
-        if (auto prev = m_pages.constFind(page - 1); prev != m_pages.constEnd() && prev->size() == PageRows)
-            rows = m_browser.After(prev->constLast(), PageRows);
-        else if (auto next = m_pages.constFind(page + 1); next != m_pages.constEnd() && !next->isEmpty())
-            rows = m_browser.Before(next->constFirst(), PageRows);
-        else
-            rows = m_browser.Page(page * PageRows, PageRows);
-        it = m_pages.insert(page, rows);
-    }
-    const int at = index % PageRows;
-    return at < it->size() ? &(*it)[at] : nullptr;
-}
-
-QString TBrowserPages::text(int index, int column) const
-{
-    const BrowserRow *r = row(index);
-    return r ? BrowserCellText(*r, QString::fromLatin1(BrowserColumns().at(column).field)) : QString();
-}
 
 // ---- the order dialog ---------------------------------------------------------------------------
 
@@ -313,14 +281,19 @@ TBizonylatFM::TBizonylatFM(int order, const BrowserScope &scope, QWidget *parent
     BindFormKey(this, QKeySequence(Qt::CTRL | Qt::Key_Delete), nullptr, [this] { ToggleFreeze(); });
     BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] { reject(); });
 
-    // The list opens on the user's last voucher.
-    reload();
-    connect(BizonylatGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showRowState(); });
+    BindFormKey(this, QKeySequence(Qt::CTRL | Qt::Key_Home), nullptr, [this] { GoFirst(); });
+    BindFormKey(this, QKeySequence(Qt::CTRL | Qt::Key_End), nullptr, [this] { GoLast(); });
+
+    // The list opens on the user's last voucher: the rows around it read by the order's keys.
+    connect(BizonylatGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        showRowState();
+        keepRowsAhead();
+    });
+    connect(BizonylatGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { keepRowsAhead(); });
     const LastVoucherKey last = LoadLastVoucher();
     std::optional<BrowserRow> start;
     if (!last.Naplo.isEmpty() && !last.BizSzam.isEmpty()) start = m_browser.Locate({last.Ev, last.Naplo, last.BizSzam});
-    selectRow(start ? m_browser.RowIndex(*start) : 0);
-    showRowState();
+    showRun(m_pages.OpenAt(start));
     // The grid is the accountant's daily window: as large as the screen allows.
     const QRect avail = screen()->availableGeometry();
     resize(qMin(avail.width() - 40, 1240), qMin(avail.height() - 60, 820));
@@ -340,19 +313,83 @@ void TBizonylatFM::selectRow(int row)
     showRowState();
 }
 
-void TBizonylatFM::reload()
+void TBizonylatFM::showRun(int index)
 {
-    m_pages.reload();
+    // The run grows only once the grid stands on its row (the reset moves the scroll bar).
+    m_growing = true;
     m_list->reload();
+    selectRow(qMax(0, index));
+    // The row stands in the middle of the grid, the rows before and after it in sight.
+    if (index >= 0) BizonylatGrid->scrollTo(m_list->index(index, 0), QAbstractItemView::PositionAtCenter);
+    m_growing = false;
+    keepRowsAhead();
+}
+
+void TBizonylatFM::standOn(const std::optional<BrowserRow> &row)
+{
+    m_browser.Reread();
+    showRun(m_pages.OpenAt(row));
 }
 
 void TBizonylatFM::RefreshAndLocate(const VoucherKey &key, int lineNo)
 {
     if (m_browser.Frozen()) return;
-    reload();
+    m_browser.Reread();
     std::optional<BrowserRow> found = m_browser.Locate(key, lineNo);
     if (!found && lineNo >= 0) found = m_browser.Locate(key);
-    selectRow(found ? m_browser.RowIndex(*found) : 0);
+    showRun(m_pages.OpenAt(found));
+}
+
+void TBizonylatFM::GoFirst()
+{
+    if (m_pages.reachesStart()) selectRow(0);
+    else showRun(m_pages.OpenFirst());
+    afterAction();
+}
+
+void TBizonylatFM::GoLast()
+{
+    if (m_pages.reachesEnd()) selectRow(m_pages.count() - 1);
+    else showRun(m_pages.OpenLast());
+    afterAction();
+}
+
+void TBizonylatFM::keepRowsAhead()
+{
+    if (m_growing || m_pages.count() == 0) return;
+    m_growing = true;
+    // The rows in sight and the current row keep half a page and a screen of the run on
+    // either side, so Page Down and Page Up never stop short at the run's end.
+    const int top = qMax(0, BizonylatGrid->rowAt(0));
+    const int lastShown = BizonylatGrid->rowAt(BizonylatGrid->viewport()->height() - 1);
+    const int bottom = lastShown < 0 ? m_pages.count() - 1 : lastShown;   // the run ends in sight
+    const int margin = m_pages.pageRows() / 2 + (lastShown < 0 ? 0 : lastShown - top + 1);
+    const int current = qMax(0, currentRow());
+    if (qMax(bottom, current) >= m_pages.count() - margin && !m_pages.reachesEnd()) {
+        const QList<BrowserRow> rows = m_pages.ReadAfter();
+        if (!rows.isEmpty()) {
+            m_list->insertRowsWith(m_pages.count(), int(rows.size()), [&] { m_pages.AddAfter(rows); });
+            // A long run loses its first rows (never those in sight or the current one); the
+            // rows in sight stay where they are.
+            if (const int cut = m_pages.Excess(); cut > 0 && qMin(top, current) >= cut) {
+                const int shownTop = BizonylatGrid->rowAt(0);
+                m_list->removeRowsWith(0, cut, [&] { m_pages.DropFront(cut); });
+                if (shownTop >= cut)
+                    BizonylatGrid->scrollTo(m_list->index(shownTop - cut, 0), QAbstractItemView::PositionAtTop);
+            }
+        }
+    } else if (qMin(top, current) < margin && !m_pages.reachesStart()) {
+        const QList<BrowserRow> rows = m_pages.ReadBefore();
+        if (!rows.isEmpty()) {
+            const int shownTop = BizonylatGrid->rowAt(0);
+            m_list->insertRowsWith(0, int(rows.size()), [&] { m_pages.AddBefore(rows); });
+            // The rows in sight stay where they were on the screen.
+            BizonylatGrid->scrollTo(m_list->index(qMax(0, shownTop) + int(rows.size()), 0), QAbstractItemView::PositionAtTop);
+            if (const int cut = m_pages.Excess(); cut > 0 && qMax(bottom, current) + int(rows.size()) < m_pages.count() - cut)
+                m_list->removeRowsWith(m_pages.count() - cut, cut, [&] { m_pages.DropBack(cut); });
+        }
+    }
+    m_growing = false;
 }
 
 void TBizonylatFM::showRowState()
@@ -459,13 +496,7 @@ void TBizonylatFM::OrderFilter()
         const BrowserRow *r = current();
         const std::optional<BrowserRow> row = r ? std::optional<BrowserRow>(*r) : std::nullopt;
         m_browser.SetOrderAndFilter(dialog.Order(), BrowserFilter(dialog.Filter()), row ? &*row : nullptr);
-        reload();
-        if (row) {
-            const std::optional<BrowserRow> again = m_browser.Locate(row->key(), row->line.TETELSORSZ);
-            selectRow(again ? m_browser.RowIndex(*again) : 0);
-        } else {
-            selectRow(0);
-        }
+        standOn(row ? m_browser.Locate(row->key(), row->line.TETELSORSZ) : std::nullopt);
     }
     afterAction();
 }
@@ -505,18 +536,25 @@ void TBizonylatFM::Search()
     m_searchDialog->setYear(bookmark.header.EV);
     if (m_searchDialog->exec() == QDialog::Accepted) {
         const std::optional<BrowserRow> found = m_browser.Search(m_searchDialog->Criteria(), &bookmark);
-        reload();
         // Nothing found: back to the row the search started from.
         const BrowserRow &target = found ? *found : bookmark;
-        const std::optional<BrowserRow> again = m_browser.Locate(target.key(), target.line.TETELSORSZ);
-        selectRow(again ? m_browser.RowIndex(*again) : 0);
+        standOn(m_browser.Locate(target.key(), target.line.TETELSORSZ));
     }
     afterAction();
 }
 
 void TBizonylatFM::TextSearch()
 {
-    SearchListGrid(BizonylatGrid, m_list, m_searchText, QStringLiteral("Bizonylat keresése"));
+    if (m_pages.count() > 0 && AskListSearchText(m_searchText, QStringLiteral("Bizonylat keresése"))) {
+        // The walk goes on past the rows held; the list then stands on the row found.
+        const int column = qMax(0, BizonylatGrid->currentIndex().column());
+        const QString field = QString::fromLatin1(BrowserColumns().at(column).field);
+        const std::optional<BrowserRow> found = m_pages.FindText(currentRow(), field, m_searchText);
+        if (found) {
+            if (const int at = m_pages.indexOf(*found); at >= 0) selectRow(at);
+            else showRun(m_pages.OpenAt(found));
+        }
+    }
     afterAction();
 }
 

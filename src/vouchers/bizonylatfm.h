@@ -3,11 +3,11 @@
 // posting line, from which every voucher operation starts (new, view, edit, logical storno,
 // delete), with the order and filter dialog, the voucher search, the related lines, the text
 // search and the freeze of the list. The deciding part is TVoucherBrowser and the key
-// operations of browserlogic.h; the grid reads its rows by pages as it shows them.
+// operations of browserlogic.h; the grid holds a run of rows around where the user stands
+// (TBrowserPages), grown as the grid nears either end of it.
 #include "vouchers/browserlogic.h"
 
 #include <QDialog>
-#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -20,32 +20,6 @@ class QTableView;
 class TBizKarbantartoKeresoDlg;
 class TListModel;
 namespace mvdata { class Table; }
-
-namespace vouchers {
-
-// The browser's rows held by pages: a page is read when a row of it is first asked for (after
-// or before a neighbouring page when one is held, so walking stays quick however long the list).
-class TBrowserPages {
-public:
-    static constexpr int PageRows = 64;
-
-    explicit TBrowserPages(TVoucherBrowser &browser) : m_browser(browser) {}
-
-    // Counts the list again and forgets the rows read.
-    void reload();
-    int count() const { return m_count; }
-    // The row at a position; null outside the list.
-    const BrowserRow *row(int index) const;
-    // The text of a cell of the grid's columns.
-    QString text(int index, int column) const;
-
-private:
-    TVoucherBrowser &m_browser;
-    int m_count = 0;
-    mutable QHash<int, QList<BrowserRow>> m_pages;
-};
-
-} // namespace vouchers
 
 // "  [  Bizonylatok sorrendje  ]  ": the order (eleven) and the filter (three) of the list.
 class TBizonylatSorrendDlg : public QDialog {
@@ -78,6 +52,9 @@ public:
     // The list read again and put on the voucher (and line, when given); on the first row
     // when it is no longer there. Nothing while the list is frozen.
     void RefreshAndLocate(const vouchers::VoucherKey &key, int lineNo = -1);
+    // Ctrl+Home / Ctrl+End: the list's first / last row.
+    void GoFirst();
+    void GoLast();
 
     // The actions of the keys.
     void NewVouchers();   // F3
@@ -109,7 +86,12 @@ private:
     // Runs a voucher operation on the current row (copied into `row`); true when the data changed.
     using VoucherOperation = std::function<bool(TVoucherOperations &, mvdata::Table &, const vouchers::BrowserRow &)>;
     bool operate(const VoucherOperation &operation, vouchers::BrowserRow *row);
-    void reload();
+    // The grid shows the run read afresh, standing on its row `index`.
+    void showRun(int index);
+    // Stands on the row (read afresh around it); on the first row when it is gone.
+    void standOn(const std::optional<vouchers::BrowserRow> &row);
+    // Grows the run when the grid nears one of its ends, and cuts its far end when it is long.
+    void keepRowsAhead();
     void showRowState();
     void afterAction();
 
@@ -119,6 +101,7 @@ private:
     std::unique_ptr<mvdata::Table> m_headers;   // the header cursor the operations work on
     TBizKarbantartoKeresoDlg *m_searchDialog = nullptr;
     QString m_searchText;
+    bool m_growing = false;
 };
 
 // The menu's "Bizonylatok karbantartása": the browser in voucher-number order, run and freed.

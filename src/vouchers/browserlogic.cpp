@@ -6,6 +6,7 @@
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/storage/table.h"
+#include "masterdata/registerlogic.h"
 #include "platform/dates.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
@@ -29,7 +30,7 @@ const char *const SelectList =
     "FEJ.ROGZITES, FEJ.PARTNER, FEJ.PART_TELEP, FEJ.STATUSZ, TETEL.KAPCSEV, TETEL.KAPCSNAPLO, TETEL.KAPCSBIZSZ, "
     "TETEL.TETELSORSZ, TETEL.TARTOZIK, TETEL.KOVETEL, TETEL.FORINTOSSZ, TETEL.DEVIZAOSSZ, TETEL.DEVIZANEM, "
     "TETEL.DEVIZAOSZ2, TETEL.DEVIZANEM2, TETEL.ARFOLYAM, TETEL.SZOVEG, TETEL.KTSGVISELO, TETEL.IRANY, TETEL.PARTNER, "
-    "TETEL.TELEPHELY, TETEL.FUGGOTETEL, NAPLO.KEPTIPUS";
+    "TETEL.TELEPHELY, TETEL.FUGGOTETEL, NAPLO.KEPTIPUS, TETEL.rowid";
 
 // The columns conditions may name (the filter's field names are these texts).
 const QStringList &conditionColumns()
@@ -43,20 +44,37 @@ const QStringList &conditionColumns()
     return columns;
 }
 
-// Every order ends with the line's key, so a row's place in any order is unique.
-const QStringList &orderColumnsOf(int order)
+// The columns of an order as the list walks it. Every order ends with the line's key and its
+// row id, so a row's place in any order is unique. An order by a line field names the lines'
+// own key columns (equal to the header's by the join), so the lines' index of that order walks
+// it; an order by a header field walks the headers' index and each voucher's lines by their key.
+struct OrderKeys {
+    QStringList columns;   // the whole key, the line's row id last
+    int ranged = 0;        // the leading columns an index walks from a row on
+};
+
+const OrderKeys &orderKeysOf(int order)
 {
-    static const QList<QStringList> orders = [] {
-        const QStringList tail{"FEJ.NAPLOJEL", "FEJ.BIZONYSZAM", "TETEL.TETELSORSZ"};
-        QList<QStringList> o;
-        o << (QStringList{"FEJ.EV", "FEJ.ROGZITES"} + tail);
-        o << (QStringList{"FEJ.EV"} + tail);
-        for (const char *middle : {"FEJ.SZAMLASZAM", "TETEL.PARTNER", "TETEL.KTSGVISELO", "TETEL.TARTOZIK", "TETEL.KOVETEL",
-                                   "FEJ.AFABRUTTO", "FEJ.AFANETTO", "FEJ.BIZONYKELT", "FEJ.TELJESKELT"}) {
-            QStringList cols{"FEJ.EV", QString::fromLatin1(middle)};
-            if (cols[1] == u"TETEL.PARTNER") cols << QStringLiteral("TETEL.TELEPHELY");
-            o << cols + tail;
-        }
+    static const QList<OrderKeys> orders = [] {
+        const QStringList lineTail{"TETEL.NAPLOJEL", "TETEL.BIZONYSZAM", "TETEL.TETELSORSZ", "TETEL.rowid"};
+        const QStringList headerTail{"FEJ.NAPLOJEL", "FEJ.BIZONYSZAM", "TETEL.TETELSORSZ", "TETEL.rowid"};
+        auto byHeader = [&](const char *field) {
+            return OrderKeys{QStringList{"FEJ.EV", QString::fromLatin1(field)} + headerTail, 4};
+        };
+        auto byLine = [&](QStringList fields) {
+            const QStringList cols = QStringList{"TETEL.EV"} + fields + lineTail;
+            return OrderKeys{cols, int(cols.size()) - 1};
+        };
+        QList<OrderKeys> o;
+        o << byHeader("FEJ.ROGZITES");
+        o << byLine({});
+        o << byHeader("FEJ.SZAMLASZAM");
+        o << byLine({"TETEL.PARTNER", "TETEL.TELEPHELY"});
+        o << byLine({"TETEL.KTSGVISELO"});
+        o << byLine({"TETEL.TARTOZIK"});
+        o << byLine({"TETEL.KOVETEL"});
+        o << byHeader("FEJ.AFABRUTTO") << byHeader("FEJ.AFANETTO") << byHeader("FEJ.BIZONYKELT")
+          << byHeader("FEJ.TELJESKELT");
         return o;
     }();
     return orders[BrowserOrderIndex(order)];
@@ -73,7 +91,10 @@ QVariant sortValue(const BrowserRow &r, const QString &column)
 {
     const TBizonylatFejRecord &h = r.header;
     const TBizonylatTetelRecord &l = r.line;
-    if (column == u"FEJ.EV") return int(h.EV);
+    if (column == u"FEJ.EV" || column == u"TETEL.EV") return int(h.EV);
+    if (column == u"TETEL.NAPLOJEL") return h.NAPLOJEL;
+    if (column == u"TETEL.BIZONYSZAM") return h.BIZONYSZAM;
+    if (column == u"TETEL.rowid") return r.lineId;
     if (column == u"FEJ.ROGZITES") return mvdata::dateToSql(h.ROGZITES);
     if (column == u"FEJ.NAPLOJEL") return h.NAPLOJEL;
     if (column == u"FEJ.BIZONYSZAM") return h.BIZONYSZAM;
@@ -151,6 +172,7 @@ BrowserRow rowOf(const QSqlQuery &q)
     l.TELEPHELY = uint8_t(number());
     l.FUGGOTETEL = uint8_t(number());
     r.journalKind = number();
+    r.lineId = q.value(i++).toLongLong();
     return r;
 }
 
@@ -323,8 +345,8 @@ bool TVoucherBrowser::ensureOrder()
     bool ok = false;
     const QString where = whereOf(conditions(), binds, &ok);
     if (!ok) return false;
-    // The lines in the list's order, numbered by their place: one sort, however far the user
-    // pages afterwards.
+    // The filtered lines in the list's order, numbered by their place: one sort of the few
+    // lines the filter keeps, however far the user pages afterwards.
     m_orderBuilt = db->exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_orderTable)
                    && db->exec(QStringLiteral("CREATE TABLE %1 (POS INTEGER PRIMARY KEY, LINE INTEGER NOT NULL)").arg(m_orderTable))
                    && db->exec(QStringLiteral("INSERT INTO %1 (LINE) SELECT TETEL.rowid").arg(m_orderTable) + fromTables()
@@ -346,10 +368,26 @@ void TVoucherBrowser::SetOrderAndFilter(int order, BrowserFilter filter, const B
         m_filterSite = current->line.TELEPHELY;
         m_filterCostBearer = current->line.KTSGVISELO;
     }
-    // The text stays, while the values are read afresh for every voucher operation.
+    Reread();
+}
+
+void TVoucherBrowser::Reread()
+{
+    // The settled amounts and partner names are read afresh after every voucher operation.
     m_settled.clear();
     m_partners.clear();
     dropOrder();
+}
+
+mvdata::Filter TVoucherBrowser::filterCondition() const
+{
+    mvdata::Filter f;
+    // A filter whose row had no partner (cost bearer) leaves the list whole.
+    if (m_filter == BrowserFilter::Partner && !m_filterPartner.trimmed().isEmpty())
+        f &= eq("TETEL.PARTNER", m_filterPartner) && eq("TETEL.TELEPHELY", m_filterSite);
+    if (m_filter == BrowserFilter::CostBearer && !m_filterCostBearer.trimmed().isEmpty())
+        f &= eq("TETEL.KTSGVISELO", m_filterCostBearer);
+    return f;
 }
 
 mvdata::Filter TVoucherBrowser::conditions() const
@@ -359,15 +397,10 @@ mvdata::Filter TVoucherBrowser::conditions() const
         f &= eq("FEJ.EV", m_scope.year) && eq("FEJ.NAPLOJEL", m_scope.journal);
         if (!m_scope.number.isEmpty()) f &= eq("FEJ.BIZONYSZAM", m_scope.number);
     }
-    // A filter whose row had no partner (cost bearer) leaves the list whole.
-    if (m_filter == BrowserFilter::Partner && !m_filterPartner.trimmed().isEmpty())
-        f &= eq("TETEL.PARTNER", m_filterPartner) && eq("TETEL.TELEPHELY", m_filterSite);
-    if (m_filter == BrowserFilter::CostBearer && !m_filterCostBearer.trimmed().isEmpty())
-        f &= eq("TETEL.KTSGVISELO", m_filterCostBearer);
-    return f;
+    return f && filterCondition();
 }
 
-QStringList TVoucherBrowser::orderColumns() const { return orderColumnsOf(m_order); }
+QStringList TVoucherBrowser::orderColumns() const { return orderKeysOf(m_order).columns; }
 
 QString TVoucherBrowser::keysetAfter(const BrowserRow &row, bool before, QVariantList &binds) const
 {
@@ -375,18 +408,23 @@ QString TVoucherBrowser::keysetAfter(const BrowserRow &row, bool before, QVarian
         binds << row.position;
         return before ? QStringLiteral("ORD.POS < ?") : QStringLiteral("ORD.POS > ?");
     }
-    const QStringList cols = orderColumns();
+    // The leading columns bound the index walk (the row's own voucher or line included); the
+    // whole key then leaves out the row itself and the lines before it.
+    const OrderKeys &keys = orderKeysOf(m_order);
+    QVariantList values;
     QStringList marks;
-    for (const QString &c : cols) {
-        binds << sortValue(row, c);
+    for (const QString &c : keys.columns) {
+        values << sortValue(row, c);
         marks << QStringLiteral("?");
     }
-    return QStringLiteral("(%1) %2 (%3)").arg(cols.join(u','), before ? QStringLiteral("<") : QStringLiteral(">"),
-                                              marks.join(u','));
+    binds << values.mid(0, keys.ranged) << values;
+    return QStringLiteral("(%1) %2= (%3) AND (%4) %2 (%5)")
+        .arg(keys.columns.mid(0, keys.ranged).join(u','), before ? QStringLiteral("<") : QStringLiteral(">"),
+             marks.mid(0, keys.ranged).join(u','), keys.columns.join(u','), marks.join(u','));
 }
 
 QList<BrowserRow> TVoucherBrowser::read(const mvdata::Filter &extra, const QString &keyset, const QVariantList &keyBinds,
-                                        bool backward, int n, int offset)
+                                        bool backward, int n, bool fewRows)
 {
     QList<BrowserRow> rows;
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
@@ -412,6 +450,11 @@ QList<BrowserRow> TVoucherBrowser::read(const mvdata::Filter &extra, const QStri
                    .arg(m_orderTable, CompanyTableSql(QStringLiteral("BizonylatTetelek")),
                         CompanyTableSql(QStringLiteral("BizonylatFej")), CompanyTableSql(QStringLiteral("Naplok")));
         order = QStringList{QStringLiteral("ORD.POS")};
+    } else if (fewRows) {
+        // The condition picks a few rows (one voucher's lines by their row ids): they are sorted
+        // rather than the order's index walked until they come (a unary plus keeps a column's
+        // collation but no index serves it).
+        for (QString &c : order) c.prepend(u'+');
     }
     if (backward)
         for (QString &c : order) c += QStringLiteral(" DESC");
@@ -419,10 +462,9 @@ QList<BrowserRow> TVoucherBrowser::read(const mvdata::Filter &extra, const QStri
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT ") + QString::fromLatin1(SelectList) + (taken ? QStringLiteral(", ORD.POS") : QString())
               + from + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ") + order.join(u',')
-              + QStringLiteral(" LIMIT ? OFFSET ?"));
+              + QStringLiteral(" LIMIT ?"));
     for (const QVariant &v : std::as_const(binds)) q.addBindValue(v);
     q.addBindValue(n);
-    q.addBindValue(qMax(0, offset));
     if (!q.exec()) return rows;
     while (q.next()) {
         BrowserRow r = rowOf(q);
@@ -473,8 +515,6 @@ QList<BrowserRow> TVoucherBrowser::First(int n) { return read({}, QString(), {},
 
 QList<BrowserRow> TVoucherBrowser::Last(int n) { return read({}, QString(), {}, true, n); }
 
-QList<BrowserRow> TVoucherBrowser::Page(int offset, int n) { return read({}, QString(), {}, false, n, offset); }
-
 QList<BrowserRow> TVoucherBrowser::After(const BrowserRow &row, int n)
 {
     QVariantList binds;
@@ -491,26 +531,16 @@ QList<BrowserRow> TVoucherBrowser::Before(const BrowserRow &row, int n)
 
 int TVoucherBrowser::Count()
 {
-    dropOrder();
-    return countRows(nullptr);
-}
-
-int TVoucherBrowser::RowIndex(const BrowserRow &row) { return countRows(&row); }
-
-int TVoucherBrowser::countRows(const BrowserRow *before)
-{
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return 0;
-    QVariantList binds;
     if (ordered()) {
         if (!ensureOrder()) return 0;
-        if (before) return qMax(0, before->position - 1);
         return db->scalar(QStringLiteral("SELECT count(*) FROM ") + m_orderTable).toInt();
     }
+    QVariantList binds;
     bool ok = false;
-    QString where = whereOf(conditions(), binds, &ok);
+    const QString where = whereOf(conditions(), binds, &ok);
     if (!ok) return 0;
-    if (before) where += QStringLiteral(" AND ") + keysetAfter(*before, true, binds);
     return db->scalar(QStringLiteral("SELECT count(*)") + fromTables() + QStringLiteral(" WHERE ") + where, binds).toInt();
 }
 
@@ -523,9 +553,17 @@ std::optional<BrowserRow> TVoucherBrowser::LocateWhere(const mvdata::Filter &con
 
 std::optional<BrowserRow> TVoucherBrowser::Locate(const VoucherKey &key, int lineNo)
 {
-    mvdata::Filter f = eq("FEJ.EV", key.year) && eq("FEJ.NAPLOJEL", key.journal) && eq("FEJ.BIZONYSZAM", key.number);
-    if (lineNo >= 0) f &= eq("TETEL.TETELSORSZ", lineNo);
-    return LocateWhere(f);
+    // The voucher's lines by their key, then the first of them in the list's order.
+    QVariantList binds{key.year, key.journal, key.number};
+    QString lines = QStringLiteral("TETEL.rowid IN (SELECT rowid FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
+                        .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")));
+    if (lineNo >= 0) {
+        lines += QStringLiteral(" AND TETELSORSZ=?");
+        binds << lineNo;
+    }
+    const QList<BrowserRow> rows = read({}, lines + u')', binds, false, 1, true);
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.constFirst();
 }
 
 std::optional<BrowserRow> TVoucherBrowser::Search(const TVoucherSearchCriteria &given, const BrowserRow *current)
@@ -606,6 +644,109 @@ std::optional<BrowserRow> TVoucherBrowser::RowAfterVoucher(const BrowserRow &row
         if (const auto r = otherVoucher(page)) return r;
     }
     return std::nullopt;
+}
+
+// ---- the rows the grid holds -------------------------------------------------------------------
+
+int TBrowserPages::OpenAt(const std::optional<BrowserRow> &row)
+{
+    if (!row) return OpenFirst();
+    const QList<BrowserRow> before = m_browser.Before(*row, m_pageRows);
+    const QList<BrowserRow> after = m_browser.After(*row, m_pageRows);
+    m_rows = before;
+    m_rows.append(*row);
+    m_rows.append(after);
+    m_start = before.size() < m_pageRows;
+    m_end = after.size() < m_pageRows;
+    return int(before.size());
+}
+
+int TBrowserPages::OpenFirst()
+{
+    m_rows = m_browser.First(m_pageRows);
+    m_start = true;
+    m_end = m_rows.size() < m_pageRows;
+    return m_rows.isEmpty() ? -1 : 0;
+}
+
+int TBrowserPages::OpenLast()
+{
+    m_rows = m_browser.Last(m_pageRows);
+    m_start = m_rows.size() < m_pageRows;
+    m_end = true;
+    return count() - 1;
+}
+
+QString TBrowserPages::text(int index, int column) const
+{
+    const BrowserRow *r = row(index);
+    return r ? BrowserCellText(*r, QString::fromLatin1(BrowserColumns().at(column).field)) : QString();
+}
+
+int TBrowserPages::indexOf(const BrowserRow &row) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].lineId == row.lineId) return i;
+    return -1;
+}
+
+QList<BrowserRow> TBrowserPages::ReadBefore()
+{
+    if (m_start || m_rows.isEmpty()) return {};
+    const QList<BrowserRow> rows = m_browser.Before(m_rows.constFirst(), m_pageRows);
+    m_start = rows.size() < m_pageRows;
+    return rows;
+}
+
+QList<BrowserRow> TBrowserPages::ReadAfter()
+{
+    if (m_end || m_rows.isEmpty()) return {};
+    const QList<BrowserRow> rows = m_browser.After(m_rows.constLast(), m_pageRows);
+    m_end = rows.size() < m_pageRows;
+    return rows;
+}
+
+void TBrowserPages::AddBefore(const QList<BrowserRow> &rows) { m_rows = rows + m_rows; }
+
+void TBrowserPages::AddAfter(const QList<BrowserRow> &rows) { m_rows.append(rows); }
+
+void TBrowserPages::DropFront(int n)
+{
+    n = qBound(0, n, count());
+    if (n == 0) return;
+    m_rows.remove(0, n);
+    m_start = false;
+}
+
+void TBrowserPages::DropBack(int n)
+{
+    n = qBound(0, n, count());
+    if (n == 0) return;
+    m_rows.remove(count() - n, n);
+    m_end = false;
+}
+
+std::optional<BrowserRow> TBrowserPages::FindText(int index, const QString &field, const QString &upperText)
+{
+    if (m_rows.isEmpty()) return std::nullopt;
+    auto holds = [&](const BrowserRow &r) { return reg::SearchUpper(BrowserCellText(r, field)).contains(upperText); };
+    // Past the list's last row the walk starts again at its first.
+    QList<BrowserRow> page;
+    if (index >= count() - 1 && m_end) {
+        page = m_browser.First(m_pageRows);
+    } else {
+        index = qBound(0, index, count() - 1);
+        page = m_rows.mid(index + 1);
+        if (page.isEmpty()) page = m_browser.After(m_rows.constLast(), m_pageRows);
+    }
+    std::optional<BrowserRow> last;
+    while (!page.isEmpty()) {
+        for (const BrowserRow &r : std::as_const(page))
+            if (holds(r)) return r;
+        last = page.constLast();
+        page = m_browser.After(*last, m_pageRows * 4);
+    }
+    return last;
 }
 
 // ---- what the keys decide -------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // The voucher maintenance browser without widgets: one row per posting line of the open
 // company's vouchers with its header and journal kind, in one of eleven orders, narrowed to
 // the partner or cost bearer of a row, or to one voucher a caller names; rows read by pages
-// (keyset: the rows after or before a row in the order), never the whole table; the open and
+// (keyset: the rows after or before a row in the order, walked on the order's index), never
+// the whole table, and the run of rows the grid holds around where the user stands; the open and
 // settled amounts and the partner's name and address of a row; the cell texts of the grid; the
 // searches that move the list (a voucher, a field value, an open or settled amount); and what its keys decide: record, view, edit, storno and delete through the
 // voucher operations, where the list stands afterwards, and printing, which comes later.
@@ -50,7 +51,8 @@ struct BrowserRow {
     Money open;                // NYITOTT: FIZETENDO - KIEGYENLITES
     QString partnerName;       // of the line's partner and site
     QString partnerAddress;
-    int position = 0;          // 1-based place in a list whose order was taken once (0: by its keys)
+    int position = 0;          // 1-based place in a filtered list, whose order is taken once (0: by its keys)
+    qint64 lineId = 0;         // the posting line's row id, the last key of every order
 
     VoucherKey key() const { return {header.EV, header.NAPLOJEL, header.BIZONYSZAM}; }
 };
@@ -96,19 +98,17 @@ public:
     void ClearFilter() { SetOrderAndFilter(m_order, BrowserFilter::All, nullptr); }
 
     // Pages in the list's order: the first / last n rows, the n rows after / before a row.
+    // Without a filter they walk the order's index from the row on; a filtered list takes its
+    // order once (one sort of the lines it keeps) and walks that.
     QList<BrowserRow> First(int n);
     QList<BrowserRow> Last(int n);
     QList<BrowserRow> After(const BrowserRow &row, int n);
     QList<BrowserRow> Before(const BrowserRow &row, int n);
-    // The n rows from position `offset` on (a jump of the scroll bar; walking goes by After and
-    // Before, which stay quick however far the list runs).
-    QList<BrowserRow> Page(int offset, int n);
-    // Rows in the list (for the scroll bar). The list is read again: an order other than the
-    // voucher number's, or a filter, is taken once here (one pass over the lines), so the pages
-    // that follow are read by their place in it.
+    // Rows in the list (one pass over the lines: the browser itself never counts).
     int Count();
-    // The position of a row in the list (rows before it).
-    int RowIndex(const BrowserRow &row);
+    // Forgets what was read (the taken order, the settled amounts and partner names), so the
+    // next pages show the data as it now stands.
+    void Reread();
 
     // The first row of the voucher (or of that line when `lineNo` is given); none when the
     // list does not hold it.
@@ -132,17 +132,18 @@ public:
     void ToggleFrozen() { m_frozen = !m_frozen; }
 
 private:
+    // `fewRows`: the keyset condition picks a few rows (one voucher's lines), which are sorted
+    // rather than found by walking the order.
     QList<BrowserRow> read(const mvdata::Filter &extra, const QString &keyset, const QVariantList &keyBinds, bool backward,
-                           int n, int offset = 0);
+                           int n, bool fewRows = false);
     mvdata::Filter conditions() const;
+    mvdata::Filter filterCondition() const;
     QStringList orderColumns() const;
     QString keysetAfter(const BrowserRow &row, bool before, QVariantList &binds) const;
-    // Rows of the list (before the row when one is given).
-    int countRows(const BrowserRow *before);
     void complete(BrowserRow &row);
-    // Whether the list's order is taken once into a work table (any order but the voucher
-    // number's, which its index gives, or a filter); builds it when it is not there.
-    bool ordered() const { return m_order != 1 || m_filter != BrowserFilter::All; }
+    // Whether the list's order is taken once into a work table (a filtered list); builds it
+    // when it is not there.
+    bool ordered() const { return !filterCondition().isEmpty(); }
     bool ensureOrder();
     void dropOrder();
 
@@ -157,6 +158,61 @@ private:
     QHash<QString, QStringList> m_partners;   // name and address by partner and site
     QString m_orderTable;                     // the work table of the taken order, per list
     bool m_orderBuilt = false;
+};
+
+// ---- the rows the grid holds -------------------------------------------------------------------
+
+// A run of the list around where the user stands: the row opened on with a page before and after
+// it, grown a page at a time as the grid nears either end of the run and cut back at the far end
+// once it grows long. The list is never counted or read whole, so the grid's scroll bar spans
+// the run; walking with the keys reaches every row of the list in order.
+class TBrowserPages {
+public:
+    explicit TBrowserPages(TVoucherBrowser &browser, int pageRows = 64, int maxRows = 1024)
+        : m_browser(browser), m_pageRows(pageRows), m_maxRows(maxRows) {}
+
+    int pageRows() const { return m_pageRows; }
+    int maxRows() const { return m_maxRows; }
+
+    // The run around the row (the first rows when there is none); the row's index in it.
+    int OpenAt(const std::optional<BrowserRow> &row);
+    // The list's first / last rows; the index of that row (-1 on an empty list).
+    int OpenFirst();
+    int OpenLast();
+
+    int count() const { return int(m_rows.size()); }
+    // The row at an index of the run; null outside it.
+    const BrowserRow *row(int index) const { return index >= 0 && index < m_rows.size() ? &m_rows[index] : nullptr; }
+    // The text of a cell of the grid's columns.
+    QString text(int index, int column) const;
+    // Whether the run reaches the first / last row of the list.
+    bool reachesStart() const { return m_start; }
+    bool reachesEnd() const { return m_end; }
+    // The index of a row's line in the run; -1 when it is not there.
+    int indexOf(const BrowserRow &row) const;
+
+    // The page before the run's first row / after its last (empty at the list's end), then
+    // added to the run: read and add are apart so a model can announce the rows in between.
+    QList<BrowserRow> ReadBefore();
+    QList<BrowserRow> ReadAfter();
+    void AddBefore(const QList<BrowserRow> &rows);
+    void AddAfter(const QList<BrowserRow> &rows);
+    // Rows to cut from the far end once the run is longer than maxRows (0 when it is not).
+    int Excess() const { return qMax(0, count() - m_maxRows); }
+    void DropFront(int n);
+    void DropBack(int n);
+
+    // Ctrl+F12's walk in a column (a field of the grid's columns): from the row after `index`
+    // (the list's first row when `index` is its last), the first row whose text, upper-cased,
+    // holds `upperText`; without one the list's last row. Rows past the run are read by pages
+    // without being kept. None on an empty list.
+    std::optional<BrowserRow> FindText(int index, const QString &field, const QString &upperText);
+
+private:
+    TVoucherBrowser &m_browser;
+    int m_pageRows, m_maxRows;
+    QList<BrowserRow> m_rows;
+    bool m_start = true, m_end = true;
 };
 
 // ---- what the keys decide -------------------------------------------------------------------

@@ -22,6 +22,22 @@ void TListModel::reload()
     endResetModel();
 }
 
+void TListModel::insertRowsWith(int first, int count, const std::function<void()> &change)
+{
+    if (count <= 0) return;
+    beginInsertRows({}, first, first + count - 1);
+    change();
+    endInsertRows();
+}
+
+void TListModel::removeRowsWith(int first, int count, const std::function<void()> &change)
+{
+    if (count <= 0) return;
+    beginRemoveRows({}, first, first + count - 1);
+    change();
+    endRemoveRows();
+}
+
 QString TListModel::text(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns.size()) return {};
@@ -87,14 +103,19 @@ void SelectListGridRow(QTableView *grid, int row)
 
 void SearchListGrid(QTableView *grid, TListModel *model, QString &searchText, const QString &caption)
 {
-    if (model->rowCount() == 0) return;
-    QString text = searchText;
-    if (!ShowInputQuery(text, caption, QStringLiteral("Adja meg a keresett szövegrészt : "))) return;
-    searchText = reg::SearchUpper(text);
+    if (model->rowCount() == 0 || !AskListSearchText(searchText, caption)) return;
     const int column = qMax(0, grid->currentIndex().column());
     SelectListGridRow(grid, reg::SearchWalk(ListGridRow(grid), model->rowCount(),
                                             [model, column](int r) { return model->text(r, column); }, searchText));
     grid->setFocus();
+}
+
+bool AskListSearchText(QString &searchText, const QString &caption)
+{
+    QString text = searchText;
+    if (!ShowInputQuery(text, caption, QStringLiteral("Adja meg a keresett szövegrészt : "))) return false;
+    searchText = reg::SearchUpper(text);
+    return true;
 }
 
 void TPartnerSearchField::clear()

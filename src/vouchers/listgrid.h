@@ -28,6 +28,9 @@ public:
 
     // The rows changed.
     void reload();
+    // Rows added at `first` / removed from it by `change`, which alters the rows behind the model.
+    void insertRowsWith(int first, int count, const std::function<void()> &change);
+    void removeRowsWith(int first, int count, const std::function<void()> &change);
     QString text(int row, int column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -53,6 +56,9 @@ void SelectListGridRow(QTableView *grid, int row);
 // F12: asks for a text (captioned `caption`, starting with the last one) and moves to the next
 // row whose cell in the grid's current column contains it; nothing on an empty list.
 void SearchListGrid(QTableView *grid, TListModel *model, QString &searchText, const QString &caption);
+// The question of that search: false when it is cancelled; `searchText` is then the text typed,
+// upper-cased for the search.
+bool AskListSearchText(QString &searchText, const QString &caption);
 
 // A read-only partner field of a search group: a typed letter opens the partner picker on names
 // beginning with it and shows the chosen partner ("name (code T:site)"), a cancelled pick

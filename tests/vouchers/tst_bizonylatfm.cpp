@@ -3,7 +3,7 @@
 // list stays on it, Ctrl+F8 deletes where the company allows it and the list stands on the
 // voucher that followed, F2 says printing comes later or hands the voucher to the print hook
 // when one is set, Ctrl+F12 finds a text of the column, Ctrl+Delete freezes the list, and a
-// long list is read by pages as the grid scrolls.
+// long list is held as a run of rows around where the user stands, grown as the keys walk it.
 #include "../masterdata/registerfixture.h"
 #include "browserbooks.h"
 #include "data/cegadatok.h"
@@ -249,22 +249,50 @@ private slots:
         QCOMPARE(form.focusWidget(), form.BizonylatGrid);
     }
 
-    // Rows are read by pages as the grid reaches them; Page Down past a page reads the next.
-    void longListReadByPages()
+    // A long list: the grid holds a run of rows around the last voucher, grown as the keys move
+    // towards either end; Down and Up walk every row in order, Ctrl+End and Ctrl+Home reach
+    // the list's ends and Page Down walks back to the end.
+    void longListWalkedByKeys()
     {
         VoucherFixture &f = *m_world;
-        for (int i = 0; i < 150; ++i)
-            QVERIFY(store(f, "VE", QStringLiteral("VE-%1").arg(i, 4, 10, QLatin1Char('0')), {{"529", "384", 10 + i, "", "", ""}},
+        QStringList all{"B1/1", "S1/1", "S1/2", "V'1%/1", "V'1%/2", "V2/1"};
+        for (int i = 0; i < 150; ++i) {
+            const QString number = QStringLiteral("VE-%1").arg(i, 4, 10, QLatin1Char('0'));
+            QVERIFY(store(f, "VE", number, {{"529", "384", 10 + i, "", "", ""}},
                           dates(QDate(2004, 6, 1), QDate(2004, 6, 1), QDate(2004, 6, 1), "")));
+            all << number + QStringLiteral("/1");
+        }
+        QVERIFY(SaveLastVoucher({2004, "VE", "VE-0075"}));
         TBizonylatFM form;
         QVERIFY(showActive(form));
-        QCOMPARE(form.pages().count(), 156);
-        form.selectRow(0);
-        for (int i = 0; i < 60 && form.currentRow() < 155; ++i) press(form.BizonylatGrid, Qt::Key_PageDown);
-        QCOMPARE(currentId(form), QStringLiteral("VE-0149/1"));
-        QCOMPARE(shown(form).mid(120, 2), (QStringList{"VE-0114/1", "VE-0115/1"}));
-        form.selectRow(155);
-        QCOMPARE(currentId(form), QStringLiteral("VE-0149/1"));
+        QCOMPARE(currentId(form), QStringLiteral("VE-0075/1"));
+        QVERIFY(form.pages().count() < all.size());
+        auto walk = [&](Qt::Key key) {
+            QStringList seen{currentId(form)};
+            for (int i = 0; i < 2 * all.size(); ++i) {
+                press(form.BizonylatGrid, key);
+                if (currentId(form) == seen.constLast()) break;
+                seen << currentId(form);
+            }
+            return seen;
+        };
+        QCOMPARE(walk(Qt::Key_Down), all.mid(all.indexOf("VE-0075/1")));
+        QStringList up = walk(Qt::Key_Up);
+        std::reverse(up.begin(), up.end());
+        QCOMPARE(up, all);
+
+        (void)activate(&form);
+        QTest::keyClick(form.BizonylatGrid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(currentId(form), all.constLast());
+        QTest::keyClick(form.BizonylatGrid, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(currentId(form), all.constFirst());
+        for (int i = 0; i < 60 && currentId(form) != all.constLast(); ++i) press(form.BizonylatGrid, Qt::Key_PageDown);
+        QCOMPARE(currentId(form), all.constLast());
+        // Read again far from where the grid was scrolled, it stands on the voucher asked for.
+        form.RefreshAndLocate({2004, "VE", "VE-0010"});
+        QCOMPARE(currentId(form), QStringLiteral("VE-0010/1"));
+        press(form.BizonylatGrid, Qt::Key_Up);
+        QCOMPARE(currentId(form), QStringLiteral("VE-0009/1"));
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "vouchers/browserlogic.h"
 #include "vouchers/voucheroperationslogic.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace vouchers;
@@ -73,9 +74,150 @@ private slots:
         QCOMPARE(pagedForward(b), rows);
         QCOMPARE(pagedBackward(b), rows);
         QCOMPARE(b.Count(), rows.size());
-        const QList<BrowserRow> all = b.First(100);
-        QCOMPARE(b.RowIndex(all.at(3)), 3);
-        QCOMPARE(ids(b.Page(2, 3)), rows.mid(2, 3));
+    }
+
+    // Every order read page by page, forward and backward from the user's last voucher, lists
+    // exactly the rows of the whole sorted query (the order's own ORDER BY), in its order: two
+    // years, ties in every order field, lines stored out of their order, a second line with
+    // the same number and a line without header.
+    void pagesMatchTheSortedQuery_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("orderBy");
+        const char *const tail = "FEJ.NAPLOJEL, FEJ.BIZONYSZAM, TETEL.TETELSORSZ";
+        const char *const middle[] = {"FEJ.ROGZITES", nullptr, "FEJ.SZAMLASZAM", "TETEL.PARTNER, TETEL.TELEPHELY",
+                                      "TETEL.KTSGVISELO", "TETEL.TARTOZIK", "TETEL.KOVETEL", "FEJ.AFABRUTTO",
+                                      "FEJ.AFANETTO", "FEJ.BIZONYKELT", "FEJ.TELJESKELT"};
+        for (int order = 0; order < BrowserOrderCount; ++order)
+            QTest::newRow(qPrintable(BrowserOrderLabel(order)))
+                << order
+                << (QStringLiteral("FEJ.EV, ") + (middle[order] ? QString::fromLatin1(middle[order]) + QStringLiteral(", ") : QString())
+                    + QString::fromLatin1(tail));
+    }
+    void pagesMatchTheSortedQuery()
+    {
+        QFETCH(int, order); QFETCH(QString, orderBy);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        mvdata::CompanyDatabase &db = f.db();
+        QVERIFY(db.exec("INSERT OR IGNORE INTO main.Naplok (EV, NAPLOJEL, KEPTIPUS) VALUES (2004, 'V', 0), (2004, 'B', 2), "
+                        "(2005, 'V', 0), (2005, 'B', 2)"));
+        // 18 vouchers, each field taking one of a few values so that every order has ties.
+        for (int i = 0; i < 18; ++i) {
+            const int year = 2004 + i % 2;
+            const QString journal = i % 3 ? QStringLiteral("V") : QStringLiteral("B");
+            const QString number = QStringLiteral("N%1").arg(17 - i, 2, 10, QLatin1Char('0'));
+            QVERIFY(db.exec("INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, ROGZITES, AFABRUTTO, "
+                            "AFANETTO, BIZONYKELT, TELJESKELT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                            {year, journal, number, QStringList{"", "SZ-1", "SZ-2"}.at(i % 3),
+                             QStringLiteral("2004-05-0%1").arg(1 + i % 4), qlonglong(i % 3) * 10000, qlonglong(i % 5) * -10000,
+                             QStringLiteral("2004-06-0%1").arg(1 + i % 2), QStringLiteral("2004-07-0%1").arg(1 + i % 3)}));
+            // Up to three lines, the last stored first; every fourth voucher's third line has the
+            // same number as its second.
+            for (int line = 1 + i % 3; line >= 1; --line) {
+                const int k = i + line;
+                QVERIFY(db.exec("INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, "
+                                "KTSGVISELO, PARTNER, TELEPHELY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                {year, journal, number, line == 3 && i % 4 == 0 ? 2 : line,
+                                 QStringList{"384", "529", "3111"}.at(k % 3), QStringList{"911", "384"}.at(k % 2),
+                                 QStringList{"", "K1", "K2"}.at(k % 3), QStringList{"", "P1", "P2"}.at(i % 3), k % 2}));
+            }
+        }
+        QVERIFY(db.exec("INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ) VALUES (2004, 'V', 'NONE', 1)"));
+
+        QList<qint64> sorted;
+        QSqlQuery q(db.connection());
+        QVERIFY(q.exec("SELECT TETEL.rowid FROM main.BizonylatFej FEJ, main.BizonylatTetelek TETEL, main.Naplok NAPLO "
+                       "WHERE ((FEJ.EV = NAPLO.EV) AND (FEJ.NAPLOJEL = NAPLO.NAPLOJEL) AND (FEJ.EV = TETEL.EV) AND "
+                       "(FEJ.NAPLOJEL = TETEL.NAPLOJEL) AND (FEJ.BIZONYSZAM = TETEL.BIZONYSZAM)) ORDER BY "
+                       + orderBy));
+        while (q.next()) sorted << q.value(0).toLongLong();
+        QCOMPARE(sorted.size(), 36);   // 6 vouchers of each 1, 2 and 3 lines
+        auto lines = [](const QList<BrowserRow> &rows) {
+            QList<qint64> out;
+            for (const BrowserRow &r : rows) out << r.lineId;
+            return out;
+        };
+        // The two lines of N09 numbered 2 tie on the whole order of the header orders: the
+        // sorted query may give them either way round.
+        const QList<qint64> tied{db.scalar("SELECT min(rowid) FROM main.BizonylatTetelek WHERE BIZONYSZAM='N09' AND TETELSORSZ=2").toLongLong(),
+                                 db.scalar("SELECT max(rowid) FROM main.BizonylatTetelek WHERE BIZONYSZAM='N09' AND TETELSORSZ=2").toLongLong()};
+        QVERIFY(tied[0] != tied[1]);
+        auto same = [&](QList<qint64> got) {
+            for (int i = 0; i + 1 < got.size(); ++i)
+                if (got[i] == sorted.value(i + 1) && got[i + 1] == sorted.value(i) && tied.contains(got[i]) && tied.contains(got[i + 1]))
+                    std::swap(got[i], got[i + 1]);
+            return got == sorted;
+        };
+
+        TVoucherBrowser b(order);
+        const BrowserRow last = *b.Locate({2005, "V", "N10"});
+        // Pages of three from the last voucher's first line, forward and then backward.
+        QList<BrowserRow> forward{last}, backward;
+        for (QList<BrowserRow> page = b.After(last, 3); !page.isEmpty(); page = b.After(page.constLast(), 3)) forward += page;
+        for (QList<BrowserRow> page = b.Before(last, 3); !page.isEmpty(); page = b.Before(page.constFirst(), 3))
+            backward = page + backward;
+        QVERIFY(same(lines(backward + forward)));
+        // The voucher's first line in this order is where the list opens.
+        QCOMPARE(int(backward.size()), int(sorted.indexOf(last.lineId)));
+        for (const qint64 line : sorted.mid(0, backward.size()))
+            QVERIFY(db.scalar("SELECT count(*) FROM main.BizonylatTetelek WHERE rowid=? AND EV=2005 AND NAPLOJEL='V' "
+                              "AND BIZONYSZAM='N10'", {line}).toInt() == 0);
+
+        // The grid's run opened there with pages of four grows both ways to the whole list.
+        TBrowserPages run(b, 4, 1000);
+        QCOMPARE(run.OpenAt(last), qMin(4, int(backward.size())));
+        while (!run.reachesStart()) run.AddBefore(run.ReadBefore());
+        while (!run.reachesEnd()) run.AddAfter(run.ReadAfter());
+        QList<BrowserRow> all;
+        for (int i = 0; i < run.count(); ++i) all << *run.row(i);
+        QVERIFY(same(lines(all)));
+        QVERIFY(same(lines(b.First(100))));
+    }
+
+    // The run the grid holds: grown a page at a time, cut back at its far end, and the text
+    // search walks past it to the row found or the list's last row.
+    void gridRun()
+    {
+        VoucherFixture f;
+        fillBooks(f);
+        TVoucherBrowser b(1);
+        TBrowserPages run(b, 2, 4);
+        const QStringList rows{"B1/1", "S1/1", "S1/2", "V'1%/1", "V'1%/2", "V2/1"};
+        auto held = [&] {
+            QStringList out;
+            for (int i = 0; i < run.count(); ++i) out << id(*run.row(i));
+            return out;
+        };
+        QCOMPARE(run.OpenAt(b.Locate({2004, "V", "V'1%"})), 2);
+        QCOMPARE(held(), rows.mid(1, 5));
+        QVERIFY(!run.reachesStart());
+        // Two full pages around it: the ends are known once a page comes back short.
+        QVERIFY(!run.reachesEnd());
+        QVERIFY(run.ReadAfter().isEmpty());
+        QVERIFY(run.reachesEnd());
+        run.AddBefore(run.ReadBefore());
+        QCOMPARE(held(), rows);
+        QVERIFY(run.reachesStart());
+        QVERIFY(run.ReadBefore().isEmpty());
+        QCOMPARE(run.Excess(), 2);
+        run.DropFront(run.Excess());
+        QCOMPARE(held(), rows.mid(2));
+        QVERIFY(!run.reachesStart());
+        run.DropBack(1);
+        QVERIFY(!run.reachesEnd());
+        QCOMPARE(ids(run.ReadAfter()), QStringList{"V2/1"});
+
+        // Ctrl+F12 in the text column from S1/2: past the run's rows to V2/1 ("körte").
+        QCOMPARE(run.OpenLast(), 1);
+        QCOMPARE(held(), rows.mid(4));
+        run.OpenFirst();
+        QCOMPARE(held(), rows.mid(0, 2));
+        QCOMPARE(id(*run.FindText(1, "SZOVEG", "KÖRTE")), QStringLiteral("V2/1"));
+        // Nothing found: the list's last row; from the last row the walk starts at the first.
+        QCOMPARE(id(*run.FindText(0, "SZOVEG", "SZILVA")), QStringLiteral("V2/1"));
+        run.OpenLast();
+        QCOMPARE(id(*run.FindText(1, "SZOVEG", "ALM")), QStringLiteral("S1/1"));
     }
 
     void filters_data()
