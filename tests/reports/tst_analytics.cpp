@@ -853,6 +853,9 @@ private slots:
         typeYear(dlg, 2025);
         enter(dlg.SzamlaszamEdit, QStringLiteral("311"));
         ModalAnswer exporting = answerModal<TExportFM>([](TExportFM *e) {
+            // PgDn is the dialog's own key: it must be the active window first (a loaded
+            // machine activates it late).
+            QVERIFY(activate(e));
             e->CSVRB->setChecked(true);
             e->CSVElvalasztoEdit->setText(QStringLiteral(";"));
             QTest::keyClick(e, Qt::Key_PageDown);

@@ -166,7 +166,7 @@ private slots:
         voucher(QStringLiteral("A0"));
         voucher(QStringLiteral("B5"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER,TELEPHELY=2030,'V01','A0','P5',1"));
         QCOMPARE(findings(run(2)), QStringList{"  Partnerhozzárendelés történt:  Év=2030  Naplójel=V01  Bizonlatszám=B2"});
-        QCOMPARE(text("SELECT group_concat(BIZONYSZAM || ':' || PARTNER || ':' || TELEPHELY, ' ') FROM main.BizonylatTetelek ORDER BY rowid"),
+        QCOMPARE(text("SELECT group_concat(v, ' ') FROM (SELECT BIZONYSZAM || ':' || PARTNER || ':' || TELEPHELY AS v FROM main.BizonylatTetelek ORDER BY rowid)"),
                  QStringLiteral("A1::0 B2:P1:0 B3:P3:0 B4:P1:4 A0::0 B5:P5:1"));
         QCOMPARE(findings(run(2)), QStringList{"  Nem volt szükség partner-hozzárendelésre!"});
     }
@@ -342,7 +342,7 @@ private slots:
         fix.fixVatRates = true;
         QCOMPARE(findings(run(10, fix)), (QStringList{"  Bizonylat: 2004|V01|B1 Tétel:1      eltérő ÁFA összeg!   Javítás történt!",
                                                      "  Bizonylat: 2004|V01|B1 Tétel:2      eltérő ÁFA összeg!"}));
-        QCOMPARE(text("SELECT group_concat(AFA_SZAZ) FROM main.BizonylatAFAK ORDER BY rowid"), QStringLiteral("150000,250000,250000"));
+        QCOMPARE(text("SELECT group_concat(v) FROM (SELECT AFA_SZAZ AS v FROM main.BizonylatAFAK ORDER BY rowid)"), QStringLiteral("150000,250000,250000"));
         QVERIFY(serviceLog().contains(QStringLiteral(" 2004|V01|B1   Javítás történt!")));
     }
 
@@ -391,7 +391,7 @@ private slots:
         QCOMPARE(findings(run(13, fix)), (QStringList{"  Ellenőrizendő bizonylat:  Év=2030   Naplójel=V01   Bizonylatszám=B1  ()",
                                                      "  Ellenőrizendő bizonylat:  Év=2030   Naplójel=V01   Bizonylatszám=B2  ()"}));
         QCOMPARE(m_lists.value(0).caption, QStringLiteral("Ellenőrizendő bizonylatok - 2 db. bizonylat"));
-        QCOMPARE(text("SELECT group_concat(BIZONYSZAM || '>' || KAPCSBIZSZ, ' ') FROM main.BizonylatTetelek ORDER BY rowid"),
+        QCOMPARE(text("SELECT group_concat(v, ' ') FROM (SELECT BIZONYSZAM || '>' || KAPCSBIZSZ AS v FROM main.BizonylatTetelek ORDER BY rowid)"),
                  QStringLiteral("B1> B2>B1"));
         QCOMPARE(findings(run(13)), QStringList{"A körkörös hivatkozások keresése megtörtént!"});
     }
@@ -479,8 +479,7 @@ private slots:
         QVERIFY(has("  Ellenőrizendő bizonylat:  Év=2030   Naplójel=V01   Bizonylatszám=W1  (Bruttó forintösszeg: 900,00 helyett 1.000,00)"));
         QCOMPARE(number("SELECT AFA_SZAZ FROM main.BizonylatAFAK WHERE EV=2004 AND BIZONYSZAM='R1'"), 150000);
         QCOMPARE(text("SELECT KAPCSBIZSZ FROM main.BizonylatTetelek WHERE BIZONYSZAM='L1'"), QString());
-        QCOMPARE(text("SELECT group_concat(BIZONYSZAM || '>' || KAPCSBIZSZ, ' ') FROM main.BizonylatTetelek WHERE BIZONYSZAM IN ('C1', 'C2') "
-                      "ORDER BY rowid"),
+        QCOMPARE(text("SELECT group_concat(v, ' ') FROM (SELECT BIZONYSZAM || '>' || KAPCSBIZSZ AS v FROM main.BizonylatTetelek WHERE BIZONYSZAM IN ('C1', 'C2') ORDER BY rowid)"),
                  QStringLiteral("C1> C2>C1"));
         QCOMPARE(text("SELECT DEVIZANEM2 FROM main.BizonylatTetelek WHERE BIZONYSZAM='FX'"), QStringLiteral("EUR"));
         // EUR 10 at 400 = 4 000.
@@ -570,7 +569,7 @@ private slots:
             "1db helytelen rekord az áfákban!", "Bizonylat fej ellenőrzése/javítása...", "2030    D01    E1",
             "   Könyvelésben: 9.000,00    Számított: 4.000,00     Eltérés: 5.000,00     !Javítva!",
             "1db helytelen rekord a bizonylat fejben!"}));
-        QCOMPARE(text("SELECT group_concat(FORINTOSSZ) FROM main.BizonylatTetelek ORDER BY rowid"), QStringLiteral("40000000,10005000,30000000"));
+        QCOMPARE(text("SELECT group_concat(v) FROM (SELECT FORINTOSSZ AS v FROM main.BizonylatTetelek ORDER BY rowid)"), QStringLiteral("40000000,10005000,30000000"));
         QCOMPARE(text("SELECT NETTO || ':' || BRUTTO || ':' || AFAOSSZEG FROM main.BizonylatAFAK"), QStringLiteral("40000000:50800000:10800000"));
         QCOMPARE(text("SELECT AFANETTO || ':' || AFABRUTTO FROM main.BizonylatFej WHERE BIZONYSZAM='E1'"), QStringLiteral("40000000:50800000"));
     }
