@@ -99,8 +99,7 @@ TKontirItemLogic::TKontirItemLogic(ItemFrameKind kind, TKontirBuffer *buffer, TK
 
 TBizonylatTetelRecord TKontirItemLogic::ClearedLine() const
 {
-    TBizonylatTetelRecord l;
-    TBizonylatTetelek::ClearRecord(l);
+    TBizonylatTetelRecord l = EmptyVoucherLine();
     if (!m_currency.trimmed().isEmpty()) l.DEVIZANEM = l.DEVIZANEM2 = m_currency;
     return l;
 }
