@@ -108,22 +108,35 @@ function(mv_add_tests folder)
   set_target_properties(${pch_host} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${pch_host} PRIVATE mv_testsupport ${A_DEPS} Qt6::Test)
   target_compile_definitions(${pch_host} PRIVATE MV_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+  # The header is precompiled with the test programs' own options (a precompiled header
+  # serves only compilations with the same optimisation).
+  set(MV_TEST_OPT -O0)
+  target_compile_options(${pch_host} PRIVATE ${MV_TEST_OPT})
   mv_precompile_headers(${pch_host} FILES ${pch_files})
   foreach(t ${tests})
     get_filename_component(name ${t} NAME_WE)
     string(REGEX REPLACE "^tst_" "" short ${name})
     set(target ${folder}_${short})
-    add_executable(${target} ${t})
+    # The test file includes its own moc output (<name>.moc). moc runs on the file alone: its
+    # classes need none of the headers, and following them through the include path (as the
+    # automatic moc does) cost two seconds a test for identical output.
+    set(moc_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+    add_custom_command(OUTPUT ${moc_dir}/${name}.moc
+        COMMAND Qt6::moc ${t} -o ${moc_dir}/${name}.moc
+        DEPENDS ${t} Qt6::moc
+        COMMENT "moc ${name}.cpp" VERBATIM)
+    add_executable(${target} ${t} ${moc_dir}/${name}.moc)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    target_include_directories(${target} PRIVATE ${moc_dir})
+    # The test bodies compile without optimisation (the libraries under test keep theirs):
+    # they run once, and their compile time is most of the build.
+    target_compile_options(${target} PRIVATE ${MV_TEST_OPT})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${target} PRIVATE mv_testsupport ${A_DEPS} Qt6::Test)
     target_compile_definitions(${target} PRIVATE MV_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
     get_target_property(pch_headers ${pch_host} PRECOMPILE_HEADERS)
     if(pch_headers)
       target_precompile_headers(${target} REUSE_FROM ${pch_host})
-      # The test files include their own moc output, so the generated collection file is
-      # empty: loading the header for it would cost more than compiling it.
-      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
-          PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
