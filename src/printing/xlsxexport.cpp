@@ -23,7 +23,7 @@ enum class Kind { Blank, Text, Number, Date, Formula };
 // One cell of the row being written; it reaches the sheet when the row is done.
 struct Cell {
     Kind kind = Kind::Blank;
-    QString text;       // text or formula
+    std::string text;   // text or formula, UTF-8
     double number = 0;
     QDate date;
     TXlsxStyle style = TXlsxStyle::Data;
@@ -124,12 +124,38 @@ struct TXlsxWorkbook::Impl {
     int textCode = -1, dateCode = -1, plainMoney2 = -1, plainMoney4 = -1;
     QHash<QString, int> moneyCodes;
 
-    // Hands the gathered row to the writer.
+    // A gathered row waiting to be handed to the writer.
+    struct FinishedRow {
+        lxw_worksheet *sheet;
+        int row;
+        bool titleSerif;
+        std::vector<std::pair<int, Cell>> cells;
+    };
+    // Finished rows go to the writer in runs: one hand-over (a job, a lock) per run instead of
+    // per row.
+    static constexpr size_t RowsPerJob = 64;
+    std::vector<FinishedRow> finished;
+
+    // The gathered row is finished; the run of finished rows goes to the writer when full.
     void flush(bool titleSerif)
     {
         if (!sheet || row < 0 || cells.empty()) return;
-        post([this, target = sheet, r = row, titleSerif, done = std::move(cells)] { writeRow(target, r, done, titleSerif); });
+        const size_t width = cells.size();
+        finished.push_back({sheet, row, titleSerif, std::move(cells)});
         cells.clear();
+        cells.reserve(width);   // the next row is mostly as wide
+        if (finished.size() >= RowsPerJob) handOver();
+    }
+
+    // Hands the finished rows to the writer.
+    void handOver()
+    {
+        if (finished.empty()) return;
+        enqueue([this, done = std::move(finished)] {
+            for (const FinishedRow &f : done) writeRow(f.sheet, f.row, f.cells, f.titleSerif);
+        });
+        finished.clear();
+        finished.reserve(RowsPerJob);
     }
 
     // The cell of the current row; a later row flushes the current one; an earlier row cannot
@@ -205,11 +231,11 @@ struct TXlsxWorkbook::Impl {
         }
     }
 
-    // A text as UTF-8 in a buffer kept for the next one.
-    std::string utf8;
-    const char *utf8Of(const QString &text)
+    // A text as UTF-8 (made on the caller's side, so the writer only writes it).
+    static std::string utf8Of(const QString &text)
     {
-        utf8.clear();
+        std::string utf8;
+        utf8.reserve(size_t(text.size()));
         const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16()), *end = p + text.size();
         for (; p < end; ++p) {
             char32_t u = *p;
@@ -231,7 +257,7 @@ struct TXlsxWorkbook::Impl {
             }
             utf8 += char(0x80 | (u & 0x3F));
         }
-        return utf8.c_str();
+        return utf8;
     }
 
     void writeRow(lxw_worksheet *target, int rowNumber, const std::vector<std::pair<int, Cell>> &done, bool titleSerif)
@@ -241,12 +267,12 @@ struct TXlsxWorkbook::Impl {
             lxw_format *f = format(c, col, titleSerif);
             const lxw_col_t k = lxw_col_t(col);
             if (c.mergeTo > col) {
-                check(worksheet_merge_range(target, r, k, r, lxw_col_t(c.mergeTo), utf8Of(c.text), f));
+                check(worksheet_merge_range(target, r, k, r, lxw_col_t(c.mergeTo), c.text.c_str(), f));
                 continue;
             }
             switch (c.kind) {
             case Kind::Blank: check(worksheet_write_blank(target, r, k, f)); break;
-            case Kind::Text: check(worksheet_write_string(target, r, k, utf8Of(c.text), f)); break;
+            case Kind::Text: check(worksheet_write_string(target, r, k, c.text.c_str(), f)); break;
             case Kind::Number: check(worksheet_write_number(target, r, k, c.number, f)); break;
             case Kind::Date: {
                 lxw_datetime dt{c.date.year(), c.date.month(), c.date.day(), 0, 0, 0};
@@ -254,7 +280,7 @@ struct TXlsxWorkbook::Impl {
                 break;
             }
             case Kind::Formula:
-                check(worksheet_write_formula_num(target, r, k, utf8Of(c.text), f, c.number));
+                check(worksheet_write_formula_num(target, r, k, c.text.c_str(), f, c.number));
                 break;
             }
         }
@@ -263,15 +289,22 @@ struct TXlsxWorkbook::Impl {
     // ---- The hand-over ----
 
     // Jobs waiting for the writer; the caller waits while too many do (the rows in them are
-    // the memory the workbook holds).
-    static constexpr size_t MaxWaiting = 4096;
+    // the memory the workbook holds: at most about 4096 rows).
+    static constexpr size_t MaxWaiting = 4096 / RowsPerJob;
     std::mutex lock;
     std::condition_variable jobsReady, roomFreed, writerIdle;
     std::vector<std::function<void()>> waiting;
     bool writing = false, stopping = false;
     std::thread writer;
 
+    // Queues a job for the writer after the rows finished before it.
     void post(std::function<void()> job)
+    {
+        handOver();
+        enqueue(std::move(job));
+    }
+
+    void enqueue(std::function<void()> job)
     {
         std::unique_lock<std::mutex> guard(lock);
         if (!writer.joinable()) writer = std::thread([this] { writerLoop(); });
@@ -299,9 +332,10 @@ struct TXlsxWorkbook::Impl {
         }
     }
 
-    // Waits until the writer has done every job posted so far.
+    // Waits until the writer has done every job posted and every row finished so far.
     void drain()
     {
+        handOver();
         std::unique_lock<std::mutex> guard(lock);
         writerIdle.wait(guard, [this] { return waiting.empty() && !writing; });
     }
@@ -375,7 +409,7 @@ bool TXlsxWorkbook::AddSheet(const QString &name)
 void TXlsxWorkbook::SetText(int row, int col, const QString &text, TXlsxStyle style, TXlsxAlign align)
 {
     if (Cell *c = d->at(row, col, TitleSerif)) {
-        *c = Cell{Kind::Text, text, 0, {}, style, align, d->textFormat()};
+        *c = Cell{Kind::Text, Impl::utf8Of(text), 0, {}, style, align, d->textFormat()};
     }
 }
 
@@ -407,14 +441,14 @@ void TXlsxWorkbook::SetMoneyFormula(int row, int col, const QString &formula, Mo
                                     TXlsxStyle style)
 {
     if (Cell *c = d->at(row, col, TitleSerif))
-        *c = Cell{Kind::Formula, formula, double(result.units()) / Money::Scale, {}, style, TXlsxAlign::Default,
+        *c = Cell{Kind::Formula, Impl::utf8Of(formula), double(result.units()) / Money::Scale, {}, style, TXlsxAlign::Default,
                   d->moneyCode(FourDecimals, currency)};
 }
 
 void TXlsxWorkbook::MergeText(int row, int firstCol, int lastCol, const QString &text, TXlsxStyle style)
 {
     if (Cell *c = d->at(row, firstCol, TitleSerif)) {
-        *c = Cell{Kind::Text, text, 0, {}, style, TXlsxAlign::Default, 0};
+        *c = Cell{Kind::Text, Impl::utf8Of(text), 0, {}, style, TXlsxAlign::Default, 0};
         c->mergeTo = lastCol > firstCol ? lastCol : -1;
     }
 }

@@ -96,7 +96,10 @@ struct PostingRow {
 // the next one read when asked for.
 class RowStream {
 public:
-    RowStream(mvdata::CompanyDatabase &db, const TSqlText &sql)
+    struct Columns;
+    // The values of a row: every one the query gives, or (`kept` not empty) only those
+    // columns; the others stay empty.
+    RowStream(mvdata::CompanyDatabase &db, const TSqlText &sql, const std::vector<int Columns::*> &kept = {})
     {
         m_statement = db.ownStatement(sql.sql);
         if (!m_statement || !m_statement->isValid()) {
@@ -118,6 +121,11 @@ public:
              at("TELEPHELY"), at("TARTOZIK"), at("KOVETEL"), at("FORINTOSSZ"), at("DEVIZAOSSZ"), at("DEVIZANEM"),
              at("SZOVEG"), at("KTSGVISELO"), at("KOLTSGVNEV"), at("KAPCSEV"), at("KAPCSNAPLO"), at("KAPCSBIZSZ"),
              at("KEPTIPUS")};
+        if (!kept.empty()) {
+            const Columns all = c;
+            c = Columns{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+            for (int Columns::*k : kept) c.*k = all.*k;
+        }
         advance();
     }
     ~RowStream()
@@ -187,11 +195,16 @@ private:
         r.pictureKind = int(integer(c.pictureKind));
     }
 
+public:
+    // Where each value of the row stands among the query's columns (-1: not read).
     struct Columns {
         int account, accountName, journal, journalName, year, number, external, voucherDate, performed, recorded,
             partner, partnerName, site, debit, credit, forint, foreign, currency, text, costBearer, costBearerName,
             linkYear, linkJournal, linkNumber, pictureKind;
-    } c{};
+    };
+
+private:
+    Columns c{};
     std::unique_ptr<mvdata::SqlStatement> m_statement;
     mvdata::TextCache m_texts;
     PostingRow m_row;
@@ -983,8 +996,40 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectLedgerList(const TListaData &data
 
 // ---- The ledger card streamed ----------------------------------------------------------------
 
+// The query's values the card's lines need to show the given line fields (all for none).
+std::vector<int RowStream::Columns::*> cardColumns(const QList<int> &fields)
+{
+    using C = RowStream::Columns;
+    if (fields.isEmpty()) return {};
+    // The account, its sides and the amounts make every line and its balance.
+    std::vector<int C::*> kept{&C::account, &C::accountName, &C::debit, &C::credit, &C::forint, &C::foreign};
+    for (const int f : fields) {
+        switch (f) {
+        case cEV: kept.push_back(&C::year); break;
+        case cNAPLOJEL: kept.push_back(&C::journal); break;
+        case cBIZONYSZAM: kept.push_back(&C::number); break;
+        case cTELJESKELT:
+        case cHONAP: kept.push_back(&C::performed); break;
+        case cEBIZSZAM: kept.push_back(&C::external); break;
+        case cSZOVEG: kept.push_back(&C::text); break;
+        case cMUNKASZAM: kept.push_back(&C::costBearer); break;
+        case cKAPCSEV: kept.push_back(&C::linkYear); break;
+        case cKAPCSNAPLO: kept.push_back(&C::linkJournal); break;
+        case cKAPCSBIZSZAM: kept.push_back(&C::linkNumber); break;
+        case cPARTNERKOD: kept.push_back(&C::partner); break;
+        case cPARTNERNEV: kept.push_back(&C::partnerName); break;
+        case cTELEPHELY: kept.push_back(&C::site); break;
+        // The amounts' texts carry the currency.
+        case cDEVIZANEM: case cS_HUFT: case cS_HUFK: case cS_HUFE: case cS_HUFOSSZEG:
+        case cS_DEVT: case cS_DEVK: case cS_DEVE: case cS_DEVOSSZEG: kept.push_back(&C::currency); break;
+        default: break;
+        }
+    }
+    return kept;
+}
+
 struct TLedgerCardStream::Impl {
-    Impl(mvdata::CompanyDatabase &db, const TSqlText &sql) : rows(db, sql) {}
+    Impl(mvdata::CompanyDatabase &db, const TSqlText &sql, const QList<int> &fields) : rows(db, sql, cardColumns(fields)) {}
     RowStream rows;
     QString account, accountName;
     bool hasAccount = false;
@@ -1000,8 +1045,8 @@ struct TLedgerCardStream::Impl {
     }
 };
 
-TLedgerCardStream::TLedgerCardStream(const TSqlText &sql, mvdata::CompanyDatabase &db)
-    : d(std::make_unique<Impl>(db, sql))
+TLedgerCardStream::TLedgerCardStream(const TSqlText &sql, mvdata::CompanyDatabase &db, const QList<int> &fields)
+    : d(std::make_unique<Impl>(db, sql, fields))
 {
 }
 

@@ -15,6 +15,8 @@
 
 #include "printing/memtable.h"
 
+#include <QList>
+
 #include <functional>
 #include <memory>
 
@@ -41,7 +43,9 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectLedgerList(const TListaData &data
 // the amounts on the account's side only, the running balance.
 class TLedgerCardStream {
 public:
-    TLedgerCardStream(const TSqlText &sql, mvdata::CompanyDatabase &db);
+    // `fields`: the line values (handles of LineField) the caller will read; the stream reads
+    // only what they need from each row. Empty: every value.
+    TLedgerCardStream(const TSqlText &sql, mvdata::CompanyDatabase &db, const QList<int> &fields = {});
     ~TLedgerCardStream();
     TLedgerCardStream(const TLedgerCardStream &) = delete;
     TLedgerCardStream &operator=(const TLedgerCardStream &) = delete;

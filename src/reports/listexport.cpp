@@ -600,7 +600,10 @@ bool WriteLedgerCardWorkbook(TXlsxWorkbook &book, const TListaData &data, mvdata
     for (int i = 0; i < count; ++i)
         if (format.ColumnIndex(format.Columns[i].FieldName) == i)
             sheet.columns[i].field = TLedgerCardStream::LineField(format.Columns[i].FieldName, &sheet.columns[i].type);
-    TLedgerCardStream card(BuildListQueries(data).Main, db);
+    QList<int> fields;
+    for (const LedgerColumn &c : sheet.columns)
+        if (c.field >= 0) fields << c.field;
+    TLedgerCardStream card(BuildListQueries(data).Main, db, fields);
     auto fail = [error](const QString &text) {
         if (error) *error = text;
         return false;

@@ -268,39 +268,52 @@ void bankVouchers(const TBankListaParameter &p, TListQueries &out)
 
 void ledgerCard(const TNaploListaParameter &p, TListQueries &out)
 {
-    TSqlText &q = out.Main;
-    q.t("SELECT S.SZAMLASZAM AS FOKSZLASZ, S.SZAMLANEV, B.EV, B.NAPLOJEL, B.BIZONYSZAM, B.SZAMLASZAM, "
-        "B.BIZONYKELT, B.TELJESKELT, BT.PARTNER, P.NEV AS PARTNERNEV, BT.TELEPHELY, BT.TARTOZIK, BT.KOVETEL, "
-        "BT.FORINTOSSZ, BT.FORINTOSSZ AS HUFT, BT.FORINTOSSZ AS HUFK, BT.DEVIZAOSSZ AS DEVT, B.ROGZITES, "
-        "BT.DEVIZAOSSZ AS DEVK, BT.DEVIZAOSSZ, BT.DEVIZANEM, BT.SZOVEG, BT.KTSGVISELO, BT.IRANY, N.KEPTIPUS, "
-        "BT.KAPCSEV, BT.KAPCSNAPLO, BT.KAPCSBIZSZ, BT.TETELSORSZ, 'Ellenszámla' AS ELLENSZLA\n");
-    q.t("FROM ").t(T("SzlaTukor")).t(" AS S, ").t(T("BizonylatFej")).t(" AS B, ").t(T("Naplok")).t(" AS N, ")
-        .t(T("BizonylatTetelek")).t(" AS BT LEFT JOIN ").t(T("PartnerTorzs"))
+    // A posting line stands on the card of its debit account and on that of its credit
+    // account: one arm of the query for each side (a line whose both sides are one account
+    // stands once, on the debit side). Each arm walks the chart in account order and reaches
+    // an account's lines through the side's index, so the lines come out account by account
+    // and only each account's own lines are sorted, instead of every line of the year before
+    // the first one is given (the first rows arrive at once, and a card of a few accounts
+    // reads only their lines). The joins are written in that order (CROSS JOIN keeps it).
+    TSqlText arm;
+    arm.t("SELECT S.SZAMLASZAM AS FOKSZLASZ, S.SZAMLANEV, B.EV, B.NAPLOJEL, B.BIZONYSZAM, B.SZAMLASZAM, "
+          "B.BIZONYKELT, B.TELJESKELT, BT.PARTNER, P.NEV AS PARTNERNEV, BT.TELEPHELY, BT.TARTOZIK, BT.KOVETEL, "
+          "BT.FORINTOSSZ, BT.FORINTOSSZ AS HUFT, BT.FORINTOSSZ AS HUFK, BT.DEVIZAOSSZ AS DEVT, B.ROGZITES, "
+          "BT.DEVIZAOSSZ AS DEVK, BT.DEVIZAOSSZ, BT.DEVIZANEM, BT.SZOVEG, BT.KTSGVISELO, BT.IRANY, N.KEPTIPUS, "
+          "BT.KAPCSEV, BT.KAPCSNAPLO, BT.KAPCSBIZSZ, BT.TETELSORSZ, 'Ellenszámla' AS ELLENSZLA, "
+          "N.KEPTIPUS IN (5,6) AS NYITOSOR\n");
+    arm.t("FROM ").t(T("SzlaTukor")).t(" AS S CROSS JOIN ").t(T("BizonylatTetelek")).t(" AS BT CROSS JOIN ")
+        .t(T("BizonylatFej")).t(" AS B CROSS JOIN ").t(T("Naplok")).t(" AS N LEFT JOIN ").t(T("PartnerTorzs"))
         .t(" AS P ON P.PARTNER=BT.PARTNER AND P.TELEPHELY=BT.TELEPHELY\n");
-    q.t("WHERE B.EV=BT.EV AND B.NAPLOJEL=BT.NAPLOJEL AND B.BIZONYSZAM=BT.BIZONYSZAM AND B.STORNO=0"
-        " AND B.EV=N.EV AND B.NAPLOJEL=N.NAPLOJEL AND (S.SZAMLASZAM=BT.TARTOZIK OR S.SZAMLASZAM=BT.KOVETEL)"
-        " AND B.EV=").v(p.EV).t(" AND S.EV=").v(p.EV);
-    addJournalListFilter(q, p);
-    addLinePartner(q, p, true);
-    addCostBearerRange(q, p);
+    arm.t("WHERE B.EV=BT.EV AND B.NAPLOJEL=BT.NAPLOJEL AND B.BIZONYSZAM=BT.BIZONYSZAM AND B.STORNO=0"
+          " AND B.EV=N.EV AND B.NAPLOJEL=N.NAPLOJEL AND BT.EV=S.EV"
+          " AND B.EV=").v(p.EV).t(" AND S.EV=").v(p.EV);
+    addJournalListFilter(arm, p);
+    addLinePartner(arm, p, true);
+    addCostBearerRange(arm, p);
     const int a = p.SZAMLASZAM1, b = p.SZAMLASZAM2;
     if (p.KARTONSZAMLASZAMTIPUS == 0) {
-        if (a >= 0 && b >= 0) q.t(" AND (S.SZAMLASZAM>=").v(acc(a)).t(" AND S.SZAMLASZAM<=").v(acc(b)).t(")");
-        else if (a >= 0) q.t(" AND (S.SZAMLASZAM>=").v(acc(a)).t(")");
-        else if (b >= 0) q.t(" AND (S.SZAMLASZAM<=").v(acc(b)).t(")");
+        if (a >= 0 && b >= 0) arm.t(" AND (S.SZAMLASZAM>=").v(acc(a)).t(" AND S.SZAMLASZAM<=").v(acc(b)).t(")");
+        else if (a >= 0) arm.t(" AND (S.SZAMLASZAM>=").v(acc(a)).t(")");
+        else if (b >= 0) arm.t(" AND (S.SZAMLASZAM<=").v(acc(b)).t(")");
     } else {
-        addPostingAccounts(q, a, b, "BT.");
+        addPostingAccounts(arm, a, b, "BT.");
     }
-    // An account's opening-journal lines come first on its card: the query gives them first
-    // (the sort it makes anyway takes the key at no cost), so the card's lines can be passed on
-    // as they are read. Ordered by partner, the lines are grouped under the partners first.
+    TSqlText &q = out.Main;
+    q += arm;
+    q.t(" AND BT.TARTOZIK=S.SZAMLASZAM\nUNION ALL\n");
+    q += arm;
+    q.t(" AND BT.KOVETEL=S.SZAMLASZAM AND BT.TARTOZIK<>S.SZAMLASZAM");
+    // An account's opening-journal lines come first on its card (NYITOSOR), so the card's lines
+    // can be passed on as they are read. Ordered by partner, the lines are grouped under the
+    // partners first. (The terms name the first arm's result columns.)
     static const char *orders[] = {
-        "S.SZAMLASZAM, N.KEPTIPUS IN (5,6) DESC, B.NAPLOJEL, B.BIZONYSZAM, BT.TETELSORSZ",
-        "S.SZAMLASZAM, N.KEPTIPUS IN (5,6) DESC, B.NAPLOJEL, B.SZAMLASZAM, BT.TETELSORSZ",
-        "S.SZAMLASZAM, PARTNERNEV, BT.TELEPHELY, B.NAPLOJEL, B.BIZONYSZAM, BT.TETELSORSZ",
-        "S.SZAMLASZAM, N.KEPTIPUS IN (5,6) DESC, B.ROGZITES, B.BIZONYSZAM, BT.TETELSORSZ",
-        "S.SZAMLASZAM, N.KEPTIPUS IN (5,6) DESC, B.TELJESKELT, B.BIZONYSZAM, BT.TETELSORSZ",
-        "S.SZAMLASZAM, N.KEPTIPUS IN (5,6) DESC, B.BIZONYKELT, B.BIZONYSZAM, BT.TETELSORSZ"};
+        "FOKSZLASZ, NYITOSOR DESC, B.NAPLOJEL, B.BIZONYSZAM, BT.TETELSORSZ",
+        "FOKSZLASZ, NYITOSOR DESC, B.NAPLOJEL, B.SZAMLASZAM, BT.TETELSORSZ",
+        "FOKSZLASZ, PARTNERNEV, BT.TELEPHELY, B.NAPLOJEL, B.BIZONYSZAM, BT.TETELSORSZ",
+        "FOKSZLASZ, NYITOSOR DESC, B.ROGZITES, B.BIZONYSZAM, BT.TETELSORSZ",
+        "FOKSZLASZ, NYITOSOR DESC, B.TELJESKELT, B.BIZONYSZAM, BT.TETELSORSZ",
+        "FOKSZLASZ, NYITOSOR DESC, B.BIZONYKELT, B.BIZONYSZAM, BT.TETELSORSZ"};
     q.t("\nORDER BY ").t(orders[p.RENDEZETTSEG >= 0 && p.RENDEZETTSEG <= 5 ? p.RENDEZETTSEG : 0]);
 }
 

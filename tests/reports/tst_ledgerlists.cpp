@@ -98,6 +98,29 @@ int forint(TTolvarMemoryDataTable &t, const char *field)
     return int(t.FieldDataByName(QString::fromLatin1(field))->GetAsCurrency().units() / 10000);
 }
 
+// The card of one account collected into `c`: its lines; null unless the card holds that
+// account alone.
+TTolvarMemoryDataTable *cardOf(VoucherFixture &f, int account, Collected &c)
+{
+    TListaData d = listOf(KindLedgerCard);
+    d.Karton.SZAMLASZAM1 = d.Karton.SZAMLASZAM2 = account;
+    c = collect(f, d);
+    if (!c.table || c.table->RowCount() != 1) return nullptr;
+    c.table->First();
+    if (str(*c.table, "SZAMLASZAM") != QString::number(account)) return nullptr;
+    return c.table->DetailTableByName(QStringLiteral("BIZONYLATTETELEK"));
+}
+
+// A card's lines as "number contra debit credit balance", in forints.
+QStringList cardLines(TTolvarMemoryDataTable &lines)
+{
+    QStringList got;
+    for (lines.First(); !lines.Eof(false); lines.Next())
+        got << QStringLiteral("%1 %2 %3 %4 %5").arg(str(lines, "BIZONYSZAM"), str(lines, "ELLENSZAMLA"))
+                   .arg(forint(lines, "HUFT")).arg(forint(lines, "HUFK")).arg(forint(lines, "HUFE"));
+    return got;
+}
+
 } // namespace
 
 class TestLedgerLists : public QObject {
@@ -108,6 +131,9 @@ private slots:
     void cleanup() { m_f.reset(); }
 
     void cardLinesAndRunningBalance();
+    void cardLineOnOneAccountsBothSides();
+    void cardEveryOrderRuns_data();
+    void cardEveryOrderRuns();
     void cardByPartner();
     void cardByPartnerTotalsOnly();
     void cardCurrencies_data();
@@ -149,27 +175,55 @@ void TestLedgerLists::init()
 // 10 000, 9 700, 8 500, 13 500.
 void TestLedgerLists::cardLinesAndRunningBalance()
 {
-    TListaData d = listOf(KindLedgerCard);
-    d.Karton.SZAMLASZAM1 = d.Karton.SZAMLASZAM2 = 384;
-    Collected c = collect(*m_f, d);
-    QVERIFY2(c.table, qPrintable(c.error));
+    Collected c;
+    TTolvarMemoryDataTable *lines = cardOf(*m_f, 384, c);
+    QVERIFY2(lines, qPrintable(c.error));
     TTolvarMemoryDataTable &t = *c.table;
-    QCOMPARE(t.RowCount(), 1);
-    t.First();
-    QCOMPARE(str(t, "SZAMLASZAM"), QStringLiteral("384"));
-    TTolvarMemoryDataTable *lines = t.DetailTableByName(QStringLiteral("BIZONYLATTETELEK"));
-    QVERIFY(lines);
     const QStringList expected{"NY1 491 10000 0 10000", "B1 454 0 300 9700", "VE1 521 0 1200 8500", "VE2 311 5000 0 13500"};
-    QStringList got;
-    for (lines->First(); !lines->Eof(false); lines->Next())
-        got << QStringLiteral("%1 %2 %3 %4 %5").arg(str(*lines, "BIZONYSZAM"), str(*lines, "ELLENSZAMLA"))
-                   .arg(forint(*lines, "HUFT")).arg(forint(*lines, "HUFK")).arg(forint(*lines, "HUFE"));
-    QCOMPARE(got, expected);
+    QCOMPARE(cardLines(*lines), expected);
     QCOMPARE(forint(t, "SUMHUFT"), 15000);
     QCOMPARE(forint(t, "SUMHUFK"), 1500);
     QCOMPARE(forint(t, "SUMHUFE"), 13500);
     lines->Last();
     QCOMPARE(str(*lines, "S_HUFE"), amount(13500));
+}
+
+// A line booked 311 to 311 stands once on the card of 311, on the debit side. Account 311:
+// the opening line NY2 first (debit 700, contra 491), then VE2 (credit 5 000, contra 384) and
+// VE4 (debit 400, contra 311): the balance runs 700, 700 - 5 000 = -4 300, -4 300 + 400 = -3 900;
+// debits 700 + 400 = 1 100, credits 5 000.
+void TestLedgerLists::cardLineOnOneAccountsBothSides()
+{
+    QVERIFY(storeVoucher(*m_f, {"VE", "VE4", QDate(2025, 5, 1), {postingLine("311", "311", 400)}}));
+    Collected c;
+    TTolvarMemoryDataTable *lines = cardOf(*m_f, 311, c);
+    QVERIFY2(lines, qPrintable(c.error));
+    TTolvarMemoryDataTable &t = *c.table;
+    const QStringList expected{"NY2 491 700 0 700", "VE2 384 0 5000 -4300", "VE4 311 400 0 -3900"};
+    QCOMPARE(cardLines(*lines), expected);
+    QCOMPARE(forint(t, "SUMHUFT"), 1100);
+    QCOMPARE(forint(t, "SUMHUFK"), 5000);
+    QCOMPARE(forint(t, "SUMHUFE"), -3900);
+}
+
+// Every order of the card runs and gives the same accounts: 311, 384, 454, 491 and 521 (each
+// line on the card of both of its accounts).
+void TestLedgerLists::cardEveryOrderRuns_data()
+{
+    QTest::addColumn<int>("order");
+    for (int order = 0; order <= 5; ++order) QTest::newRow(qPrintable(QString::number(order))) << order;
+}
+
+void TestLedgerLists::cardEveryOrderRuns()
+{
+    QFETCH(int, order);
+    TListaData d = listOf(KindLedgerCard);
+    d.Karton.RENDEZETTSEG = order;
+    Collected c = collect(*m_f, d);
+    QVERIFY2(c.table, qPrintable(c.error));
+    QStringList accounts;
+    for (c.table->First(); !c.table->Eof(false); c.table->Next()) accounts << str(*c.table, "SZAMLASZAM");
+    QCOMPARE(accounts, QStringList({"311", "384", "454", "491", "521"}));
 }
 
 // Account 454 by partner: Alfa's two lines (credit 300, debit 300) leave the account at 0,
