@@ -108,10 +108,6 @@ function(mv_add_tests folder)
   set_target_properties(${pch_host} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${pch_host} PRIVATE mv_testsupport ${A_DEPS} Qt6::Test)
   target_compile_definitions(${pch_host} PRIVATE MV_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
-  # The header is precompiled with the test programs' own options (a precompiled header
-  # serves only compilations with the same optimisation).
-  set(MV_TEST_OPT -O0)
-  target_compile_options(${pch_host} PRIVATE ${MV_TEST_OPT})
   mv_precompile_headers(${pch_host} FILES ${pch_files})
   foreach(t ${tests})
     get_filename_component(name ${t} NAME_WE)
@@ -128,9 +124,6 @@ function(mv_add_tests folder)
     add_executable(${target} ${t} ${moc_dir}/${name}.moc)
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     target_include_directories(${target} PRIVATE ${moc_dir})
-    # The test bodies compile without optimisation (the libraries under test keep theirs):
-    # they run once, and their compile time is most of the build.
-    target_compile_options(${target} PRIVATE ${MV_TEST_OPT})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${target} PRIVATE mv_testsupport ${A_DEPS} Qt6::Test)
     target_compile_definitions(${target} PRIVATE MV_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")

@@ -45,6 +45,14 @@ QString WithSlash(const QString &folder)
     return folder + u'/';
 }
 
+QString TypedFolder(const QString &text)
+{
+    QString f = QDir::fromNativeSeparators(text.trimmed());
+    if (f.isEmpty()) return f;
+    while (f.endsWith(u'/')) f.chop(1);
+    return f + u'/';   // the root stays "/"
+}
+
 QString RestoreHint()
 {
     return QStringLiteral("\n\rLépjen ki a programból, majd újraindítás után kísérelje meg ismét a műveletet.");

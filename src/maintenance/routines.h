@@ -7,6 +7,8 @@
 //   QString MakeSafeFileName(text, addDate, addTime, mode, now = current time)
 //   QChar   FoldHungarianAccent(ch)
 //   QString WithSlash(folder)                 the folder ending in '/' (an empty one stays empty)
+//   QString TypedFolder(text)                 a folder the user typed or a setting holds: trimmed,
+//                                             ending in one '/' (a blank one empty)
 //   QString RestoreHint()                     the advice shown after a failed restore
 //   QString CreateTempWorkFolder(name)        private folder under the temp folder, ends in '/'
 //   bool    RemoveFolderFiles(folder)         plain files deleted, then the folder if empty
@@ -36,6 +38,7 @@ QString MakeSafeFileName(const QString &text, bool addDate, bool addTime, int mo
 
 // `folder` ending in '/'; an empty folder stays empty.
 QString WithSlash(const QString &folder);
+QString TypedFolder(const QString &text);
 // The advice a failed restore or backup analysis ends with.
 QString RestoreHint();
 

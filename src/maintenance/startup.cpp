@@ -19,13 +19,6 @@ const TProductInfo Products[] = {
      QStringLiteral("Tolvar kettős könyvviteli program"), QStringLiteral("Alap"), QStringLiteral("Verzio")},
 };
 
-QString normalisedFolder(const QString &folder)
-{
-    QString f = QDir::fromNativeSeparators(folder.trimmed());
-    if (!f.isEmpty() && !f.endsWith(u'/')) f += u'/';
-    return f;
-}
-
 } // namespace
 
 const TProductInfo *FindProduct(int number)
@@ -71,7 +64,7 @@ TUtilityStart PrepareUtilityStart(const QStringList &arguments, const QString &d
 {
     TUtilityStart s;
     s.command = ParseCommandLine(arguments);
-    s.settings.dataRoot = normalisedFolder(dataRoot);
+    s.settings.dataRoot = TypedFolder(dataRoot);
     s.settings.backupFolder = s.settings.dataRoot;
     const TUtilitySettings &st = s.settings;
 
@@ -98,7 +91,7 @@ TUtilityStart PrepareUtilityStart(const QStringList &arguments, const QString &d
     w.companyDataPresent = true;
     if (QDir().mkpath(w.dataRoot + progfiles::BackupFolder)) w.backupFolder = w.dataRoot + progfiles::BackupFolder;
     const QString chosen = ini.readString(QStringLiteral("Alap"), QStringLiteral("MentesKonyvtar")).trimmed();
-    if (!chosen.isEmpty() && QFileInfo(chosen).isDir()) w.backupFolder = normalisedFolder(chosen);
+    if (!chosen.isEmpty() && QFileInfo(chosen).isDir()) w.backupFolder = TypedFolder(chosen);
     w.installedVersion = ini.readString(product->versionSection, product->versionKey).trimmed();
     w.primaryBackupPath = ini.readString(QStringLiteral("Extra"), QStringLiteral("ElsoMentes")).trimmed();
     w.secondaryBackupPath = ini.readString(QStringLiteral("Extra"), QStringLiteral("MasodMentes")).trimmed();

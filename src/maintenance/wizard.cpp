@@ -33,15 +33,7 @@ const QString RestoreDoneText = QStringLiteral("A visszatöltés befejeződött.
 
 QString backupErrorText(const QString &lastError)
 {
-    return QStringLiteral("Az adatok mentése során hiba történt (%1).").arg(lastError)
-         + QStringLiteral("\n\rLépjen ki a programból, majd újraindítás után kísérelje meg ismét a műveletet.");
-}
-
-QString folderWithSlash(const QString &path)
-{
-    QString p = QDir::fromNativeSeparators(path.trimmed());
-    while (p.size() > 1 && p.endsWith(u'/')) p.chop(1);
-    return p.isEmpty() ? p : p + u'/';
+    return QStringLiteral("Az adatok mentése során hiba történt (%1).").arg(lastError) + RestoreHint();
 }
 
 QRadioButton *radio(QWidget *page, QVBoxLayout *layout, const QString &text)
@@ -405,8 +397,8 @@ QString TMainForm::backupStartFolder(int choice) const
     QString secondary = m_start.settings.secondaryBackupPath;
     if (primary.size() < 3) primary.clear();
     if (secondary.size() < 3) secondary.clear();
-    if (choice == 0) return folderWithSlash(primary);
-    if (choice == 1) return folderWithSlash(secondary);
+    if (choice == 0) return TypedFolder(primary);
+    if (choice == 1) return TypedFolder(secondary);
     return QString();
 }
 

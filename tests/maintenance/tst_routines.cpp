@@ -14,6 +14,25 @@ class TestRoutines : public QObject {
     Q_OBJECT
 
 private slots:
+    // A folder from the user or a setting: trimmed, one slash at its end, the root kept.
+    void typedFolder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("trimmed, slash added") << QStringLiteral("  /data/mentes ") << QStringLiteral("/data/mentes/");
+        QTest::newRow("slashes at the end made one") << QStringLiteral("/data/mentes///") << QStringLiteral("/data/mentes/");
+        QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("/");
+        QTest::newRow("root typed twice") << QStringLiteral("//") << QStringLiteral("/");
+        QTest::newRow("blank") << QStringLiteral("   ") << QString();
+    }
+
+    void typedFolder()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(TypedFolder(text), expected);
+    }
+
     void safeFileName_data()
     {
         QTest::addColumn<QString>("text");

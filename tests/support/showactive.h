@@ -1,6 +1,7 @@
 #pragma once
 // Shows a widget and waits until it is the active window, so key events reach it.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QWidget>
 #include <QtTest>
 
@@ -25,12 +26,18 @@ inline bool activate(QWidget *window)
     return active && window->isActiveWindow();
 }
 
-// A dialog opened by a list action made active and kept so: the list may take the activation
-// back once while the dialog settles, and the dialog's keys work only while it is active.
+// A dialog opened by a list action made active and kept so: the list (or, under a window
+// manager, the window a closed menu belonged to) may take the activation back while the dialog
+// settles, and the dialog's keys work only while it is active. Asked again until it stays
+// active, within five seconds.
 inline bool settle(QWidget *dialog)
 {
-    for (int i = 0; i < 3 && QApplication::activeWindow() != dialog; ++i) (void)activate(dialog);
-    QApplication::processEvents();
-    if (QApplication::activeWindow() != dialog) (void)activate(dialog);
-    return QApplication::activeWindow() == dialog;
+    QDeadlineTimer deadline(5000);
+    do {
+        if (QApplication::activeWindow() != dialog) (void)activate(dialog);
+        // Activation changes still on their way arrive before the answer.
+        QTest::qWait(10);
+        if (QApplication::activeWindow() == dialog) return true;
+    } while (!deadline.hasExpired());
+    return false;
 }
