@@ -2,6 +2,7 @@
 # Builds everything and runs every test headless. Arguments go to ctest (-R data: one folder).
 #   MIROVAN_SANITIZE=1   build with AddressSanitizer and UndefinedBehaviorSanitizer in its own
 #                        folder (build-sanitize) and run the tests there
+#   MIROVAN_SANITIZE_DEBUG=1   the sanitized build with line tables (file and line in its reports)
 #   MIROVAN_BUILD_DIR    the build folder (default build, or build-sanitize)
 # The tests link the folder libraries as shared libraries (each test program stays small); the
 # program for users is built apart by run.sh, with static ones.
@@ -16,10 +17,14 @@ else
   build=${MIROVAN_BUILD_DIR:-build}
 fi
 if [ "$sanitize" = 1 ]; then
-  # -O1 with line tables only: the sanitizers' reports keep file and line, the
-  # build is much cheaper than an optimised one with full debug information.
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-        -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIROVAN_SANITIZE=ON -DMIROVAN_SHARED_LIBS=ON >/dev/null
+  # -O1 without debug information (the cheapest build the sanitizers run well in: their
+  # reports name the functions; MIROVAN_SANITIZE_DEBUG=1 adds line tables for file and line),
+  # and no benchmarks (they are run from the normal build).
+  debug=-g0
+  [ "${MIROVAN_SANITIZE_DEBUG:-0}" = 1 ] && debug=-g1
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 $debug" \
+        -DCMAKE_C_FLAGS_DEBUG="-O1 $debug" -DMIROVAN_SANITIZE=ON -DMIROVAN_SHARED_LIBS=ON \
+        -DMIROVAN_BUILD_BENCH=OFF >/dev/null
 else
   # Optimised as the programs are, with line tables only: backtraces keep file and line, and
   # full debug information would cost a third of the build.
