@@ -38,6 +38,8 @@ QString MakeSafeFileName(const QString &text, bool addDate, bool addTime, int mo
 
 // `folder` ending in '/'; an empty folder stays empty.
 QString WithSlash(const QString &folder);
+// A folder the user typed or a setting holds: trimmed, its trailing slashes made one ("/"
+// stays "/"); a blank one empty.
 QString TypedFolder(const QString &text);
 // The advice a failed restore or backup analysis ends with.
 QString RestoreHint();

@@ -123,7 +123,7 @@ public:
              at("KEPTIPUS")};
         if (!kept.empty()) {
             const Columns all = c;
-            c = Columns{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+            c = Columns{};
             for (int Columns::*k : kept) c.*k = all.*k;
         }
         advance();
@@ -196,11 +196,12 @@ private:
     }
 
 public:
-    // Where each value of the row stands among the query's columns (-1: not read).
+    // Where each value of the row stands among the query's columns (-1, as made: not read).
     struct Columns {
-        int account, accountName, journal, journalName, year, number, external, voucherDate, performed, recorded,
-            partner, partnerName, site, debit, credit, forint, foreign, currency, text, costBearer, costBearerName,
-            linkYear, linkJournal, linkNumber, pictureKind;
+        int account = -1, accountName = -1, journal = -1, journalName = -1, year = -1, number = -1, external = -1,
+            voucherDate = -1, performed = -1, recorded = -1, partner = -1, partnerName = -1, site = -1, debit = -1,
+            credit = -1, forint = -1, foreign = -1, currency = -1, text = -1, costBearer = -1, costBearerName = -1,
+            linkYear = -1, linkJournal = -1, linkNumber = -1, pictureKind = -1;
     };
 
 private:

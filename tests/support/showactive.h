@@ -35,8 +35,8 @@ inline bool settle(QWidget *dialog)
     QDeadlineTimer deadline(5000);
     do {
         if (QApplication::activeWindow() != dialog) (void)activate(dialog);
-        // Activation changes still on their way arrive before the answer.
-        QTest::qWait(10);
+        // Activation changes still queued arrive before the answer.
+        QCoreApplication::processEvents();
         if (QApplication::activeWindow() == dialog) return true;
     } while (!deadline.hasExpired());
     return false;
