@@ -10,7 +10,9 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -293,7 +295,7 @@ struct TXlsxWorkbook::Impl {
     static constexpr size_t MaxWaiting = 4096 / RowsPerJob;
     std::mutex lock;
     std::condition_variable jobsReady, roomFreed, writerIdle;
-    std::vector<std::function<void()>> waiting;
+    std::vector<std::function<void()>> waiting, spent;
     bool writing = false, stopping = false;
     std::thread writer;
 
@@ -306,11 +308,14 @@ struct TXlsxWorkbook::Impl {
 
     void enqueue(std::function<void()> job)
     {
+        std::vector<std::function<void()>> done;
         std::unique_lock<std::mutex> guard(lock);
         if (!writer.joinable()) writer = std::thread([this] { writerLoop(); });
         roomFreed.wait(guard, [this] { return waiting.size() < MaxWaiting; });
         waiting.push_back(std::move(job));
         if (waiting.size() == 1) jobsReady.notify_one();
+        done.swap(spent);
+        guard.unlock();
     }
 
     void writerLoop()
@@ -325,8 +330,11 @@ struct TXlsxWorkbook::Impl {
             guard.unlock();
             roomFreed.notify_all();
             for (auto &job : batch) job();
-            batch.clear();
             guard.lock();
+            // The done jobs are freed by the caller, whose memory they hold: freeing it here
+            // would make the two threads contend for the allocator.
+            std::move(batch.begin(), batch.end(), std::back_inserter(spent));
+            batch.clear();
             writing = false;
             if (waiting.empty()) writerIdle.notify_all();
         }

@@ -269,51 +269,62 @@ void bankVouchers(const TBankListaParameter &p, TListQueries &out)
 void ledgerCard(const TNaploListaParameter &p, TListQueries &out)
 {
     // A posting line stands on the card of its debit account and on that of its credit
-    // account: one arm of the query for each side (a line whose both sides are one account
-    // stands once, on the debit side). Each arm walks the chart in account order and reaches
-    // an account's lines through the side's index, so the lines come out account by account
-    // and only each account's own lines are sorted, instead of every line of the year before
-    // the first one is given (the first rows arrive at once, and a card of a few accounts
-    // reads only their lines). The joins are written in that order (CROSS JOIN keeps it).
-    TSqlText arm;
-    arm.t("SELECT S.SZAMLASZAM AS FOKSZLASZ, S.SZAMLANEV, B.EV, B.NAPLOJEL, B.BIZONYSZAM, B.SZAMLASZAM, "
-          "B.BIZONYKELT, B.TELJESKELT, BT.PARTNER, P.NEV AS PARTNERNEV, BT.TELEPHELY, BT.TARTOZIK, BT.KOVETEL, "
-          "BT.FORINTOSSZ, BT.FORINTOSSZ AS HUFT, BT.FORINTOSSZ AS HUFK, BT.DEVIZAOSSZ AS DEVT, B.ROGZITES, "
-          "BT.DEVIZAOSSZ AS DEVK, BT.DEVIZAOSSZ, BT.DEVIZANEM, BT.SZOVEG, BT.KTSGVISELO, BT.IRANY, N.KEPTIPUS, "
-          "BT.KAPCSEV, BT.KAPCSNAPLO, BT.KAPCSBIZSZ, BT.TETELSORSZ, 'Ellenszámla' AS ELLENSZLA, "
-          "N.KEPTIPUS IN (5,6) AS NYITOSOR\n");
-    arm.t("FROM ").t(T("SzlaTukor")).t(" AS S CROSS JOIN ").t(T("BizonylatTetelek")).t(" AS BT CROSS JOIN ")
+    // account (a line whose both sides are one account stands once, on the debit side), and
+    // an account's opening-journal lines come first on its card. The query has an arm for each
+    // side and, within a side, one for the opening journals' lines and one for the others.
+    // Each arm walks the chart in account order and reaches an account's lines through the
+    // side's index (year, account, journal, voucher, line), so in the default order every arm
+    // gives its rows already ordered and SQLite only merges the four: the first rows arrive
+    // at once and nothing is sorted. The other orders sort each account's own lines, not the
+    // year's. The joins are written in that order (CROSS JOIN keeps it). The account is
+    // compared as "+S.SZAMLASZAM" so that an account range on the chart is not carried over
+    // onto the line's account column, which would turn the index's account lookup into a
+    // range scan of every account below the bound for every account of the chart.
+    TSqlText from;
+    from.t("FROM ").t(T("SzlaTukor")).t(" AS S CROSS JOIN ").t(T("BizonylatTetelek")).t(" AS BT CROSS JOIN ")
         .t(T("BizonylatFej")).t(" AS B CROSS JOIN ").t(T("Naplok")).t(" AS N LEFT JOIN ").t(T("PartnerTorzs"))
         .t(" AS P ON P.PARTNER=BT.PARTNER AND P.TELEPHELY=BT.TELEPHELY\n");
-    arm.t("WHERE B.EV=BT.EV AND B.NAPLOJEL=BT.NAPLOJEL AND B.BIZONYSZAM=BT.BIZONYSZAM AND B.STORNO=0"
-          " AND B.EV=N.EV AND B.NAPLOJEL=N.NAPLOJEL AND BT.EV=S.EV"
-          " AND B.EV=").v(p.EV).t(" AND S.EV=").v(p.EV);
-    addJournalListFilter(arm, p);
-    addLinePartner(arm, p, true);
-    addCostBearerRange(arm, p);
+    from.t("WHERE B.EV=BT.EV AND B.NAPLOJEL=BT.NAPLOJEL AND B.BIZONYSZAM=BT.BIZONYSZAM AND B.STORNO=0"
+           " AND B.EV=N.EV AND B.NAPLOJEL=N.NAPLOJEL AND BT.EV=S.EV"
+           " AND B.EV=").v(p.EV).t(" AND S.EV=").v(p.EV);
+    addJournalListFilter(from, p);
+    addLinePartner(from, p, true);
+    addCostBearerRange(from, p);
     const int a = p.SZAMLASZAM1, b = p.SZAMLASZAM2;
     if (p.KARTONSZAMLASZAMTIPUS == 0) {
-        if (a >= 0 && b >= 0) arm.t(" AND (S.SZAMLASZAM>=").v(acc(a)).t(" AND S.SZAMLASZAM<=").v(acc(b)).t(")");
-        else if (a >= 0) arm.t(" AND (S.SZAMLASZAM>=").v(acc(a)).t(")");
-        else if (b >= 0) arm.t(" AND (S.SZAMLASZAM<=").v(acc(b)).t(")");
+        if (a >= 0 && b >= 0) from.t(" AND (S.SZAMLASZAM>=").v(acc(a)).t(" AND S.SZAMLASZAM<=").v(acc(b)).t(")");
+        else if (a >= 0) from.t(" AND (S.SZAMLASZAM>=").v(acc(a)).t(")");
+        else if (b >= 0) from.t(" AND (S.SZAMLASZAM<=").v(acc(b)).t(")");
     } else {
-        addPostingAccounts(arm, a, b, "BT.");
+        addPostingAccounts(from, a, b, "BT.");
     }
     TSqlText &q = out.Main;
-    q += arm;
-    q.t(" AND BT.TARTOZIK=S.SZAMLASZAM\nUNION ALL\n");
-    q += arm;
-    q.t(" AND BT.KOVETEL=S.SZAMLASZAM AND BT.TARTOZIK<>S.SZAMLASZAM");
-    // An account's opening-journal lines come first on its card (NYITOSOR), so the card's lines
-    // can be passed on as they are read. Ordered by partner, the lines are grouped under the
-    // partners first. (The terms name the first arm's result columns.)
+    for (const char *side : {" AND BT.TARTOZIK=+S.SZAMLASZAM", " AND BT.KOVETEL=+S.SZAMLASZAM AND BT.TARTOZIK<>S.SZAMLASZAM"}) {
+        for (const bool opening : {true, false}) {
+            if (!q.isEmpty()) q.t("\nUNION ALL\n");
+            // The line's journal, voucher and line number are the ones its index orders by.
+            q.t("SELECT S.SZAMLASZAM AS FOKSZLASZ, S.SZAMLANEV, B.EV, BT.NAPLOJEL AS NAPLOJEL, "
+                "BT.BIZONYSZAM AS BIZONYSZAM, B.SZAMLASZAM, B.BIZONYKELT, B.TELJESKELT, BT.PARTNER, P.NEV AS PARTNERNEV, "
+                "BT.TELEPHELY, BT.TARTOZIK, BT.KOVETEL, BT.FORINTOSSZ, BT.FORINTOSSZ AS HUFT, BT.FORINTOSSZ AS HUFK, "
+                "BT.DEVIZAOSSZ AS DEVT, B.ROGZITES, BT.DEVIZAOSSZ AS DEVK, BT.DEVIZAOSSZ, BT.DEVIZANEM, BT.SZOVEG, "
+                "BT.KTSGVISELO, BT.IRANY, N.KEPTIPUS, BT.KAPCSEV, BT.KAPCSNAPLO, BT.KAPCSBIZSZ, "
+                "BT.TETELSORSZ AS TETELSORSZ, 'Ellenszámla' AS ELLENSZLA, ")
+                .t(opening ? "1" : "0").t(" AS NYITOSOR\n");
+            q += from;
+            q.t(side);
+            q.t(opening ? " AND BT.NAPLOJEL IN (" : " AND BT.NAPLOJEL NOT IN (");
+            q.t("SELECT NAPLOJEL FROM ").t(T("Naplok")).t(" WHERE EV=").v(p.EV).t(" AND KEPTIPUS IN (5,6))");
+        }
+    }
+    // Ordered by partner, the lines are grouped under the partners first. (The terms name the
+    // first arm's result columns.)
     static const char *orders[] = {
-        "FOKSZLASZ, NYITOSOR DESC, B.NAPLOJEL, B.BIZONYSZAM, BT.TETELSORSZ",
-        "FOKSZLASZ, NYITOSOR DESC, B.NAPLOJEL, B.SZAMLASZAM, BT.TETELSORSZ",
-        "FOKSZLASZ, PARTNERNEV, BT.TELEPHELY, B.NAPLOJEL, B.BIZONYSZAM, BT.TETELSORSZ",
-        "FOKSZLASZ, NYITOSOR DESC, B.ROGZITES, B.BIZONYSZAM, BT.TETELSORSZ",
-        "FOKSZLASZ, NYITOSOR DESC, B.TELJESKELT, B.BIZONYSZAM, BT.TETELSORSZ",
-        "FOKSZLASZ, NYITOSOR DESC, B.BIZONYKELT, B.BIZONYSZAM, BT.TETELSORSZ"};
+        "FOKSZLASZ, NYITOSOR DESC, NAPLOJEL, BIZONYSZAM, TETELSORSZ",
+        "FOKSZLASZ, NYITOSOR DESC, NAPLOJEL, B.SZAMLASZAM, TETELSORSZ",
+        "FOKSZLASZ, PARTNERNEV, BT.TELEPHELY, NAPLOJEL, BIZONYSZAM, TETELSORSZ",
+        "FOKSZLASZ, NYITOSOR DESC, B.ROGZITES, BIZONYSZAM, TETELSORSZ",
+        "FOKSZLASZ, NYITOSOR DESC, B.TELJESKELT, BIZONYSZAM, TETELSORSZ",
+        "FOKSZLASZ, NYITOSOR DESC, B.BIZONYKELT, BIZONYSZAM, TETELSORSZ"};
     q.t("\nORDER BY ").t(orders[p.RENDEZETTSEG >= 0 && p.RENDEZETTSEG <= 5 ? p.RENDEZETTSEG : 0]);
 }
 

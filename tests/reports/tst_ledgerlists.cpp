@@ -11,6 +11,7 @@
 #include "reportfixture.h"
 
 #include <QMap>
+#include <sqlite3.h>
 #include <QtTest>
 
 using namespace reports;
@@ -134,6 +135,8 @@ private slots:
     void cardLineOnOneAccountsBothSides();
     void cardEveryOrderRuns_data();
     void cardEveryOrderRuns();
+    void cardReadsEachAccountsLinesByIndex_data();
+    void cardReadsEachAccountsLinesByIndex();
     void cardByPartner();
     void cardByPartnerTotalsOnly();
     void cardCurrencies_data();
@@ -224,6 +227,54 @@ void TestLedgerLists::cardEveryOrderRuns()
     QStringList accounts;
     for (c.table->First(); !c.table->Eof(false); c.table->Next()) accounts << str(*c.table, "SZAMLASZAM");
     QCOMPARE(accounts, QStringList({"311", "384", "454", "491", "521"}));
+}
+
+// How SQLite runs the card's query. Every arm must reach an account's lines by looking the
+// account up in its side's index: with a range of accounts set, SQLite could otherwise carry
+// the range over from the chart onto the line's account and scan, for every account of the
+// chart, the lines of every account below the bound (a card of the year of a company with a
+// few hundred accounts read its lines a few hundred times). In the default order the index
+// gives each arm's lines in the card's order, so nothing is sorted before the first line.
+void TestLedgerLists::cardReadsEachAccountsLinesByIndex_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("every account") << 0 << -1 << -1 << false;
+    QTest::newRow("accounts up to 454") << 0 << -1 << 454 << false;
+    QTest::newRow("accounts 384-521") << 0 << 384 << 521 << false;
+    QTest::newRow("by voucher date, up to 454") << 5 << -1 << 454 << true;
+}
+
+void TestLedgerLists::cardReadsEachAccountsLinesByIndex()
+{
+    QFETCH(int, order);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, sorted);
+    TListaData d = listOf(KindLedgerCard);
+    d.Karton.RENDEZETTSEG = order;
+    d.Karton.SZAMLASZAM1 = from;
+    d.Karton.SZAMLASZAM2 = to;
+    const TSqlText q = BuildListQueries(d).Main;
+    auto plan = m_f->db().ownStatement(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql);
+    QVERIFY(plan && plan->isValid());
+    plan->bindAll(q.binds);
+    QStringList lineSearches;
+    bool sorts = false;
+    while (plan->step() == 1) {
+        const QString step = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan->handle(), 3)));
+        if (step.startsWith(QLatin1String("SEARCH BT "))) lineSearches << step;
+        if (step.contains(QLatin1String("TEMP B-TREE"))) sorts = true;
+    }
+    plan->reset();
+    // Two sides, each with its opening-journal lines and the others.
+    QCOMPARE(lineSearches.size(), 4);
+    for (const QString &search : std::as_const(lineSearches))
+        QVERIFY2(search.contains(QLatin1String("(EV=? AND TARTOZIK=?")) || search.contains(QLatin1String("(EV=? AND KOVETEL=?")),
+                 qPrintable(search));
+    QCOMPARE(sorts, sorted);
 }
 
 // Account 454 by partner: Alfa's two lines (credit 300, debit 300) leave the account at 0,

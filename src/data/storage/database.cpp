@@ -490,8 +490,29 @@ QString CompanyDatabase::companyFolder() const { return QFileInfo(m_companyPath)
 
 void CompanyDatabase::setError(DataErrorKind kind, const QString &text) { m_error = DataError{kind, text}; }
 
+namespace {
+
+// SQLite's process-wide settings, made once before the program's first connection opens (they
+// are refused, and nothing changes, once SQLite is running). A connection is only ever used by
+// the thread that opened it, as Qt's database connections require, so SQLite need not lock
+// each connection and statement on every call ("multi-thread" mode); and it need not count its
+// memory under a lock on every allocation. Together they take about a fifth off reading a
+// query's rows.
+void tuneSqlite()
+{
+    static const bool once = [] {
+        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)once;
+}
+
+} // namespace
+
 bool CompanyDatabase::openConnection(const QString &path, bool create)
 {
+    tuneSqlite();
     close();
     clearError();
     {
