@@ -24,16 +24,17 @@
 //   trial_balance_ratio        the first over the second
 //
 // Excel export:
-//   xlsx_rows_per_s            the ledger card of the journal's lines collected and written as
+//   xlsx_rows_per_s            the ledger card of the journal's lines written from its query as
 //                              an .xlsx workbook, posting lines per second
 //   xlsx_sheet_rows            the card lines the workbook holds: every posting line stands on
 //                              the card of its debit and of its credit account, so twice the lines
-//   bare_xlsx_rows_per_s       as many sheet rows of the card's line cells (the default columns'
-//                              eight, in the export's cell formats) written with bare
-//                              libxlsxwriter calls, in posting lines per second (sheet rows
-//                              over two)
-//   xlsx_ratio                 the first over the second
-//   xlsx_export_ms             the time of the first figure
+//   bare_xlsx_rows_per_s       the same card lines (the default columns' eight cells with the
+//                              same values, read from the card's query beforehand, in the
+//                              export's cell formats) written with bare libxlsxwriter calls, in
+//                              posting lines per second
+//   xlsx_ratio                 the first over the second: the middle of three, each of an export
+//                              and the bare writing run right after it (xlsx_ratio_runs)
+//   xlsx_export_ms             the time of the first figure (the middle of the three)
 //   xlsx_collect_ms, xlsx_collected_export_ms   the card collected into its table first, and
 //                              that table written as the same workbook: the way before the
 //                              card's lines went from the query into the sheet
@@ -75,8 +76,12 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include <xlsxwriter.h>
 
@@ -283,11 +288,82 @@ bool trialBalanceSection(int lines)
 
 // ---- Excel export -----------------------------------------------------------------------------
 
-// The card's line cells written with bare libxlsxwriter calls, as many rows: per row the
-// cells of the card's default columns (year, journal, number, original number, performance
-// date, contra account, the amount on the account's side, the balance) in the cell formats
-// the export gives them (Arial 10, texts as text, aligned as the columns).
-double bareXlsxRowsPerSecond(const QString &file, int rows)
+// The values of one card line as the default columns show them: year, journal, number,
+// original number, performance date, contra account, the amount on the account's side (debit
+// column 8, credit 9) and the account's balance after it.
+struct BareCardLine {
+    int year = 0;
+    std::string journal, number, original, contra;
+    lxw_datetime date{};
+    int amountColumn = 8;
+    double amount = 0, balance = 0;
+};
+
+// Binds the query's values to the bare statement; `texts` keeps the bound texts alive.
+void bindBare(BareStatement &st, const reports::TSqlText &q, QList<QByteArray> &texts)
+{
+    for (int i = 0; i < q.binds.size(); ++i) {
+        const QVariant &v = q.binds[i];
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            st.integer(i + 1, v.toLongLong());
+        } else {
+            texts << v.toString().toUtf8();
+            st.text(i + 1, texts.last().constData());
+        }
+    }
+}
+
+// The card's lines read from its query with the C API, each with its side and running
+// balance worked out here: the rows the export writes, for writing them again with bare
+// library calls (the reading is not timed).
+std::vector<BareCardLine> bareCardLines(sqlite3 *db, const reports::TSqlText &q)
+{
+    std::vector<BareCardLine> out;
+    const QByteArray sql = q.sql.toUtf8();
+    BareStatement st(db, sql.constData());
+    if (!st.isValid()) return out;
+    QList<QByteArray> texts;
+    bindBare(st, q, texts);
+    sqlite3_stmt *h = st.get();
+    auto column = [h](const char *name) {
+        for (int c = 0; c < sqlite3_column_count(h); ++c)
+            if (std::strcmp(sqlite3_column_name(h, c), name) == 0) return c;
+        return -1;
+    };
+    const int account = column("FOKSZLASZ"), year = column("EV"), journal = column("NAPLOJEL"),
+              number = column("BIZONYSZAM"), original = column("SZAMLASZAM"), date = column("TELJESKELT"),
+              debit = column("TARTOZIK"), credit = column("KOVETEL"), amount = column("FORINTOSSZ");
+    auto text = [h](int c) { return std::string(reinterpret_cast<const char *>(sqlite3_column_text(h, c))); };
+    std::string current;
+    double balance = 0;
+    while (sqlite3_step(h) == SQLITE_ROW) {
+        BareCardLine l;
+        const std::string a = text(account);
+        if (a != current) {
+            current = a;
+            balance = 0;
+        }
+        const bool onDebit = text(debit) == a;
+        l.year = sqlite3_column_int(h, year);
+        l.journal = text(journal);
+        l.number = text(number);
+        l.original = text(original);
+        l.contra = text(onDebit ? credit : debit);
+        int y = 0, m = 0, d = 0;
+        std::sscanf(text(date).c_str(), "%d-%d-%d", &y, &m, &d);
+        l.date = lxw_datetime{y, m, d, 0, 0, 0};
+        l.amountColumn = onDebit ? 8 : 9;
+        l.amount = double(sqlite3_column_int64(h, amount)) / 10000;
+        balance += onDebit ? l.amount : -l.amount;
+        l.balance = balance;
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+// The card's lines written with bare libxlsxwriter calls, in the cell formats the export gives
+// them (Arial 10, texts as text, aligned as the columns): seconds.
+double bareXlsxSeconds(const QString &file, const std::vector<BareCardLine> &lines)
 {
     QElapsedTimer t;
     t.start();
@@ -308,25 +384,21 @@ double bareXlsxRowsPerSecond(const QString &file, int rows)
     lxw_format *year = format(nullptr, LXW_ALIGN_LEFT);
     lxw_format *date = format("yyyy.mm.dd.", LXW_ALIGN_NONE);
     lxw_format *money = format("#,##0.00", LXW_ALIGN_RIGHT);
-    char number[16];
-    double balance = 0;
-    for (int r = 0; r < rows; ++r) {
-        const lxw_row_t row = lxw_row_t(r);
-        worksheet_write_number(sheet, row, 2, 2025, year);
-        worksheet_write_string(sheet, row, 3, "VE", text);
-        std::snprintf(number, sizeof number, "VE%07d", r / 20);
-        worksheet_write_string(sheet, row, 4, number, text);
-        worksheet_write_string(sheet, row, 5, number, text);
-        lxw_datetime dt{2025, 1 + (r / 20) % 12, 1 + (r / 20) % 28, 0, 0, 0};
+    lxw_row_t row = 0;
+    for (const BareCardLine &l : lines) {
+        worksheet_write_number(sheet, row, 2, l.year, year);
+        worksheet_write_string(sheet, row, 3, l.journal.c_str(), text);
+        worksheet_write_string(sheet, row, 4, l.number.c_str(), text);
+        worksheet_write_string(sheet, row, 5, l.original.c_str(), text);
+        lxw_datetime dt = l.date;
         worksheet_write_datetime(sheet, row, 6, &dt, date);
-        worksheet_write_string(sheet, row, 7, r % 3 == 0 ? "454" : r % 3 == 1 ? "384" : "521", text);
-        const double amount = 1000.0 + r % 977;
-        balance += r % 2 ? amount : -amount;
-        worksheet_write_number(sheet, row, r % 2 ? 8 : 9, amount, money);
-        worksheet_write_number(sheet, row, 10, balance, money);
+        worksheet_write_string(sheet, row, 7, l.contra.c_str(), text);
+        worksheet_write_number(sheet, row, lxw_col_t(l.amountColumn), l.amount, money);
+        worksheet_write_number(sheet, row, 10, l.balance, money);
+        ++row;
     }
     workbook_close(book);
-    return rows / (t.nsecsElapsed() / 1e9);
+    return t.nsecsElapsed() / 1e9;
 }
 
 // The ledger card's query stepped to its end with the bare C API, every column of every row
@@ -339,15 +411,7 @@ double bareLedgerQueryMs(sqlite3 *db, const reports::TSqlText &q, long long *row
     BareStatement st(db, sql.constData());
     if (!st.isValid()) return -1;
     QList<QByteArray> texts;
-    for (int i = 0; i < q.binds.size(); ++i) {
-        const QVariant &v = q.binds[i];
-        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-            st.integer(i + 1, v.toLongLong());
-        } else {
-            texts << v.toString().toUtf8();
-            st.text(i + 1, texts.last().constData());
-        }
-    }
+    bindBare(st, q, texts);
     *rows = 0;
     const int columns = sqlite3_column_count(st.get());
     long long bytes = 0;
@@ -364,6 +428,12 @@ double bareLedgerQueryMs(sqlite3 *db, const reports::TSqlText &q, long long *row
     return bytes >= 0 ? t.nsecsElapsed() / 1e6 : -1;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 bool xlsxSection(int lines)
 {
     BenchCompany company;
@@ -374,7 +444,6 @@ bool xlsxSection(int lines)
     data.Karton.EV = 2025;
     reports::TExportOptions options;
     options.Kind = reports::ekExcel;
-    int sheetRows = 0;
     // The collection alone, for telling the two stages apart.
     {
         QElapsedTimer c;
@@ -382,38 +451,42 @@ bool xlsxSection(int lines)
         QString error;
         auto table = reports::CollectLedgerList(data, reports::BuildListQueries(data).Main, db, {}, &error);
         std::printf("xlsx_collect_ms %.0f ms\n", c.nsecsElapsed() / 1e6);
-        for (int r = 0; table && r < table->RowCount(); ++r) {
-            table->SetRecNo(r);
-            if (TTolvarMemoryDataTable *l = table->DetailTableByName(QStringLiteral("BIZONYLATTETELEK"))) sheetRows += l->RowCount();
-        }
         // The same workbook from the collected table, the way the journal is still written.
         TXlsxWorkbook book(dir.filePath(QStringLiteral("gyujtott.xlsx")));
         if (table) reports::WriteLedgerWorkbook(book, reports::KindLedgerCard, *table, data.ListFormat, options);
         if (!book.Save()) return false;
         std::printf("xlsx_collected_export_ms %.0f ms\n", c.nsecsElapsed() / 1e6);
     }
-    QElapsedTimer t;
-    t.start();
-    QString error;
-    if (!reports::ExportList(data, db, options, dir.filePath(QStringLiteral("karton.xlsx")), &error)) {
-        std::fprintf(stderr, "ledger card export failed: %s\n", qPrintable(error));
-        return false;
+    const std::vector<BareCardLine> cardLines = bareCardLines(db.handle(), reports::BuildListQueries(data).Main);
+    // The export and the bare writing by turns, three times each: the machine's speed drifts
+    // between runs, so each ratio is of an export and the bare writing right after it, and the
+    // figures are the middle ones.
+    std::vector<double> exportMs, bareSeconds, ratios;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        if (!reports::ExportList(data, db, options, dir.filePath(QStringLiteral("karton.xlsx")), &error)) {
+            std::fprintf(stderr, "ledger card export failed: %s\n", qPrintable(error));
+            return false;
+        }
+        exportMs.push_back(t.nsecsElapsed() / 1e6);
+        bareSeconds.push_back(bareXlsxSeconds(dir.filePath(QStringLiteral("bare.xlsx")), cardLines));
+        ratios.push_back(bareSeconds.back() * 1e3 / exportMs.back());
     }
-    const double exportMs = t.nsecsElapsed() / 1e6;
-    const double rowsPerSecond = lines / (exportMs / 1e3);
+    const double ms = median(exportMs);
     long long queryRows = 0;
     const double bareQuery = bareLedgerQueryMs(db.handle(), reports::BuildListQueries(data).Main, &queryRows);
-    // The same number of sheet rows, counted in posting lines as the first figure is.
-    const double bare = bareXlsxRowsPerSecond(dir.filePath(QStringLiteral("bare.xlsx")), sheetRows) * lines / qMax(1, sheetRows);
     std::printf("xlsx_rows %d rows\n", lines);
-    std::printf("xlsx_sheet_rows %d rows\n", sheetRows);
-    std::printf("xlsx_rows_per_s %.0f rows/s\n", rowsPerSecond);
-    std::printf("bare_xlsx_rows_per_s %.0f rows/s\n", bare);
-    std::printf("xlsx_ratio %.2f x\n", bare > 0 ? rowsPerSecond / bare : 0.0);
-    std::printf("xlsx_export_ms %.0f ms\n", exportMs);
+    std::printf("xlsx_sheet_rows %d rows\n", int(cardLines.size()));
+    std::printf("xlsx_rows_per_s %.0f rows/s\n", lines / (ms / 1e3));
+    std::printf("bare_xlsx_rows_per_s %.0f rows/s\n", lines / median(bareSeconds));
+    std::printf("xlsx_ratio %.2f x\n", median(ratios));
+    std::printf("xlsx_ratio_runs %.2f %.2f %.2f x\n", ratios[0], ratios[1], ratios[2]);
+    std::printf("xlsx_export_ms %.0f ms\n", ms);
     std::printf("bare_ledger_query_rows %lld rows\n", queryRows);
     std::printf("bare_ledger_query_ms %.0f ms\n", bareQuery);
-    std::printf("xlsx_query_share %.2f x\n", exportMs > 0 ? bareQuery / exportMs : 0.0);
+    std::printf("xlsx_query_share %.2f x\n", ms > 0 ? bareQuery / ms : 0.0);
     return true;
 }
 
