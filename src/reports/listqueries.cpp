@@ -302,13 +302,14 @@ void ledgerCard(const TNaploListaParameter &p, TListQueries &out)
     for (const char *side : {" AND BT.TARTOZIK=+S.SZAMLASZAM", " AND BT.KOVETEL=+S.SZAMLASZAM AND BT.TARTOZIK<>S.SZAMLASZAM"}) {
         for (const bool opening : {true, false}) {
             if (!q.isEmpty()) q.t("\nUNION ALL\n");
-            // The line's journal, voucher and line number are the ones its index orders by.
+            // The values the card's lines are made of (the sides' amounts and the balance are
+            // worked out from the line's amount while it is read), and the order's keys: the
+            // line's journal, voucher and line number are the ones its index orders by.
             q.t("SELECT S.SZAMLASZAM AS FOKSZLASZ, S.SZAMLANEV, B.EV, BT.NAPLOJEL AS NAPLOJEL, "
                 "BT.BIZONYSZAM AS BIZONYSZAM, B.SZAMLASZAM, B.BIZONYKELT, B.TELJESKELT, BT.PARTNER, P.NEV AS PARTNERNEV, "
-                "BT.TELEPHELY, BT.TARTOZIK, BT.KOVETEL, BT.FORINTOSSZ, BT.FORINTOSSZ AS HUFT, BT.FORINTOSSZ AS HUFK, "
-                "BT.DEVIZAOSSZ AS DEVT, B.ROGZITES, BT.DEVIZAOSSZ AS DEVK, BT.DEVIZAOSSZ, BT.DEVIZANEM, BT.SZOVEG, "
-                "BT.KTSGVISELO, BT.IRANY, N.KEPTIPUS, BT.KAPCSEV, BT.KAPCSNAPLO, BT.KAPCSBIZSZ, "
-                "BT.TETELSORSZ AS TETELSORSZ, 'Ellenszámla' AS ELLENSZLA, ")
+                "BT.TELEPHELY, BT.TARTOZIK, BT.KOVETEL, BT.FORINTOSSZ, B.ROGZITES, BT.DEVIZAOSSZ, BT.DEVIZANEM, "
+                "BT.SZOVEG, BT.KTSGVISELO, N.KEPTIPUS, BT.KAPCSEV, BT.KAPCSNAPLO, BT.KAPCSBIZSZ, "
+                "BT.TETELSORSZ AS TETELSORSZ, ")
                 .t(opening ? "1" : "0").t(" AS NYITOSOR\n");
             q += from;
             q.t(side);
