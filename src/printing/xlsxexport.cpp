@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,30 +135,41 @@ struct TXlsxWorkbook::Impl {
         std::vector<std::pair<int, Cell>> cells;
     };
     // Finished rows go to the writer in runs: one hand-over (a job, a lock) per run instead of
-    // per row.
+    // per row. A run the writer is done with comes back (`spareRuns`) and is filled again, its
+    // rows' cell lists and all: gathering a row allocates nothing once the first runs are made.
     static constexpr size_t RowsPerJob = 64;
-    std::vector<FinishedRow> finished;
+    using Run = std::vector<FinishedRow>;
+    Run finished;
+    size_t finishedCount = 0;   // the rows of `finished` in use; the others are spare
+    std::vector<Run> spareRuns;
 
     // The gathered row is finished; the run of finished rows goes to the writer when full.
     void flush(bool titleSerif)
     {
         if (!sheet || row < 0 || cells.empty()) return;
-        const size_t width = cells.size();
-        finished.push_back({sheet, row, titleSerif, std::move(cells)});
+        if (finishedCount == finished.size()) finished.emplace_back();
+        FinishedRow &f = finished[finishedCount++];
+        f.sheet = sheet;
+        f.row = row;
+        f.titleSerif = titleSerif;
+        // The row's cells go with the run; the spare row's list is the next row's.
+        f.cells.swap(cells);
         cells.clear();
-        cells.reserve(width);   // the next row is mostly as wide
-        if (finished.size() >= RowsPerJob) handOver();
+        if (finishedCount >= RowsPerJob) handOver();
     }
 
     // Hands the finished rows to the writer.
     void handOver()
     {
-        if (finished.empty()) return;
-        enqueue([this, done = std::move(finished)] {
-            for (const FinishedRow &f : done) writeRow(f.sheet, f.row, f.cells, f.titleSerif);
+        if (finishedCount == 0) return;
+        Run run;
+        run.swap(finished);   // `finished` is empty until a spare run is taken
+        const size_t count = std::exchange(finishedCount, 0);
+        enqueue([this, run = std::move(run), count]() mutable {
+            for (size_t i = 0; i < count; ++i) writeRow(run[i].sheet, run[i].row, run[i].cells, run[i].titleSerif);
+            std::lock_guard<std::mutex> guard(lock);
+            spareRuns.push_back(std::move(run));
         });
-        finished.clear();
-        finished.reserve(RowsPerJob);
     }
 
     // The cell of the current row; a later row flushes the current one; an earlier row cannot
@@ -315,6 +327,10 @@ struct TXlsxWorkbook::Impl {
         waiting.push_back(std::move(job));
         if (waiting.size() == 1) jobsReady.notify_one();
         done.swap(spent);
+        if (finished.empty() && !spareRuns.empty()) {
+            finished = std::move(spareRuns.back());
+            spareRuns.pop_back();
+        }
         guard.unlock();
     }
 

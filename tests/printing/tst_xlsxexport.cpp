@@ -33,25 +33,33 @@ private slots:
 };
 
 // More rows than are ever held waiting for the sheet, with column widths set between them:
-// every row reaches the sheet, in order, and so do the widths.
+// every row reaches the sheet, in order, and so do the widths. Every seventh row is wider, with
+// a long text: the rows' cell lists are used again for later rows, and no narrower row may
+// come out with a cell or text of a row before it.
 void TestXlsxExport::manyRowsInOrder()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("sok.xlsx"));
     TXlsxWorkbook book(file);
     QVERIFY(book.AddSheet(QStringLiteral("Sok")));
+    const auto longText = [](int r) { return QStringLiteral("a %1. sor hosszú, ékezetes szövege").arg(r); };
     for (int r = 0; r < 20000; ++r) {
         book.SetInteger(r, 0, r);
         book.SetText(r, 1, QStringLiteral("sor %1").arg(r));
+        if (r % 7 == 0) book.SetText(r, 2, longText(r));
         if (r == 10000) book.SetColumnWidth(1, 30);
     }
     QVERIFY2(book.Save(), qPrintable(book.ErrorText()));
     const QString sheet = part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
     const auto c = cells(sheet);
-    QCOMPARE(c.size(), 40000);
-    QCOMPARE(c.value(QStringLiteral("A1")).value, QStringLiteral("0"));
-    QCOMPARE(c.value(QStringLiteral("B10001")).value, QStringLiteral("sor 10000"));
-    QCOMPARE(c.value(QStringLiteral("A20000")).value, QStringLiteral("19999"));
+    // Two cells a row, and a third on rows 0, 7, ..., 19999: 20000 / 7 rounded up = 2858.
+    QCOMPARE(c.size(), 40000 + 2858);
+    for (int r = 0; r < 20000; ++r) {
+        const QString n = QString::number(r + 1);
+        QCOMPARE(c.value(u'A' + n).value, QString::number(r));
+        QCOMPARE(c.value(u'B' + n).value, QStringLiteral("sor %1").arg(r));
+        QCOMPARE(c.value(u'C' + n).value, r % 7 == 0 ? longText(r) : QString());
+    }
     QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<col min=\"2\" max=\"2\" width=\"30"))));
 }
 
