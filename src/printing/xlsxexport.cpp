@@ -10,9 +10,7 @@
 
 #include <condition_variable>
 #include <cstdio>
-#include <algorithm>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -307,7 +305,7 @@ struct TXlsxWorkbook::Impl {
     static constexpr size_t MaxWaiting = 4096 / RowsPerJob;
     std::mutex lock;
     std::condition_variable jobsReady, roomFreed, writerIdle;
-    std::vector<std::function<void()>> waiting, spent;
+    std::vector<std::function<void()>> waiting;
     bool writing = false, stopping = false;
     std::thread writer;
 
@@ -320,18 +318,17 @@ struct TXlsxWorkbook::Impl {
 
     void enqueue(std::function<void()> job)
     {
-        std::vector<std::function<void()>> done;
         std::unique_lock<std::mutex> guard(lock);
         if (!writer.joinable()) writer = std::thread([this] { writerLoop(); });
         roomFreed.wait(guard, [this] { return waiting.size() < MaxWaiting; });
         waiting.push_back(std::move(job));
         if (waiting.size() == 1) jobsReady.notify_one();
-        done.swap(spent);
+        // The run handed over last left `finished` empty: a run the writer is done with
+        // takes its place.
         if (finished.empty() && !spareRuns.empty()) {
             finished = std::move(spareRuns.back());
             spareRuns.pop_back();
         }
-        guard.unlock();
     }
 
     void writerLoop()
@@ -346,11 +343,8 @@ struct TXlsxWorkbook::Impl {
             guard.unlock();
             roomFreed.notify_all();
             for (auto &job : batch) job();
-            guard.lock();
-            // The done jobs are freed by the caller, whose memory they hold: freeing it here
-            // would make the two threads contend for the allocator.
-            std::move(batch.begin(), batch.end(), std::back_inserter(spent));
             batch.clear();
+            guard.lock();
             writing = false;
             if (waiting.empty()) writerIdle.notify_all();
         }
