@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
+
 using namespace periodend;
 
 namespace {
@@ -37,6 +40,27 @@ TStatementSubmitter submitter()
             QStringLiteral("+36 1 234 5678")};
 }
 
+// The fixture year's balance sheet printed with the default parameters as `adjust` leaves them.
+struct PrintedBalanceSheet {
+    VoucherFixture f;
+    TBevallasDefinicio def;
+    std::unique_ptr<TStatementPrintRun> run;
+    reports::TListRunOutcome outcome = reports::TListRunOutcome::Failed;
+
+    explicit PrintedBalanceSheet(const std::function<void(TStatementParameters &)> &adjust)
+    {
+        if (!f.opened || !storeYear(f)) return;
+        def = form(f, QStringLiteral("Merleg_Eves_2025.txt"));
+        if (def.Sorok.empty()) return;
+        TStatementParameters p = DefaultStatementParameters(2025);
+        adjust(p);
+        run = std::make_unique<TStatementPrintRun>(def, p, f.db());
+        run->List.ShowProgressWindow = false;
+        outcome = run->Run();
+    }
+    bool printed() const { return outcome == reports::TListRunOutcome::Printed; }
+};
+
 }  // namespace
 
 class TestStatementRun : public QObject {
@@ -53,16 +77,9 @@ private slots:
 
 void TestStatementRun::printedBalanceSheet()
 {
-    VoucherFixture f;
-    QVERIFY(f.opened);
-    QVERIFY(storeYear(f));
-    TBevallasDefinicio def = form(f, QStringLiteral("Merleg_Eves_2025.txt"));
-    QVERIFY(!def.Sorok.empty());
-    TStatementParameters p = DefaultStatementParameters(2025);
-    p.SZUROADATOK = true;
-    TStatementPrintRun run(def, p, f.db());
-    run.List.ShowProgressWindow = false;
-    QCOMPARE(run.Run(), reports::TListRunOutcome::Printed);
+    PrintedBalanceSheet sheet([](TStatementParameters &p) { p.SZUROADATOK = true; });
+    QVERIFY(sheet.printed());
+    TStatementPrintRun &run = *sheet.run;
     // The assets end their page; the liabilities follow on the next.
     QVERIFY(run.List.Pages >= 2);
     const QString first = pageText(run.List.Printer.Document.Page(0));
@@ -192,16 +209,12 @@ void TestStatementRun::exportedAsText()
 void TestStatementRun::workbookLaidOutAsThePrintedStatement()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
-    VoucherFixture f;
-    QVERIFY(f.opened);
-    QVERIFY(storeYear(f));
-    TBevallasDefinicio def = form(f, QStringLiteral("Merleg_Eves_2025.txt"));
-    QVERIFY(!def.Sorok.empty());
-    TStatementParameters p = DefaultStatementParameters(2025);
-    p.RESZLETES = true;
-    TStatementPrintRun run(def, p, f.db());
-    run.List.ShowProgressWindow = false;
-    QCOMPARE(run.Run(), reports::TListRunOutcome::Printed);
+    PrintedBalanceSheet sheetRun([](TStatementParameters &p) { p.RESZLETES = true; });
+    QVERIFY(sheetRun.printed());
+    TStatementPrintRun &run = *sheetRun.run;
+    VoucherFixture &f = sheetRun.f;
+    const TStatementParameters &p = run.Data.StatementParameters;
+    const TBevallasDefinicio &def = sheetRun.def;
     // The printed component lines: the breakdown's identifier column of the template.
     int printed = 0;
     for (int i = 0; i < run.List.Pages; ++i)

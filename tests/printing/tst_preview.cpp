@@ -214,6 +214,8 @@ private slots:
             if (l->text() == form.PageLabel()) box = l;
         QVERIFY(box);
         QCoreApplication::processEvents();
+        if (const QString dir = qEnvironmentVariable("MV_SHOT_DIR"); !dir.isEmpty())
+            form.grab().save(dir + QStringLiteral("/preview-page-box-%1.png").arg(QLatin1String(QTest::currentDataTag())));
         QVERIFY2(box->contentsRect().width() >= box->fontMetrics().horizontalAdvance(box->text()),
                  qPrintable(QStringLiteral("%1 < %2").arg(box->contentsRect().width()).arg(box->fontMetrics().horizontalAdvance(box->text()))));
     }
