@@ -6,6 +6,8 @@
 //   voucher <currency> <ms> stores a voucher header in that currency in a write it holds open
 //                           for <ms> milliseconds: "WRITING" once the write lock is held, then
 //                           "STORED" after the commit (or "REFUSED")
+//   half <currency>         stores a voucher header in a write that never ends: "HALF" once the
+//                           row is written (the test kills the program then)
 //   quit
 // Arguments: <data root> <company folder>. Prints "OPEN" or "FAILED" first.
 #include "../support/secondsession.h"
@@ -56,6 +58,17 @@ int main(int argc, char **argv)
             QThread::msleep(cmd[2].toULong());
             ok = ok && tx.commit();
             out << (ok ? "STORED\n" : "REFUSED\n") << Qt::flush;
+        } else if (cmd[0] == u"half" && cmd.size() == 2) {
+            mvdata::Transaction tx(gear.database());
+            mvdata::Table heads(&gear.database(), QStringLiteral("BizonylatFej"));
+            const bool ok = tx.isActive() && heads.open() && heads.append()
+                            && heads.setValue(QStringLiteral("EV"), 2024)
+                            && heads.setValue(QStringLiteral("NAPLOJEL"), QStringLiteral("VE"))
+                            && heads.setValue(QStringLiteral("BIZONYSZAM"), QStringLiteral("FELBEN-1"))
+                            && heads.setValue(QStringLiteral("DEVIZANEM"), cmd[1]) && heads.post();
+            out << (ok ? "HALF\n" : "REFUSED\n") << Qt::flush;
+            if (ok)
+                for (;;) QThread::sleep(1);
         } else if (cmd[0] == u"exclusive") {
             out << (gear.OpenExclusive(0) ? "EXCLUSIVE\n" : "REFUSED\n") << Qt::flush;
         } else {

@@ -572,6 +572,27 @@ private slots:
         QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT count(*) FROM main.MvSession")).toInt(), 1);
     }
 
+    // Another user's program killed in the middle of its write leaves nothing of it, and its
+    // session is cleared; the company stays whole for the next store.
+    void writerKilledMidWriteLeavesNothing()
+    {
+        QProcess other;
+        other.start(leaseHolderPath(), {m_root->path(), QStringLiteral("Dat001/")});
+        QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+        QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+        other.write("half HUF\n");
+        QCOMPARE(nextAnswer(other), QStringLiteral("HALF"));
+        other.kill();
+        QVERIFY(other.waitForFinished());
+
+        addCostBearers({"UTANA"}, {"u"});
+        CompanyDatabase &db = m_gear->database();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej WHERE BIZONYSZAM='FELBEN-1'")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA main.integrity_check")).toString(), QStringLiteral("ok"));
+        db.leases(QStringLiteral("main"))->clearDeadSessions();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM main.MvSession")).toInt(), 1);
+    }
+
     void queryReadsLikeATable()
     {
         addCostBearers({"A", "B", "C"}, {"x", "y", "z"});
