@@ -245,6 +245,49 @@ private slots:
         }
     }
 
+    // On the folder the test itself runs in (a real share when TMPDIR points into one): the
+    // company runs with the journal the detection chose, and a second program either works
+    // beside this one (the share passes locks) or is kept out (they stay on this host).
+    void companyOnTheTestFolder()
+    {
+        const FolderMount mount = folderMount(m_env->root.path());
+        const QString network = networkFilesystemName(mount.type);
+        const QString localLocks = localOnlyLocksReason(mount);
+        qInfo("test folder: %s (statfs 0x%llx) %s%s", qPrintable(mount.fsName), mount.type,
+              qPrintable(network.isEmpty() ? QStringLiteral("local") : QStringLiteral("network: ") + network),
+              qPrintable(localLocks.isEmpty() ? QString() : QStringLiteral("; ") + localLocks));
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        const bool rollback = !network.isEmpty() || rollbackJournalForced();
+        QCOMPARE(journal(QStringLiteral("main")), rollback ? QStringLiteral("delete") : QStringLiteral("wal"));
+        QCOMPARE(journal(QStringLiteral("common")), rollback ? QStringLiteral("delete") : QStringLiteral("wal"));
+
+        QProcess other;
+        other.start(leaseHolderPath(), {m_env->root.path(), QStringLiteral("Dat001/")});
+        QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+        if (!localLocks.isEmpty()) {
+            QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9014});
+            QVERIFY(m_gear->isExclusive());
+            QCOMPARE(nextAnswer(other), QStringLiteral("FAILED"));
+            QVERIFY(other.waitForFinished());
+            return;
+        }
+        QVERIFY(m_env->seam.messages.isEmpty());
+        QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+        // Both store at once: the other's write waits for this one's and nothing is lost.
+        Transaction tx(m_gear->database());
+        QVERIFY(tx.isActive());
+        QVERIFY(addRow(m_gear->database(), QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "ITT"}}));
+        other.write("voucher HUF 0\n");
+        QVERIFY(tx.commit());
+        QCOMPARE(nextAnswer(other), QStringLiteral("WRITING"));
+        QCOMPARE(nextAnswer(other), QStringLiteral("STORED"));
+        CompanyDatabase &db = m_gear->database();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej WHERE BIZONYSZAM='MASIK-1'")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Koltsegviselok WHERE KTSGVISELO='ITT'")).toInt(), 1);
+        other.write("quit\n");
+        QVERIFY(other.waitForFinished());
+    }
+
     // The machine file's setting puts a local folder on the rollback journal.
     void machineSettingForcesTheRollbackJournal()
     {

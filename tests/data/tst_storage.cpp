@@ -2,6 +2,7 @@
 // unique voucher key and row leases between sessions and processes.
 #include "companyfixture.h"
 #include "data/storageclass.h"
+#include "data/storage/sharedfolder.h"
 #include "platform/scriptedinteraction.h"
 
 #include <QProcess>
@@ -235,7 +236,11 @@ private slots:
         QCOMPARE(seenA, codes.mid(0, 50));
         QCOMPARE(seenB.last(), QStringLiteral("t24"));
 
-        // Another user stores a row ahead of the walk; this connection then writes.
+        // Another user stores a row ahead of the walk; this connection then writes. Between two
+        // keys control returns to the event loop, where the walks let go of their statements (on
+        // the rollback journal a statement left on a row holds the file's read lock, and the
+        // other user's commit would wait for it).
+        QCoreApplication::processEvents();
         {
             TDGear second;
             QVERIFY(second.OpenCompany(QStringLiteral("Dat001/"), false));
@@ -389,11 +394,16 @@ private slots:
         QCOMPARE(q.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B"));
     }
 
-    // A stored voucher survives a power cut: the company commits with its log synced.
+    // A stored voucher survives a power cut: the company and the common tables commit with
+    // their log (or, on the rollback journal, the journal and the file) synced.
     void companyCommitsDurably()
     {
-        QCOMPARE(m_gear->database().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-        QCOMPARE(m_gear->database().scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);   // FULL
+        const QString mode = rollbackJournalForced() ? QStringLiteral("delete") : QStringLiteral("wal");
+        for (const QString &schemaName : {QStringLiteral("main"), QStringLiteral("common")}) {
+            CompanyDatabase &db = m_gear->database();
+            QCOMPARE(db.scalar(QStringLiteral("PRAGMA %1.journal_mode").arg(schemaName)).toString(), mode);
+            QCOMPARE(db.scalar(QStringLiteral("PRAGMA %1.synchronous").arg(schemaName)).toInt(), 2);   // FULL
+        }
     }
 
     void filterOnUnknownFieldFails()

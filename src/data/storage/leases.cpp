@@ -48,14 +48,14 @@ LockFile::FailureSeam &failureSeam()
 
 void LockFile::setFailureSeam(FailureSeam seam) { failureSeam() = std::move(seam); }
 
-bool LockFile::control(int command, struct flock &fl) const
+bool LockFile::control(int command, void *fl) const
 {
     if (failureSeam())
         if (const int fed = failureSeam()(m_path)) {
             m_errno = fed;
             return false;
         }
-    if (::fcntl(m_fd, command, &fl) == 0) return true;
+    if (::fcntl(m_fd, command, static_cast<struct flock *>(fl)) == 0) return true;
     m_errno = errno;
     return false;
 }
@@ -69,7 +69,7 @@ bool LockFile::lock(qint64 offset, Mode mode)
     fl.l_start = offset;
     fl.l_len = 1;
     fl.l_pid = 0;
-    return control(F_OFD_SETLK, fl);
+    return control(F_OFD_SETLK, &fl);
 }
 
 bool LockFile::isLockedByOther(qint64 offset, Mode probe) const
@@ -81,7 +81,7 @@ bool LockFile::isLockedByOther(qint64 offset, Mode probe) const
     fl.l_start = offset;
     fl.l_len = 1;
     fl.l_pid = 0;
-    if (!control(F_OFD_GETLK, fl)) return false;
+    if (!control(F_OFD_GETLK, &fl)) return false;
     return fl.l_type != F_UNLCK;
 }
 
@@ -94,7 +94,7 @@ bool LockFile::isAnyLockedByOther() const
     fl.l_start = 0;
     fl.l_len = 0;   // to the end of the file and beyond
     fl.l_pid = 0;
-    if (!control(F_OFD_GETLK, fl)) return false;
+    if (!control(F_OFD_GETLK, &fl)) return false;
     return fl.l_type != F_UNLCK;
 }
 

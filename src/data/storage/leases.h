@@ -15,7 +15,6 @@
 #include <functional>
 
 class QSqlDatabase;
-struct flock;
 
 namespace mvdata {
 
@@ -52,7 +51,8 @@ public:
     static void setFailureSeam(FailureSeam seam);
 
 private:
-    bool control(int command, ::flock &fl) const;
+    // One fcntl lock call on the file (fl: a struct flock), through the failure seam.
+    bool control(int command, void *fl) const;
     int m_fd = -1;
     QString m_path;
     mutable int m_errno = 0;
