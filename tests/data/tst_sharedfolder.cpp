@@ -46,6 +46,17 @@ private:
     {
         return m_gear->database().scalar(QStringLiteral("PRAGMA %1.journal_mode").arg(schemaName)).toString();
     }
+    // Starts the second user's program on "Dat001/", its databases on the rollback journal or
+    // left to its folder; its first answer is the caller's to read.
+    bool startOther(QProcess &other, bool rollback)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("MIROVAN_ROLLBACK_JOURNAL"));
+        if (rollback) env.insert(QStringLiteral("MIROVAN_ROLLBACK_JOURNAL"), QStringLiteral("1"));
+        other.setProcessEnvironment(env);
+        other.start(leaseHolderPath(), {m_env->root.path(), QStringLiteral("Dat001/")});
+        return other.waitForStarted();
+    }
     void shareTheRoot() { mountUnder(m_env->root.path(), FolderMount{Nfs, QStringLiteral("nfs4"), QStringLiteral("rw,vers=4.2,local_lock=none")}); }
 
 private slots:
@@ -149,11 +160,7 @@ private slots:
     void shareRefusedWhileAnotherHasItInWal()
     {
         QProcess other;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("MIROVAN_ROLLBACK_JOURNAL"));
-        other.setProcessEnvironment(env);
-        other.start(leaseHolderPath(), {m_env->root.path(), QStringLiteral("Dat001/")});
-        QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+        QVERIFY2(startOther(other, false), qPrintable(other.errorString()));
         QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
 
         shareTheRoot();
@@ -177,11 +184,7 @@ private slots:
     void localProgramJoinsTheRollbackJournal()
     {
         QProcess other;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MIROVAN_ROLLBACK_JOURNAL"), QStringLiteral("1"));
-        other.setProcessEnvironment(env);
-        other.start(leaseHolderPath(), {m_env->root.path(), QStringLiteral("Dat001/")});
-        QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+        QVERIFY2(startOther(other, true), qPrintable(other.errorString()));
         QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
         QCOMPARE(storedJournal(path("Dat001/Mirovan.db")), JournalKind::Rollback);
 
@@ -262,8 +265,7 @@ private slots:
         QCOMPARE(journal(QStringLiteral("common")), rollback ? QStringLiteral("delete") : QStringLiteral("wal"));
 
         QProcess other;
-        other.start(leaseHolderPath(), {m_env->root.path(), QStringLiteral("Dat001/")});
-        QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+        QVERIFY2(startOther(other, rollbackJournalForced()), qPrintable(other.errorString()));
         if (!localLocks.isEmpty()) {
             QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9014});
             QVERIFY(m_gear->isExclusive());

@@ -263,12 +263,13 @@ int LeaseRegistry::otherLiveSessions()
 
 bool LeaseRegistry::acquire(const QString &table, qint64 rowId)
 {
-    if (m_sessionId <= 0) {
-        m_db->setError(DataErrorKind::NotOpen, QStringLiteral("no session"));
-        return false;
-    }
+    // (A company read where locks fail has no session: it is read-only first of all.)
     if (m_db->isReadOnly()) {
         m_db->setError(DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only"));
+        return false;
+    }
+    if (m_sessionId <= 0) {
+        m_db->setError(DataErrorKind::NotOpen, QStringLiteral("no session"));
         return false;
     }
     Transaction tx(*m_db);
