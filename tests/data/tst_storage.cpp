@@ -6,6 +6,7 @@
 #include "platform/scriptedinteraction.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -601,6 +602,49 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA main.integrity_check")).toString(), QStringLiteral("ok"));
         db.leases(QStringLiteral("main"))->clearDeadSessions();
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM main.MvSession")).toInt(), 1);
+    }
+
+    // Three users numbering vouchers of one journal at the same moment: every voucher stored,
+    // each number once, none skipped, and the counter after the last.
+    void usersNumberingAtOnce()
+    {
+        constexpr int Users = 3, Each = 15;
+        CompanyDatabase &db = m_gear->database();
+        const int first = db.scalar(QStringLiteral("SELECT SORSZAM FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='VE'")).toInt();
+        const int before = db.scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej WHERE EV=2004 AND NAPLOJEL='VE'")).toInt();
+        QProcess users[Users];
+        for (QProcess &p : users) {
+            p.start(leaseHolderPath(), {m_root->path(), QStringLiteral("Dat001/")});
+            QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
+            QCOMPARE(nextAnswer(p), QStringLiteral("OPEN"));
+        }
+        for (QProcess &p : users) p.write(QStringLiteral("number %1\n").arg(Each).toLocal8Bit());
+        QStringList numbers;
+        for (QProcess &p : users) {
+            for (QString line = nextAnswer(p); line != u"DONE"; line = nextAnswer(p)) {
+                QVERIFY2(line != u"REFUSED" && line != u"<no answer>", qPrintable(line));
+                numbers << line;
+            }
+            p.write("quit\n");
+            QVERIFY(p.waitForFinished());
+        }
+        QCOMPARE(numbers.size(), Users * Each);
+        QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), Users * Each);
+        // The counters taken are first .. first + 44 with none left out: the numbers end in them.
+        QList<int> serials;
+        for (const QString &n : numbers) {
+            int k = n.size();
+            while (k > 0 && n[k - 1].isDigit()) --k;
+            serials << n.mid(k).toInt();
+        }
+        std::sort(serials.begin(), serials.end());
+        QCOMPARE(serials.first(), first);
+        QCOMPARE(serials.last(), first + Users * Each - 1);
+        QCOMPARE(QSet<int>(serials.begin(), serials.end()).size(), Users * Each);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SORSZAM FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='VE'")).toInt(),
+                 first + Users * Each);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej WHERE EV=2004 AND NAPLOJEL='VE'")).toInt(),
+                 before + Users * Each);
     }
 
     void queryReadsLikeATable()
