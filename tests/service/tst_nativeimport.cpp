@@ -593,8 +593,9 @@ private slots:
         const TNativeImportRun run = ImportNativeXmlFile(m_path, log);
         QVERIFY(!run.read);
         QCOMPARE(rowCount(QStringLiteral("Koltsegviselok")), 0);
-        QCOMPARE(log.lines.size(), 1);
+        QCOMPARE(log.lines.size(), 2);
         QVERIFY2(log.lines[0].message.contains(QStringLiteral("túl hosszú")), qPrintable(log.lines[0].message));
+        QCOMPARE(log.lines[1].message, QStringLiteral("Az állomány sérült, belőle semmi sem került átvételre!"));
     }
 
     void limitedRightsNeeded()

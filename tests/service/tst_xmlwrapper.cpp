@@ -89,8 +89,12 @@ private slots:
             << QStringList{"<A>", "<AFA>", "K=\"1\"", "</A>"} << "A" << false << false << 1 << "=AFA,K=1" << false;
         QTest::newRow("braces dropped")
             << QStringList{"<A>", "{ megjegyzes }", "K=\"1\"", "</A>"} << "A" << true << false << 1 << "K=1" << false;
-        QTest::newRow("unclosed quote takes the rest")
-            << QStringList{"<A>", "K=\"abc", "</A>"} << "A" << true << false << 1 << "K=ab" << false;
+        // A value cut inside its quotes is no value: handing over "ab" would pass a shortened
+        // value for a whole one.
+        QTest::newRow("unclosed quote: the field is not handed over")
+            << QStringList{"<A>", "K=\"abc", "L=\"1\"", "</A>"} << "A" << true << false << 1 << "L=1" << false;
+        QTest::newRow("unclosed empty value")
+            << QStringList{"<A>", "K=\"", "</A>"} << "A" << true << false << 1 << "" << false;
         QTest::newRow("substring match opens on a longer tag")
             << QStringList{"<SZAMLAK>", "X=\"1\"", "</SZAMLAK>"} << "SZAMLA" << true << false << 1 << "X=1" << false;
         QTest::newRow("one-line record runs on to the next closing line")
@@ -247,6 +251,56 @@ private slots:
         QVERIFY(x.LoadFile(path, "A"));
         QCOMPARE(delivered(x), QStringLiteral("K=") + QString::fromLatin1(value) + QStringLiteral("|L=2"));
         QVERIFY(x.LastRecordUnclosed());
+    }
+
+    // Reading a file through tells a damaged file (a line no exchange file holds) and one that
+    // ends early: its outermost element, the first tag it opens past the declaration and
+    // self-closing tags, is never closed again.
+    void checkFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<bool>("endMissing");
+        const QByteArray head = "<?xml version=\"1.0\"?>\r\n<!-- feladas -->\r\n";
+        QTest::newRow("whole") << head + "<ADATCSERE>\r\n<A>\r\nK=\"1\"\r\n</A>\r\n</ADATCSERE>\r\n" << true << false;
+        QTest::newRow("cut between records") << head + "<ADATCSERE>\r\n<A>\r\nK=\"1\"\r\n</A>\r\n" << true << true;
+        QTest::newRow("cut inside a value") << head + "<ADATCSERE>\r\n<A>\r\nK=\"1" << true << true;
+        QTest::newRow("closing tag cut") << head + "<ADATCSERE>\r\n<A>\r\n</A>\r\n</ADATC" << true << true;
+        QTest::newRow("lower-case tags") << QByteArray("<adatcsere>\n<a>\n</a>\n</adatcsere>") << true << false;
+        QTest::newRow("one line") << QByteArray("<ADATCSERE><A K=\"1\"></A></ADATCSERE>") << true << false;
+        QTest::newRow("self-closing first tag") << QByteArray("<FEJ VERZIO=\"2\"/>\n<ADATCSERE>\n<A>\n</A>\n") << true << true;
+        QTest::newRow("records without a root, whole") << QByteArray("<A>\nK=\"1\"\n</A>\n<A>\nK=\"2\"\n</A>\n") << true << false;
+        QTest::newRow("no tag at all") << QByteArray("K=\"1\"\n") << true << false;
+        QTest::newRow("damaged line") << head + "<ADATCSERE>\r\n<A>\r\nK=\"" + QByteArray(5000, 'x') + "\"\r\n</A>\r\n</ADATCSERE>\r\n"
+                                      << false << false;
+    }
+    void checkFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        QFETCH(bool, endMissing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        QVERIFY(writeFile(path, bytes));
+        TXMLWrapper x;
+        x.MaxLineLength = 4096;
+        QCOMPARE(x.CheckFile(path), readable);
+        QCOMPARE(x.LastError().isEmpty(), readable);
+        QCOMPARE(x.FileEndMissing(), endMissing);
+        QCOMPARE(x.RecordCount(), 0);
+    }
+
+    // A record is named damaged when the file ends inside it or a field of it is cut inside its
+    // value, and only then.
+    void recordDamage()
+    {
+        TXMLWrapper x;
+        QVERIFY(x.LoadLines({"<A>", "K=\"1\"", "DATUM=\"2026.03.1", "</A>", "<A>", "K=\"2\"", "</A>"}, "A"));
+        QCOMPARE(x.UnclosedField(0), QStringLiteral("DATUM"));
+        QVERIFY(x.UnclosedField(1).isEmpty());
+        QVERIFY(RecordDamage(x, 0, true).contains(QStringLiteral("DATUM")));
+        QVERIFY(RecordDamage(x, 1, true).isEmpty());
+        QVERIFY(RecordDamage(x, 1, false).contains(QStringLiteral("csonka")));
     }
 
     void windows1250File()
