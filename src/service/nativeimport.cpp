@@ -934,8 +934,10 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
         m_run.replaced = true;
     }
 
-    if (!refuseTakeOver || !replaceTemplates)
-        for (const TTemplateIn &in : file.templates) storeTemplate(in);
+    // A take-over refused stores none of the file's templates; one not whole is refused all the same.
+    for (const TTemplateIn &in : file.templates)
+        if (!refuseTakeOver || !replaceTemplates) storeTemplate(in);
+        else whole(TNativeKind::Template, in.state, in.head.GKOD);
     countLines(TNativeKind::Template);
 
     {
@@ -976,10 +978,11 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
         m_log.AddLogLine(QStringLiteral("Az állomány csonka vagy sérült, ezért a cégadatok nem változtak!"));
     countLines(TNativeKind::CompanyData);
 
-    if (!refuseTakeOver || !replaceAccounts)
-        for (const auto &in : file.accounts)
-            if (whole(TNativeKind::Account, in.state, keyOf({in.rec.EV ? QString::number(in.rec.EV) : QString(), in.rec.SZAMLASZAM}, QStringLiteral("|"))))
-                storeAccount(in.rec);
+    // A take-over refused stores none of the file's accounts; one not whole is refused all the same.
+    for (const auto &in : file.accounts)
+        if (whole(TNativeKind::Account, in.state, keyOf({in.rec.EV ? QString::number(in.rec.EV) : QString(), in.rec.SZAMLASZAM}, QStringLiteral("|")))
+            && (!refuseTakeOver || !replaceAccounts))
+            storeAccount(in.rec);
     countLines(TNativeKind::Account);
     return !m_dbFailed;
 }
