@@ -652,11 +652,12 @@ private slots:
         QTest::addColumn<int>("part");    // characters of the next line
         const CutFixture f;
         // A take-over differs from an opening only where the file holds templates or a chart:
-        // its rows cut inside the template block, between the blocks after it, and from the
-        // company block on.
+        // its rows cut inside the template block, between the blocks after it, inside the cost
+        // bearer (after the whole template block) and from the company block on.
         const auto inTakeOver = [&](int line) {
             for (const CutFixture::Record &r : f.records)
-                if ((r.kind == TNativeKind::Template || r.kind == TNativeKind::CompanyData || r.kind == TNativeKind::Account)
+                if ((r.kind == TNativeKind::Template || r.kind == TNativeKind::CostBearer || r.kind == TNativeKind::CompanyData
+                     || r.kind == TNativeKind::Account)
                     && line >= r.first - 1 && line <= r.last + 2)
                     return true;
             return line == f.records[int(TNativeKind::Partner)].first - 1;
