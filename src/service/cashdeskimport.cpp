@@ -330,12 +330,12 @@ TImportRun ImportCashDeskFile(const QString &path, TImportLog &log, const TImpor
     }
     CashDeskRun importer(*gear, log, options);
     TPenztarBizonylatRec rec;
-    return ImportRecordsOfFile(path, log, importer.batch(), options, [&](TXMLWrapper &reader, int index, bool cutShort) {
+    return ImportRecordsOfFile(path, log, importer.batch(), options, [&](TXMLWrapper &reader, int index, const QString &damage) {
         reader.OnProcessStart = [&] { ClearCashDeskRecord(rec); };
         reader.OnFieldProcess = [&](const QString &name, const QString &value) { FillCashDeskField(rec, name, value); };
         reader.OnProcessEnd = {};
         reader.ProcessRecord(index);
-        if (cutShort) return importer.refuse(rec, QStringLiteral("Az adatcsere-állomány csonka, az utolsó tétele hiányos!"));
+        if (!damage.isEmpty()) return importer.refuse(rec, damage);
         return importer.import(rec);
     });
 }

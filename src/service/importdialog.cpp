@@ -198,7 +198,7 @@ void TImportDlg::AC_ImportExecute()
             if (!records) ShowWaitWindow(true);
             m_lastRun = ImportExchangeFile(m_source, path, m_log, options);
             if (!records) ShowWaitWindow(false);
-            AddRunCountLines(m_log, m_lastRun.found, m_lastRun.stored, path);
+            AddRunCountLines(m_log, m_lastRun, path);
             // A sibling program's file leaves its exchange folder only when every record came over.
             const bool sibling = m_source == TImportSource::CashDesk || m_source == TImportSource::FixedAssets
                                  || m_source == TImportSource::Invoicing;

@@ -98,6 +98,16 @@ bool TImportBatch::recordStored(const QString &voucherKey)
     return m_pending < m_groupSize || commit();
 }
 
+void TImportBatch::rollback()
+{
+    if (!m_op) return;
+    m_op->rollback();
+    m_op.reset();
+    m_lost += m_pending;
+    m_pending = 0;
+    m_pendingKeys.clear();
+}
+
 bool TImportBatch::commit()
 {
     if (!m_op) return true;
@@ -274,6 +284,24 @@ namespace {
 
 bool g_runActive = false;
 
+// Reads the exchange file through before a run: false (the reason logged, `run` unread) when it
+// is damaged; a file that ends early is marked cut in `run` and logged once.
+bool checkExchangeFile(const QString &path, TImportLog &log, TImportRun &run)
+{
+    TXMLWrapper reader;
+    if (!reader.CheckFile(path)) {
+        log.AddLogLine(reader.LastError());
+        return false;
+    }
+    run.read = true;
+    if (reader.FileEndMissing()) {
+        run.cut = true;
+        log.AddLogLine(QStringLiteral("Az adatcsere-állomány csonka, a vége hiányzik: csak a lezárt tételei vehetők át, "
+                                      "az állomány a helyén marad."));
+    }
+    return true;
+}
+
 // Marks a run as going on for as long as it lives.
 class TActiveRun {
 public:
@@ -339,11 +367,14 @@ private:
 bool ImportRunActive() { return g_runActive; }
 
 TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatch &batch, const TImportOptions &options,
-                               const std::function<TRecordOutcome(TXMLWrapper &reader, int index, bool cutShort)> &importRecord)
+                               const std::function<TRecordOutcome(TXMLWrapper &reader, int index, const QString &damage)> &importRecord)
 {
     TActiveRun active;
     TImportRun run;
     TXMLWrapper reader;
+    // A damaged file is refused before its first record is stored: once records are stored in
+    // groups (and a group is committed before a rate is asked for) they could not be taken back.
+    if (!checkExchangeFile(path, log, run)) return run;
     const QStringList tags = ExchangeFileTags();
     TRunProgress progress(options.showProgress, QFileInfo(path).size(), int(tags.size()));
     for (int pass = 0; pass < tags.size() && !run.cancelled; ++pass) {
@@ -358,17 +389,21 @@ TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatc
                 return false;
             }
             ++run.found;
-            const TRecordOutcome outcome = importRecord(reader, 0, !closed);
+            const QString damage = RecordDamage(reader, 0, closed);
+            if (!damage.isEmpty()) run.cut = true;
+            const TRecordOutcome outcome = importRecord(reader, 0, damage);
             if (outcome == TRecordOutcome::Refused) ++run.refused;
             else if (outcome == TRecordOutcome::Failed) run.failed = true;
             return true;
         });
         if (!ok) {
-            if (!run.read) log.AddLogLine(reader.LastError());
-            else run.failed = true;
+            // The file changed (or its disk failed) after it was read through: what is not
+            // committed yet is taken back.
+            log.AddLogLine(reader.LastError());
+            batch.rollback();
+            run.failed = true;
             break;
         }
-        run.read = true;
     }
     if (run.cancelled)
         log.AddLogLine(QStringLiteral("Az átvételt a felhasználó megszakította; az addig átvett tételek megmaradtak, "
@@ -395,9 +430,16 @@ QString NextImportedPartnerCode()
 
 // ---- the file --------------------------------------------------------------------------------
 
-void AddRunCountLines(TImportLog &log, int found, int stored, const QString &path)
+void AddRunCountLines(TImportLog &log, const TImportRun &run, const QString &path)
 {
-    log.AddLogLine(QStringLiteral("%1 importálható bizonylatból %2 bizonylat importálása volt sikeres!").arg(found).arg(stored));
+    if (!run.read)
+        log.AddLogLine(QStringLiteral("Az adatcsere-állomány nem olvasható be, belőle egyetlen bizonylat sem került átvételre!"));
+    else if (run.cancelled)
+        log.AddLogLine(QStringLiteral("A megszakításig beolvasott %1 importálható bizonylatból %2 bizonylat importálása volt sikeres!")
+                           .arg(run.found)
+                           .arg(run.stored));
+    else
+        log.AddLogLine(QStringLiteral("%1 importálható bizonylatból %2 bizonylat importálása volt sikeres!").arg(run.found).arg(run.stored));
     log.AddLogLine(QStringLiteral("( ") + QDir::toNativeSeparators(path) + QStringLiteral(" )"));
 }
 
@@ -419,9 +461,12 @@ bool countPass(const QString &path, const QString &tag, TImportLog &log, int &fo
 TImportRun countRecords(const QString &path, TImportLog &log)
 {
     TImportRun run;
+    if (!checkExchangeFile(path, log, run)) return run;
     for (const QString &tag : ExchangeFileTags())
-        if (!countPass(path, tag, log, run.found)) return run;
-    run.read = true;
+        if (!countPass(path, tag, log, run.found)) {
+            run.read = false;
+            return run;
+        }
     run.refused = run.found;
     if (run.found > 0)
         log.AddLogLine(QStringLiteral("A tárgyieszköz-nyilvántartás tételei nem vehetők át, az állomány megmarad."));
@@ -433,19 +478,23 @@ TImportRun countRecords(const QString &path, TImportLog &log)
 TImportRun importRates(const QString &path, TImportLog &log)
 {
     TImportRun run;
+    if (!checkExchangeFile(path, log, run)) return run;
     int rateRecords = 0;
     for (const QString &tag : ExchangeFileTags()) {
         if (tag != RateRecordTag) {
-            if (!countPass(path, tag, log, run.found)) return run;
-            continue;
+            if (countPass(path, tag, log, run.found)) continue;
+            run.read = false;
+            return run;
         }
         const TRateImportRun rates = ImportExchangeRateFile(path, log);
-        if (!rates.read) return run;
+        if (!rates.read) {
+            run.read = false;
+            return run;
+        }
         run.found += rates.found;
         run.rates = rates.stored;
         rateRecords = rates.found;
     }
-    run.read = true;
     run.refused = rateRecords - run.rates;
     return run;
 }
@@ -495,7 +544,7 @@ TUnattendedImportSummary RunCashDeskImportUnattended()
     TImportOptions options;
     options.unattended = true;
     summary.run = ImportCashDeskFile(summary.path, log, options);
-    AddRunCountLines(log, summary.run.found, summary.run.stored, summary.path);
+    AddRunCountLines(log, summary.run, summary.path);
     if (summary.run.clean()) {
         QString why;
         summary.archivedTo = ArchiveExchangeFile(summary.path, &why);

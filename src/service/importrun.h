@@ -63,7 +63,8 @@ struct TImportOptions {
     bool unattended = false;   // never ask: a record needing a typed-in rate is refused
     int groupSize = 250;       // records stored per transaction
     // Show the progress window over the run's passes; Esc in it stops the run between records
-    // (the records stored until then stay, the file stays where it is).
+    // (the records stored until then stay, the file stays where it is, the count line says that
+    // it counts only what was read before the stop).
     bool showProgress = false;
 };
 
@@ -80,9 +81,10 @@ struct TImportRun {
     int rates = 0;             // exchange rates stored (no voucher: not in `stored`)
     bool failed = false;       // the database refused a write of the run
     bool cancelled = false;    // Esc stopped the run between two records
+    bool cut = false;          // the file ends early (a record or the file's end is missing)
     QStringList importedVouchers;   // "year|journal|number" of each cash voucher stored
     // Every record stored: the file may leave the exchange folder.
-    bool clean() const { return read && !failed && !cancelled && refused == 0 && found > 0 && stored == found; }
+    bool clean() const { return read && !failed && !cancelled && !cut && refused == 0 && found > 0 && stored == found; }
 };
 
 // The write a run's records are grouped in: opened on the first record, committed after
@@ -103,6 +105,8 @@ public:
     // Commits the open group; false (the group's records undone and reported in `run`) when
     // the commit failed.
     bool commit();
+    // Undoes the open group: its records count as lost.
+    void rollback();
     // The records stored and committed so far, and why a commit failed.
     int committed() const { return m_committed; }
     const QStringList &committedKeys() const { return m_keys; }
@@ -174,15 +178,20 @@ TRecordOutcome RunRecordWrite(TImportBatch &batch, const std::function<bool(QStr
 
 // Every record of an exchange file, tag by tag in the order of ExchangeFileTags (the records of
 // the invoice tag with their sub-block tags kept), handed to `importRecord` as soon as it is read
-// with the reader holding it (its index, 0) and whether it is a record the file was cut short in. The batch is
-// committed at the end; the run's counts come from the outcomes and the commits.
+// with the reader holding it (its index, 0) and, for a record that must not be stored (the file
+// ends inside it, or a field of it is cut inside its value), the refusal's text; `importRecord`
+// refuses such a record with its own log line. The file is read through once before the first
+// record: a damaged file (a line no exchange file holds) is refused whole, nothing stored. The
+// batch is committed at the end; the run's counts come from the outcomes and the commits.
 // With options.showProgress the progress window follows the passes and Esc stops the run
 // between records; pending events run at most every 100 ms so the screen stays painted.
 TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatch &batch, const TImportOptions &options,
-                               const std::function<TRecordOutcome(TXMLWrapper &reader, int index, bool cutShort)> &importRecord);
+                               const std::function<TRecordOutcome(TXMLWrapper &reader, int index, const QString &damage)> &importRecord);
 
-// The log's two closing lines: the counts, then "( path )".
-void AddRunCountLines(TImportLog &log, int found, int stored, const QString &path);
+// The log's two closing lines: the counts, then "( path )". The count line of a file that could
+// not be read says that nothing came over; after Esc it says that it counts only the records
+// read before the stop.
+void AddRunCountLines(TImportLog &log, const TImportRun &run, const QString &path);
 
 // The records of one exchange file of the source into the open company. Nothing is moved or
 // deleted here.

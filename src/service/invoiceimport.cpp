@@ -165,7 +165,7 @@ public:
         m_reader.StripTags = true;
     }
 
-    TRecordOutcome import(const QStringList &recordLines, bool cutShort);
+    TRecordOutcome import(const QStringList &recordLines, const QString &damage);
     TImportBatch &batch() { return m_batch; }
 
 private:
@@ -207,7 +207,7 @@ bool InvoiceRun::partnerOf(TPartnerRecord imported, TPartnerRecord &partner, QSt
     return true;
 }
 
-TRecordOutcome InvoiceRun::import(const QStringList &recordLines, bool cutShort)
+TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString &damage)
 {
     QStringList rest = recordLines, vatBlock, itemBlock, partnerBlock;
     CutXMLBlock(&rest, &vatBlock, QStringLiteral("AFA"));
@@ -227,8 +227,10 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, bool cutShort)
     m_reader.ProcessRecord(0);
     m_reader.Clear();
     const QDate empty(1980, 1, 1);
+    // A damaged record is named by its number where that was read whole, by its place otherwise.
+    if (!damage.isEmpty()) return refuse(damage + (h.SZAMLASZAM.isEmpty() ? place : QStringLiteral(" (") + h.SZAMLASZAM + u')'));
     if (h.SZAMLASZAM.isEmpty()) return refuse(QStringLiteral("Az importált számlának nincs azonosítója!") + place);
-    if (cutShort || !blocksClosed(vatBlock, QStringLiteral("AFA")) || !blocksClosed(itemBlock, QStringLiteral("SZTETEL"))
+    if (!blocksClosed(vatBlock, QStringLiteral("AFA")) || !blocksClosed(itemBlock, QStringLiteral("SZTETEL"))
         || !blocksClosed(partnerBlock, QStringLiteral("PARTNER")))
         return refuse(QStringLiteral("Az importált számla csonka, egyes blokkjai hiányoznak! (") + h.SZAMLASZAM + u')');
     if (h.NAPLOJEL.isEmpty())
@@ -423,9 +425,9 @@ TImportRun ImportInvoiceFile(const QString &path, TImportLog &log, const TImport
     QStringList lines;
     // Every record of the file goes to the invoice import: records of other tags lack the
     // invoice's fields and are refused with their own line.
-    return ImportRecordsOfFile(path, log, importer.batch(), options, [&](TXMLWrapper &reader, int index, bool cutShort) {
+    return ImportRecordsOfFile(path, log, importer.batch(), options, [&](TXMLWrapper &reader, int index, const QString &damage) {
         reader.GetRecordLines(lines, index);
-        return importer.import(lines, cutShort);
+        return importer.import(lines, damage);
     });
 }
 

@@ -35,16 +35,17 @@ struct TKindLayout {
     const char *outer;
     const char *inner;
     const char *countWord;
+    const char *noun;   // the record named in a refusal
 };
 
 constexpr TKindLayout Layouts[NativeKindCount] = {
-    {"NAPLOK", "NAPLO", "naplóból "},
-    {"GAZDASAGIESEMENYEK", "GAZDESEMENY", "gazdasági eseményből "},
-    {"BIZONYLATOK", "BIZONYLAT", "bizonylatból "},
-    {"PARTNEREK", "PARTNER", "partnerek "},
-    {"KOLTSEGVISELOK", "KOLTSEGVISELO", "költségviselőből "},
-    {"CEGADATOK", "CEGADAT", "cégadatból "},
-    {"SZAMLATUKOR", "FOKSZAMLA", "főkönyvi számlából "},
+    {"NAPLOK", "NAPLO", "naplóból ", "a napló"},
+    {"GAZDASAGIESEMENYEK", "GAZDESEMENY", "gazdasági eseményből ", "a gazdasági esemény"},
+    {"BIZONYLATOK", "BIZONYLAT", "bizonylatból ", "a bizonylat"},
+    {"PARTNEREK", "PARTNER", "partnerek ", "a partner"},
+    {"KOLTSEGVISELOK", "KOLTSEGVISELO", "költségviselőből ", "a költségviselő"},
+    {"CEGADATOK", "CEGADAT", "cégadatból ", "a cégadat"},
+    {"SZAMLATUKOR", "FOKSZAMLA", "főkönyvi számlából ", "a főkönyvi számla"},
 };
 
 const TKindLayout &layoutOf(TNativeKind kind) { return Layouts[int(kind)]; }
@@ -79,8 +80,17 @@ void eachField(const QStringList &lines, const std::function<void(const QString 
     reader.ProcessRecord(0);
 }
 
-// The records of a tag among lines already read (each record's token lines). A record without
-// its closing tag sets *cut.
+// Whether a record read from the file may be stored: one the file ends in (its closing tag or
+// a sub-block's missing) or holding a field cut inside its value is refused whole, never
+// stored with what it happened to hold.
+struct TRecordState {
+    bool cut = false;
+    QString unclosedField;
+    bool whole() const { return !cut && unclosedField.isEmpty(); }
+};
+
+// The records of a tag among lines already read (each record's token lines). Only the last can
+// lack its closing tag; it then sets *cut.
 QVector<QStringList> recordsOf(const QStringList &lines, const QString &tag, bool *cut)
 {
     QVector<QStringList> out;
@@ -101,30 +111,41 @@ QVector<QStringList> recordsOf(const QStringList &lines, const QString &tag, boo
 struct TJournalIn {
     TNaploRecord rec;
     bool kindGiven = false;
+    TRecordState state;
 };
 
 struct TTemplateIn {
     TGKodFejRecord head;
     QVector<TGKodSorRecord> lines;
+    TRecordState state;
 };
 
 struct TVoucherIn {
     TBizonylatFejRecord head;
     QVector<TBizonylatTetelRecord> postings;
     QVector<TBizonylatAFARecord> vats;
+    TRecordState state;
+};
+
+// A record of a kind without sub-blocks.
+template <class Rec>
+struct TRecordIn {
+    Rec rec;
+    TRecordState state;
 };
 
 struct TParsedFile {
     std::array<int, NativeKindCount> outerBlocks{};
-    // A block or record of the kind lacks its closing tag: the file was cut short there.
-    std::array<bool, NativeKindCount> cut{};
+    // The file ends early (its outermost element or a block is not closed) or holds a record
+    // that is not whole: nothing of it replaces the templates and the chart or the company data.
+    bool cut = false;
     QVector<TJournalIn> journals;
     QVector<TTemplateIn> templates;
     QVector<TVoucherIn> vouchers;
-    QVector<TPartnerRecord> partners;
-    QVector<TKoltsegViseloRecord> costBearers;
-    QVector<TCegAdatRecord> companies;
-    QVector<TSzamlaTukorRecord> accounts;
+    QVector<TRecordIn<TPartnerRecord>> partners;
+    QVector<TRecordIn<TKoltsegViseloRecord>> costBearers;
+    QVector<TRecordIn<TCegAdatRecord>> companies;
+    QVector<TRecordIn<TSzamlaTukorRecord>> accounts;
 };
 
 void fillJournal(TJournalIn &in, const QString &name, const QString &value)
@@ -352,10 +373,11 @@ void fillAccount(TSzamlaTukorRecord &r, const QString &name, const QString &valu
     else if (name == u"KONTIRJELLEG") r.KONTJELLEG = byteOf(value);
 }
 
-// One record kind of the file: each inner record of its outer blocks handed to `record`.
-// False (with the reader's reason) when the file cannot be read.
+// One record kind of the file: each inner record of its outer blocks handed to `record` with
+// its state (cut when it lacks its closing tag; `record` marks a cut sub-block). False (with the
+// reader's reason) when the file cannot be read.
 bool readKind(const QString &path, TNativeKind kind, TParsedFile &file, QString &error,
-              const std::function<void(QStringList &, bool *cut)> &record)
+              const std::function<void(QStringList &, TRecordState &)> &record)
 {
     const TKindLayout &layout = layoutOf(kind);
     TXMLWrapper blocks;
@@ -365,12 +387,19 @@ bool readKind(const QString &path, TNativeKind kind, TParsedFile &file, QString 
         return false;
     }
     file.outerBlocks[size_t(kind)] = blocks.RecordCount();
-    bool *cut = &file.cut[size_t(kind)];
-    if (blocks.LastRecordUnclosed()) *cut = true;
+    if (blocks.LastRecordUnclosed()) file.cut = true;
     for (int b = 0; b < blocks.RecordCount(); ++b) {
         QStringList lines;
         blocks.GetRecordLines(lines, b);
-        for (QStringList &inner : recordsOf(lines, QString::fromLatin1(layout.inner), cut)) record(inner, cut);
+        bool lastCut = false;
+        QVector<QStringList> inner = recordsOf(lines, QString::fromLatin1(layout.inner), &lastCut);
+        for (qsizetype i = 0; i < inner.size(); ++i) {
+            TRecordState state;
+            state.cut = lastCut && i == inner.size() - 1;
+            state.unclosedField = TXMLWrapper::UnclosedFieldOf(inner[i]);
+            record(inner[i], state);
+            if (!state.whole()) file.cut = true;
+        }
     }
     return true;
 }
@@ -378,73 +407,76 @@ bool readKind(const QString &path, TNativeKind kind, TParsedFile &file, QString 
 bool parseFile(const QString &path, TParsedFile &file, QString &error)
 {
     return readKind(path, TNativeKind::Journal, file, error,
-                    [&](QStringList &lines, bool *) {
+                    [&](QStringList &lines, TRecordState &state) {
                         TJournalIn in;
+                        in.state = state;
                         TNaplok::ClearRecord(in.rec);
                         eachField(lines, [&](const QString &n, const QString &v) { fillJournal(in, n, v); });
                         file.journals.append(in);
                     })
            && readKind(path, TNativeKind::Template, file, error,
-                       [&](QStringList &lines, bool *cut) {
+                       [&](QStringList &lines, TRecordState &state) {
                            TTemplateIn in;
                            QStringList lineBlocks;
                            CutXMLBlock(&lines, &lineBlocks, TemplateLineTag);
                            eachField(lines, [&](const QString &n, const QString &v) { fillTemplateHead(in.head, n, v); });
-                           for (const QStringList &l : recordsOf(lineBlocks, TemplateLineTag, cut)) {
+                           for (const QStringList &l : recordsOf(lineBlocks, TemplateLineTag, &state.cut)) {
                                TGKodSorRecord line;
                                TGKodSorok::ClearRecord(line);
                                eachField(l, [&](const QString &n, const QString &v) { fillTemplateLine(line, n, v); });
                                in.lines.append(line);
                            }
+                           in.state = state;
                            file.templates.append(in);
                        })
            && readKind(path, TNativeKind::Voucher, file, error,
-                       [&](QStringList &lines, bool *cut) {
+                       [&](QStringList &lines, TRecordState &state) {
                            TVoucherIn in;
                            TBizonylatFejek::ClearRecord(in.head);
                            QStringList postings, vats;
                            CutXMLBlock(&lines, &postings, PostingLineTag);
                            CutXMLBlock(&lines, &vats, VatLineTag);
                            eachField(lines, [&](const QString &n, const QString &v) { fillVoucherHead(in.head, n, v); });
-                           for (const QStringList &l : recordsOf(postings, PostingLineTag, cut)) {
+                           for (const QStringList &l : recordsOf(postings, PostingLineTag, &state.cut)) {
                                TBizonylatTetelRecord line;
                                TBizonylatTetelek::ClearRecord(line);
                                eachField(l, [&](const QString &n, const QString &v) { fillPostingLine(line, n, v); });
                                in.postings.append(line);
                            }
-                           for (const QStringList &l : recordsOf(vats, VatLineTag, cut)) {
+                           for (const QStringList &l : recordsOf(vats, VatLineTag, &state.cut)) {
                                TBizonylatAFARecord line;
                                TBizonylatAFAk::ClearRecord(line);
                                eachField(l, [&](const QString &n, const QString &v) { fillVatLine(line, n, v); });
                                in.vats.append(line);
                            }
+                           in.state = state;
                            file.vouchers.append(in);
                        })
            && readKind(path, TNativeKind::Partner, file, error,
-                       [&](QStringList &lines, bool *) {
-                           TPartnerRecord rec;
-                           TPartner::ClearRecord(rec);
-                           eachField(lines, [&](const QString &n, const QString &v) { fillNativePartner(rec, n, v); });
-                           file.partners.append(rec);
+                       [&](QStringList &lines, TRecordState &state) {
+                           TRecordIn<TPartnerRecord> in{{}, state};
+                           TPartner::ClearRecord(in.rec);
+                           eachField(lines, [&](const QString &n, const QString &v) { fillNativePartner(in.rec, n, v); });
+                           file.partners.append(in);
                        })
            && readKind(path, TNativeKind::CostBearer, file, error,
-                       [&](QStringList &lines, bool *) {
-                           TKoltsegViseloRecord rec;
-                           TKoltsegViselok::ClearRecord(rec);
-                           eachField(lines, [&](const QString &n, const QString &v) { fillCostBearer(rec, n, v); });
-                           file.costBearers.append(rec);
+                       [&](QStringList &lines, TRecordState &state) {
+                           TRecordIn<TKoltsegViseloRecord> in{{}, state};
+                           TKoltsegViselok::ClearRecord(in.rec);
+                           eachField(lines, [&](const QString &n, const QString &v) { fillCostBearer(in.rec, n, v); });
+                           file.costBearers.append(in);
                        })
            && readKind(path, TNativeKind::CompanyData, file, error,
-                       [&](QStringList &lines, bool *) {
-                           TCegAdatRecord rec = CompanyData();
-                           eachField(lines, [&](const QString &n, const QString &v) { fillCompany(rec, n, v); });
-                           file.companies.append(rec);
+                       [&](QStringList &lines, TRecordState &state) {
+                           TRecordIn<TCegAdatRecord> in{CompanyData(), state};
+                           eachField(lines, [&](const QString &n, const QString &v) { fillCompany(in.rec, n, v); });
+                           file.companies.append(in);
                        })
-           && readKind(path, TNativeKind::Account, file, error, [&](QStringList &lines, bool *) {
-                  TSzamlaTukorRecord rec;
-                  TSzamlaTukrok::ClearRecord(rec);
-                  eachField(lines, [&](const QString &n, const QString &v) { fillAccount(rec, n, v); });
-                  file.accounts.append(rec);
+           && readKind(path, TNativeKind::Account, file, error, [&](QStringList &lines, TRecordState &state) {
+                  TRecordIn<TSzamlaTukorRecord> in{{}, state};
+                  TSzamlaTukrok::ClearRecord(in.rec);
+                  eachField(lines, [&](const QString &n, const QString &v) { fillAccount(in.rec, n, v); });
+                  file.accounts.append(in);
               });
 }
 
@@ -477,14 +509,23 @@ QString companyRefusal(const TCegAdatRecord &c)
     return QString();
 }
 
-// Why a take-over would leave the company with a chart or templates of a file cut short; empty
-// when the replacement may go ahead. A refused record of a whole file is no reason: it is logged
-// and left out while the others are taken over.
-QString takeOverDamage(const TParsedFile &file)
+// The refusal of a record that is not whole, naming its kind and key (what of the key was read).
+QString damagedRecordText(TNativeKind kind, const TRecordState &state, const QString &key)
 {
-    if (file.cut[size_t(TNativeKind::Template)] || file.cut[size_t(TNativeKind::Account)])
-        return QStringLiteral("Az állomány csonka: egy gazdasági esemény vagy főkönyvi számla blokkja nincs lezárva!");
-    return QString();
+    const QString noun = QString::fromUtf8(layoutOf(kind).noun);
+    const QString named = key.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key);
+    if (state.cut) return QStringLiteral("Az állomány csonka: %1 rekordja hiányos, nem került tárolásra!%2").arg(noun, named);
+    return QStringLiteral("Az állomány sérült: %1 %2 mezőjének értéke nincs lezárva, a rekord nem került tárolásra!%3")
+        .arg(noun, state.unclosedField, named);
+}
+
+// A key's parts that were read, joined.
+QString keyOf(const QStringList &parts, const QString &separator)
+{
+    QStringList read;
+    for (const QString &p : parts)
+        if (!p.trimmed().isEmpty()) read << p.trimmed();
+    return read.join(separator);
 }
 
 // ---- storing ---------------------------------------------------------------------------------
@@ -514,7 +555,7 @@ public:
     std::optional<TCegAdatRecord> companyRecord;
 
     // Every kind in file order; false when the database failed the run (the caller rolls back).
-    bool store(const TParsedFile &file, bool takeOver, const QString &damage, const QVector<bool> &companyChosen);
+    bool store(const TParsedFile &file, bool takeOver, const QVector<bool> &companyChosen);
 
     // Logs the count lines of a kind found in the file.
     void countLines(TNativeKind kind)
@@ -568,6 +609,14 @@ private:
     }
     void bump(TNativeKind kind) { ++m_run.stored[size_t(kind)]; }
 
+    // False (the record refused with its line) when the record is not whole.
+    bool whole(TNativeKind kind, const TRecordState &state, const QString &key)
+    {
+        if (state.whole()) return true;
+        refuse(damagedRecordText(kind, state, key));
+        return false;
+    }
+
     void storeJournal(const TJournalIn &in);
     void storeTemplate(const TTemplateIn &in);
     void storeVoucher(const TVoucherIn &in, TBizonylat &voucher, TMemSzamlaTukor &chart);
@@ -589,6 +638,8 @@ private:
 void TNativeStore::storeJournal(const TJournalIn &in)
 {
     TNaploRecord rec = in.rec;
+    if (!whole(TNativeKind::Journal, in.state, keyOf({rec.EV ? QStringLiteral("%1 év").arg(rec.EV) : QString(), rec.NAPLOJEL}, QStringLiteral(", "))))
+        return;
     if (!in.kindGiven) return refuse(QStringLiteral("A napló típusa hiányzik, nem menthető!"));
     if (rec.NAPLOJEL.trimmed().isEmpty()) return refuse(QStringLiteral("A naplójel nincs megadva, nem menthető!"));
     if (exists(QStringLiteral("Naplok"), QStringLiteral("EV=? AND NAPLOJEL=?"), {rec.EV, rec.NAPLOJEL}))
@@ -599,6 +650,7 @@ void TNativeStore::storeJournal(const TJournalIn &in)
 
 void TNativeStore::storeTemplate(const TTemplateIn &in)
 {
+    if (!whole(TNativeKind::Template, in.state, in.head.GKOD)) return;
     if (const QString refusal = templateRefusal(in); !refusal.isEmpty()) return refuse(refusal);
     if (exists(QStringLiteral("GKodFejek"), QStringLiteral("GKOD=?"), {in.head.GKOD}))
         return refuse(QStringLiteral("A gazdasági esemény azonosítója már szerepel az adatbázisban! (%1)").arg(in.head.GKOD));
@@ -675,6 +727,9 @@ QString TNativeStore::alreadyImported(const TBizonylat &voucher)
 void TNativeStore::storeVoucher(const TVoucherIn &in, TBizonylat &voucher, TMemSzamlaTukor &chart)
 {
     TBizonylatFejRecord head = in.head;
+    if (!whole(TNativeKind::Voucher, in.state,
+               keyOf({head.EV ? QString::number(head.EV) : QString(), head.NAPLOJEL, head.BIZONYSZAM}, QStringLiteral("_"))))
+        return;
     head.AUTOMATA = NativeImportAutomata;
     if (head.NAPLOJEL.isEmpty()) return refuse(QStringLiteral("A bizonylat nem tartalmaz azonosító adatokat!"));
     const auto keyText = [](int year, const QString &journal, const QString &number) {
@@ -846,7 +901,7 @@ void TNativeStore::storeAccount(const TSzamlaTukorRecord &in)
     if (appendOne<TSzamlaTukrok>(m_accounts, rec)) bump(TNativeKind::Account);
 }
 
-bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QString &damage, const QVector<bool> &companyChosen)
+bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<bool> &companyChosen)
 {
     const auto count = [&](TNativeKind kind, qsizetype n) { m_run.found[size_t(kind)] = int(n); };
     count(TNativeKind::Journal, file.journals.size());
@@ -861,14 +916,15 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QString &
     countLines(TNativeKind::Journal);
 
     // The take-over: the file's templates and chart replace the company's, both or neither; the
-    // file's records are then stored one by one below, a refused one logged and left out.
+    // file's records are then stored one by one below, a refused one logged and left out. A file
+    // that ends early or holds a damaged record replaces nothing: the records it lacks would be
+    // gone from the company.
     const bool replaceTemplates = takeOver && file.outerBlocks[size_t(TNativeKind::Template)] > 0;
     const bool replaceAccounts = takeOver && file.outerBlocks[size_t(TNativeKind::Account)] > 0;
-    const bool refuseTakeOver = (replaceTemplates || replaceAccounts) && !damage.isEmpty();
+    const bool refuseTakeOver = (replaceTemplates || replaceAccounts) && file.cut;
     if (refuseTakeOver) {
-        refuse(damage);
-        refuse(QStringLiteral("Az állomány hibás, ezért a gazdasági események és a számlatükör nem került cserére, "
-                              "a meglévők megmaradtak!"));
+        m_log.AddLogLine(QStringLiteral("Az állomány csonka vagy sérült, ezért a gazdasági események és a számlatükör nem került "
+                                        "cserére, a meglévők megmaradtak!"));
     } else if (replaceTemplates || replaceAccounts) {
         const auto clear = [&](const char *table) {
             return m_db.exec(QStringLiteral("DELETE FROM %1").arg(CompanyTableSql(QString::fromLatin1(table))));
@@ -878,8 +934,10 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QString &
         m_run.replaced = true;
     }
 
-    if (!refuseTakeOver || !replaceTemplates)
-        for (const TTemplateIn &in : file.templates) storeTemplate(in);
+    // A take-over refused stores none of the file's templates; one not whole is refused all the same.
+    for (const TTemplateIn &in : file.templates)
+        if (!refuseTakeOver || !replaceTemplates) storeTemplate(in);
+        else whole(TNativeKind::Template, in.state, in.head.GKOD);
     countLines(TNativeKind::Template);
 
     {
@@ -894,14 +952,18 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QString &
     }
     countLines(TNativeKind::Voucher);
 
-    for (const TPartnerRecord &rec : file.partners) storePartner(rec);
+    for (const auto &in : file.partners)
+        if (whole(TNativeKind::Partner, in.state, keyOf({in.rec.PARTNER, in.rec.NEV}, QStringLiteral(" "))))
+            storePartner(in.rec);
     countLines(TNativeKind::Partner);
 
-    for (const TKoltsegViseloRecord &rec : file.costBearers) storeCostBearer(rec);
+    for (const auto &in : file.costBearers)
+        if (whole(TNativeKind::CostBearer, in.state, in.rec.KTSGVISELO)) storeCostBearer(in.rec);
     countLines(TNativeKind::CostBearer);
 
     for (qsizetype i = 0; i < file.companies.size(); ++i) {
-        const TCegAdatRecord &rec = file.companies[i];
+        const TCegAdatRecord &rec = file.companies[i].rec;
+        if (!whole(TNativeKind::CompanyData, file.companies[i].state, rec.Nev)) continue;
         if (const QString refusal = companyRefusal(rec); !refusal.isEmpty()) {
             refuse(refusal, rec.Nev.isEmpty() ? QString() : QStringLiteral("(%1...)").arg(rec.Nev.left(8)));
             continue;
@@ -910,19 +972,27 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QString &
         companyRecord = rec;
         bump(TNativeKind::CompanyData);
     }
+    // The company data of a damaged file would be taken from a file that is not what its
+    // program wrote: it is not offered.
+    if (file.cut && !file.companies.isEmpty())
+        m_log.AddLogLine(QStringLiteral("Az állomány csonka vagy sérült, ezért a cégadatok nem változtak!"));
     countLines(TNativeKind::CompanyData);
 
-    if (!refuseTakeOver || !replaceAccounts)
-        for (const TSzamlaTukorRecord &rec : file.accounts) storeAccount(rec);
+    // A take-over refused stores none of the file's accounts; one not whole is refused all the same.
+    for (const auto &in : file.accounts)
+        if (whole(TNativeKind::Account, in.state, keyOf({in.rec.EV ? QString::number(in.rec.EV) : QString(), in.rec.SZAMLASZAM}, QStringLiteral("|")))
+            && (!refuseTakeOver || !replaceAccounts))
+            storeAccount(in.rec);
     countLines(TNativeKind::Account);
     return !m_dbFailed;
 }
 
 } // namespace
 
-bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber)
+bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber, bool *unverifiable)
 {
     if (fileTaxNumber) fileTaxNumber->clear();
+    if (unverifiable) *unverifiable = false;
     TXMLWrapper reader;
     reader.StripTags = false;
     if (!reader.LoadFile(path, QStringLiteral("CEG"))) return true;
@@ -930,8 +1000,17 @@ bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber)
     reader.OnFieldProcess = [&](const QString &name, const QString &value) {
         if (number.isEmpty() && name == u"ADOSZ") number = KeepDigits(value).left(11);
     };
-    for (int i = 0; i < reader.RecordCount() && number.isEmpty(); ++i) reader.ProcessRecord(i);
-    if (number.isEmpty()) return true;
+    // A company record the file ends in, or whose tax number is cut inside its value, may have
+    // held the tax number: without one read whole the file's company cannot be told.
+    bool damaged = false;
+    for (int i = 0; i < reader.RecordCount() && number.isEmpty(); ++i) {
+        reader.ProcessRecord(i);
+        if ((i == reader.RecordCount() - 1 && reader.LastRecordUnclosed()) || !reader.UnclosedField(i).isEmpty()) damaged = true;
+    }
+    if (number.isEmpty()) {
+        if (damaged && unverifiable) *unverifiable = true;
+        return !damaged;
+    }
     if (fileTaxNumber) *fileTaxNumber = number;
     return number == CompanyData().AdoSzam;
 }
@@ -946,8 +1025,25 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         log.AddLogLine(QStringLiteral("Nincs megnyitott cég, az állomány nem vehető át."));
         return run;
     }
+    // A damaged file is refused before anything of it is read into the books.
+    {
+        TXMLWrapper check;
+        if (!check.CheckFile(path)) {
+            log.AddLogLine(check.LastError());
+            log.AddLogLine(QStringLiteral("Az állomány sérült, belőle semmi sem került átvételre!"));
+            return run;
+        }
+        run.cut = check.FileEndMissing();
+    }
     QString taxNumber;
-    if (!CheckCompanyTaxNumber(path, &taxNumber)) {
+    bool unverifiable = false;
+    if (!CheckCompanyTaxNumber(path, &taxNumber, &unverifiable) && unverifiable) {
+        run.cut = true;
+        log.AddLogLine(QStringLiteral("Az állomány csonka: a cégadatai nem olvashatók végig, így nem ellenőrizhető, hogy a "
+                                      "megnyitott cég állománya-e; belőle semmi sem került átvételre!"));
+        return run;
+    }
+    if (!taxNumber.isEmpty() && taxNumber != CompanyData().AdoSzam) {
         run.taxNumberRefused = true;
         const QString detail = QStringLiteral("(Adószám az XML-ben : %1-%2-%3)")
                                    .arg(taxNumber.left(8), taxNumber.mid(8, 1), taxNumber.mid(9, 2));
@@ -961,17 +1057,19 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
     QString error;
     if (!parseFile(path, file, error)) {
         log.AddLogLine(error);
+        log.AddLogLine(QStringLiteral("Az állomány sérült, belőle semmi sem került átvételre!"));
         return run;
     }
     run.read = true;
-    const QString damage = options.takeOver ? takeOverDamage(file) : QString();
+    file.cut = file.cut || run.cut;
+    run.cut = file.cut;
 
     // Overwriting the company data is asked before the write begins: no question is ever
-    // open while the books are held.
+    // open while the books are held. A damaged file's company data is not offered.
     QVector<bool> companyChosen;
-    for (const TCegAdatRecord &rec : std::as_const(file.companies))
-        companyChosen.append(companyRefusal(rec).isEmpty()
-                             && ShowMessageNo(8006, QStringLiteral("(Új :%1)").arg(rec.Nev)) == 6);
+    for (const auto &in : std::as_const(file.companies))
+        companyChosen.append(!file.cut && companyRefusal(in.rec).isEmpty()
+                             && ShowMessageNo(8006, QStringLiteral("(Új :%1)").arg(in.rec.Nev)) == 6);
 
     TImportLog lines;
     TNativeStore store(*db, *gear, path, lines, run);
@@ -983,14 +1081,16 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
     bool ok = false;
     {
         TWriteOperation op(*db);
-        ok = op.isActive() && store.store(file, options.takeOver, damage, companyChosen) && op.commit();
+        ok = op.isActive() && store.store(file, options.takeOver, companyChosen) && op.commit();
         if (!ok) op.rollback();
     }
     if (!ok) {
         // Nothing of the run stayed: say so instead of the single lines.
+        const bool cut = run.cut;
         run = TNativeImportRun();
         run.read = true;
         run.failed = true;
+        run.cut = cut;
         log.AddLogLine(QStringLiteral("Az állomány átvétele nem sikerült, semmi sem került tárolásra: %1")
                            .arg(db->lastError().text));
         return run;

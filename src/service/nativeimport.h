@@ -11,8 +11,15 @@
 // With the take-over flag the economic-event templates and the chart of accounts are replaced
 // by the file's ones in the same transaction, record by record: a refused template, template
 // line or account (no code, no name, repeated) is logged and left out while the others are
-// taken over. Only a damaged file (cut short, unreadable) leaves the company's templates and
-// chart as they were.
+// taken over. Only a damaged file leaves the company's templates and chart as they were.
+//
+// A damaged file: one that cannot be read through (a line no exchange file holds) is refused
+// whole before anything is read into the books. One that ends early (its outermost element or a
+// block not closed) or holds a record that is not whole (the file ends inside it, or a field of
+// it is cut inside its value) has each such record refused with a line naming its kind and key;
+// it replaces no templates and chart, changes no company data, and is never complete, so it is
+// not archived. A file whose company record is cut before its tax number is refused whole: whose
+// file it is cannot be told.
 //
 // A voucher that posts to an account missing from its year's chart, carries a VAT type missing
 // from its year's types or a currency the company does not keep is refused whole.
@@ -44,6 +51,7 @@ struct TNativeImportRun {
     bool taxNumberRefused = false;  // the file belongs to another company (nothing stored)
     bool failed = false;            // the database refused the run's write (nothing stored)
     bool replaced = false;          // the take-over replaced the templates and the chart
+    bool cut = false;               // the file ends early or holds a record that is not whole
     int refused = 0;                // records refused, each with its log line
     std::array<int, NativeKindCount> found{};
     std::array<int, NativeKindCount> stored{};
@@ -53,13 +61,15 @@ struct TNativeImportRun {
     // Read, with records, all stored: the exchange file has done its job.
     bool complete() const
     {
-        return read && !failed && refused == 0 && std::any_of(found.begin(), found.end(), [](int n) { return n > 0; });
+        return read && !failed && !cut && refused == 0 && std::any_of(found.begin(), found.end(), [](int n) { return n > 0; });
     }
 };
 
 // The company tax number the file names (the first ADOSZ field of its company records, digits
-// only, at most 11). True when it names none or the open company's own.
-bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber = nullptr);
+// only, at most 11). True when it names none or the open company's own. False with
+// *unverifiable set when it names none but a company record is cut (the file ends inside it or
+// its tax number is cut inside its value): whose file it is cannot be told.
+bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber = nullptr, bool *unverifiable = nullptr);
 
 // Imports the exchange file into the open company. Needs the limited rights (level 1); a file
 // of another company is refused as a whole with message 3011. The log receives every refusal

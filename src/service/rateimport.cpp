@@ -87,27 +87,39 @@ TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log)
     }
     TXMLWrapper reader;
     QVector<TDevizaRecord> records;
+    TImportLog refusals;
+    int damaged = 0;
     TDevizaRecord rec;
     reader.OnProcessStart = [&] { TDevizak::ClearRecord(rec); };
     reader.OnFieldProcess = [&](const QString &name, const QString &value) { FillRateField(rec, name, value); };
-    reader.OnProcessEnd = [&] { records.append(rec); };
-    if (!reader.ForEachRecord(path, RateRecordTag, [&](bool) {
+    // A record the file ends in (or with a field cut inside its value) is refused: its missing
+    // rates would stand as 1.0000 and value the day's vouchers at one forint.
+    if (!reader.ForEachRecord(path, RateRecordTag, [&](bool closed) {
             reader.ProcessRecord(0);
+            const QString damage = RecordDamage(reader, 0, closed);
+            if (damage.isEmpty()) records.append(rec);
+            else {
+                ++damaged;
+                refusals.AddLogLine(damage + QStringLiteral(" Az árfolyamtétel nem került tárolásra."), rec.DEVIZANEM,
+                                    rec.DATUM.year() > 1980 ? DateToDottedText(rec.DATUM) : QString());
+            }
             return true;
         })) {
         log.AddLogLine(reader.LastError());
         return run;
     }
     run.read = true;
-    run.found = int(records.size());
-    if (records.isEmpty()) return run;
+    run.found = int(records.size()) + damaged;
+    if (records.isEmpty()) {
+        log.lines += refusals.lines;
+        return run;
+    }
 
     mvdata::Table table(db, QStringLiteral("Devizak"));
     if (!table.open()) {
         log.AddLogLine(QStringLiteral("Az árfolyamtétel nem tárolható: %1").arg(table.errorText()));
         return run;
     }
-    TImportLog refusals;
     int stored = 0;
     const TWriteResult write = RunWrite(*db, nullptr, {&table}, [&](TWriteOperation &, TWriteResult &) {
         for (const TDevizaRecord &r : records)
@@ -116,6 +128,8 @@ TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log)
     });
     if (!write.ok()) {
         // Nothing of the run stayed: say so instead of the single refusals.
+        refusals.lines.resize(damaged);
+        log.lines += refusals.lines;
         log.AddLogLine(QStringLiteral("Az árfolyamtételek tárolása nem sikerült: %1").arg(write.error.text));
         return run;
     }

@@ -21,6 +21,32 @@ QString trimLine(const QString &s)
     return s.mid(b, e - b);
 }
 
+// Whether the field token is NAME=" followed by a value without its closing quote.
+bool fieldUnclosed(const QString &line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0 || eq + 1 >= line.size() || line.at(eq + 1) != u'"') return false;
+    return line.size() < eq + 3 || line.back() != u'"';
+}
+
+// The first element a line opens (not a declaration, a comment or a closing tag): its name and
+// where the tag ends; false when the line opens none. `selfClosed` tells <NAME ... />.
+bool firstOpenedTag(QByteArrayView line, QByteArray &name, qsizetype &after, bool &selfClosed)
+{
+    for (qsizetype i = line.indexOf('<'); i >= 0 && i + 1 < line.size(); i = line.indexOf('<', i + 1)) {
+        const char c = line.at(i + 1);
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')) continue;
+        qsizetype e = i + 1;
+        while (e < line.size() && line.at(e) != ' ' && line.at(e) != '\t' && line.at(e) != '>' && line.at(e) != '/') ++e;
+        name = line.sliced(i + 1, e - i - 1).toByteArray();
+        const qsizetype close = line.indexOf('>', e);
+        after = close < 0 ? line.size() : close + 1;
+        selfClosed = close > 0 && line.at(close - 1) == '/';
+        return true;
+    }
+    return false;
+}
+
 // Upper case character by character, so that positions found in the copy hold in the original.
 QString upperSameLength(const QString &s)
 {
@@ -88,6 +114,16 @@ public:
 
     bool next(QString &line) override
     {
+        QByteArrayView bytes;
+        if (!nextBytes(bytes)) return false;
+        decode(bytes, line);
+        return true;
+    }
+
+    // The next line's bytes (without its line end), valid until the next call; false at the end
+    // of the file or when the line cannot be a line of an exchange file (error tells why).
+    bool nextBytes(QByteArrayView &out)
+    {
         qsizetype end = -1;
         for (;;) {
             end = m_buffer.indexOf('\n', m_scan);
@@ -124,7 +160,7 @@ public:
                         .arg(m_lineNo);
             return false;
         }
-        decode(QByteArrayView(bytes, length), line);
+        out = QByteArrayView(bytes, length);
         return true;
     }
 
@@ -334,6 +370,47 @@ bool TXMLWrapper::ForEachRecord(const QString &FileName, const QString &TagName,
     return ok;
 }
 
+bool TXMLWrapper::CheckFile(const QString &FileName)
+{
+    Clear();
+    m_error.clear();
+    m_unclosed = false;
+    m_endMissing = false;
+    std::unique_ptr<LineSource> source;
+    if (!openFile(FileName, source)) return false;
+    auto &file = static_cast<FileSource &>(*source);
+    // The outermost element: found on the first line that opens one, then looked for closing.
+    QByteArray closing;
+    bool rootFound = false, rootClosed = false;
+    QByteArrayView bytes;
+    const auto closes = [&](QByteArrayView text) {
+        if (!text.contains('<')) return false;
+        return CaseSensitive ? text.contains(closing) : text.toByteArray().toUpper().contains(closing);
+    };
+    while (file.nextBytes(bytes)) {
+        if (rootClosed || !bytes.contains('<')) continue;
+        if (rootFound) {
+            rootClosed = closes(bytes);
+            continue;
+        }
+        QByteArray name;
+        qsizetype after = 0;
+        bool selfClosed = false, opened = false;
+        // A tag that closes itself holds nothing: the outermost element is a later one.
+        while ((opened = firstOpenedTag(bytes, name, after, selfClosed)) && selfClosed) bytes = bytes.sliced(after);
+        if (!opened) continue;
+        rootFound = true;
+        closing = "</" + (CaseSensitive ? name : name.toUpper());
+        rootClosed = closes(bytes.sliced(after));
+    }
+    if (!file.error.isEmpty()) {
+        m_error = file.error;
+        return false;
+    }
+    m_endMissing = rootFound && !rootClosed;
+    return true;
+}
+
 qint64 TXMLWrapper::FilePosition() const
 {
     return m_reading ? m_reading->position() : 0;
@@ -368,6 +445,7 @@ void TXMLWrapper::ProcessRecord(int Index)
         // A copy: a handler may load other records into this reader.
         const QStringList lines = m_records.at(Index);
         for (const QString &line : lines) {
+            if (fieldUnclosed(line)) continue;
             const qsizetype eq = line.indexOf(u'=');
             const QString name = eq < 0 ? QString() : compareText(line.left(eq));
             const qsizetype from = eq + 2;
@@ -383,6 +461,27 @@ void TXMLWrapper::GetRecordLines(QStringList &Lines, int Index) const
 {
     Lines.clear();
     if (Index >= 0 && Index < RecordCount()) Lines = m_records.at(Index);
+}
+
+QString TXMLWrapper::UnclosedFieldOf(const QStringList &Lines)
+{
+    for (const QString &line : Lines)
+        if (fieldUnclosed(line)) return line.left(line.indexOf(u'=')).trimmed().toUpper();
+    return QString();
+}
+
+QString TXMLWrapper::UnclosedField(int Index) const
+{
+    return Index >= 0 && Index < RecordCount() ? UnclosedFieldOf(m_records.at(Index)) : QString();
+}
+
+QString RecordDamage(const TXMLWrapper &reader, int Index, bool closed)
+{
+    if (!closed) return QStringLiteral("Az adatcsere-állomány csonka, az utolsó tétele hiányos!");
+    const QString field = reader.UnclosedField(Index);
+    if (!field.isEmpty())
+        return QStringLiteral("Az adatcsere-állomány sérült: a tétel %1 mezőjének értéke nincs lezárva, a tétel hiányos!").arg(field);
+    return QString();
 }
 
 bool CutXMLBlock(QStringList *Lines, QStringList *Block, const QString &TagName)

@@ -15,6 +15,12 @@
 // code page). A file larger than MaxFileSize is refused before it is read; a line longer than
 // MaxLineLength, a UTF-16 file or one holding zero bytes (no text file) refuses the file;
 // LastError() then tells why.
+//
+// A file that ends early is told apart from a whole one: a record whose closing tag is missing
+// is read to the end of the file but marked (LastRecordUnclosed, ForEachRecord's `closed`); a
+// field cut inside its value (no closing quote) is never handed over as a value; and CheckFile
+// tells whether the file's outermost element is closed again, which a file cut between two
+// records lacks.
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -52,6 +58,20 @@ public:
     // How far ForEachRecord has read into its file (bytes), for a progress bar; 0 outside it.
     qint64 FilePosition() const;
 
+    // Reads the whole file once, storing nothing: false (LastError telling why) when any line of
+    // it refuses the file, so that a run can refuse a damaged file before it stores anything.
+    // Afterwards FileEndMissing tells whether the file ends early.
+    bool CheckFile(const QString &FileName);
+    // After CheckFile: the file's outermost element (the first tag it opens, past the XML
+    // declaration and comments, unless that tag closes itself) is never closed again: the file
+    // was cut short, between two records or inside one.
+    bool FileEndMissing() const { return m_endMissing; }
+
+    // The name of the record's first field whose value lacks its closing quote (the line ends
+    // inside the value), empty when every field is whole. ProcessRecord hands no such field over.
+    QString UnclosedField(int Index) const;
+    static QString UnclosedFieldOf(const QStringList &Lines);
+
     std::function<void()> OnProcessStart;
     std::function<void(const QString &FieldName, const QString &Value)> OnFieldProcess;
     std::function<void()> OnProcessEnd;
@@ -78,7 +98,9 @@ public:
     // OnProcessStart, one OnFieldProcess per line of the record (none for an index out of
     // range), OnProcessEnd. The name is the text before the first "=", the value the text
     // from the second character after it up to but not including the line's last character:
-    // for NAME="value" what stands between the quotes, nothing decoded or trimmed.
+    // for NAME="value" what stands between the quotes, nothing decoded or trimmed. A field
+    // whose value lacks its closing quote is left out: cutting off its last character would
+    // hand over a shortened value as if it were whole.
     void ProcessRecord(int Index);
     // The record's lines (Lines cleared first; left empty for an index out of range).
     void GetRecordLines(QStringList &Lines, int Index) const;
@@ -97,8 +119,14 @@ private:
     int m_current = -1;
     QString m_error;
     bool m_unclosed = false;
+    bool m_endMissing = false;
     const LineSource *m_reading = nullptr;   // the file ForEachRecord reads
 };
+
+// Why the record `Index` of the reader must not be stored, empty when it is whole: `closed`
+// false (the file ends inside the record) or a field cut inside its value. The text names the
+// field where one is cut.
+QString RecordDamage(const TXMLWrapper &reader, int Index, bool closed);
 
 // Moves every block of the tag ("<" + tag up to "</" + tag + ">") out of Lines into Block,
 // in order, each with its opening and closing token, so that LoadLines with the same tag

@@ -251,9 +251,13 @@ private slots:
         const TImportRun run = import(log);
         QCOMPARE(run.found, 2);
         QCOMPARE(run.stored, 1);
-        QCOMPARE(log.lines.size(), 1);
-        QCOMPARE(log.lines[0].key, QStringLiteral("PT-2"));
-        QVERIFY(log.lines[0].message.contains(QStringLiteral("csonka")));
+        // The file's end is missing (the outermost element is not closed), then its last record.
+        QCOMPARE(log.lines.size(), 2);
+        QVERIFY2(log.lines[0].message.contains(QStringLiteral("a vége hiányzik")), qPrintable(log.lines[0].message));
+        QCOMPARE(log.lines[1].key, QStringLiteral("PT-2"));
+        QVERIFY(log.lines[1].message.contains(QStringLiteral("csonka")));
+        QVERIFY(run.cut);
+        QVERIFY(!run.clean());
         QCOMPARE(f->headers().size(), 1);
     }
 };

@@ -256,6 +256,56 @@ private slots:
         QVERIFY(!ProgressForm() || !ProgressForm()->isVisible());
         const QString all = messagesOf(savedLog()).join(u'\n');
         QVERIFY2(all.contains(QStringLiteral("megszakította")), qPrintable(all));
+        // The count line says that it counts only what was read before the stop: PT-1 stored,
+        // PD-1 (whose rate was being asked for) refused, PT-3 never read.
+        QVERIFY2(messagesOf(savedLog())
+                     .contains(QStringLiteral("A megszakításig beolvasott 2 importálható bizonylatból 1 bizonylat importálása volt sikeres!")),
+                 qPrintable(all));
+    }
+
+    // A file whose reading stops at a line no exchange file holds is damaged: nothing of it is
+    // stored, not even the records before the damage, the file stays, and the count line says
+    // that nothing came over.
+    void damagedFileStoresNothing_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("damagedRecord");
+        QTest::addColumn<QByteArray>("damage");
+        QTest::addColumn<QString>("reason");
+        const QByteArray longLine = "    SZOVEG1=\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"\r\n";
+        QTest::newRow("cash desk, over-long line in record 2") << int(TImportSource::CashDesk) << 2 << longLine << "túl hosszú";
+        QTest::newRow("cash desk, zero byte in record 5")
+            << int(TImportSource::CashDesk) << 5 << QByteArray("    SZOVEG1=\"a\0b\"\r\n", 16) << "0 értékű bájt";
+        QTest::newRow("invoices, over-long line in record 2") << int(TImportSource::Invoicing) << 2 << longLine << "túl hosszú";
+    }
+    void damagedFileStoresNothing()
+    {
+        QFETCH(int, source);
+        QFETCH(int, damagedRecord);
+        QFETCH(QByteArray, damage);
+        QFETCH(QString, reason);
+        QByteArray records;
+        for (int i = 1; i <= 5; ++i) {
+            QByteArray r = exchangeRecord("PENZTARBIZONYLAT", cashRecord(QStringLiteral("PT-%1").arg(i)));
+            if (i == damagedRecord) r.insert(r.indexOf("  </"), damage);
+            records += r;
+        }
+        const QByteArray bytes = exchangeFile(records);
+        QVERIFY(writeFile(exchangePath(), bytes));
+        const int before = f->headers().size();
+        TImportLog log;
+        const TImportRun run = ImportExchangeFile(TImportSource(source), exchangePath(), log, {});
+        AddRunCountLines(log, run, exchangePath());
+        QVERIFY(!run.read);
+        QVERIFY(!run.clean());
+        QCOMPARE(run.stored, 0);
+        QCOMPARE(f->headers().size(), before);
+        QFile kept(exchangePath());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        QCOMPARE(log.lines.size(), 3);
+        QVERIFY2(log.lines[0].message.contains(reason), qPrintable(log.lines[0].message));
+        QCOMPARE(log.lines[1].message, QStringLiteral("Az adatcsere-állomány nem olvasható be, belőle egyetlen bizonylat sem került átvételre!"));
     }
 
     void missingFileChosenOrCancelled()

@@ -243,11 +243,13 @@ private slots:
         const TImportRun run = import(log);
         QCOMPARE(run.found, 5);
         QCOMPARE(run.stored, 1);
-        QCOMPARE(log.lines.size(), 4);
-        QVERIFY2(log.lines[0].message.startsWith(QStringLiteral("Erre az időszakra nem rögzíthet bizonylatot")), qPrintable(log.lines[0].message));
-        QCOMPARE(log.lines[1].message, QStringLiteral("Az importált számlában szereplő főkönyvi szám nem található! (2025 | 99999  Szla.:SZ-13)"));
-        QCOMPARE(log.lines[2].message, QStringLiteral("Az importált számla devizaneme nem található! (XYZ  Szla.:SZ-14)"));
-        QVERIFY2(log.lines[3].message.contains(QStringLiteral("csonka")), qPrintable(log.lines[3].message));
+        // The file's missing end is told first (read through before any record), then each refusal.
+        QCOMPARE(log.lines.size(), 5);
+        QVERIFY2(log.lines[0].message.contains(QStringLiteral("a vége hiányzik")), qPrintable(log.lines[0].message));
+        QVERIFY2(log.lines[1].message.startsWith(QStringLiteral("Erre az időszakra nem rögzíthet bizonylatot")), qPrintable(log.lines[1].message));
+        QCOMPARE(log.lines[2].message, QStringLiteral("Az importált számlában szereplő főkönyvi szám nem található! (2025 | 99999  Szla.:SZ-13)"));
+        QCOMPARE(log.lines[3].message, QStringLiteral("Az importált számla devizaneme nem található! (XYZ  Szla.:SZ-14)"));
+        QVERIFY2(log.lines[4].message.contains(QStringLiteral("csonka")), qPrintable(log.lines[4].message));
         const QVector<TBizonylatFejRecord> heads = f->headers();
         QCOMPARE(heads.size(), 1);
         QCOMPARE(heads[0].SZAMLASZAM, QStringLiteral("SZ-11"));

@@ -7,6 +7,9 @@
 #include "data/cegadatok.h"
 #include "nativefile.h"
 #include "service/nativeimport.h"
+#include "service/yearopening.h"
+
+#include <QDir>
 
 #include <QtTest>
 
@@ -123,6 +126,80 @@ QString everyKind()
                         + xmlBlock(Companies, companies)
                         + xmlBlock(Chart, account("9991", "Átvett gyűjtő", "3") + account("99911", "Átvett alszámla")
                                               + account("311", "Vevők")));
+}
+
+// A valid file of every kind, one record each, written line by line so that the test knows
+// where each record begins and ends: cutting it after any line (or inside a field) tells which
+// records are whole (their closing line read), which one the file ends in, and which are missing.
+struct CutFixture {
+    struct Record {
+        TNativeKind kind;
+        int first = 0, last = 0;   // the lines of its opening and closing tags
+        int taxLine = -1;          // the company record's ADOSZ line
+    };
+    QStringList lines;
+    QVector<Record> records;
+    // Lines cut inside a field's value: the line and the characters of it kept.
+    QVector<std::pair<int, int>> fieldCuts;
+
+    void block(const QString &outer, TNativeKind kind, const QString &inner, const Fields &fields,
+               const QString &sub = QString(), const Fields &subFields = {}, const QString &cutField = QString())
+    {
+        lines << QStringLiteral("<%1>").arg(outer);
+        Record r{kind, int(lines.size()), 0};
+        lines << QStringLiteral("  <%1>").arg(inner);
+        const auto field = [&](const QString &name, const QString &value) {
+            if (name == u"ADOSZ") r.taxLine = int(lines.size());
+            // A cut three characters into the value (the value keeps at least one more).
+            if (name == cutField) fieldCuts.append({int(lines.size()), int(name.size()) + 6 + 3});
+            lines << QStringLiteral("    %1=\"%2\"").arg(name, value);
+        };
+        for (const auto &[name, value] : fields) field(name, value);
+        if (!sub.isEmpty()) {
+            lines << QStringLiteral("    <%1>").arg(sub);
+            for (const auto &[name, value] : subFields) field(name, value);
+            lines << QStringLiteral("    </%1>").arg(sub);
+        }
+        r.last = int(lines.size());
+        lines << QStringLiteral("  </%1>").arg(inner) << QStringLiteral("</%1>").arg(outer);
+        records.append(r);
+    }
+
+    CutFixture()
+    {
+        lines << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") << QStringLiteral("<ADATCSERE>");
+        block(Journals, TNativeKind::Journal, "NAPLO", {{"EV", "2025"}, {"NAPLOJEL", "NYI"}, {"KEPTIPUS", "5"}, {"NAPLONEV", "Nyitó napló"}},
+              {}, {}, "NAPLONEV");
+        block(Templates, TNativeKind::Template, "GAZDESEMENY", {{"GKOD", "CUT1"}, {"SZOVEG", "Vágott esemény"}}, "GSOROK",
+              {{"TARTOZIK", "5"}, {"KOVETEL", "454"}}, "SZOVEG");
+        block(Vouchers, TNativeKind::Voucher, "BIZONYLAT",
+              {{"EV", "2025"}, {"NAPLOJEL", "NYI"}, {"BIZONYSZAM", "N1"}, {"BIZONYKELT", "2025.01.02"}}, "TETEL",
+              {{"EV", "2025"}, {"NAPLOJEL", "NYI"}, {"TARTOZIK", "384"}, {"KOVETEL", "491"}, {"FORINTOSSZEG", "12700"}},
+              "FORINTOSSZEG");
+        block(Partners, TNativeKind::Partner, "PARTNER", {{"PARTNER", "P7"}, {"NEV", "Hetes Kft"}}, {}, {}, "NEV");
+        block(CostBearers, TNativeKind::CostBearer, "KOLTSEGVISELO", {{"KTSGVISELO", "K7"}, {"SZOVEG", "Ideiglenes"}}, {}, {},
+              "SZOVEG");
+        block(Companies, TNativeKind::CompanyData, "CEGADAT",
+              {{"CEGNEV", "Vágott Kft"}, {"ADOSZ", "12345678-2-42"}, {"ADOSZAM", "12345678-2-42"}}, {}, {}, "ADOSZAM");
+        block(Chart, TNativeKind::Account, "FOKSZAMLA", {{"EV", "2025"}, {"SZAMLASZAM", "99971"}, {"SZAMLANEV", "Vágott számla"}},
+              {}, {}, "SZAMLANEV");
+        lines << QStringLiteral("</ADATCSERE>");
+    }
+
+    // The first `whole` lines, then `part` characters of the next one.
+    QString text(int whole, int part) const
+    {
+        QString out;
+        for (int i = 0; i < whole; ++i) out += lines[i] + QStringLiteral("\r\n");
+        if (part > 0) out += lines[whole].left(part);
+        return out;
+    }
+};
+
+// The count line of a kind as a user reads it.
+QString countLine(const QString &word, int found, int stored)
+{
+    return QStringLiteral("%1 importálható %2%3 importálása volt sikeres!").arg(found).arg(word).arg(stored);
 }
 
 QStringList messages(const TImportLog &log)
@@ -563,6 +640,158 @@ private slots:
             QStringLiteral("A partner már szerepel az adatbázisban! (Azonosító :%1  Teleph.:0)").arg(first[0].PARTNER)));
     }
 
+    // A file cut after any of its lines, or inside a field, stores no record it ends in: the
+    // whole records before the cut are stored, the one it ends in is refused with one line
+    // naming its kind, the templates, chart and company data stay as they were, the file stays
+    // where it was (the year-opening run archives a file only when all of it came over), and
+    // each kind's count line counts the refused record as found.
+    void cutFileStoresNothingPartial_data()
+    {
+        QTest::addColumn<bool>("takeOver");
+        QTest::addColumn<int>("whole");   // lines read whole
+        QTest::addColumn<int>("part");    // characters of the next line
+        const CutFixture f;
+        // A take-over differs from an opening only where the file holds templates or a chart:
+        // its rows cut inside the template block, between the blocks after it, inside the cost
+        // bearer (after the whole template block) and from the company block on.
+        const auto inTakeOver = [&](int line) {
+            for (const CutFixture::Record &r : f.records)
+                if ((r.kind == TNativeKind::Template || r.kind == TNativeKind::CostBearer || r.kind == TNativeKind::CompanyData
+                     || r.kind == TNativeKind::Account)
+                    && line >= r.first - 1 && line <= r.last + 2)
+                    return true;
+            return line == f.records[int(TNativeKind::Partner)].first - 1;
+        };
+        for (const bool takeOver : {false, true}) {
+            const char *mode = takeOver ? "take-over" : "opening";
+            for (int k = 1; k < f.lines.size(); ++k)
+                if (!takeOver || inTakeOver(k)) QTest::addRow("%s, after line %d", mode, k) << takeOver << k << 0;
+            for (const auto &[line, part] : f.fieldCuts)
+                if (!takeOver || inTakeOver(line))
+                    QTest::addRow("%s, inside the value on line %d", mode, line + 1) << takeOver << line << part;
+        }
+        QTest::addRow("opening, whole file") << false << int(f.lines.size()) << 0;
+    }
+    void cutFileStoresNothingPartial()
+    {
+        QFETCH(bool, takeOver);
+        QFETCH(int, whole);
+        QFETCH(int, part);
+        const CutFixture f;
+        const bool cut = whole < f.lines.size();
+        CompanyData().AdoSzam = QStringLiteral("12345678242");
+        const TCegAdatRecord companyBefore = CompanyData();
+        const auto templateKeys = [] {
+            QStringList keys;
+            for (const auto &h : storedRows<TGKodFejek, TGKodFejRecord>(QStringLiteral("GKodFejek"), QStringLiteral("1=1"), {},
+                                                                        QStringLiteral("GKOD")))
+                keys << h.GKOD;
+            return keys;
+        };
+        const QStringList templatesBefore = templateKeys();
+        const int templateLinesBefore = rowCount(QStringLiteral("GKodSorok"));
+        const int accountsBefore = rowCount(QStringLiteral("SzlaTukor"));
+        QVERIFY(writeFile(m_path, f.text(whole, part)));
+        m_world->seam.messageAnswers.enqueue(mv::mrYes);   // the whole file's company data
+
+        // The model: a record is found when its opening line was read, whole when its closing
+        // line was; then nothing of the file is taken when its company is unknown.
+        std::array<int, NativeKindCount> found{}, wholeRecords{};
+        int cutRecords = 0;
+        bool unverifiable = false;
+        QString cutNoun;
+        for (const CutFixture::Record &r : f.records) {
+            if (r.first >= whole) continue;
+            ++found[size_t(r.kind)];
+            if (r.last < whole) {
+                ++wholeRecords[size_t(r.kind)];
+                continue;
+            }
+            ++cutRecords;
+        }
+        // The company check reads the company block too (its tag begins the same): a block
+        // opened but cut before the tax number was read whole leaves the file's company unknown.
+        for (const CutFixture::Record &r : f.records)
+            if (r.kind == TNativeKind::CompanyData && r.first - 1 < whole && r.taxLine >= whole) unverifiable = true;
+
+        TImportLog log;
+        QString archived;
+        const TNativeImportRun run = RunNativeImportFile(m_path, takeOver, log, &archived);
+        const QStringList logged = messages(log);
+        const QString all = logged.join(u'\n');
+
+        if (!cut) {
+            QVERIFY2(run.complete(), qPrintable(all));
+            QVERIFY(!archived.isEmpty());
+            QCOMPARE(CompanyData().Nev, QStringLiteral("Vágott Kft"));
+            return;
+        }
+        QVERIFY(!run.complete());
+        // Past the declaration the outermost element is open, so every shorter file is cut.
+        if (whole >= 2) QVERIFY(run.cut);
+        // The file is where it was, nothing moved beside it.
+        QVERIFY(archived.isEmpty());
+        QVERIFY(QFileInfo::exists(m_path));
+        QVERIFY(!QFileInfo::exists(QFileInfo(m_path).absolutePath() + QStringLiteral("/Archiv")));
+        // The templates, the chart and the company data as they were (plain runs add the file's
+        // whole template and account).
+        const bool plain = !takeOver;
+        const int templateAdded = plain && !unverifiable ? wholeRecords[size_t(TNativeKind::Template)] : 0;
+        QStringList expectedTemplates = templatesBefore;
+        if (templateAdded) {
+            expectedTemplates << QStringLiteral("CUT1");
+            expectedTemplates.sort();
+        }
+        QStringList templatesAfter = templateKeys();
+        templatesAfter.sort();
+        QCOMPARE(templatesAfter, expectedTemplates);
+        QCOMPARE(rowCount(QStringLiteral("GKodSorok")), templateLinesBefore + templateAdded);
+        const int accountAdded = plain && !unverifiable ? wholeRecords[size_t(TNativeKind::Account)] : 0;
+        QCOMPARE(rowCount(QStringLiteral("SzlaTukor")), accountsBefore + accountAdded);
+        QCOMPARE(CompanyData().Nev, companyBefore.Nev);
+        QCOMPARE(CompanyData().AdoSzam, companyBefore.AdoSzam);
+        TCegAdatok saved(m_world->gear.CompanyPath());
+        QVERIFY(saved.Load());
+        QCOMPARE(saved.Rec.Nev, companyBefore.Nev);
+        QVERIFY(!m_world->seam.messageNumbers().contains(8006));
+
+        if (unverifiable) {
+            QVERIFY(!run.read);
+            QVERIFY2(all.contains(QStringLiteral("nem ellenőrizhető")), qPrintable(all));
+            found = wholeRecords = {};
+        }
+        // What was stored: exactly the whole records of each kind.
+        QVERIFY(!run.replaced);
+        QCOMPARE(rowCount(QStringLiteral("Naplok"), QStringLiteral("NAPLOJEL='NYI'")), wholeRecords[size_t(TNativeKind::Journal)]);
+        QCOMPARE(rowCount(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='NYI'")), wholeRecords[size_t(TNativeKind::Voucher)]);
+        QCOMPARE(rowCount(QStringLiteral("BizonylatTetelek"), QStringLiteral("NAPLOJEL='NYI'")),
+                 wholeRecords[size_t(TNativeKind::Voucher)]);
+        QCOMPARE(rowCount(QStringLiteral("PartnerTorzs"), QStringLiteral("PARTNER='P7'")), wholeRecords[size_t(TNativeKind::Partner)]);
+        QCOMPARE(rowCount(QStringLiteral("Koltsegviselok"), QStringLiteral("KTSGVISELO='K7'")),
+                 wholeRecords[size_t(TNativeKind::CostBearer)]);
+        // Nothing partial anywhere: no journal, voucher, partner or cost bearer of a cut value.
+        QCOMPARE(rowCount(QStringLiteral("Naplok"), QStringLiteral("NAPLOJEL='NYI' AND NAPLONEV<>'Nyitó napló'")), 0);
+        QCOMPARE(rowCount(QStringLiteral("Koltsegviselok"), QStringLiteral("SZOVEG<>'Ideiglenes' AND KTSGVISELO='K7'")), 0);
+
+        // One line for the refused record, naming its kind; the run counts it.
+        const int refusedLines = int(std::count_if(logged.begin(), logged.end(), [](const QString &m) {
+            return m.contains(QStringLiteral("rekordja hiányos")) || m.contains(QStringLiteral("mezőjének értéke nincs lezárva"));
+        }));
+        QCOMPARE(refusedLines, unverifiable ? 0 : cutRecords);
+        QCOMPARE(run.refused, unverifiable ? 0 : cutRecords);
+        // The count lines: found counts the refused record, stored the whole ones taken.
+        const QStringList words{"naplóból ", "gazdasági eseményből ", "bizonylatból ", "partnerek ", "költségviselőből ",
+                                "cégadatból ", "főkönyvi számlából "};
+        for (int k = 0; k < NativeKindCount; ++k) {
+            int stored = wholeRecords[size_t(k)];
+            if (k == int(TNativeKind::CompanyData)) stored = 0;
+            if (takeOver && (k == int(TNativeKind::Template) || k == int(TNativeKind::Account))) stored = 0;
+            QCOMPARE(run.found[size_t(k)], found[size_t(k)]);
+            QCOMPARE(run.stored[size_t(k)], stored);
+            if (found[size_t(k)] > 0) QVERIFY2(logged.contains(countLine(words[k], found[size_t(k)], stored)), qPrintable(all));
+        }
+    }
+
     void companyTaxNumberChecked_data()
     {
         QTest::addColumn<QString>("company");
@@ -593,8 +822,9 @@ private slots:
         const TNativeImportRun run = ImportNativeXmlFile(m_path, log);
         QVERIFY(!run.read);
         QCOMPARE(rowCount(QStringLiteral("Koltsegviselok")), 0);
-        QCOMPARE(log.lines.size(), 1);
+        QCOMPARE(log.lines.size(), 2);
         QVERIFY2(log.lines[0].message.contains(QStringLiteral("túl hosszú")), qPrintable(log.lines[0].message));
+        QCOMPARE(log.lines[1].message, QStringLiteral("Az állomány sérült, belőle semmi sem került átvételre!"));
     }
 
     void limitedRightsNeeded()

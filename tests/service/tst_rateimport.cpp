@@ -4,6 +4,7 @@
 #include "companyfixture.h"
 #include "data/companyquery.h"
 #include "data/records/masterrecords.h"
+#include "service/importrun.h"
 #include "service/rateimport.h"
 
 #include <QFile>
@@ -23,6 +24,16 @@ QByteArray rateRecord(const QString &currency, const QString &date, const QStrin
                           "    FT=\"%4\" FT_V=\"%5\"\r\n  </ARFOLYAM>\r\n")
         .arg(currency, date, unit, selling, buying)
         .toUtf8();
+}
+
+// A rate file of two records, one field a line: the lines 2-7 and 8-14 (counted from 0).
+QStringList cutRateLines()
+{
+    return {"<?xml version=\"1.0\"?>", "<ADATCSERE>",
+            "  <ARFOLYAM>", "    PENZNEM=\"EUR\"", "    DATUM=\"2026.03.12\"", "    FT=\"391,50\"", "    FT_V=\"389,25\"",
+            "  </ARFOLYAM>",
+            "  <ARFOLYAM>", "    PENZNEM=\"EUR\"", "    DATUM=\"2026.03.13\"", "    MENNY=\"1\"", "    FT=\"392,00\"",
+            "    FT_V=\"390,00\"", "  </ARFOLYAM>", "</ADATCSERE>"};
 }
 
 QVector<TDevizaRecord> rows()
@@ -118,6 +129,62 @@ private slots:
         QCOMPARE(second.stored, 0);
         QCOMPARE(rows(), after);
         QCOMPARE(again.lines.size(), 6);
+    }
+
+    // A rate file cut after any of its lines, or inside a value of its last record, stores its
+    // whole records only: the record it ends in is refused with a line (its missing rates would
+    // stand as 1.0000 and value the day's vouchers at one forint), and the count line counts
+    // every rate record read.
+    void cutRateFile_data()
+    {
+        QTest::addColumn<int>("whole");
+        QTest::addColumn<int>("part");
+        const QStringList lines = cutRateLines();
+        for (int k = 1; k < lines.size(); ++k) QTest::addRow("after line %d", k) << k << 0;
+        // Three characters into each value of the second record.
+        for (int k = 9; k <= 13; ++k) QTest::addRow("inside the value on line %d", k + 1) << k << int(lines[k].indexOf(u'"')) + 4;
+        QTest::addRow("whole file") << int(lines.size()) << 0;
+    }
+    void cutRateFile()
+    {
+        QFETCH(int, whole);
+        QFETCH(int, part);
+        const QStringList lines = cutRateLines();
+        QString text;
+        for (int i = 0; i < whole; ++i) text += lines[i] + QStringLiteral("\r\n");
+        if (part > 0) text += lines[whole].left(part);
+        QVERIFY(write(text.toUtf8()));
+        const QVector<TDevizaRecord> before = rows();
+        // Lines 2-7 hold the first record, 8-14 the second (its opening tag on line 8).
+        const int opened = (whole > 2) + (whole > 8);
+        const int closed = (whole > 7) + (whole > 14);
+        TImportLog log;
+        const TImportRun run = ImportExchangeFile(TImportSource::AnyXml, m_path, log, {});
+        AddRunCountLines(log, run, m_path);
+        QVERIFY(run.read);
+        QCOMPARE(run.found, opened);
+        QCOMPARE(run.rates, closed);
+        QCOMPARE(run.refused, opened - closed);
+        QCOMPARE(run.cut, whole < lines.size() && whole >= 2);
+        // The whole records stored as written (12 and 13 March: 391.50 / 389.25, 392.00 / 390.00);
+        // nothing at the cleared record's 1.0000.
+        const QVector<TDevizaRecord> after = rows();
+        QCOMPARE(after.size(), before.size() + closed);
+        const Money one = Money::fromInt(1);
+        for (const TDevizaRecord &r : after) QVERIFY(r.ELADASI != one && r.VETELI != one);
+        if (closed >= 1) QCOMPARE(after[2].ELADASI, units(3915000));
+        if (closed == 2) QCOMPARE(after[3].VETELI, units(3900000));
+        const QStringList messages = [&] {
+            QStringList out;
+            for (const TImportLogLine &l : log.lines) out << l.message;
+            return out;
+        }();
+        const QString all = messages.join(u'\n');
+        const int refusals = int(std::count_if(messages.begin(), messages.end(),
+                                               [](const QString &m) { return m.contains(QStringLiteral("nem került tárolásra")); }));
+        QVERIFY2(refusals == opened - closed, qPrintable(all));
+        QVERIFY2(messages.contains(QStringLiteral("%1 importálható bizonylatból 0 bizonylat importálása volt sikeres!").arg(opened)),
+                 qPrintable(all));
     }
 
     void unreadableFileStoresNothing_data()

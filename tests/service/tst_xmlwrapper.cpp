@@ -89,8 +89,12 @@ private slots:
             << QStringList{"<A>", "<AFA>", "K=\"1\"", "</A>"} << "A" << false << false << 1 << "=AFA,K=1" << false;
         QTest::newRow("braces dropped")
             << QStringList{"<A>", "{ megjegyzes }", "K=\"1\"", "</A>"} << "A" << true << false << 1 << "K=1" << false;
-        QTest::newRow("unclosed quote takes the rest")
-            << QStringList{"<A>", "K=\"abc", "</A>"} << "A" << true << false << 1 << "K=ab" << false;
+        // A value cut inside its quotes is no value: handing over "ab" would pass a shortened
+        // value for a whole one.
+        QTest::newRow("unclosed quote: the field is not handed over")
+            << QStringList{"<A>", "K=\"abc", "L=\"1\"", "</A>"} << "A" << true << false << 1 << "L=1" << false;
+        QTest::newRow("unclosed empty value")
+            << QStringList{"<A>", "K=\"", "</A>"} << "A" << true << false << 1 << "" << false;
         QTest::newRow("substring match opens on a longer tag")
             << QStringList{"<SZAMLAK>", "X=\"1\"", "</SZAMLAK>"} << "SZAMLA" << true << false << 1 << "X=1" << false;
         QTest::newRow("one-line record runs on to the next closing line")
@@ -211,31 +215,6 @@ private slots:
         QCOMPARE(block, (QStringList{"<AFA>", "K=\"1\"", "L=\"2\""}));
     }
 
-    // A UTF-16 file (with or without its byte-order mark) or one holding zero bytes is no text
-    // the reader can read: it says so instead of finding no record.
-    void utf16AndBinaryFilesRefused_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("reason");
-        QByteArray utf16;
-        for (const QChar c : QStringLiteral("<A>\r\nK=\"1\"\r\n</A>\r\n")) utf16 += char(c.unicode()) + QByteArray(1, '\0');
-        QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFE") + utf16 << "UTF-16";
-        QTest::newRow("UTF-16 without a mark") << utf16 << "0 értékű bájt";
-        QTest::newRow("zero byte in a record") << QByteArray("<A>\nK=\"1\0\"\n</A>\n", 16) << "2. sorában";
-    }
-    void utf16AndBinaryFilesRefused()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, reason);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("Feladas.xml");
-        QVERIFY(writeFile(path, bytes));
-        TXMLWrapper x;
-        QVERIFY(!x.LoadFile(path, "A"));
-        QCOMPARE(x.RecordCount(), 0);
-        QVERIFY2(x.LastError().contains(reason), qPrintable(x.LastError()));
-    }
-
     // Lines longer than the reader's block, and a last line without its line end, read whole.
     void linesAcrossBlocks()
     {
@@ -247,6 +226,70 @@ private slots:
         QVERIFY(x.LoadFile(path, "A"));
         QCOMPARE(delivered(x), QStringLiteral("K=") + QString::fromLatin1(value) + QStringLiteral("|L=2"));
         QVERIFY(x.LastRecordUnclosed());
+    }
+
+    // Reading a file through tells a damaged file (a line no exchange file holds: too long, a
+    // zero byte, UTF-16 with or without its byte-order mark) and one that ends early: its
+    // outermost element, the first tag it opens past the declaration and self-closing tags, is
+    // never closed again. A damaged file is refused by a load as well, with the same reason,
+    // instead of yielding no record.
+    void checkFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<bool>("endMissing");
+        QTest::addColumn<QString>("reason");
+        QByteArray utf16;
+        for (const QChar c : QStringLiteral("<A>\r\nK=\"1\"\r\n</A>\r\n")) utf16 += char(c.unicode()) + QByteArray(1, '\0');
+        QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFE") + utf16 << false << false << "UTF-16";
+        QTest::newRow("UTF-16 without a mark") << utf16 << false << false << "0 értékű bájt";
+        QTest::newRow("zero byte in a record") << QByteArray("<A>\nK=\"1\0\"\n</A>\n", 16) << false << false << "2. sorában";
+        const QByteArray head = "<?xml version=\"1.0\"?>\r\n<!-- feladas -->\r\n";
+        QTest::newRow("whole") << head + "<ADATCSERE>\r\n<A>\r\nK=\"1\"\r\n</A>\r\n</ADATCSERE>\r\n" << true << false << "";
+        QTest::newRow("cut between records") << head + "<ADATCSERE>\r\n<A>\r\nK=\"1\"\r\n</A>\r\n" << true << true << "";
+        QTest::newRow("cut inside a value") << head + "<ADATCSERE>\r\n<A>\r\nK=\"1" << true << true << "";
+        QTest::newRow("closing tag cut") << head + "<ADATCSERE>\r\n<A>\r\n</A>\r\n</ADATC" << true << true << "";
+        QTest::newRow("lower-case tags") << QByteArray("<adatcsere>\n<a>\n</a>\n</adatcsere>") << true << false << "";
+        QTest::newRow("one line") << QByteArray("<ADATCSERE><A K=\"1\"></A></ADATCSERE>") << true << false << "";
+        QTest::newRow("self-closing first tag") << QByteArray("<FEJ VERZIO=\"2\"/>\n<ADATCSERE>\n<A>\n</A>\n") << true << true << "";
+        QTest::newRow("records without a root, whole") << QByteArray("<A>\nK=\"1\"\n</A>\n<A>\nK=\"2\"\n</A>\n") << true << false << "";
+        QTest::newRow("no tag at all") << QByteArray("K=\"1\"\n") << true << false << "";
+        QTest::newRow("damaged line") << head + "<ADATCSERE>\r\n<A>\r\nK=\"" + QByteArray(5000, 'x') + "\"\r\n</A>\r\n</ADATCSERE>\r\n"
+                                      << false << false << "5. sora";
+    }
+    void checkFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        QFETCH(bool, endMissing);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        QVERIFY(writeFile(path, bytes));
+        TXMLWrapper x;
+        x.MaxLineLength = 4096;
+        QCOMPARE(x.CheckFile(path), readable);
+        QVERIFY2(x.LastError().contains(reason) && x.LastError().isEmpty() == readable, qPrintable(x.LastError()));
+        QCOMPARE(x.FileEndMissing(), endMissing);
+        QCOMPARE(x.RecordCount(), 0);
+        QCOMPARE(x.LoadFile(path, "A"), readable);
+        if (!readable) {
+            QCOMPARE(x.RecordCount(), 0);
+            QVERIFY2(x.LastError().contains(reason), qPrintable(x.LastError()));
+        }
+    }
+
+    // A record is named damaged when the file ends inside it or a field of it is cut inside its
+    // value, and only then.
+    void recordDamage()
+    {
+        TXMLWrapper x;
+        QVERIFY(x.LoadLines({"<A>", "K=\"1\"", "DATUM=\"2026.03.1", "</A>", "<A>", "K=\"2\"", "</A>"}, "A"));
+        QCOMPARE(x.UnclosedField(0), QStringLiteral("DATUM"));
+        QVERIFY(x.UnclosedField(1).isEmpty());
+        QVERIFY(RecordDamage(x, 0, true).contains(QStringLiteral("DATUM")));
+        QVERIFY(RecordDamage(x, 1, true).isEmpty());
+        QVERIFY(RecordDamage(x, 1, false).contains(QStringLiteral("csonka")));
     }
 
     void windows1250File()
