@@ -114,11 +114,26 @@ bool readJournal(const QString &file, Journal &j)
     return end;
 }
 
+// A file is written under a temporary name beside it ("<name>.XXXXXX") and renamed when whole;
+// a kill in between leaves that temporary file, which nothing else would ever remove.
+void removeCutWrites(const QString &path)
+{
+    static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    const QFileInfo target(path);
+    const QString base = target.fileName();
+    const QFileInfoList list = QDir(target.absolutePath())
+                                   .entryInfoList({base + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &f : list)
+        if (f.fileName().size() == base.size() + 7 && suffix.match(f.fileName().mid(base.size())).hasMatch())
+            QFile::remove(f.absoluteFilePath());
+}
+
 // Every target as it was: staged files removed, set-aside files back, created ones gone.
 void rollBack(const Journal &j)
 {
     for (auto it = j.entries.crbegin(); it != j.entries.crend(); ++it) {
         const Entry &e = *it;
+        removeCutWrites(staged(e.path));
         QFile::remove(staged(e.path));
         if (e.kind == Kind::Created) {
             QFile::remove(e.path);
@@ -365,8 +380,10 @@ bool RecoverInterruptedMaintenance(const QString &dataRoot)
     if (dataRoot.trimmed().isEmpty() || !QFileInfo(dataRoot).isDir()) return false;
     TMaintenanceLock lock(dataRoot);
     if (!lock.locked()) return false;   // an update or restore is at work right now
-    bool repaired = false;
     const QString journalFile = TFileSwitch::JournalName(dataRoot);
+    // A journal whose writing a kill cut short: the journal before it (if any) still holds.
+    removeCutWrites(journalFile);
+    bool repaired = false;
     if (QFileInfo::exists(journalFile)) {
         Journal j;
         if (readJournal(journalFile, j)) {

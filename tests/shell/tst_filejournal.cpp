@@ -74,6 +74,15 @@ private slots:
         QTest::newRow("killed while staging") << "staging"
                                               << QStringList{"a=old a", "a.tmp=new a", "w=old log", "Uj/"}
                                               << QStringList{"a=old a", "w=old log"};
+        // A file is written under a temporary name beside it and renamed when whole: a kill in
+        // the middle leaves that name, which goes with the rest; a user's file of a like name stays.
+        QTest::newRow("killed while a staged file was written")
+            << "staging" << QStringList{"a=old a", "a.tmp.Qx7Zp2=half new a", "a.tmp.jegyzet=mine", "w=old log", "Uj/"}
+            << QStringList{"a=old a", "a.tmp.jegyzet=mine", "w=old log"};
+        QTest::newRow("killed while the journal was rewritten")
+            << "switching"
+            << QStringList{"a=old a", "a.tmp=new a", "Uj/b.tmp=new b", "w=old log", ".filecsere.journal.Zz9Yy8=half journal"}
+            << QStringList{"Uj/", "Uj/b=new b", "a=new a"};
         QTest::newRow("killed before the first move") << "switching"
                                                       << QStringList{"a=old a", "a.tmp=new a", "Uj/b.tmp=new b", "w=old log"}
                                                       << QStringList{"Uj/", "Uj/b=new b", "a=new a"};
@@ -105,6 +114,18 @@ private slots:
             want.insert(f.endsWith(u'/') ? f.chopped(1) : f.section(u'=', 0, 0),
                         f.endsWith(u'/') ? QByteArray("<dir>") : f.section(u'=', 1).toUtf8());
         QCOMPARE(fileTree(root), want);
+    }
+
+    // Killed while the first journal was written: nothing was staged yet, only the journal's
+    // temporary file is there.
+    void aJournalCutInItsFirstWritingGoes()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        QVERIFY(writeTestFile(root + "a", "old a"));
+        QVERIFY(writeTestFile(TFileSwitch::JournalName(root) + ".k3Jd9Q", "MIROVAN-FILEJOURNAL 1\nSTATE stag"));
+        RecoverInterruptedMaintenance(root);
+        QCOMPARE(fileTree(root), (QMap<QString, QByteArray>{{"a", "old a"}}));
     }
 };
 
