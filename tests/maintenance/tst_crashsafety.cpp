@@ -186,6 +186,22 @@ class TestCrashSafety : public QObject {
         return t;
     }
 
+    // Lays out the old set of the kind of work, starts the helper and runs the work once to
+    // its end: the old and the new set as the program sees them, and the count of steps of
+    // the work (0 when the uninterrupted run failed).
+    int startRounds(bool restore, Tree *oldSet, Tree *newSet)
+    {
+        if (restore) setUpRestore();
+        else setUpUpdate();
+        if (QTest::currentTestFailed()) return 0;
+        startHelper();
+        resetFolders();
+        *oldSet = programView(snapshot({m_root, m_machine}));
+        const int steps = runChild(0);
+        *newSet = programView(snapshot({m_root, m_machine}));
+        return *newSet != *oldSet ? std::max(steps, 0) : 0;
+    }
+
     void setUpUpdate()
     {
         m_mode = QStringLiteral("update");
@@ -242,99 +258,59 @@ private slots:
     void killedAnywhereLeavesTheOldOrTheNewSet_data()
     {
         QTest::addColumn<bool>("restore");
-        QTest::newRow("update installation") << false;
-        QTest::newRow("program restore") << true;
+        // The next start is the bookkeeping program itself, started as soon as the kill is sent
+        // (the killed work may not even be reaped yet) and ended the way a user's session ends
+        // it, right after its main window shows; else the recovery is called here.
+        QTest::addColumn<bool>("program");
+        QTest::newRow("update installation") << false << false;
+        QTest::newRow("program restore") << true << false;
+        QTest::newRow("update installation, the program next") << false << true;
+        QTest::newRow("program restore, the program next") << true << true;
     }
 
     void killedAnywhereLeavesTheOldOrTheNewSet()
     {
         QFETCH(bool, restore);
-        if (restore) setUpRestore();
-        else setUpUpdate();
-        if (QTest::currentTestFailed()) return;
+        QFETCH(bool, program);
+        Tree oldSet, newSet;
+        const int steps = startRounds(restore, &oldSet, &newSet);
+        QVERIFY2(steps > 0, "the uninterrupted run failed");
         const QStringList folders = {m_root, m_machine};
 
-        startHelper();
-        resetFolders();
-        const Tree oldSet = snapshot(folders);
-        const int steps = runChild(0);
-        QVERIFY2(steps > 0, "the uninterrupted run failed");
-        const Tree newSet = snapshot(folders);
-        QVERIFY(newSet != oldSet);
-
-        // Every step once, then random steps, then kills from outside at random moments.
+        // Every step once, then random steps, then kills from outside at random moments. A
+        // start of the program costs more: every step once and as many kills from outside.
+        const int seamRounds = program ? steps : 100;
+        const int rounds = program ? 2 * steps : 110;
+        const int ends[] = {SIGTERM, SIGHUP, SIGINT};
         QRandomGenerator random(20261215);
         int sawOld = 0, sawNew = 0;
-        for (int round = 0; round < 110; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             resetFolders();
-            if (round < 100) {
+            QProcess next;
+            const auto startNext = [&] {
+                if (program) startProgram(next);
+            };
+            if (round < seamRounds) {
                 const int killAt = round < steps ? round + 1 : 1 + int(random.bounded(steps));
                 QCOMPARE(runChild(killAt), -1);
+                startNext();
             } else {
+                m_onKill = startNext;
                 QVERIFY(runChild(0, int(random.bounded(steps + 1))) >= -1);
+                m_onKill = nullptr;
+                if (program && next.state() == QProcess::NotRunning) startNext();
             }
             // The next start.
-            RecoverInterruptedMaintenance(m_root);
-            const Tree after = snapshot(folders);
-            QVERIFY2(after == oldSet || after == newSet,
-                     qPrintable(QStringLiteral("round %1:\n%2").arg(round).arg(describe(after))));
-            (after == oldSet ? sawOld : sawNew)++;
-        }
-        // Both ends were reached: early kills keep the old set, late ones finish the new.
-        QVERIFY(sawOld > 0);
-        QVERIFY(sawNew > 0);
-        m_helper->closeWriteChannel();
-        QVERIFY(m_helper->waitForFinished(10000));
-    }
-
-    // The next start is the bookkeeping program itself, started as soon as the kill is sent
-    // (the killed work may not even be reaped yet) and ended the way a user's session ends
-    // it, right after its main window shows.
-    void programStartSettlesTheWork_data()
-    {
-        QTest::addColumn<bool>("restore");
-        QTest::newRow("update installation") << false;
-        QTest::newRow("program restore") << true;
-    }
-
-    void programStartSettlesTheWork()
-    {
-        QFETCH(bool, restore);
-        if (restore) setUpRestore();
-        else setUpUpdate();
-        if (QTest::currentTestFailed()) return;
-        const QStringList folders = {m_root, m_machine};
-        startHelper();
-        resetFolders();
-        const Tree oldSet = programView(snapshot(folders));
-        const int steps = runChild(0);
-        QVERIFY(steps > 0);
-        const Tree newSet = programView(snapshot(folders));
-        QVERIFY(newSet != oldSet);
-
-        // Each step once by the seam, then as many kills from outside at random moments.
-        QRandomGenerator random(20261216);
-        const int ends[] = {SIGTERM, SIGHUP, SIGINT};
-        int sawOld = 0, sawNew = 0;
-        for (int round = 0; round < 2 * steps; ++round) {
-            resetFolders();
-            QProcess program;
-            if (round < steps) {
-                QCOMPARE(runChild(round + 1), -1);
-                startProgram(program);
-            } else {
-                m_onKill = [&] { startProgram(program); };
-                QVERIFY(runChild(0, int(random.bounded(steps))) >= -1);
-                m_onKill = nullptr;
-                QVERIFY(program.state() != QProcess::NotRunning);
-            }
-            const int signal = ends[round % 3];
-            QVERIFY2(endAfterMainWindow(program, signal), qPrintable(QStringLiteral("round %1").arg(round)));
+            if (program)
+                QVERIFY2(endAfterMainWindow(next, ends[round % 3]), qPrintable(QStringLiteral("round %1").arg(round)));
+            else
+                RecoverInterruptedMaintenance(m_root);
             const Tree after = programView(snapshot(folders));
             QVERIFY2(after == oldSet || after == newSet,
                      qPrintable(QStringLiteral("round %1:\n%2").arg(round).arg(describe(after))));
             (after == oldSet ? sawOld : sawNew)++;
         }
+        // Both ends were reached: early kills keep the old set, late ones finish the new.
         QVERIFY(sawOld > 0);
         QVERIFY(sawNew > 0);
         m_helper->closeWriteChannel();
