@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QVariant>
 
 #include <atomic>
 #include <csignal>
@@ -53,10 +55,17 @@ void EndMessageLoopOnSessionEnd()
     }
     if (g_pipe[0] >= 0 && QCoreApplication::instance()) {
         auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
             char buffer[16];
             while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {}
-            // Every loop ends, a modal dialog's as well: nobody is left to answer it.
+            if (notifier->property("ending").toBool()) return;
+            notifier->setProperty("ending", true);
+            // Every loop ends, a modal dialog's as well (nobody is left to answer it), and so
+            // does each loop that starts afterwards, the main loop too when the signal came
+            // in a dialog before it.
+            auto *again = new QTimer(notifier);
+            QObject::connect(again, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+            again->start(0);
             QCoreApplication::exit(0);
         });
         struct sigaction action {};
