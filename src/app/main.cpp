@@ -6,6 +6,7 @@
 #include "shell/filejournal.h"
 #include "shell/ui/guiapplication.h"
 #include "shell/ui/guiinteraction.h"
+#include "shell/sessionend.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 
@@ -31,6 +32,8 @@ QString startupDataRoot()
 
 int main(int argc, char **argv)
 {
+    // A session that ends while the start-up repairs the program folder waits for the repair.
+    sessionend::HoldSessionEndSignals();
     // The per-user config folder is named after the program; set before anything asks for it.
     QCoreApplication::setApplicationName(QStringLiteral("Mirovan"));
     QCoreApplication::setApplicationVersion(ProgramVersionText());
@@ -43,6 +46,10 @@ int main(int argc, char **argv)
     // An update or restore cut short by a crash is finished or undone before any file of the
     // program is read.
     RecoverInterruptedMaintenance(DataRootPath());
+    // From here on the end of the session ends the message loop, and the program closes the
+    // company and saves its settings as when the user leaves it.
+    sessionend::EndMessageLoopOnSessionEnd();
+    if (sessionend::SessionEndRequested()) return 0;
     LoadSettings();
 
     // Every message box, question and chooser of the program is a real dialog from here on.

@@ -10,6 +10,7 @@
 #include "shell/filehelpers.h"
 #include "shell/filejournal.h"
 #include "shell/messages.h"
+#include "shell/sessionend.h"
 #include "shell/ui/guiapplication.h"
 #include "shell/ui/guiinteraction.h"
 #include "shell/updatesignature.h"
@@ -23,6 +24,8 @@ MV_DEFINE_VERSION_INFO(QuorvelVersionInfo, "Quorvel", "Tolvar Karbantartó Segé
 
 int main(int argc, char **argv)
 {
+    // A session that ends while the start-up repairs the program folder waits for the repair.
+    sessionend::HoldSessionEndSignals();
     // The utility works on the product's files: the per-user config folder is the product's.
     QCoreApplication::setApplicationName(QStringLiteral("Mirovan"));
     QCoreApplication::setApplicationVersion(ProgramVersionText());
@@ -39,6 +42,8 @@ int main(int argc, char **argv)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
 
     if (IsSelfReplacementMode(arguments, programFile)) {
+        // The swap is one rename; nothing here needs the signals held.
+        sessionend::EndMessageLoopOnSessionEnd();
         if (RunSelfReplacement(folder, updatesig::BuiltInPublicKey()) == TSelfReplaceResult::StillInUse)
             ShowWarning(SelfReplacementInUseText(), QStringLiteral("Figyelmeztetés"));
         return 0;
@@ -59,6 +64,10 @@ int main(int argc, char **argv)
     // An update or restore cut short by a crash is finished or undone before anything reads
     // the product's files.
     RecoverInterruptedMaintenance(dataRoot);
+    // From here on the end of the session ends the wizard's message loop; work that is under
+    // way (an update, a restore) runs to its end first, as it does not wait on the loop.
+    sessionend::EndMessageLoopOnSessionEnd();
+    if (sessionend::SessionEndRequested()) return 0;
     // The utility never rewrites the product's settings when it ends.
     appContext().suppressSaveSettings = true;
 
@@ -83,6 +92,7 @@ int main(int argc, char **argv)
     tempInUse.unlock();
     DeleteDirectory(tempFolder, true, false);
 
-    HandOverToUpdateCopy(folder, programFile);
+    // A session that ended leaves the waiting update of the utility for the next start.
+    if (!sessionend::SessionEndRequested()) HandOverToUpdateCopy(folder, programFile);
     return result;
 }

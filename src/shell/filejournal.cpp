@@ -14,6 +14,8 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -112,11 +114,26 @@ bool readJournal(const QString &file, Journal &j)
     return end;
 }
 
+// A file is written under a temporary name beside it ("<name>.XXXXXX") and renamed when whole;
+// a kill in between leaves that temporary file, which nothing else would ever remove.
+void removeCutWrites(const QString &path)
+{
+    static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    const QFileInfo target(path);
+    const QString base = target.fileName();
+    const QFileInfoList list = QDir(target.absolutePath())
+                                   .entryInfoList({base + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &f : list)
+        if (f.fileName().size() == base.size() + 7 && suffix.match(f.fileName().mid(base.size())).hasMatch())
+            QFile::remove(f.absoluteFilePath());
+}
+
 // Every target as it was: staged files removed, set-aside files back, created ones gone.
 void rollBack(const Journal &j)
 {
     for (auto it = j.entries.crbegin(); it != j.entries.crend(); ++it) {
         const Entry &e = *it;
+        removeCutWrites(staged(e.path));
         QFile::remove(staged(e.path));
         if (e.kind == Kind::Created) {
             QFile::remove(e.path);
@@ -206,18 +223,41 @@ void TFileSwitch::Step()
     if (StepHook) StepHook();
 }
 
-TMaintenanceLock::TMaintenanceLock(const QString &dataRoot)
-    : m_lock(QDir(dataRoot).filePath(QStringLiteral(".maintenance.lock")))
+QString TMaintenanceLock::FileName(const QString &dataRoot)
 {
-    // A dead owner frees it at once. A lock file that a kill cut short while it was being
-    // written names no owner: it frees itself after half a day, far beyond any update.
-    m_lock.setStaleLockTime(12 * 60 * 60 * 1000);
-    m_locked = m_lock.tryLock(0);
+    return QDir(dataRoot).filePath(QStringLiteral(".maintenance.lock"));
+}
+
+TMaintenanceLock::TMaintenanceLock(const QString &dataRoot) : m_path(FileName(dataRoot))
+{
+    const QByteArray name = QFile::encodeName(m_path);
+    // A holder that is done removes the file before it lets go: a lock taken on a file that
+    // no longer bears the name is taken again on the new one.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) return;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return;   // a live holder
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            // Who holds it, for a person looking at the folder; the lock itself is the flock.
+            const QByteArray owner = QByteArray::number(qint64(::getpid())) + '\n';
+            if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, owner.constData(), size_t(owner.size()), 0) < 0) {}
+            m_fd = fd;
+            return;
+        }
+        ::close(fd);
+    }
 }
 
 TMaintenanceLock::~TMaintenanceLock()
 {
-    if (m_locked) m_lock.unlock();
+    if (m_fd < 0) return;
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
 }
 
 QString TFileSwitch::JournalName(const QString &journalFolder)
@@ -340,8 +380,10 @@ bool RecoverInterruptedMaintenance(const QString &dataRoot)
     if (dataRoot.trimmed().isEmpty() || !QFileInfo(dataRoot).isDir()) return false;
     TMaintenanceLock lock(dataRoot);
     if (!lock.locked()) return false;   // an update or restore is at work right now
-    bool repaired = false;
     const QString journalFile = TFileSwitch::JournalName(dataRoot);
+    // A journal whose writing a kill cut short: the journal before it (if any) still holds.
+    removeCutWrites(journalFile);
+    bool repaired = false;
     if (QFileInfo::exists(journalFile)) {
         Journal j;
         if (readJournal(journalFile, j)) {

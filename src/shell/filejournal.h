@@ -22,23 +22,26 @@
 //   sw.rollback()                    staged files and made folders removed, the old set kept
 //   RecoverInterruptedMaintenance(dataRoot)   at each program's start
 #include <QList>
-#include <QLockFile>
 #include <QString>
 #include <QStringList>
 
 // Held by an update, a program restore or a data restore while it works on the data root, and
-// by the start-up recovery; a lock whose owner died is free again.
+// by the start-up recovery. The holder keeps an operating-system lock on the lock file, which
+// the system drops when the holder ends however it ends; so a lock whose owner died is free
+// again at once, whatever process now carries the owner's number (the recovering program
+// itself, in a fresh process namespace or after a restart) and whatever the file says.
 class TMaintenanceLock {
 public:
     explicit TMaintenanceLock(const QString &dataRoot);
     ~TMaintenanceLock();
     TMaintenanceLock(const TMaintenanceLock &) = delete;
     TMaintenanceLock &operator=(const TMaintenanceLock &) = delete;
-    bool locked() const { return m_locked; }
+    bool locked() const { return m_fd >= 0; }
+    static QString FileName(const QString &dataRoot);
 
 private:
-    QLockFile m_lock;
-    bool m_locked = false;
+    QString m_path;
+    int m_fd = -1;
 };
 inline const QString MaintenanceBusyText =
     QStringLiteral("Egy másik karbantartási művelet (frissítés vagy visszatöltés) folyamatban van.");

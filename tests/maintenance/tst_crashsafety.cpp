@@ -2,8 +2,10 @@
 // (crashchild.cpp) does the work in a child it forks, which is killed with SIGKILL at chosen
 // and at random points; the recovery of the next start must then leave every file of the
 // program folder (and the machine settings file outside it) equal by hash to the old set or to
-// the new set, with nothing of the work left behind. The recovery of an interrupted data restore is checked on folders laid
-// out as a kill would leave them.
+// the new set, with nothing of the work left behind. The next start is also the bookkeeping
+// program itself (its real program file, offscreen), ended by the signals of a session's end
+// right after its main window shows. The recovery of an interrupted data restore is checked on
+// folders laid out as a kill would leave them.
 #include "testupdatearchive.h"
 #include "maintenance/programbackup.h"
 #include "shell/filejournal.h"
@@ -82,6 +84,7 @@ class TestCrashSafety : public QObject {
     QString m_mode;
 
     std::unique_ptr<QProcess> m_helper;
+    std::function<void()> m_onKill;
 
     void startHelper()
     {
@@ -120,6 +123,7 @@ class TestCrashSafety : public QObject {
             if (externalKillAfter >= 0 && pid > 0 && steps >= externalKillAfter) {
                 ::kill(pid_t(pid), SIGKILL);
                 externalKillAfter = -1;
+                if (m_onKill) m_onKill();
             }
         }
         return -2;
@@ -132,6 +136,70 @@ class TestCrashSafety : public QObject {
         QDir().mkpath(m_root);
         QDir().mkpath(m_machine);
         m_setUpOld();
+    }
+
+    void startProgram(QProcess &program)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MIROVAN_DATA_ROOT"), m_root);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The program's per-user files stay in the test's folder.
+        env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("home/config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("home/run")));
+        env.insert(QStringLiteral("TMPDIR"), m_dir.path());
+        // Shown widgets are announced on the standard error: the test sees the main window come up.
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.accessibility.cache.debug=true"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(MV_PROGRAM), {});
+    }
+
+    // Waits for the program's main window, sends `signal` and waits for the program to end by
+    // itself (not cut down by the signal; with no company in the folder its status is 2).
+    static bool endAfterMainWindow(QProcess &program, int signal)
+    {
+        if (!program.waitForStarted(10000)) return false;
+        QByteArray out;
+        while (!out.contains("TKeldorMain(") && program.waitForReadyRead(20000)) out += program.readAll();
+        if (!out.contains("TKeldorMain(")) return false;
+        ::kill(pid_t(program.processId()), signal);
+        if (!program.waitForFinished(20000)) {
+            program.kill();
+            program.waitForFinished(5000);
+            return false;
+        }
+        return program.exitStatus() == QProcess::NormalExit;
+    }
+
+    // The program adds its version to its settings file when it ends; a settings file holding
+    // nothing else is the program's own, not the work's.
+    Tree programView(Tree t) const
+    {
+        const QString key = QStringLiteral("0:MirovanConfig.cfg");
+        const auto it = t.find(key);
+        if (it == t.end()) return t;
+        QList<QByteArray> lines = readTestFile(m_root + QStringLiteral("/MirovanConfig.cfg")).split('\n');
+        lines.removeIf([](const QByteArray &l) { return l.startsWith("Verzio=") || l.isEmpty(); });
+        if (lines == QList<QByteArray>{"[Alap]"}) t.erase(it);
+        else it->second = QCryptographicHash::hash(lines.join('\n'), QCryptographicHash::Sha256).toHex();
+        return t;
+    }
+
+    // Lays out the old set of the kind of work, starts the helper and runs the work once to
+    // its end: the old and the new set as the program sees them, and the count of steps of
+    // the work (0 when the uninterrupted run failed).
+    int startRounds(bool restore, Tree *oldSet, Tree *newSet)
+    {
+        if (restore) setUpRestore();
+        else setUpUpdate();
+        if (QTest::currentTestFailed()) return 0;
+        startHelper();
+        resetFolders();
+        *oldSet = programView(snapshot({m_root, m_machine}));
+        const int steps = runChild(0);
+        *newSet = programView(snapshot({m_root, m_machine}));
+        return *newSet != *oldSet ? std::max(steps, 0) : 0;
     }
 
     void setUpUpdate()
@@ -190,40 +258,54 @@ private slots:
     void killedAnywhereLeavesTheOldOrTheNewSet_data()
     {
         QTest::addColumn<bool>("restore");
-        QTest::newRow("update installation") << false;
-        QTest::newRow("program restore") << true;
+        // The next start is the bookkeeping program itself, started as soon as the kill is sent
+        // (the killed work may not even be reaped yet) and ended the way a user's session ends
+        // it, right after its main window shows; else the recovery is called here.
+        QTest::addColumn<bool>("program");
+        QTest::newRow("update installation") << false << false;
+        QTest::newRow("program restore") << true << false;
+        QTest::newRow("update installation, the program next") << false << true;
+        QTest::newRow("program restore, the program next") << true << true;
     }
 
     void killedAnywhereLeavesTheOldOrTheNewSet()
     {
         QFETCH(bool, restore);
-        if (restore) setUpRestore();
-        else setUpUpdate();
-        if (QTest::currentTestFailed()) return;
+        QFETCH(bool, program);
+        Tree oldSet, newSet;
+        const int steps = startRounds(restore, &oldSet, &newSet);
+        QVERIFY2(steps > 0, "the uninterrupted run failed");
         const QStringList folders = {m_root, m_machine};
 
-        startHelper();
-        resetFolders();
-        const Tree oldSet = snapshot(folders);
-        const int steps = runChild(0);
-        QVERIFY2(steps > 0, "the uninterrupted run failed");
-        const Tree newSet = snapshot(folders);
-        QVERIFY(newSet != oldSet);
-
-        // Every step once, then random steps, then kills from outside at random moments.
+        // Every step once, then random steps, then kills from outside at random moments. A
+        // start of the program costs more: every step once and as many kills from outside.
+        const int seamRounds = program ? steps : 100;
+        const int rounds = program ? 2 * steps : 110;
+        const int ends[] = {SIGTERM, SIGHUP, SIGINT};
         QRandomGenerator random(20261215);
         int sawOld = 0, sawNew = 0;
-        for (int round = 0; round < 110; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             resetFolders();
-            if (round < 100) {
+            QProcess next;
+            const auto startNext = [&] {
+                if (program) startProgram(next);
+            };
+            if (round < seamRounds) {
                 const int killAt = round < steps ? round + 1 : 1 + int(random.bounded(steps));
                 QCOMPARE(runChild(killAt), -1);
+                startNext();
             } else {
+                m_onKill = startNext;
                 QVERIFY(runChild(0, int(random.bounded(steps + 1))) >= -1);
+                m_onKill = nullptr;
+                if (program && next.state() == QProcess::NotRunning) startNext();
             }
             // The next start.
-            RecoverInterruptedMaintenance(m_root);
-            const Tree after = snapshot(folders);
+            if (program)
+                QVERIFY2(endAfterMainWindow(next, ends[round % 3]), qPrintable(QStringLiteral("round %1").arg(round)));
+            else
+                RecoverInterruptedMaintenance(m_root);
+            const Tree after = programView(snapshot(folders));
             QVERIFY2(after == oldSet || after == newSet,
                      qPrintable(QStringLiteral("round %1:\n%2").arg(round).arg(describe(after))));
             (after == oldSet ? sawOld : sawNew)++;
@@ -233,6 +315,29 @@ private slots:
         QVERIFY(sawNew > 0);
         m_helper->closeWriteChannel();
         QVERIFY(m_helper->waitForFinished(10000));
+    }
+
+    // A lock file left by a holder that died, naming a process that lives now under the same
+    // number and program name (here the recovering process itself, as in a fresh process
+    // namespace or after a restart), does not stop the recovery.
+    void lockOfADeadHolderWithAReusedNumber()
+    {
+        QDir().mkpath(m_root);
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/Mirovan"), "old program"));
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/Mirovan.tmp"), "staged program"));
+        QFile journal(TFileSwitch::JournalName(m_root));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write("MIROVAN-FILEJOURNAL 1\nSTATE staging\nREPLACE " + QFile::encodeName(m_root) + "/Mirovan\nEND\n");
+        journal.close();
+        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+        QVERIFY(writeTestFile(TMaintenanceLock::FileName(m_root),
+                              QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+                                  + QFileInfo(exe).fileName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8()
+                                  + '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n'));
+        QVERIFY(RecoverInterruptedMaintenance(m_root));
+        QCOMPARE(readTestFile(m_root + QStringLiteral("/Mirovan")), QByteArray("old program"));
+        QCOMPARE(QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Mirovan")});
     }
 
     void interruptedDataRestoreIsSettled_data()

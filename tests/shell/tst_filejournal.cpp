@@ -1,7 +1,14 @@
 // The journaled file switch: a whole set replaced, created and removed in one switch; refused
-// targets; and the start-up recovery of journals left at each stage of the work by a kill.
+// targets; the start-up recovery of journals left at each stage of the work by a kill; and a
+// session's end during that recovery.
 #include "shell/filejournal.h"
+#include "shell/sessionend.h"
 #include "testfiles.h"
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +81,15 @@ private slots:
         QTest::newRow("killed while staging") << "staging"
                                               << QStringList{"a=old a", "a.tmp=new a", "w=old log", "Uj/"}
                                               << QStringList{"a=old a", "w=old log"};
+        // A file is written under a temporary name beside it and renamed when whole: a kill in
+        // the middle leaves that name, which goes with the rest; a user's file of a like name stays.
+        QTest::newRow("killed while a staged file was written")
+            << "staging" << QStringList{"a=old a", "a.tmp.Qx7Zp2=half new a", "a.tmp.jegyzet=mine", "w=old log", "Uj/"}
+            << QStringList{"a=old a", "a.tmp.jegyzet=mine", "w=old log"};
+        QTest::newRow("killed while the journal was rewritten")
+            << "switching"
+            << QStringList{"a=old a", "a.tmp=new a", "Uj/b.tmp=new b", "w=old log", ".filecsere.journal.Zz9Yy8=half journal"}
+            << QStringList{"Uj/", "Uj/b=new b", "a=new a"};
         QTest::newRow("killed before the first move") << "switching"
                                                       << QStringList{"a=old a", "a.tmp=new a", "Uj/b.tmp=new b", "w=old log"}
                                                       << QStringList{"Uj/", "Uj/b=new b", "a=new a"};
@@ -105,6 +121,60 @@ private slots:
             want.insert(f.endsWith(u'/') ? f.chopped(1) : f.section(u'=', 0, 0),
                         f.endsWith(u'/') ? QByteArray("<dir>") : f.section(u'=', 1).toUtf8());
         QCOMPARE(fileTree(root), want);
+    }
+
+    // Killed while the first journal was written: nothing was staged yet, only the journal's
+    // temporary file is there.
+    void aJournalCutInItsFirstWritingGoes()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        QVERIFY(writeTestFile(root + "a", "old a"));
+        QVERIFY(writeTestFile(TFileSwitch::JournalName(root) + ".k3Jd9Q", "MIROVAN-FILEJOURNAL 1\nSTATE stag"));
+        RecoverInterruptedMaintenance(root);
+        QCOMPARE(fileTree(root), (QMap<QString, QByteArray>{{"a", "old a"}}));
+    }
+
+    // The session ends (SIGTERM) at each file operation of the recovery: the signal is held
+    // until the recovery is done, then it is taken as a request to end.
+    void sessionEndWaitsForTheRecovery_data()
+    {
+        QTest::addColumn<int>("atStep");
+        // a set aside, a moved in, Uj/b moved in, the set-aside a removed
+        for (int step = 1; step <= 4; ++step) QTest::addRow("step %d", step) << step;
+    }
+    void sessionEndWaitsForTheRecovery()
+    {
+        QFETCH(int, atStep);
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        QVERIFY(writeTestFile(root + "a", "old a"));
+        QVERIFY(writeTestFile(root + "a.tmp", "new a"));
+        QVERIFY(writeTestFile(root + "Uj/b.tmp", "new b"));
+        QVERIFY(writeTestFile(TFileSwitch::JournalName(root),
+                              ("MIROVAN-FILEJOURNAL 1\nSTATE switching\nFOLDER " + root + "Uj\nREPLACE " + root + "a\nNEW "
+                               + root + "Uj/b\nEND\n")
+                                  .toUtf8()));
+        static int s_atStep = 0, s_steps = 0;
+        s_atStep = atStep;
+        s_steps = 0;
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // As the programs start: the signals held first, then the recovery; on release the
+            // held signal reaches the program's handler.
+            sessionend::HoldSessionEndSignals();
+            TFileSwitch::StepHook = [] {
+                if (++s_steps == s_atStep) ::kill(::getpid(), SIGTERM);
+            };
+            RecoverInterruptedMaintenance(root);
+            sessionend::EndMessageLoopOnSessionEnd();
+            ::_exit(sessionend::SessionEndRequested() ? 7 : 0);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0) {}
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 7, "cut short by the signal, or the signal lost");
+        QCOMPARE(fileTree(root), (QMap<QString, QByteArray>{{"a", "new a"}, {"Uj", "<dir>"}, {"Uj/b", "new b"}}));
     }
 };
 

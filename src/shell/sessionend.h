@@ -1,0 +1,21 @@
+#pragma once
+// How a program ends when its user's session ends: the session sends SIGTERM (logout, shut-down),
+// SIGHUP (the terminal it was started from goes) or SIGINT (Ctrl+C in that terminal), and
+// without a handler each of them ends the process wherever it is.
+//
+// At start the program holds these signals back until its start-up work on the program folder
+// (the recovery of an interrupted update or restore) is done, so a session that ends right then
+// does not cut that work short. Afterwards a signal, or one that came while held, ends the
+// message loop the ordinary way: the program's own code after the loop runs (the company is
+// closed, the settings are saved).
+//
+//   HoldSessionEndSignals()              first thing in main()
+//   EndMessageLoopOnSessionEnd()         once the application object exists and the start-up work is done
+//   SessionEndRequested()                a signal came
+namespace sessionend {
+
+void HoldSessionEndSignals();
+void EndMessageLoopOnSessionEnd();
+bool SessionEndRequested();
+
+} // namespace sessionend
