@@ -359,8 +359,47 @@ QString ReturnTypeText(int value)
     return value == 0 ? QStringLiteral("Tájékoztató") : value == 1 ? QStringLiteral("Végleges") : QString::number(value);
 }
 
+std::optional<TKeszAFAListaRecord> CoveringFinalVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row)
+{
+    if (row.BEVTIP != 1 || mv::isNullDate(row.BENYUJTDAT)) return std::nullopt;
+    auto dateColumn = [](int kind) { return kind == 1 ? QLatin1String("AFADATUM") : QLatin1String("TELJESKELT"); };
+    for (const TKeszAFAListaRecord &other : FinishedVatLists(db, 1)) {
+        if (other.BEVTIP != 1 || other.FILENEV.trimmed() == row.FILENEV.trimmed()) continue;
+        if (other.ISZAK_TOL > row.ISZAK_IG || other.ISZAK_IG < row.ISZAK_TOL) continue;
+        // The vouchers the release would re-open that the other list holds by its period.
+        const QString sql = QStringLiteral(
+            "SELECT count(*) FROM %1 AS B WHERE B.AFAZARAS=? "
+            "AND EXISTS (SELECT 1 FROM %2 AS BA WHERE BA.EV=B.EV AND BA.NAPLOJEL=B.NAPLOJEL AND BA.BIZONYSZAM=B.BIZONYSZAM "
+            "AND BA.%3>=? AND BA.%3<=?) "
+            "AND EXISTS (SELECT 1 FROM %2 AS BA WHERE BA.EV=B.EV AND BA.NAPLOJEL=B.NAPLOJEL AND BA.BIZONYSZAM=B.BIZONYSZAM "
+            "AND BA.%4>=? AND BA.%4<=?)")
+                                .arg(reports::Table("BizonylatFej"), reports::Table("BizonylatAFAK"), dateColumn(row.ISZAKTIP),
+                                     dateColumn(other.ISZAKTIP));
+        const qint64 shared = db.scalar(sql, {mv::dateToDbText(row.BENYUJTDAT), mv::dateToDbText(row.ISZAK_TOL),
+                                              mv::dateToDbText(row.ISZAK_IG), mv::dateToDbText(other.ISZAK_TOL),
+                                              mv::dateToDbText(other.ISZAK_IG)})
+                                  .toLongLong();
+        if (shared > 0) return other;
+    }
+    return std::nullopt;
+}
+
+QString CoveredReleaseText(const TKeszAFAListaRecord &row, const TKeszAFAListaRecord &covering)
+{
+    const QString format = QStringLiteral("yyyy.MM.dd.");
+    return QStringLiteral("A(z) %1 - %2 időszak ÁFA-kimutatásának zárása nem oldható fel: bizonylatait a(z) %3 - %4 időszak "
+                          "végleges ÁFA-kimutatása is tartalmazza %5. Előbb azt kell feloldani!")
+        .arg(row.ISZAK_TOL.toString(format), row.ISZAK_IG.toString(format), covering.ISZAK_TOL.toString(format),
+             covering.ISZAK_IG.toString(format), FinalVatListText(covering));
+}
+
 TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row, QString *error)
 {
+    // A voucher another final list holds is not re-opened under it: that list stays final.
+    if (const std::optional<TKeszAFAListaRecord> covering = CoveringFinalVatList(db, row)) {
+        if (error) *error = CoveredReleaseText(row, *covering);
+        return TVatListRelease::Covered;
+    }
     // The vouchers the row closed and the row itself go in one transaction, refused whole while
     // a voucher is in edit; the copy only once its row is gone. An informative row closed
     // nothing, so it re-opens nothing.
