@@ -203,7 +203,8 @@ void TestVatReturns::registerAndClosingsAgree_data()
 {
     // Steps, separated by ";": "F" a final and "I" an informative list of the first quarter
     // ("Q1") or of April ("APR") submitted on a day ("0420" is 2025-04-20), "F!" a final list
-    // whose replacement the user confirms, "R" the release of the period's register row.
+    // whose replacement the user confirms, "R" the release of the period's register row, "R-" a
+    // release refused because another final list holds the period's vouchers ("FEB" is February).
     // Expected: the register rows ("period type day") and the closing day of the quarter's
     // vouchers and of the April voucher ("-" open).
     QTest::addColumn<QString>("steps");
@@ -221,6 +222,12 @@ void TestVatReturns::registerAndClosingsAgree_data()
     QTest::newRow("two finals the same day, release the later")
         << "F Q1 0505; F APR 0505; R APR" << QStringList{"Q1 1 0505"} << "0505" << "-";
     QTest::newRow("informative, then final") << "I Q1 0420; F Q1 0502" << QStringList{"Q1 1 0502"} << "0502" << "-";
+    // A final quarter over a final February lists February's vouchers too: February's release
+    // would re-open them under a quarter that stays final, so it waits for the quarter's.
+    QTest::newRow("final February under a final quarter, its release refused")
+        << "F FEB 0320; F Q1 0420; R- FEB" << QStringList{"Q1 1 0420", "FEB 1 0320"} << "0420" << "-";
+    QTest::newRow("the quarter released first, then February")
+        << "F FEB 0320; F Q1 0420; R Q1; R FEB" << QStringList{} << "-" << "-";
 }
 
 // After every step each final register row's submission day is the closing day of every
@@ -233,7 +240,8 @@ void TestVatReturns::registerAndClosingsAgree()
     QVERIFY(vatfixture::store(f));
     struct Period { QDate from, to; };
     const QMap<QString, Period> periods{{"Q1", {vatfixture::QuarterFrom, vatfixture::QuarterTo}},
-                                        {"APR", {QDate(2025, 4, 1), QDate(2025, 4, 30)}}};
+                                        {"APR", {QDate(2025, 4, 1), QDate(2025, 4, 30)}},
+                                        {"FEB", {QDate(2025, 2, 1), QDate(2025, 2, 28)}}};
     auto dayOf = [](const QString &mmdd) { return QDate(2025, mmdd.left(2).toInt(), mmdd.mid(2).toInt()); };
     auto shortDay = [](const QString &text) {
         return text == day(mv::nullDate()) ? QStringLiteral("-") : text.mid(5, 2) + text.mid(8, 2);
@@ -255,12 +263,23 @@ void TestVatReturns::registerAndClosingsAgree()
     for (const QString &step : steps.split(u';')) {
         const QStringList w = step.simplified().split(u' ');
         const Period p = periods.value(w[1]);
-        if (w[0] == QLatin1String("R")) {
+        if (w[0].startsWith(u'R')) {
             TKeszAFAListaRecord row;
             for (const TKeszAFAListaRecord &r : FinishedVatLists(f.db(), 1))
                 if (r.ISZAK_TOL == p.from) row = r;
             QString error;
-            QCOMPARE(ReleaseFinishedVatList(f.db(), row, &error), TVatListRelease::Released);
+            const bool refused = w[0] == QLatin1String("R-");
+            const QMap<QString, QString> before = closings(f);
+            QCOMPARE(ReleaseFinishedVatList(f.db(), row, &error), refused ? TVatListRelease::Covered : TVatListRelease::Released);
+            if (refused) {
+                // The refusal names the covering final list; nothing changed.
+                QCOMPARE(error, QStringLiteral("A(z) 2025.02.01. - 2025.02.28. időszak ÁFA-kimutatásának zárása nem oldható "
+                                               "fel: bizonylatait a(z) 2025.01.01. - 2025.03.31. időszak végleges "
+                                               "ÁFA-kimutatása is tartalmazza (Normál végleges lista, benyújtva: 2025.04.20.). "
+                                               "Előbb azt kell feloldani!"));
+                QCOMPARE(closings(f), before);
+                QVERIFY(QFile::exists(FinishedVatListPath(row.FILENEV)));
+            }
         } else {
             const Quarter q = runPeriod(f, w[0].startsWith(u'F') ? 1 : 0, dayOf(w[2]), p.from, p.to,
                                         w[0] == QLatin1String("F!"));
@@ -273,7 +292,9 @@ void TestVatReturns::registerAndClosingsAgree()
     QStringList reg;
     for (const TKeszAFAListaRecord &r : FinishedVatLists(f.db(), 1))
         reg << QStringLiteral("%1 %2 %3")
-                   .arg(r.ISZAK_TOL == vatfixture::QuarterFrom ? QStringLiteral("Q1") : QStringLiteral("APR"))
+                   .arg(r.ISZAK_TOL == vatfixture::QuarterFrom ? QStringLiteral("Q1")
+                        : r.ISZAK_TOL.month() == 2             ? QStringLiteral("FEB")
+                                                               : QStringLiteral("APR"))
                    .arg(r.BEVTIP)
                    .arg(shortDay(day(r.BENYUJTDAT)));
     QTEST(reg, "register");
