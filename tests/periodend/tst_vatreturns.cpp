@@ -100,6 +100,7 @@ private slots:
     void copyOutsideItsFolderRefused();
     void carriedAmountOfThePreviousList();
     void releaseAsksFirst();
+    void coveredReleaseRefusedBeforeTheQuestion();
     void listingRegisterAndMissingCopy();
     void defaultPeriod_data();
     void defaultPeriod();
@@ -471,6 +472,29 @@ void TestVatReturns::releaseAsksFirst()
     QCOMPARE(FinishedVatLists(f.db(), 1).size(), qsizetype(0));
     QVERIFY(!QFile::exists(copy));
     QCOMPARE(form.Grid->rowCount(), 0);
+}
+
+// F8 on a final February that a final quarter covers: the refusal names the quarter's list and
+// comes before the release question; nothing is re-opened and both rows stay.
+void TestVatReturns::coveredReleaseRefusedBeforeTheQuestion()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    QCOMPARE(runPeriod(f, 1, QDate(2025, 3, 20), QDate(2025, 2, 1), QDate(2025, 2, 28)).finish, TVatListFinish::Registered);
+    QCOMPARE(runQuarter(f, 1, Submitted).finish, TVatListFinish::Registered);
+    const QMap<QString, QString> closed = closings(f);
+    TAFAToltesForm form(1);
+    QVERIFY(form.Reload());
+    showActive(form);
+    QCOMPARE(form.Grid->rowCount(), 2);
+    form.Grid->setCurrentCell(1, 0);   // by period: the quarter, then February
+    QTest::keyClick(form.Grid, Qt::Key_F8);
+    QCOMPARE(f.seam.messages.size(), qsizetype(1));
+    QVERIFY(f.seam.messages[0].text.startsWith(QStringLiteral("A(z) 2025.02.01. - 2025.02.28. időszak")));
+    QVERIFY(f.seam.messages[0].text.contains(QStringLiteral("2025.01.01. - 2025.03.31.")));
+    QCOMPARE(closings(f), closed);
+    QCOMPARE(FinishedVatLists(f.db(), 1).size(), qsizetype(2));
 }
 
 // The listings' register offers no release; a row whose saved file is missing says so; an
