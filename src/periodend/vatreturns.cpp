@@ -359,14 +359,18 @@ QString ReturnTypeText(int value)
     return value == 0 ? QStringLiteral("Tájékoztató") : value == 1 ? QStringLiteral("Végleges") : QString::number(value);
 }
 
-std::optional<TKeszAFAListaRecord> CoveringFinalVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row)
+namespace {
+
+// The other final lists that hold (by their period and date kind) a voucher the release of
+// `row` would re-open: closed on its submission date and dated in its period.
+QList<TKeszAFAListaRecord> finalListsSharingVouchers(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row)
 {
-    if (row.BEVTIP != 1 || mv::isNullDate(row.BENYUJTDAT)) return std::nullopt;
+    QList<TKeszAFAListaRecord> out;
+    if (row.BEVTIP != 1 || mv::isNullDate(row.BENYUJTDAT)) return out;
     auto dateColumn = [](int kind) { return kind == 1 ? QLatin1String("AFADATUM") : QLatin1String("TELJESKELT"); };
     for (const TKeszAFAListaRecord &other : FinishedVatLists(db, 1)) {
         if (other.BEVTIP != 1 || other.FILENEV.trimmed() == row.FILENEV.trimmed()) continue;
         if (other.ISZAK_TOL > row.ISZAK_IG || other.ISZAK_IG < row.ISZAK_TOL) continue;
-        // The vouchers the release would re-open that the other list holds by its period.
         const QString sql = QStringLiteral(
             "SELECT count(*) FROM %1 AS B WHERE B.AFAZARAS=? "
             "AND EXISTS (SELECT 1 FROM %2 AS BA WHERE BA.EV=B.EV AND BA.NAPLOJEL=B.NAPLOJEL AND BA.BIZONYSZAM=B.BIZONYSZAM "
@@ -379,8 +383,19 @@ std::optional<TKeszAFAListaRecord> CoveringFinalVatList(mvdata::CompanyDatabase 
                                               mv::dateToDbText(row.ISZAK_IG), mv::dateToDbText(other.ISZAK_TOL),
                                               mv::dateToDbText(other.ISZAK_IG)})
                                   .toLongLong();
-        if (shared > 0) return other;
+        if (shared > 0) out << other;
     }
+    return out;
+}
+
+} // namespace
+
+std::optional<TKeszAFAListaRecord> CoveringFinalVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row)
+{
+    // A list submitted the same day closed the shared vouchers with its own date too: they stay
+    // closed under it (the release leaves them), so only a list of another day covers the row.
+    for (const TKeszAFAListaRecord &other : finalListsSharingVouchers(db, row))
+        if (other.BENYUJTDAT != row.BENYUJTDAT) return other;
     return std::nullopt;
 }
 
@@ -411,8 +426,12 @@ TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszA
         }
         if (row.BEVTIP == 1 && !mv::isNullDate(row.BENYUJTDAT)) {
             QString locked;
+            // The vouchers a final list of the same day also holds stay closed under that list.
+            QList<reports::TVatPeriod> kept;
+            for (const TKeszAFAListaRecord &other : finalListsSharingVouchers(db, row))
+                kept.append({other.ISZAKTIP, other.ISZAK_TOL, other.ISZAK_IG});
             switch (reports::RestampVatClosing(db, row.ISZAKTIP, row.ISZAK_TOL, row.ISZAK_IG, row.BENYUJTDAT,
-                                               mv::nullDate(), &locked)) {
+                                               mv::nullDate(), &locked, kept)) {
             case reports::TVatClosingResult::Closed: break;
             case reports::TVatClosingResult::Locked:
                 if (error) *error = QStringLiteral("(Bizonylat: %1)").arg(locked);

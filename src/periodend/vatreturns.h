@@ -81,9 +81,11 @@ QString ReturnKindText(int value);
 QString ReturnTypeText(int value);
 
 enum class TVatListRelease { Released, VoucherInEdit, Covered, Failed };
-// Another final VAT list whose period holds (by its own date kind) a voucher that releasing
-// `row` would re-open: a final list that still stands lists that voucher, so the release must
-// wait until that one is released. None for an informative row.
+// Another final VAT list, submitted on another day, whose period holds (by its own date kind) a
+// voucher that releasing `row` would re-open: a final list that still stands lists that voucher,
+// so the release must wait until that one is released. None for an informative row. (A final
+// list of the same day closed those vouchers with its own date too: the release leaves them
+// closed under it.)
 std::optional<TKeszAFAListaRecord> CoveringFinalVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row);
 // The refusal naming the covering final list.
 QString CoveredReleaseText(const TKeszAFAListaRecord &row, const TKeszAFAListaRecord &covering);

@@ -233,6 +233,12 @@ void TestVatReturns::registerAndClosingsAgree_data()
         << "F FEB 0320; F Q1 0420; R- FEB" << QStringList{"Q1 1 0420", "FEB 1 0320"} << "0420" << "-";
     QTest::newRow("the quarter released first, then February")
         << "F FEB 0320; F Q1 0420; R Q1; R FEB" << QStringList{} << "-" << "-";
+    // Both submitted the same day: February's vouchers carry the quarter's date as well, so
+    // either release leaves them closed under the list that stays.
+    QTest::newRow("February and the quarter the same day, release February")
+        << "F FEB 0420; F Q1 0420; R FEB" << QStringList{"Q1 1 0420"} << "0420" << "-";
+    QTest::newRow("February and the quarter the same day, release the quarter")
+        << "F FEB 0420; F Q1 0420; R Q1" << QStringList{"FEB 1 0420"} << "-" << "-";
 }
 
 // After every step each final register row's submission day is the closing day of every
