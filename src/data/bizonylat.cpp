@@ -1,4 +1,5 @@
 #include "data/bizonylat.h"
+#include "data/evadatok.h"
 
 #include "data/cegadatok.h"
 #include "data/dgear.h"
@@ -35,6 +36,12 @@ Filter keyFilter(int year, const QString &journal, const QString &number)
 }
 
 } // namespace
+
+void MarkEuVatRules(TBizonylatFejRecord &Header)
+{
+    if (CompanyYearRules().IsEuVatRegime(Header.AFADATUM)) Header.STATUSZ = int16_t(Header.STATUSZ | voucherstatus::EuVatRules);
+    else Header.STATUSZ = int16_t(Header.STATUSZ & ~voucherstatus::EuVatRules);
+}
 
 QString VoucherKeyText(int Year, const QString &Journal, const QString &Number)
 {
@@ -416,6 +423,10 @@ bool TBizonylat::appendVoucher(TWriteOperation &op, TWriteResult &result)
     head.rec.LASTUSER = CurrentUserName().left(15);
     if (mv::isNullDate(head.rec.ROGZITES)) head.rec.ROGZITES = today;
     head.rec.LASTDATUM = today;
+    // A voucher under the EU rules carries their numbering, whoever composed it; a voucher
+    // before them keeps the bit its composer gave it (the EU conversion marks such vouchers).
+    if (CompanyYearRules().IsEuVatRegime(head.rec.AFADATUM))
+        head.rec.STATUSZ = m_header.STATUSZ = int16_t(head.rec.STATUSZ | voucherstatus::EuVatRules);
     if (!head.Write(false)) {
         result.fail(m_headerTable->lastError(), true);
         return false;

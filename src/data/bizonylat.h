@@ -117,7 +117,8 @@ public:
     bool HasRate() const { return m_hasRate; }
 
     // Stores the voucher as a new one: the header (its EV and NAPLOJEL from the journal record
-    // when one is set; line counts, LASTUSER, ROGZITES when still empty, LASTDATUM today), the
+    // when one is set; line counts, LASTUSER, ROGZITES when still empty, LASTDATUM today; the
+    // EU-rules status bit when its VAT date falls under the company's EU rules), the
     // VAT lines, then the posting lines, numbered from 1 under the header's key. An empty
     // buffer gets one cleared line (counted 0 in the header). Sends "BIZ ADD" after the commit;
     // the header table then stands on the stored header.
@@ -219,6 +220,12 @@ private:
     QString m_lockFolderRoot;
     QString m_lockFolder;
 };
+
+// Sets or clears the header's EU-rules status bit (STATUSZ 0x8000) by its VAT date under the
+// company's rules (CompanyYearRules): its VAT lines carry that period's numbering. Every store
+// sets the bit of a voucher under the EU rules itself; a caller composing or re-dating a header
+// clears it with this for a VAT date before them.
+void MarkEuVatRules(TBizonylatFejRecord &Header);
 
 // The voucher key as the notes write it: "2004|V|2004/0000001".
 QString VoucherKeyText(int Year, const QString &Journal, const QString &Number);

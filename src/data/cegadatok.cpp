@@ -74,7 +74,7 @@ template <class V> void TCegAdatRecord::fields(V &v)
     v(IniKey{Karbantartas, AdatBuildKey}, AdatBuild);
 }
 
-QString ProgramDataVersion() { return QStringLiteral("v1.9.9."); }
+QString ProgramDataVersion() { return QStringLiteral("v2.0.0."); }
 
 int ProgramBuild()
 {

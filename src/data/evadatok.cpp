@@ -1,5 +1,6 @@
 #include "data/evadatok.h"
 
+#include "data/cegadatok.h"
 #include "data/companyquery.h"
 #include "data/dgear.h"
 #include "platform/codepage.h"
@@ -461,4 +462,14 @@ bool TEvAdatok::IsEuVatRegime(const QDate &Date) const
     case 2: return Date >= QDate(2004, 1, 1);
     default: return Date >= QDate(2004, 5, 1);
     }
+}
+
+const TEvAdatok &CompanyYearRules()
+{
+    if (TEvAdatok *r = appContext().evAdatok) return *r;
+    static thread_local std::unique_ptr<TEvAdatok> own;
+    if (!own) own = std::make_unique<TEvAdatok>();
+    const TCegAdatRecord &c = CompanyData();
+    own->SetCompanyVatRules(c.EUAdoSzam, c.AFAGyakorisag);
+    return *own;
 }

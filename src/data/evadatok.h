@@ -123,3 +123,7 @@ private:
     void ensureRates() const;
     bool findVatType(int Year, int Code, TAFATipusRecord &Rec) const;
 };
+
+// The year rules of the application, or this thread's own with the open company's EU facts
+// (CompanyData()) when the application has none.
+const TEvAdatok &CompanyYearRules();

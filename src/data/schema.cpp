@@ -217,6 +217,14 @@ QList<Table> buildTables()
         {date("IDOPONT"), money("ALAPKAMAT")},
         {idx("IDOPONT", {"IDOPONT"})}});
 
+    // The VAT lines the EU VAT-code conversion changed: each line's codes before the conversion
+    // and the codes it wrote, so converting back restores exactly those lines as they were.
+    all.append(Table{QStringLiteral("EUKonvSorok"), Location::Company,
+        {i16("EV"), str("NAPLOJEL", 3), str("BIZONYSZAM", 15), i16("TETELSORSZ"), i16("AFATIPUS"),
+         str("AFABEVSOR1", 2), str("AFABEVSOR2", 2), str("AFABEVSOR3", 2), str("AFABEVSOR4", 2), i16("UJAFATIPUS"),
+         str("UJBEVSOR1", 2), str("UJBEVSOR2", 2), str("UJBEVSOR3", 2), str("UJBEVSOR4", 2)},
+        {idx("BIZONYLAT", {"EV", "NAPLOJEL", "BIZONYSZAM", "TETELSORSZ"}, true)}});
+
     return all;
 }
 

@@ -70,7 +70,7 @@ QStringList baselineCompanySql(const QString &schemaName)
 {
     QStringList sql;
     for (const schema::Table *t : schema::tablesAt(schema::Location::Company)) {
-        if (t->name == u"AlapKamatok" || t->name == u"Atvezetesek") continue;
+        if (t->name == u"AlapKamatok" || t->name == u"Atvezetesek" || t->name == u"EUKonvSorok") continue;
         schema::Table old = *t;
         QStringList drop;
         if (t->name == u"PartnerTorzs") drop = {QStringLiteral("ADOAZON"), QStringLiteral("OSTERMELOI")};
@@ -125,6 +125,11 @@ const QList<Migration> &companyMigrations()
              const schema::Table *lines = schema::table(QStringLiteral("BizonylatTetelek"));
              return headers && lines && execAll(db, schema::createIndexSql(*headers, sn))
                     && execAll(db, schema::createIndexSql(*lines, sn));
+         }},
+        {8, [](CompanyDatabase &db, const QString &sn) {
+             // The record of the VAT lines the EU VAT-code conversion changed.
+             const schema::Table *t = schema::table(QStringLiteral("EUKonvSorok"));
+             return t && execAll(db, schema::createTableSql(*t, sn));
          }},
     };
     return list;
@@ -249,37 +254,59 @@ const QList<DataStep> &dataSteps()
          QStringLiteral(" jegybanki alapkamatok")},
         {13, QStringLiteral("v1.9.9."), false, false, QStringLiteral("v1.9.9."), N::AfterWork,
          QStringLiteral(" jegybanki alapkamatok javítása; naplók és gazdasági események: csomóponti számlák helyett alszámlák")},
+        {14, QStringLiteral("v2.0.0."), false, false, QStringLiteral("v2.0.0."), N::AfterWork,
+         QStringLiteral(" jegybanki alapkamatok javítása (2006, 2007)")},
     };
     return steps;
 }
 
-bool correctBaseRates(CompanyDatabase &db)
+namespace {
+
+// A base-rate row of an earlier template that does not match the central bank's decisions: a
+// row still holding the wrong date and rate takes the right one (or goes, when no such
+// decision was made).
+struct BaseRateFix {
+    const char *wrongDay;
+    qint64 wrongRate;      // ten-thousandths of a percent
+    const char *rightDay;  // nullptr: no decision on that day
+    qint64 rightRate;
+};
+struct BaseRateCorrection {
+    QList<BaseRateFix> fixes;
+    QList<std::pair<const char *, qint64>> missing;   // decisions the earlier template lacked
+};
+
+// What each correcting data version changes, by the version it records.
+const QHash<QString, BaseRateCorrection> &baseRateCorrections()
 {
-    // Rows of the earlier template that do not match the central bank's decisions: a row still
-    // holding the wrong date and rate takes the right one (or goes, when no such decision was
-    // made); a row the user entered or changed is left alone.
-    struct Fix {
-        const char *wrongDay;
-        qint64 wrongRate;      // ten-thousandths of a percent
-        const char *rightDay;  // nullptr: no decision on that day
-        qint64 rightRate;
+    static const QHash<QString, BaseRateCorrection> corrections{
+        {QStringLiteral("v1.9.9."),
+         {{{"2005-01-18", 92500, "2005-01-25", 90000},
+           {"2005-03-29", 77500, "2005-03-30", 77500},
+           {"2005-08-23", 67500, "2005-08-23", 62500},
+           {"2008-02-26", 77500, nullptr, 0},
+           {"2008-03-25", 80000, "2008-04-01", 80000}},
+          {{"2005-07-19", 67500}, {"2008-12-09", 105000}, {"2026-02-25", 62500}}}},
+        // The rise of 19 June 2006 took effect on 20 June, the cut of 25 June 2007 on 26 June.
+        {QStringLiteral("v2.0.0."),
+         {{{"2006-06-13", 62500, "2006-06-20", 62500}, {"2007-06-25", 77500, "2007-06-26", 77500}}, {}}},
     };
-    static const Fix fixes[] = {
-        {"2005-01-18", 92500, "2005-01-25", 90000},
-        {"2005-03-29", 77500, "2005-03-30", 77500},
-        {"2005-08-23", 67500, "2005-08-23", 62500},
-        {"2008-02-26", 77500, nullptr, 0},
-        {"2008-03-25", 80000, "2008-04-01", 80000},
-    };
-    // Decisions the earlier template lacked.
-    static const std::pair<const char *, qint64> missing[] = {
-        {"2005-07-19", 67500}, {"2008-12-09", 105000}, {"2026-02-25", 62500}};
+    return corrections;
+}
+
+} // namespace
+
+bool correctBaseRates(CompanyDatabase &db, const QString &version)
+{
+    // A row the user entered or changed is left alone.
+    const auto found = baseRateCorrections().constFind(version);
+    if (found == baseRateCorrections().constEnd()) return true;
     auto addUnlessDated = [&db](const char *day, qint64 rate) {
         return db.exec(QStringLiteral("INSERT INTO main.AlapKamatok (IDOPONT, ALAPKAMAT) SELECT ?, ? WHERE NOT EXISTS "
                                       "(SELECT 1 FROM main.AlapKamatok WHERE IDOPONT=?)"),
                        {QString::fromLatin1(day), rate, QString::fromLatin1(day)});
     };
-    for (const Fix &f : fixes) {
+    for (const BaseRateFix &f : found->fixes) {
         const QString wrong = QString::fromLatin1(f.wrongDay);
         const bool held = db.scalar(QStringLiteral("SELECT count(*) FROM main.AlapKamatok WHERE IDOPONT=? AND ALAPKAMAT=?"),
                                     {wrong, f.wrongRate}).toInt() > 0;
@@ -288,7 +315,7 @@ bool correctBaseRates(CompanyDatabase &db)
             return false;
         if (f.rightDay && !addUnlessDated(f.rightDay, f.rightRate)) return false;
     }
-    for (const auto &[day, rate] : missing)
+    for (const auto &[day, rate] : found->missing)
         if (!addUnlessDated(day, rate)) return false;
     return true;
 }
@@ -440,7 +467,8 @@ bool TDGear::runDataStep(int number)
         return !m_db.scalar(QStringLiteral("SELECT count(*) FROM tpl.sqlite_master WHERE type='table' AND name='AlapKamatok'")).toInt()
                || m_db.exec(QStringLiteral("INSERT INTO main.AlapKamatok (IDOPONT, ALAPKAMAT) SELECT T.IDOPONT, T.ALAPKAMAT "
                                            "FROM tpl.AlapKamatok AS T WHERE T.IDOPONT NOT IN (SELECT IDOPONT FROM main.AlapKamatok)"));
-    case 13: return upgrade::correctBaseRates(m_db) && proposeLeafAccounts();
+    case 13: return upgrade::correctBaseRates(m_db, QStringLiteral("v1.9.9.")) && proposeLeafAccounts();
+    case 14: return upgrade::correctBaseRates(m_db, QStringLiteral("v2.0.0."));
     default: return false;
     }
 }

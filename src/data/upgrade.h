@@ -58,9 +58,10 @@ struct DataStep {
 };
 // The steps in running order.
 const QList<DataStep> &dataSteps();
-// The base rates of the earlier template corrected to the central bank's decisions, in the
-// open company (a row the user entered or changed is kept); false on a database failure.
-bool correctBaseRates(mvdata::CompanyDatabase &db);
+// The base rates of the earlier templates corrected to the central bank's decisions by the data
+// step that records `version`, in the open company: only a row still as the template shipped it
+// changes (a row the user entered or changed is kept); false on a database failure.
+bool correctBaseRates(mvdata::CompanyDatabase &db, const QString &version);
 // Whether a step is due for the data version (and its build) the company has at that moment.
 bool dataStepDue(const DataStep &step, const QString &stored, int storedBuild, int programBuild);
 // The numbers of the steps that run, in order, for a company of that stored version and

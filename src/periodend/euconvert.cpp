@@ -6,6 +6,7 @@
 #include "data/writeoperation.h"
 #include "shell/progress.h"
 
+#include <QHash>
 #include <QVector>
 
 #include <array>
@@ -139,13 +140,36 @@ int CountVouchersToConvertBack(CompanyDatabase &db, const QDate &date, const QDa
         .toInt();
 }
 
+namespace {
+
+// The codes of a VAT line: its type and its four return rows.
+struct VatCodes {
+    int type = 0;
+    std::array<QString, 4> rows;
+    bool operator==(const VatCodes &o) const { return type == o.type && rows == o.rows; }
+};
+
+// An empty code is stored as an empty text, never as NULL.
+QString storedCode(const QString &code) { return code.isNull() ? QStringLiteral("") : code; }
+
+VatCodes converted(const VatCodes &c, Money rate, bool back, bool hasEuTaxNumber)
+{
+    VatCodes out;
+    out.type = back ? ConvertVatTypeBack(c.type, rate, hasEuTaxNumber) : ConvertVatType(c.type);
+    for (size_t i = 0; i < 4; ++i)
+        out.rows[i] = storedCode((back ? ConvertVatReturnRowBack(c.rows[i], rate) : ConvertVatReturnRow(c.rows[i], rate)).left(2));
+    return out;
+}
+
+} // namespace
+
 TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber, const QDate &euRulesStart)
 {
     TEuConvertRun run;
     struct Line {
         qint64 rowId;
-        int type;
-        std::array<QString, 4> rows;
+        int number;   // TETELSORSZ
+        VatCodes codes;
         Money rate;
     };
     struct Voucher {
@@ -166,7 +190,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
     {
         const QString sql = QStringLiteral(
             "SELECT BA.rowid, BF.rowid, BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BF.STATUSZ, BA.AFATIPUS, "
-            "BA.AFABEVSOR1, BA.AFABEVSOR2, BA.AFABEVSOR3, BA.AFABEVSOR4, BA.AFA_SZAZ ")
+            "BA.AFABEVSOR1, BA.AFABEVSOR2, BA.AFABEVSOR3, BA.AFABEVSOR4, BA.AFA_SZAZ, BA.TETELSORSZ ")
                                 + selectionSql(back) + QStringLiteral(" ORDER BY BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BA.TETELSORSZ");
         std::unique_ptr<mvdata::SqlStatement> st = db.ownStatement(sql);
         if (!st) {
@@ -188,8 +212,8 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                 v.status = status;
                 vouchers << v;
             }
-            Line l{st->columnInt(0), int(st->columnInt(6)), {}, Money::fromUnits(st->columnInt(11))};
-            for (int i = 0; i < 4; ++i) l.rows[size_t(i)] = st->column(7 + i).toString();
+            Line l{st->columnInt(0), int(st->columnInt(12)), {int(st->columnInt(6)), {}}, Money::fromUnits(st->columnInt(11))};
+            for (int i = 0; i < 4; ++i) l.codes.rows[size_t(i)] = storedCode(st->column(7 + i).toString());
             vouchers.last().lines << l;
         }
         if (rc < 0) {
@@ -202,10 +226,28 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
     mvdata::LeaseRegistry *leases = db.leases(QStringLiteral("main"));
     const QString headerName = schema::table(QStringLiteral("BizonylatFej"))->name;
     const QString lineName = schema::table(QStringLiteral("BizonylatAFAK"))->name;
+    const QString record = tableSql("EUKonvSorok");
     const QString updateLine = QStringLiteral("UPDATE %1 SET AFATIPUS=?, AFABEVSOR1=?, AFABEVSOR2=?, AFABEVSOR3=?, AFABEVSOR4=? WHERE rowid=?")
                                    .arg(tableSql("BizonylatAFAK"));
     const QString updateHeader = QStringLiteral("UPDATE %1 SET STATUSZ=? WHERE rowid=?").arg(tableSql("BizonylatFej"));
+    const QString forgetVoucher = QStringLiteral("DELETE FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?").arg(record);
+    const QString rememberLine = QStringLiteral("INSERT INTO %1 (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, AFATIPUS, AFABEVSOR1, "
+                                                "AFABEVSOR2, AFABEVSOR3, AFABEVSOR4, UJAFATIPUS, UJBEVSOR1, UJBEVSOR2, UJBEVSOR3, "
+                                                "UJBEVSOR4) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(record);
+    const QString recordedLines = QStringLiteral("SELECT TETELSORSZ, AFATIPUS, AFABEVSOR1, AFABEVSOR2, AFABEVSOR3, AFABEVSOR4, "
+                                                 "UJAFATIPUS, UJBEVSOR1, UJBEVSOR2, UJBEVSOR3, UJBEVSOR4 FROM %1 "
+                                                 "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?").arg(record);
     const QString done = back ? QStringLiteral(" - visszakonvertálva...") : QStringLiteral(" - átkonvertálva...");
+    auto failed = [&](const QString &why) {
+        run.Error = why;
+        return run;
+    };
+    auto writeCodes = [&](const Line &l, const VatCodes &c) {
+        QVariantList binds{c.type};
+        for (const QString &r : c.rows) binds << r;
+        binds << l.rowId;
+        return db.exec(updateLine, binds);
+    };
     // The run is one write: Esc in the progress window rolls it back whole, so a stopped run
     // leaves every voucher as it was. Between vouchers the window repaints.
     if (TProgressForm *form = ProgressForm()) {
@@ -228,33 +270,75 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
             run.Lines << shown + QStringLiteral(" - más felhasználó módosítja, kimaradt...");
             continue;
         }
-        for (const Line &l : v.lines) {
-            if (back || l.type < 500) {
-                QVariantList binds{back ? ConvertVatTypeBack(l.type, l.rate, hasEuTaxNumber) : ConvertVatType(l.type)};
-                for (const QString &r : l.rows) {
-                    // An empty code is stored as an empty text, never as NULL.
-                    const QString code = (back ? ConvertVatReturnRowBack(r, l.rate) : ConvertVatReturnRow(r, l.rate)).left(2);
-                    binds << (code.isNull() ? QStringLiteral("") : code);
-                }
-                binds << l.rowId;
-                if (!db.exec(updateLine, binds)) {
-                    run.Error = db.lastError().text;
-                    return run;
-                }
+        const QVariantList key{v.year, v.journal, v.number};
+        if (!back) {
+            // Only the lines in the old numbering change (a type of 500 or more is new already),
+            // and only a voucher with a changed line is marked; each changed line is recorded
+            // with its codes before and after, for the way back.
+            QVector<QPair<const Line *, VatCodes>> changes;
+            for (const Line &l : v.lines) {
+                if (l.codes.type >= 500) continue;
+                const VatCodes to = converted(l.codes, l.rate, false, hasEuTaxNumber);
+                if (!(to == l.codes)) changes.append({&l, to});
             }
-            run.Lines << shown + done;
-            ++run.Count;
+            if (changes.isEmpty()) continue;
+            if (!db.exec(forgetVoucher, key)) return failed(db.lastError().text);
+            for (const auto &[l, to] : changes) {
+                QVariantList remembered = key;
+                remembered << l->number << l->codes.type;
+                for (const QString &r : l->codes.rows) remembered << r;
+                remembered << to.type;
+                for (const QString &r : to.rows) remembered << r;
+                if (!writeCodes(*l, to) || !db.exec(rememberLine, remembered)) return failed(db.lastError().text);
+                run.Lines << shown + done;
+                ++run.Count;
+            }
+        } else {
+            // The lines the conversion recorded take back their codes as they were, as long as
+            // they still hold what it wrote; the voucher's other lines were never converted.
+            QHash<int, QPair<VatCodes, VatCodes>> recorded;   // line number -> (before, written)
+            {
+                std::unique_ptr<mvdata::SqlStatement> st = db.ownStatement(recordedLines);
+                if (!st) return failed(db.lastError().text);
+                st->bindAll(key);
+                int rc;
+                while ((rc = st->step()) == 1) {
+                    VatCodes before{int(st->columnInt(1)), {}}, written{int(st->columnInt(6)), {}};
+                    for (int i = 0; i < 4; ++i) {
+                        before.rows[size_t(i)] = storedCode(st->column(2 + i).toString());
+                        written.rows[size_t(i)] = storedCode(st->column(7 + i).toString());
+                    }
+                    recorded.insert(int(st->columnInt(0)), {before, written});
+                }
+                if (rc < 0) return failed(st->errorText());
+            }
+            for (const Line &l : v.lines) {
+                VatCodes to;
+                if (!recorded.isEmpty()) {
+                    const auto it = recorded.constFind(l.number);
+                    if (it == recorded.constEnd()) continue;
+                    if (!(it->second == l.codes)) {
+                        run.Lines << shown + QStringLiteral(" - a sor a konvertálás óta módosult, változatlan maradt...");
+                        continue;
+                    }
+                    to = it->first;
+                } else {
+                    // Marked without a record (converted before the record was kept): the maps
+                    // back, for the lines in the new numbering; a type below 500 is old already.
+                    if (l.codes.type > 0 && l.codes.type < 500) continue;
+                    to = converted(l.codes, l.rate, true, hasEuTaxNumber);
+                }
+                if (to == l.codes) continue;
+                if (!writeCodes(l, to)) return failed(db.lastError().text);
+                run.Lines << shown + done;
+                ++run.Count;
+            }
+            if (!recorded.isEmpty() && !db.exec(forgetVoucher, key)) return failed(db.lastError().text);
         }
         const int status = back ? (v.status & ~ConvertedVoucherFlag) : (v.status | ConvertedVoucherFlag);
-        if (!db.exec(updateHeader, {int(int16_t(uint16_t(status))), v.headerRow})) {
-            run.Error = db.lastError().text;
-            return run;
-        }
+        if (!db.exec(updateHeader, {int(int16_t(uint16_t(status))), v.headerRow})) return failed(db.lastError().text);
     }
-    if (!op.commit()) {
-        run.Error = db.lastError().text;
-        return run;
-    }
+    if (!op.commit()) return failed(db.lastError().text);
     run.Written = true;
     run.Lines << QString()
               << QStringLiteral("Összesen: %1 rekord %2").arg(run.Count).arg(back ? QStringLiteral("visszakonvertálva...") : QStringLiteral("átkonvertálva..."));

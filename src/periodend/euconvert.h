@@ -2,7 +2,8 @@
 // The VAT codes of the VAT lines before and after the EU accession: the VAT-return row codes
 // and the VAT types were renumbered. A voucher whose VAT lines carry the new numbering has bit
 // 15 (0x8000) of its header's STATUSZ set; the conversion sets it going forward and clears it
-// going back, so converting twice changes nothing.
+// going back, so converting twice changes nothing. The lines forward changed are recorded
+// (EUKonvSorok), so forward then back gives every line its codes as they were.
 //
 // A run is one transaction. A voucher that another user has in edit (its header or one of its
 // VAT lines) is left as it is, named in the report, and converted by a later run.
@@ -50,9 +51,13 @@ struct TEuConvertRun {
     QString Error;
 };
 
-// Forward: the VAT lines performed on or after `date` of vouchers not yet converted. Back: the
-// lines performed on or before `date` of converted vouchers whose VAT date lies before
-// `euRulesStart`; a voucher under the EU rules is never converted back.
+// Forward: the VAT lines in the old numbering (type below 500) performed on or after `date` of
+// vouchers not yet converted; only a voucher with a line that changes is marked, and each changed
+// line is recorded with its codes before and after. Back: the lines performed on or before `date`
+// of converted vouchers whose VAT date lies before `euRulesStart` (a voucher under the EU rules
+// is never converted back): exactly the recorded lines take back their codes, while they still
+// hold what forward wrote; a voucher marked without a record goes back by the maps. Count and
+// the report's lines are the lines changed.
 TEuConvertRun ConvertVatLines(mvdata::CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber,
                               const QDate &euRulesStart);
 // How many vouchers a conversion back up to `date` would change (the user is asked first).

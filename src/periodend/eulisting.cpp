@@ -247,10 +247,20 @@ bool BuildEuListing(int which, const TEuRowSet &set, mvdata::Query &lineQuery, m
     return BuildEuListing(which, set, lines, heads, out);
 }
 
-QStringList PartnersWithoutEuTaxNumber(const TEuListing &listing)
+QStringList PartnersWithoutEuTaxNumber(const TEuListing &listing) { return PartnersWithoutEuTaxNumber(listing.Rows); }
+
+QString EuTaxNumberRefusal(const TEuListing &listing)
+{
+    const QStringList noNumber = PartnersWithoutEuTaxNumber(listing);
+    if (noNumber.isEmpty()) return QString();
+    return QStringLiteral("Az alábbi partnereknek nincs közösségi adószáma, a kimutatás nem készíthető el: %1")
+        .arg(noNumber.join(QStringLiteral(", ")));
+}
+
+QStringList PartnersWithoutEuTaxNumber(const QVector<TEuReturnRow> &rows)
 {
     QStringList out;
-    for (const TEuReturnRow &r : listing.Rows) {
+    for (const TEuReturnRow &r : rows) {
         const QString name = r.NEV.trimmed().isEmpty() ? r.PARTNER.trimmed() : r.NEV.trimmed();
         if (r.EUADOSZAM.trimmed().size() < 3 && !out.contains(name)) out << name;
     }

@@ -109,8 +109,13 @@ bool BuildEuListing(int which, const TEuRowSet &set, const QVector<TEuVatLine> &
 // The same from the listing's two open queries (report engine kinds 22 and 23).
 bool BuildEuListing(int which, const TEuRowSet &set, mvdata::Query &lines, mvdata::Query &heads, TEuListing &out);
 
-// The listing rows whose partner has no EU tax number (or one too short for a country code).
+// The partners (by name, else code) of the listing rows without an EU tax number (or one too
+// short for a country code), each once.
+QStringList PartnersWithoutEuTaxNumber(const QVector<TEuReturnRow> &rows);
 QStringList PartnersWithoutEuTaxNumber(const TEuListing &listing);
+// Why the listing cannot be declared: the partners without an EU tax number named; empty when
+// every row has one.
+QString EuTaxNumberRefusal(const TEuListing &listing);
 
 // ---- rounding of the thousands column -------------------------------------------------------
 

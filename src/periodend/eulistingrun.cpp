@@ -93,6 +93,10 @@ bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEu
                   const reports::THeaderContext &context, bool *registered, QString *error)
 {
     if (registered) *registered = false;
+    if (const QString refusal = EuTaxNumberRefusal(listing); !refusal.isEmpty()) {
+        if (error) *error = refusal;
+        return false;
+    }
     const TAFAListaParameter &p = data.AFALista;
     const QString name = EuListingFileName(listing.Which, p.ISZAK_TOL, p.ISZAK_IG);
     const QString path = FinishedVatListPath(name);
@@ -150,10 +154,12 @@ void RunEuListing(TListaData &data, QWidget *parent)
         ShowMessageNo(7008);
         return;
     }
-    const QStringList noNumber = PartnersWithoutEuTaxNumber(listing);
-    if (!noNumber.isEmpty())
-        ShowWarning(QStringLiteral("Az alábbi partnereknek nincs közösségi adószáma: %1").arg(noNumber.join(QStringLiteral(", "))),
-                    QStringLiteral("Figyelmeztetés"));
+    // A row without the partner's community tax number cannot be declared: the listing is
+    // refused before it is edited, accepted, printed, registered or written for submission.
+    if (const QString refusal = EuTaxNumberRefusal(listing); !refusal.isEmpty()) {
+        ShowError(refusal, QStringLiteral("Hiba"));
+        return;
+    }
 
     const bool accepted = EditEuListing(listing, parent);
     // The form-filling program's file follows the editor's rows even when the print is left.

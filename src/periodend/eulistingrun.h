@@ -20,11 +20,14 @@ TEuListingHeader EuListingHeaderOf(const TListaData &data, const reports::THeade
 
 // The listing saved into the company's VAT lists folder and registered (over the register row
 // of the same period and form, a new row otherwise; one transaction). False with `error` when
-// the file could not be written; `registered` tells whether the register row was written.
+// the file could not be written or a row's partner has no community tax number (nothing is
+// written then); `registered` tells whether the register row was written.
 bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEuListing &listing,
                   const reports::THeaderContext &context, bool *registered, QString *error);
 
 // Runs list kind 22 or 23 whose parameters are filled (PrepareListData and the AFALista record).
+// A listing with a row whose partner has no community tax number is refused (the message names
+// the partners) before the editor opens: nothing is accepted, printed, registered or written.
 void RunEuListing(TListaData &data, QWidget *parent);
 // Prints a saved listing again into the preview (kind 22 or 23); a missing or damaged file
 // says so and prints nothing.

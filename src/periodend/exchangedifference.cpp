@@ -6,13 +6,17 @@
 #include "data/companyquery.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
+#include "data/storage/database.h"
 #include "data/storage/query.h"
 #include "platform/inifile.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
 #include "shell/progress.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <memory>
 
 namespace periodend {
 
@@ -126,7 +130,8 @@ void collectRealised(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVector
             continue;
         }
         if (turn) d = -d;
-        if (d.isZero()) continue;
+        // A zero difference is kept (as a line of zero amount) until what was posted for the
+        // settlement is known: a difference posted earlier may no longer be due.
         QString debit, credit;
         RealisedLineAccounts(kind, d, partner.trimmed(), s.GainAccount, s.LossAccount, &debit, &credit);
         TBizonylatTetelRecord l = differenceLine(debit, credit, d, invoice, s.CostBearer);
@@ -189,7 +194,6 @@ bool collectValuation(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVecto
             ++skipped;
             continue;
         }
-        if (d.isZero()) continue;
         QString debit, credit;
         ValuationLineAccounts(onDebit, d, partner, s.GainAccount, s.LossAccount, &debit, &credit);
         TBizonylatTetelRecord l = differenceLine(debit, credit, d, v, s.CostBearer);
@@ -199,34 +203,92 @@ bool collectValuation(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVecto
     return true;
 }
 
-// Whether a difference line of this run is already on a stored difference voucher. A realised
-// line is known by its invoice link and the settling voucher's key in its text; a year-end line
-// (no text) by its invoice link on a difference voucher of the same period end.
-bool alreadyPosted(mvdata::CompanyDatabase *db, const TExchangeRequest &rq, const TBizonylatTetelRecord &line)
+// What stored difference vouchers posted for the settlement or open amount of a line, as the
+// change of the partner account (debit +, credit -), and how many lines they have for it. A
+// realised line is known by its invoice link and the settling voucher's key in its text; a
+// year-end line (no text) by its invoice link on a difference voucher of the same period end.
+struct PostedAmount {
+    Money amount;
+    qint64 lines = 0;
+};
+PostedAmount postedFor(mvdata::CompanyDatabase *db, const TExchangeRequest &rq, const TBizonylatTetelRecord &line,
+                       const QString &partner)
 {
     const QString sql = QStringLiteral(
-        "SELECT COUNT(*) FROM %1 T JOIN %2 F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
+        "SELECT COALESCE(SUM(CASE WHEN T.TARTOZIK=? THEN T.FORINTOSSZ WHEN T.KOVETEL=? THEN -T.FORINTOSSZ ELSE 0 END), 0), "
+        "COUNT(*) FROM %1 T JOIN %2 F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
         "WHERE F.AUTOMATA=? AND F.STORNO=0 AND T.KAPCSEV=? AND T.KAPCSNAPLO=? AND T.KAPCSBIZSZ=? AND T.SZOVEG=? %3")
         .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej")),
              rq.YearEnd ? QStringLiteral("AND (F.BIZONYKELT=? OR F.MEGJEGYZ2 LIKE ?)") : QString());
     // An empty text is bound as "", never as NULL (which equals nothing).
-    QVariantList values{ExchangeDifferenceAutomaticKind, line.KAPCSEV, line.KAPCSNAPLO, line.KAPCSBIZSZ,
+    QVariantList values{partner, partner, ExchangeDifferenceAutomaticKind, line.KAPCSEV, line.KAPCSNAPLO, line.KAPCSBIZSZ,
                         line.SZOVEG.isNull() ? QStringLiteral("") : line.SZOVEG};
     if (rq.YearEnd) values << mvdata::dateToSql(rq.To) << QStringLiteral("%- ") + rq.To.toString(QStringLiteral("yyyy.MM.dd."));
-    return db->scalar(sql, values).toLongLong() > 0;
+    PostedAmount posted;
+    std::unique_ptr<mvdata::SqlStatement> st = db->ownStatement(sql);
+    if (!st) return posted;
+    st->bindAll(values);
+    if (st->step() == 1) {
+        posted.amount = Money::fromUnits(st->columnInt(0));
+        posted.lines = st->columnInt(1);
+    }
+    return posted;
 }
 
 } // namespace
 
-int DropPostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines)
+int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines)
 {
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
-    if (!db) return 0;
-    const qsizetype before = lines.size();
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [&](const TBizonylatTetelRecord &l) { return alreadyPosted(db, request, l); }),
-                lines.end());
-    return int(before - lines.size());
+    const TExchangeSettings s = normalized(request.Settings);
+    // A gain line debits the partner and credits the gain account, a loss line debits the loss
+    // account and credits the partner: its partner account, and its amount as the partner's.
+    auto partnerOf = [&s](const TBizonylatTetelRecord &l) {
+        return (l.TARTOZIK.trimmed() == s.LossAccount ? l.KOVETEL : l.TARTOZIK).trimmed();
+    };
+    auto signedAmount = [&](const TBizonylatTetelRecord &l) {
+        return l.TARTOZIK.trimmed() == partnerOf(l) ? l.FORINTOSSZ : -l.FORINTOSSZ;
+    };
+    // The lines of one settlement (one invoice and one settling voucher; one invoice and period
+    // end for the valuation), in the order they were collected.
+    auto keyOf = [](const TBizonylatTetelRecord &l) {
+        return QStringLiteral("%1|%2|%3|%4").arg(l.KAPCSEV).arg(l.KAPCSNAPLO.trimmed(), l.KAPCSBIZSZ.trimmed(), l.SZOVEG);
+    };
+    QHash<QString, QVector<int>> groups;
+    QStringList order;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString k = keyOf(lines[i]);
+        if (!groups.contains(k)) order << k;
+        groups[k] << i;
+    }
+    int posted = 0;
+    QVector<TBizonylatTetelRecord> out;
+    for (const QString &k : order) {
+        const QVector<int> &members = groups[k];
+        const TBizonylatTetelRecord &first = lines[members.first()];
+        const QString partner = partnerOf(first);
+        const PostedAmount earlier = db ? postedFor(db, request, first, partner) : PostedAmount();
+        if (earlier.lines == 0) {
+            for (int i : members)
+                if (!lines[i].FORINTOSSZ.isZero()) out << lines[i];
+            continue;
+        }
+        // Posted before: only what the settlement's difference is now beyond what was posted
+        // (a settlement line added to the voucher since, a corrected amount) is posted again.
+        ++posted;
+        Money due;
+        for (int i : members) due += signedAmount(lines[i]);
+        const Money rest = due - earlier.amount;
+        if (rest.isZero()) continue;
+        TBizonylatTetelRecord l = first;
+        const bool gained = rest > Money();
+        l.TARTOZIK = gained ? partner : s.LossAccount;
+        l.KOVETEL = gained ? s.GainAccount : partner;
+        l.FORINTOSSZ = rest.abs();
+        out << l;
+    }
+    lines = out;
+    return posted;
 }
 
 QString ExchangeSettingsPath(const QString &companyPath) { return companyPath + QStringLiteral("ArfolyamKulonbozet.ini"); }
@@ -351,7 +413,7 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
     // The please-wait window while the ledger is read; it is closed before any question.
     ShowWaitWindow(true);
     const bool collected = CollectExchangeDifferences(request, result.Lines, &result.Skipped, &missing);
-    if (collected) result.AlreadyPosted = DropPostedDifferences(request, result.Lines);
+    if (collected) result.AlreadyPosted = ReconcilePostedDifferences(request, result.Lines);
     ShowWaitWindow(false);
     if (!collected) {
         ShowWarning(QStringLiteral("Hiányzik a deviza értékelési árfolyama: %1. Az árfolyam-különbözet nem könyvelhető.").arg(missing),

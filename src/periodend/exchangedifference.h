@@ -88,17 +88,22 @@ struct TExchangeResult {
     QString Number;
     QVector<TBizonylatTetelRecord> Lines;   // the lines of the voucher (zero ones left out)
     int Skipped = 0;   // settlements or vouchers left out: no foreign amount or no partner account
-    int AlreadyPosted = 0;   // differences found on an earlier difference voucher and left out
+    int AlreadyPosted = 0;   // settlements whose difference an earlier difference voucher posted
 };
 
-// The difference lines of the request, without storing anything. A missing rate (the user
-// asked through the rate prompt and declining) fails the whole computation: *missing names it.
+// The difference lines of the request, without storing anything: one per settlement line or
+// open voucher, a zero difference as a line of zero amount (so a rerun can compare each with what
+// was posted for it). A missing rate (the user asked through the rate prompt and declining)
+// fails the whole computation: *missing names it.
 bool CollectExchangeDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines, int *skipped,
                                 QString *missing);
-// Removes the lines already posted by an earlier difference voucher: a realised line by its
-// invoice link and the settling voucher's key in its text, a year-end line by its invoice link
-// on a difference voucher of the same period end. Returns how many it removed.
-int DropPostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines);
+// Compares the lines with what earlier difference vouchers posted for the same settlement (a
+// realised line by its invoice link and the settling voucher's key in its text, every line of
+// that voucher together; a year-end line by its invoice link on a difference voucher of the same
+// period end): a settlement with nothing posted keeps its lines, one posted before is left with
+// one line of the rest still due (a settlement line added since, a corrected amount), or none.
+// Lines of zero amount go. Returns how many settlements were found posted before.
+int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines);
 // Computes and stores the voucher; when some differences are already posted it asks first
 // (1864): "No" stores nothing, "Yes" stores only the rest. says how it went (1861 on success).
 TExchangeResult PostExchangeDifferences(const TExchangeRequest &request);

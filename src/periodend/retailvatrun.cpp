@@ -292,8 +292,6 @@ TRetailVatRunResult RunRetailVat(const TRetailVatRequest &in)
             v.AFABEVSOR = type.BEVSOR;
             v.AFAOSSZEG = v.DEVAFAOSSZ = due;
             vat.Add(v);
-            // Its VAT lines are in the numbering of its VAT date, as every stored voucher's.
-            MarkEuVatRules(h);
             voucher.SetHeader(h);
             voucher.SetPostingLines(posting);
             voucher.SetVatLines(vat);

@@ -201,9 +201,7 @@ bool EuListingSubmissionLines(const QVector<TEuReturnRow> &rows, int which, cons
         if (error) *error = missingSection(section);
         return false;
     }
-    QStringList noNumber;
-    for (const TEuReturnRow &r : rows)
-        if (r.EUADOSZAM.trimmed().size() < 3) noNumber << (r.NEV.trimmed().isEmpty() ? r.PARTNER.trimmed() : r.NEV.trimmed());
+    const QStringList noNumber = PartnersWithoutEuTaxNumber(rows);
     if (!noNumber.isEmpty()) {
         if (error)
             *error = QStringLiteral("Az alábbi partnereknek nincs közösségi adószáma, az átadó állomány nem készült el: %1")

@@ -18,22 +18,6 @@
 
 namespace periodend {
 
-const TEvAdatok &CompanyYearRules()
-{
-    if (TEvAdatok *r = appContext().evAdatok) return *r;
-    static thread_local std::unique_ptr<TEvAdatok> own;
-    if (!own) own = std::make_unique<TEvAdatok>();
-    const TCegAdatRecord &c = CompanyData();
-    own->SetCompanyVatRules(c.EUAdoSzam, c.AFAGyakorisag);
-    return *own;
-}
-
-void MarkEuVatRules(TBizonylatFejRecord &header)
-{
-    if (CompanyYearRules().IsEuVatRegime(header.AFADATUM)) header.STATUSZ = int16_t(header.STATUSZ | voucherstatus::EuVatRules);
-    else header.STATUSZ = int16_t(header.STATUSZ & ~voucherstatus::EuVatRules);
-}
-
 QDate LastDayOfMonth(int year, int month)
 {
     const QDate first(year, month, 1);

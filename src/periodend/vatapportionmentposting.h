@@ -20,11 +20,6 @@ struct TBizonylatFejRecord;
 
 namespace periodend {
 
-// The year rules of the application, or this thread's own with the open company's EU facts.
-const TEvAdatok &CompanyYearRules();
-// Sets or clears the header's EU-rules status bit by its VAT date under the company's rules,
-// as every store of a voucher does: its VAT lines carry that period's numbering.
-void MarkEuVatRules(TBizonylatFejRecord &header);
 QDate LastDayOfMonth(int year, int month);
 // Runs the bound statement on the open company and hands each row over; false on an error.
 bool ForEachCompanyRow(const reports::TSqlText &q, const std::function<void(const QSqlQuery &)> &row);

@@ -194,8 +194,6 @@ void BuildMonthVoucher(TBizonylat &v, int year, int month, const TApportionSetti
             post.HasCostVatLine, post.CostVat, post.CostNet, rule.ApportionType1, false);
     addLine(post.HasStockLine, post.StockAmount, s.StockAccount, s.InvestmentVatAccount, s.StockText,
             post.HasInvestmentVatLine, post.InvestmentVat, post.InvestmentNet, rule.ApportionType2, true);
-    // Its VAT lines are in the numbering of its VAT date, as every stored voucher's.
-    MarkEuVatRules(h);
     v.SetHeader(h);
     v.SetPostingLines(posting);
     v.SetVatLines(vat);

@@ -359,8 +359,62 @@ QString ReturnTypeText(int value)
     return value == 0 ? QStringLiteral("Tájékoztató") : value == 1 ? QStringLiteral("Végleges") : QString::number(value);
 }
 
+namespace {
+
+// The other final lists that hold (by their period and date kind) a voucher the release of
+// `row` would re-open: closed on its submission date and dated in its period.
+QList<TKeszAFAListaRecord> finalListsSharingVouchers(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row)
+{
+    QList<TKeszAFAListaRecord> out;
+    if (row.BEVTIP != 1 || mv::isNullDate(row.BENYUJTDAT)) return out;
+    auto dateColumn = [](int kind) { return kind == 1 ? QLatin1String("AFADATUM") : QLatin1String("TELJESKELT"); };
+    for (const TKeszAFAListaRecord &other : FinishedVatLists(db, 1)) {
+        if (other.BEVTIP != 1 || other.FILENEV.trimmed() == row.FILENEV.trimmed()) continue;
+        if (other.ISZAK_TOL > row.ISZAK_IG || other.ISZAK_IG < row.ISZAK_TOL) continue;
+        const QString sql = QStringLiteral(
+            "SELECT count(*) FROM %1 AS B WHERE B.AFAZARAS=? "
+            "AND EXISTS (SELECT 1 FROM %2 AS BA WHERE BA.EV=B.EV AND BA.NAPLOJEL=B.NAPLOJEL AND BA.BIZONYSZAM=B.BIZONYSZAM "
+            "AND BA.%3>=? AND BA.%3<=?) "
+            "AND EXISTS (SELECT 1 FROM %2 AS BA WHERE BA.EV=B.EV AND BA.NAPLOJEL=B.NAPLOJEL AND BA.BIZONYSZAM=B.BIZONYSZAM "
+            "AND BA.%4>=? AND BA.%4<=?)")
+                                .arg(reports::Table("BizonylatFej"), reports::Table("BizonylatAFAK"), dateColumn(row.ISZAKTIP),
+                                     dateColumn(other.ISZAKTIP));
+        const qint64 shared = db.scalar(sql, {mv::dateToDbText(row.BENYUJTDAT), mv::dateToDbText(row.ISZAK_TOL),
+                                              mv::dateToDbText(row.ISZAK_IG), mv::dateToDbText(other.ISZAK_TOL),
+                                              mv::dateToDbText(other.ISZAK_IG)})
+                                  .toLongLong();
+        if (shared > 0) out << other;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<TKeszAFAListaRecord> CoveringFinalVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row)
+{
+    // A list submitted the same day closed the shared vouchers with its own date too: they stay
+    // closed under it (the release leaves them), so only a list of another day covers the row.
+    for (const TKeszAFAListaRecord &other : finalListsSharingVouchers(db, row))
+        if (other.BENYUJTDAT != row.BENYUJTDAT) return other;
+    return std::nullopt;
+}
+
+QString CoveredReleaseText(const TKeszAFAListaRecord &row, const TKeszAFAListaRecord &covering)
+{
+    const QString format = QStringLiteral("yyyy.MM.dd.");
+    return QStringLiteral("A(z) %1 - %2 időszak ÁFA-kimutatásának zárása nem oldható fel: bizonylatait a(z) %3 - %4 időszak "
+                          "végleges ÁFA-kimutatása is tartalmazza %5. Előbb azt kell feloldani!")
+        .arg(row.ISZAK_TOL.toString(format), row.ISZAK_IG.toString(format), covering.ISZAK_TOL.toString(format),
+             covering.ISZAK_IG.toString(format), FinalVatListText(covering));
+}
+
 TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row, QString *error)
 {
+    // A voucher another final list holds is not re-opened under it: that list stays final.
+    if (const std::optional<TKeszAFAListaRecord> covering = CoveringFinalVatList(db, row)) {
+        if (error) *error = CoveredReleaseText(row, *covering);
+        return TVatListRelease::Covered;
+    }
     // The vouchers the row closed and the row itself go in one transaction, refused whole while
     // a voucher is in edit; the copy only once its row is gone. An informative row closed
     // nothing, so it re-opens nothing.
@@ -372,8 +426,12 @@ TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszA
         }
         if (row.BEVTIP == 1 && !mv::isNullDate(row.BENYUJTDAT)) {
             QString locked;
+            // The vouchers a final list of the same day also holds stay closed under that list.
+            QList<reports::TVatPeriod> kept;
+            for (const TKeszAFAListaRecord &other : finalListsSharingVouchers(db, row))
+                kept.append({other.ISZAKTIP, other.ISZAK_TOL, other.ISZAK_IG});
             switch (reports::RestampVatClosing(db, row.ISZAKTIP, row.ISZAK_TOL, row.ISZAK_IG, row.BENYUJTDAT,
-                                               mv::nullDate(), &locked)) {
+                                               mv::nullDate(), &locked, kept)) {
             case reports::TVatClosingResult::Closed: break;
             case reports::TVatClosingResult::Locked:
                 if (error) *error = QStringLiteral("(Bizonylat: %1)").arg(locked);

@@ -80,11 +80,20 @@ QString PeriodKindText(int value);
 QString ReturnKindText(int value);
 QString ReturnTypeText(int value);
 
-enum class TVatListRelease { Released, VoucherInEdit, Failed };
+enum class TVatListRelease { Released, VoucherInEdit, Covered, Failed };
+// Another final VAT list, submitted on another day, whose period holds (by its own date kind) a
+// voucher that releasing `row` would re-open: a final list that still stands lists that voucher,
+// so the release must wait until that one is released. None for an informative row. (A final
+// list of the same day closed those vouchers with its own date too: the release leaves them
+// closed under it.)
+std::optional<TKeszAFAListaRecord> CoveringFinalVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row);
+// The refusal naming the covering final list.
+QString CoveredReleaseText(const TKeszAFAListaRecord &row, const TKeszAFAListaRecord &covering);
 // Releases a finished list: a final row re-opens the vouchers it closed (closed on its
 // submission date, dated in its period by its date kind) and is deleted in the same
 // transaction; an informative row is only deleted. Its copy is removed after its row. A
-// voucher in another user's edit refuses the release before anything is changed.
+// voucher in another user's edit refuses the release before anything is changed, and so does
+// a covering final list (Covered, `error` names it).
 TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row, QString *error);
 
 } // namespace periodend

@@ -127,6 +127,11 @@ void TAFAToltesForm::Release()
     const int r = Grid->currentRow();
     if (m_kind != 1 || r < 0 || r >= m_rows.size()) return;
     const TKeszAFAListaRecord row = m_rows[r];
+    // A list whose vouchers another final list also holds is refused before the question.
+    if (const auto covering = CoveringFinalVatList(DGear()->database(), row)) {
+        ShowWarning(CoveredReleaseText(row, *covering), QStringLiteral("Zárlat feloldás"));
+        return;
+    }
     const QString question = QStringLiteral("Feloldja a(z) %1 - %2 időszak ÁFA-kimutatásának zárását? A bizonylatok "
                                             "újra módosíthatók lesznek, a kimutatás törlődik.")
                                  .arg(dateText(row.ISZAK_TOL), dateText(row.ISZAK_IG));
@@ -135,6 +140,7 @@ void TAFAToltesForm::Release()
     switch (ReleaseFinishedVatList(DGear()->database(), row, &error)) {
     case TVatListRelease::Released: break;
     case TVatListRelease::VoucherInEdit: ShowMessageNo(9001, error); break;
+    case TVatListRelease::Covered: ShowWarning(error, QStringLiteral("Zárlat feloldás")); break;
     case TVatListRelease::Failed: ShowError(error, QStringLiteral("Hiba")); break;
     }
     Reload();

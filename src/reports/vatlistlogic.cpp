@@ -415,22 +415,32 @@ TVatClosingResult CloseVatVouchers(mvdata::CompanyDatabase &db, const QList<TVat
 }
 
 TVatClosingResult RestampVatClosing(mvdata::CompanyDatabase &db, int dateKind, const QDate &from, const QDate &to,
-                                    const QDate &closedOn, const QDate &newDate, QString *locked)
+                                    const QDate &closedOn, const QDate &newDate, QString *locked,
+                                    const QList<TVatPeriod> &kept)
 {
     const QString heads = Table("BizonylatFej");
-    const char *column = dateKind == 1 ? "AFADATUM" : "TELJESKELT";
+    auto columnOf = [](int kind) { return QLatin1String(kind == 1 ? "AFADATUM" : "TELJESKELT"); };
+    auto lineIn = [&](int kind) {
+        return QStringLiteral("(SELECT 1 FROM %1 AS BA WHERE BA.EV=B.EV AND BA.NAPLOJEL=B.NAPLOJEL AND "
+                              "BA.BIZONYSZAM=B.BIZONYSZAM AND BA.%2>=? AND BA.%2<=?)")
+            .arg(Table("BizonylatAFAK"), columnOf(kind));
+    };
     TVatClosingResult result = TVatClosingResult::Failed;
     {
         TWriteOperation op(db);
         if (!op.isActive()) return TVatClosingResult::Failed;
+        QString sql = QStringLiteral("SELECT B.rowid, B.EV, B.NAPLOJEL, B.BIZONYSZAM FROM %1 AS B WHERE B.AFAZARAS=? AND EXISTS %2")
+                          .arg(heads, lineIn(dateKind));
+        for (const TVatPeriod &k : kept) sql += QStringLiteral(" AND NOT EXISTS ") + lineIn(k.dateKind);
         QSqlQuery q(db.connection());
-        q.prepare(QStringLiteral("SELECT B.rowid, B.EV, B.NAPLOJEL, B.BIZONYSZAM FROM %1 AS B WHERE B.AFAZARAS=? AND EXISTS "
-                                 "(SELECT 1 FROM %2 AS BA WHERE BA.EV=B.EV AND BA.NAPLOJEL=B.NAPLOJEL AND "
-                                 "BA.BIZONYSZAM=B.BIZONYSZAM AND BA.%3>=? AND BA.%3<=?)")
-                      .arg(heads, Table("BizonylatAFAK"), QLatin1String(column)));
+        q.prepare(sql);
         q.addBindValue(mv::dateToDbText(closedOn));
         q.addBindValue(mv::dateToDbText(from));
         q.addBindValue(mv::dateToDbText(to));
+        for (const TVatPeriod &k : kept) {
+            q.addBindValue(mv::dateToDbText(k.from));
+            q.addBindValue(mv::dateToDbText(k.to));
+        }
         if (!q.exec()) return TVatClosingResult::Failed;
         mvdata::LeaseRegistry *leases = db.leases(QStringLiteral("main"));
         QList<qint64> rows;

@@ -174,8 +174,14 @@ TVatClosingResult CloseVatVouchers(mvdata::CompanyDatabase &db, const QList<TVat
 // and that have a VAT line whose date of the return's kind (0 performance, 1 VAT date) lies in
 // its period. They get `newDate` as closing date (the empty date re-opens them), in one
 // transaction; a voucher another user has in edit refuses the whole change (its key in
-// *locked), and a failure leaves every voucher as it was.
+// *locked), and a failure leaves every voucher as it was. A voucher with a VAT line in one of
+// the `kept` periods (each by its own date kind) keeps its closing.
+struct TVatPeriod {
+    int dateKind = 0;
+    QDate from, to;
+};
 TVatClosingResult RestampVatClosing(mvdata::CompanyDatabase &db, int dateKind, const QDate &from, const QDate &to,
-                                    const QDate &closedOn, const QDate &newDate, QString *locked = nullptr);
+                                    const QDate &closedOn, const QDate &newDate, QString *locked = nullptr,
+                                    const QList<TVatPeriod> &kept = {});
 
 } // namespace reports

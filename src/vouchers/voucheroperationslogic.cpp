@@ -52,13 +52,7 @@ bool correctable(TWriteFailure failure)
 
 bool HasEntryDialog(int journalKind) { return journalKind >= 0 && journalKind <= 8; }
 
-void SetEuPeriodFlag(TBizonylatFejRecord &header)
-{
-    TEvAdatok *rules = appContext().evAdatok;
-    const bool eu = rules && rules->IsEuVatRegime(header.AFADATUM);
-    if (eu) header.STATUSZ = int16_t(header.STATUSZ | voucherstatus::EuVatRules);
-    else header.STATUSZ = int16_t(header.STATUSZ & ~voucherstatus::EuVatRules);
-}
+void SetEuPeriodFlag(TBizonylatFejRecord &header) { MarkEuVatRules(header); }
 
 void RememberLastVoucher(int year, const QString &journal, const QString &number)
 {

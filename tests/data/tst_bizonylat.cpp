@@ -4,6 +4,7 @@
 #include "data/bizonylat.h"
 #include "data/cegadatok.h"
 #include "data/ledger.h"
+#include "data/writeoperation.h"
 #include "voucherfixture.h"
 
 #include <QtTest>
@@ -339,6 +340,57 @@ private slots:
         // A service function that must correct the closed period says so.
         QVERIFY(run(TPeriodLocks::Override));
         QCOMPARE(f.seam.messageNumbers(), QList<int>{3151});
+    }
+
+    // Every store of a voucher whose VAT date falls under the EU rules sets its EU-rules bit,
+    // whatever its composer gave (the exchange-difference, year-end and other generated
+    // vouchers compose a cleared header); a voucher before them keeps the bit it was given (the
+    // EU conversion marks such vouchers). The fixture company files monthly without a community
+    // tax number: its EU rules start on 2004-05-01.
+    void storeSetsTheEuRulesBit_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QDate>("vatDate");
+        QTest::addColumn<int>("given");
+        QTest::addColumn<bool>("marked");
+        const QDate before(2004, 4, 30), first(2004, 5, 1), later(2004, 11, 3);
+        for (const char *op : {"save", "enclosing", "change", "number"}) {
+            const QString o = QString::fromLatin1(op);
+            QTest::addRow("%s before the EU rules", op) << o << before << 0 << false;
+            QTest::addRow("%s before the EU rules, marked by its composer", op) << o << before << int(voucherstatus::EuVatRules) << true;
+            QTest::addRow("%s on the first day", op) << o << first << 0 << true;
+            QTest::addRow("%s later, other bits kept", op) << o << later << int(voucherstatus::SelfAssessed) << true;
+        }
+    }
+    void storeSetsTheEuRulesBit()
+    {
+        QFETCH(QString, operation); QFETCH(QDate, vatDate); QFETCH(int, given); QFETCH(bool, marked);
+        VoucherFixture f;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        if (operation == u"change") {
+            fill(v, QStringLiteral("E1"), {postingLine("311", "911", 100)});
+            QVERIFY(v.Save());
+        }
+        fill(v, QStringLiteral("E1"), {postingLine("311", "911", 100)}, {}, given);
+        TBizonylatFejRecord h = v.header();
+        h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = vatDate;
+        v.SetHeader(h);
+        bool stored = false;
+        if (operation == u"save") {
+            stored = v.Save();
+        } else if (operation == u"enclosing") {
+            TWriteOperation op(f.db());
+            stored = op.isActive() && v.SaveInEnclosingWrite() && op.commit();
+        } else if (operation == u"change") {
+            stored = v.SaveReplacing(2004, QStringLiteral("VE"), QStringLiteral("E1"));
+        } else {
+            stored = SaveWithNextNumber(v);
+        }
+        QVERIFY(stored);
+        const int status = f.db().scalar(QStringLiteral("SELECT STATUSZ FROM main.BizonylatFej")).toInt();
+        QCOMPARE(bool(status & voucherstatus::EuVatRules), marked);
+        QCOMPARE(status & voucherstatus::SelfAssessed, given & voucherstatus::SelfAssessed);
+        QCOMPARE(bool(v.header().STATUSZ & voucherstatus::EuVatRules), marked);
     }
 
     void lockedVoucherIsNeitherChangedNorDeleted()

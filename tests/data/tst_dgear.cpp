@@ -178,23 +178,47 @@ private slots:
         QCOMPARE(shown(), QList<int>{9992});
     }
 
-    // The earlier template's wrong base rates are corrected where the company still holds them
-    // as shipped; a rate the user changed, and a row the user added on a decision's day, stay.
-    // Expected by hand from the central bank's decisions: 2005-01-18 9.25 is 2005-01-25 9.00,
-    // 2005-08-23 is 6.25, 2008-02-26 7.75 goes, 2008-03-25 8.00 is 2008-04-01; 2005-07-19 6.75
-    // and 2026-02-25 6.25 are added, 2008-12-09 is the user's 10.25 already.
+    // The earlier templates' wrong base rates are corrected where the company still holds them
+    // as shipped, each by the data step of its version; a rate the user changed, and a row the
+    // user added on a decision's day, stay. Expected by hand from the central bank's decisions:
+    // v1.9.9.: 2005-01-18 9.25 is 2005-01-25 9.00, 2005-08-23 is 6.25, 2008-02-26 7.75 goes,
+    // 2008-03-25 8.00 is 2008-04-01; 2005-07-19 6.75 and 2026-02-25 6.25 are added, 2008-12-09
+    // is the user's 10.25 already. v2.0.0.: the rise to 6.25 decided on 19 June 2006 took effect
+    // on 20 June, the cut to 7.75 decided on 25 June 2007 on 26 June; a 2007-06-25 row of the
+    // user's own rate (7.50) is no shipped row and stays.
+    void baseRatesCorrected_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("v1.9.9.") << "v1.9.9."
+                                 << QStringList{"2005-01-18 92500", "2005-02-22 82500", "2005-03-29 77000", "2005-08-23 67500",
+                                                "2008-02-26 77500", "2008-03-25 80000", "2008-12-09 102500"}
+                                 << QStringList{"2005-01-25 90000", "2005-02-22 82500", "2005-03-29 77000", "2005-07-19 67500",
+                                                "2005-08-23 62500", "2008-04-01 80000", "2008-12-09 102500", "2026-02-25 62500"};
+        QTest::newRow("v2.0.0.") << "v2.0.0."
+                                 << QStringList{"2005-09-20 60000", "2006-06-13 62500", "2006-07-25 67500", "2007-06-25 77500"}
+                                 << QStringList{"2005-09-20 60000", "2006-06-20 62500", "2006-07-25 67500", "2007-06-26 77500"};
+        QTest::newRow("v2.0.0. the user's own rows") << "v2.0.0."
+                                 << QStringList{"2006-06-13 61000", "2006-06-20 62500", "2007-06-25 75000"}
+                                 << QStringList{"2006-06-13 61000", "2006-06-20 62500", "2007-06-25 75000"};
+        QTest::newRow("v2.0.0. right day already there") << "v2.0.0."
+                                 << QStringList{"2006-06-13 62500", "2006-06-20 62000"}
+                                 << QStringList{"2006-06-20 62000"};
+        QTest::newRow("v2.0.0. leaves the earlier version's rows") << "v2.0.0."
+                                 << QStringList{"2005-01-18 92500"} << QStringList{"2005-01-18 92500"};
+    }
     void baseRatesCorrected()
     {
+        QFETCH(QString, version);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, expected);
         QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
         CompanyDatabase &db = m_gear->database();
         QVERIFY(db.exec(QStringLiteral("DELETE FROM main.AlapKamatok")));
-        const QList<QPair<QString, qint64>> before{{"2005-01-18", 92500}, {"2005-02-22", 82500}, {"2005-03-29", 77000},
-                                                   {"2005-08-23", 67500}, {"2008-02-26", 77500}, {"2008-03-25", 80000},
-                                                   {"2008-12-09", 102500}};
-        for (const auto &[day, rate] : before)
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO main.AlapKamatok (IDOPONT, ALAPKAMAT) VALUES (?, ?)"), {day, rate}));
-        const QStringList expected{"2005-01-25 90000", "2005-02-22 82500", "2005-03-29 77000", "2005-07-19 67500",
-                                   "2005-08-23 62500", "2008-04-01 80000", "2008-12-09 102500", "2026-02-25 62500"};
+        for (const QString &row : before)
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO main.AlapKamatok (IDOPONT, ALAPKAMAT) VALUES (?, ?)"),
+                            {row.section(u' ', 0, 0), row.section(u' ', 1).toLongLong()}));
         auto rows = [&db] {
             QStringList out;
             Query q(&db);
@@ -204,11 +228,27 @@ private slots:
                     out << q.value(0).toString() + u' ' + q.value(1).toString();
             return out;
         };
-        QVERIFY(upgrade::correctBaseRates(db));
+        QVERIFY(upgrade::correctBaseRates(db, version));
         QCOMPARE(rows(), expected);
         // Run again, nothing moves.
-        QVERIFY(upgrade::correctBaseRates(db));
+        QVERIFY(upgrade::correctBaseRates(db, version));
         QCOMPARE(rows(), expected);
+    }
+
+    // A company of v1.9.9. holding the rows as the earlier template shipped them is corrected
+    // when it is opened, and records the program's data version.
+    void baseRatesCorrectedOnOpening()
+    {
+        QVERIFY(onFile(path("Dat001/Mirovan.db"),
+                       {QStringLiteral("UPDATE AlapKamatok SET IDOPONT='2006-06-13' WHERE IDOPONT='2006-06-20'"),
+                        QStringLiteral("UPDATE AlapKamatok SET IDOPONT='2007-06-25' WHERE IDOPONT='2007-06-26'"),
+                        QStringLiteral("UPDATE MvInfo SET VALUE='v1.9.9.' WHERE KEY='AdatVerzio'")}));
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        CompanyDatabase &db = m_gear->database();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM main.AlapKamatok WHERE IDOPONT IN ('2006-06-13', '2007-06-25')")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT ALAPKAMAT FROM main.AlapKamatok WHERE IDOPONT='2006-06-20'")).toLongLong(), 62500);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT ALAPKAMAT FROM main.AlapKamatok WHERE IDOPONT='2007-06-26'")).toLongLong(), 77500);
+        QCOMPARE(upgrade::storedDataVersion(db), QStringLiteral("v2.0.0."));
     }
 
     void exclusiveModeAgainstAnotherProcess()
@@ -256,7 +296,7 @@ private slots:
     void newerDataOpensReadOnly_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::newRow("data version") << "UPDATE MvInfo SET VALUE='v2.0.0.' WHERE KEY='AdatVerzio'";
+        QTest::newRow("data version") << "UPDATE MvInfo SET VALUE='v2.0.1.' WHERE KEY='AdatVerzio'";
         QTest::newRow("structure") << "PRAGMA user_version = 99";
     }
     void newerDataOpensReadOnly()
@@ -287,7 +327,7 @@ private slots:
         // Nothing was upgraded or recorded.
         CompanyDatabase db;
         QVERIFY(db.open(path("Dat001/Mirovan.db"), QString()));
-        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM MvInfo WHERE VALUE='v2.0.0.'")).toInt()
+        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM MvInfo WHERE VALUE='v2.0.1.'")).toInt()
                     + (db.scalar(QStringLiteral("PRAGMA user_version")).toInt() == 99 ? 1 : 0)
                 == 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM MvSession")).toInt(), 0);
@@ -374,7 +414,7 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("build");
         QTest::addColumn<QList<int>>("steps");
-        const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+        const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
         QTest::newRow("v1.0.1.") << "v1.0.1." << 0 << all;
         QTest::newRow("v1.0.2. at step 1") << "v1.0.2." << 0 << all;
         QTest::newRow("v1.0.3.") << "v1.0.3." << 0 << all.mid(1);
@@ -395,8 +435,9 @@ private slots:
         QTest::newRow("v1.9.6.") << "v1.9.6." << 0 << all.mid(10);
         QTest::newRow("v1.9.7.") << "v1.9.7." << 0 << all.mid(11);
         QTest::newRow("v1.9.8.") << "v1.9.8." << 0 << all.mid(12);
-        QTest::newRow("current") << "v1.9.9." << 0 << QList<int>{};
-        QTest::newRow("newer data") << "v2.0.0." << 0 << QList<int>{};
+        QTest::newRow("v1.9.9.") << "v1.9.9." << 0 << all.mid(13);
+        QTest::newRow("current") << "v2.0.0." << 0 << QList<int>{};
+        QTest::newRow("newer data") << "v2.0.1." << 0 << QList<int>{};
     }
     void dataStepsDueForStoredVersion()
     {

@@ -1,6 +1,6 @@
 // The VAT-code conversion: the maps forward and back as tables, the proposed date, a run
-// forward and back restoring the codes of the vouchers before the EU rules and leaving those under
-// them (a second forward run changing nothing, back asked first), a
+// forward and back restoring the VAT lines of the vouchers before the EU rules byte for byte and
+// leaving those under them (a second forward run changing nothing, back asked first), a
 // voucher another user edits left alone and named, and the form driven by its keys.
 #include "periodend/euconvert.h"
 #include "periodend/euconvertform.h"
@@ -55,6 +55,27 @@ QStringList codesOf(VoucherFixture &f, const QString &number)
     return out;
 }
 
+// Every column of every VAT line of the voucher, as stored.
+QStringList vatRowsOf(VoucherFixture &f, const QString &number)
+{
+    QStringList out;
+    std::unique_ptr<mvdata::SqlStatement> st =
+        f.db().ownStatement(QStringLiteral("SELECT * FROM main.BizonylatAFAK WHERE BIZONYSZAM=? ORDER BY TETELSORSZ"));
+    st->bindAll({number});
+    while (st->step() == 1) {
+        QStringList values;
+        for (int i = 0; i < st->columnCount(); ++i) values << st->column(i).toString();
+        out << values.join(u'|');
+    }
+    return out;
+}
+
+bool marked(VoucherFixture &f, const QString &number)
+{
+    return f.db().scalar(QStringLiteral("SELECT STATUSZ FROM main.BizonylatFej WHERE BIZONYSZAM=?"), {number}).toInt()
+           & ConvertedVoucherFlag;
+}
+
 const QDate EuStart(2004, 5, 1);
 
 } // namespace
@@ -85,6 +106,8 @@ private slots:
     void proposedDate_data();
     void proposedDate();
     void forwardAndBack();
+    void forwardAndBackByteForByte();
+    void markedWithoutRecordGoesBackByTheMaps();
     void formBackAsksFirst();
     void formRunStoppedByEsc();
     void voucherInEditLeftAlone();
@@ -172,19 +195,21 @@ void TestEuConvert::proposedDate()
     QTEST(ProposedConversionDate(euNumber, frequency), "date");
 }
 
-// Forward from 2004-03-01: A's lines converted and marked, B (February) left, C marked with
-// its new type kept. A second run changes nothing. Back up to a date years later restores A
-// (before the EU rules) and leaves C alone: under the EU rules its codes are new by definition.
+// Forward from 2004-03-01: A's lines converted and marked, B (February) left, C (under the EU
+// rules, marked by its store) left. A second run changes nothing. Back up to a date years later
+// restores A (before the EU rules) and leaves C alone: under the EU rules its codes are new by
+// definition.
 void TestEuConvert::forwardAndBack()
 {
     const QStringList a = codesOf(*m_f, "A"), b = codesOf(*m_f, "B");
+    QCOMPARE(codesOf(*m_f, "C"), (QStringList{"524 24,,,", "converted"}));
     TEuConvertRun run = ConvertVatLines(m_f->db(), false, QDate(2004, 3, 1), false, EuStart);
     QVERIFY2(run.Written, qPrintable(run.Error));
-    QCOMPARE(run.Count, 3);
+    QCOMPARE(run.Count, 2);
     QCOMPARE(codesOf(*m_f, "A"), (QStringList{"501 03,24,35,", "623 47,80,,", "converted"}));
     QCOMPARE(codesOf(*m_f, "B"), b);
     QCOMPARE(codesOf(*m_f, "C"), (QStringList{"524 24,,,", "converted"}));
-    QCOMPARE(run.Lines.last(), QStringLiteral("Összesen: 3 rekord átkonvertálva..."));
+    QCOMPARE(run.Lines.last(), QStringLiteral("Összesen: 2 rekord átkonvertálva..."));
     QVERIFY(run.Lines.contains(QStringLiteral("2025  VE  A - átkonvertálva...")));
 
     run = ConvertVatLines(m_f->db(), false, QDate(2004, 3, 1), false, EuStart);
@@ -193,7 +218,8 @@ void TestEuConvert::forwardAndBack()
     QCOMPARE(ConvertedVoucherList(m_f->db()),
              (QStringList{"2025  VE  A - konvertált...", "2025  VE  C - konvertált...", "", "Összesen: 2 konvertált bizonylat..."}));
 
-    // Back with a community number (type 623 came from 113): one voucher to change.
+    // Back with a community number (type 623 came from 113, which the record restores as it
+    // was, where the maps would give 113 too): one voucher to change.
     QCOMPARE(CountVouchersToConvertBack(m_f->db(), QDate(2026, 12, 15), EuStart), 1);
     run = ConvertVatLines(m_f->db(), true, QDate(2026, 12, 15), true, EuStart);
     QVERIFY(run.Written);
@@ -202,6 +228,73 @@ void TestEuConvert::forwardAndBack()
     QCOMPARE(codesOf(*m_f, "B"), b);
     QCOMPARE(codesOf(*m_f, "C"), (QStringList{"524 24,,,", "converted"}));
     QCOMPARE(CountVouchersToConvertBack(m_f->db(), QDate(2026, 12, 15), EuStart), 0);
+    QCOMPARE(m_f->count(QStringLiteral("EUKonvSorok")), 0);
+}
+
+// Forward then back over vouchers before, on and after the EU rules' start, of lines forward
+// changes and lines it does not: every voucher before the EU rules comes back with its VAT lines
+// byte for byte as they were, every one from the start on stays as forward left it, and the
+// counts shown are the lines changed.
+//   D 2004-04-22: 501 / 02, already in the new numbering: forward changes nothing and leaves it
+//     unmarked (the maps back would make it 101 / "99").
+//   E 2004-04-26: 101 / 02 (forward: 501 / 03) and 501 / 03 (left): back restores the first
+//     alone (the maps back would make both 101 / 02).
+//   F 2004-03-20: row 6 at 20 % (forward: "99"): back gives "06" again, which no map can.
+//   G 2004-05-01 and H 2004-08-10: under the EU rules, marked by their store, 101 / 02 kept by
+//     forward (already marked) and by back (under the EU rules).
+// Forward from 2004-01-01 changes A's 2 lines, B's, E's first and F's: 5; back the same 5.
+void TestEuConvert::forwardAndBackByteForByte()
+{
+    storeWithVat(*m_f, QStringLiteral("D"), QDate(2004, 4, 22), {{501, {"02", "", "", ""}, 25}});
+    storeWithVat(*m_f, QStringLiteral("E"), QDate(2004, 4, 26), {{101, {"02", "", "", ""}, 25}, {501, {"03", "", "", ""}, 25}});
+    storeWithVat(*m_f, QStringLiteral("F"), QDate(2004, 3, 20), {{101, {"06", "", "", ""}, 20}});
+    storeWithVat(*m_f, QStringLiteral("G"), QDate(2004, 5, 1), {{101, {"02", "", "", ""}, 25}});
+    storeWithVat(*m_f, QStringLiteral("H"), QDate(2004, 8, 10), {{101, {"02", "", "", ""}, 25}});
+    const QStringList preEu{"A", "B", "D", "E", "F"}, euEra{"C", "G", "H"};
+    QHash<QString, QStringList> before;
+    for (const QString &n : preEu + euEra) before[n] = vatRowsOf(*m_f, n);
+    for (const QString &n : euEra) QVERIFY(marked(*m_f, n));
+
+    TEuConvertRun run = ConvertVatLines(m_f->db(), false, QDate(2004, 1, 1), false, EuStart);
+    QVERIFY2(run.Written, qPrintable(run.Error));
+    QCOMPARE(run.Count, 5);
+    QCOMPARE(run.Lines.last(), QStringLiteral("Összesen: 5 rekord átkonvertálva..."));
+    QCOMPARE(codesOf(*m_f, "D"), (QStringList{"501 02,,,", "old"}));
+    QCOMPARE(codesOf(*m_f, "E"), (QStringList{"501 03,,,", "501 03,,,", "converted"}));
+    QCOMPARE(codesOf(*m_f, "F"), (QStringList{"501 99,,,", "converted"}));
+    QHash<QString, QStringList> forward;
+    for (const QString &n : euEra) {
+        forward[n] = vatRowsOf(*m_f, n);
+        QCOMPARE(forward[n], before[n]);
+    }
+
+    QCOMPARE(CountVouchersToConvertBack(m_f->db(), QDate(2026, 12, 15), EuStart), 4);
+    run = ConvertVatLines(m_f->db(), true, QDate(2026, 12, 15), false, EuStart);
+    QVERIFY2(run.Written, qPrintable(run.Error));
+    QCOMPARE(run.Count, 5);
+    QCOMPARE(run.Lines.last(), QStringLiteral("Összesen: 5 rekord visszakonvertálva..."));
+    for (const QString &n : preEu) {
+        QCOMPARE(vatRowsOf(*m_f, n), before[n]);
+        QVERIFY(!marked(*m_f, n));
+    }
+    for (const QString &n : euEra) {
+        QCOMPARE(vatRowsOf(*m_f, n), forward[n]);
+        QVERIFY(marked(*m_f, n));
+    }
+}
+
+// A voucher marked without a record of its lines (converted before the record was kept) goes
+// back by the maps, for its lines in the new numbering: 501 / 03 becomes 101 / 02, a 101 / 02
+// line, old already, stays.
+void TestEuConvert::markedWithoutRecordGoesBackByTheMaps()
+{
+    storeWithVat(*m_f, QStringLiteral("K"), QDate(2004, 4, 10), {{501, {"03", "", "", ""}, 25}, {101, {"02", "", "", ""}, 25}});
+    QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.BizonylatFej SET STATUSZ=? WHERE BIZONYSZAM='K'"),
+                           {int(int16_t(uint16_t(ConvertedVoucherFlag)))}));
+    const TEuConvertRun run = ConvertVatLines(m_f->db(), true, QDate(2026, 12, 15), false, EuStart);
+    QVERIFY(run.Written);
+    QCOMPARE(run.Count, 1);
+    QCOMPARE(codesOf(*m_f, "K"), (QStringList{"101 02,,,", "101 02,,,", "old"}));
 }
 
 // F3 with its default date (today) asks first, naming how many vouchers it will change; "No"
@@ -300,7 +393,7 @@ void TestEuConvert::formByKeys()
     auto *window = form.findChild<TTextResultWindow *>();
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("Átkonvertált bizonylatok..."));
-    QCOMPARE(window->lines().last(), QStringLiteral("Összesen: 3 rekord átkonvertálva..."));
+    QCOMPARE(window->lines().last(), QStringLiteral("Összesen: 2 rekord átkonvertálva..."));
     saveFormPicture(&form, QStringLiteral("euconvert.png"));
     saveFormPicture(window, QStringLiteral("euconvert-report.png"));
 }

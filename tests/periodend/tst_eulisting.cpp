@@ -10,6 +10,9 @@
 #include "reports/listkinds.h"
 #include "vatfixture.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -524,6 +527,57 @@ private slots:
     // Austrian supply after the quarter are not on it. The acquisition listing takes the German
     // supplier's 80 000 Ft (80) once, although the line is also under its deductible row 21.
     // The sales listing is then saved and registered twice over one register row.
+    // A supply to another member state booked for a partner without a community tax number
+    // (Alfa Kereskedő Kft., row 01 in March): the listing run refuses the listing before its
+    // editor opens, naming the partner; nothing is registered, saved or written, and saving it
+    // directly is refused the same way.
+    void partnerWithoutEuTaxNumberRefusesTheListing()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        QVERIFY(vatfixture::store(f));
+        QVERIFY(storeVoucher(f, "V", "EU0009", QDate(2025, 3, 5), "VEVO1", {{{"01"}, 7000}}));
+        QTemporaryDir submission;
+        TListaData data;
+        data.ListKind = reports::KindEuSales;
+        data.CompanyName = QStringLiteral("Próba Kft.");
+        data.AFALista = vatfixture::quarter();
+        data.AFALista.ATADAS = true;
+        data.AFALista.ATADASUTVONAL = submission.path();
+        // Should the editor or the preview open all the same, it is closed and the test fails.
+        bool dialogOpened = false;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                dialogOpened = true;
+                w->close();
+            }
+        });
+        guard.start(200);
+        RunEuListing(data, nullptr);
+        guard.stop();
+        QVERIFY(!dialogOpened);
+        QCOMPARE(f.seam.messages.size(), qsizetype(1));
+        QCOMPARE(f.seam.messages[0].text,
+                 QStringLiteral("Az alábbi partnereknek nincs közösségi adószáma, a kimutatás nem készíthető el: Alfa Kereskedő Kft."));
+        QCOMPARE(f.count(QStringLiteral("KeszAFAListak")), 0);
+        QVERIFY(QDir(FinishedVatListFolder()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(submission.path()).entryList(QDir::Files).isEmpty());
+
+        reports::TListQueryResult result;
+        QVERIFY(reports::RunListQuery(data, f.db(), result));
+        TEuListing l;
+        QVERIFY(BuildEuListing(EuSales, EuRowSet(EuSales, 2025), *result.ListaQ, *result.Lista2Q, l));
+        result = {};
+        bool registered = true;
+        QString error;
+        QVERIFY(!SaveEuReturn(f.db(), data, l, reports::THeaderContext(), &registered, &error));
+        QVERIFY(!registered);
+        QVERIFY(error.endsWith(QStringLiteral("Alfa Kereskedő Kft.")));
+        QCOMPARE(f.count(QStringLiteral("KeszAFAListak")), 0);
+        QVERIFY(QDir(FinishedVatListFolder()).entryList(QDir::Files).isEmpty());
+    }
+
     void listingOfTheFixtureQuarter()
     {
         VoucherFixture f;

@@ -15,6 +15,8 @@ using namespace periodend;
 
 namespace {
 
+using SettledLines = QList<QPair<qint64, qint64>>;   // EUR, Ft of each settlement line
+
 const QString Gain = QStringLiteral("976");
 const QString Loss = QStringLiteral("876");
 
@@ -75,6 +77,8 @@ private slots:
     void init();
     void cleanup() { m_f.reset(); }
     void realisedRun();
+    void rerunPostsTheNewDifference_data();
+    void rerunPostsTheNewDifference();
     void allZeroStoresNothing();
     void settlementWithoutForeignAmountLeftOut();
     void takenNumberRefused();
@@ -84,6 +88,9 @@ private slots:
 
 private:
     TExchangeRequest request(bool yearEnd = false) const;
+    // The realised run once more with both first-run settlements posted before: asked (1864),
+    // "Yes", stored (1861).
+    TExchangeResult rerunAnsweringYes();
     void addRate(const QDate &date, qint64 rate);
     std::unique_ptr<VoucherFixture> m_f;
 };
@@ -183,6 +190,19 @@ TExchangeRequest TestExchangeDifference::request(bool yearEnd) const
     return r;
 }
 
+TExchangeResult TestExchangeDifference::rerunAnsweringYes()
+{
+    m_f->seam.clear();
+    m_f->seam.messageAnswers << 6;
+    const TExchangeResult r = PostExchangeDifferences(request());
+    [&] {
+        QCOMPARE(int(r.Outcome), int(TExchangeOutcome::Stored));
+        QCOMPARE(r.AlreadyPosted, 2);
+        QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{1864, 1861}));
+    }();
+    return r;
+}
+
 void TestExchangeDifference::addRate(const QDate &date, qint64 rate)
 {
     QVERIFY(m_f->db().exec(QStringLiteral("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, VETELI, ELADASI, MNB, ERTEKELESI, "
@@ -198,6 +218,8 @@ void TestExchangeDifference::realisedRun()
     QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", r.Number), (QStringList{"3111/976 1000", "876/4541 400"}));
     const StoredVoucher v = LoadStoredVoucher(*m_f, 2025, "VE", r.Number);
     QCOMPARE(int(v.head.AUTOMATA), ExchangeDifferenceAutomaticKind);
+    // Dated under the EU rules, it carries their status bit as every stored voucher does.
+    QVERIFY(v.head.STATUSZ & voucherstatus::EuVatRules);
     QCOMPARE(v.lines[0].KAPCSBIZSZ.trimmed(), QStringLiteral("S1"));
     QCOMPARE(v.lines[0].DEVIZANEM.trimmed(), QStringLiteral("EUR"));
     QCOMPARE(v.lines[0].SZOVEG.trimmed(), QStringLiteral("Árf. különbözet (2025|B|B1)"));
@@ -220,12 +242,7 @@ void TestExchangeDifference::realisedRun()
     // D = 18 000 - 18 300 = -300 on the supplier side, a loss of 300. "Yes" posts that alone.
     QVERIFY(storeVoucher(*m_f, {QStringLiteral("B"), QStringLiteral("B3"), QDate(2025, 5, 20),
                                 {settlement("4541", "384", "V", "V1", 60, 18300)}}));
-    m_f->seam.clear();
-    m_f->seam.messageAnswers << 6;
-    const TExchangeResult again = PostExchangeDifferences(request());
-    QCOMPARE(int(again.Outcome), int(TExchangeOutcome::Stored));
-    QCOMPARE(again.AlreadyPosted, 2);
-    QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{1864, 1861}));
+    const TExchangeResult again = rerunAnsweringYes();
     QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", again.Number), (QStringList{"876/4541 300"}));
     QCOMPARE(EarlierExchangeVouchers(2025), (QStringList{"2025|VE|" + r.Number, "2025|VE|" + again.Number}));
 
@@ -235,6 +252,56 @@ void TestExchangeDifference::realisedRun()
     const TExchangeResult third = PostExchangeDifferences(request());
     QCOMPARE(m_f->seam.messageNumbers(), QList<int>{1861});
     QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", third.Number), (QStringList{"3111/976 1000", "876/4541 400", "876/4541 300"}));
+}
+
+// After the first run (customer S1 settled by B1: gain 1 000; supplier V1 by B2, EUR 40 at
+// 12 400: loss 400), the settling voucher B2 is changed and the run repeated; "Yes" to 1864.
+// V1 is EUR 100 booked at 30 000 Ft, so a settled part of x EUR is worth x / 100 x 30 000 Ft.
+// The difference now due for B2 against the 400 loss posted for it (as the partner account's
+// change: a loss credits 4541, -400):
+//   a second line EUR 60 at 18 300: 18 000 - 18 300 = -300 beside line 1's -400: due -700,
+//     rest -300: a loss of 300 (876/4541);
+//   line 1 corrected to 12 600: 12 000 - 12 600 = -600, rest -200: a loss of 200;
+//   line 1 corrected to 11 900: 12 000 - 11 900 = +100, a gain on the supplier side (debit
+//     4541), rest +100 - (-400) = +500: 4541/976 500;
+//   line 1 corrected to 12 000: no difference is due, rest +400 takes the posted loss back.
+// S1/B1 is unchanged: posted, nothing more due. Both count as posted before.
+void TestExchangeDifference::rerunPostsTheNewDifference_data()
+{
+    QTest::addColumn<SettledLines>("settled");   // the lines of B2
+    QTest::addColumn<QStringList>("posted");
+    using Lines = SettledLines;
+    QTest::newRow("second settlement line") << Lines{{40, 12400}, {60, 18300}} << QStringList{"876/4541 300"};
+    QTest::newRow("corrected amount") << Lines{{40, 12600}} << QStringList{"876/4541 200"};
+    QTest::newRow("loss corrected into a gain") << Lines{{40, 11900}} << QStringList{"4541/976 500"};
+    QTest::newRow("corrected to no difference") << Lines{{40, 12000}} << QStringList{"4541/976 400"};
+}
+
+void TestExchangeDifference::rerunPostsTheNewDifference()
+{
+    QFETCH(SettledLines, settled);
+    QFETCH(QStringList, posted);
+    const TExchangeResult first = PostExchangeDifferences(request());
+    QCOMPARE(int(first.Outcome), int(TExchangeOutcome::Stored));
+    QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", first.Number), (QStringList{"3111/976 1000", "876/4541 400"}));
+
+    TBizonylat old(&m_f->gear.DB_BizFej, &m_f->gear.DB_BizAFA, &m_f->gear.DB_BizTetel);
+    QVERIFY(old.Delete(2025, QStringLiteral("B"), QStringLiteral("B2")));
+    ListVoucher b2{QStringLiteral("B"), QStringLiteral("B2"), QDate(2025, 5, 12), {}};
+    for (const auto &[foreign, forint] : settled) b2.lines << settlement("4541", "384", "V", "V1", foreign, forint);
+    QVERIFY(storeVoucher(*m_f, b2));
+
+    const TExchangeResult again = rerunAnsweringYes();
+    QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", again.Number), posted);
+    const StoredVoucher v = LoadStoredVoucher(*m_f, 2025, "VE", again.Number);
+    QCOMPARE(v.lines[0].KAPCSBIZSZ.trimmed(), QStringLiteral("V1"));
+    QCOMPARE(v.lines[0].SZOVEG.trimmed(), QStringLiteral("Árf. különbözet (2025|B|B2)"));
+
+    // Once more: everything due is posted now.
+    m_f->seam.clear();
+    m_f->seam.messageAnswers << 6;
+    QCOMPARE(int(PostExchangeDifferences(request()).Outcome), int(TExchangeOutcome::Nothing));
+    QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{1864, 1862}));
 }
 
 void TestExchangeDifference::allZeroStoresNothing()

@@ -103,6 +103,7 @@ private slots:
     void copyOutsideItsFolderRefused();
     void carriedAmountOfThePreviousList();
     void releaseAsksFirst();
+    void coveredReleaseRefusedBeforeTheQuestion();
     void listingRegisterAndMissingCopy();
     void defaultPeriod_data();
     void defaultPeriod();
@@ -207,7 +208,8 @@ void TestVatReturns::registerAndClosingsAgree_data()
 {
     // Steps, separated by ";": "F" a final and "I" an informative list of the first quarter
     // ("Q1") or of April ("APR") submitted on a day ("0420" is 2025-04-20), "F!" a final list
-    // whose replacement the user confirms, "R" the release of the period's register row.
+    // whose replacement the user confirms, "R" the release of the period's register row, "R-" a
+    // release refused because another final list holds the period's vouchers ("FEB" is February).
     // Expected: the register rows ("period type day") and the closing day of the quarter's
     // vouchers and of the April voucher ("-" open).
     QTest::addColumn<QString>("steps");
@@ -225,6 +227,18 @@ void TestVatReturns::registerAndClosingsAgree_data()
     QTest::newRow("two finals the same day, release the later")
         << "F Q1 0505; F APR 0505; R APR" << QStringList{"Q1 1 0505"} << "0505" << "-";
     QTest::newRow("informative, then final") << "I Q1 0420; F Q1 0502" << QStringList{"Q1 1 0502"} << "0502" << "-";
+    // A final quarter over a final February lists February's vouchers too: February's release
+    // would re-open them under a quarter that stays final, so it waits for the quarter's.
+    QTest::newRow("final February under a final quarter, its release refused")
+        << "F FEB 0320; F Q1 0420; R- FEB" << QStringList{"Q1 1 0420", "FEB 1 0320"} << "0420" << "-";
+    QTest::newRow("the quarter released first, then February")
+        << "F FEB 0320; F Q1 0420; R Q1; R FEB" << QStringList{} << "-" << "-";
+    // Both submitted the same day: February's vouchers carry the quarter's date as well, so
+    // either release leaves them closed under the list that stays.
+    QTest::newRow("February and the quarter the same day, release February")
+        << "F FEB 0420; F Q1 0420; R FEB" << QStringList{"Q1 1 0420"} << "0420" << "-";
+    QTest::newRow("February and the quarter the same day, release the quarter")
+        << "F FEB 0420; F Q1 0420; R Q1" << QStringList{"FEB 1 0420"} << "-" << "-";
 }
 
 // After every step each final register row's submission day is the closing day of every
@@ -237,7 +251,8 @@ void TestVatReturns::registerAndClosingsAgree()
     QVERIFY(vatfixture::store(f));
     struct Period { QDate from, to; };
     const QMap<QString, Period> periods{{"Q1", {vatfixture::QuarterFrom, vatfixture::QuarterTo}},
-                                        {"APR", {QDate(2025, 4, 1), QDate(2025, 4, 30)}}};
+                                        {"APR", {QDate(2025, 4, 1), QDate(2025, 4, 30)}},
+                                        {"FEB", {QDate(2025, 2, 1), QDate(2025, 2, 28)}}};
     auto dayOf = [](const QString &mmdd) { return QDate(2025, mmdd.left(2).toInt(), mmdd.mid(2).toInt()); };
     auto shortDay = [](const QString &text) {
         return text == day(mv::nullDate()) ? QStringLiteral("-") : text.mid(5, 2) + text.mid(8, 2);
@@ -259,12 +274,23 @@ void TestVatReturns::registerAndClosingsAgree()
     for (const QString &step : steps.split(u';')) {
         const QStringList w = step.simplified().split(u' ');
         const Period p = periods.value(w[1]);
-        if (w[0] == QLatin1String("R")) {
+        if (w[0].startsWith(u'R')) {
             TKeszAFAListaRecord row;
             for (const TKeszAFAListaRecord &r : FinishedVatLists(f.db(), 1))
                 if (r.ISZAK_TOL == p.from) row = r;
             QString error;
-            QCOMPARE(ReleaseFinishedVatList(f.db(), row, &error), TVatListRelease::Released);
+            const bool refused = w[0] == QLatin1String("R-");
+            const QMap<QString, QString> before = closings(f);
+            QCOMPARE(ReleaseFinishedVatList(f.db(), row, &error), refused ? TVatListRelease::Covered : TVatListRelease::Released);
+            if (refused) {
+                // The refusal names the covering final list; nothing changed.
+                QCOMPARE(error, QStringLiteral("A(z) 2025.02.01. - 2025.02.28. időszak ÁFA-kimutatásának zárása nem oldható "
+                                               "fel: bizonylatait a(z) 2025.01.01. - 2025.03.31. időszak végleges "
+                                               "ÁFA-kimutatása is tartalmazza (Normál végleges lista, benyújtva: 2025.04.20.). "
+                                               "Előbb azt kell feloldani!"));
+                QCOMPARE(closings(f), before);
+                QVERIFY(QFile::exists(FinishedVatListPath(row.FILENEV)));
+            }
         } else {
             const Quarter q = runPeriod(f, w[0].startsWith(u'F') ? 1 : 0, dayOf(w[2]), p.from, p.to,
                                         w[0] == QLatin1String("F!"));
@@ -277,7 +303,9 @@ void TestVatReturns::registerAndClosingsAgree()
     QStringList reg;
     for (const TKeszAFAListaRecord &r : FinishedVatLists(f.db(), 1))
         reg << QStringLiteral("%1 %2 %3")
-                   .arg(r.ISZAK_TOL == vatfixture::QuarterFrom ? QStringLiteral("Q1") : QStringLiteral("APR"))
+                   .arg(r.ISZAK_TOL == vatfixture::QuarterFrom ? QStringLiteral("Q1")
+                        : r.ISZAK_TOL.month() == 2             ? QStringLiteral("FEB")
+                                                               : QStringLiteral("APR"))
                    .arg(r.BEVTIP)
                    .arg(shortDay(day(r.BENYUJTDAT)));
     QTEST(reg, "register");
@@ -454,6 +482,29 @@ void TestVatReturns::releaseAsksFirst()
     QCOMPARE(FinishedVatLists(f.db(), 1).size(), qsizetype(0));
     QVERIFY(!QFile::exists(copy));
     QCOMPARE(form.Grid->rowCount(), 0);
+}
+
+// F8 on a final February that a final quarter covers: the refusal names the quarter's list and
+// comes before the release question; nothing is re-opened and both rows stay.
+void TestVatReturns::coveredReleaseRefusedBeforeTheQuestion()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    QCOMPARE(runPeriod(f, 1, QDate(2025, 3, 20), QDate(2025, 2, 1), QDate(2025, 2, 28)).finish, TVatListFinish::Registered);
+    QCOMPARE(runQuarter(f, 1, Submitted).finish, TVatListFinish::Registered);
+    const QMap<QString, QString> closed = closings(f);
+    TAFAToltesForm form(1);
+    QVERIFY(form.Reload());
+    showActive(form);
+    QCOMPARE(form.Grid->rowCount(), 2);
+    form.Grid->setCurrentCell(1, 0);   // by period: the quarter, then February
+    QTest::keyClick(form.Grid, Qt::Key_F8);
+    QCOMPARE(f.seam.messages.size(), qsizetype(1));
+    QVERIFY(f.seam.messages[0].text.startsWith(QStringLiteral("A(z) 2025.02.01. - 2025.02.28. időszak")));
+    QVERIFY(f.seam.messages[0].text.contains(QStringLiteral("2025.01.01. - 2025.03.31.")));
+    QCOMPARE(closings(f), closed);
+    QCOMPARE(FinishedVatLists(f.db(), 1).size(), qsizetype(2));
 }
 
 // The listings' register offers no release; a row whose saved file is missing says so; an

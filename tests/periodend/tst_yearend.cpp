@@ -188,6 +188,9 @@ void TestYearEnd::yearClosedEndToEnd()
     // balance-sheet account keeps a balance.
     for (const char *a : {"1", "2", "3", "4", "492"}) QCOMPARE(balance(QString::fromLatin1(a)), 0);
     QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z' AND AUTOMATA=13")), 6);
+    // Dated under the EU rules, every closing voucher carries their status bit (0x8000, stored
+    // as the signed word it is).
+    QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z' AND AUTOMATA=13 AND (STATUSZ & 32768)=0")), 0);
 
     // The year locked: every month closed, and a change of its vouchers refused.
     std::array<bool, 12> all;
