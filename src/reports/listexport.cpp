@@ -265,6 +265,42 @@ bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, c
     return false;
 }
 
+bool ExportGridRows(int kind, const TGridRows &rows, const QList<TGridColumn> &columns, const TGridContext &context,
+                    const TExportOptions &o, const QString &file, QString *error, const std::function<bool()> &cancelled)
+{
+    const bool plain = o.Kind == ekXML;
+    QList<int> shown;
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].visible) shown << c;
+    QList<int> fieldOf;
+    for (int c : shown) fieldOf << rows.fieldIndex(columns[c].field);
+    TTableExport exporter;
+    setUp(exporter, o, file);
+    for (int c : shown) exporter.FieldNames << (plain ? columns[c].field : columns[c].caption);
+    const QString firstCurrency = rows.value(0, QStringLiteral("DEVIZANEM")).toString();
+    int next = 0;
+    exporter.OnGetRow = [&](QVariantList &fields, bool &isLast, QString *) {
+        fields.clear();
+        if (next < rows.rows.size()) {
+            TGridContext ctx = context;
+            ctx.kind = kind;
+            ctx.rowCurrency = rows.value(next, QStringLiteral("DEVIZANEM")).toString();
+            ctx.firstRowCurrency = firstCurrency;
+            for (int i = 0; i < shown.size(); ++i)
+                fields << GridExportValue(columns[shown[i]], rows.rows[next].value(fieldOf[i]), ctx, plain);
+            ++next;
+        }
+        // A cancel ends the file after the row written.
+        isLast = next >= rows.rows.size() || (cancelled && cancelled());
+        return true;
+    };
+    QString failure;
+    exporter.OnExportError = [&failure](const QString &message) { failure = message; };
+    if (exporter.Execute()) return true;
+    if (error) *error = failure.isEmpty() ? exporter.ErrorText() : failure;
+    return false;
+}
+
 bool WriteTrialBalanceWorkbook(TXlsxWorkbook &book, const TListaData &data, const TGyujtoHalmozo &totals,
                                mvdata::Query &accounts, const TExportOptions &o)
 {

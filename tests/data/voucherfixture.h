@@ -14,6 +14,7 @@
 #include "testdataroot.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QFile>
 #include <QtTest>
 
@@ -110,4 +111,32 @@ inline TBizonylatAFARecord vatLine(qint64 gross, qint64 net, qint64 vat, int typ
     l.NETTO = Money::fromInt(net);
     l.AFAOSSZEG = Money::fromInt(vat);
     return l;
+}
+
+// Copies of a stored voucher (its header, posting and VAT lines) numbered "<prefix>1" ..
+// "<prefix><copies>", written in one statement per table: a large year for the tests of long
+// runs, made in a moment.
+inline bool copyVoucherRows(mvdata::CompanyDatabase &db, const QString &number, int copies,
+                            const QString &prefix = QStringLiteral("G"))
+{
+    for (const char *table : {"BizonylatFej", "BizonylatTetelek", "BizonylatAFAK"}) {
+        QSqlQuery info(db.connection());
+        if (!info.exec(QStringLiteral("PRAGMA main.table_info(%1)").arg(QLatin1String(table)))) return false;
+        QStringList columns, values;
+        while (info.next()) {
+            const QString name = info.value(1).toString();
+            if (info.value(5).toInt() != 0) continue;   // the row key is given by SQLite
+            columns << name;
+            values << (name.compare(QLatin1String("BIZONYSZAM"), Qt::CaseInsensitive) == 0 ? QStringLiteral("?2 || n.i") : name);
+        }
+        QSqlQuery copy(db.connection());
+        copy.prepare(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?3) "
+                                    "INSERT INTO main.%1 (%2) SELECT %3 FROM main.%1, n WHERE BIZONYSZAM = ?1")
+                         .arg(QLatin1String(table), columns.join(u','), values.join(u',')));
+        copy.bindValue(0, number);
+        copy.bindValue(1, prefix);
+        copy.bindValue(2, copies);
+        if (!copy.exec()) return false;
+    }
+    return true;
 }
