@@ -127,15 +127,16 @@ inline bool copyVoucherRows(mvdata::CompanyDatabase &db, const QString &number, 
             const QString name = info.value(1).toString();
             if (info.value(5).toInt() != 0) continue;   // the row key is given by SQLite
             columns << name;
-            values << (name.compare(QLatin1String("BIZONYSZAM"), Qt::CaseInsensitive) == 0 ? QStringLiteral("?2 || n.i") : name);
+            values << (name.compare(QLatin1String("BIZONYSZAM"), Qt::CaseInsensitive) == 0 ? QStringLiteral("? || n.i") : name);
         }
         QSqlQuery copy(db.connection());
-        copy.prepare(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?3) "
-                                    "INSERT INTO main.%1 (%2) SELECT %3 FROM main.%1, n WHERE BIZONYSZAM = ?1")
+        copy.prepare(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                    "INSERT INTO main.%1 (%2) SELECT %3 FROM main.%1, n WHERE BIZONYSZAM = ?")
                          .arg(QLatin1String(table), columns.join(u','), values.join(u',')));
-        copy.bindValue(0, number);
-        copy.bindValue(1, prefix);
-        copy.bindValue(2, copies);
+        // The values in the order the statement names them.
+        copy.addBindValue(copies);
+        copy.addBindValue(prefix);
+        copy.addBindValue(number);
         if (!copy.exec()) return false;
     }
     return true;

@@ -112,8 +112,7 @@ void TestCheckWindows::eachCheckShowsItsWindow()
     QStringList seen;
     QStringList shares;
     for (const ScreenWatch::Seen &s : watch.seen) {
-        // A progress window whose text changes within one pass (check 14 counts) is one window.
-        if (seen.isEmpty() || s.window != seen.last() || index == 15) seen << s.window;
+        seen << s.window;
         shares << QString::number(s.drawn, 'f', 2);
         QVERIFY2(s.drawn > 0.9, qPrintable(s.window + u' ' + s.text + u' ' + shares.join(u',')));
     }

@@ -96,7 +96,9 @@ private:
             const double share = drawnShare(w);
             const QString text = name == u"ProgressForm" ? w->findChild<QWidget *>(QStringLiteral("ProgressLabel"))->property("text").toString()
                                                          : QString();
-            if (w != m_last || seen.isEmpty() || seen.last().text != text) seen << Seen{name, text, share};
+            // One entry per window; its text is the first one it showed (a window whose text
+            // counts on is the same window).
+            if (w != m_last || seen.isEmpty()) seen << Seen{name, text, share};
             else seen.last().drawn = qMax(seen.last().drawn, share);
             m_last = w;
             if (share > 0.9 && onFirstDrawn) {

@@ -2,6 +2,7 @@
 
 #include "shell/ui/formhelpers.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -166,9 +167,15 @@ void ProgressFormWindow::closeEvent(QCloseEvent *event)
 
 // ---- Please-wait window ------------------------------------------------------------------
 
-WaitWindow::WaitWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+WaitWindow::WaitWindow(QWidget *owner) : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("WaitWindow"));
+    // The owner form is disabled while it waits, and with it this window: it is drawn as an
+    // enabled window all the same (it takes no input in either case).
+    QPalette colours = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        colours.setColor(QPalette::Disabled, QPalette::ColorRole(role), colours.color(QPalette::Active, QPalette::ColorRole(role)));
+    setPalette(colours);
     // The keyboard stays with the window that waits; this one only tells why nothing happens.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(450, 80);
@@ -191,10 +198,15 @@ WaitWindow::WaitWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
     frame->addLayout(column, 1);
 }
 
-void WaitWindow::refresh()
+WaitWindowView::WaitWindowView() : m_window(new WaitWindow(QApplication::activeModalWidget())) {}
+
+WaitWindowView::~WaitWindowView() { delete m_window.data(); }
+
+void WaitWindowView::refresh()
 {
-    CenterOnScreen(this);
-    showDrawn(this);
+    if (!m_window) return;
+    CenterOnScreen(m_window);
+    showDrawn(m_window);
 }
 
 // ---- Factory -----------------------------------------------------------------------------
@@ -206,7 +218,7 @@ std::unique_ptr<ProgressView> ProgressWindowFactory::createProgressView(TProgres
 
 std::unique_ptr<ProgressView> ProgressWindowFactory::createWaitView()
 {
-    return std::make_unique<WaitWindow>();
+    return std::make_unique<WaitWindowView>();
 }
 
 } // namespace mv
