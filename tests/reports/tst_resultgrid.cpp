@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
 
@@ -319,7 +320,8 @@ private slots:
     // F11 of every grid kind goes through the export dialog and follows the saved export
     // settings: "|" between the fields, upper case, the XML names, UTF-8; the titles are the
     // grid's captions (XML: the fields), amounts are written as numbers. 1234.5 is stored as
-    // 12345000 ten-thousandths; its text is "1234,5" (no grouping, the decimal comma).
+    // 12345000 ten-thousandths; as a number in the Hungarian locale it is "1234,50" (no
+    // grouping, the decimal comma, at least two decimals); 27 % is "27,00".
     void exportFollowsTheSettings_data()
     {
         QTest::addColumn<int>("kind");
@@ -331,13 +333,13 @@ private slots:
         QTest::newRow("2 events") << int(KindEconomicEvents) << "SZOVEG" << QVariant("Áruvásárlás") << "ÁRUVÁSÁRLÁS";
         QTest::newRow("3 cost bearers") << int(KindCostBearers) << "SZOVEG" << QVariant("Műhely") << "MŰHELY";
         QTest::newRow("4 partners") << int(KindPartners) << "NEV" << QVariant("Kő Kft.") << "KŐ KFT.";
-        QTest::newRow("5 currencies") << int(KindCurrencies) << "ELADASI" << amount << "1234,5";
+        QTest::newRow("5 currencies") << int(KindCurrencies) << "ELADASI" << amount << "1234,50";
         QTest::newRow("6 vouchers") << int(KindVouchers) << "BIZONYSZAM" << QVariant("ví-1") << "VÍ-1";
-        QTest::newRow("7 bank") << int(KindBankVouchers) << "EGYEN_NYIT" << amount << "1234,5";
-        QTest::newRow("10 cash list") << int(KindCashList) << "FORINTOSSZ" << amount << "1234,5";
-        QTest::newRow("11 cash report") << int(KindCashReport) << "AFABRUTTO" << amount << "1234,5";
-        QTest::newRow("12 register") << int(KindVoucherRegister) << "AFABRUTTO" << amount << "1234,5";
-        QTest::newRow("20 VAT types") << int(KindVatTypes) << "AFASZAZ" << QVariant(units(27)) << "27";
+        QTest::newRow("7 bank") << int(KindBankVouchers) << "EGYEN_NYIT" << amount << "1234,50";
+        QTest::newRow("10 cash list") << int(KindCashList) << "FORINTOSSZ" << amount << "1234,50";
+        QTest::newRow("11 cash report") << int(KindCashReport) << "AFABRUTTO" << amount << "1234,50";
+        QTest::newRow("12 register") << int(KindVoucherRegister) << "AFABRUTTO" << amount << "1234,50";
+        QTest::newRow("20 VAT types") << int(KindVatTypes) << "AFASZAZ" << QVariant(units(27)) << "27,00";
     }
     void exportFollowsTheSettings()
     {
@@ -347,6 +349,9 @@ private slots:
         QFETCH(QString, written);
         CompanyFixture f;
         QVERIFY(f.open());
+        const QLocale previousLocale;
+        QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+        const auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(previousLocale); });
         SetupData().CSVElvalaszto = QStringLiteral("|");
         SetupData().Nagybetus = true;
         SetupData().XMLGlobal = QStringLiteral("Lista");
