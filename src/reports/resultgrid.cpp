@@ -12,6 +12,7 @@
 #include "platform/interaction.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
+#include "shell/progress.h"
 #include "shell/settings.h"
 #include "shell/ui/formhelpers.h"
 
@@ -208,11 +209,19 @@ void ShowListGrid(TListaData &data, QWidget *parent)
 {
     if (!ListCompanyOpen()) return;
     TListQueryResult result;
-    if (!RunListQuery(data, appContext().dgear->database(), result)) {
-        ShowError(result.error, QStringLiteral("Listák"));
-        return;
+    TGridRows rows;
+    {
+        // The query of a large year takes seconds; the user is told why nothing happens.
+        ShowWaitWindow(true);
+        const bool ok = RunListQuery(data, appContext().dgear->database(), result);
+        if (ok) rows = ReadGridRows(*result.ListaQ);
+        ShowWaitWindow(false);
+        if (!ok) {
+            ShowError(result.error, QStringLiteral("Listák"));
+            return;
+        }
     }
-    TListaFM form(data, ReadGridRows(*result.ListaQ), parent);
+    TListaFM form(data, std::move(rows), parent);
     result = TListQueryResult();
     form.exec();
 }
