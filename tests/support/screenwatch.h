@@ -65,6 +65,8 @@ public:
         QString window;   // "ProgressForm" or "WaitWindow"
         QString text;     // the progress window's label
         double drawn;     // the best share seen while it stood
+        double kept = 1;  // the lowest share seen after it was first drawn
+        int looks = 0;    // the looks after it was first drawn
     };
     QList<Seen> seen;
     // Called once, the first time a window is seen drawn; the watch checks every round.
@@ -98,8 +100,16 @@ private:
                                                          : QString();
             // One entry per window; its text is the first one it showed (a window whose text
             // counts on is the same window).
-            if (w != m_last || seen.isEmpty()) seen << Seen{name, text, share};
-            else seen.last().drawn = qMax(seen.last().drawn, share);
+            if (w != m_last || seen.isEmpty()) {
+                seen << Seen{name, text, share};
+            } else {
+                Seen &s = seen.last();
+                if (s.drawn > 0.9) {
+                    s.kept = qMin(s.kept, share);
+                    ++s.looks;
+                }
+                s.drawn = qMax(s.drawn, share);
+            }
             m_last = w;
             if (share > 0.9 && onFirstDrawn) {
                 auto call = std::move(onFirstDrawn);

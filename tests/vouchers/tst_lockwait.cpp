@@ -81,6 +81,9 @@ void TestLockWait::waitWindowIsDrawnForTheWholeWait()
     QCOMPARE(watch.seen.first().window, QStringLiteral("WaitWindow"));
     QVERIFY2(watch.best(QStringLiteral("WaitWindow")) > 0.9, qPrintable(QString::number(watch.best(QStringLiteral("WaitWindow")))));
     QVERIFY2(roundsAfterKey > 5, qPrintable(QString::number(roundsAfterKey)));
+    // Looked at again and again until the wait ended, and drawn every time.
+    QVERIFY2(watch.seen.first().looks > 5, qPrintable(QString::number(watch.seen.first().looks)));
+    QVERIFY2(watch.seen.first().kept > 0.9, qPrintable(QString::number(watch.seen.first().kept)));
     if (underWindowManager()) {
         // The key waited for the wait: not lost, and not handed on while the window stood.
         QVERIFY2(duringWait.isEmpty(), qPrintable(duringWait));
