@@ -13,6 +13,8 @@
 #include "showactive.h"
 
 #include <QListWidget>
+
+#include <algorithm>
 #include <QtTest>
 
 using namespace service;
@@ -44,6 +46,9 @@ void TestCheckWindows::initTestCase()
     // One VAT line of 1000 + 270 (27 %) under each voucher.
     QVERIFY(db.exec(QStringLiteral("INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, AFATIPUS, AFA_SZAZ, "
                                    "NETTO, AFAOSSZEG, BRUTTO) VALUES (2025, 'VE', 'VE1', 1, 1, 270000, 10000000, 2700000, 12700000)")));
+    // Posted on two leaf accounts of the year's chart, so the account check finds nothing.
+    QVERIFY(db.exec(QStringLiteral("UPDATE main.BizonylatTetelek SET TARTOZIK = '59991', KOVETEL = '49991'")));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO main.SzlaTukor (EV, SZAMLASZAM, CSOMOPONT) VALUES (2025, '59991', 0), (2025, '49991', 0)")));
     QVERIFY(copyVoucherRows(db, QStringLiteral("VE1"), 3000));
     m_previous = mv::setProgressViewFactory(&m_windows);
 }
@@ -129,10 +134,15 @@ void TestCheckWindows::eachCheckShowsItsWindow()
 void TestCheckWindows::escStopsOnlyTheChecksThatMayStop_data()
 {
     QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("closing");   // the line a check that ran to its end writes
+    QTest::addColumn<QString>("closing");   // how the last line of a check that ran to its end ends
     QTest::addColumn<bool>("stops");
+    QTest::newRow("07 stops") << 6 << QStringLiteral("Nem volt csomóponti számlára, vagy nem létező számlára könyvelés!") << true;
+    QTest::newRow("09 stops") << 8 << QStringLiteral("A fizetendő összegek újraszámítása megtörtént!") << true;
+    QTest::newRow("10 stops") << 9 << QStringLiteral("Az ÁFA adatok és a könyvelés összehasonlítása megtörtént!") << true;
     QTest::newRow("11 stops") << 10 << QStringLiteral("  Nem volt hibás ÁFA sor a bizonylatok között!") << true;
+    QTest::newRow("14 stops") << 13 << QStringLiteral("A körkörös hivatkozások keresése megtörtént!") << true;
     QTest::newRow("08 goes on") << 7 << QStringLiteral("  Nem volt szükség javításra.") << false;
+    QTest::newRow("16 goes on") << 15 << QStringLiteral("db helytelen rekord a bizonylat fejben!") << false;
 }
 
 void TestCheckWindows::escStopsOnlyTheChecksThatMayStop()
@@ -140,6 +150,14 @@ void TestCheckWindows::escStopsOnlyTheChecksThatMayStop()
     QFETCH(int, index);
     QFETCH(QString, closing);
     QFETCH(bool, stops);
+    auto closed = [&closing](const QStringList &lines) {
+        return std::any_of(lines.begin(), lines.end(), [&closing](const QString &l) { return l.endsWith(closing); });
+    };
+    {
+        // Left alone, the check runs to its end on this company.
+        ScreenWatch watch;
+        QVERIFY(closed(runCheck(index, watch)));
+    }
     ScreenWatch watch;
     QElapsedTimer sinceEsc;
     watch.onFirstDrawn = [&](QWidget *window) {
@@ -150,7 +168,7 @@ void TestCheckWindows::escStopsOnlyTheChecksThatMayStop()
     const QStringList lines = runCheck(index, watch);
     const qint64 after = sinceEsc.isValid() ? sinceEsc.elapsed() : -1;
     QVERIFY2(after >= 0, "Esc was never pressed: no progress window was seen drawn");
-    QCOMPARE(lines.contains(closing), !stops);
+    QCOMPARE(closed(lines), !stops);
     if (stops) QVERIFY2(after < 1000, qPrintable(QString::number(after)));
 }
 
