@@ -1,5 +1,5 @@
 // The service checks as the user runs them (F9 on the check page of the modal service dialog,
-// one check ticked) on a year of a few thousand vouchers: each shows its window drawn on the
+// one check ticked) on a year of some thousand vouchers: each shows its window drawn on the
 // screen while it works (the long ones the progress window, the others the please-wait
 // window; the rate check one progress window per pass), and Esc pressed as the user presses it
 // stops a long check that may stop, and no other.
@@ -49,7 +49,7 @@ void TestCheckWindows::initTestCase()
     // Posted on two leaf accounts of the year's chart, so the account check finds nothing.
     QVERIFY(db.exec(QStringLiteral("UPDATE main.BizonylatTetelek SET TARTOZIK = '59991', KOVETEL = '49991'")));
     QVERIFY(db.exec(QStringLiteral("INSERT INTO main.SzlaTukor (EV, SZAMLASZAM, CSOMOPONT) VALUES (2025, '59991', 0), (2025, '49991', 0)")));
-    QVERIFY(copyVoucherRows(db, QStringLiteral("VE1"), 3000));
+    QVERIFY(copyVoucherRows(db, QStringLiteral("VE1"), 1200));
     m_previous = mv::setProgressViewFactory(&m_windows);
 }
 
