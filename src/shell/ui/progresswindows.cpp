@@ -170,7 +170,7 @@ void ProgressFormWindow::closeEvent(QCloseEvent *event)
 WaitWindow::WaitWindow(QWidget *owner) : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("WaitWindow"));
-    // The owner form is disabled while it waits, and with it this window: it is drawn as an
+    // An owner form disabled while it waits disables this window with it: it is drawn as an
     // enabled window all the same (it takes no input in either case).
     QPalette colours = palette();
     for (int role = 0; role < QPalette::NColorRoles; ++role)
