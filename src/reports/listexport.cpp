@@ -240,6 +240,16 @@ void setUp(TTableExport &exporter, const TExportOptions &o, const QString &file)
     exporter.Encoding = mv::TextCodec::Utf8;
 }
 
+// Runs the export; a failure's text goes to `error`.
+bool exportOrSay(TTableExport &exporter, QString *error)
+{
+    QString failure;
+    exporter.OnExportError = [&failure](const QString &message) { failure = message; };
+    if (exporter.Execute()) return true;
+    if (error) *error = failure.isEmpty() ? exporter.ErrorText() : failure;
+    return false;
+}
+
 } // namespace
 
 bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, const QString &file, QString *error)
@@ -265,11 +275,39 @@ bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, c
         isLast = next >= rows.size();
         return true;
     };
-    QString failure;
-    exporter.OnExportError = [&failure](const QString &message) { failure = message; };
-    if (exporter.Execute()) return true;
-    if (error) *error = failure.isEmpty() ? exporter.ErrorText() : failure;
-    return false;
+    return exportOrSay(exporter, error);
+}
+
+bool ExportGridRows(int kind, const TGridRows &rows, const QList<TGridColumn> &columns, const TGridContext &context,
+                    const TExportOptions &o, const QString &file, QString *error, const std::function<bool()> &cancelled)
+{
+    const bool plain = o.Kind == ekXML;
+    QList<int> shown;
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].visible) shown << c;
+    QList<int> fieldOf;
+    for (int c : shown) fieldOf << rows.fieldIndex(columns[c].field);
+    TTableExport exporter;
+    setUp(exporter, o, file);
+    for (int c : shown) exporter.FieldNames << (plain ? columns[c].field : columns[c].caption);
+    const QString firstCurrency = rows.value(0, QStringLiteral("DEVIZANEM")).toString();
+    int next = 0;
+    exporter.OnGetRow = [&](QVariantList &fields, bool &isLast, QString *) {
+        fields.clear();
+        if (next < rows.rows.size()) {
+            TGridContext ctx = context;
+            ctx.kind = kind;
+            ctx.rowCurrency = rows.value(next, QStringLiteral("DEVIZANEM")).toString();
+            ctx.firstRowCurrency = firstCurrency;
+            for (int i = 0; i < shown.size(); ++i)
+                fields << GridExportValue(columns[shown[i]], rows.rows[next].value(fieldOf[i]), ctx, plain);
+            ++next;
+        }
+        // A cancel ends the file after the row written.
+        isLast = next >= rows.rows.size() || (cancelled && cancelled());
+        return true;
+    };
+    return exportOrSay(exporter, error);
 }
 
 bool WriteTrialBalanceWorkbook(TXlsxWorkbook &book, const TListaData &data, const TGyujtoHalmozo &totals,
@@ -845,18 +883,12 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
             if (error) *error = QStringLiteral("Ennek a listának nincs Excel-exportja.");
             return false;
         }
-        TTableExport exporter;
-        setUp(exporter, o, file);
-        QString failure;
-        exporter.OnExportError = [&failure](const QString &message) { failure = message; };
-        // The columns titled as the list's grid titles them; XML names them by their fields.
-        const QStringList fields = result.ListaQ->fieldNames();
-        QStringList titles;
-        if (o.Kind != ekXML)
-            for (const TGridColumn &c : GridColumnsFor(kind, fields)) titles << c.caption;
-        if (ExportDataSet(exporter, *result.ListaQ, fields, {}, titles)) return true;
-        if (error) *error = failure.isEmpty() ? exporter.ErrorText() : failure;
-        return false;
+        // The columns and cells as the list's grid shows them (amounts as numbers).
+        const TGridRows rows = ReadGridRows(*result.ListaQ);
+        TGridContext context;
+        context.hideDebitTotals = data.HideDebitTotals;
+        context.hideCreditTotals = data.HideCreditTotals;
+        return ExportGridRows(kind, rows, GridColumnsFor(kind, rows.fields), context, o, file, error, cancelled);
     }
     if (o.Kind != ekExcel) return ExportResultTable(*table, o, file, error);
     TXlsxWorkbook book(file);

@@ -6,6 +6,7 @@
 // their totals, the ledger card and the journal with the totals of every account or journal,
 // and any other collected table as one sheet. A failed export leaves no file and says why.
 #include "reports/listengine.h"
+#include "reports/resultgridlogic.h"
 
 #include <QString>
 
@@ -51,6 +52,12 @@ QString ExportFileFilter(int exportKind);
 bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOptions &options, const QString &file,
                 QString *error, const std::function<bool()> &cancelled = {},
                 TTolvarMemoryDataTable *collected = nullptr);
+
+// The rows a result grid holds, as text: its visible columns, titled by their captions (XML:
+// by their fields); each cell by GridExportValue (amounts as numbers).
+bool ExportGridRows(int kind, const TGridRows &rows, const QList<TGridColumn> &columns, const TGridContext &context,
+                    const TExportOptions &options, const QString &file, QString *error,
+                    const std::function<bool()> &cancelled = {});
 
 // The pieces, for the kinds' own callers and the tests.
 // A collected table as text rows: the visible fields of the table and of its nested tables,

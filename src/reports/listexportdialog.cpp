@@ -105,7 +105,7 @@ TExportOptions TExportFM::Options() const
     return o;
 }
 
-bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *collected)
+bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *collected, const TTextExportWriter &writeText)
 {
     TDGear *gear = appContext().dgear;
     if (!gear || !gear->isOpen()) return false;
@@ -137,8 +137,10 @@ bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *co
     ProgressCancelFlag() = false;
     ShowProgress(QStringLiteral("Exportálás folyamatban.\n\rSzíves türelmét kérjük."), QStringLiteral("Folyamat"), ProgressOptions{});
     QString error;
-    const bool ok =
-        ExportList(data, gear->database(), options, file, &error, [] { return ProgressCancelled(); }, collected);
+    const auto cancelled = [] { return ProgressCancelled(); };
+    const bool ok = writeText && options.Kind != ekExcel
+                        ? writeText(options, file, &error, cancelled)
+                        : ExportList(data, gear->database(), options, file, &error, cancelled, collected);
     CloseProgress();
     if (!ok) {
         ShowError(QStringLiteral("Az exportálás közben hiba történt!\n") + error, QStringLiteral("Export"));

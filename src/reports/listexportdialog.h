@@ -33,6 +33,11 @@ private:
 // The export of the list `data` describes: the dialog, the file, the export. True when a file
 // was written.
 // `collected`: a table the caller collected (the statement).
-bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *collected = nullptr);
+// `writeText`: writes the text types (CSV, XML, HTML) from rows the caller holds (a result
+// grid's), with the options chosen and into the file chosen; the workbook is made as always.
+using TTextExportWriter = std::function<bool(const TExportOptions &options, const QString &file, QString *error,
+                                             const std::function<bool()> &cancelled)>;
+bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *collected = nullptr,
+                   const TTextExportWriter &writeText = {});
 
 } // namespace reports

@@ -2,6 +2,7 @@
 
 #include "reports/listengine.h"
 #include "reports/listexport.h"
+#include "reports/listexportdialog.h"
 #include "reports/listkinds.h"
 #include "reports/listlauncher.h"
 #include "reports/listparameters.h"
@@ -9,15 +10,13 @@
 #include "data/dgear.h"
 #include "masterdata/registerlogic.h"
 #include "platform/interaction.h"
-#include "printing/tableexport.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
-#include "shell/programfiles.h"
+#include "shell/progress.h"
 #include "shell/settings.h"
 #include "shell/ui/formhelpers.h"
 
 #include <QAbstractTableModel>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -189,48 +188,19 @@ void TListaFM::Print()
 
 void TListaFM::Export()
 {
-    if (!GridMayExport(m_data.ListKind, m_rows)) {
-        ListaGrid->setFocus();
-        return;
-    }
-    mv::FileRequest request;
-    request.kind = mv::FileRequest::Save;
-    request.caption = QStringLiteral("Lista exportálása");
-    request.directory = DataRootPath();
-    request.fileName = ListKindInfo(m_data.ListKind).BaseName + QStringLiteral(".csv");
-    request.filter = QStringLiteral("CSV állományok (*.csv);;XML állományok (*.xml);;HTML állományok (*.htm *.html)");
-    // The cash lists have a workbook of their own, laid out as the list.
-    const bool workbook = GridHasWorkbook(m_data.ListKind);
-    if (workbook) request.filter += QStringLiteral(";;Excel állományok (*.xlsx)");
-    const QString file = mv::interaction().chooseFile(request);
-    if (!file.isEmpty() && workbook && QFileInfo(file).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
-        TExportOptions options = DefaultExportOptions(m_data.ListKind, SetupData());
-        options.Kind = ekExcel;
-        options.CompanyName = m_data.CompanyName;
-        options.CompanyTaxNumber = m_data.CompanyTaxNumber;
-        QString error;
-        if (!appContext().dgear || !ExportList(m_data, appContext().dgear->database(), options, file, &error))
-            ShowError(QStringLiteral("Az exportálás közben hiba történt!\n") + error, QStringLiteral("Export"));
-    } else if (!file.isEmpty()) {
-        QList<int> shown;
-        for (int c = 0; c < m_columns.size(); ++c)
-            if (m_columns[c].visible) shown << c;
-        TTableExport exporter;
-        const QString suffix = QFileInfo(file).suffix().toLower();
-        exporter.ExportType = suffix == u"xml" ? texXML : suffix.startsWith(u"htm") ? texHTML : texCSV;
-        exporter.ExportFile = file;
-        for (int c : shown) exporter.FieldNames << m_columns[c].caption;
-        int next = 0;
-        exporter.OnGetRow = [&](QVariantList &fields, bool &isLast, QString *) {
-            fields.clear();
-            if (next < m_rows.rows.size()) {
-                for (int c : shown) fields << CellText(next, c);
-                ++next;
-            }
-            isLast = next >= m_rows.rows.size();
-            return true;
-        };
-        exporter.Execute();
+    // Through the export dialog, as every list: the user's settings (type, separator, case,
+    // XML names) and the file chosen there. The text types write the rows the grid holds; the
+    // cash lists' workbook is laid out as the list.
+    if (GridMayExport(m_data.ListKind, m_rows)) {
+        TGridContext context;
+        context.hideDebitTotals = m_data.HideDebitTotals;
+        context.hideCreditTotals = m_data.HideCreditTotals;
+        RunListExport(m_data, this, nullptr,
+                      [this, context](const TExportOptions &options, const QString &file, QString *error,
+                                      const std::function<bool()> &cancelled) {
+                          return ExportGridRows(m_data.ListKind, m_rows, m_columns, context, options, file, error,
+                                                cancelled);
+                      });
     }
     ListaGrid->setFocus();
 }
@@ -239,11 +209,19 @@ void ShowListGrid(TListaData &data, QWidget *parent)
 {
     if (!ListCompanyOpen()) return;
     TListQueryResult result;
-    if (!RunListQuery(data, appContext().dgear->database(), result)) {
-        ShowError(result.error, QStringLiteral("Listák"));
-        return;
+    TGridRows rows;
+    {
+        // The query of a large year takes seconds; the user is told why nothing happens.
+        ShowWaitWindow(true);
+        const bool ok = RunListQuery(data, appContext().dgear->database(), result);
+        if (ok) rows = ReadGridRows(*result.ListaQ);
+        ShowWaitWindow(false);
+        if (!ok) {
+            ShowError(result.error, QStringLiteral("Listák"));
+            return;
+        }
     }
-    TListaFM form(data, ReadGridRows(*result.ListaQ), parent);
+    TListaFM form(data, std::move(rows), parent);
     result = TListQueryResult();
     form.exec();
 }

@@ -297,6 +297,35 @@ QString GridCellText(const TGridColumn &c, const QVariant &value, const TGridCon
     }
 }
 
+QVariant GridExportValue(const TGridColumn &c, const QVariant &value, const TGridContext &ctx, bool plain)
+{
+    bool amount = false;
+    switch (c.text) {
+    case T::PlainAmount: case T::CurrencyAmount: case T::Amount: amount = true; break;
+    case T::AsStored:
+        switch (c.format) {
+        case F::TwoDecimals: case F::UpToFour: case F::UpToFourCurrency: case F::UpToFourForint: case F::Percent:
+            amount = true;
+            break;
+        case F::None: amount = storedType(c.field) == schema::FieldType::Money; break;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+    if (amount) {
+        if (!value.isValid() || value.isNull()) return QVariant();
+        return QVariant::fromValue(moneyOf(value));
+    }
+    if (!plain) return GridCellText(c, value, ctx);
+    if (storedType(c.field) == schema::FieldType::Date) {
+        const QDate d = value.typeId() == QMetaType::QDate ? value.toDate() : QDate::fromString(value.toString(), Qt::ISODate);
+        return d.isValid() && d != QDate(1980, 1, 1) ? QVariant(d) : QVariant();
+    }
+    if (storedType(c.field) == schema::FieldType::Boolean) return value.toLongLong() != 0;
+    return value;
+}
+
 bool GridResultEmpty(int kind, const TGridRows &rows)
 {
     if (rows.rows.isEmpty()) return true;

@@ -86,6 +86,10 @@ struct TGridContext {
 // The text a cell shows.
 QString GridCellText(const TGridColumn &column, const QVariant &value, const TGridContext &context);
 
+// The value a cell is exported as: amounts as numbers (a Money value); with `plain` (XML) the stored value, dates as dates and flags as flags;
+// otherwise the text the cell shows.
+QVariant GridExportValue(const TGridColumn &column, const QVariant &value, const TGridContext &context, bool plain);
+
 // The amount text of a money value with `decimals` fixed digits and up to `optional` more
 // (trailing zeros of those dropped), thousands grouped with "." and "," before the fraction.
 QString FormatMoneyDigits(Money value, int decimals, int optional);

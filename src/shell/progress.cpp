@@ -1,6 +1,7 @@
 #include "shell/progress.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 
@@ -15,6 +16,11 @@ std::unique_ptr<mv::ProgressView> g_waitView;
 void processPendingEvents()
 {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+bool onGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 } // namespace
@@ -187,10 +193,16 @@ void ShowWaitWindow(bool Open)
     g_waitOpen = true;
     if (g_factory) g_waitView = g_factory->createWaitView();
     if (g_waitView) g_waitView->refresh();
-    processPendingEvents();
+    // The wait takes no input: keys and clicks wait for the window behind it.
+    LetWindowsPaint();
 }
 
 bool IsWaitWindowOpen() { return g_waitOpen; }
+
+void LetWindowsPaint()
+{
+    if (onGuiThread()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 QString WaitWindowText()
 {

@@ -156,9 +156,13 @@ bool &ProgressCancelFlag();
 // (ProgressCancelFlag when there is no window).
 bool ProgressCancelled();
 
-// Opens (true) or closes (false) the please-wait window. Opening replaces an open one;
-// closing when none is open does nothing.
+// Opens (true) or closes (false) the please-wait window. Opening replaces an open one and
+// returns once the window is drawn; closing when none is open does nothing.
 void ShowWaitWindow(bool Open);
+// Lets the windows repaint during a wait that cannot be cut short (the please-wait window's):
+// every pending event runs except the user's keys and clicks, which wait for the next full
+// round and so never reach a window behind the wait.
+void LetWindowsPaint();
 bool IsWaitWindowOpen();
 // The text of the please-wait window.
 QString WaitWindowText();

@@ -14,6 +14,7 @@
 #include "testdataroot.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QFile>
 #include <QtTest>
 
@@ -110,4 +111,33 @@ inline TBizonylatAFARecord vatLine(qint64 gross, qint64 net, qint64 vat, int typ
     l.NETTO = Money::fromInt(net);
     l.AFAOSSZEG = Money::fromInt(vat);
     return l;
+}
+
+// Copies of a stored voucher (its header, posting and VAT lines) numbered "<prefix>1" ..
+// "<prefix><copies>", written in one statement per table: a large year for the tests of long
+// runs, made in a moment.
+inline bool copyVoucherRows(mvdata::CompanyDatabase &db, const QString &number, int copies,
+                            const QString &prefix = QStringLiteral("G"))
+{
+    for (const char *table : {"BizonylatFej", "BizonylatTetelek", "BizonylatAFAK"}) {
+        QSqlQuery info(db.connection());
+        if (!info.exec(QStringLiteral("PRAGMA main.table_info(%1)").arg(QLatin1String(table)))) return false;
+        QStringList columns, values;
+        while (info.next()) {
+            const QString name = info.value(1).toString();
+            if (info.value(5).toInt() != 0) continue;   // the row key is given by SQLite
+            columns << name;
+            values << (name.compare(QLatin1String("BIZONYSZAM"), Qt::CaseInsensitive) == 0 ? QStringLiteral("? || n.i") : name);
+        }
+        QSqlQuery copy(db.connection());
+        copy.prepare(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                    "INSERT INTO main.%1 (%2) SELECT %3 FROM main.%1, n WHERE BIZONYSZAM = ?")
+                         .arg(QLatin1String(table), columns.join(u','), values.join(u',')));
+        // The values in the order the statement names them.
+        copy.addBindValue(copies);
+        copy.addBindValue(prefix);
+        copy.addBindValue(number);
+        if (!copy.exec()) return false;
+    }
+    return true;
 }

@@ -486,8 +486,18 @@ void TestCashLists::gridExportsWorkbook()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("penztar.xlsx"));
     f.seam.fileAnswers << file;
-    QTest::keyClick(grid.ListaGrid, Qt::Key_F11);
-    QVERIFY2(f.seam.messages.isEmpty(), qPrintable(f.seam.messages.value(0).text));
+    {
+        // F11 opens the export dialog; the workbook is chosen there.
+        ModalAnswer answer = answerModal<TExportFM>([](TExportFM *dlg) {
+            QVERIFY(activate(dlg));
+            dlg->XLSRB->setChecked(true);
+            QTest::keyClick(dlg, Qt::Key_PageDown);
+        });
+        QTest::keyClick(grid.ListaGrid, Qt::Key_F11);
+    }
+    // No error: only the closing note.
+    QCOMPARE(f.seam.messages.size(), 1);
+    QCOMPARE(f.seam.messages[0].text, QStringLiteral("Az exportálás befejeződött."));
     QVERIFY(f.seam.files.value(0).filter.contains(QStringLiteral("*.xlsx")));
     const auto forint = xlsxread::cells(xlsxread::part(file, QStringLiteral("xl/worksheets/sheet2.xml")));
     QStringList values;

@@ -7,6 +7,7 @@
 #include "reports/listfilterdialogs.h"
 #include "reports/listfilterlauncher.h"
 #include "reports/listexport.h"
+#include "reports/listexportdialog.h"
 #include "reports/listkinds.h"
 #include "reports/listparameters.h"
 #include "reports/printtargetdlg.h"
@@ -20,10 +21,12 @@
 #include "standinlp.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
 
@@ -314,25 +317,95 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("3811")));
     }
 
-    // F11 writes the visible columns as the grid shows them; an empty voucher register exports
-    // and prints nothing.
-    void exportWritesTheShownTexts()
+    // F11 of every grid kind goes through the export dialog and follows the saved export
+    // settings: "|" between the fields, upper case, the XML names, UTF-8; the titles are the
+    // grid's captions (XML: the fields), amounts are written as numbers. 1234.5 is stored as
+    // 12345000 ten-thousandths; as a number in the Hungarian locale it is "1234,50" (no
+    // grouping, the decimal comma, at least two decimals); 27 % is "27,00".
+    void exportFollowsTheSettings_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("field");      // a column of the kind
+        QTest::addColumn<QVariant>("value");     // its stored value
+        QTest::addColumn<QString>("written");    // how the file writes it (upper case)
+        const QVariant amount = units(1234, 5000);
+        QTest::newRow("1 chart") << int(KindChartOfAccounts) << "SZAMLANEV" << QVariant("Pénztár") << "PÉNZTÁR";
+        QTest::newRow("2 events") << int(KindEconomicEvents) << "SZOVEG" << QVariant("Áruvásárlás") << "ÁRUVÁSÁRLÁS";
+        QTest::newRow("3 cost bearers") << int(KindCostBearers) << "SZOVEG" << QVariant("Műhely") << "MŰHELY";
+        QTest::newRow("4 partners") << int(KindPartners) << "NEV" << QVariant("Kő Kft.") << "KŐ KFT.";
+        QTest::newRow("5 currencies") << int(KindCurrencies) << "ELADASI" << amount << "1234,50";
+        QTest::newRow("6 vouchers") << int(KindVouchers) << "BIZONYSZAM" << QVariant("ví-1") << "VÍ-1";
+        QTest::newRow("7 bank") << int(KindBankVouchers) << "EGYEN_NYIT" << amount << "1234,50";
+        QTest::newRow("10 cash list") << int(KindCashList) << "FORINTOSSZ" << amount << "1234,50";
+        QTest::newRow("11 cash report") << int(KindCashReport) << "AFABRUTTO" << amount << "1234,50";
+        QTest::newRow("12 register") << int(KindVoucherRegister) << "AFABRUTTO" << amount << "1234,50";
+        QTest::newRow("20 VAT types") << int(KindVatTypes) << "AFASZAZ" << QVariant(units(27)) << "27,00";
+    }
+    void exportFollowsTheSettings()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, written);
+        CompanyFixture f;
+        QVERIFY(f.open());
+        const QLocale previousLocale;
+        QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+        const auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(previousLocale); });
+        SetupData().CSVElvalaszto = QStringLiteral("|");
+        SetupData().Nagybetus = true;
+        SetupData().XMLGlobal = QStringLiteral("Lista");
+        SetupData().XMLRecord = QStringLiteral("Sor");
+        TListaData data;
+        data.ListKind = kind;
+        data.CompanyName = QStringLiteral("Teszt");
+        // The year first: the register counts a result without one as empty.
+        TListaFM form(data, rowsOf({QStringLiteral("EV"), field}, {{2025, value}}));
+        QVERIFY(showActive(form));
+        QString caption;
+        for (const TGridColumn &c : form.Columns())
+            if (c.field == field) caption = c.caption;
+        QVERIFY(!caption.isEmpty());
+
+        for (const bool xml : {false, true}) {
+            QVERIFY(activate(&form));
+            const QString file = f.root.path() + (xml ? QStringLiteral("lista.xml") : QStringLiteral("lista.csv"));
+            f.seam.fileAnswers << file;
+            {
+                ModalAnswer choose = answerModal<TExportFM>([xml](TExportFM *d) {
+                    QVERIFY(activate(d));
+                    QCOMPARE(d->CSVElvalasztoEdit->text(), QStringLiteral("|"));
+                    QVERIFY(d->UpCaseCB->isChecked());
+                    (xml ? d->XMLRB : d->CSVRB)->setChecked(true);
+                    QTest::keyClick(d, Qt::Key_PageDown);
+                });
+                QTest::keyClick(form.ListaGrid, Qt::Key_F11);
+            }
+            QFile in(file);
+            QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(file));
+            const QByteArray bytes = in.readAll();
+            const QString text = QString::fromUtf8(bytes);
+            QVERIFY2(bytes.toLower().contains("utf-8") || !xml, bytes.left(80).constData());
+            if (xml) {
+                QVERIFY2(text.contains(QStringLiteral("<LISTA>")), qPrintable(text.left(300)));
+                QVERIFY2(text.contains(QStringLiteral("<SOR ")), qPrintable(text.left(300)));
+                QVERIFY2(text.contains(field + QStringLiteral("=\"") + written + u'"'), qPrintable(text.left(600)));
+            } else {
+                const QStringList lines = text.split(QStringLiteral("\r\n"));
+                QVERIFY2(lines.size() >= 2, qPrintable(text));
+                const QStringList titles = lines[0].split(u'|');
+                const int at = int(titles.indexOf(caption.toUpper()));
+                QVERIFY2(at >= 0, qPrintable(lines[0]));
+                QCOMPARE(lines[1].split(u'|').value(at), written);
+            }
+        }
+        QCOMPARE(f.seam.files.size(), 2);
+    }
+
+    // An empty voucher register exports and prints nothing.
+    void emptyRegisterExportsNothing()
     {
         CompanyFixture f;
-        TListaData data;
-        data.ListKind = KindCurrencies;
-        TListaFM form(data, rowsOf({QStringLiteral("DEVIZANEM"), QStringLiteral("DATUM"), QStringLiteral("ELADASI")},
-                                   {{"EUR", "2025-03-07", units(385, 5000)}, {"USD", "2025-03-07", units(350)}}));
-        QVERIFY(showActive(form));
-        const QString file = f.root.path() + QStringLiteral("devizak.csv");
-        f.seam.fileAnswers << file;
-        QTest::keyClick(form.ListaGrid, Qt::Key_F11);
-        QFile in(file);
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        const QString text = QString::fromLatin1(in.readAll());
-        QVERIFY2(text.contains(QStringLiteral("Deviza;")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("EUR;2025.03.07.;385,50")), qPrintable(text));
-
         TListaData reg;
         reg.ListKind = KindVoucherRegister;
         TListaFM empty(reg, rowsOf({QStringLiteral("EV")}, {{0}}));
@@ -340,7 +413,7 @@ private slots:
         QVERIFY(showActive(empty));
         QTest::keyClick(empty.ListaGrid, Qt::Key_F11);
         QTest::keyClick(empty.ListaGrid, Qt::Key_F2);
-        QCOMPARE(f.seam.files.size(), 1);
+        QCOMPARE(f.seam.files.size(), 0);
     }
 };
 

@@ -33,9 +33,11 @@ namespace mvdata {
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
-// A write transaction waits its turn in slices of this length; after the first slice the
-// please-wait window tells the user why nothing happens.
+// A write transaction waits its turn silently for the first slice; after it the please-wait
+// window tells the user why nothing happens, and the wait goes on in short slices with the
+// windows repainted between them.
 constexpr int WriteWaitSliceMs = 1000;
+constexpr int WriteWaitPaintMs = 50;
 int g_writeWaitMs = 30000;
 
 sqlite3 *handleOf(const QSqlDatabase &db)
@@ -963,15 +965,22 @@ bool CompanyDatabase::beginWrite()
     bool windowOpened = false;
     bool ok = false;
     m_waitingForWrite = true;
+    const bool onGuiThread =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     for (;;) {
         const qint64 left = g_writeWaitMs - waited.elapsed();
-        sqlite3_busy_timeout(m_handle, int(qBound(qint64(0), left, qint64(WriteWaitSliceMs))));
+        // Inside a slice SQLite sleeps and nothing repaints: once the window shows, the slices
+        // are short enough for it to stay drawn.
+        const bool painting = windowOpened || IsWaitWindowOpen();
+        sqlite3_busy_timeout(m_handle, int(qBound(qint64(0), left, qint64(painting ? WriteWaitPaintMs : WriteWaitSliceMs))));
         ok = exec(QStringLiteral("BEGIN IMMEDIATE"));
         if (ok || m_error.kind != DataErrorKind::Busy || waited.elapsed() >= g_writeWaitMs) break;
-        if (!windowOpened && !IsWaitWindowOpen() && QCoreApplication::instance()
-            && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        if (!onGuiThread) continue;
+        if (!windowOpened && !IsWaitWindowOpen()) {
             ShowWaitWindow(true);
             windowOpened = true;
+        } else {
+            LetWindowsPaint();
         }
     }
     sqlite3_busy_timeout(m_handle, BusyTimeoutMs);

@@ -2,7 +2,10 @@
 
 #include "shell/ui/formhelpers.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace mv {
 
@@ -27,6 +31,26 @@ void syncLabel(QLabel *label, const TProgressLabelState &state)
 {
     label->setText(state.text());
     label->setVisible(state.isVisible());
+}
+
+// Shows a window and returns once it stands drawn on the screen. Under a window manager a
+// window is mapped a moment after show(); an operation that went on working at once would
+// leave an empty frame there until it ended. The user's input waits meanwhile. Without a
+// window manager answering (or on a platform without one) the wait ends after a second.
+void showDrawn(QWidget *window)
+{
+    window->show();
+    QWindow *handle = window->windowHandle();
+    if (!handle) return;
+    // The timer wakes the event loop, so the deadline is kept when no event comes.
+    QTimer tick;
+    tick.start(10);
+    QElapsedTimer waited;
+    waited.start();
+    while (!handle->isExposed() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    window->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace
@@ -94,6 +118,12 @@ ProgressFormWindow::ProgressFormWindow(TProgressForm &form)
     layout->addWidget(m_label);
     layout->addWidget(m_bar);
     setFocusPolicy(Qt::StrongFocus);
+    // The window stands above every other window of the program while the operation runs and
+    // is the one window the user's input reaches, also when the operation was started from a
+    // modal dialog (a window shown later stands apart from that dialog otherwise, and neither
+    // the window manager's focus nor Esc would reach it). It is shown, never executed: the
+    // operation goes on at once.
+    setWindowModality(Qt::ApplicationModal);
 }
 
 void ProgressFormWindow::refresh()
@@ -114,7 +144,7 @@ void ProgressFormWindow::refresh()
 
     if (m_form.isVisible() && !m_wasVisible) {
         CenterOnScreen(this);
-        show();
+        showDrawn(this);
         raise();
         activateWindow();
         setFocus();
@@ -137,9 +167,17 @@ void ProgressFormWindow::closeEvent(QCloseEvent *event)
 
 // ---- Please-wait window ------------------------------------------------------------------
 
-WaitWindow::WaitWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+WaitWindow::WaitWindow(QWidget *owner) : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("WaitWindow"));
+    // An owner form disabled while it waits disables this window with it: it is drawn as an
+    // enabled window all the same (it takes no input in either case).
+    QPalette colours = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        colours.setColor(QPalette::Disabled, QPalette::ColorRole(role), colours.color(QPalette::Active, QPalette::ColorRole(role)));
+    setPalette(colours);
+    // The keyboard stays with the window that waits; this one only tells why nothing happens.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(450, 80);
     auto *frame = new QHBoxLayout(this);
     auto *icon = new QLabel(this);
@@ -160,11 +198,15 @@ WaitWindow::WaitWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
     frame->addLayout(column, 1);
 }
 
-void WaitWindow::refresh()
+WaitWindowView::WaitWindowView() : m_window(new WaitWindow(QApplication::activeModalWidget())) {}
+
+WaitWindowView::~WaitWindowView() { delete m_window.data(); }
+
+void WaitWindowView::refresh()
 {
-    CenterOnScreen(this);
-    show();
-    repaint();
+    if (!m_window) return;
+    CenterOnScreen(m_window);
+    showDrawn(m_window);
 }
 
 // ---- Factory -----------------------------------------------------------------------------
@@ -176,7 +218,7 @@ std::unique_ptr<ProgressView> ProgressWindowFactory::createProgressView(TProgres
 
 std::unique_ptr<ProgressView> ProgressWindowFactory::createWaitView()
 {
-    return std::make_unique<WaitWindow>();
+    return std::make_unique<WaitWindowView>();
 }
 
 } // namespace mv

@@ -3,6 +3,7 @@
 // interaction installs ProgressWindowFactory; without it the states stay headless.
 #include "shell/progress.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -54,12 +55,24 @@ private:
     bool m_wasVisible = false;
 };
 
-// The please-wait window: a fixed text and a bar, without a border.
-class WaitWindow : public QWidget, public ProgressView {
+// The please-wait window: a fixed text and a bar, without a border. Over a modal form it
+// belongs to that form (the window manager keeps the form above windows of no owner).
+class WaitWindow : public QWidget {
     Q_OBJECT
 public:
-    WaitWindow();
+    explicit WaitWindow(QWidget *owner = nullptr);
+};
+
+// The please-wait window's state view: the window, freed with the view unless its owner
+// form went first and took it along.
+class WaitWindowView final : public ProgressView {
+public:
+    WaitWindowView();
+    ~WaitWindowView() override;
     void refresh() override;
+
+private:
+    QPointer<WaitWindow> m_window;
 };
 
 class ProgressWindowFactory final : public ProgressViewFactory {

@@ -1,0 +1,96 @@
+// A list printed from a result grid, as the user runs it: the grid open as a modal window, F2,
+// PgDn in the print-target dialog. While the list is made, its progress window stands drawn
+// over the grid, and Esc pressed as the user presses it (through the X server under a window
+// manager) stops the run within a second: no preview, the grid open and taking keys again.
+#include "reports/listkinds.h"
+#include "reports/printtargetdlg.h"
+#include "reports/resultgrid.h"
+#include "data/cegadatok.h"
+#include "printing/previewform.h"
+#include "shell/progress.h"
+#include "shell/ui/progresswindows.h"
+#include "modaldialog.h"
+#include "reportfixture.h"
+#include "screenwatch.h"
+#include "showactive.h"
+
+#include <QTableView>
+#include <QtTest>
+
+using namespace reports;
+
+class TestGridProgress : public QObject {
+    Q_OBJECT
+private slots:
+    void listFromTheGridShowsItsWindowAndStopsOnEsc();
+};
+
+void TestGridProgress::listFromTheGridShowsItsWindowAndStopsOnEsc()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeVoucher(f, {"VE", "VE1", QDate(2025, 2, 1), {postingLine("521", "3811", 1200), postingLine("521", "454", 34)}}));
+    // A year of 6000 vouchers: the list takes seconds, far longer than the Esc needs.
+    QVERIFY(copyVoucherRows(f.db(), QStringLiteral("VE1"), 6000));
+    mv::ProgressWindowFactory windows;
+    mv::ProgressViewFactory *previous = mv::setProgressViewFactory(&windows);
+
+    TListaData data;
+    PrepareListData(data, KindVouchers, CompanyData());
+    data.BizonylatLista.EV = 2025;
+    TListQueryResult result;
+    QVERIFY(RunListQuery(data, f.db(), result));
+    TListaFM grid(data, ReadGridRows(*result.ListaQ));
+    result = TListQueryResult();
+    QCOMPARE(grid.Rows().rows.size(), 6001);
+    grid.setWindowModality(Qt::ApplicationModal);   // as it runs from ShowListGrid
+    QVERIFY(showActive(grid));
+
+    ScreenWatch watch;
+    QElapsedTimer sinceEsc;
+    watch.onFirstDrawn = [&](QWidget *window) {
+        QVERIFY(window->objectName() == u"ProgressForm");
+        QVERIFY(pressKeyAsUser(Qt::Key_Escape, "Escape"));
+        sinceEsc.start();
+    };
+    bool previewShown = false;
+    {
+        ModalAnswer toScreen = answerModal<TListaNyomtatFM>([](TListaNyomtatFM *d) {
+            QVERIFY(activate(d));
+            QVERIFY(d->KepernyoreRB->isChecked());
+            QTest::keyClick(d, Qt::Key_PageDown);
+        });
+        // A preview would mean the run went on to its end: it is closed and noted.
+        QTimer previewGuard;
+        QObject::connect(&previewGuard, &QTimer::timeout, [&] {
+            if (auto *p = qobject_cast<TPreviewForm *>(QApplication::activeModalWidget())) {
+                previewShown = true;
+                p->reject();
+            }
+        });
+        previewGuard.start(50);
+        QTest::keyClick(grid.ListaGrid, Qt::Key_F2);
+    }
+    const qint64 stoppedAfter = sinceEsc.isValid() ? sinceEsc.elapsed() : -1;
+    mv::setProgressViewFactory(previous);
+
+    QVERIFY2(!watch.seen.isEmpty(), "no progress window was seen while the list was made");
+    QCOMPARE(watch.seen.first().text, QStringLiteral("Lista készítése folyamatban.\n\rSzíves türelmét kérjük."));
+    QVERIFY2(watch.best(QStringLiteral("ProgressForm")) > 0.9,
+             qPrintable(QStringLiteral("drawn share %1").arg(watch.best(QStringLiteral("ProgressForm")))));
+    QVERIFY(!previewShown);
+    QVERIFY(ProgressCancelFlag());
+    QVERIFY2(stoppedAfter >= 0 && stoppedAfter < 1000, qPrintable(QString::number(stoppedAfter)));
+    QVERIFY(!ProgressForm());
+
+    // Nothing half done: the grid is whole, enabled, and the next key reaches it.
+    QVERIFY(grid.isVisible());
+    QVERIFY(grid.isEnabled());
+    QVERIFY(activate(&grid));
+    const int row = grid.ListaGrid->currentIndex().row();
+    QVERIFY(pressKeyAsUser(Qt::Key_Down, "Down"));
+    QTRY_COMPARE(grid.ListaGrid->currentIndex().row(), row + 1);
+}
+
+QTEST_MAIN(TestGridProgress)
+#include "tst_gridprogress.moc"
