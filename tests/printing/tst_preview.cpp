@@ -327,6 +327,37 @@ private slots:
         QCOMPARE(loaded.PageCount(), 2);
     }
 
+    // The automatic save on close does not write through an index that is a link: the user
+    // is told, and the file the link leads to keeps its bytes.
+    void closingWithALinkedIndexSaysSo()
+    {
+        mv::ScriptedInteraction answers;
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("ListaMentesek"))));
+        const QString outside = dir.filePath(QStringLiteral("settings.ini"));
+        const QByteArray bytes("[Beallitas]\nKulcs=1\n");
+        {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const QString index = dir.filePath(QStringLiteral("ListaMentesek/LMNaploLista.ini"));
+        QVERIFY(QFile::link(outside, index));
+        TDocumentPages doc = twoPages();
+        {
+            TPreviewForm form;
+            QVERIFY(form.PrepareDocument(&doc, index));
+            form.show();
+            QTest::keyClick(&form, Qt::Key_Escape);
+        }
+        QCOMPARE(answers.messages.size(), 1);
+        QCOMPARE(answers.messages.first().text, TSavedLists::LinkedIndexText(index));
+        QFile f(outside);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        QVERIFY(QDir(dir.filePath(QStringLiteral("ListaMentesek"))).entryList({QStringLiteral("*.lst")}).isEmpty());
+    }
+
     void savedListMenu_data()
     {
         QTest::addColumn<QString>("choice");
