@@ -84,6 +84,10 @@ QByteArray TMatrixPrinter::EndPage()
 
 QByteArray TMatrixPrinter::encode(const QString &text) const
 {
+    // Plain ASCII (the blanks that move the head, most texts) is the same in every code page:
+    // no converter is needed for it.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
     // The no-break space is looked at before transliteration: "á" becomes byte 160 in both
     // DOS code pages and must not turn into a blank.
     if (CodePage != 1 && CodePage != 2) {
