@@ -41,11 +41,7 @@ private slots:
         QTemporaryDir dir;
         const QString target = dir.filePath("target.ini");
         const QByteArray bytes("[Kint]\nKulcs=1\n");
-        {
-            QFile f(target);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
+        QVERIFY(writeTestFile(target, bytes));
         for (const QString &to : {target, dir.filePath("missing.ini")}) {
             const QString link = dir.filePath("link.ini");
             QFile::remove(link);
@@ -59,9 +55,7 @@ private slots:
             QVERIFY(!ini.save());
             QVERIFY(QFileInfo(link).isSymLink());
         }
-        QFile f(target);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), bytes);
+        QCOMPARE(readTestFile(target), bytes);
         QVERIFY(!QFile::exists(dir.filePath("missing.ini")));
         // Without the refusal a link is followed, as before.
         QFile::remove(dir.filePath("link.ini"));

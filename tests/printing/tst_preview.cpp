@@ -7,6 +7,7 @@
 #include "platform/scriptedinteraction.h"
 
 #include "modaldialog.h"
+#include "testfiles.h"
 
 #include <QtTest>
 #include <QCheckBox>
@@ -336,11 +337,7 @@ private slots:
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("ListaMentesek"))));
         const QString outside = dir.filePath(QStringLiteral("settings.ini"));
         const QByteArray bytes("[Beallitas]\nKulcs=1\n");
-        {
-            QFile f(outside);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
+        QVERIFY(writeTestFile(outside, bytes));
         const QString index = dir.filePath(QStringLiteral("ListaMentesek/LMNaploLista.ini"));
         QVERIFY(QFile::link(outside, index));
         TDocumentPages doc = twoPages();
@@ -352,9 +349,7 @@ private slots:
         }
         QCOMPARE(answers.messages.size(), 1);
         QCOMPARE(answers.messages.first().text, TSavedLists::LinkedIndexText(index));
-        QFile f(outside);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), bytes);
+        QCOMPARE(readTestFile(outside), bytes);
         QVERIFY(QDir(dir.filePath(QStringLiteral("ListaMentesek"))).entryList({QStringLiteral("*.lst")}).isEmpty());
     }
 

@@ -1,5 +1,6 @@
 #include "printing/savedlists.h"
 #include "platform/inifile.h"
+#include "testfiles.h"
 
 #include <QtTest>
 #include <QTemporaryDir>
@@ -27,12 +28,6 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 } // namespace
 
@@ -184,12 +179,12 @@ private slots:
             : target == QLatin1String("inside")                       ? dir.filePath(QStringLiteral("lists/LMX999") + suffix)
                                                                       : dir.filePath(QStringLiteral("created") + suffix);
         if (target != QLatin1String("dangling"))
-            writeBytes(targetPath, targetBytes);
+            QVERIFY(writeTestFile(targetPath, targetBytes));
         if (indexLinked) {
             QVERIFY(QFile::link(targetPath, index));
-            writeBytes(listFile, listBytes);
+            QVERIFY(writeTestFile(listFile, listBytes));
         } else {
-            writeBytes(index, indexBytes);
+            QVERIFY(writeTestFile(index, indexBytes));
             QVERIFY(QFile::link(targetPath, listFile));
         }
         const QString linkPath = indexLinked ? index : listFile;
