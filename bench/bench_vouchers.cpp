@@ -9,18 +9,23 @@
 //   store_cpu_us_per_voucher   processor time of the thread per voucher stored, of the layer
 //   bare_store_cpu_us_per_voucher  the same of the bare side
 //   store_cpu_ratio            the bare side's processor time over the layer's (1 = as cheap)
+//   rollback_...               the six store figures again with the company and the bare side
+//                              on the rollback journal (as on a network share), same disk
+//   rollback_over_wal_store    the layer's store rate on the rollback journal over its WAL rate
 //   accumulate_1m_lines_ms     the accumulator collecting the totals of every account and prefix
 //                              by month over 1,000,000 posting lines (work table written)
 //   bare_scan_1m_lines_ms      one pass of the C API over the same columns of the same lines
 //   accumulate_scan_factor     the first over the second (the aim: at most 1.5)
 //   accumulate_year_ms         the accumulator over one year of 330,000 vouchers of 3 lines
-// Arguments: the vouchers to store per round (2000) and the posting lines to collect (1000000).
+// Arguments: the vouchers to store per round (2000) and the posting lines to collect (1000000;
+// 0 stops after the stores).
 #include "data/balances.h"
 #include "data/bizonylat.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/storage/database.h"
 #include "shell/appcontext.h"
+#include "shell/settings.h"
 #include "barestatement.h"
 #include "benchcompany.h"
 
@@ -202,19 +207,12 @@ double collectMs(int year)
     return t.nsecsElapsed() / 1e6;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Stores `vouchers` vouchers through the layer and as many with the C API on the open company's
+// connection, in turns; prints the six store figures with `prefix` and returns the layer's rate
+// (negative on a failure).
+double measureStores(TDGear &gear, int vouchers, const char *prefix, QTextStream &out)
 {
-    QCoreApplication app(argc, argv);
-    const int vouchers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
-    const qint64 lines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLongLong() : 1000000;
-    BenchCompany company;
-    TDGear &gear = company.gear;
-    QTextStream out(stdout);
-    if (!company.open()) return 1;
     sqlite3 *db = gear.database().handle();
-
     // The two sides take turns in short runs, so both meet the same disk (the flush of each
     // commit dominates and varies with what else the machine does).
     double storeWall = 0, bareWall = 0, storeCpu = 0, bareCpu = 0;
@@ -235,10 +233,10 @@ int main(int argc, char **argv)
                         fillVoucher(v, i);
                         if (!SaveWithNextNumber(v)) {
                             std::fprintf(stderr, "store failed at %d\n", i);
-                            return 1;
+                            return -1;
                         }
                     } else if (!bare.store(i, "V")) {
-                        return 1;
+                        return -1;
                     }
                 }
                 (layer ? storeWall : bareWall) += t.nsecsElapsed() / 1e9;
@@ -247,12 +245,45 @@ int main(int argc, char **argv)
         }
     }
     const double store = vouchers / storeWall, bareStore = vouchers / bareWall;
-    out << "store_vouchers_per_s " << qRound64(store) << " vouchers/s\n";
-    out << "bare_store_vouchers_per_s " << qRound64(bareStore) << " vouchers/s\n";
-    out << "store_ratio " << QString::number(store / bareStore, 'f', 2) << " ratio\n";
-    out << "store_cpu_us_per_voucher " << QString::number(storeCpu * 1e6 / vouchers, 'f', 1) << " us\n";
-    out << "bare_store_cpu_us_per_voucher " << QString::number(bareCpu * 1e6 / vouchers, 'f', 1) << " us\n";
-    out << "store_cpu_ratio " << QString::number(bareCpu / storeCpu, 'f', 2) << " ratio\n" << Qt::flush;
+    const QString p = QString::fromLatin1(prefix);
+    out << p << "store_vouchers_per_s " << qRound64(store) << " vouchers/s\n";
+    out << p << "bare_store_vouchers_per_s " << qRound64(bareStore) << " vouchers/s\n";
+    out << p << "store_ratio " << QString::number(store / bareStore, 'f', 2) << " ratio\n";
+    out << p << "store_cpu_us_per_voucher " << QString::number(storeCpu * 1e6 / vouchers, 'f', 1) << " us\n";
+    out << p << "bare_store_cpu_us_per_voucher " << QString::number(bareCpu * 1e6 / vouchers, 'f', 1) << " us\n";
+    out << p << "store_cpu_ratio " << QString::number(bareCpu / storeCpu, 'f', 2) << " ratio\n" << Qt::flush;
+    return store;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int vouchers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
+    const qint64 lines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLongLong() : 1000000;
+    BenchCompany company;
+    TDGear &gear = company.gear;
+    QTextStream out(stdout);
+    if (!company.open()) return 1;
+    sqlite3 *db = gear.database().handle();
+    const double walStore = measureStores(gear, vouchers, "", out);
+    if (walStore < 0) return 1;
+
+    // The same stores with every database on the rollback journal.
+    SetupData().HalozatiAdatok = true;
+    if (!company.open()) return 1;
+    if (gear.database().scalar(QStringLiteral("PRAGMA main.journal_mode")).toString() != u"delete") {
+        std::fprintf(stderr, "the company is not on the rollback journal\n");
+        return 1;
+    }
+    const double rollbackStore = measureStores(gear, vouchers, "rollback_", out);
+    if (rollbackStore < 0) return 1;
+    out << "rollback_over_wal_store " << QString::number(rollbackStore / walStore, 'f', 2) << " ratio\n" << Qt::flush;
+    SetupData().HalozatiAdatok = false;
+    if (!company.open()) return 1;
+    db = gear.database().handle();
+    if (lines <= 0) return 0;
 
     if (!growVouchers(gear.database(), 2004, QStringLiteral("G"), (lines + 9) / 10, 10)) {
         std::fprintf(stderr, "cannot add the posting lines: %s\n", qPrintable(gear.database().lastError().text));

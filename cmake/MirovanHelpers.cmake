@@ -138,6 +138,20 @@ function(mv_add_tests folder)
   endforeach()
 endfunction()
 
+# mv_add_rollback_journal_runs(<test targets...>)
+# Runs each test program once more with every database on the rollback journal, as the program
+# runs them on a network share: the same tests hold in both modes.
+function(mv_add_rollback_journal_runs)
+  foreach(t ${ARGN})
+    if(TARGET ${t})
+      add_test(NAME ${t}_rollback COMMAND ${t})
+      set_tests_properties(${t}_rollback PROPERTIES
+          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIROVAN_BIN_DIR=${MV_BIN_DIR};MIROVAN_ROLLBACK_JOURNAL=1;${MV_SANITIZER_ENV}"
+          TIMEOUT 300)
+    endif()
+  endforeach()
+endfunction()
+
 # mv_require_widget_free(<targets...>)
 # Stops the configuration when a target links a widget or print library, directly or through
 # what it links: the data layer and everything under it must build into tools without a GUI.

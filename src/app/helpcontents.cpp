@@ -125,7 +125,9 @@ QString PageOfForm(const QStringList &classChain)
         {QStringLiteral("TExclusiveServiceDlg"), QStringLiteral("mentes.html")},
     };
     for (const QString &c : classChain) {
-        const auto it = pages.constFind(c);
+        // A class inside a namespace names itself with it ("reports::TListaFM").
+        const qsizetype colons = c.lastIndexOf(QLatin1String("::"));
+        const auto it = pages.constFind(colons < 0 ? c : c.mid(colons + 2));
         if (it != pages.constEnd()) return it.value();
     }
     return ContentsPage;

@@ -30,7 +30,7 @@ QList<Page> GuideContents(const QString &folder);
 QList<Page> SearchGuide(const QString &folder, const QString &query);
 
 // The page of a form, by the class names from the form's own class up through its bases (the
-// first one the guide has a page for wins); the contents page for a form without a page of
+// first one the guide has a page for wins; a namespace before a name is passed over); the contents page for a form without a page of
 // its own.
 QString PageOfForm(const QStringList &classChain);
 

@@ -9,6 +9,7 @@
 #include "shell/progress.h"
 #include "shell/programfiles.h"
 
+#include <QHeaderView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -132,10 +133,11 @@ void TProgramInfoFM::fillListsPage()
     ListakVariantGrid->SetCell(0, 0, QStringLiteral("Lista"));
     ListakVariantGrid->SetCell(1, 0, QStringLiteral("Verziószám"));
     ListakVariantGrid->SetCell(2, 0, QStringLiteral("Időpont"));
-    // 220, 80 and 120 pixels, wider where a text needs more: nothing is cut.
+    // 220, 80 and 120 pixels, wider where a text needs more: nothing is cut. The titles are
+    // measured as the header draws them (bold, within its margins).
     const QFontMetrics fm(ListakVariantGrid->font());
     int widths[3] = {220, 80, 120};
-    for (int c = 0; c < 3; ++c) widths[c] = qMax(widths[c], fm.horizontalAdvance(ListakVariantGrid->GetCell(c, 0).toString()) + 24);
+    for (int c = 0; c < 3; ++c) widths[c] = qMax(widths[c], ListakVariantGrid->horizontalHeader()->sectionSizeHint(c) + 8);
     for (int i = 0; i < rows.size(); ++i) {
         const QString texts[3] = {rows.at(i).title, rows.at(i).version, rows.at(i).time};
         for (int c = 0; c < 3; ++c) {

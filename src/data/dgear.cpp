@@ -169,7 +169,10 @@ bool TDGear::OpenCompany(const QString &Folder, bool RunUpgrades, bool MasterOnl
     }
     if (!m_db.open(companyFile, commonFile)) {
         const QString reason = m_db.lastError().text;
-        ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(folder + dbfiles::CompanyDatabase, reason));
+        if (m_db.lastError().kind == DataErrorKind::OtherJournal)
+            ShowMessageNo(9012, QStringLiteral("(Könyvtár : %1   [%2])").arg(QDir::toNativeSeparators(companyDir), reason));
+        else
+            ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(folder + dbfiles::CompanyDatabase, reason));
         failOpen(reason);
         return false;
     }
@@ -223,15 +226,35 @@ bool TDGear::openDatabase(const QString &folder)
         failOpen(reason);
         return false;
     }
+    // Where the folder's locks fail, no session can be told from another: the company is
+    // read, never written. Where they stay on this host, it is this program's alone.
+    const LockCheck locks = m_db.lockCheck();
+    const QString shownFolder = QDir::toNativeSeparators(DataRootPath() + folder);
     LeaseRegistry *mainLeases = m_db.leases(QStringLiteral("main"));
     LeaseRegistry *commonLeases = m_db.leases(QStringLiteral("common"));
-    if (!mainLeases || !mainLeases->start(CurrentUserName(), true)) {
-        failOpen(m_db.lastError().text);
-        return false;
-    }
-    if (!commonLeases || !commonLeases->start(CurrentUserName())) {
-        failOpen(m_db.lastError().text);
-        return false;
+    if (locks.result == LockCheck::ReadOnly) {
+        m_db.setReadOnly(true);
+        ShowMessageNo(9013, QStringLiteral("(Könyvtár : %1   [%2])").arg(shownFolder, locks.reason));
+        sendNote(QStringLiteral("DGEAR ZAROLAS {%1: %2} <%3>").arg(shownFolder, locks.reason, CurrentUserName()));
+    } else {
+        if (!mainLeases || !mainLeases->start(CurrentUserName(), true)) {
+            failOpen(m_db.lastError().text);
+            return false;
+        }
+        if (!commonLeases || !commonLeases->start(CurrentUserName())) {
+            failOpen(m_db.lastError().text);
+            return false;
+        }
+        if (locks.result == LockCheck::ExclusiveOnly) {
+            if (!mainLeases->lockFile().lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Exclusive)) {
+                ShowMessageNo(9004, QStringLiteral("(Könyvtár : %1   [%2])").arg(shownFolder, locks.reason));
+                failOpen(QStringLiteral("the company is in use and its folder keeps locks on this host"));
+                return false;
+            }
+            m_exclusive = true;
+            ShowMessageNo(9014, QStringLiteral("(Könyvtár : %1   [%2])").arg(shownFolder, locks.reason));
+            sendNote(QStringLiteral("DGEAR ZAROLAS {%1: %2} <%3>").arg(shownFolder, locks.reason, CurrentUserName()));
+        }
     }
 
     // Work tables live per connection.

@@ -341,7 +341,9 @@ QString TMainForm::chooseBackupFile(bool save, const QString &startFolder, const
         mv::FileRequest r;
         r.kind = save ? mv::FileRequest::Save : mv::FileRequest::Open;
         r.caption = save ? QStringLiteral("Mentés fájlnév megadása") : QStringLiteral("Visszatöltés fájlnév megadása");
-        r.directory = startFolder;
+        // With no folder of its own to offer (no path set, "Útvonal megadása") the dialog opens
+        // in the backup folder, never in the program folder the utility runs in.
+        r.directory = startFolder.isEmpty() && !floppy ? m_start.settings.backupFolder : startFolder;
         r.fileName = fileName;
         r.filter = BackupFilter;
         QString chosen = mv::interaction().chooseFile(r);

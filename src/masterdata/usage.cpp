@@ -61,12 +61,13 @@ QString describe(Shape shape, const mvdata::SqlStatement &q)
     return QString();
 }
 
-const char *const FailureLead = "a hivatkozások nem olvashatók";
+// The source is UTF-8: the text is made a QString as such (never byte by byte as Latin-1).
+QString failureLead() { return QStringLiteral("a hivatkozások nem olvashatók"); }
 
 // A failed look-up refuses the delete: an unread table must not pass for an unused key.
 QString failure(const QString &reason)
 {
-    return QStringLiteral("%1 (%2)").arg(QLatin1String(FailureLead), reason);
+    return QStringLiteral("%1 (%2)").arg(failureLead(), reason);
 }
 
 // Runs the probes in order (prepare gives the statement of a text, nullptr when it fails);
@@ -189,7 +190,7 @@ const char *const PrefixUpperBound = "?1 || char(1114111)";
 
 } // namespace
 
-bool IsLookupFailure(const QString &use) { return use.startsWith(QLatin1String(FailureLead)); }
+bool IsLookupFailure(const QString &use) { return use.startsWith(failureLead()); }
 
 QString VatTypeUse(int year, int code)
 {

@@ -18,6 +18,7 @@ namespace periodend {
 class TTextResultWindow;
 
 class TEUConvertForm : public QDialog {
+    Q_OBJECT
 public:
     explicit TEUConvertForm(QWidget *parent = nullptr);
 

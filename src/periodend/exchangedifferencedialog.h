@@ -16,6 +16,7 @@ namespace periodend {
 struct TExchangeRequest;
 
 class TArfolyamKulonbozetDlg : public QDialog {
+    Q_OBJECT
 public:
     explicit TArfolyamKulonbozetDlg(QWidget *parent = nullptr);
 

@@ -14,6 +14,7 @@ class TDateEdit;
 namespace periodend {
 
 class TNyitoZaroDlg : public QDialog {
+    Q_OBJECT
 public:
     explicit TNyitoZaroDlg(QWidget *parent = nullptr);
 

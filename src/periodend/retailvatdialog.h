@@ -23,6 +23,7 @@ struct TRetailVatSettings;
 struct TRetailVatRunResult;
 
 class TBoltiAranyositasFM : public QDialog {
+    Q_OBJECT
 public:
     explicit TBoltiAranyositasFM(QWidget *parent = nullptr);
 

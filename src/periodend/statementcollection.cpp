@@ -1,4 +1,5 @@
 #include "periodend/statementcollection.h"
+#include "periodend/eulisting.h"
 
 #include "data/balances.h"
 #include "reports/trialbalance.h"
@@ -233,6 +234,7 @@ std::unique_ptr<TTolvarMemoryDataTable> BuildStatementTable(const TBevallasDefin
             field(detail, "DEFSORELEM").SetAsString(QString(operatorSign(c.Muvelet)) + operandLetter(c.Fajta) + c.Operandus);
             field(detail, "DEFSORELEMNEV").SetAsString(name);
             field(detail, "ERTEK").SetAsCurrency(c.Ertek);
+            field(detail, "ERTEKEZER").SetAsCurrency(ThousandsHalfEven(c.Ertek));
             field(detail, "S_ERTEK").SetAsString(StatementAmountText(c.Ertek));
         }
     }

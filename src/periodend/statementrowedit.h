@@ -60,6 +60,7 @@ bool EditDefinitionRow(int RowCode, int Year, TBevallasDefinicioSor &Row, int La
                        const TBevallasDefinicio &Definition, QWidget *parent = nullptr);
 
 class TBevallasInputFM : public QDialog {
+    Q_OBJECT
 public:
     TBevallasInputFM(TBevallasDefinicio &Definition, int Language, QWidget *parent = nullptr);
 

@@ -187,6 +187,7 @@ bool ExportStatement(TBevallasDefinicio &Definition, const TStatementParameters 
     TListaData data;
     reports::PrepareListData(data, reports::KindStatement, CompanyData());
     data.StatementParameters = Parameters;
+    data.StatementTitle = StatementTitle(Definition, Parameters.NYELV);
     return reports::RunListExport(data, Parent, table.get());
 }
 

@@ -35,6 +35,9 @@ public:
     reports::TListRun List;
     TStatementResult Result;
     QString ErrorText;
+    // The statement table the last run printed (null before a run or after a refused one);
+    // the export of that run writes the same rows.
+    TTolvarMemoryDataTable *Table() const { return m_table.get(); }
 
 private:
     TBevallasDefinicio &m_definition;

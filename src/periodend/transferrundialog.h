@@ -18,6 +18,7 @@ class TDateEdit;
 namespace periodend {
 
 class TAtvezetesekParameterForm : public QDialog {
+    Q_OBJECT
 public:
     explicit TAtvezetesekParameterForm(QWidget *parent = nullptr);
 

@@ -20,6 +20,7 @@ struct TApportionSettings;
 struct TApportionRunResult;
 
 class TAFAAranyositoDlg : public QDialog {
+    Q_OBJECT
 public:
     explicit TAFAAranyositoDlg(QWidget *parent = nullptr);
 

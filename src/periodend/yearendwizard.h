@@ -24,6 +24,7 @@ class TDateEdit;
 namespace periodend {
 
 class TEvzarasForm : public QDialog {
+    Q_OBJECT
 public:
     explicit TEvzarasForm(QWidget *parent = nullptr);
 

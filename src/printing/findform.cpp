@@ -1,4 +1,5 @@
 #include "printing/findform.h"
+#include "shell/ui/fieldnavigation.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -43,6 +44,7 @@ TPreviewKeresesForm::TPreviewKeresesForm(QWidget *parent)
     connect(find, &QPushButton::clicked, this, &TPreviewKeresesForm::FindClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setOptions(TFindOptions());
+    RadioGroupKeys(this);
 }
 
 void TPreviewKeresesForm::setOptions(const TFindOptions &options)

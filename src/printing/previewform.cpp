@@ -178,6 +178,7 @@ void TPreviewForm::ApplySizing(const QSize &Screen)
         m_zoomLabel->setFixedWidth(s.zoomPanelWidth);
         m_pageLabel->setMinimumWidth(0);
         m_pageLabel->setFixedWidth(s.pageLabelWidth);
+        if (m_document) fitPageLabel(m_document->PageCount());
         m_exitButton->setFixedWidth(s.exitButtonWidth);
         setMinimumWidth(s.minimumWidth);
         resize(s.windowSize);
@@ -193,6 +194,16 @@ void TPreviewForm::updateControls()
     m_printButton->setEnabled(PrintEnabled && m_document && m_document->PageCount() > 0);
 }
 
+// The page box holds the widest "page / count" of the document whole, also beside a crowded
+// tool bar or in the compact one (four-digit page numbers are wider than its usual width).
+void TPreviewForm::fitPageLabel(int count)
+{
+    const QString widest = QStringLiteral("%1 / %1").arg(count);
+    const int needed = m_pageLabel->fontMetrics().horizontalAdvance(widest) + 2 * m_pageLabel->margin() + 8;
+    if (m_pageLabel->maximumWidth() < needed) m_pageLabel->setMaximumWidth(needed);
+    if (m_pageLabel->minimumWidth() < needed) m_pageLabel->setMinimumWidth(needed);
+}
+
 QString TPreviewForm::PageLabel() const
 {
     return m_pageLabel->text();
@@ -206,6 +217,7 @@ void TPreviewForm::ShowPage(int Page)
     m_currentPage = count == 0 ? 0 : qBound(1, Page, count);
     m_renderer.RenderScript(m_currentPage > 0 ? m_document->Pages(m_currentPage) : QStringList());
     m_pageLabel->setText(QStringLiteral("%1 / %2").arg(m_currentPage).arg(count));
+    fitPageLabel(count);
     m_page->relayout();
 }
 

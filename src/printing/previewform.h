@@ -71,6 +71,7 @@ protected:
 
 private:
     void updateControls();
+    void fitPageLabel(int count);
     void scrollToHit();
 
     TDocumentPages *m_document = nullptr;

@@ -1,4 +1,5 @@
 #include "printing/printsetupform.h"
+#include "shell/ui/fieldnavigation.h"
 
 #include "shell/messages.h"
 
@@ -91,6 +92,7 @@ TPreviewPrintForm::TPreviewPrintForm(const QStringList &printers, const QString 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     for (QRadioButton *r : {AllPages, CurrentPage, PageNumbers})
         connect(r, &QRadioButton::toggled, this, [this] { updatePagesEdit(); });
+    RadioGroupKeys(this);
     setValues(m_values);
 }
 

@@ -75,6 +75,7 @@ TParametersGroupDialog::TParametersGroupDialog(const QString &GroupWord, bool Is
     addButtons(this, layout);
     m_load->setEnabled(!ModifyOnly);
     (ModifyOnly ? m_modify : m_load)->setChecked(true);
+    RadioGroupKeys(this);
 }
 
 TParametersGroupMenu::GroupAction TParametersGroupDialog::Action() const

@@ -127,6 +127,13 @@ int titleBlock(TXlsxWorkbook &book, const QString &title, const QString &subtitl
 
 QString sheetName(int kind) { return ListKindInfo(kind).Title.trimmed() + QStringLiteral(" export"); }
 
+// The year line under a title in the heading language (0 Hungarian, 1 English, 2 German).
+QString yearText(int language, int year)
+{
+    static const char *pattern[3] = {"%1. év", "Year %1", "Jahr %1"};
+    return QString::fromUtf8(pattern[std::clamp(language, 0, 2)]).arg(year);
+}
+
 void headerRow(TXlsxWorkbook &book, int row, const QStringList &titles)
 {
     for (int c = 0; c < titles.size(); ++c) book.SetText(row, c, titles[c], TXlsxStyle::Header);
@@ -277,7 +284,6 @@ bool WriteTrialBalanceWorkbook(TXlsxWorkbook &book, const TListaData &data, cons
         {"január", "február", "március", "április", "május", "június", "július", "augusztus", "szeptember", "október", "november", "december"},
         {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"},
         {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober", "November", "Dezember"}};
-    static const char *yearPattern[3] = {"%1. év", "Year %1", "Jahr %1"};
     static const char *monthPattern[3] = {"%1. év, %2 hónap", "Year: %1, month: %2", "Jahr: %1, Monat: %2"};
     const int language = p.FEJLECNYELV >= 0 && p.FEJLECNYELV <= 2 ? p.FEJLECNYELV : 0;
     auto monthName = [&](int m) { return QString::fromUtf8(months[language][std::clamp(m, 1, 12) - 1]); };
@@ -296,7 +302,7 @@ bool WriteTrialBalanceWorkbook(TXlsxWorkbook &book, const TListaData &data, cons
         if (!book.AddSheet(monthly ? monthName(month) : sheetName(KindTrialBalance))) return false;
         book.SetMargins(0.393700787401575, 0.393700787401575);
         const QString subtitle = monthly ? QString::fromUtf8(monthPattern[language]).arg(p.EV).arg(monthName(month))
-                                         : QString::fromUtf8(yearPattern[language]).arg(p.EV);
+                                         : yearText(language, p.EV);
         int row = titleBlock(book, ListKindInfo(KindTrialBalance).ShortTitle, subtitle, 5, o);
         headerRow(book, row, {text(21), text(22), text(23) + u' ' + text(19), text(24) + u' ' + text(19),
                               text(23) + u' ' + text(20), text(24) + u' ' + text(20)});
@@ -677,37 +683,60 @@ void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &t
     }
 }
 
-// A statement as it is printed: its rows in order with their number, caption, amount and
-// amount in thousands (whole thousands, a half to the even one, as the print shows them); bold
-// where the row is marked bold; no amounts on a row whose condition failed.
-void WriteStatementWorkbook(TXlsxWorkbook &book, TTolvarMemoryDataTable &table, const TExportOptions &o)
+// A statement as it is printed: the statement's title and its year over the company rows; its
+// rows in order with their number, caption, amount and amount in whole thousands (a half to
+// the even one, as the print shows them); bold where the row is marked bold; no amounts on a
+// row whose condition failed; with the breakdown, the components of each row under it; the
+// empty rows and the line under a row that its marks ask for.
+void WriteStatementWorkbook(TXlsxWorkbook &book, TTolvarMemoryDataTable &table, const TStatementParameters &p,
+                            const QString &title, const TExportOptions &o)
 {
-    book.AddSheet(ListKindInfo(KindStatement).ShortTitle);
+    book.AddSheet(sheetName(KindStatement));
     book.SetMargins(0.393700787401575, 0.393700787401575);
-    int row = titleBlock(book, ListKindInfo(KindStatement).ShortTitle, QString(), 3, o);
-    headerRow(book, row++, {QStringLiteral("Sorszám"), QStringLiteral("A tétel megnevezése"), QStringLiteral("Összeg"),
-                            QStringLiteral("Összeg ezer Ft-ban")});
-    book.SetColumnWidth(0, 9);
-    book.SetColumnWidth(1, 70);
-    book.SetColumnWidth(2, 18);
-    book.SetColumnWidth(3, 18);
-    auto field = [&table](const char *name) { return table.FieldDataByName(QLatin1String(name)); };
+    const int language = p.NYELV >= 1 && p.NYELV <= 3 ? p.NYELV - 1 : 0;
+    int row = titleBlock(book, title.trimmed().isEmpty() ? ListKindInfo(KindStatement).ShortTitle : title.trimmed(),
+                         yearText(language, p.EV), 3, o);
+    auto label = [&table](const char *name) {
+        const TTolvarMemoryField *f = table.FieldByName(QLatin1String(name));
+        return f ? f->DisplayLabel : QString();
+    };
+    const QString currency = p.DEVIZANEM.trimmed().left(3);
+    headerRow(book, row++, {label("AZONOSITO"), label("MEGNEVEZES"), QStringLiteral("Összeg (%1)").arg(currency),
+                            QStringLiteral("Összeg (ezer %1)").arg(currency)});
+    book.SetColumnWidth(0, 8);
+    book.SetColumnWidth(1, 50);
+    book.SetColumnWidth(2, 16);
+    book.SetColumnWidth(3, 14);
+    auto field = [](TTolvarMemoryDataTable &t, const char *name) { return t.FieldDataByName(QLatin1String(name)); };
+    const bool breakdown = p.RESZLETES && table.FieldByName(QStringLiteral("RESZLETEZES"));
     for (int r = 0; r < table.RowCount(); ++r) {
         table.SetRecNo(r);
-        const int flags = field("JELLEMZOK")->GetAsInteger();
-        const QString identifier = field("AZONOSITO")->GetAsString();
+        const int flags = field(table, "JELLEMZOK")->GetAsInteger();
+        const QString identifier = field(table, "AZONOSITO")->GetAsString().trimmed();
         const TXlsxStyle style = (flags & StatementBold) ? TXlsxStyle::Bold : TXlsxStyle::Data;
-        book.SetText(row, 0, StatementIdentifierText(identifier), style);
-        book.SetText(row, 1, field("MEGNEVEZES")->GetAsString(), style);
-        if (StatementAmountsShown(field("FELTETEL")->GetAsBoolean(), identifier, flags)) {
-            book.SetMoney(row, 2, field("OSSZEG")->GetAsCurrency(), QString(), style);
-            const qint64 units = field("OSSZEGEZER")->GetAsCurrency().units();
-            qint64 whole = units / Money::Scale;
-            const qint64 rest = units % Money::Scale, twice = (rest < 0 ? -rest : rest) * 2;
-            if (twice > Money::Scale || (twice == Money::Scale && whole % 2 != 0)) whole += units < 0 ? -1 : 1;
-            book.SetInteger(row, 3, whole, style);
+        book.SetText(row, 0, StatementIdentifierText(identifier), style, TXlsxAlign::Right);
+        book.SetText(row, 1, field(table, "MEGNEVEZES")->GetAsString(), style);
+        if (StatementAmountsShown(field(table, "FELTETEL")->GetAsBoolean(), identifier, flags)) {
+            book.SetMoney(row, 2, field(table, "OSSZEG")->GetAsCurrency(), QString(), style);
+            book.SetInteger(row, 3, mvtable::MoneyRoundHalfEven(field(table, "OSSZEGEZER")->GetAsCurrency()), style);
         }
         ++row;
+        TTolvarMemoryDataTable *detail = breakdown ? table.DetailTableByName(QStringLiteral("RESZLETEZES")) : nullptr;
+        for (int d = 0; detail && d < detail->RowCount(); ++d) {
+            detail->SetRecNo(d);
+            book.SetText(row, 1, field(*detail, "DEFSORELEM")->GetAsString() + QStringLiteral(". ")
+                                     + field(*detail, "DEFSORELEMNEV")->GetAsString());
+            book.SetMoney(row, 2, field(*detail, "ERTEK")->GetAsCurrency());
+            book.SetMoney(row, 3, field(*detail, "ERTEKEZER")->GetAsCurrency());
+            ++row;
+        }
+        const int lastWritten = row - 1;
+        if (flags & StatementEmptyLineAfter) ++row;
+        if (flags & StatementSecondEmptyLine) ++row;
+        if (flags & StatementNewPageAfter) {
+            book.BottomBorder(lastWritten, 0, 3, false);
+            row += 2;
+        }
     }
 }
 
@@ -723,7 +752,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
             if (error) *error = book.ErrorText();
             return false;
         }
-        if (kind == KindStatement) WriteStatementWorkbook(book, *collected, o);
+        if (kind == KindStatement) WriteStatementWorkbook(book, *collected, data.StatementParameters, data.StatementTitle, o);
         else WriteTableWorkbook(book, kind, *collected, o);
         return saveOrSay(book, error);
     }

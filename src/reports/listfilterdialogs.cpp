@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -286,12 +287,25 @@ void TListFilterDialog::finishLayout(QGridLayout *body)
     CenterOnScreen(this);
 }
 
+TFieldLeft::TFieldLeft(QWidget *dialog, QWidget *button) : m_dialog(dialog), m_button(button), m_was(dialog->focusWidget())
+{
+    if (m_was && m_was != m_button) m_button->setFocus(Qt::OtherFocusReason);
+}
+
+TFieldLeft::~TFieldLeft()
+{
+    if (!Keep && m_was && m_dialog->focusWidget() == m_button) m_was->setFocus(Qt::OtherFocusReason);
+}
+
 void TListFilterDialog::Confirm()
 {
+    TFieldLeft left(this, BTN_List);
     for (TDateEdit *d : findChildren<TDateEdit *>()) {
         if (d->isVisible() && !m_untouched.contains(d) && !d->CommitEdit()) return;
     }
-    if (Store()) accept();
+    if (!Store()) return;
+    left.Keep = true;
+    accept();
 }
 
 bool TListFilterDialog::Passes(const TFilterCheck &check)

@@ -7,6 +7,7 @@
 #include "reports/listfilterlogic.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
@@ -29,9 +30,27 @@ namespace reports {
 
 class TMonthRangeFields;
 
+// The field that has the focus is left for `button` (PgDn and F11 in a field are a click on
+// the dialog's button): its exit handler runs, as on Tab, so the name shown beside a typed
+// code is the one the record takes. When the dialog stays open the focus goes back to the
+// field, unless something else (a refused check) has taken it meanwhile.
+class TFieldLeft {
+public:
+    TFieldLeft(QWidget *dialog, QWidget *button);
+    ~TFieldLeft();
+    TFieldLeft(const TFieldLeft &) = delete;
+    TFieldLeft &operator=(const TFieldLeft &) = delete;
+    bool Keep = false;   // the dialog closes: the focus stays where it is
+
+private:
+    QWidget *m_dialog, *m_button;
+    QPointer<QWidget> m_was;
+};
+
 // What every filter dialog shares: the button plate ("Kilépés [Esc]", "Listázás [PgDn]"), the
 // field keys, the F2 dispatch and refusing a check with its message and the focus on its field.
 class TListFilterDialog : public QDialog {
+    Q_OBJECT
 public:
     TListFilterDialog(int kind, QWidget *parent);
     ~TListFilterDialog() override;

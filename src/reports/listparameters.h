@@ -244,6 +244,7 @@ struct TListaData {
     TAFAListaParameter AFALista;             // kinds 15, 22 and 23
     TAFATipusParameter AFATipus;             // kinds 20 and 21
     TStatementParameters StatementParameters;
+    QString StatementTitle;                  // kind 17: the statement's title in its language
 
     TListaFormatum ListFormat;
 

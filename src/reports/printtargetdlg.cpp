@@ -1,4 +1,5 @@
 #include "reports/printtargetdlg.h"
+#include "shell/ui/fieldnavigation.h"
 
 #include "shell/ui/formhelpers.h"
 
@@ -37,6 +38,7 @@ TListaNyomtatFM::TListaNyomtatFM(QWidget *parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     BindStoreAndExitKeys(this, NyomtatButton, [this] { accept(); }, BezarButton);
+    RadioGroupKeys(this);
     KepernyoreRB->setFocus();
     CenterOnScreen(this);
 }

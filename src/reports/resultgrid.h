@@ -17,6 +17,7 @@ struct TListaData;
 namespace reports {
 
 class TListaFM : public QDialog {
+    Q_OBJECT
 public:
     // The grid over `rows`, a result of `data`'s kind.
     TListaFM(TListaData &data, TGridRows rows, QWidget *parent = nullptr);

@@ -13,6 +13,7 @@ class QPushButton;
 namespace reports {
 
 class TListaBetoltesFM : public QDialog {
+    Q_OBJECT
 public:
     // `folder`: the company's saved-list folder.
     explicit TListaBetoltesFM(const QString &folder, QWidget *parent = nullptr);

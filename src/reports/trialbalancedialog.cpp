@@ -95,6 +95,7 @@ TFokonyviKivonatSzuresFM::TFokonyviKivonatSzuresFM(TFokonyviKivonatParameter &p,
     BTN_Export->setObjectName(QStringLiteral("BTN_Export"));
     BTN_Export->setFocusPolicy(Qt::NoFocus);
     auto exportNow = [this] {
+        TFieldLeft left(this, BTN_Export);
         if (!checks()) return;
         if (OnExport) OnExport(FillParameters());
     };

@@ -79,6 +79,18 @@ bool PrepareVoucherPrint(TListaData &data, TListQueryResult &result, mvdata::Com
     return open(result.ListaQ, db, heads, result.error) && open(result.Lista2Q, db, lines, result.error);
 }
 
+std::unique_ptr<TListRun> RunVoucherPrint(TListaData &data, mvdata::CompanyDatabase &db, const TSetupData &setup,
+                                          int year, const QString &journal, const QStringList &numbers)
+{
+    auto run = std::make_unique<TListRun>(data, db);
+    run->ApplySetup(setup);
+    if (!PrepareVoucherPrint(data, run->Result, db, year, journal, numbers)) return nullptr;
+    run->ShowProgressWindow = false;
+    const TListRunOutcome outcome = run->Run();
+    if (outcome != TListRunOutcome::Printed && outcome != TListRunOutcome::NoRows) return nullptr;
+    return run;
+}
+
 namespace {
 
 void printNumbers(int year, const QString &journal, const QStringList &numbers, QWidget *parent)
@@ -99,20 +111,11 @@ void printNumbers(int year, const QString &journal, const QStringList &numbers, 
 
     TListaData data;
     PrepareListData(data, KindVouchers, CompanyData());
-    std::unique_ptr<TListRun> run;
-    {
-        ShowProgress(QStringLiteral("A bizonylat nyomtatásának előkészítése folyamatban.\r\nSzíves türelmét kérjük."),
-                     QStringLiteral("Feldolgozás"), ProgressOptions{});
-        TListQueryResult result;
-        const bool ok = PrepareVoucherPrint(data, result, gear->database(), year, journal, numbers);
-        CloseProgress();
-        if (!ok) return;
-        run = std::make_unique<TListRun>(data, gear->database());
-        run->Result = std::move(result);
-    }
-    run->ShowProgressWindow = false;
-    const TListRunOutcome outcome = run->Run();
-    if (outcome != TListRunOutcome::Printed && outcome != TListRunOutcome::NoRows) return;
+    ShowProgress(QStringLiteral("A bizonylat nyomtatásának előkészítése folyamatban.\r\nSzíves türelmét kérjük."),
+                 QStringLiteral("Feldolgozás"), ProgressOptions{});
+    std::unique_ptr<TListRun> run = RunVoucherPrint(data, gear->database(), SetupData(), year, journal, numbers);
+    CloseProgress();
+    if (!run) return;
     if (caller) caller->setEnabled(true);
     TPreviewForm preview(parent);
     if (preview.PrepareDocument(&run->Printer.Document, QString())) preview.exec();

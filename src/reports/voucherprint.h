@@ -6,7 +6,10 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class QWidget;
+class TSetupData;
 
 namespace reports {
 
@@ -19,6 +22,15 @@ QStringList VoucherNumberList(const QString &numbers);
 // cannot run.
 bool PrepareVoucherPrint(TListaData &data, TListQueryResult &result, mvdata::CompanyDatabase &db, int year,
                          const QString &journal, const QStringList &numbers);
+
+class TListRun;
+
+// The vouchers' print made as every list is made: the printer settings `setup` applied
+// (character printing and its code page, the printer and margins, the list date), the
+// vouchers read and the pages run, with no progress window. Null when the vouchers cannot be
+// read or the run fails; `data` must outlive the run.
+std::unique_ptr<TListRun> RunVoucherPrint(TListaData &data, mvdata::CompanyDatabase &db, const TSetupData &setup,
+                                          int year, const QString &journal, const QStringList &numbers);
 
 // Prints one voucher / the vouchers of a number list into the print preview. A failure
 // prints nothing and says nothing (the caller's work is done; the print is a courtesy), and

@@ -16,6 +16,7 @@ class QTableWidget;
 namespace service {
 
 class TImportDlg : public QDialog {
+    Q_OBJECT
 public:
     // The log of the open company is loaded at once; the run of the source starts with Start().
     TImportDlg(TImportSource source, bool takeOver, QWidget *parent = nullptr);

@@ -13,6 +13,7 @@ namespace service {
 class TImportDlg;
 
 class TEvNyitasForm : public QWidget {
+    Q_OBJECT
 public:
     explicit TEvNyitasForm(QWidget *parent = nullptr);
 

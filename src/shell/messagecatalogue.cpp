@@ -220,6 +220,9 @@ constexpr Entry kEntries[] = {
     {9009, u"Nyomtatási hiba történt! Ellenőrizze a nyomtatót és annak beállításait!"},
     {9010, u"Ismeretlen belső hiba történt, mely a program további működésére is kihathat! Indítsa újra a programot!"},
     {9011, u"Az adatbázisba most más felhasználók írnak, ezért a mentés nem történt meg! A beírt adatok megmaradtak: próbálja kicsit később újra!"},
+    {9012, u"A cég adatait most egy másik munkaállomás olyan naplózási módban használja, amely ebben a könyvtárban nem osztható meg, ezért a cég nem nyitható meg! Próbálja újra, amikor a többi felhasználó kilépett a cégből!"},
+    {9013, u"A cég könyvtárában nem működik a zárolás, ezért a cég csak olvasásra nyílt meg: adatot most nem lehet módosítani! Ellenőrizze a hálózati meghajtó csatolását (a zárolásokat a kiszolgálónak kell kezelnie)!"},
+    {9014, u"A cég könyvtárában a zárolás csak ezen a gépen érvényes, ezért a cég kizárólagos módban nyílt meg: amíg itt nyitva van, más munkaállomás nem dolgozhat vele! Ellenőrizze a hálózati meghajtó csatolását!"},
     {9101, u"A megadott dátum hibás!"},
     {9102, u"A keresett deviza nem található a nyilvántartásban!"},
     {9701, u"Hiányzik egy programfájl, vagy nem indítható, ezért a kiválasztott funkció nem használható."},
@@ -254,7 +257,7 @@ constexpr int kYesNoQuestion[] = {
 
 constexpr int kOkInformation[] = {
     1511, 1512, 1861, 1863, 2011, 2019, 2021, 2024, 2028, 2042, 3152, 7002, 7008, 7009,
-    7011, 7016, 7018, 7019, 7020, 7021, 7023, 8103, 8110, 8202, 9001, 9702, 9801, 9995};
+    7011, 7016, 7018, 7019, 7020, 7021, 7023, 8103, 8110, 8202, 9001, 9013, 9014, 9702, 9801, 9995};
 
 constexpr int kYesNoError[] = {2081, 2082, 2203, 2204};
 

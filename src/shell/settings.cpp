@@ -133,6 +133,7 @@ void LoadSettings()
         d.printerFields(readMachineKey);
     }
     readMachineKey(IniKey{Alap, UtolsoCegKey}, d.Utolso);
+    d.HalozatiAdatok = machine.readBool(Alap, QStringLiteral("HalozatiAdatok"), false);
 
     ctx.settingsBaseline.clear();
     IniBaselineCollector baseline(ctx.settingsBaseline);

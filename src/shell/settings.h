@@ -60,6 +60,10 @@ public:
     bool ChildMax = false;             // child windows open maximised
     std::array<QString, 10> QM;        // captions of the quick menu's links 1-10 (index 0 = link 1)
     bool HelyiNyomtato = false;        // printer settings are kept in the machine file
+    // Machine file only ([Alap] HalozatiAdatok=1, set by hand): this machine reaches the data
+    // root over a network the program does not recognise, so every database runs with the
+    // rollback journal. Never written back.
+    bool HalozatiAdatok = false;
 
     // Every key of "MirovanConfig.cfg" with its field (v(IniKey, field)), in the order a new
     // file lists them; the printer keys, which the machine file holds too when HelyiNyomtato

@@ -3,10 +3,42 @@
 // leading to a page), F1 in the invoice dialog opening the guide at the invoice page, and the
 // VAT-return document opened read-only from the menu.
 #include "app/helpcontents.h"
+#include "app/cegadatdlg.h"
+#include "app/environmentsetupdlg.h"
+#include "app/firmfm.h"
+#include "controls/devizadlg.h"
+#include "data/cegadatok.h"
+#include "data/dgear.h"
+#include "masterdata/devizaform.h"
+#include "masterdata/naplo.h"
+#include "periodend/euconvertform.h"
+#include "periodend/eulistingeditor.h"
+#include "periodend/exchangedifferencedialog.h"
+#include "periodend/periodlockdialog.h"
+#include "periodend/retailvatdialog.h"
+#include "periodend/statementrowedit.h"
+#include "periodend/transferrundialog.h"
+#include "periodend/vatapportionmentdialog.h"
+#include "periodend/vatreturnsform.h"
+#include "periodend/vatsettlementform.h"
+#include "periodend/yearendwizard.h"
+#include "printing/previewform.h"
+#include "reports/ledgerfilterdlg.h"
+#include "reports/listkinds.h"
+#include "reports/resultgrid.h"
+#include "reports/savedlistloader.h"
+#include "reports/trialbalancedialog.h"
+#include "service/importdialog.h"
+#include "service/servicedialog.h"
+#include "service/yearopeningwizard.h"
+#include "vouchers/bizonylatfm.h"
+#include "vouchers/bizonylatqsfm.h"
+#include "vouchers/searchdlg.h"
 #include "app/helpwindow.h"
 #include "app/keldormain.h"
 #include "quietwindow.h"
 #include "companyfixture.h"
+#include "madeform.h"
 #include "controls/maskededit.h"
 #include "modaldialog.h"
 #include "printing/rtfeditor.h"
@@ -25,6 +57,9 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const QString Fixture = QStringLiteral(MV_FIXTURES_DIR "/help/");
@@ -38,6 +73,71 @@ QStringList files(const QList<help::Page> &pages)
 
 // The guide as the build ships it beside the programs.
 QString shippedGuide() { return help::GuideFolder(qEnvironmentVariable("MIROVAN_BIN_DIR")); }
+
+// What the forms of the help table need to be made, kept while they live.
+struct FormWorld {
+    TListaData data;
+    TFokonyviKivonatParameter trial;
+    TNaploListaParameter ledger;
+    TCegAdatRecord company;
+    TNaploRecord journal;
+    TDevizaRecord currency;
+    TBizonylatFejRecord position;
+    periodend::TBevallasDefinicio definition;
+};
+
+struct HelpRow {
+    const char *form;
+    const char *page;   // the guide page the form's F1 opens
+    std::function<std::unique_ptr<QWidget>(FormWorld &, TDGear &)> make;
+};
+
+// Every kind of form the guide has a page for, each by one form of it (a filter dialog by the
+// trial balance's and the ledger card's, a register by the journals').
+const QList<HelpRow> &helpRows()
+{
+    using namespace periodend;
+    static const QList<HelpRow> table = {
+        {"TFirmFM", "ceg.html", [](FormWorld &, TDGear &) { return madeForm<TFirmFM>(); }},
+        {"TCegAdatDlg", "ceg.html", [](FormWorld &w, TDGear &) { return madeForm<TCegAdatDlg>(w.company); }},
+        {"TEnvironmentSetupDlg", "telepites.html", [](FormWorld &, TDGear &) { return madeForm<TEnvironmentSetupDlg>(); }},
+        {"TNaplokFM", "torzsadatok.html", [](FormWorld &, TDGear &) { return madeForm<TNaplokFM>(false, 2025); }},
+        {"TNaplokDlg", "torzsadatok.html", [](FormWorld &w, TDGear &) { return madeForm<TNaplokDlg>(w.journal, 0); }},
+        {"TDevizaFM", "torzsadatok.html", [](FormWorld &, TDGear &) { return madeForm<TDevizaFM>(false, QString()); }},
+        {"TDevizaDlg", "torzsadatok.html", [](FormWorld &w, TDGear &) { return madeForm<TDevizaDlg>(w.currency, 0, 0); }},
+        {"TPreBizonylatDlg", "konyveles.html", [](FormWorld &w, TDGear &) { return madeForm<TPreBizonylatDlg>(w.journal); }},
+        {"TBizonylatFM", "karbantartas.html", [](FormWorld &, TDGear &) { return madeForm<TBizonylatFM>(); }},
+        {"TBizKarbantartoKeresoDlg", "karbantartas.html", [](FormWorld &, TDGear &) { return madeForm<TBizKarbantartoKeresoDlg>(2025); }},
+        {"TBizonylatQSFM", "karbantartas.html", [](FormWorld &w, TDGear &) { return madeForm<TBizonylatQSFM>(w.position); }},
+        {"trial balance filter", "listak.html", [](FormWorld &w, TDGear &) { return madeForm<reports::TFokonyviKivonatSzuresFM>(w.trial); }},
+        {"ledger card filter", "listak.html", [](FormWorld &w, TDGear &) {
+             return madeForm<reports::TNaploSzuresFM>(reports::KindLedgerCard, w.ledger);
+         }},
+        {"TListaFM", "listak.html", [](FormWorld &w, TDGear &) { return madeForm<reports::TListaFM>(w.data, reports::TGridRows{}); }},
+        {"TListaBetoltesFM", "listak.html", [](FormWorld &, TDGear &) { return madeForm<reports::TListaBetoltesFM>(QDir::tempPath()); }},
+        {"TPreviewForm", "listak.html", [](FormWorld &, TDGear &) { return madeForm<TPreviewForm>(); }},
+        {"TAFAElszamolForm", "afa.html", [](FormWorld &, TDGear &) { return madeForm<TAFAElszamolForm>(); }},
+        {"TAFAToltesForm", "afa.html", [](FormWorld &, TDGear &) { return madeForm<TAFAToltesForm>(1); }},
+        {"TBevallas0460Form", "afa.html", [](FormWorld &, TDGear &) { return madeForm<TBevallas0460Form>(); }},
+        {"TBevallasInputFM", "afa.html", [](FormWorld &w, TDGear &) { return madeForm<TBevallasInputFM>(w.definition, 1); }},
+        {"TBevallasBizonylatokForm", "afa.html", [](FormWorld &, TDGear &) {
+             return madeForm<TBevallasBizonylatokForm>(QVector<const TEuVoucherRow *>{});
+         }},
+        {"TEUConvertForm", "afa.html", [](FormWorld &, TDGear &) { return madeForm<TEUConvertForm>(); }},
+        {"TNyitoZaroDlg", "zaras.html", [](FormWorld &, TDGear &) { return madeForm<TNyitoZaroDlg>(); }},
+        {"TEvzarasForm", "zaras.html", [](FormWorld &, TDGear &) { return madeForm<TEvzarasForm>(); }},
+        {"TEvNyitasForm", "zaras.html", [](FormWorld &, TDGear &) { return madeForm<service::TEvNyitasForm>(); }},
+        {"TAtvezetesekParameterForm", "zaras.html", [](FormWorld &, TDGear &) { return madeForm<TAtvezetesekParameterForm>(); }},
+        {"TArfolyamKulonbozetDlg", "zaras.html", [](FormWorld &, TDGear &) { return madeForm<TArfolyamKulonbozetDlg>(); }},
+        {"TAFAAranyositoDlg", "zaras.html", [](FormWorld &, TDGear &) { return madeForm<TAFAAranyositoDlg>(); }},
+        {"TBoltiAranyositasFM", "zaras.html", [](FormWorld &, TDGear &) { return madeForm<TBoltiAranyositasFM>(); }},
+        {"TImportDlg", "import.html", [](FormWorld &, TDGear &) {
+             return madeForm<service::TImportDlg>(service::TImportSource::CashDesk, false);
+         }},
+        {"TExclusiveServiceDlg", "mentes.html", [](FormWorld &, TDGear &gear) { return madeForm<TExclusiveServiceDlg>(gear, true, false); }},
+    };
+    return table;
+}
 
 } // namespace
 
@@ -84,6 +184,7 @@ private slots:
             << QStringList{"TBizonylat_N1_Dlg", "TBizonylat_A_Dlg", "TPartnerEntryDialog"} << "nyitas.html";
         QTest::newRow("bank by its base") << QStringList{"TBizonylat_B_Dlg", "TBizonylatItemDlg", "TShortEntryDialog"} << "bank.html";
         QTest::newRow("a register's list") << QStringList{"TPartnerFM", "TRegisterListForm", "QDialog"} << "torzsadatok.html";
+        QTest::newRow("a class in a namespace") << QStringList{"periodend::TAFAElszamolForm", "QDialog"} << "afa.html";
         QTest::newRow("no page of its own") << QStringList{"TSomethingElse", "QDialog"} << "index.html";
     }
     void pageOfForm()
@@ -186,6 +287,40 @@ private slots:
         QVERIFY(prompt.seen());
         QVERIFY(entry.seen());
         QVERIFY(helpShown);
+    }
+
+    // F1 in each form the guide has a page for opens the guide at that page, the form staying
+    // where it was.
+    void f1InEveryForm_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < helpRows().size(); ++i) QTest::newRow(helpRows()[i].form) << i;
+    }
+    void f1InEveryForm()
+    {
+        QFETCH(int, index);
+        CompanyFixture f;
+        QVERIFY2(f.ready(), qPrintable(f.error));
+        QVERIFY(f.open());
+        QObject owner;
+        InstallHelpKey(&owner);
+        FormWorld w;
+        w.company = CompanyData();
+        w.data.ListKind = reports::KindChartOfAccounts;
+        w.position.EV = 2025;
+        const HelpRow &row = helpRows()[index];
+        std::unique_ptr<QWidget> form = row.make(w, f.gear);
+        QVERIFY(showActive(*form));
+        QString shown;
+        auto help = answerModal<THelpWindow>([&shown](THelpWindow *window) {
+            shown = window->currentPage();
+            window->reject();
+        });
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
+        QTest::keyClick(target, Qt::Key_F1);
+        QVERIFY(help.seen());
+        QCOMPARE(shown, QString::fromLatin1(row.page));
+        QVERIFY(form->isVisible());
     }
 
     // "Új áfabevallás dokumentáció" opens the shipped VAT-return document read-only.

@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QHeaderView>
 #include <QtTest>
 
 using namespace programinfo;
@@ -261,6 +262,11 @@ void TestProgramInfo::databaseCounts()
     for (int row = 1; row < lists->RowCount(); ++row)
         QVERIFY2(fm.horizontalAdvance(lists->GetCell(0, row).toString()) <= lists->ColWidth(0),
                  qPrintable(lists->GetCell(0, row).toString()));
+    // Nor is a column's title: each column is at least as wide as the header asks for its
+    // title (bold, within the style's margins).
+    for (int c = 0; c < 3; ++c)
+        QVERIFY2(lists->horizontalHeader()->sectionSizeHint(c) <= lists->ColWidth(c),
+                 qPrintable(QStringLiteral("%1: %2 > %3").arg(lists->GetCell(c, 0).toString()).arg(lists->horizontalHeader()->sectionSizeHint(c)).arg(lists->ColWidth(c))));
     if (const QString dir = qEnvironmentVariable("MV_SHOT_DIR"); !dir.isEmpty()) {
         form.InfoPages->setCurrentIndex(2);
         form.resize(900, 700);

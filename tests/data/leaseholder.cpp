@@ -6,10 +6,16 @@
 //   voucher <currency> <ms> stores a voucher header in that currency in a write it holds open
 //                           for <ms> milliseconds: "WRITING" once the write lock is held, then
 //                           "STORED" after the commit (or "REFUSED")
+//   half <currency>         stores a voucher header in a write that never ends: "HALF" once the
+//                           row is written (the test kills the program then)
+//   number <count>          stores <count> vouchers of journal VE in 2004 one by one, each
+//                           numbered from the journal's counter: each number stored, then "DONE"
 //   quit
 // Arguments: <data root> <company folder>. Prints "OPEN" or "FAILED" first.
 #include "../support/secondsession.h"
+#include "data/bizonylat.h"
 #include "data/dgear.h"
+#include "data/ledger.h"
 #include "data/storage/table.h"
 #include "platform/interaction.h"
 #include "shell/appcontext.h"
@@ -56,6 +62,39 @@ int main(int argc, char **argv)
             QThread::msleep(cmd[2].toULong());
             ok = ok && tx.commit();
             out << (ok ? "STORED\n" : "REFUSED\n") << Qt::flush;
+        } else if (cmd[0] == u"half" && cmd.size() == 2) {
+            mvdata::Transaction tx(gear.database());
+            mvdata::Table heads(&gear.database(), QStringLiteral("BizonylatFej"));
+            const bool ok = tx.isActive() && heads.open() && heads.append()
+                            && heads.setValue(QStringLiteral("EV"), 2024)
+                            && heads.setValue(QStringLiteral("NAPLOJEL"), QStringLiteral("VE"))
+                            && heads.setValue(QStringLiteral("BIZONYSZAM"), QStringLiteral("FELBEN-1"))
+                            && heads.setValue(QStringLiteral("DEVIZANEM"), cmd[1]) && heads.post();
+            out << (ok ? "HALF\n" : "REFUSED\n") << Qt::flush;
+            if (ok)
+                for (;;) QThread::sleep(1);
+        } else if (cmd[0] == u"number" && cmd.size() == 2) {
+            TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
+            v.SetQuiet(true);
+            for (int i = 0; i < cmd[1].toInt(); ++i) {
+                TBizonylatFejRecord h;
+                TBizonylatFejek::ClearRecord(h);
+                h.EV = 2004;
+                h.NAPLOJEL = QStringLiteral("VE");
+                h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 3, 10);
+                v.SetHeader(h);
+                TKontirBuffer lines;
+                TBizonylatTetelRecord l;
+                TBizonylatTetelek::ClearRecord(l);
+                l.TARTOZIK = QStringLiteral("311");
+                l.KOVETEL = QStringLiteral("911");
+                l.FORINTOSSZ = Money::fromInt(100 + i);
+                lines.Add(l);
+                v.SetPostingLines(lines);
+                QString number;
+                out << (SaveWithNextNumber(v, &number) ? number : QStringLiteral("REFUSED")) << '\n' << Qt::flush;
+            }
+            out << "DONE\n" << Qt::flush;
         } else if (cmd[0] == u"exclusive") {
             out << (gear.OpenExclusive(0) ? "EXCLUSIVE\n" : "REFUSED\n") << Qt::flush;
         } else {

@@ -2,9 +2,11 @@
 // unique voucher key and row leases between sessions and processes.
 #include "companyfixture.h"
 #include "data/storageclass.h"
+#include "data/storage/sharedfolder.h"
 #include "platform/scriptedinteraction.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -235,7 +237,11 @@ private slots:
         QCOMPARE(seenA, codes.mid(0, 50));
         QCOMPARE(seenB.last(), QStringLiteral("t24"));
 
-        // Another user stores a row ahead of the walk; this connection then writes.
+        // Another user stores a row ahead of the walk; this connection then writes. Between two
+        // keys control returns to the event loop, where the walks let go of their statements (on
+        // the rollback journal a statement left on a row holds the file's read lock, and the
+        // other user's commit would wait for it).
+        QCoreApplication::processEvents();
         {
             TDGear second;
             QVERIFY(second.OpenCompany(QStringLiteral("Dat001/"), false));
@@ -389,11 +395,16 @@ private slots:
         QCOMPARE(q.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B"));
     }
 
-    // A stored voucher survives a power cut: the company commits with its log synced.
+    // A stored voucher survives a power cut: the company and the common tables commit with
+    // their log (or, on the rollback journal, the journal and the file) synced.
     void companyCommitsDurably()
     {
-        QCOMPARE(m_gear->database().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-        QCOMPARE(m_gear->database().scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);   // FULL
+        const QString mode = rollbackJournalForced() ? QStringLiteral("delete") : QStringLiteral("wal");
+        for (const QString &schemaName : {QStringLiteral("main"), QStringLiteral("common")}) {
+            CompanyDatabase &db = m_gear->database();
+            QCOMPARE(db.scalar(QStringLiteral("PRAGMA %1.journal_mode").arg(schemaName)).toString(), mode);
+            QCOMPARE(db.scalar(QStringLiteral("PRAGMA %1.synchronous").arg(schemaName)).toInt(), 2);   // FULL
+        }
     }
 
     void filterOnUnknownFieldFails()
@@ -570,6 +581,70 @@ private slots:
         QVERIFY(rec.BeginEdit());
         rec.CancelEdit();
         QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT count(*) FROM main.MvSession")).toInt(), 1);
+    }
+
+    // Another user's program killed in the middle of its write leaves nothing of it, and its
+    // session is cleared; the company stays whole for the next store.
+    void writerKilledMidWriteLeavesNothing()
+    {
+        QProcess other;
+        other.start(leaseHolderPath(), {m_root->path(), QStringLiteral("Dat001/")});
+        QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+        QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+        other.write("half HUF\n");
+        QCOMPARE(nextAnswer(other), QStringLiteral("HALF"));
+        other.kill();
+        QVERIFY(other.waitForFinished());
+
+        addCostBearers({"UTANA"}, {"u"});
+        CompanyDatabase &db = m_gear->database();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej WHERE BIZONYSZAM='FELBEN-1'")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA main.integrity_check")).toString(), QStringLiteral("ok"));
+        db.leases(QStringLiteral("main"))->clearDeadSessions();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM main.MvSession")).toInt(), 1);
+    }
+
+    // Three users numbering vouchers of one journal at the same moment: every voucher stored,
+    // each number once, none skipped, and the counter after the last.
+    void usersNumberingAtOnce()
+    {
+        constexpr int Users = 3, Each = 15;
+        CompanyDatabase &db = m_gear->database();
+        const int first = db.scalar(QStringLiteral("SELECT SORSZAM FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='VE'")).toInt();
+        const int before = db.scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej WHERE EV=2004 AND NAPLOJEL='VE'")).toInt();
+        QProcess users[Users];
+        for (QProcess &p : users) {
+            p.start(leaseHolderPath(), {m_root->path(), QStringLiteral("Dat001/")});
+            QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
+            QCOMPARE(nextAnswer(p), QStringLiteral("OPEN"));
+        }
+        for (QProcess &p : users) p.write(QStringLiteral("number %1\n").arg(Each).toLocal8Bit());
+        QStringList numbers;
+        for (QProcess &p : users) {
+            for (QString line = nextAnswer(p); line != u"DONE"; line = nextAnswer(p)) {
+                QVERIFY2(line != u"REFUSED" && line != u"<no answer>", qPrintable(line));
+                numbers << line;
+            }
+            p.write("quit\n");
+            QVERIFY(p.waitForFinished());
+        }
+        QCOMPARE(numbers.size(), Users * Each);
+        QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), Users * Each);
+        // The counters taken are first .. first + 44 with none left out: the numbers end in them.
+        QList<int> serials;
+        for (const QString &n : numbers) {
+            int k = n.size();
+            while (k > 0 && n[k - 1].isDigit()) --k;
+            serials << n.mid(k).toInt();
+        }
+        std::sort(serials.begin(), serials.end());
+        QCOMPARE(serials.first(), first);
+        QCOMPARE(serials.last(), first + Users * Each - 1);
+        QCOMPARE(QSet<int>(serials.begin(), serials.end()).size(), Users * Each);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SORSZAM FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='VE'")).toInt(),
+                 first + Users * Each);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej WHERE EV=2004 AND NAPLOJEL='VE'")).toInt(),
+                 before + Users * Each);
     }
 
     void queryReadsLikeATable()

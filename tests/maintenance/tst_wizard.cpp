@@ -185,6 +185,31 @@ private slots:
         QCOMPARE(w.started, QStringList{w.root + "Mirovan"});
     }
 
+    // "Útvonal megadása" (chosen by Right, past the disabled floppy) offers no folder of its
+    // own: the dialog opens in the backup folder, not in the program folder, and any folder
+    // is taken.
+    void ownPathStartsInTheBackupFolder()
+    {
+        WizardWorld w;
+        auto form = w.open({"P1", "1"});
+        QVERIFY(showActive(*form));
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(form->currentPage(), int(TMainForm::MentesCelTS));
+        key(form.get(), Qt::Key_Right);
+        key(form.get(), Qt::Key_Right);
+        auto *own = qobject_cast<QRadioButton *>(QApplication::focusWidget());
+        QVERIFY(own);
+        QCOMPARE(own->text(), QStringLiteral("Útvonal megadása"));
+        QVERIFY(own->isChecked());
+        QTemporaryDir elsewhere;
+        w.seam.fileAnswers << elsewhere.filePath("x.mxs");
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(w.seam.files.size(), 1);
+        QCOMPARE(w.seam.files[0].directory, w.root + "Mentes/");
+        QCOMPARE(w.captions(), QStringList{QStringLiteral("A mentés befejeződött.")});
+        QVERIFY(QFileInfo(elsewhere.filePath("x.mxs")).isFile());
+    }
+
     void programFileMustExist()
     {
         WizardWorld w;

@@ -189,6 +189,9 @@ private slots:
         f.close();
         const QString found = usage::CountryUse(QStringLiteral("QY"));
         QVERIFY2(found.contains(u"Dat003"), qPrintable(found));
+        // The refusal reads as written, accents and all.
+        QVERIFY2(found.startsWith(QStringLiteral("a hivatkozások nem olvashatók (")), qPrintable(found));
+        QVERIFY(usage::IsLookupFailure(found));
     }
 };
 

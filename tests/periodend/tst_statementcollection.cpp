@@ -189,7 +189,7 @@ void TestStatementCollection::workbookAsPrinted()
     QStringList rows;
     for (int r = 1; r < 80; ++r) rows << xlsxread::row(cells, r, QStringLiteral("ABCD"));
     const QString all = rows.join(u'\n');
-    QVERIFY2(rows.contains(QStringLiteral("Sorszám|A tétel megnevezése|Összeg|Összeg ezer Ft-ban")), qPrintable(all));
+    QVERIFY2(rows.contains(QStringLiteral("Sorszám|A tétel megnevezése|Összeg (HUF)|Összeg (ezer HUF)")), qPrintable(all));
     // I. 490 000 (row 3 of the form: its number 003.), D. 420 000, line 01 100 000.
     QVERIFY2(rows.contains(QStringLiteral("003.|I. Értékesítés nettó árbevétele|490000|490")), qPrintable(all));
     QVERIFY2(rows.contains(QStringLiteral("001.|01. Belföldi értékesítés nettó árbevétele|100000|100")), qPrintable(all));

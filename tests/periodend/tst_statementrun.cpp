@@ -10,10 +10,16 @@
 #include "reports/listkinds.h"
 #include "reports/statementbody.h"
 #include "statementfixture.h"
+#include "xlsxread.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 using namespace periodend;
 
@@ -34,6 +40,27 @@ TStatementSubmitter submitter()
             QStringLiteral("+36 1 234 5678")};
 }
 
+// The fixture year's balance sheet printed with the default parameters as `adjust` leaves them.
+struct PrintedBalanceSheet {
+    VoucherFixture f;
+    TBevallasDefinicio def;
+    std::unique_ptr<TStatementPrintRun> run;
+    reports::TListRunOutcome outcome = reports::TListRunOutcome::Failed;
+
+    explicit PrintedBalanceSheet(const std::function<void(TStatementParameters &)> &adjust)
+    {
+        if (!f.opened || !storeYear(f)) return;
+        def = form(f, QStringLiteral("Merleg_Eves_2025.txt"));
+        if (def.Sorok.empty()) return;
+        TStatementParameters p = DefaultStatementParameters(2025);
+        adjust(p);
+        run = std::make_unique<TStatementPrintRun>(def, p, f.db());
+        run->List.ShowProgressWindow = false;
+        outcome = run->Run();
+    }
+    bool printed() const { return outcome == reports::TListRunOutcome::Printed; }
+};
+
 }  // namespace
 
 class TestStatementRun : public QObject {
@@ -43,22 +70,16 @@ private slots:
     void lineValues_data();
     void lineValues();
     void exportedAsText();
+    void workbookLaidOutAsThePrintedStatement();
     void submissionMatchesGoldenFile();
     void submissionRefusedOrUnwritable();
 };
 
 void TestStatementRun::printedBalanceSheet()
 {
-    VoucherFixture f;
-    QVERIFY(f.opened);
-    QVERIFY(storeYear(f));
-    TBevallasDefinicio def = form(f, QStringLiteral("Merleg_Eves_2025.txt"));
-    QVERIFY(!def.Sorok.empty());
-    TStatementParameters p = DefaultStatementParameters(2025);
-    p.SZUROADATOK = true;
-    TStatementPrintRun run(def, p, f.db());
-    run.List.ShowProgressWindow = false;
-    QCOMPARE(run.Run(), reports::TListRunOutcome::Printed);
+    PrintedBalanceSheet sheet([](TStatementParameters &p) { p.SZUROADATOK = true; });
+    QVERIFY(sheet.printed());
+    TStatementPrintRun &run = *sheet.run;
     // The assets end their page; the liabilities follow on the next.
     QVERIFY(run.List.Pages >= 2);
     const QString first = pageText(run.List.Printer.Document.Page(0));
@@ -177,6 +198,109 @@ void TestStatementRun::exportedAsText()
     QCOMPARE(text.split(u'\n', Qt::SkipEmptyParts).size(), int(def.Sorok.size()) + 1);
     QVERIFY2(text.contains(QStringLiteral("ESZKÖZÖK ÖSSZESEN")), qPrintable(text.left(400)));
     QVERIFY(text.contains(QStringLiteral("6169000")) || text.contains(QStringLiteral("6.169.000")));
+}
+
+// The balance sheet with its breakdown, printed and then exported from the same run: the
+// sheet "Kimutatás export"; the statement's title, its year, the company's name and tax number
+// over an empty row and the header (the table's titles of the number and the caption, the
+// amounts titled with the currency "HUF"); columns 8, 50, 16 and 14 wide; each row with its
+// breakdown under it (as many component rows as the printed list has component lines); the
+// empty rows and the line under a row its marks ask for.
+void TestStatementRun::workbookLaidOutAsThePrintedStatement()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
+    PrintedBalanceSheet sheetRun([](TStatementParameters &p) { p.RESZLETES = true; });
+    QVERIFY(sheetRun.printed());
+    TStatementPrintRun &run = *sheetRun.run;
+    VoucherFixture &f = sheetRun.f;
+    const TStatementParameters &p = run.Data.StatementParameters;
+    const TBevallasDefinicio &def = sheetRun.def;
+    // The printed component lines: the breakdown's identifier column of the template.
+    int printed = 0;
+    for (int i = 0; i < run.List.Pages; ++i)
+        for (const QString &line : run.List.Printer.Document.Page(i)) printed += line.startsWith(QStringLiteral("text=420;")) ? 1 : 0;
+    QVERIFY(printed > 0);
+
+    TTolvarMemoryDataTable *table = run.Table();
+    QVERIFY(table);
+    TListaData data;
+    data.ListKind = reports::KindStatement;
+    data.StatementParameters = p;
+    data.StatementTitle = StatementTitle(def, 1);
+    reports::TExportOptions o;
+    o.Kind = reports::ekExcel;
+    o.CompanyName = QStringLiteral("Próba Kft.");
+    o.CompanyTaxNumber = QStringLiteral("12345678-2-42");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("merleg.xlsx"));
+    QString error;
+    QVERIFY2(reports::ExportList(data, f.db(), o, file, &error, {}, table), qPrintable(error));
+
+    QVERIFY(xlsxread::part(file, QStringLiteral("xl/workbook.xml")).contains(QStringLiteral("name=\"Kimutatás export\"")));
+    const QString sheet = xlsxread::part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const auto cells = xlsxread::cells(sheet);
+    auto at = [&cells](const QString &address) { return cells.value(address).value; };
+    QCOMPARE(at("A1"), QStringLiteral("Éves beszámoló mérlege (\"A\" változat) 2025"));
+    QCOMPARE(at("A2"), QStringLiteral("2025. év"));
+    QCOMPARE(at("A3"), QStringLiteral("Próba Kft."));
+    QCOMPARE(at("A4"), QStringLiteral("12345678-2-42"));
+    QCOMPARE(xlsxread::row(cells, 5, QStringLiteral("ABCD")), QStringLiteral("|||"));
+    QCOMPARE(xlsxread::row(cells, 6, QStringLiteral("ABCD")),
+             QStringLiteral("Sorszám|A tétel megnevezése|Összeg (HUF)|Összeg (ezer HUF)"));
+    // The widths as the sheet stores them (the library adds its padding of 0.71 to each).
+    QStringList widths;
+    static const QRegularExpression col(QStringLiteral("<col min=\"([0-9]+)\" max=\"[0-9]+\" width=\"([0-9.]+)\""));
+    for (auto it = col.globalMatch(sheet); it.hasNext();) widths << QString::number(qRound(it.next().captured(2).toDouble() - 0.71));
+    QCOMPARE(widths, QStringList({"8", "50", "16", "14"}));
+
+    // Row by row: the statement's rows in order, each followed by its components, then the
+    // empty rows its marks 8 and 64 ask for; mark 16 draws a line under the row and leaves two.
+    int sheetRow = 7, components = 0;
+    // A cell's bottom line: its format's border (the thin one under a row that ends a page).
+    const QString styles = xlsxread::part(file, QStringLiteral("xl/styles.xml"));
+    QList<int> borderOfFormat;
+    {
+        static const QRegularExpression xfs(QStringLiteral("<cellXfs[^>]*>(.*?)</cellXfs>"), QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression xf(QStringLiteral("<xf [^>]*?borderId=\"([0-9]+)\""));
+        for (auto it = xf.globalMatch(xfs.match(styles).captured(1)); it.hasNext();) borderOfFormat << it.next().captured(1).toInt();
+    }
+    auto lined = [&](int sheetRowNo) {
+        return borderOfFormat.value(cells.value(QStringLiteral("B%1").arg(sheetRowNo)).style) != 0;
+    };
+    TTolvarMemoryDataTable *detail = nullptr;
+    for (int r = 0; r < table->RowCount(); ++r) {
+        table->SetRecNo(r);
+        const int flags = table->FieldDataByName(QStringLiteral("JELLEMZOK"))->GetAsInteger();
+        const QString name = table->FieldDataByName(QStringLiteral("MEGNEVEZES"))->GetAsString();
+        QCOMPARE(at(QStringLiteral("B%1").arg(sheetRow)), name);
+        ++sheetRow;
+        detail = table->DetailTableByName(QStringLiteral("RESZLETEZES"));
+        for (int d = 0; detail && d < detail->RowCount(); ++d) {
+            detail->SetRecNo(d);
+            const QString b = at(QStringLiteral("B%1").arg(sheetRow));
+            QVERIFY2(b.startsWith(detail->FieldDataByName(QStringLiteral("DEFSORELEM"))->GetAsString() + QStringLiteral(". ")), qPrintable(b));
+            QVERIFY(at(QStringLiteral("A%1").arg(sheetRow)).isEmpty());
+            ++sheetRow;
+            ++components;
+        }
+        QCOMPARE(lined(sheetRow - 1), bool(flags & reports::StatementNewPageAfter));
+        int empty = ((flags & reports::StatementEmptyLineAfter) ? 1 : 0) + ((flags & reports::StatementSecondEmptyLine) ? 1 : 0)
+                    + ((flags & reports::StatementNewPageAfter) ? 2 : 0);
+        for (; empty > 0; --empty, ++sheetRow)
+            QCOMPARE(xlsxread::row(cells, sheetRow, QStringLiteral("ABCD")), QStringLiteral("|||"));
+    }
+    QCOMPARE(components, printed);
+    // Nothing after the last row.
+    QCOMPARE(xlsxread::row(cells, sheetRow, QStringLiteral("ABCD")), QStringLiteral("|||"));
+
+    // Machines 2 000 000 less depreciation 100 000 (fixed assets 1 900 000): their components
+    // stand under the row with their amounts and whole thousands.
+    bool machines = false;
+    for (int r = 7; r < sheetRow; ++r)
+        if (at(QStringLiteral("C%1").arg(r)) == QStringLiteral("2000000") && at(QStringLiteral("D%1").arg(r)) == QStringLiteral("2000")
+            && at(QStringLiteral("A%1").arg(r)).isEmpty())
+            machines = true;
+    QVERIFY(machines);
 }
 
 void TestStatementRun::submissionMatchesGoldenFile()

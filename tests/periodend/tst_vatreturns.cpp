@@ -7,6 +7,8 @@
 #include "periodend/vatreturnsparams.h"
 #include "controls/dateedit.h"
 #include "periodend/vatreturnsform.h"
+#include "printing/previewform.h"
+#include "periodend/vatsettlementform.h"
 #include "reports/listkinds.h"
 #include "shell/conversions.h"
 #include "shell/messagecatalogue.h"
@@ -15,6 +17,7 @@
 #include "showactive.h"
 #include "vatfixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -106,6 +109,7 @@ private slots:
     void periodChecks_data();
     void periodChecks();
     void parameterDialogFillsTheRecord();
+    void finalReturnByKeysAlone();
 };
 
 void TestVatReturns::finalListClosesAndRegisters()
@@ -598,6 +602,72 @@ void TestVatReturns::parameterDialogFillsTheRecord()
     QVERIFY(p.PARTNNEV);
     QVERIFY(!p.MEGJEGYZ);
     QVERIFY(p.ATADASUTVONAL.isEmpty());
+}
+
+// "Új ÁFA kimutatás" made final with the keys alone: the dates typed, Down through the fields
+// to the return type, Right chooses "Végleges (áfa zárás)", PgDn; the settlement confirmed by
+// PgDn, the preview left by Esc. The list is registered as final and the quarter's vouchers are
+// closed on the submission date typed.
+void TestVatReturns::finalReturnByKeysAlone()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    bool chosen = false;
+    auto params = answerModal<TVatListParamsForm>([&chosen](TVatListParamsForm *form) {
+        QVERIFY(settle(form));
+        auto type = [](const QString &digits) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+            QTest::keyClicks(QApplication::focusWidget(), digits);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DatumTol));
+        type(QStringLiteral("20250101"));
+        type(QStringLiteral("20250331"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->BenyujtDat));
+        type(QStringLiteral("20250420"));
+        for (int i = 0; i < 30 && QApplication::focusWidget() != form->TajekoztatoRB; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->TajekoztatoRB));
+        QVERIFY(form->TajekoztatoRB->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(form->VeglegesRB->isChecked());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->VeglegesRB));
+        // Right at the group's end goes round, Left back.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(form->TajekoztatoRB->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QVERIFY(form->VeglegesRB->isChecked());
+        // Down leaves the group for the next control without changing the choice.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(form->VeglegesRB->isChecked());
+        QVERIFY(QApplication::focusWidget() != form->VeglegesRB && QApplication::focusWidget() != form->TajekoztatoRB);
+        QVERIFY(!form->AtadasCB->isChecked());   // no submission folder set: no transfer
+        chosen = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    });
+    bool settled = false;
+    auto settlement = answerModal<TAFAElszamolForm>([&settled](TAFAElszamolForm *form) {
+        QVERIFY(settle(form));
+        settled = true;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, Qt::Key_PageDown);
+    });
+    auto preview = answerModal<TPreviewForm>([](TPreviewForm *form) {
+        QVERIFY(settle(form));
+        QTest::keyClick(form, Qt::Key_Escape);
+    });
+    RunVatListWithDialog(nullptr);
+    QVERIFY(params.seen() && chosen);
+    QVERIFY(settlement.seen() && settled);
+    QVERIFY(preview.seen());
+    const QList<TKeszAFAListaRecord> finals = FinishedVatLists(f.db(), 1);
+    QCOMPARE(finals.size(), qsizetype(1));
+    QCOMPARE(int(finals[0].BEVTIP), 1);
+    QCOMPARE(finals[0].ISZAK_TOL, QDate(2025, 1, 1));
+    QCOMPARE(finals[0].ISZAK_IG, QDate(2025, 3, 31));
+    const QMap<QString, QString> closed = closings(f);
+    QCOMPARE(closed["V0001"], day(Submitted));
+    QCOMPARE(closed["SZ0001"], day(Submitted));
 }
 
 QTEST_MAIN(TestVatReturns)

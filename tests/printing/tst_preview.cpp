@@ -9,6 +9,7 @@
 #include "modaldialog.h"
 #include "testfiles.h"
 
+#include <QLabel>
 #include <QtTest>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -188,6 +189,36 @@ private slots:
         QVERIFY(exit != buttons.end());
         QCOMPARE((*exit)->maximumWidth(), 96);
         QCOMPARE(form.findChild<QSlider *>()->maximumWidth(), 120);
+    }
+
+    // Page 1000 of 1000 shows whole in the page box, in the usual tool bar and the compact one.
+    void fourDigitPageNumbersFit_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("usual") << QSize(1280, 1024);
+        QTest::newRow("compact") << QSize(720, 480);
+    }
+    void fourDigitPageNumbersFit()
+    {
+        QFETCH(QSize, screen);
+        mv::ScriptedInteraction answers;
+        TDocumentPages doc;
+        for (int i = 0; i < 1000; ++i) doc.AddPage({text(100, "Lap")});
+        TPreviewForm form;
+        QVERIFY(form.PrepareDocument(&doc, QString()));
+        form.ApplySizing(screen);
+        form.show();
+        QTest::keyClick(&form, Qt::Key_End);
+        QCOMPARE(form.PageLabel(), QStringLiteral("1000 / 1000"));
+        QLabel *box = nullptr;
+        for (QLabel *l : form.findChildren<QLabel *>())
+            if (l->text() == form.PageLabel()) box = l;
+        QVERIFY(box);
+        QCoreApplication::processEvents();
+        if (const QString dir = qEnvironmentVariable("MV_SHOT_DIR"); !dir.isEmpty())
+            form.grab().save(dir + QStringLiteral("/preview-page-box-%1.png").arg(QLatin1String(QTest::currentDataTag())));
+        QVERIFY2(box->contentsRect().width() >= box->fontMetrics().horizontalAdvance(box->text()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(box->contentsRect().width()).arg(box->fontMetrics().horizontalAdvance(box->text()))));
     }
 
     void printSetupApplied_data()

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using namespace reports;
 
 namespace {
@@ -99,6 +101,8 @@ private slots:
     void defaultsFollowTheYear();
     void dialogMonthsAndChecks();
     void savedGroupThroughDialog();
+    void currencyTypedThenPgDn_data();
+    void currencyTypedThenPgDn();
     void workbookReadBack();
     void mixedYearEveryLineInForints();
     void rollingMonthsCumulate();
@@ -445,6 +449,42 @@ void TestTrialBalance::savedGroupThroughDialog()
 
 // The workbook: title rows, the accounts with their turnover and balance as numbers, the
 // class accounts bold, the totals; one sheet per month in the monthly breakdown, last first.
+// A currency typed and PgDn pressed in its field (or F11 for the export): the name beside the
+// code is the typed currency's ("Euró" in the template's currencies), so the header reads
+// "EUR - Euró", never the forint's name the dialog opened with.
+void TestTrialBalance::currencyTypedThenPgDn_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("list") << int(Qt::Key_PageDown);
+    QTest::newRow("export") << int(Qt::Key_F11);
+}
+void TestTrialBalance::currencyTypedThenPgDn()
+{
+    QFETCH(int, key);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TFokonyviKivonatParameter p;
+    TFokonyviKivonatSzuresFM d(p);
+    std::optional<TFokonyviKivonatParameter> exported;
+    d.OnExport = [&exported](const TFokonyviKivonatParameter &e) { exported = e; };
+    QVERIFY(showActive(d));
+    QCOMPARE(d.DevizanemEdit->text(), QStringLiteral("HUF"));
+    d.DevizanemEdit->setFocus();
+    d.DevizanemEdit->selectAll();
+    QTest::keyClicks(d.DevizanemEdit, QStringLiteral("EUR"));
+    QTest::keyClick(d.DevizanemEdit, Qt::Key(key));
+    const TFokonyviKivonatParameter &got = key == Qt::Key_F11 ? exported.value() : p;
+    QCOMPARE(got.DEVIZANEM, QStringLiteral("EUR"));
+    QCOMPARE(got.DEVIZANEV, QStringLiteral("Euró"));
+    if (key == Qt::Key_F11) {
+        // The dialog stays open with the focus back in the field.
+        QVERIFY(d.isVisible());
+        QCOMPARE(QApplication::focusWidget(), d.DevizanemEdit);
+    } else {
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+}
+
 void TestTrialBalance::workbookReadBack()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");

@@ -5,7 +5,9 @@
 #include "reports/listkinds.h"
 #include "reports/listrun.h"
 #include "data/storage/query.h"
+#include "printing/matrixprinter.h"
 #include "printing/previewform.h"
+#include "shell/settings.h"
 #include "modaldialog.h"
 #include "reportfixture.h"
 
@@ -96,6 +98,45 @@ private slots:
         QVERIFY(first.contains(QStringLiteral(";12")));
         QVERIFY(!first.contains(QStringLiteral("999")));
         QVERIFY(run.Printer.Document.Page(1).join(u'\n').contains(QStringLiteral(";13")));
+    }
+
+    // The printer settings reach the voucher print as they reach every list: character
+    // printing with its code page (852: the company name's "ó" is byte A2 there), the
+    // margins and the fixed list date in the header; graphic printing with no date says none.
+    void printerSettingsReachTheVoucherPrint()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        storeFixture(f);
+        TSetupData setup;
+        setup.Karakteres = true;
+        setup.Kodtabla = QStringLiteral("852");
+        setup.LeftMargin = 21;
+        setup.Datumozo = 2;
+        setup.ListaDatum = QDate(2024, 5, 6);
+        TListaData d;
+        d.CompanyName = QStringLiteral("Próba Kft.");
+        auto run = RunVoucherPrint(d, f.db(), setup, 2025, QStringLiteral("VE"), {"12"});
+        QVERIFY(run);
+        const TDocumentPages &doc = run->Printer.Document;
+        QVERIFY(doc.MatrixPrinting);
+        QCOMPARE(doc.MatrixCodePage, 2);
+        int left, top, right, bottom;
+        doc.GetMargins(left, top, right, bottom);
+        QCOMPARE(left, 21);
+        const QString page = doc.Page(0).join(u'\n');
+        QVERIFY2(page.contains(QStringLiteral("Készült: 2024. 05. 06.")), qPrintable(page));
+        const QByteArray job = MatrixJobBytes(doc);
+        QVERIFY(job.contains("Pr\xA2" "ba Kft."));
+        QVERIFY(!job.contains("Pr\xC3\xB3"));   // never the UTF-8 of ó
+
+        setup.Karakteres = false;
+        setup.Datumozo = 1;
+        TListaData graphic;
+        auto plain = RunVoucherPrint(graphic, f.db(), setup, 2025, QStringLiteral("VE"), {"12"});
+        QVERIFY(plain);
+        QVERIFY(!plain->Printer.Document.MatrixPrinting);
+        QVERIFY(!plain->Printer.Document.Page(0).join(u'\n').contains(QStringLiteral("Készült:")));
     }
 
     void previewAndCallerUsableAgain()

@@ -62,6 +62,7 @@ private slots:
     void pageDownAnswersYesWhereTheProgramAsks_data();
     void pageDownAnswersYesWhereTheProgramAsks();
     void titleBarCloseIsNo();
+    void captionFitsTheTitleBar();
     void showMessageNoThroughTheGui_data();
     void showMessageNoThroughTheGui();
     void inputThroughTheGui();
@@ -169,6 +170,23 @@ void TestMessageBox::keys()
     QTest::keyClick(box.focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(box.result(), result);
     QCOMPARE(box.isVisible(), result == -1);
+}
+
+// A short text under the catalogue's caption ("Mirovan - Kettős könyvvitel v…"): the box is
+// wide enough for the whole caption written bold, with room left for the title bar's icon and
+// buttons (a window manager cuts a caption wider than its window).
+void TestMessageBox::captionFitsTheTitleBar()
+{
+    MessageRequest request = catalogueRequest(1004);
+    request.text = u"Igen?"_s;
+    QVERIFY(request.caption.startsWith(u"Mirovan - Kettős könyvvitel"_s));
+    TUserMessageBox box(request);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QFont bold = box.font();
+    bold.setBold(true);
+    QVERIFY2(box.width() >= QFontMetrics(bold).horizontalAdvance(request.caption) + 100,
+             qPrintable(QStringLiteral("%1 for \"%2\"").arg(box.width()).arg(request.caption)));
 }
 
 void TestMessageBox::arrowsMoveFocus()

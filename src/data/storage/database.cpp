@@ -4,11 +4,13 @@
 #include <cstring>
 #include "data/schema.h"
 #include "data/storage/filter.h"
+#include "data/storage/sharedfolder.h"
 
 #include <QDate>
 #include <QStringEncoder>
 #include <QFile>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -118,10 +120,12 @@ void mvLeft(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, reinterpret_cast<const char *>(p), end, SQLITE_TRANSIENT);
 }
 
-QString uriFor(const QString &path, bool create)
+// noLocks: a folder whose locks fail is read without them (the company is read-only there).
+QString uriFor(const QString &path, bool create, bool noLocks = false)
 {
     QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
     uri += create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw");
+    if (noLocks) uri += QStringLiteral("&nolock=1");
     return uri;
 }
 
@@ -510,7 +514,7 @@ void tuneSqlite()
 
 } // namespace
 
-bool CompanyDatabase::openConnection(const QString &path, bool create)
+bool CompanyDatabase::openConnection(const QString &path, bool create, bool noLocks)
 {
     tuneSqlite();
     close();
@@ -518,7 +522,7 @@ bool CompanyDatabase::openConnection(const QString &path, bool create)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-        db.setDatabaseName(uriFor(path, create));
+        db.setDatabaseName(uriFor(path, create, noLocks));
         if (!db.open()) {
             setError(DataErrorKind::Sql, db.lastError().text());
             db = QSqlDatabase();
@@ -535,6 +539,12 @@ bool CompanyDatabase::openConnection(const QString &path, bool create)
     return true;
 }
 
+QString CompanyDatabase::lockPathOf(const QString &databasePath)
+{
+    const QFileInfo info(databasePath);
+    return info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".lock");
+}
+
 bool CompanyDatabase::open(const QString &companyPath, const QString &commonPath)
 {
     if (!QFileInfo(companyPath).isFile()) {
@@ -545,37 +555,80 @@ bool CompanyDatabase::open(const QString &companyPath, const QString &commonPath
         setError(DataErrorKind::NotOpen, QStringLiteral("missing file %1").arg(commonPath));
         return false;
     }
-    if (!openConnection(companyPath, false)) return false;
-    if (!configure()) {
+    // The locks of both folders are probed before SQLite takes any of its own.
+    LockCheck locks = checkLocks(lockPathOf(companyPath));
+    if (!commonPath.isEmpty()) {
+        const LockCheck common = checkLocks(lockPathOf(commonPath));
+        if (common.result > locks.result) locks = common;
+    }
+    if (!openConnection(companyPath, false, locks.result == LockCheck::ReadOnly)) return false;
+    m_lockCheck = locks;
+    auto fail = [&](const QString &path) {
         DataError e = m_error;
+        if (!path.isEmpty()) e.text = QStringLiteral("%1: %2").arg(path, e.text);
         close();
         m_error = e;
         return false;
-    }
+    };
+    if (!settleJournal(QStringLiteral("main"), companyPath)) return fail(QString());
+    if (!configure()) return fail(QString());
     if (!commonPath.isEmpty()) {
-        if (!exec(QStringLiteral("ATTACH DATABASE ? AS common"), {uriFor(commonPath, false)})) {
-            DataError e = m_error;
-            close();
-            m_error = e;
-            return false;
-        }
+        if (!exec(QStringLiteral("ATTACH DATABASE ? AS common"),
+                  {uriFor(commonPath, false, locks.result == LockCheck::ReadOnly)}))
+            return fail(QString());
+        if (!settleJournal(QStringLiteral("common"), commonPath)) return fail(QString());
         bool ok = false;
         scalar(QStringLiteral("SELECT count(*) FROM common.sqlite_master"), {}, &ok);
-        if (!ok || !exec(QStringLiteral("PRAGMA common.journal_mode=WAL"))) {
-            DataError e = m_error;
-            e.text = QStringLiteral("%1: %2").arg(commonPath, e.text);
-            close();
-            m_error = e;
+        if (!ok || !exec(QStringLiteral("PRAGMA common.synchronous=FULL"))) return fail(commonPath);
+        m_commonPath = commonPath;
+        m_commonLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("common"), lockPathOf(commonPath));
+    }
+    m_mainLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("main"), lockPathOf(companyPath));
+    return true;
+}
+
+bool CompanyDatabase::settleJournal(const QString &schemaName, const QString &path)
+{
+    QString why;
+    const JournalKind wanted = journalFor(QFileInfo(path).absolutePath(), &why);
+    const std::optional<JournalKind> stored = storedJournal(path);
+    // A file that is not a database is reported by the read after this.
+    if (!stored && QFileInfo(path).size() > 0) return true;
+    JournalKind use = wanted;
+    // The journal mode changes only while this connection has the database alone: no other
+    // session holds a byte of its lock file, and the first byte is held here meanwhile, so no
+    // session comes in during the change. Where locks fail, nobody can be told apart.
+    LockFile guard;
+    if (stored && *stored != wanted) {
+        const bool alone = m_lockCheck.result != LockCheck::ReadOnly && guard.open(lockPathOf(path))
+                           && !guard.isAnyLockedByOther()
+                           && guard.lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Exclusive);
+        if (!alone) {
+            if (wanted == JournalKind::Rollback) {
+                setError(DataErrorKind::OtherJournal,
+                         QStringLiteral("%1 is in use in WAL mode, which %2 cannot share")
+                             .arg(QDir::toNativeSeparators(path), why));
+                return false;
+            }
+            // The others run with the rollback journal, which this host can share with them.
+            use = *stored;
+        }
+    }
+    const QString mode = QString::fromLatin1(journalModeName(use));
+    if (stored == JournalKind::Wal && use == JournalKind::Rollback
+        && !exec(QStringLiteral("PRAGMA %1.wal_checkpoint(TRUNCATE)").arg(schemaName)))
+        return false;
+    bool ok = false;
+    const QString now = scalar(QStringLiteral("PRAGMA %1.journal_mode=%2").arg(schemaName, mode), {}, &ok).toString();
+    if (!ok) return false;
+    if (now.compare(mode, Qt::CaseInsensitive) != 0) {
+        // Someone came in after all: a share never runs on in WAL mode.
+        if (use == JournalKind::Rollback) {
+            setError(DataErrorKind::OtherJournal,
+                     QStringLiteral("%1 stays in %2 mode").arg(QDir::toNativeSeparators(path), now));
             return false;
         }
-        m_commonPath = commonPath;
-        QString lock = QFileInfo(commonPath).absolutePath() + u'/'
-                       + QFileInfo(commonPath).completeBaseName() + QStringLiteral(".lock");
-        m_commonLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("common"), lock);
     }
-    QString lock = QFileInfo(companyPath).absolutePath() + u'/'
-                   + QFileInfo(companyPath).completeBaseName() + QStringLiteral(".lock");
-    m_mainLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("main"), lock);
     return true;
 }
 
@@ -584,14 +637,13 @@ sqlite3 *CompanyDatabase::handle() const { return m_handle; }
 bool CompanyDatabase::openOrCreate(const QString &path)
 {
     if (!openConnection(path, true)) return false;
-    if (!configure()) {
+    if (!settleJournal(QStringLiteral("main"), path) || !configure()) {
         DataError e = m_error;
         close();
         m_error = e;
         return false;
     }
-    QString lock = QFileInfo(path).absolutePath() + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral(".lock");
-    m_mainLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("main"), lock);
+    m_mainLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("main"), lockPathOf(path));
     return true;
 }
 
@@ -604,9 +656,10 @@ bool CompanyDatabase::configure()
         m_error.text = QStringLiteral("%1: %2").arg(m_companyPath, m_error.text);
         return false;
     }
-    // FULL: a commit waits until its log frames are on the disk, so a voucher the user saw
-    // stored survives a power cut, not only a crash of the program.
-    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=FULL"))
+    // FULL: a commit waits until its log frames (or, with the rollback journal, the journal and
+    // then the database file) are on the disk, so a voucher the user saw stored survives a
+    // power cut, not only a crash of the program. (The journal was settled before.)
+    if (!exec(QStringLiteral("PRAGMA synchronous=FULL"))
         || !exec(QStringLiteral("PRAGMA temp_store=MEMORY"))
         // Checkpoints are the only writes that wait for the disk in this mode; running them
         // every 64 MB of log instead of every 4 MB keeps bulk stores and imports fast; the last
@@ -673,6 +726,7 @@ void CompanyDatabase::close()
     m_readOnly = false;
     m_companyPath.clear();
     m_commonPath.clear();
+    m_lockCheck = {};
 }
 
 namespace {
@@ -996,7 +1050,12 @@ bool CompanyDatabase::backupTo(const QString &targetPath, const QString &schemaN
     if (b) sqlite3_backup_finish(b);
     bool ok = rc == SQLITE_DONE;
     if (!ok) setError(DataErrorKind::Sql, QString::fromUtf8(sqlite3_errmsg(dst)));
-    if (ok) sqlite3_exec(dst, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // The copy runs with the journal of the folder it lies in.
+    if (ok) {
+        const QByteArray mode = QByteArray("PRAGMA journal_mode=")
+                                + journalModeName(journalFor(QFileInfo(targetPath).absolutePath()));
+        sqlite3_exec(dst, mode.constData(), nullptr, nullptr, nullptr);
+    }
     sqlite3_close(dst);
     if (!ok) QFile::remove(targetPath);
     return ok;

@@ -1,7 +1,9 @@
 #pragma once
 // One connection to an open company: the company database as "main", the common tables
 // attached as "common". Several processes may have the same company open: the databases run
-// in WAL mode with a busy timeout, and every write is a short transaction.
+// in WAL mode with a busy timeout, and every write is a short transaction. On a network share
+// (or where the machine setting asks for it) they run with the rollback journal instead, which
+// the processes of several hosts can share (see sharedfolder.h).
 //
 // Every SQL value is bound; table and column names come only from the program's table list.
 #include "data/storage/leases.h"
@@ -173,6 +175,7 @@ enum class DataErrorKind {
     Constraint,     // a unique key (for example the voucher key) would be stored twice
     Busy,           // the database stayed locked by another process beyond the busy timeout
     ReadOnly,       // the company was opened read-only
+    OtherJournal,   // another session has the database in the journal mode this folder cannot use
     UnknownField,   // a column name that the table does not have
     Sql             // any other database error
 };
@@ -195,8 +198,16 @@ public:
     // functions MV_UPPER, MV_LEFT and the program's own LIKE are registered on the connection. False with lastError() when a file
     // is missing or is not a database.
     bool open(const QString &companyPath, const QString &commonPath);
+    // The company's folder decides the journal: a database in WAL mode is switched to the
+    // rollback journal on a share (its log checkpointed first) and back on a local disk, but
+    // only while no other session has it; while another has it in WAL mode a share refuses it
+    // (DataErrorKind::OtherJournal). Where locks fail the connection reads without them.
     // Opens or creates a database file alone (template building, new databases).
     bool openOrCreate(const QString &path);
+    // How the locks of the open databases' folders behave (the weaker of the two folders).
+    const LockCheck &lockCheck() const { return m_lockCheck; }
+    // The lock file beside a database file ("Mirovan.lock" beside "Mirovan.db").
+    static QString lockPathOf(const QString &databasePath);
     void close();
     bool isOpen() const;
 
@@ -301,7 +312,10 @@ public:
     static void setWriteWaitMs(int ms);
 
 private:
-    bool openConnection(const QString &path, bool create);
+    bool openConnection(const QString &path, bool create, bool noLocks = false);
+    // Puts a database of the connection ("main", "common") into the journal its folder needs.
+    bool settleJournal(const QString &schemaName, const QString &path);
+    LockCheck m_lockCheck;
     // BEGIN IMMEDIATE, waiting for the write lock up to writeWaitMs().
     bool beginWrite();
     bool m_waitingForWrite = false;

@@ -8,6 +8,10 @@
 #include <QSysInfo>
 #include <QSqlQuery>
 
+#include "data/storage/sharedfolder.h"
+
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -34,6 +38,28 @@ void LockFile::close()
     m_fd = -1;
 }
 
+namespace {
+LockFile::FailureSeam &failureSeam()
+{
+    static LockFile::FailureSeam seam;
+    return seam;
+}
+} // namespace
+
+void LockFile::setFailureSeam(FailureSeam seam) { failureSeam() = std::move(seam); }
+
+bool LockFile::control(int command, void *fl) const
+{
+    if (failureSeam())
+        if (const int fed = failureSeam()(m_path)) {
+            m_errno = fed;
+            return false;
+        }
+    if (::fcntl(m_fd, command, static_cast<struct flock *>(fl)) == 0) return true;
+    m_errno = errno;
+    return false;
+}
+
 bool LockFile::lock(qint64 offset, Mode mode)
 {
     if (m_fd < 0) return false;
@@ -43,7 +69,7 @@ bool LockFile::lock(qint64 offset, Mode mode)
     fl.l_start = offset;
     fl.l_len = 1;
     fl.l_pid = 0;
-    return ::fcntl(m_fd, F_OFD_SETLK, &fl) == 0;
+    return control(F_OFD_SETLK, &fl);
 }
 
 bool LockFile::isLockedByOther(qint64 offset, Mode probe) const
@@ -55,8 +81,51 @@ bool LockFile::isLockedByOther(qint64 offset, Mode probe) const
     fl.l_start = offset;
     fl.l_len = 1;
     fl.l_pid = 0;
-    if (::fcntl(m_fd, F_OFD_GETLK, &fl) != 0) return false;
+    if (!control(F_OFD_GETLK, &fl)) return false;
     return fl.l_type != F_UNLCK;
+}
+
+bool LockFile::isAnyLockedByOther() const
+{
+    if (m_fd < 0) return false;
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;   // to the end of the file and beyond
+    fl.l_pid = 0;
+    if (!control(F_OFD_GETLK, &fl)) return false;
+    return fl.l_type != F_UNLCK;
+}
+
+LockCheck checkLocks(const QString &lockPath)
+{
+    auto failed = [&](int err) {
+        return LockCheck{LockCheck::ReadOnly,
+                         QStringLiteral("a zárolás nem működik: %1 (%2)")
+                             .arg(QString::fromLocal8Bit(std::strerror(err)), err == ENOLCK ? QStringLiteral("ENOLCK")
+                                                                                          : QString::number(err))};
+    };
+    LockFile one, two;
+    if (!one.open(lockPath) || !two.open(lockPath)) return failed(errno);
+    const qint64 at = LeaseRegistry::ProbeOffset;
+    if (one.lock(at, LockFile::Mode::Exclusive)) {
+        // Through the second open the byte must show as taken.
+        const bool seen = two.isLockedByOther(at);
+        const int err = two.lastErrno();
+        one.lock(at, LockFile::Mode::Unlock);
+        if (!seen) {
+            if (err != 0) return failed(err);
+            return LockCheck{LockCheck::ReadOnly,
+                             QStringLiteral("a zárolás nem működik: egy zárolás nem látszik a másik megnyitáson át")};
+        }
+    } else if (one.lastErrno() != EAGAIN && one.lastErrno() != EACCES) {
+        return failed(one.lastErrno());
+    }
+    // (A conflict means another program probes at this moment: its lock was seen.)
+    const QString local = localOnlyLocksReason(folderMount(QFileInfo(lockPath).absolutePath()));
+    if (!local.isEmpty()) return LockCheck{LockCheck::ExclusiveOnly, local};
+    return LockCheck{};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -194,12 +263,13 @@ int LeaseRegistry::otherLiveSessions()
 
 bool LeaseRegistry::acquire(const QString &table, qint64 rowId)
 {
-    if (m_sessionId <= 0) {
-        m_db->setError(DataErrorKind::NotOpen, QStringLiteral("no session"));
-        return false;
-    }
+    // (A company read where locks fail has no session: it is read-only first of all.)
     if (m_db->isReadOnly()) {
         m_db->setError(DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only"));
+        return false;
+    }
+    if (m_sessionId <= 0) {
+        m_db->setError(DataErrorKind::NotOpen, QStringLiteral("no session"));
         return false;
     }
     Transaction tx(*m_db);

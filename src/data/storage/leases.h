@@ -12,6 +12,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class QSqlDatabase;
 
 namespace mvdata {
@@ -33,15 +35,41 @@ public:
     QString path() const { return m_path; }
 
     enum class Mode { Unlock, Shared, Exclusive };
-    // Non-blocking: false when another holder conflicts.
+    // Non-blocking: false when another holder conflicts (lastErrno() EAGAIN or EACCES) or the
+    // system cannot lock (ENOLCK and the like).
     bool lock(qint64 offset, Mode mode);
     // Whether some other open of the file holds a lock on that byte.
     bool isLockedByOther(qint64 offset, Mode probe = Mode::Exclusive) const;
+    // Whether some other open of the file holds a lock on any of its bytes.
+    bool isAnyLockedByOther() const;
+    // The error number of the last failed lock call.
+    int lastErrno() const { return m_errno; }
+
+    // Tests make the lock calls on a lock file fail with an error number (ENOLCK) here; 0
+    // lets the call through. An empty function removes it.
+    using FailureSeam = std::function<int(const QString &lockPath)>;
+    static void setFailureSeam(FailureSeam seam);
 
 private:
+    // One fcntl lock call on the file (fl: a struct flock), through the failure seam.
+    bool control(int command, void *fl) const;
     int m_fd = -1;
     QString m_path;
+    mutable int m_errno = 0;
 };
+
+// Whether the byte locks of a lock file keep the sessions of several workstations apart.
+struct LockCheck {
+    enum Result {
+        Shared,          // a lock taken through one open is seen through another
+        ExclusiveOnly,   // locks work, but only on this host: the company is for this program alone
+        ReadOnly         // locks fail: nothing can be kept apart, nothing is written
+    };
+    Result result = Shared;
+    QString reason;   // for the two others: why, in the user's words
+};
+// Probes the lock file (made when missing) with two opens of it and reads the mount's options.
+LockCheck checkLocks(const QString &lockPath);
 
 class LeaseRegistry {
 public:
@@ -81,6 +109,8 @@ public:
     // Lock byte of a session in the lock file.
     static qint64 sessionOffset(qint64 sessionId) { return 16 + sessionId; }
     static constexpr qint64 CompanyLockOffset = 0;
+    // The byte the lock probe takes for a moment.
+    static constexpr qint64 ProbeOffset = 8;
 
 private:
     CompanyDatabase *m_db;

@@ -1,6 +1,7 @@
 #include "shell/ui/fieldnavigation.h"
 
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +51,42 @@ bool MoveInOrder(const QList<QWidget *> &fields, QWidget *current, int step)
 
 } // namespace
 
+bool ChooseInRadioGroup(QRadioButton *button, bool forward)
+{
+    if (!button) return false;
+    // The group: its button group, or else the buttons that exclude each other by sharing the
+    // parent; in the order they were made, which is the order the form lays them out.
+    QList<QAbstractButton *> group;
+    if (button->group()) {
+        group = button->group()->buttons();
+    } else if (button->autoExclusive() && button->parentWidget()) {
+        const auto siblings = button->parentWidget()->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+        for (QRadioButton *b : siblings)
+            if (b->autoExclusive() && !b->group()) group << b;
+    }
+    const qsizetype at = group.indexOf(button);
+    const qsizetype n = group.size();
+    if (at < 0 || n < 2) return false;
+    for (qsizetype k = 1; k < n; ++k) {
+        QAbstractButton *b = group[((at + (forward ? k : -k)) % n + n) % n];
+        if (!b->isEnabled() || !b->isVisibleTo(button->window())) continue;
+        b->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        // click() rather than setChecked(): the form hears the choice as it hears a mouse
+        // click on it (its toggled and clicked handlers both run).
+        if (!b->isChecked()) b->click();
+        return true;
+    }
+    return false;
+}
+
+void RadioGroupKeys(QWidget *form)
+{
+    auto *keys = new TBiDirKeys(form);
+    keys->enterMoves = false;
+    keys->arrowsMove = false;
+    for (QRadioButton *r : form->findChildren<QRadioButton *>()) keys->attach(r);
+}
+
 TBiDirKeys::TBiDirKeys(QObject *parent) : QObject(parent) {}
 
 void TBiDirKeys::attach(QWidget *field)
@@ -88,6 +125,16 @@ bool TBiDirKeys::keyDown(QWidget *field, QKeyEvent *e)
         return arrowsMove && move(field, true);
     case Qt::Key_Up:
         return arrowsMove && move(field, false);
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // Left and Right choose within a radio group (Up and Down stay the field keys); at
+        // the ends of the group they go round. The key is consumed either way, so it never
+        // wanders to a neighbouring control by its position on the screen.
+        if (auto *radio = qobject_cast<QRadioButton *>(field)) {
+            ChooseInRadioGroup(radio, e->key() == Qt::Key_Right);
+            return true;
+        }
+        return false;
     case Qt::Key_Asterisk:
         if (starSetsToday && (e->modifiers() & Qt::KeypadModifier))
             if (auto *date = dynamic_cast<TodayField *>(field); date && date->SetToday()) return true;

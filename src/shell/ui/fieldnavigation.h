@@ -1,6 +1,7 @@
 #pragma once
 // Keyboard-first field navigation shared by every form: Enter and Down move to the next field,
-// Up to the previous one, and the key is consumed. The fields follow the form's tab order, or
+// Up to the previous one, and the key is consumed; in a radio group Left and Right choose the
+// previous and next button (Space chooses the focused one). The fields follow the form's tab order, or
 // a field order the form gives (then the move wraps around at the ends). A form adds its own
 // keys (F2 pickers and the like) through OnKey, which sees each key first; keypad '*' puts
 // today's date into a date field when the form asks for it.
@@ -10,11 +11,20 @@
 #include <functional>
 
 class QKeyEvent;
+class QRadioButton;
 class QWidget;
 
 // Moves the focus from `from` to the next (or previous) control of its window that takes the
 // focus by Tab. False when there is none.
 bool FocusNextControl(QWidget *from, bool forward);
+
+// Chooses the next (or previous) enabled button of `button`'s radio group, going round at the
+// ends, and gives it the focus. False when the group has no other button to choose.
+bool ChooseInRadioGroup(QRadioButton *button, bool forward);
+
+// For a form that moves through its fields by its own keys: Left and Right choose within each
+// of its radio groups as in every other form, and no other key of the form changes.
+void RadioGroupKeys(QWidget *form);
 
 // A field that keypad '*' can set to today (the date edit). False when it cannot take it now.
 class TodayField {

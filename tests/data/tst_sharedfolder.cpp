@@ -1,0 +1,316 @@
+// A company folder on a network share: the filesystem detection, the rollback journal and its
+// switch, the refusal while another session has the company in WAL mode, the lock probe, and
+// the machine setting that forces the rollback journal.
+#include "companyfixture.h"
+#include "data/storage/sharedfolder.h"
+#include "platform/inifile.h"
+#include "platform/scriptedinteraction.h"
+#include "shell/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <cerrno>
+#include <memory>
+
+using namespace mvdata;
+
+namespace {
+
+// Statfs types as the kernel headers define them (linux/magic.h, fs/smb, fs/fuse).
+constexpr quint64 Ext4 = 0xEF53, Tmpfs = 0x01021994, Xfs = 0x58465342, Nfs = 0x6969, Cifs = 0xFF534D42,
+                  Smb2 = 0xFE534D42, NineP = 0x01021997, Ceph = 0x00C36400, Fuse = 0x65735546;
+
+// Every folder under `root` lies on `mount`.
+void mountUnder(const QString &root, const FolderMount &mount)
+{
+    const QString canonical = QFileInfo(root).canonicalFilePath();
+    setFolderMountSeam([canonical, mount](const QString &folder) -> std::optional<FolderMount> {
+        if (folder == canonical || folder.startsWith(canonical + u'/')) return mount;
+        return std::nullopt;
+    });
+}
+
+} // namespace
+
+class TestSharedFolder : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<CompanyFixture> m_env;
+    TDGear *m_gear = nullptr;
+
+    QString path(const QString &rel) const { return m_env->root.filePath(rel); }
+    QString journal(const QString &schemaName)
+    {
+        return m_gear->database().scalar(QStringLiteral("PRAGMA %1.journal_mode").arg(schemaName)).toString();
+    }
+    // Starts the second user's program on "Dat001/", its databases on the rollback journal or
+    // left to its folder; its first answer is the caller's to read.
+    bool startOther(QProcess &other, bool rollback)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("MIROVAN_ROLLBACK_JOURNAL"));
+        if (rollback) env.insert(QStringLiteral("MIROVAN_ROLLBACK_JOURNAL"), QStringLiteral("1"));
+        other.setProcessEnvironment(env);
+        other.start(leaseHolderPath(), {m_env->root.path(), QStringLiteral("Dat001/")});
+        return other.waitForStarted();
+    }
+    void shareTheRoot() { mountUnder(m_env->root.path(), FolderMount{Nfs, QStringLiteral("nfs4"), QStringLiteral("rw,vers=4.2,local_lock=none")}); }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<CompanyFixture>();
+        QVERIFY2(m_env->ready(), qPrintable(m_env->error));
+        m_gear = &m_env->gear;
+    }
+    void cleanup()
+    {
+        m_env.reset();
+        setFolderMountSeam({});
+        LockFile::setFailureSeam({});
+    }
+
+    void detection_data()
+    {
+        QTest::addColumn<quint64>("type");
+        QTest::addColumn<QString>("fsName");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("network");
+        QTest::addColumn<bool>("localLocks");
+        QTest::newRow("ext4") << Ext4 << "ext4" << "rw,relatime" << "" << false;
+        QTest::newRow("tmpfs") << Tmpfs << "tmpfs" << "rw" << "" << false;
+        QTest::newRow("xfs") << Xfs << "xfs" << "rw" << "" << false;
+        QTest::newRow("nfs4") << Nfs << "nfs4" << "rw,vers=4.2,local_lock=none" << "NFS" << false;
+        QTest::newRow("nfs3 with lockd") << Nfs << "nfs" << "rw,vers=3,local_lock=none" << "NFS" << false;
+        QTest::newRow("nfs3 nolock") << Nfs << "nfs" << "rw,vers=3,nolock" << "NFS" << true;
+        QTest::newRow("nfs local_lock=posix") << Nfs << "nfs4" << "rw,local_lock=posix" << "NFS" << true;
+        QTest::newRow("cifs") << Cifs << "cifs" << "rw,vers=3.1.1" << "CIFS" << false;
+        QTest::newRow("cifs nobrl") << Cifs << "cifs" << "rw,nobrl" << "CIFS" << true;
+        QTest::newRow("smb2") << Smb2 << "smb3" << "rw" << "SMB2" << false;
+        QTest::newRow("9p") << NineP << "9p" << "rw,trans=virtio" << "9P" << false;
+        QTest::newRow("ceph") << Ceph << "ceph" << "rw" << "Ceph" << false;
+        QTest::newRow("sshfs") << Fuse << "fuse.sshfs" << "rw,user_id=0" << "FUSE" << true;
+        QTest::newRow("glusterfs") << Fuse << "fuse.glusterfs" << "rw" << "FUSE" << false;
+    }
+    void detection()
+    {
+        QFETCH(quint64, type);
+        QFETCH(QString, fsName);
+        QFETCH(QString, options);
+        QFETCH(QString, network);
+        QFETCH(bool, localLocks);
+        QCOMPARE(networkFilesystemName(type), network);
+        const FolderMount mount{type, fsName, options};
+        QCOMPARE(!localOnlyLocksReason(mount).isEmpty(), localLocks);
+        // The seam feeds the folder's mount to the journal choice.
+        mountUnder(m_env->root.path(), mount);
+        QCOMPARE(folderMount(path("Dat001")).type, type);
+        QCOMPARE(journalFor(path("Dat001")), network.isEmpty() ? JournalKind::Wal : JournalKind::Rollback);
+        QCOMPARE(journalFor(QDir::rootPath() + QStringLiteral("proc")), JournalKind::Wal);   // not fed: the system's
+    }
+
+    // A company copied from a local disk with its log not yet folded back is switched on the
+    // share: the log's rows are kept, and no log or index file is left.
+    void shareSwitchesACopiedWalCompany()
+    {
+        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat002/")));
+        {
+            CompanyDatabase local;
+            QVERIFY(local.open(path("Dat001/Mirovan.db"), QString()));
+            QVERIFY(local.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+            QVERIFY(addRow(local, QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "NAPLOBAN"}}));
+            QVERIFY(QFileInfo(path("Dat001/Mirovan.db-wal")).size() > 0);
+            // Copied while the program runs: the file, its log and its index.
+            for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+                QFile::remove(path("Dat002/Mirovan.db") + suffix);
+                QVERIFY(QFile::copy(path("Dat001/Mirovan.db") + suffix, path("Dat002/Mirovan.db") + suffix));
+            }
+        }
+        QCOMPARE(storedJournal(path("Dat002/Mirovan.db")), JournalKind::Wal);
+
+        shareTheRoot();
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat002/")));
+        QVERIFY(m_env->seam.messages.isEmpty());
+        QCOMPARE(journal(QStringLiteral("main")), QStringLiteral("delete"));
+        QCOMPARE(journal(QStringLiteral("common")), QStringLiteral("delete"));
+        QVERIFY(m_gear->DB_KtsgV.locate(QStringLiteral("KTSGVISELO"), {QStringLiteral("NAPLOBAN")}));
+        for (const QString &file : {QStringLiteral("Dat002/Mirovan.db"), QStringLiteral("Dat000K/Common.db")})
+            for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QVERIFY2(!QFile::exists(path(file) + suffix), qPrintable(file + suffix));
+        // Stored with the rollback journal, and still so after closing.
+        QVERIFY(addRow(m_gear->database(), QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "MEGOSZTVA"}}));
+        m_gear->CloseCompany();
+        QCOMPARE(storedJournal(path("Dat002/Mirovan.db")), JournalKind::Rollback);
+        QCOMPARE(storedJournal(path("Dat000K/Common.db")), JournalKind::Rollback);
+
+        // Back on a local disk with nobody else in, the log returns.
+        setFolderMountSeam({});
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat002/")));
+        QCOMPARE(journal(QStringLiteral("main")), QStringLiteral("wal"));
+        QCOMPARE(journal(QStringLiteral("common")), QStringLiteral("wal"));
+        QVERIFY(m_gear->DB_KtsgV.locate(QStringLiteral("KTSGVISELO"), {QStringLiteral("MEGOSZTVA")}));
+    }
+
+    // Another program has the company in WAL mode (on the file server's own disk): from the
+    // share it is refused by number, naming the folder, with nothing opened. Once that program
+    // has left, the share switches it.
+    void shareRefusedWhileAnotherHasItInWal()
+    {
+        QProcess other;
+        QVERIFY2(startOther(other, false), qPrintable(other.errorString()));
+        QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+
+        shareTheRoot();
+        QVERIFY(!m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY(!m_gear->isOpen());
+        QVERIFY(!m_gear->database().isOpen());
+        QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9012});
+        QVERIFY2(m_env->seam.messages.first().text.contains(QDir::toNativeSeparators(path("Dat001"))),
+                 qPrintable(m_env->seam.messages.first().text));
+        QCOMPARE(storedJournal(path("Dat001/Mirovan.db")), JournalKind::Wal);   // untouched
+
+        other.write("quit\n");
+        QVERIFY(other.waitForFinished());
+        m_env->seam.clear();
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QCOMPARE(journal(QStringLiteral("main")), QStringLiteral("delete"));
+        QVERIFY(m_env->seam.messages.isEmpty());
+    }
+
+    // The other way round a local program joins the share's sessions on their journal.
+    void localProgramJoinsTheRollbackJournal()
+    {
+        QProcess other;
+        QVERIFY2(startOther(other, true), qPrintable(other.errorString()));
+        QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+        QCOMPARE(storedJournal(path("Dat001/Mirovan.db")), JournalKind::Rollback);
+
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QCOMPARE(journal(QStringLiteral("main")), QStringLiteral("delete"));
+        QCOMPARE(journal(QStringLiteral("common")), QStringLiteral("delete"));
+        QVERIFY(m_env->seam.messages.isEmpty());
+        other.write("voucher HUF 0\n");
+        QCOMPARE(nextAnswer(other), QStringLiteral("WRITING"));
+        QCOMPARE(nextAnswer(other), QStringLiteral("STORED"));
+        QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej WHERE BIZONYSZAM='MASIK-1'")).toInt(), 1);
+        other.write("quit\n");
+        QVERIFY(other.waitForFinished());
+    }
+
+    // Where locks fail the company is read, never written; where they stay on this host it is
+    // this program's alone; where they work it is shared without a word.
+    void lockProbe_data()
+    {
+        QTest::addColumn<QString>("case_");
+        QTest::newRow("locks work") << "work";
+        QTest::newRow("fcntl fails with ENOLCK") << "enolck";
+        QTest::newRow("nfs mounted nolock") << "nolock";
+    }
+    void lockProbe()
+    {
+        QFETCH(QString, case_);
+        // The share's company runs with the rollback journal already.
+        shareTheRoot();
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        m_gear->CloseCompany();
+        const QString root = QFileInfo(m_env->root.path()).absoluteFilePath();
+        if (case_ == u"enolck")
+            LockFile::setFailureSeam([root](const QString &lockPath) { return lockPath.startsWith(root) ? ENOLCK : 0; });
+        if (case_ == u"nolock")
+            mountUnder(m_env->root.path(), FolderMount{Nfs, QStringLiteral("nfs"), QStringLiteral("rw,vers=3,nolock")});
+
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        const QString folder = QDir::toNativeSeparators(path("Dat001"));
+        TDGear second;
+        if (case_ == u"work") {
+            QVERIFY(m_env->seam.messages.isEmpty());
+            QVERIFY(!m_gear->isReadOnly() && !m_gear->isExclusive());
+            QVERIFY(second.OpenCompany(QStringLiteral("Dat001/"), false));
+        } else if (case_ == u"enolck") {
+            QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9013});
+            QVERIFY(m_env->seam.messages.first().text.contains(folder));
+            QVERIFY(m_env->seam.messages.first().text.contains(QStringLiteral("ENOLCK")));
+            QVERIFY(m_gear->isReadOnly());
+            QVERIFY(!addRow(m_gear->database(), QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "SEMMI"}}));
+            QVERIFY(m_gear->DB_Naplok.recordCount() > 0);   // read all the same
+            QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT count(*) FROM main.MvSession")).toInt(), 0);
+        } else {
+            QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9014});
+            QVERIFY(m_env->seam.messages.first().text.contains(folder));
+            QVERIFY(m_env->seam.messages.first().text.contains(QStringLiteral("nolock")));
+            QVERIFY(m_gear->isExclusive() && !m_gear->isReadOnly());
+            QVERIFY(addRow(m_gear->database(), QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "EGYEDUL"}}));
+            // Nobody else gets in, not even another session of this program.
+            QVERIFY(!second.OpenCompany(QStringLiteral("Dat001/"), false));
+        }
+    }
+
+    // On the folder the test itself runs in (a real share when TMPDIR points into one): the
+    // company runs with the journal the detection chose, and a second program either works
+    // beside this one (the share passes locks) or is kept out (they stay on this host).
+    void companyOnTheTestFolder()
+    {
+        const FolderMount mount = folderMount(m_env->root.path());
+        const QString network = networkFilesystemName(mount.type);
+        const QString localLocks = localOnlyLocksReason(mount);
+        qInfo("test folder: %s (statfs 0x%llx) %s%s", qPrintable(mount.fsName), mount.type,
+              qPrintable(network.isEmpty() ? QStringLiteral("local") : QStringLiteral("network: ") + network),
+              qPrintable(localLocks.isEmpty() ? QString() : QStringLiteral("; ") + localLocks));
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        const bool rollback = !network.isEmpty() || rollbackJournalForced();
+        QCOMPARE(journal(QStringLiteral("main")), rollback ? QStringLiteral("delete") : QStringLiteral("wal"));
+        QCOMPARE(journal(QStringLiteral("common")), rollback ? QStringLiteral("delete") : QStringLiteral("wal"));
+
+        QProcess other;
+        QVERIFY2(startOther(other, rollbackJournalForced()), qPrintable(other.errorString()));
+        if (!localLocks.isEmpty()) {
+            QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9014});
+            QVERIFY(m_gear->isExclusive());
+            QCOMPARE(nextAnswer(other), QStringLiteral("FAILED"));
+            QVERIFY(other.waitForFinished());
+            return;
+        }
+        QVERIFY(m_env->seam.messages.isEmpty());
+        QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+        // Both store at once: the other's write waits for this one's and nothing is lost.
+        Transaction tx(m_gear->database());
+        QVERIFY(tx.isActive());
+        QVERIFY(addRow(m_gear->database(), QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "ITT"}}));
+        other.write("voucher HUF 0\n");
+        QVERIFY(tx.commit());
+        QCOMPARE(nextAnswer(other), QStringLiteral("WRITING"));
+        QCOMPARE(nextAnswer(other), QStringLiteral("STORED"));
+        CompanyDatabase &db = m_gear->database();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej WHERE BIZONYSZAM='MASIK-1'")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Koltsegviselok WHERE KTSGVISELO='ITT'")).toInt(), 1);
+        other.write("quit\n");
+        QVERIFY(other.waitForFinished());
+    }
+
+    // The machine file's setting puts a local folder on the rollback journal.
+    void machineSettingForcesTheRollbackJournal()
+    {
+        QDir().mkpath(QFileInfo(MachineSettingsFilePath()).absolutePath());
+        QFile f(MachineSettingsFilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Alap]\nHalozatiAdatok=1\n");
+        f.close();
+        LoadSettings();
+        QVERIFY(SetupData().HalozatiAdatok);
+        QCOMPARE(journalFor(path("Dat001")), JournalKind::Rollback);
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QCOMPARE(journal(QStringLiteral("main")), QStringLiteral("delete"));
+        QCOMPARE(journal(QStringLiteral("common")), QStringLiteral("delete"));
+        // A backup copy made here runs with the same journal.
+        QVERIFY(m_gear->database().backupTo(path("Dat001/copy.db")));
+        QCOMPARE(storedJournal(path("Dat001/copy.db")), JournalKind::Rollback);
+        SaveSettings();
+        QVERIFY(!IniFile(MachineSettingsFilePath()).readString(QStringLiteral("Alap"), QStringLiteral("HalozatiAdatok")).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSharedFolder)
+#include "tst_sharedfolder.moc"
