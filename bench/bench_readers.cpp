@@ -2,8 +2,9 @@
 // that growth shows: a reader that stays linear takes about four times as long at 4x, and the
 // `<name>_growth` line prints that ratio (4.0 is linear; quadratic would be 16). Beside each
 // reader the same input is walked by the bare library underneath (Qt's file and text calls,
-// the standard sort) at the same size, and `<name>_ratio` is ours over that floor at 4x.
-// Each figure is the median of three runs. Figures: `name value unit`, one a line.
+// the standard sort) at the same size, with its own growth (`<name>_bare_growth`: what
+// memory and caches alone make of 4x), and `<name>_ratio` is ours over that floor at 4x.
+// Each figure is the median of five runs. Figures: `name value unit`, one a line.
 //   saved_list_load      a saved list of 250 / 1,000 pages (62 lines each) loaded by key;
 //                        bare: the file read, decoded and cut into lines
 //   matrix_page          one page of 25,000 / 100,000 text and line items made a raw
@@ -42,7 +43,7 @@ double median(QList<double> values)
 double timeMs(const std::function<void()> &work)
 {
     QList<double> runs;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         t.start();
         work();
@@ -55,17 +56,17 @@ double timeMs(const std::function<void()> &work)
 void measure(const char *name, int small, const std::function<std::function<void()>(int size)> &ours,
              const std::function<std::function<void()>(int size)> &bare)
 {
-    double oursSmall = 0, oursLarge = 0, bareLarge = 0;
+    double oursSmall = 0, oursLarge = 0, bareSmall = 0, bareLarge = 0;
     for (const int size : {small, 4 * small}) {
         const double o = timeMs(ours(size));
         const double b = timeMs(bare(size));
         std::printf("%s_%d_ms %.2f ms\n", name, size, o);
         std::printf("%s_%d_bare_ms %.2f ms\n", name, size, b);
         (size == small ? oursSmall : oursLarge) = o;
-        if (size != small)
-            bareLarge = b;
+        (size == small ? bareSmall : bareLarge) = b;
     }
     std::printf("%s_growth %.2f x\n", name, oursLarge / std::max(oursSmall, 1e-3));
+    std::printf("%s_bare_growth %.2f x\n", name, bareLarge / std::max(bareSmall, 1e-3));
     std::printf("%s_ratio %.2f x\n", name, oursLarge / std::max(bareLarge, 1e-3));
 }
 
