@@ -6,6 +6,7 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <limits>
 #include <utility>
@@ -16,6 +17,19 @@ bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
+
+// Names in the order added, each only the first time it comes in any case. The names seen
+// are kept case-folded in a hash, so a file of many sections or keys is listed in one pass.
+struct FirstOfEachName {
+    QStringList list;
+    QSet<QString> seen;
+    void add(const QString &name)
+    {
+        const qsizetype before = seen.size();
+        seen.insert(name.toCaseFolded());
+        if (seen.size() != before) list << name;
+    }
+};
 
 // How long a writer waits for another program to finish writing the same file.
 constexpr int LockWaitMs = 10000;
@@ -81,6 +95,10 @@ bool IniFile::load(const QString &path)
     clear();
     m_fileName = path;
     m_fileExisted = false;
+    if (m_linksRefused && QFileInfo(path).isSymLink()) {
+        m_error = QStringLiteral("The file %1 is a link").arg(path);
+        return false;
+    }
     QFile f(path);
     if (!f.exists()) return true;
     if (!f.open(QIODevice::ReadOnly)) {
@@ -164,22 +182,20 @@ bool IniFile::valueExists(const QString &section, const QString &key) const
 
 QStringList IniFile::sections() const
 {
-    QStringList out;
-    for (const Section &s : m_sections) {
-        if (!s.hasHeader) continue;
-        if (!out.contains(s.name, Qt::CaseInsensitive)) out << s.name;
-    }
-    return out;
+    FirstOfEachName names;
+    for (const Section &s : m_sections)
+        if (s.hasHeader) names.add(s.name);
+    return names.list;
 }
 
 QStringList IniFile::keys(const QString &section) const
 {
-    QStringList out;
+    FirstOfEachName names;
     if (const Section *s = findSection(section)) {
         for (const Line &l : s->lines)
-            if (l.isKey && !out.contains(l.key, Qt::CaseInsensitive)) out << l.key;
+            if (l.isKey) names.add(l.key);
     }
-    return out;
+    return names.list;
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
@@ -402,6 +418,12 @@ bool IniFile::lockForWrite(const QString &path, QLockFile &lock)
         m_error = QStringLiteral("The file %1 is locked by another program").arg(path);
         return false;
     }
+    // Looked at under the lock, just before the file is read again and replaced: the atomic
+    // writer would follow a link to its target.
+    if (m_linksRefused && QFileInfo(path).isSymLink()) {
+        m_error = QStringLiteral("The file %1 is a link").arg(path);
+        return false;
+    }
     return true;
 }
 
@@ -463,9 +485,11 @@ bool IniFile::saveChangedKeys()
     if (!mergeInto(m_fileName, &merged)) return false;
     QString name = m_fileName;
     mv::TextCodec codec = m_writeCodec;
+    const bool linksRefused = m_linksRefused;
     *this = std::move(merged);
     m_fileName = name;
     m_writeCodec = codec;
+    m_linksRefused = linksRefused;
     m_changes.clear();
     return true;
 }

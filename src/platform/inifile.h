@@ -28,8 +28,12 @@ public:
     explicit IniFile(const QString &path);
 
     // Reads the file. A missing file gives an empty INI and true; false only when an existing
-    // file cannot be read. The path is kept for save().
+    // file cannot be read (or is a refused link). The path is kept for save().
     bool load(const QString &path);
+    // With links refused, a file that is a symbolic link (even a dangling one) is neither read
+    // nor written through: for files kept in a folder of the data root, where a link planted
+    // in place of the file could lead anywhere.
+    void setLinksRefused(bool refused) { m_linksRefused = refused; }
     // Parses text already read (bytes in UTF-8 or Windows-1250, detected).
     void loadFromData(const QByteArray &data);
     void clear();
@@ -125,6 +129,7 @@ private:
 
     QString m_fileName;
     bool m_fileExisted = false;
+    bool m_linksRefused = false;
     QString m_error;
     mv::TextCodec m_readCodec = mv::TextCodec::Utf8;
     mv::TextCodec m_writeCodec = mv::TextCodec::Utf8;

@@ -3,7 +3,9 @@
 #include "printing/pagescript.h"
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -82,6 +84,10 @@ QByteArray TMatrixPrinter::EndPage()
 
 QByteArray TMatrixPrinter::encode(const QString &text) const
 {
+    // Plain ASCII (the blanks that move the head, most texts) is the same in every code page:
+    // no converter is needed for it.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
     // The no-break space is looked at before transliteration: "á" becomes byte 160 in both
     // DOS code pages and must not turn into a blank.
     if (CodePage != 1 && CodePage != 2) {
@@ -327,13 +333,16 @@ QList<TPrintSor> ReadMatrixItems(const QStringList &Lines, unsigned Rules)
             const int y1 = TMatrixPrinter::ParseNumber(a.value(1), 0);
             const int x2 = TMatrixPrinter::ParseNumber(a.value(2), 0);
             const int y2 = TMatrixPrinter::ParseNumber(a.value(3), 0);
-            if (y1 != y2 || x1 >= x2)
+            // Nothing left of the page's edge prints: the line starts there at the earliest,
+            // which also keeps its length within range for any coordinates.
+            const int from = std::max(x1, 0);
+            if (y1 != y2 || from >= x2)
                 break;
             TPrintSor item;
             item.line = true;
-            item.x = x1;
+            item.x = from;
             item.y = y1;
-            item.width = x2 - x1;
+            item.width = x2 - from;
             item.fontSize = size;
             item.fontStyle = style;
             items.append(item);
@@ -373,40 +382,68 @@ QList<TPrintSor> ReadMatrixItems(const QStringList &Lines, unsigned Rules)
 
 void OrderMatrixItems(QList<TPrintSor> &Items, unsigned Rules)
 {
+    // The order that exchanging neighbours pass after pass would settle on, reached with one
+    // sort. The items that move (texts, and lines too with SL) are ordered by y, then x, equal
+    // places keeping their order. A line that does not move keeps its order among the other
+    // lines and is only pushed back: it stands after every text that stood before it (and
+    // every text placed before those), and after every text placed above or left of it, since
+    // such texts move forward past it.
     const bool linesMove = Rules & mrSL;
+    const auto before = [](const TPrintSor &a, const TPrintSor &b) {
+        return a.y < b.y || (a.y == b.y && a.x < b.x);
+    };
+    const auto moves = [&](const TPrintSor &item) { return linesMove || !item.line; };
     const qsizetype n = Items.size();
-    // Each pass stops after the first round that moved something; a page whose immovable
-    // lines keep exchanging with texts is cut off after a bound instead of looping.
-    const qsizetype maxPasses = n * n + 16;
-    for (qsizetype pass = 0; pass < maxPasses; ++pass) {
-        bool moved = false;
-        for (qsizetype i = 0; i < n && !moved; ++i) {
-            const int ny = Items.at(i).y;
-            const int nx = Items.at(i).x;
-            for (qsizetype j = i + 1; j < n; ++j) {
-                const TPrintSor &item = Items.at(j);
-                if (item.line && !linesMove)
-                    continue;
-                if (item.y < ny || (item.y == ny && item.x < nx)) {
-                    Items.swapItemsAt(j, j - 1);
-                    moved = true;
-                }
-            }
+    std::vector<qsizetype> sorted;
+    sorted.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i)
+        if (moves(Items.at(i)))
+            sorted.push_back(i);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](qsizetype a, qsizetype b) { return before(Items.at(a), Items.at(b)); });
+    std::vector<qsizetype> rank(size_t(n), -1);
+    for (size_t r = 0; r < sorted.size(); ++r)
+        rank[size_t(sorted[r])] = qsizetype(r);
+
+    QList<TPrintSor> ordered;
+    ordered.reserve(n);
+    size_t next = 0;          // the first sorted text not yet placed
+    qsizetype lastRank = -1;  // the highest place of a text read so far
+    for (qsizetype i = 0; i < n; ++i) {
+        if (rank[size_t(i)] >= 0) {
+            lastRank = std::max(lastRank, rank[size_t(i)]);
+            continue;
         }
-        if (!moved)
-            return;
+        const TPrintSor &line = Items.at(i);
+        const auto above = std::lower_bound(sorted.begin(), sorted.end(), line, [&](qsizetype t, const TPrintSor &l) {
+            return before(Items.at(t), l);
+        });
+        const size_t place = std::max({next, size_t(above - sorted.begin()), size_t(lastRank + 1)});
+        for (; next < place; ++next)
+            ordered.append(Items.at(sorted[next]));
+        ordered.append(line);
     }
+    for (; next < sorted.size(); ++next)
+        ordered.append(Items.at(sorted[next]));
+    Items = std::move(ordered);
 }
 
 void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, TMatrixPrinter &printer)
 {
     const unsigned rules = document.MatrixRules;
     QList<TPrintSor> items = ReadMatrixItems(Lines, rules);
-    // What stands beyond the page's far edges is not printed: the head would be fed and moved
-    // there blank by blank, megabytes of bytes for one coordinate out of range.
+    // What stands off the page is not printed: beyond its far edges the head would be fed and
+    // moved there blank by blank, megabytes of bytes for one coordinate out of range; above or
+    // left of it there is no place to print. A line reaching over the right edge is cut there.
     const TPageSize page = PageLayoutSize(document.PageLayout);
     const int lastY = document.MatrixScriptLevel == 0 ? page.height : int(page.height / 10.0 / LineGrid);
-    items.removeIf([&](const TPrintSor &item) { return item.x > page.width || item.y > lastY; });
+    items.removeIf([&](const TPrintSor &item) {
+        return item.x < 0 || item.x > page.width || item.y < 0 || item.y > lastY
+            || (item.line && item.x >= page.width);
+    });
+    for (TPrintSor &item : items)
+        if (item.line)
+            item.width = std::min(item.width, page.width - item.x);
     document.GetMargins(printer.MarginLeft, printer.MarginTop, printer.MarginRight, printer.MarginBottom);
     OrderMatrixItems(items, rules);
     printer.SetLineHeight(LineGrid);

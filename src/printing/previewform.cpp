@@ -374,11 +374,10 @@ void TPreviewForm::SavedListItem(int Tag, const QString &Caption)
     TParametersGroupDialog dialog(menu.GroupWord, false, menu.NoDefault, menu.ModifyOnly, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (dialog.Action() == TParametersGroupMenu::ActionDelete) {
-        m_savedLists->Delete(name);
-    } else if (!m_savedLists->Modify(name)) {
+    const bool done = dialog.Action() == TParametersGroupMenu::ActionDelete ? m_savedLists->Delete(name)
+                                                                             : m_savedLists->Modify(name);
+    if (!done && !m_savedLists->LastError().isEmpty())
         ShowError(m_savedLists->LastError(), QStringLiteral("Hiba"));
-    }
 }
 
 void TPreviewForm::keyPressEvent(QKeyEvent *event)
@@ -428,7 +427,7 @@ void TPreviewForm::done(int result)
 {
     if (m_document)
         m_search.RemoveMarks(*m_document);
-    if (KeepLastList && m_savedLists && m_document)
-        m_savedLists->SaveLast();
+    if (KeepLastList && m_savedLists && m_document && !m_savedLists->SaveLast())
+        ShowError(m_savedLists->LastError(), QStringLiteral("Hiba"));
     QDialog::done(result);
 }

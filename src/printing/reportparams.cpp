@@ -3,10 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-TParametersINIClass::TParametersINIClass(const QString &FileName)
+TParametersINIClass::TParametersINIClass(const QString &FileName, bool RefuseLinks)
     : m_fileName(FileName)
 {
     QDir().mkpath(QFileInfo(FileName).absolutePath());
+    m_ini.setLinksRefused(RefuseLinks);
     m_ini.load(FileName);
     RefreshGroups();
 }
@@ -85,6 +86,14 @@ void TParametersINIClass::WriteValue(const QString &Key, const QString &Value)
     flush();
 }
 
+void TParametersINIClass::WriteValues(const QList<QPair<QString, QString>> &Values)
+{
+    if (m_currentGroup.isEmpty()) return;
+    for (const auto &kv : Values)
+        m_ini.writeString(m_currentGroup, kv.first, kv.second);
+    flush();
+}
+
 void TParametersINIClass::ReadValue(const QString &Key, const QString &Default, QString &Value) const
 {
     if (m_currentGroup.isEmpty()) return;
@@ -135,8 +144,8 @@ QString TParametersINIClass::FindGroup(const QString &Name) const
 
 // ---- Menu logic ---------------------------------------------------------------------------
 
-TParametersGroupMenu::TParametersGroupMenu(const QString &FileName, const QString &SaveCaption_)
-    : TParametersINIClass(FileName)
+TParametersGroupMenu::TParametersGroupMenu(const QString &FileName, const QString &SaveCaption_, bool RefuseLinks)
+    : TParametersINIClass(FileName, RefuseLinks)
     , SaveCaption(SaveCaption_.isEmpty() ? QStringLiteral("Paraméterek mentése...") : SaveCaption_)
 {
 }

@@ -20,8 +20,9 @@ public:
     static inline const QString ReservedSection = QStringLiteral("BelsoParameter");
     static inline const QString DefaultGroupKey = QStringLiteral("DefaultGroupName");
 
-    // Creates the file's folder when missing and reads the groups.
-    explicit TParametersINIClass(const QString &FileName);
+    // Creates the file's folder when missing and reads the groups. With RefuseLinks a file
+    // that is a symbolic link is neither read nor written (IniFile::setLinksRefused).
+    explicit TParametersINIClass(const QString &FileName, bool RefuseLinks = false);
     virtual ~TParametersINIClass() = default;
 
     // True for a trimmed, non-empty name that is not the reserved section and holds none of
@@ -42,6 +43,8 @@ public:
 
     // Into the current group's section (the file is written); nothing without a current group.
     void WriteValue(const QString &Key, const QString &Value);
+    // Several keys and values so, the file written once.
+    void WriteValues(const QList<QPair<QString, QString>> &Values);
     // The current group's value of Key, or Default when the key is missing; without a current
     // group Value is left as the caller initialised it.
     void ReadValue(const QString &Key, const QString &Default, QString &Value) const;
@@ -98,7 +101,7 @@ public:
         bool IsSeparator = false;
     };
 
-    TParametersGroupMenu(const QString &FileName, const QString &SaveCaption = QString());
+    TParametersGroupMenu(const QString &FileName, const QString &SaveCaption = QString(), bool RefuseLinks = false);
 
     // One entry per group but HiddenGroup, in the order of Groups; with fewer than 20 groups a
     // separator and the save item follow.

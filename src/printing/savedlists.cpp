@@ -48,7 +48,7 @@ QString boolText(bool value)
 } // namespace
 
 TSavedLists::TSavedLists(const QString &IndexFile)
-    : m_menu(std::make_unique<TParametersGroupMenu>(IndexFile, QStringLiteral("Lista mentése...")))
+    : m_menu(std::make_unique<TParametersGroupMenu>(IndexFile, QStringLiteral("Lista mentése..."), true))
 {
     m_menu->HiddenGroup = LastListGroup;
     m_menu->GroupWord = QStringLiteral("Lista");
@@ -63,7 +63,7 @@ QString TSavedLists::Folder() const
     return QFileInfo(IndexFile()).absolutePath();
 }
 
-QString TSavedLists::ListFilePath(const QString &Folder, const QString &FileName)
+QString TSavedLists::PlainListFilePath(const QString &Folder, const QString &FileName)
 {
     const QString name = FileName.trimmed();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
@@ -74,17 +74,37 @@ QString TSavedLists::ListFilePath(const QString &Folder, const QString &FileName
     const QString path = QDir::cleanPath(folder + QLatin1Char('/') + name);
     if (QFileInfo(path).absolutePath() != folder)
         return QString();
-    // A link (even a dangling one) is never read nor written through: it could lead anywhere.
-    // What stands there must resolve to a file of the folder itself.
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        return QString();
-    if (info.exists()) {
-        const QString realFolder = QFileInfo(folder).canonicalFilePath();
-        if (realFolder.isEmpty() || QFileInfo(info.canonicalFilePath()).absolutePath() != realFolder)
-            return QString();
-    }
     return path;
+}
+
+bool TSavedLists::LinkedOrOutside(const QString &Path)
+{
+    // A link (even a dangling one) is never read nor written through: it could lead anywhere.
+    // What stands there must resolve to a file of the folder itself. (The folder may itself be
+    // a link: it is compared as it resolves.)
+    const QFileInfo info(Path);
+    if (info.isSymLink())
+        return true;
+    if (!info.exists())
+        return false;
+    const QString realFolder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return realFolder.isEmpty() || QFileInfo(info.canonicalFilePath()).absolutePath() != realFolder;
+}
+
+QString TSavedLists::ListFilePath(const QString &Folder, const QString &FileName)
+{
+    const QString path = PlainListFilePath(Folder, FileName);
+    return path.isEmpty() || LinkedOrOutside(path) ? QString() : path;
+}
+
+QString TSavedLists::LinkedListText(const QString &Path)
+{
+    return QStringLiteral("A listafájl helyén hivatkozás áll: %1").arg(QFileInfo(Path).fileName());
+}
+
+QString TSavedLists::LinkedIndexText(const QString &Path)
+{
+    return QStringLiteral("A listák jegyzékfájlja helyén hivatkozás áll: %1").arg(QFileInfo(Path).fileName());
 }
 
 QString TSavedLists::NextFreeListFileName(const QString &IndexFile)
@@ -106,13 +126,23 @@ QByteArray TSavedLists::ListFileBytes(const TDocumentPages &Document)
     QString text;
     for (int p = 1; p <= Document.PageCount(); ++p) {
         text += QStringLiteral("<<PAGENUMBER=%1>>").arg(p) + Eol;
-        for (const QString &line : Document.Pages(p))
-            text += line + Eol;
+        for (const QString &line : Document.Pages(p)) {
+            // A line break inside a page line would read back as two lines, and a NUL marks a
+            // damaged file: each is kept as a blank. Every other character reads back as it is.
+            const qsizetype at = text.size();
+            text += line;
+            for (qsizetype i = at; i < text.size(); ++i) {
+                const QChar c = text.at(i);
+                if (c == QChar(0) || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                    text[i] = QLatin1Char(' ');
+            }
+            text += Eol;
+        }
     }
     return text.toUtf8();
 }
 
-void TSavedLists::PagesFromLines(const QStringList &Lines, TDocumentPages &Document)
+bool TSavedLists::PagesFromLines(const QStringList &Lines, TDocumentPages &Document)
 {
     QStringList collected;
     bool started = false;
@@ -128,6 +158,7 @@ void TSavedLists::PagesFromLines(const QStringList &Lines, TDocumentPages &Docum
     }
     if (started || !collected.isEmpty())
         Document.AddPage(collected);
+    return started;
 }
 
 bool TSavedLists::WriteListFile(const QString &Path, const TDocumentPages &Document, QString *Error)
@@ -135,7 +166,7 @@ bool TSavedLists::WriteListFile(const QString &Path, const TDocumentPages &Docum
     // The atomic writer follows a link to its target; a list is never written through one.
     if (QFileInfo(Path).isSymLink()) {
         if (Error)
-            *Error = QStringLiteral("A listafájl helyén hivatkozás áll.");
+            *Error = LinkedListText(Path);
         return false;
     }
     QSaveFile file(Path);
@@ -152,7 +183,7 @@ bool TSavedLists::ReadListFile(const QString &Path, TDocumentPages &Document, QS
 {
     if (QFileInfo(Path).isSymLink()) {
         if (Error)
-            *Error = QStringLiteral("A listafájl helyén hivatkozás áll.");
+            *Error = LinkedListText(Path);
         return false;
     }
     QFile file(Path);
@@ -162,15 +193,19 @@ bool TSavedLists::ReadListFile(const QString &Path, TDocumentPages &Document, QS
         return false;
     }
     const QByteArray bytes = file.readAll();
-    // A list file is text: control bytes below the tab (NUL among them) mean a damaged or
-    // foreign file, which is said so rather than shown as a blank list. (Escape sequences of
-    // matrix printers stand above them.)
-    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x09; })) {
+    // A list file is text with a page marker before its pages: a NUL, or text without a single
+    // marker, means a damaged or foreign file, which is said so rather than shown as a blank
+    // list. (Other control bytes are what the pages hold, printer codes among them.) An empty
+    // file is a list of no pages.
+    TDocumentPages pages;
+    if (bytes.contains('\0')
+        || (!PagesFromLines(SplitTextLines(mv::decodeDetected(bytes)), pages) && !bytes.isEmpty())) {
         if (Error)
             *Error = DamagedListText();
         return false;
     }
-    PagesFromLines(SplitTextLines(mv::decodeDetected(bytes)), Document);
+    for (int p = 1; p <= pages.PageCount(); ++p)
+        Document.AddPage(pages.Pages(p));
     return true;
 }
 
@@ -189,7 +224,12 @@ void TSavedLists::beforeSave()
     QString fileName;
     if (menu.Operation == TParametersGroupMenu::OpModify) {
         const QString old = menu.ReadValue(QStringLiteral("FILENEV"), QString(), QString());
-        const QString oldPath = ListFilePath(Folder(), old);
+        const QString oldPath = PlainListFilePath(Folder(), old);
+        if (!oldPath.isEmpty() && LinkedOrOutside(oldPath)) {
+            m_saveFailed = true;
+            m_lastError = LinkedListText(oldPath);
+            return;
+        }
         if (!oldPath.isEmpty() && QFileInfo(oldPath).isFile())
             fileName = QFileInfo(oldPath).fileName();
     }
@@ -232,8 +272,7 @@ void TSavedLists::beforeSave()
         {QStringLiteral("MATRIXCODEPAGE"), QString::number(d.MatrixCodePage)},
         {QStringLiteral("MATRIXPRINTERRULES"), MatrixRulesText(d.MatrixRules)},
     };
-    for (const auto &kv : keys)
-        menu.WriteValue(kv.first, kv.second);
+    menu.WriteValues(keys);
     if (!menu.LastWriteOk()) {
         m_saveFailed = true;
         m_lastError = QStringLiteral("A listák jegyzékfájlja nem írható.");
@@ -248,9 +287,20 @@ void TSavedLists::deleteListFile()
         QFile::remove(path);
 }
 
+bool TSavedLists::indexRefused()
+{
+    if (!LinkedOrOutside(IndexFile()))
+        return false;
+    m_lastError = LinkedIndexText(IndexFile());
+    return true;
+}
+
 QString TSavedLists::SaveAs(const QString &Name)
 {
     m_saveFailed = false;
+    m_lastError.clear();
+    if (indexRefused())
+        return QString();
     const QString saved = m_menu->SaveAsNew(Name.left(TParametersGroupMenu::MaxNameLength), false);
     if (saved.isEmpty() && m_lastError.isEmpty())
         m_lastError = QStringLiteral("A lista neve nem használható.");
@@ -260,17 +310,26 @@ QString TSavedLists::SaveAs(const QString &Name)
 bool TSavedLists::Modify(const QString &Name)
 {
     m_saveFailed = false;
+    m_lastError.clear();
+    if (indexRefused())
+        return false;
     return m_menu->RunGroupAction(Name, TParametersGroupMenu::ActionModify, false) && !m_saveFailed;
 }
 
 bool TSavedLists::Delete(const QString &Name)
 {
+    m_lastError.clear();
+    if (indexRefused())
+        return false;
     return m_menu->RunGroupAction(Name, TParametersGroupMenu::ActionDelete, false);
 }
 
 bool TSavedLists::SaveLast()
 {
     m_saveFailed = false;
+    m_lastError.clear();
+    if (indexRefused())
+        return false;
     if (!m_menu->FindGroup(LastListGroup).isEmpty())
         m_menu->DeleteGroup(LastListGroup);
     m_menu->Operation = TParametersGroupMenu::OpSaveNew;
@@ -281,24 +340,25 @@ bool TSavedLists::SaveLast()
 
 bool TSavedLists::LoadList(const QString &IndexFile, const QString &Group, TDocumentPages &Document, QString *Error)
 {
+    const auto fail = [&](const QString &why) {
+        if (Error)
+            *Error = why;
+        return false;
+    };
+    if (LinkedOrOutside(IndexFile))
+        return fail(LinkedIndexText(IndexFile));
     IniFile ini;
-    if (!ini.load(IndexFile)) {
-        if (Error)
-            *Error = ini.errorString();
-        return false;
-    }
+    ini.setLinksRefused(true);
+    if (!ini.load(IndexFile))
+        return fail(ini.errorString());
     const QString fileName = ini.readString(Group, QStringLiteral("FILENEV")).trimmed();
-    if (fileName.isEmpty()) {
-        if (Error)
-            *Error = QString();
-        return false;
-    }
-    const QString path = ListFilePath(QFileInfo(IndexFile).absolutePath(), fileName);
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        if (Error)
-            *Error = QStringLiteral("A listafájl nem létezik!");
-        return false;
-    }
+    if (fileName.isEmpty())
+        return fail(QString());
+    const QString path = PlainListFilePath(QFileInfo(IndexFile).absolutePath(), fileName);
+    if (!path.isEmpty() && LinkedOrOutside(path))
+        return fail(LinkedListText(path));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return fail(QStringLiteral("A listafájl nem létezik!"));
     Document.MatrixScriptLevel = ParseScriptNumber(ini.readString(Group, QStringLiteral("MATRIXSCRIPTLEVEL"), QStringLiteral("0")));
     const QString name = ini.readString(Group, QStringLiteral("DOCUMENTNAME"));
     if (!name.isEmpty())
@@ -310,14 +370,13 @@ bool TSavedLists::LoadList(const QString &IndexFile, const QString &Group, TDocu
     Document.Clear();
     if (!ReadListFile(path, Document, Error))
         return false;
-    // The index tells how many pages were saved: a file that holds fewer was cut short.
+    // The index tells how many pages were saved: a file that holds fewer was cut short. A file
+    // of no pages is a list only when the index says so.
     bool counted = false;
     const int pages = ini.readString(Group, QStringLiteral("PAGECOUNT")).trimmed().toInt(&counted);
-    if (counted && Document.PageCount() != pages) {
+    if (counted ? Document.PageCount() != pages : Document.PageCount() == 0) {
         Document.Clear();
-        if (Error)
-            *Error = DamagedListText();
-        return false;
+        return fail(DamagedListText());
     }
     return true;
 }

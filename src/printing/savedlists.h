@@ -8,8 +8,10 @@
 //
 // A list file name read from an index file must name a plain file inside the index file's
 // folder; anything else ("..\x", "/etc/x", "a/b") is refused, so a damaged or hostile index
-// never reads, writes or deletes a file elsewhere. A new list takes the first free number and
-// every list file is written atomically.
+// never reads, writes or deletes a file elsewhere. The index file and the list files are held
+// to one rule: one that is a symbolic link (even a dangling one), or resolves outside the
+// folder, is neither read nor written, and the refusal says so (the folder itself may be a
+// link). A new list takes the first free number and every list file is written atomically.
 #include "printing/pagedocument.h"
 #include "printing/reportparams.h"
 
@@ -37,10 +39,13 @@ public:
     // Matrix code page written with a saved list.
     int MatrixCodePage = 1;
 
+    // Every operation below is refused (LastError() naming the file) while the index file is
+    // a link.
     // Saves the document as a new list under Name (" (n)" appended when it exists); the name
     // it was saved under, empty when nothing was saved (see LastError()).
     QString SaveAs(const QString &Name);
-    // Rewrites the list file of an existing list (its file reused) and its keys.
+    // Rewrites the list file of an existing list (its file reused) and its keys; refused when
+    // that file is a link.
     bool Modify(const QString &Name);
     // Deletes a list: its file (when its name is safe and it exists) and its section.
     bool Delete(const QString &Name);
@@ -49,32 +54,43 @@ public:
     QString LastError() const { return m_lastError; }
 
     // The path of list file `FileName` in `Folder`, or an empty text when the name is not a
-    // plain file name inside the folder.
+    // plain file name inside the folder, or what stands there is a link or resolves outside it.
     static QString ListFilePath(const QString &Folder, const QString &FileName);
+    // The same by the name alone: what stands there is not looked at.
+    static QString PlainListFilePath(const QString &Folder, const QString &FileName);
+    // True when the file at `Path` is a symbolic link (even a dangling one) or, existing,
+    // resolves to a file outside the folder it is named in.
+    static bool LinkedOrOutside(const QString &Path);
+    // The refusals of a linked list file and index file, naming the file.
+    static QString LinkedListText(const QString &Path);
+    static QString LinkedIndexText(const QString &Path);
     // The first name "<index base><3 digits>.lst" that does not exist in the folder; an empty
     // text when all thousand are taken.
     static QString NextFreeListFileName(const QString &IndexFile);
 
-    // The list file's text for the pages of `Document` and the reverse.
+    // The list file's text for the pages of `Document` and the reverse. A NUL, CR or LF inside
+    // a page line is written as a blank; every other character reads back as written.
     static QByteArray ListFileBytes(const TDocumentPages &Document);
     // Cuts lines into pages at "<<PAGENUMBER=n>>" markers (n above 0); lines before the first
-    // marker form a page of their own, two markers in a row an empty page.
-    static void PagesFromLines(const QStringList &Lines, TDocumentPages &Document);
+    // marker form a page of their own, two markers in a row an empty page. False when there
+    // was not a single marker.
+    static bool PagesFromLines(const QStringList &Lines, TDocumentPages &Document);
     static bool WriteListFile(const QString &Path, const TDocumentPages &Document, QString *Error);
-    // Refuses a link, and a file that holds control bytes below the tab, NUL among them
-    // (DamagedListText()).
+    // Refuses a link (LinkedListText()), and a file that holds a NUL or, not empty, holds not
+    // a single page marker (DamagedListText()); nothing is added to `Document` then.
     static bool ReadListFile(const QString &Path, TDocumentPages &Document, QString *Error);
     static QString DamagedListText();
 
     // Loads saved list `Group` of `IndexFile` into `Document` (its pages and the settings kept
     // with it: script level, document name, page layout, form-feed flags, matrix rules).
-    // False with a message in *Error when the list has no file, the file is missing, its name
-    // points outside the folder (or is a link), or the file is damaged (not a list file, or
-    // fewer or more pages than the index says).
+    // False with a message in *Error when the index or the list file is a link, the list has
+    // no file (an empty message), the file is missing or its name points outside the folder,
+    // or the file is damaged (not a list file, or fewer or more pages than the index says).
     static bool LoadList(const QString &IndexFile, const QString &Group, TDocumentPages &Document,
                          QString *Error);
 
 private:
+    bool indexRefused();
     void beforeSave();
     void deleteListFile();
 

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace {
 
 const QString SecHeader = QStringLiteral("Fejlec");
@@ -464,38 +466,43 @@ QString TESzDokumentum::EvaluateExpression(const QString &Expression, bool *InRa
         if (c.isDigit() || QStringLiteral("()*+,-/").contains(c) || (c == u';' && s.isEmpty()))
             s.append(c);
     }
-    for (;;) {
-        // The first "(" of the deepest level and the ")" after it.
-        int depth = 0, best = -1, bestDepth = 0;
-        for (int i = 0; i < s.size(); ++i) {
-            if (s.at(i) == u'(') {
-                ++depth;
-                if (depth > bestDepth) {
-                    bestDepth = depth;
-                    best = i;
-                }
-            } else if (s.at(i) == u')') {
-                --depth;
-            }
-        }
-        if (best < 0)
-            break;
-        const int close = int(s.indexOf(u')', best));
-        if (close < 0) {
-            s.remove(best, 1);  // an unclosed group: the "(" alone goes
+    // Each bracketed group is worked out from the inside out and its value stands in its
+    // place, in one pass: an open group's text is collected on a stack and a ")" replaces the
+    // innermost open group by its value. A "(" that stands where more ")" than "(" came before
+    // it is no group and stays as it is; a ")" that closes nothing goes, and so does the "("
+    // of a group that is never closed.
+    std::vector<QString> open;  // the texts of the open groups, the innermost last
+    QString top;                // the text outside every group
+    qsizetype balance = 0;      // "(" read less ")" read
+    const auto current = [&]() -> QString & { return open.empty() ? top : open.back(); };
+    for (const QChar c : std::as_const(s)) {
+        if (c == u'(') {
+            if (balance++ >= 0)
+                open.emplace_back();
+            else
+                top.append(c);
             continue;
         }
+        if (c != u')') {
+            current().append(c);
+            continue;
+        }
+        --balance;
+        if (open.empty())
+            continue;
         bool inRange = true;
-        const QString value = Calculate(s.mid(best + 1, close - best - 1), &inRange);
+        const QString value = Calculate(open.back(), &inRange);
         if (!inRange) {
             if (InRange)
                 *InRange = false;
             return QString();
         }
-        s = s.left(best) + value + s.mid(close + 1);
+        open.pop_back();
+        current().append(value);
     }
-    s.remove(u')');
-    return Calculate(s, InRange);
+    for (const QString &unclosed : open)
+        top.append(unclosed);
+    return Calculate(top, InRange);
 }
 
 // ---- Layout ------------------------------------------------------------------------------

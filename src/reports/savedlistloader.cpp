@@ -82,6 +82,7 @@ bool TListaBetoltesFM::eventFilter(QObject *watched, QEvent *event)
 void TListaBetoltesFM::ListSavedLists()
 {
     m_indexFile.clear();
+    m_refusal.clear();
     ListaMentesekListBox->clear();
     m_groups.clear();
     m_lastListRow = -1;
@@ -94,12 +95,18 @@ void TListaBetoltesFM::ListSavedLists()
     ListaMentesekListBox->addItems(entries.texts);
     m_groups = entries.groups;
     m_lastListRow = entries.lastListRow;
+    m_refusal = entries.refusal;
     if (!m_groups.isEmpty()) ListaMentesekListBox->setCurrentRow(0);
 }
 
 void TListaBetoltesFM::LoadChosen()
 {
     const int row = ListaMentesekListBox->currentRow();
+    // A family whose index is refused offers nothing: Enter says why.
+    if (!m_refusal.isEmpty()) {
+        ShowWarning(m_refusal, QStringLiteral("Figyelmeztetés"));
+        return;
+    }
     if (m_indexFile.isEmpty() || row < 0 || row >= m_groups.size()) return;
     QString error;
     if (!LoadSavedList(m_indexFile, m_groups[row], m_kind, m_document, &error)) {

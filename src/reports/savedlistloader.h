@@ -41,6 +41,7 @@ private:
     int m_kind = 0;
     QStringList m_groups;
     int m_lastListRow = -1;
+    QString m_refusal;  // why the family's index is not read, when it is not
     TDocumentPages m_document;
 };
 

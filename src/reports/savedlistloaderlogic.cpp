@@ -46,7 +46,12 @@ QString LastListEntryText()
 TSavedListEntries ReadSavedListEntries(const QString &indexFile)
 {
     TSavedListEntries out;
+    if (TSavedLists::LinkedOrOutside(indexFile)) {
+        out.refusal = TSavedLists::LinkedIndexText(indexFile);
+        return out;
+    }
     IniFile ini;
+    ini.setLinksRefused(true);
     if (!QFileInfo(indexFile).isFile() || !ini.load(indexFile)) return out;
     QStringList named;
     for (const QString &section : ini.sections()) {

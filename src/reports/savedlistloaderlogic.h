@@ -24,11 +24,12 @@ QString LastListEntryText();
 
 // The saved lists of an index file: the shown texts and the section each one loads. The last
 // shown list ("##UTOLSO##") comes first under LastListEntryText(); a missing or unreadable
-// index offers nothing.
+// index offers nothing, and an index that is a link is not read: `refusal` says why.
 struct TSavedListEntries {
     QStringList texts;
     QStringList groups;
     int lastListRow = -1;
+    QString refusal;
 };
 TSavedListEntries ReadSavedListEntries(const QString &indexFile);
 

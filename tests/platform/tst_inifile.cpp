@@ -24,6 +24,45 @@ private slots:
         QCOMPARE(ini.readString("ÁRFOLYAM", "éRTÉK"), QString("x"));
     }
 
+    // A name that comes again in another case is listed once, as first written, in the
+    // file's order; the same for the keys of a section.
+    void namesListedOnceInOrder()
+    {
+        IniFile ini;
+        ini.loadFromData("[Őszi]\nA=1\na=2\nÉv=3\n[Tavaszi]\n[ŐSZI]\nB=4\n[őszi (1)]\n[tavaszi]\n[Nyári]\nÉV=5\n");
+        QCOMPARE(ini.sections(), (QStringList{"Őszi", "Tavaszi", "őszi (1)", "Nyári"}));
+        QCOMPARE(ini.keys("ŐSZI"), (QStringList{"A", "Év"}));
+    }
+
+    // With links refused a file that is a link is neither read nor replaced: the file it
+    // leads to keeps its bytes, and a dangling link's target is not created.
+    void linksRefused()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("target.ini");
+        const QByteArray bytes("[Kint]\nKulcs=1\n");
+        QVERIFY(writeTestFile(target, bytes));
+        for (const QString &to : {target, dir.filePath("missing.ini")}) {
+            const QString link = dir.filePath("link.ini");
+            QFile::remove(link);
+            QVERIFY(QFile::link(to, link));
+            IniFile ini;
+            ini.setLinksRefused(true);
+            QVERIFY(!ini.load(link));
+            QVERIFY(ini.sections().isEmpty());
+            ini.writeString("Bent", "Kulcs", "2");
+            QVERIFY(!ini.saveChangedKeys());
+            QVERIFY(!ini.save());
+            QVERIFY(QFileInfo(link).isSymLink());
+        }
+        QCOMPARE(readTestFile(target), bytes);
+        QVERIFY(!QFile::exists(dir.filePath("missing.ini")));
+        // Without the refusal a link is followed, as before.
+        QFile::remove(dir.filePath("link.ini"));
+        QVERIFY(QFile::link(target, dir.filePath("link.ini")));
+        QVERIFY(IniFile(dir.filePath("link.ini")).sectionExists("Kint"));
+    }
+
     void rewriteKeepsOrderCommentsAndUnknownKeys()
     {
         const QByteArray original =

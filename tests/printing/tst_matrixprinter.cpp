@@ -23,6 +23,42 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
+// The ordering the one sort stands for, as neighbours exchanged pass after pass: a pass takes
+// the positions in turn and stops after the first round that moved something; in the round of
+// position i every later item (a line only with SL) placed above, or on the same row left of,
+// the item noted at i is exchanged with its left neighbour. Quadratic and more: for small
+// pages only.
+void orderByPasses(QList<TPrintSor> &items, unsigned rules)
+{
+    const qsizetype n = items.size();
+    for (qsizetype pass = 0; pass < n * n + 16; ++pass) {
+        bool moved = false;
+        for (qsizetype i = 0; i < n && !moved; ++i) {
+            const int ny = items.at(i).y, nx = items.at(i).x;
+            for (qsizetype j = i + 1; j < n; ++j) {
+                const TPrintSor &item = items.at(j);
+                if (item.line && !(rules & mrSL))
+                    continue;
+                if (item.y < ny || (item.y == ny && item.x < nx)) {
+                    items.swapItemsAt(j, j - 1);
+                    moved = true;
+                }
+            }
+        }
+        if (!moved)
+            return;
+    }
+}
+
+// The items' names in order: a text's text, "line@y" for a line.
+QStringList names(const QList<TPrintSor> &items)
+{
+    QStringList out;
+    for (const TPrintSor &i : items)
+        out << (i.line ? QStringLiteral("line@%1").arg(i.y) : i.text);
+    return out;
+}
+
 } // namespace
 
 class TestMatrixPrinter : public QObject
@@ -132,6 +168,70 @@ private slots:
         QCOMPARE(order.first(), QStringLiteral("T"));
     }
 
+    // Tricky small pages: equal places keep their order, a line without SL is pushed back by
+    // texts that move past it and keeps its order among lines. Expected orders worked out by
+    // hand:
+    // - "equal places": A and A2 share (100;100): A first as read; T above all, the line
+    //   (y 60) between T and the row of 100 with SL; without SL the line stood after B and A,
+    //   which move to the end of the order, so it goes after them all.
+    // - "two lines": texts A B C (row 100, by x) then D (row 200). L1 (y 10) stood after C, the
+    //   last of row 100: after C. L2 (y 300) stood after B and C, but D lies above it: after D.
+    void pagesOrderedAsByPasses_data()
+    {
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<uint>("rules");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList equal{"text=500;100;Left;B", "text=100;100;Left;A", "line=0;60;100;60;1",
+                                "text=100;50;Left;T", "text=100;100;Left;A2"};
+        QTest::newRow("equal places, SL") << equal << uint(DefaultMatrixRules)
+                                          << QStringList{"T", "line@60", "A", "A2", "B"};
+        QTest::newRow("equal places, no SL") << equal << uint(mrDENC) << QStringList{"T", "A", "A2", "B", "line@60"};
+        const QStringList twoLines{"text=900;100;Left;C", "line=0;10;100;10;1", "text=500;100;Left;B",
+                                   "line=0;300;100;300;1", "text=100;100;Left;A", "text=0;200;Left;D"};
+        QTest::newRow("two lines, no SL") << twoLines << uint(mrDENC)
+                                          << QStringList{"A", "B", "C", "line@10", "D", "line@300"};
+        QTest::newRow("two lines, SL") << twoLines << uint(DefaultMatrixRules)
+                                       << QStringList{"line@10", "A", "B", "C", "D", "line@300"};
+    }
+    void pagesOrderedAsByPasses()
+    {
+        QFETCH(QStringList, page);
+        QFETCH(uint, rules);
+        QFETCH(QStringList, expected);
+        QList<TPrintSor> items = ReadMatrixItems(page, rules);
+        QList<TPrintSor> byPasses = items;
+        OrderMatrixItems(items, rules);
+        orderByPasses(byPasses, rules);
+        QCOMPARE(names(items), expected);
+        QCOMPARE(names(byPasses), expected);
+    }
+
+    // Many small random pages, with few distinct places so that ties and lines meet often:
+    // the one sort gives the order of the passes, item for item.
+    void randomPagesOrderedAsByPasses()
+    {
+        QRandomGenerator random(4711);
+        for (int round = 0; round < 3000; ++round) {
+            QList<TPrintSor> items;
+            const int n = random.bounded(1, 14);
+            const int places = random.bounded(1, 6);
+            for (int k = 0; k < n; ++k) {
+                TPrintSor item;
+                item.line = random.bounded(3) == 0;
+                item.y = random.bounded(places);
+                item.x = random.bounded(2);
+                item.text = QString::number(k);
+                items << item;
+            }
+            for (const unsigned rules : {unsigned(mrDENC), unsigned(DefaultMatrixRules)}) {
+                QList<TPrintSor> sorted = items, byPasses = items;
+                OrderMatrixItems(sorted, rules);
+                orderByPasses(byPasses, rules);
+                QCOMPARE(names(sorted), names(byPasses));
+            }
+        }
+    }
+
     void textLeftOfTheHeadReturnsTheCarriage()
     {
         // Both texts on the 4 mm row 0 (A snapped up from 1 mm): the head ends B's 20 letters at
@@ -182,6 +282,13 @@ private slots:
         QTest::newRow("far right") << "text=99999999;100;Left;x";
         QTest::newRow("just past the bottom") << "text=40;2971;Left;x";
         QTest::newRow("line far down") << "line=0;2000000;2000;2000000;1";
+        // Above and left of the page there is no place either, and no coordinate wraps.
+        QTest::newRow("text left of the page") << "text=-5;100;Left;x";
+        QTest::newRow("text above the page") << "text=40;-1;Left;x";
+        QTest::newRow("text at the most negative place") << "text=-2147483648;-2147483648;Left;x";
+        QTest::newRow("line left of the page") << "line=-2147483648;100;0;100;1";
+        QTest::newRow("line above the page") << "line=0;-2147483648;100;-2147483648;1";
+        QTest::newRow("line starting at the right edge") << "line=2100;100;2147483647;100;1";
     }
     void coordinatesBeyondThePageClipped()
     {
@@ -190,6 +297,32 @@ private slots:
         QCOMPARE(pageBytes(page + QStringList{item}), pageBytes(page));
         // At the page's last row the item still prints.
         QVERIFY(pageBytes(page + QStringList{QStringLiteral("text=40;2970;Left;x")}).contains('x'));
+    }
+
+    // A line reaching over an edge of the page is cut at that edge, at any coordinates: from
+    // the most negative x it is the line from 0, to the largest x the line to the page's right
+    // edge (A4: 2100). Worked by hand: 0 to 1000 is 1000 / 10 / 2.55 = 39.2, 39 blanks; 0 to
+    // 2100 is 82.4 blanks, but (2100 / 10 + 6) / 2.55 = 84.7 passes 80, so 160 - 84.7: 75.
+    void linesCutAtThePageEdges_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<int>("blanks");
+        QTest::newRow("from the most negative x") << "line=-2147483648;100;1000;100;1" << "line=0;100;1000;100;1" << 39;
+        QTest::newRow("from a negative x") << "line=-500;100;1000;100;1" << "line=0;100;1000;100;1" << 39;
+        QTest::newRow("to the largest x") << "line=0;100;2147483647;100;1" << "line=0;100;2100;100;1" << 75;
+        QTest::newRow("over both edges") << "line=-2147483648;100;2147483647;100;1" << "line=0;100;2100;100;1" << 75;
+    }
+    void linesCutAtThePageEdges()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, cut);
+        QFETCH(int, blanks);
+        const QByteArray bytes = pageBytes({QStringLiteral("text=40;50;Left;a"), line});
+        QCOMPARE(bytes.toHex(' '), pageBytes({QStringLiteral("text=40;50;Left;a"), cut}).toHex(' '));
+        // The run of blanks after the underline's switch on.
+        const QByteArray run = hex("1B2D01") + QByteArray(blanks, ' ');
+        QVERIFY2(bytes.contains(run) && !bytes.contains(run + ' '), bytes.toHex(' ').constData());
     }
 
     // A long job shows the progress window; Esc there stops it before anything is written.

@@ -7,6 +7,7 @@
 #include "platform/scriptedinteraction.h"
 
 #include "modaldialog.h"
+#include "testfiles.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -356,6 +357,31 @@ private slots:
         TDocumentPages loaded;
         QVERIFY(TSavedLists::LoadList(index, TSavedLists::LastListGroup, loaded, nullptr));
         QCOMPARE(loaded.PageCount(), 2);
+    }
+
+    // The automatic save on close does not write through an index that is a link: the user
+    // is told, and the file the link leads to keeps its bytes.
+    void closingWithALinkedIndexSaysSo()
+    {
+        mv::ScriptedInteraction answers;
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("ListaMentesek"))));
+        const QString outside = dir.filePath(QStringLiteral("settings.ini"));
+        const QByteArray bytes("[Beallitas]\nKulcs=1\n");
+        QVERIFY(writeTestFile(outside, bytes));
+        const QString index = dir.filePath(QStringLiteral("ListaMentesek/LMNaploLista.ini"));
+        QVERIFY(QFile::link(outside, index));
+        TDocumentPages doc = twoPages();
+        {
+            TPreviewForm form;
+            QVERIFY(form.PrepareDocument(&doc, index));
+            form.show();
+            QTest::keyClick(&form, Qt::Key_Escape);
+        }
+        QCOMPARE(answers.messages.size(), 1);
+        QCOMPARE(answers.messages.first().text, TSavedLists::LinkedIndexText(index));
+        QCOMPARE(readTestFile(outside), bytes);
+        QVERIFY(QDir(dir.filePath(QStringLiteral("ListaMentesek"))).entryList({QStringLiteral("*.lst")}).isEmpty());
     }
 
     void savedListMenu_data()

@@ -1,5 +1,6 @@
 #include "printing/savedlists.h"
 #include "platform/inifile.h"
+#include "testfiles.h"
 
 #include <QtTest>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@ QByteArray fileBytes(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
 
 } // namespace
 
@@ -143,44 +145,166 @@ private slots:
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("lists/sub/secret.lst"))));
     }
 
-    // A list file that is a symbolic link is neither read nor written through, wherever it
-    // points; a dangling link's name is not taken for a new list either (writing there would
-    // create its target outside the folder).
-    void linksRefused()
+    // The index file and the list files are held to one rule: one that is a symbolic link,
+    // wherever it points (outside the folder, to another file inside it, nowhere), is neither
+    // read nor written through. Each operation either refuses with the link message naming
+    // the file or, when it needs no linked file, works beside the link; the link's target is
+    // never changed nor created.
+    void linkedFilesRefused_data()
     {
+        QTest::addColumn<QString>("linked");     // "index" or "list"
+        QTest::addColumn<QString>("target");     // "outside", "inside" or "dangling"
+        QTest::addColumn<QString>("operation");  // load, save as, modify, delete, last list
+        for (const char *linked : {"index", "list"})
+            for (const char *target : {"outside", "inside", "dangling"})
+                for (const char *operation : {"load", "save as", "modify", "delete", "last list"})
+                    QTest::addRow("%s %s, %s", linked, target, operation) << linked << target << operation;
+    }
+    void linkedFilesRefused()
+    {
+        QFETCH(QString, linked);
+        QFETCH(QString, target);
+        QFETCH(QString, operation);
         QTemporaryDir dir;
-        QDir().mkpath(dir.filePath(QStringLiteral("lists")));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("lists"))));
         const QString index = dir.filePath(QStringLiteral("lists/LMX.ini"));
-        const QString outside = dir.filePath(QStringLiteral("secret.lst"));
-        {
-            QFile f(outside);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("<<PAGENUMBER=1>>\r\nsecret\r\n");
+        const QString listFile = dir.filePath(QStringLiteral("lists/LMX000.lst"));
+        const QByteArray indexBytes("[Havi]\r\nFILENEV=LMX000.lst\r\nPAGECOUNT=1\r\n"
+                                    "[##UTOLSO##]\r\nFILENEV=LMX000.lst\r\nPAGECOUNT=1\r\n");
+        const QByteArray listBytes("<<PAGENUMBER=1>>\r\ntext=20;100;Left;titok\r\n");
+        const bool indexLinked = linked == QLatin1String("index");
+        const QByteArray targetBytes = indexLinked ? indexBytes : listBytes;
+        const QString suffix = indexLinked ? QStringLiteral(".ini") : QStringLiteral(".lst");
+        const QString targetPath = target == QLatin1String("outside") ? dir.filePath(QStringLiteral("outside") + suffix)
+            : target == QLatin1String("inside")                       ? dir.filePath(QStringLiteral("lists/LMX999") + suffix)
+                                                                      : dir.filePath(QStringLiteral("created") + suffix);
+        if (target != QLatin1String("dangling"))
+            QVERIFY(writeTestFile(targetPath, targetBytes));
+        if (indexLinked) {
+            QVERIFY(QFile::link(targetPath, index));
+            QVERIFY(writeTestFile(listFile, listBytes));
+        } else {
+            QVERIFY(writeTestFile(index, indexBytes));
+            QVERIFY(QFile::link(targetPath, listFile));
         }
-        QVERIFY(QFile::link(outside, dir.filePath(QStringLiteral("lists/LMX000.lst"))));
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("created.lst")), dir.filePath(QStringLiteral("lists/LMX001.lst"))));
-        IniFile ini(index);
-        ini.writeString(QStringLiteral("Kifelé"), QStringLiteral("FILENEV"), QStringLiteral("LMX000.lst"));
-        QVERIFY(ini.save());
-
-        TDocumentPages loaded;
-        QString error;
-        QVERIFY(!TSavedLists::LoadList(index, QStringLiteral("Kifelé"), loaded, &error));
-        QCOMPARE(loaded.PageCount(), 0);
-        QVERIFY(!TSavedLists::ReadListFile(dir.filePath(QStringLiteral("lists/LMX000.lst")), loaded, &error));
+        const QString linkPath = indexLinked ? index : listFile;
+        const QString refusal = indexLinked ? TSavedLists::LinkedIndexText(index) : TSavedLists::LinkedListText(listFile);
 
         const TDocumentPages doc = sampleDocument();
         TSavedLists lists(index);
         lists.SetDocument(&doc);
-        QVERIFY(lists.Modify(QStringLiteral("Kifelé")));
-        QCOMPARE(fileBytes(outside), QByteArray("<<PAGENUMBER=1>>\r\nsecret\r\n"));
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("created.lst"))));
-        // The list went to the first name that nothing stands on.
-        ini.load(index);
-        QCOMPARE(ini.readString(QStringLiteral("Kifelé"), QStringLiteral("FILENEV")), QStringLiteral("LMX002.lst"));
-        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("lists/LMX000.lst"))).isSymLink());
-        QVERIFY(!TSavedLists::WriteListFile(dir.filePath(QStringLiteral("lists/LMX001.lst")), doc, &error));
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("created.lst"))));
+        bool done = false;
+        QString error;
+        TDocumentPages loaded;
+        if (operation == QLatin1String("load")) {
+            done = TSavedLists::LoadList(index, QStringLiteral("Havi"), loaded, &error);
+            QCOMPARE(loaded.PageCount(), 0);
+        } else if (operation == QLatin1String("save as")) {
+            done = !lists.SaveAs(QStringLiteral("Új")).isEmpty();
+        } else if (operation == QLatin1String("modify")) {
+            done = lists.Modify(QStringLiteral("Havi"));
+        } else if (operation == QLatin1String("delete")) {
+            done = lists.Delete(QStringLiteral("Havi"));
+        } else {
+            done = lists.SaveLast();
+        }
+        if (error.isEmpty())
+            error = lists.LastError();
+
+        // A linked index refuses everything; a linked list file refuses what would read or
+        // rewrite it. A new list, the last list and a deletion need no linked list file: the
+        // new list goes to the next free name, the deletion leaves the link where it is.
+        const bool refused = indexLinked || operation == QLatin1String("load") || operation == QLatin1String("modify");
+        QCOMPARE(done, !refused);
+        QCOMPARE(error, refused ? refusal : QString());
+        if (!indexLinked && !refused && operation != QLatin1String("delete")) {
+            IniFile ini(index);
+            const QString group = operation == QLatin1String("save as") ? QStringLiteral("Új") : TSavedLists::LastListGroup;
+            QCOMPARE(ini.readString(group, QStringLiteral("FILENEV")), QStringLiteral("LMX001.lst"));
+            QVERIFY(TSavedLists::LoadList(index, group, loaded, &error));
+            QCOMPARE(loaded.Pages(1), doc.Pages(1));
+        }
+        if (!indexLinked && operation == QLatin1String("delete"))
+            QVERIFY(!IniFile(index).sectionExists(QStringLiteral("Havi")));
+        // Nothing went through the link.
+        QVERIFY(QFileInfo(linkPath).isSymLink());
+        QCOMPARE(QFileInfo(linkPath).symLinkTarget(), QFileInfo(targetPath).absoluteFilePath());
+        if (target == QLatin1String("dangling"))
+            QVERIFY(!QFileInfo::exists(targetPath));
+        else
+            QCOMPARE(fileBytes(targetPath), targetBytes);
+        if (indexLinked)
+            QCOMPARE(fileBytes(listFile), listBytes);
+    }
+
+    // The folder of the lists may itself be a link: the files in it are its own.
+    void linkedFolderAllowed()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("real"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("lists"))));
+        const QString index = dir.filePath(QStringLiteral("lists/LMX.ini"));
+        const TDocumentPages doc = sampleDocument();
+        TSavedLists lists(index);
+        lists.SetDocument(&doc);
+        QCOMPARE(lists.SaveAs(QStringLiteral("Havi")), QStringLiteral("Havi"));
+        QVERIFY(lists.SaveLast());
+        TDocumentPages loaded;
+        QString error;
+        QVERIFY2(TSavedLists::LoadList(index, QStringLiteral("Havi"), loaded, &error), qPrintable(error));
+        QCOMPARE(loaded.PageCount(), 3);
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("real/LMX000.lst"))));
+    }
+
+    // A list of no pages is written as an empty file and reads back as such.
+    void emptyListReadsBack()
+    {
+        QTemporaryDir dir;
+        const QString index = dir.filePath(QStringLiteral("LMX.ini"));
+        const TDocumentPages empty;
+        TSavedLists lists(index);
+        lists.SetDocument(&empty);
+        QVERIFY(lists.SaveLast());
+        TDocumentPages loaded;
+        loaded.AddPage({QStringLiteral("text=1;1;Left;előző")});
+        QString error;
+        QVERIFY2(TSavedLists::LoadList(index, TSavedLists::LastListGroup, loaded, &error), qPrintable(error));
+        QCOMPARE(loaded.PageCount(), 0);
+    }
+
+    // What the writer writes the reader reads back: every character from 0 to 255 inside a
+    // page line returns as it was, but for NUL, CR and LF, which a line cannot hold and which
+    // are written as blanks. A row takes sixteen characters, one page line each.
+    void everyCharacterReadsBack_data()
+    {
+        QTest::addColumn<int>("first");
+        for (int first = 0; first <= 0xF0; first += 0x10)
+            QTest::addRow("%02X-%02X", first, first + 0x0F) << first;
+    }
+    void everyCharacterReadsBack()
+    {
+        QFETCH(int, first);
+        QTemporaryDir dir;
+        const QString index = dir.filePath(QStringLiteral("LMX.ini"));
+        QStringList written, expected;
+        for (int code = first; code < first + 0x10; ++code) {
+            const bool blank = code == 0 || code == '\r' || code == '\n';
+            const QChar back = blank ? QLatin1Char(' ') : QChar(code);
+            written << QStringLiteral("text=20;100;Left;a") + QChar(code) + QStringLiteral("b");
+            expected << QStringLiteral("text=20;100;Left;a") + back + QStringLiteral("b");
+        }
+        written << QStringLiteral("#PRINT ") + QChar(first + 1);  // a control ending a line
+        expected << QStringLiteral("#PRINT ") + (first + 1 == '\n' || first + 1 == '\r' ? QChar(u' ') : QChar(first + 1));
+        TDocumentPages doc;
+        doc.AddPage(written);
+        TSavedLists lists(index);
+        lists.SetDocument(&doc);
+        QCOMPARE(lists.SaveAs(QStringLiteral("Minden")), QStringLiteral("Minden"));
+        TDocumentPages loaded;
+        QString error;
+        QVERIFY2(TSavedLists::LoadList(index, QStringLiteral("Minden"), loaded, &error), qPrintable(error));
+        QCOMPARE(loaded.PageCount(), 1);
+        QCOMPARE(loaded.Pages(1), expected);
     }
 
     // A damaged list file says so instead of opening as a blank or partial list.
@@ -192,6 +316,16 @@ private slots:
         QTest::newRow("not a list") << QByteArray("PK\x03\x04 something else\r\n") << "1";
         QTest::newRow("cut short") << QByteArray("<<PAGENUMBER=1>>\r\na\r\n<<PAGENUMBER=2>>\r\nb\r\n") << "3";
         QTest::newRow("emptied") << QByteArray() << "2";
+        QTest::newRow("emptied, no page count") << QByteArray() << "";
+        // Files with no page marker at all are no lists, whatever the index says.
+        const QByteArray csv("Név;Összeg\r\nAlfa Bt.;1200\r\nBéta Kft.;300\r\n");
+        QTest::newRow("text file, one page") << csv << "1";
+        QTest::newRow("text file, no page count") << csv << "";
+        QTest::newRow("high bytes only") << QByteArray(300, '\xE9') << "1";
+        QByteArray noise;
+        for (int i = 1; i < 4096; ++i)
+            noise.append(char(1 + (i * 7919) % 255));  // every byte but NUL, no marker
+        QTest::newRow("binary without NUL") << noise << "1";
     }
     void damagedListsSaySo()
     {
@@ -206,7 +340,8 @@ private slots:
         }
         IniFile ini(index);
         ini.writeString(QStringLiteral("Sérült"), QStringLiteral("FILENEV"), QStringLiteral("LMX000.lst"));
-        ini.writeString(QStringLiteral("Sérült"), QStringLiteral("PAGECOUNT"), pageCount);
+        if (!pageCount.isEmpty())
+            ini.writeString(QStringLiteral("Sérült"), QStringLiteral("PAGECOUNT"), pageCount);
         QVERIFY(ini.save());
         TDocumentPages loaded;
         QString error;

@@ -40,6 +40,45 @@ bool storeVoucher(VoucherFixture &f, const QString &number, const QDate &date, c
     return v.Save();
 }
 
+// The bracket evaluation the one pass stands for, as it reads: the filtered text scanned
+// again and again for the first "(" of the deepest level, that group worked out and put in its
+// place, until no group is left; then the ")" left over go and the rest is worked out.
+// Quadratic in the depth: for short texts only.
+QString evaluateByRescans(const QString &expression, bool *inRange)
+{
+    *inRange = true;
+    QString s;
+    for (const QChar c : expression)
+        if (c.isDigit() || QStringLiteral("()*+,-/").contains(c) || (c == u';' && s.isEmpty()))
+            s.append(c);
+    for (;;) {
+        int depth = 0, best = -1, bestDepth = 0;
+        for (int i = 0; i < s.size(); ++i) {
+            if (s.at(i) == u'(') {
+                if (++depth > bestDepth) {
+                    bestDepth = depth;
+                    best = i;
+                }
+            } else if (s.at(i) == u')') {
+                --depth;
+            }
+        }
+        if (best < 0)
+            break;
+        const int close = int(s.indexOf(u')', best));
+        if (close < 0) {
+            s.remove(best, 1);
+            continue;
+        }
+        const QString value = TESzDokumentum::Calculate(s.mid(best + 1, close - best - 1), inRange);
+        if (!*inRange)
+            return QString();
+        s = s.left(best) + value + s.mid(close + 1);
+    }
+    s.remove(u')');
+    return TESzDokumentum::Calculate(s, inRange);
+}
+
 } // namespace
 
 class TestUserDocument : public QObject {
@@ -78,12 +117,44 @@ private slots:
         QTest::newRow("nested groups") << "((1+2)*(3+1))-2" << "10,00";
         QTest::newRow("letters dropped") << "ab(1+1)x*3" << "6,00";
         QTest::newRow("unclosed group") << "(2+3" << "5,00";
+        // Worked by hand: a "(" after more ")" than "(" opens no group and stays, the ")"
+        // before it goes: "(1+2" is left, whose "+" adds the 1 and 2 beside it.
+        QTest::newRow("stray close before a group") << ")(1+2)" << "(3,00";
+        // (1) is 1; the ")" after 2 closes nothing; the "(" after it opens nothing: "1+2*(3",
+        // where "*" lacks its right operand and "+" makes 3,00.
+        QTest::newRow("stray close in the middle") << "(1)+2)*(3" << "3,00*(3";
+        // Two unclosed groups: both "(" go, 1+2+3.
+        QTest::newRow("two unclosed groups") << "(1+(2+3" << "6,00";
+        // A group's value stands beside its neighbours: 2(3) reads 23.
+        QTest::newRow("value joins a digit") << "2(3)+1" << "24,00";
+        // 100,000 nested groups around 7: each is worked out once, inside out.
+        QTest::newRow("deep nesting") << QString(QString(100000, u'(') + u'7' + QString(100000, u')')) << "7";
     }
     void evaluateExpression()
     {
         QFETCH(QString, expression);
         QFETCH(QString, expected);
         QCOMPARE(TESzDokumentum::EvaluateExpression(expression), expected);
+    }
+
+    // Many short random texts of brackets, digits and signs: the one pass gives what the
+    // rescanning gave, the refusals (a value beyond the money range) included.
+    void evaluatedAsByRescans()
+    {
+        const QString alphabet = QStringLiteral("(((()))1289+-*/,;x");
+        QRandomGenerator random(1848);
+        for (int round = 0; round < 20000; ++round) {
+            QString text;
+            const int length = random.bounded(1, 24);
+            for (int k = 0; k < length; ++k)
+                text += alphabet.at(random.bounded(int(alphabet.size())));
+            if (round % 10 == 0)  // now and then a group beyond the money range
+                text.insert(random.bounded(int(text.size()) + 1), QStringLiteral("(99999999999*99999999999)"));
+            bool inRange = true, inRangeByRescans = true;
+            const QString value = TESzDokumentum::EvaluateExpression(text, &inRange);
+            QCOMPARE(value, evaluateByRescans(text, &inRangeByRescans));
+            QCOMPARE(inRange, inRangeByRescans);
+        }
     }
 
     void directivesFilled()

@@ -107,6 +107,34 @@ private slots:
         QVERIFY(dialog.isVisible());
     }
 
+    // A list file or an index that is a link is refused with the link message, which names
+    // it; nothing is shown.
+    void linkedFilesSaySo()
+    {
+        CompanyFixture f;
+        writeFile(m_dir->filePath(QStringLiteral("outside.lst")), "<<PAGENUMBER=1>>\r\ntext=40;100;Left;Titok\r\n");
+        writeFile(m_dir->filePath(QStringLiteral("LMPartner.ini")), "[Havi]\r\nFILENEV=LMPartner001.lst\r\n");
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("outside.lst")), m_dir->filePath(QStringLiteral("LMPartner001.lst"))));
+        writeFile(m_dir->filePath(QStringLiteral("outside.ini")), "[Havi]\r\nFILENEV=LMBankok001.lst\r\n");
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("outside.ini")), m_dir->filePath(QStringLiteral("LMBankok.ini"))));
+
+        TListaBetoltesFM dialog(m_dir->path());
+        dialog.show();
+        dialog.ListakListBox->setCurrentRow(familyRow(KindPartners));
+        QCOMPARE(dialog.ListaMentesekListBox->count(), 1);
+        QTest::keyClick(dialog.ListaMentesekListBox, Qt::Key_Return);
+        // The linked index is not read: its family offers nothing, and Enter says why.
+        dialog.ListakListBox->setCurrentRow(familyRow(KindBankVouchers));
+        QCOMPARE(dialog.ListaMentesekListBox->count(), 0);
+        QTest::keyClick(dialog.ListaMentesekListBox, Qt::Key_Return);
+
+        QCOMPARE(f.seam.messages.size(), 2);
+        QCOMPARE(f.seam.messages[0].text, QStringLiteral("A listafájl helyén hivatkozás áll: LMPartner001.lst"));
+        QCOMPARE(f.seam.messages[1].text, QStringLiteral("A listák jegyzékfájlja helyén hivatkozás áll: LMBankok.ini"));
+        QCOMPARE(f.seam.messages[1].caption, QStringLiteral("Figyelmeztetés"));
+        QCOMPARE(dialog.Document().PageCount(), 0);
+    }
+
     // The last shown list can be saved under a name from the preview; the list is read again
     // after the preview closes. A family without an index offers nothing and Enter does nothing.
     void lastListOffersSaving()
