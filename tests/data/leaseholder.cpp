@@ -6,6 +6,8 @@
 //   voucher <currency> <ms> stores a voucher header in that currency in a write it holds open
 //                           for <ms> milliseconds: "WRITING" once the write lock is held, then
 //                           "STORED" after the commit (or "REFUSED")
+//   read <ms>               holds a read of the vouchers open for <ms> milliseconds: "READING"
+//                           once the read has its snapshot, then "READ"
 //   half <currency>         stores a voucher header in a write that never ends: "HALF" once the
 //                           row is written (the test kills the program then)
 //   number <count>          stores <count> vouchers of journal VE in 2004 one by one, each
@@ -62,6 +64,16 @@ int main(int argc, char **argv)
             QThread::msleep(cmd[2].toULong());
             ok = ok && tx.commit();
             out << (ok ? "STORED\n" : "REFUSED\n") << Qt::flush;
+        } else if (cmd[0] == u"read" && cmd.size() == 2) {
+            // A report of another workstation: its read keeps the file's shared lock, which a
+            // commit on the rollback journal must wait for.
+            mvdata::CompanyDatabase &db = gear.database();
+            bool ok = db.exec(QStringLiteral("BEGIN"));
+            ok = ok && db.scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej")).isValid();
+            out << (ok ? "READING\n" : "REFUSED\n") << Qt::flush;
+            QThread::msleep(cmd[1].toULong());
+            ok = ok && db.exec(QStringLiteral("COMMIT"));
+            out << (ok ? "READ\n" : "REFUSED\n") << Qt::flush;
         } else if (cmd[0] == u"half" && cmd.size() == 2) {
             mvdata::Transaction tx(gear.database());
             mvdata::Table heads(&gear.database(), QStringLiteral("BizonylatFej"));

@@ -604,6 +604,29 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM main.MvSession")).toInt(), 1);
     }
 
+    // A store while another workstation's report reads for longer than one lock slice: the
+    // commit waits for the read (with the rollback journal it must; with WAL it need not) and
+    // stores within the write wait instead of failing when the first slice runs out.
+    void storeWaitsForALongRead()
+    {
+        QProcess other;
+        other.start(leaseHolderPath(), {m_root->path(), QStringLiteral("Dat001/")});
+        QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+        QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+        const int before = CompanyDatabase::writeWaitMs();
+        CompanyDatabase::setWriteWaitMs(30000);
+        // 6 s: longer than SQLite's own busy timeout of a statement (5 s).
+        other.write("read 6000\n");
+        QCOMPARE(nextAnswer(other), QStringLiteral("READING"));
+        addCostBearers({"OLVASAS"}, {"o"});
+        CompanyDatabase::setWriteWaitMs(before);
+        CompanyDatabase &db = m_gear->database();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Koltsegviselok WHERE KTSGVISELO='OLVASAS'")).toInt(), 1);
+        QCOMPARE(nextAnswer(other), QStringLiteral("READ"));
+        other.write("quit\n");
+        QVERIFY(other.waitForFinished());
+    }
+
     // Three users numbering vouchers of one journal at the same moment: every voucher stored,
     // each number once, none skipped, and the counter after the last.
     void usersNumberingAtOnce()

@@ -950,12 +950,15 @@ int CompanyDatabase::writeWaitMs() { return g_writeWaitMs; }
 
 void CompanyDatabase::setWriteWaitMs(int ms) { g_writeWaitMs = qMax(ms, 0); }
 
-bool CompanyDatabase::beginWrite()
+bool CompanyDatabase::beginWrite() { return execWaitingForWrite(QStringLiteral("BEGIN IMMEDIATE")); }
+
+bool CompanyDatabase::execWaitingForWrite(const QString &sql)
 {
     // Several users storing at once queue for the write lock. The first slice is waited
     // silently; after it the please-wait window shows while the wait goes on, up to the
     // write wait. A begin asked for while this one waits (the window lets events run) is
-    // refused at once instead of queueing behind itself.
+    // refused at once instead of queueing behind itself. With the rollback journal a commit
+    // waits the same way: it needs the readers of other workstations gone from the file.
     if (m_waitingForWrite) {
         setError(DataErrorKind::Busy, QStringLiteral("database is locked"));
         return false;
@@ -973,7 +976,7 @@ bool CompanyDatabase::beginWrite()
         // are short enough for it to stay drawn.
         const bool painting = windowOpened || IsWaitWindowOpen();
         sqlite3_busy_timeout(m_handle, int(qBound(qint64(0), left, qint64(painting ? WriteWaitPaintMs : WriteWaitSliceMs))));
-        ok = exec(QStringLiteral("BEGIN IMMEDIATE"));
+        ok = exec(sql);
         if (ok || m_error.kind != DataErrorKind::Busy || waited.elapsed() >= g_writeWaitMs) break;
         if (!onGuiThread) continue;
         if (!windowOpened && !IsWaitWindowOpen()) {
@@ -998,7 +1001,8 @@ bool CompanyDatabase::commit()
             setError(DataErrorKind::Sql, QStringLiteral("an inner step failed; the transaction was rolled back"));
             return false;
         }
-        if (!exec(QStringLiteral("COMMIT"))) {
+        // A busy COMMIT leaves the transaction open, so it is tried again within the write wait.
+        if (!execWaitingForWrite(QStringLiteral("COMMIT"))) {
             DataError e = m_error;
             rollback();
             m_error = e;

@@ -318,6 +318,7 @@ private:
     LockCheck m_lockCheck;
     // BEGIN IMMEDIATE, waiting for the write lock up to writeWaitMs().
     bool beginWrite();
+    bool execWaitingForWrite(const QString &sql);
     bool m_waitingForWrite = false;
     bool configure();
     bool registerCollation();
