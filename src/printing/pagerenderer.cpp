@@ -441,8 +441,20 @@ ShapedTexts &shapedTexts()
 
 } // namespace
 
-void TPagePicture::paint(QPainter &painter) const
+namespace {
+
+// Whether the box of two corners, grown by `margin` on every side, misses `area`.
+bool outsideArea(const QRectF &area, qreal x1, qreal y1, qreal x2, qreal y2, qreal margin)
 {
+    return qMax(x1, x2) + margin < area.left() || qMin(x1, x2) - margin > area.right()
+        || qMax(y1, y2) + margin < area.top() || qMin(y1, y2) - margin > area.bottom();
+}
+
+} // namespace
+
+void TPagePicture::paint(QPainter &painter, const QRectF &area) const
+{
+    const bool culled = area.isValid();
     painter.save();
     // Texts on a PDF page are drawn from their shaped glyphs, shaped once per font and text;
     // decorated texts (underline, strike-out) keep the painter's own text drawing.
@@ -456,6 +468,10 @@ void TPagePicture::paint(QPainter &painter) const
     QColor textColor;
     for (const TPageItem &item : items) {
         if (item.kind == TPageItem::Text) {
+            // A glyph may reach past the text's box (accents, slanted letters, a descender's
+            // underline), never by a whole em.
+            if (culled && outsideArea(area, item.x1, item.y1, item.x2, item.y2, fonts.at(item.font).pixelSize()))
+                continue;
             if (item.background.isValid())
                 painter.fillRect(QRectF(QPointF(item.x1, item.y1), QPointF(item.x2, item.y2)), item.background);
             if (item.font != textFont) {
@@ -478,6 +494,8 @@ void TPagePicture::paint(QPainter &painter) const
             }
             continue;
         }
+        if (culled && outsideArea(area, item.x1, item.y1, item.x2, item.y2, item.penWidth))
+            continue;
         textColor = QColor();
         QPen pen(item.color, item.penWidth, item.penStyle);
         pen.setCapStyle(Qt::FlatCap);
@@ -566,13 +584,22 @@ void TPagePreview::Draw(QPainter &Painter, qreal X, qreal Y) const
     Painter.restore();
 }
 
-void TPagePreview::StretchDraw(QPainter &Painter, const QRectF &Rect) const
+void TPagePreview::StretchDraw(QPainter &Painter, const QRectF &Rect, const QRectF &Exposed) const
 {
     if (!m_hasPicture || m_picture.size.width <= 0 || m_picture.size.height <= 0)
         return;
+    const qreal sx = Rect.width() / m_picture.size.width;
+    const qreal sy = Rect.height() / m_picture.size.height;
+    // The exposed rectangle in page units, two painter units wider on every side for the
+    // smoothed edges of what stands at its border.
+    QRectF area;
+    if (Exposed.isValid() && sx > 0 && sy > 0)
+        area = QRectF((Exposed.left() - Rect.left()) / sx, (Exposed.top() - Rect.top()) / sy,
+                      Exposed.width() / sx, Exposed.height() / sy)
+                   .adjusted(-2 / sx, -2 / sy, 2 / sx, 2 / sy);
     Painter.save();
     Painter.translate(Rect.topLeft());
-    Painter.scale(Rect.width() / m_picture.size.width, Rect.height() / m_picture.size.height);
-    m_picture.paint(Painter);
+    Painter.scale(sx, sy);
+    m_picture.paint(Painter, area);
     Painter.restore();
 }
