@@ -14,6 +14,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,21 @@ struct FontState {
             + QString::number(styles) + QLatin1Char('|') + QString::number(int(pitch));
     }
 };
+
+// The alignment word of TEXT, MTEXT and TEXTAFTER, in any case; any other word keeps the text
+// where it is.
+enum class Alignment { Left, Right, Center, DPCenter };
+
+Alignment alignmentOfWord(QStringView word)
+{
+    static constexpr std::pair<const char *, Alignment> Words[] = {
+        {"RIGHT", Alignment::Right}, {"CENTER", Alignment::Center}, {"DPCENTER", Alignment::DPCenter}};
+    const QString upper = IsAsciiText(word) ? QString() : word.toString().toUpper();
+    for (const auto &[name, alignment] : Words)
+        if (upper.isNull() ? word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0 : upper == QLatin1String(name))
+            return alignment;
+    return Alignment::Left;
+}
 
 // A Windows colour value: low byte red, then green, then blue.
 QColor colorOfValue(int value)
@@ -87,6 +103,9 @@ const Value &cachedByText(QHash<QPair<int, QString>, Value> &cache, int font, co
 struct FontCache {
     QList<QFont> fonts;
     QList<QFontMetricsF> metrics;
+    // Each text's box is as high as its font and stands on the font's ascent.
+    QList<qreal> ascents;
+    QList<qreal> heights;
     QHash<QString, int> byKey;
     // Text widths by font and text: a list repeats its dates, codes and amounts on every page,
     // and measuring a text shapes it anew each time.
@@ -117,6 +136,8 @@ struct FontCache {
         const int i = int(fonts.size());
         fonts.append(font);
         metrics.append(QFontMetricsF(font));
+        ascents.append(metrics.last().ascent());
+        heights.append(metrics.last().height());
         byKey.insert(key, i);
         return i;
     }
@@ -232,32 +253,33 @@ private:
         return m_continuation;
     }
 
-    // The shift of the reference x for an alignment word.
-    qreal alignmentShift(const QString &alignment, int font, const QString &text) const
+    // The shift of the reference x for an alignment, the text `fullWidth` wide.
+    qreal alignmentShift(Alignment alignment, int font, const QString &text, qreal fullWidth) const
     {
-        if (alignment == QLatin1String("RIGHT"))
-            return -width(font, text);
-        if (alignment == QLatin1String("CENTER"))
-            return -std::floor(width(font, text) / 2);
-        if (alignment == QLatin1String("DPCENTER")) {
+        switch (alignment) {
+        case Alignment::Right: return -fullWidth;
+        case Alignment::Center: return -std::floor(fullWidth / 2);
+        case Alignment::DPCenter:
             for (int i = int(text.size()) - 1; i >= 1; --i)
                 if (text.at(i) == QLatin1Char(',') || text.at(i) == QLatin1Char('.'))
                     return -width(font, text.left(i));
-            return -width(font, text);
+            return -fullWidth;
+        case Alignment::Left: break;
         }
         return 0;
     }
 
-    void addText(qreal x, int y, const QString &text, int font)
+    // A text `textWidth` wide.
+    void addText(qreal x, int y, const QString &text, int font, qreal textWidth)
     {
-        const QFontMetricsF &fm = fontCache().metrics.at(font);
+        const FontCache &cache = fontCache();
         TPageItem item;
         item.kind = TPageItem::Text;
         item.x1 = x;
         item.y1 = y;
-        item.x2 = x + width(font, text);
-        item.y2 = y + fm.height();
-        item.baseline = y + fm.ascent();
+        item.x2 = x + textWidth;
+        item.y2 = y + cache.heights.at(font);
+        item.baseline = y + cache.ascents.at(font);
         item.text = text;
         item.font = font;
         item.color = m_font.color;
@@ -272,23 +294,21 @@ private:
         const int x = a.number();
         const int y = a.number();
         const int maxWidth = limited ? a.number() : 0;
-        QString alignment;
-        if (a.hasSeparator())
-            alignment = a.word().toUpper();
+        const Alignment alignment = a.hasSeparator() ? alignmentOfWord(a.wordView()) : Alignment::Left;
         QString text = a.rest();
         if (text.isEmpty())
             return;
         const int font = currentFont();
-        const qreal left = x + alignmentShift(alignment, font, text);
-        if (limited && maxWidth > 0) {
-            const qreal full = width(font, text);
-            if (full > 0) {
-                const int keep = int(std::lround(text.size() * maxWidth / full));
-                if (keep < text.size())
-                    text = text.left(qMax(keep, 0)) + QStringLiteral("...");
+        qreal full = width(font, text);
+        const qreal left = x + alignmentShift(alignment, font, text, full);
+        if (limited && maxWidth > 0 && full > 0) {
+            const int keep = int(std::lround(text.size() * maxWidth / full));
+            if (keep < text.size()) {
+                text = text.left(qMax(keep, 0)) + QStringLiteral("...");
+                full = width(font, text);
             }
         }
-        addText(left, y, text, font);
+        addText(left, y, text, font, full);
         m_continuationLeft = left;
         m_continuationText = text;
         m_continuationFont = font;
@@ -299,17 +319,16 @@ private:
         TGraphicArgs a(args);
         const int y = a.number();
         a.number();  // read and not used
-        QString alignment;
-        if (a.hasSeparator())
-            alignment = a.word().toUpper();
+        const Alignment alignment = a.hasSeparator() ? alignmentOfWord(a.wordView()) : Alignment::Left;
         const QString text = a.rest();
         if (text.isEmpty())
             return;
         const int font = currentFont();
+        const qreal full = width(font, text);
         // The alignment shifts the continuation point, as it shifts x in TEXT.
-        const qreal left = continuation() + alignmentShift(alignment, font, text);
-        addText(left, y, text, font);
-        m_continuation = left + width(font, text);
+        const qreal left = continuation() + alignmentShift(alignment, font, text, full);
+        addText(left, y, text, font, full);
+        m_continuation = left + full;
     }
 
     void shape(TPageItem::Kind kind, const QString &args)
@@ -441,8 +460,20 @@ ShapedTexts &shapedTexts()
 
 } // namespace
 
-void TPagePicture::paint(QPainter &painter) const
+namespace {
+
+// Whether the box of two corners, grown by `margin` on every side, misses `area`.
+bool outsideArea(const QRectF &area, qreal x1, qreal y1, qreal x2, qreal y2, qreal margin)
 {
+    return qMax(x1, x2) + margin < area.left() || qMin(x1, x2) - margin > area.right()
+        || qMax(y1, y2) + margin < area.top() || qMin(y1, y2) - margin > area.bottom();
+}
+
+} // namespace
+
+void TPagePicture::paint(QPainter &painter, const QRectF &area) const
+{
+    const bool culled = area.isValid();
     painter.save();
     // Texts on a PDF page are drawn from their shaped glyphs, shaped once per font and text;
     // decorated texts (underline, strike-out) keep the painter's own text drawing.
@@ -456,6 +487,10 @@ void TPagePicture::paint(QPainter &painter) const
     QColor textColor;
     for (const TPageItem &item : items) {
         if (item.kind == TPageItem::Text) {
+            // A glyph may reach past the text's box (accents, slanted letters, a descender's
+            // underline), never by a whole em.
+            if (culled && outsideArea(area, item.x1, item.y1, item.x2, item.y2, fonts.at(item.font).pixelSize()))
+                continue;
             if (item.background.isValid())
                 painter.fillRect(QRectF(QPointF(item.x1, item.y1), QPointF(item.x2, item.y2)), item.background);
             if (item.font != textFont) {
@@ -478,6 +513,8 @@ void TPagePicture::paint(QPainter &painter) const
             }
             continue;
         }
+        if (culled && outsideArea(area, item.x1, item.y1, item.x2, item.y2, item.penWidth))
+            continue;
         textColor = QColor();
         QPen pen(item.color, item.penWidth, item.penStyle);
         pen.setCapStyle(Qt::FlatCap);
@@ -566,13 +603,22 @@ void TPagePreview::Draw(QPainter &Painter, qreal X, qreal Y) const
     Painter.restore();
 }
 
-void TPagePreview::StretchDraw(QPainter &Painter, const QRectF &Rect) const
+void TPagePreview::StretchDraw(QPainter &Painter, const QRectF &Rect, const QRectF &Exposed) const
 {
     if (!m_hasPicture || m_picture.size.width <= 0 || m_picture.size.height <= 0)
         return;
+    const qreal sx = Rect.width() / m_picture.size.width;
+    const qreal sy = Rect.height() / m_picture.size.height;
+    // The exposed rectangle in page units, two painter units wider on every side for the
+    // smoothed edges of what stands at its border.
+    QRectF area;
+    if (Exposed.isValid() && sx > 0 && sy > 0)
+        area = QRectF((Exposed.left() - Rect.left()) / sx, (Exposed.top() - Rect.top()) / sy,
+                      Exposed.width() / sx, Exposed.height() / sy)
+                   .adjusted(-2 / sx, -2 / sy, 2 / sx, 2 / sy);
     Painter.save();
     Painter.translate(Rect.topLeft());
-    Painter.scale(Rect.width() / m_picture.size.width, Rect.height() / m_picture.size.height);
-    m_picture.paint(Painter);
+    Painter.scale(sx, sy);
+    m_picture.paint(Painter, area);
     Painter.restore();
 }

@@ -43,8 +43,10 @@ public:
     QList<QFont> fonts;
     QList<TPageItem> items;
 
-    // Draws the page with one unit per painter unit at the painter's current transform.
-    void paint(QPainter &painter) const;
+    // Draws the page with one unit per painter unit at the painter's current transform. With
+    // an `area` (page units) the items wholly outside it are left out: a window shows part of a
+    // page, and the painter would shape every text only to clip it away.
+    void paint(QPainter &painter, const QRectF &area = QRectF()) const;
     // One line per item, for tests and diagnostics:
     //   text x,y "text" family size [bold italic underline strikeout] #rrggbb
     //   line x1,y1 x2,y2 width=w style=s #rrggbb
@@ -73,10 +75,11 @@ public:
     bool LoadScriptFromFile(const QString &FileName);
     // Writes the rendered page as a one-page PDF; false without a picture or on a write error.
     bool SaveToFile(const QString &FileName) const;
-    // Draw: top-left corner at X, Y, one page unit per painter unit; StretchDraw: into Rect.
-    // Both do nothing without a picture.
+    // Draw: top-left corner at X, Y, one page unit per painter unit; StretchDraw: into Rect,
+    // with an Exposed rectangle (painter units) only what reaches into it. Both do nothing
+    // without a picture.
     void Draw(QPainter &Painter, qreal X, qreal Y) const;
-    void StretchDraw(QPainter &Painter, const QRectF &Rect) const;
+    void StretchDraw(QPainter &Painter, const QRectF &Rect, const QRectF &Exposed = QRectF()) const;
 
     const TPagePicture &Picture() const { return m_picture; }
 

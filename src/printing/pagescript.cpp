@@ -27,9 +27,7 @@ constexpr CommandName Commands[] = {
 
 } // namespace
 
-namespace {
-
-bool isAscii(QStringView text)
+bool IsAsciiText(QStringView text)
 {
     for (const QChar c : text)
         if (c.unicode() >= 0x80)
@@ -37,12 +35,14 @@ bool isAscii(QStringView text)
     return true;
 }
 
+namespace {
+
 // The command of a name; a name of plain ASCII (every page line the program writes) is
 // compared in place, as every line of every page is read here.
 TPageCommand commandOfName(QStringView name)
 {
     name = name.trimmed();
-    if (!isAscii(name))
+    if (!IsAsciiText(name))
         return PageCommandFromName(name.toString());
     for (const CommandName &c : Commands)
         if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
@@ -81,13 +81,33 @@ TGraphicArgs::TGraphicArgs(const QString &args)
 {
 }
 
+namespace {
+
+// A text of plain digits (every coordinate a page line holds) read in place; anything else (a
+// sign, other digits, too many digits) the way QString::toInt reads it.
+int toInt(QStringView text, bool *ok)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return text.toInt(ok);
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return text.toInt(ok);
+        value = value * 10 + (c.unicode() - '0');
+    }
+    *ok = true;
+    return value;
+}
+
+} // namespace
+
 int TGraphicArgs::number()
 {
     const qsizetype cut = m_rest.indexOf(QLatin1Char(';'));
     if (cut < 0)
         return -1;
     bool ok = false;
-    const int value = m_rest.left(cut).trimmed().toInt(&ok);
+    const int value = toInt(m_rest.left(cut).trimmed(), &ok);
     m_rest = m_rest.mid(cut + 1).trimmed();
     return ok ? value : -1;
 }
@@ -97,12 +117,12 @@ QString TGraphicArgs::rest() const
     return m_rest.left(MaxScriptArgumentLength).trimmed().toString();
 }
 
-QString TGraphicArgs::word()
+QStringView TGraphicArgs::wordView()
 {
     const qsizetype cut = m_rest.indexOf(QLatin1Char(';'));
     if (cut < 0)
-        return QString();
-    const QString taken = m_rest.left(cut).trimmed().toString();
+        return QStringView();
+    const QStringView taken = m_rest.left(cut).trimmed();
     m_rest = m_rest.mid(cut + 1).trimmed();
     return taken;
 }

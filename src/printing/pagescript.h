@@ -30,6 +30,10 @@ struct TPageLine {
     QString args;   // what follows the first "=", trimmed
 };
 
+// True when every character is plain ASCII (every line the program writes itself): such words
+// are compared without regard to case in place, with no upper-cased copy.
+bool IsAsciiText(QStringView text);
+
 // The command of `line` (trimmed; names compared without regard to case).
 TPageLine ParsePageLine(const QString &line);
 TPageCommand PageCommandFromName(const QString &name);
@@ -47,7 +51,9 @@ public:
     // (the text is consumed all the same when a ";" follows).
     int number();
     // The trimmed text before the next ";" (consumed), or an empty text when none follows.
-    QString word();
+    QString word() { return wordView().toString(); }
+    // The same as a view into the arguments, valid while this object lives.
+    QStringView wordView();
     bool hasSeparator() const { return m_rest.contains(QLatin1Char(';')); }
     int separatorCount() const { return int(m_rest.count(QLatin1Char(';'))); }
     // What is left, at most MaxScriptArgumentLength characters, trimmed.

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -28,7 +29,8 @@ public:
     TPreviewPage(const TPagePreview &renderer, const TPreviewView &view, QScrollArea *scroll)
         : m_renderer(renderer), m_view(view), m_scroll(scroll)
     {
-        setAutoFillBackground(false);
+        // The page and its margin cover the widget: nothing under it is painted first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
     TPageLayouts layout = plA4;
@@ -53,15 +55,19 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Dark));
         const QRect page = pageRect();
-        p.fillRect(page, Qt::white);
+        // Each pixel is filled once: the margin round the page, then the page.
+        const QColor margin = palette().color(QPalette::Dark);
+        for (const QRect &r : QRegion(event->rect()).subtracted(page))
+            p.fillRect(r, margin);
+        p.fillRect(page & event->rect(), Qt::white);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        m_renderer.StretchDraw(p, page);
+        // Only what the scroll box shows: the rest of the page is drawn when scrolled to.
+        m_renderer.StretchDraw(p, page, event->rect());
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::black);
         p.setBrush(Qt::NoBrush);

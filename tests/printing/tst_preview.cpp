@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 
@@ -326,6 +328,60 @@ private slots:
         QCOMPARE(answers.messages.first().caption, QStringLiteral("Információ"));
         form.reject();
         QCOMPARE(doc.Pages(2), twoPages().Pages(2));  // no mark left behind
+    }
+
+    // The scroll box paints only what it shows; at every scroll position it must show the same
+    // pixels as the page painted whole. The page has items of every kind across the edges the
+    // scrolling brings past: accents above the capitals, descenders, slanted and underlined
+    // texts, a text on a background, right-aligned and centred texts, thick lines, a frame and an
+    // ellipse.
+    void scrolledPageShowsWhatTheWholePageShows()
+    {
+        QStringList page = {QStringLiteral("setfont=Times New Roman;14;Bold"),
+                            QStringLiteral("text=1050;60;Center;ŐSZI ÁRAK Főkönyvi karton"),
+                            QStringLiteral("penstyle=solid"),
+                            QStringLiteral("line=20;200;2079;200;12"),
+                            QStringLiteral("rect=300;900;1700;1500;6"),
+                            QStringLiteral("ellipse=400;1000;1600;1400;4"),
+                            QStringLiteral("line=1000;150;1000;2900;9")};
+        const QStringList fonts = {QStringLiteral("setfont=Arial;8;Normal"), QStringLiteral("setfont=Arial;10;Italic"),
+                                   QStringLiteral("setfont=Courier New;9;Underline")};
+        for (int row = 0; row < 60; ++row) {
+            const int y = 240 + row * 44;
+            page << fonts.at(row % 3)
+                 << QStringLiteral("text=20;%1;Left;Ágyújtó gépjármű %2.").arg(y).arg(row)
+                 << QStringLiteral("text=1180;%1;Center;ÉÖŰ jégy %2").arg(y).arg(row * 7)
+                 << QStringLiteral("text=2079;%1;Right;%2 456,00").arg(y).arg(row * 1234);
+            if (row % 7 == 0)
+                page << QStringLiteral("brushcolor=$00E0E0") << QStringLiteral("text=600;%1;Left;Áthozat").arg(y)
+                     << QStringLiteral("line=20;%1;2079;%1;3").arg(y + 40);
+        }
+        TDocumentPages doc;
+        doc.AddPage(page);
+        TPreviewForm form;
+        QVERIFY(form.PrepareDocument(&doc, QString()));
+        form.SetZoom(TPreviewView::MaxZoom);
+        form.show();
+        auto *scroll = form.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QWidget *viewport = scroll->viewport();
+        QWidget *pageWidget = scroll->widget();
+        const QImage whole = pageWidget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int steps = 0;
+        for (int across = 0; across < 3; ++across) {
+            for (int down = 0; down < 40 && scroll->verticalScrollBar()->value() < scroll->verticalScrollBar()->maximum(); ++down) {
+                const QImage shown = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const QRect part(pageWidget->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+                QCOMPARE(shown, whole.copy(part));
+                QTest::keyClick(&form, Qt::Key_Down);
+                ++steps;
+            }
+            QTest::keyClick(&form, Qt::Key_Home);  // the same page: stays where it is
+            scroll->verticalScrollBar()->setValue(0);
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(&form, Qt::Key_Right);
+        }
+        QVERIFY(steps > 20);  // the page is taller than the scroll box at this zoom
     }
 
     void closingKeepsTheLastList()
