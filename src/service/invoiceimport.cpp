@@ -216,7 +216,9 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString 
     ++m_ordinal;
     // A record without a number is named by its place among the file's invoice records.
     const QString place = QStringLiteral(" (%1. számla)").arg(m_ordinal);
-    if (rest.isEmpty()) return refuse(QStringLiteral("Hiányzik az importált számla számlafej blokkja!") + place);
+    // A record the file ends in says so, whatever else it lacks: the cut is why it lacks it.
+    if (rest.isEmpty())
+        return refuse((damage.isEmpty() ? QStringLiteral("Hiányzik az importált számla számlafej blokkja!") : damage) + place);
 
     TBizonylatFejRecord h;
     TBizonylatFejek::ClearRecord(h);

@@ -26,6 +26,13 @@ ExchangeFields euroPayment(const QString &number, const QString &date)
             {"OSSZEG3", "25.40"}, {"SZAMLASZ3", "E-3"}, {"STORNO", "NEM"}};
 }
 
+// Two receipts that both store in the test company, in a whole exchange file.
+QByteArray twoReceipts()
+{
+    return exchangeFile(exchangeRecord("PENZTARBIZONYLAT", receipt("PT-1", "03.04.2025", "100"))
+                        + exchangeRecord("PENZTARBIZONYLAT", receipt("PT-2", "03.04.2025", "250")));
+}
+
 } // namespace
 
 class TestCashDeskImport : public QObject {
@@ -259,6 +266,43 @@ private slots:
         QVERIFY(run.cut);
         QVERIFY(!run.clean());
         QCOMPARE(f->headers().size(), 1);
+    }
+
+    // The file cut after each of its lines, and inside a value of each record: the receipts
+    // closed before the cut are stored, the one the cut falls in is refused with its line and
+    // nothing of it stored, and the run is never clean (the file stays where it was).
+    void cutAfterEveryLine_data()
+    {
+        QTest::addColumn<int>("length");
+        const QByteArray whole = twoReceipts();
+        int line = 0;
+        for (qsizetype at = whole.indexOf("\r\n"); at + 2 < whole.size(); at = whole.indexOf("\r\n", at + 2))
+            QTest::addRow("after line %d", ++line) << int(at + 2);
+        for (const QByteArray inside : {QByteArray("OSSZEG1=\"1"), QByteArray("SZAMLASZ1=\"SZ")}) {
+            QTest::addRow("inside %s of the first", inside.constData()) << int(whole.indexOf(inside) + inside.size());
+            QTest::addRow("inside %s of the last", inside.constData()) << int(whole.lastIndexOf(inside) + inside.size());
+        }
+    }
+    void cutAfterEveryLine()
+    {
+        QFETCH(int, length);
+        const QByteArray kept = twoReceipts().left(length);
+        QVERIFY(writeFile(f->path, kept));
+        // What the kept bytes hold: receipts whole, and at most one the cut falls in.
+        const int closed = int(kept.count("</PENZTARBIZONYLAT>"));
+        const int open = int(kept.count("<PENZTARBIZONYLAT>")) - closed;
+        TImportLog log;
+        const TImportRun run = import(log);
+        QCOMPARE(run.found, closed + open);
+        QCOMPARE(run.stored, closed);
+        QCOMPARE(run.refused, open);
+        QCOMPARE(f->headers().size(), closed);
+        QVERIFY(!run.clean());
+        if (kept.contains("<ADATCSERE>")) QVERIFY(run.cut);
+        if (open) {
+            QVERIFY(!log.lines.isEmpty());
+            QVERIFY2(log.lines.last().message.contains(QStringLiteral("csonka")), qPrintable(log.lines.last().message));
+        }
     }
 };
 

@@ -53,6 +53,14 @@ ExchangeFields item(const QString &debit, const QString &credit, const QString &
     return i;
 }
 
+// Two invoices that both store in the test company (a partner, two items and a VAT line
+// block each), in a whole exchange file.
+QByteArray twoInvoices()
+{
+    return exchangeFile(invoice(head("SZ-21", "V"), kCustomer, {item("311", "911", "100"), item("311", "912", "200")}, {})
+                        + invoice(head("SZ-22", "V"), kCustomer, {item("311", "911", "300")}, {}));
+}
+
 } // namespace
 
 class TestInvoiceImport : public QObject {
@@ -254,6 +262,46 @@ private slots:
         QCOMPARE(heads.size(), 1);
         QCOMPARE(heads[0].SZAMLASZAM, QStringLiteral("SZ-11"));
         QCOMPARE(heads[0].BIZONYSZAM, QStringLiteral("V0001"));   // the refused invoice's number went back
+    }
+
+    // The file cut after each of its lines (inside the partner, an item, between blocks), and
+    // inside a value of each invoice: the invoices closed before the cut are stored whole, the
+    // one the cut falls in is refused with its line and nothing of it stored (no header, no
+    // posting line), and the run is never clean.
+    void cutAfterEveryLine_data()
+    {
+        QTest::addColumn<int>("length");
+        const QByteArray whole = twoInvoices();
+        int line = 0;
+        for (qsizetype at = whole.indexOf("\r\n"); at + 2 < whole.size(); at = whole.indexOf("\r\n", at + 2))
+            QTest::addRow("after line %d", ++line) << int(at + 2);
+        for (const QByteArray inside : {QByteArray("HUF=\"1"), QByteArray("ADOSZAM=\"1234")}) {
+            QTest::addRow("inside %s of the first", inside.constData()) << int(whole.indexOf(inside) + inside.size());
+            QTest::addRow("inside %s of the last", inside.constData()) << int(whole.lastIndexOf(inside) + inside.size());
+        }
+    }
+    void cutAfterEveryLine()
+    {
+        QFETCH(int, length);
+        const QByteArray kept = twoInvoices().left(length);
+        QVERIFY(writeFile(f->path, kept));
+        const int closed = int(kept.count("</SZAMLA>"));
+        const int open = int(kept.count("<SZAMLA>")) - closed;
+        TImportLog log;
+        const TImportRun run = import(log);
+        QCOMPARE(run.found, closed + open);
+        QCOMPARE(run.stored, closed);
+        QCOMPARE(run.refused, open);
+        QCOMPARE(f->headers().size(), closed);
+        // No posting line without its stored header.
+        const int lines = f->db().scalar(QStringLiteral("SELECT count(*) FROM BizonylatTetelek")).toInt();
+        if (closed == 0) QCOMPARE(lines, 0);
+        QVERIFY(!run.clean());
+        if (kept.contains("<ADATCSERE>")) QVERIFY(run.cut);
+        if (open) {
+            QVERIFY(!log.lines.isEmpty());
+            QVERIFY2(log.lines.last().message.contains(QStringLiteral("csonka")), qPrintable(log.lines.last().message));
+        }
     }
 };
 
