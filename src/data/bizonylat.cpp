@@ -465,7 +465,8 @@ bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOpe
     if (!m_quiet && m_refusalMessage != 0) {
         ShowMessageNo(m_refusalMessage, m_refusalDetail);
     } else if (!m_quiet) {
-        const bool technical = m_result.failure == TWriteFailure::Database || m_result.failure == TWriteFailure::NoTables;
+        const bool technical = m_result.failure == TWriteFailure::Database || m_result.failure == TWriteFailure::NoTables
+                               || m_result.failure == TWriteFailure::Io;
         ShowWriteFailure(m_result.failure, technical ? QStringLiteral("(%1)").arg(m_result.error.text)
                                                      : QStringLiteral("(Bizonylat: %1)").arg(key));
     }

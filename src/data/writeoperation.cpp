@@ -51,6 +51,7 @@ TWriteFailure WriteFailureOf(const DataError &error)
     case DataErrorKind::RowLocked: return TWriteFailure::Locked;
     case DataErrorKind::NotOpen: return TWriteFailure::NoTables;
     case DataErrorKind::Busy: return TWriteFailure::Busy;
+    case DataErrorKind::Io: return TWriteFailure::Io;
     default: return TWriteFailure::Database;
     }
 }
@@ -137,6 +138,7 @@ void ShowWriteFailure(TWriteFailure failure, const QString &detail, int keyTaken
     case TWriteFailure::PeriodClosed: ShowMessageNo(3151, detail); return;
     case TWriteFailure::VoucherLocked: ShowMessageNo(2014, detail); return;
     case TWriteFailure::Busy: ShowMessageNo(9011, detail); return;
+    case TWriteFailure::Io: ShowMessageNo(9007, detail); return;
     case TWriteFailure::NoTables:
     case TWriteFailure::Database: ShowMessageNo(9005, detail); return;
     }

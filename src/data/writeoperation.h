@@ -57,6 +57,7 @@ enum class TWriteFailure {
     PeriodClosed,  // the voucher's date lies in a month closed in the period locks
     VoucherLocked, // the voucher carries a lock date (changing or deleting it is refused)
     Busy,          // other users kept the database written beyond the write wait
+    Io,            // the disk or the share failed the write (lost connection, full disk)
     Database       // any other refusal of the database (read-only, full disk)
 };
 

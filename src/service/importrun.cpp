@@ -276,7 +276,8 @@ TRecordOutcome RunRecordWrite(TImportBatch &batch, const std::function<bool(QStr
                                         [&](TWriteOperation &, TWriteResult &) { return work(why); });
     if (write.ok()) return TRecordOutcome::Stored;
     if (why.isEmpty()) why = QStringLiteral("A tétel nem tárolható! ") + write.error.text;
-    const bool failed = write.failure == TWriteFailure::Database || write.failure == TWriteFailure::Busy;
+    const bool failed = write.failure == TWriteFailure::Database || write.failure == TWriteFailure::Busy
+                        || write.failure == TWriteFailure::Io;
     return failed && write.error.isError() ? TRecordOutcome::Failed : TRecordOutcome::Refused;
 }
 

@@ -44,8 +44,10 @@ bool numberTaken(int year, const QString &journal, const QString &number)
 // A refused store the user can put right in the dialog (another number, another date).
 bool correctable(TWriteFailure failure)
 {
-    // A database other users kept busy is tried again from the dialog, with what was entered.
-    return failure == TWriteFailure::KeyTaken || failure == TWriteFailure::PeriodClosed || failure == TWriteFailure::Busy;
+    // A database other users kept busy, or a share that failed the write, is tried again from
+    // the dialog, with what was entered.
+    return failure == TWriteFailure::KeyTaken || failure == TWriteFailure::PeriodClosed || failure == TWriteFailure::Busy
+           || failure == TWriteFailure::Io;
 }
 
 } // namespace

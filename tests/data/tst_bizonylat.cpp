@@ -211,6 +211,35 @@ private slots:
         QCOMPARE(f.notesStartingWith("BIZ ADD").size(), 1);
     }
 
+    // The disk (or the share under the company) fails the write half way: the voucher is not
+    // stored at all, the message says a file could not be written and names the company's
+    // folder, and the same voucher stores once the disk takes it again.
+    void diskFailureNamesTheFolderAndLeavesNothing()
+    {
+        VoucherFixture f;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        QList<TBizonylatTetelRecord> lines;
+        for (int i = 0; i < 400; ++i) {
+            auto line = postingLine("311", "911", 10);
+            line.SZOVEG = QStringLiteral("Tétel %1 ").arg(i).leftJustified(40, u'x');
+            lines << line;
+        }
+        fill(v, QStringLiteral("2004/0000009"), lines);
+        // A full disk: the file may not grow by a single page.
+        const qint64 pages = f.db().scalar("PRAGMA main.page_count").toLongLong();
+        QVERIFY(f.db().exec(QStringLiteral("PRAGMA main.max_page_count=%1").arg(pages)));
+        QVERIFY(!v.Save());
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9007});
+        const QString folder = QDir::toNativeSeparators(QFileInfo(f.db().companyPath()).absolutePath());
+        QVERIFY2(f.seam.messages.constLast().text.contains(folder), qPrintable(f.seam.messages.constLast().text));
+        QCOMPARE(v.LastWriteFailure(), TWriteFailure::Io);
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='2004/0000009'"), 0);
+        QCOMPARE(f.count("BizonylatTetelek", "BIZONYSZAM='2004/0000009'"), 0);
+        QVERIFY(f.db().exec(QStringLiteral("PRAGMA main.max_page_count=%1").arg(pages * 100)));
+        QVERIFY(v.Save());
+        QCOMPARE(f.count("BizonylatTetelek", "BIZONYSZAM='2004/0000009'"), 400);
+    }
+
     void changeThatFailsLeavesTheOldVoucherWhole()
     {
         VoucherFixture f;

@@ -835,6 +835,14 @@ QStringList CompanyDatabase::columnsOf(const QString &schemaName, const QString 
     return out;
 }
 
+DataError CompanyDatabase::ioError(const QString &text) const
+{
+    // A disk or a share that failed (a lost connection, a full disk): the user is told which
+    // folder, since that is where to look.
+    const QString folder = QDir::toNativeSeparators(QFileInfo(m_companyPath).absolutePath());
+    return DataError{DataErrorKind::Io, m_companyPath.isEmpty() ? text : QStringLiteral("%1: %2").arg(folder, text)};
+}
+
 DataError CompanyDatabase::errorOf(const QSqlQuery &query) const
 {
     QSqlError e = query.lastError();
@@ -846,6 +854,10 @@ DataError CompanyDatabase::errorOf(const QSqlQuery &query) const
     case SQLITE_CONSTRAINT: d.kind = DataErrorKind::Constraint; break;
     case SQLITE_READONLY:
     case SQLITE_AUTH: d.kind = DataErrorKind::ReadOnly; break;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_PROTOCOL: return ioError(d.text);
     default:
         d.kind = m_readOnly && e.text().contains(QLatin1String("not authorized")) ? DataErrorKind::ReadOnly
                                                                                 : DataErrorKind::Sql;
@@ -1182,6 +1194,10 @@ DataError CompanyDatabase::errorOf(const SqlStatement &statement) const
     case SQLITE_CONSTRAINT: d.kind = DataErrorKind::Constraint; break;
     case SQLITE_READONLY: d.kind = DataErrorKind::ReadOnly; break;
     case SQLITE_AUTH: d.kind = DataErrorKind::ReadOnly; break;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_PROTOCOL: return ioError(d.text);
     default: d.kind = d.text.contains(QLatin1String("not authorized")) ? DataErrorKind::ReadOnly : DataErrorKind::Sql;
     }
     return d;

@@ -176,6 +176,8 @@ enum class DataErrorKind {
     Busy,           // the database stayed locked by another process beyond the busy timeout
     ReadOnly,       // the company was opened read-only
     OtherJournal,   // another session has the database in the journal mode this folder cannot use
+    Io,             // the disk or the share failed a read or write of the file (I/O error, full
+                    // disk, a file gone); the text names the company folder
     UnknownField,   // a column name that the table does not have
     Sql             // any other database error
 };
@@ -293,6 +295,7 @@ public:
     void clearError() { m_error = {}; }
     // Classifies a failed query's error (busy, constraint, read-only, other).
     DataError errorOf(const QSqlQuery &query) const;
+    DataError ioError(const QString &text) const;
 
     // Counts the statements run through exec/scalar/prepared since the connection opened
     // (benchmarks and diagnostics).
