@@ -627,6 +627,41 @@ private slots:
         QVERIFY(other.waitForFinished());
     }
 
+    // A copy of a company large enough to be taken in several steps, while another user stores
+    // between the steps: the copy is the company as it stood when the copy began (every row of
+    // then, none of the later ones), whole, and the other user's rows stay in the company.
+    void copyInStepsIsTheCompanyOfItsStart()
+    {
+        // With the rollback journal the copy's read keeps every store out until it ends.
+        if (rollbackJournalForced()) QSKIP("other users store only after the copy on the rollback journal");
+        QStringList codes, texts;
+        for (int i = 0; i < 6000; ++i) {
+            codes << QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'));
+            texts << QString(600, QChar(u'a' + i % 26));   // about 3.6 MB: several steps of 1024 pages
+        }
+        addCostBearers(codes, texts);
+        CompanyDatabase &db = m_gear->database();
+        const QString companyFile = db.companyPath();
+        CompanyDatabase other;
+        QVERIFY(other.open(companyFile, QString()));
+        int steps = 0;
+        const QString copy = QFileInfo(companyFile).absolutePath() + QStringLiteral("/copy.db");
+        QVERIFY2(db.backupTo(copy, QStringLiteral("main"),
+                             [&] {
+                                 ++steps;
+                                 QVERIFY(other.exec(QStringLiteral("INSERT INTO Koltsegviselok (KTSGVISELO, SZOVEG) VALUES (?, 'later')"),
+                                                    {QStringLiteral("L%1").arg(steps)}));
+                             }),
+                 qPrintable(db.lastError().text));
+        QVERIFY(steps >= 2);
+        CompanyDatabase copied;
+        QVERIFY(copied.open(copy, QString()));
+        QCOMPARE(copied.scalar(QStringLiteral("PRAGMA main.integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(copied.scalar(QStringLiteral("SELECT count(*) FROM Koltsegviselok")).toInt(), 6000);
+        QCOMPARE(copied.scalar(QStringLiteral("SELECT count(*) FROM Koltsegviselok WHERE SZOVEG='later'")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Koltsegviselok WHERE SZOVEG='later'")).toInt(), steps);
+    }
+
     // Three users numbering vouchers of one journal at the same moment: every voucher stored,
     // each number once, none skipped, and the counter after the last.
     void usersNumberingAtOnce()

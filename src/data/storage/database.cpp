@@ -1050,7 +1050,8 @@ void CompanyDatabase::rollback()
     m_error = keep;
 }
 
-bool CompanyDatabase::backupTo(const QString &targetPath, const QString &schemaName)
+bool CompanyDatabase::backupTo(const QString &targetPath, const QString &schemaName,
+                               const std::function<void()> &betweenSteps)
 {
     if (QFileInfo::exists(targetPath)) {
         setError(DataErrorKind::Sql, QStringLiteral("%1 already exists").arg(targetPath));
@@ -1070,9 +1071,34 @@ bool CompanyDatabase::backupTo(const QString &targetPath, const QString &schemaN
     }
     sqlite3_busy_timeout(dst, BusyTimeoutMs);
     const QByteArray from = schemaName.toUtf8();
+    // One read of the source for the whole copy: a step reads from it, so a store of another
+    // user between two steps neither reaches the copy nor starts it again.
+    const bool ownRead = sqlite3_get_autocommit(src) != 0;
+    if (ownRead) {
+        const QByteArray start = "BEGIN; SELECT count(*) FROM \"" + from + "\".sqlite_master";
+        sqlite3_exec(src, start.constData(), nullptr, nullptr, nullptr);
+    }
     sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, from.constData());
-    int rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(dst);
+    int rc = b ? SQLITE_OK : sqlite3_errcode(dst);
+    // 1024 pages a step (4 MB of 4 KB pages): the windows stay drawn during a large copy.
+    constexpr int StepPages = 1024;
+    QElapsedTimer busy;
+    while (b && (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)) {
+        rc = sqlite3_backup_step(b, StepPages);
+        if (rc == SQLITE_DONE) break;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            // Locked by another user: tried again within the write wait, then given up.
+            if (!busy.isValid()) busy.start();
+            if (busy.elapsed() >= g_writeWaitMs) break;
+            sqlite3_sleep(20);
+        }
+        if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            LetWindowsPaint();
+            if (betweenSteps) betweenSteps();
+        }
+    }
     if (b) sqlite3_backup_finish(b);
+    if (ownRead) sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
     bool ok = rc == SQLITE_DONE;
     if (!ok) setError(DataErrorKind::Sql, QString::fromUtf8(sqlite3_errmsg(dst)));
     // The copy runs with the journal of the folder it lies in.

@@ -8,6 +8,7 @@
 // Every SQL value is bound; table and column names come only from the program's table list.
 #include "data/storage/leases.h"
 
+#include <functional>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -304,7 +305,11 @@ public:
 
     // Copies a database of the connection ("main" or "common") into a new file with the
     // online backup API (safe while others use it). False when the target exists.
-    bool backupTo(const QString &targetPath, const QString &schemaName = QStringLiteral("main"));
+    // The copy is taken in steps from one read of the source, so it is the database as it stood
+    // when the copy began, whatever others store meanwhile; windows repaint between the steps
+    // (and `betweenSteps` runs there, for tests).
+    bool backupTo(const QString &targetPath, const QString &schemaName = QStringLiteral("main"),
+                  const std::function<void()> &betweenSteps = {});
 
     // The directory of the database files.
     QString companyFolder() const;
