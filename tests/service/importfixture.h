@@ -7,11 +7,13 @@
 #include "data/records/masterrecords.h"
 #include "data/records/voucherrecords.h"
 #include "data/storage/query.h"
+#include "service/importrun.h"
 #include "companyfixture.h"
 #include "voucherfixture.h"
 
 #include <QFile>
 #include <QPair>
+#include <QtTest>
 
 using ExchangeFields = QList<QPair<QString, QString>>;
 
@@ -101,3 +103,37 @@ struct ImportFixture : VoucherFixture {
 };
 
 inline Money money(qint64 whole, qint64 hundredths = 0) { return Money::fromUnits(whole * 10000 + hundredths * 100); }
+
+// The rows of a cut-file table ("length": the bytes kept): the file cut after each of its
+// lines, and just inside each given value of its first and of its last record.
+inline void addCutRows(const QByteArray &whole, const QList<QByteArray> &insides)
+{
+    QTest::addColumn<int>("length");
+    int line = 0;
+    for (qsizetype at = whole.indexOf("\r\n"); at + 2 < whole.size(); at = whole.indexOf("\r\n", at + 2))
+        QTest::addRow("after line %d", ++line) << int(at + 2);
+    for (const QByteArray &inside : insides) {
+        QTest::addRow("inside %s of the first", inside.constData()) << int(whole.indexOf(inside) + inside.size());
+        QTest::addRow("inside %s of the last", inside.constData()) << int(whole.lastIndexOf(inside) + inside.size());
+    }
+}
+
+// What a run over a cut file shows: the records of `tag` closed before the cut are stored
+// (`headers` vouchers in the company), the one the cut falls in is refused with its line and
+// nothing of it stored, and the run is never clean (the file stays where it was).
+inline void verifyCutRun(const QByteArray &kept, const char *tag, const service::TImportRun &run,
+                         const service::TImportLog &log, int headers)
+{
+    const int closed = int(kept.count("</" + QByteArray(tag) + '>'));
+    const int open = int(kept.count('<' + QByteArray(tag) + '>')) - closed;
+    QCOMPARE(run.found, closed + open);
+    QCOMPARE(run.stored, closed);
+    QCOMPARE(run.refused, open);
+    QCOMPARE(headers, closed);
+    QVERIFY(!run.clean());
+    if (kept.contains("<ADATCSERE>")) QVERIFY(run.cut);
+    if (open) {
+        QVERIFY(!log.lines.isEmpty());
+        QVERIFY2(log.lines.last().message.contains(QStringLiteral("csonka")), qPrintable(log.lines.last().message));
+    }
+}

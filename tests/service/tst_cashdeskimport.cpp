@@ -271,38 +271,15 @@ private slots:
     // The file cut after each of its lines, and inside a value of each record: the receipts
     // closed before the cut are stored, the one the cut falls in is refused with its line and
     // nothing of it stored, and the run is never clean (the file stays where it was).
-    void cutAfterEveryLine_data()
-    {
-        QTest::addColumn<int>("length");
-        const QByteArray whole = twoReceipts();
-        int line = 0;
-        for (qsizetype at = whole.indexOf("\r\n"); at + 2 < whole.size(); at = whole.indexOf("\r\n", at + 2))
-            QTest::addRow("after line %d", ++line) << int(at + 2);
-        for (const QByteArray inside : {QByteArray("OSSZEG1=\"1"), QByteArray("SZAMLASZ1=\"SZ")}) {
-            QTest::addRow("inside %s of the first", inside.constData()) << int(whole.indexOf(inside) + inside.size());
-            QTest::addRow("inside %s of the last", inside.constData()) << int(whole.lastIndexOf(inside) + inside.size());
-        }
-    }
+    void cutAfterEveryLine_data() { addCutRows(twoReceipts(), {"OSSZEG1=\"1", "SZAMLASZ1=\"SZ"}); }
     void cutAfterEveryLine()
     {
         QFETCH(int, length);
         const QByteArray kept = twoReceipts().left(length);
         QVERIFY(writeFile(f->path, kept));
-        // What the kept bytes hold: receipts whole, and at most one the cut falls in.
-        const int closed = int(kept.count("</PENZTARBIZONYLAT>"));
-        const int open = int(kept.count("<PENZTARBIZONYLAT>")) - closed;
         TImportLog log;
         const TImportRun run = import(log);
-        QCOMPARE(run.found, closed + open);
-        QCOMPARE(run.stored, closed);
-        QCOMPARE(run.refused, open);
-        QCOMPARE(f->headers().size(), closed);
-        QVERIFY(!run.clean());
-        if (kept.contains("<ADATCSERE>")) QVERIFY(run.cut);
-        if (open) {
-            QVERIFY(!log.lines.isEmpty());
-            QVERIFY2(log.lines.last().message.contains(QStringLiteral("csonka")), qPrintable(log.lines.last().message));
-        }
+        verifyCutRun(kept, "PENZTARBIZONYLAT", run, log, f->headers().size());
     }
 };
 

@@ -268,40 +268,17 @@ private slots:
     // inside a value of each invoice: the invoices closed before the cut are stored whole, the
     // one the cut falls in is refused with its line and nothing of it stored (no header, no
     // posting line), and the run is never clean.
-    void cutAfterEveryLine_data()
-    {
-        QTest::addColumn<int>("length");
-        const QByteArray whole = twoInvoices();
-        int line = 0;
-        for (qsizetype at = whole.indexOf("\r\n"); at + 2 < whole.size(); at = whole.indexOf("\r\n", at + 2))
-            QTest::addRow("after line %d", ++line) << int(at + 2);
-        for (const QByteArray inside : {QByteArray("HUF=\"1"), QByteArray("ADOSZAM=\"1234")}) {
-            QTest::addRow("inside %s of the first", inside.constData()) << int(whole.indexOf(inside) + inside.size());
-            QTest::addRow("inside %s of the last", inside.constData()) << int(whole.lastIndexOf(inside) + inside.size());
-        }
-    }
+    void cutAfterEveryLine_data() { addCutRows(twoInvoices(), {"HUF=\"1", "ADOSZAM=\"1234"}); }
     void cutAfterEveryLine()
     {
         QFETCH(int, length);
         const QByteArray kept = twoInvoices().left(length);
         QVERIFY(writeFile(f->path, kept));
-        const int closed = int(kept.count("</SZAMLA>"));
-        const int open = int(kept.count("<SZAMLA>")) - closed;
         TImportLog log;
         const TImportRun run = import(log);
-        QCOMPARE(run.found, closed + open);
-        QCOMPARE(run.stored, closed);
-        QCOMPARE(run.refused, open);
-        QCOMPARE(f->headers().size(), closed);
+        verifyCutRun(kept, "SZAMLA", run, log, f->headers().size());
         // No posting line without its stored header.
-        const int lines = f->db().scalar(QStringLiteral("SELECT count(*) FROM BizonylatTetelek")).toInt();
-        if (closed == 0) QCOMPARE(lines, 0);
-        QVERIFY(!run.clean());
-        if (kept.contains("<ADATCSERE>")) QVERIFY(run.cut);
-        if (open) {
-            QVERIFY(!log.lines.isEmpty());
-            QVERIFY2(log.lines.last().message.contains(QStringLiteral("csonka")), qPrintable(log.lines.last().message));
-        }
+        if (run.stored == 0) QCOMPARE(f->db().scalar(QStringLiteral("SELECT count(*) FROM BizonylatTetelek")).toInt(), 0);
     }
 };
 
