@@ -278,7 +278,7 @@ bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, c
     return exportOrSay(exporter, error);
 }
 
-bool ExportGridRows(int kind, const TGridRows &rows, const QList<TGridColumn> &columns, const TGridContext &context,
+bool ExportGridRows(const TGridRows &rows, const QList<TGridColumn> &columns, const TGridContext &context,
                     const TExportOptions &o, const QString &file, QString *error, const std::function<bool()> &cancelled)
 {
     const bool plain = o.Kind == ekXML;
@@ -290,15 +290,11 @@ bool ExportGridRows(int kind, const TGridRows &rows, const QList<TGridColumn> &c
     TTableExport exporter;
     setUp(exporter, o, file);
     for (int c : shown) exporter.FieldNames << (plain ? columns[c].field : columns[c].caption);
-    const QString firstCurrency = rows.value(0, QStringLiteral("DEVIZANEM")).toString();
     int next = 0;
     exporter.OnGetRow = [&](QVariantList &fields, bool &isLast, QString *) {
         fields.clear();
         if (next < rows.rows.size()) {
-            TGridContext ctx = context;
-            ctx.kind = kind;
-            ctx.rowCurrency = rows.value(next, QStringLiteral("DEVIZANEM")).toString();
-            ctx.firstRowCurrency = firstCurrency;
+            const TGridContext ctx = GridRowContext(context, rows, next);
             for (int i = 0; i < shown.size(); ++i)
                 fields << GridExportValue(columns[shown[i]], rows.rows[next].value(fieldOf[i]), ctx, plain);
             ++next;
@@ -885,10 +881,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         }
         // The columns and cells as the list's grid shows them (amounts as numbers).
         const TGridRows rows = ReadGridRows(*result.ListaQ);
-        TGridContext context;
-        context.hideDebitTotals = data.HideDebitTotals;
-        context.hideCreditTotals = data.HideCreditTotals;
-        return ExportGridRows(kind, rows, GridColumnsFor(kind, rows.fields), context, o, file, error, cancelled);
+        return ExportGridRows(rows, GridColumnsFor(kind, rows.fields), GridContextOf(data), o, file, error, cancelled);
     }
     if (o.Kind != ekExcel) return ExportResultTable(*table, o, file, error);
     TXlsxWorkbook book(file);

@@ -55,7 +55,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
 
 // The rows a result grid holds, as text: its visible columns, titled by their captions (XML:
 // by their fields); each cell by GridExportValue (amounts as numbers).
-bool ExportGridRows(int kind, const TGridRows &rows, const QList<TGridColumn> &columns, const TGridContext &context,
+bool ExportGridRows(const TGridRows &rows, const QList<TGridColumn> &columns, const TGridContext &context,
                     const TExportOptions &options, const QString &file, QString *error,
                     const std::function<bool()> &cancelled = {});
 

@@ -79,7 +79,6 @@ TListaFM::TListaFM(TListaData &data, TGridRows rows, QWidget *parent)
     setWindowTitle(ListCaption(data.ListKind, data.CompanyName));
     setSizeGripEnabled(true);
     m_columns = GridColumnsFor(data.ListKind, m_rows.fields);
-    m_firstCurrency = m_rows.value(0, QStringLiteral("DEVIZANEM")).toString();
     m_searchText = data.SearchText;
 
     ListaGrid = new QTableView(this);
@@ -154,13 +153,8 @@ TListaFM::~TListaFM() = default;
 QString TListaFM::CellText(int row, int column) const
 {
     if (row < 0 || row >= m_rows.rows.size() || column < 0 || column >= m_columns.size()) return {};
-    TGridContext ctx;
-    ctx.kind = m_data.ListKind;
-    ctx.rowCurrency = m_rows.value(row, QStringLiteral("DEVIZANEM")).toString();
-    ctx.firstRowCurrency = m_firstCurrency;
-    ctx.hideDebitTotals = m_data.HideDebitTotals;
-    ctx.hideCreditTotals = m_data.HideCreditTotals;
-    return GridCellText(m_columns[column], m_rows.rows[row].value(m_rows.fieldIndex(m_columns[column].field)), ctx);
+    return GridCellText(m_columns[column], m_rows.rows[row].value(m_rows.fieldIndex(m_columns[column].field)),
+                        GridRowContext(GridContextOf(m_data), m_rows, row));
 }
 
 void TListaFM::Search()
@@ -192,14 +186,10 @@ void TListaFM::Export()
     // XML names) and the file chosen there. The text types write the rows the grid holds; the
     // cash lists' workbook is laid out as the list.
     if (GridMayExport(m_data.ListKind, m_rows)) {
-        TGridContext context;
-        context.hideDebitTotals = m_data.HideDebitTotals;
-        context.hideCreditTotals = m_data.HideCreditTotals;
         RunListExport(m_data, this, nullptr,
-                      [this, context](const TExportOptions &options, const QString &file, QString *error,
-                                      const std::function<bool()> &cancelled) {
-                          return ExportGridRows(m_data.ListKind, m_rows, m_columns, context, options, file, error,
-                                                cancelled);
+                      [this](const TExportOptions &options, const QString &file, QString *error,
+                             const std::function<bool()> &cancelled) {
+                          return ExportGridRows(m_rows, m_columns, GridContextOf(m_data), options, file, error, cancelled);
                       });
     }
     ListaGrid->setFocus();

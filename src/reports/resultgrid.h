@@ -49,7 +49,6 @@ private:
     TListaData &m_data;
     TGridRows m_rows;
     QList<TGridColumn> m_columns;
-    QString m_firstCurrency;
     QString m_searchText;
     QAbstractTableModel *m_model;
 };

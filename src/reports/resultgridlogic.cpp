@@ -1,6 +1,7 @@
 #include "reports/resultgridlogic.h"
 
 #include "reports/listkinds.h"
+#include "reports/listparameters.h"
 #include "data/schema.h"
 #include "data/storage/dataset.h"
 #include "masterdata/partnerlogic.h"
@@ -295,6 +296,22 @@ QString GridCellText(const TGridColumn &c, const QVariant &value, const TGridCon
     case schema::FieldType::Boolean: return value.toLongLong() != 0 ? QStringLiteral("Igen") : QStringLiteral("Nem");
     default: return value.toString();
     }
+}
+
+TGridContext GridContextOf(const ::TListaData &data)
+{
+    TGridContext context;
+    context.kind = data.ListKind;
+    context.hideDebitTotals = data.HideDebitTotals;
+    context.hideCreditTotals = data.HideCreditTotals;
+    return context;
+}
+
+TGridContext GridRowContext(TGridContext list, const TGridRows &rows, int row)
+{
+    list.rowCurrency = rows.value(row, QStringLiteral("DEVIZANEM")).toString();
+    list.firstRowCurrency = rows.value(0, QStringLiteral("DEVIZANEM")).toString();
+    return list;
 }
 
 QVariant GridExportValue(const TGridColumn &c, const QVariant &value, const TGridContext &ctx, bool plain)

@@ -12,6 +12,7 @@
 #include <QVector>
 
 namespace mvdata { class DataSet; }
+struct TListaData;
 
 namespace reports {
 
@@ -82,6 +83,11 @@ struct TGridContext {
     QString firstRowCurrency;   // DEVIZANEM of the result's first row
     bool hideDebitTotals = false, hideCreditTotals = false;
 };
+
+// The context of a list's grid (its kind and the totals its parameters hide) ...
+TGridContext GridContextOf(const ::TListaData &data);
+// ... and of one of its rows (the row's and the first row's currency added).
+TGridContext GridRowContext(TGridContext list, const TGridRows &rows, int row);
 
 // The text a cell shows.
 QString GridCellText(const TGridColumn &column, const QVariant &value, const TGridContext &context);
