@@ -57,12 +57,13 @@ QStringList codesOf(VoucherFixture &f, const QString &number)
     return out;
 }
 
-// Every column of every VAT line of the voucher, as stored.
-QStringList vatRowsOf(VoucherFixture &f, const QString &number)
+// Every column of every row of a voucher's lines in a table (its VAT lines, or the conversion's
+// record of them), as stored.
+QStringList rowsOf(VoucherFixture &f, const char *table, const QString &number)
 {
     QStringList out;
-    std::unique_ptr<mvdata::SqlStatement> st =
-        f.db().ownStatement(QStringLiteral("SELECT * FROM main.BizonylatAFAK WHERE BIZONYSZAM=? ORDER BY TETELSORSZ"));
+    std::unique_ptr<mvdata::SqlStatement> st = f.db().ownStatement(
+        QStringLiteral("SELECT * FROM main.%1 WHERE BIZONYSZAM=? ORDER BY TETELSORSZ").arg(QLatin1String(table)));
     st->bindAll({number});
     while (st->step() == 1) {
         QStringList values;
@@ -71,21 +72,8 @@ QStringList vatRowsOf(VoucherFixture &f, const QString &number)
     }
     return out;
 }
-
-// Every column of the conversion's record of the voucher's lines.
-QStringList recordOf(VoucherFixture &f, const QString &number)
-{
-    QStringList out;
-    std::unique_ptr<mvdata::SqlStatement> st =
-        f.db().ownStatement(QStringLiteral("SELECT * FROM main.EUKonvSorok WHERE BIZONYSZAM=? ORDER BY TETELSORSZ"));
-    st->bindAll({number});
-    while (st->step() == 1) {
-        QStringList values;
-        for (int i = 0; i < st->columnCount(); ++i) values << st->column(i).toString();
-        out << values.join(u'|');
-    }
-    return out;
-}
+QStringList vatRowsOf(VoucherFixture &f, const QString &number) { return rowsOf(f, "BizonylatAFAK", number); }
+QStringList recordOf(VoucherFixture &f, const QString &number) { return rowsOf(f, "EUKonvSorok", number); }
 
 // How the voucher maintenance changes a voucher's VAT lines between the conversions.
 // MarkLost: stored as it was, then the mark cleared as an older version's edit left it.
