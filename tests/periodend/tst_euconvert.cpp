@@ -461,6 +461,10 @@ void TestEuConvert::editedBetweenForwardAndBack()
         QCOMPARE(vatRowsOf(*m_f, voucher), edited);
         QCOMPARE(recordOf(*m_f, voucher), record);
         QVERIFY(marked(*m_f, voucher));
+        TTextResultWindow window(QStringLiteral("Visszakonvertált bizonylatok..."));
+        window.addLines(run.Lines);
+        window.show();
+        saveFormPicture(&window, QStringLiteral("euconvert-refused.png"));
         return;
     }
     QVERIFY(run.Refused.isEmpty());
