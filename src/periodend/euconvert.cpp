@@ -6,10 +6,10 @@
 #include "data/writeoperation.h"
 #include "shell/progress.h"
 
-#include <QHash>
 #include <QVector>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 using mvdata::CompanyDatabase;
@@ -130,12 +130,25 @@ QVariantList selectionBinds(bool back, const QDate &date, const QDate &euRulesSt
 
 } // namespace
 
+namespace {
+
+// A voucher the conversion looks at: marked converted, or with a record of its converted lines
+// (an edit may have stored it again since).
+QString convertedOrRecordedSql()
+{
+    return QStringLiteral("(BF.STATUSZ < 0 OR (BF.STATUSZ & 32768) <> 0 OR EXISTS (SELECT 1 FROM %1 R WHERE R.EV=BF.EV "
+                          "AND R.NAPLOJEL=BF.NAPLOJEL AND R.BIZONYSZAM=BF.BIZONYSZAM))")
+        .arg(tableSql("EUKonvSorok"));
+}
+
+} // namespace
+
 int CountVouchersToConvertBack(CompanyDatabase &db, const QDate &date, const QDate &euRulesStart)
 {
     // The flag is bit 15 of a signed 16-bit word: a converted voucher's STATUSZ reads negative
     // (or, written unsigned, at least 0x8000).
-    return db.scalar(QStringLiteral("SELECT count(DISTINCT BF.rowid) ") + selectionSql(true)
-                         + QStringLiteral(" AND (BF.STATUSZ < 0 OR (BF.STATUSZ & 32768) <> 0)"),
+    return db.scalar(QStringLiteral("SELECT count(DISTINCT BF.rowid) ") + selectionSql(true) + QStringLiteral(" AND ")
+                         + convertedOrRecordedSql(),
                      selectionBinds(true, date, euRulesStart))
         .toInt();
 }
@@ -147,6 +160,7 @@ struct VatCodes {
     int type = 0;
     std::array<QString, 4> rows;
     bool operator==(const VatCodes &o) const { return type == o.type && rows == o.rows; }
+    QString text() const { return QString::number(type) + u' ' + QStringList(rows.begin(), rows.end()).join(u','); }
 };
 
 // An empty code is stored as an empty text, never as NULL.
@@ -161,23 +175,98 @@ VatCodes converted(const VatCodes &c, Money rate, bool back, bool hasEuTaxNumber
     return out;
 }
 
+// A VAT line of a voucher as it stands: its codes, its rate, and the rest of what it holds.
+struct ConvLine {
+    qint64 rowId = 0;
+    int number = 0;   // TETELSORSZ
+    VatCodes codes;
+    Money rate;
+    QString content;  // invoice number and amounts: what tells two lines with equal codes apart
+};
+
+// A line of the record a forward run kept: its number then, the codes it had and the codes it
+// was left with (the same for a line the run did not change).
+struct RecordedLine {
+    int number = 0;
+    VatCodes before, written;
+    bool changed() const { return !(before == written); }
+};
+
+// Finds the recorded lines among the voucher's lines as they stand now. A store numbers the
+// lines afresh, so the numbers do not tell; the codes do, in the order the lines keep: a line
+// can be a recorded one when it holds the codes the run left, and for a changed line the rate
+// still gives those codes from the old ones. Of the ways to pair the record with the lines in
+// order, those pairing the most lines count; when they all give the voucher the same lines back
+// (the candidates equal in all they hold), `lineOf` is one of them (-1 for a recorded line not
+// found: deleted or changed since). False when they differ: which line was converted cannot be
+// told, and an untouched line must never be turned.
+bool matchRecord(const QVector<RecordedLine> &record, const QVector<ConvLine> &lines, QVector<int> &lineOf)
+{
+    const int k = int(record.size()), n = int(lines.size());
+    auto candidate = [&](int j, int i) {
+        const RecordedLine &r = record[j];
+        return lines[i].codes == r.written && (!r.changed() || converted(r.before, lines[i].rate, false, false) == r.written);
+    };
+    // best[j][i]: the most pairs the record from j on can make with the lines from i on.
+    QVector<QVector<int>> best(k + 1, QVector<int>(n + 1, 0));
+    for (int j = k - 1; j >= 0; --j)
+        for (int i = n - 1; i >= 0; --i)
+            best[j][i] = qMax(qMax(best[j + 1][i], best[j][i + 1]), candidate(j, i) ? 1 + best[j + 1][i + 1] : 0);
+
+    // Every pairing of the most pairs, each once: a recorded line is either not found or paired
+    // with one of the lines after the previous pair. The search stops at the second distinct
+    // result, or when there are too many pairings to weigh (then it counts as undecidable).
+    QVector<int> current(k, -1);
+    QString first;
+    bool decided = true;
+    int visits = 0;
+    std::function<void(int, int, int)> walk = [&](int j, int i, int left) {
+        if (!decided) return;
+        if (++visits > 100000) {
+            decided = false;
+            return;
+        }
+        if (j == k) {
+            QStringList result;
+            for (int l = 0; l < n; ++l) result << lines[l].content + u'|' + lines[l].codes.text();
+            for (int r = 0; r < k; ++r)
+                if (current[r] >= 0) result[current[r]] = lines[current[r]].content + u'|' + record[r].before.text();
+            const QString text = result.join(u'\n');
+            if (first.isNull()) {
+                first = text;
+                lineOf = current;
+            } else if (text != first) {
+                decided = false;
+            }
+            return;
+        }
+        if (best[j + 1][i] >= left) {
+            current[j] = -1;
+            walk(j + 1, i, left);
+        }
+        for (int at = i; at < n && decided; ++at) {
+            if (!candidate(j, at) || 1 + best[j + 1][at + 1] < left) continue;
+            current[j] = at;
+            walk(j + 1, at + 1, left - 1);
+            current[j] = -1;
+        }
+    };
+    walk(0, 0, best[0][0]);
+    return decided;
+}
+
 } // namespace
 
 TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber, const QDate &euRulesStart)
 {
     TEuConvertRun run;
-    struct Line {
-        qint64 rowId;
-        int number;   // TETELSORSZ
-        VatCodes codes;
-        Money rate;
-    };
     struct Voucher {
         qint64 headerRow = 0;
         int year = 0;
         QString journal, number;
         int status = 0;
-        QVector<Line> lines;
+        bool recorded = false;
+        QVector<ConvLine> lines;
     };
     db.beforeWrite();
     TWriteOperation op(db);
@@ -186,11 +275,17 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
         return run;
     }
     // The lines in voucher order, each voucher with its status as it stood when the run began.
+    // Forward looks at the vouchers not marked converted and at those with a record (an edit
+    // may have stored them again, and lines added since may be in the old numbering); back at
+    // the marked ones and those with a record.
     QVector<Voucher> vouchers;
     {
         const QString sql = QStringLiteral(
             "SELECT BA.rowid, BF.rowid, BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BF.STATUSZ, BA.AFATIPUS, "
-            "BA.AFABEVSOR1, BA.AFABEVSOR2, BA.AFABEVSOR3, BA.AFABEVSOR4, BA.AFA_SZAZ, BA.TETELSORSZ ")
+            "BA.AFABEVSOR1, BA.AFABEVSOR2, BA.AFABEVSOR3, BA.AFABEVSOR4, BA.AFA_SZAZ, BA.TETELSORSZ, "
+            "EXISTS (SELECT 1 FROM %1 R WHERE R.EV=BF.EV AND R.NAPLOJEL=BF.NAPLOJEL AND R.BIZONYSZAM=BF.BIZONYSZAM), "
+            "BA.SZAMLASZAM, BA.BRUTTO, BA.NETTO, BA.AFAOSSZEG, BA.DEVBRUTTO, BA.DEVNETTO, BA.DEVAFAOSSZ ")
+                                  .arg(tableSql("EUKonvSorok"))
                                 + selectionSql(back) + QStringLiteral(" ORDER BY BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BA.TETELSORSZ");
         std::unique_ptr<mvdata::SqlStatement> st = db.ownStatement(sql);
         if (!st) {
@@ -201,7 +296,8 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
         int rc;
         while ((rc = st->step()) == 1) {
             const int status = int(st->columnInt(5));
-            if (((status & ConvertedVoucherFlag) != 0) != back) continue;
+            const bool recorded = st->columnInt(13) != 0;
+            if (!recorded && ((status & ConvertedVoucherFlag) != 0) != back) continue;
             const qint64 headerRow = st->columnInt(1);
             if (vouchers.isEmpty() || vouchers.last().headerRow != headerRow) {
                 Voucher v;
@@ -210,10 +306,14 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                 v.journal = st->column(3).toString();
                 v.number = st->column(4).toString();
                 v.status = status;
+                v.recorded = recorded;
                 vouchers << v;
             }
-            Line l{st->columnInt(0), int(st->columnInt(12)), {int(st->columnInt(6)), {}}, Money::fromUnits(st->columnInt(11))};
+            ConvLine l{st->columnInt(0), int(st->columnInt(12)), {int(st->columnInt(6)), {}}, Money::fromUnits(st->columnInt(11)), {}};
             for (int i = 0; i < 4; ++i) l.codes.rows[size_t(i)] = storedCode(st->column(7 + i).toString());
+            QStringList content{st->column(14).toString(), QString::number(st->columnInt(11))};
+            for (int i = 15; i <= 20; ++i) content << QString::number(st->columnInt(i));
+            l.content = content.join(u'|');
             vouchers.last().lines << l;
         }
         if (rc < 0) {
@@ -236,13 +336,13 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                                                 "UJBEVSOR4) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(record);
     const QString recordedLines = QStringLiteral("SELECT TETELSORSZ, AFATIPUS, AFABEVSOR1, AFABEVSOR2, AFABEVSOR3, AFABEVSOR4, "
                                                  "UJAFATIPUS, UJBEVSOR1, UJBEVSOR2, UJBEVSOR3, UJBEVSOR4 FROM %1 "
-                                                 "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?").arg(record);
+                                                 "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=? ORDER BY TETELSORSZ").arg(record);
     const QString done = back ? QStringLiteral(" - visszakonvertálva...") : QStringLiteral(" - átkonvertálva...");
     auto failed = [&](const QString &why) {
         run.Error = why;
         return run;
     };
-    auto writeCodes = [&](const Line &l, const VatCodes &c) {
+    auto writeCodes = [&](const ConvLine &l, const VatCodes &c) {
         QVariantList binds{c.type};
         for (const QString &r : c.rows) binds << r;
         binds << l.rowId;
@@ -264,76 +364,100 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
         if (TProgressForm *form = ProgressForm()) form->ProgressBar.stepBy();
         const QString shown = QStringLiteral("%1  %2  %3").arg(v.year).arg(v.journal, v.number);
         bool held = leases && leases->heldByOther(headerName, v.headerRow);
-        for (const Line &l : v.lines) held = held || (leases && leases->heldByOther(lineName, l.rowId));
+        for (const ConvLine &l : v.lines) held = held || (leases && leases->heldByOther(lineName, l.rowId));
         if (held) {
             run.HeldByOthers << VoucherKeyText(v.year, v.journal, v.number);
             run.Lines << shown + QStringLiteral(" - más felhasználó módosítja, kimaradt...");
             continue;
         }
         const QVariantList key{v.year, v.journal, v.number};
-        if (!back) {
-            // Only the lines in the old numbering change (a type of 500 or more is new already),
-            // and only a voucher with a changed line is marked; each changed line is recorded
-            // with its codes before and after, for the way back.
-            QVector<QPair<const Line *, VatCodes>> changes;
-            for (const Line &l : v.lines) {
-                if (l.codes.type >= 500) continue;
-                const VatCodes to = converted(l.codes, l.rate, false, hasEuTaxNumber);
-                if (!(to == l.codes)) changes.append({&l, to});
+
+        // The record of the lines an earlier run converted, found among the lines as they are.
+        QVector<RecordedLine> recorded;
+        QVector<int> lineOf;
+        if (v.recorded) {
+            std::unique_ptr<mvdata::SqlStatement> st = db.ownStatement(recordedLines);
+            if (!st) return failed(db.lastError().text);
+            st->bindAll(key);
+            int rc;
+            while ((rc = st->step()) == 1) {
+                RecordedLine r{int(st->columnInt(0)), {int(st->columnInt(1)), {}}, {int(st->columnInt(6)), {}}};
+                for (int i = 0; i < 4; ++i) {
+                    r.before.rows[size_t(i)] = storedCode(st->column(2 + i).toString());
+                    r.written.rows[size_t(i)] = storedCode(st->column(7 + i).toString());
+                }
+                recorded << r;
             }
-            if (changes.isEmpty()) continue;
+            if (rc < 0) return failed(st->errorText());
+            if (!matchRecord(recorded, v.lines, lineOf)) {
+                // Nothing of the voucher or its record changes; the user puts it right by hand.
+                run.Refused << VoucherKeyText(v.year, v.journal, v.number);
+                run.Lines << shown + QStringLiteral(" - ÁFA sorai a konvertálás óta úgy módosultak, hogy nem dönthető el, "
+                                                    "melyiket konvertálta a program: a bizonylat változatlan maradt...");
+                continue;
+            }
+        }
+        QVector<int> recordOf(v.lines.size(), -1);   // line -> its recorded line
+        for (int r = 0; r < lineOf.size(); ++r)
+            if (lineOf[r] >= 0) recordOf[lineOf[r]] = r;
+
+        if (!back) {
+            // The lines in the old numbering change: a type of 500 or more is new already, and so
+            // is a line the record knows as one the conversion left. Every line of a changed
+            // voucher is recorded with its codes before and after, under its number now, for the
+            // way back; a voucher without a change is marked only when its record says it was
+            // converted (an edit stored it again without its mark).
+            QVector<VatCodes> to(v.lines.size());
+            int changes = 0;
+            for (int i = 0; i < v.lines.size(); ++i) {
+                const ConvLine &l = v.lines[i];
+                to[i] = l.codes;
+                if (recordOf[i] >= 0 || l.codes.type >= 500) continue;
+                to[i] = converted(l.codes, l.rate, false, hasEuTaxNumber);
+                if (!(to[i] == l.codes)) ++changes;
+            }
+            if (changes == 0 && (!v.recorded || (v.status & ConvertedVoucherFlag))) continue;
             if (!db.exec(forgetVoucher, key)) return failed(db.lastError().text);
-            for (const auto &[l, to] : changes) {
+            for (int i = 0; i < v.lines.size(); ++i) {
+                const ConvLine &l = v.lines[i];
+                const VatCodes before = recordOf[i] >= 0 ? recorded[recordOf[i]].before : l.codes;
                 QVariantList remembered = key;
-                remembered << l->number << l->codes.type;
-                for (const QString &r : l->codes.rows) remembered << r;
-                remembered << to.type;
-                for (const QString &r : to.rows) remembered << r;
-                if (!writeCodes(*l, to) || !db.exec(rememberLine, remembered)) return failed(db.lastError().text);
+                remembered << l.number << before.type;
+                for (const QString &r : before.rows) remembered << r;
+                remembered << to[i].type;
+                for (const QString &r : to[i].rows) remembered << r;
+                if (!db.exec(rememberLine, remembered)) return failed(db.lastError().text);
+                if (to[i] == l.codes) continue;
+                if (!writeCodes(l, to[i])) return failed(db.lastError().text);
                 run.Lines << shown + done;
                 ++run.Count;
             }
-        } else {
-            // The lines the conversion recorded take back their codes as they were, as long as
-            // they still hold what it wrote; the voucher's other lines were never converted.
-            QHash<int, QPair<VatCodes, VatCodes>> recorded;   // line number -> (before, written)
-            {
-                std::unique_ptr<mvdata::SqlStatement> st = db.ownStatement(recordedLines);
-                if (!st) return failed(db.lastError().text);
-                st->bindAll(key);
-                int rc;
-                while ((rc = st->step()) == 1) {
-                    VatCodes before{int(st->columnInt(1)), {}}, written{int(st->columnInt(6)), {}};
-                    for (int i = 0; i < 4; ++i) {
-                        before.rows[size_t(i)] = storedCode(st->column(2 + i).toString());
-                        written.rows[size_t(i)] = storedCode(st->column(7 + i).toString());
-                    }
-                    recorded.insert(int(st->columnInt(0)), {before, written});
+        } else if (v.recorded) {
+            // The recorded lines found take back their codes as they were; the voucher's other
+            // lines were never converted (or were entered since) and stay as they are.
+            for (int r = 0; r < recorded.size(); ++r) {
+                if (!recorded[r].changed()) continue;
+                if (lineOf[r] < 0) {
+                    run.Lines << shown + QStringLiteral(" - egy átkonvertált ÁFA sora a konvertálás óta módosult vagy törlődött, "
+                                                        "az változatlan maradt...");
+                    continue;
                 }
-                if (rc < 0) return failed(st->errorText());
+                if (!writeCodes(v.lines[lineOf[r]], recorded[r].before)) return failed(db.lastError().text);
+                run.Lines << shown + done;
+                ++run.Count;
             }
-            for (const Line &l : v.lines) {
-                VatCodes to;
-                if (!recorded.isEmpty()) {
-                    const auto it = recorded.constFind(l.number);
-                    if (it == recorded.constEnd()) continue;
-                    if (!(it->second == l.codes)) {
-                        run.Lines << shown + QStringLiteral(" - a sor a konvertálás óta módosult, változatlan maradt...");
-                        continue;
-                    }
-                    to = it->first;
-                } else {
-                    // Marked without a record (converted before the record was kept): the maps
-                    // back, for the lines in the new numbering; a type below 500 is old already.
-                    if (l.codes.type > 0 && l.codes.type < 500) continue;
-                    to = converted(l.codes, l.rate, true, hasEuTaxNumber);
-                }
+            if (!db.exec(forgetVoucher, key)) return failed(db.lastError().text);
+        } else {
+            // Marked without a record (converted before the record was kept): the maps back, for
+            // the lines in the new numbering; a type below 500 is old already.
+            for (const ConvLine &l : v.lines) {
+                if (l.codes.type > 0 && l.codes.type < 500) continue;
+                const VatCodes to = converted(l.codes, l.rate, true, hasEuTaxNumber);
                 if (to == l.codes) continue;
                 if (!writeCodes(l, to)) return failed(db.lastError().text);
                 run.Lines << shown + done;
                 ++run.Count;
             }
-            if (!recorded.isEmpty() && !db.exec(forgetVoucher, key)) return failed(db.lastError().text);
         }
         const int status = back ? (v.status & ~ConvertedVoucherFlag) : (v.status | ConvertedVoucherFlag);
         if (!db.exec(updateHeader, {int(int16_t(uint16_t(status))), v.headerRow})) return failed(db.lastError().text);

@@ -2,8 +2,9 @@
 // The VAT codes of the VAT lines before and after the EU accession: the VAT-return row codes
 // and the VAT types were renumbered. A voucher whose VAT lines carry the new numbering has bit
 // 15 (0x8000) of its header's STATUSZ set; the conversion sets it going forward and clears it
-// going back, so converting twice changes nothing. The lines forward changed are recorded
-// (EUKonvSorok), so forward then back gives every line its codes as they were.
+// going back, so converting twice changes nothing. The lines of every voucher forward changed are
+// recorded (EUKonvSorok), so forward then back gives every line its codes as they were, also
+// after the voucher was edited and stored again in between.
 //
 // A run is one transaction. A voucher that another user has in edit (its header or one of its
 // VAT lines) is left as it is, named in the report, and converted by a later run.
@@ -48,16 +49,22 @@ struct TEuConvertRun {
     int Count = 0;              // VAT lines converted
     QStringList Lines;          // the report, as the result window shows it
     QStringList HeldByOthers;   // vouchers left alone: "EV|NAPLOJEL|BIZONYSZAM"
+    QStringList Refused;        // vouchers whose converted lines cannot be told since an edit, left alone
     QString Error;
 };
 
 // Forward: the VAT lines in the old numbering (type below 500) performed on or after `date` of
-// vouchers not yet converted; only a voucher with a line that changes is marked, and each changed
-// line is recorded with its codes before and after. Back: the lines performed on or before `date`
-// of converted vouchers whose VAT date lies before `euRulesStart` (a voucher under the EU rules
-// is never converted back): exactly the recorded lines take back their codes, while they still
-// hold what forward wrote; a voucher marked without a record goes back by the maps. Count and
-// the report's lines are the lines changed.
+// vouchers not yet converted; only a voucher with a line that changes is marked, and every line of
+// it is recorded with its codes before and after. A voucher with a record is looked at whatever
+// its mark: the lines the record knows are new already, a line added since in the old numbering
+// is converted, and a voucher an edit stored without its mark is marked again.
+// Back: the lines performed on or before `date` of converted vouchers (marked, or with a record)
+// whose VAT date lies before `euRulesStart` (a voucher under the EU rules is never converted
+// back): the recorded lines take back their codes. They are found by what they hold, in their
+// order, not by their numbers (a store numbers the lines afresh); a line entered since is never
+// turned. A voucher whose lines no longer tell which were converted is left as it is, record and
+// all, named in the report and in Refused. A voucher marked without a record goes back by the
+// maps. Count and the report's lines are the lines changed.
 TEuConvertRun ConvertVatLines(mvdata::CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber,
                               const QDate &euRulesStart);
 // How many vouchers a conversion back up to `date` would change (the user is asked first).

@@ -14,8 +14,10 @@
 #include "shell/progress.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace periodend {
@@ -23,6 +25,8 @@ namespace periodend {
 namespace {
 
 const QString Section = QStringLiteral("PARAMETEREK");
+// Dates in a difference voucher's note and in the messages.
+const QString PeriodTextFormat = QStringLiteral("yyyy.MM.dd.");
 
 TExchangeSettings normalized(TExchangeSettings s)
 {
@@ -62,6 +66,14 @@ TBizonylatTetelRecord differenceLine(const QString &debit, const QString &credit
     return l;
 }
 
+// One settlement's difference lines (a realised one: the invoice and the settling voucher named
+// in the text; a year-end one: the invoice, with no text), as earlier runs are compared by it.
+QString settlementKey(int invoiceYear, const QString &invoiceJournal, const QString &invoiceNumber, const QString &text)
+{
+    return QStringLiteral("%1|%2|%3|%4").arg(invoiceYear).arg(invoiceJournal.trimmed(), invoiceNumber.trimmed(), text);
+}
+QString settlementKey(const TBizonylatTetelRecord &l) { return settlementKey(l.KAPCSEV, l.KAPCSNAPLO, l.KAPCSBIZSZ, l.SZOVEG); }
+
 int kindOf(TMemSzamlaTukor &chart, const QString &account, int year)
 {
     TSzamlaTukorRecord r;
@@ -71,7 +83,7 @@ int kindOf(TMemSzamlaTukor &chart, const QString &account, int year)
 
 // Realised differences: every settlement in the period of a foreign-currency voucher.
 void collectRealised(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVector<TBizonylatTetelRecord> &out,
-                     int &skipped)
+                     int &skipped, QStringList &leftOut)
 {
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return;
@@ -123,10 +135,14 @@ void collectRealised(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVector
             partner = line.KOVETEL;
         }
         Money d;
+        const QString text =
+            QStringLiteral("Árf. különbözet (%1|%2|%3)").arg(line.EV).arg(line.NAPLOJEL.trimmed(), line.BIZONYSZAM.trimmed()).left(50);
         // Without a foreign total there is no part to take, and without a partner account no
-        // side to post: such a settlement is left out rather than posted to nothing.
+        // side to post: such a settlement is left out rather than posted to nothing (and what
+        // an earlier run posted for it stays as it is).
         if (partner.trimmed().isEmpty() || !RealisedDifference(forint, foreign, line.DEVIZAOSZ2, line.FORINTOSSZ, &d)) {
             ++skipped;
+            leftOut << settlementKey(invoice.EV, invoice.NAPLOJEL, invoice.BIZONYSZAM, text);
             continue;
         }
         if (turn) d = -d;
@@ -135,14 +151,14 @@ void collectRealised(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVector
         QString debit, credit;
         RealisedLineAccounts(kind, d, partner.trimmed(), s.GainAccount, s.LossAccount, &debit, &credit);
         TBizonylatTetelRecord l = differenceLine(debit, credit, d, invoice, s.CostBearer);
-        l.SZOVEG = QStringLiteral("Árf. különbözet (%1|%2|%3)").arg(line.EV).arg(line.NAPLOJEL.trimmed(), line.BIZONYSZAM.trimmed()).left(50);
+        l.SZOVEG = text;
         out << l;
     }
 }
 
 // Year-end valuation: the amount of every foreign-currency voucher still open at the period end.
 bool collectValuation(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVector<TBizonylatTetelRecord> &out,
-                      int &skipped, QString *missing)
+                      int &skipped, QStringList &leftOut, QString *missing)
 {
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return true;
@@ -171,11 +187,11 @@ bool collectValuation(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVecto
         if (open.isZero()) continue;
         TDevizaRecord endRate, invoiceRate;
         if (!RequireExchangeRate(v.DEVIZANEM, endRate, 2, rq.To)) {
-            if (missing) *missing = QStringLiteral("%1 (%2)").arg(v.DEVIZANEM.trimmed(), rq.To.toString(QStringLiteral("yyyy.MM.dd.")));
+            if (missing) *missing = QStringLiteral("%1 (%2)").arg(v.DEVIZANEM.trimmed(), rq.To.toString(PeriodTextFormat));
             return false;
         }
         if (!RequireExchangeRate(v.DEVIZANEM, invoiceRate, 2, v.BIZONYKELT)) {
-            if (missing) *missing = QStringLiteral("%1 (%2)").arg(v.DEVIZANEM.trimmed(), v.BIZONYKELT.toString(QStringLiteral("yyyy.MM.dd.")));
+            if (missing) *missing = QStringLiteral("%1 (%2)").arg(v.DEVIZANEM.trimmed(), v.BIZONYKELT.toString(PeriodTextFormat));
             return false;
         }
         const Money d = ValuationDifference(open, endRate.MENNYISEG, endRate.ERTEKELESI, invoiceRate.ERTEKELESI);
@@ -192,6 +208,7 @@ bool collectValuation(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVecto
         }
         if (partner.isEmpty()) {
             ++skipped;
+            leftOut << settlementKey(v.EV, v.NAPLOJEL, v.BIZONYSZAM, QString());
             continue;
         }
         QString debit, credit;
@@ -223,7 +240,7 @@ PostedAmount postedFor(mvdata::CompanyDatabase *db, const TExchangeRequest &rq, 
     // An empty text is bound as "", never as NULL (which equals nothing).
     QVariantList values{partner, partner, ExchangeDifferenceAutomaticKind, line.KAPCSEV, line.KAPCSNAPLO, line.KAPCSBIZSZ,
                         line.SZOVEG.isNull() ? QStringLiteral("") : line.SZOVEG};
-    if (rq.YearEnd) values << mvdata::dateToSql(rq.To) << QStringLiteral("%- ") + rq.To.toString(QStringLiteral("yyyy.MM.dd."));
+    if (rq.YearEnd) values << mvdata::dateToSql(rq.To) << QStringLiteral("%- ") + rq.To.toString(PeriodTextFormat);
     PostedAmount posted;
     std::unique_ptr<mvdata::SqlStatement> st = db->ownStatement(sql);
     if (!st) return posted;
@@ -237,7 +254,80 @@ PostedAmount postedFor(mvdata::CompanyDatabase *db, const TExchangeRequest &rq, 
 
 } // namespace
 
-int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines)
+namespace {
+
+// The period a difference voucher was computed for, as its second note records it
+// ("Időszak: 2025.05.01. - 2025.05.31."); false when the note holds no such period.
+bool recordedPeriod(const TBizonylatFejRecord &h, QDate *from, QDate *to)
+{
+    const QString note = h.MEGJEGYZ[1].trimmed();
+    const QString prefix = QStringLiteral("Időszak: ");
+    if (!note.startsWith(prefix)) return false;
+    const QStringList dates = note.mid(prefix.size()).split(QStringLiteral(" - "));
+    if (dates.size() != 2) return false;
+    *from = QDate::fromString(dates[0].trimmed(), PeriodTextFormat);
+    *to = QDate::fromString(dates[1].trimmed(), PeriodTextFormat);
+    return from->isValid() && to->isValid();
+}
+
+// Whether a stored difference voucher belongs to the run: a realised one computed for a period
+// inside the run's period, a year-end one for the same period end.
+bool postedByRunOf(const TExchangeRequest &rq, const TBizonylatFejRecord &h)
+{
+    QDate from, to;
+    const bool known = recordedPeriod(h, &from, &to);
+    if (rq.YearEnd) return (known && to == rq.To) || h.BIZONYKELT == rq.To;
+    if (!known) from = to = h.BIZONYKELT;
+    return from >= rq.From && to <= rq.To;
+}
+
+// Difference lines earlier runs of the request's period posted for settlements the run no longer
+// finds (a settling voucher deleted or reversed, a payment moved out of the period or no longer
+// linked to the invoice; for the valuation an invoice reversed, deleted or settled in full):
+// one line of zero amount for each such settlement, so that reconciling it takes back what was
+// posted. `seen` holds the settlements the run computed or left out.
+QVector<TBizonylatTetelRecord> settlementsGone(const TExchangeRequest &rq, const QSet<QString> &seen,
+                                              const std::function<QString(const TBizonylatTetelRecord &)> &partnerOf,
+                                              const QString &gainAccount)
+{
+    QVector<TBizonylatTetelRecord> gone;
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db || !rq.From.isValid()) return gone;
+    mvdata::Query q(db);
+    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE EV=? AND AUTOMATA=? AND STORNO=0 ORDER BY EV, NAPLOJEL, BIZONYSZAM")
+                 .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))),
+             {rq.From.year(), ExchangeDifferenceAutomaticKind});
+    if (!q.open()) return gone;
+    QVector<TBizonylatFejRecord> vouchers;
+    for (bool row = q.first(); row && !q.eof(); row = q.next()) {
+        TBizonylatFejek r(&q);
+        if (r.Read() && postedByRunOf(rq, r.rec)) vouchers << r.rec;
+    }
+    QSet<QString> added;
+    for (const TBizonylatFejRecord &v : vouchers) {
+        TKontirBuffer posted;
+        posted.Load(v.EV, v.NAPLOJEL, v.BIZONYSZAM);
+        for (const TBizonylatTetelRecord &l : posted.lines()) {
+            // A realised line names its settling voucher in its text, a year-end line has none.
+            if (l.KAPCSBIZSZ.trimmed().isEmpty() || l.SZOVEG.trimmed().isEmpty() != rq.YearEnd) continue;
+            const QString key = settlementKey(l);
+            if (seen.contains(key) || added.contains(key)) continue;
+            added.insert(key);
+            TBizonylatTetelRecord zero = l;
+            zero.TARTOZIK = partnerOf(l);
+            zero.KOVETEL = gainAccount;
+            zero.FORINTOSSZ = Money();
+            zero.DEVIZAOSSZ = zero.DEVIZAOSZ2 = Money();
+            gone << zero;
+        }
+    }
+    return gone;
+}
+
+} // namespace
+
+int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines,
+                               const QStringList &leftOut)
 {
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     const TExchangeSettings s = normalized(request.Settings);
@@ -251,15 +341,23 @@ int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonyl
     };
     // The lines of one settlement (one invoice and one settling voucher; one invoice and period
     // end for the valuation), in the order they were collected.
-    auto keyOf = [](const TBizonylatTetelRecord &l) {
-        return QStringLiteral("%1|%2|%3|%4").arg(l.KAPCSEV).arg(l.KAPCSNAPLO.trimmed(), l.KAPCSBIZSZ.trimmed(), l.SZOVEG);
-    };
     QHash<QString, QVector<int>> groups;
     QStringList order;
     for (int i = 0; i < lines.size(); ++i) {
-        const QString k = keyOf(lines[i]);
+        const QString k = settlementKey(lines[i]);
         if (!groups.contains(k)) order << k;
         groups[k] << i;
+    }
+    // What was posted for a settlement the run no longer finds is no longer due.
+    QSet<QString> seen(leftOut.cbegin(), leftOut.cend());
+    for (const QString &k : order) seen.insert(k);
+    QSet<QString> gone;
+    for (const TBizonylatTetelRecord &l : settlementsGone(request, seen, partnerOf, s.GainAccount)) {
+        const QString k = settlementKey(l);
+        gone.insert(k);
+        order << k;
+        groups[k] << int(lines.size());
+        lines << l;
     }
     int posted = 0;
     QVector<TBizonylatTetelRecord> out;
@@ -273,8 +371,11 @@ int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonyl
                 if (!lines[i].FORINTOSSZ.isZero()) out << lines[i];
             continue;
         }
+        // A settlement gone whose postings already cancel out asks for nothing.
+        if (gone.contains(k) && earlier.amount.isZero()) continue;
         // Posted before: only what the settlement's difference is now beyond what was posted
-        // (a settlement line added to the voucher since, a corrected amount) is posted again.
+        // (a settlement line added to the voucher since, a corrected amount, a payment deleted
+        // or reversed) is posted again.
         ++posted;
         Money due;
         for (int i : members) due += signedAmount(lines[i]);
@@ -389,15 +490,17 @@ bool ExchangeNumberTaken(const TExchangeRequest &request)
 }
 
 bool CollectExchangeDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines, int *skipped,
-                                QString *missing)
+                                QString *missing, QStringList *leftOut)
 {
     lines.clear();
     int left = 0;
+    QStringList keys;
     TMemSzamlaTukor chart(0, true);
     bool ok = true;
-    if (request.YearEnd) ok = collectValuation(request, chart, lines, left, missing);
-    else collectRealised(request, chart, lines, left);
+    if (request.YearEnd) ok = collectValuation(request, chart, lines, left, keys, missing);
+    else collectRealised(request, chart, lines, left, keys);
     if (skipped) *skipped = left;
+    if (leftOut) *leftOut = keys;
     return ok;
 }
 
@@ -412,8 +515,9 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
     QString missing;
     // The please-wait window while the ledger is read; it is closed before any question.
     ShowWaitWindow(true);
-    const bool collected = CollectExchangeDifferences(request, result.Lines, &result.Skipped, &missing);
-    if (collected) result.AlreadyPosted = ReconcilePostedDifferences(request, result.Lines);
+    QStringList leftOut;
+    const bool collected = CollectExchangeDifferences(request, result.Lines, &result.Skipped, &missing, &leftOut);
+    if (collected) result.AlreadyPosted = ReconcilePostedDifferences(request, result.Lines, leftOut);
     ShowWaitWindow(false);
     if (!collected) {
         ShowWarning(QStringLiteral("Hiányzik a deviza értékelési árfolyama: %1. Az árfolyam-különbözet nem könyvelhető.").arg(missing),
@@ -449,7 +553,7 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
     header.DEVIZANEM = QStringLiteral("HUF");
     header.MEGJEGYZ[0] = QStringLiteral("Árfolyam-különbözet automatikus könyvelése");
     header.MEGJEGYZ[1] = QStringLiteral("Időszak: %1 - %2")
-                           .arg(request.From.toString(QStringLiteral("yyyy.MM.dd.")), request.To.toString(QStringLiteral("yyyy.MM.dd.")))
+                           .arg(request.From.toString(PeriodTextFormat), request.To.toString(PeriodTextFormat))
                            .left(140);
     header.AUTOMATA = uint8_t(ExchangeDifferenceAutomaticKind);
     TKontirBuffer buffer;

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace periodend {
@@ -94,16 +95,22 @@ struct TExchangeResult {
 // The difference lines of the request, without storing anything: one per settlement line or
 // open voucher, a zero difference as a line of zero amount (so a rerun can compare each with what
 // was posted for it). A missing rate (the user asked through the rate prompt and declining)
-// fails the whole computation: *missing names it.
+// fails the whole computation: *missing names it. *leftOut receives the settlements left out
+// (no foreign amount, no partner account), for ReconcilePostedDifferences.
 bool CollectExchangeDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines, int *skipped,
-                                QString *missing);
+                                QString *missing, QStringList *leftOut = nullptr);
 // Compares the lines with what earlier difference vouchers posted for the same settlement (a
 // realised line by its invoice link and the settling voucher's key in its text, every line of
 // that voucher together; a year-end line by its invoice link on a difference voucher of the same
 // period end): a settlement with nothing posted keeps its lines, one posted before is left with
 // one line of the rest still due (a settlement line added since, a corrected amount), or none.
+// A settlement that earlier runs of the period (a realised run of a period inside this one, a
+// valuation of the same period end) posted for and that the run no longer finds, computed or
+// left out, is due nothing: its settling voucher deleted or reversed, its invoice reversed or
+// settled in full; one line takes back what stands posted for it.
 // Lines of zero amount go. Returns how many settlements were found posted before.
-int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines);
+int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines,
+                               const QStringList &leftOut = {});
 // Computes and stores the voucher; when some differences are already posted it asks first
 // (1864): "No" stores nothing, "Yes" stores only the rest. says how it went (1861 on success).
 TExchangeResult PostExchangeDifferences(const TExchangeRequest &request);

@@ -206,6 +206,9 @@ bool TVoucherOperations::EditVoucher(mvdata::Table &headers)
     }
     const int oldYear = header.EV;
     const QString oldJournal = header.NAPLOJEL, oldNumber = header.BIZONYSZAM;
+    // The EU VAT-code conversion marks a voucher before the EU rules whose VAT lines it gave the
+    // new numbering; an edit leaves the lines' numbering as it is, so the voucher keeps the mark.
+    const bool newNumbering = header.STATUSZ & voucherstatus::EuVatRules;
     TNaploRecord journal;
     voucher.GetJournal(journal);
     while (m_runner(voucher, journal.KEPTIPUS, entrymode::Edit)) {
@@ -213,6 +216,7 @@ bool TVoucherOperations::EditVoucher(mvdata::Table &headers)
         header.LASTUSER = CurrentUserName().left(15);
         header.LASTDATUM = QDate::currentDate();
         SetEuPeriodFlag(header);
+        if (newNumbering) header.STATUSZ = int16_t(header.STATUSZ | voucherstatus::EuVatRules);
         voucher.SetHeader(header);
         if (storeChanged(voucher, oldYear, oldJournal, oldNumber)) {
             RememberLastVoucher(header.EV, header.NAPLOJEL, header.BIZONYSZAM);

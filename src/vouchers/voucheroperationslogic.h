@@ -54,7 +54,8 @@ public:
 
     // Shows the voucher at the header table's current row (mode 0); nothing is written.
     void ViewVoucher(mvdata::Table &headers);
-    // Changes the voucher at the header table's current row; true when stored again.
+    // Changes the voucher at the header table's current row; true when stored again. A voucher
+    // marked as in the new VAT numbering keeps the mark, whatever its VAT date.
     bool EditVoucher(mvdata::Table &headers);
     // With storno, toggles the logical reversal of the voucher at the current row ("BIZ
     // STORNO"); without, deletes it ("BIZ DEL" once). True when done.

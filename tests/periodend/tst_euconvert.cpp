@@ -10,6 +10,7 @@
 #include "formpicture.h"
 #include "shell/progress.h"
 #include "reportfixture.h"
+#include "vouchers/voucheroperationslogic.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -24,6 +25,7 @@ struct VatCodes {
     int type;
     QStringList rows;
     qint64 rate;
+    qint64 net = 100;   // the line's net amount; its VAT is 27 % of it
 };
 
 // A voucher of the general journal with VAT lines of the given codes, performed on `date`.
@@ -31,7 +33,7 @@ void storeWithVat(VoucherFixture &f, const QString &number, const QDate &date, c
 {
     ListVoucher in{QStringLiteral("VE"), number, date, {postingLine(QStringLiteral("384"), QStringLiteral("911"), 100)}};
     for (const VatCodes &c : codes) {
-        TBizonylatAFARecord l = vatLine(127, 100, 27, c.type);
+        TBizonylatAFARecord l = vatLine(c.net * 127 / 100, c.net, c.net * 27 / 100, c.type);
         for (int i = 0; i < 4; ++i) l.AFABEVSOR[size_t(i)] = c.rows.value(i);
         l.AFA_SZAZ = Money::fromInt(c.rate);
         in.vats << l;
@@ -55,12 +57,13 @@ QStringList codesOf(VoucherFixture &f, const QString &number)
     return out;
 }
 
-// Every column of every VAT line of the voucher, as stored.
-QStringList vatRowsOf(VoucherFixture &f, const QString &number)
+// Every column of every row of a voucher's lines in a table (its VAT lines, or the conversion's
+// record of them), as stored.
+QStringList rowsOf(VoucherFixture &f, const char *table, const QString &number)
 {
     QStringList out;
-    std::unique_ptr<mvdata::SqlStatement> st =
-        f.db().ownStatement(QStringLiteral("SELECT * FROM main.BizonylatAFAK WHERE BIZONYSZAM=? ORDER BY TETELSORSZ"));
+    std::unique_ptr<mvdata::SqlStatement> st = f.db().ownStatement(
+        QStringLiteral("SELECT * FROM main.%1 WHERE BIZONYSZAM=? ORDER BY TETELSORSZ").arg(QLatin1String(table)));
     st->bindAll({number});
     while (st->step() == 1) {
         QStringList values;
@@ -69,6 +72,12 @@ QStringList vatRowsOf(VoucherFixture &f, const QString &number)
     }
     return out;
 }
+QStringList vatRowsOf(VoucherFixture &f, const QString &number) { return rowsOf(f, "BizonylatAFAK", number); }
+QStringList recordOf(VoucherFixture &f, const QString &number) { return rowsOf(f, "EUKonvSorok", number); }
+
+// How the voucher maintenance changes a voucher's VAT lines between the conversions.
+// MarkLost: stored as it was, then the mark cleared as an older version's edit left it.
+enum class VatEdit { None, DeleteFirst, InsertFirst, MarkLost };
 
 bool marked(VoucherFixture &f, const QString &number)
 {
@@ -111,6 +120,8 @@ private slots:
     void formBackAsksFirst();
     void formRunStoppedByEsc();
     void voucherInEditLeftAlone();
+    void editedBetweenForwardAndBack_data();
+    void editedBetweenForwardAndBack();
     void formByKeys();
 
 private:
@@ -359,6 +370,107 @@ void TestEuConvert::voucherInEditLeftAlone()
     QCOMPARE(run.HeldByOthers, QStringList{"2025|VE|A"});
     QCOMPARE(codesOf(*m_f, "A"), a);
     QCOMPARE(codesOf(*m_f, "C").last(), QStringLiteral("converted"));
+}
+
+// Converted forward from 2004-03-01, then opened and stored again in the voucher maintenance
+// (its store numbers the VAT lines afresh), forward once more and back. Rates in %.
+//   M 2004-03-25: 101 / 02,06,16 at 12 (forward: 501 / 03,24,35), a line of no type 0 / 02 at 0
+//     (forward: 0 / 03), and 524 / 24 at 25, new already and left: two lines changed.
+//   E 2004-04-26: 101 / 02 at 25 (forward: 501 / 03) and 501 / 03 at 25, left.
+// Each row's edit, what the second forward run changes, and M's or E's codes after going back:
+//   stored as it was: the mark stays; forward finds nothing (0 / 03 is not taken for an old
+//     code a second time); back gives every line its codes as they were, byte for byte;
+//   stored without the mark (as an older version's edit did): the same, forward marks it again;
+//   first line deleted: the other lines move up a number; back turns 0 / 03 to 0 / 02 and
+//     leaves 524 / 24 (the number of 0 / 03 was 2, now that of 524 / 24);
+//   an old line 101 / 02 at 25 (net 200) entered first: forward converts it alone (501 / 03);
+//     back gives all three converted lines their old codes;
+//   E's converted first line deleted: the line left (501 / 03, untouched) holds what the
+//     conversion wrote on the deleted one, so which of the two it is cannot be told: forward
+//     and back both leave E, its record and its mark as they are, and name it.
+void TestEuConvert::editedBetweenForwardAndBack_data()
+{
+    QTest::addColumn<QString>("voucher");
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<int>("forwardAgain");
+    QTest::addColumn<QStringList>("back");   // codes after going back; empty: refused
+    QTest::newRow("stored as it was") << "M" << int(VatEdit::None) << 0
+                                      << QStringList{"101 02,06,16,", "0 02,,,", "524 24,,,", "old"};
+    QTest::newRow("stored without the mark") << "M" << int(VatEdit::MarkLost) << 0
+                                             << QStringList{"101 02,06,16,", "0 02,,,", "524 24,,,", "old"};
+    QTest::newRow("first line deleted") << "M" << int(VatEdit::DeleteFirst) << 0 << QStringList{"0 02,,,", "524 24,,,", "old"};
+    QTest::newRow("old line entered first") << "M" << int(VatEdit::InsertFirst) << 1
+                                            << QStringList{"101 02,,,", "101 02,06,16,", "0 02,,,", "524 24,,,", "old"};
+    QTest::newRow("converted line deleted beside its twin") << "E" << int(VatEdit::DeleteFirst) << 0 << QStringList{};
+}
+
+void TestEuConvert::editedBetweenForwardAndBack()
+{
+    QFETCH(QString, voucher);
+    QFETCH(int, edit);
+    QFETCH(int, forwardAgain);
+    QFETCH(QStringList, back);
+    storeWithVat(*m_f, QStringLiteral("M"), QDate(2004, 3, 25),
+                 {{101, {"02", "06", "16", ""}, 12}, {0, {"02", "", "", ""}, 0, 200}, {524, {"24", "", "", ""}, 25}});
+    storeWithVat(*m_f, QStringLiteral("E"), QDate(2004, 4, 26), {{101, {"02", "", "", ""}, 25}, {501, {"03", "", "", ""}, 25}});
+    const QStringList before = vatRowsOf(*m_f, voucher);
+    QVERIFY(ConvertVatLines(m_f->db(), false, QDate(2004, 3, 1), false, EuStart).Written);
+    QVERIFY(marked(*m_f, voucher));
+
+    // The voucher maintenance's change of the voucher, through its store.
+    m_f->gear.DB_BizFej.refresh();
+    QVERIFY(m_f->gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2025, QStringLiteral("VE"), voucher}));
+    TVoucherOperations maintenance([edit](TBizonylat &v, int, int) {
+        TAFAKepBuffer lines, edited;
+        v.GetVatLines(lines);
+        if (VatEdit(edit) == VatEdit::InsertFirst) {
+            TBizonylatAFARecord old = vatLine(254, 200, 54, 101);
+            old.AFABEVSOR[0] = QStringLiteral("02");
+            old.AFA_SZAZ = Money::fromInt(25);
+            edited.Add(old);
+        }
+        for (int i = VatEdit(edit) == VatEdit::DeleteFirst ? 1 : 0; i < lines.Count(); ++i) edited.Add(lines.Get(i));
+        v.SetVatLines(edited);
+        return true;
+    });
+    QVERIFY(maintenance.EditVoucher(m_f->gear.DB_BizFej));
+    QVERIFY(marked(*m_f, voucher));
+    if (VatEdit(edit) == VatEdit::MarkLost)
+        QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.BizonylatFej SET STATUSZ=0 WHERE BIZONYSZAM=?"), {voucher}));
+    const QStringList edited = vatRowsOf(*m_f, voucher), record = recordOf(*m_f, voucher);
+    const QString refusal = QStringLiteral("2025  VE  %1 - ÁFA sorai a konvertálás óta úgy módosultak, hogy nem dönthető el, "
+                                           "melyiket konvertálta a program: a bizonylat változatlan maradt...").arg(voucher);
+
+    TEuConvertRun run = ConvertVatLines(m_f->db(), false, QDate(2004, 3, 1), false, EuStart);
+    QVERIFY2(run.Written, qPrintable(run.Error));
+    QCOMPARE(run.Count, forwardAgain);
+    QVERIFY(marked(*m_f, voucher));
+    if (back.isEmpty()) {
+        QCOMPARE(run.Refused, QStringList{"2025|VE|" + voucher});
+        QVERIFY(run.Lines.contains(refusal));
+        QCOMPARE(vatRowsOf(*m_f, voucher), edited);
+        QCOMPARE(recordOf(*m_f, voucher), record);
+    }
+
+    run = ConvertVatLines(m_f->db(), true, QDate(2026, 12, 15), false, EuStart);
+    QVERIFY2(run.Written, qPrintable(run.Error));
+    if (back.isEmpty()) {
+        // Refused: the voucher, its mark and its record exactly as the edit left them.
+        QCOMPARE(run.Refused, QStringList{"2025|VE|" + voucher});
+        QVERIFY(run.Lines.contains(refusal));
+        QCOMPARE(vatRowsOf(*m_f, voucher), edited);
+        QCOMPARE(recordOf(*m_f, voucher), record);
+        QVERIFY(marked(*m_f, voucher));
+        TTextResultWindow window(QStringLiteral("Visszakonvertált bizonylatok..."));
+        window.addLines(run.Lines);
+        window.show();
+        saveFormPicture(&window, QStringLiteral("euconvert-refused.png"));
+        return;
+    }
+    QVERIFY(run.Refused.isEmpty());
+    QCOMPARE(codesOf(*m_f, voucher), back);
+    QVERIFY(recordOf(*m_f, voucher).isEmpty());
+    if (VatEdit(edit) == VatEdit::None || VatEdit(edit) == VatEdit::MarkLost) QCOMPARE(vatRowsOf(*m_f, voucher), before);
 }
 
 // A quarterly company without a community number: 2004-04-01 proposed; saving a number

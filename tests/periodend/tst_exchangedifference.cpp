@@ -8,6 +8,7 @@
 #include "postedlines.h"
 #include "shell/ui/usermessagebox.h"
 #include "reportfixture.h"
+#include "vouchers/voucheroperationslogic.h"
 
 #include <QtTest>
 
@@ -16,6 +17,10 @@ using namespace periodend;
 namespace {
 
 using SettledLines = QList<QPair<qint64, qint64>>;   // EUR, Ft of each settlement line
+
+// What happens to a voucher between two runs: stored again with other lines, or deleted or
+// reversed in the voucher maintenance.
+enum class Change { Replaced, Deleted, Reversed };
 
 const QString Gain = QStringLiteral("976");
 const QString Loss = QStringLiteral("876");
@@ -79,6 +84,8 @@ private slots:
     void realisedRun();
     void rerunPostsTheNewDifference_data();
     void rerunPostsTheNewDifference();
+    void valuationRerunAfterAChange_data();
+    void valuationRerunAfterAChange();
     void allZeroStoresNothing();
     void settlementWithoutForeignAmountLeftOut();
     void takenNumberRefused();
@@ -92,6 +99,8 @@ private:
     // "Yes", stored (1861).
     TExchangeResult rerunAnsweringYes();
     void addRate(const QDate &date, qint64 rate);
+    // Deletes or reverses a voucher as the voucher maintenance does.
+    void deleteOrReverse(const QString &journal, const QString &number, Change change);
     std::unique_ptr<VoucherFixture> m_f;
 };
 
@@ -210,6 +219,14 @@ void TestExchangeDifference::addRate(const QDate &date, qint64 rate)
                            {qlonglong(m(rate).units()), qlonglong(m(rate).units()), qlonglong(m(rate).units()), qlonglong(m(rate).units()), date}));
 }
 
+void TestExchangeDifference::deleteOrReverse(const QString &journal, const QString &number, Change change)
+{
+    m_f->gear.DB_BizFej.refresh();
+    QVERIFY(m_f->gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2025, journal, number}));
+    TVoucherOperations maintenance([](TBizonylat &, int, int) { return false; });
+    QVERIFY(maintenance.StornoOrDeleteVoucher(m_f->gear.DB_BizFej, change == Change::Reversed));
+}
+
 void TestExchangeDifference::realisedRun()
 {
     const TExchangeResult r = PostExchangeDifferences(request());
@@ -255,41 +272,52 @@ void TestExchangeDifference::realisedRun()
 }
 
 // After the first run (customer S1 settled by B1: gain 1 000; supplier V1 by B2, EUR 40 at
-// 12 400: loss 400), the settling voucher B2 is changed and the run repeated; "Yes" to 1864.
-// V1 is EUR 100 booked at 30 000 Ft, so a settled part of x EUR is worth x / 100 x 30 000 Ft.
-// The difference now due for B2 against the 400 loss posted for it (as the partner account's
-// change: a loss credits 4541, -400):
+// 12 400: loss 400), the settling voucher B2 is changed, deleted or reversed and the run
+// repeated; "Yes" to 1864. V1 is EUR 100 booked at 30 000 Ft, so a settled part of x EUR is
+// worth x / 100 x 30 000 Ft. The difference now due for B2 against the 400 loss posted for it
+// (as the partner account's change: a loss credits 4541, -400):
 //   a second line EUR 60 at 18 300: 18 000 - 18 300 = -300 beside line 1's -400: due -700,
 //     rest -300: a loss of 300 (876/4541);
 //   line 1 corrected to 12 600: 12 000 - 12 600 = -600, rest -200: a loss of 200;
 //   line 1 corrected to 11 900: 12 000 - 11 900 = +100, a gain on the supplier side (debit
 //     4541), rest +100 - (-400) = +500: 4541/976 500;
-//   line 1 corrected to 12 000: no difference is due, rest +400 takes the posted loss back.
+//   line 1 corrected to 12 000: no difference is due, rest +400 takes the posted loss back;
+//   B2 deleted, or reversed (a reversed voucher settles nothing): no payment of V1 is left in
+//     May, due 0, rest 0 - (-400) = +400 takes the posted loss back: 4541/976 400.
 // S1/B1 is unchanged: posted, nothing more due. Both count as posted before.
 void TestExchangeDifference::rerunPostsTheNewDifference_data()
 {
-    QTest::addColumn<SettledLines>("settled");   // the lines of B2
+    QTest::addColumn<int>("change");
+    QTest::addColumn<SettledLines>("settled");   // the lines of B2 stored again
     QTest::addColumn<QStringList>("posted");
     using Lines = SettledLines;
-    QTest::newRow("second settlement line") << Lines{{40, 12400}, {60, 18300}} << QStringList{"876/4541 300"};
-    QTest::newRow("corrected amount") << Lines{{40, 12600}} << QStringList{"876/4541 200"};
-    QTest::newRow("loss corrected into a gain") << Lines{{40, 11900}} << QStringList{"4541/976 500"};
-    QTest::newRow("corrected to no difference") << Lines{{40, 12000}} << QStringList{"4541/976 400"};
+    const int replaced = int(Change::Replaced);
+    QTest::newRow("second settlement line") << replaced << Lines{{40, 12400}, {60, 18300}} << QStringList{"876/4541 300"};
+    QTest::newRow("corrected amount") << replaced << Lines{{40, 12600}} << QStringList{"876/4541 200"};
+    QTest::newRow("loss corrected into a gain") << replaced << Lines{{40, 11900}} << QStringList{"4541/976 500"};
+    QTest::newRow("corrected to no difference") << replaced << Lines{{40, 12000}} << QStringList{"4541/976 400"};
+    QTest::newRow("payment deleted") << int(Change::Deleted) << Lines{} << QStringList{"4541/976 400"};
+    QTest::newRow("payment reversed") << int(Change::Reversed) << Lines{} << QStringList{"4541/976 400"};
 }
 
 void TestExchangeDifference::rerunPostsTheNewDifference()
 {
+    QFETCH(int, change);
     QFETCH(SettledLines, settled);
     QFETCH(QStringList, posted);
     const TExchangeResult first = PostExchangeDifferences(request());
     QCOMPARE(int(first.Outcome), int(TExchangeOutcome::Stored));
     QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", first.Number), (QStringList{"3111/976 1000", "876/4541 400"}));
 
-    TBizonylat old(&m_f->gear.DB_BizFej, &m_f->gear.DB_BizAFA, &m_f->gear.DB_BizTetel);
-    QVERIFY(old.Delete(2025, QStringLiteral("B"), QStringLiteral("B2")));
-    ListVoucher b2{QStringLiteral("B"), QStringLiteral("B2"), QDate(2025, 5, 12), {}};
-    for (const auto &[foreign, forint] : settled) b2.lines << settlement("4541", "384", "V", "V1", foreign, forint);
-    QVERIFY(storeVoucher(*m_f, b2));
+    if (Change(change) == Change::Replaced) {
+        TBizonylat old(&m_f->gear.DB_BizFej, &m_f->gear.DB_BizAFA, &m_f->gear.DB_BizTetel);
+        QVERIFY(old.Delete(2025, QStringLiteral("B"), QStringLiteral("B2")));
+        ListVoucher b2{QStringLiteral("B"), QStringLiteral("B2"), QDate(2025, 5, 12), {}};
+        for (const auto &[foreign, forint] : settled) b2.lines << settlement("4541", "384", "V", "V1", foreign, forint);
+        QVERIFY(storeVoucher(*m_f, b2));
+    } else {
+        deleteOrReverse(QStringLiteral("B"), QStringLiteral("B2"), Change(change));
+    }
 
     const TExchangeResult again = rerunAnsweringYes();
     QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", again.Number), posted);
@@ -302,6 +330,49 @@ void TestExchangeDifference::rerunPostsTheNewDifference()
     m_f->seam.messageAnswers << 6;
     QCOMPARE(int(PostExchangeDifferences(request()).Outcome), int(TExchangeOutcome::Nothing));
     QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{1864, 1862}));
+}
+
+// The year-end valuation at 310 (V1 EUR 100 booked at 300, EUR 40 paid by B2: EUR 60 open, a
+// debt: 60 x (310 - 300) = 600 loss, 876/4541 600; S1 is paid in full), then a change and the
+// valuation of the same period end again, "Yes" to 1864. Against the -600 posted for V1:
+//   B2 deleted or reversed: EUR 100 open, 100 x 10 = 1 000 loss, due -1 000, rest -400:
+//     876/4541 400;
+//   the remaining EUR 60 paid on 1 June (B3): nothing open, due 0, rest +600: 4541/976 600;
+//   V1 itself reversed: no invoice to value, due 0, rest +600: 4541/976 600.
+void TestExchangeDifference::valuationRerunAfterAChange_data()
+{
+    QTest::addColumn<QString>("voucher");   // journal/number changed
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QStringList>("posted");
+    QTest::newRow("payment deleted") << "B/B2" << int(Change::Deleted) << QStringList{"876/4541 400"};
+    QTest::newRow("payment reversed") << "B/B2" << int(Change::Reversed) << QStringList{"876/4541 400"};
+    QTest::newRow("rest paid") << "" << int(Change::Replaced) << QStringList{"4541/976 600"};
+    QTest::newRow("invoice reversed") << "V/V1" << int(Change::Reversed) << QStringList{"4541/976 600"};
+}
+
+void TestExchangeDifference::valuationRerunAfterAChange()
+{
+    QFETCH(QString, voucher);
+    QFETCH(int, change);
+    QFETCH(QStringList, posted);
+    addRate(QDate(2025, 3, 10), 300);
+    addRate(QDate(2025, 12, 31), 310);
+    const TExchangeResult first = PostExchangeDifferences(request(true));
+    QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", first.Number), (QStringList{"876/4541 600"}));
+
+    if (voucher.isEmpty())
+        QVERIFY(storeVoucher(*m_f, {QStringLiteral("B"), QStringLiteral("B3"), QDate(2025, 6, 1),
+                                    {settlement("4541", "384", "V", "V1", 60, 18300)}}));
+    else
+        deleteOrReverse(voucher.section(u'/', 0, 0), voucher.section(u'/', 1), Change(change));
+
+    m_f->seam.clear();
+    m_f->seam.messageAnswers << 6;
+    const TExchangeResult again = PostExchangeDifferences(request(true));
+    QCOMPARE(int(again.Outcome), int(TExchangeOutcome::Stored));
+    QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{1864, 1861}));
+    QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", again.Number), posted);
+    QCOMPARE(LoadStoredVoucher(*m_f, 2025, "VE", again.Number).lines[0].KAPCSBIZSZ.trimmed(), QStringLiteral("V1"));
 }
 
 void TestExchangeDifference::allZeroStoresNothing()
