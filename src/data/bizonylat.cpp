@@ -508,7 +508,9 @@ bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QSt
     const bool honour = Locks == TPeriodLocks::Honour;
     const bool ok = runWrite(VoucherKeyText(OldYear, OldJournal, OldNumber), [&](TWriteOperation &op, TWriteResult &r) {
         return (!honour || (storedVoucherMayChange(r, OldYear, OldJournal, OldNumber, false) && newVoucherMayBeStored(r)))
-               && deleteKey(op, r, OldYear, OldJournal, OldNumber) && appendVoucher(op, r);
+               && deleteKey(op, r, OldYear, OldJournal, OldNumber) && appendVoucher(op, r)
+               && moveConversionRecord(r, OldYear, OldJournal, OldNumber, m_journal.NAPLOJEL.isEmpty() ? m_header.EV : m_journal.EV,
+                                       m_journal.NAPLOJEL.isEmpty() ? m_header.NAPLOJEL : m_journal.NAPLOJEL, m_header.BIZONYSZAM);
     });
     if (ok) afterStore();
     return ok;
@@ -518,7 +520,8 @@ bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number,
 {
     const bool honour = Locks == TPeriodLocks::Honour;
     return runWrite(VoucherKeyText(Year, Journal, Number), [&](TWriteOperation &op, TWriteResult &r) {
-        if ((honour && !storedVoucherMayChange(r, Year, Journal, Number, true)) || !deleteKey(op, r, Year, Journal, Number))
+        if ((honour && !storedVoucherMayChange(r, Year, Journal, Number, true)) || !deleteKey(op, r, Year, Journal, Number)
+            || !moveConversionRecord(r, Year, Journal, Number, 0, QString(), QString()))
             return false;
         if (m_transferTable && m_transferTable->isActive()) {
             TAtvezetesek transfers(m_transferTable);
@@ -526,6 +529,24 @@ bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number,
         }
         return true;
     });
+}
+
+bool TBizonylat::moveConversionRecord(TWriteResult &result, int Year, const QString &Journal, const QString &Number,
+                                      int NewYear, const QString &NewJournal, const QString &NewNumber)
+{
+    // The EU VAT-code conversion keeps a record of the lines it changed under the voucher's key.
+    // It goes with the voucher: a deleted voucher's record is dropped (a voucher stored later
+    // under the same key was never converted), a re-keyed voucher takes its record along.
+    if (Year == NewYear && Journal == NewJournal && Number == NewNumber) return true;
+    const QString record = CompanyDatabase::qualifiedName(*schema::table(QStringLiteral("EUKonvSorok")));
+    const bool ok = NewJournal.isEmpty()
+        ? database().exec(QStringLiteral("DELETE FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?").arg(record),
+                          {Year, Journal, Number})
+        : database().exec(QStringLiteral("UPDATE %1 SET EV=?, NAPLOJEL=?, BIZONYSZAM=? WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
+                              .arg(record),
+                          {NewYear, NewJournal, NewNumber, Year, Journal, Number});
+    if (!ok) result.fail(database().lastError());
+    return ok;
 }
 
 bool TBizonylat::transferFailed(TWriteResult &result, int Year, const QString &Journal, const QString &Number)

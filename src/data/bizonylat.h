@@ -183,6 +183,8 @@ private:
     // After a transfer record of the voucher was not changed: true (with the failure noted)
     // when exactly one matched, so the write of it was refused.
     bool transferFailed(TWriteResult &result, int Year, const QString &Journal, const QString &Number);
+    bool moveConversionRecord(TWriteResult &result, int Year, const QString &Journal, const QString &Number, int NewYear,
+                              const QString &NewJournal, const QString &NewNumber);
     mvdata::CompanyDatabase &database() const;
     // The company folder as the period locks name it (relative to the data root).
     const QString &lockFolder();

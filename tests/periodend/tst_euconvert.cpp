@@ -122,6 +122,7 @@ private slots:
     void voucherInEditLeftAlone();
     void editedBetweenForwardAndBack_data();
     void editedBetweenForwardAndBack();
+    void recordGoesWithTheVoucher();
     void formByKeys();
 
 private:
@@ -471,6 +472,46 @@ void TestEuConvert::editedBetweenForwardAndBack()
     QCOMPARE(codesOf(*m_f, voucher), back);
     QVERIFY(recordOf(*m_f, voucher).isEmpty());
     if (VatEdit(edit) == VatEdit::None || VatEdit(edit) == VatEdit::MarkLost) QCOMPARE(vatRowsOf(*m_f, voucher), before);
+}
+
+// The record of converted lines belongs to its voucher: a voucher stored under a new number
+// takes it along (back restores it there), a deleted voucher's record goes with it, so a new
+// voucher stored under the freed key is never taken for a converted one.
+void TestEuConvert::recordGoesWithTheVoucher()
+{
+    storeWithVat(*m_f, QStringLiteral("E"), QDate(2004, 4, 26), {{101, {"02", "", "", ""}, 25}});
+    storeWithVat(*m_f, QStringLiteral("D"), QDate(2004, 4, 27), {{101, {"02", "", "", ""}, 25}});
+    const QStringList before = codesOf(*m_f, QStringLiteral("E"));
+    QVERIFY(ConvertVatLines(m_f->db(), false, QDate(2004, 3, 1), false, EuStart).Written);
+    QVERIFY(!recordOf(*m_f, QStringLiteral("E")).isEmpty());
+    QVERIFY(!recordOf(*m_f, QStringLiteral("D")).isEmpty());
+
+    m_f->gear.DB_BizFej.refresh();
+    QVERIFY(m_f->gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2025, QStringLiteral("VE"), QStringLiteral("E")}));
+    TBizonylat v(&m_f->gear.DB_BizFej, &m_f->gear.DB_BizAFA, &m_f->gear.DB_BizTetel);
+    QVERIFY(v.Load(false));
+    TBizonylatFejRecord head;
+    v.GetHeader(head);
+    head.BIZONYSZAM = QStringLiteral("E9");
+    v.SetHeader(head);
+    QVERIFY(v.SaveReplacing(2025, QStringLiteral("VE"), QStringLiteral("E")));
+    QVERIFY(recordOf(*m_f, QStringLiteral("E")).isEmpty());
+    QVERIFY(!recordOf(*m_f, QStringLiteral("E9")).isEmpty());
+
+    TBizonylat gone(&m_f->gear.DB_BizFej, &m_f->gear.DB_BizAFA, &m_f->gear.DB_BizTetel);
+    QVERIFY(gone.Delete(2025, QStringLiteral("VE"), QStringLiteral("D")));
+    QVERIFY(recordOf(*m_f, QStringLiteral("D")).isEmpty());
+    // A new voucher under the freed key, entered in the old numbering: forward converts it as
+    // any other, and back then restores its own codes.
+    storeWithVat(*m_f, QStringLiteral("D"), QDate(2004, 4, 27), {{101, {"02", "", "", ""}, 25}});
+    QVERIFY(ConvertVatLines(m_f->db(), false, QDate(2004, 3, 1), false, EuStart).Written);
+
+    const TEuConvertRun back = ConvertVatLines(m_f->db(), true, QDate(2026, 12, 15), false, EuStart);
+    QVERIFY2(back.Written, qPrintable(back.Error));
+    QVERIFY(back.Refused.isEmpty());
+    QCOMPARE(codesOf(*m_f, QStringLiteral("E9")), before);
+    QCOMPARE(codesOf(*m_f, QStringLiteral("D")), before);
+    QCOMPARE(m_f->count(QStringLiteral("EUKonvSorok")), 0);
 }
 
 // A quarterly company without a community number: 2004-04-01 proposed; saving a number
