@@ -1,13 +1,22 @@
 #include "shell/filejournal.h"
 
+#include "shell/messages.h"
+#include "shell/progress.h"
+#include "shell/sessionend.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -375,11 +384,11 @@ void TFileSwitch::rollback()
     m_open = false;
 }
 
-bool RecoverInterruptedMaintenance(const QString &dataRoot)
+namespace {
+
+// The recovery proper; the caller holds the maintenance lock.
+bool recoverHoldingTheLock(const QString &dataRoot)
 {
-    if (dataRoot.trimmed().isEmpty() || !QFileInfo(dataRoot).isDir()) return false;
-    TMaintenanceLock lock(dataRoot);
-    if (!lock.locked()) return false;   // an update or restore is at work right now
     const QString journalFile = TFileSwitch::JournalName(dataRoot);
     // A journal whose writing a kill cut short: the journal before it (if any) still holds.
     removeCutWrites(journalFile);
@@ -396,6 +405,78 @@ bool RecoverInterruptedMaintenance(const QString &dataRoot)
         repaired = true;
     }
     return settleRestoreFolders(dataRoot) || repaired;
+}
+
+// Lets the wait window paint and take its keys for about `ms` milliseconds.
+void pauseWithEvents(int ms)
+{
+    if (!QCoreApplication::instance()) {
+        QThread::msleep(ms);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString shownFolder(const QString &dataRoot) { return QDir::toNativeSeparators(QDir(dataRoot).absolutePath()); }
+
+} // namespace
+
+bool RecoverInterruptedMaintenance(const QString &dataRoot)
+{
+    if (dataRoot.trimmed().isEmpty() || !QFileInfo(dataRoot).isDir()) return false;
+    TMaintenanceLock lock(dataRoot);
+    if (!lock.locked()) return false;   // an update or restore is at work right now
+    return recoverHoldingTheLock(dataRoot);
+}
+
+TStartRecovery RecoverBeforeStart(const QString &dataRoot, int waitLimitMs)
+{
+    if (dataRoot.trimmed().isEmpty() || !QFileInfo(dataRoot).isDir()) return TStartRecovery::Ready;
+    const QString folder = shownFolder(dataRoot);
+    QElapsedTimer waited;
+    waited.start();
+    bool windowShown = false;
+    auto stop = [&](TStartRecovery why) {
+        if (windowShown) CloseProgress();
+        if (why == TStartRecovery::Cancelled)
+            ShowWarning(QStringLiteral("A program indítása megszakadt: a(z) %1 adatkönyvtárban egy másik karbantartási "
+                                       "művelet (frissítés vagy visszatöltés) folyamatban van.\nIndítsa el a programot "
+                                       "újra, amikor az befejeződött.")
+                            .arg(folder),
+                        QStringLiteral("Figyelmeztetés"));
+        else if (why == TStartRecovery::TimedOut)
+            ShowError(QStringLiteral("A(z) %1 adatkönyvtárban folyó karbantartási művelet (frissítés vagy visszatöltés) "
+                                     "%2 perc alatt sem fejeződött be, ezért a program nem indul el.\nEllenőrizze, fut-e "
+                                     "még a karbantartó segédprogram, majd indítsa el a programot újra.")
+                          .arg(folder)
+                          .arg((waitLimitMs + 59999) / 60000),
+                      QStringLiteral("Hiba"));
+        return why;
+    };
+    for (;;) {
+        {
+            TMaintenanceLock lock(dataRoot);
+            if (lock.locked()) {
+                if (windowShown) CloseProgress();
+                recoverHoldingTheLock(dataRoot);
+                return TStartRecovery::Ready;
+            }
+        }
+        // The session ends: nothing was touched, nothing needs finishing.
+        if (sessionend::SessionEndPending()) return stop(TStartRecovery::SessionEnded);
+        if (!windowShown) {
+            ShowProgress(QStringLiteral("A(z) %1 adatkönyvtárban egy másik karbantartási művelet (frissítés vagy "
+                                        "visszatöltés) folyamatban van, a program megvárja a végét.\nKilépés: Esc")
+                             .arg(folder),
+                         QStringLiteral("Várakozás..."), {.animate = true});
+            windowShown = true;
+        }
+        if (ProgressCancelled()) return stop(TStartRecovery::Cancelled);
+        if (waited.elapsed() >= waitLimitMs) return stop(TStartRecovery::TimedOut);
+        pauseWithEvents(int(std::min<qint64>(100, std::max<qint64>(1, waitLimitMs - waited.elapsed()))));
+    }
 }
 
 QString RestoreWorkFolderPattern(const QString &folderName)
