@@ -105,6 +105,21 @@ class TestDataBackup : public QObject {
         QCOMPARE(b.BackupData(archive()), 0);
     }
 
+    // Company 3, "Beta Bt.", beside company 1.
+    void makeCompanyThree()
+    {
+        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat003/")));
+        QVERIFY(setCompany(root() + QStringLiteral("Dat003"), QStringLiteral("Beta Bt."), TaxB));
+    }
+
+    // Backs up companies 1 and 3 into one archive, company 3 as its second company.
+    void backUpOneAndThree(TDataBackup &b)
+    {
+        b.SingleCompany = false;
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(3, QStringLiteral("Beta Bt."), TaxB)};
+        QCOMPARE(b.BackupData(archive()), 0);
+    }
+
 private slots:
     void init()
     {
@@ -289,8 +304,7 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(QString, named);
-        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat003/")));
-        QVERIFY(setCompany(root() + QStringLiteral("Dat003"), QStringLiteral("Beta Bt."), TaxB));
+        makeCompanyThree();
         const QString second = root() + QStringLiteral("Dat003/");
         if (fault == u"no-database") QVERIFY(QFile::remove(second + QStringLiteral("Mirovan.db")));
         if (fault == u"no-data") QVERIFY(QFile::remove(second + QStringLiteral("CegAdatok.cfg")));
@@ -310,9 +324,7 @@ private slots:
             if (fault == u"page") QVERIFY(page > 1 && spoil(second + QStringLiteral("Mirovan.db"), (page - 1) * pageSize, pageSize, '\x5a'));
         }
         TDataBackup b(m_id);
-        b.SingleCompany = false;
-        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(3, QStringLiteral("Beta Bt."), TaxB)};
-        QCOMPARE(b.BackupData(archive()), 0);
+        backUpOneAndThree(b);
         if (fault == u"entry") {
             TMediaStream ms;
             QString error;
@@ -361,12 +373,9 @@ private slots:
     // first one, swapped in already, is put back too.
     void aFailedSwapOfALaterCompanyPutsTheEarlierBack()
     {
-        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat003/")));
-        QVERIFY(setCompany(root() + QStringLiteral("Dat003"), QStringLiteral("Beta Bt."), TaxB));
+        makeCompanyThree();
         TDataBackup b(m_id);
-        b.SingleCompany = false;
-        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(3, QStringLiteral("Beta Bt."), TaxB)};
-        QCOMPARE(b.BackupData(archive()), 0);
+        backUpOneAndThree(b);
         QVERIFY(writeTestFile(root() + QStringLiteral("Dat001/Jegyzetek/jegyzet.txt"), "changed"));
         QVERIFY(writeTestFile(root() + QStringLiteral("Dat003/Jegyzetek/jegyzet.txt"), "changed too"));
         QVERIFY(b.ReadBackupInfo(archive()));
@@ -438,12 +447,9 @@ private slots:
 
     void multiCompanyRestoreFindsCompaniesByTaxNumber()
     {
-        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat003/")));
-        QVERIFY(setCompany(root() + QStringLiteral("Dat003"), QStringLiteral("Beta Bt."), TaxB));
+        makeCompanyThree();
         TDataBackup b(m_id);
-        b.SingleCompany = false;
-        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(3, QStringLiteral("Beta Bt."), TaxB)};
-        QCOMPARE(b.BackupData(archive()), 0);
+        backUpOneAndThree(b);
         QVERIFY(archiveFileEntries(archive(), 7).contains(QStringLiteral("Mirovan.db")));
         {
             TMediaStream ms;
