@@ -482,6 +482,30 @@ private slots:
         QVERIFY(leftovers(root()).isEmpty());
     }
 
+    // Two companies of one backup with the same tax number, neither installed: each comes back
+    // into a folder of its own (1 and 2, the first free numbers), neither over the other.
+    void newCompaniesOfOneRestoreGetNumbersOfTheirOwn()
+    {
+        makeCompanyThree();
+        QVERIFY(setCompany(root() + QStringLiteral("Dat003"), QStringLiteral("Beta Bt."), TaxA));
+        TDataBackup b(m_id);
+        backUpOneAndThree(b);
+        QVERIFY(QDir(root() + QStringLiteral("Dat001")).removeRecursively());
+        QVERIFY(QDir(root() + QStringLiteral("Dat003")).removeRecursively());
+        QVERIFY(b.ReadBackupInfo(archive()));
+        QCOMPARE(b.RestoreData(archive()), 0);
+        QCOMPARE(b.CreatedCompanies.size(), 2);
+        QCOMPARE(b.CreatedCompanies[0].CegSorszam, 1);
+        QCOMPARE(b.CreatedCompanies[1].CegSorszam, 2);
+        for (const auto &[folder, name] : {std::pair{QStringLiteral("Dat001"), QStringLiteral("Alfa Kft.")},
+                                           std::pair{QStringLiteral("Dat002"), QStringLiteral("Beta Bt.")}}) {
+            TCegAdatok restored(root() + folder);
+            QVERIFY(restored.Load());
+            QCOMPARE(restored.Rec.Nev, name);
+        }
+        QVERIFY(leftovers(root()).isEmpty());
+    }
+
     void restoreOfANewCompanyRefusesWhenNoNumberIsFree()
     {
         QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat002/")));
