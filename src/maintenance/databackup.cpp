@@ -682,7 +682,8 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     // Extracted into a folder beside the target and verified there.
     auto work = std::make_unique<QTemporaryDir>(root + RestoreWorkFolderPattern(folderName));
     if (!work->isValid()) {
-        m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár: %1").arg(work->errorString());
+        m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár a(z) %1 könyvtár mellett: %2")
+                          .arg(QDir::toNativeSeparators(targetFolder), work->errorString());
         return -1;
     }
     const QString temp = WithSlash(work->path());
@@ -766,7 +767,8 @@ int TDataBackup::swapIn(StagedList &staged)
         }
         QTemporaryDir oldPlace(root + RestoreAsideFolderPattern(CompanyFolderName(s->target)));
         if (!oldPlace.isValid() || !QDir().rmdir(oldPlace.path())) {
-            m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár");
+            m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár a(z) %1 könyvtár mellett")
+                              .arg(QDir::toNativeSeparators(s->folder));
             undo();
             return -1;
         }

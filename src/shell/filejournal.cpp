@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -243,9 +244,12 @@ TMaintenanceLock::TMaintenanceLock(const QString &dataRoot) : m_path(FileName(da
     // A holder that is done removes the file before it lets go: a lock taken on a file that
     // no longer bears the name is taken again on the new one.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0) return;
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        // A data root this user may only read: a holder who may write is still seen.
+        if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return;   // no lock file, and none can be made: nobody can hold it
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            m_busy = errno == EWOULDBLOCK;
             ::close(fd);
             return;   // a live holder
         }
@@ -458,9 +462,10 @@ TStartRecovery RecoverBeforeStart(const QString &dataRoot, int waitLimitMs)
     for (;;) {
         {
             TMaintenanceLock lock(dataRoot);
-            if (lock.locked()) {
+            if (lock.locked() || !lock.busy()) {
                 if (windowShown) CloseProgress();
-                recoverHoldingTheLock(dataRoot);
+                // A folder where no lock can be taken cannot be worked on by anyone either.
+                if (lock.locked()) recoverHoldingTheLock(dataRoot);
                 return TStartRecovery::Ready;
             }
         }

@@ -38,11 +38,14 @@ public:
     TMaintenanceLock(const TMaintenanceLock &) = delete;
     TMaintenanceLock &operator=(const TMaintenanceLock &) = delete;
     bool locked() const { return m_fd >= 0; }
+    // Not taken because another process holds it (not for a lock file that cannot be opened).
+    bool busy() const { return m_busy; }
     static QString FileName(const QString &dataRoot);
 
 private:
     QString m_path;
     int m_fd = -1;
+    bool m_busy = false;
 };
 inline const QString MaintenanceBusyText =
     QStringLiteral("Egy másik karbantartási művelet (frissítés vagy visszatöltés) folyamatban van.");

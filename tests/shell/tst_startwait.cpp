@@ -153,6 +153,18 @@ private slots:
         QVERIFY2(text.contains(QDir::toNativeSeparators(m_dir->path())), qPrintable(text));
     }
 
+    // A lock file nobody can take (here a link, which the lock never follows) means nobody
+    // can be at work on the folder: the start goes on without a wait.
+    void noWaitWhereNoLockCanBeTaken()
+    {
+        QVERIFY(writeTestFile(m_root + "elsewhere", ""));
+        QVERIFY(QFile::link(m_root + "elsewhere", TMaintenanceLock::FileName(m_root)));
+        QVERIFY(!TMaintenanceLock(m_root).busy());
+        // Waiting would run into the limit and give up.
+        QCOMPARE(RecoverBeforeStart(m_root, 2000), TStartRecovery::Ready);
+        QVERIFY(m_seam->messages.isEmpty());
+    }
+
     // The session ends while the start waits (the signal held as at every start): the wait
     // ends at once, quietly, with the folder untouched.
     void sessionEndStopsTheWait()
