@@ -112,11 +112,12 @@ class TestDataBackup : public QObject {
         QVERIFY(setCompany(root() + QStringLiteral("Dat003"), QStringLiteral("Beta Bt."), TaxB));
     }
 
-    // Backs up companies 1 and 3 into one archive, company 3 as its second company.
-    void backUpOneAndThree(TDataBackup &b)
+    // Backs up companies 1 and 3 into one archive, company 3 as its second company with the
+    // tax number `taxOfThree`.
+    void backUpOneAndThree(TDataBackup &b, const QString &taxOfThree = TaxB)
     {
         b.SingleCompany = false;
-        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(3, QStringLiteral("Beta Bt."), TaxB)};
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(3, QStringLiteral("Beta Bt."), taxOfThree)};
         QCOMPARE(b.BackupData(archive()), 0);
     }
 
@@ -489,7 +490,7 @@ private slots:
         makeCompanyThree();
         QVERIFY(setCompany(root() + QStringLiteral("Dat003"), QStringLiteral("Beta Bt."), TaxA));
         TDataBackup b(m_id);
-        backUpOneAndThree(b);
+        backUpOneAndThree(b, TaxA);
         QVERIFY(QDir(root() + QStringLiteral("Dat001")).removeRecursively());
         QVERIFY(QDir(root() + QStringLiteral("Dat003")).removeRecursively());
         QVERIFY(b.ReadBackupInfo(archive()));
