@@ -41,19 +41,22 @@ int main(int argc, char **argv)
     // Qt's own dialogs (files, printing, colours) in Hungarian.
     app.loadQtTranslations();
 
+    // Every message box, question and chooser of the program is a real dialog from here on,
+    // and the progress windows are drawn (the wait below shows one).
+    mv::GuiInteraction gui;
+
     // What the settings module does before the start-up proper.
     SetDataRootPath(startupDataRoot());
     // An update or restore cut short by a crash is finished or undone before any file of the
-    // program is read.
-    RecoverInterruptedMaintenance(DataRootPath());
+    // program is read; one that another process is doing right now (or another program's own
+    // recovery) is waited for first. A start that gave up ends here, with nothing read or written.
+    const TStartRecovery recovery = RecoverBeforeStart(DataRootPath());
     // From here on the end of the session ends the message loop, and the program closes the
     // company and saves its settings as when the user leaves it.
     sessionend::EndMessageLoopOnSessionEnd();
-    if (sessionend::SessionEndRequested()) return 0;
+    if (sessionend::SessionEndRequested() || recovery == TStartRecovery::SessionEnded) return 0;
+    if (recovery != TStartRecovery::Ready) return 1;
     LoadSettings();
-
-    // Every message box, question and chooser of the program is a real dialog from here on.
-    mv::GuiInteraction gui;
 
     std::unique_ptr<TKeldorMain> mainWindow;
 

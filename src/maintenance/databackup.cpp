@@ -71,35 +71,57 @@ struct ArchiveCheck {
     }
 };
 
-// The company database of a restored folder: a database that passes its integrity check and
-// holds every table of a company.
-bool verifyCompanyDatabase(const QString &path, QString *error)
+// A company as extracted from a backup into `folder`: its company data file readable, its
+// database passing the integrity check and holding every table of a company. The reason of a
+// refusal names the file.
+bool verifyRestoredCompany(const QString &folder, QString *error)
 {
-    if (!QFileInfo(path).isFile()) {
-        *error = QStringLiteral("A mentés nem tartalmazza a cég adatbázisát");
+    const QString dataFile = progfiles::CompanyDataFile;
+    if (!QFileInfo(folder + dataFile).isFile()) {
+        *error = QStringLiteral("a mentés nem tartalmazza a cég adatait (%1)").arg(dataFile);
+        return false;
+    }
+    if (!TCegAdatok(folder).Load(true)) {
+        *error = QStringLiteral("a cég adatai nem olvashatók (%1)").arg(dataFile);
+        return false;
+    }
+    const QString dbFile = dbfiles::CompanyDatabase;
+    if (!QFileInfo(folder + dbFile).isFile()) {
+        *error = QStringLiteral("a mentés nem tartalmazza a cég adatbázisát (%1)").arg(dbFile);
+        return false;
+    }
+    // Nothing is made: a file that is no database must not be turned into an empty one.
+    if (!IsSqliteDatabaseFile(folder + dbFile)) {
+        *error = QStringLiteral("a cég adatbázisa (%1) nem adatbázis").arg(dbFile);
         return false;
     }
     mvdata::CompanyDatabase db;
-    if (!db.openOrCreate(path)) {
-        *error = QStringLiteral("Az adatbázis nem nyitható meg: %1").arg(db.lastError().text);
+    if (!db.openOrCreate(folder + dbFile)) {
+        *error = QStringLiteral("a cég adatbázisa (%1) nem nyitható meg: %2").arg(dbFile, db.lastError().text);
         return false;
     }
     bool ok = false;
     const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check"), {}, &ok).toString();
     if (!ok || integrity != QStringLiteral("ok")) {
-        *error = QStringLiteral("Az adatbázis sérült: %1").arg(ok ? integrity : db.lastError().text);
+        *error = QStringLiteral("a cég adatbázisa (%1) sérült: %2").arg(dbFile, ok ? integrity : db.lastError().text);
         db.close();
         return false;
     }
     for (const schema::Table *t : schema::tablesAt(schema::Location::Company)) {
         if (!db.tableExists(*t)) {
-            *error = QStringLiteral("Az adatbázisból hiányzik a(z) %1 tábla").arg(t->name);
+            *error = QStringLiteral("a cég adatbázisából (%1) hiányzik a(z) %2 tábla").arg(dbFile, t->name);
             db.close();
             return false;
         }
     }
     db.close();
     return true;
+}
+
+// A refusal of one company of a restore: which company (its number and name in the backup).
+QString companyRefusal(const TCegInfo &company, const QString &why)
+{
+    return QStringLiteral("A(z) [%1] %2 cég: %3").arg(PadNumber(company.CegSorszam, 3, u'0'), company.Nev.trimmed(), why);
 }
 
 } // namespace
@@ -161,11 +183,11 @@ QList<TInstalledCompany> ScanInstalledCompanies(const QString &dataRoot)
     return out;
 }
 
-int FirstFreeCompanyNumber(const QString &dataRoot)
+int FirstFreeCompanyNumber(const QString &dataRoot, const QSet<int> &taken)
 {
     const QString root = WithSlash(dataRoot);
     for (int i = 1; i <= MaxCompanyNumber; ++i)
-        if (!QFileInfo::exists(root + CompanyFolderName(i))) return i;
+        if (!taken.contains(i) && !QFileInfo::exists(root + CompanyFolderName(i))) return i;
     return -1;
 }
 
@@ -529,6 +551,15 @@ int TDataBackup::FindCompanyByTaxNumber(const QString &taxNumber) const
     return -1;
 }
 
+struct TDataBackup::TStagedCompany {
+    TCegInfo company;
+    int target = 0;
+    bool created = false;                     // the company folder is new
+    QString folder;                           // the company folder (data root + "DatNNN")
+    std::unique_ptr<QTemporaryDir> work;      // the restored folder, hidden beside it
+    std::unique_ptr<mvdata::LockFile> lock;   // the company's lock, held exclusively until the swap
+};
+
 int TDataBackup::RestoreData(const QString &fileName)
 {
     CreatedCompanies.clear();
@@ -557,6 +588,10 @@ int TDataBackup::RestoreData(const QString &fileName)
         m_lastError = QStringLiteral("Nincs visszatöltendő cég");
         result = -1;
     }
+    // Every company is extracted beside its folder and verified first; the folders are swapped
+    // only when all of them passed, so a damaged company anywhere in the backup leaves every
+    // folder as it was.
+    StagedList staged;
     bool warned = false;
     if (result == 0 && single) {
         const int target = ReadLastCompany(m_program);
@@ -568,31 +603,39 @@ int TDataBackup::RestoreData(const QString &fileName)
             warned = true;
             result = -1;
         } else {
-            result = restoreCompany(ms, RestoreList.first(), target, true, false);
+            result = stageCompany(ms, RestoreList.first(), target, true, false, staged);
         }
     } else if (result == 0) {
+        // Numbers chosen for new companies of this restore, whose folders do not exist yet.
+        QSet<int> reserved;
         for (const TCegInfo &c : std::as_const(RestoreList)) {
-            if (result != 0) break;
             int target = FindCompanyByTaxNumber(c.AdoSzam);
-            if (target > 0) {
-                result = restoreCompany(ms, c, target, false, false);
-                continue;
+            bool created = false;
+            if (target <= 0) {
+                target = FirstFreeCompanyNumber(m_program.DataRoot, reserved);
+                if (target < 0) {
+                    m_lastError = QStringLiteral("Nincs szabad cégsorszám a(z) %1 cég számára").arg(c.Nev);
+                    result = -1;
+                    break;
+                }
+                reserved.insert(target);
+                created = true;
             }
-            target = FirstFreeCompanyNumber(m_program.DataRoot);
-            if (target < 0) {
-                m_lastError = QStringLiteral("Nincs szabad cégsorszám a(z) %1 cég számára").arg(c.Nev);
-                result = -1;
-                break;
-            }
-            result = restoreCompany(ms, c, target, false, true);
-            if (result == 0) {
-                TCegInfo created = c;
-                created.CegSorszam = target;
-                CreatedCompanies.append(created);
-            }
+            result = stageCompany(ms, c, target, false, created, staged);
+            if (result != 0) break;
         }
     }
     ms.Close();
+    if (result == 0) result = swapIn(staged);
+    if (result == 0) {
+        for (const auto &s : staged) {
+            if (!s->created) continue;
+            TCegInfo created = s->company;
+            created.CegSorszam = s->target;
+            CreatedCompanies.append(created);
+        }
+    }
+    staged.clear();
     CloseProgress();
     if (result == -1 && !warned && !m_lastError.isEmpty())
         ShowError(QStringLiteral("A visszatöltés során hiba történt (") + m_lastError + QStringLiteral("). ") + RestoreHint(),
@@ -600,11 +643,17 @@ int TDataBackup::RestoreData(const QString &fileName)
     return result;
 }
 
-int TDataBackup::restoreCompany(TMediaStream &ms, const TCegInfo &company, int target, bool checkTax, bool newFolder)
+int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int target, bool checkTax, bool newFolder,
+                              StagedList &staged)
 {
     const QString root = m_program.DataRoot;
     const QString folderName = CompanyFolderName(target);
     const QString targetFolder = root + folderName;
+    // Two companies of the backup found in one folder: the later one is laid over the earlier,
+    // as restoring them one after the other would.
+    TStagedCompany *earlier = nullptr;
+    for (const auto &s : staged)
+        if (s->target == target) earlier = s.get();
     const bool exists = QFileInfo(targetFolder).isDir();
     if (newFolder && QFileInfo::exists(targetFolder)) {
         m_lastError = QStringLiteral("A(z) %1 könyvtár már létezik").arg(targetFolder);
@@ -612,10 +661,10 @@ int TDataBackup::restoreCompany(TMediaStream &ms, const TCegInfo &company, int t
     }
     // Nobody may have the company open while it is replaced: its lock is taken exclusively
     // and held until the new folder is in place (a folder never opened has no lock file).
-    mvdata::LockFile lock;
+    auto lock = std::make_unique<mvdata::LockFile>();
     const QString lockPath = targetFolder + u'/' + dbfiles::CompanyLock;
-    if (exists && QFileInfo::exists(lockPath)
-        && (!lock.open(lockPath) || !lock.lock(mvdata::LeaseRegistry::CompanyLockOffset, mvdata::LockFile::Mode::Exclusive))) {
+    if (!earlier && exists && QFileInfo::exists(lockPath)
+        && (!lock->open(lockPath) || !lock->lock(mvdata::LeaseRegistry::CompanyLockOffset, mvdata::LockFile::Mode::Exclusive))) {
         m_lastError = QStringLiteral("A cég (%1) adatainak visszatöltése nem lehetséges, mert egy vagy több fájl használatban van.")
                           .arg(company.Nev);
         return -1;
@@ -630,16 +679,17 @@ int TDataBackup::restoreCompany(TMediaStream &ms, const TCegInfo &company, int t
                    != 6)
             return -2;
     }
-    // Extracted into a folder beside the target, verified, and only then swapped in.
-    QTemporaryDir work(root + RestoreWorkFolderPattern(folderName));
-    if (!work.isValid()) {
-        m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár: %1").arg(work.errorString());
+    // Extracted into a folder beside the target and verified there.
+    auto work = std::make_unique<QTemporaryDir>(root + RestoreWorkFolderPattern(folderName));
+    if (!work->isValid()) {
+        m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár a(z) %1 könyvtár mellett: %2")
+                          .arg(QDir::toNativeSeparators(targetFolder), work->errorString());
         return -1;
     }
-    const QString temp = WithSlash(work.path());
+    const QString temp = WithSlash(work->path());
     ms.SeekEntry(0, 0);
     if (!ms.ExtractAll(temp, company.Pozicio + 5)) {
-        m_lastError = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
+        m_lastError = companyRefusal(company, MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail()));
         return -1;
     }
     auto cancelled = [&](const QString &step) {
@@ -648,56 +698,100 @@ int TDataBackup::restoreCompany(TMediaStream &ms, const TCegInfo &company, int t
     };
     if (cancelled(QStringLiteral("extracted"))) return -2;
     QString why;
-    if (!verifyCompanyDatabase(temp + dbfiles::CompanyDatabase, &why)) {
-        m_lastError = why;
+    if (!verifyRestoredCompany(temp, &why)) {
+        m_lastError = companyRefusal(company, why);
         return -1;
     }
     // Files of the old folder that the backup does not hold stay; its database's session
     // files never join the restored database.
-    if (exists) {
+    const QString base = earlier ? QDir::cleanPath(earlier->work->path()) : exists ? targetFolder : QString();
+    if (!base.isEmpty()) {
         const QStringList extracted = filesBelow(temp);
         const QSet<QString> restored(extracted.cbegin(), extracted.cend());
-        for (const QString &rel : filesBelow(targetFolder)) {
+        for (const QString &rel : filesBelow(base)) {
             if (restored.contains(rel) || IsSessionFile(rel)) continue;
             QDir().mkpath(QFileInfo(temp + rel).absolutePath());
-            if (!CopyFileTo(targetFolder + u'/' + rel, temp + rel, true)) {
-                m_lastError = QStringLiteral("A(z) %1 fájl nem másolható").arg(rel);
+            if (!CopyFileTo(base + u'/' + rel, temp + rel, true)) {
+                m_lastError = companyRefusal(company, QStringLiteral("a(z) %1 fájl nem másolható").arg(rel));
                 return -1;
             }
         }
-        QFile::setPermissions(temp, QFileInfo(targetFolder).permissions());
-    } else {
-        QFile::setPermissions(temp, QFileInfo(root).permissions());
     }
+    QFile::setPermissions(temp, QFileInfo(exists ? targetFolder : root).permissions());
     if (cancelled(QStringLiteral("verified"))) return -2;
-    const QString tempFolder = QDir::cleanPath(temp);
-    if (!exists) {
-        if (!QDir().rename(tempFolder, targetFolder)) {
-            m_lastError = QStringLiteral("A(z) %1 könyvtár nem hozható létre").arg(targetFolder);
-            return -1;
-        }
-        work.setAutoRemove(false);
+    if (earlier) {
+        earlier->company = company;
+        earlier->work = std::move(work);   // the earlier company's folder goes
         return 0;
     }
-    QTemporaryDir oldPlace(root + RestoreAsideFolderPattern(folderName));
-    if (!oldPlace.isValid() || !QDir().rmdir(oldPlace.path())) {
-        m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár");
-        return -1;
+    auto s = std::make_unique<TStagedCompany>();
+    s->company = company;
+    s->target = target;
+    s->created = !exists;
+    s->folder = targetFolder;
+    s->work = std::move(work);
+    s->lock = std::move(lock);
+    staged.push_back(std::move(s));
+    return 0;
+}
+
+int TDataBackup::swapIn(StagedList &staged)
+{
+    const QString root = m_program.DataRoot;
+    // Each company folder swapped so far and where its previous folder waits.
+    QList<QPair<TStagedCompany *, QString>> done;
+    auto undo = [&] {
+        for (auto it = done.crbegin(); it != done.crend(); ++it) {
+            TStagedCompany *s = it->first;
+            // The restored folder leaves under a work name (a crash meanwhile lets the next
+            // start remove it), and the previous one comes back.
+            QTemporaryDir out(root + RestoreWorkFolderPattern(CompanyFolderName(s->target)));
+            const QString outPath = out.path();
+            if (out.isValid() && QDir().rmdir(outPath) && QDir().rename(s->folder, outPath)) {
+                if (!it->second.isEmpty()) QDir().rename(it->second, s->folder);
+                QDir(outPath).removeRecursively();
+            }
+        }
+    };
+    for (const auto &s : staged) {
+        const QString restored = QDir::cleanPath(s->work->path());
+        if (s->created) {
+            if (!QDir().rename(restored, s->folder)) {
+                m_lastError = QStringLiteral("A(z) %1 könyvtár nem hozható létre").arg(s->folder);
+                undo();
+                return -1;
+            }
+            s->work->setAutoRemove(false);
+            done.append({s.get(), QString()});
+            continue;
+        }
+        QTemporaryDir oldPlace(root + RestoreAsideFolderPattern(CompanyFolderName(s->target)));
+        if (!oldPlace.isValid() || !QDir().rmdir(oldPlace.path())) {
+            m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár a(z) %1 könyvtár mellett")
+                              .arg(QDir::toNativeSeparators(s->folder));
+            undo();
+            return -1;
+        }
+        const QString oldFolder = oldPlace.path();
+        oldPlace.setAutoRemove(false);
+        if (!QDir().rename(s->folder, oldFolder)) {
+            m_lastError = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(s->folder);
+            undo();
+            return -1;
+        }
+        if (!QDir().rename(restored, s->folder)) {
+            QDir().rename(oldFolder, s->folder);
+            m_lastError = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(s->folder);
+            undo();
+            return -1;
+        }
+        s->work->setAutoRemove(false);
+        done.append({s.get(), oldFolder});
     }
-    const QString oldFolder = oldPlace.path();
-    oldPlace.setAutoRemove(false);
-    if (!QDir().rename(targetFolder, oldFolder)) {
-        m_lastError = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(targetFolder);
-        return -1;
-    }
-    if (!QDir().rename(tempFolder, targetFolder)) {
-        QDir().rename(oldFolder, targetFolder);
-        m_lastError = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(targetFolder);
-        return -1;
-    }
-    work.setAutoRemove(false);
-    lock.close();
-    QDir(oldFolder).removeRecursively();
+    // Every company in place: the previous folders go.
+    for (const auto &s : staged) s->lock.reset();
+    for (const auto &[s, oldFolder] : std::as_const(done))
+        if (!oldFolder.isEmpty()) QDir(oldFolder).removeRecursively();
     return 0;
 }
 

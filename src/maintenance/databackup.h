@@ -9,10 +9,11 @@
 // out. The user store with its password hashes is never put into a backup. Backup files are
 // readable by their owner only.
 //
-// A restore reads and checks the whole archive first, extracts each company into a temporary
-// folder beside its target, verifies it (database integrity and the company's tables), and only
-// then swaps it in for the company folder by renames. Any failure or cancel leaves the old
-// folder as it was; files of the old folder the backup does not hold are kept.
+// A restore reads and checks the whole archive first, then extracts every company it restores
+// into a temporary folder beside its target and verifies each (its company data file, database
+// integrity and the company's tables); only when all of them passed are they swapped in for the
+// company folders by renames. Any failure or cancel, at whichever company, leaves every folder
+// as it was; files of an old folder the backup does not hold are kept.
 //
 // API summary
 //   TProgramIdentity id; id.DataRoot = ...;       what 10.101 read of the product
@@ -30,10 +31,13 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 // What the utility knows of the product whose data it saves (Part of the start-up).
 struct TProgramIdentity {
@@ -80,8 +84,9 @@ QString CompanyFolderName(int number);
 QString CompanyListText(const QString &folder, const QString &name, const QString &taxNumber);
 // Company folders 1-999 whose company data loads, stopping 10 numbers after the last one found.
 QList<TInstalledCompany> ScanInstalledCompanies(const QString &dataRoot);
-// The first number from 1 whose folder does not exist; -1 when all 999 are taken.
-int FirstFreeCompanyNumber(const QString &dataRoot);
+// The first number from 1 whose folder does not exist and that `taken` does not hold; -1 when
+// all 999 are taken.
+int FirstFreeCompanyNumber(const QString &dataRoot, const QSet<int> &taken = {});
 // The last used company: [Alap] UtolsoCeg of the machine settings file, else [Alap] Utolso of
 // the program settings file; 0 when none is recorded.
 int ReadLastCompany(const TProgramIdentity &program);
@@ -158,8 +163,14 @@ public:
     std::function<void(const QString &step, const QString &folder)> OnRestoreStep;
 
 private:
+    // A company made ready for the swap: its restored folder, verified, and its lock.
+    struct TStagedCompany;
+    using StagedList = std::vector<std::unique_ptr<TStagedCompany>>;
+
     bool writeBackupArchive(TMediaStream &ms);
-    int restoreCompany(TMediaStream &ms, const TCegInfo &company, int target, bool checkTax, bool newFolder);
+    int stageCompany(TMediaStream &ms, const TCegInfo &company, int target, bool checkTax, bool newFolder,
+                     StagedList &staged);
+    int swapIn(StagedList &staged);
 
     TProgramIdentity m_program;
     QString m_lastError;

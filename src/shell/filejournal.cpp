@@ -1,15 +1,25 @@
 #include "shell/filejournal.h"
 
+#include "shell/messages.h"
+#include "shell/progress.h"
+#include "shell/sessionend.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -234,9 +244,12 @@ TMaintenanceLock::TMaintenanceLock(const QString &dataRoot) : m_path(FileName(da
     // A holder that is done removes the file before it lets go: a lock taken on a file that
     // no longer bears the name is taken again on the new one.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0) return;
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        // A data root this user may only read: a holder who may write is still seen.
+        if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return;   // no lock file, and none can be made: nobody can hold it
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            m_busy = errno == EWOULDBLOCK;
             ::close(fd);
             return;   // a live holder
         }
@@ -375,11 +388,11 @@ void TFileSwitch::rollback()
     m_open = false;
 }
 
-bool RecoverInterruptedMaintenance(const QString &dataRoot)
+namespace {
+
+// The recovery proper; the caller holds the maintenance lock.
+bool recoverHoldingTheLock(const QString &dataRoot)
 {
-    if (dataRoot.trimmed().isEmpty() || !QFileInfo(dataRoot).isDir()) return false;
-    TMaintenanceLock lock(dataRoot);
-    if (!lock.locked()) return false;   // an update or restore is at work right now
     const QString journalFile = TFileSwitch::JournalName(dataRoot);
     // A journal whose writing a kill cut short: the journal before it (if any) still holds.
     removeCutWrites(journalFile);
@@ -396,6 +409,79 @@ bool RecoverInterruptedMaintenance(const QString &dataRoot)
         repaired = true;
     }
     return settleRestoreFolders(dataRoot) || repaired;
+}
+
+// Lets the wait window paint and take its keys for about `ms` milliseconds.
+void pauseWithEvents(int ms)
+{
+    if (!QCoreApplication::instance()) {
+        QThread::msleep(ms);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString shownFolder(const QString &dataRoot) { return QDir::toNativeSeparators(QDir(dataRoot).absolutePath()); }
+
+} // namespace
+
+bool RecoverInterruptedMaintenance(const QString &dataRoot)
+{
+    if (dataRoot.trimmed().isEmpty() || !QFileInfo(dataRoot).isDir()) return false;
+    TMaintenanceLock lock(dataRoot);
+    if (!lock.locked()) return false;   // an update or restore is at work right now
+    return recoverHoldingTheLock(dataRoot);
+}
+
+TStartRecovery RecoverBeforeStart(const QString &dataRoot, int waitLimitMs)
+{
+    if (dataRoot.trimmed().isEmpty() || !QFileInfo(dataRoot).isDir()) return TStartRecovery::Ready;
+    const QString folder = shownFolder(dataRoot);
+    QElapsedTimer waited;
+    waited.start();
+    bool windowShown = false;
+    auto stop = [&](TStartRecovery why) {
+        if (windowShown) CloseProgress();
+        if (why == TStartRecovery::Cancelled)
+            ShowWarning(QStringLiteral("A program indítása megszakadt: a(z) %1 adatkönyvtárban egy másik karbantartási "
+                                       "művelet (frissítés vagy visszatöltés) folyamatban van.\nIndítsa el a programot "
+                                       "újra, amikor az befejeződött.")
+                            .arg(folder),
+                        QStringLiteral("Figyelmeztetés"));
+        else if (why == TStartRecovery::TimedOut)
+            ShowError(QStringLiteral("A(z) %1 adatkönyvtárban folyó karbantartási művelet (frissítés vagy visszatöltés) "
+                                     "%2 perc alatt sem fejeződött be, ezért a program nem indul el.\nEllenőrizze, fut-e "
+                                     "még a karbantartó segédprogram, majd indítsa el a programot újra.")
+                          .arg(folder)
+                          .arg((waitLimitMs + 59999) / 60000),
+                      QStringLiteral("Hiba"));
+        return why;
+    };
+    for (;;) {
+        {
+            TMaintenanceLock lock(dataRoot);
+            if (lock.locked() || !lock.busy()) {
+                if (windowShown) CloseProgress();
+                // A folder where no lock can be taken cannot be worked on by anyone either.
+                if (lock.locked()) recoverHoldingTheLock(dataRoot);
+                return TStartRecovery::Ready;
+            }
+        }
+        // The session ends: nothing was touched, nothing needs finishing.
+        if (sessionend::SessionEndPending()) return stop(TStartRecovery::SessionEnded);
+        if (!windowShown) {
+            ShowProgress(QStringLiteral("A(z) %1 adatkönyvtárban egy másik karbantartási művelet (frissítés vagy "
+                                        "visszatöltés) folyamatban van, a program megvárja a végét.\nKilépés: Esc")
+                             .arg(folder),
+                         QStringLiteral("Várakozás..."), {.animate = true});
+            windowShown = true;
+        }
+        if (ProgressCancelled()) return stop(TStartRecovery::Cancelled);
+        if (waited.elapsed() >= waitLimitMs) return stop(TStartRecovery::TimedOut);
+        pauseWithEvents(int(std::min<qint64>(100, std::max<qint64>(1, waitLimitMs - waited.elapsed()))));
+    }
 }
 
 QString RestoreWorkFolderPattern(const QString &folderName)

@@ -20,7 +20,8 @@
 //   TFileSwitch::StagedName(target)  where the new content of a target is written
 //   sw.commit(&error)                the switch: afterwards the new set is in place
 //   sw.rollback()                    staged files and made folders removed, the old set kept
-//   RecoverInterruptedMaintenance(dataRoot)   at each program's start
+//   RecoverBeforeStart(dataRoot)     at each program's start: waits for a holder of the lock,
+//                                    then RecoverInterruptedMaintenance(dataRoot)
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,11 +38,14 @@ public:
     TMaintenanceLock(const TMaintenanceLock &) = delete;
     TMaintenanceLock &operator=(const TMaintenanceLock &) = delete;
     bool locked() const { return m_fd >= 0; }
+    // Not taken because another process holds it (not for a lock file that cannot be opened).
+    bool busy() const { return m_busy; }
     static QString FileName(const QString &dataRoot);
 
 private:
     QString m_path;
     int m_fd = -1;
+    bool m_busy = false;
 };
 inline const QString MaintenanceBusyText =
     QStringLiteral("Egy másik karbantartási művelet (frissítés vagy visszatöltés) folyamatban van.");
@@ -87,10 +91,31 @@ private:
     bool m_open = false;
 };
 
-// At a program's start, before anything reads the program's files: finishes or undoes an
-// interrupted switch and settles the folders of an interrupted data restore. Does nothing
-// while another process holds the maintenance lock. True when something was repaired.
+// Finishes or undoes an interrupted switch and settles the folders of an interrupted data
+// restore. Does nothing while another process holds the maintenance lock (a program's start
+// waits for it with RecoverBeforeStart). True when something was repaired.
 bool RecoverInterruptedMaintenance(const QString &dataRoot);
+
+// How long a starting program waits for an update or restore of another process. A restore of
+// several large companies unpacks and checks every database before it swaps them in, which on
+// a slow disk or a network share takes many minutes; the wait window shows all along and Esc
+// ends the start sooner. A holder still at work after this long is taken for stuck (a dialog
+// of it nobody answers, a hung share), and the start gives up.
+inline constexpr int MaintenanceWaitLimitMs = 20 * 60 * 1000;
+
+enum class TStartRecovery {
+    Ready,          // nothing was left half done, or it was settled now: the start goes on
+    Cancelled,      // Esc in the wait window; the start ends (told)
+    TimedOut,       // the holder did not let go within the limit; the start ends (told)
+    SessionEnded,   // the session ended during the wait; the start ends without a word
+};
+
+// At a program's start, before anything reads a setting or a file of the data root. While
+// another process holds the maintenance lock (an update, a restore, or another program's own
+// recovery) the wait window shows, painted and taking Esc, until the lock is free; then the
+// recovery above runs under the lock and finds the folder settled or settles it. Esc, the
+// limit and a session's end stop the wait; the first two say so, naming the data folder.
+TStartRecovery RecoverBeforeStart(const QString &dataRoot, int waitLimitMs = MaintenanceWaitLimitMs);
 
 // The hidden folders of a data restore of the company folder `folderName` ("Dat001").
 QString RestoreWorkFolderPattern(const QString &folderName);   // ".Dat001.restore-XXXXXX"

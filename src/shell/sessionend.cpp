@@ -81,4 +81,15 @@ void EndMessageLoopOnSessionEnd()
 
 bool SessionEndRequested() { return g_requested.load(); }
 
+bool SessionEndPending()
+{
+    if (g_requested.load()) return true;
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) != 0) return false;
+    for (int s : Signals)
+        if (sigismember(&pending, s) == 1) return true;
+    return false;
+}
+
 } // namespace sessionend

@@ -12,10 +12,12 @@
 //   HoldSessionEndSignals()              first thing in main()
 //   EndMessageLoopOnSessionEnd()         once the application object exists and the start-up work is done
 //   SessionEndRequested()                a signal came
+//   SessionEndPending()                  a signal came while held (a start that only waits looks)
 namespace sessionend {
 
 void HoldSessionEndSignals();
 void EndMessageLoopOnSessionEnd();
 bool SessionEndRequested();
+bool SessionEndPending();
 
 } // namespace sessionend

@@ -8,6 +8,12 @@
 //
 //   maintenance_crashchild update  <program folder> <archive>
 //   maintenance_crashchild restore <program folder> <archive> <machine folder>
+//
+// It also stands for a program whose start-up recovery is slow: "recover" runs the recovery of
+// the folder, stops after its first file operation ("paused") until a line comes on standard
+// input, and reports "recovered" when it is done (and then ends, letting the lock go).
+//
+//   maintenance_crashchild recover <program folder>
 #include "maintenance/programbackup.h"
 #include "maintenance/updater.h"
 #include "shell/filejournal.h"
@@ -38,6 +44,19 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == u"recover") {
+        TFileSwitch::StepHook = [] {
+            if (g_steps++ > 0) return;
+            std::puts("paused");
+            std::fflush(stdout);
+            char go[8];
+            if (!std::fgets(go, sizeof go, stdin)) {}
+        };
+        const bool repaired = RecoverInterruptedMaintenance(args[2]);
+        std::printf("recovered %d\n", repaired ? 1 : 0);
+        std::fflush(stdout);
+        return 0;
+    }
     if (args.size() < 4 || (args[1] == u"restore" && args.size() < 5)) return 2;
     const QString root = args[2];
     const QString archive = args[3];

@@ -5,7 +5,8 @@
 // the new set, with nothing of the work left behind. The next start is also the bookkeeping
 // program itself (its real program file, offscreen), ended by the signals of a session's end
 // right after its main window shows. The recovery of an interrupted data restore is checked on
-// folders laid out as a kill would leave them.
+// folders laid out as a kill would leave them. A program started while another one's recovery
+// is still switching files in waits for it, reading nothing of the folder meanwhile.
 #include "testupdatearchive.h"
 #include "maintenance/programbackup.h"
 #include "shell/filejournal.h"
@@ -23,6 +24,9 @@
 #include <functional>
 #include <memory>
 #include <map>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +59,44 @@ QString describe(const Tree &t)
 
 QString childPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/maintenance_crashchild"); }
 
+QByteArray lineOf(QProcess &p)
+{
+    while (!p.canReadLine())
+        if (!p.waitForReadyRead(30000)) return QByteArray();
+    return p.readLine().trimmed();
+}
+
+// The names of the files opened in some folders, by any process, from its start to read().
+class OpenWatch {
+public:
+    explicit OpenWatch(const QStringList &folders) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const QString &f : folders)
+            if (m_fd >= 0) inotify_add_watch(m_fd, QFile::encodeName(f).constData(), IN_OPEN);
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    bool ok() const { return m_fd >= 0; }
+    QSet<QString> read() const
+    {
+        QSet<QString> names;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(buffer + at);
+                names.insert(e->len > 0 ? QString::fromLocal8Bit(e->name) : QStringLiteral("."));
+                at += ssize_t(sizeof(inotify_event)) + e->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
+};
+
 QByteArray updateArchiveBytes()
 {
     return amsTestVolume(amsTestHeader(1),
@@ -82,6 +124,7 @@ class TestCrashSafety : public QObject {
     QString m_machine;
     std::function<void()> m_setUpOld;   // lays out the old set
     QString m_mode;
+    int m_extraLists = 0;   // further list files in the program backup
 
     std::unique_ptr<QProcess> m_helper;
     std::function<void()> m_onKill;
@@ -230,6 +273,8 @@ class TestCrashSafety : public QObject {
         QVERIFY(writeTestFile(m_root + QStringLiteral("/Listak/egy.lst"), "saved list"));
         QVERIFY(writeTestFile(m_root + QStringLiteral("/Listak/ketto.lst"), "saved list 2"));
         QVERIFY(writeTestFile(m_root + QStringLiteral("/Levelek/level.rtf"), "saved letter"));
+        for (int i = 0; i < m_extraLists; ++i)
+            QVERIFY(writeTestFile(m_root + QStringLiteral("/Listak/lista%1.lst").arg(i, 2, 10, QChar(u'0')), QByteArray(300, char('a' + i % 26))));
         QVERIFY(writeTestFile(m_machine + QStringLiteral("/MirovanGepConfig.cfg"), "[Alap]\nUtolsoCeg=2\n"));
         TProgramIdentity id;
         id.DataRoot = m_root + u'/';
@@ -249,6 +294,7 @@ private slots:
 
     void init()
     {
+        m_extraLists = 0;
         m_root = m_dir.filePath(QStringLiteral("program"));
         m_machine = m_dir.filePath(QStringLiteral("machine"));
         QDir(m_root).removeRecursively();
@@ -315,6 +361,59 @@ private slots:
         QVERIFY(sawNew > 0);
         m_helper->closeWriteChannel();
         QVERIFY(m_helper->waitForFinished(10000));
+    }
+
+    // Killed while a program restore switched 30 and more files in; then two programs start:
+    // the first one's recovery is slowed down (it stops after its first file operation), the
+    // second, the bookkeeping program itself, is started meanwhile. The second shows its wait
+    // window and opens nothing of the folder but the lock file until the first is done; then it
+    // comes up on the whole new set.
+    void aProgramStartedDuringAnotherOnesRecoveryWaitsForIt()
+    {
+        m_extraLists = 30;
+        Tree oldSet, newSet;
+        const int steps = startRounds(true, &oldSet, &newSet);
+        QVERIFY2(steps > 0, "the uninterrupted run failed");
+        // The first kill after the switch began: the journal says so, every new file is staged.
+        int killAt = 1;
+        for (; killAt <= steps; ++killAt) {
+            resetFolders();
+            QCOMPARE(runChild(killAt), -1);
+            if (readTestFile(TFileSwitch::JournalName(m_root)).contains("STATE switching")) break;
+        }
+        QVERIFY(killAt <= steps);
+        m_helper->closeWriteChannel();
+        QVERIFY(m_helper->waitForFinished(10000));
+        const int staged = QDir(m_root + QStringLiteral("/Listak")).entryList({QStringLiteral("*.tmp")}, QDir::Files).size();
+        QVERIFY2(staged >= 30, qPrintable(QString::number(staged)));
+
+        QProcess first;
+        first.start(childPath(), {QStringLiteral("recover"), m_root});
+        QVERIFY(first.waitForStarted(10000));
+        QCOMPARE(lineOf(first), QByteArray("paused"));
+        const Tree atPause = snapshot({m_root, m_machine});
+        QStringList folders{m_root, m_machine};
+        QDirIterator sub(m_root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (sub.hasNext()) folders << sub.next();
+        const OpenWatch opens(folders);
+        QVERIFY(opens.ok());
+
+        QProcess second;
+        startProgram(second);
+        QVERIFY(second.waitForStarted(10000));
+        QByteArray out;
+        while (!out.contains("name = \"ProgressForm\"") && !out.contains("TKeldorMain(") && second.waitForReadyRead(20000))
+            out += second.readAll();
+        QVERIFY2(!out.contains("TKeldorMain("), "the main window came up during the other program's recovery");
+        QVERIFY2(out.contains("name = \"ProgressForm\""), "no wait window");
+        QCOMPARE(opens.read(), QSet<QString>{QStringLiteral(".maintenance.lock")});
+        QCOMPARE(snapshot({m_root, m_machine}), atPause);
+
+        first.write("go\n");
+        QCOMPARE(lineOf(first), QByteArray("recovered 1"));
+        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(endAfterMainWindow(second, SIGTERM));
+        QCOMPARE(programView(snapshot({m_root, m_machine})), newSet);
     }
 
     // A lock file left by a holder that died, naming a process that lives now under the same

@@ -1,6 +1,8 @@
 // Data backup and restore of companies: a backup taken while another user has the company open
 // and writes to it, the restore round trip, a restore made to fail at each step (the old folder
-// stays byte for byte), multi-company restores by tax number, and the automatic backup script.
+// stays byte for byte), a two-company restore refused whole for a fault of its second company
+// (every folder stays byte for byte), multi-company restores by tax number, and the automatic
+// backup script.
 #include "archiveentries.h"
 #include "companyfixture.h"
 #include "data/cegadatok.h"
@@ -32,20 +34,6 @@ bool setCompany(const QString &folder, const QString &name, const QString &tax)
     return data.Save();
 }
 
-// Every file under a folder with the hash of its bytes (the shared-memory index of an open
-// database is no data and is left out).
-QMap<QString, QByteArray> snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        if (file.endsWith(QStringLiteral("-shm"))) continue;
-        out.insert(file.mid(folder.size()), QCryptographicHash::hash(readTestFile(file), QCryptographicHash::Sha256));
-    }
-    return out;
-}
-
 QStringList partnerNames(const QString &databaseFile)
 {
     mvdata::CompanyDatabase db;
@@ -56,6 +44,28 @@ QStringList partnerNames(const QString &databaseFile)
     st.reset();
     db.close();
     return names;
+}
+
+// Every entry under a folder, hidden ones and folders included, with the hash of each file's
+// bytes ("dir" for a folder); the shared-memory index of an open database is left out.
+QMap<QString, QByteArray> tree(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QStringLiteral("-shm"))) continue;
+        out.insert(path.mid(folder.size()), it.fileInfo().isDir() ? QByteArray("dir")
+                                                                  : QCryptographicHash::hash(readTestFile(path), QCryptographicHash::Sha256));
+    }
+    return out;
+}
+
+// Overwrites `count` bytes of a file at `offset` with `byte`.
+bool spoil(const QString &path, qint64 offset, qint64 count, char byte)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(QByteArray(count, byte)) == count;
 }
 
 QStringList leftovers(const QString &root)
@@ -92,6 +102,22 @@ class TestDataBackup : public QObject {
         m_f->gear.CloseCompany();
         TDataBackup b(m_id);
         b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA)};
+        QCOMPARE(b.BackupData(archive()), 0);
+    }
+
+    // Company 3, "Beta Bt.", beside company 1.
+    void makeCompanyThree()
+    {
+        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat003/")));
+        QVERIFY(setCompany(root() + QStringLiteral("Dat003"), QStringLiteral("Beta Bt."), TaxB));
+    }
+
+    // Backs up companies 1 and 3 into one archive, company 3 as its second company with the
+    // tax number `taxOfThree`.
+    void backUpOneAndThree(TDataBackup &b, const QString &taxOfThree = TaxB)
+    {
+        b.SingleCompany = false;
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(3, QStringLiteral("Beta Bt."), taxOfThree)};
         QCOMPARE(b.BackupData(archive()), 0);
     }
 
@@ -239,12 +265,12 @@ private slots:
             // The restored folder vanishes just before it would take the company's place.
             if (fault == u"swap" && step == u"verified") QDir().rename(folder, QDir::cleanPath(folder) + QStringLiteral("-gone"));
         };
-        const QMap<QString, QByteArray> before = snapshot(root() + QStringLiteral("Dat001"));
+        const QMap<QString, QByteArray> before = tree(root() + QStringLiteral("Dat001"));
         QVERIFY(!before.isEmpty());
 
         QCOMPARE(b.RestoreData(archive()), result);
 
-        QCOMPARE(snapshot(root() + QStringLiteral("Dat001")), before);
+        QCOMPARE(tree(root() + QStringLiteral("Dat001")), before);
         if (fault == u"in-use") {
             other.write("quit\n");
             QVERIFY(other.waitForFinished(20000));
@@ -260,17 +286,127 @@ private slots:
                  QStringList({QStringLiteral("Alfa partner"), QStringLiteral("Beta partner")}));
     }
 
+    // A backup of two companies whose second one is damaged or unusable is refused as a whole:
+    // the first company is not swapped in either, and a second try does the same.
+    void multiCompanyRestoreIsRefusedWholeForOneBadCompany_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("named");   // what the refusal names besides the company
+        QTest::newRow("database missing") << QStringLiteral("no-database") << QStringLiteral("Mirovan.db");
+        QTest::newRow("database not a database") << QStringLiteral("garbage") << QStringLiteral("Mirovan.db");
+        QTest::newRow("database page damaged") << QStringLiteral("page") << QStringLiteral("Mirovan.db");
+        QTest::newRow("table missing") << QStringLiteral("drop") << QStringLiteral("BizonylatFej");
+        QTest::newRow("company data missing") << QStringLiteral("no-data") << QStringLiteral("CegAdatok.cfg");
+        QTest::newRow("database entry's bytes damaged") << QStringLiteral("entry") << QStringLiteral("Mirovan.db");
+        QTest::newRow("its folder open by another user") << QStringLiteral("in-use") << QString();
+    }
+
+    void multiCompanyRestoreIsRefusedWholeForOneBadCompany()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, named);
+        makeCompanyThree();
+        const QString second = root() + QStringLiteral("Dat003/");
+        if (fault == u"no-database") QVERIFY(QFile::remove(second + QStringLiteral("Mirovan.db")));
+        if (fault == u"no-data") QVERIFY(QFile::remove(second + QStringLiteral("CegAdatok.cfg")));
+        if (fault == u"garbage") QVERIFY(writeTestFile(second + QStringLiteral("Mirovan.db"), QByteArray(8192, 'g')));
+        if (fault == u"drop" || fault == u"page") {
+            mvdata::CompanyDatabase db;
+            QVERIFY(db.openOrCreate(second + QStringLiteral("Mirovan.db")));
+            qint64 page = 0, pageSize = 0;
+            if (fault == u"drop") {
+                QVERIFY(db.exec(QStringLiteral("DROP TABLE BizonylatFej")));
+            } else {
+                page = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'PartnerTorzs'")).toLongLong();
+                pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+            }
+            db.close();
+            // The partner table's root page scribbled over: the file opens, its check fails.
+            if (fault == u"page") QVERIFY(page > 1 && spoil(second + QStringLiteral("Mirovan.db"), (page - 1) * pageSize, pageSize, '\x5a'));
+        }
+        TDataBackup b(m_id);
+        backUpOneAndThree(b);
+        if (fault == u"entry") {
+            TMediaStream ms;
+            QString error;
+            QVERIFY(OpenArchiveForReading(ms, archive(), &error));
+            TStreamIndexEntry database;
+            for (TStreamIndexEntry e; !ms.EndOfIndex() && ms.ReadEntry(true, e);)
+                if (e.Group == 7 && e.Name == u"Mirovan.db") database = e;
+            ms.Close();
+            QVERIFY(database.StoredSize > 64);
+            QVERIFY(spoil(archive(), database.DataOffset + database.StoredSize / 2, 32, '\xff'));
+        }
+
+        // Company 1 changes after the backup, so a restore of it would show; company 2 comes
+        // back into a folder of its own (Dat002) unless it is the one in use.
+        QVERIFY(m_f->open());
+        QVERIFY(addRow(m_f->gear.database(), QStringLiteral("PartnerTorzs"),
+                       {{"PARTNER", "P2"}, {"TELEPHELY", 0}, {"NEV", "Beta partner"}}));
+        m_f->gear.CloseCompany();
+        QProcess other;
+        if (fault == u"in-use") {
+            other.start(leaseHolderPath(), {root(), QStringLiteral("Dat003/")});
+            QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+        } else {
+            QVERIFY(QDir(second).removeRecursively());
+        }
+        QVERIFY(b.ReadBackupInfo(archive()));
+        QCOMPARE(b.RestoreList.size(), 2);
+        const QMap<QString, QByteArray> before = tree(root());
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            m_f->seam.messages.clear();
+            QCOMPARE(b.RestoreData(archive()), -1);
+            QCOMPARE(tree(root()), before);
+            QVERIFY(b.CreatedCompanies.isEmpty());
+            QCOMPARE(m_f->seam.messages.size(), 1);
+            const QString text = m_f->seam.messages[0].text;
+            QVERIFY2(text.startsWith(QStringLiteral("A visszatöltés során hiba történt (")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Beta Bt.")) && text.contains(named), qPrintable(text));
+        }
+        if (fault == u"in-use") {
+            other.write("quit\n");
+            QVERIFY(other.waitForFinished(20000));
+        }
+    }
+
+    // Every company passed its checks, but the second one's folder cannot be swapped in: the
+    // first one, swapped in already, is put back too.
+    void aFailedSwapOfALaterCompanyPutsTheEarlierBack()
+    {
+        makeCompanyThree();
+        TDataBackup b(m_id);
+        backUpOneAndThree(b);
+        QVERIFY(writeTestFile(root() + QStringLiteral("Dat001/Jegyzetek/jegyzet.txt"), "changed"));
+        QVERIFY(writeTestFile(root() + QStringLiteral("Dat003/Jegyzetek/jegyzet.txt"), "changed too"));
+        QVERIFY(b.ReadBackupInfo(archive()));
+        QString gone;
+        b.OnRestoreStep = [&](const QString &step, const QString &folder) {
+            // The second company's restored folder vanishes before the swaps begin.
+            if (step == u"verified" && folder.contains(QStringLiteral(".Dat003."))) {
+                gone = QDir::cleanPath(folder) + QStringLiteral("-gone");
+                QDir().rename(folder, gone);
+            }
+        };
+        const QMap<QString, QByteArray> before = tree(root());
+        QCOMPARE(b.RestoreData(archive()), -1);
+        QVERIFY(!gone.isEmpty());
+        QVERIFY(QDir(gone).removeRecursively());
+        QCOMPARE(tree(root()), before);
+        QVERIFY(m_f->seam.messages.last().text.contains(QStringLiteral("Dat003")));
+    }
+
     void singleCompanyRestoreNeedsALastCompany()
     {
         backUpCompanyOne();
         QVERIFY(writeTestFile(root() + QStringLiteral("MirovanConfig.cfg"), "[Alap]\nUtolso=0\n"));
         TDataBackup b(m_id);
         QVERIFY(b.ReadBackupInfo(archive()));
-        const QMap<QString, QByteArray> before = snapshot(root() + QStringLiteral("Dat001"));
+        const QMap<QString, QByteArray> before = tree(root() + QStringLiteral("Dat001"));
         QCOMPARE(b.RestoreData(archive()), -1);
         QCOMPARE(m_f->seam.messages.size(), 1);
         QVERIFY(m_f->seam.messages[0].text.contains(QStringLiteral("nincs kijelölt cég")));
-        QCOMPARE(snapshot(root() + QStringLiteral("Dat001")), before);
+        QCOMPARE(tree(root() + QStringLiteral("Dat001")), before);
     }
 
     void refusesArchivesOfAnotherKindOrProgram_data()
@@ -312,12 +448,9 @@ private slots:
 
     void multiCompanyRestoreFindsCompaniesByTaxNumber()
     {
-        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat003/")));
-        QVERIFY(setCompany(root() + QStringLiteral("Dat003"), QStringLiteral("Beta Bt."), TaxB));
+        makeCompanyThree();
         TDataBackup b(m_id);
-        b.SingleCompany = false;
-        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(3, QStringLiteral("Beta Bt."), TaxB)};
-        QCOMPARE(b.BackupData(archive()), 0);
+        backUpOneAndThree(b);
         QVERIFY(archiveFileEntries(archive(), 7).contains(QStringLiteral("Mirovan.db")));
         {
             TMediaStream ms;
@@ -347,6 +480,30 @@ private slots:
         TCegAdatok restored(root() + QStringLiteral("Dat002"));
         QVERIFY(restored.Load());
         QCOMPARE(restored.Rec.AdoSzam, TaxB);
+        QVERIFY(leftovers(root()).isEmpty());
+    }
+
+    // Two companies of one backup with the same tax number, neither installed: each comes back
+    // into a folder of its own (1 and 2, the first free numbers), neither over the other.
+    void newCompaniesOfOneRestoreGetNumbersOfTheirOwn()
+    {
+        makeCompanyThree();
+        QVERIFY(setCompany(root() + QStringLiteral("Dat003"), QStringLiteral("Beta Bt."), TaxA));
+        TDataBackup b(m_id);
+        backUpOneAndThree(b, TaxA);
+        QVERIFY(QDir(root() + QStringLiteral("Dat001")).removeRecursively());
+        QVERIFY(QDir(root() + QStringLiteral("Dat003")).removeRecursively());
+        QVERIFY(b.ReadBackupInfo(archive()));
+        QCOMPARE(b.RestoreData(archive()), 0);
+        QCOMPARE(b.CreatedCompanies.size(), 2);
+        QCOMPARE(b.CreatedCompanies[0].CegSorszam, 1);
+        QCOMPARE(b.CreatedCompanies[1].CegSorszam, 2);
+        for (const auto &[folder, name] : {std::pair{QStringLiteral("Dat001"), QStringLiteral("Alfa Kft.")},
+                                           std::pair{QStringLiteral("Dat002"), QStringLiteral("Beta Bt.")}}) {
+            TCegAdatok restored(root() + folder);
+            QVERIFY(restored.Load());
+            QCOMPARE(restored.Rec.Nev, name);
+        }
         QVERIFY(leftovers(root()).isEmpty());
     }
 
