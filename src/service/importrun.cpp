@@ -445,7 +445,7 @@ void AddRunCountLines(TImportLog &log, const TImportRun &run, const QString &pat
 {
     if (!run.read)
         log.AddLogLine(QStringLiteral("Az adatcsere-állomány nem olvasható be, belőle egyetlen bizonylat sem került átvételre!"));
-    else if (run.empty && run.found == 0)
+    else if (run.holdsNoRecord())
         log.AddLogLine(NoRecordLine());
     else if (run.cancelled)
         log.AddLogLine(QStringLiteral("A megszakításig beolvasott %1 importálható bizonylatból %2 bizonylat importálása volt sikeres!")
@@ -562,7 +562,8 @@ TUnattendedImportSummary RunCashDeskImportUnattended()
         QString why;
         summary.archivedTo = ArchiveExchangeFile(summary.path, &why);
         if (summary.archivedTo.isEmpty()) log.AddLogLine(why);
-    } else {
+    } else if (!summary.run.holdsNoRecord()) {
+        // (An empty file's line said already that it stays.)
         log.AddLogLine(QStringLiteral("Az adatcsere-állomány a helyén maradt, mert nem minden tétele került át."));
     }
     summary.lines = log.lines;

@@ -84,6 +84,8 @@ struct TImportRun {
     bool cut = false;          // the file ends early (a record or the file's end is missing)
     bool empty = false;        // the file holds no record of any tag, not even its outermost element
     QStringList importedVouchers;   // "year|journal|number" of each cash voucher stored
+    // The file was read and held no record at all: its log says so instead of counting.
+    bool holdsNoRecord() const { return read && empty && found == 0; }
     // Every record stored: the file may leave the exchange folder.
     bool clean() const { return read && !failed && !cancelled && !cut && refused == 0 && found > 0 && stored == found; }
 };

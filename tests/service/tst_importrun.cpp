@@ -344,7 +344,15 @@ private slots:
         QVERIFY(run.read);
         QVERIFY(!run.clean());
         QCOMPARE(run.found, 0);
-        QCOMPARE(messagesOf(log.lines), (QStringList{countLine, "( " + QDir::toNativeSeparators(exchangePath()) + " )"}));
+        const QStringList expected{countLine, "( " + QDir::toNativeSeparators(exchangePath()) + " )"};
+        QCOMPARE(messagesOf(log.lines), expected);
+        // The cash-desk program's unattended run says the same, and no more.
+        if (TImportSource(source) == TImportSource::CashDesk) {
+            const TUnattendedImportSummary unattended = RunCashDeskImportUnattended();
+            QVERIFY(unattended.ran);
+            QVERIFY(unattended.archivedTo.isEmpty());
+            if (countLine.startsWith(QStringLiteral("Az adatcsere-állomány üres"))) QCOMPARE(messagesOf(unattended.lines), expected);
+        }
         QCOMPARE(f->headers().size(), before);
         QFile kept(exchangePath());
         QVERIFY(kept.open(QIODevice::ReadOnly));
