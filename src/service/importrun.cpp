@@ -295,10 +295,10 @@ bool checkExchangeFile(const QString &path, TImportLog &log, TImportRun &run)
         return false;
     }
     run.read = true;
+    run.empty = reader.FileHoldsNoElement();
     if (reader.FileEndMissing()) {
         run.cut = true;
-        log.AddLogLine(QStringLiteral("Az adatcsere-állomány csonka, a vége hiányzik: csak a lezárt tételei vehetők át, "
-                                      "az állomány a helyén marad."));
+        log.AddLogLine(FileEndMissingLine());
     }
     return true;
 }
@@ -431,10 +431,22 @@ QString NextImportedPartnerCode()
 
 // ---- the file --------------------------------------------------------------------------------
 
+QString FileEndMissingLine()
+{
+    return QStringLiteral("Az adatcsere-állomány csonka, a vége hiányzik: csak a lezárt tételei vehetők át, az állomány a helyén marad.");
+}
+
+QString NoRecordLine()
+{
+    return QStringLiteral("Az adatcsere-állomány üres, egyetlen tételt sem tartalmaz; az állomány a helyén marad.");
+}
+
 void AddRunCountLines(TImportLog &log, const TImportRun &run, const QString &path)
 {
     if (!run.read)
         log.AddLogLine(QStringLiteral("Az adatcsere-állomány nem olvasható be, belőle egyetlen bizonylat sem került átvételre!"));
+    else if (run.holdsNoRecord())
+        log.AddLogLine(NoRecordLine());
     else if (run.cancelled)
         log.AddLogLine(QStringLiteral("A megszakításig beolvasott %1 importálható bizonylatból %2 bizonylat importálása volt sikeres!")
                            .arg(run.found)
@@ -550,7 +562,8 @@ TUnattendedImportSummary RunCashDeskImportUnattended()
         QString why;
         summary.archivedTo = ArchiveExchangeFile(summary.path, &why);
         if (summary.archivedTo.isEmpty()) log.AddLogLine(why);
-    } else {
+    } else if (!summary.run.holdsNoRecord()) {
+        // (An empty file's line said already that it stays.)
         log.AddLogLine(QStringLiteral("Az adatcsere-állomány a helyén maradt, mert nem minden tétele került át."));
     }
     summary.lines = log.lines;

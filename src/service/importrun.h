@@ -82,7 +82,10 @@ struct TImportRun {
     bool failed = false;       // the database refused a write of the run
     bool cancelled = false;    // Esc stopped the run between two records
     bool cut = false;          // the file ends early (a record or the file's end is missing)
+    bool empty = false;        // the file holds no record of any tag, not even its outermost element
     QStringList importedVouchers;   // "year|journal|number" of each cash voucher stored
+    // The file was read and held no record at all: its log says so instead of counting.
+    bool holdsNoRecord() const { return read && empty && found == 0; }
     // Every record stored: the file may leave the exchange folder.
     bool clean() const { return read && !failed && !cancelled && !cut && refused == 0 && found > 0 && stored == found; }
 };
@@ -189,9 +192,16 @@ TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatc
                                const std::function<TRecordOutcome(TXMLWrapper &reader, int index, const QString &damage)> &importRecord);
 
 // The log's two closing lines: the counts, then "( path )". The count line of a file that could
-// not be read says that nothing came over; after Esc it says that it counts only the records
-// read before the stop.
+// not be read says that nothing came over, that of an empty file that it holds no record;
+// after Esc it says that it counts only the records read before the stop.
 void AddRunCountLines(TImportLog &log, const TImportRun &run, const QString &path);
+
+// The line of a file that ends early (its outermost element is never closed again, also when it
+// is cut exactly between two records): only its closed records can come over, the file stays.
+QString FileEndMissingLine();
+// The line of a file that holds no record at all (empty, a byte-order mark or the XML
+// declaration alone); it said nothing, so it stays where it is.
+QString NoRecordLine();
 
 // The records of one exchange file of the source into the open company. Nothing is moved or
 // deleted here.

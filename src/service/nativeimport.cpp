@@ -19,6 +19,7 @@
 #include "shell/rights.h"
 #include "vouchers/voucheroperationslogic.h"
 
+#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -533,7 +534,7 @@ QString keyOf(const QStringList &parts, const QString &separator)
 class TNativeStore {
 public:
     TNativeStore(mvdata::CompanyDatabase &db, TDGear &gear, const QString &path, TImportLog &log, TNativeImportRun &run)
-        : m_db(db), m_gear(gear), m_path(path), m_log(log), m_run(run),
+        : m_db(db), m_gear(gear), m_path(path), m_log(&log), m_run(run),
           m_journals(&db, QStringLiteral("Naplok")), m_templateHeads(&db, QStringLiteral("GKodFejek")),
           m_templateLines(&db, QStringLiteral("GKodSorok")), m_partners(&db, QStringLiteral("PartnerTorzs")),
           m_costBearers(&db, QStringLiteral("Koltsegviselok")), m_accounts(&db, QStringLiteral("SzlaTukor"))
@@ -562,18 +563,18 @@ public:
     {
         const int found = m_run.found[size_t(kind)];
         if (found == 0) return;
-        m_log.AddLogLine(QStringLiteral("%1 importálható %2%3 importálása volt sikeres!")
-                             .arg(found)
-                             .arg(QString::fromUtf8(layoutOf(kind).countWord))
-                             .arg(m_run.stored[size_t(kind)]));
-        m_log.AddLogLine(QStringLiteral("( %1 )").arg(m_path));
+        m_log->AddLogLine(QStringLiteral("%1 importálható %2%3 importálása volt sikeres!")
+                              .arg(found)
+                              .arg(QString::fromUtf8(layoutOf(kind).countWord))
+                              .arg(m_run.stored[size_t(kind)]));
+        m_log->AddLogLine(QStringLiteral("( %1 )").arg(m_path));
     }
 
 private:
     void refuse(const QString &message, const QString &key = QString())
     {
         ++m_run.refused;
-        m_log.AddLogLine(message, key);
+        m_log->AddLogLine(message, key);
     }
     bool exists(const QString &table, const QString &where, const QVariantList &binds)
     {
@@ -629,10 +630,18 @@ private:
     mvdata::CompanyDatabase &m_db;
     TDGear &m_gear;
     QString m_path;
-    TImportLog &m_log;
+    // Where the lines go: the run's log, or while the chart is stored ahead of the vouchers the
+    // chart's own lines, added to the log at the chart's place in the file order.
+    TImportLog *m_log;
     TNativeImportRun &m_run;
     mvdata::Table m_journals, m_templateHeads, m_templateLines, m_partners, m_costBearers, m_accounts;
     bool m_dbFailed = false;
+    // A take-over over a file that ends early keeps the company's chart, while the whole file
+    // would have replaced it with its own: a voucher is then stored only when every account it
+    // posts to is in both, so the cut file stores no voucher that the whole file would refuse.
+    // The file's accounts (year and number) read whole and fit to be stored.
+    bool m_fileChartAlso = false;
+    QSet<std::pair<int, QString>> m_fileChart;
 };
 
 void TNativeStore::storeJournal(const TJournalIn &in)
@@ -782,6 +791,15 @@ void TNativeStore::storeVoucher(const TVoucherIn &in, TBizonylat &voucher, TMemS
                                                                         : "A bizonylatban szereplő devizanem nem található!";
         return refuse(QStringLiteral("%1 (%2 | %3)").arg(QString::fromUtf8(what), key, missing.key));
     }
+    if (m_fileChartAlso) {
+        for (const TBizonylatTetelRecord &line : postings.lines())
+            for (const QString &account : {line.TARTOZIK, line.KOVETEL})
+                if (!account.isEmpty() && !m_fileChart.contains({int(head.EV), account}))
+                    return refuse(QStringLiteral("Az állomány csonka, a számlatükre nem vehető át: a bizonylatban szereplő főkönyvi "
+                                                 "szám nem szerepel az állomány beolvasott számlatükrében, a bizonylat nem került "
+                                                 "tárolásra! (%1 | %2)")
+                                      .arg(key, account));
+    }
 
     TNaploRecord journal;
     const bool journalFound = ReadFirstRow<TNaplok>(QStringLiteral("Naplok"), QStringLiteral("EV=? AND NAPLOJEL=?"),
@@ -922,9 +940,10 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
     const bool replaceTemplates = takeOver && file.outerBlocks[size_t(TNativeKind::Template)] > 0;
     const bool replaceAccounts = takeOver && file.outerBlocks[size_t(TNativeKind::Account)] > 0;
     const bool refuseTakeOver = (replaceTemplates || replaceAccounts) && file.cut;
+    TImportLog &log = *m_log;
     if (refuseTakeOver) {
-        m_log.AddLogLine(QStringLiteral("Az állomány csonka vagy sérült, ezért a gazdasági események és a számlatükör nem került "
-                                        "cserére, a meglévők megmaradtak!"));
+        m_log->AddLogLine(QStringLiteral("Az állomány csonka vagy sérült, ezért a gazdasági események és a számlatükör nem került "
+                                         "cserére, a meglévők megmaradtak!"));
     } else if (replaceTemplates || replaceAccounts) {
         const auto clear = [&](const char *table) {
             return m_db.exec(QStringLiteral("DELETE FROM %1").arg(CompanyTableSql(QString::fromLatin1(table))));
@@ -940,6 +959,25 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
         else whole(TNativeKind::Template, in.state, in.head.GKOD);
     countLines(TNativeKind::Template);
 
+    // The chart comes before the vouchers: each voucher is checked against the chart the company
+    // will have after the run (in a take-over the file's own, the company's having gone above),
+    // so a voucher may post to an account that the file brings. Its lines keep their place
+    // after the company data. A take-over refused stores none of the file's accounts; one not
+    // whole is refused all the same.
+    TImportLog accountLines;
+    m_log = &accountLines;
+    for (const auto &in : file.accounts)
+        if (whole(TNativeKind::Account, in.state,
+                  keyOf({in.rec.EV ? QString::number(in.rec.EV) : QString(), in.rec.SZAMLASZAM}, QStringLiteral("|")))
+            && (!refuseTakeOver || !replaceAccounts))
+            storeAccount(in.rec);
+    countLines(TNativeKind::Account);
+    m_log = &log;
+
+    m_fileChartAlso = takeOver && file.cut;
+    if (m_fileChartAlso)
+        for (const auto &in : file.accounts)
+            if (in.state.whole() && accountRefusal(in.rec).isEmpty()) m_fileChart.insert({int(in.rec.EV), in.rec.SZAMLASZAM});
     {
         // The chart of accounts read once for the payable amounts of the vouchers.
         TBizonylat voucher(&m_gear.DB_BizFej, &m_gear.DB_BizAFA, &m_gear.DB_BizTetel);
@@ -975,15 +1013,10 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
     // The company data of a damaged file would be taken from a file that is not what its
     // program wrote: it is not offered.
     if (file.cut && !file.companies.isEmpty())
-        m_log.AddLogLine(QStringLiteral("Az állomány csonka vagy sérült, ezért a cégadatok nem változtak!"));
+        m_log->AddLogLine(QStringLiteral("Az állomány csonka vagy sérült, ezért a cégadatok nem változtak!"));
     countLines(TNativeKind::CompanyData);
 
-    // A take-over refused stores none of the file's accounts; one not whole is refused all the same.
-    for (const auto &in : file.accounts)
-        if (whole(TNativeKind::Account, in.state, keyOf({in.rec.EV ? QString::number(in.rec.EV) : QString(), in.rec.SZAMLASZAM}, QStringLiteral("|")))
-            && (!refuseTakeOver || !replaceAccounts))
-            storeAccount(in.rec);
-    countLines(TNativeKind::Account);
+    log.lines += accountLines.lines;
     return !m_dbFailed;
 }
 
@@ -1033,7 +1066,10 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
             log.AddLogLine(QStringLiteral("Az állomány sérült, belőle semmi sem került átvételre!"));
             return run;
         }
+        // A file cut exactly between two records holds only whole records; that it ends early
+        // is told by its outermost element never closing, and said as every import says it.
         run.cut = check.FileEndMissing();
+        if (run.cut) log.AddLogLine(FileEndMissingLine());
     }
     QString taxNumber;
     bool unverifiable = false;
@@ -1096,6 +1132,12 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         return run;
     }
     log.lines += lines.lines;
+    // A file without any record would otherwise end without a line.
+    if (!run.anyFound()) {
+        run.empty = true;
+        log.AddLogLine(NoRecordLine());
+        log.AddLogLine(QStringLiteral("( %1 )").arg(path));
+    }
     // The company data lives in the company folder's file; a failed save is not the books'.
     if (TCegAdatok *company = appContext().companyData; company && store.companyRecord) {
         company->Rec = *store.companyRecord;

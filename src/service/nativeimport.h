@@ -18,11 +18,19 @@
 // block not closed) or holds a record that is not whole (the file ends inside it, or a field of
 // it is cut inside its value) has each such record refused with a line naming its kind and key;
 // it replaces no templates and chart, changes no company data, and is never complete, so it is
-// not archived. A file whose company record is cut before its tax number is refused whole: whose
-// file it is cannot be told.
+// not archived. A file that ends early says so in the log with the line every import uses, also
+// when the cut falls exactly between two records and no record is refused. A file whose company
+// record is cut before its tax number is refused whole: whose file it is cannot be told. A file
+// without any record (empty, a byte-order mark or the XML declaration alone) says so.
 //
 // A voucher that posts to an account missing from its year's chart, carries a VAT type missing
-// from its year's types or a currency the company does not keep is refused whole.
+// from its year's types or a currency the company does not keep is refused whole. The chart is
+// the one the company has after the run: the file's accounts are stored ahead of the vouchers
+// (in a take-over in place of the company's), so a voucher may post to an account the file
+// brings, and none stands on an account the take-over removed. A take-over over a file that
+// ends early keeps the company's chart, and stores a voucher only when each account it posts to
+// is in the file's chart as far as it was read too: a cut file stores no voucher that the whole
+// file would refuse.
 #pragma once
 #include "service/importlog.h"
 
@@ -52,17 +60,17 @@ struct TNativeImportRun {
     bool failed = false;            // the database refused the run's write (nothing stored)
     bool replaced = false;          // the take-over replaced the templates and the chart
     bool cut = false;               // the file ends early or holds a record that is not whole
+    bool empty = false;             // the file holds no record of any kind (its log line says it stays)
     int refused = 0;                // records refused, each with its log line
     std::array<int, NativeKindCount> found{};
     std::array<int, NativeKindCount> stored{};
 
     int foundOf(TNativeKind kind) const { return found[size_t(kind)]; }
     int storedOf(TNativeKind kind) const { return stored[size_t(kind)]; }
+    // The file held a record of some kind.
+    bool anyFound() const { return std::any_of(found.begin(), found.end(), [](int n) { return n > 0; }); }
     // Read, with records, all stored: the exchange file has done its job.
-    bool complete() const
-    {
-        return read && !failed && !cut && refused == 0 && std::any_of(found.begin(), found.end(), [](int n) { return n > 0; });
-    }
+    bool complete() const { return read && !failed && !cut && refused == 0 && anyFound(); }
 };
 
 // The company tax number the file names (the first ADOSZ field of its company records, digits

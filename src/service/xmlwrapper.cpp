@@ -376,6 +376,7 @@ bool TXMLWrapper::CheckFile(const QString &FileName)
     m_error.clear();
     m_unclosed = false;
     m_endMissing = false;
+    m_noElement = false;
     std::unique_ptr<LineSource> source;
     if (!openFile(FileName, source)) return false;
     auto &file = static_cast<FileSource &>(*source);
@@ -408,6 +409,7 @@ bool TXMLWrapper::CheckFile(const QString &FileName)
         return false;
     }
     m_endMissing = rootFound && !rootClosed;
+    m_noElement = !rootFound;
     return true;
 }
 

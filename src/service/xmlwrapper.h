@@ -66,6 +66,9 @@ public:
     // declaration and comments, unless that tag closes itself) is never closed again: the file
     // was cut short, between two records or inside one.
     bool FileEndMissing() const { return m_endMissing; }
+    // After CheckFile: the file opens no element that could hold a record (it is empty, or holds
+    // a byte-order mark, the XML declaration, comments or a tag closing itself alone).
+    bool FileHoldsNoElement() const { return m_noElement; }
 
     // The name of the record's first field whose value lacks its closing quote (the line ends
     // inside the value), empty when every field is whole. ProcessRecord hands no such field over.
@@ -120,6 +123,7 @@ private:
     QString m_error;
     bool m_unclosed = false;
     bool m_endMissing = false;
+    bool m_noElement = false;
     const LineSource *m_reading = nullptr;   // the file ForEachRecord reads
 };
 

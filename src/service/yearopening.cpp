@@ -40,7 +40,7 @@ TNativeImportRun RunNativeImportFile(const QString &path, bool takeOver, TImport
         const QString moved = ArchiveExchangeFile(path, &why);
         if (moved.isEmpty()) log.AddLogLine(why);
         if (archivedTo) *archivedTo = moved;
-    } else if (run.read || run.taxNumberRefused || run.cut) {
+    } else if (!run.empty && (run.read || run.taxNumberRefused || run.cut)) {
         log.AddLogLine(QStringLiteral("Az adatcsere-állomány a helyén maradt, mert nem minden tétele került át."));
     }
     return run;

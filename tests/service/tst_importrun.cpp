@@ -308,6 +308,57 @@ private slots:
         QCOMPARE(log.lines[1].message, QStringLiteral("Az adatcsere-állomány nem olvasható be, belőle egyetlen bizonylat sem került átvételre!"));
     }
 
+    // An empty file (no byte, a byte-order mark or the XML declaration alone) is said to hold no
+    // record instead of counting "0 of 0"; nothing is stored and the file stays as it was. A file
+    // whose outermost element holds no record is counted as before.
+    void emptyFileSaysItHoldsNoRecord_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("countLine");
+        const QString none = QStringLiteral("Az adatcsere-állomány üres, egyetlen tételt sem tartalmaz; az állomány a helyén marad.");
+        const QList<std::pair<const char *, TImportSource>> sources{{"cash desk", TImportSource::CashDesk},
+                                                                   {"invoices", TImportSource::Invoicing},
+                                                                   {"rates", TImportSource::AnyXml},
+                                                                   {"fixed assets", TImportSource::FixedAssets}};
+        const QList<std::pair<const char *, QByteArray>> empties{
+            {"no byte", QByteArray()},
+            {"byte-order mark", QByteArray("\xEF\xBB\xBF")},
+            {"declaration", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")}};
+        for (const auto &[name, source] : sources)
+            for (const auto &[what, contents] : empties) QTest::addRow("%s, %s", name, what) << int(source) << contents << none;
+        QTest::newRow("cash desk, no record inside the outermost element")
+            << int(TImportSource::CashDesk) << exchangeFile(QByteArray())
+            << "0 importálható bizonylatból 0 bizonylat importálása volt sikeres!";
+    }
+    void emptyFileSaysItHoldsNoRecord()
+    {
+        QFETCH(int, source);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, countLine);
+        QVERIFY(writeFile(exchangePath(), contents));
+        const int before = f->headers().size();
+        TImportLog log;
+        const TImportRun run = ImportExchangeFile(TImportSource(source), exchangePath(), log, {});
+        AddRunCountLines(log, run, exchangePath());
+        QVERIFY(run.read);
+        QVERIFY(!run.clean());
+        QCOMPARE(run.found, 0);
+        const QStringList expected{countLine, "( " + QDir::toNativeSeparators(exchangePath()) + " )"};
+        QCOMPARE(messagesOf(log.lines), expected);
+        // The cash-desk program's unattended run says the same, and no more.
+        if (TImportSource(source) == TImportSource::CashDesk) {
+            const TUnattendedImportSummary unattended = RunCashDeskImportUnattended();
+            QVERIFY(unattended.ran);
+            QVERIFY(unattended.archivedTo.isEmpty());
+            if (countLine.startsWith(QStringLiteral("Az adatcsere-állomány üres"))) QCOMPARE(messagesOf(unattended.lines), expected);
+        }
+        QCOMPARE(f->headers().size(), before);
+        QFile kept(exchangePath());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), contents);
+    }
+
     void missingFileChosenOrCancelled()
     {
         // No file in the exchange folder: the user is asked; a cancelled choice runs nothing.

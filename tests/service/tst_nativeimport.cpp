@@ -196,6 +196,35 @@ struct CutFixture {
     }
 };
 
+// A take-over file: the journal NYT, the chart (311, 381 and 491 as the company has them, 3819
+// new) and vouchers posting N1 311/491, N2 381/491, N3 3819/491 and, with `onlyCompanys`, N4
+// 384/491 (384 is in the company's chart alone). The chart's block comes first or last.
+QString takeOverFile(bool chartFirst, bool onlyCompanys)
+{
+    const auto entry = [](const QString &number, const QString &debit) {
+        return voucher({{"EV", "2025"}, {"NAPLOJEL", "NYT"}, {"BIZONYSZAM", number}, {"BIZONYKELT", "2025.01.01"}},
+                       posting({{"EV", "2025"}, {"NAPLOJEL", "NYT"}, {"TARTOZIK", debit}, {"KOVETEL", "491"}, {"FORINTOSSZEG", "1000"}}));
+    };
+    const QString journals = xmlBlock(Journals, journal({{"EV", "2025"}, {"NAPLOJEL", "NYT"}, {"KEPTIPUS", "5"}, {"NAPLONEV", "Átvett nyitás"}}));
+    const QString chart = xmlBlock(Chart, account("311", "Vevők") + account("381", "Pénztár") + account("3819", "Átvett pénztár")
+                                              + account("491", "Nyitómérleg"));
+    const QString vouchers =
+        xmlBlock(Vouchers, entry("N1", "311") + entry("N2", "381") + entry("N3", "3819") + (onlyCompanys ? entry("N4", "384") : QString()));
+    return exchangeFile(chartFirst ? journals + chart + vouchers : journals + vouchers + chart);
+}
+
+// The text up to and with the line holding the n-th (1-based) occurrence of `marker`.
+QString cutAfterLineOf(const QString &text, const QString &marker, int n = 1)
+{
+    qsizetype at = -1;
+    for (int i = 0; i < n; ++i) at = text.indexOf(marker, at + 1);
+    return text.left(text.indexOf(QStringLiteral("\r\n"), at) + 2);
+}
+
+const QString FileEndMissing =
+    QStringLiteral("Az adatcsere-állomány csonka, a vége hiányzik: csak a lezárt tételei vehetők át, az állomány a helyén marad.");
+const QString NoRecord = QStringLiteral("Az adatcsere-állomány üres, egyetlen tételt sem tartalmaz; az állomány a helyén marad.");
+
 // The count line of a kind as a user reads it.
 QString countLine(const QString &word, int found, int stored)
 {
@@ -727,8 +756,18 @@ private slots:
             return;
         }
         QVERIFY(!run.complete());
-        // Past the declaration the outermost element is open, so every shorter file is cut.
-        if (whole >= 2) QVERIFY(run.cut);
+        // Past the declaration the outermost element is open, so every shorter file is cut, and
+        // the log says so also where the cut falls between two records; the declaration alone
+        // holds no record.
+        if (whole >= 2) {
+            QVERIFY(run.cut);
+            QVERIFY2(logged.contains(QStringLiteral("Az adatcsere-állomány csonka, a vége hiányzik: csak a lezárt tételei vehetők át, "
+                                                    "az állomány a helyén marad.")),
+                     qPrintable(all));
+        } else {
+            QVERIFY2(logged.contains(QStringLiteral("Az adatcsere-állomány üres, egyetlen tételt sem tartalmaz; az állomány a helyén marad.")),
+                     qPrintable(all));
+        }
         // The file is where it was, nothing moved beside it.
         QVERIFY(archived.isEmpty());
         QVERIFY(QFileInfo::exists(m_path));
@@ -760,12 +799,18 @@ private slots:
             QVERIFY2(all.contains(QStringLiteral("nem ellenőrizhető")), qPrintable(all));
             found = wholeRecords = {};
         }
-        // What was stored: exactly the whole records of each kind.
+        // What was stored: exactly the whole records of each kind. A take-over keeps the
+        // company's chart, where the whole file would replace it by its own (99971 alone): the
+        // voucher posting to 384 and 491, which the whole file refuses, is refused here too.
         QVERIFY(!run.replaced);
+        const int vouchersStored = takeOver ? 0 : wholeRecords[size_t(TNativeKind::Voucher)];
+        const int vouchersRefused = wholeRecords[size_t(TNativeKind::Voucher)] - vouchersStored;
         QCOMPARE(rowCount(QStringLiteral("Naplok"), QStringLiteral("NAPLOJEL='NYI'")), wholeRecords[size_t(TNativeKind::Journal)]);
-        QCOMPARE(rowCount(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='NYI'")), wholeRecords[size_t(TNativeKind::Voucher)]);
-        QCOMPARE(rowCount(QStringLiteral("BizonylatTetelek"), QStringLiteral("NAPLOJEL='NYI'")),
-                 wholeRecords[size_t(TNativeKind::Voucher)]);
+        QCOMPARE(rowCount(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='NYI'")), vouchersStored);
+        QCOMPARE(rowCount(QStringLiteral("BizonylatTetelek"), QStringLiteral("NAPLOJEL='NYI'")), vouchersStored);
+        QCOMPARE(int(std::count_if(logged.begin(), logged.end(),
+                                   [](const QString &m) { return m.contains(QStringLiteral("(2025_NYI_N1 | 384)")); })),
+                 vouchersRefused);
         QCOMPARE(rowCount(QStringLiteral("PartnerTorzs"), QStringLiteral("PARTNER='P7'")), wholeRecords[size_t(TNativeKind::Partner)]);
         QCOMPARE(rowCount(QStringLiteral("Koltsegviselok"), QStringLiteral("KTSGVISELO='K7'")),
                  wholeRecords[size_t(TNativeKind::CostBearer)]);
@@ -778,7 +823,7 @@ private slots:
             return m.contains(QStringLiteral("rekordja hiányos")) || m.contains(QStringLiteral("mezőjének értéke nincs lezárva"));
         }));
         QCOMPARE(refusedLines, unverifiable ? 0 : cutRecords);
-        QCOMPARE(run.refused, unverifiable ? 0 : cutRecords);
+        QCOMPARE(run.refused, unverifiable ? 0 : cutRecords + vouchersRefused);
         // The count lines: found counts the refused record, stored the whole ones taken.
         const QStringList words{"naplóból ", "gazdasági eseményből ", "bizonylatból ", "partnerek ", "költségviselőből ",
                                 "cégadatból ", "főkönyvi számlából "};
@@ -786,10 +831,174 @@ private slots:
             int stored = wholeRecords[size_t(k)];
             if (k == int(TNativeKind::CompanyData)) stored = 0;
             if (takeOver && (k == int(TNativeKind::Template) || k == int(TNativeKind::Account))) stored = 0;
+            if (k == int(TNativeKind::Voucher)) stored = vouchersStored;
             QCOMPARE(run.found[size_t(k)], found[size_t(k)]);
             QCOMPARE(run.stored[size_t(k)], stored);
             if (found[size_t(k)] > 0) QVERIFY2(logged.contains(countLine(words[k], found[size_t(k)], stored)), qPrintable(all));
         }
+    }
+
+    // A take-over checks each voucher against the chart the company has after it: the whole
+    // file stores its vouchers on the accounts of its own chart (311, 381 and 491 the company
+    // has too, 3819 only the file) and refuses one on an account that only the company's chart
+    // had (384), which is gone afterwards. The same file cut keeps the company's chart and
+    // stores no voucher that the whole file refuses, nor one on an account missing from the
+    // chart kept (3819); with its chart unread (the block comes after the cut) it stores none.
+    void takeOverChecksVouchersAgainstTheChartItLeaves_data()
+    {
+        QTest::addColumn<QString>("contents");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QString>("logged");
+        const QString whole = takeOverFile(true, false);
+        const QString withCompanys = takeOverFile(true, true);
+        const QStringList all{"N1", "N2", "N3"};
+        QTest::newRow("whole") << whole << all << true << "";
+        QTest::newRow("whole, a voucher on the company's account the file's chart lacks")
+            << withCompanys << all << true << "A bizonylatban szereplő főkönyvi szám nem található! (2025_NYT_N4 | 384)";
+        QTest::newRow("cut after the chart block") << cutAfterLineOf(whole, "</SZAMLATUKOR>") << QStringList() << false
+                                                   << FileEndMissing;
+        QTest::newRow("cut inside the second voucher")
+            << cutAfterLineOf(whole, "BIZONYSZAM=\"N2\"") << QStringList{"N1"} << false
+            << "Az állomány csonka: a bizonylat rekordja hiányos, nem került tárolásra! (2025_NYT_N2)";
+        QTest::newRow("cut after the third voucher")
+            << cutAfterLineOf(whole, "</BIZONYLAT>", 3) << QStringList{"N1", "N2"} << false << "(2025_NYT_N3 | 3819)";
+        QTest::newRow("cut after the fourth voucher")
+            << cutAfterLineOf(withCompanys, "</BIZONYLAT>", 4) << QStringList{"N1", "N2"} << false << "(2025_NYT_N4 | 384)";
+        QTest::newRow("chart after the vouchers, cut after the first voucher")
+            << cutAfterLineOf(takeOverFile(false, false), "</BIZONYLAT>") << QStringList() << false << "(2025_NYT_N1 | 311)";
+    }
+    void takeOverChecksVouchersAgainstTheChartItLeaves()
+    {
+        QFETCH(QString, contents);
+        QFETCH(QStringList, stored);
+        QFETCH(bool, replaced);
+        QFETCH(QString, logged);
+        const auto chartRows = [] {
+            QStringList out;
+            for (const TSzamlaTukorRecord &a : storedRows<TSzamlaTukrok, TSzamlaTukorRecord>(
+                     QStringLiteral("SzlaTukor"), QStringLiteral("1=1"), {}, QStringLiteral("EV, SZAMLASZAM")))
+                out << QStringLiteral("%1|%2|%3").arg(a.EV).arg(a.SZAMLASZAM, a.SZAMLANEV);
+            return out;
+        };
+        const QStringList chartBefore = chartRows();
+        QVERIFY(chartBefore.contains(QStringLiteral("2025|384|Elszámolási betétszámla")));
+        QVERIFY(!chartBefore.join(u',').contains(QStringLiteral("|3819|")));
+        QVERIFY(writeFile(m_path, contents));
+        TImportLog log;
+        QString archived;
+        const TNativeImportRun run = RunNativeImportFile(m_path, true, log, &archived);
+        const QString all = messages(log).join(u'\n');
+        if (!logged.isEmpty()) QVERIFY2(all.contains(logged), qPrintable(all));
+        QCOMPARE(run.complete(), logged.isEmpty());
+        QCOMPARE(archived.isEmpty(), !logged.isEmpty());
+        QCOMPARE(run.replaced, replaced);
+
+        QStringList numbers;
+        for (const TBizonylatFejRecord &h : storedRows<TBizonylatFejek, TBizonylatFejRecord>(
+                 QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='NYT'"), {}, QStringLiteral("BIZONYSZAM")))
+            numbers << h.BIZONYSZAM;
+        QCOMPARE(numbers, stored);
+        QCOMPARE(run.storedOf(TNativeKind::Voucher), int(stored.size()));
+        // The chart is the file's after a take-over, the company's as it was otherwise.
+        const QStringList filesChart{"2025|311|Vevők", "2025|381|Pénztár", "2025|3819|Átvett pénztár", "2025|491|Nyitómérleg"};
+        QCOMPARE(chartRows(), replaced ? filesChart : chartBefore);
+        // No posting line stands on an account the chart lacks.
+        QCOMPARE(rowCount(QStringLiteral("BizonylatTetelek"),
+                          QStringLiteral("NAPLOJEL='NYT' AND NOT (EXISTS (SELECT 1 FROM %1 S WHERE S.EV=%2.EV AND S.SZAMLASZAM=%2.TARTOZIK) "
+                                         "AND EXISTS (SELECT 1 FROM %1 S WHERE S.EV=%2.EV AND S.SZAMLASZAM=%2.KOVETEL))")
+                              .arg(CompanyTableSql(QStringLiteral("SzlaTukor")), CompanyTableSql(QStringLiteral("BizonylatTetelek")))),
+                 0);
+        QCOMPARE(rowCount(QStringLiteral("BizonylatTetelek"), QStringLiteral("NAPLOJEL='NYT'")), int(stored.size()));
+    }
+
+    // A file cut exactly between two records of a kind holds only whole records, but it is cut
+    // all the same: the log says that its end is missing, as every import says it, beside the
+    // count line of the one record read, and the file stays where it was.
+    void cutBetweenTwoRecordsSaysSo_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("closing");
+        QTest::addColumn<QString>("countLine");
+        const auto entry = [](const QString &number) {
+            return voucher({{"EV", "2025"}, {"NAPLOJEL", "NY"}, {"BIZONYSZAM", number}, {"BIZONYKELT", "2025.01.02"}},
+                           posting({{"EV", "2025"}, {"NAPLOJEL", "NY"}, {"TARTOZIK", "384"}, {"KOVETEL", "491"}, {"FORINTOSSZEG", "100"}}));
+        };
+        const auto templ = [](const QString &code) {
+            return xmlRecord(QStringLiteral("GAZDESEMENY"), {{"GKOD", code}, {"SZOVEG", "Új"}},
+                             xmlRecord(QStringLiteral("GSOROK"), {{"TARTOZIK", "5"}, {"KOVETEL", "454"}}));
+        };
+        const auto partner = [](const QString &code) { return xmlRecord(QStringLiteral("PARTNER"), {{"PARTNER", code}, {"NEV", "Cég " + code}}); };
+        const auto company = [](const QString &name) {
+            return xmlRecord(QStringLiteral("CEGADAT"), {{"CEGNEV", name}, {"ADOSZAM", "12345678-2-42"}});
+        };
+        QTest::newRow("journals")
+            << xmlBlock(Journals, journal({{"EV", "2025"}, {"NAPLOJEL", "CA"}, {"KEPTIPUS", "4"}, {"NAPLONEV", "Első"}})
+                                      + journal({{"EV", "2025"}, {"NAPLOJEL", "CB"}, {"KEPTIPUS", "4"}, {"NAPLONEV", "Második"}}))
+            << "</NAPLO>" << countLine("naplóból ", 1, 1);
+        QTest::newRow("templates") << xmlBlock(Templates, templ("CUTA") + templ("CUTB")) << "</GAZDESEMENY>"
+                                   << countLine("gazdasági eseményből ", 1, 1);
+        QTest::newRow("vouchers") << xmlBlock(Vouchers, entry("C1") + entry("C2") + entry("C3")) << "</BIZONYLAT>"
+                                  << countLine("bizonylatból ", 1, 1);
+        QTest::newRow("partners") << xmlBlock(Partners, partner("PA") + partner("PB")) << "</PARTNER>" << countLine("partnerek ", 1, 1);
+        QTest::newRow("cost bearers") << xmlBlock(CostBearers, costBearer("KA", "Első") + costBearer("KB", "Második"))
+                                      << "</KOLTSEGVISELO>" << countLine("költségviselőből ", 1, 1);
+        // The company data of a cut file is never offered.
+        QTest::newRow("company data") << xmlBlock(Companies, company("Első Kft") + company("Második Kft")) << "</CEGADAT>"
+                                      << countLine("cégadatból ", 1, 0);
+        QTest::newRow("accounts") << xmlBlock(Chart, account("99981", "Első") + account("99982", "Második")) << "</FOKSZAMLA>"
+                                  << countLine("főkönyvi számlából ", 1, 1);
+    }
+    void cutBetweenTwoRecordsSaysSo()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, closing);
+        QFETCH(QString, countLine);
+        const QString text = cutAfterLineOf(exchangeFile(block), closing);
+        QVERIFY(writeFile(m_path, text));
+        TImportLog log;
+        QString archived;
+        const TNativeImportRun run = RunNativeImportFile(m_path, false, log, &archived);
+        const QStringList logged = messages(log);
+        QVERIFY(run.cut);
+        QVERIFY(!run.complete());
+        // No record was cut: none is refused.
+        QCOMPARE(run.refused, 0);
+        QVERIFY2(logged.contains(FileEndMissing), qPrintable(logged.join(u'\n')));
+        QVERIFY2(logged.contains(countLine), qPrintable(logged.join(u'\n')));
+        QVERIFY(archived.isEmpty());
+        QFile kept(m_path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(kept.readAll()), text);
+    }
+
+    // An empty file says that it holds no record instead of saying nothing; it stays, and a
+    // take-over over it replaces nothing.
+    void emptyFileSaysItHoldsNoRecord_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("no byte") << QByteArray();
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("declaration") << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n");
+        QTest::newRow("byte-order mark and declaration") << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    }
+    void emptyFileSaysItHoldsNoRecord()
+    {
+        QFETCH(QByteArray, contents);
+        const int accounts = rowCount(QStringLiteral("SzlaTukor"));
+        const int templates = rowCount(QStringLiteral("GKodFejek"));
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size());
+        file.close();
+        TImportLog log;
+        QString archived;
+        const TNativeImportRun run = RunNativeImportFile(m_path, true, log, &archived);
+        QVERIFY(!run.complete());
+        QCOMPARE(messages(log), (QStringList{NoRecord, QStringLiteral("( %1 )").arg(m_path)}));
+        QVERIFY(archived.isEmpty());
+        QVERIFY(QFileInfo::exists(m_path));
+        QCOMPARE(rowCount(QStringLiteral("SzlaTukor")), accounts);
+        QCOMPARE(rowCount(QStringLiteral("GKodFejek")), templates);
     }
 
     void companyTaxNumberChecked_data()

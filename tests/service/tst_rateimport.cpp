@@ -183,8 +183,15 @@ private slots:
         const int refusals = int(std::count_if(messages.begin(), messages.end(),
                                                [](const QString &m) { return m.contains(QStringLiteral("nem került tárolásra")); }));
         QVERIFY2(refusals == opened - closed, qPrintable(all));
-        QVERIFY2(messages.contains(QStringLiteral("%1 importálható bizonylatból 0 bizonylat importálása volt sikeres!").arg(opened)),
-                 qPrintable(all));
+        // A cut file says that its end is missing, also when the cut falls between two records;
+        // the declaration alone holds no record at all.
+        QCOMPARE(messages.contains(QStringLiteral("Az adatcsere-állomány csonka, a vége hiányzik: csak a lezárt tételei vehetők át, "
+                                                  "az állomány a helyén marad.")),
+                 run.cut);
+        const QString countLine = whole == 1
+                                      ? QStringLiteral("Az adatcsere-állomány üres, egyetlen tételt sem tartalmaz; az állomány a helyén marad.")
+                                      : QStringLiteral("%1 importálható bizonylatból 0 bizonylat importálása volt sikeres!").arg(opened);
+        QVERIFY2(messages.contains(countLine), qPrintable(all));
     }
 
     void unreadableFileStoresNothing_data()
