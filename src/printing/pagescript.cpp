@@ -299,7 +299,10 @@ private:
     std::vector<TextUse> m_uses;   // per search text
     QHash<QString, int> m_textNumbers;
     TTextFinder m_finder;
+    // Kept from line to line: the texts a walk found and the REPLACE lines that hold them.
     std::vector<int> m_found;
+    using Candidate = std::pair<int, int>;   // command, search text
+    std::vector<Candidate> m_queue;
 };
 
 void ReplaceLines::add(const QString &search, const QString &replacement, bool all)
@@ -339,8 +342,7 @@ int ReplaceLines::nextCommand(TextUse &use, int after)
 void ReplaceLines::rewrite(QString &line)
 {
     // The REPLACE lines whose text the line holds, earliest first.
-    using Candidate = std::pair<int, int>;   // command, search text
-    std::vector<Candidate> queue;
+    std::vector<Candidate> &queue = m_queue;
     const auto later = std::greater<Candidate>();
     int after = -1;
     bool walk = true;

@@ -15,6 +15,11 @@
 
 class TTextFinder {
 public:
+    TTextFinder();
+    ~TTextFinder();
+    TTextFinder(const TTextFinder &) = delete;
+    TTextFinder &operator=(const TTextFinder &) = delete;
+
     // Adds a text that is not empty and not added before; returns its number (the count of
     // texts added before it).
     int add(const QString &text);
@@ -26,22 +31,9 @@ public:
     void find(QStringView line, std::vector<int> &found);
 
 private:
-    struct Group {
-        std::vector<int> texts;   // numbers of the texts it holds, in the order of the texts
-        // Per node (0 is the root): its fail link, the nearest node on the fail chain that
-        // ends a text (0 when none) and the text that ends at the node (-1 when none).
-        std::vector<int> fail, nextEnd, textAt;
-        // The children of node n are the edges firstEdge[n] .. firstEdge[n + 1] - 1, rising
-        // by character. The root's children for the most common characters are also in a
-        // table (-1 where there is none), as most characters of a line are read at the root.
-        std::vector<int> firstEdge, edgeChild;
-        std::vector<char16_t> edgeChar;
-        std::vector<int> rootChild;
-
-        void build(const std::vector<QString> &all);
-        int child(int node, char16_t c) const;
-        int step(int node, char16_t c) const;
-    };
+    // One automaton over some of the texts (defined with the finder's code, where its steps
+    // are inlined into the walk).
+    struct Group;
 
     std::vector<QString> m_texts;
     std::vector<Group> m_groups;        // sizes falling, each a power of two
