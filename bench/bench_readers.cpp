@@ -15,7 +15,12 @@
 //                        case-folded header names alone
 //   bracket_expression   a replacement's value with 50,000 / 200,000 nested brackets;
 //                        bare: one walk counting the brackets
+//   page_replace         one page of 8,000 / 32,000 REPLACE lines (a mark each, every fourth
+//                        FIRST) and as many text lines (each holding one mark) made ready to
+//                        draw; bare: each text line's one mark replaced by QString::replace,
+//                        knowing which it is
 #include "printing/matrixprinter.h"
+#include "printing/pagescript.h"
 #include "printing/reportparams.h"
 #include "printing/savedlists.h"
 #include "printing/userdocument.h"
@@ -102,6 +107,21 @@ QStringList scatteredPage(int count)
         else
             lines << QStringLiteral("text=%1;%2;Left;t").arg(x).arg(y);
     }
+    return lines;
+}
+
+// The mark REPLACE line `i` puts its value in for.
+QString pageMark(int i) { return QStringLiteral("#MEZO%1#").arg(i); }
+
+// A page of `count` REPLACE lines, then `count` text lines, text line i holding the mark of
+// REPLACE line (i * 7919) % count; a FIRST line is spent on the first text line of its mark.
+QStringList replacePage(int count)
+{
+    QStringList lines{QStringLiteral("setfont=Arial;8;Normal")};
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("replace=%1;%2;Érték %3").arg(i % 4 == 0 ? "first" : "all", pageMark(i)).arg(i);
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("text=%1;%2;Left;%3 Ft").arg(20 + i % 7 * 300).arg(240 + i % 60 * 42).arg(pageMark(int((qint64(i) * 7919) % count)));
     return lines;
 }
 
@@ -215,6 +235,26 @@ int main(int argc, char **argv)
                 balance += c == u'(' ? 1 : c == u')' ? -1 : 0;
             if (balance != 0)
                 std::fprintf(stderr, "unbalanced\n");
+        };
+    });
+
+    measure("page_replace", 8000, [](int count) {
+        const QStringList page = replacePage(count);
+        return [page, count] {
+            const QStringList work = ApplyReplaceCommands(page);
+            if (!work.last().contains(QLatin1String("Érték")) || work.size() != 2 * count + 1)
+                std::fprintf(stderr, "marks not replaced\n");
+        };
+    }, [](int count) {
+        const QStringList page = replacePage(count);
+        return [page, count] {
+            QStringList work = page;
+            for (int i = 0; i < count; ++i) {
+                const int mark = int((qint64(i) * 7919) % count);
+                work[count + 1 + i].replace(pageMark(mark), QStringLiteral("Érték %1").arg(mark));
+            }
+            if (!work.last().contains(QLatin1String("Érték")))
+                std::fprintf(stderr, "marks not replaced\n");
         };
     });
     return 0;

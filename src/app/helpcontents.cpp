@@ -7,6 +7,9 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 namespace help {
 
@@ -91,6 +94,7 @@ QString PageOfForm(const QStringList &classChain)
         {QStringLiteral("TFirmFM"), QStringLiteral("ceg.html")},
         {QStringLiteral("TCegAdatDlg"), QStringLiteral("ceg.html")},
         {QStringLiteral("TSettingsDialog"), QStringLiteral("telepites.html")},
+        {QStringLiteral("TAuthenticationFM"), QStringLiteral("telepites.html")},
         {QStringLiteral("TRegisterListForm"), QStringLiteral("torzsadatok.html")},
         {QStringLiteral("TRegisterDialog"), QStringLiteral("torzsadatok.html")},
         {QStringLiteral("TDevizaFM"), QStringLiteral("torzsadatok.html")},
@@ -105,9 +109,15 @@ QString PageOfForm(const QStringList &classChain)
         {QStringLiteral("TBizKarbantartoKeresoDlg"), QStringLiteral("karbantartas.html")},
         {QStringLiteral("TBizonylatQSFM"), QStringLiteral("karbantartas.html")},
         {QStringLiteral("TListFilterDialog"), QStringLiteral("listak.html")},
+        {QStringLiteral("TMerlegNyomtatvanyFM"), QStringLiteral("listak.html")},
+        {QStringLiteral("TKesKamatForm"), QStringLiteral("listak.html")},
         {QStringLiteral("TListaFM"), QStringLiteral("listak.html")},
         {QStringLiteral("TListaBetoltesFM"), QStringLiteral("listak.html")},
         {QStringLiteral("TPreviewForm"), QStringLiteral("listak.html")},
+        // The VAT list's and the EU listings' dialogs are filter dialogs, but the VAT page
+        // covers them.
+        {QStringLiteral("TVatListParamsForm"), QStringLiteral("afa.html")},
+        {QStringLiteral("TAFAKimutatForm"), QStringLiteral("afa.html")},
         {QStringLiteral("TAFAElszamolForm"), QStringLiteral("afa.html")},
         {QStringLiteral("TAFAToltesForm"), QStringLiteral("afa.html")},
         {QStringLiteral("TBevallas0460Form"), QStringLiteral("afa.html")},
@@ -117,10 +127,14 @@ QString PageOfForm(const QStringList &classChain)
         {QStringLiteral("TNyitoZaroDlg"), QStringLiteral("zaras.html")},
         {QStringLiteral("TEvzarasForm"), QStringLiteral("zaras.html")},
         {QStringLiteral("TEvNyitasForm"), QStringLiteral("zaras.html")},
+        // Transfers are kept like a register, but the period-end page describes them.
+        {QStringLiteral("TAtvezetesekFM"), QStringLiteral("zaras.html")},
+        {QStringLiteral("TAtvezetesDlg"), QStringLiteral("zaras.html")},
+        {QStringLiteral("TAtvezetesekListaForm"), QStringLiteral("zaras.html")},
         {QStringLiteral("TAtvezetesekParameterForm"), QStringLiteral("zaras.html")},
         {QStringLiteral("TArfolyamKulonbozetDlg"), QStringLiteral("zaras.html")},
-        {QStringLiteral("TAFAAranyositoDlg"), QStringLiteral("zaras.html")},
-        {QStringLiteral("TBoltiAranyositasFM"), QStringLiteral("zaras.html")},
+        {QStringLiteral("TAFAAranyositoDlg"), QStringLiteral("afa.html")},
+        {QStringLiteral("TBoltiAranyositasFM"), QStringLiteral("afa.html")},
         {QStringLiteral("TImportDlg"), QStringLiteral("import.html")},
         {QStringLiteral("TExclusiveServiceDlg"), QStringLiteral("mentes.html")},
     };
@@ -131,6 +145,22 @@ QString PageOfForm(const QStringList &classChain)
         if (it != pages.constEnd()) return it.value();
     }
     return ContentsPage;
+}
+
+QStringList FormClassChain(const QObject &form)
+{
+    QStringList chain;
+    // The dynamic type's name: a class without Q_OBJECT has no meta-object of its own.
+    const char *mangled = typeid(form).name();
+    int status = 0;
+    char *plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    if (status == 0 && plain) chain << QString::fromLatin1(plain);
+    std::free(plain);
+    for (const QMetaObject *m = form.metaObject(); m; m = m->superClass()) {
+        const QString name = QString::fromLatin1(m->className());
+        if (chain.isEmpty() || chain.constFirst() != name) chain << name;
+    }
+    return chain;
 }
 
 } // namespace help

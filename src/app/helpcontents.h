@@ -3,6 +3,7 @@
 // page lists the other pages; this part reads the pages' order and titles, searches their
 // text and tells which page belongs to a form, without widgets.
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -33,5 +34,10 @@ QList<Page> SearchGuide(const QString &folder, const QString &query);
 // first one the guide has a page for wins; a namespace before a name is passed over); the contents page for a form without a page of
 // its own.
 QString PageOfForm(const QStringList &classChain);
+
+// The class names of `form` for PageOfForm: its own class first, also when that class declares
+// no meta-object of its own (a dialog that only specialises a kind of form), then the classes
+// of its meta-object chain up to QObject.
+QStringList FormClassChain(const QObject &form);
 
 } // namespace help

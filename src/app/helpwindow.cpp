@@ -190,10 +190,8 @@ protected:
         if (qobject_cast<THelpWindow *>(front)) return false;
         event->accept();
         if (t == QEvent::ShortcutOverride || m_open) return true;
-        QStringList chain;
-        for (const QMetaObject *m = front->metaObject(); m; m = m->superClass()) chain << QString::fromLatin1(m->className());
         m_open = true;
-        ShowHelp(help::PageOfForm(chain), front);
+        ShowHelp(help::PageOfForm(help::FormClassChain(*front)), front);
         m_open = false;
         return true;
     }

@@ -1,5 +1,13 @@
 #include "printing/pagescript.h"
 
+#include "printing/textfinder.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace {
 
 struct CommandName {
@@ -246,10 +254,150 @@ qsizetype ReplacedLength(const QString &text, const QString &search, qsizetype r
     return length > limit ? limit + 1 : length;
 }
 
+namespace {
+
+// The REPLACE lines of a page read so far, applied to each later line as it is reached.
+//
+// Each line is rewritten by the REPLACE lines before it in their order, each seeing what the
+// earlier ones made of the line; a FIRST one is spent on the first line that holds its text
+// then. That is the same as running each REPLACE over the rest of the page in turn, but the
+// lines are walked once: the search texts a line holds are found in one walk over it
+// (TTextFinder), and only the REPLACE lines of those texts are looked at. After a change the
+// line is walked again for the REPLACE lines after the one that changed it. So a page costs
+// its length (times the log of its REPLACE lines) plus a walk of a line for each change a
+// REPLACE line really makes in it; a REPLACE line that puts its text back unchanged costs
+// nothing more.
+class ReplaceLines {
+public:
+    void add(const QString &search, const QString &replacement, bool all);
+    void rewrite(QString &line);
+    bool isEmpty() const { return m_commands.empty(); }
+
+private:
+    struct Command {
+        int text;   // number of the search text in m_finder
+        QString replacement;
+        bool all;
+        bool same;  // the replacement is the search text itself
+    };
+    // The REPLACE lines of one search text, in page order.
+    struct TextUse {
+        // Those that may change a line or are spent on one (every one but ALL with the same
+        // text), with `alive` leading past the spent FIRST ones: alive[k] == k while the k-th
+        // is unspent, otherwise a position further on (followed to its end, shortened on the
+        // way).
+        std::vector<int> commands;
+        std::vector<int> alive;
+        // ALL lines that put the search text back as it was: they change only a line over
+        // ReplacedLineLimit characters, which they cut.
+        std::vector<int> sameAll;
+    };
+    // The first unspent REPLACE line of `use` after the command `after`; -1 when none.
+    int nextCommand(TextUse &use, int after);
+
+    std::vector<Command> m_commands;
+    std::vector<TextUse> m_uses;   // per search text
+    QHash<QString, int> m_textNumbers;
+    TTextFinder m_finder;
+    // Kept from line to line: the texts a walk found and the REPLACE lines that hold them.
+    std::vector<int> m_found;
+    using Candidate = std::pair<int, int>;   // command, search text
+    std::vector<Candidate> m_queue;
+};
+
+void ReplaceLines::add(const QString &search, const QString &replacement, bool all)
+{
+    auto it = m_textNumbers.constFind(search);
+    if (it == m_textNumbers.constEnd()) {
+        it = m_textNumbers.insert(search, m_finder.add(search));
+        m_uses.emplace_back();
+    }
+    const int number = int(m_commands.size());
+    const bool same = replacement == search;
+    m_commands.push_back({it.value(), replacement, all, same});
+    TextUse &use = m_uses[size_t(it.value())];
+    if (same && all) {
+        use.sameAll.push_back(number);
+        return;
+    }
+    use.alive.push_back(int(use.commands.size()));
+    use.commands.push_back(number);
+}
+
+int ReplaceLines::nextCommand(TextUse &use, int after)
+{
+    const auto from = std::upper_bound(use.commands.begin(), use.commands.end(), after);
+    int k = int(from - use.commands.begin());
+    const int end = int(use.commands.size());
+    int at = k;
+    while (at < end && use.alive[size_t(at)] != at) at = use.alive[size_t(at)];
+    while (k < at) {   // shorten the way for the next look
+        const int next = use.alive[size_t(k)];
+        use.alive[size_t(k)] = at;
+        k = next;
+    }
+    return at < end ? use.commands[size_t(at)] : -1;
+}
+
+void ReplaceLines::rewrite(QString &line)
+{
+    // The REPLACE lines whose text the line holds, earliest first.
+    std::vector<Candidate> &queue = m_queue;
+    const auto later = std::greater<Candidate>();
+    int after = -1;
+    bool walk = true;
+    for (;;) {
+        if (walk) {
+            walk = false;
+            m_found.clear();
+            m_finder.find(line, m_found);
+            queue.clear();
+            for (const int text : m_found) {
+                TextUse &use = m_uses[size_t(text)];
+                const int next = nextCommand(use, after);
+                if (next >= 0) queue.emplace_back(next, text);
+                if (line.size() > ReplacedLineLimit) {
+                    const auto same = std::upper_bound(use.sameAll.begin(), use.sameAll.end(), after);
+                    if (same != use.sameAll.end()) queue.emplace_back(*same, text);
+                }
+            }
+            std::make_heap(queue.begin(), queue.end(), later);
+        }
+        if (queue.empty()) return;
+        std::pop_heap(queue.begin(), queue.end(), later);
+        const auto [number, text] = queue.back();
+        queue.pop_back();
+        after = number;
+        Command &command = m_commands[size_t(number)];
+        TextUse &use = m_uses[size_t(text)];
+        if (!command.all) {   // spent on this line
+            const auto at = std::lower_bound(use.commands.begin(), use.commands.end(), number) - use.commands.begin();
+            use.alive[size_t(at)] = int(at) + 1;
+        }
+        if (!command.same || line.size() > ReplacedLineLimit) {
+            replaceWithin(line, m_finder.text(text), command.replacement, ReplacedLineLimit);
+            walk = true;
+            continue;
+        }
+        // Putting the text back changes nothing: the line still holds the same texts, and this
+        // text's next REPLACE line is the next to look at.
+        const int next = nextCommand(use, after);
+        if (next >= 0) {
+            queue.emplace_back(next, text);
+            std::push_heap(queue.begin(), queue.end(), later);
+        }
+    }
+}
+
+} // namespace
+
 QStringList ApplyReplaceCommands(const QStringList &page)
 {
     QStringList work = page;
+    ReplaceLines replaces;
     for (int i = 0; i < work.size(); ++i) {
+        // Each line as the REPLACE lines before it leave it (a REPLACE line included).
+        if (!replaces.isEmpty()) replaces.rewrite(work[i]);
         // Only a line whose name starts with R can be a REPLACE: the others are not read.
         const QStringView start = QStringView(work.at(i)).trimmed().left(1);
         if (start.size() == 1 && start[0].unicode() < 0x80 && start[0] != QLatin1Char('R') && start[0] != QLatin1Char('r'))
@@ -263,16 +411,8 @@ QStringList ApplyReplaceCommands(const QStringList &page)
             continue;
         const bool all = line.args.left(first).trimmed().toUpper() == QLatin1String("ALL");
         const QString search = line.args.mid(first + 1, second - first - 1).trimmed().toUpper();
-        const QString replacement = line.args.mid(second + 1);
-        if (search.isEmpty())
-            continue;
-        for (int j = i + 1; j < work.size(); ++j) {
-            if (!work.at(j).contains(search))
-                continue;
-            replaceWithin(work[j], search, replacement, ReplacedLineLimit);
-            if (!all)
-                break;
-        }
+        if (!search.isEmpty())
+            replaces.add(search, line.args.mid(second + 1), all);
     }
     return work;
 }

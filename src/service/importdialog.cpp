@@ -267,6 +267,9 @@ void RunVoucherImport(int menuKind, QWidget *parent)
 {
     TImportDlg dialog(ImportSourceOfMenu(menuKind), false, parent);
     CenterOnScreen(&dialog);
+    // Modal from the start: exec() cannot make a dialog already shown modal, and the main
+    // window's menus must not reach the company while the import runs and shows its log.
+    dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     dialog.Start();
     dialog.exec();

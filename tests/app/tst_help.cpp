@@ -1,7 +1,8 @@
 // The user guide: its contents read from the contents page's links, the search over the pages'
 // text, the page of each form, the shipped guide complete (every page listed, every link
-// leading to a page), F1 in the invoice dialog opening the guide at the invoice page, and the
-// VAT-return document opened read-only from the menu.
+// leading to a page), F1 in the invoice dialog opening the guide at the invoice page, F1 in the
+// first form of every menu item opening the page that describes it, and the VAT-return
+// document opened read-only from the menu.
 #include "app/helpcontents.h"
 #include "app/cegadatdlg.h"
 #include "app/environmentsetupdlg.h"
@@ -40,6 +41,7 @@
 #include "companyfixture.h"
 #include "madeform.h"
 #include "controls/maskededit.h"
+#include "controls/quickmenu.h"
 #include "modaldialog.h"
 #include "printing/rtfeditor.h"
 #include "showactive.h"
@@ -50,11 +52,14 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -129,8 +134,8 @@ const QList<HelpRow> &helpRows()
         {"TEvNyitasForm", "zaras.html", [](FormWorld &, TDGear &) { return madeForm<service::TEvNyitasForm>(); }},
         {"TAtvezetesekParameterForm", "zaras.html", [](FormWorld &, TDGear &) { return madeForm<TAtvezetesekParameterForm>(); }},
         {"TArfolyamKulonbozetDlg", "zaras.html", [](FormWorld &, TDGear &) { return madeForm<TArfolyamKulonbozetDlg>(); }},
-        {"TAFAAranyositoDlg", "zaras.html", [](FormWorld &, TDGear &) { return madeForm<TAFAAranyositoDlg>(); }},
-        {"TBoltiAranyositasFM", "zaras.html", [](FormWorld &, TDGear &) { return madeForm<TBoltiAranyositasFM>(); }},
+        {"TAFAAranyositoDlg", "afa.html", [](FormWorld &, TDGear &) { return madeForm<TAFAAranyositoDlg>(); }},
+        {"TBoltiAranyositasFM", "afa.html", [](FormWorld &, TDGear &) { return madeForm<TBoltiAranyositasFM>(); }},
         {"TImportDlg", "import.html", [](FormWorld &, TDGear &) {
              return madeForm<service::TImportDlg>(service::TImportSource::CashDesk, false);
          }},
@@ -139,7 +144,132 @@ const QList<HelpRow> &helpRows()
     return table;
 }
 
+// Every menu item that opens a form of this program, by its path of captions, with the title
+// of the guide page that describes that form (read from the guide: the page that names the
+// menu item or the form's work; the contents where no page does). Left out: the items that
+// start the maintenance utility instead of a form (Adat mentés, Adat töltés, Program mentés,
+// Program töltés, Új verzió | frissítés), Dokumentáció (the guide itself) and Bejelentkezés
+// (no form without a required login).
+struct MenuHelpRow {
+    const char *path;
+    const char *title;
+};
+
+const char *const Contents = "Tartalom";
+const char *const Entry = "Bizonylatok rögzítése: közös tudnivalók és billentyűk";
+const char *const Browser = "Bizonylat karbantartás (böngésző)";
+const char *const PeriodEnd = "Időszak zárása, átvezetések, év zárása és nyitása";
+const char *const Vat = "Áfa-kimutatás és áfabevallás";
+const char *const Import = "Bizonylat átvétel más programokból";
+const char *const Lists = "Listák és kimutatások";
+const char *const Company = "Cégek és cégadatok";
+const char *const Registers = "Törzsadatok: számlatükör, naplók, partnerek, árfolyamok";
+const char *const Setup = "Telepítés és első indítás";
+const char *const Service = "Mentés, visszatöltés, frissítés, szerviz";
+
+const QList<MenuHelpRow> &menuHelpRows()
+{
+    static const QList<MenuHelpRow> table = {
+        {"Bizonylatok/Könyvelés", Entry},
+        {"Bizonylatok/Bizonylat karbantartás", Browser},
+        {"Bizonylatok/Időszak zárása | nyitása", PeriodEnd},
+        // "Áfa-arányosítás, bolti átlagáfa" is a section of the VAT page.
+        {"Bizonylatok/Különleges áfák/Bolti átlag áfa számítás", Vat},
+        {"Bizonylatok/Különleges áfák/Áfa-arányosítás", Vat},
+        {"Bizonylatok/Árfolyamkülönbözet számítás", PeriodEnd},
+        // Transfers are described among the period-end work, not among the registers.
+        {"Bizonylatok/Átvezetések", PeriodEnd},
+        {"Bizonylatok/Bizonylat átvétel/Számlázó programból", Import},
+        {"Bizonylatok/Bizonylat átvétel/Pénztár programból", Import},
+        {"Bizonylatok/Bizonylat átvétel/XML importálás", Import},
+        {"Bizonylatok/Év nyitás", PeriodEnd},
+        {"Bizonylatok/Év zárás", PeriodEnd},
+        {"Kimutatások/Főkönyvi kivonat", Lists},
+        {"Kimutatások/Főkönyvi napló", Lists},
+        {"Kimutatások/Könyvelési karton", Lists},
+        // The list page sends the VAT list on to the VAT page, which covers the EU listings.
+        {"Kimutatások/Áfa-kimutatás/Új ÁFA kimutatás", Vat},
+        {"Kimutatások/Áfa-kimutatás/0460 bevallás - közösségi termékértékesítések", Vat},
+        {"Kimutatások/Áfa-kimutatás/0461 bevallás - közösségi termékbeszerzések", Vat},
+        {"Kimutatások/Áfa-kimutatás/Eddig elkészített kimutatások/ÁFA kimutatások", Vat},
+        {"Kimutatások/Áfa-kimutatás/Eddig elkészített kimutatások/0460 - közösségi termékértékesítések", Vat},
+        {"Kimutatások/Áfa-kimutatás/Eddig elkészített kimutatások/0461 - közösségi termékbeszerzések", Vat},
+        {"Kimutatások/Áfa-kimutatás/Uniós sorok konvertálása", Vat},
+        {"Kimutatások/Vevő | Szállító analitika", Lists},
+        {"Kimutatások/Költségviselő analitika", Lists},
+        {"Kimutatások/Alvállalkozó analitika", Lists},
+        {"Kimutatások/Listák/Bank lista", Lists},
+        {"Kimutatások/Listák/Pénztár lista", Lists},
+        {"Kimutatások/Listák/Pénztárjelentés", Lists},
+        {"Kimutatások/Listák/Bizonylat lista", Lists},
+        {"Kimutatások/Listák/Könyvelési bizonylatok", Lists},
+        {"Kimutatások/Listák/Partnerek lista", Lists},
+        {"Kimutatások/Listák/Számlatükör lista", Lists},
+        {"Kimutatások/Listák/Gazdasági események lista", Lists},
+        {"Kimutatások/Listák/Költségviselők lista", Lists},
+        {"Kimutatások/Listák/Devizák", Lists},
+        {"Kimutatások/Listák/ÁFA típusok", Lists},
+        {"Kimutatások/Listák/ÁFA sorok (inverz ÁFA típusok)", Lists},
+        {"Kimutatások/Mérleg | Eredménykimutatás", Lists},
+        // The letters and the late interest are made from the partner analytics.
+        {"Kimutatások/Levelezés/Egyenlegközlő | felszólító levél", Lists},
+        {"Kimutatások/Levelezés/Késedelmi kamat", Lists},
+        {"Kimutatások/Mentett listák", Lists},
+        {"Cég törzsadatok/Cégadatok", Company},
+        {"Cég törzsadatok/Számlatükör", Registers},
+        {"Cég törzsadatok/Naplók", Registers},
+        {"Cég törzsadatok/Gazdasági események", Registers},
+        {"Cég törzsadatok/Iratok/Számviteli politika", Contents},
+        {"Cég törzsadatok/Iratok/Pénzkezelési szabályzat", Contents},
+        {"Cég törzsadatok/Költségviselők", Registers},
+        {"Cég törzsadatok/Árfolyamok", Registers},
+        {"Cég törzsadatok/Áfa típusok", Registers},
+        {"Cég törzsadatok/Partnerek", Registers},
+        {"Cég törzsadatok/Partner jellegek", Registers},
+        {"Cég törzsadatok/Megjegyzések", Registers},
+        // "Beállítások": users and rights, environment, printer, export.
+        {"Program törzsadatok/Beállítások/Felhasználók", Setup},
+        {"Program törzsadatok/Beállítások/Környezet", Setup},
+        {"Program törzsadatok/Beállítások/Nyomtató", Setup},
+        {"Program törzsadatok/Beállítások/Exportadatok", Setup},
+        {"Program törzsadatok/Fizetési módok", Registers},
+        {"Program törzsadatok/Országkódok", Registers},
+        {"Program törzsadatok/Helységjegyzék", Registers},
+        {"Technika/Cégváltás", Company},
+        {"Technika/Hibaszűrések", Service},
+        {"Technika/Szerviz", Service},
+        {"Információk/Program-információk", Contents},
+        {"Információk/Bankszámlaszámok", Contents},
+        {"Információk/Üzemanyagárak", Contents},
+        {"Információk/Jegybanki alapkamat", Contents},
+        {"Információk/Határidők", Contents},
+        {"Információk/Cégjegyzet", Contents},
+        {"Információk/Átalános jegyzet", Contents},
+        {"Súgó/Változások", Contents},
+        {"Súgó/Új áfabevallás dokumentáció", Contents},
+    };
+    return table;
+}
+
+// The menu item at a path of captions ("Bizonylatok/Átvezetések").
+QAction *menuAction(TKeldorMain &w, const QString &path)
+{
+    QList<QAction *> actions = w.menuBar()->actions();
+    QAction *found = nullptr;
+    for (const QString &caption : path.split(u'/')) {
+        found = nullptr;
+        for (QAction *a : actions)
+            if (!a->isSeparator() && MenuCaption(a) == caption) found = a;
+        if (!found) return nullptr;
+        actions = found->menu() ? found->menu()->actions() : QList<QAction *>{};
+    }
+    return found;
+}
+
 } // namespace
+
+// A dialog that adds no meta-object of its own.
+class TDialogWithoutMeta : public QDialog {};
 
 class TestHelp : public QObject {
     Q_OBJECT
@@ -185,6 +315,10 @@ private slots:
         QTest::newRow("bank by its base") << QStringList{"TBizonylat_B_Dlg", "TBizonylatItemDlg", "TShortEntryDialog"} << "bank.html";
         QTest::newRow("a register's list") << QStringList{"TPartnerFM", "TRegisterListForm", "QDialog"} << "torzsadatok.html";
         QTest::newRow("a class in a namespace") << QStringList{"periodend::TAFAElszamolForm", "QDialog"} << "afa.html";
+        QTest::newRow("the VAT list's filter dialog, not the lists'")
+            << QStringList{"periodend::TVatListParamsForm", "reports::TListFilterDialog", "QDialog"} << "afa.html";
+        QTest::newRow("transfers, not the registers'")
+            << QStringList{"periodend::TAtvezetesekFM", "TRegisterListForm", "QDialog"} << "zaras.html";
         QTest::newRow("no page of its own") << QStringList{"TSomethingElse", "QDialog"} << "index.html";
     }
     void pageOfForm()
@@ -192,6 +326,16 @@ private slots:
         QFETCH(QStringList, chain);
         QFETCH(QString, page);
         QCOMPARE(help::PageOfForm(chain), page);
+    }
+
+    // A form's own class leads its chain, also without a meta-object of its own (so the VAT
+    // list's dialog is not taken for the filter dialog it specialises); each class once.
+    void formClassChainStartsWithTheOwnClass()
+    {
+        QDialog plain;
+        QCOMPARE(help::FormClassChain(plain), (QStringList{"QDialog", "QWidget", "QObject"}));
+        TDialogWithoutMeta special;
+        QCOMPARE(help::FormClassChain(special), (QStringList{"TDialogWithoutMeta", "QDialog", "QWidget", "QObject"}));
     }
 
     // Every shipped page is in the contents, every link of every page leads to a page, and
@@ -321,6 +465,77 @@ private slots:
         QVERIFY(help.seen());
         QCOMPARE(shown, QString::fromLatin1(row.page));
         QVERIFY(form->isVisible());
+    }
+
+    // F1 in the first form each menu item opens shows the guide page that describes it: a
+    // modal form while its launcher runs it, a window of its own once the launcher has shown
+    // it. Whatever the launcher opens after the first form is closed unanswered.
+    void f1InEveryMenuForm_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        for (const MenuHelpRow &row : menuHelpRows())
+            QTest::newRow(row.path) << QString::fromUtf8(row.path) << QString::fromUtf8(row.title);
+    }
+    void f1InEveryMenuForm()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        CompanyFixture f;
+        QVERIFY2(f.ready(), qPrintable(f.error));
+        TKeldorMain w(quietWindow());
+        QVERIFY(showActive(w));
+        QVERIFY(w.runStartup());
+        QAction *item = menuAction(w, path);
+        QVERIFY(item && item->isEnabled());
+
+        QString formClass, shown;
+        bool helpShown = false;
+        const auto pressF1 = [&](QWidget *front) {
+            formClass = QString::fromLatin1(front->metaObject()->className());
+            QVERIFY(settle(front));
+            auto help = answerModal<THelpWindow>([&shown](THelpWindow *window) {
+                shown = window->Browser->documentTitle();
+                window->reject();
+            });
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : front;
+            QTest::keyClick(target, Qt::Key_F1);
+            helpShown = help.seen();
+        };
+        const auto close = [](QWidget *form) {
+            if (auto *d = qobject_cast<QDialog *>(form))
+                d->reject();
+            else
+                form->close();
+        };
+        bool answered = false, busy = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (busy || !modal || !modal->isVisible()) return;
+            busy = true;
+            if (!answered) {
+                answered = true;
+                pressF1(modal);
+            }
+            close(modal);
+            busy = false;
+        });
+        poll.start();
+        const QWidgetList before = QApplication::topLevelWidgets();
+        item->trigger();
+        poll.stop();
+        if (!answered) {
+            QWidget *own = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && !before.contains(top)) own = top;
+            QVERIFY2(own, "no form opened");
+            pressF1(own);
+            close(own);
+        }
+        QVERIFY2(helpShown, qPrintable(formClass));
+        QVERIFY2(shown == title, qPrintable(formClass + QStringLiteral(": ") + shown));
     }
 
     // "Új áfabevallás dokumentáció" opens the shipped VAT-return document read-only.
