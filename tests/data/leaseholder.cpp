@@ -18,6 +18,7 @@
 //   quit
 // Arguments: <data root> <company folder>. Prints "OPEN" or "FAILED" first.
 #include "../support/secondsession.h"
+#include "generalvoucher.h"
 #include "data/bizonylat.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
@@ -102,20 +103,7 @@ int main(int argc, char **argv)
             TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
             v.SetQuiet(true);
             for (int i = 0; i < cmd[1].toInt(); ++i) {
-                TBizonylatFejRecord h;
-                TBizonylatFejek::ClearRecord(h);
-                h.EV = 2004;
-                h.NAPLOJEL = QStringLiteral("VE");
-                h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 3, 10);
-                v.SetHeader(h);
-                TKontirBuffer lines;
-                TBizonylatTetelRecord l;
-                TBizonylatTetelek::ClearRecord(l);
-                l.TARTOZIK = QStringLiteral("311");
-                l.KOVETEL = QStringLiteral("911");
-                l.FORINTOSSZ = Money::fromInt(100 + i);
-                lines.Add(l);
-                v.SetPostingLines(lines);
+                fillGeneralVoucher(v, QString(), 100 + i);
                 QString number;
                 out << (SaveWithNextNumber(v, &number) ? number : QStringLiteral("REFUSED")) << '\n' << Qt::flush;
             }

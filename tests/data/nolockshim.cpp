@@ -122,9 +122,29 @@ void noteOpen(int dirFd, const char *path, int flags)
     else if (exists && (flags & O_TRUNC) && st.st_size > 0) note(g_writes, full);
 }
 
-mode_t modeOf(int flags, va_list ap)
+using FcntlCall = int (*)(int, int, ...);
+using OpenCall = int (*)(const char *, int, ...);
+using OpenAtCall = int (*)(int, const char *, int, ...);
+
+// A lock call on a file where locks fail fails; any other call goes on with its argument.
+int fcntlThrough(FcntlCall next, int fd, int cmd, va_list ap)
 {
-    return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0;
+    void *arg = va_arg(ap, void *);
+    if (isLockCommand(cmd) && isUnder(pathOfFd(fd))) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return next(fd, cmd, arg);
+}
+
+// An open, counted when it makes or empties a file; `dir` is the directory argument of the
+// *at calls.
+template <typename Next, typename... Dir>
+int openNoted(Next next, int dirFd, const char *path, int flags, va_list ap, Dir... dir)
+{
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0;
+    noteOpen(dirFd, path, flags);
+    return next(dir..., path, flags, mode);
 }
 
 __attribute__((destructor)) void writeLog()
@@ -144,30 +164,22 @@ extern "C" {
 
 int fcntl(int fd, int cmd, ...)
 {
+    static const auto next = real<FcntlCall>("fcntl");
     va_list ap;
     va_start(ap, cmd);
-    void *arg = va_arg(ap, void *);
+    const int result = fcntlThrough(next, fd, cmd, ap);
     va_end(ap);
-    if (isLockCommand(cmd) && isUnder(pathOfFd(fd))) {
-        errno = ENOLCK;
-        return -1;
-    }
-    static const auto next = real<int (*)(int, int, ...)>("fcntl");
-    return next(fd, cmd, arg);
+    return result;
 }
 
 int fcntl64(int fd, int cmd, ...)
 {
+    static const auto next = real<FcntlCall>("fcntl64");
     va_list ap;
     va_start(ap, cmd);
-    void *arg = va_arg(ap, void *);
+    const int result = fcntlThrough(next, fd, cmd, ap);
     va_end(ap);
-    if (isLockCommand(cmd) && isUnder(pathOfFd(fd))) {
-        errno = ENOLCK;
-        return -1;
-    }
-    static const auto next = real<int (*)(int, int, ...)>("fcntl64");
-    return next(fd, cmd, arg);
+    return result;
 }
 
 ssize_t write(int fd, const void *buf, size_t n)
@@ -272,46 +284,42 @@ int mkdir(const char *path, mode_t mode)
 
 int open(const char *path, int flags, ...)
 {
+    static const auto next = real<OpenCall>("open");
     va_list ap;
     va_start(ap, flags);
-    const mode_t mode = modeOf(flags, ap);
+    const int fd = openNoted(next, AT_FDCWD, path, flags, ap);
     va_end(ap);
-    noteOpen(AT_FDCWD, path, flags);
-    static const auto next = real<int (*)(const char *, int, ...)>("open");
-    return next(path, flags, mode);
+    return fd;
 }
 
 int open64(const char *path, int flags, ...)
 {
+    static const auto next = real<OpenCall>("open64");
     va_list ap;
     va_start(ap, flags);
-    const mode_t mode = modeOf(flags, ap);
+    const int fd = openNoted(next, AT_FDCWD, path, flags, ap);
     va_end(ap);
-    noteOpen(AT_FDCWD, path, flags);
-    static const auto next = real<int (*)(const char *, int, ...)>("open64");
-    return next(path, flags, mode);
+    return fd;
 }
 
 int openat(int dirFd, const char *path, int flags, ...)
 {
+    static const auto next = real<OpenAtCall>("openat");
     va_list ap;
     va_start(ap, flags);
-    const mode_t mode = modeOf(flags, ap);
+    const int fd = openNoted(next, dirFd, path, flags, ap, dirFd);
     va_end(ap);
-    noteOpen(dirFd, path, flags);
-    static const auto next = real<int (*)(int, const char *, int, ...)>("openat");
-    return next(dirFd, path, flags, mode);
+    return fd;
 }
 
 int openat64(int dirFd, const char *path, int flags, ...)
 {
+    static const auto next = real<OpenAtCall>("openat64");
     va_list ap;
     va_start(ap, flags);
-    const mode_t mode = modeOf(flags, ap);
+    const int fd = openNoted(next, dirFd, path, flags, ap, dirFd);
     va_end(ap);
-    noteOpen(dirFd, path, flags);
-    static const auto next = real<int (*)(int, const char *, int, ...)>("openat64");
-    return next(dirFd, path, flags, mode);
+    return fd;
 }
 
 } // extern "C"

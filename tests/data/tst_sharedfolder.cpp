@@ -2,7 +2,7 @@
 // switch, the refusal while another session has the company in WAL mode, the lock probe, the
 // read-only opening where locks fail, and the machine setting that forces the rollback journal.
 #include "companyfixture.h"
-#include "data/bizonylat.h"
+#include "generalvoucher.h"
 #include "data/ledger.h"
 #include "data/storage/sharedfolder.h"
 #include "platform/inifile.h"
@@ -45,26 +45,6 @@ QMap<QString, QByteArray> folderBytes(const QString &folder)
         out.insert(fi.fileName(), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
     }
     return out;
-}
-
-// A voucher of journal VE in 2004 with one posting line.
-void fillVoucher(TBizonylat &v, const QString &number)
-{
-    TBizonylatFejRecord h;
-    TBizonylatFejek::ClearRecord(h);
-    h.EV = 2004;
-    h.NAPLOJEL = QStringLiteral("VE");
-    h.BIZONYSZAM = number;
-    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 3, 10);
-    v.SetHeader(h);
-    TKontirBuffer lines;
-    TBizonylatTetelRecord l;
-    TBizonylatTetelek::ClearRecord(l);
-    l.TARTOZIK = QStringLiteral("311");
-    l.KOVETEL = QStringLiteral("911");
-    l.FORINTOSSZ = Money::fromInt(100);
-    lines.Add(l);
-    v.SetPostingLines(lines);
 }
 
 } // namespace
@@ -433,7 +413,7 @@ private slots:
         QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
         const int before = m_gear->database().scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej")).toInt();
         TBizonylat v(&m_gear->DB_BizFej, &m_gear->DB_BizAFA, &m_gear->DB_BizTetel);
-        fillVoucher(v, numbered ? QString() : QStringLiteral("KEZI-1"));
+        fillGeneralVoucher(v, numbered ? QString() : QStringLiteral("KEZI-1"), 100);
         QVERIFY(!(numbered ? SaveWithNextNumber(v) : v.Save()));
         QCOMPARE(m_env->seam.messageNumbers(), (QList<int>{9013, 9013}));
         const QString text = m_env->seam.messages.last().text;
