@@ -456,11 +456,19 @@ private slots:
         QTemporaryDir logs;   // outside the data root
         const QString shimLog = logs.filePath(QStringLiteral("shim.log"));
         int opened = 0, refused = 0;
-        for (int round = 0; round < 40 && writing(); ++round) {
+        // An opening may wait up to the write wait (30 s) for a moment nobody writes.
+        const auto firstAnswer = [](QProcess &p) {
+            while (!p.canReadLine())
+                if (!p.waitForReadyRead(60000)) return QStringLiteral("<no answer>");
+            return QString::fromLocal8Bit(p.readLine()).trimmed();
+        };
+        // Rounds while the writers write, and one after them.
+        for (bool more = true; more;) {
+            more = writing();
             QProcess openers[Openers];
             for (QProcess &o : openers) QVERIFY2(startOther(o, true, shimLog), qPrintable(o.errorString()));
             for (QProcess &o : openers) {
-                const QString first = nextAnswer(o);
+                const QString first = firstAnswer(o);
                 if (first == u"OPEN") {
                     o.write("messages\ncount\nquit\n");
                     QCOMPARE(nextAnswer(o), QStringLiteral("MESSAGES 9013"));
