@@ -7,7 +7,8 @@
 #include <QDate>
 #include <QString>
 
-inline void fillGeneralVoucher(TBizonylat &v, const QString &number, qint64 forint)
+// The header: journal VE of 2004, dated 10 March 2004.
+inline TBizonylatFejRecord generalVoucherHeader(const QString &number)
 {
     TBizonylatFejRecord h;
     TBizonylatFejek::ClearRecord(h);
@@ -15,7 +16,12 @@ inline void fillGeneralVoucher(TBizonylat &v, const QString &number, qint64 fori
     h.NAPLOJEL = QStringLiteral("VE");
     h.BIZONYSZAM = number;
     h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 3, 10);
-    v.SetHeader(h);
+    return h;
+}
+
+inline void fillGeneralVoucher(TBizonylat &v, const QString &number, qint64 forint)
+{
+    v.SetHeader(generalVoucherHeader(number));
     TKontirBuffer lines;
     TBizonylatTetelRecord l;
     TBizonylatTetelek::ClearRecord(l);
