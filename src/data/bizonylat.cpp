@@ -466,7 +466,7 @@ bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOpe
         ShowMessageNo(m_refusalMessage, m_refusalDetail);
     } else if (!m_quiet) {
         const bool technical = m_result.failure == TWriteFailure::Database || m_result.failure == TWriteFailure::NoTables
-                               || m_result.failure == TWriteFailure::Io;
+                               || m_result.failure == TWriteFailure::Io || m_result.failure == TWriteFailure::NoLocks;
         ShowWriteFailure(m_result.failure, technical ? QStringLiteral("(%1)").arg(m_result.error.text)
                                                      : QStringLiteral("(Bizonylat: %1)").arg(key));
     }

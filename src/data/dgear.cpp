@@ -171,6 +171,8 @@ bool TDGear::OpenCompany(const QString &Folder, bool RunUpgrades, bool MasterOnl
         const QString reason = m_db.lastError().text;
         if (m_db.lastError().kind == DataErrorKind::OtherJournal)
             ShowMessageNo(9012, QStringLiteral("(Könyvtár : %1   [%2])").arg(QDir::toNativeSeparators(companyDir), reason));
+        else if (m_db.lastError().kind == DataErrorKind::NoLocks)
+            ShowMessageNo(9016, QStringLiteral("(Könyvtár : %1   [%2])").arg(QDir::toNativeSeparators(companyDir), reason));
         else
             ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(folder + dbfiles::CompanyDatabase, reason));
         failOpen(reason);

@@ -491,6 +491,14 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number, TWriteFailure *Fai
     mvdata::Table *heads = Voucher.headerTable();
     if (!heads || !heads->database()) return false;
     CompanyDatabase &db = *heads->database();
+    // A read-only company gives no number: the refusal says why it is read-only.
+    if (db.isReadOnly()) {
+        const DataError refused = db.readOnlyError();
+        db.setError(refused.kind, refused.text);
+        if (Failure) *Failure = WriteFailureOf(refused);
+        if (!Voucher.IsQuiet()) ShowWriteFailure(WriteFailureOf(refused), QStringLiteral("(%1)").arg(refused.text));
+        return false;
+    }
     TBizonylatFejRecord header;
     Voucher.GetHeader(header);
     TNaploRecord journal;

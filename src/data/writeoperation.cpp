@@ -52,6 +52,7 @@ TWriteFailure WriteFailureOf(const DataError &error)
     case DataErrorKind::NotOpen: return TWriteFailure::NoTables;
     case DataErrorKind::Busy: return TWriteFailure::Busy;
     case DataErrorKind::Io: return TWriteFailure::Io;
+    case DataErrorKind::NoLocks: return TWriteFailure::NoLocks;
     default: return TWriteFailure::Database;
     }
 }
@@ -139,6 +140,7 @@ void ShowWriteFailure(TWriteFailure failure, const QString &detail, int keyTaken
     case TWriteFailure::VoucherLocked: ShowMessageNo(2014, detail); return;
     case TWriteFailure::Busy: ShowMessageNo(9011, detail); return;
     case TWriteFailure::Io: ShowMessageNo(9007, detail); return;
+    case TWriteFailure::NoLocks: ShowMessageNo(9013, detail); return;
     case TWriteFailure::NoTables:
     case TWriteFailure::Database: ShowMessageNo(9005, detail); return;
     }

@@ -58,6 +58,7 @@ enum class TWriteFailure {
     VoucherLocked, // the voucher carries a lock date (changing or deleting it is refused)
     Busy,          // other users kept the database written beyond the write wait
     Io,            // the disk or the share failed the write (lost connection, full disk)
+    NoLocks,       // the company was opened read-only: its folder's locks fail
     Database       // any other refusal of the database (read-only, full disk)
 };
 
@@ -86,6 +87,7 @@ TWriteResult RunWrite(mvdata::CompanyDatabase &db, mvdata::Table *editTable,
                       TWriteOperation::Nesting nesting = TWriteOperation::Nesting::Savepoint);
 // Shows the message of a failure: 2025 for a taken voucher number, 9001 for a row in edit by
 // another user, 3151 for a closed month, 2014 for a locked voucher, 9011 for a database other
-// users kept busy, 9005 for any other refusal (with the database's reason as detail). KeyTaken
+// users kept busy, 9013 for a company read-only because its folder's locks fail (the detail
+// names the folder), 9005 for any other refusal (with the database's reason as detail). KeyTaken
 // of a non-voucher key shows `keyTakenMessage` instead of 2025 when given.
 void ShowWriteFailure(TWriteFailure failure, const QString &detail = QString(), int keyTakenMessage = 2025);

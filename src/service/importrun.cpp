@@ -277,7 +277,7 @@ TRecordOutcome RunRecordWrite(TImportBatch &batch, const std::function<bool(QStr
     if (write.ok()) return TRecordOutcome::Stored;
     if (why.isEmpty()) why = QStringLiteral("A tétel nem tárolható! ") + write.error.text;
     const bool failed = write.failure == TWriteFailure::Database || write.failure == TWriteFailure::Busy
-                        || write.failure == TWriteFailure::Io;
+                        || write.failure == TWriteFailure::Io || write.failure == TWriteFailure::NoLocks;
     return failed && write.error.isError() ? TRecordOutcome::Failed : TRecordOutcome::Refused;
 }
 

@@ -142,6 +142,8 @@ bool TVoucherOperations::StoreNewVoucher(TBizonylat &voucher)
             voucher.SetHeader(header);
             // A number could be formed; the store only did not get its turn.
             if (failure == TWriteFailure::Busy) ShowWriteFailure(failure);
+            else if (failure == TWriteFailure::NoLocks)
+                ShowWriteFailure(failure, QStringLiteral("(%1)").arg(voucher.headerTable()->database()->readOnlyError().text));
             else ShowMessageNo(2101);
             return false;
         }

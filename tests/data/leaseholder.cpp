@@ -12,14 +12,19 @@
 //                           row is written (the test kills the program then)
 //   number <count>          stores <count> vouchers of journal VE in 2004 one by one, each
 //                           numbered from the journal's counter: each number stored, then "DONE"
+//   count                   the vouchers this program reads: "COUNT <n>" (or "REFUSED")
+//   messages                the numbers of the messages shown so far: "MESSAGES <n> <n> ..."
+//                           (also printed after "FAILED", before the program ends)
 //   quit
 // Arguments: <data root> <company folder>. Prints "OPEN" or "FAILED" first.
 #include "../support/secondsession.h"
+#include "generalvoucher.h"
 #include "data/bizonylat.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/storage/table.h"
 #include "platform/interaction.h"
+#include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
 
 #include <QCoreApplication>
@@ -34,9 +39,18 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     if (argc < 3) return 2;
+    mv::ScriptedInteraction seam;
     SecondSession session(argv[1]);
     TDGear &gear = session.gear;
-    if (!session.open(argv[2], out)) return 1;
+    const auto messages = [&] {
+        QStringList numbers{QStringLiteral("MESSAGES")};
+        for (int n : seam.messageNumbers()) numbers << QString::number(n);
+        out << numbers.join(u' ') << '\n' << Qt::flush;
+    };
+    if (!session.open(argv[2], out)) {
+        messages();   // why it failed
+        return 1;
+    }
     std::unique_ptr<mvdata::Table> table;
     char line[512];
     while (std::fgets(line, sizeof line, stdin)) {
@@ -89,24 +103,17 @@ int main(int argc, char **argv)
             TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
             v.SetQuiet(true);
             for (int i = 0; i < cmd[1].toInt(); ++i) {
-                TBizonylatFejRecord h;
-                TBizonylatFejek::ClearRecord(h);
-                h.EV = 2004;
-                h.NAPLOJEL = QStringLiteral("VE");
-                h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 3, 10);
-                v.SetHeader(h);
-                TKontirBuffer lines;
-                TBizonylatTetelRecord l;
-                TBizonylatTetelek::ClearRecord(l);
-                l.TARTOZIK = QStringLiteral("311");
-                l.KOVETEL = QStringLiteral("911");
-                l.FORINTOSSZ = Money::fromInt(100 + i);
-                lines.Add(l);
-                v.SetPostingLines(lines);
+                fillGeneralVoucher(v, QString(), 100 + i);
                 QString number;
                 out << (SaveWithNextNumber(v, &number) ? number : QStringLiteral("REFUSED")) << '\n' << Qt::flush;
             }
             out << "DONE\n" << Qt::flush;
+        } else if (cmd[0] == u"count") {
+            bool ok = false;
+            const int n = gear.database().scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej"), {}, &ok).toInt();
+            out << (ok ? QStringLiteral("COUNT %1\n").arg(n) : QStringLiteral("REFUSED\n")) << Qt::flush;
+        } else if (cmd[0] == u"messages") {
+            messages();
         } else if (cmd[0] == u"exclusive") {
             out << (gear.OpenExclusive(0) ? "EXCLUSIVE\n" : "REFUSED\n") << Qt::flush;
         } else {

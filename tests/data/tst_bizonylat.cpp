@@ -5,6 +5,7 @@
 #include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "data/writeoperation.h"
+#include "generalvoucher.h"
 #include "voucherfixture.h"
 
 #include <QtTest>
@@ -16,12 +17,7 @@ void fill(TBizonylat &v, const QString &number, const QList<TBizonylatTetelRecor
           const QList<TBizonylatAFARecord> &vats = {}, int status = 0)
 {
     v.Clear();
-    TBizonylatFejRecord h;
-    TBizonylatFejek::ClearRecord(h);
-    h.EV = 2004;
-    h.NAPLOJEL = QStringLiteral("VE");
-    h.BIZONYSZAM = number;
-    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 3, 10);
+    TBizonylatFejRecord h = generalVoucherHeader(number);
     h.STATUSZ = int16_t(status);
     // The counts as an entry dialog puts them into the header (the store note reports them).
     h.SOROK_KONT = int16_t(postings.size());

@@ -1,7 +1,9 @@
 // A company folder on a network share: the filesystem detection, the rollback journal and its
-// switch, the refusal while another session has the company in WAL mode, the lock probe, and
-// the machine setting that forces the rollback journal.
+// switch, the refusal while another session has the company in WAL mode, the lock probe, the
+// read-only opening where locks fail, and the machine setting that forces the rollback journal.
 #include "companyfixture.h"
+#include "generalvoucher.h"
+#include "data/ledger.h"
 #include "data/storage/sharedfolder.h"
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
@@ -14,6 +16,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <set>
 
 using namespace mvdata;
 
@@ -33,6 +36,17 @@ void mountUnder(const QString &root, const FolderMount &mount)
     });
 }
 
+// The bytes of every file of a folder, by name.
+QMap<QString, QByteArray> folderBytes(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    for (const QFileInfo &fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile f(fi.absoluteFilePath());
+        out.insert(fi.fileName(), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+    }
+    return out;
+}
+
 } // namespace
 
 class TestSharedFolder : public QObject {
@@ -47,15 +61,34 @@ private:
         return m_gear->database().scalar(QStringLiteral("PRAGMA %1.journal_mode").arg(schemaName)).toString();
     }
     // Starts the second user's program on "Dat001/", its databases on the rollback journal or
-    // left to its folder; its first answer is the caller's to read.
-    bool startOther(QProcess &other, bool rollback)
+    // left to its folder; its first answer is the caller's to read. With a shim log the program
+    // runs as on a share whose locks fail (tests/data/nolockshim.cpp), its changes to the data
+    // root counted into that file (those of the company's folder and the common tables').
+    bool startOther(QProcess &other, bool rollback, const QString &shimLog = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("MIROVAN_ROLLBACK_JOURNAL"));
         if (rollback) env.insert(QStringLiteral("MIROVAN_ROLLBACK_JOURNAL"), QStringLiteral("1"));
+        if (!shimLog.isEmpty()) {
+            env.insert(QStringLiteral("LD_PRELOAD"), QCoreApplication::applicationDirPath() + QStringLiteral("/data_nolockshim.so"));
+            const QString root = QFileInfo(m_env->root.path()).canonicalFilePath();
+            env.insert(QStringLiteral("MV_SHIM_FOLDER"), root);
+            env.insert(QStringLiteral("MV_SHIM_WATCH"), root + QStringLiteral("/Dat001:") + root + QStringLiteral("/Dat000K"));
+            env.insert(QStringLiteral("MV_SHIM_LOG"), shimLog);
+            // A sanitized helper takes the shim ahead of its runtime.
+            const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("verify_asan_link_order=0"));
+        }
         other.setProcessEnvironment(env);
         other.start(leaseHolderPath(), {m_env->root.path(), QStringLiteral("Dat001/")});
         return other.waitForStarted();
+    }
+    // This program's lock calls in the data root fail as on a share whose locks fail.
+    void failLocks()
+    {
+        const QString root = QFileInfo(m_env->root.path()).absoluteFilePath();
+        LockFile::setFailureSeam([root](const QString &lockPath) { return lockPath.startsWith(root) ? ENOLCK : 0; });
     }
     void shareTheRoot() { mountUnder(m_env->root.path(), FolderMount{Nfs, QStringLiteral("nfs4"), QStringLiteral("rw,vers=4.2,local_lock=none")}); }
 
@@ -71,7 +104,9 @@ private slots:
         m_env.reset();
         setFolderMountSeam({});
         LockFile::setFailureSeam({});
+        CompanyDatabase::setWriteWaitMs(30000);
     }
+
 
     void detection_data()
     {
@@ -288,6 +323,218 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Koltsegviselok WHERE KTSGVISELO='ITT'")).toInt(), 1);
         other.write("quit\n");
         QVERIFY(other.waitForFinished());
+    }
+
+    // Where locks fail nothing of the company's folders is written, truncated or removed: the
+    // company opens read-only, or, where no consistent read can be had without locks, the
+    // opening is refused naming the folder and why. Either way the files stay as they were.
+    void lockFailureOpenings_data()
+    {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<bool>("share");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<QString>("reason");
+        // Left in WAL mode by a program on a local disk, nobody in: read-only, not "another
+        // workstation uses it in WAL mode" (9012) nor "unable to open database file" (9991).
+        QTest::newRow("wal company on a share") << "closed" << true << 9013 << "ENOLCK";
+        QTest::newRow("wal company on an unrecognised folder") << "closed" << false << 9013 << "ENOLCK";
+        // A program on the server's own disk has it open in WAL mode: its log cannot be read.
+        QTest::newRow("log of a program in wal mode") << "wal" << true << 9016 << "Mirovan.db-wal";
+        // A write cut short left its journal: only a program with working locks may roll it back.
+        QTest::newRow("journal of a cut write") << "journal" << true << 9016 << "Mirovan.db-journal";
+    }
+    void lockFailureOpenings()
+    {
+        QFETCH(QString, case_);
+        QFETCH(bool, share);
+        QFETCH(int, message);
+        QFETCH(QString, reason);
+        QProcess other;
+        if (case_ == u"wal") {
+            QVERIFY2(startOther(other, false), qPrintable(other.errorString()));
+            QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+            QVERIFY(QFileInfo::exists(path("Dat001/Mirovan.db-wal")));
+        } else if (case_ == u"journal") {
+            QVERIFY2(startOther(other, true), qPrintable(other.errorString()));
+            QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+            other.write("half HUF\n");
+            QCOMPARE(nextAnswer(other), QStringLiteral("HALF"));
+            other.kill();
+            QVERIFY(other.waitForFinished());
+            QVERIFY(QFileInfo::exists(path("Dat001/Mirovan.db-journal")));
+            CompanyDatabase::setWriteWaitMs(300);
+        }
+        if (case_ == u"closed") {
+            // Used before (its lock file made), left in WAL mode.
+            QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+            QCOMPARE(journal(QStringLiteral("main")), QStringLiteral("wal"));
+            m_gear->CloseCompany();
+        }
+        if (share) shareTheRoot();
+        failLocks();
+        const auto company = folderBytes(path("Dat001")), common = folderBytes(path("Dat000K"));
+
+        const bool opened = m_gear->OpenCompany(QStringLiteral("Dat001/"));
+        QCOMPARE(opened, message == 9013);
+        QCOMPARE(m_env->seam.messageNumbers(), QList<int>{message});
+        const QString text = m_env->seam.messages.first().text;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(path("Dat001"))) && text.contains(reason), qPrintable(text));
+        if (opened) {
+            QVERIFY(m_gear->isReadOnly());
+            QVERIFY(m_gear->DB_Naplok.recordCount() > 0);
+            m_gear->CloseCompany();
+        }
+        QCOMPARE(folderBytes(path("Dat001")).keys(), company.keys());
+        QVERIFY(folderBytes(path("Dat001")) == company);
+        QVERIFY(folderBytes(path("Dat000K")) == common);
+        if (case_ == u"wal") {
+            other.write("quit\n");
+            QVERIFY(other.waitForFinished());
+        }
+    }
+
+    // A store where locks fail says so, naming the folder (not "someone is changing it", 9005),
+    // and nothing is stored.
+    void storeWhereLocksFail_data()
+    {
+        QTest::addColumn<bool>("numbered");
+        QTest::newRow("number typed") << false;
+        QTest::newRow("number from the journal") << true;
+    }
+    void storeWhereLocksFail()
+    {
+        QFETCH(bool, numbered);
+        // Used before on the share: its lock file is there, it runs with the rollback journal.
+        shareTheRoot();
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        m_gear->CloseCompany();
+        failLocks();
+        const auto company = folderBytes(path("Dat001"));
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        const int before = m_gear->database().scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej")).toInt();
+        TBizonylat v(&m_gear->DB_BizFej, &m_gear->DB_BizAFA, &m_gear->DB_BizTetel);
+        fillGeneralVoucher(v, numbered ? QString() : QStringLiteral("KEZI-1"), 100);
+        QVERIFY(!(numbered ? SaveWithNextNumber(v) : v.Save()));
+        QCOMPARE(m_env->seam.messageNumbers(), (QList<int>{9013, 9013}));
+        const QString text = m_env->seam.messages.last().text;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(path("Dat001"))) && text.contains(QStringLiteral("ENOLCK")),
+                 qPrintable(text));
+        QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej")).toInt(), before);
+        m_gear->CloseCompany();
+        QVERIFY(folderBytes(path("Dat001")) == company);
+    }
+
+    // Two programs number vouchers on a share with working locks while three others open the
+    // company again and again where locks fail: those never change a file of the data root,
+    // and every voucher reported stored is there once, in an undamaged file.
+    void readOnlyOpenersBesideWriters()
+    {
+        shareTheRoot();
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));   // on the rollback journal
+        CompanyDatabase &db = m_gear->database();
+        const int before = db.scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej")).toInt();
+        m_gear->CloseCompany();
+        setFolderMountSeam({});
+
+        constexpr int Writers = 2, Each = 150, Openers = 3;
+        QProcess writers[Writers];
+        QByteArray written[Writers];
+        for (QProcess &w : writers) {
+            QVERIFY2(startOther(w, true), qPrintable(w.errorString()));
+            QCOMPARE(nextAnswer(w), QStringLiteral("OPEN"));
+        }
+        for (QProcess &w : writers) w.write(QStringLiteral("number %1\n").arg(Each).toLocal8Bit());
+        const auto writing = [&] {
+            bool any = false;
+            for (int i = 0; i < Writers; ++i) {
+                writers[i].waitForReadyRead(0);
+                written[i] += writers[i].readAll();
+                any = any || !written[i].contains("DONE\n");
+            }
+            return any;
+        };
+        QTemporaryDir logs;   // outside the data root
+        const QString shimLog = logs.filePath(QStringLiteral("shim.log"));
+        int opened = 0, refused = 0;
+        // An opening may wait up to the write wait (30 s) for a moment nobody writes.
+        const auto firstAnswer = [](QProcess &p) {
+            while (!p.canReadLine())
+                if (!p.waitForReadyRead(60000)) return QStringLiteral("<no answer>");
+            return QString::fromLocal8Bit(p.readLine()).trimmed();
+        };
+        // Rounds while the writers write, and one after them.
+        for (bool more = true; more;) {
+            more = writing();
+            QProcess openers[Openers];
+            for (QProcess &o : openers) QVERIFY2(startOther(o, true, shimLog), qPrintable(o.errorString()));
+            for (QProcess &o : openers) {
+                const QString first = firstAnswer(o);
+                if (first == u"OPEN") {
+                    o.write("messages\ncount\nquit\n");
+                    QCOMPARE(nextAnswer(o), QStringLiteral("MESSAGES 9013"));
+                    QVERIFY(nextAnswer(o).startsWith(QStringLiteral("COUNT ")));
+                    ++opened;
+                } else {
+                    QCOMPARE(first, QStringLiteral("FAILED"));
+                    QCOMPARE(nextAnswer(o), QStringLiteral("MESSAGES 9016"));
+                    ++refused;
+                }
+                QVERIFY(o.waitForFinished());
+            }
+        }
+        QStringList numbers;
+        for (int i = 0; i < Writers; ++i) {
+            while (!written[i].contains("DONE\n") && writers[i].waitForReadyRead(20000)) written[i] += writers[i].readAll();
+            QVERIFY2(written[i].endsWith("DONE\n"), written[i].constData());
+            for (const QByteArray &line : written[i].split('\n'))
+                if (!line.isEmpty() && line != "DONE" && line != "REFUSED") numbers << QString::fromLatin1(line);
+            writers[i].write("quit\n");
+            QVERIFY(writers[i].waitForFinished());
+        }
+        qInfo("%d read-only openings, %d refused, %lld vouchers stored", opened, refused, qlonglong(numbers.size()));
+        QVERIFY(opened > 0);
+
+        // Not one write, truncation, removal or new file of theirs.
+        QFile log(shimLog);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray counts = log.readAll();
+        for (const QByteArray &line : counts.split('\n'))
+            if (line.startsWith("writes "))
+                QVERIFY2(line == "writes 0 removals 0 made 0", counts.constData());
+        QCOMPARE(counts.count("writes "), opened + refused);
+
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA main.integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej")).toInt(), before + numbers.size());
+        for (const QString &n : numbers)
+            QVERIFY2(db.scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej WHERE EV=2004 AND NAPLOJEL='VE' AND BIZONYSZAM=?"), {n})
+                         .toInt() == 1,
+                     qPrintable(n));
+    }
+
+    // Five programs of a share open a company left in WAL mode at the same moment: the first
+    // switches it to the rollback journal, the others wait for the switch and open.
+    void programsOpeningAtOnceOnAShare()
+    {
+        constexpr int Programs = 5, Rounds = 6;
+        for (int round = 0; round < Rounds; ++round) {
+            // A program on a local disk leaves it in WAL mode.
+            QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+            QCOMPARE(journal(QStringLiteral("main")), QStringLiteral("wal"));
+            m_gear->CloseCompany();
+            QProcess programs[Programs];
+            for (QProcess &p : programs) QVERIFY2(startOther(p, true), qPrintable(p.errorString()));
+            for (QProcess &p : programs) {
+                const QString answer = nextAnswer(p);
+                if (answer != u"OPEN") QFAIL(qPrintable(QStringLiteral("round %1: %2 %3").arg(round).arg(answer, nextAnswer(p))));
+            }
+            for (QProcess &p : programs) {
+                p.write("quit\n");
+                QVERIFY(p.waitForFinished());
+            }
+            QCOMPARE(storedJournal(path("Dat001/Mirovan.db")), JournalKind::Rollback);
+            QCOMPARE(storedJournal(path("Dat000K/Common.db")), JournalKind::Rollback);
+        }
     }
 
     // The machine file's setting puts a local folder on the rollback journal.

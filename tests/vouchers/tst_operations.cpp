@@ -1,9 +1,10 @@
 // The voucher operations with a scripted entry dialog: a new voucher numbered by its journal,
 // a typed number taken and a closed month both reopening the dialog with what was entered, a
 // change replacing the old voucher (and a failed one leaving it whole), storno back and forth,
-// and a delete that tells the plug-ins once.
+// a delete that tells the plug-ins once, and a store refused where the folder's locks fail.
 #include "data/cegadatok.h"
 #include "data/ledger.h"
+#include "data/storage/leases.h"
 #include "data/storage/table.h"
 #include "shell/settings.h"
 #include "voucherfixture.h"
@@ -13,6 +14,8 @@
 
 #include <QProcess>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace {
 
@@ -358,6 +361,40 @@ private slots:
         other.write("quit\n");
         QVERIFY(other.waitForFinished());
         QCOMPARE(f.count("BizonylatFej", "NAPLOJEL='VE' AND BIZONYSZAM<>'MASIK-1'"), 0);
+    }
+
+    // A company opened read-only because its folder's locks fail: a numbered store says so,
+    // naming the folder (9013), not that no number could be formed (2101); nothing is stored.
+    void storeWhereLocksFailSaysWhy()
+    {
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, true);
+        const int before = f.count("BizonylatFej");
+        // Used on a share before (the rollback journal), now its locks fail.
+        f.gear.CloseCompany();
+        qputenv("MIROVAN_ROLLBACK_JOURNAL", "1");
+        const bool shared = f.gear.OpenCompany(QStringLiteral("Dat001/"));
+        f.gear.CloseCompany();
+        const QString root = QFileInfo(f.root.path()).absoluteFilePath();
+        mvdata::LockFile::setFailureSeam([root](const QString &lockPath) { return lockPath.startsWith(root) ? ENOLCK : 0; });
+        const bool opened = f.gear.OpenCompany(QStringLiteral("Dat001/"));
+        int dialogs = 0;
+        TVoucherOperations ops(
+            [&](TBizonylat &v, int, int) {
+                if (++dialogs > 1) return false;   // the user leaves after reading the message
+                enter(v, {});
+                return true;
+            },
+            [&](TNaploRecord &j) { j = journal; return true; });
+        const bool stored = opened && ops.RecordNewVouchers();
+        mvdata::LockFile::setFailureSeam({});
+        qunsetenv("MIROVAN_ROLLBACK_JOURNAL");
+        QVERIFY(shared && opened);
+        QVERIFY(!stored);
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{9013, 9013}));
+        const QString text = f.seam.messages.constLast().text;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(f.root.filePath(QStringLiteral("Dat001")))), qPrintable(text));
+        QCOMPARE(f.count("BizonylatFej"), before);
     }
 
     // The transfer that produced a voucher follows it in the same write: its storno mark on a

@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
@@ -122,13 +124,10 @@ void mvLeft(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, reinterpret_cast<const char *>(p), end, SQLITE_TRANSIENT);
 }
 
-// noLocks: a folder whose locks fail is read without them (the company is read-only there).
-QString uriFor(const QString &path, bool create, bool noLocks = false)
+// The URI of a database file with its query ("mode=rw", ...).
+QString uriFor(const QString &path, QStringView query)
 {
-    QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
-    uri += create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw");
-    if (noLocks) uri += QStringLiteral("&nolock=1");
-    return uri;
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) + u'?' + query.toString();
 }
 
 int primaryCode(const QSqlError &e)
@@ -516,7 +515,7 @@ void tuneSqlite()
 
 } // namespace
 
-bool CompanyDatabase::openConnection(const QString &path, bool create, bool noLocks)
+bool CompanyDatabase::openConnection(const QString &path, Access access)
 {
     tuneSqlite();
     close();
@@ -524,7 +523,9 @@ bool CompanyDatabase::openConnection(const QString &path, bool create, bool noLo
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-        db.setDatabaseName(uriFor(path, create, noLocks));
+        db.setDatabaseName(uriFor(path, access == Access::Create ? u"mode=rwc"
+                                        : access == Access::Copy ? u"mode=ro&immutable=1"
+                                                                 : u"mode=rw"));
         if (!db.open()) {
             setError(DataErrorKind::Sql, db.lastError().text());
             db = QSqlDatabase();
@@ -547,8 +548,141 @@ QString CompanyDatabase::lockPathOf(const QString &databasePath)
     return info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".lock");
 }
 
+namespace {
+
+// A wait at an opening for another program (its switch of the journal, its write): silent for
+// the first slice, then in the please-wait window with the windows repainted; up to the write
+// wait.
+class OpeningWait {
+public:
+    OpeningWait() { m_waited.start(); }
+    ~OpeningWait()
+    {
+        if (m_window) ShowWaitWindow(false);
+    }
+    OpeningWait(const OpeningWait &) = delete;
+    OpeningWait &operator=(const OpeningWait &) = delete;
+    // Sleeps a moment; false once the write wait is over.
+    bool again()
+    {
+        if (m_waited.elapsed() >= g_writeWaitMs) return false;
+        QThread::msleep(OpeningWaitStepMs);
+        const bool onGuiThread =
+            QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (onGuiThread && m_waited.elapsed() >= WriteWaitSliceMs) {
+            if (!m_window && !IsWaitWindowOpen()) {
+                ShowWaitWindow(true);
+                m_window = true;
+            } else {
+                LetWindowsPaint();
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr int OpeningWaitStepMs = 20;
+    QElapsedTimer m_waited;
+    bool m_window = false;
+};
+
+QString nativePath(const QString &path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
+// Switches the journal of a database file through a connection of its own, closed before the
+// program's connection opens.
+bool switchJournalOf(const QString &path, JournalKind stored, JournalKind wanted)
+{
+    sqlite3 *h = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(h, BusyTimeoutMs);
+        ok = sqlite3_exec(h, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (ok && stored == JournalKind::Wal)
+            ok = sqlite3_exec(h, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const QByteArray sql = QByteArray("PRAGMA journal_mode=") + journalModeName(wanted);
+        sqlite3_stmt *st = nullptr;
+        ok = ok && sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK
+             && sqlite3_step(st) == SQLITE_ROW
+             && qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), journalModeName(wanted)) == 0;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return ok;
+}
+
+// What tells whether a database file changed: its size, its modification time and the change
+// counter of its header (raised by every commit with the rollback journal).
+struct FileStamp {
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    QByteArray counter;
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp stampOf(const QString &path)
+{
+    FileStamp stamp;
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return stamp;
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly) && f.seek(24)) stamp.counter = f.read(4);
+    return stamp;
+}
+
+enum class CopyOutcome { Taken, LogInUse, Written, Unreadable };
+
+// Copies a database file that this program may not lock while nobody writes it. A writer with
+// the rollback journal changes the file only while its journal lies beside it, and every commit
+// raises the header's change counter; so a copy is the file as one commit left it when no
+// journal was there after the first look at the file nor after the copy, and the file is the
+// same at both looks. The file is only read. A log (the file in WAL mode, used by a program on
+// the server's own disk or left by one that stopped) cannot be read without locks.
+CopyOutcome copyUnwritten(const QString &path, const QString &copy, QString *why)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    const QString log = path + QStringLiteral("-wal");
+    OpeningWait wait;
+    for (;;) {
+        if (QFileInfo::exists(log)) {
+            *why = QStringLiteral("%1: a cég naplóját (WAL) egy másik program használja, vagy egy megszakadt munka "
+                                  "hagyta ott; zárolás nélkül nem olvasható ki")
+                       .arg(nativePath(log));
+            return CopyOutcome::LogInUse;
+        }
+        const FileStamp before = stampOf(path);
+        if (!QFileInfo::exists(journal)) {
+            QFile::remove(copy);
+            QFile source(path);
+            if (before.size < 0 || !source.copy(copy)) {
+                *why = QStringLiteral("%1: %2").arg(nativePath(path), source.errorString());
+                return CopyOutcome::Unreadable;
+            }
+            if (!QFileInfo::exists(journal) && !QFileInfo::exists(log) && stampOf(path) == before)
+                return CopyOutcome::Taken;
+        }
+        if (!wait.again()) {
+            const int seconds = (g_writeWaitMs + 999) / 1000;
+            *why = QFileInfo::exists(journal)
+                       ? QStringLiteral("%1: egy írás naplója %2 mp alatt sem tűnt el (egy másik munkaállomás most "
+                                        "ír, vagy egy megszakadt írás maradt félbe)")
+                             .arg(nativePath(journal))
+                             .arg(seconds)
+                       : QStringLiteral("%1: az állomány %2 mp alatt egy másolás idejére sem maradt változatlan")
+                             .arg(nativePath(path))
+                             .arg(seconds);
+            return CopyOutcome::Written;
+        }
+    }
+}
+
+} // namespace
+
 bool CompanyDatabase::open(const QString &companyPath, const QString &commonPath)
 {
+    close();
+    tuneSqlite();
     if (!QFileInfo(companyPath).isFile()) {
         setError(DataErrorKind::NotOpen, QStringLiteral("missing file %1").arg(companyPath));
         return false;
@@ -563,83 +697,146 @@ bool CompanyDatabase::open(const QString &companyPath, const QString &commonPath
         const LockCheck common = checkLocks(lockPathOf(commonPath));
         if (common.result > locks.result) locks = common;
     }
-    if (!openConnection(companyPath, false, locks.result == LockCheck::ReadOnly)) return false;
+    if (locks.result == LockCheck::ReadOnly) {
+        if (!openCopies(companyPath, commonPath)) return false;
+        m_lockCheck = locks;
+        return true;
+    }
+    if (!settleJournal(companyPath) || (!commonPath.isEmpty() && !settleJournal(commonPath))) return false;
+    if (!openConnection(companyPath, Access::ReadWrite)) return false;
     m_lockCheck = locks;
-    auto fail = [&](const QString &path) {
+    auto fail = [&] {
         DataError e = m_error;
-        if (!path.isEmpty()) e.text = QStringLiteral("%1: %2").arg(path, e.text);
         close();
         m_error = e;
         return false;
     };
-    if (!settleJournal(QStringLiteral("main"), companyPath)) return fail(QString());
-    if (!configure()) return fail(QString());
-    if (!commonPath.isEmpty()) {
-        if (!exec(QStringLiteral("ATTACH DATABASE ? AS common"),
-                  {uriFor(commonPath, false, locks.result == LockCheck::ReadOnly)}))
-            return fail(QString());
-        if (!settleJournal(QStringLiteral("common"), commonPath)) return fail(QString());
-        bool ok = false;
-        scalar(QStringLiteral("SELECT count(*) FROM common.sqlite_master"), {}, &ok);
-        if (!ok || !exec(QStringLiteral("PRAGMA common.synchronous=FULL"))) return fail(commonPath);
-        m_commonPath = commonPath;
-        m_commonLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("common"), lockPathOf(commonPath));
+    if (!configure() || !checkJournal(QStringLiteral("main"), companyPath)) return fail();
+    if (!commonPath.isEmpty()
+        && (!attachCommon(uriFor(commonPath, u"mode=rw"), commonPath) || !checkJournal(QStringLiteral("common"), commonPath)))
+        return fail();
+    m_mainLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("main"), lockPathOf(companyPath));
+    return true;
+}
+
+bool CompanyDatabase::openCopies(const QString &companyPath, const QString &commonPath)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(companyPath).absolutePath());
+    auto copies = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mirovan-XXXXXX"));
+    if (!copies->isValid()) {
+        setError(DataErrorKind::Io, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(QDir::tempPath()), copies->errorString()));
+        return false;
+    }
+    const QString lives[2] = {companyPath, commonPath};
+    QString copied[2];
+    for (int i = 0; i < 2; ++i) {
+        if (lives[i].isEmpty()) continue;
+        copied[i] = copies->filePath(QString::number(i) + QStringLiteral(".db"));
+        QString why;
+        const CopyOutcome outcome = copyUnwritten(lives[i], copied[i], &why);
+        if (outcome == CopyOutcome::Taken) continue;
+        setError(outcome == CopyOutcome::Unreadable ? DataErrorKind::Io : DataErrorKind::NoLocks,
+                 outcome == CopyOutcome::Unreadable ? QStringLiteral("%1: %2").arg(folder, why) : why);
+        return false;
+    }
+    if (!openConnection(copied[0], Access::Copy)) return false;
+    m_copies = std::move(copies);
+    // Messages and the lock files name the company's own files.
+    m_companyPath = companyPath;
+    if (!configure() || (!commonPath.isEmpty() && !attachCommon(uriFor(copied[1], u"mode=ro&immutable=1"), commonPath))) {
+        DataError e = m_error;
+        close();
+        m_error = e;
+        return false;
     }
     m_mainLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("main"), lockPathOf(companyPath));
     return true;
 }
 
-bool CompanyDatabase::settleJournal(const QString &schemaName, const QString &path)
+bool CompanyDatabase::attachCommon(const QString &uri, const QString &commonPath)
+{
+    if (!exec(QStringLiteral("ATTACH DATABASE ? AS common"), {uri})) return false;
+    bool ok = false;
+    scalar(QStringLiteral("SELECT count(*) FROM common.sqlite_master"), {}, &ok);
+    if (!ok || !exec(QStringLiteral("PRAGMA common.synchronous=FULL"))) {
+        m_error.text = QStringLiteral("%1: %2").arg(commonPath, m_error.text);
+        return false;
+    }
+    m_commonPath = commonPath;
+    m_commonLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("common"), lockPathOf(commonPath));
+    return true;
+}
+
+bool CompanyDatabase::settleJournal(const QString &path)
 {
     QString why;
     const JournalKind wanted = journalFor(QFileInfo(path).absolutePath(), &why);
-    const std::optional<JournalKind> stored = storedJournal(path);
-    // A file that is not a database is reported by the read after this.
-    if (!stored && QFileInfo(path).size() > 0) return true;
-    JournalKind use = wanted;
-    // The journal mode changes only while this connection has the database alone: no other
-    // session holds a byte of its lock file, and the first byte is held here meanwhile, so no
-    // session comes in during the change. Where locks fail, nobody can be told apart.
-    LockFile guard;
-    if (stored && *stored != wanted) {
-        const bool alone = m_lockCheck.result != LockCheck::ReadOnly && guard.open(lockPathOf(path))
-                           && !guard.isAnyLockedByOther()
-                           && guard.lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Exclusive);
-        if (!alone) {
-            if (wanted == JournalKind::Rollback) {
-                setError(DataErrorKind::OtherJournal,
-                         QStringLiteral("%1 is in use in WAL mode, which %2 cannot share")
-                             .arg(QDir::toNativeSeparators(path), why));
-                return false;
-            }
-            // The others run with the rollback journal, which this host can share with them.
-            use = *stored;
-        }
-    }
-    const QString mode = QString::fromLatin1(journalModeName(use));
-    if (stored == JournalKind::Wal && use == JournalKind::Rollback
-        && !exec(QStringLiteral("PRAGMA %1.wal_checkpoint(TRUNCATE)").arg(schemaName)))
+    std::optional<JournalKind> stored = storedJournal(path);
+    // A file that is not a database, or a new empty one, is left to the connection.
+    if (!stored || *stored == wanted) return true;
+    // Another program has the database in the other journal and stays in it.
+    const auto inUse = [&] {
+        // The others run with the rollback journal, which this host can share with them.
+        if (wanted == JournalKind::Wal) return true;
+        setError(DataErrorKind::OtherJournal, QStringLiteral("%1 is in use in WAL mode, which %2 cannot share")
+                                                  .arg(QDir::toNativeSeparators(path), why));
         return false;
-    bool ok = false;
-    const QString now = scalar(QStringLiteral("PRAGMA %1.journal_mode=%2").arg(schemaName, mode), {}, &ok).toString();
-    if (!ok) return false;
-    if (now.compare(mode, Qt::CaseInsensitive) != 0) {
-        // Someone came in after all: a share never runs on in WAL mode.
-        if (use == JournalKind::Rollback) {
-            setError(DataErrorKind::OtherJournal,
-                     QStringLiteral("%1 stays in %2 mode").arg(QDir::toNativeSeparators(path), now));
-            return false;
+    };
+    // The journal mode changes only while this program has the database alone. Every session
+    // of a company holds the first byte of its lock file shared (a session of the common tables
+    // its own byte), and the program that switches holds it exclusively meanwhile: a program
+    // that finds it so waits for the switch and then opens the database in the journal it left.
+    LockFile guard;
+    if (!guard.open(lockPathOf(path))) return inUse();
+    OpeningWait wait;
+    for (;;) {
+        const bool held = guard.lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Exclusive);
+        stored = storedJournal(path);
+        if (!stored || *stored == wanted) return true;
+        const bool switching = !held && guard.isLockedByOther(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Shared);
+        if (!switching) {
+            if (!held || guard.isAnyLockedByOther(LeaseRegistry::sessionOffset(0))) return inUse();
+            // Alone, unless another program is probing the file's locks on its way in.
+            if (!guard.isAnyLockedByOther()) return switchJournalOf(path, *stored, wanted) || inUse();
+            guard.lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Unlock);
         }
+        if (!wait.again()) return inUse();
     }
-    return true;
+}
+
+bool CompanyDatabase::checkJournal(const QString &schemaName, const QString &path)
+{
+    if (journalFor(QFileInfo(path).absolutePath()) != JournalKind::Rollback) return true;
+    bool ok = false;
+    const QString now = scalar(QStringLiteral("PRAGMA %1.journal_mode").arg(schemaName), {}, &ok).toString();
+    if (!ok) return false;
+    // Someone came in after all: a share never runs on in WAL mode.
+    if (now.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) return true;
+    setError(DataErrorKind::OtherJournal, QStringLiteral("%1 stays in %2 mode").arg(QDir::toNativeSeparators(path), now));
+    return false;
 }
 
 sqlite3 *CompanyDatabase::handle() const { return m_handle; }
 
 bool CompanyDatabase::openOrCreate(const QString &path)
 {
-    if (!openConnection(path, true)) return false;
-    if (!settleJournal(QStringLiteral("main"), path) || !configure()) {
+    close();
+    tuneSqlite();
+    if (!settleJournal(path)) return false;
+    const bool fresh = !storedJournal(path).has_value();
+    if (!openConnection(path, Access::Create)) return false;
+    bool ok = configure();
+    if (ok && fresh) {
+        // A new database starts in the journal of its folder.
+        const QString mode = QString::fromLatin1(journalModeName(journalFor(QFileInfo(path).absolutePath())));
+        bool read = false;
+        const QString now = scalar(QStringLiteral("PRAGMA main.journal_mode=%1").arg(mode), {}, &read).toString();
+        ok = read && now.compare(mode, Qt::CaseInsensitive) == 0;
+        if (read && !ok) setError(DataErrorKind::OtherJournal, QStringLiteral("%1 stays in %2 mode").arg(path, now));
+    } else if (ok) {
+        ok = checkJournal(QStringLiteral("main"), path);
+    }
+    if (!ok) {
         DataError e = m_error;
         close();
         m_error = e;
@@ -723,6 +920,7 @@ void CompanyDatabase::close()
         QSqlDatabase::removeDatabase(m_connectionName);
     }
     m_handle = nullptr;
+    m_copies.reset();
     m_depth = 0;
     m_rollbackOnly = false;
     m_readOnly = false;
@@ -843,6 +1041,16 @@ DataError CompanyDatabase::ioError(const QString &text) const
     return DataError{DataErrorKind::Io, m_companyPath.isEmpty() ? text : QStringLiteral("%1: %2").arg(folder, text)};
 }
 
+DataError CompanyDatabase::readOnlyError() const
+{
+    if (m_lockCheck.result != LockCheck::ReadOnly)
+        return DataError{DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only")};
+    // Read-only because the folder's locks fail: the user is told which folder and why.
+    return DataError{DataErrorKind::NoLocks, QStringLiteral("Könyvtár : %1   [%2]")
+                                                 .arg(QDir::toNativeSeparators(QFileInfo(m_companyPath).absolutePath()),
+                                                      m_lockCheck.reason)};
+}
+
 DataError CompanyDatabase::errorOf(const QSqlQuery &query) const
 {
     QSqlError e = query.lastError();
@@ -864,7 +1072,7 @@ DataError CompanyDatabase::errorOf(const QSqlQuery &query) const
     }
     if (d.kind == DataErrorKind::Sql && e.text().contains(QLatin1String("attempt to write a readonly")))
         d.kind = DataErrorKind::ReadOnly;
-    return d;
+    return d.kind == DataErrorKind::ReadOnly && m_readOnly ? readOnlyError() : d;
 }
 
 bool CompanyDatabase::exec(const QString &sql, const QVariantList &binds)
@@ -1226,7 +1434,7 @@ DataError CompanyDatabase::errorOf(const SqlStatement &statement) const
     case SQLITE_PROTOCOL: return ioError(d.text);
     default: d.kind = d.text.contains(QLatin1String("not authorized")) ? DataErrorKind::ReadOnly : DataErrorKind::Sql;
     }
-    return d;
+    return d.kind == DataErrorKind::ReadOnly && m_readOnly ? readOnlyError() : d;
 }
 
 LeaseRegistry *CompanyDatabase::leases(const QString &schemaName)

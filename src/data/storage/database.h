@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace schema { struct Table; enum class Location; }
+class QTemporaryDir;
 struct sqlite3;
 struct sqlite3_stmt;
 typedef long long sqlite3_int64;
@@ -176,6 +177,9 @@ enum class DataErrorKind {
     Constraint,     // a unique key (for example the voucher key) would be stored twice
     Busy,           // the database stayed locked by another process beyond the busy timeout
     ReadOnly,       // the company was opened read-only
+    NoLocks,        // the company's folder fails byte locks: a write is refused (the company was
+                    // opened read-only), or no consistent copy could be read without locks; the
+                    // text names the folder and why
     OtherJournal,   // another session has the database in the journal mode this folder cannot use
     Io,             // the disk or the share failed a read or write of the file (I/O error, full
                     // disk, a file gone); the text names the company folder
@@ -200,11 +204,18 @@ public:
     // attaches the common database as "common". The Hungarian collation "HU" and the
     // functions MV_UPPER, MV_LEFT and the program's own LIKE are registered on the connection. False with lastError() when a file
     // is missing or is not a database.
-    bool open(const QString &companyPath, const QString &commonPath);
     // The company's folder decides the journal: a database in WAL mode is switched to the
     // rollback journal on a share (its log checkpointed first) and back on a local disk, but
     // only while no other session has it; while another has it in WAL mode a share refuses it
-    // (DataErrorKind::OtherJournal). Where locks fail the connection reads without them.
+    // (DataErrorKind::OtherJournal). A program switching it at this moment is waited for (up to
+    // the write wait), and the database is then opened in the journal it left.
+    // Where locks fail (lockCheck() ReadOnly) the files of the folder are never written, nor
+    // even opened by SQLite: a private copy of each database is taken while nobody writes it (no
+    // journal or log beside it, and the file unchanged from before the copy to after it) and
+    // read instead, the data as it stood at opening. Where no such copy can be had within the
+    // write wait (a log of a program that keeps it in WAL mode, a journal that stays), the
+    // opening is refused (DataErrorKind::NoLocks) and nothing of the folder is touched.
+    bool open(const QString &companyPath, const QString &commonPath);
     // Opens or creates a database file alone (template building, new databases).
     bool openOrCreate(const QString &path);
     // How the locks of the open databases' folders behave (the weaker of the two folders).
@@ -224,9 +235,11 @@ public:
     QString connectionName() const { return m_connectionName; }
 
     // A company whose data is newer than the program is opened read-only: every write of
-    // the layer is refused with DataErrorKind::ReadOnly.
+    // the layer is refused with DataErrorKind::ReadOnly (NoLocks where the folder's locks fail).
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
+    // The error of a write refused because the company is read-only.
+    DataError readOnlyError() const;
 
     // The schema name that holds a table of the program's list: "main" or "common"
     // ("temp" for work tables).
@@ -320,10 +333,22 @@ public:
     static void setWriteWaitMs(int ms);
 
 private:
-    bool openConnection(const QString &path, bool create, bool noLocks = false);
-    // Puts a database of the connection ("main", "common") into the journal its folder needs.
-    bool settleJournal(const QString &schemaName, const QString &path);
+    // How the connection reaches its file: as it is, made when missing, or as a private copy
+    // that nothing changes (read without locks, its journal and log never looked for).
+    enum class Access { ReadWrite, Create, Copy };
+    bool openConnection(const QString &path, Access access);
+    // Puts a database file into the journal its folder needs, before any connection of this
+    // program reads it (a reader in WAL mode would keep the switch of another program out).
+    bool settleJournal(const QString &path);
+    // The journal the connection runs a database with ("main", "common") after the settling:
+    // a share never runs on in WAL mode.
+    bool checkJournal(const QString &schemaName, const QString &path);
+    // The opening where locks fail: private copies of the databases, read only.
+    bool openCopies(const QString &companyPath, const QString &commonPath);
+    // Attaches the common database (its path or its private copy) and sets its sessions up.
+    bool attachCommon(const QString &uri, const QString &commonPath);
     LockCheck m_lockCheck;
+    std::unique_ptr<QTemporaryDir> m_copies;   // the private copies, while open
     // BEGIN IMMEDIATE, waiting for the write lock up to writeWaitMs().
     bool beginWrite();
     bool execWaitingForWrite(const QString &sql);

@@ -85,13 +85,13 @@ bool LockFile::isLockedByOther(qint64 offset, Mode probe) const
     return fl.l_type != F_UNLCK;
 }
 
-bool LockFile::isAnyLockedByOther() const
+bool LockFile::isAnyLockedByOther(qint64 from) const
 {
     if (m_fd < 0) return false;
     struct flock fl = {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
+    fl.l_start = from;
     fl.l_len = 0;   // to the end of the file and beyond
     fl.l_pid = 0;
     if (!control(F_OFD_GETLK, &fl)) return false;
@@ -265,7 +265,8 @@ bool LeaseRegistry::acquire(const QString &table, qint64 rowId)
 {
     // (A company read where locks fail has no session: it is read-only first of all.)
     if (m_db->isReadOnly()) {
-        m_db->setError(DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only"));
+        const DataError refused = m_db->readOnlyError();
+        m_db->setError(refused.kind, refused.text);
         return false;
     }
     if (m_sessionId <= 0) {

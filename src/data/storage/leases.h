@@ -40,8 +40,8 @@ public:
     bool lock(qint64 offset, Mode mode);
     // Whether some other open of the file holds a lock on that byte.
     bool isLockedByOther(qint64 offset, Mode probe = Mode::Exclusive) const;
-    // Whether some other open of the file holds a lock on any of its bytes.
-    bool isAnyLockedByOther() const;
+    // Whether some other open of the file holds a lock on any of its bytes from `from` on.
+    bool isAnyLockedByOther(qint64 from = 0) const;
     // The error number of the last failed lock call.
     int lastErrno() const { return m_errno; }
 

@@ -105,7 +105,7 @@ bool Query::execute()
         return false;
     }
     if (m_db->isReadOnly()) {
-        setError(DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only"));
+        setErrorFrom(m_db->readOnlyError());
         return false;
     }
     QSqlQuery q(m_db->connection());

@@ -583,7 +583,7 @@ bool Table::ensureWritable()
         return false;
     }
     if (m_db->isReadOnly() && !isWorkTable()) {
-        setError(DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only"));
+        setErrorFrom(m_db->readOnlyError());
         return false;
     }
     return true;
@@ -649,7 +649,7 @@ bool Table::post()
         return false;
     }
     if (m_db->isReadOnly() && !isWorkTable()) {
-        setError(DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only"));
+        setErrorFrom(m_db->readOnlyError());
         return false;
     }
     const int cols = fieldCount();
