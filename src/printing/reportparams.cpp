@@ -23,7 +23,20 @@ bool TParametersINIClass::IsUsableGroupName(const QString &Name)
 
 void TParametersINIClass::flush()
 {
+    if (!m_ini.isModified()) return;
     m_lastWriteOk = m_ini.saveChangedKeys();
+    // What could not be written is dropped, not kept for the next write: it would land there
+    // later, out of the step it belonged to (a saved list's keys naming a file never written).
+    if (!m_lastWriteOk) {
+        const QString why = m_ini.errorString();
+        m_ini.load(m_fileName);
+        m_lastWriteError = why;
+    }
+}
+
+QString TParametersINIClass::ReadGroupValue(const QString &Group, const QString &Key, const QString &Default) const
+{
+    return m_ini.readString(Group, Key, Default);
 }
 
 void TParametersINIClass::applyDefaultMark(const QString &Name, bool AsDefault)
