@@ -34,6 +34,12 @@ void TParametersINIClass::flush()
     }
 }
 
+void TParametersINIClass::clearWriteFailure()
+{
+    m_lastWriteOk = true;
+    m_lastWriteError.clear();
+}
+
 QString TParametersINIClass::ReadGroupValue(const QString &Group, const QString &Key, const QString &Default) const
 {
     return m_ini.readString(Group, Key, Default);
@@ -50,6 +56,7 @@ void TParametersINIClass::applyDefaultMark(const QString &Name, bool AsDefault)
 bool TParametersINIClass::SaveGroup(const QString &Name, bool AsDefault)
 {
     if (!IsUsableGroupName(Name)) return false;
+    clearWriteFailure();
     m_currentGroup = Name;
     if (OnBeforeSave) OnBeforeSave();
     applyDefaultMark(Name, AsDefault);
@@ -62,6 +69,7 @@ bool TParametersINIClass::SaveGroup(const QString &Name, bool AsDefault)
 bool TParametersINIClass::LoadGroup(const QString &Name, bool AsDefault)
 {
     if (!IsUsableGroupName(Name)) return false;
+    clearWriteFailure();
     m_currentGroup = Name;
     applyDefaultMark(Name, AsDefault);
     flush();
@@ -74,6 +82,7 @@ bool TParametersINIClass::LoadGroup(const QString &Name, bool AsDefault)
 bool TParametersINIClass::DeleteGroup(const QString &Name)
 {
     if (!IsUsableGroupName(Name)) return false;
+    clearWriteFailure();
     m_currentGroup = Name;
     if (OnDelete) OnDelete();
     m_currentGroup.clear();

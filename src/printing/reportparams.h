@@ -64,8 +64,8 @@ public:
     QString CurrentGroup() const { return m_currentGroup; }
     // The group whose name equals Name without regard to case, or empty.
     QString FindGroup(const QString &Name) const;
-    // False when the last write could not be saved; what it would have written is dropped
-    // (the groups are as on disk) and LastWriteError() says why.
+    // False when a write of the last save, load or deletion could not be saved; what it would
+    // have written is dropped (the groups are as on disk) and LastWriteError() says why.
     bool LastWriteOk() const { return m_lastWriteOk; }
     QString LastWriteError() const { return m_lastWriteError; }
     // Key of any group, without making it the current one.
@@ -78,6 +78,7 @@ public:
 protected:
     void applyDefaultMark(const QString &Name, bool AsDefault);
     void flush();
+    void clearWriteFailure();
 
     QString m_currentGroup;
 

@@ -69,7 +69,8 @@ private slots:
     // A pipe, folder or socket in the place of the INI file, or of its lock file, stops
     // neither a read nor a write: each is refused at once, the message names the path and what
     // stands there, and nothing is written (the planted entry stays as it was). A device in
-    // the file's place is read as refused too.
+    // the file's place is read as refused too; it is never offered to a write, since a test run
+    // with the rights to replace it would break the machine on a fault.
     void plantedEntriesRefusedAtOnce_data()
     {
         QTest::addColumn<QString>("where");   // "file" or "lock"

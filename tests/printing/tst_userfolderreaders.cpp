@@ -1,14 +1,18 @@
 #include "printing/listprinter.h"
 #include "printing/pagerenderer.h"
 #include "printing/reportparams.h"
+#include "printing/reportparamsmenu.h"
+#include "platform/scriptedinteraction.h"
 #include "printing/rtfdocument.h"
 #include "printing/userdocument.h"
 #include "printing/xmlreader.h"
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
 
+#include "modaldialog.h"
 #include "plantedentries.h"
 #include "testfiles.h"
 
@@ -28,8 +32,13 @@ private slots:
             {"fifo", "csővezeték (FIFO)"}, {"folder", "mappa"}, {"socket", "socket"}, {"device", "eszközfájl"}};
         for (const char *reader : {"user document", "letter", "list template", "xml record file", "page script",
                                    "report parameters"})
-            for (const auto &[planted, found] : kinds)
+            for (const auto &[planted, found] : kinds) {
+                // The parameters row saves: a real device is never offered to a writer, since a
+                // test run with the rights to replace it would break the machine on a fault.
+                if (QByteArray(reader) == "report parameters" && QByteArray(planted) == "device")
+                    continue;
                 QTest::addRow("%s, %s", reader, planted) << reader << planted << QString::fromUtf8(found);
+            }
     }
     void nonFilesRefusedAtOnce()
     {
@@ -79,6 +88,29 @@ private slots:
         QVERIFY(!loaded);
         QVERIFY2(error.contains(said), qPrintable(error));
         QCOMPARE(plantedTree(dir.path()), before);
+    }
+
+    // Saving parameters through the menu's dialog when the file cannot be written (a pipe in
+    // the place of its lock file): the user is told why, nothing is written.
+    void parametersMenuSaysWhyNothingWasSaved()
+    {
+        mv::ScriptedInteraction answers;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Parameterek/ParamPartner.ini"));
+        QVERIFY(plantEntry(path + QStringLiteral(".lock"), QStringLiteral("fifo")));
+        FifoWatchdog watchdog({path + QStringLiteral(".lock")});
+        TParametersPopupMenuClass menu(path);
+        menu.OnBeforeSave = [&menu] { menu.WriteValue(QStringLiteral("Kulcs"), QStringLiteral("1")); };
+        ModalAnswer save = answerModal<TParametersSaveDialog>([](TParametersSaveDialog *dlg) {
+            dlg->NameEdit()->setText(QStringLiteral("Havi"));
+            dlg->accept();
+        });
+        menu.RunSaveDialog(nullptr);
+        QVERIFY(!watchdog.fired());
+        QCOMPARE(answers.messages.size(), 1);
+        QCOMPARE(answers.messages.first().text,
+                 QStringLiteral("A(z) %1.lock helyén csővezeték (FIFO) áll, nem fájl.").arg(path));
+        QVERIFY(!QFileInfo::exists(path));
     }
 };
 
