@@ -31,11 +31,13 @@ QByteArray fileBytes(const QString &path)
 }
 
 
-// Runs one operation on saved list "Havi" of `index` (new lists are saved as "Új"): whether
-// it was done, and its message.
-bool runOperation(TSavedLists &lists, const QString &index, const QString &operation, TDocumentPages &loaded,
-                  QString &error)
+// Runs one operation on saved list "Havi" of `index` with the sample document (new lists are
+// saved as "Új"): whether it was done, and its message.
+bool runOperation(const QString &index, const QString &operation, TDocumentPages &loaded, QString &error)
 {
+    const TDocumentPages doc = sampleDocument();
+    TSavedLists lists(index);
+    lists.SetDocument(&doc);
     bool done = false;
     if (operation == QLatin1String("load"))
         done = TSavedLists::LoadList(index, QStringLiteral("Havi"), loaded, &error);
@@ -214,11 +216,9 @@ private slots:
         const QString refusal = indexLinked ? TSavedLists::LinkedIndexText(index) : TSavedLists::LinkedListText(listFile);
 
         const TDocumentPages doc = sampleDocument();
-        TSavedLists lists(index);
-        lists.SetDocument(&doc);
         QString error;
         TDocumentPages loaded;
-        const bool done = runOperation(lists, index, operation, loaded, error);
+        const bool done = runOperation(index, operation, loaded, error);
         if (operation == QLatin1String("load"))
             QCOMPARE(loaded.PageCount(), 0);
 
@@ -309,11 +309,9 @@ private slots:
         const auto before = plantedTree(dir.path());
 
         const TDocumentPages doc = sampleDocument();
-        TSavedLists lists(index);
-        lists.SetDocument(&doc);
         QString error;
         TDocumentPages loaded;
-        const bool done = runOperation(lists, index, operation, loaded, error);
+        const bool done = runOperation(index, operation, loaded, error);
         QVERIFY(!watchdog.fired());
         QCOMPARE(error, refusal);
         QCOMPARE(done, refusal.isEmpty());
