@@ -118,6 +118,25 @@ private slots:
         QCOMPARE(plantedTree(dir.path()), before);
     }
 
+    // An INI file far larger than any the program keeps (a sparse file here) is refused unread,
+    // naming it; changed keys are not merged into it (that would drop what it holds).
+    void hugeFileRefusedUnread()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("LMNaploLista.ini");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("[Havi]\n") > 0 && f.resize(IniFile::MaxFileSize + 1));
+        f.close();
+        IniFile ini;
+        QVERIFY(!ini.load(path));
+        QVERIFY2(ini.errorString().contains(path) && ini.errorString().contains(QStringLiteral("túl nagy")),
+                 qPrintable(ini.errorString()));
+        QVERIFY(ini.sections().isEmpty());
+        ini.writeString("Uj", "FILENEV", "LMNaploLista001.lst");
+        QVERIFY(!ini.saveChangedKeys());
+        QCOMPARE(QFileInfo(path).size(), IniFile::MaxFileSize + 1);
+    }
+
     // A lock another program keeps is waited for as long as the writers wait, then the write
     // is refused, naming the file; nothing is written.
     void lockHeldByAnotherWriter()
