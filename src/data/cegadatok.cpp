@@ -1,4 +1,5 @@
 #include "data/cegadatok.h"
+#include "platform/userfile.h"
 #include "platform/inifile.h"
 #include "shell/appcontext.h"
 #include "shell/inirecord.h"
@@ -191,8 +192,9 @@ bool TIdoszakZarasok::Save()
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Month locks are merged month by month: the months this object changed since it loaded
     // them, over what the file holds now. The lock keeps two savers from interleaving.
-    QLockFile lock(path + QStringLiteral(".zarlat.lock"));
-    if (!lock.tryLock(10000)) return false;
+    const QString lockPath = path + QStringLiteral(".zarlat.lock");
+    QLockFile lock(lockPath);
+    if (!mv::tryLockUserFile(lock, lockPath, path, 10000)) return false;
     IniFile ini;
     if (!ini.load(path)) return false;
     const QString key = QString::number(Rec.Year);

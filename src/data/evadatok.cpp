@@ -1,4 +1,5 @@
 #include "data/evadatok.h"
+#include "platform/userfile.h"
 
 #include "data/cegadatok.h"
 #include "data/companyquery.h"
@@ -170,16 +171,13 @@ void TEvAdatok::LoadVatRowTree(VatRowTree *Tree, int Year, const QString &Select
     if (!Tree) return;
     Tree->clear();
     const QString detail = QStringLiteral("(") + QLatin1String(kRowFileFolder) + QLatin1String(kRowFileName) + u')';
-    QFile f(RowFilePath());
-    if (!f.exists()) {
-        ShowMessageNo(9006, detail);
+    QByteArray bytes;
+    const mv::UserFileResult read = mv::readUserFile(RowFilePath(), &bytes);
+    if (!read.ok) {
+        ShowMessageNo(read.found == mv::EntryKind::Missing ? 9006 : 9007, detail);
         return;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        ShowMessageNo(9007, detail);
-        return;
-    }
-    const QString content = mv::decodeDetected(f.readAll());
+    const QString content = mv::decodeDetected(bytes);
     QStringList lines = content.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     QString error;
@@ -290,9 +288,9 @@ bool TEvAdatok::NextVatRow(VatRowTree *Tree, QString &Text)
 void TEvAdatok::LoadRateTable()
 {
     m_rates.clear();
-    QFile f(DataRootPath() + QLatin1String(kRowFileFolder) + QStringLiteral("AFAKulcsok.txt"));
-    if (f.open(QIODevice::ReadOnly)) {
-        const QStringList lines = mv::decodeDetected(f.readAll()).split(u'\n');
+    QByteArray bytes;
+    if (mv::readUserFile(DataRootPath() + QLatin1String(kRowFileFolder) + QStringLiteral("AFAKulcsok.txt"), &bytes).ok) {
+        const QStringList lines = mv::decodeDetected(bytes).split(u'\n');
         for (const QString &raw : lines) {
             const QString line = raw.trimmed();
             if (line.isEmpty() || line.startsWith(u'#')) continue;

@@ -1,4 +1,5 @@
 #include "periodend/statementdefinition.h"
+#include "platform/userfile.h"
 
 #include "platform/codepage.h"
 #include "shell/inirecord.h"
@@ -176,14 +177,14 @@ bool LoadDefinitionData(const QByteArray &Data, TBevallasDefinicio &Definition, 
 
 bool LoadDefinitionFile(const QString &FileName, TBevallasDefinicio &Definition, TDefinitionFileError *Error)
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    const mv::UserFileResult read = mv::readUserFile(FileName, &bytes);
+    if (!read.ok) {
         Definition.Sorok.clear();
-        setError(Error, 0, QStringLiteral("A definíciós állomány nem olvasható: %1 (%2)")
-                               .arg(FileName, f.errorString()));
+        setError(Error, 0, QStringLiteral("A definíciós állomány nem olvasható: %1 (%2)").arg(FileName, read.error));
         return false;
     }
-    return LoadDefinitionData(f.readAll(), Definition, Error);
+    return LoadDefinitionData(bytes, Definition, Error);
 }
 
 bool SaveDefinitionFile(const QString &FileName, const TBevallasDefinicio &Definition, QString *ErrorText)

@@ -1,4 +1,5 @@
 #include "periodend/vatapportionmentrules.h"
+#include "platform/userfile.h"
 
 #include "platform/codepage.h"
 #include "shell/appcontext.h"
@@ -12,12 +13,13 @@ QString TSpecialVatRules::DefaultPath() { return DataRootPath() + QStringLiteral
 bool TSpecialVatRules::Load(const QString &path, QString *error)
 {
     m_rules.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
+    QByteArray bytes;
+    const mv::UserFileResult read = mv::readUserFile(path, &bytes);
+    if (!read.ok) {
+        if (error) *error = read.error;
         return false;
     }
-    LoadFromText(mv::decodeDetected(f.readAll()));
+    LoadFromText(mv::decodeDetected(bytes));
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "periodend/vatreturns.h"
+#include "platform/userfile.h"
 
 #include "reports/reportsql.h"
 #include "data/dgear.h"
@@ -121,12 +122,13 @@ bool SaveVatListRows(const QString &path, const QList<TVatListRow> &rows, QStrin
 bool LoadVatListRows(const QString &path, QList<TVatListRow> &rows, QString *error)
 {
     rows.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
+    QByteArray bytes;
+    const mv::UserFileResult read = mv::readUserFile(path, &bytes);
+    if (!read.ok) {
+        if (error) *error = read.error;
         return false;
     }
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
     auto damaged = [&] {
         rows.clear();
         if (error) *error = QStringLiteral("A mentett ÁFA lista sérült: %1").arg(QFileInfo(path).fileName());

@@ -1,5 +1,7 @@
 #include "platform/inifile.h"
 
+#include "platform/userfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +34,7 @@ struct FirstOfEachName {
 };
 
 // How long a writer waits for another program to finish writing the same file.
-constexpr int LockWaitMs = 10000;
+int g_lockWaitMs = 10000;
 
 QString lockPathFor(const QString &path)
 {
@@ -95,18 +97,20 @@ bool IniFile::load(const QString &path)
     clear();
     m_fileName = path;
     m_fileExisted = false;
-    if (m_linksRefused && QFileInfo(path).isSymLink()) {
-        m_error = QStringLiteral("The file %1 is a link").arg(path);
-        return false;
-    }
-    QFile f(path);
-    if (!f.exists()) return true;
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_error = f.errorString();
+    // Never waits on what stands in the file's place (a pipe, a device) and never reads
+    // anything but a plain file of a sane size.
+    QByteArray data;
+    mv::UserFileOptions options;
+    options.refuseLinks = m_linksRefused;
+    options.maxSize = MaxFileSize;
+    const mv::UserFileResult read = mv::readUserFile(path, &data, options);
+    if (!read.ok) {
+        if (read.found == mv::EntryKind::Missing) return true;
+        m_error = read.error;
         return false;
     }
     m_fileExisted = true;
-    loadFromData(f.readAll());
+    loadFromData(data);
     return true;
 }
 
@@ -391,7 +395,7 @@ bool IniFile::writeFile(const QString &path, const QByteArray &data)
 {
     QFileInfo fi(path);
     if (!QDir().mkpath(fi.absolutePath())) {
-        m_error = QStringLiteral("Cannot create folder %1").arg(fi.absolutePath());
+        m_error = QStringLiteral("A(z) %1 mappa nem hozható létre.").arg(QDir::toNativeSeparators(fi.absolutePath()));
         return false;
     }
     QSaveFile f(path);
@@ -410,21 +414,23 @@ bool IniFile::lockForWrite(const QString &path, QLockFile &lock)
 {
     m_error.clear();
     if (path.isEmpty()) {
-        m_error = QStringLiteral("No file name");
+        m_error = QStringLiteral("Nincs megadva fájlnév.");
         return false;
     }
+    // What cannot be replaced is refused before the lock is waited for, and looked at again
+    // under it.
+    if (!mv::replaceableEntry(path, m_linksRefused, &m_error)) return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!lock.tryLock(LockWaitMs)) {
-        m_error = QStringLiteral("The file %1 is locked by another program").arg(path);
-        return false;
-    }
+    if (!mv::tryLockUserFile(lock, lockPathFor(path), path, g_lockWaitMs, &m_error)) return false;
     // Looked at under the lock, just before the file is read again and replaced: the atomic
-    // writer would follow a link to its target.
-    if (m_linksRefused && QFileInfo(path).isSymLink()) {
-        m_error = QStringLiteral("The file %1 is a link").arg(path);
-        return false;
-    }
-    return true;
+    // writer would follow a link to its target, and would put a file in the place of a pipe
+    // or a device; a folder cannot be replaced at all.
+    return mv::replaceableEntry(path, m_linksRefused, &m_error);
+}
+
+void IniFile::setLockWait(int ms)
+{
+    g_lockWaitMs = ms;
 }
 
 bool IniFile::save()

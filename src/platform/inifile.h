@@ -27,9 +27,15 @@ public:
     // Loads `path` (see load()).
     explicit IniFile(const QString &path);
 
-    // Reads the file. A missing file gives an empty INI and true; false only when an existing
-    // file cannot be read (or is a refused link). The path is kept for save().
+    // Reads the file. A missing file gives an empty INI and true; false (errorString) when an
+    // existing file cannot be read: a refused link, a folder, pipe or device in its place
+    // (refused at once, never waited on) or a file above MaxFileSize. The path is kept for
+    // save().
     bool load(const QString &path);
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+    // How long a write waits for another program's lock on the file (10 s); the lock file
+    // itself must be a plain file, anything else refuses the write at once.
+    static void setLockWait(int ms);
     // With links refused, a file that is a symbolic link (even a dangling one) is neither read
     // nor written through: for files kept in a folder of the data root, where a link planted
     // in place of the file could lead anywhere.
@@ -52,7 +58,8 @@ public:
     void setLineEnding(const QString &eol) { m_eol = eol; }
 
     // Writes the whole content to fileName() (or `path`), atomically, under the file's lock.
-    // Creates the folder when missing. False (errorString) when it cannot.
+    // Creates the folder when missing. False (errorString) when it cannot, and when a folder,
+    // pipe or device stands in the file's place (it is never replaced).
     bool save();
     bool saveAs(const QString &path);
     QByteArray toData() const;

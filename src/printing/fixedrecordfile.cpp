@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -66,8 +67,15 @@ bool TPlainDB::openFile(quint16 recordSize, bool rewrite)
     // as it is open: shared by readers, exclusive for a writer.
     const bool readOnly = ReadOnly && !rewrite;
     const bool existed = QFileInfo::exists(m_dataName);
-    const int fd = ::open(QFile::encodeName(m_dataName).constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC, 0644);
+    // Not waiting on a pipe or device that stands in the file's place: only a plain file is used.
+    const int fd = ::open(QFile::encodeName(m_dataName).constData(),
+                          (readOnly ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) return fail();
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail();
+    }
     if (::flock(fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         ::close(fd);
         return fail();

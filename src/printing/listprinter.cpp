@@ -1,4 +1,5 @@
 #include "printing/listprinter.h"
+#include "platform/userfile.h"
 
 #include "data/storage/dataset.h"
 #include "platform/codepage.h"
@@ -138,12 +139,15 @@ void TListPrinter::SetPrinter(int PrinterNumber, int Left, int Top, int Right, i
 
 bool TListPrinter::LoadTemplateFromFile(const QString &FileName, TListaFormatum *ListFormat_)
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ErrorText = QStringLiteral("%1: %2").arg(FileName, f.errorString());
+    QByteArray bytes;
+    mv::UserFileOptions options;
+    options.maxSize = MaxTemplateFileSize;
+    const mv::UserFileResult read = mv::readUserFile(FileName, &bytes, options);
+    if (!read.ok) {
+        ErrorText = read.error;
         return false;
     }
-    QString text = mv::decodeDetected(f.readAll());
+    QString text = mv::decodeDetected(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');

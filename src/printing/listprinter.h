@@ -98,6 +98,9 @@ public:
     // Reads the file (UTF-8 or Windows-1250) into Template, then LoadTemplate. False, with
     // ErrorText set and nothing loaded, when the file cannot be read.
     bool LoadTemplateFromFile(const QString &FileName, TListaFormatum *ListFormat = nullptr);
+    // A template is a few hundred lines: a larger file, or anything but a plain file in its
+    // place (a pipe, a device, a folder), is refused unread (ErrorText says what was found).
+    static constexpr qint64 MaxTemplateFileSize = 16 * 1024 * 1024;
     // Copies Lines into Template, takes the three settings lines out of it, then with a list
     // format SetListFormat.
     void LoadTemplate(const QStringList &Lines, TListaFormatum *ListFormat = nullptr);

@@ -1,4 +1,5 @@
 #include "printing/pagerenderer.h"
+#include "platform/userfile.h"
 
 #include "printing/fontmap.h"
 #include "printing/pagescript.h"
@@ -571,10 +572,12 @@ void TPagePreview::RenderScript(const QStringList &Script)
 
 bool TPagePreview::LoadScriptFromFile(const QString &FileName)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    mv::UserFileOptions options;
+    options.maxSize = 64 * 1024 * 1024;  // far above any page; a pipe or device is refused too
+    if (!mv::readUserFile(FileName, &bytes, options).ok)
         return false;
-    const QString text = mv::decodeDetected(file.readAll());
+    const QString text = mv::decodeDetected(bytes);
     RenderScript(SplitTextLines(text));
     return true;
 }

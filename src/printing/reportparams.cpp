@@ -23,7 +23,26 @@ bool TParametersINIClass::IsUsableGroupName(const QString &Name)
 
 void TParametersINIClass::flush()
 {
+    if (!m_ini.isModified()) return;
     m_lastWriteOk = m_ini.saveChangedKeys();
+    // What could not be written is dropped, not kept for the next write: it would land there
+    // later, out of the step it belonged to (a saved list's keys naming a file never written).
+    if (!m_lastWriteOk) {
+        const QString why = m_ini.errorString();
+        m_ini.load(m_fileName);
+        m_lastWriteError = why;
+    }
+}
+
+void TParametersINIClass::clearWriteFailure()
+{
+    m_lastWriteOk = true;
+    m_lastWriteError.clear();
+}
+
+QString TParametersINIClass::ReadGroupValue(const QString &Group, const QString &Key, const QString &Default) const
+{
+    return m_ini.readString(Group, Key, Default);
 }
 
 void TParametersINIClass::applyDefaultMark(const QString &Name, bool AsDefault)
@@ -37,6 +56,7 @@ void TParametersINIClass::applyDefaultMark(const QString &Name, bool AsDefault)
 bool TParametersINIClass::SaveGroup(const QString &Name, bool AsDefault)
 {
     if (!IsUsableGroupName(Name)) return false;
+    clearWriteFailure();
     m_currentGroup = Name;
     if (OnBeforeSave) OnBeforeSave();
     applyDefaultMark(Name, AsDefault);
@@ -49,6 +69,7 @@ bool TParametersINIClass::SaveGroup(const QString &Name, bool AsDefault)
 bool TParametersINIClass::LoadGroup(const QString &Name, bool AsDefault)
 {
     if (!IsUsableGroupName(Name)) return false;
+    clearWriteFailure();
     m_currentGroup = Name;
     applyDefaultMark(Name, AsDefault);
     flush();
@@ -61,6 +82,7 @@ bool TParametersINIClass::LoadGroup(const QString &Name, bool AsDefault)
 bool TParametersINIClass::DeleteGroup(const QString &Name)
 {
     if (!IsUsableGroupName(Name)) return false;
+    clearWriteFailure();
     m_currentGroup = Name;
     if (OnDelete) OnDelete();
     m_currentGroup.clear();

@@ -64,8 +64,12 @@ public:
     QString CurrentGroup() const { return m_currentGroup; }
     // The group whose name equals Name without regard to case, or empty.
     QString FindGroup(const QString &Name) const;
-    // False when the last write could not be saved.
+    // False when a write of the last save, load or deletion could not be saved; what it would
+    // have written is dropped (the groups are as on disk) and LastWriteError() says why.
     bool LastWriteOk() const { return m_lastWriteOk; }
+    QString LastWriteError() const { return m_lastWriteError; }
+    // Key of any group, without making it the current one.
+    QString ReadGroupValue(const QString &Group, const QString &Key, const QString &Default = QString()) const;
 
     std::function<void()> OnDelete;
     std::function<void()> OnBeforeSave;
@@ -74,6 +78,7 @@ public:
 protected:
     void applyDefaultMark(const QString &Name, bool AsDefault);
     void flush();
+    void clearWriteFailure();
 
     QString m_currentGroup;
 
@@ -82,6 +87,7 @@ private:
     QString m_fileName;
     QStringList m_groups;
     bool m_lastWriteOk = true;
+    QString m_lastWriteError;
 };
 
 // The groups as a menu: what the popup menu shows and the operations its dialogs run, without

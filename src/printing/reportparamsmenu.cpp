@@ -1,5 +1,6 @@
 #include "printing/reportparamsmenu.h"
 
+#include "shell/messages.h"
 #include "shell/ui/fieldnavigation.h"
 
 #include <QCheckBox>
@@ -139,7 +140,17 @@ void TParametersPopupMenuClass::Popup(int X, int Y, QWidget *Control)
 void TParametersPopupMenuClass::RunSaveDialog(QWidget *parent)
 {
     TParametersSaveDialog dialog(GroupWord, NoDefault, parent);
-    if (dialog.exec() == QDialog::Accepted) SaveAsNew(dialog.Name(), dialog.AsDefault());
+    if (dialog.exec() == QDialog::Accepted) {
+        SaveAsNew(dialog.Name(), dialog.AsDefault());
+        reportWriteFailure();
+    }
+}
+
+void TParametersPopupMenuClass::reportWriteFailure()
+{
+    // The parameters file could not be written (what stands in its place, a lock another
+    // program keeps): said, rather than the values seeming saved.
+    if (!LastWriteOk()) ShowError(LastWriteError(), QStringLiteral("Hiba"));
 }
 
 void TParametersPopupMenuClass::RunGroupDialog(const QString &Caption, QWidget *parent)
@@ -147,5 +158,8 @@ void TParametersPopupMenuClass::RunGroupDialog(const QString &Caption, QWidget *
     const QString name = QString(Caption).remove(u'&').trimmed();
     TParametersGroupDialog dialog(GroupWord, DefaultGroupName().compare(name, Qt::CaseInsensitive) == 0, NoDefault,
                                   ModifyOnly, parent);
-    if (dialog.exec() == QDialog::Accepted) RunGroupAction(Caption, dialog.Action(), dialog.AsDefault());
+    if (dialog.exec() == QDialog::Accepted) {
+        RunGroupAction(Caption, dialog.Action(), dialog.AsDefault());
+        reportWriteFailure();
+    }
 }

@@ -61,5 +61,6 @@ public:
     void RunGroupDialog(const QString &Caption, QWidget *parent);
 
 private:
+    void reportWriteFailure();
     QMenu *m_menu = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "printing/rtfdocument.h"
+#include "platform/userfile.h"
 
 #include "platform/codepage.h"
 
@@ -615,16 +616,16 @@ QByteArray WriteRtf(const QTextDocument &doc)
 bool LoadTextDocument(const QString &path, QTextDocument *doc, QString *error)
 {
     doc->clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+    QByteArray data;
+    mv::UserFileOptions options;
+    options.maxSize = RtfMaxFileSize;
+    const mv::UserFileResult read = mv::readUserFile(path, &data, options);
+    if (!read.ok) {
+        if (error)
+            *error = read.tooLarge ? QStringLiteral("%1: az állomány túl nagy.").arg(QDir::toNativeSeparators(path))
+                                   : read.error;
         return false;
     }
-    if (f.size() > RtfMaxFileSize) {
-        if (error) *error = QStringLiteral("%1: az állomány túl nagy.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    const QByteArray data = f.readAll();
     if (LooksLikeRtf(data)) return ReadRtfInto(data, doc, error);
     doc->setPlainText(mv::decodeDetected(data));
     return true;

@@ -3,6 +3,7 @@
 #include "printing/pagescript.h"
 #include "platform/codepage.h"
 #include "platform/inifile.h"
+#include "platform/userfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -77,18 +79,25 @@ QString TSavedLists::PlainListFilePath(const QString &Folder, const QString &Fil
     return path;
 }
 
-bool TSavedLists::LinkedOrOutside(const QString &Path)
+mv::EntryKind TSavedLists::RefusedEntry(const QString &Path)
 {
     // A link (even a dangling one) is never read nor written through: it could lead anywhere.
-    // What stands there must resolve to a file of the folder itself. (The folder may itself be
-    // a link: it is compared as it resolves.)
+    // Nor is anything but a plain file: a pipe or a device would hold the program, a folder
+    // cannot be a list. What stands there must be a file of the folder itself. (The folder
+    // may itself be a link: it is compared as it resolves.)
+    const mv::EntryKind kind = mv::entryKind(Path);
+    if (kind != mv::EntryKind::File)
+        return kind == mv::EntryKind::Missing ? mv::EntryKind::File : kind;
     const QFileInfo info(Path);
-    if (info.isSymLink())
-        return true;
-    if (!info.exists())
-        return false;
     const QString realFolder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return realFolder.isEmpty() || QFileInfo(info.canonicalFilePath()).absolutePath() != realFolder;
+    if (realFolder.isEmpty() || QFileInfo(info.canonicalFilePath()).absolutePath() != realFolder)
+        return mv::EntryKind::Link;
+    return mv::EntryKind::File;
+}
+
+bool TSavedLists::LinkedOrOutside(const QString &Path)
+{
+    return RefusedEntry(Path) != mv::EntryKind::File;
 }
 
 QString TSavedLists::ListFilePath(const QString &Folder, const QString &FileName)
@@ -97,14 +106,38 @@ QString TSavedLists::ListFilePath(const QString &Folder, const QString &FileName
     return path.isEmpty() || LinkedOrOutside(path) ? QString() : path;
 }
 
+namespace {
+
+QString foundText(const QString &what, const QString &path, mv::EntryKind kind)
+{
+    return QStringLiteral("%1 helyén %2 áll: %3").arg(what, mv::entryKindText(kind), QFileInfo(path).fileName());
+}
+
+const QString ListFileWord = QStringLiteral("A listafájl");
+const QString IndexFileWord = QStringLiteral("A listák jegyzékfájlja");
+
+} // namespace
+
 QString TSavedLists::LinkedListText(const QString &Path)
 {
-    return QStringLiteral("A listafájl helyén hivatkozás áll: %1").arg(QFileInfo(Path).fileName());
+    return foundText(ListFileWord, Path, mv::EntryKind::Link);
 }
 
 QString TSavedLists::LinkedIndexText(const QString &Path)
 {
-    return QStringLiteral("A listák jegyzékfájlja helyén hivatkozás áll: %1").arg(QFileInfo(Path).fileName());
+    return foundText(IndexFileWord, Path, mv::EntryKind::Link);
+}
+
+QString TSavedLists::RefusedListText(const QString &Path)
+{
+    const mv::EntryKind kind = RefusedEntry(Path);
+    return kind == mv::EntryKind::File ? QString() : foundText(ListFileWord, Path, kind);
+}
+
+QString TSavedLists::RefusedIndexText(const QString &Path)
+{
+    const mv::EntryKind kind = RefusedEntry(Path);
+    return kind == mv::EntryKind::File ? QString() : foundText(IndexFileWord, Path, kind);
 }
 
 QString TSavedLists::NextFreeListFileName(const QString &IndexFile)
@@ -161,17 +194,37 @@ bool TSavedLists::PagesFromLines(const QStringList &Lines, TDocumentPages &Docum
     return started;
 }
 
+namespace {
+
+// The list written into `file` (opened here), not yet put in place.
+bool writeListUncommitted(QSaveFile &file, const TDocumentPages &document, QString *error)
+{
+    const QByteArray bytes = TSavedLists::ListFileBytes(document);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool TSavedLists::WriteListFile(const QString &Path, const TDocumentPages &Document, QString *Error)
 {
-    // The atomic writer follows a link to its target; a list is never written through one.
-    if (QFileInfo(Path).isSymLink()) {
+    // The atomic writer follows a link to its target and puts a file in the place of a pipe;
+    // a list is written only where nothing or a plain file stands.
+    const QString refusal = RefusedListText(Path);
+    if (!refusal.isEmpty()) {
         if (Error)
-            *Error = LinkedListText(Path);
+            *Error = refusal;
         return false;
     }
     QSaveFile file(Path);
-    const QByteArray bytes = ListFileBytes(Document);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!writeListUncommitted(file, Document, Error))
+        return false;
+    if (!file.commit()) {
         if (Error)
             *Error = file.errorString();
         return false;
@@ -181,18 +234,22 @@ bool TSavedLists::WriteListFile(const QString &Path, const TDocumentPages &Docum
 
 bool TSavedLists::ReadListFile(const QString &Path, TDocumentPages &Document, QString *Error)
 {
-    if (QFileInfo(Path).isSymLink()) {
-        if (Error)
-            *Error = LinkedListText(Path);
+    QByteArray bytes;
+    mv::UserFileOptions options;
+    options.refuseLinks = true;
+    options.maxSize = MaxListFileSize;
+    const mv::UserFileResult read = mv::readUserFile(Path, &bytes, options);
+    if (!read.ok) {
+        if (Error) {
+            if (read.tooLarge)
+                *Error = QStringLiteral("A listafájl túl nagy, nem nyitható meg: %1").arg(QFileInfo(Path).fileName());
+            else if (read.found != mv::EntryKind::File && read.found != mv::EntryKind::Missing)
+                *Error = foundText(ListFileWord, Path, read.found);
+            else
+                *Error = read.error;
+        }
         return false;
     }
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (Error)
-            *Error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
     // A list file is text with a page marker before its pages: a NUL, or text without a single
     // marker, means a damaged or foreign file, which is said so rather than shown as a blank
     // list. (Other control bytes are what the pages hold, printer codes among them.) An empty
@@ -215,37 +272,36 @@ void TSavedLists::beforeSave()
 {
     m_saveFailed = false;
     m_lastError.clear();
-    if (!m_document) {
+    const auto failWith = [this](const QString &why) {
         m_saveFailed = true;
-        m_lastError = QStringLiteral("Nincs mentendő lista.");
-        return;
-    }
+        m_lastError = why;
+    };
+    if (!m_document)
+        return failWith(QStringLiteral("Nincs mentendő lista."));
     TParametersGroupMenu &menu = *m_menu;
     QString fileName;
     if (menu.Operation == TParametersGroupMenu::OpModify) {
         const QString old = menu.ReadValue(QStringLiteral("FILENEV"), QString(), QString());
         const QString oldPath = PlainListFilePath(Folder(), old);
-        if (!oldPath.isEmpty() && LinkedOrOutside(oldPath)) {
-            m_saveFailed = true;
-            m_lastError = LinkedListText(oldPath);
-            return;
+        if (!oldPath.isEmpty()) {
+            const QString refusal = RefusedListText(oldPath);
+            if (!refusal.isEmpty())
+                return failWith(refusal);
+            if (QFileInfo(oldPath).isFile())
+                fileName = QFileInfo(oldPath).fileName();
         }
-        if (!oldPath.isEmpty() && QFileInfo(oldPath).isFile())
-            fileName = QFileInfo(oldPath).fileName();
     }
     if (fileName.isEmpty())
         fileName = NextFreeListFileName(IndexFile());
-    if (fileName.isEmpty()) {
-        m_saveFailed = true;
-        m_lastError = QStringLiteral("A listák mappájában nincs több szabad fájlnév.");
-        return;
-    }
+    if (fileName.isEmpty())
+        return failWith(QStringLiteral("A listák mappájában nincs több szabad fájlnév."));
+    // The list is written beside its name and put in place only once the index names it: an
+    // index that cannot be written (held by a lock that never goes, say) leaves no list file
+    // that nothing names, and a modified list keeps its old pages.
+    QSaveFile file(Folder() + QLatin1Char('/') + fileName);
     QString error;
-    if (!WriteListFile(Folder() + QLatin1Char('/') + fileName, *m_document, &error)) {
-        m_saveFailed = true;
-        m_lastError = QStringLiteral("A lista nem menthető: %1").arg(error);
-        return;
-    }
+    if (!writeListUncommitted(file, *m_document, &error))
+        return failWith(QStringLiteral("A lista nem menthető: %1").arg(error));
     const TDocumentPages &d = *m_document;
     const TPageSize size = PageLayoutSize(d.PageLayout);
     int l, t, r, b;
@@ -274,25 +330,44 @@ void TSavedLists::beforeSave()
     };
     menu.WriteValues(keys);
     if (!menu.LastWriteOk()) {
-        m_saveFailed = true;
-        m_lastError = QStringLiteral("A listák jegyzékfájlja nem írható.");
+        file.cancelWriting();
+        return failWith(IndexNotWritableText(menu.LastWriteError()));
     }
+    if (!file.commit())
+        failWith(QStringLiteral("A lista nem menthető: %1").arg(file.errorString()));
+}
+
+QString TSavedLists::IndexNotWritableText(const QString &Why)
+{
+    return QStringLiteral("A listák jegyzékfájlja nem írható: %1").arg(Why);
 }
 
 void TSavedLists::deleteListFile()
 {
+    // Only noted here: the file goes once the index no longer names it.
     const QString name = m_menu->ReadValue(QStringLiteral("FILENEV"), QString(), QString());
     const QString path = ListFilePath(Folder(), name);
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        QFile::remove(path);
+    m_pendingRemoval = !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+bool TSavedLists::eraseGroup(const std::function<bool()> &erase)
+{
+    m_pendingRemoval.clear();
+    const bool done = erase();
+    const QString removal = std::exchange(m_pendingRemoval, QString());
+    if (!m_menu->LastWriteOk()) {
+        m_lastError = IndexNotWritableText(m_menu->LastWriteError());
+        return false;
+    }
+    if (done && !removal.isEmpty())
+        QFile::remove(removal);
+    return done;
 }
 
 bool TSavedLists::indexRefused()
 {
-    if (!LinkedOrOutside(IndexFile()))
-        return false;
-    m_lastError = LinkedIndexText(IndexFile());
-    return true;
+    m_lastError = RefusedIndexText(IndexFile());
+    return !m_lastError.isEmpty();
 }
 
 QString TSavedLists::SaveAs(const QString &Name)
@@ -321,7 +396,16 @@ bool TSavedLists::Delete(const QString &Name)
     m_lastError.clear();
     if (indexRefused())
         return false;
-    return m_menu->RunGroupAction(Name, TParametersGroupMenu::ActionDelete, false);
+    // A list whose file is a link, a pipe, a folder... is not deleted: the entry is all that
+    // would go, and the user would believe the file gone too.
+    const QString group = m_menu->FindGroup(QString(Name).remove(QLatin1Char('&')));
+    const QString path = PlainListFilePath(Folder(), m_menu->ReadGroupValue(group, QStringLiteral("FILENEV")));
+    if (!group.isEmpty() && !path.isEmpty()) {
+        m_lastError = RefusedListText(path);
+        if (!m_lastError.isEmpty())
+            return false;
+    }
+    return eraseGroup([&] { return m_menu->RunGroupAction(Name, TParametersGroupMenu::ActionDelete, false); });
 }
 
 bool TSavedLists::SaveLast()
@@ -330,8 +414,10 @@ bool TSavedLists::SaveLast()
     m_lastError.clear();
     if (indexRefused())
         return false;
-    if (!m_menu->FindGroup(LastListGroup).isEmpty())
-        m_menu->DeleteGroup(LastListGroup);
+    // The old last list goes first; when even that cannot be written, nothing more is tried.
+    if (!m_menu->FindGroup(LastListGroup).isEmpty()
+        && !eraseGroup([&] { return m_menu->DeleteGroup(LastListGroup); }))
+        return false;
     m_menu->Operation = TParametersGroupMenu::OpSaveNew;
     const bool done = m_menu->SaveGroup(LastListGroup, false);
     m_menu->Operation = TParametersGroupMenu::OpNone;
@@ -345,8 +431,8 @@ bool TSavedLists::LoadList(const QString &IndexFile, const QString &Group, TDocu
             *Error = why;
         return false;
     };
-    if (LinkedOrOutside(IndexFile))
-        return fail(LinkedIndexText(IndexFile));
+    if (const QString refusal = RefusedIndexText(IndexFile); !refusal.isEmpty())
+        return fail(refusal);
     IniFile ini;
     ini.setLinksRefused(true);
     if (!ini.load(IndexFile))
@@ -355,8 +441,8 @@ bool TSavedLists::LoadList(const QString &IndexFile, const QString &Group, TDocu
     if (fileName.isEmpty())
         return fail(QString());
     const QString path = PlainListFilePath(QFileInfo(IndexFile).absolutePath(), fileName);
-    if (!path.isEmpty() && LinkedOrOutside(path))
-        return fail(LinkedListText(path));
+    if (const QString refusal = path.isEmpty() ? QString() : RefusedListText(path); !refusal.isEmpty())
+        return fail(refusal);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return fail(QStringLiteral("A listafájl nem létezik!"));
     Document.MatrixScriptLevel = ParseScriptNumber(ini.readString(Group, QStringLiteral("MATRIXSCRIPTLEVEL"), QStringLiteral("0")));

@@ -9,14 +9,18 @@
 // A list file name read from an index file must name a plain file inside the index file's
 // folder; anything else ("..\x", "/etc/x", "a/b") is refused, so a damaged or hostile index
 // never reads, writes or deletes a file elsewhere. The index file and the list files are held
-// to one rule: one that is a symbolic link (even a dangling one), or resolves outside the
-// folder, is neither read nor written, and the refusal says so (the folder itself may be a
-// link). A new list takes the first free number and every list file is written atomically.
+// to one rule: one that is a symbolic link (even a dangling one), anything but a plain file (a
+// pipe, a device, a folder: refused at once, never waited on), or resolves outside the folder,
+// is neither read, written nor deleted, and the refusal says what stands there (the folder
+// itself may be a link). A new list takes the first free number and every list file is
+// written atomically, put in place only once the index names it.
 #include "printing/pagedocument.h"
 #include "printing/reportparams.h"
+#include "platform/userfile.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TSavedLists {
@@ -39,15 +43,17 @@ public:
     // Matrix code page written with a saved list.
     int MatrixCodePage = 1;
 
-    // Every operation below is refused (LastError() naming the file) while the index file is
-    // a link.
+    // Every operation below is refused (LastError() naming the file and what stands there)
+    // while the index file is a link or not a plain file; one whose index write fails (another
+    // program holds its lock) writes and deletes no list file.
     // Saves the document as a new list under Name (" (n)" appended when it exists); the name
     // it was saved under, empty when nothing was saved (see LastError()).
     QString SaveAs(const QString &Name);
     // Rewrites the list file of an existing list (its file reused) and its keys; refused when
     // that file is a link.
     bool Modify(const QString &Name);
-    // Deletes a list: its file (when its name is safe and it exists) and its section.
+    // Deletes a list: its section, then its file (when its name is safe and it exists).
+    // Refused when that file is a link or not a plain file.
     bool Delete(const QString &Name);
     // Replaces the last list ("##UTOLSO##") with the document.
     bool SaveLast();
@@ -58,12 +64,22 @@ public:
     static QString ListFilePath(const QString &Folder, const QString &FileName);
     // The same by the name alone: what stands there is not looked at.
     static QString PlainListFilePath(const QString &Folder, const QString &FileName);
-    // True when the file at `Path` is a symbolic link (even a dangling one) or, existing,
-    // resolves to a file outside the folder it is named in.
+    // What refuses the entry at `Path` as a list or index file: Link for a symbolic link (even
+    // a dangling one) or a file that resolves outside the folder it is named in, Folder, Fifo,
+    // Device, Socket for what it is; File when a plain file or nothing stands there.
+    static mv::EntryKind RefusedEntry(const QString &Path);
     static bool LinkedOrOutside(const QString &Path);
-    // The refusals of a linked list file and index file, naming the file.
+    // The refusals of a list file and index file, naming the file and what stands there;
+    // empty when nothing refuses it.
+    static QString RefusedListText(const QString &Path);
+    static QString RefusedIndexText(const QString &Path);
+    // The same for a link.
     static QString LinkedListText(const QString &Path);
     static QString LinkedIndexText(const QString &Path);
+    static QString IndexNotWritableText(const QString &Why);
+    // A larger list file is refused unread: no list comes near it, and reading it would take
+    // the memory of the machine.
+    static constexpr qint64 MaxListFileSize = 128 * 1024 * 1024;
     // The first name "<index base><3 digits>.lst" that does not exist in the folder; an empty
     // text when all thousand are taken.
     static QString NextFreeListFileName(const QString &IndexFile);
@@ -76,14 +92,16 @@ public:
     // was not a single marker.
     static bool PagesFromLines(const QStringList &Lines, TDocumentPages &Document);
     static bool WriteListFile(const QString &Path, const TDocumentPages &Document, QString *Error);
-    // Refuses a link (LinkedListText()), and a file that holds a NUL or, not empty, holds not
+    // Refuses a link or what is not a plain file (RefusedListText()), a file above
+    // MaxListFileSize, and a file that holds a NUL or, not empty, holds not
     // a single page marker (DamagedListText()); nothing is added to `Document` then.
     static bool ReadListFile(const QString &Path, TDocumentPages &Document, QString *Error);
     static QString DamagedListText();
 
     // Loads saved list `Group` of `IndexFile` into `Document` (its pages and the settings kept
     // with it: script level, document name, page layout, form-feed flags, matrix rules).
-    // False with a message in *Error when the index or the list file is a link, the list has
+    // False with a message in *Error when the index or the list file is a link or not a plain
+    // file, the list has
     // no file (an empty message), the file is missing or its name points outside the folder,
     // or the file is damaged (not a list file, or fewer or more pages than the index says).
     static bool LoadList(const QString &IndexFile, const QString &Group, TDocumentPages &Document,
@@ -93,9 +111,12 @@ private:
     bool indexRefused();
     void beforeSave();
     void deleteListFile();
+    // Runs a group deletion; the file of the group goes only when the index was written.
+    bool eraseGroup(const std::function<bool()> &erase);
 
     std::unique_ptr<TParametersGroupMenu> m_menu;
     const TDocumentPages *m_document = nullptr;
     QString m_lastError;
     bool m_saveFailed = false;
+    QString m_pendingRemoval;
 };

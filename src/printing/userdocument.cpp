@@ -1,4 +1,5 @@
 #include "printing/userdocument.h"
+#include "platform/userfile.h"
 
 #include "printing/pagescript.h"
 #include "shell/messagecatalogue.h"
@@ -244,14 +245,12 @@ bool TESzDokumentum::LoadFromFile(const QString &FileName, QString *error)
             *error = why;
         return false;
     };
-    if (!QFileInfo(FileName).isFile())
-        return fail(QStringLiteral("A megadott állomány nem található!"));
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    QByteArray data;
+    mv::UserFileOptions options;
+    options.maxSize = MaxFileSize;
+    const mv::UserFileResult read = mv::readUserFile(FileName, &data, options);
+    if (!read.ok)
+        return fail(read.found == mv::EntryKind::Missing ? QStringLiteral("A megadott állomány nem található!") : read.error);
     // A document file is text: NUL bytes mean a damaged or foreign file.
     if (data.contains('\0'))
         return fail(QStringLiteral("Az állomány nem ESz dokumentum."));

@@ -59,6 +59,9 @@ public:
     // then says which. Reading a numbered section stops at its first missing key; at most 100
     // comment lines and 4000 document lines are read.
     bool LoadFromFile(const QString &FileName, QString *error = nullptr);
+    // A document file is a few pages of text: a larger file, or anything but a plain file in
+    // its place (a pipe, a device, a folder), is refused unread.
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
     // Writes the whole document, with today as its modified date, atomically: the old file
     // stays as it was until the new one is complete. False with *error when it cannot.
     bool SaveToFile(const QString &FileName, QString *error = nullptr);

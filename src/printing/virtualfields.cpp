@@ -1,4 +1,5 @@
 #include "printing/virtualfields.h"
+#include "platform/userfile.h"
 
 #include "printing/tablevalues.h"
 #include "printing/virtualtable.h"
@@ -568,8 +569,8 @@ void TBlobVirtualField::SetBlobSize(int Count)
 
 void TBlobVirtualField::LoadFromFile(const QString &FileName)
 {
-    QFile f(FileName);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return;
+    QFile f;
+    if (!mv::openUserFile(f, FileName).ok) return;
     LoadFromStream(f);
 }
 

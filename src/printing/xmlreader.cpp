@@ -1,4 +1,5 @@
 #include "printing/xmlreader.h"
+#include "platform/userfile.h"
 
 #include "platform/codepage.h"
 #include "platform/money.h"
@@ -92,10 +93,11 @@ int TSmallXML::LoadFromFile(const QString &fileName, bool readOnly)
         m_error = XMLErrorText(xecCannotOpen).replace(QLatin1String("%s"), fileName);
         return -2;
     }
-    QFile file(fileName);
-    if (!file.open(readOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite)) return fail(-3, fileName);
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) return fail(-4, fileName);
+    QByteArray data;
+    mv::UserFileOptions options;
+    options.readWrite = !readOnly;
+    const mv::UserFileResult read = mv::readUserFile(fileName, &data, options);
+    if (!read.ok) return fail(read.found == mv::EntryKind::File ? -4 : -3, read.error);
     return LoadFromData(data);
 }
 

@@ -46,13 +46,15 @@ QString LastListEntryText()
 TSavedListEntries ReadSavedListEntries(const QString &indexFile)
 {
     TSavedListEntries out;
-    if (TSavedLists::LinkedOrOutside(indexFile)) {
-        out.refusal = TSavedLists::LinkedIndexText(indexFile);
-        return out;
-    }
+    out.refusal = TSavedLists::RefusedIndexText(indexFile);
+    if (!out.refusal.isEmpty()) return out;
     IniFile ini;
     ini.setLinksRefused(true);
-    if (!QFileInfo(indexFile).isFile() || !ini.load(indexFile)) return out;
+    if (!QFileInfo(indexFile).isFile()) return out;
+    if (!ini.load(indexFile)) {
+        out.refusal = ini.errorString();
+        return out;
+    }
     QStringList named;
     for (const QString &section : ini.sections()) {
         if (section.compare(QStringLiteral("BelsoParameter"), Qt::CaseInsensitive) == 0) continue;

@@ -1,10 +1,12 @@
 #include "service/datadeletion.h"
+#include "platform/userfile.h"
 
 #include "data/dgear.h"
 #include "service/checksinternal.h"
 #include "service/servicelog.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
+#include "shell/filehelpers.h"
 #include "shell/rights.h"
 
 #include <QDateTime>
@@ -140,12 +142,10 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
     // What the templates give must be readable before anything is touched.
     QByteArray cfgBytes;
     if (companyData) {
-        QFile f(templateCfg);
-        if (!f.open(QIODevice::ReadOnly)) {
+        if (!mv::readUserFile(templateCfg, &cfgBytes).ok) {
             result.failure = QStringLiteral("(Cég adatkönyvtár!) ") + templateCfg;
             return result;
         }
-        cfgBytes = f.readAll();
     }
     if (!permanent && !companyTables.isEmpty() && !QFileInfo::exists(templateDb)) {
         result.failure = QStringLiteral("(Cég adatkönyvtár!) ") + templateDb;
@@ -168,7 +168,7 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
         if (companyData) {
             const QString cfg = Gear.CompanyPath() + QStringLiteral("CegAdatok.cfg");
             const QString copy = b.left(b.size() - 3) + QStringLiteral("-CegAdatok.cfg");
-            if (QFileInfo::exists(cfg) && !QFile::copy(cfg, copy)) {
+            if (QFileInfo::exists(cfg) && !CopyFileTo(cfg, copy, false)) {
                 result.failure = QStringLiteral("A biztonsági mentés nem sikerült: ") + copy;
                 return result;
             }

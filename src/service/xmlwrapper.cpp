@@ -1,4 +1,5 @@
 #include "service/xmlwrapper.h"
+#include "platform/userfile.h"
 
 #include "platform/codepage.h"
 
@@ -90,12 +91,32 @@ private:
 // out of the block and decoded on its own, so memory stays at a block and the longest line.
 class FileSource : public TXMLWrapper::LineSource {
 public:
-    FileSource(const QString &fileName, qint64 maxLine) : m_file(fileName), m_maxLine(maxLine) {}
+    FileSource(const QString &fileName, qint64 maxLine, qint64 maxFile)
+        : m_file(fileName), m_maxLine(maxLine), m_maxFile(maxFile)
+    {
+    }
 
     bool open()
     {
-        if (!m_file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("Az adatcsere-állomány nem nyitható meg: %1").arg(m_file.errorString());
+        // What stands in the file's place is judged on the open handle: a pipe or a device
+        // is refused at once rather than waited on, and the size is the opened file's own.
+        const QString fileName = m_file.fileName();
+        mv::UserFileOptions options;
+        options.maxSize = m_maxFile;
+        const mv::UserFileResult opened = mv::openUserFile(m_file, fileName, options);
+        if (opened.found == mv::EntryKind::Missing) {
+            error = QStringLiteral("A megadott állomány nem található! (%1)").arg(fileName);
+            return false;
+        }
+        if (opened.tooLarge) {
+            error = QStringLiteral("Az adatcsere-állomány túl nagy: %1 MB (legfeljebb %2 MB olvasható be). (%3)")
+                        .arg(QFileInfo(fileName).size() / (1024 * 1024))
+                        .arg(m_maxFile / (1024 * 1024))
+                        .arg(fileName);
+            return false;
+        }
+        if (!opened.ok) {
+            error = QStringLiteral("Az adatcsere-állomány nem nyitható meg: %1").arg(opened.error);
             return false;
         }
         const QByteArray head = m_file.peek(4);
@@ -207,6 +228,7 @@ private:
 
     QFile m_file;
     qint64 m_maxLine;
+    qint64 m_maxFile;
     qint64 m_lineNo = 0;
     QByteArray m_buffer;
     qsizetype m_pos = 0;    // where the next line begins
@@ -327,19 +349,7 @@ bool TXMLWrapper::load(LineSource &source, const QString &tagName, const std::fu
 
 bool TXMLWrapper::openFile(const QString &fileName, std::unique_ptr<LineSource> &source)
 {
-    const QFileInfo info(fileName);
-    if (!info.exists() || !info.isFile()) {
-        m_error = QStringLiteral("A megadott állomány nem található! (%1)").arg(fileName);
-        return false;
-    }
-    if (info.size() > MaxFileSize) {
-        m_error = QStringLiteral("Az adatcsere-állomány túl nagy: %1 MB (legfeljebb %2 MB olvasható be). (%3)")
-                      .arg(info.size() / (1024 * 1024))
-                      .arg(MaxFileSize / (1024 * 1024))
-                      .arg(fileName);
-        return false;
-    }
-    auto file = std::make_unique<FileSource>(fileName, MaxLineLength);
+    auto file = std::make_unique<FileSource>(fileName, MaxLineLength, MaxFileSize);
     if (!file->open()) {
         m_error = file->error;
         return false;

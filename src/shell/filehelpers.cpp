@@ -1,4 +1,5 @@
 #include "shell/filehelpers.h"
+#include "platform/userfile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,8 +16,9 @@
 bool CopyFileTo(const QString &source, const QString &dest, bool overwrite)
 {
     if (!overwrite && QFileInfo::exists(dest)) return true;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
+    // The source may lie in a folder others write to: a pipe or device there is not copied.
+    QFile in;
+    if (!mv::openUserFile(in, source).ok) return false;
     QSaveFile out(dest);
     if (!out.open(QIODevice::WriteOnly)) return false;
     QByteArray buffer;

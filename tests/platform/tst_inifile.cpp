@@ -4,7 +4,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "plantedentries.h"
 #include "testfiles.h"
+
+#include <QLockFile>
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -61,6 +64,97 @@ private slots:
         QFile::remove(dir.filePath("link.ini"));
         QVERIFY(QFile::link(target, dir.filePath("link.ini")));
         QVERIFY(IniFile(dir.filePath("link.ini")).sectionExists("Kint"));
+    }
+
+    // A pipe, folder or socket in the place of the INI file, or of its lock file, stops
+    // neither a read nor a write: each is refused at once, the message names the path and what
+    // stands there, and nothing is written (the planted entry stays as it was). A device in
+    // the file's place is read as refused too; it is never offered to a write, since a test run
+    // with the rights to replace it would break the machine on a fault.
+    void plantedEntriesRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("where");   // "file" or "lock"
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("found");
+        for (const char *where : {"file", "lock"}) {
+            QTest::addRow("%s: pipe", where) << where << "fifo" << "csővezeték (FIFO)";
+            QTest::addRow("%s: folder", where) << where << "folder" << "mappa";
+            QTest::addRow("%s: socket", where) << where << "socket" << "socket";
+        }
+        QTest::newRow("file: device") << "file" << "device" << "eszközfájl";
+    }
+    void plantedEntriesRefusedAtOnce()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, planted);
+        QFETCH(QString, found);
+        QTemporaryDir dir;
+        QString path = dir.filePath("LMNaploLista.ini");
+        QString plantedPath = where == QLatin1String("lock") ? path + ".lock" : path;
+        if (planted == QLatin1String("device"))
+            path = plantedPath = QStringLiteral("/dev/null");
+        else
+            QVERIFY(plantEntry(plantedPath, planted));
+        FifoWatchdog watchdog({plantedPath});
+        const auto before = plantedTree(dir.path());
+        const QString refusal = QStringLiteral("A(z) %1 helyén %2 áll, nem fájl.").arg(plantedPath, found);
+
+        for (const bool linksRefused : {false, true}) {
+            IniFile ini;
+            ini.setLinksRefused(linksRefused);
+            // Reading takes no lock: only a planted file stops it.
+            QCOMPARE(ini.load(path), where == QLatin1String("lock"));
+            if (where == QLatin1String("file"))
+                QCOMPARE(ini.errorString(), refusal);
+            ini.writeString("Havi", "FILENEV", "LMNaploLista000.lst");
+            if (planted != QLatin1String("device")) {
+                QVERIFY(!ini.saveChangedKeys());
+                QCOMPARE(ini.errorString(), refusal);
+                QVERIFY(!ini.save());
+                QCOMPARE(ini.errorString(), refusal);
+            }
+        }
+        QVERIFY(!watchdog.fired());
+        QCOMPARE(plantedTree(dir.path()), before);
+    }
+
+    // An INI file far larger than any the program keeps (a sparse file here) is refused unread,
+    // naming it; changed keys are not merged into it (that would drop what it holds).
+    void hugeFileRefusedUnread()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("LMNaploLista.ini");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("[Havi]\n") > 0 && f.resize(IniFile::MaxFileSize + 1));
+        f.close();
+        IniFile ini;
+        QVERIFY(!ini.load(path));
+        QVERIFY2(ini.errorString().contains(path) && ini.errorString().contains(QStringLiteral("túl nagy")),
+                 qPrintable(ini.errorString()));
+        QVERIFY(ini.sections().isEmpty());
+        ini.writeString("Uj", "FILENEV", "LMNaploLista001.lst");
+        QVERIFY(!ini.saveChangedKeys());
+        QCOMPARE(QFileInfo(path).size(), IniFile::MaxFileSize + 1);
+    }
+
+    // A lock another program keeps is waited for as long as the writers wait, then the write
+    // is refused, naming the file; nothing is written.
+    void lockHeldByAnotherWriter()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("LMNaploLista.ini");
+        QVERIFY(writeTestFile(path, "[Havi]\nFILENEV=LMNaploLista000.lst\n"));
+        QLockFile other(path + ".lock");
+        other.setStaleLockTime(0);
+        QVERIFY(other.tryLock(0));
+        IniFile::setLockWait(0);
+        IniFile ini(path);
+        ini.writeString("Uj", "FILENEV", "LMNaploLista001.lst");
+        const bool saved = ini.saveChangedKeys();
+        IniFile::setLockWait(10000);
+        QVERIFY(!saved);
+        QCOMPARE(ini.errorString(), QStringLiteral("A(z) %1 fájlt egy másik program zárolja.").arg(path));
+        QCOMPARE(readTestFile(path), QByteArray("[Havi]\nFILENEV=LMNaploLista000.lst\n"));
     }
 
     void rewriteKeepsOrderCommentsAndUnknownKeys()

@@ -7,6 +7,7 @@
 #include "platform/scriptedinteraction.h"
 
 #include "modaldialog.h"
+#include "plantedentries.h"
 #include "testfiles.h"
 
 #include <QLabel>
@@ -415,10 +416,21 @@ private slots:
         QCOMPARE(loaded.PageCount(), 2);
     }
 
-    // The automatic save on close does not write through an index that is a link: the user
-    // is told, and the file the link leads to keeps its bytes.
-    void closingWithALinkedIndexSaysSo()
+    // The automatic save on close does not write through an index that is a link, nor wait
+    // on a pipe, nor write beside a folder in the index's place: the user is told at once what
+    // stands there, and nothing is written (the file a link leads to keeps its bytes).
+    void closingWithAPlantedIndexSaysSo_data()
     {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("link") << "link" << "A listák jegyzékfájlja helyén hivatkozás áll: LMNaploLista.ini";
+        QTest::newRow("pipe") << "fifo" << "A listák jegyzékfájlja helyén csővezeték (FIFO) áll: LMNaploLista.ini";
+        QTest::newRow("folder") << "folder" << "A listák jegyzékfájlja helyén mappa áll: LMNaploLista.ini";
+    }
+    void closingWithAPlantedIndexSaysSo()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, message);
         mv::ScriptedInteraction answers;
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("ListaMentesek"))));
@@ -426,7 +438,11 @@ private slots:
         const QByteArray bytes("[Beallitas]\nKulcs=1\n");
         QVERIFY(writeTestFile(outside, bytes));
         const QString index = dir.filePath(QStringLiteral("ListaMentesek/LMNaploLista.ini"));
-        QVERIFY(QFile::link(outside, index));
+        if (planted == QLatin1String("link"))
+            QVERIFY(QFile::link(outside, index));
+        else
+            QVERIFY(plantEntry(index, planted));
+        FifoWatchdog watchdog({index});
         TDocumentPages doc = twoPages();
         {
             TPreviewForm form;
@@ -434,10 +450,13 @@ private slots:
             form.show();
             QTest::keyClick(&form, Qt::Key_Escape);
         }
+        QVERIFY(!watchdog.fired());
         QCOMPARE(answers.messages.size(), 1);
-        QCOMPARE(answers.messages.first().text, TSavedLists::LinkedIndexText(index));
+        QCOMPARE(answers.messages.first().text, message);
         QCOMPARE(readTestFile(outside), bytes);
-        QVERIFY(QDir(dir.filePath(QStringLiteral("ListaMentesek"))).entryList({QStringLiteral("*.lst")}).isEmpty());
+        QCOMPARE(plantedKind(index), planted);
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("ListaMentesek"))).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("LMNaploLista.ini")});
     }
 
     void savedListMenu_data()

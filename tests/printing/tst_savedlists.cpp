@@ -1,8 +1,10 @@
 #include "printing/savedlists.h"
 #include "platform/inifile.h"
+#include "plantedentries.h"
 #include "testfiles.h"
 
 #include <QtTest>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -28,6 +30,29 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+
+// Runs one operation on saved list "Havi" of `index` with the sample document (new lists are
+// saved as "Új"): whether it was done, and its message.
+bool runOperation(const QString &index, const QString &operation, TDocumentPages &loaded, QString &error)
+{
+    const TDocumentPages doc = sampleDocument();
+    TSavedLists lists(index);
+    lists.SetDocument(&doc);
+    bool done = false;
+    if (operation == QLatin1String("load"))
+        done = TSavedLists::LoadList(index, QStringLiteral("Havi"), loaded, &error);
+    else if (operation == QLatin1String("save as"))
+        done = !lists.SaveAs(QStringLiteral("Új")).isEmpty();
+    else if (operation == QLatin1String("modify"))
+        done = lists.Modify(QStringLiteral("Havi"));
+    else if (operation == QLatin1String("delete"))
+        done = lists.Delete(QStringLiteral("Havi"));
+    else
+        done = lists.SaveLast();
+    if (error.isEmpty())
+        error = lists.LastError();
+    return done;
+}
 
 } // namespace
 
@@ -191,30 +216,18 @@ private slots:
         const QString refusal = indexLinked ? TSavedLists::LinkedIndexText(index) : TSavedLists::LinkedListText(listFile);
 
         const TDocumentPages doc = sampleDocument();
-        TSavedLists lists(index);
-        lists.SetDocument(&doc);
-        bool done = false;
         QString error;
         TDocumentPages loaded;
-        if (operation == QLatin1String("load")) {
-            done = TSavedLists::LoadList(index, QStringLiteral("Havi"), loaded, &error);
+        const bool done = runOperation(index, operation, loaded, error);
+        if (operation == QLatin1String("load"))
             QCOMPARE(loaded.PageCount(), 0);
-        } else if (operation == QLatin1String("save as")) {
-            done = !lists.SaveAs(QStringLiteral("Új")).isEmpty();
-        } else if (operation == QLatin1String("modify")) {
-            done = lists.Modify(QStringLiteral("Havi"));
-        } else if (operation == QLatin1String("delete")) {
-            done = lists.Delete(QStringLiteral("Havi"));
-        } else {
-            done = lists.SaveLast();
-        }
-        if (error.isEmpty())
-            error = lists.LastError();
 
-        // A linked index refuses everything; a linked list file refuses what would read or
-        // rewrite it. A new list, the last list and a deletion need no linked list file: the
-        // new list goes to the next free name, the deletion leaves the link where it is.
-        const bool refused = indexLinked || operation == QLatin1String("load") || operation == QLatin1String("modify");
+        // A linked index refuses everything; a linked list file refuses what would read,
+        // rewrite or delete it (a deletion that took the entry alone would leave the user
+        // believing the file gone). A new list and the last list need no linked list file: they
+        // go to the next free name.
+        const bool refused = indexLinked || operation == QLatin1String("load") || operation == QLatin1String("modify")
+                             || operation == QLatin1String("delete");
         QCOMPARE(done, !refused);
         QCOMPARE(error, refused ? refusal : QString());
         if (!indexLinked && !refused && operation != QLatin1String("delete")) {
@@ -225,7 +238,7 @@ private slots:
             QCOMPARE(loaded.Pages(1), doc.Pages(1));
         }
         if (!indexLinked && operation == QLatin1String("delete"))
-            QVERIFY(!IniFile(index).sectionExists(QStringLiteral("Havi")));
+            QVERIFY(IniFile(index).sectionExists(QStringLiteral("Havi")));
         // Nothing went through the link.
         QVERIFY(QFileInfo(linkPath).isSymLink());
         QCOMPARE(QFileInfo(linkPath).symLinkTarget(), QFileInfo(targetPath).absoluteFilePath());
@@ -235,6 +248,143 @@ private slots:
             QCOMPARE(fileBytes(targetPath), targetBytes);
         if (indexLinked)
             QCOMPARE(fileBytes(listFile), listBytes);
+    }
+
+    // A pipe, a folder or a socket in the place of the index, of a list file or of the
+    // index's lock file: every operation returns at once. What needs that entry is refused,
+    // the message naming the file and what stands there, and nothing is written, deleted or
+    // read through it; a new list and the last list skip a planted list file and go to the
+    // next free name. (A device cannot be planted without root; the readers that take a path
+    // as given are shown refusing /dev/null elsewhere.)
+    void plantedEntriesRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("at");         // "index", "list" or "lock"
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("refusal");    // empty: the operation is done
+        const QList<QPair<const char *, const char *>> kinds = {
+            {"fifo", "csővezeték (FIFO)"}, {"folder", "mappa"}, {"socket", "socket"}};
+        for (const auto &[planted, word] : kinds) {
+            for (const char *operation : {"load", "save as", "modify", "delete", "last list"}) {
+                QTest::addRow("index %s, %s", planted, operation)
+                    << "index" << planted << operation
+                    << QStringLiteral("A listák jegyzékfájlja helyén %1 áll: LMX.ini").arg(QString::fromUtf8(word));
+                const bool needsList = QByteArray(operation) == "load" || QByteArray(operation) == "modify"
+                                       || QByteArray(operation) == "delete";
+                QTest::addRow("list %s, %s", planted, operation)
+                    << "list" << planted << operation
+                    << (needsList ? QStringLiteral("A listafájl helyén %1 áll: LMX000.lst").arg(QString::fromUtf8(word))
+                                  : QString());
+                // Loading takes no lock.
+                QTest::addRow("lock %s, %s", planted, operation)
+                    << "lock" << planted << operation
+                    << (QByteArray(operation) == "load" ? QString()
+                                                        : QStringLiteral("A listák jegyzékfájlja nem írható: "
+                                                                         "A(z) %1 helyén %2 áll, nem fájl.")
+                                                              .arg(QStringLiteral("@LOCK@"), QString::fromUtf8(word)));
+            }
+        }
+    }
+    void plantedEntriesRefusedAtOnce()
+    {
+        QFETCH(QString, at);
+        QFETCH(QString, planted);
+        QFETCH(QString, operation);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        const QString index = dir.filePath(QStringLiteral("lists/LMX.ini"));
+        const QString listFile = dir.filePath(QStringLiteral("lists/LMX000.lst"));
+        const QByteArray indexBytes("[Havi]\r\nFILENEV=LMX000.lst\r\nPAGECOUNT=1\r\n"
+                                    "[##UTOLSO##]\r\nFILENEV=LMX000.lst\r\nPAGECOUNT=1\r\n");
+        const QString plantedPath = at == QLatin1String("index") ? index
+                                    : at == QLatin1String("list") ? listFile
+                                                                  : index + QStringLiteral(".lock");
+        refusal.replace(QStringLiteral("@LOCK@"), plantedPath);
+        QVERIFY(plantEntry(plantedPath, planted));
+        if (at != QLatin1String("index"))
+            QVERIFY(writeTestFile(index, indexBytes));
+        if (at != QLatin1String("list"))
+            QVERIFY(writeTestFile(listFile, "<<PAGENUMBER=1>>\r\ntext=20;100;Left;régi\r\n"));
+        FifoWatchdog watchdog({plantedPath});
+        const auto before = plantedTree(dir.path());
+
+        const TDocumentPages doc = sampleDocument();
+        QString error;
+        TDocumentPages loaded;
+        const bool done = runOperation(index, operation, loaded, error);
+        QVERIFY(!watchdog.fired());
+        QCOMPARE(error, refusal);
+        QCOMPARE(done, refusal.isEmpty());
+        QCOMPARE(plantedKind(plantedPath), planted);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(plantedTree(dir.path()), before);
+            QCOMPARE(loaded.PageCount(), 0);
+        } else if (at == QLatin1String("list")) {
+            // Written beside the planted entry, under the next free name.
+            const QString group = operation == QLatin1String("save as") ? QStringLiteral("Új") : TSavedLists::LastListGroup;
+            QCOMPARE(IniFile(index).readString(group, QStringLiteral("FILENEV")), QStringLiteral("LMX001.lst"));
+            QVERIFY(TSavedLists::LoadList(index, group, loaded, &error));
+            QCOMPARE(loaded.Pages(1), doc.Pages(1));
+        }
+    }
+
+    // An index that cannot be written (another program keeps its lock) leaves no list file
+    // behind: not on saving a new list, not on each automatic save of the last list, and a
+    // modified list keeps its pages. A deletion that cannot be written keeps the list's file.
+    void unwritableIndexWritesNoListFile()
+    {
+        QTemporaryDir dir;
+        const QString index = dir.filePath(QStringLiteral("LMX.ini"));
+        const QByteArray indexBytes("[Havi]\r\nFILENEV=LMX000.lst\r\nPAGECOUNT=1\r\n");
+        const QByteArray listBytes("<<PAGENUMBER=1>>\r\ntext=20;100;Left;régi\r\n");
+        QVERIFY(writeTestFile(index, indexBytes));
+        QVERIFY(writeTestFile(dir.filePath(QStringLiteral("LMX000.lst")), listBytes));
+        QLockFile other(index + QStringLiteral(".lock"));
+        other.setStaleLockTime(0);
+        QVERIFY(other.tryLock(0));
+        const auto before = plantedTree(dir.path());  // the lock file is the other program's
+        IniFile::setLockWait(0);
+        const TDocumentPages doc = sampleDocument();
+        TSavedLists lists(index);
+        lists.SetDocument(&doc);
+        const QString held = QStringLiteral("A listák jegyzékfájlja nem írható: A(z) %1 fájlt egy másik program zárolja.").arg(index);
+        QStringList errors;
+        QVERIFY(lists.SaveAs(QStringLiteral("Új")).isEmpty());
+        errors << lists.LastError();
+        for (int close = 0; close < 3; ++close) {
+            QVERIFY(!lists.SaveLast());
+            errors << lists.LastError();
+        }
+        QVERIFY(!lists.Modify(QStringLiteral("Havi")));
+        errors << lists.LastError();
+        QVERIFY(!lists.Delete(QStringLiteral("Havi")));
+        errors << lists.LastError();
+        IniFile::setLockWait(10000);
+        QCOMPARE(errors, QStringList(6, held));
+        QCOMPARE(plantedTree(dir.path()), before);
+        // Once the lock is gone, the next save is whole: the keys of the failed ones stayed
+        // out of the index.
+        other.unlock();
+        QVERIFY(lists.SaveLast());
+        IniFile ini(index);
+        QCOMPARE(ini.sections(), (QStringList{QStringLiteral("Havi"), TSavedLists::LastListGroup}));
+        QCOMPARE(ini.readString(TSavedLists::LastListGroup, QStringLiteral("FILENEV")), QStringLiteral("LMX001.lst"));
+    }
+
+    // A list file far larger than any list (a sparse file here) is refused unread.
+    void hugeListFileRefused()
+    {
+        QTemporaryDir dir;
+        const QString index = dir.filePath(QStringLiteral("LMX.ini"));
+        QVERIFY(writeTestFile(index, "[Havi]\r\nFILENEV=LMX000.lst\r\nPAGECOUNT=1\r\n"));
+        QFile f(dir.filePath(QStringLiteral("LMX000.lst")));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("<<PAGENUMBER=1>>\r\n") > 0 && f.resize(qint64(128) * 1024 * 1024 + 1));
+        f.close();
+        TDocumentPages loaded;
+        QString error;
+        QVERIFY(!TSavedLists::LoadList(index, QStringLiteral("Havi"), loaded, &error));
+        QCOMPARE(error, QStringLiteral("A listafájl túl nagy, nem nyitható meg: LMX000.lst"));
+        QCOMPARE(loaded.PageCount(), 0);
     }
 
     // The folder of the lists may itself be a link: the files in it are its own.

@@ -7,6 +7,7 @@
 #include "printing/previewform.h"
 #include "companyfixture.h"
 #include "modaldialog.h"
+#include "plantedentries.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,32 +108,62 @@ private slots:
         QVERIFY(dialog.isVisible());
     }
 
-    // A list file or an index that is a link is refused with the link message, which names
-    // it; nothing is shown.
-    void linkedFilesSaySo()
+    // A list file or an index that is a link, or not a plain file (a pipe in the list file's
+    // place, a folder in the index's), is refused at once with a message naming it and what
+    // stands there; nothing is shown.
+    void refusedFilesSaySo_data()
     {
+        QTest::addColumn<QString>("list");    // what stands in the list file's place
+        QTest::addColumn<QString>("index");   // ... and in the index's
+        QTest::addColumn<QString>("listMessage");
+        QTest::addColumn<QString>("indexMessage");
+        QTest::newRow("links") << "link" << "link" << "A listafájl helyén hivatkozás áll: LMPartner001.lst"
+                               << "A listák jegyzékfájlja helyén hivatkozás áll: LMBankok.ini";
+        QTest::newRow("pipe and folder") << "fifo" << "folder"
+                                         << "A listafájl helyén csővezeték (FIFO) áll: LMPartner001.lst"
+                                         << "A listák jegyzékfájlja helyén mappa áll: LMBankok.ini";
+    }
+    void refusedFilesSaySo()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, index);
+        QFETCH(QString, listMessage);
+        QFETCH(QString, indexMessage);
         CompanyFixture f;
-        writeFile(m_dir->filePath(QStringLiteral("outside.lst")), "<<PAGENUMBER=1>>\r\ntext=40;100;Left;Titok\r\n");
         writeFile(m_dir->filePath(QStringLiteral("LMPartner.ini")), "[Havi]\r\nFILENEV=LMPartner001.lst\r\n");
-        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("outside.lst")), m_dir->filePath(QStringLiteral("LMPartner001.lst"))));
-        writeFile(m_dir->filePath(QStringLiteral("outside.ini")), "[Havi]\r\nFILENEV=LMBankok001.lst\r\n");
-        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("outside.ini")), m_dir->filePath(QStringLiteral("LMBankok.ini"))));
+        const QString listFile = m_dir->filePath(QStringLiteral("LMPartner001.lst"));
+        const QString indexFile = m_dir->filePath(QStringLiteral("LMBankok.ini"));
+        if (list == QLatin1String("link")) {
+            writeFile(m_dir->filePath(QStringLiteral("outside.lst")), "<<PAGENUMBER=1>>\r\ntext=40;100;Left;Titok\r\n");
+            QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("outside.lst")), listFile));
+        } else {
+            QVERIFY(plantEntry(listFile, list));
+        }
+        if (index == QLatin1String("link")) {
+            writeFile(m_dir->filePath(QStringLiteral("outside.ini")), "[Havi]\r\nFILENEV=LMBankok001.lst\r\n");
+            QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("outside.ini")), indexFile));
+        } else {
+            QVERIFY(plantEntry(indexFile, index));
+        }
+        FifoWatchdog watchdog({listFile});
 
         TListaBetoltesFM dialog(m_dir->path());
         dialog.show();
         dialog.ListakListBox->setCurrentRow(familyRow(KindPartners));
         QCOMPARE(dialog.ListaMentesekListBox->count(), 1);
         QTest::keyClick(dialog.ListaMentesekListBox, Qt::Key_Return);
-        // The linked index is not read: its family offers nothing, and Enter says why.
+        // The refused index is not read: its family offers nothing, and Enter says why.
         dialog.ListakListBox->setCurrentRow(familyRow(KindBankVouchers));
         QCOMPARE(dialog.ListaMentesekListBox->count(), 0);
         QTest::keyClick(dialog.ListaMentesekListBox, Qt::Key_Return);
 
+        QVERIFY(!watchdog.fired());
         QCOMPARE(f.seam.messages.size(), 2);
-        QCOMPARE(f.seam.messages[0].text, QStringLiteral("A listafájl helyén hivatkozás áll: LMPartner001.lst"));
-        QCOMPARE(f.seam.messages[1].text, QStringLiteral("A listák jegyzékfájlja helyén hivatkozás áll: LMBankok.ini"));
+        QCOMPARE(f.seam.messages[0].text, listMessage);
+        QCOMPARE(f.seam.messages[1].text, indexMessage);
         QCOMPARE(f.seam.messages[1].caption, QStringLiteral("Figyelmeztetés"));
         QCOMPARE(dialog.Document().PageCount(), 0);
+        QVERIFY(dialog.isVisible());
     }
 
     // The last shown list can be saved under a name from the preview; the list is read again

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "plantedentries.h"
+
 namespace {
 
 // Every field delivered by ProcessRecord for every record, as "NAME=value" lines, records
@@ -304,6 +306,38 @@ private slots:
         QVERIFY(writeFile(path, "\xEF\xBB\xBF" + text.toUtf8()));
         QVERIFY(x.LoadFile(path, "A"));
         QCOMPARE(delivered(x), QStringLiteral("NEV=Őrző Kft."));
+    }
+
+    // A pipe, folder, socket or device in the exchange file's place: the check and the load
+    // return at once, saying what stands there; no record is read.
+    void nonFilesRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("pipe") << "fifo" << "csővezeték (FIFO)";
+        QTest::newRow("folder") << "folder" << "mappa";
+        QTest::newRow("socket") << "socket" << "socket";
+        QTest::newRow("device") << "device" << "eszközfájl";
+    }
+    void nonFilesRefusedAtOnce()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, found);
+        QTemporaryDir dir;
+        QString path = dir.filePath("Feladas.xml");
+        if (planted == QLatin1String("device"))
+            path = QStringLiteral("/dev/null");
+        else
+            QVERIFY(plantEntry(path, planted));
+        FifoWatchdog watchdog({path});
+        const QString said = QStringLiteral("A(z) %1 helyén %2 áll, nem fájl.").arg(path, found);
+        TXMLWrapper x;
+        QVERIFY(!x.CheckFile(path));
+        QVERIFY2(x.LastError().contains(said), qPrintable(x.LastError()));
+        QVERIFY(!x.LoadFile(path, "A"));
+        QVERIFY2(x.LastError().contains(said), qPrintable(x.LastError()));
+        QCOMPARE(x.RecordCount(), 0);
+        QVERIFY(!watchdog.fired());
     }
 
     // A file of several hundred megabytes is refused by its size before a byte is read.

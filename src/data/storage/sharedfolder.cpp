@@ -1,4 +1,5 @@
 #include "data/storage/sharedfolder.h"
+#include "platform/userfile.h"
 
 #include "shell/appcontext.h"
 #include "shell/settings.h"
@@ -177,8 +178,8 @@ const char *journalModeName(JournalKind kind) { return kind == JournalKind::Wal 
 
 std::optional<JournalKind> storedJournal(const QString &databasePath)
 {
-    QFile f(databasePath);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    QFile f;
+    if (!mv::openUserFile(f, databasePath).ok) return std::nullopt;
     const QByteArray head = f.read(20);
     if (head.size() < 20 || !head.startsWith("SQLite format 3")) return std::nullopt;
     return head[18] == 2 && head[19] == 2 ? JournalKind::Wal : JournalKind::Rollback;

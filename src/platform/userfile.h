@@ -1,0 +1,59 @@
+#pragma once
+// Opening files that lie in folders other people and programs can write to: the company
+// folders, the saved lists, the report parameters, INI files, exchange files, documents and
+// letters. Whatever stands there in place of the file (a pipe, a device, a folder, a socket, a
+// link), the program neither waits on it nor reads through it: the open never blocks, what it
+// found is checked on the open handle itself, and anything but a plain file is refused at once
+// with a message that says what was found and where.
+#include <QFile>
+#include <QString>
+
+class QLockFile;
+
+namespace mv {
+
+// What stands at a path, the entry itself (a link is not followed).
+enum class EntryKind { Missing, File, Link, Folder, Fifo, Device, Socket, Other };
+
+EntryKind entryKind(const QString &path);
+// The Hungarian noun for what was found ("mappa", "csővezeték (FIFO)", ...).
+QString entryKindText(EntryKind kind);
+// "A(z) <path> helyén <kind> áll, nem fájl."
+QString notAFileText(const QString &path, EntryKind kind);
+
+struct UserFileOptions {
+    // A link (even a dangling one) is refused rather than followed.
+    bool refuseLinks = false;
+    // A larger file is refused before a byte is read (0: no limit).
+    qint64 maxSize = 0;
+    // Opened for reading and writing (the file must exist).
+    bool readWrite = false;
+};
+
+struct UserFileResult {
+    bool ok = false;
+    // What stood there: File also for a plain file that could not be opened or is too large.
+    EntryKind found = EntryKind::Missing;
+    bool tooLarge = false;
+    QString error;  // names the path
+};
+
+// Opens `path` into `file` (read-only unless asked): the open does not wait on a pipe or a
+// device, and only a plain file is handed back, its handle set to blocking reads again.
+UserFileResult openUserFile(QFile &file, const QString &path, const UserFileOptions &options = {});
+// The whole content of the file so opened.
+UserFileResult readUserFile(const QString &path, QByteArray *data, const UserFileOptions &options = {});
+
+// Whether a write may replace what stands at `path`: nothing, or a plain file (a link only
+// when links are not refused, and only one that leads to a plain file or nowhere). Otherwise
+// false, and `error` says what is there.
+bool replaceableEntry(const QString &path, bool refuseLinks, QString *error = nullptr, EntryKind *found = nullptr);
+
+// QLockFile::tryLock for a lock file in a shared folder: a lock file that is anything but a
+// plain file (a pipe would block the lock's staleness check forever) is refused at once.
+// False with `error` naming the lock file, or the file it guards (`lockedFile`) when another
+// program holds the lock for longer than `timeoutMs`.
+bool tryLockUserFile(QLockFile &lock, const QString &lockPath, const QString &lockedFile, int timeoutMs,
+                     QString *error = nullptr);
+
+} // namespace mv
