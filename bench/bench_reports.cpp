@@ -14,6 +14,10 @@
 //   journal_cpu_pages_per_s, bare_journal_cpu_pages_per_s, journal_cpu_ratio   the same two
 //                              figures and their ratio over the processor time the thread spent,
 //                              steadier than the clock on a loaded machine
+//   journal_list_asking_ms     the same list made again with the progress window up (its state,
+//                              no window drawn): every line read and printed asks whether Esc
+//                              was pressed, as a run from the menu does
+//   journal_asking_ratio       the first over journal_list_ms: what asking at every line costs
 //
 // Trial balance:
 //   trial_balance_1m_ms        a year's trial balance over ten times the journal's lines
@@ -234,6 +238,18 @@ bool journalSection(int lines, bool collectOnly)
     std::printf("journal_cpu_pages_per_s %.1f pages/s\n", cpuPagesPerSecond);
     std::printf("bare_journal_cpu_pages_per_s %.1f pages/s\n", bareCpu);
     std::printf("journal_cpu_ratio %.2f x\n", bareCpu > 0 ? cpuPagesPerSecond / bareCpu : 0.0);
+
+    // The same list asking at every line, as under the progress window of a run from the menu.
+    reports::TListRun asking(data, db);
+    asking.ShowProgressWindow = true;
+    t.restart();
+    if (asking.Run() != reports::TListRunOutcome::Printed || asking.Pages != run.Pages) {
+        std::fprintf(stderr, "journal list with the progress window failed: %s\n", qPrintable(asking.ErrorText));
+        return false;
+    }
+    const double askingMs = t.nsecsElapsed() / 1e6;
+    std::printf("journal_list_asking_ms %.0f ms\n", askingMs);
+    std::printf("journal_asking_ratio %.2f x\n", runNs > 0 ? askingMs / (runNs / 1e6) : 0.0);
     return true;
 }
 

@@ -165,6 +165,12 @@ void TVatListBody::collect(const TVatListRow &row)
         }
 }
 
+bool TVatListBody::stopped()
+{
+    if (!m_stopped && Cancelled && Cancelled()) m_stopped = true;
+    return m_stopped;
+}
+
 bool TVatListBody::Pass(const QList<TVatListRow> &rows, bool countOnly)
 {
     Main.clear();
@@ -176,14 +182,16 @@ bool TVatListBody::Pass(const QList<TVatListRow> &rows, bool countOnly)
     m_band.clear();
     m_y = 350;
     m_pageEmpty = false;
+    m_stopped = false;
     if (!m_def.HasListRows()) return true;
     for (const TVatListRow &row : rows) {
-        if (Cancelled && Cancelled()) return false;
+        if (stopped()) return false;
         collect(row);
     }
     qsizetype pos = 0;
-    while (pos < Main.size()) printGroup(pos);
+    while (pos < Main.size() && !m_stopped) printGroup(pos);
     printCorrections();
+    if (m_stopped) return false;
     printTotalsPage();
     if (countOnly) {
         printReturnSummary(true);
@@ -221,7 +229,7 @@ void TVatListBody::printGroup(qsizetype &pos)
     bold(true);
     text(40, Left, section);
     move(GraphicMode ? 60 : 40);
-    while (pos < Main.size() && m_def.SectionText(Main[pos].MainRow) == section)
+    while (pos < Main.size() && !m_stopped && m_def.SectionText(Main[pos].MainRow) == section)
         printRowLines(pos, Main[pos].MainRow, current >= 0 ? &Groups[current] : nullptr);
 }
 
@@ -234,7 +242,7 @@ void TVatListBody::printRowLines(qsizetype &pos, const QString &row, TVegOsszese
     columnHeadings();
     m_y += GraphicMode ? 55 : 40;
     qint64 net = 0, vat = 0, gross = 0, deductibleNet = 0, deductibleVat = 0;
-    while (pos < Main.size() && Main[pos].MainRow == row) {
+    while (pos < Main.size() && Main[pos].MainRow == row && !stopped()) {
         const TAFAListaTetel &l = Main[pos];
         lineFields(l);
         bool partly = false;
@@ -296,13 +304,13 @@ void TVatListBody::printRowLines(qsizetype &pos, const QString &row, TVegOsszese
 
 void TVatListBody::printCorrections()
 {
-    if (Corrections.isEmpty()) return;
+    if (Corrections.isEmpty() || m_stopped) return;
     CorrectionNet = CorrectionVat = 0;
     bold(true);
     text(40, Left, m_def.SectionText(Corrections.first().Breakdown[0]));
     move(GraphicMode ? 60 : 40);
     qsizetype pos = 0;
-    while (pos < Corrections.size()) {
+    while (pos < Corrections.size() && !m_stopped) {
         const QString row = Corrections[pos].Breakdown[0];
         bold(true);
         text(40, Left, m_def.RowText(row));
@@ -310,7 +318,7 @@ void TVatListBody::printCorrections()
         columnHeadings();
         m_y += GraphicMode ? 55 : 40;
         qint64 net = 0, vat = 0, gross = 0;
-        while (pos < Corrections.size() && Corrections[pos].Breakdown[0] == row) {
+        while (pos < Corrections.size() && Corrections[pos].Breakdown[0] == row && !stopped()) {
             const TAFAListaTetel &l = Corrections[pos];
             lineFields(l);
             text(1850, Left, l.MainRow);
