@@ -14,10 +14,13 @@
 //   journal_cpu_pages_per_s, bare_journal_cpu_pages_per_s, journal_cpu_ratio   the same two
 //                              figures and their ratio over the processor time the thread spent,
 //                              steadier than the clock on a loaded machine
-//   journal_list_asking_ms     the same list made again with the progress window up (its state,
-//                              no window drawn): every line read and printed asks whether Esc
-//                              was pressed, as a run from the menu does
-//   journal_asking_ratio       the first over journal_list_ms: what asking at every line costs
+//   journal_list_again_ms      the list made once more as the first time (the caches warm)
+//   journal_list_asking_ms     then the same list with the progress window up (its state, no
+//                              window drawn): every line read and printed asks whether Esc was
+//                              pressed, as a run from the menu does
+//   journal_asking_ratio       the second over the first: what asking at every line costs
+//   journal_list_again_cpu_ms, journal_list_asking_cpu_ms, journal_asking_cpu_ratio   the same
+//                              over the processor time, steadier on a loaded machine
 //
 // Trial balance:
 //   trial_balance_1m_ms        a year's trial balance over ten times the journal's lines
@@ -239,17 +242,27 @@ bool journalSection(int lines, bool collectOnly)
     std::printf("bare_journal_cpu_pages_per_s %.1f pages/s\n", bareCpu);
     std::printf("journal_cpu_ratio %.2f x\n", bareCpu > 0 ? cpuPagesPerSecond / bareCpu : 0.0);
 
-    // The same list asking at every line, as under the progress window of a run from the menu.
-    reports::TListRun asking(data, db);
-    asking.ShowProgressWindow = true;
-    t.restart();
-    if (asking.Run() != reports::TListRunOutcome::Printed || asking.Pages != run.Pages) {
-        std::fprintf(stderr, "journal list with the progress window failed: %s\n", qPrintable(asking.ErrorText));
-        return false;
-    }
-    const double askingMs = t.nsecsElapsed() / 1e6;
+    // The list again as above, then asking at every line as under the progress window of a run
+    // from the menu; wall and processor time of each.
+    auto timedRun = [&](bool progressWindow, double *wallMs, double *cpuMs) {
+        reports::TListRun again(data, db);
+        again.ShowProgressWindow = progressWindow;
+        const double cpu0 = threadCpuMs();
+        t.restart();
+        const bool ok = again.Run() == reports::TListRunOutcome::Printed && again.Pages == run.Pages;
+        *wallMs = t.nsecsElapsed() / 1e6;
+        *cpuMs = threadCpuMs() - cpu0;
+        if (!ok) std::fprintf(stderr, "journal list made again failed: %s\n", qPrintable(again.ErrorText));
+        return ok;
+    };
+    double againMs = 0, againCpuMs = 0, askingMs = 0, askingCpuMs = 0;
+    if (!timedRun(false, &againMs, &againCpuMs) || !timedRun(true, &askingMs, &askingCpuMs)) return false;
+    std::printf("journal_list_again_ms %.0f ms\n", againMs);
     std::printf("journal_list_asking_ms %.0f ms\n", askingMs);
-    std::printf("journal_asking_ratio %.2f x\n", runNs > 0 ? askingMs / (runNs / 1e6) : 0.0);
+    std::printf("journal_asking_ratio %.2f x\n", againMs > 0 ? askingMs / againMs : 0.0);
+    std::printf("journal_list_again_cpu_ms %.0f ms\n", againCpuMs);
+    std::printf("journal_list_asking_cpu_ms %.0f ms\n", askingCpuMs);
+    std::printf("journal_asking_cpu_ratio %.2f x\n", againCpuMs > 0 ? askingCpuMs / againCpuMs : 0.0);
     return true;
 }
 
