@@ -540,15 +540,17 @@ void fillCardLine(TTolvarMemoryDataTable &lines, const CardLineStores &s, const 
 
 // The rows of one run (one account, or one partner of an account) into `lines`: the opening
 // journals' lines first, then the others, each group in query order. Only this run's rows are
-// held while it is sorted.
-void fillCardRun(TTolvarMemoryDataTable &lines, const std::vector<PostingRow> &run, const QString &account)
+// held while it is sorted. A run may hold most of the list: the caller is asked at every line.
+void fillCardRun(TTolvarMemoryDataTable &lines, const std::vector<PostingRow> &run, const QString &account,
+                 StopAsk &stop)
 {
     Balance running;
     const CardLineStores stores(lines);
-    for (const PostingRow &r : run)
-        if (isOpeningJournal(r)) fillCardLine(lines, stores, r, account, running);
-    for (const PostingRow &r : run)
-        if (!isOpeningJournal(r)) fillCardLine(lines, stores, r, account, running);
+    for (const bool opening : {true, false})
+        for (const PostingRow &r : run) {
+            if (stop()) return;
+            if (isOpeningJournal(r) == opening) fillCardLine(lines, stores, r, account, running);
+        }
 }
 
 void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, RowStream &rows,
@@ -602,7 +604,7 @@ void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, Ro
         if (!byPartner) {
             TTolvarMemoryDataTable *lines = table.DetailTableByName(QStringLiteral("BIZONYLATTETELEK"));
             lineTables.shape(*lines);
-            fillCardRun(*lines, takeRun(false), number);
+            fillCardRun(*lines, takeRun(false), number, stop);
             addTotals(*lines);
         } else {
             TTolvarMemoryDataTable *partners = table.DetailTableByName(QStringLiteral("PARTNEREK"));
@@ -616,7 +618,7 @@ void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, Ro
                 p("TELEPHELY")->SetAsInteger(rows.row().site);
                 TTolvarMemoryDataTable *lines = partners->DetailTableByName(QStringLiteral("BIZONYLATTETELEK"));
                 lineTables.shape(*lines);
-                fillCardRun(*lines, takeRun(true), number);
+                fillCardRun(*lines, takeRun(true), number, stop);
                 const Stores s{*lines};
                 accountBalance.forint += s("HUFT")->GetCurrencyTotal() - s("HUFK")->GetCurrencyTotal();
                 accountBalance.foreign += s("DEVT")->GetCurrencyTotal() - s("DEVK")->GetCurrencyTotal();

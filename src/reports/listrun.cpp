@@ -16,6 +16,7 @@
 #include "shell/settings.h"
 
 #include <QDir>
+#include <QThreadPool>
 
 #include <limits>
 
@@ -291,6 +292,18 @@ TListRunOutcome TListRun::run()
     Printer.SectionSwitches = header.SectionSwitches;
 
     std::unique_ptr<TTolvarMemoryDataTable> table;
+    // Freeing a long list's collected table (millions of values) takes most of a second: it is
+    // freed on a pool thread, so neither a stopped run nor the preview of a finished one waits.
+    struct FreeTableAside {
+        std::unique_ptr<TTolvarMemoryDataTable> &table;
+        TListPrinter &printer;
+        ~FreeTableAside()
+        {
+            if (!table) return;
+            if (printer.MemoryTable == table.get()) printer.MemoryTable = nullptr;
+            QThreadPool::globalInstance()->start([collected = table.release()] { delete collected; });
+        }
+    } freeTableAside{table, Printer};
     if (kind == KindVoucherRegister) table = CollectVoucherList(m_data, Result, m_db, [this] { return m_stop(); });
     // The analytics in aging mode collects again for each overdue group while it prints.
     else if (kind == KindPartnerAnalytics && !m_data.VSZAnalitika.MORATORIUMOS)
