@@ -257,12 +257,14 @@ bool journalSection(int lines, bool collectOnly)
     };
     double againMs = 0, againCpuMs = 0, askingMs = 0, askingCpuMs = 0;
     if (!timedRun(false, &againMs, &againCpuMs) || !timedRun(true, &askingMs, &askingCpuMs)) return false;
-    std::printf("journal_list_again_ms %.0f ms\n", againMs);
-    std::printf("journal_list_asking_ms %.0f ms\n", askingMs);
-    std::printf("journal_asking_ratio %.2f x\n", againMs > 0 ? askingMs / againMs : 0.0);
-    std::printf("journal_list_again_cpu_ms %.0f ms\n", againCpuMs);
-    std::printf("journal_list_asking_cpu_ms %.0f ms\n", askingCpuMs);
-    std::printf("journal_asking_cpu_ratio %.2f x\n", againCpuMs > 0 ? askingCpuMs / againCpuMs : 0.0);
+    // Both times over the clock ("") or the processor ("_cpu"), and their ratio.
+    auto print = [](const char *over, double again, double asking) {
+        std::printf("journal_list_again%s_ms %.0f ms\n", over, again);
+        std::printf("journal_list_asking%s_ms %.0f ms\n", over, asking);
+        std::printf("journal_asking%s_ratio %.2f x\n", over, again > 0 ? asking / again : 0.0);
+    };
+    print("", againMs, askingMs);
+    print("_cpu", againCpuMs, askingCpuMs);
     return true;
 }
 
