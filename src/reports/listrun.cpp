@@ -139,8 +139,7 @@ void TListRunStop::BeginPhase(qint64 steps)
     m_done = 0;
     if (!m_progressShown) return;
     if (TProgressForm *p = ProgressForm()) {
-        // A maximum of 0 makes the bar one that only shows the run works.
-        p->ProgressBar.setMaximum(int(std::min<qint64>(m_steps, std::numeric_limits<int>::max())));
+        p->ProgressBar.setMaximum(m_steps > 0 ? int(std::min<qint64>(m_steps, std::numeric_limits<int>::max())) : 100);
         p->ProgressBar.setPosition(0);
     }
 }
@@ -164,8 +163,14 @@ bool TListRunStop::AskNow()
 bool TListRunStop::look()
 {
     m_sinceLook.start();
-    if (TProgressForm *p = ProgressForm(); p && m_steps > 0)
-        p->ProgressBar.setPosition(int(std::min<qint64>(m_done, p->ProgressBar.maximum())));
+    if (TProgressForm *p = ProgressForm()) {
+        TProgressBarState &bar = p->ProgressBar;
+        // A phase of unknown length moves the bar on at every look and starts it again before
+        // it is full, as the please-wait window's bar does: it shows the run works, never that
+        // it is done.
+        if (m_steps > 0) bar.setPosition(int(std::min<qint64>(m_done, bar.maximum())));
+        else bar.setPosition((bar.position() + 5) % bar.maximum());
+    }
     // The run's own question decides when it has one; the window's events run only without it.
     if (!m_ask && !m_stopped) m_stopped = ProgressCancelled();
     return m_stopped;

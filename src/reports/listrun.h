@@ -60,8 +60,8 @@ bool ListRunCancelled(bool &cancelled, const std::function<bool()> &ask, bool pr
 // a loop may ask at every line without slowing the run. Once stopped the run stays stopped.
 //
 // The bar shows the run's phases one after the other, each from empty: the collection, whose
-// length is not known beforehand (the bar only shows that the run works), then the printing,
-// whose questions fill it.
+// length is not known beforehand (the bar moves on and starts again, never full), then the
+// printing, whose questions fill it.
 class TListRunStop {
 public:
     // `ask` and `progressShown` are the run's own settings, read at every question.
@@ -71,7 +71,8 @@ public:
 
     // A new run: not stopped, the window looked at by the first question.
     void Reset();
-    // A phase on the bar from empty: `steps` questions fill it; 0 when their number is not known.
+    // A phase on the bar from empty: `steps` questions fill it; 0 when their number is not known
+    // (the bar then moves on at every look and starts again before it is full).
     void BeginPhase(qint64 steps);
     // One step of the run done; true when the run is to stop.
     bool operator()();

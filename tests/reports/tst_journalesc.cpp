@@ -44,14 +44,15 @@ void TestJournalEsc::escWhilePrintingStopsTheJournal()
     PrepareListData(data, KindJournal, CompanyData());
     wholeYear(data.Naplo);
 
-    // Esc once the bar moves through the printing (the collection only shows that it works).
+    // Esc once the bar moves through the printing: it counts a step for each of the 80,010 lines
+    // and one for the journal (while the lines are collected it only shows that the run works).
     QElapsedTimer sinceEsc;
     bool pressed = false;
     QTimer esc;
     esc.setInterval(1);
     QObject::connect(&esc, &QTimer::timeout, [&] {
         TProgressForm *window = ProgressForm();
-        if (pressed || !window || window->ProgressBar.maximum() == 0 || window->ProgressBar.position() == 0) return;
+        if (pressed || !window || window->ProgressBar.maximum() != 80011 || window->ProgressBar.position() == 0) return;
         pressed = true;
         QVERIFY(pressKeyAsUser(Qt::Key_Escape, "Escape"));
         sinceEsc.start();

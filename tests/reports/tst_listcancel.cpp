@@ -138,9 +138,9 @@ void TestListCancel::escInVatListOncePrinting()
     checkStoppedOncePrinting(run);
 }
 
-// The bar shows the printing as a phase of its own: the collection only shows that the run
-// works (no maximum), then the bar starts again from empty and moves through the pages, so it
-// does not stand full while the printing goes on.
+// The bar shows the printing as a phase of its own: while the lines are collected it moves on
+// and starts again, never full, then it starts from empty once more and fills through the
+// pages, so it does not stand full while the printing goes on.
 void TestListCancel::barFillsAgainWhilePrinting()
 {
     TListaData d = listOf(KindJournal);
@@ -159,8 +159,12 @@ void TestListCancel::barFillsAgainWhilePrinting()
     look.stop();
     QVERIFY(!collecting.isEmpty());
     QVERIFY(printing.size() >= 3);
-    for (const auto &bar : std::as_const(collecting)) QCOMPARE(bar.first, 0);
-    QCOMPARE(collecting.last().second, 0);
+    bool moved = false;
+    for (const auto &bar : std::as_const(collecting)) {
+        QVERIFY2(bar.first < bar.second, qPrintable(QStringLiteral("%1 of %2").arg(bar.first).arg(bar.second)));
+        moved = moved || bar.first > 0;
+    }
+    QVERIFY(moved);
     // One journal of 8001 vouchers (the first and its 8000 copies) of ten lines: a step for each
     // of the 80,010 lines and one for the journal.
     const int steps = printing.first().second;
