@@ -3,8 +3,8 @@
 // (with the column layout for the kinds the user lays out), the header values, the collected
 // result table, the data check, the counting and the printing pass (the ledger lists print in
 // one pass and fill in their page total at the end), and the run written as PDF.
-// The progress window is shown while the passes run; Esc there stops the run at the next
-// record and leaves no document and no file behind.
+// The progress window is shown while the run goes on; Esc there stops it at the next line it
+// collects or prints, or at its end, and leaves no document and no file behind.
 #include "reports/bodyprinter.h"
 #include "reports/headervariables.h"
 

@@ -149,18 +149,18 @@ void TVatListBody::collect(const TVatListRow &row)
     t.NETTO = WholeForints(row.NETTO);
     t.AFAOSSZEG = WholeForints(row.AFAOSSZEG);
     t.BRUTTO = WholeForints(row.BRUTTO);
-    InsertVatLine(Main, t, m_p.SORREND);
+    Main.append(t);
     // Self-assessed tax is payable and deductible at once: the line is listed a second time
     // under its deductible row (its breakdown stays with the payable one).
     if (!deductible.isEmpty() && m_def.RowText(deductible) != QLatin1String("!none!")) {
         TAFAListaTetel in = t;
         in.MainRow = deductible;
         in.Breakdown = {};
-        InsertVatLine(Main, in, m_p.SORREND);
+        Main.append(in);
     }
     for (const QString &r : row.AFABEVSOR)
         if (!r.isEmpty() && startsWith(m_def.SectionText(r), 'F')) {
-            InsertVatLine(Corrections, t, m_p.SORREND);
+            Corrections.append(t);
             break;
         }
 }
@@ -188,6 +188,8 @@ bool TVatListBody::Pass(const QList<TVatListRow> &rows, bool countOnly)
         if (stopped()) return false;
         collect(row);
     }
+    SortVatLines(Main, m_p.SORREND);
+    SortVatLines(Corrections, m_p.SORREND);
     qsizetype pos = 0;
     while (pos < Main.size() && !m_stopped) printGroup(pos);
     printCorrections();

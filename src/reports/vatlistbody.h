@@ -80,6 +80,7 @@ private:
     template <class Line> void lineFields(const Line &l);
     // Whether the pass is to stop (asked once more only while it goes on).
     bool stopped();
+    // The line taken into Main (and Corrections) as read; the pass sorts them once all are in.
     void collect(const TVatListRow &row);
     void printGroup(qsizetype &pos);
     void printRowLines(qsizetype &pos, const QString &row, TVegOsszesenSor *section);
