@@ -59,9 +59,16 @@
 //   bare_voucher_list_<n>k_ms  the list's two statements stepped through with the C API
 //   voucher_list_<n>k_ratio    the first over the second
 //
+// VAT list:
+//   vat_list_4k_ms, vat_list_16k_ms   the VAT list of a quarter of 4,000 and 16,000 invoices of
+//                              one VAT line each (both passes, from the query to the finished
+//                              pages); linear: the second near four times the first
+//   bare_vat_list_<n>k_ms      the list's statement stepped through with the C API
+//   vat_list_<n>k_ratio        the first over the second
+//
 // Arguments: the posting lines of the journal (100000); then "--collect" stops after the
-// journal's collection figure (for profiling it alone), or "journal", "trial", "xlsx" or
-// "vouchers" runs that section alone. With MV_BENCH_PAGES=<file> in the environment the journal's page lines
+// journal's collection figure (for profiling it alone), or "journal", "trial", "xlsx",
+// "vouchers" or "vat" runs that section alone. With MV_BENCH_PAGES=<file> in the environment the journal's page lines
 // are written to that file, for telling that a change to the printing left every page as it was,
 // and its PDF file is kept beside it (the same name with ".pdf" added).
 #include "reports/ledgercollection.h"
@@ -70,6 +77,7 @@
 #include "reports/listexport.h"
 #include "reports/listrun.h"
 #include "reports/trialbalance.h"
+#include "reports/vatlistrun.h"
 #include "data/storage/database.h"
 #include "printing/memtable.h"
 #include "printing/xlsxexport.h"
@@ -523,13 +531,15 @@ bool xlsxSection(int lines)
 
 // ---- Voucher list ------------------------------------------------------------------------------
 
-// The list's two statements stepped through with the bare C API: the heads and every line.
+// A list's statements stepped through with the bare C API (the main one and its lines', when it
+// has them).
 double bareVoucherListMs(sqlite3 *db, const reports::TListQueries &sql, long long *rows)
 {
     QElapsedTimer t;
     t.start();
     *rows = 0;
     for (const reports::TSqlText *text : {&sql.Main, &sql.Lista2}) {
+        if (text->sql.isEmpty()) continue;
         BareStatement st(db, text->sql.toUtf8().constData());
         if (!st.isValid()) return -1;
         int i = 1;
@@ -580,6 +590,77 @@ bool voucherListSection()
     return true;
 }
 
+// ---- VAT list ----------------------------------------------------------------------------------
+
+// N invoices of the first quarter of 2025 in journal V, one VAT line each (a domestic sale at
+// 27 % on return row 05), their numbers not in the order they are stored.
+bool fillVatLines(sqlite3 *db, int lines)
+{
+    BareStatement head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, "
+                           "AFADATUM, ROGZITES) VALUES (2025, 'V', ?, ?, ?, ?, ?, ?)");
+    BareStatement vat(db, "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, TETELSORSZ, TELJESKELT, "
+                          "AFADATUM, AFATIPUS, AFABEVSOR1, AFA_SZAZ, NETTO, AFAOSSZEG, BRUTTO) "
+                          "VALUES (2025, 'V', ?, ?, 1, ?, ?, 501, '05', 270000, ?, ?, ?)");
+    if (!head.isValid() || !vat.isValid() || !bareExec(db, "BEGIN IMMEDIATE")) return false;
+    char number[16], date[16];
+    for (int i = 0; i < lines; ++i) {
+        std::snprintf(number, sizeof number, "V%07d", int((i * 7919LL) % lines));
+        std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + i % 3, 1 + i % 28);
+        head.text(1, number);
+        head.text(2, number);
+        for (int d = 3; d <= 6; ++d) head.text(d, date);
+        const long long net = (10000LL + i % 977) * 10000, tax = net * 27 / 100;
+        vat.text(1, number);
+        vat.text(2, number);
+        vat.text(3, date);
+        vat.text(4, date);
+        vat.integer(5, net);
+        vat.integer(6, tax);
+        vat.integer(7, net + tax);
+        if (!head.run() || !vat.run()) return false;
+    }
+    return bareExec(db, "COMMIT");
+}
+
+bool vatListSection()
+{
+    for (const int lines : {4000, 16000}) {
+        BenchCompany company;
+        if (!company.open()) return false;
+        mvdata::CompanyDatabase &db = company.gear.database();
+        if (!fillVatLines(db.handle(), lines)) {
+            std::fprintf(stderr, "cannot fill the VAT lines: %s\n", sqlite3_errmsg(db.handle()));
+            return false;
+        }
+        TListaData data;
+        data.ListKind = reports::KindVatList;
+        data.CompanyName = QStringLiteral("Bench Kft.");
+        TAFAListaParameter &p = data.AFALista;
+        p.EV = 2025;
+        p.EU2004 = true;
+        p.ISZAK_TOL = QDate(2025, 1, 1);
+        p.ISZAK_IG = QDate(2025, 3, 31);
+        p.BENYUJTDAT = QDate(2025, 4, 20);
+        QElapsedTimer t;
+        t.start();
+        reports::TVatListRun run(data, db);
+        run.ShowProgressWindow = false;
+        if (run.Run() != reports::TListRunOutcome::Printed) {
+            std::fprintf(stderr, "VAT list failed: %s\n", qPrintable(run.ErrorText));
+            return false;
+        }
+        const double ms = t.nsecsElapsed() / 1e6;
+        long long rows = 0;
+        const double bare = bareVoucherListMs(db.handle(), reports::BuildListQueries(data), &rows);
+        const int k = lines / 1000;
+        std::printf("vat_list_%dk_pages %d pages\n", k, run.Pages);
+        std::printf("vat_list_%dk_ms %.0f ms\n", k, ms);
+        std::printf("bare_vat_list_%dk_ms %.0f ms\n", k, bare);
+        std::printf("vat_list_%dk_ratio %.2f x\n", k, bare > 0 ? ms / bare : 0.0);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -597,5 +678,6 @@ int main(int argc, char **argv)
     if (runs("trial")) ok = trialBalanceSection(lines * 10) && ok;
     if (runs("xlsx")) ok = xlsxSection(lines) && ok;
     if (runs("vouchers")) ok = voucherListSection() && ok;
+    if (runs("vat")) ok = vatListSection() && ok;
     return ok ? 0 : 1;
 }
