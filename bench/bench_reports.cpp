@@ -553,6 +553,29 @@ double bareVoucherListMs(sqlite3 *db, const reports::TListQueries &sql, long lon
     return t.nsecsElapsed() / 1e6;
 }
 
+// A list of `data` run from its queries to its finished pages, beside the bare stepping of its
+// statements: <name>_<k>k_pages, <name>_<k>k_ms, bare_<name>_<k>k_ms and <name>_<k>k_ratio.
+template <class Run>
+bool sizedListFigures(const char *name, int k, TListaData &data, mvdata::CompanyDatabase &db)
+{
+    QElapsedTimer t;
+    t.start();
+    Run run(data, db);
+    run.ShowProgressWindow = false;
+    if (run.Run() != reports::TListRunOutcome::Printed) {
+        std::fprintf(stderr, "%s failed: %s\n", name, qPrintable(run.ErrorText));
+        return false;
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    long long rows = 0;
+    const double bare = bareVoucherListMs(db.handle(), reports::BuildListQueries(data), &rows);
+    std::printf("%s_%dk_pages %d pages\n", name, k, run.Pages);
+    std::printf("%s_%dk_ms %.0f ms\n", name, k, ms);
+    std::printf("bare_%s_%dk_ms %.0f ms\n", name, k, bare);
+    std::printf("%s_%dk_ratio %.2f x\n", name, k, bare > 0 ? ms / bare : 0.0);
+    return true;
+}
+
 // The voucher list (a page per voucher, its lines under its head) over 1,000, 10,000 and
 // 30,000 vouchers: each voucher's lines are reached directly, so the time grows with the
 // size. Beside each, the bare stepping of the same two statements.
@@ -570,22 +593,7 @@ bool voucherListSection()
         data.ListKind = reports::KindVouchers;
         data.CompanyName = QStringLiteral("Bench Kft.");
         data.BizonylatLista.EV = 2025;
-        QElapsedTimer t;
-        t.start();
-        reports::TListRun run(data, db);
-        run.ShowProgressWindow = false;
-        if (run.Run() != reports::TListRunOutcome::Printed) {
-            std::fprintf(stderr, "voucher list failed: %s\n", qPrintable(run.ErrorText));
-            return false;
-        }
-        const double ms = t.nsecsElapsed() / 1e6;
-        long long rows = 0;
-        const double bare = bareVoucherListMs(db.handle(), reports::BuildListQueries(data), &rows);
-        const int k = vouchers / 1000;
-        std::printf("voucher_list_%dk_pages %d pages\n", k, run.Pages);
-        std::printf("voucher_list_%dk_ms %.0f ms\n", k, ms);
-        std::printf("bare_voucher_list_%dk_ms %.0f ms\n", k, bare);
-        std::printf("voucher_list_%dk_ratio %.2f x\n", k, bare > 0 ? ms / bare : 0.0);
+        if (!sizedListFigures<reports::TListRun>("voucher_list", vouchers / 1000, data, db)) return false;
     }
     return true;
 }
@@ -641,22 +649,7 @@ bool vatListSection()
         p.ISZAK_TOL = QDate(2025, 1, 1);
         p.ISZAK_IG = QDate(2025, 3, 31);
         p.BENYUJTDAT = QDate(2025, 4, 20);
-        QElapsedTimer t;
-        t.start();
-        reports::TVatListRun run(data, db);
-        run.ShowProgressWindow = false;
-        if (run.Run() != reports::TListRunOutcome::Printed) {
-            std::fprintf(stderr, "VAT list failed: %s\n", qPrintable(run.ErrorText));
-            return false;
-        }
-        const double ms = t.nsecsElapsed() / 1e6;
-        long long rows = 0;
-        const double bare = bareVoucherListMs(db.handle(), reports::BuildListQueries(data), &rows);
-        const int k = lines / 1000;
-        std::printf("vat_list_%dk_pages %d pages\n", k, run.Pages);
-        std::printf("vat_list_%dk_ms %.0f ms\n", k, ms);
-        std::printf("bare_vat_list_%dk_ms %.0f ms\n", k, bare);
-        std::printf("vat_list_%dk_ratio %.2f x\n", k, bare > 0 ? ms / bare : 0.0);
+        if (!sizedListFigures<reports::TVatListRun>("vat_list", lines / 1000, data, db)) return false;
     }
     return true;
 }
