@@ -14,6 +14,13 @@
 //   journal_cpu_pages_per_s, bare_journal_cpu_pages_per_s, journal_cpu_ratio   the same two
 //                              figures and their ratio over the processor time the thread spent,
 //                              steadier than the clock on a loaded machine
+//   journal_list_again_ms      the list made once more as the first time (the caches warm)
+//   journal_list_asking_ms     then the same list with the progress window up (its state, no
+//                              window drawn): every line read and printed asks whether Esc was
+//                              pressed, as a run from the menu does
+//   journal_asking_ratio       the second over the first: what asking at every line costs
+//   journal_list_again_cpu_ms, journal_list_asking_cpu_ms, journal_asking_cpu_ratio   the same
+//                              over the processor time, steadier on a loaded machine
 //
 // Trial balance:
 //   trial_balance_1m_ms        a year's trial balance over ten times the journal's lines
@@ -52,9 +59,16 @@
 //   bare_voucher_list_<n>k_ms  the list's two statements stepped through with the C API
 //   voucher_list_<n>k_ratio    the first over the second
 //
+// VAT list:
+//   vat_list_4k_ms, vat_list_16k_ms   the VAT list of a quarter of 4,000 and 16,000 invoices of
+//                              one VAT line each (both passes, from the query to the finished
+//                              pages); linear: the second near four times the first
+//   bare_vat_list_<n>k_ms      the list's statement stepped through with the C API
+//   vat_list_<n>k_ratio        the first over the second
+//
 // Arguments: the posting lines of the journal (100000); then "--collect" stops after the
-// journal's collection figure (for profiling it alone), or "journal", "trial", "xlsx" or
-// "vouchers" runs that section alone. With MV_BENCH_PAGES=<file> in the environment the journal's page lines
+// journal's collection figure (for profiling it alone), or "journal", "trial", "xlsx",
+// "vouchers" or "vat" runs that section alone. With MV_BENCH_PAGES=<file> in the environment the journal's page lines
 // are written to that file, for telling that a change to the printing left every page as it was,
 // and its PDF file is kept beside it (the same name with ".pdf" added).
 #include "reports/ledgercollection.h"
@@ -63,6 +77,7 @@
 #include "reports/listexport.h"
 #include "reports/listrun.h"
 #include "reports/trialbalance.h"
+#include "reports/vatlistrun.h"
 #include "data/storage/database.h"
 #include "printing/memtable.h"
 #include "printing/xlsxexport.h"
@@ -234,6 +249,30 @@ bool journalSection(int lines, bool collectOnly)
     std::printf("journal_cpu_pages_per_s %.1f pages/s\n", cpuPagesPerSecond);
     std::printf("bare_journal_cpu_pages_per_s %.1f pages/s\n", bareCpu);
     std::printf("journal_cpu_ratio %.2f x\n", bareCpu > 0 ? cpuPagesPerSecond / bareCpu : 0.0);
+
+    // The list again as above, then asking at every line as under the progress window of a run
+    // from the menu; wall and processor time of each.
+    auto timedRun = [&](bool progressWindow, double *wallMs, double *cpuMs) {
+        reports::TListRun again(data, db);
+        again.ShowProgressWindow = progressWindow;
+        const double cpu0 = threadCpuMs();
+        t.restart();
+        const bool ok = again.Run() == reports::TListRunOutcome::Printed && again.Pages == run.Pages;
+        *wallMs = t.nsecsElapsed() / 1e6;
+        *cpuMs = threadCpuMs() - cpu0;
+        if (!ok) std::fprintf(stderr, "journal list made again failed: %s\n", qPrintable(again.ErrorText));
+        return ok;
+    };
+    double againMs = 0, againCpuMs = 0, askingMs = 0, askingCpuMs = 0;
+    if (!timedRun(false, &againMs, &againCpuMs) || !timedRun(true, &askingMs, &askingCpuMs)) return false;
+    // Both times over the clock ("") or the processor ("_cpu"), and their ratio.
+    auto print = [](const char *over, double again, double asking) {
+        std::printf("journal_list_again%s_ms %.0f ms\n", over, again);
+        std::printf("journal_list_asking%s_ms %.0f ms\n", over, asking);
+        std::printf("journal_asking%s_ratio %.2f x\n", over, again > 0 ? asking / again : 0.0);
+    };
+    print("", againMs, askingMs);
+    print("_cpu", againCpuMs, askingCpuMs);
     return true;
 }
 
@@ -492,13 +531,15 @@ bool xlsxSection(int lines)
 
 // ---- Voucher list ------------------------------------------------------------------------------
 
-// The list's two statements stepped through with the bare C API: the heads and every line.
+// A list's statements stepped through with the bare C API (the main one and its lines', when it
+// has them).
 double bareVoucherListMs(sqlite3 *db, const reports::TListQueries &sql, long long *rows)
 {
     QElapsedTimer t;
     t.start();
     *rows = 0;
     for (const reports::TSqlText *text : {&sql.Main, &sql.Lista2}) {
+        if (text->sql.isEmpty()) continue;
         BareStatement st(db, text->sql.toUtf8().constData());
         if (!st.isValid()) return -1;
         int i = 1;
@@ -510,6 +551,29 @@ double bareVoucherListMs(sqlite3 *db, const reports::TListQueries &sql, long lon
         while (sqlite3_step(st.get()) == SQLITE_ROW) ++*rows;
     }
     return t.nsecsElapsed() / 1e6;
+}
+
+// A list of `data` run from its queries to its finished pages, beside the bare stepping of its
+// statements: <name>_<k>k_pages, <name>_<k>k_ms, bare_<name>_<k>k_ms and <name>_<k>k_ratio.
+template <class Run>
+bool sizedListFigures(const char *name, int k, TListaData &data, mvdata::CompanyDatabase &db)
+{
+    QElapsedTimer t;
+    t.start();
+    Run run(data, db);
+    run.ShowProgressWindow = false;
+    if (run.Run() != reports::TListRunOutcome::Printed) {
+        std::fprintf(stderr, "%s failed: %s\n", name, qPrintable(run.ErrorText));
+        return false;
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    long long rows = 0;
+    const double bare = bareVoucherListMs(db.handle(), reports::BuildListQueries(data), &rows);
+    std::printf("%s_%dk_pages %d pages\n", name, k, run.Pages);
+    std::printf("%s_%dk_ms %.0f ms\n", name, k, ms);
+    std::printf("bare_%s_%dk_ms %.0f ms\n", name, k, bare);
+    std::printf("%s_%dk_ratio %.2f x\n", name, k, bare > 0 ? ms / bare : 0.0);
+    return true;
 }
 
 // The voucher list (a page per voucher, its lines under its head) over 1,000, 10,000 and
@@ -529,22 +593,63 @@ bool voucherListSection()
         data.ListKind = reports::KindVouchers;
         data.CompanyName = QStringLiteral("Bench Kft.");
         data.BizonylatLista.EV = 2025;
-        QElapsedTimer t;
-        t.start();
-        reports::TListRun run(data, db);
-        run.ShowProgressWindow = false;
-        if (run.Run() != reports::TListRunOutcome::Printed) {
-            std::fprintf(stderr, "voucher list failed: %s\n", qPrintable(run.ErrorText));
+        if (!sizedListFigures<reports::TListRun>("voucher_list", vouchers / 1000, data, db)) return false;
+    }
+    return true;
+}
+
+// ---- VAT list ----------------------------------------------------------------------------------
+
+// N invoices of the first quarter of 2025 in journal V, one VAT line each (a domestic sale at
+// 27 % on return row 05), their numbers not in the order they are stored.
+bool fillVatLines(sqlite3 *db, int lines)
+{
+    BareStatement head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, "
+                           "AFADATUM, ROGZITES) VALUES (2025, 'V', ?, ?, ?, ?, ?, ?)");
+    BareStatement vat(db, "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, TETELSORSZ, TELJESKELT, "
+                          "AFADATUM, AFATIPUS, AFABEVSOR1, AFA_SZAZ, NETTO, AFAOSSZEG, BRUTTO) "
+                          "VALUES (2025, 'V', ?, ?, 1, ?, ?, 501, '05', 270000, ?, ?, ?)");
+    if (!head.isValid() || !vat.isValid() || !bareExec(db, "BEGIN IMMEDIATE")) return false;
+    char number[16], date[16];
+    for (int i = 0; i < lines; ++i) {
+        std::snprintf(number, sizeof number, "V%07d", int((i * 7919LL) % lines));
+        std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + i % 3, 1 + i % 28);
+        head.text(1, number);
+        head.text(2, number);
+        for (int d = 3; d <= 6; ++d) head.text(d, date);
+        const long long net = (10000LL + i % 977) * 10000, tax = net * 27 / 100;
+        vat.text(1, number);
+        vat.text(2, number);
+        vat.text(3, date);
+        vat.text(4, date);
+        vat.integer(5, net);
+        vat.integer(6, tax);
+        vat.integer(7, net + tax);
+        if (!head.run() || !vat.run()) return false;
+    }
+    return bareExec(db, "COMMIT");
+}
+
+bool vatListSection()
+{
+    for (const int lines : {4000, 16000}) {
+        BenchCompany company;
+        if (!company.open()) return false;
+        mvdata::CompanyDatabase &db = company.gear.database();
+        if (!fillVatLines(db.handle(), lines)) {
+            std::fprintf(stderr, "cannot fill the VAT lines: %s\n", sqlite3_errmsg(db.handle()));
             return false;
         }
-        const double ms = t.nsecsElapsed() / 1e6;
-        long long rows = 0;
-        const double bare = bareVoucherListMs(db.handle(), reports::BuildListQueries(data), &rows);
-        const int k = vouchers / 1000;
-        std::printf("voucher_list_%dk_pages %d pages\n", k, run.Pages);
-        std::printf("voucher_list_%dk_ms %.0f ms\n", k, ms);
-        std::printf("bare_voucher_list_%dk_ms %.0f ms\n", k, bare);
-        std::printf("voucher_list_%dk_ratio %.2f x\n", k, bare > 0 ? ms / bare : 0.0);
+        TListaData data;
+        data.ListKind = reports::KindVatList;
+        data.CompanyName = QStringLiteral("Bench Kft.");
+        TAFAListaParameter &p = data.AFALista;
+        p.EV = 2025;
+        p.EU2004 = true;
+        p.ISZAK_TOL = QDate(2025, 1, 1);
+        p.ISZAK_IG = QDate(2025, 3, 31);
+        p.BENYUJTDAT = QDate(2025, 4, 20);
+        if (!sizedListFigures<reports::TVatListRun>("vat_list", lines / 1000, data, db)) return false;
     }
     return true;
 }
@@ -566,5 +671,6 @@ int main(int argc, char **argv)
     if (runs("trial")) ok = trialBalanceSection(lines * 10) && ok;
     if (runs("xlsx")) ok = xlsxSection(lines) && ok;
     if (runs("vouchers")) ok = voucherListSection() && ok;
+    if (runs("vat")) ok = vatListSection() && ok;
     return ok ? 0 : 1;
 }

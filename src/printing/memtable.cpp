@@ -380,6 +380,15 @@ void TTolvarMemoryDataTable::loadRow()
     }
 }
 
+qint64 TTolvarMemoryDataTable::RowCountWithin() const
+{
+    qint64 rows = m_rowCount;
+    for (const auto &nested : m_nested)
+        for (const auto &table : nested)
+            if (table) rows += table->RowCountWithin();
+    return rows;
+}
+
 void TTolvarMemoryDataTable::SetRowSelection(bool Enabled)
 {
     m_selectionEnabled = Enabled;

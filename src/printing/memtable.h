@@ -233,6 +233,8 @@ public:
     // Makes row Index current (no range check: a row outside reads as defaults).
     void SetRecNo(int Index);
     int RowCount() const { return m_rowCount; }
+    // The rows of the table and of every table nested in its rows, at any depth.
+    qint64 RowCountWithin() const;
 
     // Enabled: one flag per existing row, all set; otherwise no flags. Rows without a flag
     // count as selected.

@@ -454,7 +454,7 @@ public:
             beginPartner(r);
             const QString P = r.PARTNERKOD;
             const int S = r.TELEPHELY;
-            while (i < main.size() && main[i].PARTNERKOD == P && main[i].TELEPHELY == S) {
+            while (i < main.size() && main[i].PARTNERKOD == P && main[i].TELEPHELY == S && !cancelled()) {
                 const QString key = main[i].key();
                 // The rows of one voucher: the first that is not itself a settlement makes it
                 // a base voucher; the settlements among them appear under what they settle.
@@ -883,7 +883,7 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
         });
         const Cells v(vouchers);
         QSet<QString> currencies;
-        while (i < main.size() && main[i].partner() == r.partner()) {
+        while (i < main.size() && main[i].partner() == r.partner() && !cancel()) {
             const Row &h = main[i];
             vouchers->Append();
             fillVoucherHead(v, h);

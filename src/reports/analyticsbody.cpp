@@ -245,7 +245,7 @@ void TAnalyticsBody::customerSupplierPartner(TTolvarMemoryDataTable &partners)
         m_pages.BreakPageBelow(2680, 1820, true);
         if (TTolvarMemoryDataTable *settlements = vouchers->DetailTableByName(QStringLiteral("KIEGYENLITESEK"))) {
             m_printer.MemoryTable = settlements;
-            for (int s = 0; s < settlements->RowCount(); ++s) {
+            for (int s = 0; s < settlements->RowCount() && !cancelled(); ++s) {
                 settlements->SetRecNo(s);
                 m_printer.PrintDetail();
                 m_pages.BreakPageBelow(2680, 1820, true);
@@ -325,7 +325,7 @@ void TAnalyticsBody::subcontractorPass(TTolvarMemoryDataTable &partners)
         TTolvarMemoryDataTable *vouchers = partners.DetailTableByName(QStringLiteral("BIZONYLATOK"));
         if (!vouchers) continue;
         m_printer.MemoryTable = vouchers;
-        for (int v = 0; v < vouchers->RowCount(); ++v) {
+        for (int v = 0; v < vouchers->RowCount() && !cancelled(); ++v) {
             vouchers->SetRecNo(v);
             m_pages.BreakPageBelow(2600, 1740, true);
             m_printer.PrintDetail();

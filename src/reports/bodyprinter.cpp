@@ -53,14 +53,20 @@ QString keyOf(const mvdata::DataSet &row, const QStringList &columns)
     return key;
 }
 
-// Stands a query on each row of a group in turn.
+// Stands a query on each row of a group in turn. A group may be long, so the run is asked at
+// every row: once it is to stop, the walk ends.
 class TLineWalk {
 public:
-    TLineWalk(mvdata::Query &query, const QVector<mvdata::Bookmark> &rows) : m_query(query), m_rows(rows) { stand(); }
+    TLineWalk(mvdata::Query &query, const QVector<mvdata::Bookmark> &rows, const std::function<bool()> &stop)
+        : m_query(query), m_rows(rows), m_stop(stop)
+    {
+        stand();
+    }
     bool more() const { return m_at < m_rows.size(); }
     void next()
     {
         ++m_at;
+        if (m_stop && m_stop()) m_at = m_rows.size();
         stand();
     }
 
@@ -71,6 +77,7 @@ private:
     }
     mvdata::Query &m_query;
     const QVector<mvdata::Bookmark> &m_rows;
+    const std::function<bool()> &m_stop;
     qsizetype m_at = 0;
 };
 
@@ -349,7 +356,7 @@ void TListBodyPrinter::economicEvents()
     if (!lines) return;
     m_printer.Query = &m_items;
     static const QStringList key{QStringLiteral("GKOD")};
-    TLineWalk walk(*lines, linesOf(key, false, keyOf(head, key)));
+    TLineWalk walk(*lines, linesOf(key, false, keyOf(head, key)), Cancelled);
     while (walk.more()) {
         while (walk.more() && m_printer.YPos < 2750) {
             m_printer.PrintSubDetail();
@@ -382,7 +389,7 @@ void TListBodyPrinter::vatRows()
     // The VAT types that name the row in any of their four row columns.
     static const QStringList columns{QStringLiteral("BEVSOR1"), QStringLiteral("BEVSOR2"), QStringLiteral("BEVSOR3"),
                                      QStringLiteral("BEVSOR4")};
-    TLineWalk walk(*types, linesOf(columns, true, code + u'\x1f'));
+    TLineWalk walk(*types, linesOf(columns, true, code + u'\x1f'), Cancelled);
     bool headingDue = true;
     while (walk.more()) {
         if (m_printer.YPos > 2740) {
@@ -421,7 +428,7 @@ const QVector<mvdata::Bookmark> &TListBodyPrinter::linesOf(const QStringList &co
         m_lineGroupsRead = true;
         if (mvdata::Query *lines = m_result.Lista2Q.get()) {
             lines->clearFilter();
-            for (bool ok = lines->first(); ok && !lines->eof(); ok = lines->next()) {
+            for (bool ok = lines->first(); ok && !lines->eof() && !(Cancelled && Cancelled()); ok = lines->next()) {
                 if (!eachColumn) {
                     m_lineGroups[keyOf(*lines, columns)].append(lines->bookmark());
                     continue;
@@ -467,7 +474,7 @@ void TListBodyPrinter::vouchers()
     if (mvdata::Query *items = m_result.Lista2Q.get()) {
         m_printer.Query = &m_items;
         m_printer.DetailValues.clear();
-        TLineWalk walk(*items, linesOf(voucherKeyColumns(), false, voucherKey()));
+        TLineWalk walk(*items, linesOf(voucherKeyColumns(), false, voucherKey()), Cancelled);
         while (walk.more()) {
             while (walk.more() && m_printer.YPos < 2750) {
                 m_printer.PrintSubDetail();
@@ -566,7 +573,7 @@ void TListBodyPrinter::bankStatement()
     auto computed = [&] {
         Money balance = opening;
         if (!items) return balance;
-        for (TLineWalk walk(*items, linesOf(voucherKeyColumns(), false, voucherKey())); walk.more(); walk.next()) {
+        for (TLineWalk walk(*items, linesOf(voucherKeyColumns(), false, voucherKey()), Cancelled); walk.more(); walk.next()) {
             const Money amount = Money::fromUnits(items->value(QStringLiteral("FORINTOSSZ")).toLongLong());
             balance = items->value(QStringLiteral("IRANY")).toInt() != 0 ? balance + amount : balance - amount;
         }
@@ -579,7 +586,7 @@ void TListBodyPrinter::bankStatement()
     m_printer.Query = &m_items;
     m_printer.DetailValues.clear();
     Money balance = opening;
-    TLineWalk walk(*items, linesOf(voucherKeyColumns(), false, voucherKey()));
+    TLineWalk walk(*items, linesOf(voucherKeyColumns(), false, voucherKey()), Cancelled);
     while (walk.more()) {
         checkBankItemPage(false);
         setSwitch(QStringLiteral("FUGGOTETEL2"), items->value(QStringLiteral("FUGGOTETEL")).toInt() != 0);

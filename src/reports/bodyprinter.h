@@ -56,7 +56,7 @@ public:
     TPageState State;
     // The collected result table of the kinds printed from one (the voucher register); not owned.
     TTolvarMemoryDataTable *MemoryTable = nullptr;
-    // Set while the user has asked to stop; the passes stop at the next record.
+    // Asked at every record and line; once it says stop, the passes stop at the next one.
     std::function<bool()> Cancelled;
     // The text of a VAT-return row of a year (the VAT rows list), "!none!" when unknown.
     std::function<QString(int year, const QString &row)> VatRowText;

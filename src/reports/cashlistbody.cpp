@@ -70,7 +70,7 @@ int TListBodyPrinter::printCashDesk()
                 if (list) {
                     TTolvarMemoryDataTable *lines = t->DetailTableByName(QStringLiteral("BIZONYLATDATA"));
                     if (lines) {
-                        for (bool none = lines->First(); !none && !lines->Eof(false); lines->Next()) {
+                        for (bool none = lines->First(); !none && !lines->Eof(false) && !cancelled(); lines->Next()) {
                             const Money in = cur(*lines, foreign ? "DEVBEVETEL" : "HUFBEVETEL");
                             const Money out = cur(*lines, foreign ? "DEVKIADAS" : "HUFKIADAS");
                             const Money balance = cur(*lines, foreign ? "DEVIZAEGYENLEG" : "FORINTEGYENLEG");

@@ -246,7 +246,7 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectCashReport(const TListaData &data
     QHash<QString, QList<Line>> linesOf;
     auto key = [](const QString &journal, const QString &number) { return journal + QChar(0) + number; };
     if (mvdata::Query *l = result.Lista2Q.get())
-        for (bool ok = l->first(); ok && l->hasCurrentRow() && !l->eof(); ok = l->next())
+        for (bool ok = l->first(); ok && l->hasCurrentRow() && !l->eof() && !(cancelled && cancelled()); ok = l->next())
             linesOf[key(text(*l, "NAPLOJEL"), text(*l, "BIZONYSZAM"))]
                 << Line{text(*l, "TARTOZIK"), text(*l, "KOVETEL"), money(*l, "FORINTOSSZ"), money(*l, "DEVIZAOSSZ")};
 

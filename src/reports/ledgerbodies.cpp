@@ -135,12 +135,13 @@ private:
         p.MemoryTable = nullptr;
     }
     // Every row of `lines` through the detail band; `afterRow` decides the page after each.
+    // A group may hold most of the list, so the run is asked at every line.
     template <class AfterRow>
     void printLines(TTolvarMemoryDataTable &lines, AfterRow afterRow)
     {
         p.MemoryTable = &lines;
         lines.First();
-        while (!lines.Eof(false)) {
+        while (!lines.Eof(false) && !cancelled()) {
             p.PrintDetail();
             afterRow();
             lines.Next();

@@ -92,6 +92,18 @@ struct PostingRow {
     int pictureKind = 0;   // KEPTIPUS of the journal: 5 and 6 are opening journals
 };
 
+// The caller's question whether to stop, put at every row read (a group may hold most of the
+// list); once it said stop, the answer stays, so every loop of the collection ends.
+class StopAsk {
+public:
+    explicit StopAsk(const std::function<bool()> &ask) : m_ask(ask) {}
+    bool operator()() { return m_stopped || (m_stopped = m_ask && m_ask()); }
+
+private:
+    const std::function<bool()> &m_ask;
+    bool m_stopped = false;
+};
+
 // The rows of a query stepped forward from a statement of its own: one row in hand at a time,
 // the next one read when asked for.
 class RowStream {
@@ -528,19 +540,21 @@ void fillCardLine(TTolvarMemoryDataTable &lines, const CardLineStores &s, const 
 
 // The rows of one run (one account, or one partner of an account) into `lines`: the opening
 // journals' lines first, then the others, each group in query order. Only this run's rows are
-// held while it is sorted.
-void fillCardRun(TTolvarMemoryDataTable &lines, const std::vector<PostingRow> &run, const QString &account)
+// held while it is sorted. A run may hold most of the list: the caller is asked at every line.
+void fillCardRun(TTolvarMemoryDataTable &lines, const std::vector<PostingRow> &run, const QString &account,
+                 StopAsk &stop)
 {
     Balance running;
     const CardLineStores stores(lines);
-    for (const PostingRow &r : run)
-        if (isOpeningJournal(r)) fillCardLine(lines, stores, r, account, running);
-    for (const PostingRow &r : run)
-        if (!isOpeningJournal(r)) fillCardLine(lines, stores, r, account, running);
+    for (const bool opening : {true, false})
+        for (const PostingRow &r : run) {
+            if (stop()) return;
+            if (isOpeningJournal(r) == opening) fillCardLine(lines, stores, r, account, running);
+        }
 }
 
 void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, RowStream &rows,
-                       const std::function<bool()> &cancelled)
+                       StopAsk &stop)
 {
     const TListaFormatum &format = data.ListFormat;
     const bool byPartner = data.Karton.RENDEZETTSEG == 2;
@@ -554,7 +568,7 @@ void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, Ro
     // The rows of the run in hand; one list serves every run so that its room is reused.
     std::vector<PostingRow> run;
 
-    while (!rows.atEnd() && !(cancelled && cancelled())) {
+    while (!rows.atEnd() && !stop()) {
         const QString number = rows.row().account;
         table.Append();
         account("SZAMLASZAM")->SetAsString(number);
@@ -581,7 +595,7 @@ void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, Ro
             const QString partner = rows.row().partner;
             const int site = rows.row().site;
             while (!rows.atEnd() && rows.row().account == number
-                   && (!partnerRun || (rows.row().partner == partner && rows.row().site == site))) {
+                   && (!partnerRun || (rows.row().partner == partner && rows.row().site == site)) && !stop()) {
                 run.push_back(rows.takeRow());
                 rows.advance();
             }
@@ -590,21 +604,21 @@ void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, Ro
         if (!byPartner) {
             TTolvarMemoryDataTable *lines = table.DetailTableByName(QStringLiteral("BIZONYLATTETELEK"));
             lineTables.shape(*lines);
-            fillCardRun(*lines, takeRun(false), number);
+            fillCardRun(*lines, takeRun(false), number, stop);
             addTotals(*lines);
         } else {
             TTolvarMemoryDataTable *partners = table.DetailTableByName(QStringLiteral("PARTNEREK"));
             partnerTables.shape(*partners);
             const Stores p{*partners};
             Balance accountBalance;
-            while (!rows.atEnd() && rows.row().account == number) {
+            while (!rows.atEnd() && rows.row().account == number && !stop()) {
                 partners->Append();
                 p("PARTNERKOD")->SetAsString(rows.row().partner);
                 p("PARTNERNEV")->SetAsString(rows.row().partnerName);
                 p("TELEPHELY")->SetAsInteger(rows.row().site);
                 TTolvarMemoryDataTable *lines = partners->DetailTableByName(QStringLiteral("BIZONYLATTETELEK"));
                 lineTables.shape(*lines);
-                fillCardRun(*lines, takeRun(true), number);
+                fillCardRun(*lines, takeRun(true), number, stop);
                 const Stores s{*lines};
                 accountBalance.forint += s("HUFT")->GetCurrencyTotal() - s("HUFK")->GetCurrencyTotal();
                 accountBalance.foreign += s("DEVT")->GetCurrencyTotal() - s("DEVK")->GetCurrencyTotal();
@@ -684,14 +698,14 @@ void setBalanceTexts(const Stores &s, const char *debitField, const char *credit
 }
 
 void collectJournal(TTolvarMemoryDataTable &table, const TListaData &data, RowStream &rows,
-                    const std::function<bool()> &cancelled)
+                    StopAsk &stop)
 {
     const TListaFormatum &format = data.ListFormat;
     declare(table, JournalTableColumns, format, false);
     NestedTables lineTables(JournalLineColumns, format, true);
     const Stores j{table};
     const QString ft = QStringLiteral(" Ft");
-    while (!rows.atEnd() && !(cancelled && cancelled())) {
+    while (!rows.atEnd() && !stop()) {
         const QString journal = rows.row().journal;
         table.Append();
         j("NAPLOJEL")->SetAsString(journal);
@@ -699,7 +713,7 @@ void collectJournal(TTolvarMemoryDataTable &table, const TListaData &data, RowSt
         TTolvarMemoryDataTable *lines = table.DetailTableByName(QStringLiteral("NAPLODATA"));
         lineTables.shape(*lines);
         const Stores s{*lines};
-        for (; !rows.atEnd() && rows.row().journal == journal; rows.advance()) {
+        for (; !rows.atEnd() && rows.row().journal == journal && !stop(); rows.advance()) {
             const PostingRow &r = rows.row();
             lines->Append();
             s("BIZONYSZAM")->SetAsString(r.number);
@@ -872,13 +886,13 @@ void fillCostBearerLine(TTolvarMemoryDataTable &lines, const PostingRow &r, cons
 }
 
 void collectCostBearerPass(TTolvarMemoryDataTable &table, NestedTables &lineTables, const TNaploListaParameter &p,
-                           RowStream &rows, bool summary, const std::function<bool()> &cancelled)
+                           RowStream &rows, bool summary, StopAsk &stop)
 {
     const int first = summary ? p.MUNKASZAMINDEX3 : p.MUNKASZAMINDEX1;
     const int last = summary ? p.MUNKASZAMINDEX4 : p.MUNKASZAMINDEX2;
     const Stores g{table};
     const QString ft = QStringLiteral(" Ft");
-    while (!rows.atEnd() && !(!summary && cancelled && cancelled())) {
+    while (!rows.atEnd() && !stop()) {
         const QString code = rows.row().costBearer;
         const QString window = CostBearerWindow(code, first, last);
         table.Append();
@@ -888,7 +902,7 @@ void collectCostBearerPass(TTolvarMemoryDataTable &table, NestedTables &lineTabl
         TTolvarMemoryDataTable *lines = table.DetailTableByName(QStringLiteral("KOLTSEGVISELODATA"));
         lineTables.shape(*lines);
         Balance running;
-        for (; !rows.atEnd() && CostBearerWindow(rows.row().costBearer, first, last) == window; rows.advance()) {
+        for (; !rows.atEnd() && CostBearerWindow(rows.row().costBearer, first, last) == window && !stop(); rows.advance()) {
             if (rows.row().costBearer != code) {
                 g("KTSGVISELO")->SetAsString(window + QStringLiteral("..."));
                 g("KOLTSEGVISELOSZOVEG")->SetAsString(QString());
@@ -974,18 +988,20 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectLedgerList(const TListaData &data
     {
         RowStream rows(db, sql);
         if (!rows.ok()) return fail(rows.error);
+        StopAsk stop(cancelled);
         switch (data.ListKind) {
-        case KindLedgerCard: collectLedgerCard(*table, data, rows, cancelled); break;
-        case KindJournal: collectJournal(*table, data, rows, cancelled); break;
+        case KindLedgerCard: collectLedgerCard(*table, data, rows, stop); break;
+        case KindJournal: collectJournal(*table, data, rows, stop); break;
         default: {
             declare(*table, CostBearerGroupColumns, data.ListFormat, false);
             NestedTables lineTables(CostBearerLineColumns, data.ListFormat, true);
-            collectCostBearerPass(*table, lineTables, data.KtsgvAnalitika, rows, false, cancelled);
+            collectCostBearerPass(*table, lineTables, data.KtsgvAnalitika, rows, false, stop);
             if (!rows.ok()) return fail(rows.error);
             // The summary groups: every line once more, grouped by the second window.
+            if (stop()) break;
             RowStream again(db, sql);
             if (!again.ok()) return fail(again.error);
-            collectCostBearerPass(*table, lineTables, data.KtsgvAnalitika, again, true, cancelled);
+            collectCostBearerPass(*table, lineTables, data.KtsgvAnalitika, again, true, stop);
             if (!again.ok()) return fail(again.error);
             break;
         }

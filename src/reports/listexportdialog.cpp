@@ -1,6 +1,7 @@
 #include "reports/listexportdialog.h"
 
 #include "reports/listkinds.h"
+#include "reports/listrun.h"
 #include "data/dgear.h"
 #include "platform/interaction.h"
 #include "shell/appcontext.h"
@@ -137,7 +138,11 @@ bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *co
     ProgressCancelFlag() = false;
     ShowProgress(QStringLiteral("Exportálás folyamatban.\n\rSzíves türelmét kérjük."), QStringLiteral("Folyamat"), ProgressOptions{});
     QString error;
-    const auto cancelled = [] { return ProgressCancelled(); };
+    // The collection asks at every line read: the window is looked at only now and then.
+    const std::function<bool()> noQuestion;
+    const bool windowShown = true;
+    TListRunStop stop(noQuestion, windowShown);
+    const std::function<bool()> cancelled = [&stop] { return stop(); };
     const bool ok = writeText && options.Kind != ekExcel
                         ? writeText(options, file, &error, cancelled)
                         : ExportList(data, gear->database(), options, file, &error, cancelled, collected);

@@ -16,6 +16,7 @@
 #include "shell/settings.h"
 
 #include <QDir>
+#include <QThreadPool>
 
 #include <limits>
 
@@ -125,7 +126,65 @@ bool ListRunCancelled(bool &cancelled, const std::function<bool()> &ask, bool pr
     return cancelled;
 }
 
-bool TListRun::cancelled() { return ListRunCancelled(m_cancelled, Cancelled, ShowProgressWindow); }
+void TListRunStop::Reset()
+{
+    m_stopped = false;
+    m_steps = m_done = 0;
+    m_sinceLook.invalidate();
+}
+
+void TListRunStop::BeginPhase(qint64 steps)
+{
+    m_steps = std::max<qint64>(steps, 0);
+    m_done = 0;
+    if (!m_progressShown) return;
+    if (TProgressForm *p = ProgressForm()) {
+        p->ProgressBar.setMaximum(m_steps > 0 ? int(std::min<qint64>(m_steps, std::numeric_limits<int>::max())) : 100);
+        p->ProgressBar.setPosition(0);
+    }
+}
+
+bool TListRunStop::operator()()
+{
+    ++m_done;
+    if (m_stopped) return true;
+    if (m_ask) m_stopped = m_ask();
+    if (!m_progressShown || (m_sinceLook.isValid() && m_sinceLook.elapsed() < LookEveryMs)) return m_stopped;
+    return look();
+}
+
+bool TListRunStop::AskNow()
+{
+    if (m_stopped) return true;
+    if (m_ask) m_stopped = m_ask();
+    return m_progressShown ? look() : m_stopped;
+}
+
+bool TListRunStop::look()
+{
+    m_sinceLook.start();
+    if (TProgressForm *p = ProgressForm()) {
+        TProgressBarState &bar = p->ProgressBar;
+        // A phase of unknown length moves the bar on at every look and starts it again before
+        // it is full, as the please-wait window's bar does: it shows the run works, never that
+        // it is done.
+        if (m_steps > 0) bar.setPosition(int(std::min<qint64>(m_done, bar.maximum())));
+        else bar.setPosition((bar.position() + 5) % bar.maximum());
+    }
+    // The run's own question decides when it has one; the window's events run only without it.
+    if (!m_ask && !m_stopped) m_stopped = ProgressCancelled();
+    return m_stopped;
+}
+
+qint64 TListRun::printingSteps(const TTolvarMemoryDataTable *rows) const
+{
+    // The ledger lists print once, the others count their pages in a first pass.
+    const qint64 passes = IsLedgerListKind(m_data.ListKind) ? 1 : 2;
+    if (rows) return passes * rows->RowCountWithin();
+    qint64 records = Result.ListaQ ? Result.ListaQ->recordCount() : 0;
+    if (Result.Lista2Q) records += Result.Lista2Q->recordCount();
+    return passes * records;
+}
 
 void TListRun::printNoRowsPage()
 {
@@ -169,7 +228,7 @@ TListRunOutcome TListRun::run()
 {
     ErrorText.clear();
     Pages = 0;
-    m_cancelled = false;
+    m_stop.Reset();
     Printer.Document.Clear();
     const int kind = m_data.ListKind;
     const TListKindInfo &info = ListKindInfo(kind);
@@ -179,6 +238,8 @@ TListRunOutcome TListRun::run()
     }
 
     TListProgressScope progress(ShowProgressWindow);
+    // The queries and the collection: how long they take is not known beforehand.
+    m_stop.BeginPhase(0);
 
     // The ledger lists read their rows forward while they collect; the others open their
     // result sets here.
@@ -236,19 +297,31 @@ TListRunOutcome TListRun::run()
     Printer.SectionSwitches = header.SectionSwitches;
 
     std::unique_ptr<TTolvarMemoryDataTable> table;
-    if (kind == KindVoucherRegister) table = CollectVoucherList(m_data, Result, m_db, [this] { return cancelled(); });
+    // Freeing a long list's collected table (millions of values) takes most of a second: it is
+    // freed on a pool thread, so neither a stopped run nor the preview of a finished one waits.
+    struct FreeTableAside {
+        std::unique_ptr<TTolvarMemoryDataTable> &table;
+        TListPrinter &printer;
+        ~FreeTableAside()
+        {
+            if (!table) return;
+            if (printer.MemoryTable == table.get()) printer.MemoryTable = nullptr;
+            QThreadPool::globalInstance()->start([collected = table.release()] { delete collected; });
+        }
+    } freeTableAside{table, Printer};
+    if (kind == KindVoucherRegister) table = CollectVoucherList(m_data, Result, m_db, [this] { return m_stop(); });
     // The analytics in aging mode collects again for each overdue group while it prints.
     else if (kind == KindPartnerAnalytics && !m_data.VSZAnalitika.MORATORIUMOS)
-        table = CollectCustomerSupplierAnalytics(m_data, Result, m_db, 0, [this] { return cancelled(); });
+        table = CollectCustomerSupplierAnalytics(m_data, Result, m_db, 0, [this] { return m_stop(); });
     else if (kind == KindSubcontractorAnalytics)
-        table = CollectSubcontractorAnalytics(m_data, Result, m_db, [this] { return cancelled(); });
-    else if (kind == KindCashList) table = CollectCashList(m_data, Result, m_db, [this] { return cancelled(); });
-    else if (kind == KindCashReport) table = CollectCashReport(m_data, Result, m_db, [this] { return cancelled(); });
+        table = CollectSubcontractorAnalytics(m_data, Result, m_db, [this] { return m_stop(); });
+    else if (kind == KindCashList) table = CollectCashList(m_data, Result, m_db, [this] { return m_stop(); });
+    else if (kind == KindCashReport) table = CollectCashReport(m_data, Result, m_db, [this] { return m_stop(); });
     if (IsLedgerListKind(kind)) {
-        table = CollectLedgerList(m_data, Result.sql.Main, m_db, [this] { return cancelled(); }, &ErrorText);
-        if (!table && !m_cancelled) return TListRunOutcome::Failed;
+        table = CollectLedgerList(m_data, Result.sql.Main, m_db, [this] { return m_stop(); }, &ErrorText);
+        if (!table && !m_stop.Stopped()) return TListRunOutcome::Failed;
     }
-    if (m_cancelled) return TListRunOutcome::Cancelled;
+    if (m_stop.Stopped()) return TListRunOutcome::Cancelled;
     TTolvarMemoryDataTable *rows = table ? table.get() : CollectedTable;
 
     // The data check: a list that would print nothing prints its header and says so.
@@ -262,31 +335,28 @@ TListRunOutcome TListRun::run()
         return TListRunOutcome::NoRows;
     }
 
-    if (ShowProgressWindow)
-        if (TProgressForm *p = ProgressForm()) {
-            p->ProgressBar.setMaximum((IsLedgerListKind(kind) ? 1 : 2) * (rows ? rows->RowCount() : Result.ListaQ->recordCount()));
-            p->ProgressBar.setPosition(0);
-        }
-
-    // The trial balance reads the posting lines once into the account totals.
+    // The trial balance reads the posting lines once into the account totals (its bar moves
+    // through the reading).
     TGyujtoHalmozo accounts;
     if (kind == KindTrialBalance) {
         bool stopped = false;
         if (!CollectTrialBalance(m_data.FokonyviKivonat, accounts, stopped) || stopped) {
-            if (stopped || cancelled()) return TListRunOutcome::Cancelled;
+            if (stopped || m_stop.AskNow()) return TListRunOutcome::Cancelled;
             ErrorText = QStringLiteral("A könyvelési tételek nem olvashatók.");
             return TListRunOutcome::Failed;
         }
     }
+    // The printing is a phase of its own: the bar fills again while the pages are made.
+    m_stop.BeginPhase(printingSteps(rows));
 
     TEvAdatok rules;
     TListBodyPrinter body(m_data, Printer, Result, Common);
     body.Accumulator = &accounts;
-    body.Cancelled = [this] { return cancelled(); };
+    body.Cancelled = [this] { return m_stop(); };
     body.MemoryTable = rows;
     if (kind == KindPartnerAnalytics)
         body.CollectAnalytics = [this](int pass) {
-            return CollectCustomerSupplierAnalytics(m_data, Result, m_db, pass, [this] { return cancelled(); });
+            return CollectCustomerSupplierAnalytics(m_data, Result, m_db, pass, [this] { return m_stop(); });
         };
     if (VatRowText) {
         body.VatRowText = VatRowText;
@@ -312,7 +382,8 @@ TListRunOutcome TListRun::run()
     } else {
         Pages = body.Run();
     }
-    if (m_cancelled) {
+    // An Esc of the last moments stops the run too: the pages are not handed over.
+    if (m_stop.AskNow()) {
         Printer.Document.Clear();
         Pages = 0;
         return TListRunOutcome::Cancelled;

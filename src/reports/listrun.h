@@ -3,12 +3,14 @@
 // (with the column layout for the kinds the user lays out), the header values, the collected
 // result table, the data check, the counting and the printing pass (the ledger lists print in
 // one pass and fill in their page total at the end), and the run written as PDF.
-// The progress window is shown while the passes run; Esc there stops the run at the next
-// record and leaves no document and no file behind.
+// The progress window is shown while the run goes on; Esc there stops it at the next line it
+// collects or prints, or at its end, and leaves no document and no file behind.
 #include "reports/bodyprinter.h"
 #include "reports/headervariables.h"
 
 #include "printing/documentprinter.h"
+
+#include <QElapsedTimer>
 
 #include <functional>
 
@@ -51,6 +53,47 @@ private:
 // progress window's Esc when it is shown, whose bar moves on a step.
 bool ListRunCancelled(bool &cancelled, const std::function<bool()> &ask, bool progressShown);
 
+// Whether a list run is to stop, asked from every loop of its collection and its passes, down to
+// the single line: the run's own question when it has one (asked every time), else the progress
+// window's Esc. Asking is a time check: the window is looked at (its events run, so it repaints
+// and hears Esc, and its bar moves) only once a short while has passed since the last look, so
+// a loop may ask at every line without slowing the run. Once stopped the run stays stopped.
+//
+// The bar shows the run's phases one after the other, each from empty: the collection, whose
+// length is not known beforehand (the bar moves on and starts again, never full), then the
+// printing, whose questions fill it.
+class TListRunStop {
+public:
+    // `ask` and `progressShown` are the run's own settings, read at every question.
+    TListRunStop(const std::function<bool()> &ask, const bool &progressShown) : m_ask(ask), m_progressShown(progressShown) {}
+    TListRunStop(const TListRunStop &) = delete;
+    TListRunStop &operator=(const TListRunStop &) = delete;
+
+    // A new run: not stopped, the window looked at by the first question.
+    void Reset();
+    // A phase on the bar from empty: `steps` questions fill it; 0 when their number is not known
+    // (the bar then moves on at every look and starts again before it is full).
+    void BeginPhase(qint64 steps);
+    // One step of the run done; true when the run is to stop.
+    bool operator()();
+    // The question put at once, however short the while since the last look: the last word
+    // before a run hands over its pages, so an Esc of its last moments is not missed.
+    bool AskNow();
+    bool Stopped() const { return m_stopped; }
+    // The longest while between two looks at the window, in milliseconds.
+    static constexpr int LookEveryMs = 25;
+
+private:
+    bool look();
+
+    const std::function<bool()> &m_ask;
+    const bool &m_progressShown;
+    bool m_stopped = false;
+    qint64 m_steps = 0;
+    qint64 m_done = 0;
+    QElapsedTimer m_sinceLook;
+};
+
 class TListRun {
 public:
     TListRun(TListaData &data, mvdata::CompanyDatabase &db);
@@ -63,7 +106,7 @@ public:
     THeaderContext Header;
     // The text of a VAT-return row of a year (the VAT rows list).
     std::function<QString(int year, const QString &row)> VatRowText;
-    // Asked at every record; true stops the run. Without it the progress window's Esc decides.
+    // Asked at every record and line; true stops the run. Without it the progress window's Esc decides.
     std::function<bool()> Cancelled;
     // Whether the run shows the progress window (tests of the passes leave it off).
     bool ShowProgressWindow = true;
@@ -91,12 +134,14 @@ public:
 
 private:
     TListRunOutcome run();
-    bool cancelled();
+    // The steps of the printing phase on the progress bar: about one for each question the
+    // passes put (each record, each line).
+    qint64 printingSteps(const TTolvarMemoryDataTable *rows) const;
     void printNoRowsPage();
 
     TListaData &m_data;
     mvdata::CompanyDatabase &m_db;
-    bool m_cancelled = false;
+    TListRunStop m_stop{Cancelled, ShowProgressWindow};
 };
 
 // What a finished run tells the user (message 7031 with the names of the template variables

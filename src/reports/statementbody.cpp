@@ -125,7 +125,7 @@ int TListBodyPrinter::printStatement()
 
         TTolvarMemoryDataTable *detail = breakdown ? t->DetailTableByName(QStringLiteral("RESZLETEZES")) : nullptr;
         if (detail && detail->RowCount() > 0) {
-            for (bool none = detail->First(); !none && !detail->Eof(false); detail->Next()) {
+            for (bool none = detail->First(); !none && !detail->Eof(false) && !cancelled(); detail->Next()) {
                 m_printer.DetailValues = {
                     QStringLiteral("#SUBAZONOSITO#=") + field(*detail, "DEFSORELEM"),
                     QStringLiteral("#SUBMEGNEVEZES#=")

@@ -149,20 +149,26 @@ void TVatListBody::collect(const TVatListRow &row)
     t.NETTO = WholeForints(row.NETTO);
     t.AFAOSSZEG = WholeForints(row.AFAOSSZEG);
     t.BRUTTO = WholeForints(row.BRUTTO);
-    InsertVatLine(Main, t, m_p.SORREND);
+    Main.append(t);
     // Self-assessed tax is payable and deductible at once: the line is listed a second time
     // under its deductible row (its breakdown stays with the payable one).
     if (!deductible.isEmpty() && m_def.RowText(deductible) != QLatin1String("!none!")) {
         TAFAListaTetel in = t;
         in.MainRow = deductible;
         in.Breakdown = {};
-        InsertVatLine(Main, in, m_p.SORREND);
+        Main.append(in);
     }
     for (const QString &r : row.AFABEVSOR)
         if (!r.isEmpty() && startsWith(m_def.SectionText(r), 'F')) {
-            InsertVatLine(Corrections, t, m_p.SORREND);
+            Corrections.append(t);
             break;
         }
+}
+
+bool TVatListBody::stopped()
+{
+    if (!m_stopped && Cancelled && Cancelled()) m_stopped = true;
+    return m_stopped;
 }
 
 bool TVatListBody::Pass(const QList<TVatListRow> &rows, bool countOnly)
@@ -176,14 +182,18 @@ bool TVatListBody::Pass(const QList<TVatListRow> &rows, bool countOnly)
     m_band.clear();
     m_y = 350;
     m_pageEmpty = false;
+    m_stopped = false;
     if (!m_def.HasListRows()) return true;
     for (const TVatListRow &row : rows) {
-        if (Cancelled && Cancelled()) return false;
+        if (stopped()) return false;
         collect(row);
     }
+    SortVatLines(Main, m_p.SORREND);
+    SortVatLines(Corrections, m_p.SORREND);
     qsizetype pos = 0;
-    while (pos < Main.size()) printGroup(pos);
+    while (pos < Main.size() && !m_stopped) printGroup(pos);
     printCorrections();
+    if (m_stopped) return false;
     printTotalsPage();
     if (countOnly) {
         printReturnSummary(true);
@@ -221,7 +231,7 @@ void TVatListBody::printGroup(qsizetype &pos)
     bold(true);
     text(40, Left, section);
     move(GraphicMode ? 60 : 40);
-    while (pos < Main.size() && m_def.SectionText(Main[pos].MainRow) == section)
+    while (pos < Main.size() && !m_stopped && m_def.SectionText(Main[pos].MainRow) == section)
         printRowLines(pos, Main[pos].MainRow, current >= 0 ? &Groups[current] : nullptr);
 }
 
@@ -234,7 +244,7 @@ void TVatListBody::printRowLines(qsizetype &pos, const QString &row, TVegOsszese
     columnHeadings();
     m_y += GraphicMode ? 55 : 40;
     qint64 net = 0, vat = 0, gross = 0, deductibleNet = 0, deductibleVat = 0;
-    while (pos < Main.size() && Main[pos].MainRow == row) {
+    while (pos < Main.size() && Main[pos].MainRow == row && !stopped()) {
         const TAFAListaTetel &l = Main[pos];
         lineFields(l);
         bool partly = false;
@@ -296,13 +306,13 @@ void TVatListBody::printRowLines(qsizetype &pos, const QString &row, TVegOsszese
 
 void TVatListBody::printCorrections()
 {
-    if (Corrections.isEmpty()) return;
+    if (Corrections.isEmpty() || m_stopped) return;
     CorrectionNet = CorrectionVat = 0;
     bold(true);
     text(40, Left, m_def.SectionText(Corrections.first().Breakdown[0]));
     move(GraphicMode ? 60 : 40);
     qsizetype pos = 0;
-    while (pos < Corrections.size()) {
+    while (pos < Corrections.size() && !m_stopped) {
         const QString row = Corrections[pos].Breakdown[0];
         bold(true);
         text(40, Left, m_def.RowText(row));
@@ -310,7 +320,7 @@ void TVatListBody::printCorrections()
         columnHeadings();
         m_y += GraphicMode ? 55 : 40;
         qint64 net = 0, vat = 0, gross = 0;
-        while (pos < Corrections.size() && Corrections[pos].Breakdown[0] == row) {
+        while (pos < Corrections.size() && Corrections[pos].Breakdown[0] == row && !stopped()) {
             const TAFAListaTetel &l = Corrections[pos];
             lineFields(l);
             text(1850, Left, l.MainRow);

@@ -48,7 +48,7 @@ public:
     // Asked in the printing pass with the computed amounts, which the user may change; true
     // when the settlement is confirmed.
     std::function<bool(TVatSettlementAmounts &amounts)> Settle;
-    // Asked before every line; true stops the pass.
+    // Asked before every line taken and every line printed; true stops the pass.
     std::function<bool()> Cancelled;
 
     // One pass over the lines of the period: nothing is printed when the year's return has no
@@ -78,6 +78,9 @@ private:
     void headingTexts(const std::array<int, 4> &amountColumns);
     // The fields of a VAT line or of an unpaid invoice's line, in the normal font.
     template <class Line> void lineFields(const Line &l);
+    // Whether the pass is to stop (asked once more only while it goes on).
+    bool stopped();
+    // The line taken into Main (and Corrections) as read; the pass sorts them once all are in.
     void collect(const TVatListRow &row);
     void printGroup(qsizetype &pos);
     void printRowLines(qsizetype &pos, const QString &row, TVegOsszesenSor *section);
@@ -93,6 +96,7 @@ private:
     QStringList m_band;
     int m_y = 350;
     bool m_pageEmpty = false;   // nothing but moves since the last page break
+    bool m_stopped = false;
 };
 
 } // namespace reports

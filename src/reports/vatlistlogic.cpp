@@ -13,6 +13,9 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <vector>
+
 namespace reports {
 
 namespace {
@@ -153,21 +156,33 @@ bool ClassifyVatLine(const std::array<QString, 4> &rows, qint64 percent, const T
     return true;
 }
 
-void InsertVatLine(QList<TAFAListaTetel> &list, const TAFAListaTetel &line, int order)
+void SortVatLines(QList<TAFAListaTetel> &list, int order)
 {
-    auto sortsAfter = [order](const TAFAListaTetel &a, const TAFAListaTetel &b) {
-        switch (order) {
-        case 0: return a.BIZONYSZAM.toUtf8() > b.BIZONYSZAM.toUtf8();
-        case 1: return a.AFADATUM > b.AFADATUM;
-        case 2: return a.TELJESKELT > b.TELJESKELT;
-        default: return false;
-        }
+    // The keys are made once per line, not at every comparison.
+    struct Key {
+        QByteArray row, number;
+        QDate date;
+        qsizetype at;
     };
-    const QByteArray code = line.MainRow.toUtf8();
-    qsizetype i = 0;
-    while (i < list.size() && list[i].MainRow.toUtf8() < code) ++i;
-    while (i < list.size() && list[i].MainRow == line.MainRow && sortsAfter(line, list[i])) ++i;
-    list.insert(i, line);
+    std::vector<Key> keys;
+    keys.reserve(size_t(list.size()));
+    // Taken from the last line read to the first, so that a stable sort puts the later of lines
+    // that sort alike first.
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        const TAFAListaTetel &l = list[i];
+        keys.push_back({l.MainRow.toUtf8(), order == 0 ? l.BIZONYSZAM.toUtf8() : QByteArray(),
+                        order == 1 ? l.AFADATUM : order == 2 ? l.TELJESKELT : QDate(), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [order](const Key &a, const Key &b) {
+        if (a.row != b.row) return a.row < b.row;
+        if (order == 0) return a.number < b.number;
+        if (order == 1 || order == 2) return a.date < b.date;
+        return false;
+    });
+    QList<TAFAListaTetel> sorted;
+    sorted.reserve(list.size());
+    for (const Key &k : keys) sorted.append(std::move(list[k.at]));
+    list = std::move(sorted);
 }
 
 void AddBreakdownTotal(QList<TBreakdownTotal> &list, const QString &row, qint64 net, qint64 vat, qint64 gross)

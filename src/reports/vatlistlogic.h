@@ -81,10 +81,11 @@ qint64 ThirtyPercent(qint64 forints);
 bool ClassifyVatLine(const std::array<QString, 4> &rows, qint64 percent, const TAFASorokRec &keys, QString &main,
                      bool &secondList, std::array<QString, 3> &breakdown, QString *deductible = nullptr);
 
-// The line inserted in the order of its main row and, within the row, by `order` (0 voucher
-// number, 1 VAT date, 2 performance date): before the first line of its row after which it
-// does not sort.
-void InsertVatLine(QList<TAFAListaTetel> &list, const TAFAListaTetel &line, int order);
+// The lines of a pass, taken in the order they were read, put in the order of their main row
+// (by its code's bytes) and, within the row, by `order` (0 voucher number, 1 VAT date,
+// 2 performance date; another value: none); of lines that sort alike, the one read later
+// comes first. One sort, so a quarter of many thousand lines takes no longer than it reads.
+void SortVatLines(QList<TAFAListaTetel> &list, int order);
 
 struct TBreakdownTotal {
     QString Row;

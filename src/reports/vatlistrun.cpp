@@ -15,19 +15,18 @@ TVatListRun::TVatListRun(TListaData &data, mvdata::CompanyDatabase &db) : m_data
     Printer.CommonLanguages = &Common;
 }
 
-bool TVatListRun::cancelled() { return ListRunCancelled(m_cancelled, Cancelled, ShowProgressWindow); }
-
 TListRunOutcome TVatListRun::Run()
 {
     ErrorText.clear();
     Pages = 0;
-    m_cancelled = false;
+    m_stop.Reset();
     State = TVatListState();
     Printer.Document.Clear();
     m_data.ListKind = KindVatList;
     const TAFAListaParameter &p = m_data.AFALista;
 
     TListProgressScope progress(ShowProgressWindow);
+    m_stop.BeginPhase(0);
 
     TListQueryResult result;
     if (!UseSavedRows) {
@@ -35,13 +34,9 @@ TListRunOutcome TVatListRun::Run()
             ErrorText = result.error;
             return TListRunOutcome::Failed;
         }
-        // The bar moves once per line read and once per line in each pass.
-        if (ShowProgressWindow)
-            if (TProgressForm *bar = ProgressForm()) {
-                bar->ProgressBar.setMaximum(3 * result.ListaQ->recordCount());
-                bar->ProgressBar.setPosition(0);
-            }
-        if (!ReadVatListRows(*result.ListaQ, Rows, [this] { return cancelled(); })) return TListRunOutcome::Cancelled;
+        // The bar moves once per line read.
+        m_stop.BeginPhase(result.ListaQ->recordCount());
+        if (!ReadVatListRows(*result.ListaQ, Rows, [this] { return m_stop(); })) return TListRunOutcome::Cancelled;
     }
 
     const TListKindInfo &info = ListKindInfo(KindVatList);
@@ -97,7 +92,7 @@ TListRunOutcome TVatListRun::Run()
     };
     Body = std::make_unique<TVatListBody>(p, Definition, sink, State);
     Body->GraphicMode = Printer.GraphicMode;
-    Body->Cancelled = [this] { return cancelled(); };
+    Body->Cancelled = [this] { return m_stop(); };
     Body->Settle = [this](TVatSettlementAmounts &amounts) { return Settle ? Settle(amounts, State) : true; };
 
     auto pass = [&](bool countOnly) {
@@ -110,12 +105,16 @@ TListRunOutcome TVatListRun::Run()
         Printer.EndPage();
         return done;
     };
+    // The printing is a phase of its own: each pass asks once for each line it takes and once
+    // for each line it prints.
+    m_stop.BeginPhase(4 * qint64(Rows.size()));
     if (!pass(true)) {
         Printer.Document.Clear();
         return TListRunOutcome::Cancelled;
     }
     pages.State.total = pages.State.page;
-    if (!pass(false)) {
+    // An Esc of the last moments stops the run too.
+    if (!pass(false) || m_stop.AskNow()) {
         Printer.Document.Clear();
         return TListRunOutcome::Cancelled;
     }

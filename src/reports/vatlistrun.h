@@ -41,11 +41,9 @@ public:
     std::unique_ptr<TVatListBody> Body;
 
 private:
-    bool cancelled();
-
     TListaData &m_data;
     mvdata::CompanyDatabase &m_db;
-    bool m_cancelled = false;
+    TListRunStop m_stop{Cancelled, ShowProgressWindow};
 };
 
 } // namespace reports

@@ -74,6 +74,8 @@ class TestVatList : public QObject {
     Q_OBJECT
 
 private slots:
+    void linesInRowOrder_data();
+    void linesInRowOrder();
     void queryListsTheQuarterOnce();
     void classify_data();
     void classify();
@@ -96,6 +98,47 @@ private slots:
 
 // Every VAT line of the quarter once, although the customer has two sites; the April invoice
 // is left out.
+// The lines of a pass by main row (the code's bytes: "10" before "9") and, within a row, by the
+// chosen order; of lines that sort alike the one read later comes first. Each line is
+// "name:row:voucher number:VAT date:performance date", in the order read.
+void TestVatList::linesInRowOrder_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("read");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList read{"a:05:V0003:2025-02-01:2025-03-01", "b:9:V0009:2025-01-05:2025-01-05",
+                           "c:05:V0001:2025-03-01:2025-01-10", "d:05:V0003:2025-01-20:2025-03-01",
+                           "e:10:V0002:2025-01-01:2025-01-01"};
+    // Row 05 holds a, c and d; 10 comes before 9.
+    QTest::newRow("voucher number") << 0 << read << QStringList{"c", "d", "a", "e", "b"};   // V0001, then d read after a
+    QTest::newRow("VAT date") << 1 << read << QStringList{"d", "a", "c", "e", "b"};         // 01-20, 02-01, 03-01
+    QTest::newRow("performance date") << 2 << read << QStringList{"c", "d", "a", "e", "b"}; // 01-10, then d after a
+    QTest::newRow("none") << 3 << read << QStringList{"d", "c", "a", "e", "b"};             // the later read first
+    QTest::newRow("empty") << 0 << QStringList{} << QStringList{};
+}
+
+void TestVatList::linesInRowOrder()
+{
+    QFETCH(int, order);
+    QFETCH(QStringList, read);
+    QFETCH(QStringList, expected);
+    QList<TAFAListaTetel> lines;
+    for (const QString &text : read) {
+        const QStringList f = text.split(u':');
+        TAFAListaTetel l;
+        l.NEV = f[0];
+        l.MainRow = f[1];
+        l.BIZONYSZAM = f[2];
+        l.AFADATUM = QDate::fromString(f[3], Qt::ISODate);
+        l.TELJESKELT = QDate::fromString(f[4], Qt::ISODate);
+        lines << l;
+    }
+    SortVatLines(lines, order);
+    QStringList names;
+    for (const TAFAListaTetel &l : std::as_const(lines)) names << l.NEV;
+    QCOMPARE(names, expected);
+}
+
 void TestVatList::queryListsTheQuarterOnce()
 {
     VoucherFixture f;
