@@ -241,7 +241,7 @@ int TEuListingPrint::PrintBody(bool countOnly)
     Q_UNUSED(countOnly);
     m_printer.Document.Clear();
     m_page = 1;
-    auto stop = [this] { return reports::ListRunCancelled(m_cancelled, Cancelled, ShowProgressWindow); };
+    auto stop = [this] { return m_stop(); };
 
     // Analytic part: each listing row with the vouchers behind it.
     setPart(true);
@@ -262,6 +262,7 @@ int TEuListingPrint::PrintBody(bool countOnly)
                 value("SUBDETAIL_AFADATUM", reports::ListDateText(v->AFADATUM)),
                 value("SUBDETAIL_OSSZEG", FormatAmount(QString(), true, v->OSSZEG)),
                 value("SUBDETAIL_MEGJEGYZES", v->MEGJEGYZES)};
+            if (stop()) return 0;
             m_printer.PrintSubDetail();
             breakBelow();
         }
@@ -300,7 +301,6 @@ int TEuListingPrint::PrintBody(bool countOnly)
 
 int TEuListingPrint::Run(const TListaData &data, const reports::THeaderContext &context)
 {
-    m_cancelled = false;
     m_printer.LoadTemplate(EuListingTemplate());
     m_printer.Document.PageLayout = plA4;
     m_printer.Document.SetDocumentName(reports::ListKindInfo(data.ListKind).ShortTitle);
@@ -311,14 +311,17 @@ int TEuListingPrint::Run(const TListaData &data, const reports::THeaderContext &
     m_printer.SectionSwitches = header.SectionSwitches;
     m_printer.SetGraphicMode(c.GraphicMode);
     reports::TListProgressScope progress(ShowProgressWindow);
+    m_stop.Reset();
+    // The bar runs from empty through both passes: each asks once a row of either part and once
+    // a voucher of the analytic part.
+    qint64 vouchers = 0;
+    for (const TEuReturnRow &r : m_listing.Rows) vouchers += m_listing.VouchersOf(r).size();
+    m_stop.BeginPhase(2 * (2 * qint64(m_listing.Rows.size()) + vouchers));
     m_total = 0;
     m_total = PrintBody(true);
-    if (m_cancelled) {
-        m_printer.Document.Clear();
-        return 0;
-    }
-    const int pages = PrintBody(false);
-    if (m_cancelled) {
+    const int pages = m_stop.Stopped() ? 0 : PrintBody(false);
+    // The last word before the pages are handed over: an Esc of the run's last moments counts.
+    if (m_stop.AskNow()) {
         m_printer.Document.Clear();
         return 0;
     }

@@ -5,6 +5,7 @@
 // window is shown while the passes run; Esc there stops the print and leaves no pages.
 #include "periodend/eulisting.h"
 #include "reports/headervariables.h"
+#include "reports/listrun.h"
 
 #include "printing/listlanguages.h"
 #include "printing/listprinter.h"
@@ -64,7 +65,9 @@ private:
     const TListLanguages &m_common;
     int m_page = 1;
     int m_total = 0;
-    bool m_cancelled = false;
+    // Asked at every row and voucher of both passes; looks at the progress window only every
+    // short while, so Esc is heard at once however long the listing.
+    reports::TListRunStop m_stop{Cancelled, ShowProgressWindow};
 };
 
 } // namespace periodend

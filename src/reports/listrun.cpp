@@ -116,16 +116,6 @@ TListProgressScope::~TListProgressScope()
     if (m_shown) CloseProgress();
 }
 
-bool ListRunCancelled(bool &cancelled, const std::function<bool()> &ask, bool progressShown)
-{
-    if (cancelled) return true;
-    if (ask) cancelled = ask();
-    else if (progressShown) cancelled = ProgressCancelled();
-    if (progressShown)
-        if (TProgressForm *p = ProgressForm()) p->ProgressBar.stepBy(1);
-    return cancelled;
-}
-
 void TListRunStop::Reset()
 {
     m_stopped = false;

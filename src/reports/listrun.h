@@ -49,10 +49,6 @@ private:
     bool m_shown;
 };
 
-// Whether a run is stopped: once stopped it stays so; the run's own question decides, else the
-// progress window's Esc when it is shown, whose bar moves on a step.
-bool ListRunCancelled(bool &cancelled, const std::function<bool()> &ask, bool progressShown);
-
 // Whether a list run is to stop, asked from every loop of its collection and its passes, down to
 // the single line: the run's own question when it has one (asked every time), else the progress
 // window's Esc. Asking is a time check: the window is looked at (its events run, so it repaints

@@ -129,7 +129,7 @@ TListaData salesData(bool remarks)
 }
 
 // The pages of a listing printed with no creation date.
-QList<QString> printed(const TEuListing &l, const TListaData &data, int *pages)
+QList<QString> printed(const TEuListing &l, const TListaData &data, int *pages, std::function<bool()> cancelled = {})
 {
     TListPrinter printer;
     TListLanguages common;
@@ -137,6 +137,7 @@ QList<QString> printed(const TEuListing &l, const TListaData &data, int *pages)
     printer.CommonLanguages = &common;
     TEuListingPrint print(l, printer, common);
     print.ShowProgressWindow = false;
+    print.Cancelled = std::move(cancelled);
     reports::THeaderContext c;
     c.Datumozo = 1;
     *pages = print.Run(data, c);
@@ -168,6 +169,26 @@ private slots:
         QFETCH(qint64, units);
         QFETCH(qint64, thousands);
         QCOMPARE(ThousandsHalfEven(Money::fromUnits(units)), Money::fromInt(thousands));
+    }
+
+    // A stop at any question of the run, down to the last one before the pages are handed
+    // over, leaves no page. The listing has 3 rows (BETA; ALFA; ALFA intermediary) and 4
+    // vouchers behind them (V3; V1, V2; V1): each pass asks at the 3 rows of either part and
+    // at the 4 vouchers of the analytic part, 2 x (2 x 3 + 4) = 20, and once more at the end: 21.
+    void stopAtAnyQuestionLeavesNoPage()
+    {
+        int whole = 0;
+        QVERIFY(!printed(salesListing(), salesData(false), &whole).isEmpty());
+        QVERIFY(whole > 0);
+        int asked = 0;
+        QVERIFY(!printed(salesListing(), salesData(false), &whole, [&asked] { ++asked; return false; }).isEmpty());
+        QCOMPARE(asked, 21);
+        for (int stopAt = 1; stopAt <= asked; ++stopAt) {
+            int n = 0, pages = -1;
+            const QList<QString> out = printed(salesListing(), salesData(false), &pages, [&n, stopAt] { return ++n >= stopAt; });
+            QCOMPARE(pages, 0);
+            QVERIFY2(out.isEmpty(), qPrintable(QString::number(stopAt)));
+        }
     }
 
     // A sales partner with ordinary and intermediary lines gets two rows; partners come in the
