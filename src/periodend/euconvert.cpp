@@ -163,6 +163,17 @@ VatCodes converted(const VatCodes &c, Money rate, bool back, bool hasEuTaxNumber
 
 } // namespace
 
+namespace {
+// A run the database refused: nothing of it stays, and the user is told why (a failed disk with
+// the company's folder).
+TEuConvertRun fail(TEuConvertRun &run, const mvdata::DataError &why)
+{
+    run.Write.fail(why);
+    run.Error = why.text;
+    return run;
+}
+} // namespace
+
 TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber, const QDate &euRulesStart)
 {
     TEuConvertRun run;
@@ -181,10 +192,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
     };
     db.beforeWrite();
     TWriteOperation op(db);
-    if (!op.isActive()) {
-        run.Error = db.lastError().text;
-        return run;
-    }
+    if (!op.isActive()) return fail(run, db.lastError());
     // The lines in voucher order, each voucher with its status as it stood when the run began.
     QVector<Voucher> vouchers;
     {
@@ -193,10 +201,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
             "BA.AFABEVSOR1, BA.AFABEVSOR2, BA.AFABEVSOR3, BA.AFABEVSOR4, BA.AFA_SZAZ, BA.TETELSORSZ ")
                                 + selectionSql(back) + QStringLiteral(" ORDER BY BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BA.TETELSORSZ");
         std::unique_ptr<mvdata::SqlStatement> st = db.ownStatement(sql);
-        if (!st) {
-            run.Error = db.lastError().text;
-            return run;
-        }
+        if (!st) return fail(run, db.lastError());
         st->bindAll(selectionBinds(back, date, euRulesStart));
         int rc;
         while ((rc = st->step()) == 1) {
@@ -216,10 +221,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
             for (int i = 0; i < 4; ++i) l.codes.rows[size_t(i)] = storedCode(st->column(7 + i).toString());
             vouchers.last().lines << l;
         }
-        if (rc < 0) {
-            run.Error = st->errorText();
-            return run;
-        }
+        if (rc < 0) return fail(run, db.errorOf(*st));
     }
 
     run.Lines << QStringLiteral("Bizonylatok vizsgálata...") << QString();
@@ -238,10 +240,6 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                                                  "UJAFATIPUS, UJBEVSOR1, UJBEVSOR2, UJBEVSOR3, UJBEVSOR4 FROM %1 "
                                                  "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?").arg(record);
     const QString done = back ? QStringLiteral(" - visszakonvertálva...") : QStringLiteral(" - átkonvertálva...");
-    auto failed = [&](const QString &why) {
-        run.Error = why;
-        return run;
-    };
     auto writeCodes = [&](const Line &l, const VatCodes &c) {
         QVariantList binds{c.type};
         for (const QString &r : c.rows) binds << r;
@@ -282,14 +280,14 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                 if (!(to == l.codes)) changes.append({&l, to});
             }
             if (changes.isEmpty()) continue;
-            if (!db.exec(forgetVoucher, key)) return failed(db.lastError().text);
+            if (!db.exec(forgetVoucher, key)) return fail(run, db.lastError());
             for (const auto &[l, to] : changes) {
                 QVariantList remembered = key;
                 remembered << l->number << l->codes.type;
                 for (const QString &r : l->codes.rows) remembered << r;
                 remembered << to.type;
                 for (const QString &r : to.rows) remembered << r;
-                if (!writeCodes(*l, to) || !db.exec(rememberLine, remembered)) return failed(db.lastError().text);
+                if (!writeCodes(*l, to) || !db.exec(rememberLine, remembered)) return fail(run, db.lastError());
                 run.Lines << shown + done;
                 ++run.Count;
             }
@@ -299,7 +297,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
             QHash<int, QPair<VatCodes, VatCodes>> recorded;   // line number -> (before, written)
             {
                 std::unique_ptr<mvdata::SqlStatement> st = db.ownStatement(recordedLines);
-                if (!st) return failed(db.lastError().text);
+                if (!st) return fail(run, db.lastError());
                 st->bindAll(key);
                 int rc;
                 while ((rc = st->step()) == 1) {
@@ -310,7 +308,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                     }
                     recorded.insert(int(st->columnInt(0)), {before, written});
                 }
-                if (rc < 0) return failed(st->errorText());
+                if (rc < 0) return fail(run, db.errorOf(*st));
             }
             for (const Line &l : v.lines) {
                 VatCodes to;
@@ -329,16 +327,16 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                     to = converted(l.codes, l.rate, true, hasEuTaxNumber);
                 }
                 if (to == l.codes) continue;
-                if (!writeCodes(l, to)) return failed(db.lastError().text);
+                if (!writeCodes(l, to)) return fail(run, db.lastError());
                 run.Lines << shown + done;
                 ++run.Count;
             }
-            if (!recorded.isEmpty() && !db.exec(forgetVoucher, key)) return failed(db.lastError().text);
+            if (!recorded.isEmpty() && !db.exec(forgetVoucher, key)) return fail(run, db.lastError());
         }
         const int status = back ? (v.status & ~ConvertedVoucherFlag) : (v.status | ConvertedVoucherFlag);
-        if (!db.exec(updateHeader, {int(int16_t(uint16_t(status))), v.headerRow})) return failed(db.lastError().text);
+        if (!db.exec(updateHeader, {int(int16_t(uint16_t(status))), v.headerRow})) return fail(run, db.lastError());
     }
-    if (!op.commit()) return failed(db.lastError().text);
+    if (!op.commit()) return fail(run, db.lastError());
     run.Written = true;
     run.Lines << QString()
               << QStringLiteral("Összesen: %1 rekord %2").arg(run.Count).arg(back ? QStringLiteral("visszakonvertálva...") : QStringLiteral("átkonvertálva..."));

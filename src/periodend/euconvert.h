@@ -7,6 +7,7 @@
 //
 // A run is one transaction. A voucher that another user has in edit (its header or one of its
 // VAT lines) is left as it is, named in the report, and converted by a later run.
+#include "data/writeoperation.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -49,6 +50,7 @@ struct TEuConvertRun {
     QStringList Lines;          // the report, as the result window shows it
     QStringList HeldByOthers;   // vouchers left alone: "EV|NAPLOJEL|BIZONYSZAM"
     QString Error;
+    TWriteResult Write;         // why the database refused the run (Written false)
 };
 
 // Forward: the VAT lines in the old numbering (type below 500) performed on or after `date` of
