@@ -51,11 +51,12 @@ bool MoveInOrder(const QList<QWidget *> &fields, QWidget *current, int step)
 
 } // namespace
 
-bool ChooseInRadioGroup(QRadioButton *button, bool forward)
+namespace {
+
+// The radio group of a button: its button group, or else the buttons that exclude each other by
+// sharing the parent; in the order they were made, which is the order the form lays them out.
+QList<QAbstractButton *> radioGroupOf(QRadioButton *button)
 {
-    if (!button) return false;
-    // The group: its button group, or else the buttons that exclude each other by sharing the
-    // parent; in the order they were made, which is the order the form lays them out.
     QList<QAbstractButton *> group;
     if (button->group()) {
         group = button->group()->buttons();
@@ -64,13 +65,42 @@ bool ChooseInRadioGroup(QRadioButton *button, bool forward)
         for (QRadioButton *b : siblings)
             if (b->autoExclusive() && !b->group()) group << b;
     }
+    return group;
+}
+
+// Set while a choice moves the focus within a group, so the move is not taken for an entry.
+bool g_choosingInGroup = false;
+
+// The focus that enters a radio group from another field (Tab, Shift+Tab, Enter, Up) lands on
+// the group's chosen button, not on whichever end of the group the key came from: the field
+// shows the choice, and Left and Right go on from it. False when the button is the right one.
+bool enterAtChosenButton(QRadioButton *button, Qt::FocusReason reason)
+{
+    if (g_choosingInGroup || button->isChecked()) return false;
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
+    for (QAbstractButton *b : radioGroupOf(button)) {
+        if (b == button || !b->isChecked() || !b->isEnabled() || !b->isVisibleTo(button->window())) continue;
+        b->setFocus(reason);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ChooseInRadioGroup(QRadioButton *button, bool forward)
+{
+    if (!button) return false;
+    const QList<QAbstractButton *> group = radioGroupOf(button);
     const qsizetype at = group.indexOf(button);
     const qsizetype n = group.size();
     if (at < 0 || n < 2) return false;
     for (qsizetype k = 1; k < n; ++k) {
         QAbstractButton *b = group[((at + (forward ? k : -k)) % n + n) % n];
         if (!b->isEnabled() || !b->isVisibleTo(button->window())) continue;
+        g_choosingInGroup = true;
         b->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        g_choosingInGroup = false;
         // click() rather than setChecked(): the form hears the choice as it hears a mouse
         // click on it (its toggled and clicked handlers both run).
         if (!b->isChecked()) b->click();
@@ -146,6 +176,11 @@ bool TBiDirKeys::keyDown(QWidget *field, QKeyEvent *e)
 
 bool TBiDirKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *radio = qobject_cast<QRadioButton *>(watched))
+            enterAtChosenButton(radio, static_cast<QFocusEvent *>(event)->reason());
+        return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     auto *field = qobject_cast<QWidget *>(watched);
     auto *e = static_cast<QKeyEvent *>(event);
