@@ -1,12 +1,14 @@
 #include "shell/ui/fieldnavigation.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -68,17 +70,38 @@ QList<QAbstractButton *> radioGroupOf(QRadioButton *button)
     return group;
 }
 
-// Set while a choice moves the focus within a group, so the move is not taken for an entry.
+// Set while a choice moves the focus within a group, and while a field key (Enter, Up, Down)
+// moves it, which walks a group button by button in the forms that list them as fields.
 bool g_choosingInGroup = false;
+bool g_fieldKeyMove = false;
 
-// The focus that enters a radio group from another field (Tab, Shift+Tab, Enter, Up) lands on
-// the group's chosen button, not on whichever end of the group the key came from: the field
-// shows the choice, and Left and Right go on from it. False when the button is the right one.
+// The widget that had the focus before the change now under way: the application tells the
+// change only after the focus events, so at a FocusIn this still names the widget left.
+QPointer<QWidget> &focusBefore()
+{
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
+void followFocusChanges()
+{
+    static bool following = false;
+    if (following || !qApp) return;
+    following = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *now) { focusBefore() = now; });
+}
+
+// The focus that Tab or Shift+Tab brings into a radio group from another field lands on the
+// group's chosen button, not on whichever end of the group the key came from: the field shows
+// the choice, and Left and Right go on from it. False when the button is the right one.
 bool enterAtChosenButton(QRadioButton *button, Qt::FocusReason reason)
 {
-    if (g_choosingInGroup || button->isChecked()) return false;
+    if (g_choosingInGroup || g_fieldKeyMove || button->isChecked()) return false;
     if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
-    for (QAbstractButton *b : radioGroupOf(button)) {
+    const QList<QAbstractButton *> group = radioGroupOf(button);
+    // A key moving within the group stays a move within it.
+    if (group.contains(qobject_cast<QAbstractButton *>(focusBefore().data()))) return false;
+    for (QAbstractButton *b : group) {
         if (b == button || !b->isChecked() || !b->isEnabled() || !b->isVisibleTo(button->window())) continue;
         b->setFocus(reason);
         return true;
@@ -121,7 +144,9 @@ TBiDirKeys::TBiDirKeys(QObject *parent) : QObject(parent) {}
 
 void TBiDirKeys::attach(QWidget *field)
 {
-    if (field) field->installEventFilter(this);
+    if (!field) return;
+    field->installEventFilter(this);
+    if (qobject_cast<QRadioButton *>(field)) followFocusChanges();
 }
 
 void TBiDirKeys::attachAll(QWidget *container)
@@ -137,9 +162,12 @@ void TBiDirKeys::attachAll(QWidget *container)
 
 bool TBiDirKeys::move(QWidget *field, bool forward)
 {
-    if (FieldOrder) return MoveInOrder(FieldOrder(field), field, forward ? 1 : -1);
-    FocusNextControl(field, forward);
-    return true;
+    g_fieldKeyMove = true;
+    bool moved = true;
+    if (FieldOrder) moved = MoveInOrder(FieldOrder(field), field, forward ? 1 : -1);
+    else FocusNextControl(field, forward);
+    g_fieldKeyMove = false;
+    return moved;
 }
 
 bool TBiDirKeys::keyDown(QWidget *field, QKeyEvent *e)
