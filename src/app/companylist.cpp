@@ -238,7 +238,7 @@ SwitchResult SwitchCompany(int number)
     const QString folder = CompanyFolder(number);
     if (gear->OpenCompany(folder, true, false)) return SwitchResult::Switched;
 
-    ShowMessageNo(9991, u'(' + folder + u')');
+    gear->ShowOpenFailure(u'(' + folder + u')');
     SetupData().Utolso = previousUtolso;
     if (hadCompany && gear->OpenCompany(previous, true, false)) return SwitchResult::KeptPrevious;
     return SwitchResult::NoneOpen;

@@ -42,10 +42,10 @@ StartupCompany OpenStartupCompany(TDGear &gear, int lastCompany)
     if (lastCompany > 0) {
         const QString folder = RememberedCompanyFolder(lastCompany);
         if (gear.OpenCompany(folder, true, false)) return StartupCompany::Remembered;
-        ShowMessageNo(9991, MissingCompanyDetail(folder));
+        gear.ShowOpenFailure(MissingCompanyDetail(folder));
     }
     if (gear.OpenCompany(FirstCompanyFolder, true, false)) return StartupCompany::First;
-    ShowMessageNo(9991, MissingCompanyDetail(FirstCompanyFolder));
+    gear.ShowOpenFailure(MissingCompanyDetail(FirstCompanyFolder));
     return StartupCompany::None;
 }
 

@@ -465,12 +465,16 @@ bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOpe
     if (!m_quiet && m_refusalMessage != 0) {
         ShowMessageNo(m_refusalMessage, m_refusalDetail);
     } else if (!m_quiet) {
-        const bool technical = m_result.failure == TWriteFailure::Database || m_result.failure == TWriteFailure::NoTables
-                               || m_result.failure == TWriteFailure::Io || m_result.failure == TWriteFailure::NoLocks;
-        ShowWriteFailure(m_result.failure, technical ? QStringLiteral("(%1)").arg(m_result.error.text)
-                                                     : QStringLiteral("(Bizonylat: %1)").arg(key));
+        ShowWriteFailure(m_result, QStringLiteral("(Bizonylat: %1)").arg(key));
     }
     return false;
+}
+
+void ShowVoucherWriteFailure(const TBizonylat &Voucher, const TWriteResult &Result, const QString &RefusalDetail)
+{
+    const bool refused = Result.failure == TWriteFailure::PeriodClosed || Result.failure == TWriteFailure::VoucherLocked;
+    if (refused && Voucher.LastRefusalMessage() != 0) ShowMessageNo(Voucher.LastRefusalMessage(), Voucher.LastRefusalDetail());
+    else ShowWriteFailure(Result, RefusalDetail);
 }
 
 QString TBizonylat::storedKeyText() const
@@ -567,6 +571,18 @@ bool TBizonylat::transferFailed(TWriteResult &result, int Year, const QString &J
     return true;
 }
 
+namespace {
+// Why a row could not be put into edit: another user's edit, unless the disk or the share
+// failed the write of the lease (told as such, with the company folder).
+TWriteResult editRefusal(const Table &table)
+{
+    TWriteResult r;
+    r.fail(table.lastError());
+    if (r.failure != TWriteFailure::Io) r.failure = TWriteFailure::Locked;
+    return r;
+}
+} // namespace
+
 bool TBizonylat::ToggleStorno(TPeriodLocks Locks)
 {
     m_result = TWriteResult();
@@ -585,7 +601,7 @@ bool TBizonylat::ToggleStorno(TPeriodLocks Locks)
         // The locks are read inside the write, so a lock set meanwhile by another user counts.
         if (honour && !storedVoucherMayChange(r, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, true)) return false;
         if (!m_headerTable->edit()) {
-            r.failure = TWriteFailure::Locked;
+            r = editRefusal(*m_headerTable);
             return false;
         }
         TBizonylatFejek row(m_headerTable);
@@ -615,6 +631,11 @@ bool TBizonylat::ToggleStorno(TPeriodLocks Locks)
     return ok;
 }
 
+void TBizonylat::ShowBeginEditFailure() const
+{
+    if (m_headerTable) ShowWriteFailure(editRefusal(*m_headerTable));
+}
+
 bool TBizonylat::BeginEdit()
 {
     if (!m_headerTable) return false;
@@ -624,5 +645,5 @@ bool TBizonylat::BeginEdit()
 
 void TBizonylat::CancelEdit()
 {
-    if (m_headerTable && m_headerTable->state() == DataSetState::Edit) m_headerTable->cancel();
+    if (m_headerTable && m_headerTable->isActive()) m_headerTable->releaseLease();
 }

@@ -156,6 +156,9 @@ public:
     // Puts the header table's current row into edit state, which leases it against other
     // users (a pending edit is cancelled first). False when another user has it.
     bool BeginEdit();
+    // Tells why BeginEdit failed: 9001 for another user's edit, 9007 with the company folder
+    // for a disk or share that failed the lease's write.
+    void ShowBeginEditFailure() const;
     // Leaves the edit state and releases the lease.
     void CancelEdit();
 
@@ -164,6 +167,8 @@ public:
     void SetQuiet(bool Quiet) { m_quiet = Quiet; }
     bool IsQuiet() const { return m_quiet; }
     TWriteFailure LastWriteFailure() const { return m_result.failure; }
+    // The last write's outcome with the database's reason (for a failed disk, the folder).
+    const TWriteResult &LastWriteResult() const { return m_result; }
     // The message and its detail of the last write the period locks or a voucher lock refused
     // (0 when they did not refuse it); quiet callers show it where they report the failure.
     int LastRefusalMessage() const { return m_refusalMessage; }
@@ -228,6 +233,11 @@ private:
 // sets the bit of a voucher under the EU rules itself; a caller composing or re-dating a header
 // clears it with this for a VAT date before them.
 void MarkEuVatRules(TBizonylatFejRecord &Header);
+
+// Tells a failed write of a quiet voucher as a loud write would: a refusal of the period locks
+// or of a voucher lock with its own message and detail (the month, the lock date), anything
+// else through ShowWriteFailure (a failed disk with the company folder) with `refusalDetail`.
+void ShowVoucherWriteFailure(const TBizonylat &Voucher, const TWriteResult &Result, const QString &RefusalDetail = QString());
 
 // The voucher key as the notes write it: "2004|V|2004/0000001".
 QString VoucherKeyText(int Year, const QString &Journal, const QString &Number);

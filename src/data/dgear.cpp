@@ -116,6 +116,21 @@ void TDGear::failOpen(const QString &reason)
     sendNote(QStringLiteral("Exception on open database \"%1\": %2").arg(m_openingPath, reason));
 }
 
+void TDGear::failOpen(const DataError &error)
+{
+    if (error.kind == DataErrorKind::Io) {
+        // A full disk or a lost share: the user is told where, not that the data is missing.
+        m_openFailedOnDisk = true;
+        ShowMessageNo(9007, QStringLiteral("(%1)").arg(error.text));
+    }
+    failOpen(error.text);
+}
+
+void TDGear::ShowOpenFailure(const QString &detail) const
+{
+    if (!m_openFailedOnDisk) ShowMessageNo(9991, detail);
+}
+
 bool TDGear::openCompanyTable(Table &table, const QString &tag, bool soFar)
 {
     const schema::Table *def = table.definition();
@@ -141,6 +156,7 @@ bool TDGear::OpenCompany(const QString &Folder, bool RunUpgrades, bool MasterOnl
 {
     CloseCompany();
     m_lastOpenError.clear();
+    m_openFailedOnDisk = false;
     const QString folder = normaliseFolder(Folder);
     m_openingPath = DataRootPath() + Folder;
     if (!staysUnderRoot(folder)) {
@@ -173,9 +189,9 @@ bool TDGear::OpenCompany(const QString &Folder, bool RunUpgrades, bool MasterOnl
             ShowMessageNo(9012, QStringLiteral("(Könyvtár : %1   [%2])").arg(QDir::toNativeSeparators(companyDir), reason));
         else if (m_db.lastError().kind == DataErrorKind::NoLocks)
             ShowMessageNo(9016, QStringLiteral("(Könyvtár : %1   [%2])").arg(QDir::toNativeSeparators(companyDir), reason));
-        else
+        else if (m_db.lastError().kind != DataErrorKind::Io)
             ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(folder + dbfiles::CompanyDatabase, reason));
-        failOpen(reason);
+        failOpen(m_db.lastError());
         return false;
     }
     if (!openDatabase(folder)) {
@@ -222,6 +238,10 @@ bool TDGear::openDatabase(const QString &folder)
     const QString shownFile = folder + dbfiles::CompanyDatabase;
     bool ok = false;
     const int appId = m_db.scalar(QStringLiteral("PRAGMA main.application_id"), {}, &ok).toInt();
+    if (!ok && m_db.lastError().kind == DataErrorKind::Io) {
+        failOpen(m_db.lastError());
+        return false;
+    }
     if (!ok || (appId != 0 && appId != upgrade::ApplicationId)) {
         const QString reason = ok ? QStringLiteral("not a company database") : m_db.lastError().text;
         ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(shownFile, reason));
@@ -240,11 +260,11 @@ bool TDGear::openDatabase(const QString &folder)
         sendNote(QStringLiteral("DGEAR ZAROLAS {%1: %2} <%3>").arg(shownFolder, locks.reason, CurrentUserName()));
     } else {
         if (!mainLeases || !mainLeases->start(CurrentUserName(), true)) {
-            failOpen(m_db.lastError().text);
+            failOpen(m_db.lastError());
             return false;
         }
         if (!commonLeases || !commonLeases->start(CurrentUserName())) {
-            failOpen(m_db.lastError().text);
+            failOpen(m_db.lastError());
             return false;
         }
         if (locks.result == LockCheck::ExclusiveOnly) {
@@ -263,7 +283,7 @@ bool TDGear::openDatabase(const QString &folder)
     for (const schema::Table *t : schema::tablesAt(schema::Location::Temp))
         for (const QString &sql : schema::createTableSql(*t, QStringLiteral("temp")))
             if (!m_db.exec(sql)) {
-                failOpen(m_db.lastError().text);
+                failOpen(m_db.lastError());
                 return false;
             }
 

@@ -41,7 +41,8 @@ public:
     // every table asked for is open. MasterOnly opens only the six master tables.
     // A missing folder gives false silently; a missing table gives message 9991 for each; a
     // damaged or foreign database file gives 9991 with the file and the reason; a company
-    // whose data is newer than the program gives 9994 and is opened read-only.
+    // whose data is newer than the program gives 9994 and is opened read-only; a disk or share
+    // that fails the opening (a full disk) gives 9007 naming the company folder.
     // A failed open leaves no company open and DataFolder() unchanged.
     bool OpenCompany(const QString &Folder, bool RunUpgrades = true, bool MasterOnly = false);
     void CloseCompany();
@@ -98,6 +99,9 @@ public:
     mvdata::CompanyDatabase &database() { return m_db; }
     // Why the last OpenCompany failed (also sent as an event note).
     QString lastOpenError() const { return m_lastOpenError; }
+    // After a failed OpenCompany: message 9991 with `detail`, unless the disk or the share
+    // failed the opening, which OpenCompany has told already (9007 with the company folder).
+    void ShowOpenFailure(const QString &detail) const;
 
     // The tables of the company, in the module's order.
     mvdata::Table DB_Partnerek;
@@ -136,6 +140,8 @@ private:
     bool ensureLateTable(const QString &tableName);
     bool openDatabase(const QString &folder);
     void failOpen(const QString &reason);
+    // failOpen for a database error; a failed disk is told by 9007 with the company folder.
+    void failOpen(const mvdata::DataError &error);
     // The template company attached read-only as "tpl" (outside transactions; counted).
     bool attachTemplate();
     void detachTemplate();
@@ -175,6 +181,7 @@ private:
     bool m_open = false;
     bool m_exclusive = false;
     QString m_lastOpenError;
+    bool m_openFailedOnDisk = false;   // the last opening failed on the disk, 9007 told
 };
 
 // The self-assessed flags of a voucher header after the repair: the STATUSZ it should carry,

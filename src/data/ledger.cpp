@@ -319,9 +319,11 @@ namespace {
 // transaction; refused while another user has the journal row in edit. Empty when the journal
 // is missing or leased. One prepared statement reads and advances the counter, so numbering
 // a voucher costs about as much as storing it.
-QString takeCounter(CompanyDatabase &db, int Year, const QString &Journal, bool Commit, bool *locked = nullptr)
+QString takeCounter(CompanyDatabase &db, int Year, const QString &Journal, bool Commit, bool *locked = nullptr,
+                    DataError *failed = nullptr)
 {
     if (locked) *locked = false;
+    if (failed) *failed = {};
     const QString journals = CompanyTableSql(QStringLiteral("Naplok"));
     auto format = [](const QString &letters, qint64 counter) {
         const int width = qMin(SetupData().SorszamHossz, 9);
@@ -348,16 +350,19 @@ QString takeCounter(CompanyDatabase &db, int Year, const QString &Journal, bool 
     advance->reset();
     advance->bindInteger(0, Year);
     advance->bindText(1, Journal);
-    if (advance->step() != 1) {
+    if (const int step = advance->step(); step != 1) {
+        // No row: the journal is missing. A failed statement (a full disk) says why.
+        if (step < 0 && failed) *failed = db.errorOf(*advance);
         advance->reset();
         return QString();
     }
     const qint64 counter = advance->columnInt(0);
     const QString letters = advance->cell(1).toText();
     const qint64 row = advance->columnInt(2);
-    const bool done = advance->step() == 0;
+    const int last = advance->step();
+    if (last < 0 && failed) *failed = db.errorOf(*advance);
     advance->reset();
-    if (!done) return QString();
+    if (last != 0) return QString();
     // A user editing the journal row holds its lease: the counter stays as it was.
     LeaseRegistry *leases = db.leases(QStringLiteral("main"));
     if (leases && leases->heldByOther(QStringLiteral("Naplok"), row)) {
@@ -365,7 +370,10 @@ QString takeCounter(CompanyDatabase &db, int Year, const QString &Journal, bool 
         if (!own) db.exec(QStringLiteral("UPDATE %1 SET SORSZAM=SORSZAM-1 WHERE rowid=?").arg(journals), {row});
         return QString();
     }
-    if (own && !own->commit()) return QString();
+    if (own && !own->commit()) {
+        if (failed) *failed = db.lastError();
+        return QString();
+    }
     return format(letters, counter);
 }
 
@@ -473,31 +481,25 @@ void ProposeNextNumber(int Year, const QString &Journal, bool InvoiceNumber, QSt
     Number = Number.left(15);
 }
 
-namespace {
-// A quiet voucher write that failed, reported: a refusal of the period locks or of a voucher
-// lock with its own message and detail (the month, the lock date), anything else as a failure.
-void showVoucherFailure(const TBizonylat &voucher, TWriteFailure failure, const QString &detail)
-{
-    const bool refused = failure == TWriteFailure::PeriodClosed || failure == TWriteFailure::VoucherLocked;
-    if (refused && voucher.LastRefusalMessage() != 0) ShowMessageNo(voucher.LastRefusalMessage(), voucher.LastRefusalDetail());
-    else ShowWriteFailure(failure, detail);
-}
-} // namespace
-
-bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number, TWriteFailure *Failure)
+bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number, TWriteResult *Result)
 {
     if (Number) Number->clear();
-    if (Failure) *Failure = TWriteFailure::Database;
+    TWriteResult result;
+    result.failure = TWriteFailure::NoTables;
+    auto finish = [&](bool ok) {
+        if (Result) *Result = result;
+        return ok;
+    };
     mvdata::Table *heads = Voucher.headerTable();
-    if (!heads || !heads->database()) return false;
+    if (!heads || !heads->database()) return finish(false);
     CompanyDatabase &db = *heads->database();
     // A read-only company gives no number: the refusal says why it is read-only.
     if (db.isReadOnly()) {
         const DataError refused = db.readOnlyError();
         db.setError(refused.kind, refused.text);
-        if (Failure) *Failure = WriteFailureOf(refused);
-        if (!Voucher.IsQuiet()) ShowWriteFailure(WriteFailureOf(refused), QStringLiteral("(%1)").arg(refused.text));
-        return false;
+        result.fail(refused);
+        if (!Voucher.IsQuiet()) ShowWriteFailure(result);
+        return finish(false);
     }
     TBizonylatFejRecord header;
     Voucher.GetHeader(header);
@@ -513,8 +515,9 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number, TWriteFailure *Fai
     const bool quiet = Voucher.IsQuiet();
     if (journal.NAPLOJEL.isEmpty()) {
         // No journal, no number to give.
+        result.failure = TWriteFailure::Database;
         if (!quiet) ShowMessageNo(9005, QStringLiteral("(Napló: %1|%2)").arg(header.EV).arg(header.NAPLOJEL));
-        return false;
+        return finish(false);
     }
     const int year = journal.EV;
     const QString code = journal.NAPLOJEL;
@@ -526,24 +529,25 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number, TWriteFailure *Fai
         bool was;
         ~QuietScope() { v.SetQuiet(was); }
     } restoreQuiet{Voucher, quiet};
-    TWriteFailure failure = TWriteFailure::Database;
+    result = TWriteResult();
     QString stored;
     {
         TWriteOperation op(db);
-        if (!op.isActive()) failure = WriteFailureOf(db.lastError());
-        if (failure == TWriteFailure::None) failure = TWriteFailure::Database;
+        if (!op.isActive()) result.fail(db.lastError());
         if (op.isActive()) {
             Voucher.SetQuiet(true);
             for (int attempt = 0; attempt < 1000; ++attempt) {
                 QString number;
                 bool locked = false;
-                if (autoNumber) number = takeCounter(db, year, code, true, &locked);
+                DataError failed;
+                if (autoNumber) number = takeCounter(db, year, code, true, &locked, &failed);
                 else {
                     ProposeNextNumber(year, code, false, number);
                     if (number == u"*") number.clear();
                 }
                 if (number.isEmpty()) {
-                    failure = locked ? TWriteFailure::Locked : TWriteFailure::Database;
+                    if (failed.isError()) result.fail(failed);
+                    else result.failure = locked ? TWriteFailure::Locked : TWriteFailure::NoNumber;
                     break;
                 }
                 header.BIZONYSZAM = number;
@@ -551,26 +555,25 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number, TWriteFailure *Fai
                 // A taken number leaves nothing of the attempt but the counter advanced, and any
                 // other failure rolls the whole write back: no savepoint per attempt.
                 if (Voucher.SaveInEnclosingWrite()) {
-                    failure = TWriteFailure::None;
+                    result = TWriteResult();
                     stored = number;
                     break;
                 }
-                failure = Voucher.LastWriteFailure();
-                if (failure != TWriteFailure::KeyTaken || !autoNumber) break;
+                result = Voucher.LastWriteResult();
+                if (result.failure != TWriteFailure::KeyTaken || !autoNumber) break;
             }
-            if (failure == TWriteFailure::None && !op.commit()) failure = TWriteFailure::Database;
+            if (result.ok() && !op.commit()) result.fail(db.lastError());
         }
-        if (failure != TWriteFailure::None) op.rollback();
+        if (!result.ok()) op.rollback();
     }
-    if (Failure) *Failure = failure;
-    if (failure == TWriteFailure::None) {
+    if (result.ok()) {
         if (Number) *Number = stored;
-        return true;
+        return finish(true);
     }
     if (!quiet)
-        showVoucherFailure(Voucher, failure,
-                           failure == TWriteFailure::Locked ? QStringLiteral("(Napló: %1|%2)").arg(year).arg(code) : QString());
-    return false;
+        ShowVoucherWriteFailure(Voucher, result,
+                           result.failure == TWriteFailure::Locked ? QStringLiteral("(Napló: %1|%2)").arg(year).arg(code) : QString());
+    return finish(false);
 }
 
 void GetNextPartnerCode(QString &Code)
@@ -671,7 +674,9 @@ bool RequireExchangeRate(const QString &Currency, TDevizaRecord &Rate, int RateK
             }
         }
         if (!stored) {
-            ShowWriteFailure(TWriteFailure::Database, QStringLiteral("(%1)").arg(db->lastError().text));
+            TWriteResult failed;
+            failed.fail(db->lastError());
+            ShowWriteFailure(failed);
             return false;
         }
         if (Table *shared = sharedTable(&TDGear::DB_Devizak)) shared->refresh();
@@ -945,21 +950,21 @@ bool DeleteAutomaticVouchers(int Kind)
     if (keys.isEmpty()) return true;
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
     voucher.SetQuiet(true);
-    TWriteFailure failure = TWriteFailure::None;
+    TWriteResult result;
     QString failedKey;
     {
         TWriteOperation op(db);
-        if (!op.isActive()) failure = TWriteFailure::Database;
+        if (!op.isActive()) result.fail(db.lastError());
         for (const Key &k : std::as_const(keys)) {
-            if (failure != TWriteFailure::None) break;
+            if (!result.ok()) break;
             if (!voucher.Delete(k.year, k.journal, k.number)) {
-                failure = voucher.LastWriteFailure();
+                result = voucher.LastWriteResult();
                 failedKey = VoucherKeyText(k.year, k.journal, k.number);
             }
         }
-        if (failure == TWriteFailure::None && !op.commit()) failure = TWriteFailure::Database;
+        if (result.ok() && !op.commit()) result.fail(db.lastError());
     }
-    if (failure == TWriteFailure::None) return true;
-    showVoucherFailure(voucher, failure, failedKey.isEmpty() ? QString() : QStringLiteral("(Bizonylat: %1)").arg(failedKey));
+    if (result.ok()) return true;
+    ShowVoucherWriteFailure(voucher, result, failedKey.isEmpty() ? QString() : QStringLiteral("(Bizonylat: %1)").arg(failedKey));
     return false;
 }

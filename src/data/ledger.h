@@ -86,8 +86,9 @@ int FindNumberPart(const QString &Text);
 // taken), any other journal the number after the highest one used. Two users never get the
 // same number and no journal row stays locked. Number receives the number stored. False
 // (message shown unless the voucher is quiet) when the voucher could not be stored or its
-// journal does not exist (9005). Failure receives why it was not stored (None when it was).
-bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number = nullptr, TWriteFailure *Failure = nullptr);
+// journal does not exist (9005). Result receives why it was not stored, with the database's
+// reason (ok when it was).
+bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number = nullptr, TWriteResult *Result = nullptr);
 // The next free automatic partner code: the company's PartnerJel followed by the number after
 // the run of automatic codes above 10000000.
 void GetNextPartnerCode(QString &Code);

@@ -3,6 +3,7 @@
 #include "data/storage/table.h"
 
 #include "shell/appcontext.h"
+#include "shell/messagecatalogue.h"
 #include "shell/messages.h"
 
 using namespace mvdata;
@@ -130,18 +131,49 @@ TWriteResult RunWrite(CompanyDatabase &db, Table *editTable, std::initializer_li
     return result;
 }
 
-void ShowWriteFailure(TWriteFailure failure, const QString &detail, int keyTakenMessage)
+int WriteFailureMessageNo(TWriteFailure failure, int keyTakenMessage)
 {
     switch (failure) {
-    case TWriteFailure::None: return;
-    case TWriteFailure::KeyTaken: ShowMessageNo(keyTakenMessage, detail); return;
-    case TWriteFailure::Locked: ShowMessageNo(9001, detail); return;
-    case TWriteFailure::PeriodClosed: ShowMessageNo(3151, detail); return;
-    case TWriteFailure::VoucherLocked: ShowMessageNo(2014, detail); return;
-    case TWriteFailure::Busy: ShowMessageNo(9011, detail); return;
-    case TWriteFailure::Io: ShowMessageNo(9007, detail); return;
-    case TWriteFailure::NoLocks: ShowMessageNo(9013, detail); return;
+    case TWriteFailure::None: return 0;
+    case TWriteFailure::KeyTaken: return keyTakenMessage;
+    case TWriteFailure::Locked: return 9001;
+    case TWriteFailure::PeriodClosed: return 3151;
+    case TWriteFailure::VoucherLocked: return 2014;
+    case TWriteFailure::Busy: return 9011;
+    case TWriteFailure::Io: return 9007;
+    case TWriteFailure::NoLocks: return 9013;
+    case TWriteFailure::NoNumber: return 2101;
     case TWriteFailure::NoTables:
-    case TWriteFailure::Database: ShowMessageNo(9005, detail); return;
+    case TWriteFailure::Database: return 9005;
     }
+    return 9005;
+}
+
+void ShowWriteFailure(TWriteFailure failure, const QString &detail, int keyTakenMessage)
+{
+    if (const int number = WriteFailureMessageNo(failure, keyTakenMessage)) ShowMessageNo(number, detail);
+}
+
+QString TWriteFailureMessage::text() const
+{
+    const QString message = mv::MessageCatalogue::text(number);
+    return detail.trimmed().isEmpty() ? message : message + u' ' + detail.trimmed();
+}
+
+TWriteFailureMessage WriteFailureMessage(const TWriteResult &result, const QString &refusalDetail, int keyTakenMessage)
+{
+    TWriteFailureMessage m;
+    m.number = WriteFailureMessageNo(result.failure, keyTakenMessage);
+    // The database's own failures say what the database said: for a disk, which folder.
+    const bool technical = result.failure == TWriteFailure::Database || result.failure == TWriteFailure::NoTables
+                           || result.failure == TWriteFailure::Io || result.failure == TWriteFailure::NoLocks;
+    if (technical && result.error.isError()) m.detail = QStringLiteral("(%1)").arg(result.error.text);
+    else if (result.failure != TWriteFailure::NoNumber) m.detail = refusalDetail;
+    return m;
+}
+
+void ShowWriteFailure(const TWriteResult &result, const QString &refusalDetail, int keyTakenMessage)
+{
+    const TWriteFailureMessage m = WriteFailureMessage(result, refusalDetail, keyTakenMessage);
+    if (m.number != 0) ShowMessageNo(m.number, m.detail);
 }

@@ -59,7 +59,8 @@ enum class TWriteFailure {
     Busy,          // other users kept the database written beyond the write wait
     Io,            // the disk or the share failed the write (lost connection, full disk)
     NoLocks,       // the company was opened read-only: its folder's locks fail
-    Database       // any other refusal of the database (read-only, full disk)
+    NoNumber,      // no automatic number could be formed (the journal is missing)
+    Database       // any other refusal of the database (read-only, a refused statement)
 };
 
 // The failure kind of a data-layer error.
@@ -85,9 +86,27 @@ TWriteResult RunWrite(mvdata::CompanyDatabase &db, mvdata::Table *editTable,
                       std::initializer_list<mvdata::Table *> cursors,
                       const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
                       TWriteOperation::Nesting nesting = TWriteOperation::Nesting::Savepoint);
-// Shows the message of a failure: 2025 for a taken voucher number, 9001 for a row in edit by
+// The message number of a failure: 2025 for a taken voucher number, 9001 for a row in edit by
 // another user, 3151 for a closed month, 2014 for a locked voucher, 9011 for a database other
-// users kept busy, 9013 for a company read-only because its folder's locks fail (the detail
-// names the folder), 9005 for any other refusal (with the database's reason as detail). KeyTaken
-// of a non-voucher key shows `keyTakenMessage` instead of 2025 when given.
+// users kept busy, 9007 for a disk or share that failed the write, 9013 for a company read-only
+// because its folder's locks fail (the detail names the folder), 2101 for a number that could not
+// be formed, 9005 for any other refusal; 0 for none. KeyTaken of a non-voucher key gives
+// `keyTakenMessage` instead of 2025 when given.
+int WriteFailureMessageNo(TWriteFailure failure, int keyTakenMessage = 2025);
+// Shows the message of a failure (WriteFailureMessageNo) with `detail`.
 void ShowWriteFailure(TWriteFailure failure, const QString &detail = QString(), int keyTakenMessage = 2025);
+
+// How a failed write is told: its message number and detail. A failure of the database itself
+// (a failed disk, whose reason names the company folder, or any other refusal) carries the
+// database's reason in brackets; a refusal the user can put right carries `refusalDetail`
+// (the voucher key, the journal).
+struct TWriteFailureMessage {
+    int number = 0;
+    QString detail;
+    // The catalogue text followed by the detail, as a log line says it.
+    QString text() const;
+};
+TWriteFailureMessage WriteFailureMessage(const TWriteResult &result, const QString &refusalDetail = QString(),
+                                         int keyTakenMessage = 2025);
+// Shows WriteFailureMessage(result, ...): every store path tells a failed write through here.
+void ShowWriteFailure(const TWriteResult &result, const QString &refusalDetail = QString(), int keyTakenMessage = 2025);

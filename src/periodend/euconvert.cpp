@@ -257,6 +257,17 @@ bool matchRecord(const QVector<RecordedLine> &record, const QVector<ConvLine> &l
 
 } // namespace
 
+namespace {
+// A run the database refused: nothing of it stays, and the user is told why (a failed disk with
+// the company's folder).
+TEuConvertRun fail(TEuConvertRun &run, const mvdata::DataError &why)
+{
+    run.Write.fail(why);
+    run.Error = why.text;
+    return run;
+}
+} // namespace
+
 TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber, const QDate &euRulesStart)
 {
     TEuConvertRun run;
@@ -270,10 +281,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
     };
     db.beforeWrite();
     TWriteOperation op(db);
-    if (!op.isActive()) {
-        run.Error = db.lastError().text;
-        return run;
-    }
+    if (!op.isActive()) return fail(run, db.lastError());
     // The lines in voucher order, each voucher with its status as it stood when the run began.
     // Forward looks at the vouchers not marked converted and at those with a record (an edit
     // may have stored them again, and lines added since may be in the old numbering); back at
@@ -288,10 +296,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                                   .arg(tableSql("EUKonvSorok"))
                                 + selectionSql(back) + QStringLiteral(" ORDER BY BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BA.TETELSORSZ");
         std::unique_ptr<mvdata::SqlStatement> st = db.ownStatement(sql);
-        if (!st) {
-            run.Error = db.lastError().text;
-            return run;
-        }
+        if (!st) return fail(run, db.lastError());
         st->bindAll(selectionBinds(back, date, euRulesStart));
         int rc;
         while ((rc = st->step()) == 1) {
@@ -316,10 +321,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
             l.content = content.join(u'|');
             vouchers.last().lines << l;
         }
-        if (rc < 0) {
-            run.Error = st->errorText();
-            return run;
-        }
+        if (rc < 0) return fail(run, db.errorOf(*st));
     }
 
     run.Lines << QStringLiteral("Bizonylatok vizsgálata...") << QString();
@@ -338,10 +340,6 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                                                  "UJAFATIPUS, UJBEVSOR1, UJBEVSOR2, UJBEVSOR3, UJBEVSOR4 FROM %1 "
                                                  "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=? ORDER BY TETELSORSZ").arg(record);
     const QString done = back ? QStringLiteral(" - visszakonvertálva...") : QStringLiteral(" - átkonvertálva...");
-    auto failed = [&](const QString &why) {
-        run.Error = why;
-        return run;
-    };
     auto writeCodes = [&](const ConvLine &l, const VatCodes &c) {
         QVariantList binds{c.type};
         for (const QString &r : c.rows) binds << r;
@@ -377,7 +375,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
         QVector<int> lineOf;
         if (v.recorded) {
             std::unique_ptr<mvdata::SqlStatement> st = db.ownStatement(recordedLines);
-            if (!st) return failed(db.lastError().text);
+            if (!st) return fail(run, db.lastError());
             st->bindAll(key);
             int rc;
             while ((rc = st->step()) == 1) {
@@ -388,7 +386,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                 }
                 recorded << r;
             }
-            if (rc < 0) return failed(st->errorText());
+            if (rc < 0) return fail(run, db.errorOf(*st));
             if (!matchRecord(recorded, v.lines, lineOf)) {
                 // Nothing of the voucher or its record changes; the user puts it right by hand.
                 run.Refused << VoucherKeyText(v.year, v.journal, v.number);
@@ -417,7 +415,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                 if (!(to[i] == l.codes)) ++changes;
             }
             if (changes == 0 && (!v.recorded || (v.status & ConvertedVoucherFlag))) continue;
-            if (!db.exec(forgetVoucher, key)) return failed(db.lastError().text);
+            if (!db.exec(forgetVoucher, key)) return fail(run, db.lastError());
             for (int i = 0; i < v.lines.size(); ++i) {
                 const ConvLine &l = v.lines[i];
                 const VatCodes before = recordOf[i] >= 0 ? recorded[recordOf[i]].before : l.codes;
@@ -426,9 +424,9 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                 for (const QString &r : before.rows) remembered << r;
                 remembered << to[i].type;
                 for (const QString &r : to[i].rows) remembered << r;
-                if (!db.exec(rememberLine, remembered)) return failed(db.lastError().text);
+                if (!db.exec(rememberLine, remembered)) return fail(run, db.lastError());
                 if (to[i] == l.codes) continue;
-                if (!writeCodes(l, to[i])) return failed(db.lastError().text);
+                if (!writeCodes(l, to[i])) return fail(run, db.lastError());
                 run.Lines << shown + done;
                 ++run.Count;
             }
@@ -442,11 +440,11 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                                                         "az változatlan maradt...");
                     continue;
                 }
-                if (!writeCodes(v.lines[lineOf[r]], recorded[r].before)) return failed(db.lastError().text);
+                if (!writeCodes(v.lines[lineOf[r]], recorded[r].before)) return fail(run, db.lastError());
                 run.Lines << shown + done;
                 ++run.Count;
             }
-            if (!db.exec(forgetVoucher, key)) return failed(db.lastError().text);
+            if (!db.exec(forgetVoucher, key)) return fail(run, db.lastError());
         } else {
             // Marked without a record (converted before the record was kept): the maps back, for
             // the lines in the new numbering; a type below 500 is old already.
@@ -454,15 +452,15 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                 if (l.codes.type > 0 && l.codes.type < 500) continue;
                 const VatCodes to = converted(l.codes, l.rate, true, hasEuTaxNumber);
                 if (to == l.codes) continue;
-                if (!writeCodes(l, to)) return failed(db.lastError().text);
+                if (!writeCodes(l, to)) return fail(run, db.lastError());
                 run.Lines << shown + done;
                 ++run.Count;
             }
         }
         const int status = back ? (v.status & ~ConvertedVoucherFlag) : (v.status | ConvertedVoucherFlag);
-        if (!db.exec(updateHeader, {int(int16_t(uint16_t(status))), v.headerRow})) return failed(db.lastError().text);
+        if (!db.exec(updateHeader, {int(int16_t(uint16_t(status))), v.headerRow})) return fail(run, db.lastError());
     }
-    if (!op.commit()) return failed(db.lastError().text);
+    if (!op.commit()) return fail(run, db.lastError());
     run.Written = true;
     run.Lines << QString()
               << QStringLiteral("Összesen: %1 rekord %2").arg(run.Count).arg(back ? QStringLiteral("visszakonvertálva...") : QStringLiteral("átkonvertálva..."));

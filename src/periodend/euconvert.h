@@ -8,6 +8,7 @@
 //
 // A run is one transaction. A voucher that another user has in edit (its header or one of its
 // VAT lines) is left as it is, named in the report, and converted by a later run.
+#include "data/writeoperation.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -51,6 +52,7 @@ struct TEuConvertRun {
     QStringList HeldByOthers;   // vouchers left alone: "EV|NAPLOJEL|BIZONYSZAM"
     QStringList Refused;        // vouchers whose converted lines cannot be told since an edit, left alone
     QString Error;
+    TWriteResult Write;         // why the database refused the run (Written false)
 };
 
 // Forward: the VAT lines in the old numbering (type below 500) performed on or after `date` of

@@ -157,7 +157,8 @@ TTextResultWindow *TEUConvertForm::Convert(bool back)
         return resultWindow(back ? QStringLiteral("Visszakonvertált bizonylatok...") : QStringLiteral("Átkonvertált bizonylatok..."),
                             run.Lines);
     if (!run.Written) {
-        ShowMessageNo(9005, run.Error);
+        if (!run.Write.ok()) ShowWriteFailure(run.Write);
+        else ShowMessageNo(9005, run.Error);
         return nullptr;
     }
     QStringList lines = run.Lines;

@@ -292,10 +292,13 @@ TTransferResult PerformTransfer(const TTransferParams &p)
     if (!gear->DB_Atvezetesek.isActive()) gear->DB_Atvezetesek.open();
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
     voucher.SetQuiet(true);
-    TWriteFailure failure = TWriteFailure::Database;
+    TWriteResult write;
+    write.failure = TWriteFailure::Database;
     bool silent = false;   // an automatic number that could not be taken stops without a word
     {
-        TWriteOperation op(gear->database());
+        mvdata::CompanyDatabase &db = gear->database();
+        TWriteOperation op(db);
+        if (!op.isActive()) write.fail(db.lastError());
         if (op.isActive()) {
             if (journal.SORSZ_AUTO) TakeJournalSerialNumber(header.EV, header.NAPLOJEL, true, header.BIZONYSZAM);
             if (header.BIZONYSZAM.trimmed().isEmpty()) {
@@ -321,22 +324,20 @@ TTransferResult PerformTransfer(const TTransferParams &p)
                     run.rec.TDATUM2 = p.PerformanceTo;
                     run.rec.NYOMTATAS = p.Print;
                     run.rec.STORNO = false;
-                    if (run.Write(false) && op.commit()) failure = TWriteFailure::None;
+                    if (!run.Write(false)) write.fail(gear->DB_Atvezetesek.lastError());
+                    else if (!op.commit()) write.fail(db.lastError());
+                    else write = TWriteResult();
                 } else {
-                    failure = voucher.LastWriteFailure();
+                    write = voucher.LastWriteResult();
                 }
             }
         }
-        if (failure != TWriteFailure::None) op.rollback();
+        if (!write.ok()) op.rollback();
     }
-    if (failure != TWriteFailure::None) {
+    if (!write.ok()) {
         if (silent) return result;
-        if (failure == TWriteFailure::KeyTaken)
-            ShowMessageNo(2025, QStringLiteral(" (%1 | %2 | %3)").arg(header.EV).arg(header.NAPLOJEL, header.BIZONYSZAM));
-        else if (voucher.LastRefusalMessage() != 0)
-            ShowMessageNo(voucher.LastRefusalMessage(), voucher.LastRefusalDetail());
-        else
-            ShowWriteFailure(failure);
+        ShowVoucherWriteFailure(voucher, write,
+                                QStringLiteral(" (%1 | %2 | %3)").arg(header.EV).arg(header.NAPLOJEL, header.BIZONYSZAM));
         return result;
     }
     result.Outcome = TTransferOutcome::Stored;

@@ -55,38 +55,36 @@ TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const 
     }
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
     voucher.SetQuiet(true);
-    TWriteFailure failure = TWriteFailure::None;
+    TWriteResult write;
     QString failedKey;
     {
-        TWriteOperation op(gear->database());
-        if (!op.isActive()) failure = TWriteFailure::Database;
-        for (int m = first; m <= last && failure == TWriteFailure::None; ++m) {
+        mvdata::CompanyDatabase &db = gear->database();
+        TWriteOperation op(db);
+        if (!op.isActive()) write.fail(db.lastError());
+        for (int m = first; m <= last && write.ok(); ++m) {
             const QString number = prefix + PadNumber(m, 2, u'0');
             const QString month = QStringLiteral("{%1|%2.ho} <%3>").arg(year).arg(m).arg(CurrentUserName());
             failedKey = VoucherKeyText(year, journal, number);
             if (!voucher.Delete(year, journal, number, TPeriodLocks::Override)) {
-                failure = voucher.LastWriteFailure();
+                write = voucher.LastWriteResult();
                 break;
             }
             op.note(note + QStringLiteral(" DEL ") + month);
             voucher.Clear();
             if (!build(m, voucher)) continue;
             if (!voucher.Save(TPeriodLocks::Override)) {
-                failure = voucher.LastWriteFailure();
+                write = voucher.LastWriteResult();
                 break;
             }
             op.note(note + u' ' + month);
         }
-        if (failure == TWriteFailure::None && !op.commit()) failure = TWriteFailure::Database;
-        if (failure != TWriteFailure::None) op.rollback();
+        if (write.ok() && !op.commit()) write.fail(db.lastError());
+        if (!write.ok()) op.rollback();
     }
-    switch (failure) {
-    case TWriteFailure::None: return result;
-    case TWriteFailure::Locked: result.Message = 9001; break;
-    case TWriteFailure::KeyTaken: result.Message = 2025; break;
-    default: result.Message = 9005; break;
-    }
-    result.Detail = QStringLiteral("(Bizonylat: %1 )").arg(failedKey);
+    if (write.ok()) return result;
+    const TWriteFailureMessage told = WriteFailureMessage(write, QStringLiteral("(Bizonylat: %1 )").arg(failedKey));
+    result.Message = told.number;
+    result.Detail = told.detail;
     return result;
 }
 

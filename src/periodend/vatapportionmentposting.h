@@ -25,7 +25,7 @@ QDate LastDayOfMonth(int year, int month);
 bool ForEachCompanyRow(const reports::TSqlText &q, const std::function<void(const QSqlQuery &)> &row);
 
 struct TMonthVoucherWrite {
-    int Message = 0;          // 0: written; 3151 closed month, 9001 in edit, 2025, 9005
+    int Message = 0;          // 0: written; 3151 closed month, 9001 in edit, 2025, 9007 disk, 9005
     QString Detail;
     bool ok() const { return Message == 0; }
 };

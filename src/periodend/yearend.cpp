@@ -108,7 +108,7 @@ bool storeVoucher(TBizonylat &voucher, const TYearEndParams &p, const QString &n
     }
     voucher.SetPostingLines(buffer);
     if (!voucher.Save()) {
-        run.Failure = voucher.LastWriteFailure();
+        run.Write = voucher.LastWriteResult();
         run.RefusalMessage = voucher.LastRefusalMessage();
         run.Detail = voucher.LastRefusalDetail();
         return false;
@@ -123,7 +123,7 @@ TClosingRun runClosing(const TYearEndParams &p, const std::function<bool(TBizony
     TClosingRun run;
     TDGear *gear = DGear();
     if (!gear || !gear->isOpen()) {
-        run.Failure = TWriteFailure::NoTables;
+        run.Write.failure = TWriteFailure::NoTables;
         return run;
     }
     // The closing walks the chart by its node flags: a stale flag would close a node under its
@@ -136,17 +136,13 @@ TClosingRun runClosing(const TYearEndParams &p, const std::function<bool(TBizony
     db.beforeWrite();
     TWriteOperation op(db);
     if (!op.isActive()) {
-        run.Failure = TWriteFailure::Database;
-        run.Detail = db.lastError().text;
+        run.Write.fail(db.lastError());
         return run;
     }
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
     voucher.SetQuiet(true);
     if (!post(voucher, run) || (!run.Stored.isEmpty() && !op.commit())) {
-        if (run.Failure == TWriteFailure::None) {
-            run.Failure = TWriteFailure::Database;
-            run.Detail = db.lastError().text;
-        }
+        if (run.Write.ok()) run.Write.fail(db.lastError());
         op.rollback();
         run.Stored.clear();
         return run;

@@ -84,7 +84,7 @@ struct TClosingRun {
     bool Done = false;                 // at least one voucher stored
     QStringList Stored;                // the numbers stored, in order
     QStringList Problems;              // the data check refused the closing (nothing stored)
-    TWriteFailure Failure = TWriteFailure::None;   // the write failed (nothing stored)
+    TWriteResult Write;                // the write failed (nothing stored), and why
     int RefusalMessage = 0;            // a period lock's refusal, with its detail
     QString Detail;
 };

@@ -470,8 +470,8 @@ bool TEvzarasForm::closing(int step)
         ShowMessageNo(run.RefusalMessage, run.Detail);
         return false;
     }
-    if (run.Failure != TWriteFailure::None) {
-        ShowWriteFailure(run.Failure, run.Detail);
+    if (!run.Write.ok()) {
+        ShowWriteFailure(run.Write);
         return false;
     }
     if (run.Done && PrintCB->isChecked())

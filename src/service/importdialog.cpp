@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace service {
@@ -248,6 +249,7 @@ void TImportDlg::AC_NativeImportExecute()
     RefreshGrid();
     m_source = TImportSource::AnyXml;
     m_running = false;
+    if (isVisible()) ResultsGrid->setFocus();
 }
 
 void TImportDlg::AC_LogClearExecute()
@@ -267,11 +269,9 @@ void RunVoucherImport(int menuKind, QWidget *parent)
 {
     TImportDlg dialog(ImportSourceOfMenu(menuKind), false, parent);
     CenterOnScreen(&dialog);
-    // Modal from the start: exec() cannot make a dialog already shown modal, and the main
-    // window's menus must not reach the company while the import runs and shows its log.
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
-    dialog.Start();
+    // The run begins once the form runs modally: its messages stand over the form, and after
+    // each the focus comes back to it (Esc closes it), rather than to the window behind.
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.Start(); });
     dialog.exec();
 }
 

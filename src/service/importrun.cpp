@@ -74,6 +74,21 @@ QString ExchangeFilePath(TImportSource source, const TSetupData &settings)
 
 // ---- the grouped write -------------------------------------------------------------------------
 
+namespace {
+// How the log tells a write of the books that failed: a disk or share that failed it as the
+// program's message naming the company folder, anything else in the database's own words.
+QString writeErrorText(const TWriteResult &write)
+{
+    return write.failure == TWriteFailure::Io ? WriteFailureMessage(write).text() : write.error.text;
+}
+QString writeErrorText(const mvdata::DataError &error)
+{
+    TWriteResult write;
+    write.fail(error);
+    return writeErrorText(write);
+}
+} // namespace
+
 TImportBatch::TImportBatch(mvdata::CompanyDatabase &db, int groupSize) : m_db(db), m_groupSize(qMax(1, groupSize)) {}
 
 TImportBatch::~TImportBatch()
@@ -86,7 +101,7 @@ bool TImportBatch::begin()
     if (m_op) return true;
     m_op = std::make_unique<TWriteOperation>(m_db);
     if (m_op->isActive()) return true;
-    m_error = m_db.lastError().text;
+    m_error = writeErrorText(m_db.lastError());
     m_op.reset();
     return false;
 }
@@ -117,7 +132,7 @@ bool TImportBatch::commit()
         m_committed += m_pending;
         m_keys += m_pendingKeys;
     } else {
-        m_error = m_db.lastError().text;
+        m_error = writeErrorText(m_db.lastError());
         m_lost += m_pending;
     }
     m_pending = 0;
@@ -225,15 +240,12 @@ QString VoucherWriteFailureText(const TBizonylat &voucher)
         if (!voucher.LastRefusalDetail().trimmed().isEmpty()) text += u' ' + voucher.LastRefusalDetail().trimmed();
         return text;
     }
-    switch (voucher.LastWriteFailure()) {
-    case TWriteFailure::KeyTaken: return mv::MessageCatalogue::text(2025);
-    case TWriteFailure::Locked: return mv::MessageCatalogue::text(9001);
-    case TWriteFailure::PeriodClosed: return mv::MessageCatalogue::text(3151);
-    case TWriteFailure::VoucherLocked: return mv::MessageCatalogue::text(2014);
-    default: break;
-    }
-    const mvdata::CompanyDatabase *db = OpenCompanyDatabase();
-    const QString reason = db ? db->lastError().text : QString();
+    const TWriteResult &write = voucher.LastWriteResult();
+    if (write.failure != TWriteFailure::Database && write.failure != TWriteFailure::NoTables)
+        return WriteFailureMessage(write).text();
+    QString reason = write.error.text;
+    if (reason.isEmpty())
+        if (const mvdata::CompanyDatabase *db = OpenCompanyDatabase()) reason = db->lastError().text;
     return QStringLiteral("A bizonylat nem tárolható!") + (reason.isEmpty() ? QString() : u' ' + reason);
 }
 
@@ -275,7 +287,7 @@ TRecordOutcome RunRecordWrite(TImportBatch &batch, const std::function<bool(QStr
                                         {&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel, &gear->DB_Partnerek},
                                         [&](TWriteOperation &, TWriteResult &) { return work(why); });
     if (write.ok()) return TRecordOutcome::Stored;
-    if (why.isEmpty()) why = QStringLiteral("A tétel nem tárolható! ") + write.error.text;
+    if (why.isEmpty()) why = QStringLiteral("A tétel nem tárolható! ") + writeErrorText(write);
     const bool failed = write.failure == TWriteFailure::Database || write.failure == TWriteFailure::Busy
                         || write.failure == TWriteFailure::Io || write.failure == TWriteFailure::NoLocks;
     return failed && write.error.isError() ? TRecordOutcome::Failed : TRecordOutcome::Refused;

@@ -57,6 +57,8 @@ TArFolyamEllForm::TArFolyamEllForm(QWidget *parent) : QDialog(parent)
     }, exit);
     (new TBiDirKeys(this))->attachAll(this);
     m_journal->installEventFilter(this);
+    // The title is longer than the fields are wide: the window takes its width from the title.
+    FitTitleBar(this, windowTitle());
     CenterOnScreen(this);
 }
 

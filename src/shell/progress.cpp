@@ -208,3 +208,5 @@ QString WaitWindowText()
 {
     return QStringLiteral("Az adatok feldolgozása folyamatban! Kérem, várjon!");
 }
+
+QString WaitWindowKeysText() { return QStringLiteral("A gépelést a várakozás után folytassa!"); }

@@ -166,3 +166,5 @@ void LetWindowsPaint();
 bool IsWaitWindowOpen();
 // The text of the please-wait window.
 QString WaitWindowText();
+// Its second line: typing goes on after the wait (keys pressed meanwhile are not taken).
+QString WaitWindowKeysText();

@@ -134,17 +134,16 @@ bool TVoucherOperations::StoreNewVoucher(TBizonylat &voucher)
         const bool wasQuiet = voucher.IsQuiet();
         voucher.SetQuiet(true);
         QString number;
-        TWriteFailure failure = TWriteFailure::None;
-        ok = SaveWithNextNumber(voucher, &number, &failure);
+        TWriteResult result;
+        ok = SaveWithNextNumber(voucher, &number, &result);
         voucher.SetQuiet(wasQuiet);
         if (!ok) {
             header.BIZONYSZAM.clear();
             voucher.SetHeader(header);
-            // A number could be formed; the store only did not get its turn.
-            if (failure == TWriteFailure::Busy) ShowWriteFailure(failure);
-            else if (failure == TWriteFailure::NoLocks)
-                ShowWriteFailure(failure, QStringLiteral("(%1)").arg(voucher.headerTable()->database()->readOnlyError().text));
-            else ShowMessageNo(2101);
+            // A journal missing or its row in another user's edit: no number. Anything else
+            // (a busy database, a failed disk, a refusal) is told as it happened to the store.
+            if (result.failure == TWriteFailure::Locked || result.failure == TWriteFailure::NoNumber) ShowMessageNo(2101);
+            else ShowVoucherWriteFailure(voucher, result, keyDetail(year, code, QString()));
             return false;
         }
     } else {
@@ -203,7 +202,7 @@ bool TVoucherOperations::EditVoucher(mvdata::Table &headers)
         return false;
     }
     if (!voucher.BeginEdit()) {
-        ShowMessageNo(9001);
+        voucher.ShowBeginEditFailure();
         return false;
     }
     const int oldYear = header.EV;

@@ -145,6 +145,42 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(groups, row.groups);
     }
+
+    // A radio group entered by keys from the fields around it lands on its chosen button, not on
+    // the end of the group the key came from, so Left and Right go on from the choice. The
+    // export settings' file types, in order: CSV 0, XML 1, HTML 2, Excel 3; the fields before
+    // them end with XMLRec, and Shift+Tab from the first field (CSVSeparator) goes round to them.
+    void keysEnterAGroupAtItsChoice_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<bool>("backward");
+        QTest::addColumn<int>("afterLeft");
+        QTest::newRow("XML, Shift+Tab") << 1 << true << 0;
+        QTest::newRow("XML, Tab") << 1 << false << 0;
+        QTest::newRow("CSV, Shift+Tab") << 0 << true << 3;   // Left goes round to the last
+        QTest::newRow("Excel, Tab") << 3 << false << 2;
+    }
+    void keysEnterAGroupAtItsChoice()
+    {
+        QFETCH(int, chosen); QFETCH(bool, backward); QFETCH(int, afterLeft);
+        CompanyFixture f;
+        QVERIFY2(f.ready(), qPrintable(f.error));
+        std::unique_ptr<QWidget> form = madeForm<::TExportOptions>();
+        QVERIFY(showActive(*form));
+        QList<QRadioButton *> types;
+        for (const char *name : {"RadioCSV", "RadioXML", "RadioHTM", "RadioEXC"})
+            types << form->findChild<QRadioButton *>(QLatin1String(name));
+        QVERIFY(!types.contains(nullptr));
+        types[chosen]->click();
+        auto *from = form->findChild<QWidget *>(backward ? QStringLiteral("CSVSeparator") : QStringLiteral("XMLRec"));
+        QVERIFY(from);
+        from->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(from, Qt::Key_Tab, backward ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget(), types[chosen]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QVERIFY(types[afterLeft]->isChecked());
+        QCOMPARE(QApplication::focusWidget(), types[afterLeft]);
+    }
 };
 
 QTEST_MAIN(TestRadioKeys)

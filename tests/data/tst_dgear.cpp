@@ -1,6 +1,7 @@
 // The company data module: opening and closing companies, the table checks and their
 // messages, exclusive mode and packing, the company record and month locks, and the upgrades.
 #include "companyfixture.h"
+#include "fulldisk.h"
 #include "data/cegadatok.h"
 #include "data/storage/query.h"
 #include "data/upgrade.h"
@@ -55,6 +56,8 @@ private:
     QString storedVersion() { return upgrade::storedDataVersion(m_gear->database()); }
 
 private slots:
+    // The failing disk stands in front of every company opened from here on.
+    void initTestCase() { FullDisk::install(); }
     void init()
     {
         m_env = std::make_unique<CompanyFixture>();
@@ -132,6 +135,33 @@ private slots:
         QVERIFY(!m_gear->isOpen());
         for (Table *t : m_gear->tables()) QVERIFY(!t->isActive());
         QCOMPARE(m_gear->DataFolder(), QStringLiteral("Dat001/"));   // the previous company's folder
+    }
+
+    // A full disk fails the opening at its first write (the session's registration): the user
+    // is told so by 9007 naming the company's folder, not by the message of missing data, and
+    // the callers' 9991 stays away; the company opens again once the disk takes bytes again.
+    void fullDiskIsToldWithTheFolder()
+    {
+        {
+            FullDisk full;
+            QVERIFY(!m_gear->OpenCompany(QStringLiteral("Dat001/")));
+            m_gear->ShowOpenFailure(QStringLiteral("(Dat001/)"));
+        }
+        QCOMPARE(shown(), QList<int>{9007});
+        const QString folder = QDir::toNativeSeparators(QFileInfo(path("Dat001/Mirovan.db")).absolutePath());
+        QVERIFY2(texts().first().contains(folder), qPrintable(texts().first()));
+        QVERIFY(!m_gear->isOpen());
+
+        // Any other failed opening is still told by 9991.
+        m_ui->clear();
+        QVERIFY(!m_gear->OpenCompany(QStringLiteral("Dat009/")));
+        m_gear->ShowOpenFailure(QStringLiteral("(Dat009/)"));
+        QCOMPARE(shown(), QList<int>{9991});
+
+        m_ui->clear();
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY(shown().isEmpty());
+        QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT count(*) FROM main.MvSession")).toInt(), 1);
     }
 
     void damagedOrMissingDatabaseFile_data()

@@ -1,7 +1,8 @@
 // Every automatic period-end run done twice on one fixture company, as an accountant would:
 // the books after the second run equal the books after the first, row by row, or the second
 // run asked and, answered "No", stored nothing. The EU conversion back on a company whose
-// vouchers the program recorded under the EU rules changes nothing at all.
+// vouchers the program recorded under the EU rules changes nothing at all. A run on a disk that
+// takes no more bytes stores nothing and tells so (9007) with the company's folder.
 #include "periodend/euconvert.h"
 #include "periodend/exchangedifference.h"
 #include "periodend/retailvatrun.h"
@@ -14,6 +15,7 @@
 #include "data/bizonylat.h"
 #include "data/ledger.h"
 #include "data/templates.h"
+#include "fulldisk.h"
 #include "monthvouchers.h"
 
 #include <QSqlQuery>
@@ -152,19 +154,60 @@ TExchangeRequest exchangeRequest(bool yearEnd)
     return r;
 }
 
+TApportionRequest apportionRequest()
+{
+    TApportionRequest r{QDate(2025, 1, 1), QDate(2025, 2, 28), {}};
+    r.Settings.TaxableAccounts = QStringLiteral("911");
+    r.Settings.ExemptAccounts = QStringLiteral("912");
+    r.Settings.CostVatAccount = QStringLiteral("466");
+    r.Settings.InvestmentVatAccount = QStringLiteral("468");
+    r.Settings.ExpenseAccount = QStringLiteral("869");
+    r.Settings.StockAccount = QStringLiteral("129");
+    r.Settings.Journal = QStringLiteral("VE");
+    r.Settings.Prefix = QStringLiteral("AFAAR_");
+    return r;
+}
+
+TRetailVatRequest retailVatRequest()
+{
+    TRetailVatRequest r;
+    r.From = QDate(2025, 1, 1);
+    r.To = QDate(2025, 2, 28);
+    r.Settings.Journal = QStringLiteral("VE");
+    return r;
+}
+
+TYearEndParams closingParams(const QString &baseNumber)
+{
+    TYearEndParams p;
+    p.Year = 2025;
+    p.PerformanceFrom = QDate(2025, 1, 1);
+    p.PerformanceTo = QDate(2025, 12, 31);
+    p.Journal = QStringLiteral("Z");
+    p.BaseNumber = baseNumber;
+    p.VoucherDate = QDate(2025, 12, 31);
+    return p;
+}
+
 } // namespace
 
 class TestRepeatedRuns : public QObject {
     Q_OBJECT
 private slots:
+    // The failing disk stands in front of every company opened from here on.
+    void initTestCase() { FullDisk::install(); }
     void init();
     void cleanup() { m_f.reset(); }
     void secondRunChangesNothing_data();
     void secondRunChangesNothing();
+    void failedDiskIsToldByEveryRun_data();
+    void failedDiskIsToldByEveryRun();
 
 private:
     // One run as its dialog makes it; true when it went through (stored, or found nothing).
     bool runOnce(Run run);
+    // The same run on a full disk: the message the user is told and its detail.
+    std::pair<int, QString> toldOnFullDisk(Run run);
     std::unique_ptr<VoucherFixture> m_f;
 };
 
@@ -210,25 +253,8 @@ void TestRepeatedRuns::init()
 bool TestRepeatedRuns::runOnce(Run run)
 {
     switch (run) {
-    case Run::Apportionment: {
-        TApportionRequest r{QDate(2025, 1, 1), QDate(2025, 2, 28), {}};
-        r.Settings.TaxableAccounts = QStringLiteral("911");
-        r.Settings.ExemptAccounts = QStringLiteral("912");
-        r.Settings.CostVatAccount = QStringLiteral("466");
-        r.Settings.InvestmentVatAccount = QStringLiteral("468");
-        r.Settings.ExpenseAccount = QStringLiteral("869");
-        r.Settings.StockAccount = QStringLiteral("129");
-        r.Settings.Journal = QStringLiteral("VE");
-        r.Settings.Prefix = QStringLiteral("AFAAR_");
-        return RunApportionment(r).Posted;
-    }
-    case Run::RetailVat: {
-        TRetailVatRequest r;
-        r.From = QDate(2025, 1, 1);
-        r.To = QDate(2025, 2, 28);
-        r.Settings.Journal = QStringLiteral("VE");
-        return RunRetailVat(r).Posted;
-    }
+    case Run::Apportionment: return RunApportionment(apportionRequest()).Posted;
+    case Run::RetailVat: return RunRetailVat(retailVatRequest()).Posted;
     case Run::Transfer: {
         TNaploRecord journal;
         ReadJournalRecord(2025, QStringLiteral("VE"), journal);
@@ -246,19 +272,13 @@ bool TestRepeatedRuns::runOnce(Run run)
         return ConvertVatLines(m_f->db(), back, back ? QDate(2026, 12, 15) : QDate(2004, 3, 1), false, QDate(2004, 5, 1)).Written;
     }
     case Run::YearEndClosing: {
-        TYearEndParams p;
-        p.Year = 2025;
-        p.PerformanceFrom = QDate(2025, 1, 1);
-        p.PerformanceTo = QDate(2025, 12, 31);
-        p.Journal = QStringLiteral("Z");
-        p.BaseNumber = m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=13")) ? QStringLiteral("ZAR2")
-                                                                                                  : QStringLiteral("ZAR1");
-        p.VoucherDate = QDate(2025, 12, 31);
+        const TYearEndParams p = closingParams(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=13"))
+                                                   ? QStringLiteral("ZAR2")
+                                                   : QStringLiteral("ZAR1"));
         if (!CheckClosingParameters(p, 3).ok()) return false;
         const TClosingRun result = CloseResultAccounts(p);
         const TClosingRun balance = CloseBalanceAccounts(p);
-        return result.Problems.isEmpty() && result.Failure == TWriteFailure::None && balance.Problems.isEmpty()
-               && balance.Failure == TWriteFailure::None;
+        return result.Problems.isEmpty() && result.Write.ok() && balance.Problems.isEmpty() && balance.Write.ok();
     }
     }
     return false;
@@ -295,6 +315,50 @@ void TestRepeatedRuns::secondRunChangesNothing()
     const QStringList twice = books(*m_f);
     for (int i = 0; i < qMin(once.size(), twice.size()); ++i) QCOMPARE(twice[i], once[i]);
     QCOMPARE(twice.size(), once.size());
+}
+
+std::pair<int, QString> TestRepeatedRuns::toldOnFullDisk(Run run)
+{
+    m_f->seam.clear();
+    FullDisk full;
+    // The runs whose dialog shows the outcome's message; the others tell it themselves.
+    auto outcome = [](const TSpecialVatRunOutcome &o) { return std::pair{o.Message, o.Detail}; };
+    auto write = [](const TWriteResult &w) {
+        const TWriteFailureMessage m = WriteFailureMessage(w);
+        return std::pair{m.number, m.detail};
+    };
+    switch (run) {
+    case Run::Apportionment: return outcome(RunApportionment(apportionRequest()));
+    case Run::RetailVat: return outcome(RunRetailVat(retailVatRequest()));
+    case Run::EuForward:
+        return write(ConvertVatLines(m_f->db(), false, QDate(2004, 3, 1), false, QDate(2004, 5, 1)).Write);
+    case Run::YearEndClosing: return write(CloseResultAccounts(closingParams(QStringLiteral("ZAR1"))).Write);
+    default: runOnce(run); break;
+    }
+    if (m_f->seam.messages.isEmpty()) return {0, QString()};
+    return {m_f->seam.messages.constLast().number, m_f->seam.messages.constLast().text};
+}
+
+void TestRepeatedRuns::failedDiskIsToldByEveryRun_data()
+{
+    QTest::addColumn<int>("run");
+    QTest::newRow("VAT apportionment") << int(Run::Apportionment);
+    QTest::newRow("retail VAT") << int(Run::RetailVat);
+    QTest::newRow("transfer") << int(Run::Transfer);
+    QTest::newRow("realised differences") << int(Run::RealisedDifferences);
+    QTest::newRow("EU conversion") << int(Run::EuForward);
+    QTest::newRow("year-end closing") << int(Run::YearEndClosing);
+}
+
+void TestRepeatedRuns::failedDiskIsToldByEveryRun()
+{
+    QFETCH(int, run);
+    const QStringList before = books(*m_f);
+    const auto [number, text] = toldOnFullDisk(Run(run));
+    QCOMPARE(number, 9007);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(m_f->db().companyPath()).absolutePath());
+    QVERIFY2(text.contains(folder), qPrintable(text));
+    QCOMPARE(books(*m_f), before);
 }
 
 QTEST_MAIN(TestRepeatedRuns)

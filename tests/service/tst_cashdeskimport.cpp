@@ -1,9 +1,12 @@
 // Cash-desk vouchers taken over from exchange files written from the record's field table:
 // stored vouchers checked row by row, refusals logged while the others go on, the same file a
 // second time storing nothing, a storno changing its voucher, a missing rate refusing its
-// record without asking in an unattended run, a closed month and a truncated file.
+// record without asking in an unattended run, a closed month and a truncated file; a disk that
+// fails the run's write named in the log with the company's folder.
+#include "fulldisk.h"
 #include "importfixture.h"
 #include "service/cashdeskimport.h"
+#include "shell/messagecatalogue.h"
 
 #include <QtTest>
 
@@ -55,6 +58,8 @@ private:
     }
 
 private slots:
+    // The failing disk stands in front of every company opened from here on.
+    void initTestCase() { FullDisk::install(); }
     void init()
     {
         f = std::make_unique<ImportFixture>();
@@ -151,6 +156,31 @@ private slots:
         QCOMPARE(f->count("PartnerTorzs"), partners);
         QCOMPARE(again.lines[0].message, QStringLiteral("A tételben megjelölt bizonylat már szerepel ebben a naplóban! (PT-001)"));
         QCOMPARE(again.lines[1].message, QStringLiteral("A tételben megjelölt bizonylat már létezik! (PD-7)"));
+    }
+
+    // The disk fills during the run: nothing of it stays (no voucher, no partner, no number
+    // taken), and the log says that a file could not be written, naming the company's folder.
+    void fullDiskStoresNothingAndSaysWhere()
+    {
+        QVERIFY(writeFile(f->path, twoReceipts()));
+        const int counter = f->journalCounter(2025, "P");
+        const int partners = f->count("PartnerTorzs");
+        TImportLog log;
+        TImportRun run;
+        {
+            FullDisk full;
+            run = import(log);
+        }
+        QVERIFY(run.failed);
+        QCOMPARE(run.stored, 0);
+        QVERIFY(f->headers().isEmpty());
+        QCOMPARE(f->journalCounter(2025, "P"), counter);
+        QCOMPARE(f->count("PartnerTorzs"), partners);
+        const QString folder = QDir::toNativeSeparators(QFileInfo(f->db().companyPath()).absolutePath());
+        QStringList lines;
+        for (const TImportLogLine &l : std::as_const(log.lines)) lines << l.message;
+        const QString all = lines.join(u'\n');
+        QVERIFY2(all.contains(mv::MessageCatalogue::text(9007) + QStringLiteral(" (") + folder), qPrintable(all));
     }
 
     void pre2004VatCodesFollowTheVatDate()

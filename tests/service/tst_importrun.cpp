@@ -1,7 +1,8 @@
 // The import run over an exchange folder: the source of a menu item and its exchange file from
 // the settings, a clean run moving the file into the archive folder, a run with refused
 // records keeping it (the others imported, the log right), the unattended cash-desk run
-// ending without asking for a missing rate, and the dialog showing and keeping its log.
+// ending without asking for a missing rate, and the dialog showing and keeping its log; the
+// form started from the menu keeping the focus after its messages.
 #include "importfixture.h"
 #include "modaldialog.h"
 #include "reports/selectionframe.h"
@@ -9,6 +10,9 @@
 #include "service/importrun.h"
 #include "shell/progress.h"
 #include "shell/settings.h"
+#include "shell/ui/guiinteraction.h"
+#include "shell/ui/usermessagebox.h"
+#include "showactive.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -372,6 +376,56 @@ private slots:
         dialog.AC_NativeImportExecute();
         QCOMPARE(f->seam.files.size(), 2);
         QCOMPARE(dialog.ResultsGrid->rowCount(), 0);
+    }
+
+    // The form a menu item opens shows the messages of its run over itself, and the focus comes
+    // back to it after each: Esc then closes it. (A form whose run began before it was modal
+    // was left behind the main window after a message, out of reach of the keyboard.)
+    void formKeepsTheFocusAfterItsMessages()
+    {
+        // The cash desk's exchange folder is missing (message 3001); no file is chosen then.
+        SetupData().PenztarDir = f->root.filePath(QStringLiteral("Nincs/"));
+        // The program's own message boxes; no file is chosen.
+        struct NoFileChosen : mv::Interaction {
+            mv::GuiInteraction gui;
+            mv::Interaction *previous = mv::setInteraction(this);
+            ~NoFileChosen() override { mv::setInteraction(previous); }
+            int open = 0;   // message boxes on the screen
+            int showMessage(const mv::MessageRequest &r) override
+            {
+                ++open;
+                const int answer = gui.showMessage(r);
+                --open;
+                return answer;
+            }
+            bool inputText(const mv::InputRequest &r, QString *value) override { return gui.inputText(r, value); }
+            QString chooseFile(const mv::FileRequest &) override { return {}; }
+            int choosePrinter(const QStringList &printers, int current) override { return gui.choosePrinter(printers, current); }
+            bool openDocument(const QString &) override { return false; }
+        } windows;
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("Mirovan"));
+        QVERIFY(showActive(main));
+        auto box = answerModal<TUserMessageBox>([](TUserMessageBox *b) { QTest::keyClick(b, Qt::Key_Return); });
+        bool focused = false, closedByEsc = false;
+        ModalAnswer form(
+            [&](QWidget *w) {
+                auto *d = dynamic_cast<TImportDlg *>(w);
+                if (!d || !box.seen() || windows.open > 0) return false;   // the run and its message come first
+                // The window system hands the activation over in its own time.
+                for (QDeadlineTimer settled(3000); QApplication::activeWindow() != d && !settled.hasExpired();)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QWidget *focus = QApplication::focusWidget();
+                focused = QApplication::activeWindow() == d && focus && d->isAncestorOf(focus);
+                if (focus) QTest::keyClick(focus, Qt::Key_Escape);
+                closedByEsc = !d->isVisible();
+                return true;
+            },
+            10000, std::source_location::current());
+        RunVoucherImport(1, &main);
+        QVERIFY(box.seen());
+        QVERIFY(focused);
+        QVERIFY(closedByEsc);
     }
 };
 

@@ -54,6 +54,8 @@ private slots:
     void loopStopsOnEsc();
     void escInTheWindow();
     void windowMirrorsState();
+    void longTextShownWhole_data();
+    void longTextShownWhole();
     void waitWindow();
 };
 
@@ -244,6 +246,33 @@ void TestProgress::windowMirrorsState()
     QVERIFY(!topLevel(u"ProgressForm"_s));
 }
 
+// A text of several lines, one of them wrapped at the window's width, gets the height it needs
+// (the label is centred, so a short one cuts the first line off at the top).
+void TestProgress::longTextShownWhole_data()
+{
+    QTest::addColumn<bool>("bar");
+    QTest::addColumn<bool>("animated");
+    QTest::newRow("with the bar") << true << false;
+    QTest::newRow("text alone") << false << false;
+    QTest::newRow("animated") << false << true;
+}
+
+void TestProgress::longTextShownWhole()
+{
+    QFETCH(bool, bar);
+    QFETCH(bool, animated);
+    WindowsOn windows;
+    ShowProgress(u"120/1200\nA körkörös hivatkozások keresése folyamatban..."_s, u"Folyamat"_s, animated, bar);
+    auto *window = qobject_cast<mv::ProgressFormWindow *>(topLevel(u"ProgressForm"_s));
+    QVERIFY(window);
+    QLabel *label = window->label();
+    QVERIFY(label->heightForWidth(label->width()) > 3 * label->fontMetrics().lineSpacing() - 2);   // three lines
+    QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+             qPrintable(u"%1 < %2"_s.arg(label->height()).arg(label->heightForWidth(label->width()))));
+    QVERIFY(window->rect().contains(label->geometry()));
+    CloseProgress();
+}
+
 void TestProgress::waitWindow()
 {
     // Closing when none is open does nothing.
@@ -265,6 +294,13 @@ void TestProgress::waitWindow()
     auto *text = window->findChild<QLabel *>(u"WaitText"_s);
     QVERIFY(text);
     QCOMPARE(text->text(), u"Az adatok feldolgozása folyamatban! Kérem, várjon!"_s);
+    // It says that typing waits, and both lines are drawn whole.
+    auto *keys = window->findChild<QLabel *>(u"WaitKeys"_s);
+    QVERIFY(keys && keys->isVisible());
+    QCOMPARE(keys->text(), u"A gépelést a várakozás után folytassa!"_s);
+    for (QLabel *line : {text, keys})
+        QVERIFY2(line->height() >= line->heightForWidth(line->width()) && window->rect().contains(line->geometry()),
+                 qPrintable(line->objectName()));
     ShowWaitWindow(true); // replaces the open one
     const QWidgetList all = QApplication::topLevelWidgets();
     QCOMPARE(std::count_if(all.begin(), all.end(),

@@ -1,18 +1,21 @@
 // The voucher operations with a scripted entry dialog: a new voucher numbered by its journal,
 // a typed number taken and a closed month both reopening the dialog with what was entered, a
 // change replacing the old voucher (and a failed one leaving it whole), storno back and forth,
-// a delete that tells the plug-ins once, and a store refused where the folder's locks fail.
+// a delete that tells the plug-ins once, a store refused where the folder's locks fail, and a
+// disk that fails the write told the same way on every path, with the company's folder.
 #include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "data/storage/leases.h"
 #include "data/storage/table.h"
 #include "shell/settings.h"
+#include "fulldisk.h"
 #include "voucherfixture.h"
 #include "vouchers/voucheroperationslogic.h"
 
 #include "shell/progress.h"
 
 #include <QProcess>
+#include <optional>
 #include <QtTest>
 
 #include <cerrno>
@@ -111,6 +114,9 @@ bool startOtherWriter(QProcess &other, VoucherFixture &f, int ms)
 class TestOperations : public QObject {
     Q_OBJECT
 private slots:
+    // The failing disk stands in front of every company opened from here on.
+    void initTestCase() { FullDisk::install(); }
+
     void newVoucherTakesTheJournalsNumber()
     {
         VoucherFixture f;
@@ -432,6 +438,87 @@ private slots:
         QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='VE-0002'"), 0);
         QCOMPARE(f.count("Atvezetesek", "BIZONYSZAM='VE-0002'"), 0);
         QCOMPARE(f.count("Atvezetesek"), 1);
+    }
+
+    // A disk (or share) that takes no more bytes fails the write on every path that stores a
+    // voucher: the user is told by 9007 with the company's folder, whatever the path, nothing of
+    // the write stays, and a new or changed voucher opens again in its dialog with what was
+    // entered.
+    void failedDiskIsToldOnEveryPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("automatic");   // the journal numbers by its counter
+        QTest::addColumn<bool>("inDialog");    // the disk fills while the dialog is open
+        QTest::newRow("new, numbered by the journal") << "new" << true << false;
+        QTest::newRow("new, numbered by hand") << "new" << false << false;
+        QTest::newRow("numbered after the highest") << "numbered" << false << false;
+        QTest::newRow("changed") << "changed" << false << true;
+        QTest::newRow("change not begun (its lease)") << "changed" << false << false;
+        QTest::newRow("deleted") << "deleted" << false << false;
+        QTest::newRow("storno") << "storno" << false << false;
+    }
+    void failedDiskIsToldOnEveryPath()
+    {
+        QFETCH(QString, path); QFETCH(bool, automatic); QFETCH(bool, inDialog);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        const TNaploRecord journal = generalJournal(f, automatic);
+        QVERIFY(storeEntered(f, generalJournal(f, false), QStringLiteral("VE-0001")));
+        generalJournal(f, automatic);
+        const qint64 counter = f.db().scalar("SELECT SORSZAM FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='VE'").toLongLong();
+        f.seam.clear();
+        auto notes = [&f] { return f.notesStartingWith("BIZ").size(); };
+        const qsizetype notesBefore = notes();
+
+        int dialogs = 0;
+        QList<qsizetype> linesSeen;
+        std::optional<FullDisk> full;
+        TVoucherOperations ops(
+            [&](TBizonylat &v, int, int) {
+                linesSeen << v.postingLines().Count();
+                if (++dialogs > 1) {
+                    full.reset();   // room again: the change given up gives its lease back
+                    return false;   // the user reads the message and leaves
+                }
+                if (inDialog) full.emplace();
+                enter(v, {path == u"new" && !automatic ? QStringLiteral("VE-0002") : QString(), QDate(2004, 4, 20), 2500});
+                return true;
+            },
+            [&](TNaploRecord &j) { j = journal; return true; });
+        bool done = true;
+        {
+            if (!inDialog) full.emplace();
+            if (path == u"new") {
+                done = ops.RecordNewVouchers();
+            } else if (path == u"numbered") {
+                TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+                v.SetJournal(journal);
+                enter(v, {});
+                done = SaveWithNextNumber(v);
+            } else {
+                QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+                if (path == u"changed") done = ops.EditVoucher(f.gear.DB_BizFej);
+                else done = ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, path == u"storno");
+            }
+            full.reset();
+        }
+        QVERIFY(!done);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9007});
+        const QString folder = QDir::toNativeSeparators(QFileInfo(f.db().companyPath()).absolutePath());
+        QVERIFY2(f.seam.messages.constLast().text.contains(folder), qPrintable(f.seam.messages.constLast().text));
+        // The dialog opened again on what was entered (one posting line); nothing else ran.
+        if (path == u"new" || inDialog) QCOMPARE(linesSeen, (QList<qsizetype>{path == u"new" ? 0 : 1, 1}));
+        else QCOMPARE(dialogs, 0);
+
+        // The books are as they were: the one voucher, whole and unchanged, the counter unmoved.
+        QCOMPARE(f.count("BizonylatFej"), 1);
+        QCOMPARE(storedSum(f, QStringLiteral("VE-0001")), 10000000LL);
+        QCOMPARE(f.db().scalar("SELECT STORNO FROM main.BizonylatFej").toInt(), 0);
+        QCOMPARE(f.db().scalar("SELECT SORSZAM FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='VE'").toLongLong(), counter);
+        QCOMPARE(notes(), notesBefore);
+        // The voucher is free for another user again.
+        OtherUser other(f.root);
+        QVERIFY(other.edit("BizonylatFej", "EV;NAPLOJEL;BIZONYSZAM", {2004, "VE", "VE-0001"}));
     }
 };
 

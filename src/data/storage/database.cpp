@@ -589,11 +589,15 @@ private:
 QString nativePath(const QString &path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
 // Switches the journal of a database file through a connection of its own, closed before the
-// program's connection opens.
-bool switchJournalOf(const QString &path, JournalKind stored, JournalKind wanted)
+// program's connection opens. A failure leaves SQLite's code and text in `code` and `message`.
+bool switchJournalOf(const QString &path, JournalKind stored, JournalKind wanted, int *code, QString *message)
 {
     sqlite3 *h = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    const auto failed = [&] {
+        *code = h ? sqlite3_errcode(h) : SQLITE_CANTOPEN;
+        *message = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("unable to open database file");
+    };
     if (ok) {
         sqlite3_busy_timeout(h, BusyTimeoutMs);
         ok = sqlite3_exec(h, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -604,7 +608,10 @@ bool switchJournalOf(const QString &path, JournalKind stored, JournalKind wanted
         ok = ok && sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK
              && sqlite3_step(st) == SQLITE_ROW
              && qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), journalModeName(wanted)) == 0;
+        if (!ok) failed();
         sqlite3_finalize(st);
+    } else {
+        failed();
     }
     sqlite3_close(h);
     return ok;
@@ -797,7 +804,21 @@ bool CompanyDatabase::settleJournal(const QString &path)
         if (!switching) {
             if (!held || guard.isAnyLockedByOther(LeaseRegistry::sessionOffset(0))) return inUse();
             // Alone, unless another program is probing the file's locks on its way in.
-            if (!guard.isAnyLockedByOther()) return switchJournalOf(path, *stored, wanted) || inUse();
+            if (!guard.isAnyLockedByOther()) {
+                int code = SQLITE_OK;
+                QString message;
+                if (switchJournalOf(path, *stored, wanted, &code, &message)) return true;
+                // A disk or share that failed the switch is told as such, with the folder.
+                switch (code & 0xff) {
+                case SQLITE_IOERR:
+                case SQLITE_CANTOPEN:
+                case SQLITE_FULL:
+                case SQLITE_PROTOCOL:
+                    setError(DataErrorKind::Io, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), message));
+                    return false;
+                default: return inUse();
+                }
+            }
             guard.lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Unlock);
         }
         if (!wait.again()) return inUse();

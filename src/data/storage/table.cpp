@@ -713,6 +713,16 @@ bool Table::post()
     return true;
 }
 
+void Table::releaseLease()
+{
+    if (m_state == DataSetState::Edit) {
+        cancel();
+        return;
+    }
+    LeaseRegistry *leases = m_db && m_db->isOpen() ? m_db->leases(m_schemaName) : nullptr;
+    if (leases && m_def && hasCurrentRow()) leases->release(m_def->name, m_rowId);
+}
+
 void Table::cancel()
 {
     if (m_state == DataSetState::Edit) {

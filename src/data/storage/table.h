@@ -48,6 +48,10 @@ public:
     bool append() override;
     bool post() override;
     void cancel() override;
+    // Gives up this session's lease on the current row, also when the row is not in edit: a
+    // write that failed on the disk rolls its lease back into place while the row could not
+    // be put into edit again, and the lease must not outlive the change given up.
+    void releaseLease();
     bool remove() override;
     bool bookmarkValid(const Bookmark &bookmark) override;
     bool gotoBookmark(const Bookmark &bookmark) override;

@@ -1,12 +1,14 @@
 #include "shell/ui/fieldnavigation.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -51,11 +53,12 @@ bool MoveInOrder(const QList<QWidget *> &fields, QWidget *current, int step)
 
 } // namespace
 
-bool ChooseInRadioGroup(QRadioButton *button, bool forward)
+namespace {
+
+// The radio group of a button: its button group, or else the buttons that exclude each other by
+// sharing the parent; in the order they were made, which is the order the form lays them out.
+QList<QAbstractButton *> radioGroupOf(QRadioButton *button)
 {
-    if (!button) return false;
-    // The group: its button group, or else the buttons that exclude each other by sharing the
-    // parent; in the order they were made, which is the order the form lays them out.
     QList<QAbstractButton *> group;
     if (button->group()) {
         group = button->group()->buttons();
@@ -64,13 +67,63 @@ bool ChooseInRadioGroup(QRadioButton *button, bool forward)
         for (QRadioButton *b : siblings)
             if (b->autoExclusive() && !b->group()) group << b;
     }
+    return group;
+}
+
+// Set while a choice moves the focus within a group, and while a field key (Enter, Up, Down)
+// moves it, which walks a group button by button in the forms that list them as fields.
+bool g_choosingInGroup = false;
+bool g_fieldKeyMove = false;
+
+// The widget that had the focus before the change now under way: the application tells the
+// change only after the focus events, so at a FocusIn this still names the widget left.
+QPointer<QWidget> &focusBefore()
+{
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
+void followFocusChanges()
+{
+    static bool following = false;
+    if (following || !qApp) return;
+    following = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *now) { focusBefore() = now; });
+}
+
+// The focus that Tab or Shift+Tab brings into a radio group from another field lands on the
+// group's chosen button, not on whichever end of the group the key came from: the field shows
+// the choice, and Left and Right go on from it. False when the button is the right one.
+bool enterAtChosenButton(QRadioButton *button, Qt::FocusReason reason)
+{
+    if (g_choosingInGroup || g_fieldKeyMove || button->isChecked()) return false;
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
+    const QList<QAbstractButton *> group = radioGroupOf(button);
+    // A key moving within the group stays a move within it.
+    if (group.contains(qobject_cast<QAbstractButton *>(focusBefore().data()))) return false;
+    for (QAbstractButton *b : group) {
+        if (b == button || !b->isChecked() || !b->isEnabled() || !b->isVisibleTo(button->window())) continue;
+        b->setFocus(reason);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ChooseInRadioGroup(QRadioButton *button, bool forward)
+{
+    if (!button) return false;
+    const QList<QAbstractButton *> group = radioGroupOf(button);
     const qsizetype at = group.indexOf(button);
     const qsizetype n = group.size();
     if (at < 0 || n < 2) return false;
     for (qsizetype k = 1; k < n; ++k) {
         QAbstractButton *b = group[((at + (forward ? k : -k)) % n + n) % n];
         if (!b->isEnabled() || !b->isVisibleTo(button->window())) continue;
+        g_choosingInGroup = true;
         b->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        g_choosingInGroup = false;
         // click() rather than setChecked(): the form hears the choice as it hears a mouse
         // click on it (its toggled and clicked handlers both run).
         if (!b->isChecked()) b->click();
@@ -91,7 +144,9 @@ TBiDirKeys::TBiDirKeys(QObject *parent) : QObject(parent) {}
 
 void TBiDirKeys::attach(QWidget *field)
 {
-    if (field) field->installEventFilter(this);
+    if (!field) return;
+    field->installEventFilter(this);
+    if (qobject_cast<QRadioButton *>(field)) followFocusChanges();
 }
 
 void TBiDirKeys::attachAll(QWidget *container)
@@ -107,9 +162,12 @@ void TBiDirKeys::attachAll(QWidget *container)
 
 bool TBiDirKeys::move(QWidget *field, bool forward)
 {
-    if (FieldOrder) return MoveInOrder(FieldOrder(field), field, forward ? 1 : -1);
-    FocusNextControl(field, forward);
-    return true;
+    g_fieldKeyMove = true;
+    bool moved = true;
+    if (FieldOrder) moved = MoveInOrder(FieldOrder(field), field, forward ? 1 : -1);
+    else FocusNextControl(field, forward);
+    g_fieldKeyMove = false;
+    return moved;
 }
 
 bool TBiDirKeys::keyDown(QWidget *field, QKeyEvent *e)
@@ -146,6 +204,11 @@ bool TBiDirKeys::keyDown(QWidget *field, QKeyEvent *e)
 
 bool TBiDirKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *radio = qobject_cast<QRadioButton *>(watched))
+            enterAtChosenButton(radio, static_cast<QFocusEvent *>(event)->reason());
+        return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     auto *field = qobject_cast<QWidget *>(watched);
     auto *e = static_cast<QKeyEvent *>(event);

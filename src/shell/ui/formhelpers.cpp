@@ -9,12 +9,23 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
 #include <QWidget>
+
+void FitTitleBar(QWidget *window, const QString &title)
+{
+    // What a title bar takes beside its caption: the window's icon, the frame's buttons and margins.
+    constexpr int TitleBarRoom = 140;
+    QFont titleFont = window->font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title) + TitleBarRoom;
+    window->setMinimumWidth(qMax(window->minimumSizeHint().width(), titleWidth));
+}
 
 void CenterOnScreen(QWidget *form)
 {

@@ -14,6 +14,10 @@ class QWidget;
 
 // Moves the window so that it sits in the middle of the available area of its screen.
 void CenterOnScreen(QWidget *form);
+// Makes the window at least as wide as its title bar needs for the whole of `title` (written
+// in bold beside the window's icon and the frame's buttons), so the window manager need not
+// cut the title; the window's own layout may ask for more.
+void FitTitleBar(QWidget *window, const QString &title);
 // Gives the focus to the control when it is given and can take it (enabled, visible, focusable);
 // an edit's text is then selected (the date field puts its caret on its default part instead).
 // Returns whether the control got the focus.

@@ -9,9 +9,31 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QUrl>
 
 namespace mv {
+
+namespace {
+
+// Hands the keyboard back to the window a dialog stood over once the dialog has closed: the
+// window system may otherwise activate another window of the program (the main window) and
+// leave a form that is still open behind it, out of reach of its keys.
+class GiveFocusBack {
+public:
+    explicit GiveFocusBack(QWidget *owner) : m_window(owner ? owner->window() : nullptr) {}
+    ~GiveFocusBack()
+    {
+        if (m_window && m_window->isVisible()) m_window->activateWindow();
+    }
+    GiveFocusBack(const GiveFocusBack &) = delete;
+    GiveFocusBack &operator=(const GiveFocusBack &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
 
 GuiInteraction::GuiInteraction()
 {
@@ -33,14 +55,17 @@ QWidget *GuiInteraction::dialogParent()
 
 int GuiInteraction::showMessage(const MessageRequest &request)
 {
-    TUserMessageBox box(request, dialogParent(), m_pageDownAnswersYes);
+    QWidget *owner = dialogParent();
+    GiveFocusBack back(owner);
+    TUserMessageBox box(request, owner, m_pageDownAnswersYes);
     return box.exec();
 }
 
 bool GuiInteraction::runInput(const InputRequest &request, bool integerMode, QString *value)
 {
-    TInputQueryForm form(request.caption, request.prompt, request.value, integerMode,
-                         dialogParent());
+    QWidget *owner = dialogParent();
+    GiveFocusBack back(owner);
+    TInputQueryForm form(request.caption, request.prompt, request.value, integerMode, owner);
     if (request.maxLength > 0) form.StringView->setMaxLength(request.maxLength);
     if (request.password) form.StringView->setEchoMode(QLineEdit::Password);
     if (form.exec() != QDialog::Accepted) return false;

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace mv {
 
 namespace {
@@ -137,10 +139,13 @@ void ProgressFormWindow::refresh()
     m_animation->setVisible(m_form.isAnimated());
     m_animation->setRunning(m_form.isAnimated() && m_form.isVisible());
 
-    // Height: taller with the animation, fitted to label and bar with a bar, else small.
-    if (m_form.isAnimated()) setFixedHeight(133);
-    else if (m_form.ProgressBar.isVisible()) setFixedHeight(std::max(85, layout()->minimumSize().height()));
-    else setFixedHeight(85);
+    // Height: taller with the animation, else small; never less than the texts and bars need at
+    // the window's width, so a label wrapped to three lines is drawn whole.
+    QLayout *rows = layout();
+    rows->invalidate();
+    const int needed = rows->hasHeightForWidth() ? rows->totalHeightForWidth(width()) : rows->totalMinimumSize().height();
+    setFixedHeight(std::max(m_form.isAnimated() ? 133 : 85, needed));
+    rows->activate();
 
     if (m_form.isVisible() && !m_wasVisible) {
         CenterOnScreen(this);
@@ -178,7 +183,6 @@ WaitWindow::WaitWindow(QWidget *owner) : QWidget(owner, Qt::Dialog | Qt::Framele
     setPalette(colours);
     // The keyboard stays with the window that waits; this one only tells why nothing happens.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(450, 80);
     auto *frame = new QHBoxLayout(this);
     auto *icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
@@ -187,15 +191,25 @@ WaitWindow::WaitWindow(QWidget *owner) : QWidget(owner, Qt::Dialog | Qt::Framele
     text->setObjectName(QStringLiteral("WaitText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
+    // What is typed meanwhile is not taken by the window that waits: the user is told to go on
+    // typing once the wait is over, rather than find the keys lost.
+    auto *keys = new QLabel(WaitWindowKeysText(), this);
+    keys->setObjectName(QStringLiteral("WaitKeys"));
+    keys->setAlignment(Qt::AlignCenter);
+    keys->setWordWrap(true);
     auto *mover = new QProgressBar(this);
     mover->setObjectName(QStringLiteral("Mover"));
     mover->setRange(0, 100);
     mover->setValue(0);
     mover->setTextVisible(false);
     column->addWidget(text);
+    column->addWidget(keys);
     column->addWidget(mover);
     frame->addWidget(icon);
     frame->addLayout(column, 1);
+    // 450 wide, and as tall as its lines need (at least 80).
+    constexpr int Width = 450;
+    setFixedSize(Width, std::max(80, frame->hasHeightForWidth() ? frame->totalHeightForWidth(Width) : frame->totalMinimumSize().height()));
 }
 
 WaitWindowView::WaitWindowView() : m_window(new WaitWindow(QApplication::activeModalWidget())) {}

@@ -25,9 +25,6 @@ QStyle::StandardPixmap pixmapOf(mv::MsgIcon icon)
     return QStyle::SP_MessageBoxInformation;
 }
 
-// What a title bar takes beside its caption: the window's icon, the frame's buttons and margins.
-constexpr int TitleBarRoom = 140;
-
 } // namespace
 
 TUserMessageBox::TUserMessageBox(const mv::MessageRequest &request, QWidget *parent, bool pageDownAnswersYes)
@@ -78,12 +75,8 @@ TUserMessageBox::TUserMessageBox(const mv::MessageRequest &request, QWidget *par
     layout->addSpacing(8);
     layout->addLayout(row);
 
-    // The title bar writes the caption above the box (in bold, beside the frame's buttons): the
-    // box is wide enough for the whole caption, so the window manager need not cut it.
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(request.caption) + TitleBarRoom;
-    setMinimumWidth(qMax(minimumSizeHint().width(), titleWidth));
+    // The title bar writes the caption above the box: the box is wide enough for all of it.
+    FitTitleBar(this, request.caption);
 
     if (m_model.initialFocus() >= 0) m_buttons[m_model.initialFocus()]->setFocus();
     markEnterButton();
