@@ -6,6 +6,7 @@
 #include "reportfixture.h"
 
 #include "data/cegadatok.h"
+#include "periodend/yearend.h"
 #include "shell/appcontext.h"
 
 #include <memory>
@@ -75,4 +76,18 @@ inline TBizonylatAFARecord GrossVatLine(qint64 gross, int rate)
     TBizonylatAFARecord l = vatLine(gross, 0, 0, 601);
     l.AFA_SZAZ = Money::fromInt(rate);
     return l;
+}
+
+// The closing of the fixture's year 2025 into journal Z, its vouchers numbered from `baseNumber`
+// and dated on the year's last day.
+inline periodend::TYearEndParams YearEndParams2025(const QString &baseNumber)
+{
+    periodend::TYearEndParams p;
+    p.Year = 2025;
+    p.PerformanceFrom = QDate(2025, 1, 1);
+    p.PerformanceTo = QDate(2025, 12, 31);
+    p.Journal = QStringLiteral("Z");
+    p.BaseNumber = baseNumber;
+    p.VoucherDate = QDate(2025, 12, 31);
+    return p;
 }

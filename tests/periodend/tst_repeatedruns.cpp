@@ -177,18 +177,6 @@ TRetailVatRequest retailVatRequest()
     return r;
 }
 
-TYearEndParams closingParams(const QString &baseNumber)
-{
-    TYearEndParams p;
-    p.Year = 2025;
-    p.PerformanceFrom = QDate(2025, 1, 1);
-    p.PerformanceTo = QDate(2025, 12, 31);
-    p.Journal = QStringLiteral("Z");
-    p.BaseNumber = baseNumber;
-    p.VoucherDate = QDate(2025, 12, 31);
-    return p;
-}
-
 } // namespace
 
 class TestRepeatedRuns : public QObject {
@@ -272,7 +260,7 @@ bool TestRepeatedRuns::runOnce(Run run)
         return ConvertVatLines(m_f->db(), back, back ? QDate(2026, 12, 15) : QDate(2004, 3, 1), false, QDate(2004, 5, 1)).Written;
     }
     case Run::YearEndClosing: {
-        const TYearEndParams p = closingParams(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=13"))
+        const TYearEndParams p = YearEndParams2025(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=13"))
                                                    ? QStringLiteral("ZAR2")
                                                    : QStringLiteral("ZAR1"));
         if (!CheckClosingParameters(p, 3).ok()) return false;
@@ -332,7 +320,7 @@ std::pair<int, QString> TestRepeatedRuns::toldOnFullDisk(Run run)
     case Run::RetailVat: return outcome(RunRetailVat(retailVatRequest()));
     case Run::EuForward:
         return write(ConvertVatLines(m_f->db(), false, QDate(2004, 3, 1), false, QDate(2004, 5, 1)).Write);
-    case Run::YearEndClosing: return write(CloseResultAccounts(closingParams(QStringLiteral("ZAR1"))).Write);
+    case Run::YearEndClosing: return write(CloseResultAccounts(YearEndParams2025(QStringLiteral("ZAR1"))).Write);
     default: runOnce(run); break;
     }
     if (m_f->seam.messages.isEmpty()) return {0, QString()};

@@ -52,17 +52,7 @@ void storeYear(VoucherFixture &f)
                                  {postingLine(QString::fromLatin1(l.debit), QString::fromLatin1(l.credit), l.amount)}}));
 }
 
-TYearEndParams params(const QString &base = QStringLiteral("zár'ás"))
-{
-    TYearEndParams p;
-    p.Year = 2025;
-    p.PerformanceFrom = QDate(2025, 1, 1);
-    p.PerformanceTo = QDate(2025, 12, 31);
-    p.Journal = QStringLiteral("Z");
-    p.BaseNumber = base;
-    p.VoucherDate = QDate(2025, 12, 31);
-    return p;
-}
+TYearEndParams params(const QString &base = QStringLiteral("zár'ás")) { return YearEndParams2025(base); }
 
 // The posting lines of a stored voucher of the closing journal: "debit/credit amount".
 QStringList voucherLines(VoucherFixture &f, const QString &number)
