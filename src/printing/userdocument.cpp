@@ -210,8 +210,10 @@ bool calculatePass(QString &s, const QString &ops)
             ++i;
             continue;
         }
-        Money r;
-        if (!operate(op, TextToCurrency(a.toString()), TextToCurrency(b.toString()), &r))
+        // An operand beyond the money range is out of range as a result beyond it is, never 0.
+        Money x, y, r;
+        if (!TextToCurrencyInRange(a.toString(), &x) || !TextToCurrencyInRange(b.toString(), &y)
+            || !operate(op, x, y, &r))
             return false;
         // FormatAmount groups thousands with "."; the operand readers take the last "," as
         // the decimal point, so the result reads back exactly as shown.

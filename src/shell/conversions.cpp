@@ -135,6 +135,13 @@ QString FormatAmount(const QString &suffix, bool withDecimals, Money value)
 
 Money TextToCurrency(const QString &text)
 {
+    Money value;
+    return TextToCurrencyInRange(text, &value) ? value : Money();
+}
+
+bool TextToCurrencyInRange(const QString &text, Money *value)
+{
+    *value = Money();
     const QString t = text.trimmed();
     const bool negative = t.contains(u'-');
     qsizetype point = -1;
@@ -146,22 +153,23 @@ Money TextToCurrency(const QString &text)
     if (point >= 0 && t.count(t[point]) > 1) point = -1;
     const QString whole = digitsOf(point < 0 ? QStringView(t) : QStringView(t).left(point));
     const QString fraction = point < 0 ? QString() : digitsOf(QStringView(t).mid(point + 1));
-    if (whole.isEmpty() && fraction.isEmpty()) return Money();
+    if (whole.isEmpty() && fraction.isEmpty()) return true;
 
     // Units of the first four decimals; the fifth rounds half away from zero.
     __int128 units = 0;
     for (QChar c : whole) {
         units = units * 10 + (c.unicode() - u'0');
-        if (units > __int128(INT64_MAX) / Money::Scale) return Money();
+        if (units > __int128(INT64_MAX) / Money::Scale) return false;
     }
     units *= Money::Scale;
     int64_t scale = Money::Scale / 10;
     for (qsizetype i = 0; i < fraction.size() && i < 4; ++i, scale /= 10)
         units += __int128(fraction[i].unicode() - u'0') * scale;
     if (fraction.size() > 4 && fraction[4] >= u'5') ++units;
-    if (units > INT64_MAX) return Money();
+    if (units > INT64_MAX) return false;
     const int64_t u = int64_t(units);
-    return Money::fromUnits(negative ? -u : u);
+    *value = Money::fromUnits(negative ? -u : u);
+    return true;
 }
 
 double TextToFloat(const QString &text)

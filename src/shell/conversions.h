@@ -29,6 +29,9 @@ QString FormatAmountWithDigits(const QString &suffix, bool withDecimals, Money v
 // characters dropped, negative when a "-" occurs anywhere; rounded half away from zero to
 // ten-thousandths; 0 when nothing readable is left or the value does not fit.
 Money TextToCurrency(const QString &text);
+// The same, telling a value that does not fit the money range (false, *value 0) from a text
+// that reads 0; for readers that must say so rather than go on with 0.
+bool TextToCurrencyInRange(const QString &text, Money *value);
 // Floating-point number of a text (rates, percentages; never amounts): "," read as ".",
 // a "-" makes it negative, other characters dropped; 0 when unreadable.
 double TextToFloat(const QString &text);

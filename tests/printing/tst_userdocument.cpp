@@ -324,6 +324,9 @@ private slots:
             << QStringList{QStringLiteral("x"), QStringLiteral("#SZAMOL [99999999999999*99999999999999]")} << 1;
         QTest::newRow("sum beyond the money range")
             << QStringList{QStringLiteral("#SZAMOL [900000000000000+900000000000000]")} << 0;
+        // An operand of 10^20 cannot even be read as money: out of range, never 0 (0 + 1 = 1).
+        QTest::newRow("operand beyond the money range")
+            << QStringList{QStringLiteral("#SZAMOL [100000000000000000000+1]")} << 0;
         QTest::newRow("replacement beyond the money range")
             << QStringList{QStringLiteral("X"), QStringLiteral("#CSERE [X ; (99999999999999*99999999999999)]")} << 1;
     }
