@@ -202,10 +202,13 @@ bool TransferExistsForPeriod(const TTransferParams &p)
     return runs.ExistsForPeriod(p.Code.trimmed(), p.FilterYear, p.PerformanceFrom, p.PerformanceTo);
 }
 
-bool ConfirmTransfer(const TTransferParams &p, const TNaploRecord &journal)
+bool ConfirmTransfer(TTransferParams &p, const TNaploRecord &journal)
 {
     if (journal.KEPTIPUS != 4 && ShowMessageNo(2907) != 6) return false;
-    if (TransferExistsForPeriod(p) && ShowMessageNo(2908) != 6) return false;
+    if (TransferExistsForPeriod(p)) {
+        if (ShowMessageNo(2908) != 6) return false;
+        p.RepeatConfirmed = true;
+    }
     return true;
 }
 
@@ -295,11 +298,15 @@ TTransferResult PerformTransfer(const TTransferParams &p)
     TWriteResult write;
     write.failure = TWriteFailure::Database;
     bool silent = false;   // an automatic number that could not be taken stops without a word
+    bool repeated = false; // another run of the code covers the period, not accepted by the user
     {
         mvdata::CompanyDatabase &db = gear->database();
         TWriteOperation op(db);
         if (!op.isActive()) write.fail(db.lastError());
-        if (op.isActive()) {
+        // The register looked at under the write lock: two desks running one definition for one
+        // period at once both passed ConfirmTransfer, and only the first may store unasked.
+        if (op.isActive() && !p.RepeatConfirmed && TransferExistsForPeriod(p)) repeated = true;
+        if (op.isActive() && !repeated) {
             if (journal.SORSZ_AUTO) TakeJournalSerialNumber(header.EV, header.NAPLOJEL, true, header.BIZONYSZAM);
             if (header.BIZONYSZAM.trimmed().isEmpty()) {
                 silent = true;
@@ -333,6 +340,14 @@ TTransferResult PerformTransfer(const TTransferParams &p)
             }
         }
         if (!write.ok()) op.rollback();
+    }
+    if (repeated) {
+        // The question comes after the transaction has ended; the balances are collected anew,
+        // since the other run's voucher has moved them.
+        if (ShowMessageNo(2908) != 6) return result;
+        TTransferParams again = p;
+        again.RepeatConfirmed = true;
+        return PerformTransfer(again);
     }
     if (!write.ok()) {
         if (silent) return result;

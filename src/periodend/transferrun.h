@@ -64,6 +64,11 @@ struct TTransferParams {
     QString Journal;
     QString Number;            // ignored for a journal with automatic numbers
     bool Print = true;
+    // The user has answered Yes to running again over a period a recorded transfer of this
+    // code already covers (2908). Without it the run refuses such a period: the register is
+    // looked at once more inside the write, so a transfer another desk stored after the
+    // question still stops this one.
+    bool RepeatConfirmed = false;
     bool IncludeOpening() const { return MonthFrom == 0 || MonthTo == 0; }
     bool IncludeClosing() const { return MonthFrom == 13 || MonthTo == 13; }
 };
@@ -101,8 +106,8 @@ bool LoadTransferDefinition(const QString &code, TAKodFejRecord &header, QVector
 
 // The questions before a run: a journal that is not general (2907) and a transfer of this code
 // already recorded for an overlapping period of the filter year (2908, reversed ones count).
-// False when the user said No to either.
-bool ConfirmTransfer(const TTransferParams &p, const TNaploRecord &journal);
+// False when the user said No to either; a Yes to 2908 sets `p.RepeatConfirmed`.
+bool ConfirmTransfer(TTransferParams &p, const TNaploRecord &journal);
 bool TransferExistsForPeriod(const TTransferParams &p);
 
 enum class TTransferOutcome {
@@ -121,8 +126,11 @@ struct TTransferResult {
 // Computes and stores the transfer: reloads the definition (refused with a message when it is
 // gone, left without lines, or names an account the voucher date's chart lacks), collects the
 // balances of the filter period, and stores the voucher and its register row in one write. A
-// closed month, a taken number (2025) or an empty automatic number store nothing. Asks no
-// questions: ConfirmTransfer comes first.
+// closed month, a taken number (2025) or an empty automatic number store nothing. Its one
+// question: when, inside the write, the register holds a transfer of the code for an
+// overlapping period that the user has not accepted (`RepeatConfirmed`), typically one another
+// desk stored since ConfirmTransfer, nothing is stored and 2908 is asked; a Yes runs the whole
+// transfer again from the balances as they stand now. ConfirmTransfer comes first.
 TTransferResult PerformTransfer(const TTransferParams &p);
 
 // The performed transfers of a code (every code when empty), reversed ones left out, in the

@@ -277,6 +277,7 @@ TTransferParams TAtvezetesekParameterForm::Params() const
     p.Journal = NaplojelEdit->text().trimmed().toUpper();
     p.Number = BizonylatszamEdit->text().trimmed();
     p.Print = NyomtatasCB->isChecked();
+    p.RepeatConfirmed = m_repeatConfirmed;
     return p;
 }
 
@@ -285,7 +286,7 @@ bool TAtvezetesekParameterForm::TryAccept()
     for (TDateEdit *d : {TDatum1Edit, TDatum2Edit, BizonylatKelteEdit})
         if (!d->CommitEdit()) return false;
     journalLeft();
-    const TTransferParams p = Params();
+    TTransferParams p = Params();
     const TTransferRefusal refusal = CheckTransferInput(p, m_journal);
     if (!refusal.ok()) {
         QWidget *field = EvszamEdit;
@@ -297,10 +298,12 @@ bool TAtvezetesekParameterForm::TryAccept()
         }
         return WarnAndFocus(refusal.Message, field, false);
     }
+    p.RepeatConfirmed = false;
     if (!ConfirmTransfer(p, m_journal)) {
         FocusEdit(NaplojelEdit);
         return false;
     }
+    m_repeatConfirmed = p.RepeatConfirmed;
     TAKodFejRecord header;
     QVector<TAKodSorRecord> lines;
     if (!LoadTransferDefinition(p.Code, header, lines)) {

@@ -48,6 +48,7 @@ private:
     QString m_code, m_text;
     int m_lastYear = 0;
     TNaploRecord m_journal;
+    bool m_repeatConfirmed = false;   // the user said Yes to 2908 for the period last accepted
 };
 
 // "Bizonylatok | Átvezetések": the definitions list as a chooser, then the run dialog and the

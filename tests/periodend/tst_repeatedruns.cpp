@@ -246,8 +246,9 @@ bool TestRepeatedRuns::runOnce(Run run)
     case Run::Transfer: {
         TNaploRecord journal;
         ReadJournalRecord(2025, QStringLiteral("VE"), journal);
-        if (!ConfirmTransfer(transferParams(), journal)) return true;   // asked, and "No"
-        return PerformTransfer(transferParams()).Outcome == TTransferOutcome::Stored;
+        TTransferParams p = transferParams();
+        if (!ConfirmTransfer(p, journal)) return true;   // asked, and "No"
+        return PerformTransfer(p).Outcome == TTransferOutcome::Stored;
     }
     case Run::RealisedDifferences:
     case Run::YearEndValuation: {

@@ -12,6 +12,7 @@
 #include "postedlines.h"
 #include "reportfixture.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using namespace periodend;
@@ -79,6 +80,9 @@ private slots:
     void runStoresVoucherAndRegister();
     void repeatedPeriodAsks_data();
     void repeatedPeriodAsks();
+    void runStoredSinceTheQuestionAsksInTheWrite_data();
+    void runStoredSinceTheQuestionAsksInTheWrite();
+    void twoDesksAtOnceStoreOneTransfer();
     void nothingToTransfer();
     void openingAndClosingMonths_data();
     void openingAndClosingMonths();
@@ -285,8 +289,9 @@ void TestTransfers::repeatedPeriodAsks()
     QFETCH(int, vouchers);
     TNaploRecord journal;
     ReadJournalRecord(2025, QStringLiteral("VE"), journal);
-    QVERIFY(ConfirmTransfer(params(), journal));
-    QCOMPARE(int(PerformTransfer(params()).Outcome), int(TTransferOutcome::Stored));
+    TTransferParams first = params();
+    QVERIFY(ConfirmTransfer(first, journal));
+    QCOMPARE(int(PerformTransfer(first).Outcome), int(TTransferOutcome::Stored));
     m_f->seam.clear();
 
     // A period that only touches the first one on its last day still overlaps.
@@ -307,6 +312,88 @@ void TestTransfers::repeatedPeriodAsks()
     other.FilterYear = 2026;
     QVERIFY(ConfirmTransfer(other, journal));
     QVERIFY(m_f->seam.messageNumbers().isEmpty());
+}
+
+void TestTransfers::runStoredSinceTheQuestionAsksInTheWrite_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("secondLines");
+    QTest::newRow("No stores nothing") << int(mv::mrNo) << QStringList();
+    // A Yes collects the balances anew: the first run cleared 511 (1 400) into 581, so the 51
+    // line has nothing left to move; the 52 line moves 521's 2 600 through 389 again (it never
+    // touches 521 itself). Posting 581/511 1 400 a second time would mean stale balances.
+    QTest::newRow("Yes runs again from the balances as they stand")
+        << int(mv::mrYes) << QStringList{"582/389 2600"};
+}
+
+void TestTransfers::runStoredSinceTheQuestionAsksInTheWrite()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, secondLines);
+    TNaploRecord journal;
+    ReadJournalRecord(2025, QStringLiteral("VE"), journal);
+    // Both desks are past their questions before either stores.
+    TTransferParams first = params(), second = params();
+    QVERIFY(ConfirmTransfer(first, journal));
+    QVERIFY(ConfirmTransfer(second, journal));
+    QVERIFY(m_f->seam.messageNumbers().isEmpty());
+    QCOMPARE(int(PerformTransfer(first).Outcome), int(TTransferOutcome::Stored));
+
+    m_f->seam.messageAnswers.enqueue(answer);
+    const TTransferResult r = PerformTransfer(second);
+    QCOMPARE(m_f->seam.messageNumbers(), QList<int>{2908});
+    QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=13"), secondLines.isEmpty() ? 1 : 2);
+    QCOMPARE(m_f->count("Atvezetesek"), secondLines.isEmpty() ? 1 : 2);
+    if (secondLines.isEmpty()) {
+        QCOMPARE(int(r.Outcome), int(TTransferOutcome::Refused));
+    } else {
+        QCOMPARE(int(r.Outcome), int(TTransferOutcome::Stored));
+        QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", r.Number), secondLines);
+    }
+}
+
+// Two programs run one definition for one period at once, both past ConfirmTransfer before
+// either stores (the race two desks meet): each round one voucher and one register row, and
+// the other desk is asked 2908 (it answers No). A new definition each round keeps the earlier
+// rounds' runs out of the question.
+void TestTransfers::twoDesksAtOnceStoreOneTransfer()
+{
+    const QString desk = QCoreApplication::applicationDirPath() + QStringLiteral("/periodend_transferdesk");
+    constexpr int rounds = 6;
+    for (int round = 0; round < rounds; ++round) {
+        const QString code = QString::number(60 + round);
+        storeDefinition(code, {defLine("52", "582", "389")});
+        QProcess desks[2];
+        auto answer = [](QProcess &d) {
+            while (!d.canReadLine())
+                if (!d.waitForReadyRead(30000)) return QString();
+            return QString::fromLocal8Bit(d.readLine()).trimmed();
+        };
+        for (QProcess &d : desks) {
+            d.start(desk, {m_f->root.path(), QStringLiteral("Dat001/")});
+            QVERIFY(d.waitForStarted());
+        }
+        for (QProcess &d : desks) QCOMPARE(answer(d), QStringLiteral("OPEN"));
+        for (QProcess &d : desks) d.write(QStringLiteral("confirm %1 2025 1 11\n").arg(code).toLocal8Bit());
+        for (QProcess &d : desks) QCOMPARE(answer(d), QStringLiteral("CONFIRMED"));
+        for (QProcess &d : desks) d.write("perform\n");
+        QStringList outcomes;
+        for (QProcess &d : desks) outcomes << answer(d);
+        QStringList messages;
+        for (QProcess &d : desks) {
+            d.write("messages\nquit\n");
+            messages << answer(d);
+            QVERIFY(d.waitForFinished(30000));
+        }
+        const int stored = int(outcomes.filter(QStringLiteral("STORED ")).size());
+        QVERIFY2(stored == 1, qPrintable(outcomes.join(u',')));
+        const int loser = outcomes[0].startsWith(u"STORED ") ? 1 : 0;
+        QCOMPARE(outcomes[loser], QStringLiteral("NOTSTORED"));
+        QCOMPARE(messages[loser], QStringLiteral("MESSAGES 2908"));
+        QCOMPARE(messages[1 - loser], QStringLiteral("MESSAGES"));
+        QCOMPARE(m_f->count("Atvezetesek", "AKOD=?", {code}), 1);
+        QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=13"), round + 1);
+    }
 }
 
 void TestTransfers::nothingToTransfer()
