@@ -5,6 +5,8 @@
 #include "reports/trialbalance.h"
 #include "printing/memtable.h"
 #include "shell/conversions.h"
+#include "shell/messages.h"
+#include "platform/interaction.h"
 #include "shell/progress.h"
 
 namespace periodend {
@@ -153,6 +155,26 @@ TStatementResult ComputeStatementRows(TBevallasDefinicio &Definition, const TSta
     return result;
 }
 
+bool AcceptStatementWarnings(const TStatementProblems &Problems)
+{
+    QStringList lines;
+    for (const TStatementProblem &p : Problems)
+        if (!p.refuses()) lines << p.Message;
+    if (lines.isEmpty()) return true;
+    // A long list is cut so that the box stays on the screen; the count says what is left out.
+    constexpr int shown = 15;
+    if (lines.size() > shown) {
+        const int rest = int(lines.size()) - shown;
+        lines = lines.mid(0, shown);
+        lines << QStringLiteral("... és további %1 probléma.").arg(rest);
+    }
+    const QString text = QStringLiteral("A kimutatás számítása során a következő problémák adódtak:\n\n")
+                         + lines.join(u'\n')
+                         + QStringLiteral("\n\nAz érintett sorok értéke ezek miatt eltérhet a várttól. "
+                                          "Kívánja így folytatni?");
+    return AskYesNo(text, AskDefaultNo, QStringLiteral("Kimutatás")) == mv::mrYes;
+}
+
 QString StatementAmountText(Money Value)
 {
     return FormatAmount(QString(), true, Value);
@@ -250,6 +272,11 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectStatementTable(TBevallasDefinicio
 {
     Result = ComputeStatementRows(Definition, Parameters, AskInputs, Cancelled);
     if (!Result.Ok) return nullptr;
+    if (!AcceptStatementWarnings(Result.Problems)) {
+        Result.Ok = false;
+        Result.Cancelled = true;
+        return nullptr;
+    }
     TMemSzamlaTukor chart(Parameters.EV, false);
     return BuildStatementTable(Definition, Result.Components, Parameters, chart);
 }

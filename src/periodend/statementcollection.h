@@ -64,8 +64,15 @@ std::unique_ptr<TTolvarMemoryDataTable> BuildStatementTable(const TBevallasDefin
 QString StatementAmountText(Money Value);
 QString StatementThousandsText(Money Thousands);
 
+// The warnings of a made statement (a row naming a missing row or account, a division by zero,
+// a result beyond the money range), shown row by row before the statement is printed, exported
+// or submitted, with the question whether to go on (No is the default). True when there is
+// none or the user goes on.
+bool AcceptStatementWarnings(const TStatementProblems &Problems);
+
 // The whole collection: computed rows and their table; null with `Result` saying why (a
-// cancelled prompt or progress window, a refused definition).
+// cancelled prompt or progress window, a refused definition, the user stopping at the
+// warnings, which counts as cancelled).
 std::unique_ptr<TTolvarMemoryDataTable> CollectStatementTable(TBevallasDefinicio &Definition,
                                                               const TStatementParameters &Parameters,
                                                               TStatementResult &Result,

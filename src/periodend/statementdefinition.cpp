@@ -5,11 +5,13 @@
 #include "shell/inirecord.h"
 #include "platform/inifile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace periodend {
@@ -99,6 +101,57 @@ bool checkLines(const QString &Text, QHash<QString, int> &SectionLines, TDefinit
     return true;
 }
 
+// The line (from 1) of the first byte of a text file that is no part of a whole UTF-8
+// character, 0 when the file is whole UTF-8 or holds no UTF-8 character at all (an older file
+// in Windows-1250, read as such). A file with a byte order mark or with any whole multi-byte
+// character is UTF-8: a stray byte or a character cut off at its end is damage there, and
+// reading the whole file as Windows-1250 instead would garble every caption.
+int brokenUtf8Line(const QByteArray &Data)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(Data.constData());
+    const qsizetype n = Data.size();
+    bool utf8 = Data.startsWith("\xEF\xBB\xBF");
+    int line = 1, broken = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            if (c == '\n' || (c == '\r' && (i + 1 >= n || b[i + 1] != '\n'))) ++line;
+            ++i;
+            continue;
+        }
+        // Lead byte: length and the range of the second byte (no overlong forms, no surrogates,
+        // nothing above U+10FFFF).
+        int len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c == 0xE0) len = 3, lo = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC) len = 3;
+        else if (c == 0xED) len = 3, hi = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF) len = 3;
+        else if (c == 0xF0) len = 4, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) len = 4;
+        else if (c == 0xF4) len = 4, hi = 0x8F;
+        bool whole = len > 0 && i + len <= n && b[i + 1] >= lo && b[i + 1] <= hi;
+        for (int k = 2; whole && k < len; ++k) whole = b[i + k] >= 0x80 && b[i + k] <= 0xBF;
+        if (whole) {
+            utf8 = true;
+            i += len;
+        } else {
+            if (!broken) broken = line;
+            ++i;
+        }
+    }
+    return utf8 ? broken : 0;
+}
+
+// The line (from 1) of the first NUL byte, 0 when there is none: a definition file is text, and
+// a NUL means another encoding (UTF-16) or no text at all.
+int nulLine(const QByteArray &Data)
+{
+    const qsizetype at = Data.indexOf('\0');
+    return at < 0 ? 0 : int(Data.left(at).count('\n')) + 1;
+}
+
 }  // namespace
 
 QString TBevallasDefinicioSor::Felirat(int Language) const
@@ -113,6 +166,30 @@ QString TBevallasDefinicioSor::Felirat(int Language) const
 bool LoadDefinitionData(const QByteArray &Data, TBevallasDefinicio &Definition, TDefinitionFileError *Error)
 {
     Definition.Sorok.clear();
+    // What cannot be read whole is refused, never read in part: a file of another encoding, a
+    // damaged UTF-8 file, or one whose last line has no end (a copy or download cut short).
+    if (const int line = nulLine(Data)) {
+        setError(Error, line, QStringLiteral("A definíciós állomány nem UTF-8 vagy Windows-1250 kódolású szöveg "
+                                             "(a(z) %1. sorában nullás bájt áll, például UTF-16 kódolás).")
+                                  .arg(line));
+        return false;
+    }
+    if (const int line = brokenUtf8Line(Data)) {
+        setError(Error, line, QStringLiteral("A definíciós állomány %1. sorában hibás vagy csonka UTF-8 karakter áll; "
+                                             "a sérült állomány nem olvasható be.")
+                                  .arg(line));
+        return false;
+    }
+    {
+        const qsizetype lastBreak = std::max(Data.lastIndexOf('\n'), Data.lastIndexOf('\r'));
+        if (!Data.mid(lastBreak + 1).trimmed().isEmpty()) {
+            const int line = int(Data.count('\n')) + 1;
+            setError(Error, line, QStringLiteral("A definíciós állomány csonka: az utolsó (%1.) sora nem ér véget, "
+                                                 "az állomány vége hiányzik.")
+                                      .arg(line));
+            return false;
+        }
+    }
     const QString text = mv::decodeDetected(Data);
     QHash<QString, int> sectionLines;
     if (!checkLines(text, sectionLines, Error)) return false;
@@ -158,6 +235,19 @@ bool LoadDefinitionData(const QByteArray &Data, TBevallasDefinicio &Definition, 
         rowFile.loadFromData(section.text.toUtf8());
         if (rowFile.keys(section.name).isEmpty()) continue;
         if (rowFile.readString(section.name, QStringLiteral("NYKOD")) != formCode) continue;
+        // A row that says neither its formula nor its kind was cut or damaged (an input row
+        // needs no formula, and a computed row may leave its kind to the default); reading it
+        // as an empty computed row would print 0 and hide what should follow.
+        const QStringList keys = rowFile.keys(section.name);
+        if (!keys.contains(QStringLiteral("DEFINICIO"), Qt::CaseInsensitive)
+            && !keys.contains(QStringLiteral("TIPUS"), Qt::CaseInsensitive)) {
+            const int line = sectionLines.value(section.name.toUpper());
+            setError(Error, line, QStringLiteral("A definíciós állomány [%1] sorából (%2. sor) hiányzik a DEFINICIO és a "
+                                                 "TIPUS kulcs is; az állomány sérült vagy csonka.")
+                                      .arg(section.name).arg(line));
+            Definition.Sorok.clear();
+            return false;
+        }
         TBevallasDefinicioSor row;
         const IniFieldReader reader(rowFile);
         rowFields(section.name, row, reader);
@@ -184,7 +274,10 @@ bool LoadDefinitionFile(const QString &FileName, TBevallasDefinicio &Definition,
         setError(Error, 0, QStringLiteral("A definíciós állomány nem olvasható: %1 (%2)").arg(FileName, read.error));
         return false;
     }
-    return LoadDefinitionData(bytes, Definition, Error);
+    if (LoadDefinitionData(bytes, Definition, Error)) return true;
+    // The file is named with its fault, so the user knows which one to mend.
+    if (Error) Error->Message = QStringLiteral("%1:\n%2").arg(QDir::toNativeSeparators(FileName), Error->Message);
+    return false;
 }
 
 bool SaveDefinitionFile(const QString &FileName, const TBevallasDefinicio &Definition, QString *ErrorText)

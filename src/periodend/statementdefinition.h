@@ -53,7 +53,7 @@ struct TBevallasDefinicioSor {
     Money Szamitott;         // the row's value
     Money Ezres;             // the value in thousands (exact to four decimals of a thousand)
     bool Feltetel = true;    // the condition held; handed to the statement list as column FELTETEL
-    bool NullavalOsztas = false;  // the formula divided by zero somewhere (that step gave 0)
+    bool NullavalOsztas = false;  // the formula divided by zero somewhere (that step was left out)
 
     // The line of the file the row's section begins on (0 for a row not read from a file),
     // so a fault in its formula can be shown where it stands.
@@ -87,8 +87,10 @@ struct TDefinitionFileError {
 
 // Reads the file into the definition (rows emptied first). True when at least one row of the
 // form was read. A missing or unreadable file, a line that is neither a section header, a
-// key=value pair, a comment nor blank (the line is named), or a file without a row of the
-// form gives false and `Error`.
+// key=value pair, a comment nor blank (the line is named), a file without a row of the form,
+// and a file that cannot be read whole (a NUL byte, a damaged or cut UTF-8 character, a last
+// line without its end, a row with neither DEFINICIO nor TIPUS) give false and `Error`, which names
+// the file and the line; nothing of such a file is read.
 bool LoadDefinitionFile(const QString &FileName, TBevallasDefinicio &Definition,
                         TDefinitionFileError *Error = nullptr);
 // The same from text already in memory (UTF-8 or Windows-1250 bytes, detected).

@@ -109,7 +109,12 @@ TMerlegNyomtatvanyFM::TMerlegNyomtatvanyFM(const QList<int> &Years, int Year, QW
 void TMerlegNyomtatvanyFM::ListForms()
 {
     NyomtatvanyLB->clear();
-    m_forms = StatementFormsOfYear(Folder, EvCB->currentData().toInt());
+    QStringList refused;
+    m_forms = StatementFormsOfYear(Folder, EvCB->currentData().toInt(), &refused);
+    if (!refused.isEmpty())
+        ShowWarning(QStringLiteral("A következő állományok nem olvashatók, ezért nem szerepelnek a nyomtatványok között:\n")
+                        + refused.join(u'\n'),
+                    QStringLiteral("Figyelmeztetés"));
     for (const TStatementFormEntry &f : m_forms) NyomtatvanyLB->addItem(f.Title);
     BTN_Select->setEnabled(!m_forms.isEmpty());
     if (!m_forms.isEmpty()) NyomtatvanyLB->setCurrentRow(0);

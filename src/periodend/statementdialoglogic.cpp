@@ -18,14 +18,18 @@ QString StatementFormFolder()
     return DataRootPath() + QStringLiteral("Listak");
 }
 
-QVector<TStatementFormEntry> StatementFormsOfYear(const QString &Folder, int Year)
+QVector<TStatementFormEntry> StatementFormsOfYear(const QString &Folder, int Year, QStringList *Refused)
 {
     QVector<TStatementFormEntry> out;
     const QDir dir(Folder);
     const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QString &name : files) {
         IniFile ini;
-        if (!ini.load(dir.filePath(name))) continue;
+        if (!ini.load(dir.filePath(name))) {
+            if (Refused)
+                *Refused << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(dir.filePath(name)), ini.errorString());
+            continue;
+        }
         const QString section = QStringLiteral("ALAPADATOK");
         if (ini.keys(section).isEmpty()) continue;
         if (ini.readString(section, QStringLiteral("EV")).trimmed().toInt() != Year) continue;

@@ -21,8 +21,9 @@ struct TStatementFormEntry {
     QString Title;      // FOCIM
 };
 // The statement forms of `Year`: every "*.txt" file of the folder (in file-name order) whose
-// [ALAPADATOK] section names that year.
-QVector<TStatementFormEntry> StatementFormsOfYear(const QString &Folder, int Year);
+// [ALAPADATOK] section names that year. A file that cannot be read (too large, not a plain
+// file, unreadable) is left out and said in `Refused`, one line naming it and why.
+QVector<TStatementFormEntry> StatementFormsOfYear(const QString &Folder, int Year, QStringList *Refused = nullptr);
 // The definition files' folder: "Listak" of the data root.
 QString StatementFormFolder();
 

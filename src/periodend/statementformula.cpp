@@ -15,12 +15,25 @@ namespace {
 
 using Wide = __int128;
 
-int64_t saturate(Wide v)
+// Held at the money range's ends (symmetric, ±MaxUnits); *Overflow tells that it had to be.
+int64_t saturate(Wide v, bool *Overflow = nullptr)
 {
-    if (v > Wide(std::numeric_limits<int64_t>::max())) return std::numeric_limits<int64_t>::max();
-    if (v < Wide(std::numeric_limits<int64_t>::min())) return std::numeric_limits<int64_t>::min();
+    if (v > Wide(Money::MaxUnits)) {
+        if (Overflow) *Overflow = true;
+        return Money::MaxUnits;
+    }
+    if (v < -Wide(Money::MaxUnits)) {
+        if (Overflow) *Overflow = true;
+        return -Money::MaxUnits;
+    }
     return int64_t(v);
 }
+
+// What a formula's evaluation found on the way.
+struct Findings {
+    bool *divisionByZero = nullptr;
+    bool *overflow = nullptr;
+};
 
 // num / den rounded to a whole count, to nearest, ties to even (den != 0).
 Wide divideRoundingEven(Wide num, Wide den)
@@ -36,19 +49,20 @@ Wide divideRoundingEven(Wide num, Wide den)
     return q;
 }
 
-// R combined with V by the operator, on raw ten-thousandths.
-int64_t combine(int64_t R, uint8_t Op, int64_t V, bool *DivisionByZero)
+// R combined with V by the operator, on raw ten-thousandths. A division by zero is left out:
+// R stays, so the terms before it are not lost with it.
+int64_t combine(int64_t R, uint8_t Op, int64_t V, const Findings &F)
 {
     switch (Op) {
-    case MuveletOsszead: return saturate(Wide(R) + V);
-    case MuveletKivon: return saturate(Wide(R) - V);
-    case MuveletSzoroz: return saturate(divideRoundingEven(Wide(R) * V, Money::Scale));
+    case MuveletOsszead: return saturate(Wide(R) + V, F.overflow);
+    case MuveletKivon: return saturate(Wide(R) - V, F.overflow);
+    case MuveletSzoroz: return saturate(divideRoundingEven(Wide(R) * V, Money::Scale), F.overflow);
     case MuveletOszt:
         if (V == 0) {
-            if (DivisionByZero) *DivisionByZero = true;
-            return 0;
+            if (F.divisionByZero) *F.divisionByZero = true;
+            return R;
         }
-        return saturate(divideRoundingEven(Wide(R) * Money::Scale, V));
+        return saturate(divideRoundingEven(Wide(R) * Money::Scale, V), F.overflow);
     default: return R;
     }
 }
@@ -56,7 +70,7 @@ int64_t combine(int64_t R, uint8_t Op, int64_t V, bool *DivisionByZero)
 // The value of a component list, left to right. A bracket group is worked out on a stack of its
 // own, so however deep the brackets of a formula nest, nothing recurses; a group left open runs
 // to the end of the list and a closing bracket with no group open is passed over.
-int64_t evaluateComponents(const TBevallasDefinicioOsszetevok &C, bool *DivisionByZero)
+int64_t evaluateComponents(const TBevallasDefinicioOsszetevok &C, const Findings &F)
 {
     struct Group {
         int64_t before;   // the value in front of the group
@@ -72,15 +86,15 @@ int64_t evaluateComponents(const TBevallasDefinicioOsszetevok &C, bool *Division
             if (open.empty()) continue;
             const Group g = open.back();
             open.pop_back();
-            R = combine(g.before, g.join, R, DivisionByZero);
+            R = combine(g.before, g.join, R, F);
         } else {
-            R = combine(R, c.Muvelet, c.Ertek.units(), DivisionByZero);
+            R = combine(R, c.Muvelet, c.Ertek.units(), F);
         }
     }
     while (!open.empty()) {
         const Group g = open.back();
         open.pop_back();
-        R = combine(g.before, g.join, R, DivisionByZero);
+        R = combine(g.before, g.join, R, F);
     }
     return R;
 }
@@ -406,9 +420,9 @@ void EvaluateFormulaOperands(TBevallasDefinicioOsszetevok &Components, const TSt
     }
 }
 
-Money EvaluateFormula(const TBevallasDefinicioOsszetevok &Components, bool *DivisionByZero)
+Money EvaluateFormula(const TBevallasDefinicioOsszetevok &Components, bool *DivisionByZero, bool *Overflow)
 {
-    return Money::fromUnits(evaluateComponents(Components, DivisionByZero));
+    return Money::fromUnits(evaluateComponents(Components, Findings{DivisionByZero, Overflow}));
 }
 
 bool IsValidFormula(const QString &Text)
@@ -463,11 +477,11 @@ bool ParseCondition(const QString &Text, TStatementCondition &Condition)
     return true;
 }
 
-bool ConditionHolds(const TStatementCondition &Condition, bool *DivisionByZero)
+bool ConditionHolds(const TStatementCondition &Condition, bool *DivisionByZero, bool *Overflow)
 {
     if (Condition.isEmpty()) return true;
-    const Money l = EvaluateFormula(Condition.Left, DivisionByZero);
-    const Money r = EvaluateFormula(Condition.Right, DivisionByZero);
+    const Money l = EvaluateFormula(Condition.Left, DivisionByZero, Overflow);
+    const Money r = EvaluateFormula(Condition.Right, DivisionByZero, Overflow);
     if (Condition.Comparison == u'<') return l < r;
     if (Condition.Comparison == u'>') return l > r;
     return l == r;
@@ -550,16 +564,21 @@ bool ComputeStatement(TBevallasDefinicio &Definition, const TStatementBalances &
                 c.Ertek = type == SorTipusBeviteli || type == SorTipusSzamitott ? rows[size_t(j)].Szamitott : Money();
             }
         }
-        bool divisionByZero = false;
+        bool divisionByZero = false, overflow = false;
         TBevallasDefinicioSor &row = rows[size_t(i)];
-        row.Szamitott = EvaluateFormula(lists[size_t(i)], &divisionByZero);
-        row.Feltetel = ConditionHolds(conditions[size_t(i)], &divisionByZero);
+        row.Szamitott = EvaluateFormula(lists[size_t(i)], &divisionByZero, &overflow);
+        row.Feltetel = ConditionHolds(conditions[size_t(i)], &divisionByZero, &overflow);
         if (!row.Feltetel) row.Szamitott = Money();
         row.NullavalOsztas = divisionByZero;
         if (divisionByZero)
             found.append(problem(TStatementProblem::DivisionByZero, row.KOD, QString(),
                                  QStringLiteral("A(z) %1 sor képletében nullával való osztás van; "
-                                                "az osztás eredménye 0.")
+                                                "az osztás kimaradt, a sor az előtte álló részeredményt mutatja.")
+                                     .arg(rowName(row.KOD))));
+        if (overflow)
+            found.append(problem(TStatementProblem::Overflow, row.KOD, QString(),
+                                 QStringLiteral("A(z) %1 sor képletének eredménye kívül esik a "
+                                                "±922 337 203 685 477,5807 tartományon; a sor a tartomány szélét mutatja.")
                                      .arg(rowName(row.KOD))));
     });
     for (TBevallasDefinicioSor &row : rows)

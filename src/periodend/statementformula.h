@@ -87,8 +87,9 @@ struct TStatementProblem {
         Cycle,              // refused; CycleCodes lists the rows of the circle in order
         UnknownRow,         // counts 0
         UnknownAccount,     // counts 0
-        DivisionByZero,     // that step gives 0, the row is marked
+        DivisionByZero,     // that step is left out (the value before it stands), the row is marked
         InvalidCondition,   // refused: the condition is not two formulas and one comparison
+        Overflow,           // a step's result beyond the money range, held at the range's end
     };
     Kind kind = UnmatchedBracket;
     int RowCode = 0;
@@ -115,9 +116,12 @@ bool BracketsMatch(const TBevallasDefinicioOsszetevok &Components);
 void EvaluateFormulaOperands(TBevallasDefinicioOsszetevok &Components, const TStatementBalances &Balances,
                              bool SignByAccountClass, QStringList *UnknownAccounts = nullptr);
 
-// The value of a component list, left to right; 0 for an empty list. A division by zero gives
-// 0 for that step and sets *DivisionByZero.
-Money EvaluateFormula(const TBevallasDefinicioOsszetevok &Components, bool *DivisionByZero = nullptr);
+// The value of a component list, left to right; 0 for an empty list. A division by zero is left
+// out (the running value stays what it was before it: a sum divided by an empty account keeps
+// the sum, it does not drop to 0) and sets *DivisionByZero; a step whose result lies beyond the
+// money range is held at the range's end and sets *Overflow.
+Money EvaluateFormula(const TBevallasDefinicioOsszetevok &Components, bool *DivisionByZero = nullptr,
+                      bool *Overflow = nullptr);
 
 // Syntax checks of the row editor: a formula has no comparison sign and its brackets pair up;
 // a condition is empty or two formulas joined by exactly one of "<", ">", "=".
@@ -135,7 +139,7 @@ struct TStatementCondition {
 // text is not empty and not a valid condition.
 bool ParseCondition(const QString &Text, TStatementCondition &Condition);
 // Whether the condition holds for its sides' resolved values (an empty one always holds).
-bool ConditionHolds(const TStatementCondition &Condition, bool *DivisionByZero = nullptr);
+bool ConditionHolds(const TStatementCondition &Condition, bool *DivisionByZero = nullptr, bool *Overflow = nullptr);
 
 // The bulk steps of a statement computation.
 void ResetDefinitionRows(TBevallasDefinicioSorok &Rows);

@@ -2,7 +2,9 @@
 // the form, cut widths, languages and flags), the lines a malformed file is refused at, a
 // definition written and read back with the rest of the file kept, and the picker lines.
 #include "periodend/statementdefinition.h"
+#include "periodend/statementdialoglogic.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +29,8 @@ private slots:
     void readsSample();
     void refusesMalformed_data();
     void refusesMalformed();
+    void windows1250FileRead();
+    void damagedFileNamed();
     void missingFileRefused();
     void savedAndReadBack();
     void pickerLines();
@@ -78,6 +82,13 @@ void TestStatementDefinition::refusesMalformed_data()
     // The second section of the same name would never be read.
     QTest::newRow("section twice") << head + row + "[sor1]\nNYKOD=1\nKOD=2\n" << 8;
     QTest::newRow("no row of the form") << head + "[SOR1]\nNYKOD=2\nKOD=1\n" << 0;
+    // Files that cannot be read whole (lines counted by hand: head 1-3, row 4-7).
+    QTest::newRow("last line without its end") << head + row + "TIPUS=0" << 8;
+    QTest::newRow("stray Windows-1250 byte in UTF-8")
+        << head + "[SOR1]\nNYKOD=1\nKOD=1\nFELIRAT1=Eszközök\nFELIRAT2=F\xf5\nDEFINICIO=E1\n" << 8;
+    QTest::newRow("character cut at the end") << head + row + "FELIRAT2=Összes\nFELIRAT1=Eszk\xc3" << 9;
+    QTest::newRow("row with neither formula nor kind") << head + row + "[SOR2]\nNYKOD=1\nKOD=2\nFELIRAT1=x\n" << 8;
+    QTest::newRow("UTF-16") << QByteArray("\xff\xfe[\0A\0\n\0", 8) << 1;
 }
 
 void TestStatementDefinition::refusesMalformed()
@@ -92,6 +103,51 @@ void TestStatementDefinition::refusesMalformed()
     QVERIFY(!error.Message.isEmpty());
     if (line > 0) QVERIFY2(error.Message.contains(QString::number(line)), qPrintable(error.Message));
     QVERIFY(def.Sorok.empty());
+}
+
+// An older file in Windows-1250 (no UTF-8 character in it) is still read as such.
+void TestStatementDefinition::windows1250FileRead()
+{
+    TBevallasDefinicio def;
+    TDefinitionFileError error;
+    QVERIFY2(LoadDefinitionData("[ALAPADATOK]\r\nKOD=1\r\n[SOR1]\r\nNYKOD=1\r\nKOD=1\r\nFELIRAT1=Eszk\xf6z\xf6k \xf5\r\n"
+                                "DEFINICIO=E1\r\n",
+                                def, &error),
+             qPrintable(error.Message));
+    QCOMPARE(def.Sorok.at(0).FELIRAT1, QStringLiteral("Eszközök ő"));
+}
+
+// A damaged file on disk is named with its line; a file the form picker cannot read is said.
+void TestStatementDefinition::damagedFileNamed()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Merleg_Eves_2024.txt"));
+    QByteArray whole = readAll(SampleFile);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(whole.left(whole.indexOf("DEFINICIO=$1") + 5));   // cut inside row 3's formula line
+    }
+    TBevallasDefinicio def;
+    TDefinitionFileError error;
+    QVERIFY(!LoadDefinitionFile(path, def, &error));
+    QVERIFY(def.Sorok.empty());
+    // The cut line is the 35th of the sample (its row 3's DEFINICIO line).
+    QCOMPARE(error.Line, 35);
+    QVERIFY2(error.Message.contains(QDir::toNativeSeparators(path)) && error.Message.contains(QStringLiteral("35.")),
+             qPrintable(error.Message));
+
+    // Over the size any settings file may have: left out of the picker, and said.
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(whole);
+        QVERIFY(f.resize(17 * 1024 * 1024));
+    }
+    QStringList refused;
+    QVERIFY(StatementFormsOfYear(dir.path(), 2024, &refused).isEmpty());
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused[0].contains(QDir::toNativeSeparators(path)), qPrintable(refused[0]));
 }
 
 void TestStatementDefinition::missingFileRefused()

@@ -33,6 +33,7 @@ public:
         add("631", "0.0003", "0");
         add("711", "10", "10");         // E7 = 0: a divisor of nothing
         add("811", "1234567.89", "0");
+        add("821", "100000000", "0");   // E82 = 100 000 000: its square lies beyond the money range
         add("911", "0", "1000");        // E9 = 1000 in a statement
     }
     void add(const char *account, const char *debit, const char *credit)
@@ -149,28 +150,35 @@ void TestStatementFormula::evaluate_data()
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("divisionByZero");
+    QTest::addColumn<bool>("overflow");
 
-    QTest::newRow("balance, credit class") << "E4" << "200" << false;
-    QTest::newRow("debit total") << "T4" << "100" << false;
-    QTest::newRow("credit total") << "K4" << "300" << false;
-    QTest::newRow("balance, debit class") << "E3" << "200" << false;
-    QTest::newRow("constant dropped") << "E311*2" << "200" << false;
-    QTest::newRow("leading times is 0") << "*E311" << "0" << false;
-    QTest::newRow("minus left to right") << "E1-E2-E3" << "-180" << false;
-    QTest::newRow("no precedence") << "E1+E2*E5" << "560" << false;
-    QTest::newRow("bracketed sum times") << "(E1+E2)*E5" << "560" << false;
-    QTest::newRow("times a group") << "E5*(E1+E2)" << "560" << false;
-    QTest::newRow("subtracted group") << "E1-(E2+E3)" << "-180" << false;
-    QTest::newRow("nested groups") << "E1-(E2-(E3-E5))" << "213" << false;
-    QTest::newRow("group first") << "-(E4+E5)" << "-207" << false;
-    QTest::newRow("sign of a single term") << "-E1" << "-50" << false;
-    QTest::newRow("division rounded") << "E1/E5" << "7.1429" << false;
-    QTest::newRow("half rounds to even, down") << "E611*E621" << "0" << false;
-    QTest::newRow("half rounds to even, up") << "E631*E621" << "0.0002" << false;
-    QTest::newRow("division by zero") << "E1/E7" << "0" << true;
-    QTest::newRow("division by zero, then on") << "E1/E7+E2" << "30" << true;
-    QTest::newRow("division by an empty group") << "E1/(E2-E2)" << "0" << true;
-    QTest::newRow("empty formula") << "" << "0" << false;
+    QTest::newRow("balance, credit class") << "E4" << "200" << false << false;
+    QTest::newRow("debit total") << "T4" << "100" << false << false;
+    QTest::newRow("credit total") << "K4" << "300" << false << false;
+    QTest::newRow("balance, debit class") << "E3" << "200" << false << false;
+    QTest::newRow("constant dropped") << "E311*2" << "200" << false << false;
+    QTest::newRow("leading times is 0") << "*E311" << "0" << false << false;
+    QTest::newRow("minus left to right") << "E1-E2-E3" << "-180" << false << false;
+    QTest::newRow("no precedence") << "E1+E2*E5" << "560" << false << false;
+    QTest::newRow("bracketed sum times") << "(E1+E2)*E5" << "560" << false << false;
+    QTest::newRow("times a group") << "E5*(E1+E2)" << "560" << false << false;
+    QTest::newRow("subtracted group") << "E1-(E2+E3)" << "-180" << false << false;
+    QTest::newRow("nested groups") << "E1-(E2-(E3-E5))" << "213" << false << false;
+    QTest::newRow("group first") << "-(E4+E5)" << "-207" << false << false;
+    QTest::newRow("sign of a single term") << "-E1" << "-50" << false << false;
+    QTest::newRow("division rounded") << "E1/E5" << "7.1429" << false << false;
+    QTest::newRow("half rounds to even, down") << "E611*E621" << "0" << false << false;
+    QTest::newRow("half rounds to even, up") << "E631*E621" << "0.0002" << false << false;
+    // A division by zero is left out: the running value before it stands (E1 = 50), so a sum
+    // divided by an empty account keeps the sum; what follows goes on from it (50 + E2 30 = 80).
+    QTest::newRow("division by zero") << "E1/E7" << "50" << true << false;
+    QTest::newRow("division by zero, then on") << "E1/E7+E2" << "80" << true << false;
+    QTest::newRow("division by an empty group") << "E1/(E2-E2)" << "50" << true << false;
+    QTest::newRow("sum divided by nothing keeps the sum") << "E1+E2+E5/E7" << "87" << true << false;
+    // 100 000 000 x 100 000 000 = 10^16, beyond 922 337 203 685 477.5807: held at the range's end.
+    QTest::newRow("product beyond the range") << "E82*E82" << "922337203685477.5807" << false << true;
+    QTest::newRow("product below the range") << "-E82*E82" << "-922337203685477.5807" << false << true;
+    QTest::newRow("empty formula") << "" << "0" << false << false;
 }
 
 void TestStatementFormula::evaluate()
@@ -178,15 +186,17 @@ void TestStatementFormula::evaluate()
     QFETCH(QString, formula);
     QFETCH(QString, value);
     QFETCH(bool, divisionByZero);
+    QFETCH(bool, overflow);
     FakeBalances balances;
     TBevallasDefinicioOsszetevok list;
     ParseFormula(formula, list, false);
     QStringList unknown;
     EvaluateFormulaOperands(list, balances, true, &unknown);
     QVERIFY(unknown.isEmpty());
-    bool dz = false;
-    QCOMPARE(EvaluateFormula(list, &dz).toPlainString(4), amount(value.toLatin1().constData()).toPlainString(4));
+    bool dz = false, over = false;
+    QCOMPARE(EvaluateFormula(list, &dz, &over).toPlainString(4), amount(value.toLatin1().constData()).toPlainString(4));
     QCOMPARE(dz, divisionByZero);
+    QCOMPARE(over, overflow);
 }
 
 void TestStatementFormula::accountClassSign()
@@ -218,6 +228,7 @@ void TestStatementFormula::statementRows()
         QStringLiteral("7:$99+E1"),        // no row 99
         QStringLiteral("8:E1/E7"),
         QStringLiteral("9:E88+E811"),      // no account 88
+        QStringLiteral("10:E82*E82"),      // beyond the money range
     });
     def.Sorok[3].DEFINICIO = QStringLiteral("E1");   // never computed
     def.Sorok[3].Szamitott = Money::fromInt(5);      // a value left from elsewhere
@@ -234,8 +245,9 @@ void TestStatementFormula::statementRows()
     QCOMPARE(value(5), Money());
     QCOMPARE(value(6), Money::fromInt(30));
     QCOMPARE(value(7), Money::fromInt(50));
-    QCOMPARE(value(8), Money());
+    QCOMPARE(value(8), Money::fromInt(50));   // E1 with the division by E7 = 0 left out
     QCOMPARE(value(9), amount("1234567.89"));
+    QCOMPARE(value(10), amount("922337203685477.5807"));
     QCOMPARE(row(8).NullavalOsztas, true);
     QCOMPARE(row(2).NullavalOsztas, false);
     QCOMPARE(row(7).Ezres, amount("0.05"));
@@ -248,7 +260,8 @@ void TestStatementFormula::statementRows()
         kinds.insert(p.kind, p.RowCode);
         QVERIFY2(p.Message.contains(QStringLiteral("%1.").arg(p.RowCode)), qPrintable(p.Message));
     }
-    QCOMPARE(problems.size(), 3);
+    QCOMPARE(problems.size(), 4);
+    QCOMPARE(kinds.value(TStatementProblem::Overflow), 10);
     QCOMPARE(kinds.value(TStatementProblem::UnknownRow), 7);
     QCOMPARE(kinds.value(TStatementProblem::DivisionByZero), 8);
     QCOMPARE(kinds.value(TStatementProblem::UnknownAccount), 9);

@@ -73,6 +73,8 @@ private slots:
     void workbookLaidOutAsThePrintedStatement();
     void submissionMatchesGoldenFile();
     void submissionRefusedOrUnwritable();
+    void warningsAskBeforeOutput_data();
+    void warningsAskBeforeOutput();
 };
 
 void TestStatementRun::printedBalanceSheet()
@@ -364,6 +366,83 @@ void TestStatementRun::submissionRefusedOrUnwritable()
     QVERIFY(!WriteStatementSubmission(dir.filePath(QStringLiteral("nincs/ilyen.xml")), def,
                                       DefaultStatementParameters(2025), submitter(), {}, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestStatementRun::warningsAskBeforeOutput_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("told");      // what the question says of row 2
+    QTest::addColumn<QString>("value");     // row 2's value when the user goes on
+    // Row 1 is an input row given 100 000 000; row 3 an input row left empty.
+    QTest::newRow("missing row") << "$1+$99" << "$99" << "100000000";
+    QTest::newRow("missing account") << "$1+E77777" << "77777" << "100000000";
+    // 100 000 000 / 0: the division is left out, the row keeps 100 000 000.
+    QTest::newRow("division by zero") << "$1/$3" << "nullával" << "100000000";
+    // 100 000 000 x 100 000 000 = 10^16 lies beyond 922 337 203 685 477.5807.
+    QTest::newRow("overflow") << "$1*$1" << "tartomány" << "922337203685477.5807";
+}
+
+// A statement whose rows could be computed only in part says so, naming the row, before it is
+// printed, exported or submitted; No (the default) makes nothing, Yes goes on with the values.
+void TestStatementRun::warningsAskBeforeOutput()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, told);
+    QFETCH(QString, value);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TBevallasDefinicio def;
+    def.KOD = 1;
+    def.EV = 2025;
+    for (const auto &[code, type, text] : {std::tuple{1, int(SorTipusBeviteli), QString()},
+                                           std::tuple{2, int(SorTipusSzamitott), formula},
+                                           std::tuple{3, int(SorTipusBeviteli), QString()}}) {
+        TBevallasDefinicioSor row;
+        row.KOD = code;
+        row.TIPUS = type;
+        row.DEFINICIO = text;
+        row.FELIRAT1 = QStringLiteral("Sor %1").arg(code);
+        def.Sorok.push_back(row);
+    }
+    const TInputRowsPrompt inputs = [](TBevallasDefinicio &d, int) {
+        d.Sorok[0].Beirt = Money::fromInt(100000000);
+        return true;
+    };
+    const auto asked = [&] {
+        if (f.seam.messages.size() != 1) return false;
+        const QString text = f.seam.messages[0].text;
+        return text.contains(QStringLiteral("2.")) && text.contains(told);
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("feladas.xml"));
+
+    // No: nothing printed, exported or written.
+    TStatementPrintRun run(def, DefaultStatementParameters(2025), f.db());
+    run.List.ShowProgressWindow = false;
+    run.AskInputs = inputs;
+    QCOMPARE(int(run.Run()), int(reports::TListRunOutcome::Cancelled));
+    QVERIFY2(asked(), qPrintable(f.seam.messages.value(0).text));
+    QCOMPARE(run.List.Printer.Document.PageCount(), 0);
+    f.seam.clear();
+    QString error;
+    bool cancelled = false;
+    QVERIFY(!WriteStatementSubmission(file, def, DefaultStatementParameters(2025), submitter(), inputs, &error, &cancelled));
+    QVERIFY(cancelled);
+    QVERIFY(asked());
+    QVERIFY(!QFile::exists(file));
+    f.seam.clear();
+    QVERIFY(!ExportStatement(def, DefaultStatementParameters(2025), inputs, nullptr));
+    QVERIFY(asked());
+
+    // Yes: the submission is written with the row's value as computed.
+    f.seam.clear();
+    f.seam.messageAnswers.enqueue(mv::mrYes);
+    QVERIFY2(WriteStatementSubmission(file, def, DefaultStatementParameters(2025), submitter(), inputs, &error), qPrintable(error));
+    QVERIFY(asked());
+    Money expected;
+    QVERIFY(Money::parse(value, &expected));
+    QCOMPARE(def.Sorok[1].Szamitott, expected);
+    QVERIFY(QFile::exists(file));
 }
 
 QTEST_MAIN(TestStatementRun)
