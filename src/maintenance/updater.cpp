@@ -20,14 +20,18 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <atomic>
+#include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
 // The answer to the update question is a short INI text.
 constexpr qint64 MaxInfoBytes = 64 * 1024;
-// An archive whose answer gives no size is still limited.
-constexpr qint64 MaxArchiveBytes = qint64(1024) * 1024 * 1024;
+// What the network layer may hold of a reply before it is written to the file: the transfer
+// waits for the disk instead of filling memory.
+constexpr qint64 ReplyBufferBytes = 256 * 1024;
 
 QString folderAddress(const QString &base)
 {
@@ -106,6 +110,11 @@ QString FormatUpdateSize(qint64 bytes)
     return digits + QStringLiteral(" byte");
 }
 
+QString ServerSilentText(int seconds)
+{
+    return QStringLiteral("a kiszolgáló %1 másodperce nem küldött adatot, a kapcsolat megszakadt").arg(seconds);
+}
+
 qint64 DownloadDeadlineMs(qint64 expectedBytes, const TUpdateTransport &transport)
 {
     const qint64 rate = qMax<qint64>(1, transport.minimumRate);
@@ -132,6 +141,7 @@ bool DownloadToFile(const QUrl &url, const QString &fileName, qint64 maxBytes, c
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(transport.timeoutMs);
     QNetworkReply *reply = manager.get(request);
+    reply->setReadBufferSize(ReplyBufferBytes);
 
     qint64 received = 0;
     bool tooLong = false;
@@ -155,6 +165,12 @@ bool DownloadToFile(const QUrl &url, const QString &fileName, qint64 maxBytes, c
     });
     if (transport.cancelled) cancelPoll.start(100);
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        // Asked here too: while data comes fast the poll timer may wait behind the chunks.
+        if (transport.cancelled && transport.cancelled()) {
+            cancelled = true;
+            reply->abort();
+            return;
+        }
         const QByteArray chunk = reply->readAll();
         received += chunk.size();
         if (received > maxBytes) {
@@ -190,6 +206,9 @@ bool DownloadToFile(const QUrl &url, const QString &fileName, qint64 maxBytes, c
                         .arg(DownloadDeadlineMs(maxBytes, transport) / 1000));
     if (tooLong) return fail(QStringLiteral("a válasz hosszabb a vártnál"));
     if (writeFailed) return fail(out.errorString());
+    // The inactivity timeout aborts the reply as a cancel would: nobody cancelled, the server
+    // fell silent.
+    if (netError == QNetworkReply::OperationCanceledError) return fail(ServerSilentText(transport.timeoutMs / 1000));
     if (netError != QNetworkReply::NoError) return fail(netText);
     if (status != 200) return fail(QStringLiteral("HTTP %1").arg(status));
     if (!IsAcceptableUpdateUrl(finalUrl, transport, &why)) return fail(why);
@@ -233,7 +252,10 @@ bool DownloadUpdateArchive(const QString &baseAddress, const TUpdateInfo &info, 
     QString why;
     const QUrl url = UpdateArchiveUrl(baseAddress, info.link, transport, &why);
     if (!url.isValid()) return refuse(why);
-    const qint64 limit = info.size > 0 ? info.size : MaxArchiveBytes;
+    if (info.size > transport.maxArchiveBytes)
+        return refuse(QStringLiteral("a kiszolgáló %1 méretű frissítést jelez, a program legfeljebb %2 méretűt fogad el")
+                          .arg(FormatUpdateSize(info.size), FormatUpdateSize(transport.maxArchiveBytes)));
+    const qint64 limit = info.size > 0 ? info.size : transport.maxArchiveBytes;
     if (!DownloadToFile(url, archiveFile, limit, transport, &why, progress)) return refuse(why);
     if (info.size > 0 && QFileInfo(archiveFile).size() != info.size)
         return refuse(QStringLiteral("a letöltött fájl mérete nem egyezik"));
@@ -241,9 +263,34 @@ bool DownloadUpdateArchive(const QString &baseAddress, const TUpdateInfo &info, 
     sigUrl.setPath(url.path() + QStringLiteral(".sig"));
     if (!DownloadToFile(sigUrl, sigFile, updatesig::SignatureSize, transport, &why))
         return refuse(QStringLiteral("az aláírás nem tölthető le: ") + why);
-    if (!updatesig::VerifyFile(archiveFile, publicKey))
-        return refuse(QStringLiteral("a frissítés aláírása érvénytelen"));
+    if (transport.verifying) transport.verifying();
+    const TVerifyOutcome verified = VerifyBesideTheLoop(archiveFile, publicKey, transport.cancelled);
+    if (verified == TVerifyOutcome::Cancelled) return refuse(DownloadCancelledText);
+    if (verified == TVerifyOutcome::Invalid) return refuse(QStringLiteral("a frissítés aláírása érvénytelen"));
     return true;
+}
+
+TVerifyOutcome VerifyBesideTheLoop(const QString &archiveFile, const QByteArray &publicKey,
+                                   const std::function<bool()> &cancelled)
+{
+    // One pass of Ed25519 over the whole archive cannot be paused, so it runs on a thread of its
+    // own while this one keeps the windows painted and asks for Esc. A cancelled check is left
+    // to end on its own: it holds its own copies and writes nothing.
+    struct Shared {
+        std::atomic<int> state{0};   // 0 running, 1 valid, 2 invalid
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, archiveFile, publicKey] {
+        shared->state = updatesig::VerifyFile(archiveFile, publicKey) ? 1 : 2;
+    }).detach();
+    QEventLoop loop;
+    QTimer poll;
+    poll.start(50);
+    while (shared->state == 0) {
+        if (cancelled && cancelled()) return TVerifyOutcome::Cancelled;
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);   // the poll wakes it
+    }
+    return shared->state == 1 ? TVerifyOutcome::Valid : TVerifyOutcome::Invalid;
 }
 
 TUpdateArchiveInfo ReadUpdateArchiveInfo(TUpdatePackage &package, const QString &productKey)

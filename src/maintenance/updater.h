@@ -32,6 +32,12 @@ struct TUpdateTransport {
     // Lets a plain-HTTP server on the loopback address stand in for the update server (only
     // tests set it; the program never does, so it reaches the server over HTTPS only).
     bool allowPlainHttpToLoopback = false;
+    // The largest archive the program takes, whatever size the server declares: a larger SIZE
+    // is refused before anything is fetched, and a stream is cut at this many bytes.
+    qint64 maxArchiveBytes = qint64(1024) * 1024 * 1024;
+    // Told when the archive has arrived and its signature is being checked (the progress
+    // window says so; Esc still stops the check).
+    std::function<void()> verifying;
 };
 
 // Whether `url` may be fetched: HTTPS with a host (or, when the transport allows it, plain
@@ -70,6 +76,8 @@ QString FormatUpdateSize(qint64 bytes);
 qint64 DownloadDeadlineMs(qint64 expectedBytes, const TUpdateTransport &transport);
 inline const QString DownloadCancelledText =
     QStringLiteral("a letöltés megszakítva (Esc), a program nem változott");
+// The reason given when the server stopped sending (nobody cancelled).
+QString ServerSilentText(int seconds);
 
 // Fetches `url` into `fileName` (written only when the whole body arrived). At most
 // `maxBytes` are accepted; the transfer ends by DownloadDeadlineMs(maxBytes). `progress` hears
@@ -92,10 +100,18 @@ TUpdateCheck CheckForUpdate(const QString &baseAddress, const QString &extraArgu
                             const QString &installedVersion, const QString &infoFile,
                             const TUpdateTransport &transport);
 
+// The signature check of a downloaded archive (`archiveFile` + ".sig") run beside the event
+// loop: Valid, Invalid, or Cancelled as soon as `cancelled` says so.
+enum class TVerifyOutcome { Valid, Invalid, Cancelled };
+TVerifyOutcome VerifyBesideTheLoop(const QString &archiveFile, const QByteArray &publicKey,
+                                   const std::function<bool()> &cancelled);
+
 // Downloads the archive of `info` and its signature into `archiveFile` and `archiveFile` +
 // ".sig", and checks them: the size must be the answer's SIZE (when it gives one) and the
-// signature must verify against `publicKey`. A refused archive is deleted. False with the
-// reason.
+// signature must verify against `publicKey`. A SIZE above `transport.maxArchiveBytes` is
+// refused before the download starts. The signature is checked beside the event loop, so the
+// window stays painted and `transport.cancelled` stops the check too. A refused archive is
+// deleted. False with the reason.
 bool DownloadUpdateArchive(const QString &baseAddress, const TUpdateInfo &info, const QString &archiveFile,
                            const QByteArray &publicKey, const TUpdateTransport &transport, QString *error,
                            const std::function<void(qint64)> &progress = {});

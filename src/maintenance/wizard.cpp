@@ -135,6 +135,10 @@ TMainForm::TMainForm(const TUtilityStart &start, const QString &tempFolder, QWid
         form->addRow(QStringLiteral("Frissítés időpontja:"), m_infoTime = new QLabel(p));
         m_infoExtraCaption = new QLabel(p);
         form->addRow(m_infoExtraCaption, m_infoExtra = new QLabel(p));
+        // What the update server says is shown as it stands: a name or date with markup in it
+        // is text, never a link or a picture.
+        for (QLabel *label : {m_infoName, m_infoVersion, m_infoDate, m_infoTime, m_infoExtra})
+            label->setTextFormat(Qt::PlainText);
         l->addLayout(form);
         l->addStretch();
     }

@@ -70,9 +70,13 @@ bool TUpdateFlow::Locate(int source, const QString &fileName)
     page = Page();
     if (source == SourceInternet) {
         ShowProgress(QStringLiteral("Kapcsolódás a szerverhez..."), QStringLiteral("Feldolgozás..."), true);
+        // Esc in the window stops the question too, however slowly the server answers.
+        ProgressCancelFlag() = false;
+        TUpdateTransport t = transport;
+        if (!t.cancelled) t.cancelled = [] { return ProgressCancelFlag(); };
         const TUpdateCheck c = CheckForUpdate(m_start.settings.updateBaseAddress, m_start.command.extraArgument,
                                               m_start.product->key, m_start.settings.installedVersion,
-                                              QDir(m_tempFolder).filePath(m_start.product->updateInfoFile), transport);
+                                              QDir(m_tempFolder).filePath(m_start.product->updateInfoFile), t);
         CloseProgress();
         if (c.outcome == TUpdateCheck::Failed) {
             ShowWarning(QStringLiteral("Az Internetre csatlakozás során hiba történt (") + c.error
@@ -187,9 +191,15 @@ TUpdateFlow::Result TUpdateFlow::Install()
         auto received = [](qint64 bytes) {
             if (TProgressForm *f = ProgressForm()) f->ProgressBar.setPosition(int(bytes / 1024));
         };
-        // Esc in the progress window stops the download; nothing is installed then.
+        // Esc in the progress window stops the download and the signature check after it;
+        // nothing is installed then.
+        ProgressCancelFlag() = false;
         TUpdateTransport t = transport;
         if (!t.cancelled) t.cancelled = [] { return ProgressCancelFlag(); };
+        if (!t.verifying)
+            t.verifying = [] {
+                if (TProgressForm *f = ProgressForm()) f->ProgressLabel.setText(QStringLiteral("A frissítés aláírásának ellenőrzése..."));
+            };
         const bool ok = DownloadUpdateArchive(m_start.settings.updateBaseAddress, m_info, file, publicKey, t,
                                               &error, received);
         CloseProgress();

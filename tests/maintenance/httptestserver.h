@@ -18,6 +18,7 @@ public:
         bool hang = false;      // never answer
         bool garbage = false;   // answer with the body alone, no HTTP status line
         int trickleMs = 0;      // > 0: the body one byte at a time, this far apart
+        bool endless = false;   // a body without end (no length), sent as fast as it is read
     };
 
     HttpTestServer()
@@ -56,6 +57,19 @@ private:
         }
         const int status = it == routes.constEnd() ? 404 : it->status;
         const QByteArray body = it == routes.constEnd() ? QByteArray("not found") : it->body;
+        if (it != routes.constEnd() && it->endless) {
+            // Refilled whenever the client has taken most of what was queued; ends when the
+            // client goes.
+            s->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            const QByteArray chunk(256 * 1024, 'e');
+            auto refill = [s, chunk] {
+                while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 2 * chunk.size())
+                    s->write(chunk);
+            };
+            connect(s, &QTcpSocket::bytesWritten, s, refill);
+            refill();
+            return;
+        }
         if (it != routes.constEnd() && it->trickleMs > 0) {
             // A server that keeps the connection alive with a byte now and then; the timer goes
             // with the socket when the client gives up.

@@ -1,6 +1,7 @@
 #include "maintenance/updater.h"
 #include "shell/updatesignature.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -177,6 +178,138 @@ private slots:
         else QVERIFY2(error.contains(QStringLiteral("nem fejeződött be")), qPrintable(error));
         QVERIFY(lastProgress > 0 && lastProgress < route.body.size());
         QVERIFY(!QFileInfo::exists(file));
+    }
+
+    // The server's SIZE never sets the bound: a declared size above the program's own is
+    // refused before the archive is asked for.
+    void declaredSizeAboveTheBoundRefused()
+    {
+        HttpTestServer server;
+        server.set(QStringLiteral("/update/files/m.ams"), QByteArray(100, 'a'));
+        TUpdateInfo info;
+        info.link = QStringLiteral("files/m.ams");
+        info.size = qint64(10) * 1024 * 1024 * 1024;   // 10 GB, ten times the bound
+        QTemporaryDir tmp;
+        const QString file = tmp.filePath(QStringLiteral("m.ams"));
+        QString error;
+        QVERIFY(!DownloadUpdateArchive(server.base(), info, file, TestReleaseKey().publicKey, loopback(), &error));
+        QVERIFY2(error.contains(FormatUpdateSize(info.size)), qPrintable(error));
+        QVERIFY(server.requests.isEmpty());
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
+    // A stream without end (and without a size) is cut at the program's bound, streamed through
+    // a bounded buffer: the peak memory of the process is printed beside the bytes refused.
+    void endlessStreamStoppedAtTheBound()
+    {
+        HttpTestServer server;
+        HttpTestServer::Route route;
+        route.endless = true;
+        server.routes[QStringLiteral("/update/files/m.ams")] = route;
+        TUpdateTransport t = loopback();
+        t.maxArchiveBytes = qint64(64) * 1024 * 1024;
+        TUpdateInfo info;
+        info.link = QStringLiteral("files/m.ams");
+        QTemporaryDir tmp;
+        const QString file = tmp.filePath(QStringLiteral("m.ams"));
+        qint64 received = 0;
+        QString error;
+        QVERIFY(!DownloadUpdateArchive(server.base(), info, file, TestReleaseKey().publicKey, t, &error,
+                                       [&](qint64 n) { received = n; }));
+        QVERIFY2(error.contains(QStringLiteral("hosszabb")), qPrintable(error));
+        QVERIFY(received <= t.maxArchiveBytes);
+        QVERIFY(!QFileInfo::exists(file));
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM")) qInfo("peak memory after a 64 MB bound: %s", line.constData());
+    }
+
+    // Esc is obeyed within a second while the server is asked (it never answers), while data
+    // comes as fast as it can, and while the signature is checked.
+    void escapeObeyedAtEveryStep_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("asking") << "asking";
+        QTest::newRow("downloading fast") << "downloading";
+    }
+    void escapeObeyedAtEveryStep()
+    {
+        QFETCH(QString, step);
+        HttpTestServer server;
+        HttpTestServer::Route hang;
+        hang.hang = true;
+        server.routes[QStringLiteral("/update/currentupdate.php")] = hang;
+        HttpTestServer::Route endless;
+        endless.endless = true;
+        server.routes[QStringLiteral("/update/files/m.ams")] = endless;
+        TUpdateTransport t = loopback();
+        t.timeoutMs = 60000;
+        QElapsedTimer clock;
+        qint64 pressed = -1;
+        // Esc "pressed" 300 ms in; the time from then to the return is what the user waits.
+        t.cancelled = [&] {
+            if (pressed < 0 && clock.elapsed() >= 300) pressed = clock.elapsed();
+            return pressed >= 0;
+        };
+        QTemporaryDir tmp;
+        clock.start();
+        QString error;
+        if (step == "asking") {
+            const TUpdateCheck c = CheckForUpdate(server.base(), QString(), QStringLiteral("MIROVAN"),
+                                                  QStringLiteral("1.0"), tmp.filePath(QStringLiteral("i.ini")), t);
+            QCOMPARE(int(c.outcome), int(TUpdateCheck::Failed));
+            error = c.error;
+        } else {
+            TUpdateInfo info;
+            info.link = QStringLiteral("files/m.ams");
+            QVERIFY(!DownloadUpdateArchive(server.base(), info, tmp.filePath(QStringLiteral("m.ams")),
+                                           TestReleaseKey().publicKey, t, &error));
+        }
+        QCOMPARE(error, DownloadCancelledText);
+        QVERIFY(pressed >= 0);
+        QVERIFY2(clock.elapsed() - pressed < 1000, qPrintable(QString::number(clock.elapsed() - pressed)));
+    }
+
+    // The check runs beside the event loop: a cancel ends it at once (the archive here takes
+    // the check far longer than the first look at the cancel), and a valid archive passes.
+    void signatureCheckStops()
+    {
+        const TestReleaseKey key;
+        QTemporaryDir tmp;
+        const QString file = tmp.filePath(QStringLiteral("m.ams"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(qint64(64) * 1024 * 1024));
+        }
+        writeTestFile(updatesig::SignatureFileOf(file), QByteArray(64, 's'));
+        QCOMPARE(int(VerifyBesideTheLoop(file, key.publicKey, [] { return true; })), int(TVerifyOutcome::Cancelled));
+
+        // Another file: the cancelled check may still be reading the first one.
+        const QString other = tmp.filePath(QStringLiteral("n.ams"));
+        const QByteArray small(5000, 'a');
+        writeTestFile(other, small);
+        writeTestFile(updatesig::SignatureFileOf(other), key.sign(small));
+        QCOMPARE(int(VerifyBesideTheLoop(other, key.publicKey, {})), int(TVerifyOutcome::Valid));
+        writeTestFile(updatesig::SignatureFileOf(other), key.sign(small + "x"));
+        QCOMPARE(int(VerifyBesideTheLoop(other, key.publicKey, {})), int(TVerifyOutcome::Invalid));
+    }
+
+    // A server that stops sending is said to have stopped, not reported as cancelled.
+    void silentServerSaid()
+    {
+        HttpTestServer server;
+        HttpTestServer::Route hang;
+        hang.hang = true;
+        server.routes[QStringLiteral("/update/files/m.ams")] = hang;
+        TUpdateTransport t = loopback();
+        t.timeoutMs = 1000;
+        QTemporaryDir tmp;
+        QString error;
+        QVERIFY(!DownloadToFile(QUrl(server.base() + QStringLiteral("files/m.ams")), tmp.filePath(QStringLiteral("m.ams")),
+                                1000, t, &error));
+        QCOMPARE(error, ServerSilentText(1));
     }
 
     void deadlineFollowsTheSize_data()
