@@ -258,7 +258,16 @@ bool TRegisterListForm::standOnCurrent(const QString &goneDetail)
 {
     if (isListEmpty()) return false;
     if (positionTable()) return true;
-    ShowMessageNo(9002, goneDetail);
+    // Another user deleted the row since the list was read: the row is named as the list
+    // showed it (its first column, the register's key), so the user knows which one went.
+    QString detail = goneDetail;
+    const int row = currentRow();
+    const QString shown = row >= 0 ? m_model->text(row, 0).trimmed() : QString();
+    if (!shown.isEmpty()) {
+        const QString named = QStringLiteral("(%1)").arg(shown);
+        detail = detail.isEmpty() ? named : named + u'\n' + detail;
+    }
+    ShowMessageNo(9002, detail);
     refresh();
     return false;
 }

@@ -258,6 +258,15 @@ QStringList keysOf(const TStoreRun &run)
     return run.keys ? run.keys() : QStringList();
 }
 
+// The record named in a message: "(key | key)", or nothing when the register gives no key.
+QString keyDetail(const TStoreRun &run)
+{
+    QStringList keys;
+    for (const QString &k : keysOf(run))
+        if (!k.trimmed().isEmpty()) keys << k.trimmed();
+    return keys.isEmpty() ? QString() : QStringLiteral("(%1)").arg(keys.join(QStringLiteral(" | ")));
+}
+
 } // namespace
 
 bool WriteRecord(const TStoreRun &run, bool inPlace, const QString &verb)
@@ -317,7 +326,7 @@ bool RunEdit(const TStoreRun &run, int mode)
     if (!usable(run) || !CheckUserRights(1)) return false;
     if (!run.record->Read() || refuses(run.protect)) return false;
     if (!run.record->BeginEdit()) {
-        if (run.lockedMessage) ShowMessageNo(9001);
+        if (run.lockedMessage) ShowMessageNo(9001, keyDetail(run));
         return false;
     }
     // What another user stored before the lease was taken.
@@ -375,8 +384,9 @@ bool RunDelete(const TStoreRun &run, const TDeleteRun &del)
         return false;
     }
     if (!result.ok()) {
+        // Another user editing the row: the record is named, so the user knows which one.
         ShowWriteFailure(result.failure, result.failure == TWriteFailure::Locked
-                                             ? QString() : QStringLiteral("(%1)").arg(result.error.text));
+                                             ? keyDetail(run) : QStringLiteral("(%1)").arg(result.error.text));
         return false;
     }
     if (run.stored) run.stored();

@@ -267,7 +267,10 @@ void TSzamlaTukorFM::DeleteRecord()
     if (!w.use.isEmpty())
         reg::ShowRefusal({0, QStringLiteral("A kijelölt főkönyvi számla nem törölhető, mert használatban van:\n") + w.use});
     else if (w.lockedRow)
-        ShowMessageNo(9001, QStringLiteral("(Számlatükör)"));
+        // The account itself in another user's edit (nothing deleted), or, once it went, a
+        // parent whose node flag could not be updated.
+        ShowMessageNo(9001, w.ok ? QStringLiteral("(Számlatükör: a(z) %1 számla gyűjtőszámlái, %2)").arg(number).arg(year)
+                                 : QStringLiteral("(Számlatükör: %1 | %2)").arg(year).arg(number));
     else if (!w.ok)
         ShowWriteFailure(TWriteFailure::Database, QStringLiteral("(%1)").arg(w.error));
     refresh();

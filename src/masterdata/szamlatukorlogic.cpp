@@ -181,7 +181,7 @@ ChartWrite DeleteAccount(CompanyDatabase &db, int year, const QString &number)
     bool ok = true;
     const ChartRow row = findRow(db, year, number, &ok);
     if (!ok || !row.rowId) {
-        result.error = ok ? QStringLiteral("the account no longer exists") : db.lastError().text;
+        result.error = ok ? QStringLiteral("a(z) %1 | %2 számla időközben megszűnt").arg(year).arg(number) : db.lastError().text;
         return result;
     }
     LeaseRegistry *leases = db.leases(QStringLiteral("main"));

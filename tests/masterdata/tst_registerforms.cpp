@@ -164,12 +164,19 @@ void TestRegisterForms::editStoresAndLeasedRowIsRefused()
     QCOMPARE(m_world->notes(QStringLiteral("KTSGV")), QStringList{QStringLiteral("KTSGV EDIT {B} <TESZT>")});
     QCOMPARE(list->cellText(list->currentRow(), 1), QStringLiteral("Új B"));
 
-    // Another user has the row in edit: 9001 and no dialog.
+    // Another user has the row in edit: 9001 naming the row and no dialog; the delete says
+    // the same.
     OtherUser other(m_world->root);
     auto held = other.edit(QStringLiteral("Koltsegviselok"), QStringLiteral("KTSGVISELO"), {QStringLiteral("B")});
     QVERIFY(held);
     press(list->Grid, Qt::Key_F4);
     QCOMPARE(m_world->seam.messageNumbers(), QList<int>{9001});
+    QVERIFY2(m_world->seam.messages.last().text.contains(QStringLiteral("(B)")), qPrintable(m_world->seam.messages.last().text));
+    m_world->seam.clear();
+    m_world->seam.messageAnswers.enqueue(6);   // yes to the delete question
+    press(list->Grid, Qt::Key_F8);
+    QCOMPARE(m_world->seam.messageNumbers().value(1), 9001);
+    QVERIFY2(m_world->seam.messages.last().text.contains(QStringLiteral("(B)")), qPrintable(m_world->seam.messages.last().text));
     QCOMPARE(textOf(QStringLiteral("B")), QStringLiteral("Új B"));
     QCOMPARE(m_world->notes(QStringLiteral("KTSGV")).size(), 1);
     held->cancel();

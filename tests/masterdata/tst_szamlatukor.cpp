@@ -201,6 +201,27 @@ private slots:
         }
     }
 
+    // An account another user has in edit is not deleted, and the message names it.
+    void deleteOfAnAccountInEditElsewhereNamesIt()
+    {
+        mvdata::CompanyDatabase other;
+        QVERIFY(other.open(db().companyPath(), db().commonPath()));
+        other.leases(QStringLiteral("main"))->start(QStringLiteral("MASIK"));
+        mvdata::Table chart(&other, QStringLiteral("SzlaTukor"));
+        QVERIFY(chart.open());
+        QVERIFY(chart.locate(QStringLiteral("EV;SZAMLASZAM"), {Year, QStringLiteral("384")}));
+        QVERIFY(chart.edit());
+        auto list = showList();
+        goTo(*list, QStringLiteral("384"));
+        w->seam.messageAnswers.enqueue(6);
+        QTest::keyClick(list->Grid, Qt::Key_F8);
+        QCOMPARE(w->seam.messageNumbers(), (QList<int>{1507, 9001}));
+        const QString text = w->seam.messages.last().text;
+        QVERIFY2(text.contains(QStringLiteral("%1 | 384").arg(Year)), qPrintable(text));
+        QCOMPARE(accounts(), 6);
+        chart.cancel();
+    }
+
     void lastSubAccountDeletedClearsTheNode()
     {
         auto list = showList();
