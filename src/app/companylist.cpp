@@ -193,36 +193,40 @@ bool CopyCompanyTables(const QString &fromFolder, const QString &toFolder, const
     return ok ? true : fail(failed);
 }
 
-bool CreateCompany(const QString &root, int number, int templateNumber, const QList<int> &categories)
+int CreateCompany(const QString &root, int firstNumber, int templateNumber, const QList<int> &categories)
 {
-    const QString folderName = QStringLiteral("Dat") + threeDigits(number);
-    const QString target = root + folderName + u'/';
-    const bool existed = QFileInfo(target).isDir();
-    if (number < 1 || number > MaxCompanyNumber || !QDir().mkpath(target)) {
-        ShowMessageNo(8101, QStringLiteral("(A %1 könyvtárat nem lehet létrehozni!)").arg(folderName));
-        return false;
-    }
+    // Another program may create a company at the same moment: a number whose folder it made
+    // first is passed over, and the next one tried.
+    int number = qMax(1, firstNumber);
+    NewCompanyFolder made = NewCompanyFolder::Taken;
     QString why;
-    if (!CreateCompanyFromTemplate(CompanyFolder(number), &why)) {
-        // Nothing of the new company stays behind: a folder that holds no company would be
-        // listed and fail every time it is chosen.
-        if (!existed) QDir().rmdir(target);
-        ShowMessageNo(8101, QStringLiteral("(A %1 állomány másolásakor.)").arg(dbfiles::CompanyDatabase));
-        return false;
+    for (; firstNumber >= 1 && number <= MaxCompanyNumber; ++number) {
+        made = CreateCompanyInNewFolder(CompanyFolder(number), &why);
+        if (made != NewCompanyFolder::Taken) break;
     }
+    if (made == NewCompanyFolder::Taken) {
+        const QString folderName = QStringLiteral("Dat") + threeDigits(qMin(number, MaxCompanyNumber));
+        ShowMessageNo(8101, QStringLiteral("(A %1 könyvtárat nem lehet létrehozni!)").arg(folderName));
+        return 0;
+    }
+    if (made == NewCompanyFolder::Failed) {
+        ShowMessageNo(8101, QStringLiteral("(A %1 állomány másolásakor.)").arg(dbfiles::CompanyDatabase));
+        return 0;
+    }
+    const QString folderName = QStringLiteral("Dat") + threeDigits(number);
     if (templateNumber > 0) {
         QStringList tables;
         QList<int> ordered = categories;
         std::sort(ordered.begin(), ordered.end());
         for (int c : ordered) tables.append(CategoryTables(c));
         QString failed;
-        if (!CopyCompanyTables(root + CompanyFolder(templateNumber), target, tables, &failed)) {
+        if (!CopyCompanyTables(root + CompanyFolder(templateNumber), root + CompanyFolder(number), tables, &failed)) {
             ShowMessageNo(8101, QStringLiteral("(A %1 állomány másolásakor.)").arg(failed));
-            return true;
+            return number;
         }
     }
     ShowMessageNo(8103, QStringLiteral("(Az új cég könyvtára : %1)").arg(folderName + u'/'));
-    return true;
+    return number;
 }
 
 SwitchResult SwitchCompany(int number)

@@ -49,10 +49,12 @@ int NextFreeCompanyNumber(const QString &root);
 QStringList CategoryNames();
 QStringList CategoryTables(int category);
 
-// Creates the company folder of `number` from the template company and, when templateNumber
-// is not 0, copies the tables of `categories` from that company into it. Shows message 8101
-// on a failure and 8103 on success. Returns whether the folder was made.
-bool CreateCompany(const QString &root, int number, int templateNumber, const QList<int> &categories);
+// Creates a company from the template company in the folder of the first free number from
+// firstNumber on (a number whose folder another program made meanwhile is passed over) and,
+// when templateNumber is not 0, copies the tables of `categories` from that company into it.
+// Shows message 8101 on a failure and 8103 on success. Returns the number of the company made,
+// 0 when none was made (nothing of it is left behind).
+int CreateCompany(const QString &root, int firstNumber, int templateNumber, const QList<int> &categories);
 
 // Replaces the rows of `tables` in the company of toFolder with those of the company of
 // fromFolder (full paths ending in "/"), all in one transaction. False (nothing changed) when

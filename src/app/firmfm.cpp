@@ -155,8 +155,7 @@ void TFirmFM::AC_NewExecute()
     QList<int> categories;
     for (int i = 0; i < ImportList->count(); ++i)
         if (ImportList->item(i)->checkState() == Qt::Checked) categories.append(i);
-    const bool made = companies::CreateCompany(root, number, checkedCompany(), categories);
-    FillCompanyList(made ? number : 0);
+    FillCompanyList(companies::CreateCompany(root, number, checkedCompany(), categories));
     FirmList->setFocus();
 }
 

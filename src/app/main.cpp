@@ -1,6 +1,7 @@
 // The Mirovan program's entry: settings, the engine settings adjusted while the data modules
 // come up, the main window, the message loop.
 #include "app/keldormain.h"
+#include "data/storage/database.h"
 #include "platform/fileversion.h"
 #include "shell/appcontext.h"
 #include "shell/filejournal.h"
@@ -57,6 +58,8 @@ int main(int argc, char **argv)
     if (sessionend::SessionEndRequested() || recovery == TStartRecovery::SessionEnded) return 0;
     if (recovery != TStartRecovery::Ready) return 1;
     LoadSettings();
+    // Copies of read-only openings that a program killed earlier left in the temp folder.
+    mvdata::CompanyDatabase::removeStaleCopies();
 
     std::unique_ptr<TKeldorMain> mainWindow;
 

@@ -189,7 +189,9 @@ bool TIdoszakZarasok::Save()
 {
     if (Rec.Year == 9999) return true;
     const QString path = filePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The company folder is never made here: one moved or removed meanwhile is not brought
+    // back holding only the month locks.
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) return false;
     // Month locks are merged month by month: the months this object changed since it loaded
     // them, over what the file holds now. The lock keeps two savers from interleaving.
     const QString lockPath = path + QStringLiteral(".zarlat.lock");

@@ -9,11 +9,18 @@
 #include "shell/notifier.h"
 #include "shell/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QThread>
 #include <QUrl>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace mvdata;
 
@@ -499,31 +506,34 @@ QStringList TableFileNames()
             QStringLiteral("AKodFejek"), QStringLiteral("AKodSorok"), QStringLiteral("Atvezetesek")};
 }
 
-bool CreateCompanyFromTemplate(const QString &Folder, QString *error)
+namespace {
+
+// Builds a company from the template in `target` (a full path ending in "/"). The database is
+// copied under a passing name and put in place last, so a folder holds Mirovan.db only once its
+// company data and database are whole. Undoing removes only what this call made: the folder
+// when it made it (madeDir), and the files it copied.
+bool buildCompanyFromTemplate(const QString &target, bool madeDir, QString *error)
 {
     auto fail = [&](const QString &why) {
         if (error) *error = why;
         return false;
     };
-    const QString folder = normaliseFolder(Folder);
-    if (!staysUnderRoot(folder)) return fail(QStringLiteral("the folder lies outside the data root"));
     const QString templateDir = DataRootPath() + QStringLiteral("Alap/");
-    const QString target = DataRootPath() + folder;
-    if (QFileInfo::exists(target + dbfiles::CompanyDatabase)) return fail(QStringLiteral("the folder already holds a company"));
-    if (!QFileInfo(templateDir + dbfiles::CompanyDatabase).isFile()) return fail(QStringLiteral("the template company is missing"));
-    const bool madeDir = !QFileInfo(target).isDir();
-    if (!QDir().mkpath(target)) return fail(QStringLiteral("cannot create %1").arg(target));
+    const QString database = target + dbfiles::CompanyDatabase;
+    const QString staged = target + QStringLiteral("keszulo-") + QString::number(QCoreApplication::applicationPid())
+                           + QStringLiteral(".db");
     QStringList created;
     auto undo = [&](const QString &why) {
         for (const QString &f : created) QFile::remove(f);
         if (madeDir) QDir().rmdir(target);
         return fail(why);
     };
+    if (!QFileInfo(templateDir + dbfiles::CompanyDatabase).isFile()) return undo(QStringLiteral("the template company is missing"));
     {
         CompanyDatabase source;
         if (!source.open(templateDir + dbfiles::CompanyDatabase, QString())) return undo(source.lastError().text);
-        created << target + dbfiles::CompanyDatabase;
-        if (!source.backupTo(target + dbfiles::CompanyDatabase)) return undo(source.lastError().text);
+        created << staged;
+        if (!source.backupTo(staged)) return undo(source.lastError().text);
     }
     // The template's other files (company data, notes); never its lock or journal files.
     const QFileInfoList files = QDir(templateDir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
@@ -534,8 +544,60 @@ bool CreateCompanyFromTemplate(const QString &Folder, QString *error)
             || name.startsWith(QFileInfo(dbfiles::CommonDatabase).completeBaseName() + u'.') || name.endsWith(QStringLiteral(".lock")))
             continue;
         if (QFileInfo::exists(target + name)) continue;
-        created << target + name;
+        // A copy that failed left nothing (nor touched a file another program put there).
         if (!QFile::copy(fi.absoluteFilePath(), target + name)) return undo(QStringLiteral("cannot copy %1").arg(name));
+        created << target + name;
     }
-    return true;
+    // link() never replaces: a company another program finished here first stays its own. A
+    // share that knows no links gets the database by renaming (the folder is ours when this
+    // call made it).
+    const QByteArray from = QFile::encodeName(staged);
+    const QByteArray to = QFile::encodeName(database);
+    if (::link(from.constData(), to.constData()) == 0) {
+        QFile::remove(staged);
+        return true;
+    }
+    int err = errno;
+    if (err != EEXIST && !QFileInfo::exists(database)) {
+        if (::rename(from.constData(), to.constData()) == 0) return true;
+        err = errno;
+    }
+    return undo(err == EEXIST ? QStringLiteral("the folder already holds a company")
+                              : QStringLiteral("%1: %2").arg(database, QString::fromLocal8Bit(std::strerror(err))));
+}
+
+} // namespace
+
+bool CreateCompanyFromTemplate(const QString &Folder, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error) *error = why;
+        return false;
+    };
+    const QString folder = normaliseFolder(Folder);
+    if (!staysUnderRoot(folder)) return fail(QStringLiteral("the folder lies outside the data root"));
+    const QString target = DataRootPath() + folder;
+    if (QFileInfo::exists(target + dbfiles::CompanyDatabase)) return fail(QStringLiteral("the folder already holds a company"));
+    const bool madeDir = !QFileInfo(target).isDir();
+    if (!QDir().mkpath(target)) return fail(QStringLiteral("cannot create %1").arg(target));
+    return buildCompanyFromTemplate(target, madeDir, error);
+}
+
+NewCompanyFolder CreateCompanyInNewFolder(const QString &Folder, QString *error)
+{
+    const QString folder = normaliseFolder(Folder);
+    if (!staysUnderRoot(folder)) {
+        if (error) *error = QStringLiteral("the folder lies outside the data root");
+        return NewCompanyFolder::Failed;
+    }
+    const QString target = DataRootPath() + folder;
+    // mkdir succeeds for one program only: the folder, and with it the company number, is this
+    // program's from here on.
+    if (::mkdir(QFile::encodeName(target).constData(), 0777) != 0) {
+        const int err = errno;
+        if (err == EEXIST) return NewCompanyFolder::Taken;
+        if (error) *error = QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(err)));
+        return NewCompanyFolder::Failed;
+    }
+    return buildCompanyFromTemplate(target, true, error) ? NewCompanyFolder::Created : NewCompanyFolder::Failed;
 }

@@ -200,8 +200,16 @@ void CleanSavedListFolder(const QString &Folder, const QString &IniName);
 
 // Makes a new company in Folder (relative to the data root, "Dat002/") from the template
 // company "Alap/": its database copied with the online backup API, its other files copied.
-// False (nothing left behind) when the folder already holds a company or a copy fails.
+// False (nothing left behind that this call made) when the folder already holds a company or a
+// copy fails.
 bool CreateCompanyFromTemplate(const QString &Folder, QString *error = nullptr);
+
+// The same in a folder that must not exist yet: the folder is made only if it did not exist,
+// so of several programs creating a company in one folder at once exactly one gets it (Taken
+// for the others: they take another number). Created only when the company data and the
+// database are whole; Failed leaves nothing of what this call made.
+enum class NewCompanyFolder { Created, Taken, Failed };
+NewCompanyFolder CreateCompanyInNewFolder(const QString &Folder, QString *error = nullptr);
 
 // The data module of the current application context (nullptr when none was made).
 TDGear *DGear();

@@ -35,6 +35,8 @@ struct FirstOfEachName {
 
 // How long a writer waits for another program to finish writing the same file.
 int g_lockWaitMs = 10000;
+// The open company's folder, which a write never makes (IniFile::setFolderNeverMade).
+QString g_folderNeverMade;
 
 QString lockPathFor(const QString &path)
 {
@@ -391,13 +393,32 @@ QByteArray IniFile::toData() const
     return data;
 }
 
-bool IniFile::writeFile(const QString &path, const QByteArray &data)
+bool IniFile::makeFolderOf(const QString &path)
 {
-    QFileInfo fi(path);
-    if (!QDir().mkpath(fi.absolutePath())) {
-        m_error = QStringLiteral("A(z) %1 mappa nem hozható létre.").arg(QDir::toNativeSeparators(fi.absolutePath()));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir()) return true;
+    const QString kept = g_folderNeverMade;
+    if (!kept.isEmpty() && (folder == kept || folder.startsWith(kept + u'/')) && !QFileInfo(kept).isDir()) {
+        m_error = QStringLiteral("A(z) %1 mappa nem létezik (a megnyitott cég könyvtárát időközben áthelyezték, "
+                                 "átnevezték vagy törölték), ezért a(z) %2 nem íródott ki.")
+                      .arg(QDir::toNativeSeparators(kept), QDir::toNativeSeparators(path));
         return false;
     }
+    if (!QDir().mkpath(folder)) {
+        m_error = QStringLiteral("A(z) %1 mappa nem hozható létre.").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    return true;
+}
+
+void IniFile::setFolderNeverMade(const QString &folder)
+{
+    g_folderNeverMade = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+bool IniFile::writeFile(const QString &path, const QByteArray &data)
+{
+    if (!makeFolderOf(path)) return false;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         m_error = f.errorString();
@@ -420,7 +441,7 @@ bool IniFile::lockForWrite(const QString &path, QLockFile &lock)
     // What cannot be replaced is refused before the lock is waited for, and looked at again
     // under it.
     if (!mv::replaceableEntry(path, m_linksRefused, &m_error)) return false;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!makeFolderOf(path)) return false;
     if (!mv::tryLockUserFile(lock, lockPathFor(path), path, g_lockWaitMs, &m_error)) return false;
     // Looked at under the lock, just before the file is read again and replaced: the atomic
     // writer would follow a link to its target, and would put a file in the place of a pipe

@@ -36,6 +36,11 @@ public:
     // How long a write waits for another program's lock on the file (10 s); the lock file
     // itself must be a plain file, anything else refuses the write at once.
     static void setLockWait(int ms);
+    // A folder that a write never makes (the open company's folder): a company folder moved or
+    // removed under the running program must not come back holding only a settings file, to be
+    // listed as a company. While it is missing, a write into it or into a folder below it is
+    // refused (errorString names it). Process-wide; empty for none.
+    static void setFolderNeverMade(const QString &folder);
     // With links refused, a file that is a symbolic link (even a dangling one) is neither read
     // nor written through: for files kept in a folder of the data root, where a link planted
     // in place of the file could lead anywhere.
@@ -131,6 +136,8 @@ private:
     void applyEraseSection(const QString &section);
     // Takes the lock beside `path` (creating the folder); false with errorString when held.
     bool lockForWrite(const QString &path, QLockFile &lock);
+    // Makes the folder of `path` when missing, unless that would make the folder never made.
+    bool makeFolderOf(const QString &path);
     bool writeFile(const QString &path, const QByteArray &data);
     bool mergeInto(const QString &path, IniFile *merged);
 

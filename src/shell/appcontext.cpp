@@ -1,5 +1,6 @@
 #include "shell/appcontext.h"
 #include "shell/settings.h"
+#include "platform/inifile.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -56,15 +57,19 @@ bool SetCompanyDataFolder(const QString &relativeFolder)
     f.replace(u'\\', u'/');
     if (f.isEmpty()) {
         appContext().companyDataFolder.clear();
+        IniFile::setFolderNeverMade(QString());
         return true;
     }
     f = QDir::cleanPath(f);
     if (QDir::isAbsolutePath(f) || f == u".." || f.startsWith(u"../") || f == u".") {
         appContext().companyDataFolder.clear();
+        IniFile::setFolderNeverMade(QString());
         return false;
     }
     if (!f.endsWith(u'/')) f += u'/';
     appContext().companyDataFolder = f;
+    // The company's settings files are written into its folder, never the folder itself.
+    IniFile::setFolderNeverMade(DataRootPath() + f);
     return true;
 }
 

@@ -65,6 +65,8 @@ private slots:
     void createCompanyFromTemplate();
     void createTakesOverCheckedCategories();
     void createFailsWhenTemplateMissing();
+    void createPassesOverANumberTakenMeanwhile();
+    void severalProgramsCreateAtOnce();
     void switchCompany();
     void failingSwitchKeepsTheOpenCompany();
     void formSwitchesAndCreates();
@@ -207,6 +209,85 @@ void TestCompanyList::createFailsWhenTemplateMissing()
     QVERIFY(seam.messages.first().text.endsWith(QStringLiteral("(A Mirovan.db állomány másolásakor.)")));
     // No half-made company is left to be listed.
     QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("Dat002"))));
+}
+
+// Another program made the folder of the number this one chose (it is still copying into it):
+// this one takes the next number and leaves the other's folder alone.
+void TestCompanyList::createPassesOverANumberTakenMeanwhile()
+{
+    TestDataRoot root;
+    AppContextScope scope(root.path());
+    mv::ScriptedInteraction seam;
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Dat002"))));
+    QCOMPARE(CreateCompany(root.path(), 2, 0, {}), 3);
+    QCOMPARE(seam.messageNumbers(), QList<int>{8103});
+    QVERIFY(seam.messages.first().text.endsWith(QStringLiteral("(Az új cég könyvtára : Dat003/)")));
+    QVERIFY(QFile::exists(root.filePath(QStringLiteral("Dat003/Mirovan.db"))));
+    QVERIFY(QDir(root.filePath(QStringLiteral("Dat002"))).isEmpty());
+}
+
+// Several programs creating a company at the same moment, round after round: each program told
+// 8103 has a folder of its own holding a whole company (the template's database and its other
+// files); any other was refused; no folder or file is left half made.
+void TestCompanyList::severalProgramsCreateAtOnce()
+{
+    const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/app_companymaker");
+    QVERIFY(QFileInfo::exists(maker));
+    TestDataRoot root;
+    const QDir templateDir(root.filePath(QStringLiteral("Alap")));
+    QStringList templateFiles;
+    for (const QString &name : templateDir.entryList(QDir::Files))
+        if (!name.startsWith(QStringLiteral("Mirovan.")) && !name.startsWith(QStringLiteral("Common."))
+            && !name.endsWith(QStringLiteral(".lock")))
+            templateFiles << name;
+    const qint64 templateCurrencies = rowCount(templateDir.path() + u'/', QStringLiteral("Devizak"));
+    QVERIFY(templateCurrencies > 0);
+
+    const QStringList before = QDir(root.path()).entryList({QStringLiteral("Dat[0-9][0-9][0-9]")}, QDir::Dirs);
+    constexpr int Rounds = 6;
+    constexpr int Programs = 4;
+    QSet<int> made;
+    for (int round = 0; round < Rounds; ++round) {
+        QProcess programs[Programs];
+        for (QProcess &p : programs) {
+            p.start(maker, {root.path()});
+            QVERIFY(p.waitForStarted());
+        }
+        for (QProcess &p : programs) QCOMPARE(nextAnswer(p), QStringLiteral("READY"));
+        for (QProcess &p : programs) p.write("go\n");
+        for (QProcess &p : programs) {
+            const QStringList answer = nextAnswer(p).split(u' ');
+            QVERIFY(p.waitForFinished(20000));
+            const int number = answer.first().toInt();
+            if (number == 0) {
+                QVERIFY2(answer.contains(QStringLiteral("8101")), qPrintable(answer.join(u' ')));
+                continue;
+            }
+            QCOMPARE(answer.mid(1), QStringList{QStringLiteral("8103")});
+            QVERIFY2(!made.contains(number), qPrintable(QStringLiteral("Dat%1 told twice").arg(number)));
+            made.insert(number);
+        }
+    }
+    // Nothing refused here: each program finds a number of its own.
+    QCOMPARE(made.size(), Rounds * Programs);
+    // Every company folder is one that a program was told it made, and is whole.
+    const QStringList folders = QDir(root.path()).entryList({QStringLiteral("Dat[0-9][0-9][0-9]")}, QDir::Dirs);
+    QSet<int> found;
+    for (const QString &folder : folders) {
+        if (before.contains(folder)) continue;
+        const int number = folder.mid(3).toInt();
+        found.insert(number);
+        const QString path = root.filePath(folder) + u'/';
+        QCOMPARE(rowCount(path, QStringLiteral("Devizak")), templateCurrencies);
+        QStringList expected = templateFiles;
+        expected << dbfiles::CompanyDatabase;
+        expected.sort();
+        QStringList present = QDir(path).entryList(QDir::Files);
+        present.removeIf([](const QString &n) { return n.endsWith(QStringLiteral(".lock")); });
+        present.sort();
+        QCOMPARE(present, expected);
+    }
+    QCOMPARE(found, made);
 }
 
 void TestCompanyList::switchCompany()

@@ -5,6 +5,7 @@
 #include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "data/writeoperation.h"
+#include "shell/settings.h"
 #include "generalvoucher.h"
 #include "voucherfixture.h"
 
@@ -234,6 +235,56 @@ private slots:
         QVERIFY(f.db().exec(QStringLiteral("PRAGMA main.max_page_count=%1").arg(pages * 100)));
         QVERIFY(v.Save());
         QCOMPARE(f.count("BizonylatTetelek", "BIZONYSZAM='2004/0000009'"), 400);
+    }
+
+    // The company folder is moved or removed under the open company: the connection still
+    // holds the old file, where a stored voucher would be lost. The store is refused (9007
+    // naming the company's folder), the moved files stay as they were, and neither the store
+    // nor the settings writes that follow make a new folder in the company's place.
+    void movedCompanyFolderRefusesTheStore_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("renamed") << false;
+        QTest::newRow("removed") << true;
+    }
+    void movedCompanyFolderRefusesTheStore()
+    {
+        QFETCH(bool, removed);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        fill(v, QStringLiteral("2004/0000011"), {postingLine("311", "911", 1000)}, {vatLine(125, 100, 25)});
+        const QString folder = f.root.filePath(QStringLiteral("Dat001"));
+        const QString moved = f.root.filePath(QStringLiteral("Dat001_athelyezve"));
+        if (removed) QVERIFY(QDir(folder).removeRecursively());
+        else QVERIFY(QDir().rename(folder, moved));
+        // Every file of the moved folder but the shared-memory index of the log, which readers
+        // touch and which holds no data.
+        const auto contents = [&] {
+            QMap<QString, QByteArray> out;
+            for (const QFileInfo &fi : QDir(moved).entryInfoList(QDir::Files))
+                if (!fi.fileName().endsWith(QStringLiteral("-shm"))) {
+                    QFile file(fi.absoluteFilePath());
+                    out.insert(fi.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
+                }
+            return out;
+        };
+        const auto before = contents();
+
+        QVERIFY(!v.Save());
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9007});
+        QCOMPARE(v.LastWriteFailure(), TWriteFailure::Io);
+        const QString text = f.seam.messages.constLast().text;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(folder)), qPrintable(text));
+        QCOMPARE(contents(), before);
+        // The settings writes of the open company (the last voucher, the month locks).
+        QVERIFY(!SaveLastVoucher(LastVoucherKey{2004, QStringLiteral("VE"), QStringLiteral("2004/0000011")}));
+        TIdoszakZarasok locks(QStringLiteral("Dat001/"));
+        locks.Rec.Year = 2004;
+        locks.Rec.Closed[0] = true;
+        QVERIFY(!locks.Save());
+        QVERIFY(!QFileInfo::exists(folder));
+        if (!removed) QCOMPARE(contents(), before);
     }
 
     void changeThatFailsLeavesTheOldVoucherWhole()

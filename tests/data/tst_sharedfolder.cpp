@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <memory>
 #include <set>
 
@@ -510,6 +512,75 @@ private slots:
             QVERIFY2(db.scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej WHERE EV=2004 AND NAPLOJEL='VE' AND BIZONYSZAM=?"), {n})
                          .toInt() == 1,
                      qPrintable(n));
+    }
+
+    // A read-only opening's copies lie in the temp folder while its program runs. Those of a
+    // program killed with SIGKILL are removed at the next start; those of a program that runs
+    // (this one) are kept, and so is a folder whose lock file is not a plain file (never opened:
+    // a pipe there would block).
+    void staleCopiesRemovedAtStart()
+    {
+        QTemporaryDir temp;
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const auto restore = qScopeGuard([&] {
+            if (oldTemp.isEmpty()) qunsetenv("TMPDIR");
+            else qputenv("TMPDIR", oldTemp);
+        });
+        const auto copyFolders = [&] {
+            return QDir(temp.path()).entryList({QStringLiteral("mirovan-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        };
+        QTemporaryDir logs;
+        QProcess other;
+        QVERIFY2(startOther(other, true, logs.filePath(QStringLiteral("shim.log"))), qPrintable(other.errorString()));
+        QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
+        const QStringList killed = copyFolders();
+        QCOMPARE(killed.size(), 1);
+        other.kill();
+        QVERIFY(other.waitForFinished());
+
+        failLocks();
+        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY(m_gear->isReadOnly());
+        QStringList live = copyFolders();
+        live.removeAll(killed.first());
+        QCOMPARE(live.size(), 1);
+        const QString planted = temp.filePath(QStringLiteral("mirovan-cso123"));
+        QVERIFY(QDir().mkpath(planted));
+        QCOMPARE(::mkfifo(QFile::encodeName(planted + QStringLiteral("/.inuse")).constData(), 0600), 0);
+
+        QCOMPARE(CompanyDatabase::removeStaleCopies(), 1);
+        QCOMPARE(copyFolders(), (QStringList{planted.mid(planted.lastIndexOf(u'/') + 1), live.first()}));
+        QVERIFY(m_gear->DB_Naplok.recordCount() > 0);   // the live copies still read
+        m_gear->CloseCompany();
+        QVERIFY(!QFileInfo::exists(temp.filePath(live.first())));
+    }
+
+    // A temp folder without room for the copies: the opening is refused by 9007 naming the temp
+    // folder and the room needed, and leaves nothing in it.
+    void tooSmallTempFolderNamed()
+    {
+        QTemporaryDir temp;
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        CompanyDatabase::setTempRoomSeam([](const QString &) { return qint64(100 * 1024); });
+        const auto restore = qScopeGuard([&] {
+            CompanyDatabase::setTempRoomSeam({});
+            if (oldTemp.isEmpty()) qunsetenv("TMPDIR");
+            else qputenv("TMPDIR", oldTemp);
+        });
+        // What the copies need: the company and the common database, in whole megabytes up;
+        // the 100 KB free is 0 whole megabytes.
+        const qint64 needed = QFileInfo(path("Dat001/Mirovan.db")).size() + QFileInfo(path("Dat000K/Common.db")).size();
+        const QString neededText = QString::number((needed + (1 << 20) - 1) >> 20) + QStringLiteral(" MB");
+        failLocks();
+        QVERIFY(!m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY(m_env->seam.messageNumbers().contains(9007));
+        QString text;
+        for (const auto &m : m_env->seam.messages)
+            if (m.text.contains(QDir::toNativeSeparators(temp.path()))) text = m.text;
+        QVERIFY2(text.contains(neededText) && text.contains(QStringLiteral("0 MB szabad")), qPrintable(text));
+        QVERIFY(QDir(temp.path()).isEmpty());
     }
 
     // Five programs of a share open a company left in WAL mode at the same moment: the first

@@ -407,6 +407,33 @@ private slots:
         }
     }
 
+    // The company folder is renamed while a write transaction runs: the commit is refused as a
+    // failed write naming the folder, and the rows never reach the moved file.
+    void folderMovedDuringAWriteRefusesItsCommit()
+    {
+        CompanyDatabase &db = m_gear->database();
+        const QString folder = m_root->filePath(QStringLiteral("Dat001"));
+        const QString moved = m_root->filePath(QStringLiteral("Dat001_uj"));
+        {
+            Transaction tx(db);
+            QVERIFY(tx.isActive());
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO main.Koltsegviselok (KTSGVISELO, SZOVEG) VALUES (?, ?)"),
+                            {QStringLiteral("MOZGO"), QStringLiteral("elveszne")}));
+            QVERIFY(QDir().rename(folder, moved));
+            QVERIFY(!tx.commit());
+        }
+        QCOMPARE(db.lastError().kind, DataErrorKind::Io);
+        QVERIFY2(db.lastError().text.startsWith(QDir::toNativeSeparators(folder) + u':'), qPrintable(db.lastError().text));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM main.Koltsegviselok")).toInt(), 0);
+        // Put back, the company is written again.
+        QVERIFY(QDir().rename(moved, folder));
+        Transaction again(db);
+        QVERIFY(again.isActive());
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO main.Koltsegviselok (KTSGVISELO, SZOVEG) VALUES (?, ?)"),
+                        {QStringLiteral("HELYBEN"), QStringLiteral("megmarad")}));
+        QVERIFY(again.commit());
+    }
+
     void filterOnUnknownFieldFails()
     {
         addCostBearers({"A"}, {"a"});

@@ -1,6 +1,8 @@
 #include "platform/inifile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -155,6 +157,36 @@ private slots:
         QVERIFY(!saved);
         QCOMPARE(ini.errorString(), QStringLiteral("A(z) %1 fájlt egy másik program zárolja.").arg(path));
         QCOMPARE(readTestFile(path), QByteArray("[Havi]\nFILENEV=LMNaploLista000.lst\n"));
+    }
+
+    // The folder that writes never make (the open company's): while it is missing, a write into
+    // it or below it is refused naming it and makes nothing; other missing folders are made,
+    // and so is a folder below it once it is back.
+    void folderNeverMadeStaysMissing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("in it") << "Dat002/UserConfig.ini" << false;
+        QTest::newRow("below it") << "Dat002/ListaMentesek/lista.ini" << false;
+        QTest::newRow("beside it") << "Dat003/UserConfig.ini" << true;
+        QTest::newRow("name that begins alike") << "Dat0021/UserConfig.ini" << true;
+    }
+    void folderNeverMadeStaysMissing()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString kept = dir.filePath("Dat002");
+        IniFile::setFolderNeverMade(kept);
+        const auto reset = qScopeGuard([] { IniFile::setFolderNeverMade(QString()); });
+        IniFile ini;
+        ini.writeString("Alap", "Kulcs", "1");
+        QCOMPARE(ini.saveAs(dir.filePath(file)), written);
+        QCOMPARE(QFileInfo::exists(dir.filePath(file)), written);
+        QVERIFY(!QFileInfo::exists(kept));
+        if (!written) QVERIFY2(ini.errorString().contains(kept), qPrintable(ini.errorString()));
+        QVERIFY(QDir().mkdir(kept));
+        QVERIFY(ini.saveAs(dir.filePath(file)));
     }
 
     void rewriteKeepsOrderCommentsAndUnknownKeys()

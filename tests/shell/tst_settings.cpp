@@ -3,6 +3,7 @@
 #include "shell/settings.h"
 #include "testdataroot.h"
 
+#include <QDir>
 #include <QtTest>
 
 namespace {
@@ -273,6 +274,8 @@ private slots:
     {
         TestDataRoot root(false);
         AppContextScope scope(root.path());
+        // An open company's folder exists: a settings write never makes it.
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Dat001"))));
         QVERIFY(SetCompanyDataFolder(QStringLiteral("Dat001")));
         QCOMPARE(UserConfigFilePath(), root.filePath(QStringLiteral("Dat001/UserConfig.ini")));
 

@@ -17,6 +17,9 @@
 #include <QSqlRecord>
 #include <QUrl>
 #include <QTemporaryDir>
+#include <QLockFile>
+#include <QStorageInfo>
+#include <QDateTime>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -27,6 +30,8 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
@@ -534,6 +539,7 @@ bool CompanyDatabase::openConnection(const QString &path, Access access)
         }
     }
     m_companyPath = path;
+    if (access != Access::Copy) recordIdentity(path);
     m_handle = handleOf(connection());
     if (m_handle) {
         sqlite3_rollback_hook(m_handle, &CompanyDatabase::onRollback, this);
@@ -726,15 +732,94 @@ bool CompanyDatabase::open(const QString &companyPath, const QString &commonPath
     return true;
 }
 
+namespace {
+
+const QString CopiesFolderPrefix = QStringLiteral("mirovan-");
+const QString CopiesInUseName = QStringLiteral(".inuse");
+
+CompanyDatabase::RoomProbe g_roomProbe;
+
+qint64 roomIn(const QString &folder)
+{
+    if (g_roomProbe) return g_roomProbe(folder);
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+// The temp folder named, with the room the copies need (whole megabytes up) and the room it
+// has (whole megabytes down).
+QString tooSmallTempFolder(const QString &temp, qint64 needed, qint64 room)
+{
+    constexpr qint64 MB = 1 << 20;
+    return QStringLiteral("%1: az ideiglenes mappában nincs elég hely a cég olvasásra szánt másolatához: %2 MB kellene, "
+                          "%3 MB szabad (a TMPDIR környezeti változóval másik mappa adható meg)")
+        .arg(QDir::toNativeSeparators(temp))
+        .arg((needed + MB - 1) / MB)
+        .arg(qMax<qint64>(room, 0) / MB);
+}
+
+} // namespace
+
+void CompanyDatabase::setTempRoomSeam(RoomProbe probe) { g_roomProbe = std::move(probe); }
+
+int CompanyDatabase::removeStaleCopies()
+{
+    const QString temp = QDir::tempPath();
+    const uid_t me = ::getuid();
+    int removed = 0;
+    const QStringList names = QDir(temp).entryList({CopiesFolderPrefix + u'*'},
+                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    const QDateTime aMinuteAgo = QDateTime::currentDateTime().addSecs(-60);
+    for (const QString &name : names) {
+        if (name.size() != CopiesFolderPrefix.size() + 6) continue;
+        const QString folder = temp + u'/' + name;
+        // Only plain folders and lock files of this user are looked into: another user's pipe in
+        // place of the lock file would block the probe.
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != me) continue;
+        const QString inUse = folder + u'/' + CopiesInUseName;
+        struct stat lock = {};
+        if (::lstat(QFile::encodeName(inUse).constData(), &lock) != 0) {
+            // Copies without a holder: of a program before its lock was taken (a moment), or
+            // of an older program.
+            if (errno == ENOENT && QFileInfo(folder).lastModified() < aMinuteAgo && QDir(folder).removeRecursively())
+                ++removed;
+            continue;
+        }
+        if (!S_ISREG(lock.st_mode) || lock.st_uid != me) continue;
+        QLockFile probe(inUse);
+        probe.setStaleLockTime(0);   // only a program that has ended frees it
+        if (!probe.tryLock(0)) continue;
+        probe.unlock();
+        if (QDir(folder).removeRecursively()) ++removed;
+    }
+    return removed;
+}
+
 bool CompanyDatabase::openCopies(const QString &companyPath, const QString &commonPath)
 {
     const QString folder = QDir::toNativeSeparators(QFileInfo(companyPath).absolutePath());
-    auto copies = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mirovan-XXXXXX"));
+    const QString temp = QDir::tempPath();
+    auto copies = std::make_unique<QTemporaryDir>(temp + u'/' + CopiesFolderPrefix + QStringLiteral("XXXXXX"));
     if (!copies->isValid()) {
-        setError(DataErrorKind::Io, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(QDir::tempPath()), copies->errorString()));
+        setError(DataErrorKind::Io, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(temp), copies->errorString()));
+        return false;
+    }
+    // Held while the copies live: a later start removes them when this program ended without.
+    auto inUse = std::make_unique<QLockFile>(copies->filePath(CopiesInUseName));
+    inUse->setStaleLockTime(0);
+    if (!inUse->tryLock(0)) {
+        setError(DataErrorKind::Io, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(copies->path()), inUse->fileName()));
         return false;
     }
     const QString lives[2] = {companyPath, commonPath};
+    qint64 needed = 0;
+    for (const QString &live : lives)
+        if (!live.isEmpty()) needed += QFileInfo(live).size();
+    if (const qint64 room = roomIn(copies->path()); room >= 0 && room < needed) {
+        setError(DataErrorKind::Io, tooSmallTempFolder(temp, needed, room));
+        return false;
+    }
     QString copied[2];
     for (int i = 0; i < 2; ++i) {
         if (lives[i].isEmpty()) continue;
@@ -742,12 +827,19 @@ bool CompanyDatabase::openCopies(const QString &companyPath, const QString &comm
         QString why;
         const CopyOutcome outcome = copyUnwritten(lives[i], copied[i], &why);
         if (outcome == CopyOutcome::Taken) continue;
+        // A copy the temp folder ran out of room for (others filled it meanwhile) names it.
+        const qint64 room = roomIn(copies->path());
+        if (outcome == CopyOutcome::Unreadable && room >= 0 && room < QFileInfo(lives[i]).size()) {
+            setError(DataErrorKind::Io, tooSmallTempFolder(temp, needed, room));
+            return false;
+        }
         setError(outcome == CopyOutcome::Unreadable ? DataErrorKind::Io : DataErrorKind::NoLocks,
                  outcome == CopyOutcome::Unreadable ? QStringLiteral("%1: %2").arg(folder, why) : why);
         return false;
     }
     if (!openConnection(copied[0], Access::Copy)) return false;
     m_copies = std::move(copies);
+    m_copiesInUse = std::move(inUse);
     // Messages and the lock files name the company's own files.
     m_companyPath = companyPath;
     if (!configure() || (!commonPath.isEmpty() && !attachCommon(uriFor(copied[1], u"mode=ro&immutable=1"), commonPath))) {
@@ -770,6 +862,7 @@ bool CompanyDatabase::attachCommon(const QString &uri, const QString &commonPath
         return false;
     }
     m_commonPath = commonPath;
+    if (!m_copies) recordIdentity(commonPath);
     m_commonLeases = std::make_unique<LeaseRegistry>(this, QStringLiteral("common"), lockPathOf(commonPath));
     return true;
 }
@@ -941,13 +1034,40 @@ void CompanyDatabase::close()
         QSqlDatabase::removeDatabase(m_connectionName);
     }
     m_handle = nullptr;
+    if (m_copiesInUse) m_copiesInUse->unlock();
     m_copies.reset();
+    m_copiesInUse.reset();
     m_depth = 0;
     m_rollbackOnly = false;
     m_readOnly = false;
     m_companyPath.clear();
     m_commonPath.clear();
+    m_identities.clear();
     m_lockCheck = {};
+}
+
+void CompanyDatabase::recordIdentity(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return;
+    m_identities.push_back(FileIdentity{path, quint64(st.st_dev), quint64(st.st_ino)});
+}
+
+bool CompanyDatabase::filesInPlace()
+{
+    for (const FileIdentity &id : m_identities) {
+        struct stat st = {};
+        const bool there = ::stat(QFile::encodeName(id.path).constData(), &st) == 0;
+        if (there && quint64(st.st_dev) == id.device && quint64(st.st_ino) == id.inode) continue;
+        const QFileInfo file(id.path);
+        m_error = DataError{DataErrorKind::Io,
+                            QStringLiteral("%1: a(z) %2 adatbázis nincs többé ebben a könyvtárban (a könyvtárat a "
+                                           "megnyitás óta áthelyezték, átnevezték vagy törölték), ezért semmi nem "
+                                           "tárolódott; nyissa meg újra a céget")
+                                .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName())};
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -1176,6 +1296,7 @@ bool CompanyDatabase::begin()
     }
     if (m_depth == 0) {
         beforeWrite();
+        if (!m_readOnly && !filesInPlace()) return false;
         // A read-only company only ever writes its TEMP work tables: no write lock on the
         // company file is taken for them.
         if (!(m_readOnly ? exec(QStringLiteral("BEGIN")) : beginWrite())) return false;
@@ -1243,7 +1364,8 @@ bool CompanyDatabase::commit()
             return false;
         }
         // A busy COMMIT leaves the transaction open, so it is tried again within the write wait.
-        if (!execWaitingForWrite(QStringLiteral("COMMIT"))) {
+        // The folder may have been moved while the transaction ran.
+        if ((!m_readOnly && !filesInPlace()) || !execWaitingForWrite(QStringLiteral("COMMIT"))) {
             DataError e = m_error;
             rollback();
             m_error = e;

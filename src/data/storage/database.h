@@ -26,6 +26,7 @@
 
 namespace schema { struct Table; enum class Location; }
 class QTemporaryDir;
+class QLockFile;
 struct sqlite3;
 struct sqlite3_stmt;
 typedef long long sqlite3_int64;
@@ -332,6 +333,17 @@ public:
     static int writeWaitMs();
     static void setWriteWaitMs(int ms);
 
+    // The private copies of a read-only opening lie in a folder "mirovan-XXXXXX" of the temp
+    // folder, held by the lock file ".inuse" in it while the program that made them runs.
+    // Removes this user's copy folders whose program has ended without removing them (killed,
+    // crashed); folders of other users, of running programs, and anything that is not a plain
+    // folder with a plain lock file of this user are left alone. Returns how many were removed.
+    static int removeStaleCopies();
+    // What the temp folder has room for (bytes; negative when unknown): a seam for the tests
+    // of a temp folder too small for the copies. Empty restores the real probe.
+    using RoomProbe = std::function<qint64(const QString &folder)>;
+    static void setTempRoomSeam(RoomProbe probe);
+
 private:
     // How the connection reaches its file: as it is, made when missing, or as a private copy
     // that nothing changes (read without locks, its journal and log never looked for).
@@ -349,6 +361,20 @@ private:
     bool attachCommon(const QString &uri, const QString &commonPath);
     LockCheck m_lockCheck;
     std::unique_ptr<QTemporaryDir> m_copies;   // the private copies, while open
+    std::unique_ptr<QLockFile> m_copiesInUse;  // held while the copies live (removeStaleCopies)
+    // Which file each database opened for writing is (its device and inode at the opening): a
+    // folder moved, renamed or removed under the open company leaves the connection on a file
+    // that is no longer at the company's path, where a write would be lost. Every write
+    // transaction looks at its begin and before its commit, and is refused (DataErrorKind::Io,
+    // the folder named) when a file is not in place.
+    struct FileIdentity {
+        QString path;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+    std::vector<FileIdentity> m_identities;
+    void recordIdentity(const QString &path);
+    bool filesInPlace();
     // BEGIN IMMEDIATE, waiting for the write lock up to writeWaitMs().
     bool beginWrite();
     bool execWaitingForWrite(const QString &sql);
