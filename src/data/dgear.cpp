@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/upgrade.h"
 #include "shell/appcontext.h"
+#include "shell/filehelpers.h"
 #include "shell/messagecatalogue.h"
 #include "shell/messages.h"
 #include "shell/notifier.h"
@@ -535,7 +536,8 @@ bool CreateCompanyFromTemplate(const QString &Folder, QString *error)
             continue;
         if (QFileInfo::exists(target + name)) continue;
         created << target + name;
-        if (!QFile::copy(fi.absoluteFilePath(), target + name)) return undo(QStringLiteral("cannot copy %1").arg(name));
+        // Only a plain file of the template is copied: nothing put in its place is read.
+        if (!CopyFileTo(fi.absoluteFilePath(), target + name, false)) return undo(QStringLiteral("cannot copy %1").arg(name));
     }
     return true;
 }
