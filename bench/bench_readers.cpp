@@ -242,7 +242,7 @@ int main(int argc, char **argv)
         const QStringList page = replacePage(count);
         return [page, count] {
             const QStringList work = ApplyReplaceCommands(page);
-            if (!work.last().contains(QLatin1String("Érték")) || work.size() != 2 * count + 1)
+            if (!work.last().contains(QStringLiteral("Érték")) || work.size() != 2 * count + 1)
                 std::fprintf(stderr, "marks not replaced\n");
         };
     }, [](int count) {
@@ -253,7 +253,7 @@ int main(int argc, char **argv)
                 const int mark = int((qint64(i) * 7919) % count);
                 work[count + 1 + i].replace(pageMark(mark), QStringLiteral("Érték %1").arg(mark));
             }
-            if (!work.last().contains(QLatin1String("Érték")))
+            if (!work.last().contains(QStringLiteral("Érték")))
                 std::fprintf(stderr, "marks not replaced\n");
         };
     });

@@ -1,6 +1,8 @@
 #include "app/helpcontents.h"
 
-#include <QFile>
+#include "platform/userfile.h"
+
+#include <QDir>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -17,9 +19,9 @@ namespace {
 
 QString readPage(const QString &folder, const QString &file)
 {
-    QFile f(folder + file);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    return QString::fromUtf8(f.readAll());
+    QByteArray bytes;
+    if (!ReadGuideFile(folder, file, &bytes)) return QString();
+    return QString::fromUtf8(bytes);
 }
 
 QString titleOf(const QString &html)
@@ -43,6 +45,21 @@ QString pageOfLink(const QString &href)
 }
 
 } // namespace
+
+bool ReadGuideFile(const QString &folder, const QString &file, QByteArray *data, QString *error)
+{
+    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString path = QDir::cleanPath(QDir(root).filePath(file));
+    if (!path.startsWith(root + u'/')) {
+        if (error) *error = QStringLiteral("A(z) %1 nem a súgó mappájában van.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    mv::UserFileOptions options;
+    options.maxSize = MaxGuideFileSize;
+    const mv::UserFileResult read = mv::readUserFile(path, data, options);
+    if (!read.ok && error) *error = read.error;
+    return read.ok;
+}
 
 QString GuideFolder(const QString &dataRoot)
 {

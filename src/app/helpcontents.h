@@ -2,6 +2,7 @@
 // The user guide: Hungarian HTML pages shipped in the data root's "Sugo" folder. Its contents
 // page lists the other pages; this part reads the pages' order and titles, searches their
 // text and tells which page belongs to a form, without widgets.
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -11,6 +12,14 @@ namespace help {
 
 // The contents page, which the menu item "Dokumentáció" opens.
 inline const QString ContentsPage = QStringLiteral("index.html");
+
+// A page or a picture of the guide is never larger than this.
+constexpr qint64 MaxGuideFileSize = 32 * 1024 * 1024;
+
+// The bytes of `file` (relative to the guide's `folder`, kept inside it). Only a plain file of
+// a sane size is read: whatever else stands there (a pipe, a device, a folder) is refused at
+// once. False with `error` saying what was found where.
+bool ReadGuideFile(const QString &folder, const QString &file, QByteArray *data, QString *error = nullptr);
 
 // The guide's folder under a data root ("<root>/Sugo/").
 QString GuideFolder(const QString &dataRoot);

@@ -18,6 +18,29 @@
 
 namespace {
 constexpr int FileRole = Qt::UserRole + 1;
+
+// The guide's pages and pictures are read through the guide's own reader, never by the
+// browser's plain file read: a pipe or a device planted in the folder would hold F1 for ever
+// or read until memory runs out. A page that cannot be read shows why.
+class GuideBrowser : public QTextBrowser {
+public:
+    GuideBrowser(const QString &folder, QWidget *parent) : QTextBrowser(parent), m_folder(folder) {}
+
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        const QUrl url = source().isValid() && name.isRelative() ? source().resolved(name) : name;
+        if (!url.scheme().isEmpty() && !url.isLocalFile()) return {};
+        const QString file = url.isLocalFile() ? url.toLocalFile() : url.path();
+        QByteArray bytes;
+        QString error;
+        if (help::ReadGuideFile(m_folder, file, &bytes, &error)) return bytes;
+        if (type != QTextDocument::HtmlResource) return {};
+        return QStringLiteral("<p>%1</p>").arg(error.toHtmlEscaped());
+    }
+
+private:
+    QString m_folder;
+};
 } // namespace
 
 THelpWindow::THelpWindow(const QString &folder, const QString &page, QWidget *parent) : QDialog(parent), m_folder(folder)
@@ -40,9 +63,8 @@ THelpWindow::THelpWindow(const QString &folder, const QString &page, QWidget *pa
     lv->addWidget(SearchView);
     lv->addWidget(PageList, 1);
 
-    Browser = new QTextBrowser(this);
+    Browser = new GuideBrowser(folder, this);
     Browser->setObjectName(QStringLiteral("Browser"));
-    Browser->setSearchPaths({folder});
     Browser->setOpenExternalLinks(false);
     Browser->setOpenLinks(true);
 

@@ -7,6 +7,7 @@
 #include "platform/fileversion.h"
 #include "platform/inifile.h"
 #include "platform/keystore.h"
+#include "platform/userfile.h"
 #include "shell/appcontext.h"
 #include "shell/messagecatalogue.h"
 #include "shell/programfiles.h"
@@ -98,12 +99,19 @@ DatabasePage ReadDatabasePage()
     return p;
 }
 
-QString ListTemplateVersion(const QString &path)
+QString ListTemplateVersion(const QString &path, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine());
+    // A template is a page description of some kilobytes; nothing but a plain file is read.
+    QByteArray bytes;
+    mv::UserFileOptions options;
+    options.maxSize = MaxListTemplateSize;
+    const mv::UserFileResult read = mv::readUserFile(path, &bytes, options);
+    if (!read.ok) {
+        if (error && read.found != mv::EntryKind::Missing) *error = read.error;
+        return {};
+    }
+    for (const QByteArray &raw : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
         if (line.contains(QStringLiteral("%LISTAVERZIO%"))) {
             const int eq = int(line.indexOf(u'='));
             return eq < 0 ? QString() : line.mid(eq + 1).trimmed();
@@ -135,7 +143,10 @@ QList<ListRow> ListPageRows(const QString &listsFolder, const QList<ListKindTemp
     QList<ListRow> rows;
     for (const ListKindTemplate &k : kinds) {
         const QString path = listsFolder + k.templateFile;
-        rows.append(ListRow{k.title, ListTemplateVersion(path), FileTimeText(path)});
+        // What stands there in place of a template is shown where its version would be.
+        QString refused;
+        const QString version = ListTemplateVersion(path, &refused);
+        rows.append(ListRow{k.title, refused.isEmpty() ? version : refused, FileTimeText(path)});
     }
     // The statement definitions: the five older ones where they are present, then every
     // statement form the folder holds (a file with a basic-data section). A definition the

@@ -49,9 +49,12 @@ struct ListKindTemplate {
     QString title;
     QString templateFile;
 };
+// A list template is never larger than this.
+constexpr qint64 MaxListTemplateSize = 16 * 1024 * 1024;
 // The template's version: the text after "=" on its first line that contains "%LISTAVERZIO%";
-// empty when there is none or the file cannot be read.
-QString ListTemplateVersion(const QString &path);
+// empty when there is none or the file cannot be read. Only a plain file is read: for anything
+// else in its place (a pipe, a device, a folder) `error` says what stands there.
+QString ListTemplateVersion(const QString &path, QString *error = nullptr);
 // A statement definition's version: VERZIO trimmed; a whole number above 99 shown divided by
 // 100 with one decimal ("105" gives "1.1").
 QString StatementVersionText(const QString &verzio);

@@ -3,6 +3,7 @@
 #include "platform/inifile.h"
 #include "shell/appcontext.h"
 #include "shell/inirecord.h"
+#include "shell/messages.h"
 #include "shell/programfiles.h"
 
 #include <QDir>
@@ -111,7 +112,12 @@ void TCegAdatok::Clear() { ClearRecord(Rec); }
 bool TCegAdatok::Load(bool Short)
 {
     IniFile ini;
-    if (!ini.load(filePath())) return false;
+    if (!ini.load(filePath())) {
+        // Something else in the file's place (a pipe, a folder, a device): said, not passed over,
+        // so a company never opens nameless without a word.
+        ShowMessageNo(9007, QStringLiteral("(%1)").arg(ini.errorString()));
+        return false;
+    }
     TCegAdatRecord &r = Rec;
     const IniFieldReader reader(ini);
     if (Short) {

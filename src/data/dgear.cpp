@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/upgrade.h"
 #include "shell/appcontext.h"
+#include "shell/filehelpers.h"
 #include "shell/messagecatalogue.h"
 #include "shell/messages.h"
 #include "shell/notifier.h"
@@ -544,8 +545,9 @@ bool buildCompanyFromTemplate(const QString &target, bool madeDir, QString *erro
             || name.startsWith(QFileInfo(dbfiles::CommonDatabase).completeBaseName() + u'.') || name.endsWith(QStringLiteral(".lock")))
             continue;
         if (QFileInfo::exists(target + name)) continue;
-        // A copy that failed left nothing (nor touched a file another program put there).
-        if (!QFile::copy(fi.absoluteFilePath(), target + name)) return undo(QStringLiteral("cannot copy %1").arg(name));
+        // Only a plain file of the template is copied (nothing put in its place is read), and a
+        // copy that failed left nothing (nor touched a file another program put there).
+        if (!CopyFileTo(fi.absoluteFilePath(), target + name, false)) return undo(QStringLiteral("cannot copy %1").arg(name));
         created << target + name;
     }
     // link() never replaces: a company another program finished here first stays its own. A

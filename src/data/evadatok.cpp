@@ -174,7 +174,8 @@ void TEvAdatok::LoadVatRowTree(VatRowTree *Tree, int Year, const QString &Select
     QByteArray bytes;
     const mv::UserFileResult read = mv::readUserFile(RowFilePath(), &bytes);
     if (!read.ok) {
-        ShowMessageNo(read.found == mv::EntryKind::Missing ? 9006 : 9007, detail);
+        ShowMessageNo(read.found == mv::EntryKind::Missing ? 9006 : 9007,
+                      read.found == mv::EntryKind::Missing ? detail : QStringLiteral("(%1)").arg(read.error));
         return;
     }
     const QString content = mv::decodeDetected(bytes);
@@ -289,7 +290,11 @@ void TEvAdatok::LoadRateTable()
 {
     m_rates.clear();
     QByteArray bytes;
-    if (mv::readUserFile(DataRootPath() + QLatin1String(kRowFileFolder) + QStringLiteral("AFAKulcsok.txt"), &bytes).ok) {
+    const mv::UserFileResult read =
+        mv::readUserFile(DataRootPath() + QLatin1String(kRowFileFolder) + QStringLiteral("AFAKulcsok.txt"), &bytes);
+    // A missing table leaves the built-in rates; anything else in its place is said.
+    if (!read.ok && read.found != mv::EntryKind::Missing) ShowMessageNo(9007, QStringLiteral("(%1)").arg(read.error));
+    if (read.ok) {
         const QStringList lines = mv::decodeDetected(bytes).split(u'\n');
         for (const QString &raw : lines) {
             const QString line = raw.trimmed();

@@ -7,6 +7,7 @@
 #include "data/records/voucherrecords.h"
 #include "data/schema.h"
 #include "platform/inifile.h"
+#include "platform/userfile.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
 #include "shell/notifier.h"
@@ -732,9 +733,9 @@ bool TDGear::refreshNoteTemplates()
         const QString source = DataRootPath() + QStringLiteral("Alap/") + name;
         const QString target = CompanyPath() + QStringLiteral("Jegyzetek/") + name;
         if (!QFileInfo(source).isFile() || !QFileInfo(target).isFile()) continue;
-        QFile in(source);
+        QFile in;
         QSaveFile out(target);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
+        if (!mv::openUserFile(in, source).ok || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
             || !out.commit()) {
             m_db.setError(DataErrorKind::Sql, QStringLiteral("%1: %2").arg(target, out.errorString()));
             return false;

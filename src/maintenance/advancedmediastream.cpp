@@ -1,6 +1,7 @@
 #include "maintenance/advancedmediastream.h"
 
 #include "platform/codepage.h"
+#include "platform/userfile.h"
 #include "maintenance/routines.h"
 #include "shell/filehelpers.h"
 
@@ -226,8 +227,9 @@ bool TAdvancedMediaStream::copyVolumes()
 {
     QString current = m_fileName;
     for (int i = 1; i <= m_volumeCount; ++i) {
-        QFile src(current);
-        if (!src.open(QIODevice::ReadOnly)) return fail(ams::ErrOpen, QStringLiteral("%1: %2").arg(current, src.errorString()));
+        QFile src;
+        const mv::UserFileResult opened = mv::openUserFile(src, current);
+        if (!opened.ok) return fail(ams::ErrOpen, opened.error);
         const QString copyName = m_tempFolder + QFileInfo(current).fileName();
         QFile dst(copyName);
         if (!dst.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -296,18 +298,20 @@ bool TAdvancedMediaStream::open(bool readAll)
             return openFailed(ams::ErrOpen);
         }
     }
-    auto file = std::make_unique<QFile>(m_fileName);
-    if (!file->open(QIODevice::ReadOnly)) {
-        fail(ams::ErrOpen, QStringLiteral("%1: %2").arg(m_fileName, file->errorString()));
+    // The package and its volumes lie where the user put them: only plain files are read, a
+    // pipe or a device in their place is refused at once.
+    auto file = std::make_unique<QFile>();
+    if (const mv::UserFileResult opened = mv::openUserFile(*file, m_fileName); !opened.ok) {
+        fail(ams::ErrOpen, opened.error);
         return openFailed(ams::ErrOpen);
     }
     if (!readHeader(*file, true)) return openFailed(m_errorCode);
     if (readAll && m_copyToTemp && m_volumeCount > 1) {
         file.reset();
         if (!copyVolumes()) return openFailed(ams::ErrOpen);
-        file = std::make_unique<QFile>(m_firstVolume);
-        if (!file->open(QIODevice::ReadOnly)) {
-            fail(ams::ErrOpen, QStringLiteral("%1: %2").arg(m_firstVolume, file->errorString()));
+        file = std::make_unique<QFile>();
+        if (const mv::UserFileResult opened = mv::openUserFile(*file, m_firstVolume); !opened.ok) {
+            fail(ams::ErrOpen, opened.error);
             return openFailed(ams::ErrOpen);
         }
     }
@@ -315,9 +319,9 @@ bool TAdvancedMediaStream::open(bool readAll)
     if (!readChain(*file, first, 1)) return openFailed(ams::ErrTable);
     if (readAll && m_volumeCount > 1) {
         for (int v = 2; v <= m_volumeCount; ++v) {
-            QFile vol(VolumeFileName(m_firstVolume, v));
-            if (!vol.open(QIODevice::ReadOnly)) {
-                fail(ams::ErrTable, QStringLiteral("%1: %2").arg(vol.fileName(), vol.errorString()));
+            QFile vol;
+            if (const mv::UserFileResult opened = mv::openUserFile(vol, VolumeFileName(m_firstVolume, v)); !opened.ok) {
+                fail(ams::ErrTable, opened.error);
                 return openFailed(ams::ErrTable);
             }
             if (!readChain(vol, ams::HeaderSize, v)) return openFailed(ams::ErrTable);
@@ -358,8 +362,9 @@ int TAdvancedMediaStream::FindPart(quint8 kind, const QString &longName, int par
 bool TAdvancedMediaStream::ensureVolume(int volume)
 {
     if (m_file && m_openVolume == volume) return true;
-    auto file = std::make_unique<QFile>(VolumeFileName(m_firstVolume, volume));
-    if (!file->open(QIODevice::ReadOnly)) return fail(ams::ErrRead, QStringLiteral("%1: %2").arg(file->fileName(), file->errorString()));
+    auto file = std::make_unique<QFile>();
+    if (const mv::UserFileResult opened = mv::openUserFile(*file, VolumeFileName(m_firstVolume, volume)); !opened.ok)
+        return fail(ams::ErrRead, opened.error);
     m_file = std::move(file);
     m_openVolume = volume;
     return true;

@@ -1,5 +1,6 @@
 #include "maintenance/databackup.h"
 
+#include "platform/userfile.h"
 #include "data/cegadatok.h"
 #include "data/dgear.h"
 #include "data/schema.h"
@@ -31,8 +32,12 @@ constexpr int ScanGap = 10;
 // Creates an empty file only its owner may read, so the archive never lies open to others.
 bool createPrivateFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    // Never a pipe, a device or a link in the archive's place: only a plain file is emptied.
+    QFile f;
+    mv::UserFileOptions options;
+    options.append = true;
+    options.refuseLinks = true;
+    if (!mv::openUserFile(f, path, options).ok || !f.resize(0)) return false;
     return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -142,8 +147,8 @@ QString ArchiveFileTag(const QString &fileName)
 
 bool IsSqliteDatabaseFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    if (!mv::openUserFile(f, path).ok) return false;
     return f.read(16) == QByteArray("SQLite format 3", 16);
 }
 

@@ -2,6 +2,7 @@
 
 #include "maintenance/routines.h"
 #include "platform/codepage.h"
+#include "platform/userfile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -125,18 +126,26 @@ bool TMediaStream::openFiles()
     const bool existed = QFileInfo::exists(m_fileName);
     // A missing archive is created, also for reading: both files begin empty.
     const QIODevice::OpenMode mode = m_readOnly && existed ? QIODevice::ReadOnly : QIODevice::ReadWrite;
-    m_data = std::make_unique<QFile>(m_fileName);
-    m_index = std::make_unique<QFile>(IndexFileName());
-    if (!m_data->open(mode)) {
-        const QString why = m_data->errorString();
+    // The archive lies where the user chose: only plain files are opened (a pipe or a device
+    // in their place is refused at once, never waited on).
+    auto openArchiveFile = [](QFile &file, const QString &path, QIODevice::OpenMode how, QString *why) {
+        mv::UserFileOptions options;
+        options.readWrite = how == QIODevice::ReadWrite;
+        options.create = true;
+        const mv::UserFileResult opened = mv::openUserFile(file, path, options);
+        if (!opened.ok) *why = opened.error;
+        return opened.ok;
+    };
+    m_data = std::make_unique<QFile>();
+    m_index = std::make_unique<QFile>();
+    if (QString why; !openArchiveFile(*m_data, m_fileName, mode, &why)) {
         m_data.reset();
         m_index.reset();
         return fail(mxs::ErrOpen, why);
     }
     const bool indexExisted = QFileInfo::exists(IndexFileName());
     const QIODevice::OpenMode indexMode = m_readOnly && indexExisted ? QIODevice::ReadOnly : QIODevice::ReadWrite;
-    if (!m_index->open(indexMode)) {
-        const QString why = m_index->errorString();
+    if (QString why; !openArchiveFile(*m_index, IndexFileName(), indexMode, &why)) {
         m_data.reset();
         m_index.reset();
         return fail(mxs::ErrOpen, why);
@@ -422,8 +431,11 @@ bool TMediaStream::AddFile(const QString &path, quint8 kind, const QString &name
         m_errorCode = 0;
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return fail(mxs::ErrWrite, QStringLiteral("%1: %2").arg(path, f.errorString()));
+    // Only a plain file is read into the archive: a pipe or a device in its place would hold
+    // the backup for ever or fill the archive without end.
+    QFile f;
+    const mv::UserFileResult opened = mv::openUserFile(f, path);
+    if (!opened.ok) return fail(mxs::ErrWrite, opened.error);
     return AddStream(&f, kind, name, group, tag);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/storage/leases.h"
 #include "maintenance/routines.h"
+#include "platform/userfile.h"
 #include "shell/filejournal.h"
 #include "shell/messages.h"
 #include "shell/programfiles.h"
@@ -70,10 +71,11 @@ int TProgramBackup::BackupProgram(const QString &fileName)
             if (!QFileInfo(path).isDir()) continue;   // a missing item is skipped
             QString folderItem = item;
             if (!folderItem.endsWith(u'\\')) folderItem += u'\\';
-            // One level only: the folder's files, hidden ones too; its subfolders stay out.
-            const QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+            // One level only: the folder's plain files, hidden ones too; its subfolders, links,
+            // pipes, devices and sockets stay out (a pipe would hold the backup for ever).
+            const QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
             for (const QFileInfo &f : files) {
-                if (f.isSymLink() || IsSessionFile(f.fileName())) continue;
+                if (mv::entryKind(f.absoluteFilePath()) != mv::EntryKind::File || IsSessionFile(f.fileName())) continue;
                 if (!AddFileEntry(ms, f.absoluteFilePath(), folderItem + f.fileName(), ArchiveFileTag(f.fileName()),
                                   ProgramGroup, &m_lastError))
                     return false;

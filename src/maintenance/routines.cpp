@@ -1,16 +1,21 @@
 #include "maintenance/routines.h"
 
 #include "platform/fileversion.h"
+#include "platform/userfile.h"
 #include "shell/appcontext.h"
 #include "shell/programfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,16 +112,24 @@ void RemoveStaleTempWorkFolders(const QString &name)
         QDir(QDir::tempPath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
     const QDateTime tenMinutesAgo = QDateTime::currentDateTime().addSecs(-600);
     for (const QFileInfo &f : folders) {
-        // Another user's folders cannot be removed (the temporary folder is sticky) and are not tried.
-        if (!pattern.match(f.fileName()).hasMatch() || !f.isWritable()) continue;
+        if (!pattern.match(f.fileName()).hasMatch()) continue;
+        // Only this user's own folders are touched: another local user's folder (even one left
+        // open to everybody) is neither entered nor removed, and nothing in it is read.
+        struct stat st;
+        if (::lstat(QFile::encodeName(f.absoluteFilePath()).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+            || st.st_uid != ::geteuid())
+            continue;
         const QString lockPath = TempWorkFolderLock(f.absoluteFilePath());
-        if (!QFileInfo::exists(lockPath)) {
+        const mv::EntryKind lockKind = mv::entryKind(lockPath);
+        if (lockKind == mv::EntryKind::Missing) {
             if (f.lastModified() < tenMinutesAgo) QDir(f.absoluteFilePath()).removeRecursively();
             continue;
         }
+        // A lock that is anything but a plain file is not one a run of ours made: the folder
+        // stays (its staleness cannot be told, and a pipe would never answer the check).
         QLockFile probe(lockPath);
         probe.setStaleLockTime(0);   // only a dead owner frees it
-        if (!probe.tryLock(0)) continue;
+        if (!mv::tryLockUserFile(probe, lockPath, f.absoluteFilePath(), 0)) continue;
         probe.unlock();
         QDir(f.absoluteFilePath()).removeRecursively();
     }

@@ -1,4 +1,5 @@
 #include "maintenance/updater.h"
+#include "platform/userfile.h"
 
 #include "maintenance/routines.h"
 #include "platform/fileversion.h"
@@ -225,12 +226,15 @@ TUpdateCheck CheckForUpdate(const QString &baseAddress, const QString &extraArgu
     const QUrl url = UpdateCheckUrl(baseAddress, extraArgument, transport, &c.error);
     if (!url.isValid()) return c;
     if (!DownloadToFile(url, infoFile, MaxInfoBytes, transport, &c.error)) return c;
-    QFile f(infoFile);
-    if (!f.open(QIODevice::ReadOnly)) {
-        c.error = f.errorString();
+    QByteArray bytes;
+    mv::UserFileOptions options;
+    options.maxSize = MaxInfoBytes;
+    const mv::UserFileResult read = mv::readUserFile(infoFile, &bytes, options);
+    if (!read.ok) {
+        c.error = read.error;
         return c;
     }
-    c.info = ParseUpdateInfo(f.readAll(), productKey);
+    c.info = ParseUpdateInfo(bytes, productKey);
     c.outcome = c.info.complete() && CompareVersions(c.info.version, installedVersion) > 0 ? TUpdateCheck::Available
                                                                                            : TUpdateCheck::NoneNewer;
     return c;

@@ -109,6 +109,8 @@ QString useInOpenCompany(const QList<Probe> &probes, const QVariantList &binds)
 // The probes on the database of another company folder, opened read-only for the look-up.
 QString useInCompanyFile(const QString &databasePath, const QList<Probe> &probes, const QVariantList &binds)
 {
+    if (const QString problem = mvdata::CompanyDatabase::companionFileProblem(databasePath); !problem.isEmpty())
+        return failure(problem);
     sqlite3 *h = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const QString reason = h ? QString::fromUtf8(sqlite3_errmsg(h)) : databasePath;

@@ -1,4 +1,5 @@
 #include "platform/fileversion.h"
+#include "platform/userfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,8 +48,8 @@ QList<std::pair<QString, QString>> parseBlock(QByteArrayView data)
 
 QList<std::pair<QString, QString>> readBlock(const QString &fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    QFile f;
+    if (!mv::openUserFile(f, fileName).ok) return {};
     const qint64 size = f.size();
     if (size <= 0) return {};
     if (uchar *mapped = f.map(0, size)) {

@@ -77,9 +77,11 @@ UserFileResult openUserFile(QFile &file, const QString &path, const UserFileOpti
     }
     // O_NONBLOCK: opening a pipe or a device must not wait for its other end; O_NOCTTY: a
     // terminal is never taken as the program's own.
-    int flags = (options.readWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int flags = (options.append ? O_WRONLY | O_APPEND | O_CREAT : options.readWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK
+                | O_NOCTTY | O_CLOEXEC;
+    if (options.readWrite && options.create) flags |= O_CREAT;
     if (options.refuseLinks) flags |= O_NOFOLLOW;
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
     if (fd < 0) {
         const int err = errno;
         // What stands there tells the refusal better than the error number (a link refused
@@ -114,7 +116,10 @@ UserFileResult openUserFile(QFile &file, const QString &path, const UserFileOpti
     }
     const int fl = ::fcntl(fd, F_GETFL);
     if (fl != -1) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    if (!file.open(fd, options.readWrite ? QIODevice::ReadWrite : QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    const QIODevice::OpenMode mode = options.append     ? QIODevice::WriteOnly | QIODevice::Append
+                                     : options.readWrite ? QIODevice::ReadWrite
+                                                         : QIODevice::ReadOnly;
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         r.error = QStringLiteral("A(z) %1 nem nyitható meg: %2").arg(shownPath(path), file.errorString());
         return r;

@@ -28,6 +28,11 @@ struct UserFileOptions {
     qint64 maxSize = 0;
     // Opened for reading and writing (the file must exist).
     bool readWrite = false;
+    // With readWrite: a missing file is created.
+    bool create = false;
+    // Opened for appending, a missing file created (a log): a pipe without a reader, a
+    // folder or a device there is refused as for reading.
+    bool append = false;
 };
 
 struct UserFileResult {

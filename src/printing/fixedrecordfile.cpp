@@ -86,8 +86,15 @@ bool TPlainDB::openFile(quint16 recordSize, bool rewrite)
         if (!save->open(QIODevice::WriteOnly)) { ::close(fd); return fail(); }
         device = std::move(save);
     } else {
-        auto file = std::make_unique<QFile>(m_dataName);
-        if (!file->open(readOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite)) { ::close(fd); return fail(); }
+        // Read through the checked and locked handle itself, never the name again.
+        auto file = std::make_unique<QFile>();
+        file->setFileName(m_dataName);
+        const int own = ::dup(fd);
+        if (own < 0 || !file->open(own, readOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+            if (own >= 0) ::close(own);
+            ::close(fd);
+            return fail();
+        }
         device = std::move(file);
     }
     m_lockFd = fd;

@@ -7,6 +7,7 @@
 #include "printing/rtfdocument.h"
 #include "printing/savedlists.h"
 #include "shell/appcontext.h"
+#include "shell/filehelpers.h"
 #include "shell/messages.h"
 #include "shell/programfiles.h"
 #include "shell/settings.h"
@@ -258,7 +259,7 @@ bool TEditorForm::OpenFile(const QString &fileName, bool editable, bool copyDefa
             const QString source = DataRootPath() + progfiles::TemplateCompanyFolder + info.fileName();
             if (QFileInfo(source).isFile()) {
                 QDir().mkpath(info.absolutePath());
-                QFile::copy(source, fileName);
+                CopyFileTo(source, fileName, false);
             }
         }
         Editor->document()->clear();

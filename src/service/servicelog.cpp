@@ -1,5 +1,8 @@
 #include "service/servicelog.h"
 
+#include "platform/userfile.h"
+#include "shell/messages.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -45,13 +48,32 @@ void TLogger::fail()
     if (OnLogError) OnLogError();
 }
 
+bool TLogger::openForAppend(QFile &file)
+{
+    m_error.clear();
+    // The log lies in a folder others can write to: a pipe there must not hold the repairs,
+    // a folder must not swallow the line unsaid, a link must not lead it to a device.
+    mv::UserFileOptions options;
+    options.append = true;
+    options.refuseLinks = true;
+    const mv::UserFileResult opened = mv::openUserFile(file, m_fileName, options);
+    if (!opened.ok) m_error = opened.error;
+    return opened.ok;
+}
+
+bool TLogger::CanWrite()
+{
+    QFile file;
+    return openForAppend(file);
+}
+
 bool TLogger::Log(const QString &Text)
 {
     if (!Active) return false;
-    QFile file(m_fileName);
-    const bool existed = file.exists();
-    const QIODevice::OpenMode mode = OverWrite ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append);
-    if (!file.open(mode)) {
+    QFile file;
+    const bool existed = mv::entryKind(m_fileName) != mv::EntryKind::Missing;
+    if (!openForAppend(file) || (OverWrite && !file.resize(0))) {
+        if (m_error.isEmpty()) m_error = file.errorString();
         fail();
         return false;
     }
@@ -73,6 +95,7 @@ bool TLogger::Log(const QString &Text)
     const bool ok = file.write(bytes) == bytes.size() && file.flush();
     file.close();
     if (!ok) {
+        m_error = QStringLiteral("A(z) %1 nem írható: %2").arg(QDir::toNativeSeparators(m_fileName), file.errorString());
         fail();
         return false;
     }
@@ -87,5 +110,12 @@ void SetupServiceLog(TLogger &Log, const QString &CompanyPath, int CompanyNumber
     Log.StampDate = TLogTimeStamp::ltBefore;
     Log.SetFileName(QDir(CompanyPath).filePath(QStringLiteral("Szerviz.log")));
     Log.SetPrefix(QStringLiteral("{C:%1}").arg(CompanyNumber));
+    // A line that cannot be written is said, once per log, with the file and why: the work
+    // itself goes on.
+    Log.OnLogError = [&Log, told = false]() mutable {
+        if (told) return;
+        told = true;
+        ShowMessageNo(9007, QStringLiteral("(%1)").arg(Log.LastError()));
+    };
     Log.Active = true;
 }

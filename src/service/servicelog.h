@@ -3,6 +3,7 @@
 // time. The service writes the company's "Szerviz.log" through it: the VAT-line check's block
 // and a line for every repair after its commit.
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
 #include <functional>
@@ -40,6 +41,12 @@ public:
     // Writes one line (opening and closing the file for it). False when nothing was written
     // because the logger is off or the file could not be written.
     bool Log(const QString &Text);
+    // Whether a line could be written now (the file opened for appending, created when
+    // missing); false with LastError. Only a plain file is written: anything else in its
+    // place is refused at once.
+    bool CanWrite();
+    // Why the last write or CanWrite failed (names the file and what stands there).
+    QString LastError() const { return m_error; }
 
     // The moment the stamps show; the current time unless a test fixes it.
     std::function<QDateTime()> Clock;
@@ -50,11 +57,14 @@ public:
 private:
     static QString programLogName();
     void fail();
+    bool openForAppend(QFile &file);
     QString m_fileName;
+    QString m_error;
     QString m_prefix;
     QString m_lastLine;
 };
 
 // The company's service log: "Szerviz.log" in the company folder, each line prefixed with
-// "{C:" + company number + "}" and stamped with the date before the text.
+// "{C:" + company number + "}" and stamped with the date before the text. The first line that
+// cannot be written is said (9007, with the file and what stands there); the work goes on.
 void SetupServiceLog(TLogger &Log, const QString &CompanyPath, int CompanyNumber);

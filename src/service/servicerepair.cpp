@@ -53,11 +53,7 @@ bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title
     // The log line must be writable before anything changes: a repair nobody can trace is
     // not made.
     TLogger &log = serviceLog();
-    {
-        QFile probe(log.FileName());
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
-            return fail(QString(), QStringLiteral("A szervizlog nem írható: %1").arg(log.FileName()));
-    }
+    if (!log.CanWrite()) return fail(QString(), QStringLiteral("A szervizlog nem írható: %1").arg(log.LastError()));
     LeaseRegistry *leases = db.leases(QStringLiteral("main"));
     QHash<QString, bool> closed;   // voucher key -> dated in a closed month
     for (const TRowChange &c : Changes) {

@@ -50,7 +50,8 @@ bool IsFileInUse(const QString &fileName)
     // A running native program refuses to be opened for writing (ETXTBSY); O_TRUNC is not
     // given, so the test never changes the file.
     const QByteArray native = QFile::encodeName(fi.absoluteFilePath());
-    int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    // O_NONBLOCK: a pipe in the file's place does not hold the test.
+    int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return true;
     ::close(fd);
 
@@ -141,8 +142,8 @@ QString GetWindowsUserName()
 
 QString FileSha256(const QString &fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QFile f;
+    if (!mv::openUserFile(f, fileName).ok) return QString();
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&f)) return QString();
     return QString::fromLatin1(hash.result().toHex());

@@ -4,6 +4,8 @@
 #include "shell/progress.h"
 #include "shell/sessionend.h"
 
+#include "platform/userfile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -57,7 +59,8 @@ bool renameOver(const QString &source, const QString &target)
 // Makes what was written to `path` (a file or a folder's entries) durable.
 void syncPath(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe put in a file's place must not hold the program here.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -94,13 +97,23 @@ bool writeJournal(const QString &folder, const Journal &j)
     return true;
 }
 
+// The journal lists program files by path: a few megabytes at the very most.
+constexpr qint64 MaxJournalSize = 16 * 1024 * 1024;
+
 // False when the journal is not whole (it is written in one piece, so that never happens
-// short of a damaged disk) or not ours.
-bool readJournal(const QString &file, Journal &j)
+// short of a damaged disk) or not ours. Only a plain file is read (never a pipe, a device or
+// a link, which the program never writes there), so nothing planted in its place blocks the
+// start or reads without end; `found` tells what stood there.
+bool readJournal(const QString &file, Journal &j, mv::EntryKind *found = nullptr)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    const QList<QByteArray> lines = in.readAll().split('\n');
+    QByteArray bytes;
+    mv::UserFileOptions options;
+    options.refuseLinks = true;
+    options.maxSize = MaxJournalSize;
+    const mv::UserFileResult read = mv::readUserFile(file, &bytes, options);
+    if (found) *found = read.found;
+    if (!read.ok) return false;
+    const QList<QByteArray> lines = bytes.split('\n');
     if (lines.size() < 3 || lines.first() != JournalHeader) return false;
     bool end = false;
     for (int i = 1; i < lines.size(); ++i) {
@@ -244,9 +257,10 @@ TMaintenanceLock::TMaintenanceLock(const QString &dataRoot) : m_path(FileName(da
     // A holder that is done removes the file before it lets go: a lock taken on a file that
     // no longer bears the name is taken again on the new one.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        // O_NONBLOCK: a pipe in the lock file's place does not hold the start.
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
         // A data root this user may only read: a holder who may write is still seen.
-        if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) return;   // no lock file, and none can be made: nobody can hold it
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             m_busy = errno == EWOULDBLOCK;
@@ -397,9 +411,17 @@ bool recoverHoldingTheLock(const QString &dataRoot)
     // A journal whose writing a kill cut short: the journal before it (if any) still holds.
     removeCutWrites(journalFile);
     bool repaired = false;
-    if (QFileInfo::exists(journalFile)) {
+    if (exists(journalFile)) {
         Journal j;
-        if (readJournal(journalFile, j)) {
+        mv::EntryKind found = mv::EntryKind::Missing;
+        const bool read = readJournal(journalFile, j, &found);
+        if (!read && found != mv::EntryKind::File && found != mv::EntryKind::Missing) {
+            // Not a journal this program wrote (it writes plain files only): left as it is,
+            // and said, so that the start neither waits on it nor removes what someone put there.
+            ShowMessageNo(9007, mv::notAFileText(journalFile, found));
+            return settleRestoreFolders(dataRoot);
+        }
+        if (read) {
             // Once the switch had begun every staged file was whole: finish it. Before that,
             // the old set is still in place: undo the staging.
             if (j.switching && rollForward(j)) dropAside(j);

@@ -3,6 +3,7 @@
 #include "platform/inifile.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
+#include "shell/messages.h"
 #include "shell/inirecord.h"
 #include "shell/messagecatalogue.h"
 #include "shell/programfiles.h"
@@ -110,6 +111,9 @@ void LoadSettings()
     SetDefaultSettings(d, DataRootPath());
 
     const IniFile ini(SettingsFilePath());
+    // Something else in a settings file's place (a pipe, a folder, a device) is said; the
+    // defaults stand in for what it would have held.
+    if (!ini.errorString().isEmpty()) ShowMessageNo(9007, QStringLiteral("(%1)").arg(ini.errorString()));
     IniFieldReader reader(ini);
     d.fields(reader);
     d.VersionNumber.clear();
@@ -120,6 +124,7 @@ void LoadSettings()
     // read above, except AltalanosNyomtatas, which is off unless the machine file sets it.
     // Its baseline holds only the keys it has, so a missing one counts as changed.
     const IniFile machine(MachineSettingsFilePath());
+    if (!machine.errorString().isEmpty()) ShowMessageNo(9007, QStringLiteral("(%1)").arg(machine.errorString()));
     IniFieldReader machineReader(machine);
     ctx.machineSettingsBaseline.clear();
     IniBaselineCollector machineBaseline(ctx.machineSettingsBaseline);
@@ -202,6 +207,7 @@ LastVoucherKey LoadLastVoucher()
     const QString path = UserConfigFilePath();
     if (path.isEmpty()) return key;
     const IniFile ini(path);
+    if (!ini.errorString().isEmpty()) ShowMessageNo(9007, QStringLiteral("(%1)").arg(ini.errorString()));
     const IniFieldReader reader(ini);
     lastVoucherFields(key, CurrentUserName(), reader);
     return key;

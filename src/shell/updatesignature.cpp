@@ -1,4 +1,5 @@
 #include "shell/updatesignature.h"
+#include "platform/userfile.h"
 
 #include <QFile>
 
@@ -42,8 +43,10 @@ bool VerifyDetached(const QByteArray &data, const QByteArray &signature, const Q
 
 bool VerifyFile(const QString &fileName, const QByteArray &signature, const QByteArray &publicKey)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > MaxSignedFileSize) return false;
+    QFile f;
+    mv::UserFileOptions options;
+    options.maxSize = MaxSignedFileSize;
+    if (!mv::openUserFile(f, fileName, options).ok) return false;
     if (f.size() == 0) return VerifyDetached(QByteArray(), signature, publicKey);
     // Mapped, so a large archive is not copied into memory first.
     const uchar *mapped = f.map(0, f.size());
@@ -58,8 +61,8 @@ bool VerifyFile(const QString &fileName, const QByteArray &signature, const QByt
 
 bool VerifyFile(const QString &fileName, const QByteArray &publicKey)
 {
-    QFile sig(SignatureFileOf(fileName));
-    if (!sig.open(QIODevice::ReadOnly)) return false;
+    QFile sig;
+    if (!mv::openUserFile(sig, SignatureFileOf(fileName)).ok) return false;
     const QByteArray signature = sig.read(SignatureSize + 1);
     return VerifyFile(fileName, signature, publicKey);
 }

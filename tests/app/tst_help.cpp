@@ -43,6 +43,7 @@
 #include "controls/maskededit.h"
 #include "controls/quickmenu.h"
 #include "modaldialog.h"
+#include "plantedentries.h"
 #include "printing/rtfeditor.h"
 #include "showactive.h"
 #include "vouchers/bizonylatadlg.h"
@@ -57,6 +58,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
@@ -387,6 +389,33 @@ private slots:
         QCOMPARE(w.currentPage(), QStringLiteral("b.html"));
         QTest::keyClick(w.Browser, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
+    }
+
+    // A page of the guide replaced by a pipe, a folder or a link to an endless device: the
+    // contents leave it out at once, the window shows what stands there instead of the page,
+    // and the folder is left as it was.
+    void aPlantedPageIsRefusedAtOnce_data()
+    {
+        addPlantedRows(false);
+    }
+    void aPlantedPageIsRefusedAtOnce()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, found);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/Sugo/");
+        QVERIFY(copyTree(Fixture, folder));
+        const QString page = folder + QStringLiteral("b.html");
+        QVERIFY(QFile::remove(page));
+        QVERIFY(plantEntry(page, planted));
+        FifoWatchdog watchdog({page});
+        const auto before = plantedTree(folder);
+        QCOMPARE(files(help::GuideContents(folder)), (QStringList{"index.html", "a.html"}));
+        THelpWindow w(folder, QStringLiteral("b.html"));
+        QVERIFY(!watchdog.fired());
+        QVERIFY2(w.Browser->toPlainText().contains(QStringLiteral("A(z) %1 helyén %2 áll, nem fájl.").arg(page, found)),
+                 qPrintable(w.Browser->toPlainText()));
+        QCOMPARE(plantedTree(folder), before);
     }
 
     // F1 in the invoice dialog, reached from the menu's "Könyvelés", opens the guide at the

@@ -10,6 +10,7 @@
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
 #include "companyfixture.h"
+#include "plantedentries.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,8 @@ private slots:
     void statementVersion_data();
     void statementVersion();
     void listsPageRows();
+    void plantedTemplateIsSaidInItsRow_data();
+    void plantedTemplateIsSaidInItsRow();
     void cashDeskModuleEntry_data();
     void cashDeskModuleEntry();
     void databaseCounts();
@@ -171,6 +174,30 @@ void TestProgramInfo::statementVersion()
     QFETCH(QString, verzio);
     QFETCH(QString, shown);
     QCOMPARE(StatementVersionText(verzio), shown);
+}
+
+// A pipe, a folder or a link to an endless device in a template's place: the page is made at
+// once, the row says what stands there, and the folder is left as it was.
+void TestProgramInfo::plantedTemplateIsSaidInItsRow_data()
+{
+    addPlantedRows(false);
+}
+
+void TestProgramInfo::plantedTemplateIsSaidInItsRow()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, found);
+    TestDataRoot root(false);
+    const QString lists = root.filePath(QStringLiteral("Listak/"));
+    const QString path = lists + QStringLiteral("fokonyv.lst");
+    QVERIFY(plantEntry(path, planted));
+    FifoWatchdog watchdog({path});
+    const auto before = plantedTree(lists);
+    const QList<ListRow> rows = ListPageRows(lists, {{QStringLiteral("Főkönyvi kivonat"), QStringLiteral("fokonyv.lst")}});
+    QVERIFY(!watchdog.fired());
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.first().version, QStringLiteral("A(z) %1 helyén %2 áll, nem fájl.").arg(path, found));
+    QCOMPARE(plantedTree(lists), before);
 }
 
 void TestProgramInfo::listsPageRows()

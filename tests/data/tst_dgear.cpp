@@ -2,10 +2,13 @@
 // messages, exclusive mode and packing, the company record and month locks, and the upgrades.
 #include "companyfixture.h"
 #include "fulldisk.h"
+#include "plantedentries.h"
 #include "data/cegadatok.h"
+#include "data/evadatok.h"
 #include "data/storage/query.h"
 #include "data/upgrade.h"
 #include "platform/inifile.h"
+#include "platform/userfile.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/settings.h"
 
@@ -103,6 +106,80 @@ private slots:
         for (Table *t : m_gear->tables())
             if (t->isActive()) open << t->tableName();
         QCOMPARE(open, QStringList({"PartnerTorzs", "Orszagok", "Devizak", "PartnerJelleg", "Helysegek", "FizetesModok"}));
+    }
+
+    // A database's journal, WAL or WAL index that is not a plain file (a pipe would hold SQLite's
+    // check for a hot journal for ever): the company does not open, the message names the file
+    // and what stands there, and neither folder changes.
+    void companionFileNotAFileRefusesTheOpening_data()
+    {
+        QTest::addColumn<QString>("companion");
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("found");
+        for (const char *companion : {"Dat001/Mirovan.db-journal", "Dat001/Mirovan.db-wal", "Dat000K/Common.db-journal",
+                                      "Dat000K/Common.db-shm"})
+            for (const auto &[planted, found] : {std::pair{"fifo", "csővezeték (FIFO)"}, std::pair{"folder", "mappa"},
+                                                 std::pair{"zerolink", "hivatkozás"}})
+                QTest::addRow("%s, %s", companion, planted) << companion << planted << QString::fromUtf8(found);
+    }
+    void companionFileNotAFileRefusesTheOpening()
+    {
+        QFETCH(QString, companion);
+        QFETCH(QString, planted);
+        QFETCH(QString, found);
+        QVERIFY(plantEntry(path(companion), planted));
+        FifoWatchdog watchdog({path(companion)});
+        const auto company = plantedTree(path("Dat001")), common = plantedTree(path("Dat000K"));
+        QVERIFY(!m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY(!watchdog.fired());
+        QVERIFY(!m_gear->isOpen());
+        QCOMPARE(shown(), QList<int>{9007});
+        QVERIFY2(texts().first().contains(mv::notAFileText(path(companion), mv::entryKind(path(companion)))),
+                 qPrintable(texts().first()));
+        QVERIFY(texts().first().contains(found));
+        QCOMPARE(plantedTree(path("Dat001")), company);
+        QCOMPARE(plantedTree(path("Dat000K")), common);
+    }
+
+    // The settings and company files read at the start and with the company, with a pipe, a
+    // folder or a link to an endless device in their place: read at once, said with the file and
+    // what stands there (before, the company opened nameless without a word), left as they are.
+    void plantedSettingsFilesAreSaid_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("planted");
+        for (const char *file : {"MirovanConfig.cfg", "Dat001/CegAdatok.cfg", "Dat001/UserConfig.ini", "Dat000K/AFAKulcsok.txt"})
+            for (const char *planted : {"fifo", "folder", "zerolink"})
+                QTest::addRow("%s, %s", file, planted) << file << planted;
+    }
+    void plantedSettingsFilesAreSaid()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, planted);
+        QFile::remove(path(file));
+        QVERIFY(plantEntry(path(file), planted));
+        FifoWatchdog watchdog({path(file)});
+        const QString kind = plantedKind(path(file));
+        if (file == QLatin1String("MirovanConfig.cfg")) {
+            LoadSettings();
+        } else if (file.endsWith(QLatin1String("UserConfig.ini"))) {
+            QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+            m_ui->clear();
+            LoadLastVoucher();
+        } else if (file.endsWith(QLatin1String("AFAKulcsok.txt"))) {
+            TEvAdatok rules;
+            rules.LoadRateTable();
+        } else {
+            m_gear->OpenCompany(QStringLiteral("Dat001/"));
+        }
+        QVERIFY(!watchdog.fired());
+        QVERIFY(shown().contains(9007));
+        // A link is followed where the file may be one (to a device, refused as such).
+        const mv::EntryKind found = planted == QLatin1String("zerolink") && !texts().join(u' ').contains(QStringLiteral("hivatkozás"))
+                                        ? mv::EntryKind::Device
+                                        : mv::entryKind(path(file));
+        QVERIFY2(texts().join(u'\n').contains(mv::notAFileText(path(file), found)), qPrintable(texts().join(u'\n')));
+        QCOMPARE(plantedKind(path(file)), kind);
     }
 
     void missingFolderFailsSilently()

@@ -4,6 +4,7 @@
 #include "archiveentries.h"
 #include "companyfixture.h"
 #include "maintenance/programbackup.h"
+#include "plantedentries.h"
 
 #include <QtTest>
 
@@ -90,6 +91,31 @@ private slots:
             QVERIFY(!QFileInfo::exists(root() + value));
         QVERIFY(m_f->open());
         QVERIFY(m_f->seam.messages.isEmpty());
+    }
+
+    // A pipe, a folder or a link to an endless device among the files saved (in a saved folder
+    // and in a single item's place): the backup neither waits on it nor reads it, saves the
+    // plain files, and leaves the planted entry as it was.
+    void plantedEntriesAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("planted");
+        for (const char *kind : {"fifo", "folder", "zerolink"}) QTest::newRow(kind) << kind;
+    }
+    void plantedEntriesAreLeftOut()
+    {
+        QFETCH(QString, planted);
+        const QStringList places = {root() + QStringLiteral("Listak/cso.lst"), root() + QStringLiteral("Dat000K/cso.db"),
+                                    root() + QStringLiteral("Mirovan.log")};
+        for (const QString &place : places) QVERIFY(plantEntry(place, planted));
+        FifoWatchdog watchdog(places);
+        const auto before = plantedTree(root() + QStringLiteral("Listak"));
+        TProgramBackup p(m_id);
+        QCOMPARE(p.BackupProgram(archive()), 0);
+        QVERIFY(!watchdog.fired());
+        const QStringList saved = archiveFileEntries(archive(), 2);
+        QVERIFY(saved.contains(QStringLiteral("Listak\\egy.lst")));
+        for (const QString &name : saved) QVERIFY2(!name.contains(QStringLiteral("cso.")) && !name.endsWith(QStringLiteral(".log")), qPrintable(name));
+        QCOMPARE(plantedTree(root() + QStringLiteral("Listak")), before);
     }
 
     void dataBackupIsNoProgramBackup()

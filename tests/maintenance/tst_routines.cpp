@@ -1,6 +1,7 @@
 // Routines of the maintenance utility: backup file names, accent folding, work folders and the
 // targets of archive entry names.
 #include "maintenance/routines.h"
+#include "plantedentries.h"
 #include "testfiles.h"
 
 #include <QLockFile>
@@ -122,6 +123,48 @@ private slots:
         running.unlock();
         QDir(fresh).removeRecursively();
         QDir(inUse).removeRecursively();
+    }
+
+    // A work folder whose lock is a pipe, a folder or a link to an endless device was not left
+    // by a run of this program: the start neither waits on it nor removes the folder.
+    void aPlantedLockKeepsItsFolder_data()
+    {
+        QTest::addColumn<QString>("planted");
+        for (const char *kind : {"fifo", "folder", "zerolink"}) QTest::newRow(kind) << kind;
+    }
+    void aPlantedLockKeepsItsFolder()
+    {
+        QFETCH(QString, planted);
+        const QString name = QStringLiteral("TolvarQuorvelTesztZar");
+        const QString folder = CreateTempWorkFolder(name);
+        QVERIFY(!folder.isEmpty());
+        const QString lock = TempWorkFolderLock(folder);
+        QVERIFY(plantEntry(lock, planted));
+        FifoWatchdog watchdog({lock});
+        const auto before = plantedTree(folder);
+        RemoveStaleTempWorkFolders(name);
+        QVERIFY(!watchdog.fired());
+        QCOMPARE(plantedTree(folder), before);
+        QVERIFY(QDir(folder).removeRecursively());
+    }
+
+    // Another local user's work folder, open to everybody, with a stale lock: not this user's,
+    // so it is neither entered nor removed.
+    void anotherUsersFolderIsLeftAlone()
+    {
+        if (::geteuid() != 0) QSKIP("giving a folder to another user needs root");
+        const QString name = QStringLiteral("TolvarQuorvelTesztMas");
+        const QString folder = CreateTempWorkFolder(name);
+        QVERIFY(writeTestFile(folder + QStringLiteral("adat"), "someone else's"));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+        std::error_code ec;
+        const std::filesystem::path path(QFile::encodeName(folder).toStdString());
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1), ec);
+        QVERIFY(!ec);
+        RemoveStaleTempWorkFolders(name);
+        QCOMPARE(readTestFile(folder + QStringLiteral("adat")), QByteArray("someone else's"));
+        QVERIFY(QDir(folder).removeRecursively());
     }
 
     void entryTargets_data()

@@ -1,6 +1,7 @@
 // The service's consistency checks, each on a small company holding exactly its fault: found,
 // reported with its text, repaired when asked, and clean on the second run.
 #include "companyfixture.h"
+#include "plantedentries.h"
 #include "service/checks.h"
 #include "service/servicelog.h"
 #include "shell/progress.h"
@@ -197,6 +198,37 @@ private slots:
         const QStringList lines = findings(run(0, del));
         QCOMPARE(number("SELECT count(*) FROM main.BizonylatFej"), 2);
         QVERIFY(lines.last().startsWith(QStringLiteral("  A javítás nem sikerült, semmi sem változott: A szervizlog nem írható")));
+    }
+
+    // The company's own service log replaced by a pipe, a folder or a link to an endless device:
+    // the repair stops at once before anything changes and says what stands there; the check
+    // that only logs runs through and says once that its lines are lost; nothing is written.
+    void aPlantedServiceLogIsSaidAtOnce_data()
+    {
+        addPlantedRows(true);
+    }
+    void aPlantedServiceLogIsSaidAtOnce()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, found);
+        const QString logPath = m_env->root.filePath(QStringLiteral("Dat001/Szerviz.log"));
+        QVERIFY(plantEntry(logPath, planted));
+        FifoWatchdog watchdog({logPath});
+        const QString said = QStringLiteral("A(z) %1 helyén %2 áll, nem fájl.").arg(logPath, found);
+        voucher(QStringLiteral("B1"));
+        sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2030, 'V01', 'O1')"});
+        const auto before = plantedTree(m_env->root.filePath(QStringLiteral("Dat001/Szerviz.log")));
+        TCheckOptions del;
+        del.deleteOrphans = true;
+        const QStringList lines = findings(run(0, del));
+        QCOMPARE(number("SELECT count(*) FROM main.BizonylatFej"), 2);
+        QVERIFY2(lines.last().contains(QStringLiteral("A szervizlog nem írható: ") + said), qPrintable(lines.last()));
+        run(10);
+        QVERIFY(!watchdog.fired());
+        QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9007});
+        QVERIFY2(m_env->seam.messages.first().text.contains(said), qPrintable(m_env->seam.messages.first().text));
+        QCOMPARE(plantedKind(logPath), planted == QLatin1String("zerolink") ? QStringLiteral("link") : planted);
+        QCOMPARE(plantedTree(logPath), before);
     }
 
     void missingPartnersAndCurrencies()

@@ -3,6 +3,8 @@
 // session's end during that recovery.
 #include "shell/filejournal.h"
 #include "shell/sessionend.h"
+#include "platform/scriptedinteraction.h"
+#include "plantedentries.h"
 #include "testfiles.h"
 
 #include <csignal>
@@ -121,6 +123,34 @@ private slots:
             want.insert(f.endsWith(u'/') ? f.chopped(1) : f.section(u'=', 0, 0),
                         f.endsWith(u'/') ? QByteArray("<dir>") : f.section(u'=', 1).toUtf8());
         QCOMPARE(fileTree(root), want);
+    }
+
+    // Something the program never writes in the journal's place (someone else's pipe, a folder,
+    // a link to an endless device): the recovery neither waits on it nor reads it, leaves it as
+    // it is, and says what stands there; the rest of the data root is untouched.
+    void somethingElseInTheJournalsPlaceIsSaidAndLeft_data()
+    {
+        addPlantedRows(true);
+    }
+    void somethingElseInTheJournalsPlaceIsSaidAndLeft()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, found);
+        mv::ScriptedInteraction answers;
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        QVERIFY(writeTestFile(root + "a", "old a"));
+        const QString journal = TFileSwitch::JournalName(root);
+        QVERIFY(plantEntry(journal, planted));
+        FifoWatchdog watchdog({journal});
+        const auto before = plantedTree(root);
+        RecoverInterruptedMaintenance(root);
+        QVERIFY(!watchdog.fired());
+        QCOMPARE(plantedTree(root), before);
+        QCOMPARE(answers.messageNumbers(), QList<int>{9007});
+        QVERIFY2(answers.messages.first().text.contains(
+                     QStringLiteral("A(z) %1 helyén %2 áll, nem fájl.").arg(journal, found)),
+                 qPrintable(answers.messages.first().text));
     }
 
     // Killed while the first journal was written: nothing was staged yet, only the journal's

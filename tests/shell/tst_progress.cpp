@@ -262,7 +262,11 @@ void TestProgress::longTextShownWhole()
     QFETCH(bool, bar);
     QFETCH(bool, animated);
     WindowsOn windows;
+    // The window is as wide as its title with the program's name after it: the program's own.
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(u"Mirovan"_s);
     ShowProgress(u"120/1200\nA körkörös hivatkozások keresése folyamatban..."_s, u"Folyamat"_s, animated, bar);
+    QGuiApplication::setApplicationDisplayName(program);
     auto *window = qobject_cast<mv::ProgressFormWindow *>(topLevel(u"ProgressForm"_s));
     QVERIFY(window);
     QLabel *label = window->label();

@@ -10,6 +10,7 @@
 #include "testfiles.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +114,36 @@ private slots:
         QCOMPARE(fileTree(m_root), (QMap<QString, QByteArray>{{"a", "new a"}}));
         QVERIFY(!progressWindow());
         QVERIFY(m_seam->messages.isEmpty());
+    }
+
+    // The wait window is as wide as its title needs, with the program's name the window system
+    // shows after it: Quorvel's "Várakozás... — Tolvar Karbantartó Segédprogram" is not cut.
+    void theWaitWindowFitsItsTitle()
+    {
+        const QString program = QGuiApplication::applicationDisplayName();
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tolvar Karbantartó Segédprogram"));
+        auto holder = std::make_unique<TMaintenanceLock>(m_root);
+        QVERIFY(holder->locked());
+        int width = 0;
+        QString title;
+        QFont bold;
+        Ticker ticker([&] {
+            QWidget *window = progressWindow();
+            if (!window) return false;
+            width = window->width();
+            title = window->windowTitle();
+            bold = window->font();
+            holder.reset();
+            return true;
+        });
+        QCOMPARE(RecoverBeforeStart(m_root), TStartRecovery::Ready);
+        QGuiApplication::setApplicationDisplayName(program);
+        QCOMPARE(title, QStringLiteral("Várakozás..."));
+        bold.setBold(true);
+        // The whole title in bold, and room beside it for the icon and the frame's three buttons
+        // (at least 100 pixels).
+        const int needed = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Várakozás... \u2014 Tolvar Karbantartó Segédprogram")) + 100;
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     }
 
     void escOrTheLimitEndTheWait_data()

@@ -1,7 +1,8 @@
 #pragma once
 // Entries that are not plain files, planted where the program expects one: a pipe (FIFO), a
-// folder, a socket. A device cannot be made without root; tests name /dev/null or /dev/zero
-// directly where a reader takes its path as given.
+// folder, a socket, a link to /dev/zero (a device without end). A device cannot be made
+// without root; tests name /dev/null or /dev/zero directly where a reader takes its path as
+// given.
 //
 // FifoWatchdog keeps a test that regresses from hanging: should a reader block in opening a
 // planted pipe, the watchdog opens the pipe's other end after its deadline, the reader gets an
@@ -14,6 +15,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -28,13 +30,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-// Plants `kind` ("fifo", "folder" or "socket") at `path`, making its folder.
+// Plants `kind` ("fifo", "folder", "socket" or "zerolink") at `path`, making its folder.
 inline bool plantEntry(const QString &path, const QString &kind)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray native = QFile::encodeName(path);
     if (kind == QLatin1String("fifo")) return ::mkfifo(native.constData(), 0600) == 0;
     if (kind == QLatin1String("folder")) return QDir().mkdir(path);
+    if (kind == QLatin1String("zerolink")) return ::symlink("/dev/zero", native.constData()) == 0;
     if (kind == QLatin1String("socket")) {
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -47,6 +50,19 @@ inline bool plantEntry(const QString &path, const QString &kind)
         return bound;
     }
     return false;
+}
+
+// The rows of a table test over what may be planted in a file's place: "planted" (for
+// plantEntry) and "found" (the words a refusal names it by). A link to /dev/zero is refused as
+// a link where links are refused, otherwise as the device it leads to.
+inline void addPlantedRows(bool linksRefused)
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("fifo") << QStringLiteral("fifo") << QStringLiteral("csővezeték (FIFO)");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("mappa");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("zerolink")
+                                       << (linksRefused ? QStringLiteral("hivatkozás") : QStringLiteral("eszközfájl"));
 }
 
 // What stands at `path`: "fifo", "folder", "socket", "link", "file", "device" or "" (nothing).

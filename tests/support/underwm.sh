@@ -13,6 +13,18 @@ for _ in $(seq 100); do [ -s "$shown" ] && break; sleep 0.1; done
 d=$(head -n 1 "$shown")
 [ -n "$d" ] || { echo "Xvfb did not start" >&2; exit 1; }
 DISPLAY=:$d openbox --sm-disable >/dev/null 2>&1 & wm=$!
-# openbox takes the display's window management within a moment of starting.
-sleep 1
+# The test starts only once openbox has taken the display's window management: it then marks
+# the root window (_NET_SUPPORTING_WM_CHECK). On a loaded machine that takes longer than any
+# fixed pause; without xprop to ask, a pause must do.
+if command -v xprop >/dev/null; then
+  for _ in $(seq 300); do
+    DISPLAY=:$d xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm" 2>/dev/null || { echo "openbox did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  DISPLAY=:$d xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
+    || { echo "openbox did not take the display within 30 s" >&2; exit 1; }
+else
+  sleep 1
+fi
 DISPLAY=:$d QT_QPA_PLATFORM=xcb "$@"

@@ -1,5 +1,8 @@
 #include "data/storage/database.h"
 
+#include "platform/userfile.h"
+#include "shell/filehelpers.h"
+
 #include <algorithm>
 #include <cstring>
 #include "data/schema.h"
@@ -554,6 +557,17 @@ QString CompanyDatabase::lockPathOf(const QString &databasePath)
     return info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".lock");
 }
 
+QString CompanyDatabase::companionFileProblem(const QString &databasePath)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString companion = databasePath + QLatin1String(suffix);
+        const mv::EntryKind kind = mv::entryKind(companion);
+        // SQLite writes plain files only: a link there is someone else's too.
+        if (kind != mv::EntryKind::Missing && kind != mv::EntryKind::File) return mv::notAFileText(companion, kind);
+    }
+    return {};
+}
+
 namespace {
 
 // A wait at an opening for another program (its switch of the journal, its write): silent for
@@ -639,8 +653,8 @@ FileStamp stampOf(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return stamp;
     stamp.size = qint64(st.st_size);
     stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly) && f.seek(24)) stamp.counter = f.read(4);
+    QFile f;
+    if (mv::openUserFile(f, path).ok && f.seek(24)) stamp.counter = f.read(4);
     return stamp;
 }
 
@@ -667,9 +681,11 @@ CopyOutcome copyUnwritten(const QString &path, const QString &copy, QString *why
         const FileStamp before = stampOf(path);
         if (!QFileInfo::exists(journal)) {
             QFile::remove(copy);
-            QFile source(path);
-            if (before.size < 0 || !source.copy(copy)) {
-                *why = QStringLiteral("%1: %2").arg(nativePath(path), source.errorString());
+            // Only the plain file is read (whatever else stands there is refused at once).
+            if (before.size < 0 || !CopyFileTo(path, copy, true)) {
+                const mv::EntryKind kind = mv::entryKind(path);
+                *why = kind == mv::EntryKind::File ? QStringLiteral("%1: nem másolható").arg(nativePath(path))
+                                                   : mv::notAFileText(path, kind);
                 return CopyOutcome::Unreadable;
             }
             if (!QFileInfo::exists(journal) && !QFileInfo::exists(log) && stampOf(path) == before)
@@ -703,6 +719,13 @@ bool CompanyDatabase::open(const QString &companyPath, const QString &commonPath
     if (!commonPath.isEmpty() && !QFileInfo(commonPath).isFile()) {
         setError(DataErrorKind::NotOpen, QStringLiteral("missing file %1").arg(commonPath));
         return false;
+    }
+    for (const QString &path : {companyPath, commonPath}) {
+        const QString problem = path.isEmpty() ? QString() : companionFileProblem(path);
+        if (!problem.isEmpty()) {
+            setError(DataErrorKind::Io, problem);
+            return false;
+        }
     }
     // The locks of both folders are probed before SQLite takes any of its own.
     LockCheck locks = checkLocks(lockPathOf(companyPath));
@@ -936,6 +959,10 @@ bool CompanyDatabase::openOrCreate(const QString &path)
 {
     close();
     tuneSqlite();
+    if (const QString problem = companionFileProblem(path); !problem.isEmpty()) {
+        setError(DataErrorKind::Io, problem);
+        return false;
+    }
     if (!settleJournal(path)) return false;
     const bool fresh = !storedJournal(path).has_value();
     if (!openConnection(path, Access::Create)) return false;

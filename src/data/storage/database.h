@@ -223,6 +223,11 @@ public:
     const LockCheck &lockCheck() const { return m_lockCheck; }
     // The lock file beside a database file ("Mirovan.lock" beside "Mirovan.db").
     static QString lockPathOf(const QString &databasePath);
+    // SQLite opens a database's companion files (its rollback journal, its WAL and the WAL's
+    // index) as it finds them: a pipe there holds the opening in the check for a hot journal,
+    // a device or a folder would be read or written as the database's own. Empty when each is
+    // missing or a plain file; otherwise the text that says what stands where.
+    static QString companionFileProblem(const QString &databasePath);
     void close();
     bool isOpen() const;
 

@@ -26,7 +26,9 @@ bool LockFile::open(const QString &path)
 {
     close();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // O_NONBLOCK: a pipe in the lock file's place does not hold the opening (locks work on the
+    // descriptor either way; the file is never read).
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (m_fd < 0) return false;
     m_path = path;
     return true;

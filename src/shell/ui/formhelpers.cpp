@@ -17,14 +17,22 @@
 #include <QTextEdit>
 #include <QWidget>
 
-void FitTitleBar(QWidget *window, const QString &title)
+int TitleBarWidth(const QWidget *window, const QString &title)
 {
     // What a title bar takes beside its caption: the window's icon, the frame's buttons and margins.
     constexpr int TitleBarRoom = 140;
     QFont titleFont = window->font();
     titleFont.setBold(true);
-    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title) + TitleBarRoom;
-    window->setMinimumWidth(qMax(window->minimumSizeHint().width(), titleWidth));
+    // The window system shows the program's name after a title that does not hold it already.
+    QString shown = title;
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.contains(program)) shown += QStringLiteral(" \u2014 ") + program;
+    return QFontMetrics(titleFont).horizontalAdvance(shown) + TitleBarRoom;
+}
+
+void FitTitleBar(QWidget *window, const QString &title)
+{
+    window->setMinimumWidth(qMax(window->minimumSizeHint().width(), TitleBarWidth(window, title)));
 }
 
 void CenterOnScreen(QWidget *form)

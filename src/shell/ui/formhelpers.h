@@ -18,6 +18,9 @@ void CenterOnScreen(QWidget *form);
 // in bold beside the window's icon and the frame's buttons), so the window manager need not
 // cut the title; the window's own layout may ask for more.
 void FitTitleBar(QWidget *window, const QString &title);
+// The width the window's title bar needs for the whole of `title` (with the program's name the
+// window system adds after it).
+int TitleBarWidth(const QWidget *window, const QString &title);
 // Gives the focus to the control when it is given and can take it (enabled, visible, focusable);
 // an edit's text is then selected (the date field puts its caret on its default part instead).
 // Returns whether the control got the focus.

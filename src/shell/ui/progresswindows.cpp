@@ -22,6 +22,9 @@ namespace mv {
 
 namespace {
 
+// The progress window's width when its title asks for no more.
+constexpr int ProgressFormWidth = 280;
+
 void syncBar(QProgressBar *bar, const TProgressBarState &state)
 {
     bar->setRange(state.minimum(), state.maximum());
@@ -101,7 +104,7 @@ ProgressFormWindow::ProgressFormWindow(TProgressForm &form)
       m_bar(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("ProgressForm"));
-    setFixedWidth(280);
+    setFixedWidth(ProgressFormWidth);
     m_label->setObjectName(QStringLiteral("ProgressLabel"));
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
@@ -131,6 +134,9 @@ ProgressFormWindow::ProgressFormWindow(TProgressForm &form)
 void ProgressFormWindow::refresh()
 {
     setWindowTitle(m_form.caption());
+    // As wide as its title needs, as the message boxes are: a long caption ("Várakozás..." with
+    // the program's name) is not cut by the window manager.
+    setFixedWidth(std::max(ProgressFormWidth, TitleBarWidth(this, m_form.caption())));
     syncLabel(m_label, m_form.ProgressLabel);
     syncLabel(m_firstLabel, m_form.FirstProgressLabel);
     syncLabel(m_secondLabel, m_form.SecondProgressLabel);

@@ -1,0 +1,224 @@
+// Every file of the sources is read for direct opens of files by name: a QFile given a name, a
+// QFile opened by mode, std streams, fopen, open(2), QSettings, QFile::copy, sqlite3_open. A file
+// that others can put something in place of is opened only through mv::openUserFile (the platform
+// layer's opener), which never blocks on a pipe or a device and reads nothing but a plain file.
+// What else opens a file by name is listed below with the reason it is safe; anything new fails
+// here until it goes through the opener or is added to the list with its reason.
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+struct Exception {
+    const char *file;     // relative to src/
+    const char *line;     // a piece of the line (as written, comments and strings included)
+    const char *reason;   // why it is safe
+};
+
+const Exception Exceptions[] = {
+    {"platform/userfile.cpp", "::open(QFile::encodeName(path).constData(), flags, 0666)",
+     "the opener itself: non-blocking open, judged on the handle"},
+    {"shell/filehelpers.cpp", "::open(native.constData(), O_WRONLY",
+     "the in-use test of a program file: non-blocking, nothing read or written, closed at once"},
+    {"shell/filejournal.cpp", "O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY",
+     "fsync of a folder or of a file the program wrote: non-blocking, nothing read"},
+    {"shell/filejournal.cpp", "O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK",
+     "the maintenance lock file: non-blocking, no link followed, only flock'ed and never read"},
+    {"shell/filejournal.cpp", "O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK",
+     "the maintenance lock file of a read-only data root: as above"},
+    {"shell/users.cpp", "QFile f(m_path);",
+     "the user store is created new (NewOnly, O_EXCL): nothing that stands there is opened"},
+    {"shell/users.cpp", "f.open(QIODevice::WriteOnly | QIODevice::NewOnly",
+     "the same creation"},
+    {"data/storage/leases.cpp", "O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK",
+     "a company's lock file: non-blocking, only byte-range locked, never read"},
+    {"data/storage/database.cpp", "sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE",
+     "the journal switch, reached only after the opening checked the database's companion files"},
+    {"data/storage/database.cpp", "sqlite3_open_v2(target.constData(), &dst",
+     "a backup's new database, made where nothing stands (checked just before)"},
+    {"data/storage/sharedfolder.cpp", "QFile f(QStringLiteral(\"/proc/self/mountinfo\"));",
+     "the kernel's mount table"},
+    {"data/storage/sharedfolder.cpp", "f.open(QIODevice::ReadOnly | QIODevice::Text)",
+     "the same mount table"},
+    {"masterdata/usage.cpp", "sqlite3_open_v2(QFile::encodeName(databasePath)",
+     "read-only look-up, after the database's companion files were checked"},
+    {"maintenance/advancedmediastream.cpp", "QFile dst(copyName);",
+     "a volume's copy in the package's private work folder, which only this user may enter"},
+    {"maintenance/advancedmediastream.cpp", "dst.open(QIODevice::WriteOnly | QIODevice::Truncate)",
+     "the same copy"},
+    {"maintenance/advancedmediastream.cpp", "collector = std::make_unique<QFile>(tempName);",
+     "an entry's collection file in the package's private work folder"},
+    {"printing/fixedrecordfile.cpp", "const int fd = ::open(QFile::encodeName(m_dataName).constData(),",
+     "non-blocking, judged on the handle (plain files only), then read through that handle"},
+    {"printing/xlsxexport.cpp", "QFile status(QStringLiteral(\"/proc/self/status\"));",
+     "the kernel's figures of this process"},
+    {"printing/xlsxexport.cpp", "status.open(QIODevice::ReadOnly)", "the same figures"},
+    {"service/serviceenvironment.cpp", "QFile f(MemInfoPath);", "the kernel's memory figures"},
+    {"service/serviceenvironment.cpp", "f.open(QIODevice::ReadOnly)) ParseMemInfo", "the same figures"},
+};
+
+// The line without its comments and the contents of its string and character literals; a block
+// comment running on is carried in `inComment`.
+QString codeOf(const QString &line, bool &inComment)
+{
+    QString out;
+    for (qsizetype i = 0; i < line.size();) {
+        if (inComment) {
+            const qsizetype end = line.indexOf(QStringLiteral("*/"), i);
+            if (end < 0) return out;
+            inComment = false;
+            i = end + 2;
+            continue;
+        }
+        const QChar c = line[i];
+        if (line.mid(i, 2) == QStringLiteral("//")) break;
+        if (line.mid(i, 2) == QStringLiteral("/*")) {
+            inComment = true;
+            i += 2;
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            qsizetype j = i + 1;
+            while (j < line.size() && line[j] != c) j += line[j] == u'\\' ? 2 : 1;
+            out += c;
+            out += c;
+            i = j + 1;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+// A direct open of a file by name in a line of code (comments and strings removed); `text` is
+// the whole file, which tells a QSaveFile or QBuffer opened by mode from a QFile.
+bool opensDirectly(const QString &code, const QString &text)
+{
+    static const QRegularExpression direct(QStringLiteral(
+        "\\bQFile\\s+\\w+\\s*[({]\\s*[^)}\\s]"                       // QFile f(path)
+        "|\\bQFile\\s*\\([^)]+\\)\\s*\\.\\s*\\w+\\s*\\("               // QFile(path).open()
+        "|\\bmake_unique\\s*<\\s*QFile\\s*>\\s*\\(\\s*[^)\\s]"         // std::make_unique<QFile>(path)
+        "|\\bnew\\s+QFile\\s*\\(\\s*[^)\\s]"                           // new QFile(path)
+        "|std::\\w*fstream\\b"                                        // std streams
+        "|\\bf(?:re)?open\\s*\\("                                     // fopen, freopen
+        "|(?<![\\w>])::open\\s*\\("                                   // ::open(2)
+        "|\\b(?:open|openat|open64|creat)\\s*\\([^;]*\\bO_(?:RDONLY|WRONLY|RDWR)"
+        "|\\bQSettings\\b"
+        "|\\bQFile::copy\\s*\\("
+        "|\\bsqlite3_open"
+        "|\\bQImageReader\\b"));
+    if (direct.match(code).hasMatch()) return true;
+    // A device opened by mode: a QFile given its name before (setFileName), unless it is a
+    // QSaveFile (written beside its target, renamed when whole) or a buffer in memory.
+    static const QRegularExpression byMode(
+        QStringLiteral("(\\w+)\\s*(?:\\.|->)\\s*open\\s*\\(\\s*(?:QIODevice|QFile|QFileDevice)::"));
+    QRegularExpressionMatchIterator it = byMode.globalMatch(code);
+    while (it.hasNext()) {
+        const QString name = QRegularExpression::escape(it.next().captured(1));
+        const QRegularExpression safe(
+            QStringLiteral("(?:QSaveFile|QBuffer)\\s*[*&]?\\s*%1\\b|unique_ptr<(?:QSaveFile|QBuffer)>\\s+%1\\b"
+                           "|\\b%1\\s*=\\s*std::make_unique<(?:QSaveFile|QBuffer)>")
+                .arg(name));
+        if (!safe.match(text).hasMatch()) return true;
+    }
+    return false;
+}
+
+struct Hit {
+    QString file;   // relative to src/
+    int line = 0;
+    QString text;
+};
+
+QList<Hit> directOpens(const QString &root)
+{
+    QList<Hit> hits;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.c")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        const QStringList lines = text.split(u'\n');
+        bool inComment = false;
+        for (int i = 0; i < lines.size(); ++i)
+            if (opensDirectly(codeOf(lines[i], inComment), text))
+                hits.append({QDir(root).relativeFilePath(path), i + 1, lines[i].trimmed()});
+    }
+    return hits;
+}
+
+const Exception *exceptionFor(const Hit &hit)
+{
+    for (const Exception &e : Exceptions)
+        if (hit.file == QLatin1String(e.file) && hit.text.contains(QString::fromUtf8(e.line))) return &e;
+    return nullptr;
+}
+
+} // namespace
+
+class TestDirectOpens : public QObject {
+    Q_OBJECT
+private slots:
+    // What the check finds and what it leaves.
+    void recognisesDirectOpens_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("QFile with a name") << "QFile f(path);" << true;
+        QTest::newRow("QFile with braces") << "QFile f{path};" << true;
+        QTest::newRow("temporary QFile") << "if (QFile(path).open(QIODevice::ReadOnly)) {" << true;
+        QTest::newRow("QFile made with its name") << "auto f = std::make_unique<QFile>(m_name);" << true;
+        QTest::newRow("QFile named later, opened by mode") << "f.setFileName(p); f.open(QIODevice::ReadOnly);" << true;
+        QTest::newRow("std stream") << "std::ifstream in(name);" << true;
+        QTest::newRow("fopen") << "FILE *f = fopen(name, \"r\");" << true;
+        QTest::newRow("open(2)") << "int fd = ::open(name, O_RDONLY);" << true;
+        QTest::newRow("open(2) unqualified") << "int fd = open(name, O_RDONLY);" << true;
+        QTest::newRow("QSettings") << "QSettings s(path, QSettings::IniFormat);" << true;
+        QTest::newRow("QFile::copy") << "QFile::copy(a, b);" << true;
+        QTest::newRow("sqlite3_open") << "sqlite3_open_v2(name, &h, flags, nullptr);" << true;
+        QTest::newRow("QFile without a name") << "QFile f;" << false;
+        QTest::newRow("the opener") << "mv::openUserFile(f, path);" << false;
+        QTest::newRow("QSaveFile") << "QSaveFile out(path); out.open(QIODevice::WriteOnly);" << false;
+        QTest::newRow("a member open") << "bool Table::open() { return db.open(); }" << false;
+        QTest::newRow("in a comment") << "int a; // QFile f(path);" << false;
+        QTest::newRow("in a string") << "say(\"QFile f(path);\");" << false;
+        QTest::newRow("static helpers") << "QFile::remove(p); QFile::exists(p);" << false;
+    }
+    void recognisesDirectOpens()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, direct);
+        bool inComment = false;
+        QCOMPARE(opensDirectly(codeOf(code, inComment), code), direct);
+    }
+
+    // No file of the sources opens a file by name outside the opener and the listed exceptions,
+    // and every exception still names a line that is there (the list stays true).
+    void noDirectOpensOutsideTheOpener()
+    {
+        // The fixtures lie in tests/platform/fixtures of the source tree.
+        const QList<Hit> hits = directOpens(QDir::cleanPath(QStringLiteral(MV_FIXTURES_DIR "/../../../src")));
+        QVERIFY(!hits.isEmpty());   // the opener itself is found, so the check reads the sources
+        QStringList unlisted;
+        QSet<const Exception *> used;
+        for (const Hit &h : hits) {
+            if (const Exception *e = exceptionFor(h)) used.insert(e);
+            else unlisted << QStringLiteral("src/%1:%2: %3").arg(h.file).arg(h.line).arg(h.text);
+        }
+        QVERIFY2(unlisted.isEmpty(), qPrintable(QStringLiteral("\nOpened directly (use mv::openUserFile, or list the "
+                                                               "line with the reason it is safe):\n")
+                                                + unlisted.join(u'\n')));
+        QStringList stale;
+        for (const Exception &e : Exceptions)
+            if (!used.contains(&e)) stale << QStringLiteral("src/%1: %2").arg(QLatin1String(e.file), QString::fromUtf8(e.line));
+        QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("\nListed but not found:\n") + stale.join(u'\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDirectOpens)
+#include "tst_directopens.moc"
