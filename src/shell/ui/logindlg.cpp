@@ -80,8 +80,8 @@ void TAuthenticationDlg::tryLogin()
 QString FirstAdministratorNote()
 {
     return QStringLiteral("Még nincs egyetlen felhasználó sem. Adja meg a rendszergazda (ADMIN) jelszavát: "
-                          "ezentúl ő léphet be elsőként, és ő vehet fel további felhasználókat. "
-                          "A program minden indításkor név és jelszó megadását kéri.");
+                          "ő vehet fel további felhasználókat. Ezután a program minden indításkor kéri "
+                          "a nevet és a jelszót.");
 }
 
 LoginPrompts DialogLoginPrompts(QWidget *parent)
