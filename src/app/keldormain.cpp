@@ -185,6 +185,10 @@ TKeldorMain::TKeldorMain(const Options &options, QWidget *parent) : QMainWindow(
             HandleApplicationException(receiver, GuiApplication::exceptionText(error));
         });
     }
+
+    // Plug-ins refused as untrusted at start are named in the message log.
+    if (ctx.nonVisualComponents)
+        for (const QString &line : ctx.nonVisualComponents->EventPath.RefusedPlugins()) logDdeMessage(line);
 }
 
 TKeldorMain::~TKeldorMain()

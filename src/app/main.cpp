@@ -5,6 +5,7 @@
 #include "platform/fileversion.h"
 #include "shell/appcontext.h"
 #include "shell/filejournal.h"
+#include "shell/messages.h"
 #include "shell/ui/guiapplication.h"
 #include "shell/ui/guiinteraction.h"
 #include "shell/sessionend.h"
@@ -57,7 +58,10 @@ int main(int argc, char **argv)
     sessionend::EndMessageLoopOnSessionEnd();
     if (sessionend::SessionEndRequested() || recovery == TStartRecovery::SessionEnded) return 0;
     if (recovery != TStartRecovery::Ready) return 1;
-    LoadSettings();
+    // Settings that cannot be read are said before anything else: the program goes on with
+    // the defaults (and asks for the login wherever users exist).
+    if (QString error; !LoadSettings(&error))
+        ShowMessageNo(9007, QStringLiteral("A beállítások nem olvashatók be, a program az alapértékekkel indul.\n") + error);
     // Copies of read-only openings that a program killed earlier left in the temp folder.
     mvdata::CompanyDatabase::removeStaleCopies();
 

@@ -93,8 +93,8 @@ void TPrinterSetupDlg::StoreControls()
     s.Karakteres = KarakteresView->isChecked();
     s.AltalanosNyomtatas = AltalanosNyomtatasCB->isChecked();
     s.Kodtabla = StoredCharSet(CharSetView->currentText());
-    // The printer settings reach the files at once.
-    SaveSettings();
+    // The printer settings reach the files at once; a failed save is said, naming the file.
+    SaveSettingsOrSay();
 }
 
 bool TPrinterSetupDlg::eventFilter(QObject *watched, QEvent *event)

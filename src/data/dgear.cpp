@@ -224,7 +224,7 @@ bool TDGear::OpenCompany(const QString &Folder, bool RunUpgrades, bool MasterOnl
     SetCompanyDataFolder(folder);
     LoadCompanyData();
     SetupData().Utolso = CompanyNumber();
-    SaveSettings();
+    SaveSettingsOrSay();
     sendNote(QStringLiteral("EVENTLOG SETPATH ") + DataRootPath() + m_dataFolder);
     if (RunUpgrades && !m_db.isReadOnly() && !UpgradeDataVersion()) {
         // Half-upgraded data is not worked on; the steps that did not finish run again at

@@ -10,16 +10,20 @@
 #include "shell/appcontext.h"
 #include "shell/filehelpers.h"
 #include "shell/notifier.h"
+#include "shell/programfiles.h"
 #include "shell/settings.h"
 #include "shell/ui/guiinteraction.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <memory>
+
+#include <dlfcn.h>
 
 MV_DEFINE_VERSION_INFO(PartnerVersionInfo, "Partner", "Mirovan partnertörzs könyvtár");
 
@@ -55,6 +59,16 @@ void ensureApplication(LibraryState &s)
     else s.ownApplication = std::make_unique<QCoreApplication>(argc, argv);
 }
 
+// The folder the library itself was loaded from: its plug-ins come from there only, never from
+// beside a company it is asked to open (a stick or a share would bring its own code along).
+QString libraryPluginFolder()
+{
+    Dl_info info;
+    if (!dladdr(reinterpret_cast<void *>(&libraryPluginFolder), &info) || !info.dli_fname) return QString();
+    const QString folder = QFileInfo(QFile::decodeName(info.dli_fname)).canonicalPath();
+    return folder.isEmpty() ? QString() : folder + u'/' + progfiles::PluginFolder;
+}
+
 bool hasWindows() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 
 } // namespace
@@ -85,7 +99,7 @@ extern "C" __attribute__((visibility("default"))) bool LinkOpenDatabase(const un
     // user, as the library has no login of its own.
     if (CurrentUserName().isEmpty()) CurrentUserName() = GetWindowsUserName().left(15);
     if (!s.nonVisual) {
-        s.nonVisual = std::make_unique<TNonVisualComponents>();
+        s.nonVisual = std::make_unique<TNonVisualComponents>(libraryPluginFolder());
         appContext().nonVisualComponents = s.nonVisual.get();
     }
     if (!s.gear) {

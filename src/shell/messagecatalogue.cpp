@@ -240,6 +240,7 @@ constexpr Entry kEntries[] = {
     {9905, u"Csak az erre jogosult felhasználó végezheti ezt a műveletet!"},
     {9906, u"A kijelölt felhasználó nem törölhető!"},
     {9907, u"A kijelölt felhasználót valóban törölni kívánja?"},
+    {9908, u"A felhasználók nyilvántartása nem olvasható, vagy sérült, ezért most senki nem léphet be! A program az állományon nem változtatott: állítsa vissza mentésből, vagy hárítsa el az alább leírt hibát!"},
     {9971, u"Az ÁFA-típusok adatbázisa nem bővíthető automatikusan! Olvassa el a programverzióhoz kapcsolódó változásokat!"},
     {9991, u"A cég adatai nem érhetők el! Ellenőrizze, hogy más felhasználó végez-e karbantartást az állományon!"},
     {9992, u"A cég adatkönyvtárai hiányosak! Ellenőrizze a programkönyvtárak tartalmát a Súgó \"Haladóknak\" című pontjai alapján!"},

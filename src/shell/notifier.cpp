@@ -4,8 +4,12 @@
 #include "shell/programfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -38,14 +42,40 @@ QString readBuffer(const Block &block)
     return QString::fromUtf8(reinterpret_cast<const char *>(block.data() + 1), n);
 }
 
-// Plug-ins are code run inside the program: one that another user could have replaced is not
-// loaded.
-bool writableByOthers(const QFileInfo &info)
+// Plug-ins are code run inside the program: a file, or a folder holding it, that anybody but
+// the program's user (or root) owns or may write could have been replaced, and is not trusted.
+QString untrustedEntry(const QString &path, bool folder, const TNotifyInterface::OwnerLookup &ownerOf)
 {
-    return info.permissions() & QFileDevice::WriteOther;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("%1 nem olvasható").arg(QDir::toNativeSeparators(path));
+    if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+        return QStringLiteral("%1 nem %2").arg(QDir::toNativeSeparators(path),
+                                                folder ? QStringLiteral("könyvtár") : QStringLiteral("közönséges fájl"));
+    const uint owner = ownerOf ? ownerOf(path) : uint(st.st_uid);
+    if (owner != 0 && owner != uint(::geteuid()))
+        return QStringLiteral("%1 más felhasználóé (%2)").arg(QDir::toNativeSeparators(path)).arg(owner);
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("%1 a csoport vagy más felhasználók által is írható").arg(QDir::toNativeSeparators(path));
+    return {};
 }
 
 } // namespace
+
+QString TNotifyInterface::untrustedReason(const QString &fileName) const
+{
+    // The file as it really is (links resolved) and the folder it really lies in, and the
+    // folder the link lies in, are all held to the same rules.
+    const QFileInfo given(fileName);
+    const QString target = given.canonicalFilePath();
+    if (target.isEmpty()) return QStringLiteral("%1 nem található").arg(QDir::toNativeSeparators(fileName));
+    QStringList folders{QFileInfo(target).absolutePath()};
+    const QString givenFolder = QFileInfo(given.absolutePath()).canonicalFilePath();
+    if (!givenFolder.isEmpty() && !folders.contains(givenFolder)) folders << givenFolder;
+    for (const QString &folder : folders)
+        if (QString why = untrustedEntry(folder, true, OwnerOf); !why.isEmpty()) return why;
+    return untrustedEntry(target, false, OwnerOf);
+}
 
 struct TNotifyInterface::Client {
     QString fileName;
@@ -75,6 +105,13 @@ TNotifyInterface::~TNotifyInterface()
     ReleaseClients();
 }
 
+void TNotifyInterface::refuse(const QString &message)
+{
+    m_refused << message;
+    qWarning("%s", qPrintable(message));
+    if (OnRefused) OnRefused(message);
+}
+
 void TNotifyInterface::error(int code)
 {
     if (OnError) OnError(code);
@@ -96,11 +133,14 @@ bool TNotifyInterface::AddDLLClient(const QString &fileName) { return LoadDLLCli
 bool TNotifyInterface::LoadDLLClient(const QString &fileName)
 {
     const QFileInfo info(fileName);
-    if (!info.isFile() || writableByOthers(info) || writableByOthers(QFileInfo(info.absolutePath()))) {
+    if (const QString why = untrustedReason(fileName); !why.isEmpty()) {
+        refuse(QStringLiteral("A(z) %1 bővítmény nem töltődött be: %2.").arg(QDir::toNativeSeparators(fileName), why));
         error(LoadFailed);
         return false;
     }
-    auto lib = std::make_unique<QLibrary>(info.absoluteFilePath());
+    // What was checked is what is loaded: the link's target, not the name that may be turned
+    // to another file meanwhile.
+    auto lib = std::make_unique<QLibrary>(info.canonicalFilePath());
     if (!lib->load()) {
         error(LoadFailed);
         return false;
@@ -227,10 +267,12 @@ TNotifyInterface::NoteBatch::~NoteBatch()
 
 // ---- Program-wide components ---------------------------------------------------------------
 
-TNonVisualComponents::TNonVisualComponents()
+TNonVisualComponents::TNonVisualComponents() : TNonVisualComponents(DataRootPath() + progfiles::PluginFolder) {}
+
+TNonVisualComponents::TNonVisualComponents(const QString &pluginFolder)
 {
     if (!appContext().nonVisualComponents) appContext().nonVisualComponents = this;
-    EventPathCreate();
+    EventPathCreate(pluginFolder);
 }
 
 TNonVisualComponents::~TNonVisualComponents()
@@ -238,9 +280,13 @@ TNonVisualComponents::~TNonVisualComponents()
     if (appContext().nonVisualComponents == this) appContext().nonVisualComponents = nullptr;
 }
 
-void TNonVisualComponents::EventPathCreate()
+void TNonVisualComponents::EventPathCreate(const QString &pluginFolder)
 {
-    EventPath.LoadFolder(DataRootPath() + progfiles::PluginFolder);
+    if (pluginFolder.isEmpty()) {
+        if (EventPath.OnCreate) EventPath.OnCreate();
+        return;
+    }
+    EventPath.LoadFolder(pluginFolder);
 }
 
 void CastEventNote(const QString &note)

@@ -13,8 +13,11 @@
 // text in UTF-8. Notes are cut at a character boundary so they fit; every call gets its own
 // copy, so a plug-in that writes into it changes nothing for the next plug-in.
 //
-// A plug-in never breaks its caller: a file that does not load, lacks an export, or is
-// writable by other users is skipped; a C++ exception thrown out of a plug-in is caught and
+// Only trusted plug-ins are loaded: a plain file (a link is followed, and its target is held to
+// the same rules) owned by the program's user or root and writable by nobody else, in a folder
+// that meets the same rules. A refused file is named in the log (RefusedPlugins, OnRefused).
+//
+// A plug-in never breaks its caller: a file that does not load or lacks an export is skipped; a C++ exception thrown out of a plug-in is caught and
 // dropped. What no in-process host can contain is a plug-in that crashes the process (an
 // invalid memory access, abort(), exit()) or never returns; such a plug-in has to be removed
 // from the folder.
@@ -46,6 +49,12 @@ public:
     std::function<void()> OnCreate;
     std::function<void(int code)> OnError;
     std::function<void()> OnDestroy;
+    // Called with the message that names a plug-in refused as untrusted.
+    std::function<void(const QString &message)> OnRefused;
+    // The owner (user id) of a file or folder; by default the owner the file system records.
+    // Tests that cannot hand a file to another user set it.
+    using OwnerLookup = std::function<uint(const QString &path)>;
+    OwnerLookup OwnerOf;
 
     // Loads a plug-in and appends it to the clients; false (OnError 1 or 2) when it is skipped.
     bool AddDLLClient(const QString &fileName);
@@ -59,6 +68,11 @@ public:
     void NotifyClient(int index, const QString &note);
 
     int ClientCount() const { return int(m_clients.size()); }
+    // The messages of the plug-ins refused as untrusted, in load order.
+    QStringList RefusedPlugins() const { return m_refused; }
+    // Why the plug-in file cannot be trusted (naming the file or folder at fault); empty when
+    // it can.
+    QString untrustedReason(const QString &fileName) const;
     // Name the plug-in gave itself / full path of its file; empty (and OnError 3) for an
     // invalid index.
     QString GetClientName(int index);
@@ -95,18 +109,22 @@ private:
 
     static bool callPlugin(NotifyFn fn, unsigned char *buffer);
     void error(int code);
+    void refuse(const QString &message);
     void deliver(const QString &note);
 
     std::vector<std::unique_ptr<Client>> m_clients;
     std::vector<QString> m_heldNotes;
+    QStringList m_refused;
     int m_batchDepth = 0;
 };
 
 // The program-wide non-visual components, created first at start-up and freed last. It holds
-// the event notifier (`EventPath`), which loads the plug-ins of DataRootPath() + "Plugin/".
+// the event notifier (`EventPath`), which loads the plug-ins of DataRootPath() + "Plugin/", or
+// of the folder given (empty: none).
 class TNonVisualComponents {
 public:
     TNonVisualComponents();
+    explicit TNonVisualComponents(const QString &pluginFolder);
     ~TNonVisualComponents();
     TNonVisualComponents(const TNonVisualComponents &) = delete;
     TNonVisualComponents &operator=(const TNonVisualComponents &) = delete;
@@ -114,7 +132,7 @@ public:
     TNotifyInterface EventPath;
 
 private:
-    void EventPathCreate();
+    void EventPathCreate(const QString &pluginFolder);
 };
 
 // Sends a note through the notifier of the current application context (nothing when no

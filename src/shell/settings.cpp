@@ -3,10 +3,13 @@
 #include "platform/inifile.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
-#include "shell/messages.h"
 #include "shell/inirecord.h"
+#include "shell/messages.h"
 #include "shell/messagecatalogue.h"
 #include "shell/programfiles.h"
+#include "shell/users.h"
+
+#include <QDir>
 
 namespace {
 
@@ -18,6 +21,13 @@ const QString Program = QStringLiteral("Program");
 const QString Extra = QStringLiteral("Extra");
 const QString VerzioKey = QStringLiteral("Verzio");
 const QString UtolsoCegKey = QStringLiteral("UtolsoCeg");
+
+// "A(z) <file>: <why>", unless `why` names the file already.
+QString fileError(const QString &path, const QString &why)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    return why.contains(shown) ? why : QStringLiteral("A(z) %1: %2").arg(shown, why);
+}
 
 } // namespace
 
@@ -104,18 +114,21 @@ QString SettingsFilePath() { return DataRootPath() + progfiles::SettingsFile; }
 
 QString MachineSettingsFilePath() { return MachineConfigFolder() + progfiles::MachineSettingsFile; }
 
-void LoadSettings()
+bool LoadSettings(QString *error)
 {
     AppContext &ctx = appContext();
     TSetupData &d = *ctx.setupData;
     SetDefaultSettings(d, DataRootPath());
+    QStringList errors;
 
-    const IniFile ini(SettingsFilePath());
-    // Something else in a settings file's place (a pipe, a folder, a device) is said; the
-    // defaults stand in for what it would have held.
-    if (!ini.errorString().isEmpty()) ShowMessageNo(9007, QStringLiteral("(%1)").arg(ini.errorString()));
+    IniFile ini;
+    const bool settingsRead = ini.load(SettingsFilePath());
+    if (!settingsRead) errors << fileError(SettingsFilePath(), ini.errorString());
     IniFieldReader reader(ini);
     d.fields(reader);
+    // Whether a login is required cannot be told: it is required wherever users exist (or
+    // their store cannot be read). The baseline below takes this value, so it is not written back.
+    if (!settingsRead && UserStore().state() != UserStore::State::Missing) d.Authenticate = true;
     d.VersionNumber.clear();
     if (d.SorszamHossz < 3) d.SorszamHossz = 3;
     if (d.AutoDays < 1 || d.AutoDays > 99) d.AutoDays = 30;
@@ -123,8 +136,8 @@ void LoadSettings()
     // The machine file overrides what belongs to this machine. A key it lacks keeps the value
     // read above, except AltalanosNyomtatas, which is off unless the machine file sets it.
     // Its baseline holds only the keys it has, so a missing one counts as changed.
-    const IniFile machine(MachineSettingsFilePath());
-    if (!machine.errorString().isEmpty()) ShowMessageNo(9007, QStringLiteral("(%1)").arg(machine.errorString()));
+    IniFile machine;
+    if (!machine.load(MachineSettingsFilePath())) errors << fileError(MachineSettingsFilePath(), machine.errorString());
     IniFieldReader machineReader(machine);
     ctx.machineSettingsBaseline.clear();
     IniBaselineCollector machineBaseline(ctx.machineSettingsBaseline);
@@ -144,13 +157,16 @@ void LoadSettings()
     IniBaselineCollector baseline(ctx.settingsBaseline);
     d.fields(baseline);
     ctx.settingsBaseline.insert(IniBaselineName(Alap, VerzioKey), ini.readString(Alap, VerzioKey));
+    if (error) *error = errors.join(u'\n');
+    return errors.isEmpty();
 }
 
-bool SaveSettings()
+bool SaveSettings(QString *error)
 {
     AppContext &ctx = appContext();
     TSetupData &d = *ctx.setupData;
     bool ok = true;
+    QStringList errors;
 
     {
         IniFile ini;
@@ -158,7 +174,10 @@ bool SaveSettings()
         IniChangeWriter writer(ini, ctx.settingsBaseline);
         d.fields(writer);
         writer(IniKey{Alap, VerzioKey}, mv::ProgramVersionText());
-        ok = writer.save() && ok;
+        if (!writer.save()) {
+            ok = false;
+            errors << fileError(SettingsFilePath(), ini.errorString());
+        }
     }
     {
         // The machine file always holds this machine's last company, and its printer settings
@@ -168,15 +187,28 @@ bool SaveSettings()
         IniChangeWriter writer(machine, ctx.machineSettingsBaseline);
         if (d.HelyiNyomtato) d.printerFields(writer);
         writer(IniKey{Alap, UtolsoCegKey}, d.Utolso);
-        ok = writer.save() && ok;
+        if (!writer.save()) {
+            ok = false;
+            errors << fileError(MachineSettingsFilePath(), machine.errorString());
+        }
     }
+    if (error) *error = errors.join(u'\n');
     return ok;
+}
+
+bool SaveSettingsOrSay()
+{
+    QString error;
+    if (SaveSettings(&error)) return true;
+    ShowMessageNo(9007, QStringLiteral("A beállítások mentése nem sikerült: a módosítások csak a program futása alatt "
+                                       "érvényesek.\n") + error);
+    return false;
 }
 
 bool SaveSettingsAtExit()
 {
     if (appContext().suppressSaveSettings) return true;
-    return SaveSettings();
+    return SaveSettingsOrSay();
 }
 
 // ---- Last voucher of each user ----------------------------------------------------------

@@ -94,12 +94,18 @@ QString MachineSettingsFilePath();   // the per-user config folder + "MirovanGep
 
 // Reads SetupData() of the current context: defaults, then "MirovanConfig.cfg", then the
 // machine file. Missing files give the defaults. Remembers the values read, so that a later
-// SaveSettings writes only what changed.
-void LoadSettings();
+// SaveSettings writes only what changed. False, with `error` naming each file and why, when a
+// file exists but cannot be read (a folder or pipe in its place, too large, unreadable): its
+// keys keep their defaults, except that a settings file that cannot be read requires the login
+// wherever the user store exists (its value is not written back).
+bool LoadSettings(QString *error = nullptr);
 // Writes the settings that changed since they were loaded (or last saved) into
-// "MirovanConfig.cfg" and the machine file. False when a file could not be written.
-bool SaveSettings();
-// The program-end save: skipped when the context's suppressSaveSettings is set.
+// "MirovanConfig.cfg" and the machine file. False when a file could not be written, with
+// `error` naming each file and why.
+bool SaveSettings(QString *error = nullptr);
+// SaveSettings; a failure is said to the user (9007 with the files and why).
+bool SaveSettingsOrSay();
+// The program-end save, a failure said: skipped when the context's suppressSaveSettings is set.
 bool SaveSettingsAtExit();
 
 // A user's last voucher in the open company.

@@ -4,11 +4,16 @@
 #include "shell/filehelpers.h"
 #include "shell/programfiles.h"
 
+#include "platform/codepage.h"
+#include "platform/userfile.h"
+
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -69,6 +74,39 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 QString keyOf(const QString &userName) { return userName.trimmed().toUpper(); }
 
 int boundedRounds(int rounds) { return std::clamp(rounds, users::MinHashIterations, users::MaxHashIterations); }
+
+// What is wrong with the content of an existing store, empty when nothing. The program writes
+// the store as UTF-8: comments, the [USERS] header and one "NAME=value" line per user. Anything
+// else means the file was damaged or written by someone else, and a store that is not whole may
+// have lost users: it is never taken as an empty one (which would hand out ADMIN).
+QString damageOf(const QByteArray &data)
+{
+    if (data.trimmed().isEmpty()) return QStringLiteral("az állomány üres");
+    if (data.contains('\0') || !mv::isValidUtf8(data)) return QStringLiteral("az állomány nem olvasható szöveg");
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    const QStringList lines = QString::fromUtf8(data).split(lineBreak);
+    bool inUsers = false;
+    bool sawUsers = false;
+    int userCount = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString t = lines[i].trimmed();
+        if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'#')) continue;
+        const QString bad = QStringLiteral("a(z) %1. sora hibás").arg(i + 1);
+        if (t.startsWith(u'[')) {
+            if (!t.endsWith(u']') || t.mid(1, t.size() - 2).trimmed().compare(users::UsersSection, Qt::CaseInsensitive) != 0
+                || sawUsers)
+                return bad;
+            inUsers = sawUsers = true;
+            continue;
+        }
+        const qsizetype eq = t.indexOf(u'=');
+        if (!inUsers || eq <= 0 || !users::IsValidUserName(t.left(eq))) return bad;
+        ++userCount;
+    }
+    if (!sawUsers) return QStringLiteral("hiányzik belőle a [%1] szakasz").arg(users::UsersSection);
+    if (userCount == 0) return QStringLiteral("nincs benne felhasználó");
+    return {};
+}
 
 } // namespace
 
@@ -164,23 +202,35 @@ bool UserStore::reload()
 {
     m_error.clear();
     m_ini.clear();
-    if (!QFileInfo::exists(m_path)) {
+    m_ini.setFileName(m_path);
+    // Only a store that does not exist is an empty one; whatever stands in its place is read
+    // without waiting on it (a pipe, a device) and must be a whole store.
+    QByteArray data;
+    mv::UserFileOptions options;
+    options.maxSize = IniFile::MaxFileSize;
+    const mv::UserFileResult read = mv::readUserFile(m_path, &data, options);
+    if (!read.ok && read.found == mv::EntryKind::Missing) {
         m_state = State::Missing;
-        m_ini.setFileName(m_path);
         return true;
     }
-    if (!m_ini.load(m_path)) {
-        m_state = State::Unreadable;
-        m_error = m_ini.errorString();
+    m_state = State::Unreadable;
+    if (!read.ok) {
+        m_error = read.error;
         return false;
     }
+    if (const QString damage = damageOf(data); !damage.isEmpty()) {
+        m_error = QStringLiteral("A(z) %1 sérült: %2.").arg(QDir::toNativeSeparators(m_path), damage);
+        return false;
+    }
+    m_ini.loadFromData(data);
+    m_ini.setFileName(m_path);
     m_state = State::Readable;
     return true;
 }
 
 bool UserStore::isEmpty() const
 {
-    return m_state != State::Unreadable && m_ini.keys(users::UsersSection).isEmpty();
+    return m_state == State::Missing && m_ini.keys(users::UsersSection).isEmpty();
 }
 
 QStringList UserStore::userNames() const
@@ -221,11 +271,10 @@ int UserStore::checkLogin(const QString &userName, const QString &password) cons
 bool UserStore::writeUser(const LoginRecord &record)
 {
     if (m_state == State::Unreadable) {
-        m_error = QStringLiteral("The user store cannot be read: ") + m_path;
-        return false;
+        return false;   // m_error names the file and what is wrong with it
     }
     if (!users::IsValidUserName(record.UserName)) {
-        m_error = QStringLiteral("Not a valid user name");
+        m_error = QStringLiteral("Érvénytelen felhasználónév: %1").arg(record.UserName);
         return false;
     }
     m_ini.writeString(users::UsersSection, keyOf(record.UserName), EncodeUserRecord(record, m_hashRounds));
@@ -235,8 +284,7 @@ bool UserStore::writeUser(const LoginRecord &record)
 bool UserStore::deleteUser(const QString &userName)
 {
     if (m_state == State::Unreadable) {
-        m_error = QStringLiteral("The user store cannot be read: ") + m_path;
-        return false;
+        return false;   // m_error names the file and what is wrong with it
     }
     if (!contains(userName)) return true;
     m_ini.deleteKey(users::UsersSection, keyOf(userName));
@@ -254,12 +302,21 @@ bool UserStore::save()
 {
     // A new file is created owner-only before anything is written into it; the atomic
     // replacement keeps the permissions of the file it replaces.
+    // A file made here and left empty by a failed write is removed again: an empty store on
+    // disk locks everybody out.
+    bool created = false;
     if (!QFileInfo::exists(m_path)) {
         QFile f(m_path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly)) return failed(f.errorString());
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly))
+            return failed(QStringLiteral("A(z) %1 nem hozható létre: %2").arg(QDir::toNativeSeparators(m_path), f.errorString()));
+        created = true;
     }
     QFile::setPermissions(m_path, OwnerOnly);
-    if (!m_ini.saveChangedKeys()) return failed(m_ini.errorString());
+    if (!m_ini.saveChangedKeys()) {
+        const QString error = m_ini.errorString();
+        if (created && QFileInfo(m_path).isFile() && QFileInfo(m_path).size() == 0) QFile::remove(m_path);
+        return failed(error);
+    }
     QFile::setPermissions(m_path, OwnerOnly);
     m_state = State::Readable;
     return true;

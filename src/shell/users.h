@@ -15,8 +15,9 @@
 // cannot be read counts as level 7 ("7 - Hibás jogosultság") and never logs in.
 //
 // Users are administered only by the user named ADMIN after logging in with his password
-// (LoginSession); with an empty store, the first login creates ADMIN with a password the user
-// chooses.
+// (LoginSession); only while no store exists does the first login create ADMIN with a password
+// the user chooses. A store that exists but cannot be read, or is not whole (empty, without its
+// [USERS] section, a line that is not "NAME=value"), refuses every login and is never written.
 #include <QString>
 #include <QStringList>
 
@@ -98,11 +99,12 @@ public:
     enum class State { Missing, Readable, Unreadable };
 
     explicit UserStore(const QString &path = UserStorePath(), int hashRounds = users::HashRounds());
-    // Reads the file afresh; false when it exists but cannot be read.
+    // Reads the file afresh; false (Unreadable, errorString() naming the file and what is
+    // wrong) when it exists but cannot be read or is not a whole store.
     bool reload();
 
     State state() const { return m_state; }
-    // True when no user exists and the file is not damaged: the first login then creates ADMIN.
+    // True when the store does not exist yet: the first login then creates ADMIN.
     bool isEmpty() const;
     // User names, sorted.
     QStringList userNames() const;

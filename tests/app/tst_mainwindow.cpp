@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
@@ -44,6 +45,7 @@ private slots:
     void changeLogMarksTheVersionSeen();
     void quickMenuFollowsTheSettings();
     void escapedExceptionIsReported();
+    void refusedPluginIsLogged();
     void maintenanceUtilityNeedsRightsAndKeepsTheCompany_data();
     void maintenanceUtilityNeedsRightsAndKeepsTheCompany();
     void rememberedFolderName_data();
@@ -296,6 +298,24 @@ void TestMainWindow::startWithoutCompanyEndsWithAStatus()
     QCOMPARE(seam.messageNumbers(), QList<int>{9991});
     QVERIFY2(seam.messages.first().text.endsWith(QStringLiteral("\n(") + root.path() + QStringLiteral("Dat001/)")), qPrintable(seam.messages.first().text));
     QVERIFY(!w.isVisible());
+}
+
+// A plug-in refused at start (here one that the group may write) is named in the message log.
+void TestMainWindow::refusedPluginIsLogged()
+{
+    CompanyFixture f;
+    const QString plugin = f.root.filePath(QStringLiteral("Plugin/shared.so"));
+    QVERIFY(QDir().mkpath(QFileInfo(plugin).absolutePath()));
+    {
+        QFile file(plugin);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not loaded\n") > 0);
+    }
+    QVERIFY(QFile::setPermissions(plugin, QFile::permissions(plugin) | QFileDevice::WriteGroup));
+    TKeldorMain w(quietWindow());
+    QVERIFY(w.macroLogView());
+    const QStringList lines = w.macroLogView()->lines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QDir::toNativeSeparators(plugin)), qPrintable(lines.first()));
 }
 
 // The cash-desk program's conversation is written to the log window, an MDI child that is made

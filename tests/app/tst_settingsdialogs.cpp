@@ -16,6 +16,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStandardPaths>
@@ -37,6 +39,7 @@ private slots:
     void loginSettingNeedsFullRightsToSwitchOff_data();
     void loginSettingNeedsFullRightsToSwitchOff();
     void printerListAndSave();
+    void printerSaveFailureIsSaid();
     void exportTarget_data();
     void exportTarget();
 };
@@ -227,6 +230,34 @@ void TestSettingsDialogs::printerListAndSave()
     IniFile cfg(SettingsFilePath());
     QCOMPARE(cfg.readInteger(QStringLiteral("Alap"), QStringLiteral("Printer")), 2);
     QCOMPARE(cfg.readInteger(QStringLiteral("Alap"), QStringLiteral("LeftMargin")), -5);
+}
+
+// The printer settings cannot reach their file (a folder stands where its lock file goes): the
+// user is told, naming the file, and the file stays as it was.
+void TestSettingsDialogs::printerSaveFailureIsSaid()
+{
+    TestDataRoot root(false);
+    AppContextScope scope(root.path());
+    mv::ScriptedInteraction seam;
+    const QByteArray before("[Alap]\nLeftMargin=10\n");
+    {
+        QFile f(SettingsFilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+    }
+    QVERIFY(QDir().mkpath(SettingsFilePath() + QStringLiteral(".lock")));
+    QVERIFY(LoadSettings());
+    TPrinterSetupDlg dlg({QStringLiteral("Iroda")});
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.LeftMarginEdit->SetAsInteger(12);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+
+    QCOMPARE(seam.messageNumbers(), QList<int>{9007});
+    QVERIFY2(seam.messages.first().text.contains(QDir::toNativeSeparators(SettingsFilePath())),
+             qPrintable(seam.messages.first().text));
+    QFile f(SettingsFilePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 void TestSettingsDialogs::exportTarget_data()

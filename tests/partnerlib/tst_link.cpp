@@ -2,6 +2,8 @@
 // libPartner.so and reads partners of a company prepared here.
 #include "partnerlib/partnerrecord.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QtTest>
 
@@ -36,30 +38,68 @@ private slots:
         QCOMPARE(int(out[18]), 0xD5);   // Ő in code page 1250
     }
 
+    // A company on a stick or a share may carry a Plugin/ folder beside it: the library opening
+    // that company runs none of it (its plug-ins come from the library's own folder only).
+    void pluginsBesideTheCompanyAreNotLoaded()
+    {
+        CompanyFixture f;
+        QVERIFY2(f.ready(), qPrintable(f.error));
+        const QString plugins = f.root.path() + QStringLiteral("Plugin");
+        QVERIFY(QDir().mkpath(plugins));
+        QVERIFY(QFile::copy(QStringLiteral(MV_TEST_PLUGIN), plugins + QStringLiteral("/planted.so")));
+        QVERIFY(QFile::setPermissions(plugins + QStringLiteral("/planted.so"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QString loadLog = f.root.path() + QStringLiteral("loaded.log");
+        QVERIFY(addPartners(f));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MV_TESTPLUGIN_LOADLOG"), loadLog);
+        const QString out = runClient(f, env);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY2(!QFile::exists(loadLog), qPrintable(out));
+    }
+
     void cProgramReadsPartners()
     {
         CompanyFixture f;
         QVERIFY2(f.ready(), qPrintable(f.error));
-        QVERIFY(f.open());
-        auto &db = f.gear.database();
-        QVERIFY(addRow(db, "PartnerTorzs", {{"PARTNER", "P001"}, {"TELEPHELY", 1}, {"NEV", "Kovács Kft."}}));
-        QVERIFY(addRow(db, "PartnerTorzs",
-                       {{"PARTNER", "P001"}, {"TELEPHELY", 2}, {"NEV", "Kovács Telep"},
-                        {"HOSSZUNEV", "Kovács Kereskedelmi Kft. telephelye"}, {"ORSZAGKOD", "HU"},
-                        {"SZEKIRSZ", "1111"}, {"ADOSZAM", "12345678213"}, {"ADOAZON", "8123456789"},
-                        {"EUADOSZAM", "HU12345678"}, {"OSTERMELOI", "OST1"}, {"BANKSZLA", "11111111-22222222"},
-                        {"FIZETESMOD", 3}, {"FIZETESIDO", 15}, {"DEVIZANEM", "EUR"}, {"JELLEG", 1},
-                        {"EMAIL", "kovacs@example.hu"}, {"KAPCSOLAT", "Kiss Péter"}}));
-        QVERIFY(addRow(db, "PartnerTorzs", {{"PARTNER", "P002"}, {"TELEPHELY", 0}, {"NEV", "Zeta Bt."}}));
-        f.gear.CloseCompany();
+        QVERIFY(addPartners(f));
+        const QString out = runClient(f);
+        QVERIFY(out.trimmed().endsWith("OK"));
+    }
 
+private:
+    // The partners the C program expects to read.
+    static bool addPartners(CompanyFixture &f)
+    {
+        if (!f.open()) return false;
+        auto &db = f.gear.database();
+        const bool added = addRow(db, "PartnerTorzs", {{"PARTNER", "P001"}, {"TELEPHELY", 1}, {"NEV", "Kovács Kft."}})
+            && addRow(db, "PartnerTorzs",
+                      {{"PARTNER", "P001"}, {"TELEPHELY", 2}, {"NEV", "Kovács Telep"},
+                       {"HOSSZUNEV", "Kovács Kereskedelmi Kft. telephelye"}, {"ORSZAGKOD", "HU"},
+                       {"SZEKIRSZ", "1111"}, {"ADOSZAM", "12345678213"}, {"ADOAZON", "8123456789"},
+                       {"EUADOSZAM", "HU12345678"}, {"OSTERMELOI", "OST1"}, {"BANKSZLA", "11111111-22222222"},
+                       {"FIZETESMOD", 3}, {"FIZETESIDO", 15}, {"DEVIZANEM", "EUR"}, {"JELLEG", 1},
+                       {"EMAIL", "kovacs@example.hu"}, {"KAPCSOLAT", "Kiss Péter"}})
+            && addRow(db, "PartnerTorzs", {{"PARTNER", "P002"}, {"TELEPHELY", 0}, {"NEV", "Zeta Bt."}});
+        f.gear.CloseCompany();
+        return added;
+    }
+
+    // Runs the C program on the fixture's company; its output, the test failed unless it
+    // ended well.
+    static QString runClient(CompanyFixture &f, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+    {
         QProcess client;
         client.setProcessChannelMode(QProcess::MergedChannels);
+        client.setProcessEnvironment(env);
         client.start(QStringLiteral(MV_PARTNER_CLIENT), {QStringLiteral(MV_PARTNER_LIBRARY), f.root.path() + "Dat001"});
-        QVERIFY(client.waitForFinished(120000));
+        const bool finished = client.waitForFinished(120000);
         const QString out = QString::fromLocal8Bit(client.readAll());
-        QVERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0, qPrintable(out));
-        QVERIFY(out.trimmed().endsWith("OK"));
+        if (!finished || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
+            QTest::qFail(qPrintable(QStringLiteral("the C program failed: ") + out), __FILE__, __LINE__);
+        return out;
     }
 };
 

@@ -1,7 +1,9 @@
 /* A plug-in for the notifier tests. Each note it receives is appended, as
  * "<own file name>\t<note>\n", to the file named by MV_TESTPLUGIN_LOG; afterwards it
  * overwrites the buffer, so a test can see that the next plug-in still gets the note intact.
- * Built with MV_ONLY_NOTIFY it lacks GetInformation and must never be called. */
+ * Built with MV_ONLY_NOTIFY it lacks GetInformation and must never be called. When
+ * MV_TESTPLUGIN_LOADLOG names a file, loading the plug-in appends "<own file name>\n" to it,
+ * so a test sees that a plug-in was loaded even when no note is sent. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -16,6 +18,18 @@ static const char *own_name(void)
         return slash ? slash + 1 : info.dli_fname;
     }
     return "?";
+}
+
+__attribute__((constructor)) static void on_load(void)
+{
+    const char *path = getenv("MV_TESTPLUGIN_LOADLOG");
+    if (path) {
+        FILE *f = fopen(path, "ab");
+        if (f) {
+            fprintf(f, "%s\n", own_name());
+            fclose(f);
+        }
+    }
 }
 
 #ifndef MV_ONLY_NOTIFY

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // Plug-in files are copied into a private Plugin folder under the names given; the test
 // plug-in appends "<file name>\t<note>" to the log file for every note it receives.
 class TestNotifier : public QObject {
@@ -98,6 +101,96 @@ private slots:
         QCOMPARE(n.ClientCount(), 0);
         n.CastMessage(QStringLiteral("note"));
         QCOMPARE(s.received(), QStringList());
+    }
+
+    // Which plug-ins are trusted: plain files, links followed, owned by the program's user or
+    // root and writable by nobody else, in folders that meet the same rules. The copy under
+    // test lies in Plugin/ (or elsewhere, with a link to it in Plugin/); one trusted plug-in
+    // beside it shows that the folder itself was read.
+    void onlyTrustedPluginsLoad_data()
+    {
+        QTest::addColumn<QString>("place");       // "plugin": Plugin/x.so; "lib": Lib/x.so linked from Plugin/
+        QTest::addColumn<int>("fileMode");        // added to 0755 (or, for "other owner", 0 and chown)
+        QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<int>("pluginFolderMode");
+        QTest::addColumn<bool>("loaded");
+        const int grp = int(S_IWGRP), oth = int(S_IWOTH);
+        QTest::newRow("trusted") << "plugin" << 0 << false << 0 << true;
+        QTest::newRow("group-writable") << "plugin" << grp << false << 0 << false;
+        QTest::newRow("world-writable") << "plugin" << oth << false << 0 << false;
+        QTest::newRow("another user's") << "plugin" << 0 << true << 0 << false;
+        QTest::newRow("link to a trusted file") << "lib" << 0 << false << 0 << true;
+        QTest::newRow("link to a group-writable file") << "lib" << grp << false << 0 << false;
+        QTest::newRow("link to a world-writable file") << "lib" << oth << false << 0 << false;
+        QTest::newRow("link to another user's file") << "lib" << 0 << true << 0 << false;
+        QTest::newRow("group-writable folder") << "plugin" << 0 << false << grp << false;
+        QTest::newRow("world-writable folder") << "plugin" << 0 << false << oth << false;
+    }
+
+    void onlyTrustedPluginsLoad()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, fileMode);
+        QFETCH(bool, otherOwner);
+        QFETCH(int, pluginFolderMode);
+        QFETCH(bool, loaded);
+        Setup s;
+        QVERIFY(::chmod(QFile::encodeName(s.pluginDir).constData(), 0755) == 0);
+        QVERIFY(s.add(MV_TEST_PLUGIN, QStringLiteral("a_trusted.so")));
+        QString file = s.pluginDir + QStringLiteral("/b_tested.so");
+        if (place == QLatin1String("lib")) {
+            const QString lib = s.root.filePath(QStringLiteral("Lib"));
+            QVERIFY(QDir().mkpath(lib));
+            QVERIFY(::chmod(QFile::encodeName(lib).constData(), 0755) == 0);
+            file = lib + QStringLiteral("/real.so");
+            QVERIFY(QFile::copy(QString::fromLocal8Bit(MV_TEST_PLUGIN), file));
+            QVERIFY(QFile::link(file, s.pluginDir + QStringLiteral("/b_tested.so")));
+        } else {
+            QVERIFY(s.add(MV_TEST_PLUGIN, QStringLiteral("b_tested.so")));
+        }
+        for (const QString &f : {file, s.pluginDir + QStringLiteral("/a_trusted.so")})
+            QVERIFY(::chmod(QFile::encodeName(f).constData(), mode_t(0755 | (f == file ? fileMode : 0))) == 0);
+
+        // Another user's file: handed to "nobody" where the test may (as root), otherwise the
+        // notifier is told that owner.
+        constexpr uint Nobody = 65534;
+        const QString owned = QFileInfo(file).canonicalFilePath();
+        const bool chowned = otherOwner && ::chown(QFile::encodeName(owned).constData(), Nobody, gid_t(-1)) == 0;
+
+        TestDataRoot other(false);
+        AppContextScope scope(other.path());   // no Plugin folder in the data root: nothing loads at creation
+        TNonVisualComponents nv;
+        if (otherOwner && !chowned)
+            nv.EventPath.OwnerOf = [owned](const QString &path) {
+                return path == owned ? Nobody : uint(QFileInfo(path).ownerId());
+            };
+        if (pluginFolderMode)
+            QVERIFY(::chmod(QFile::encodeName(s.pluginDir).constData(), mode_t(0755 | pluginFolderMode)) == 0);
+        QStringList refused;
+        nv.EventPath.OnRefused = [&](const QString &m) { refused << m; };
+        nv.EventPath.LoadFolder(s.pluginDir);
+        ::chmod(QFile::encodeName(s.pluginDir).constData(), 0755);
+
+        QStringList files;
+        for (int i = 0; i < nv.EventPath.ClientCount(); ++i) files << QFileInfo(nv.EventPath.GetClientFile(i)).fileName();
+        if (pluginFolderMode) {
+            // The folder is at fault: nothing in it loads, and each refusal names the folder.
+            QCOMPARE(files, QStringList());
+            QCOMPARE(refused.size(), 2);
+            for (const QString &m : refused) QVERIFY2(m.contains(s.pluginDir), qPrintable(m));
+            return;
+        }
+        const QString tested = QStringLiteral("b_tested.so");   // listed by the name it was loaded from
+        QCOMPARE(files, loaded ? (QStringList{QStringLiteral("a_trusted.so"), tested}) : QStringList{QStringLiteral("a_trusted.so")});
+        QCOMPARE(refused.size(), loaded ? 0 : 1);
+        QCOMPARE(nv.EventPath.RefusedPlugins(), refused);
+        if (!loaded) {
+            QVERIFY2(refused.first().contains(s.pluginDir + QStringLiteral("/b_tested.so")), qPrintable(refused.first()));
+            QVERIFY2(refused.first().contains(owned), qPrintable(refused.first()));   // the file at fault
+        }
+        // Only what loaded gets the notes.
+        nv.EventPath.CastMessage(QStringLiteral("note"));
+        QCOMPARE(s.received().size(), files.size());
     }
 
     void missingFolderLoadsNothing()

@@ -1,6 +1,8 @@
 #include "shell/appcontext.h"
 #include "shell/messagecatalogue.h"
 #include "shell/settings.h"
+#include "platform/scriptedinteraction.h"
+#include "plantedentries.h"
 #include "testdataroot.h"
 
 #include <QDir>
@@ -50,6 +52,77 @@ private slots:
         // Loading writes nothing.
         QVERIFY(!QFile::exists(SettingsFilePath()));
         QVERIFY(!QFile::exists(MachineSettingsFilePath()));
+    }
+
+    // A save that cannot reach the file is said, naming it, and leaves the file as it was.
+    void failedSaveIsSaid_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::newRow("a folder where the lock file goes") << "lock folder";
+        QTest::newRow("a settings file of 20 MB") << "large file";
+    }
+
+    void failedSaveIsSaid()
+    {
+        QFETCH(QString, blocker);
+        TestDataRoot root(false);
+        AppContextScope scope(root.path());
+        QByteArray content("[Alap]\nLeftMargin=10\n");
+        if (blocker == QLatin1String("large file")) content += QByteArray(20 * 1024 * 1024, ' ') + "\n";
+        writeText(SettingsFilePath(), content);
+        if (blocker == QLatin1String("lock folder")) QVERIFY(QDir().mkpath(SettingsFilePath() + QStringLiteral(".lock")));
+        QString loadError;
+        QCOMPARE(LoadSettings(&loadError), blocker != QLatin1String("large file"));
+
+        mv::ScriptedInteraction ui;
+        SetupData().LeftMargin = 22;
+        QVERIFY(!SaveSettingsOrSay());
+        QCOMPARE(ui.messageNumbers(), QList<int>{9007});
+        QVERIFY2(ui.messages.first().text.contains(QDir::toNativeSeparators(SettingsFilePath())),
+                 qPrintable(ui.messages.first().text));
+        QCOMPARE(readText(SettingsFilePath()), content);
+        // The program-end save says it too.
+        ui.messages.clear();
+        QVERIFY(!SaveSettingsAtExit());
+        QCOMPARE(ui.messageNumbers(), QList<int>{9007});
+    }
+
+    // A settings file that cannot be read is said, and where users exist (or their store cannot
+    // be read) the login stays required, whatever the defaults say.
+    void unreadableSettingsKeepTheLogin_data()
+    {
+        QTest::addColumn<QString>("settings");   // "large", "folder", "pipe", or "off": readable, login off
+        QTest::addColumn<bool>("store");
+        QTest::addColumn<bool>("authenticate");
+        QTest::newRow("20 MB, users") << "large" << true << true;
+        QTest::newRow("a folder, users") << "folder" << true << true;
+        QTest::newRow("a pipe, users") << "pipe" << true << true;
+        QTest::newRow("20 MB, no user store") << "large" << false << false;
+        QTest::newRow("readable, login off, users") << "off" << true << false;
+    }
+
+    void unreadableSettingsKeepTheLogin()
+    {
+        QFETCH(QString, settings);
+        QFETCH(bool, store);
+        QFETCH(bool, authenticate);
+        TestDataRoot root(false);
+        AppContextScope scope(root.path());
+        if (store) writeText(root.path() + QStringLiteral("MirovanBindery.cfg"), "[USERS]\nADMIN=x\n");
+        if (settings == QLatin1String("large"))
+            writeText(SettingsFilePath(), "[Security]\nAuthenticate=1\n" + QByteArray(20 * 1024 * 1024, ' ') + "\n");
+        else if (settings == QLatin1String("off"))
+            writeText(SettingsFilePath(), "[Security]\nAuthenticate=0\n");
+        else
+            QVERIFY(plantEntry(SettingsFilePath(), settings == QLatin1String("pipe") ? QStringLiteral("fifo") : settings));
+        FifoWatchdog watchdog(settings == QLatin1String("pipe") ? QStringList{SettingsFilePath()} : QStringList{});
+
+        QString error;
+        QCOMPARE(LoadSettings(&error), settings == QLatin1String("off"));
+        if (settings != QLatin1String("off"))
+            QVERIFY2(error.contains(QDir::toNativeSeparators(SettingsFilePath())), qPrintable(error));
+        QCOMPARE(SetupData().Authenticate, authenticate);
+        QVERIFY(!watchdog.fired());
     }
 
     void siblingFolder_data()

@@ -6,6 +6,8 @@
 #include "shell/ui/usereditdlg.h"
 #include "shell/ui/userlistform.h"
 #include "shell/users.h"
+#include "modaldialog.h"
+#include "plantedentries.h"
 #include "testdataroot.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -232,23 +235,106 @@ private slots:
         QVERIFY(!QFile::exists(other.store()));
     }
 
-    // A store that cannot be read is not an empty one: nobody may claim the administrator.
-    void damagedStoreRefusesEverything()
+    // The first start in the program: the administrator's dialog says why it comes, and what is
+    // chosen there is ADMIN's password.
+    void firstAdministratorDialogExplains()
     {
         Env env(false);
-        QVERIFY(QDir().mkpath(env.store()));   // a folder where the file should be
+        QString note;
+        ModalAnswer answer = answerModal<TAuthenticFMDlg>([&](TAuthenticFMDlg *dlg) {
+            note = dlg->NoteView->isVisible() ? dlg->NoteView->text() : QString();
+            dlg->PassWordView->setText(QStringLiteral("valami-titok"));
+            dlg->PassWord2View->setText(QStringLiteral("valami-titok"));
+            QTest::keyClick(dlg->PassWord2View, Qt::Key_PageDown);
+        });
+        QCOMPARE(LoginUser(env.session), 0);
+        QVERIFY(answer.seen());
+        QCOMPARE(note, FirstAdministratorNote());
+        QVERIFY(note.contains(QStringLiteral("nincs egyetlen felhasználó")));
+        QCOMPARE(UserStore().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("valami-titok")), 0);
+
+        // The same dialog opened for a user who exists shows no such line.
+        TAuthenticFMDlg edit(LoginRecord{QStringLiteral("PETER"), QString(), 1}, TAuthenticFMDlg::EditMode, true);
+        edit.show();
+        QVERIFY(!edit.NoteView->isVisible());
+    }
+
+    // A store that exists but cannot be read, or is not whole, is not an empty one: nobody may
+    // claim the administrator, nobody logs in, the user is told which file is at fault and the
+    // file stays as it was.
+    void damagedStoreRefusesEverything_data()
+    {
+        QTest::addColumn<QString>("kind");      // "file" with `content`, or a planted entry
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray fixture = fileBytes(QStringLiteral(MV_FIXTURES_DIR "/users/MirovanBindery.cfg"));
+        QVERIFY(fixture.contains("[USERS]"));
+        QTest::newRow("0 bytes") << "file" << QByteArray();
+        QTest::newRow("blank lines only") << "file" << QByteArray("\n\r\n  \n");
+        QTest::newRow("damaged section") << "file" << QByteArray(fixture).replace("[USERS]", "[USERZ]");
+        QTest::newRow("section without users") << "file" << QByteArray("; users of the program\n[USERS]\n");
+        QTest::newRow("garbled line") << "file" << QByteArray(fixture).replace("PETER=1:", "PETER 1:");
+        QTest::newRow("line before the section") << "file" << QByteArray("ADMIN=x\n") + fixture;
+        QTest::newRow("not UTF-8") << "file" << QByteArray(fixture).replace("ZOLI", "Z\xd6LI");
+        QTest::newRow("a folder") << "folder" << QByteArray();
+        QTest::newRow("a pipe") << "fifo" << QByteArray();
+    }
+
+    void damagedStoreRefusesEverything()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        Env env(false);
+        if (kind == QLatin1String("file")) {
+            QFile f(env.store());
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+        } else {
+            QVERIFY(plantEntry(env.store(), kind));
+        }
+        FifoWatchdog watchdog(kind == QLatin1String("fifo") ? QStringList{env.store()} : QStringList{});
+
         UserStore store;
         QCOMPARE(store.state(), UserStore::State::Unreadable);
         QVERIFY(!store.isEmpty());
+        QVERIFY(store.errorString().contains(QDir::toNativeSeparators(env.store())));
+        QCOMPARE(store.checkLogin(QStringLiteral("ADMIN"), QStringLiteral("admin-titok")), users::LevelUnreadable);
         QVERIFY(!store.writeUser(LoginRecord{QStringLiteral("X_USER"), QStringLiteral("titok-12"), 3}));
+        QVERIFY(!store.deleteUser(QStringLiteral("PETER")));
+
         ScriptedPrompts s;
         s.adminPassword = QStringLiteral("valami-titok");
-        s.logins = {typed(QStringLiteral("ADMIN"), QStringLiteral("valami-titok")), std::nullopt};
+        s.logins = {typed(QStringLiteral("ADMIN"), QStringLiteral("admin-titok"))};
         QCOMPARE(LoginUser(env.session, s.prompts()), users::LoginCancelled);
         QCOMPARE(s.adminAsked, 0);
-        QCOMPARE(s.loginsAsked, 2);
-        QVERIFY(QFileInfo(env.store()).isDir());
-        QVERIFY(QDir(env.store()).isEmpty());
+        QCOMPARE(s.loginsAsked, 0);
+        QVERIFY(CurrentUserName().isEmpty());
+        QCOMPARE(env.ui.messageNumbers(), QList<int>{9908});
+        QVERIFY(env.ui.messages.first().text.contains(QDir::toNativeSeparators(env.store())));
+
+        if (kind == QLatin1String("file")) QCOMPARE(fileBytes(env.store()), content);
+        else QCOMPARE(plantedKind(env.store()), kind);
+        if (kind == QLatin1String("folder")) QVERIFY(QDir(env.store()).isEmpty());
+        QVERIFY(!watchdog.fired());
+    }
+
+    // A store damaged while the login dialog is open: the typed password is not checked
+    // against what is left, and the login ends with the message.
+    void storeDamagedDuringLogin()
+    {
+        Env env;
+        ScriptedPrompts s;
+        s.logins = {typed(QStringLiteral("PETER"), QStringLiteral("peter-titok"))};
+        LoginPrompts p = s.prompts();
+        const auto ask = p.askLogin;
+        p.askLogin = [&](LoginRecord &r) {
+            QFile f(env.store());
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);   // emptied meanwhile
+            return ask(r);
+        };
+        QCOMPARE(LoginUser(env.session, p), users::LoginCancelled);
+        QCOMPARE(s.adminAsked, 0);
+        QCOMPARE(env.ui.messageNumbers(), QList<int>{9908});
+        QVERIFY(CurrentUserName().isEmpty());
+        QCOMPARE(QFileInfo(env.store()).size(), 0);
     }
 
     void loginDialog_data()
@@ -408,6 +494,34 @@ private slots:
         QCOMPARE(dlg.record().UserName, QStringLiteral("KIS_PETER"));
         QCOMPARE(dlg.record().PassWord, QStringLiteral("titok1"));
         QCOMPARE(dlg.record().Level, 1);
+    }
+
+    // Shown at the size they open with, the login, user and user list windows keep their whole
+    // caption, and the list shows its longest name and level text without scrolling sideways.
+    void windowsFitTheirTexts()
+    {
+        Env env;
+        UserStore store;
+        const QString longest(users::MaxUserNameLength, u'W');   // the widest name that may be typed
+        QVERIFY(store.writeUser(LoginRecord{longest, QStringLiteral("titok-12"), 3}));
+
+        TAuthenticationDlg login(QString{});
+        TAuthenticFMDlg user(LoginRecord{}, TAuthenticFMDlg::NewMode, true);
+        TAuthenticationFM list(env.session);
+        for (QWidget *w : {static_cast<QWidget *>(&login), static_cast<QWidget *>(&user), static_cast<QWidget *>(&list)}) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QFont bold = w->font();
+            bold.setBold(true);
+            QVERIFY2(w->width() > QFontMetrics(bold).horizontalAdvance(w->windowTitle()),
+                     qPrintable(w->windowTitle()));
+        }
+        const QFontMetrics cells(list.UserGrid->font());
+        for (int r = 0; r < list.UserGrid->rowCount(); ++r)
+            for (int c = 0; c < 2; ++c)
+                QVERIFY2(cells.horizontalAdvance(list.UserGrid->item(r, c)->text()) < list.UserGrid->columnWidth(c),
+                         qPrintable(list.UserGrid->item(r, c)->text()));
+        QCOMPARE(list.UserGrid->horizontalScrollBar()->maximum(), 0);
     }
 
     void userListShowsEveryUser()

@@ -9,6 +9,7 @@
 #include "shell/ui/usereditdlg.h"
 #include "shell/ui/userfields.h"
 
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -47,6 +48,7 @@ TAuthenticationDlg::TAuthenticationDlg(const QString &userName, QWidget *parent)
     keys->attach(PassWdView);
     connect(BTN_Login, &QPushButton::clicked, this, &TAuthenticationDlg::tryLogin);
     BindFormKey(this, QKeySequence(Qt::Key_Escape), BTN_Exit, [this] { reject(); });
+    FitTitleBar(this, windowTitle());
 }
 
 void TAuthenticationDlg::showEvent(QShowEvent *event)
@@ -75,6 +77,13 @@ void TAuthenticationDlg::tryLogin()
     accept();
 }
 
+QString FirstAdministratorNote()
+{
+    return QStringLiteral("Még nincs egyetlen felhasználó sem. Adja meg a rendszergazda (ADMIN) jelszavát: "
+                          "ő vehet fel további felhasználókat. Ezután a program minden indításkor kéri "
+                          "a nevet és a jelszót.");
+}
+
 LoginPrompts DialogLoginPrompts(QWidget *parent)
 {
     LoginPrompts p;
@@ -85,16 +94,28 @@ LoginPrompts DialogLoginPrompts(QWidget *parent)
         return true;
     };
     p.askFirstAdmin = [parent](LoginRecord &record) {
-        return RunUserDialog(record, TAuthenticFMDlg::EditMode, false, parent);
+        return RunUserDialog(record, TAuthenticFMDlg::EditMode, false, parent, FirstAdministratorNote());
     };
     return p;
+}
+
+// Refuses the login for a store that exists but cannot be read or is not whole, naming it.
+static int refuseDamagedStore(LoginSession &session, const UserStore &store)
+{
+    const QString detail = store.state() == UserStore::State::Missing
+        ? QStringLiteral("A(z) %1 nem található.").arg(QDir::toNativeSeparators(UserStorePath()))
+        : store.errorString();
+    ShowMessageNo(9908, detail);
+    ApplyLoginResult(session, users::LoginCancelled, QString());
+    return users::LoginCancelled;
 }
 
 int LoginUser(LoginSession &session, const LoginPrompts &prompts)
 {
     UserStore store;
+    if (store.state() == UserStore::State::Unreadable) return refuseDamagedStore(session, store);
     if (store.isEmpty()) {
-        // No user yet: whoever starts the program first chooses the administrator's password.
+        // No store yet: whoever starts the program first chooses the administrator's password.
         LoginRecord admin;
         admin.UserName = users::AdminName;
         const bool chosen = prompts.askFirstAdmin(admin);
@@ -115,6 +136,7 @@ int LoginUser(LoginSession &session, const LoginPrompts &prompts)
             ApplyLoginResult(session, users::LoginCancelled, QString());
             return users::LoginCancelled;
         }
+        if (store.state() == UserStore::State::Unreadable) return refuseDamagedStore(session, store);
         // Another program created the administrator meanwhile: log in as usual.
     }
 
@@ -127,6 +149,11 @@ int LoginUser(LoginSession &session, const LoginPrompts &prompts)
             break;
         }
         store.reload();
+        if (store.state() != UserStore::State::Readable) {
+            // Damaged or removed while the dialog was open: no password can be checked.
+            typed.PassWord.clear();
+            return refuseDamagedStore(session, store);
+        }
         result = store.checkLogin(typed.UserName, typed.PassWord);
         typed.PassWord.clear();
     }

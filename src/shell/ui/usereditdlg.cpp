@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,9 @@ TAuthenticFMDlg::TAuthenticFMDlg(const LoginRecord &record, int mode, bool level
     : QDialog(parent), m_mode(mode), m_record(record)
 {
     setWindowTitle(QStringLiteral("  [  Felhasználó adatai  ]  "));
+    NoteView = new QLabel(this);
+    NoteView->setWordWrap(true);
+    NoteView->hide();
     UserIDView = NewUserNameEdit(this);
     UserIDView->setText(record.UserName);
     PassWordView = NewPasswordEdit(this);
@@ -50,6 +54,7 @@ TAuthenticFMDlg::TAuthenticFMDlg(const LoginRecord &record, int mode, bool level
     buttons->addWidget(BTN_Store);
     buttons->addWidget(BTN_Exit);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(NoteView);
     layout->addLayout(form);
     layout->addWidget(JogosultsagView);
     layout->addLayout(buttons);
@@ -71,6 +76,15 @@ TAuthenticFMDlg::TAuthenticFMDlg(const LoginRecord &record, int mode, bool level
     levelKeys->arrowsMove = false;
     for (QRadioButton *b : LevelButtons) levelKeys->attach(b);
     BindStoreAndExitKeys(this, BTN_Store, [this] { store(); }, BTN_Exit);
+    FitTitleBar(this, windowTitle());
+}
+
+void TAuthenticFMDlg::setNote(const QString &text)
+{
+    NoteView->setText(text);
+    NoteView->setVisible(!text.isEmpty());
+    // A wrapped note is as wide as the fields: it takes the lines it needs, not the title's width.
+    adjustSize();
 }
 
 void TAuthenticFMDlg::showEvent(QShowEvent *event)
@@ -113,9 +127,10 @@ void TAuthenticFMDlg::store()
     accept();
 }
 
-bool RunUserDialog(LoginRecord &record, int mode, bool levelEditable, QWidget *parent)
+bool RunUserDialog(LoginRecord &record, int mode, bool levelEditable, QWidget *parent, const QString &note)
 {
     TAuthenticFMDlg dlg(record, mode, levelEditable, parent);
+    dlg.setNote(note);
     if (dlg.exec() != QDialog::Accepted) return false;
     record = dlg.record();
     return true;

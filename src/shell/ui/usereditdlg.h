@@ -8,6 +8,7 @@
 
 class QButtonGroup;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -23,7 +24,10 @@ public:
     // The record of a stored dialog: name (trimmed, upper case, blanks as "_", at most 15),
     // password (trimmed) and level (the chosen item 0-3, 7 when none is chosen).
     LoginRecord record() const { return m_record; }
+    // A line above the fields saying why the dialog is shown (hidden while empty).
+    void setNote(const QString &text);
 
+    QLabel *NoteView = nullptr;
     QLineEdit *UserIDView = nullptr;
     QLineEdit *PassWordView = nullptr;
     QLineEdit *PassWord2View = nullptr;
@@ -45,5 +49,7 @@ private:
     LoginRecord m_record;
 };
 
-// Shows the dialog modally on `record`; true, with the record filled, when it was stored.
-bool RunUserDialog(LoginRecord &record, int mode, bool levelEditable, QWidget *parent = nullptr);
+// Shows the dialog modally on `record`, with `note` above the fields when given; true, with the
+// record filled, when it was stored.
+bool RunUserDialog(LoginRecord &record, int mode, bool levelEditable, QWidget *parent = nullptr,
+                   const QString &note = QString());

@@ -4,12 +4,14 @@
 #include "shell/messagecatalogue.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
+#include "shell/ui/formhelpers.h"
 #include "shell/ui/usereditdlg.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -28,6 +30,24 @@ TAuthenticationFM::TAuthenticationFM(LoginSession &session, QWidget *parent)
     UserGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     UserGrid->verticalHeader()->hide();
     UserGrid->horizontalHeader()->setStretchLastSection(true);
+    // Wide enough for the longest name (15 wide letters) and the longest level text, with the
+    // scroll bar shown; tall enough for a handful of users.
+    const QFontMetrics cells(UserGrid->font());
+    const QFontMetrics headers(UserGrid->horizontalHeader()->font());
+    constexpr int CellPadding = 24;
+    const int nameWidth = std::max(cells.horizontalAdvance(QString(users::MaxUserNameLength, u'W')),
+                                   headers.horizontalAdvance(QStringLiteral("Felhasználó"))) + CellPadding;
+    int levelWidth = headers.horizontalAdvance(QStringLiteral("Jogosultságok"));
+    for (int level : {0, 1, 2, 3, users::LevelUnreadable})
+        levelWidth = std::max(levelWidth, cells.horizontalAdvance(users::LevelText(level)));
+    levelWidth += CellPadding;
+    UserGrid->setColumnWidth(0, nameWidth);
+    UserGrid->setColumnWidth(1, levelWidth);
+    const int frame = 2 * UserGrid->frameWidth();
+    UserGrid->setMinimumWidth(nameWidth + levelWidth + frame
+                              + UserGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    UserGrid->setMinimumHeight(UserGrid->horizontalHeader()->sizeHint().height()
+                               + 8 * UserGrid->verticalHeader()->defaultSectionSize() + frame);
 
     BTN_New = new QPushButton(QStringLiteral("Új felhasználó  [F3]"), this);
     BTN_Edit = new QPushButton(QStringLiteral("Módosítás  [F4]"), this);
@@ -50,6 +70,7 @@ TAuthenticationFM::TAuthenticationFM(LoginSession &session, QWidget *parent)
     connect(BTN_Delete, &QPushButton::clicked, this, &TAuthenticationFM::DeleteUser);
     connect(BTN_Search, &QPushButton::clicked, this, &TAuthenticationFM::SearchUser);
     connect(BTN_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    FitTitleBar(this, windowTitle());
     FillList();
 }
 
