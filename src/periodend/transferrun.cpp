@@ -213,7 +213,7 @@ TTransferResult PerformTransfer(const TTransferParams &p)
 {
     TTransferResult result;
     TDGear *gear = DGear();
-    if (!gear) return result;
+    if (!gear || RefuseReadOnlyCompany()) return result;
 
     TAKodFejRecord definition;
     QVector<TAKodSorRecord> lines;
@@ -294,15 +294,19 @@ TTransferResult PerformTransfer(const TTransferParams &p)
     voucher.SetQuiet(true);
     TWriteResult write;
     write.failure = TWriteFailure::Database;
-    bool silent = false;   // an automatic number that could not be taken stops without a word
     {
         mvdata::CompanyDatabase &db = gear->database();
         TWriteOperation op(db);
         if (!op.isActive()) write.fail(db.lastError());
         if (op.isActive()) {
-            if (journal.SORSZ_AUTO) TakeJournalSerialNumber(header.EV, header.NAPLOJEL, true, header.BIZONYSZAM);
+            TWriteResult numbering;
+            if (journal.SORSZ_AUTO)
+                TakeJournalSerialNumber(header.EV, header.NAPLOJEL, true, header.BIZONYSZAM, &numbering);
             if (header.BIZONYSZAM.trimmed().isEmpty()) {
-                silent = true;
+                // The journal's reason: a missing journal (2101), a row in another user's
+                // edit (9001), a failed write.
+                write = numbering;
+                if (write.ok()) write.failure = TWriteFailure::NoNumber;
             } else {
                 voucher.SetHeader(header);
                 voucher.SetPostingLines(buffer);
@@ -335,7 +339,6 @@ TTransferResult PerformTransfer(const TTransferParams &p)
         if (!write.ok()) op.rollback();
     }
     if (!write.ok()) {
-        if (silent) return result;
         ShowVoucherWriteFailure(voucher, write,
                                 QStringLiteral(" (%1 | %2 | %3)").arg(header.EV).arg(header.NAPLOJEL, header.BIZONYSZAM));
         return result;
