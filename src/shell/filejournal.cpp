@@ -245,6 +245,7 @@ TMaintenanceLock::TMaintenanceLock(const QString &dataRoot) : m_path(FileName(da
     // no longer bears the name is taken again on the new one.
     for (int attempt = 0; attempt < 8; ++attempt) {
         int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        m_writable = fd >= 0 && ::access(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), W_OK) == 0;
         // A data root this user may only read: a holder who may write is still seen.
         if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) return;   // no lock file, and none can be made: nobody can hold it
@@ -264,6 +265,15 @@ TMaintenanceLock::TMaintenanceLock(const QString &dataRoot) : m_path(FileName(da
         }
         ::close(fd);
     }
+}
+
+QString TMaintenanceLock::refusalText() const
+{
+    if (lockedForWriting()) return QString();
+    if (m_busy) return MaintenanceBusyText + QStringLiteral(" (A karbantartási zárat egy másik folyamat tartja: %1)")
+                                                 .arg(QDir::toNativeSeparators(m_path));
+    return QStringLiteral("Nincs írási joga a(z) %1 könyvtárhoz, ezért a művelet nem végezhető el.")
+        .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
 }
 
 TMaintenanceLock::~TMaintenanceLock()
