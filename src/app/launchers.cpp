@@ -5,6 +5,7 @@
 #include "app/valtozasokreader.h"
 #include "data/cegadatok.h"
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
 #include "shell/notifier.h"
@@ -19,7 +20,9 @@
 void EditCompanyData(QWidget *parent)
 {
     TDGear *gear = DGear();
-    if (!gear || !gear->isOpen()) return;
+    // The company data live in the company's folder: a company open read-only refuses the
+    // change before the dialog reads them.
+    if (!gear || !gear->isOpen() || RefuseReadOnlyCompany()) return;
     TCegAdatok data(DataRootPath() + gear->DataFolder());
     if (!data.Load(false)) ShowMessageNo(8001);
     TCegAdatDlg dlg(data.Rec, parent);

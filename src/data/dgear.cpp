@@ -446,7 +446,8 @@ void TDGear::LoadCompanyData()
 
 bool TDGear::OpenExclusive(int WaitMs)
 {
-    if (!m_open) return false;
+    // A company open read-only has no working locks to take: refused at once, not after the waits.
+    if (!m_open || m_db.isReadOnly()) return false;
     LeaseRegistry *leases = m_db.leases(QStringLiteral("main"));
     if (!leases) return false;
     for (int pass = 0; pass < 3; ++pass) {

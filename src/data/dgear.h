@@ -64,7 +64,8 @@ public:
 
     // Takes the company exclusively: up to three passes, sleeping WaitMs after each failed
     // one. False while another session (another process, or another open in this one) has
-    // the company open. Opening the company again returns to shared mode.
+    // the company open, and at once for a company open read-only. Opening the company again
+    // returns to shared mode.
     bool OpenExclusive(int WaitMs);
     bool isExclusive() const { return m_exclusive; }
 

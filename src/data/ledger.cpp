@@ -406,19 +406,34 @@ QString timeStampNumber()
 
 } // namespace
 
-void TakeJournalSerialNumber(int Year, const QString &Journal, bool Commit, QString &Number)
+void TakeJournalSerialNumber(int Year, const QString &Journal, bool Commit, QString &Number, TWriteResult *Reason)
 {
     Number.clear();
+    TWriteResult why;
+    auto refuse = [&](TWriteFailure failure) {
+        if (why.ok()) why.failure = failure;
+        if (Reason) *Reason = why;
+    };
+    if (Reason) *Reason = TWriteResult();
     CompanyDatabase *db = OpenCompanyDatabase();
-    if (!db) return;
+    if (!db) return refuse(TWriteFailure::NoTables);
+    // A counter of a read-only company cannot be advanced: the refusal says why, not that the
+    // journal is missing or used by someone else.
+    if (Commit && RefuseReadOnlyCompany(*db, true, &why)) return refuse(why.failure);
     TNaploRecord journal;
     ReadJournalRecord(Year, Journal, journal);
-    if (journal.NAPLOJEL.isEmpty()) return;
+    if (journal.NAPLOJEL.isEmpty()) return refuse(TWriteFailure::NoNumber);
     if (!journal.SORSZ_AUTO) {
         Number = timeStampNumber();
         return;
     }
-    Number = takeCounter(*db, Year, Journal, Commit);
+    bool locked = false;
+    DataError failed;
+    Number = takeCounter(*db, Year, Journal, Commit, &locked, &failed);
+    if (!Number.isEmpty()) return;
+    if (locked) return refuse(TWriteFailure::Locked);
+    if (failed.isError()) why.fail(failed);
+    refuse(TWriteFailure::NoNumber);
 }
 
 int FindNumberPart(const QString &Text)
@@ -494,11 +509,8 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number, TWriteResult *Resu
     if (!heads || !heads->database()) return finish(false);
     CompanyDatabase &db = *heads->database();
     // A read-only company gives no number: the refusal says why it is read-only.
-    if (db.isReadOnly()) {
-        const DataError refused = db.readOnlyError();
-        db.setError(refused.kind, refused.text);
-        result.fail(refused);
-        if (!Voucher.IsQuiet()) ShowWriteFailure(result);
+    if (RefuseReadOnlyCompany(db, Voucher.IsQuiet(), &result)) {
+        db.setError(result.error.kind, result.error.text);
         return finish(false);
     }
     TBizonylatFejRecord header;

@@ -69,8 +69,11 @@ bool IsInvoiceNumberTaken(const QString &InvoiceNumber, int Year, const QString 
 // numbers a time stamp (YYMMDD followed by the time's digits, never the same twice in one
 // run). With Commit the counter is advanced in its own transaction under the journal row's
 // lease; without Commit nothing is written and nothing locked. Empty when the journal is
-// missing or another user has its row in edit.
-void TakeJournalSerialNumber(int Year, const QString &Journal, bool Commit, QString &Number);
+// missing or another user has its row in edit; `Reason`, when given, then says why: NoLocks
+// (or another read-only refusal) for a company opened read-only, Locked for a journal row in
+// another user's edit, NoNumber for a missing journal, the database's failure for a failed write.
+void TakeJournalSerialNumber(int Year, const QString &Journal, bool Commit, QString &Number,
+                             TWriteResult *Reason = nullptr);
 // The next voucher number of the journal and year after the highest one used, or with
 // InvoiceNumber the next document number after the latest recorded one: the numeric part is
 // incremented with its width kept (2004/0000099 -> 2004/0000100, 99/A -> 100/A,

@@ -3,6 +3,7 @@
 // rows that another user holds in edit state stop the routine before anything is kept.
 #include "data/cegadatok.h"
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "data/evadatok.h"
 #include "data/records/voucherrecords.h"
 #include "data/schema.h"
@@ -60,7 +61,7 @@ void TDGear::finishDeferred(bool committed)
 
 bool TDGear::runRepair(const std::function<bool()> &work)
 {
-    if (!m_open || m_db.isReadOnly()) return false;
+    if (!m_open || RefuseReadOnlyCompany(m_db, true)) return false;
     bool ok = false;
     {
         Transaction tx(m_db);
@@ -197,7 +198,7 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log)
 
 bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
 {
-    if (!m_open || m_db.isReadOnly()) return false;
+    if (!m_open || RefuseReadOnlyCompany(m_db, true)) return false;
     QStringList report;
     report << QString() << QStringLiteral("Ellenőrzés: devizás bizonylatok ellenőrzése (%1).").arg(stamp());
 

@@ -1,10 +1,15 @@
 #include "data/writeoperation.h"
 
+#include "data/companyquery.h"
+#include "data/dgear.h"
 #include "data/storage/table.h"
 
 #include "shell/appcontext.h"
 #include "shell/messagecatalogue.h"
 #include "shell/messages.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 using namespace mvdata;
 
@@ -176,4 +181,29 @@ void ShowWriteFailure(const TWriteResult &result, const QString &refusalDetail, 
 {
     const TWriteFailureMessage m = WriteFailureMessage(result, refusalDetail, keyTakenMessage);
     if (m.number != 0) ShowMessageNo(m.number, m.detail);
+}
+
+bool RefuseReadOnlyCompany(CompanyDatabase &db, bool quiet, TWriteResult *result)
+{
+    if (!db.isOpen() || !db.isReadOnly()) return false;
+    TWriteResult refused;
+    refused.fail(db.readOnlyError());
+    if (!quiet) ShowWriteFailure(refused);
+    if (result) *result = refused;
+    return true;
+}
+
+bool RefuseReadOnlyCompany(bool quiet, TWriteResult *result)
+{
+    CompanyDatabase *db = OpenCompanyDatabase();
+    return db && RefuseReadOnlyCompany(*db, quiet, result);
+}
+
+bool InReadOnlyCompanyFolder(const QString &path)
+{
+    TDGear *gear = DGear();
+    if (!gear || !gear->isOpen() || !gear->database().isReadOnly()) return false;
+    const QString folder = QDir::cleanPath(QFileInfo(gear->CompanyPath()).absoluteFilePath());
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return target == folder || target.startsWith(folder + u'/');
 }

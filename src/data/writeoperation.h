@@ -110,3 +110,16 @@ TWriteFailureMessage WriteFailureMessage(const TWriteResult &result, const QStri
                                          int keyTakenMessage = 2025);
 // Shows WriteFailureMessage(result, ...): every store path tells a failed write through here.
 void ShowWriteFailure(const TWriteResult &result, const QString &refusalDetail = QString(), int keyTakenMessage = 2025);
+
+// The one check every change of an open company makes first, before it reads or writes
+// anything of the company's data or of the files in its folder: true when the company was
+// opened read-only (its folder's locks fail, or its data is newer than the program), and then,
+// unless quiet, the refusal is shown at once: 9013 naming the folder and why its locks fail.
+// `result`, when given, receives the refusal. False (nothing shown) for a writable company and
+// when no company is open.
+bool RefuseReadOnlyCompany(mvdata::CompanyDatabase &db, bool quiet = false, TWriteResult *result = nullptr);
+// The same for the company open in the application context.
+bool RefuseReadOnlyCompany(bool quiet = false, TWriteResult *result = nullptr);
+// Whether `path` lies in the folder of an open company that is read-only: what is only
+// remembered there for the user (a folder made ahead, the last list) is skipped without a word.
+bool InReadOnlyCompanyFolder(const QString &path);

@@ -578,8 +578,8 @@ int TDataBackup::RestoreData(const QString &fileName)
     // One update or restore at a time: the start-up recovery of another program leaves the
     // folders of this restore alone while it holds the lock.
     TMaintenanceLock busy(m_program.DataRoot);
-    if (!busy.locked()) {
-        m_lastError = MaintenanceBusyText;
+    if (!busy.lockedForWriting()) {
+        m_lastError = busy.refusalText();
         result = -1;
     }
     // The whole archive is read and checked before any company folder is touched.

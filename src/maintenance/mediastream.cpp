@@ -8,13 +8,36 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QtEndian>
 
 #include <zlib.h>
 
+#include <cerrno>
+
 namespace {
 
 constexpr qint64 StreamChunk = 64 * 1024;
+
+// Why a file being extracted could not be written, naming it. A buffered write reports a
+// full disk only later and then without a reason of its own, so the disk is asked: one without
+// room for the entry (or a write refused for want of room) says that the disk is full, which
+// folder, and how much the entry needs.
+QString extractWriteFailure(const QIODevice *target, qint64 needed)
+{
+    const int lastErrno = errno;
+    const auto *file = qobject_cast<const QFileDevice *>(target);
+    const QString path = file ? QDir::toNativeSeparators(QFileInfo(file->fileName()).absoluteFilePath()) : QString();
+    const QString why = target ? target->errorString() : QString();
+    if (path.isEmpty()) return why;
+    QStorageInfo disk(QFileInfo(path).absolutePath());
+    const bool full = lastErrno == ENOSPC || (disk.isValid() && disk.bytesAvailable() < qMax<qint64>(needed, 1));
+    if (!full) return QStringLiteral("%1: %2").arg(path, why);
+    return QStringLiteral("Betelt a lemez: %1 (a(z) %2 kibontásához %3 bájt kell, szabad: %4 bájt)")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), QFileInfo(path).fileName())
+        .arg(needed)
+        .arg(qMax<qint64>(disk.bytesAvailable(), 0));
+}
 
 void putString(QByteArray &rec, int at, int width, const QString &text)
 {
@@ -265,7 +288,7 @@ bool TMediaStream::writeEntryTo(const TStreamIndexEntry &e, QIODevice *target, q
         while (left > 0) {
             const QByteArray block = m_data->read(qMin(left, StreamChunk));
             if (block.isEmpty()) return fail(mxs::ErrCopy, m_data->errorString());
-            if (target->write(block) != block.size()) return fail(mxs::ErrCopy, target->errorString());
+            if (target->write(block) != block.size()) return fail(mxs::ErrCopy, extractWriteFailure(target, n));
             left -= block.size();
         }
         return true;
@@ -307,7 +330,7 @@ bool TMediaStream::writeEntryTo(const TStreamIndexEntry &e, QIODevice *target, q
             }
             if (produced > 0 && target->write(out.constData(), produced) != produced) {
                 inflateEnd(&zs);
-                return fail(mxs::ErrExpand, target->errorString());
+                return fail(mxs::ErrExpand, extractWriteFailure(target, qint64(e.PlainSize)));
             }
             written += produced;
         }
@@ -489,7 +512,8 @@ bool TMediaStream::extractLoop(const QString &folder, qint32 group, bool selecte
             out.cancelWriting();
             return false;
         }
-        if (!out.commit()) return fail(mxs::ErrCopy, QStringLiteral("%1: %2").arg(target, out.errorString()));
+        // The last buffered bytes reach the disk here: a disk that fills now is told as full.
+        if (!out.commit()) return fail(mxs::ErrCopy, extractWriteFailure(&out, qint64(e.PlainSize)));
         ++counter;
     }
 }

@@ -154,8 +154,8 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
     // Every file is written beside its target first and the whole set switched in by the
     // journaled renames, so a crash leaves the program all old or all new.
     TMaintenanceLock busy(root);
-    if (ok && !busy.locked()) {
-        error = MaintenanceBusyText;
+    if (ok && !busy.lockedForWriting()) {
+        error = busy.refusalText();
         ok = false;
     }
     TFileSwitch switcher(root);

@@ -405,9 +405,10 @@ TInstallResult InstallUpdatePackage(TUpdatePackage &package, const QString &prog
     }
 
     TMaintenanceLock lock(root);
-    if (!lock.locked()) {
+    if (!lock.lockedForWriting()) {
         r.errorCode = -1;
-        r.error = MaintenanceBusyText;
+        r.error = lock.refusalText();
+        r.refusedByDataRoot = true;
         return r;
     }
     // Every new file is written beside its target first; only when all of them are whole

@@ -153,6 +153,7 @@ struct TInstallResult {
     bool ok = false;
     int errorCode = 0;               // the archive's code, or -1 for a refused entry or a file error
     QString error;                   // why, for the messages
+    bool refusedByDataRoot = false;  // the archive is whole: the data root refused (lock held, no write right)
     bool utilityUpdateLeft = false;  // "Quorvel.upd" waits beside the utility
     QStringList installedFiles;      // targets written, in archive order
 };
@@ -163,7 +164,8 @@ struct TInstallResult {
 // journaled renames of TFileSwitch (shell/filejournal.h), so a failure or a crash at any
 // moment leaves the program folder all old or all new. The utility's own program file
 // (`utilityFileName`) goes to "<utility>.upd" with its signature entry to "<utility>.upd.sig".
-// Refused while another update or restore holds the maintenance lock.
+// Refused (refusedByDataRoot, the error saying which) while another update or restore holds the
+// maintenance lock, or when this user may not write the data root.
 TInstallResult InstallUpdatePackage(TUpdatePackage &package, const QString &programFolder,
                                     const QString &utilityFileName);
 

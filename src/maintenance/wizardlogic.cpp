@@ -239,6 +239,11 @@ TUpdateFlow::Result TUpdateFlow::installArchive(const QString &fileName)
     ShowProgress(QStringLiteral("Frissítés telepítése..."), QStringLiteral("Folyamat"), true);
     const TInstallResult r = InstallUpdatePackage(*package, programFolder, utilityFileName);
     CloseProgress();
+    if (!r.ok && r.refusedByDataRoot) {
+        // The archive is whole: what stopped it is the data root, and the message says which.
+        ShowWarning(QStringLiteral("A frissítés nem lehetséges: ") + r.error, WarningTitle);
+        return NotInstalled;
+    }
     if (!r.ok) {
         ShowWarning(QStringLiteral("A frissítési fájl valószínűleg megsérült, a frissítés nem lehetséges (hibakód: %1).")
                         .arg(r.errorCode),

@@ -298,7 +298,7 @@ bool WriteRecord(const TStoreRun &run, bool inPlace, const QString &verb)
 
 int RunNew(const TStoreRun &run, int mode, const QString &verb, const std::function<void()> &prepare)
 {
-    if (!usable(run) || !CheckUserRights(1)) return 0;
+    if (!usable(run) || !CheckUserRights(1) || RefuseReadOnlyCompany()) return 0;
     int stored = 0;
     if (prepare)
         prepare();
@@ -323,7 +323,8 @@ int RunNew(const TStoreRun &run, int mode, const QString &verb, const std::funct
 
 bool RunEdit(const TStoreRun &run, int mode)
 {
-    if (!usable(run) || !CheckUserRights(1)) return false;
+    // A company open read-only: its refusal (9013 naming the folder), not another user's lease.
+    if (!usable(run) || !CheckUserRights(1) || RefuseReadOnlyCompany()) return false;
     if (!run.record->Read() || refuses(run.protect)) return false;
     if (!run.record->BeginEdit()) {
         if (run.lockedMessage) ShowMessageNo(9001, keyDetail(run));
@@ -357,7 +358,7 @@ void RunView(const TStoreRun &run)
 
 bool RunDelete(const TStoreRun &run, const TDeleteRun &del)
 {
-    if (!usable(run) || !CheckUserRights(2)) return false;
+    if (!usable(run) || !CheckUserRights(2) || RefuseReadOnlyCompany()) return false;
     if (!run.record->Read() || refuses(run.protect)) return false;
     if (del.confirmMessage != 0 && ShowMessageNo(del.confirmMessage, del.confirmDetail) != 6) return false;
     mvdata::Table &table = *run.table;

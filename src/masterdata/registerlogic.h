@@ -201,6 +201,8 @@ struct TDeleteRun {
     std::function<TRefusal()> inUse;
 };
 
+// Each run below refuses a company open read-only at once, after the rights and before the
+// row is read (9013 naming the folder).
 // F3 / F5: rights level 1, then the dialog in `mode` (2 by default) on a cleared record (F5:
 // `prepare` fills it from the current row instead), the duplicate and further checks (a refusal
 // shows its message and reopens the dialog with the typed values), the append and note `verb`;

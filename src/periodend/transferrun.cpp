@@ -216,7 +216,7 @@ TTransferResult PerformTransfer(const TTransferParams &p)
 {
     TTransferResult result;
     TDGear *gear = DGear();
-    if (!gear) return result;
+    if (!gear || RefuseReadOnlyCompany()) return result;
 
     TAKodFejRecord definition;
     QVector<TAKodSorRecord> lines;
@@ -297,7 +297,6 @@ TTransferResult PerformTransfer(const TTransferParams &p)
     voucher.SetQuiet(true);
     TWriteResult write;
     write.failure = TWriteFailure::Database;
-    bool silent = false;   // an automatic number that could not be taken stops without a word
     bool repeated = false; // another run of the code covers the period, not accepted by the user
     {
         mvdata::CompanyDatabase &db = gear->database();
@@ -307,9 +306,14 @@ TTransferResult PerformTransfer(const TTransferParams &p)
         // period at once both passed ConfirmTransfer, and only the first may store unasked.
         if (op.isActive() && !p.RepeatConfirmed && TransferExistsForPeriod(p)) repeated = true;
         if (op.isActive() && !repeated) {
-            if (journal.SORSZ_AUTO) TakeJournalSerialNumber(header.EV, header.NAPLOJEL, true, header.BIZONYSZAM);
+            TWriteResult numbering;
+            if (journal.SORSZ_AUTO)
+                TakeJournalSerialNumber(header.EV, header.NAPLOJEL, true, header.BIZONYSZAM, &numbering);
             if (header.BIZONYSZAM.trimmed().isEmpty()) {
-                silent = true;
+                // The journal's reason: a missing journal (2101), a row in another user's
+                // edit (9001), a failed write.
+                write = numbering;
+                if (write.ok()) write.failure = TWriteFailure::NoNumber;
             } else {
                 voucher.SetHeader(header);
                 voucher.SetPostingLines(buffer);
@@ -350,7 +354,6 @@ TTransferResult PerformTransfer(const TTransferParams &p)
         return PerformTransfer(again);
     }
     if (!write.ok()) {
-        if (silent) return result;
         ShowVoucherWriteFailure(voucher, write,
                                 QStringLiteral(" (%1 | %2 | %3)").arg(header.EV).arg(header.NAPLOJEL, header.BIZONYSZAM));
         return result;

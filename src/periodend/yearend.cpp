@@ -126,6 +126,9 @@ TClosingRun runClosing(const TYearEndParams &p, const std::function<bool(TBizony
         run.Write.failure = TWriteFailure::NoTables;
         return run;
     }
+    // A company open read-only: its refusal, before the node flags are refreshed (which it
+    // would refuse, and the data check would then blame the flags).
+    if (RefuseReadOnlyCompany(gear->database(), true, &run.Write)) return run;
     // The closing walks the chart by its node flags: a stale flag would close a node under its
     // own number and leave its sub-account's balance standing. Refreshed first; a flag that
     // could not be refreshed (a row in another user's edit) is refused by the data check.

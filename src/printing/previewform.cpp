@@ -4,6 +4,7 @@
 #include "printing/findform.h"
 #include "printing/printsetupform.h"
 #include "printing/reportparamsmenu.h"
+#include "data/writeoperation.h"
 #include "platform/interaction.h"
 #include "shell/messages.h"
 
@@ -160,7 +161,9 @@ bool TPreviewForm::PrepareDocument(TDocumentPages *Pages, const QString &SavedLi
         return false;
     m_savedLists.reset();
     if (!SavedListIni.isEmpty()) {
-        QDir().mkpath(QFileInfo(SavedListIni).absolutePath());
+        // The saved lists' folder of a company open read-only is not made (its lists are still read).
+        if (!InReadOnlyCompanyFolder(SavedListIni))
+            QDir().mkpath(QFileInfo(SavedListIni).absolutePath());
         m_savedLists = std::make_unique<TSavedLists>(SavedListIni);
         m_savedLists->SetDocument(m_document);
     }
@@ -368,11 +371,14 @@ void TPreviewForm::SavedListItem(int Tag, const QString &Caption)
     if (!m_savedLists)
         return;
     TParametersGroupMenu &menu = m_savedLists->Menu();
+    // Saving, changing or deleting a list of a company open read-only is refused before its name is asked.
+    if (RefuseReadOnlyCompany())
+        return;
     if (Tag < 0) {
         TParametersSaveDialog dialog(menu.GroupWord, menu.NoDefault, this);
         if (dialog.exec() != QDialog::Accepted || dialog.Name().trimmed().isEmpty())
             return;
-        if (m_savedLists->SaveAs(dialog.Name()).isEmpty())
+        if (m_savedLists->SaveAs(dialog.Name()).isEmpty() && !m_savedLists->LastError().isEmpty())
             ShowError(m_savedLists->LastError(), QStringLiteral("Hiba"));
         return;
     }

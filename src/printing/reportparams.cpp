@@ -1,12 +1,16 @@
 #include "printing/reportparams.h"
 
+#include "data/writeoperation.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 TParametersINIClass::TParametersINIClass(const QString &FileName, bool RefuseLinks)
     : m_fileName(FileName)
 {
-    QDir().mkpath(QFileInfo(FileName).absolutePath());
+    // The folder of a company open read-only is not added to (the file is still read).
+    if (!InReadOnlyCompanyFolder(FileName))
+        QDir().mkpath(QFileInfo(FileName).absolutePath());
     m_ini.setLinksRefused(RefuseLinks);
     m_ini.load(FileName);
     RefreshGroups();

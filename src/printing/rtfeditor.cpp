@@ -1,5 +1,6 @@
 #include "printing/rtfeditor.h"
 
+#include "data/writeoperation.h"
 #include "platform/interaction.h"
 #include "printing/fontmap.h"
 #include "printing/previewform.h"
@@ -255,17 +256,21 @@ bool TEditorForm::OpenFile(const QString &fileName, bool editable, bool copyDefa
     bool ok = true;
     if (!fileName.isEmpty()) {
         const QFileInfo info(fileName);
+        QString readFrom = fileName;
         if (copyDefault && !info.exists()) {
             const QString source = DataRootPath() + progfiles::TemplateCompanyFolder + info.fileName();
-            if (QFileInfo(source).isFile()) {
+            // A company open read-only gets no copy: the template's note is shown as it is.
+            if (QFileInfo(source).isFile() && InReadOnlyCompanyFolder(fileName)) {
+                readFrom = source;
+            } else if (QFileInfo(source).isFile()) {
                 QDir().mkpath(info.absolutePath());
                 CopyFileTo(source, fileName, false);
             }
         }
         Editor->document()->clear();
-        if (QFileInfo(fileName).isFile()) {
+        if (QFileInfo(readFrom).isFile()) {
             QString error;
-            if (!LoadTextDocument(fileName, Editor->document(), &error)) {
+            if (!LoadTextDocument(readFrom, Editor->document(), &error)) {
                 ShowError(error, QStringLiteral("Szerkesztő"));
                 ok = false;
                 // A file that cannot be read is never written over from here.
@@ -287,6 +292,8 @@ bool TEditorForm::OpenFile(const QString &fileName, bool editable, bool copyDefa
 bool TEditorForm::Save()
 {
     if (!m_editable || m_fileName.isEmpty()) return false;
+    // A note of a company open read-only stays as it is.
+    if (InReadOnlyCompanyFolder(m_fileName)) return !RefuseReadOnlyCompany();
     QString error;
     if (!SaveRtfFile(*Editor->document(), m_fileName, &error)) {
         ShowError(QStringLiteral("A dokumentum mentése nem sikerült.\n") + error, QStringLiteral("Szerkesztő"));
@@ -399,6 +406,7 @@ bool OpenNoteFile(const QString &folder, const QString &fileName, QWidget *paren
         ShowError(QStringLiteral("A jegyzet neve nem megfelelő: %1").arg(fileName), QStringLiteral("Jegyzetek"));
         return false;
     }
-    EditTextFile(path, true, parent);
+    // A company open read-only shows its notes without letting them change.
+    EditTextFile(path, !InReadOnlyCompanyFolder(path), parent);
     return true;
 }

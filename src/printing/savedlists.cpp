@@ -1,6 +1,7 @@
 #include "printing/savedlists.h"
 
 #include "printing/pagescript.h"
+#include "data/writeoperation.h"
 #include "platform/codepage.h"
 #include "platform/inifile.h"
 #include "platform/userfile.h"
@@ -374,7 +375,7 @@ QString TSavedLists::SaveAs(const QString &Name)
 {
     m_saveFailed = false;
     m_lastError.clear();
-    if (indexRefused())
+    if (RefuseReadOnlyCompany() || indexRefused())
         return QString();
     const QString saved = m_menu->SaveAsNew(Name.left(TParametersGroupMenu::MaxNameLength), false);
     if (saved.isEmpty() && m_lastError.isEmpty())
@@ -386,7 +387,7 @@ bool TSavedLists::Modify(const QString &Name)
 {
     m_saveFailed = false;
     m_lastError.clear();
-    if (indexRefused())
+    if (RefuseReadOnlyCompany() || indexRefused())
         return false;
     return m_menu->RunGroupAction(Name, TParametersGroupMenu::ActionModify, false) && !m_saveFailed;
 }
@@ -394,7 +395,7 @@ bool TSavedLists::Modify(const QString &Name)
 bool TSavedLists::Delete(const QString &Name)
 {
     m_lastError.clear();
-    if (indexRefused())
+    if (RefuseReadOnlyCompany() || indexRefused())
         return false;
     // A list whose file is a link, a pipe, a folder... is not deleted: the entry is all that
     // would go, and the user would believe the file gone too.
@@ -412,6 +413,10 @@ bool TSavedLists::SaveLast()
 {
     m_saveFailed = false;
     m_lastError.clear();
+    // The last list is only remembered for the user: a company open read-only keeps none, and
+    // nothing is said about it (its refusal was told at the opening).
+    if (InReadOnlyCompanyFolder(IndexFile()))
+        return true;
     if (indexRefused())
         return false;
     // The old last list goes first; when even that cannot be written, nothing more is tried.

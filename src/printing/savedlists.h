@@ -43,7 +43,9 @@ public:
     // Matrix code page written with a saved list.
     int MatrixCodePage = 1;
 
-    // Every operation below is refused (LastError() naming the file and what stands there)
+    // Every operation below is refused with the read-only opening's message (9013 naming the
+    // folder, LastError() empty) while the open company is read-only, SaveLast without a word;
+    // refused (LastError() naming the file and what stands there)
     // while the index file is a link or not a plain file; one whose index write fails (another
     // program holds its lock) writes and deletes no list file.
     // Saves the document as a new list under Name (" (n)" appended when it exists); the name

@@ -242,9 +242,10 @@ TRecordOutcome CashDeskRun::import(const TPenztarBizonylatRec &r)
         if (!partnerOf(r, partner, why)) return false;
         number = document;
         if (autoNumber) {
-            TakeJournalSerialNumber(journal.EV, journal.NAPLOJEL, true, number);
+            TWriteResult numbering;
+            TakeJournalSerialNumber(journal.EV, journal.NAPLOJEL, true, number, &numbering);
             if (number.isEmpty()) {
-                why = QStringLiteral("A napló következő sorszáma nem kérhető le, a naplót más használja! (") + journal.NAPLOJEL + u')';
+                why = NumberRefusalText(numbering, journal.NAPLOJEL);
                 return false;
             }
         }

@@ -2,6 +2,7 @@
 #include "platform/userfile.h"
 
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "service/checksinternal.h"
 #include "service/servicelog.h"
 #include "shell/appcontext.h"
@@ -113,6 +114,8 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
         result.failure = QStringLiteral("Nincs megnyitott cég.");
         return result;
     }
+    // Not even the backups are written into the folder of a company open read-only.
+    if (RefuseReadOnlyCompany(Gear.database())) return result;
     if (!CheckUserRights(2)) return result;   // 9905 told the user why
     if (ShowMessageNo(9993) != 6) return result;
 

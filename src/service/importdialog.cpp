@@ -1,6 +1,7 @@
 #include "service/importdialog.h"
 
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "platform/interaction.h"
 #include "reports/selectionframe.h"
 #include "service/yearopeningwizard.h"
@@ -182,6 +183,8 @@ QString TImportDlg::findFile(bool *chosen)
 void TImportDlg::AC_ImportExecute()
 {
     if (m_running) return;
+    // A company open read-only is refused before the file is looked for: no run, no log line.
+    if (RefuseReadOnlyCompany()) return;
     m_running = true;
     m_lastRun = TImportRun();
     m_lastPath.clear();
@@ -242,6 +245,7 @@ void TImportDlg::offerEditList(const QStringList &keys)
 void TImportDlg::AC_NativeImportExecute()
 {
     if (m_running) return;
+    if (RefuseReadOnlyCompany()) return;
     m_running = true;
     // The year-opening guide may put its own run here; otherwise the native import's own.
     if (nativeRunner()) nativeRunner()(*this);
@@ -254,7 +258,7 @@ void TImportDlg::AC_NativeImportExecute()
 
 void TImportDlg::AC_LogClearExecute()
 {
-    if (!CheckUserRights(2)) return;
+    if (!CheckUserRights(2) || RefuseReadOnlyCompany()) return;
     // Clearing is the one write that replaces the file: it then holds one empty record.
     m_log.ClearLog();
     QString error;

@@ -89,6 +89,14 @@ QString writeErrorText(const mvdata::DataError &error)
 }
 } // namespace
 
+QString NumberRefusalText(const TWriteResult &reason, const QString &journal)
+{
+    if (reason.failure == TWriteFailure::Locked || reason.failure == TWriteFailure::None
+        || reason.failure == TWriteFailure::NoNumber)
+        return QStringLiteral("A napló következő sorszáma nem kérhető le, a naplót más használja! (") + journal + u')';
+    return WriteFailureMessage(reason).text() + QStringLiteral(" (") + journal + u')';
+}
+
 TImportBatch::TImportBatch(mvdata::CompanyDatabase &db, int groupSize) : m_db(db), m_groupSize(qMax(1, groupSize)) {}
 
 TImportBatch::~TImportBatch()
@@ -384,6 +392,10 @@ TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatc
 {
     TActiveRun active;
     TImportRun run;
+    if (RefuseReadOnlyCompany(options.unattended)) {
+        run.readOnly = true;
+        return run;
+    }
     TXMLWrapper reader;
     // A damaged file is refused before its first record is stored: once records are stored in
     // groups (and a group is committed before a rate is asked for) they could not be taken back.
@@ -503,6 +515,10 @@ TImportRun countRecords(const QString &path, TImportLog &log)
 TImportRun importRates(const QString &path, TImportLog &log)
 {
     TImportRun run;
+    if (RefuseReadOnlyCompany()) {
+        run.readOnly = true;
+        return run;
+    }
     if (!checkExchangeFile(path, log, run)) return run;
     int rateRecords = 0;
     for (const QString &tag : ExchangeFileTags()) {
@@ -560,7 +576,8 @@ TUnattendedImportSummary RunCashDeskImportUnattended()
 {
     TUnattendedImportSummary summary;
     TDGear *gear = DGear();
-    if (!gear || !gear->isOpen() || ImportRunActive()) return summary;
+    // A company open read-only takes nothing over and keeps no log (it was told at opening).
+    if (!gear || !gear->isOpen() || ImportRunActive() || RefuseReadOnlyCompany(true)) return summary;
     summary.path = ExchangeFilePath(TImportSource::CashDesk, SetupData());
     if (!QFileInfo::exists(summary.path)) return summary;
     summary.ran = true;

@@ -10,6 +10,7 @@
 // An unattended run (started by the cash-desk program through the macro socket) never asks: a
 // record that would need an exchange rate typed in is refused and logged.
 #pragma once
+#include "data/writeoperation.h"
 #include "service/importlog.h"
 #include "shell/devizarecord.h"
 
@@ -83,6 +84,7 @@ struct TImportRun {
     bool cancelled = false;    // Esc stopped the run between two records
     bool cut = false;          // the file ends early (a record or the file's end is missing)
     bool empty = false;        // the file holds no record of any tag, not even its outermost element
+    bool readOnly = false;     // refused up front: the company is open read-only (nothing read or written)
     QStringList importedVouchers;   // "year|journal|number" of each cash voucher stored
     // The file was read and held no record at all: its log says so instead of counting.
     bool holdsNoRecord() const { return read && empty && found == 0; }
@@ -163,6 +165,10 @@ QString VoucherOfDocument(int year, const QString &journal, const QString &docum
 // Why a quiet voucher write failed, as a log line says it: the message of the refusal with its
 // detail, or the database's reason.
 QString VoucherWriteFailureText(const TBizonylat &voucher);
+// The log line of an automatic number the journal did not give (TakeJournalSerialNumber's
+// reason): a journal row another user has in edit says so, a company open read-only or a
+// failed write says the program's message of it; `journal` names the journal in brackets.
+QString NumberRefusalText(const TWriteResult &reason, const QString &journal);
 // Appends the partner to the partner table (inside the caller's write); false when refused.
 bool AppendImportedPartner(const TPartnerRecord &partner, QString *error = nullptr);
 // The next free automatic partner code; "PARTNER" stands in for an empty company prefix.

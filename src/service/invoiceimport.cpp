@@ -310,14 +310,14 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString 
         }
         h.PARTNER = partner.PARTNER;
         h.PART_TELEP = partner.TELEPHELY;
+        TWriteResult numbering;
         if (journal.SORSZ_AUTO) {
-            TakeJournalSerialNumber(h.EV, journal.NAPLOJEL, true, h.BIZONYSZAM);
+            TakeJournalSerialNumber(h.EV, journal.NAPLOJEL, true, h.BIZONYSZAM, &numbering);
         } else {
             h.BIZONYSZAM = h.SZAMLASZAM.left(15);
         }
         if (h.BIZONYSZAM.isEmpty()) {
-            why = QStringLiteral("A napló következő sorszáma nem kérhető le, a naplót más használja! (%1  Szla.:%2)")
-                      .arg(journal.NAPLOJEL, h.SZAMLASZAM);
+            why = NumberRefusalText(numbering, QStringLiteral("%1  Szla.:%2").arg(journal.NAPLOJEL, h.SZAMLASZAM));
             return false;
         }
 

@@ -828,11 +828,14 @@ void TNativeStore::storeVoucher(const TVoucherIn &in, TBizonylat &voucher, TMemS
     }
     if (head.BIZONYSZAM.isEmpty()) {
         QString number;
-        if (journalFound) TakeJournalSerialNumber(head.EV, head.NAPLOJEL, true, number);
-        if (number.isEmpty())
+        TWriteResult numbering;
+        if (journalFound) TakeJournalSerialNumber(head.EV, head.NAPLOJEL, true, number, &numbering);
+        if (number.isEmpty() && (!journalFound || numbering.failure == TWriteFailure::NoNumber))
             return refuse(QStringLiteral("A bizonylatszám automatikusan nem generálható! (%1 év, %2 napló)")
                               .arg(head.EV)
                               .arg(head.NAPLOJEL));
+        if (number.isEmpty())
+            return refuse(NumberRefusalText(numbering, QStringLiteral("%1 év, %2 napló").arg(head.EV).arg(head.NAPLOJEL)));
         head.BIZONYSZAM = number;
         TKontirBuffer numbered;
         for (TBizonylatTetelRecord line : postings.lines()) {
@@ -1056,6 +1059,11 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!gear || !db) {
         log.AddLogLine(QStringLiteral("Nincs megnyitott cég, az állomány nem vehető át."));
+        return run;
+    }
+    // Neither its records nor its company data (CegAdatok.cfg) go into a company open read-only.
+    if (RefuseReadOnlyCompany(*db)) {
+        run.readOnly = true;
         return run;
     }
     // A damaged file is refused before anything of it is read into the books.

@@ -61,6 +61,7 @@ struct TNativeImportRun {
     bool replaced = false;          // the take-over replaced the templates and the chart
     bool cut = false;               // the file ends early or holds a record that is not whole
     bool empty = false;             // the file holds no record of any kind (its log line says it stays)
+    bool readOnly = false;          // refused up front: the company is open read-only (nothing read or written)
     int refused = 0;                // records refused, each with its log line
     std::array<int, NativeKindCount> found{};
     std::array<int, NativeKindCount> stored{};

@@ -2,6 +2,7 @@
 
 #include "data/balances.h"
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "data/evadatok.h"
 #include "service/checksinternal.h"
 #include "service/servicerepair.h"
@@ -127,6 +128,7 @@ int ValidateNewAccount(int Year, const QString &Account)
 bool ReplaceAccounts(TDGear &Gear, const TReplaceGrid &Grid, const QString &Old, const QString &New, int Scope,
                      TCheckReport &Report, TLogger *Log)
 {
+    if (RefuseReadOnlyCompany(Gear.database())) return false;
     const QString oldAccount = Old.trimmed().left(8), newAccount = New.trimmed().left(8);
     Report.addLine(QString());
     Report.addLine(QStringLiteral("Kontírszámok cseréje (") + nowText() + QStringLiteral("): ") + oldAccount + QStringLiteral(" --> ") + newAccount);
@@ -174,6 +176,7 @@ bool ReplaceAccounts(TDGear &Gear, const TReplaceGrid &Grid, const QString &Old,
 
 bool ReplaceVatTypes(TDGear &Gear, const TReplaceGrid &Grid, int OldType, int NewType, TCheckReport &Report, TLogger *Log)
 {
+    if (RefuseReadOnlyCompany(Gear.database())) return false;
     Report.addLine(QString());
     Report.addLine(QStringLiteral("ÁFA típusok cseréje (") + nowText() + QStringLiteral("): ") + QString::number(OldType) + QStringLiteral(" --> ")
                    + QString::number(NewType));

@@ -2,6 +2,7 @@
 
 #include "controls/dateedit.h"
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "data/evadatok.h"
 #include "data/records/masterrecords.h"
 #include "masterdata/afatipus.h"
@@ -620,6 +621,9 @@ void OpenServiceModule(bool StartOnChecks, QWidget *parent, int WaitMs)
     if (!gear || !gear->isOpen()) return;
     // The service rewrites and deletes data in bulk: only a user with full rights.
     if (!CheckUserRights(2)) return;
+    // A company open read-only is refused at once: no wait for the exclusive lock, and the
+    // company stays open as it is (no second opening, no second message).
+    if (RefuseReadOnlyCompany(gear->database())) return;
     const QString folder = gear->DataFolder();
     if (gear->OpenExclusive(WaitMs)) {
         TExclusiveServiceDlg dialog(*gear, false, StartOnChecks, parent);

@@ -2,6 +2,7 @@
 
 #include "data/bizonylat.h"
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "service/checksinternal.h"
 #include "service/servicelog.h"
 
@@ -50,6 +51,9 @@ bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title
         if (Failure) *Failure = where.isEmpty() ? why : QStringLiteral("(%1) %2").arg(where, why);
         return false;
     };
+    // A company open read-only is refused before its service log is touched.
+    if (TWriteResult refused; RefuseReadOnlyCompany(db, false, &refused))
+        return fail(QString(), WriteFailureMessage(refused).text());
     // The log line must be writable before anything changes: a repair nobody can trace is
     // not made.
     TLogger &log = serviceLog();

@@ -2,6 +2,7 @@
 
 #include "data/companyquery.h"
 #include "data/ledger.h"
+#include "data/writeoperation.h"
 #include "platform/interaction.h"
 #include "shell/appcontext.h"
 #include "service/importrun.h"
@@ -49,7 +50,7 @@ TNativeImportRun RunNativeImportFile(const QString &path, bool takeOver, TImport
 TOpeningDeletion DeleteOpeningVouchers()
 {
     TOpeningDeletion result;
-    if (!CheckUserRights(3)) return result;
+    if (!CheckUserRights(3) || RefuseReadOnlyCompany()) return result;
     if (ShowMessageNo(8201) != 6) return result;
     result.confirmed = true;
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();

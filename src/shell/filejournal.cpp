@@ -259,6 +259,7 @@ TMaintenanceLock::TMaintenanceLock(const QString &dataRoot) : m_path(FileName(da
     for (int attempt = 0; attempt < 8; ++attempt) {
         // O_NONBLOCK: a pipe in the lock file's place does not hold the start.
         int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        m_writable = fd >= 0 && ::access(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), W_OK) == 0;
         // A data root this user may only read: a holder who may write is still seen.
         if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) return;   // no lock file, and none can be made: nobody can hold it
@@ -278,6 +279,15 @@ TMaintenanceLock::TMaintenanceLock(const QString &dataRoot) : m_path(FileName(da
         }
         ::close(fd);
     }
+}
+
+QString TMaintenanceLock::refusalText() const
+{
+    if (lockedForWriting()) return QString();
+    if (m_busy) return MaintenanceBusyText + QStringLiteral(" (A karbantartási zárat egy másik folyamat tartja: %1)")
+                                                 .arg(QDir::toNativeSeparators(m_path));
+    return QStringLiteral("Nincs írási joga a(z) %1 könyvtárhoz, ezért a művelet nem végezhető el.")
+        .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
 }
 
 TMaintenanceLock::~TMaintenanceLock()

@@ -40,12 +40,18 @@ public:
     bool locked() const { return m_fd >= 0; }
     // Not taken because another process holds it (not for a lock file that cannot be opened).
     bool busy() const { return m_busy; }
+    // Taken, and the data root may be written by this user: what an update or a restore needs.
+    bool lockedForWriting() const { return locked() && m_writable; }
+    // Why an update or a restore may not go on (empty when lockedForWriting()): another process
+    // holds the lock, or this user has no right to write the data root (the folder named).
+    QString refusalText() const;
     static QString FileName(const QString &dataRoot);
 
 private:
     QString m_path;
     int m_fd = -1;
     bool m_busy = false;
+    bool m_writable = false;
 };
 inline const QString MaintenanceBusyText =
     QStringLiteral("Egy másik karbantartási művelet (frissítés vagy visszatöltés) folyamatban van.");

@@ -5,6 +5,7 @@
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
+#include "shell/filejournal.h"
 #include "shell/progress.h"
 #include "shell/updatesignature.h"
 
@@ -341,6 +342,33 @@ private slots:
         QCOMPARE(form->currentPage(), installed ? int(TMainForm::FrissitesInfoTS) : int(TMainForm::UjverzioTS));
         QCOMPARE(readTestFile(w.root + "Mirovan"), installed ? QByteArray(3000, 'N') : QByteArray("program"));
         QCOMPARE(form->closed(), installed);
+    }
+
+    // A whole, signed update refused because another process holds the maintenance lock says
+    // so, not that the archive is damaged; nothing is installed.
+    void updateRefusedWhileTheLockIsHeld()
+    {
+        WizardWorld w;
+        const TestReleaseKey releaseKey;
+        const QString file = w.root + "letoltes/uj.ams";
+        QVERIFY(writeTestFile(file, updateArchive("1.9.7.1", false, QByteArray("MIROVAN"))));
+        QVERIFY(releaseKey.signFile(file));
+        auto form = w.open({"P1", "3"});
+        form->updateFlow().publicKey = releaseKey.publicKey;
+        QVERIFY(showActive(*form));
+        w.seam.fileAnswers << file;
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(form->currentPage(), int(TMainForm::FrissitesInfoTS));
+        // Held through an open file of its own, as another process would hold it.
+        const TMaintenanceLock other(w.root);
+        QVERIFY(other.locked());
+        key(form.get(), Qt::Key_PageDown);
+        const QString said = w.captions().value(w.captions().size() - 1);
+        QVERIFY2(said.startsWith(QStringLiteral("A frissítés nem lehetséges: ") + MaintenanceBusyText)
+                     && said.contains(QDir::toNativeSeparators(TMaintenanceLock::FileName(w.root))),
+                 qPrintable(said));
+        QCOMPARE(readTestFile(w.root + "Mirovan"), QByteArray("program"));
+        QVERIFY(!form->closed());
     }
 
     // Esc in the progress window stops a download that goes on and on; nothing is installed.
