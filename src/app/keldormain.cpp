@@ -661,6 +661,10 @@ void TKeldorMain::showCashDeskImport()
     // Asked for by the cash-desk program: never a dialog here, the run's lines go to the
     // conversation log and to the company's import log.
     const service::TUnattendedImportSummary summary = service::RunCashDeskImportUnattended();
+    if (summary.refused) {
+        logDdeMessage(QStringLiteral("Pénztári bizonylatok átvétele: a felhasználó (%1) jogosultsága nem elég.").arg(CurrentUserName()));
+        return;
+    }
     if (!summary.ran) {
         logDdeMessage(QStringLiteral("Pénztári bizonylatok átvétele: nincs nyitott cég vagy átadó állomány."));
         return;

@@ -224,6 +224,7 @@ constexpr Entry kEntries[] = {
     {9013, u"A cég könyvtárában nem működik a zárolás, ezért a cég csak olvasásra nyílt meg: adatot most nem lehet módosítani, és amit mások a megnyitás óta tárolnak, az sem látszik! Ellenőrizze a hálózati meghajtó csatolását (a zárolásokat a kiszolgálónak kell kezelnie)!"},
     {9014, u"A cég könyvtárában a zárolás csak ezen a gépen érvényes, ezért a cég kizárólagos módban nyílt meg: amíg itt nyitva van, más munkaállomás nem dolgozhat vele! Ellenőrizze a hálózati meghajtó csatolását!"},
     {9016, u"A cég könyvtárában nem működik a zárolás, ezért a cég csak olvasásra nyitható meg, de az adatai most zárolás nélkül nem olvashatók ki ellentmondásmentesen: a cég nem nyílt meg, az állományain semmi nem változott! Próbálja újra később, és ellenőrizze a hálózati meghajtó csatolását (a zárolásokat a kiszolgálónak kell kezelnie)!"},
+    {9017, u"A bizonylatot ebben a programban egy másik ablak már módosítja: ott fejezze be, vagy zárja be azt!"},
     {9101, u"A megadott dátum hibás!"},
     {9102, u"A keresett deviza nem található a nyilvántartásban!"},
     {9701, u"Hiányzik egy programfájl, vagy nem indítható, ezért a kiválasztott funkció nem használható."},
