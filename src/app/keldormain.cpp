@@ -447,6 +447,10 @@ void TKeldorMain::dispatch(const QString &topMenu, QAction *item)
 {
     const MenuEntry *entry = item ? FindMenuEntry(item->objectName()) : nullptr;
     if (!entry || TopMenuOf(entry->name) != topMenu || !item->isEnabled()) return;
+    if (LauncherNeedsCompany(entry->launcher) && !(DGear() && DGear()->isOpen())) {
+        ShowMessageNo(8104, u'(' + entry->caption.trimmed() + u')');
+        return;
+    }
     runLauncher(*entry);
     // The keys go back to this window once the launcher's form has closed, also where no
     // window manager hands the activation back (F10 and the Alt accelerators need it).

@@ -204,6 +204,7 @@ constexpr Entry kEntries[] = {
     {8101, u"Az új cég megnyitása közben hiba merült fel!"},
     {8102, u"Nem jelölt ki céget, amire váltani szeretne!"},
     {8103, u"Az új cég könyvtárai elkészültek! Ne felejtse el beállítani a cégadatokat!"},
+    {8104, u"Nincs megnyitott cég, ezért ez a menüpont most nem használható! Nyisson meg egy céget (Technika | Cégváltás), majd próbálja újra!"},
     {8110, u"A cégadatok mentése megtörtént!"},
     {8111, u"A visszakonvertálás az uniós szabályok előtti ÁFA-dátumú, konvertált bizonylatok ÁFA sorait a régi számozásra írja vissza. Folytatja?"},
     {8201, u"Valóban törölni kívánja a gépi nyitás bizonylatait?"},

@@ -2,7 +2,8 @@
 // entry, the cash-desk program's macros on the real local socket (a voucher shown for change, the
 // exchange file taken over), the EU listing's voucher rows and the service check's voucher list.
 // Below the level the change needs: 9905 with the level's requirement, no dialog, and the books,
-// the exchange file and the import log exactly as before.
+// the exchange file and the import log exactly as before. And an item that needs a company,
+// chosen with none open, says so.
 #include "app/keldormain.h"
 #include "quietwindow.h"
 #include "data/bizonylat.h"
@@ -85,6 +86,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void everyWayAsksTheSameRights_data();
     void everyWayAsksTheSameRights();
+    void menuItemWithoutCompanySaysSo_data();
+    void menuItemWithoutCompanySaysSo();
 };
 
 void TestRightsWays::everyWayAsksTheSameRights_data()
@@ -211,6 +214,35 @@ void TestRightsWays::everyWayAsksTheSameRights()
     QCOMPARE(books(), before);
     QCOMPARE(fileBytes(exchangePath), exchangeBefore);
     QCOMPARE(fileBytes(logPath), logBefore);
+}
+
+// With no company open (its folder gone, a failed switch), an item that works on the company's
+// data says so by number, naming the item, instead of doing nothing.
+void TestRightsWays::menuItemWithoutCompanySaysSo_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("voucher entry") << "KLS_Konyveles" << "Könyvelés";
+    QTest::newRow("partner register") << "KLS_Partnerek" << "Partnerek";
+    QTest::newRow("service") << "KLS_Szerviz" << "Szerviz";
+}
+
+void TestRightsWays::menuItemWithoutCompanySaysSo()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    CompanyFixture f;
+    TKeldorMain w(quietWindow());
+    w.show();
+    QVERIFY(w.runStartup());
+    DGear()->CloseCompany();
+    ModalSweeper sweeper;
+    QAction *action = w.menuItem(item);
+    QVERIFY(action && action->isEnabled());
+    action->trigger();
+    QCOMPARE(sweeper.closed, 0);
+    QCOMPARE(f.seam.messageNumbers(), QList<int>{8104});
+    QVERIFY2(f.seam.messages.first().text.endsWith(u'(' + caption + u')'), qPrintable(f.seam.messages.first().text));
 }
 
 QTEST_MAIN(TestRightsWays)
