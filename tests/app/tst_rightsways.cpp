@@ -14,6 +14,7 @@
 #include "shell/appcontext.h"
 #include "shell/settings.h"
 #include "shell/ui/ddemessageview.h"
+#include "cashvoucher.h"
 #include "companyfixture.h"
 #include "modaldialog.h"
 #include "vouchers/bizonylatcdlg.h"
@@ -29,23 +30,6 @@
 
 namespace {
 
-// A cash-desk voucher of 2004 (document DOC-1) last changed by the test's user.
-bool storeCashVoucher(TDGear &gear)
-{
-    TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
-    TBizonylatFejRecord h;
-    TBizonylatFejek::ClearRecord(h);
-    h.EV = 2004;
-    h.NAPLOJEL = QStringLiteral("P");
-    h.BIZONYSZAM = QStringLiteral("P-0001");
-    h.SZAMLASZAM = QStringLiteral("DOC-1");
-    h.LASTUSER = QStringLiteral("TESZT");
-    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 5, 3);
-    h.DEVIZANEM = QStringLiteral("HUF");
-    v.SetHeader(h);
-    return v.Save();
-}
-
 // One cash-desk receipt of 1,270 Ft for 2025 in the cash-desk program's exchange format.
 QByteArray exchangeFileOfOneReceipt()
 {
@@ -58,6 +42,22 @@ QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+// The voucher P-0001 of 2004 opened for change from a list's row: an EU listing's voucher list
+// or the service check's voucher list. True when it was changed.
+bool openFromList(const QString &way, QWidget *parent)
+{
+    if (way == u"EU listing row") {
+        periodend::TEuVoucherRow row;
+        row.EV = 2004;
+        row.NAPLOJEL = QStringLiteral("P");
+        row.BIZONYLATSZAM = QStringLiteral("P-0001");
+        periodend::TBevallasBizonylatokForm list({&row}, parent);
+        return list.OpenVoucher();
+    }
+    TServiceVoucherList list(service::TVoucherList{QStringLiteral("Ellenőrzés"), 40, {QStringLiteral("2004\tP\tP-0001\thiba")}}, parent);
+    return list.EditListedVoucher();
 }
 
 // Closes every modal dialog that shows up, counting them: a refused way in must open none, and
@@ -114,7 +114,7 @@ void TestRightsWays::everyWayAsksTheSameRights()
     w.show();
     QVERIFY(w.runStartup());
     CurrentUserName() = QStringLiteral("TESZT");
-    QVERIFY(storeCashVoucher(*DGear()));
+    QVERIFY(storeCashVoucher(*DGear(), QStringLiteral("TESZT")));
     const QString exchangeFolder = f.root.filePath(QStringLiteral("Csere/"));
     QVERIFY(QDir().mkpath(exchangeFolder));
     SetupData().PenztarDir = exchangeFolder;
@@ -165,16 +165,8 @@ void TestRightsWays::everyWayAsksTheSameRights()
             if (way == u"macro SHOW") {
                 send("OSTERLIN SHOW BIZONYLAT EV=\"2004\" NAPLOJEL=\"P\" BIZSZAM=\"DOC-1\"");
                 QTRY_VERIFY(edit.seen());
-            } else if (way == u"EU listing row") {
-                periodend::TEuVoucherRow row;
-                row.EV = 2004;
-                row.NAPLOJEL = QStringLiteral("P");
-                row.BIZONYLATSZAM = QStringLiteral("P-0001");
-                periodend::TBevallasBizonylatokForm list({&row}, &w);
-                list.OpenVoucher();
             } else {
-                TServiceVoucherList list(service::TVoucherList{QStringLiteral("Ellenőrzés"), 40, {QStringLiteral("2004\tP\tP-0001\thiba")}}, &w);
-                list.EditListedVoucher();
+                openFromList(way, &w);
             }
             QVERIFY(edit.seen());
             QCOMPARE(mode, 1);
@@ -193,16 +185,8 @@ void TestRightsWays::everyWayAsksTheSameRights()
     } else if (way == u"macro SHOW") {
         send("OSTERLIN SHOW BIZONYLAT EV=\"2004\" NAPLOJEL=\"P\" BIZSZAM=\"DOC-1\"");
         QTRY_VERIFY(!f.seam.messages.isEmpty() || sweeper.closed > 0);
-    } else if (way == u"EU listing row") {
-        periodend::TEuVoucherRow row;
-        row.EV = 2004;
-        row.NAPLOJEL = QStringLiteral("P");
-        row.BIZONYLATSZAM = QStringLiteral("P-0001");
-        periodend::TBevallasBizonylatokForm list({&row}, &w);
-        QVERIFY(!list.OpenVoucher());
     } else {
-        TServiceVoucherList list(service::TVoucherList{QStringLiteral("Ellenőrzés"), 40, {QStringLiteral("2004\tP\tP-0001\thiba")}}, &w);
-        QVERIFY(!list.EditListedVoucher());
+        QVERIFY(!openFromList(way, &w));
     }
     QCoreApplication::processEvents();
     QCOMPARE(sweeper.closed, 0);
