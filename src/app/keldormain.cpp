@@ -451,6 +451,10 @@ void TKeldorMain::dispatch(const QString &topMenu, QAction *item)
 {
     const MenuEntry *entry = item ? FindMenuEntry(item->objectName()) : nullptr;
     if (!entry || TopMenuOf(entry->name) != topMenu || !item->isEnabled()) return;
+    if (LauncherNeedsCompany(entry->launcher) && !(DGear() && DGear()->isOpen())) {
+        ShowMessageNo(8104, u'(' + entry->caption.trimmed() + u')');
+        return;
+    }
     runLauncher(*entry);
     // The keys go back to this window once the launcher's form has closed, also where no
     // window manager hands the activation back (F10 and the Alt accelerators need it).
@@ -665,6 +669,10 @@ void TKeldorMain::showCashDeskImport()
     // Asked for by the cash-desk program: never a dialog here, the run's lines go to the
     // conversation log and to the company's import log.
     const service::TUnattendedImportSummary summary = service::RunCashDeskImportUnattended();
+    if (summary.refused) {
+        logDdeMessage(QStringLiteral("Pénztári bizonylatok átvétele: a felhasználó (%1) jogosultsága nem elég.").arg(CurrentUserName()));
+        return;
+    }
     if (!summary.ran) {
         logDdeMessage(QStringLiteral("Pénztári bizonylatok átvétele: nincs nyitott cég vagy átadó állomány."));
         return;

@@ -174,3 +174,26 @@ bool IsOpenableListKind(int kind)
 {
     return (kind >= 1 && kind <= 17) || (kind >= 19 && kind <= 23);
 }
+
+bool LauncherNeedsCompany(Launcher launcher)
+{
+    switch (launcher) {
+    // The program's own settings, the users, the company list, the programs beside this one
+    // and the common documents stand without a company.
+    case Launcher::None:
+    case Launcher::Users:
+    case Launcher::EnvironmentSetup:
+    case Launcher::PrinterSetup:
+    case Launcher::ExportOptions:
+    case Launcher::CompanyList:
+    case Launcher::Login:
+    case Launcher::MaintenanceUtility:
+    case Launcher::ProgramInformation:
+    case Launcher::CommonNoteFile:
+    case Launcher::Documentation:
+    case Launcher::ChangeLog:
+    case Launcher::ReadOnlyDocument: return false;
+    // The common registers are read through the company's database, which attaches them.
+    default: return true;
+    }
+}

@@ -55,3 +55,7 @@ inline constexpr Qt::Key MenuBarKey = Qt::Key_F10;
 
 // The list menu opens the report engine for list kinds 1-17 and 19-23; 18 and 0 open nothing.
 bool IsOpenableListKind(int kind);
+
+// Whether a launcher works on the open company's data (its books, registers, lists or folder);
+// with no company open the main window says so (8104) instead of starting it.
+bool LauncherNeedsCompany(Launcher launcher);

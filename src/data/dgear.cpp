@@ -11,6 +11,7 @@
 #include "shell/settings.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -444,20 +445,27 @@ void TDGear::LoadCompanyData()
         ev->SetCompanyVatRules(m_companyData->Rec.EUAdoSzam, m_companyData->Rec.AFAGyakorisag);
 }
 
-bool TDGear::OpenExclusive(int WaitMs)
+bool TDGear::OpenExclusive(int WaitMs, const std::function<bool()> &Stop)
 {
     // A company open read-only has no working locks to take: refused at once, not after the waits.
     if (!m_open || m_db.isReadOnly()) return false;
     LeaseRegistry *leases = m_db.leases(QStringLiteral("main"));
     if (!leases) return false;
-    for (int pass = 0; pass < 3; ++pass) {
+    constexpr int tries = 3;
+    for (int pass = 0; pass < tries; ++pass) {
         if (leases->lockFile().lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Exclusive)) {
             m_exclusive = true;
             // Sessions of processes that died may still be registered; they hold nothing.
             leases->clearDeadSessions();
             return true;
         }
-        QThread::msleep(ulong(qMax(0, WaitMs)));
+        if (pass == tries - 1) break;
+        // The wait is cut into short steps so the caller's window repaints and Esc is seen.
+        const QDeadlineTimer until(qMax(0, WaitMs));
+        while (!until.hasExpired()) {
+            if (Stop && Stop()) return false;
+            QThread::msleep(ulong(qMin<qint64>(50, until.remainingTime())));
+        }
     }
     return false;
 }

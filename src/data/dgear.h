@@ -62,11 +62,11 @@ public:
     // Re-reads CegAdatok.cfg of the open company into CompanyData().
     void LoadCompanyData();
 
-    // Takes the company exclusively: up to three passes, sleeping WaitMs after each failed
-    // one. False while another session (another process, or another open in this one) has
-    // the company open, and at once for a company open read-only. Opening the company again
-    // returns to shared mode.
-    bool OpenExclusive(int WaitMs);
+    // Takes the company exclusively: up to three tries, WaitMs apart. False while another
+    // session (another process, or another open in this one) has the company open, and at once
+    // for a company open read-only. Between tries Stop (when given) is asked every 50 ms; true
+    // from it ends the wait at once (false). Opening the company again returns to shared mode.
+    bool OpenExclusive(int WaitMs, const std::function<bool()> &Stop = {});
     bool isExclusive() const { return m_exclusive; }
 
     // Checks the integrity of the databases, rebuilds every table's indexes and compacts

@@ -241,7 +241,7 @@ TBevallasBizonylatokForm::TBevallasBizonylatokForm(const QVector<const TEuVouche
 
     OpenButton = KeyButton(this, QStringLiteral("Bizonylat [F2]"), "OpenButton");
     ExitButton = KeyButton(this, QStringLiteral("Kilépés [Esc]"), "ExitButton");
-    OpenButton->setEnabled(CheckUserRights(1));
+    OpenButton->setEnabled(CheckChangeRights(TDataChange::EditVoucher));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Grid, 1);
     layout->addWidget(buttonPlate(this, {OpenButton, ExitButton}));
@@ -263,7 +263,8 @@ bool TBevallasBizonylatokForm::OpenVoucher()
     const int year = Grid->GetCell(0, row).toString().toInt();
     const QString journal = Grid->GetCell(1, row).toString().left(3);
     const QString number = Grid->GetCell(2, row).toString().left(15);
-    if (year == 0 || journal.isEmpty() || number.isEmpty() || !CheckUserRights(1)) return false;
+    // The change itself asks for the rights.
+    if (year == 0 || journal.isEmpty() || number.isEmpty()) return false;
     return EditVoucherByKey(year, journal, number, this);
 }
 

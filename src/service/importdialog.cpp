@@ -190,7 +190,8 @@ void TImportDlg::AC_ImportExecute()
     m_lastPath.clear();
     m_archivedTo.clear();
     QStringList editList;
-    if (CheckUserRights(1)) {
+    // Asked before the file choice too, so a refused user is not asked for a file.
+    if (CheckChangeRights(TDataChange::ImportFile)) {
         bool chosen = false;
         const QString path = findFile(&chosen);
         if (!path.isEmpty()) {
@@ -236,7 +237,7 @@ void TImportDlg::offerEditList(const QStringList &keys)
         const QStringList parts = item->text().trimmed().split(u'|');
         const int year = parts.value(0).toInt();
         const QString journal = parts.value(1).trimmed(), number = parts.value(2).trimmed();
-        if (year <= 0 || journal.isEmpty() || number.isEmpty() || !CheckUserRights(1)) return;
+        if (year <= 0 || journal.isEmpty() || number.isEmpty()) return;
         EditVoucherByKey(year, journal, number, this);
     };
     list.exec();

@@ -21,6 +21,7 @@
 #include "shell/settings.h"
 
 #include "shell/progress.h"
+#include "shell/rights.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -544,6 +545,7 @@ TImportRun importRates(const QString &path, TImportLog &log)
 
 TImportRun ImportExchangeFile(TImportSource source, const QString &path, TImportLog &log, const TImportOptions &options)
 {
+    if (!CheckChangeRights(TDataChange::ImportFile)) return {};
     switch (source) {
     case TImportSource::CashDesk: return ImportCashDeskFile(path, log, options);
     case TImportSource::Invoicing: return ImportInvoiceFile(path, log, options);
@@ -580,6 +582,9 @@ TUnattendedImportSummary RunCashDeskImportUnattended()
     if (!gear || !gear->isOpen() || ImportRunActive() || RefuseReadOnlyCompany(true)) return summary;
     summary.path = ExchangeFilePath(TImportSource::CashDesk, SetupData());
     if (!QFileInfo::exists(summary.path)) return summary;
+    // Asked only when there is something to take over, before anything is read or logged.
+    summary.refused = !CheckChangeRights(TDataChange::ImportFile);
+    if (summary.refused) return summary;
     summary.ran = true;
 
     TImportLog log;

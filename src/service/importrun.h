@@ -210,7 +210,7 @@ QString FileEndMissingLine();
 QString NoRecordLine();
 
 // The records of one exchange file of the source into the open company. Nothing is moved or
-// deleted here.
+// deleted here. A user whose rights do not allow imports is refused (9905) and nothing is read.
 TImportRun ImportExchangeFile(TImportSource source, const QString &path, TImportLog &log,
                               const TImportOptions &options);
 
@@ -221,9 +221,11 @@ QString ArchiveExchangeFile(const QString &path, QString *error = nullptr);
 
 // The import of the cash-desk exchange file that the macro socket requests: no dialog, no
 // question. The run's lines are added to the company's import log (ImportLog.pdb), the file
-// is archived after a clean run and kept otherwise.
+// is archived after a clean run and kept otherwise. When the file is there, a user whose rights
+// do not allow imports is refused (9905) before anything is read or logged.
 struct TUnattendedImportSummary {
     bool ran = false;          // a company was open and the exchange file was there
+    bool refused = false;      // the current user may not import
     QString path;              // the exchange file read
     TImportRun run;
     QString archivedTo;        // where the file went after a clean run (empty: kept)

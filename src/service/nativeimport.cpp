@@ -1054,7 +1054,7 @@ bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber, bool *un
 TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const TNativeImportOptions &options)
 {
     TNativeImportRun run;
-    if (!CheckUserRights(1)) return run;
+    if (!CheckChangeRights(TDataChange::ImportFile)) return run;
     TDGear *gear = DGear();
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!gear || !db) {

@@ -17,6 +17,7 @@
 #include "shell/conversions.h"
 #include "shell/messages.h"
 #include "shell/notifier.h"
+#include "shell/progress.h"
 #include "shell/rights.h"
 #include "shell/ui/fieldnavigation.h"
 #include "shell/ui/formhelpers.h"
@@ -625,10 +626,24 @@ void OpenServiceModule(bool StartOnChecks, QWidget *parent, int WaitMs)
     // company stays open as it is (no second opening, no second message).
     if (RefuseReadOnlyCompany(gear->database())) return;
     const QString folder = gear->DataFolder();
-    if (gear->OpenExclusive(WaitMs)) {
+    // Others may leave the company during the wait (up to two waits of WaitMs): the progress
+    // window says what is awaited from the first wait on, and Esc in it gives up at once.
+    bool waited = false;
+    ProgressCancelFlag() = false;
+    const bool exclusive = gear->OpenExclusive(WaitMs, [&waited] {
+        if (!waited) {
+            ShowProgress(QStringLiteral("Várakozás a cég kizárólagos használatára (más felhasználók kilépésére)...  [Esc]: megszakítás"),
+                         QStringLiteral("Szerviz"));
+            waited = true;
+        }
+        return ProgressCancelled();
+    });
+    const bool stopped = waited && ProgressCancelFlag();
+    if (waited) CloseProgress();
+    if (exclusive) {
         TExclusiveServiceDlg dialog(*gear, false, StartOnChecks, parent);
         dialog.exec();
-    } else {
+    } else if (!stopped) {
         ShowMessageNo(9004);
     }
     gear->OpenCompany(folder, true, false);

@@ -114,8 +114,9 @@ private:
 };
 
 // The "Szerviz" (StartOnChecks false) and "Hibaszűrések" (true) launcher: full rights, then
-// the company taken exclusively (three tries WaitMs apart; message 9004 when another user
-// keeps it), the dialog run modally, and the company opened again shared in every case.
+// the company taken exclusively (three tries WaitMs apart, the progress window shown while it
+// waits; message 9004 when another user keeps it, nothing after Esc), the dialog run modally,
+// and the company opened again shared in every case.
 void OpenServiceModule(bool StartOnChecks, QWidget *parent = nullptr, int WaitMs = 5000);
 // The main window's launcher: Mode 0 the service functions, 1 the error checks.
 void ShowServiceDialog(int Mode, QWidget *parent = nullptr);

@@ -63,7 +63,7 @@ bool TServiceVoucherList::EditListedVoucher()
     int year = 0;
     QString journal, number;
     if (!service::ParseListedVoucher(item->data(Qt::UserRole).toString(), year, journal, number)) return false;
-    if (!CheckUserRights(1)) return false;
+    if (!CheckChangeRights(TDataChange::EditVoucher)) return false;
     return editor()(year, journal, number, this);
 }
 

@@ -31,3 +31,18 @@ bool CheckUserRights(int Level)
     ShowMessageNo(9905, RightsRequirementText(Level));
     return false;
 }
+
+int RequiredRightsLevel(TDataChange change)
+{
+    switch (change) {
+    case TDataChange::ViewVoucher: return 0;
+    case TDataChange::NewVoucher: return 1;
+    case TDataChange::EditVoucher: return 1;
+    case TDataChange::ReverseVoucher: return 2;
+    case TDataChange::DeleteVoucher: return 2;
+    case TDataChange::ImportFile: return 1;
+    }
+    return 3;   // a change missing from the table asks for the most
+}
+
+bool CheckChangeRights(TDataChange change) { return CheckUserRights(RequiredRightsLevel(change)); }

@@ -780,7 +780,7 @@ bool PositionHeader(mvdata::Table &headers, const BrowserRow &row)
 
 bool BrowserRecordNew(TVoucherOperations &ops, VoucherKey *stored)
 {
-    if (!CheckUserRights(1) || !ops.RecordNewVouchers()) return false;
+    if (!ops.RecordNewVouchers()) return false;
     if (stored) {
         if (TDGear *gear = DGear()) {
             const mvdata::Table &h = gear->DB_BizFej;
@@ -793,20 +793,22 @@ bool BrowserRecordNew(TVoucherOperations &ops, VoucherKey *stored)
 
 bool BrowserView(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row)
 {
-    if (!CheckUserRights(0) || !PositionHeader(headers, row)) return false;
+    if (!PositionHeader(headers, row)) return false;
     ops.ViewVoucher(headers);
     return false;
 }
 
 bool BrowserEdit(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row)
 {
-    if (!CheckUserRights(1) || !PositionHeader(headers, row)) return false;
+    if (!PositionHeader(headers, row)) return false;
     return ops.EditVoucher(headers);
 }
 
 bool BrowserReverse(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row)
 {
-    if (!MayReverseOrDelete(row) || !CheckUserRights(2) || !PositionHeader(headers, row)) return false;
+    // Asked before the question too, so a refused user is not asked to confirm.
+    if (!MayReverseOrDelete(row) || !CheckChangeRights(TDataChange::ReverseVoucher) || !PositionHeader(headers, row))
+        return false;
     if (ShowMessageNo(2012) != 6) return false;
     return ops.StornoOrDeleteVoucher(headers, true);
 }
@@ -814,7 +816,8 @@ bool BrowserReverse(TVoucherOperations &ops, mvdata::Table &headers, const Brows
 bool BrowserDelete(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row)
 {
     if (!CompanyData().FizikaiTorles) return false;
-    if (!MayReverseOrDelete(row) || !CheckUserRights(2) || !PositionHeader(headers, row)) return false;
+    if (!MayReverseOrDelete(row) || !CheckChangeRights(TDataChange::DeleteVoucher) || !PositionHeader(headers, row))
+        return false;
     if (ShowMessageNo(2013) != 6) return false;
     return ops.StornoOrDeleteVoucher(headers, false);
 }

@@ -9,8 +9,11 @@
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
+#include "shell/rights.h"
 #include "shell/settings.h"
 #include "vouchers/entrycheckslogic.h"
+
+#include <QSet>
 
 namespace {
 
@@ -38,6 +41,35 @@ bool numberTaken(int year, const QString &journal, const QString &number)
     ReadVoucherHeader(year, journal, number, stored);
     if (stored.BIZONYSZAM.isEmpty()) return false;
     ShowMessageNo(2025, keyDetail(year, journal, number));
+    return true;
+}
+
+// The vouchers open for change in this program. The lease of a voucher belongs to the program's
+// session, not to one dialog: a second dialog of the same voucher would take the same lease
+// and, cancelled, release it under the first one, which then loses the voucher to another
+// user. So a voucher is opened for change once, and stays out of storno and delete meanwhile.
+QSet<QString> &openForChange()
+{
+    static QSet<QString> keys;
+    return keys;
+}
+
+class OpenForChange {
+public:
+    explicit OpenForChange(const QString &key) : m_key(key) { openForChange().insert(key); }
+    ~OpenForChange() { openForChange().remove(m_key); }
+    OpenForChange(const OpenForChange &) = delete;
+    OpenForChange &operator=(const OpenForChange &) = delete;
+
+private:
+    QString m_key;
+};
+
+// True (with 9017 naming the voucher) when a dialog of this program has it open for change.
+bool refuseWhileOpen(int year, const QString &journal, const QString &number)
+{
+    if (!openForChange().contains(VoucherKeyText(year, journal, number))) return false;
+    ShowMessageNo(9017, keyDetail(year, journal, number));
     return true;
 }
 
@@ -72,7 +104,7 @@ QString TVoucherOperations::LastEntryJournal() { return lastEntryJournal(); }
 bool TVoucherOperations::RecordNewVouchers()
 {
     TDGear *gear = DGear();
-    if (!gear || !m_runner) return false;
+    if (!gear || !m_runner || !CheckChangeRights(TDataChange::NewVoucher)) return false;
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
     TNaploRecord journal;
     TNaplok::ClearRecord(journal);
@@ -160,7 +192,7 @@ bool TVoucherOperations::StoreNewVoucher(TBizonylat &voucher)
 void TVoucherOperations::ViewVoucher(mvdata::Table &headers)
 {
     TDGear *gear = DGear();
-    if (!gear) return;
+    if (!gear || !CheckChangeRights(TDataChange::ViewVoucher)) return;
     TBizonylat voucher(&headers, &gear->DB_BizAFA, &gear->DB_BizTetel);
     if (!voucher.Load(true)) {
         ShowMessageNo(2001);
@@ -185,7 +217,7 @@ bool TVoucherOperations::storeChanged(TBizonylat &voucher, int oldYear, const QS
 bool TVoucherOperations::EditVoucher(mvdata::Table &headers)
 {
     TDGear *gear = DGear();
-    if (!gear || !m_runner) return false;
+    if (!gear || !m_runner || !CheckChangeRights(TDataChange::EditVoucher)) return false;
     TBizonylat voucher(&headers, &gear->DB_BizAFA, &gear->DB_BizTetel);
     if (!voucher.Load(true)) {
         ShowMessageNo(2001);
@@ -193,10 +225,12 @@ bool TVoucherOperations::EditVoucher(mvdata::Table &headers)
     }
     TBizonylatFejRecord header;
     voucher.GetHeader(header);
+    // Limited rights change only the vouchers their user changed last.
     if (UserRightsLevel() == 1 && header.LASTUSER != CurrentUserName()) {
         ShowMessageNo(9905, QStringLiteral("A bizonylatot utoljára módosította : %1.").arg(header.LASTUSER));
         return false;
     }
+    if (refuseWhileOpen(header.EV, header.NAPLOJEL, header.BIZONYSZAM)) return false;
     if (!mv::isNullDate(header.LEZARAS)) {
         ShowMessageNo(2014, QStringLiteral("(Lezárva : %1 )").arg(DateToDottedText(header.LEZARAS)));
         return false;
@@ -207,6 +241,7 @@ bool TVoucherOperations::EditVoucher(mvdata::Table &headers)
     }
     const int oldYear = header.EV;
     const QString oldJournal = header.NAPLOJEL, oldNumber = header.BIZONYSZAM;
+    const OpenForChange open(VoucherKeyText(oldYear, oldJournal, oldNumber));
     // The EU VAT-code conversion marks a voucher before the EU rules whose VAT lines it gave the
     // new numbering; an edit leaves the lines' numbering as it is, so the voucher keeps the mark.
     const bool newNumbering = header.STATUSZ & voucherstatus::EuVatRules;
@@ -233,6 +268,7 @@ bool TVoucherOperations::EditVoucher(mvdata::Table &headers)
 
 bool TVoucherOperations::StornoOrDeleteVoucher(mvdata::Table &headers, bool storno)
 {
+    if (!CheckChangeRights(storno ? TDataChange::ReverseVoucher : TDataChange::DeleteVoucher)) return false;
     return storno ? this->storno(headers) : remove(headers);
 }
 
@@ -243,6 +279,7 @@ bool TVoucherOperations::storno(mvdata::Table &headers)
         ShowMessageNo(2001);
         return false;
     }
+    if (refuseWhileOpen(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM)) return false;
     TDGear *gear = DGear();
     TBizonylat voucher(&headers, gear ? &gear->DB_BizAFA : nullptr, gear ? &gear->DB_BizTetel : nullptr);
     if (gear && gear->DB_Atvezetesek.isActive()) voucher.SetTransferTable(&gear->DB_Atvezetesek);
@@ -265,6 +302,7 @@ bool TVoucherOperations::remove(mvdata::Table &headers)
     }
     TBizonylatFejRecord header;
     voucher.GetHeader(header);
+    if (refuseWhileOpen(header.EV, header.NAPLOJEL, header.BIZONYSZAM)) return false;
     // The transfer that produced the voucher goes in the same transaction; "BIZ DEL" is sent
     // once, after the commit.
     if (gear->DB_Atvezetesek.isActive()) voucher.SetTransferTable(&gear->DB_Atvezetesek);

@@ -9,6 +9,12 @@
 // everything entered, also when an edit changed the number by hand. A change replaces the old
 // voucher in one transaction ("BIZ DEL" then "BIZ ADD"); a failed change leaves it whole. A
 // delete sends "BIZ DEL" once.
+//
+// Each operation asks the rights its change needs (CheckChangeRights, shell/rights.h) before it
+// reads the voucher, whoever calls it: a refusal shows 9905 and leaves the books as they were.
+// A voucher a dialog of this program has open for change is not opened for change a second
+// time, nor reversed or deleted meanwhile (9017 naming it): its lease is the program's, and
+// the second dialog would release it under the first.
 #include "data/bizonylat.h"
 #include "data/records/masterrecords.h"
 

@@ -7,6 +7,7 @@
 #include "data/dgear.h"
 #include "shell/settings.h"
 #include "shell/ui/ddemessageview.h"
+#include "cashvoucher.h"
 #include "companyfixture.h"
 #include "modaldialog.h"
 #include "vouchers/bizonylatcdlg.h"
@@ -17,26 +18,6 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QtTest>
-
-namespace {
-
-// A cash-desk voucher of 2004 whose document number is DOC-1.
-bool storeCashVoucher(TDGear &gear)
-{
-    TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
-    TBizonylatFejRecord h;
-    TBizonylatFejek::ClearRecord(h);
-    h.EV = 2004;
-    h.NAPLOJEL = QStringLiteral("P");
-    h.BIZONYSZAM = QStringLiteral("P-0001");
-    h.SZAMLASZAM = QStringLiteral("DOC-1");
-    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 5, 3);
-    h.DEVIZANEM = QStringLiteral("HUF");
-    v.SetHeader(h);
-    return v.Save();
-}
-
-} // namespace
 
 class TestVoucherLaunch : public QObject {
     Q_OBJECT

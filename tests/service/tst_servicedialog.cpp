@@ -5,6 +5,7 @@
 #include "service/servicedialog.h"
 #include "service/servicetextwindow.h"
 #include "shell/conversions.h"
+#include "shell/progress.h"
 #include "showactive.h"
 
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -46,6 +48,30 @@ private slots:
         OpenServiceModule(false, nullptr, 0);
         QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9004});
         // The company stays usable in shared mode.
+        QVERIFY(m_env->gear.isOpen());
+        QVERIFY(!m_env->gear.isExclusive());
+    }
+
+    // While another user keeps the company, the wait for exclusive use (two waits of WaitMs)
+    // shows the progress window saying what it waits for, and Esc there ends it at once: no
+    // 9004 after the user's own choice, the company shared as before.
+    void waitForExclusiveUseShowsItsWindowAndStopsOnEsc()
+    {
+        CompanyDatabase other;
+        QVERIFY(other.open(m_env->root.filePath(QStringLiteral("Dat001/Mirovan.db")), m_env->root.filePath(QStringLiteral("Dat000K/Common.db"))));
+        QVERIFY(other.leases(QStringLiteral("main"))->start(QStringLiteral("MASIK"), true));
+        QString shown;
+        QTimer::singleShot(200, [&shown] {
+            TProgressForm *window = ProgressForm();
+            if (!window || !window->isVisible()) return;
+            shown = window->ProgressLabel.text();
+            window->keyPressed(Qt::Key_Escape);
+        });
+        // Without Esc obeyed this would wait 2 x 20 s and then say 9004.
+        OpenServiceModule(false, nullptr, 20000);
+        QVERIFY2(shown.contains(QStringLiteral("kizárólagos használatára")), qPrintable(shown));
+        QVERIFY(m_env->seam.messageNumbers().isEmpty());
+        QVERIFY(!ProgressForm() || !ProgressForm()->isVisible());
         QVERIFY(m_env->gear.isOpen());
         QVERIFY(!m_env->gear.isExclusive());
     }

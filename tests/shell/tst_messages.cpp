@@ -173,7 +173,7 @@ void TestMessages::catalogueEntry()
 void TestMessages::everyNumberHasTextAndButtons()
 {
     const QList<int> numbers = MessageCatalogue::numbers();
-    QCOMPARE(numbers.size(), 232);
+    QCOMPARE(numbers.size(), 234);
     QVERIFY(std::is_sorted(numbers.begin(), numbers.end()));
     ScriptedInteraction si;
     for (int n : numbers) {

@@ -250,6 +250,7 @@ private slots:
         QTest::addColumn<bool>("locked");
         QTest::addColumn<int>("message");
         QTest::newRow("level 1, another user's voucher") << 1 << "MASIK" << false << 9905;
+        QTest::newRow("level 0, own voucher") << 0 << "TESZT" << false << 9905;
         QTest::newRow("level 1, own voucher") << 1 << "TESZT" << false << 0;
         QTest::newRow("level 2, another user's voucher") << 2 << "MASIK" << false << 0;
         QTest::newRow("locked voucher") << 3 << "TESZT" << true << 2014;
@@ -269,6 +270,116 @@ private slots:
         QVERIFY(!ops.EditVoucher(f.gear.DB_BizFej));
         QCOMPARE(dialogs, message == 0 ? 1 : 0);
         QCOMPARE(f.seam.messageNumbers(), message == 0 ? QList<int>{} : QList<int>{message});
+    }
+
+    // Each operation asks the level its change needs, whoever calls it: listing only (0) views,
+    // limited rights (1) record and change, full rights (2) reverse and delete. A refusal is
+    // 9905 with the level's requirement, before any dialog, and the books stay as they were.
+    void operationsAskTheirRights_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("allowed");
+        const QList<std::pair<const char *, int>> needs{{"view", 0}, {"new", 1}, {"edit", 1}, {"storno", 2}, {"delete", 2}};
+        for (const auto &[operation, needed] : needs)
+            for (int level = 0; level <= 3; ++level)
+                QTest::addRow("%s at level %d", operation, level) << QString::fromLatin1(operation) << level << (level >= needed);
+    }
+    void operationsAskTheirRights()
+    {
+        QFETCH(QString, operation); QFETCH(int, level); QFETCH(bool, allowed);
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        QVERIFY(storeEntered(f, journal, QStringLiteral("VE-0001")));
+        UserRightsLevel() = level;
+        const auto books = [&f] {
+            return f.db().scalar(QStringLiteral("SELECT group_concat(BIZONYSZAM||'/'||STORNO||'/'||LASTUSER, ';') FROM main.BizonylatFej"))
+                       .toString()
+                   + u'#' + QString::number(storedSum(f, QStringLiteral("VE-0001")));
+        };
+        const QString before = books();
+        int dialogs = 0;
+        TVoucherOperations ops(
+            [&](TBizonylat &v, int, int mode) {
+                ++dialogs;
+                if (mode == entrymode::New) enter(v, {QStringLiteral("VE-0002")});
+                return false;   // left with Esc: nothing stored
+            },
+            [&](TNaploRecord &chosen) {
+                ++dialogs;
+                chosen = journal;
+                return true;
+            });
+        bool done = false;
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        if (operation == u"view") ops.ViewVoucher(f.gear.DB_BizFej);
+        else if (operation == u"new") done = ops.RecordNewVouchers();
+        else if (operation == u"edit") done = ops.EditVoucher(f.gear.DB_BizFej);
+        else done = ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, operation == u"storno");
+        const bool changes = operation == u"storno" || operation == u"delete";
+        if (!allowed) {
+            QCOMPARE(f.seam.messageNumbers(), QList<int>{9905});
+            const QString needed = level == 0 && operation != u"storno" && operation != u"delete"
+                                       ? QStringLiteral("( Legalább \"Korlátozott jog\" szükséges! )")
+                                       : QStringLiteral("( Legalább \"Teljes elérési jog\" szükséges! )");
+            QVERIFY2(f.seam.messages.first().text.endsWith(needed), qPrintable(f.seam.messages.first().text));
+            QCOMPARE(dialogs, 0);
+            QVERIFY(!done);
+            QCOMPARE(books(), before);
+            return;
+        }
+        QVERIFY(f.seam.messageNumbers().isEmpty());
+        // The dialogs were left with Esc; only storno and delete change the books by themselves.
+        QCOMPARE(dialogs, changes ? 0 : operation == u"new" ? 2 : 1);
+        QCOMPARE(done, changes);
+        QCOMPARE(books() != before, changes);
+    }
+
+    // A voucher open for change in one dialog is not opened again by another way in (a show
+    // macro, a list) of the same program: the second would take the program's own lease and,
+    // cancelled, release it under the first. Nor is it reversed or deleted meanwhile. The outer
+    // change keeps its lease against another user and stores.
+    void voucherOpenForChangeIsNotOpenedTwice()
+    {
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        QVERIFY(storeEntered(f, journal, QStringLiteral("VE-0001")));
+        int innerDialogs = 0;
+        bool otherUserGotIt = true;
+        TVoucherOperations inner([&](TBizonylat &, int, int) { return ++innerDialogs, false; });
+        TVoucherOperations outer([&](TBizonylat &v, int, int) {
+            // A second cursor on the same voucher, as a list or the macro socket opens it.
+            mvdata::Table second(&f.db(), QStringLiteral("BizonylatFej"));
+            if (!second.open() || !second.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2004, QStringLiteral("VE"), QStringLiteral("VE-0001")}))
+                return false;
+            const bool secondEdit = inner.EditVoucher(second);
+            const bool secondStorno = inner.StornoOrDeleteVoucher(second, true);
+            const bool secondDelete = inner.StornoOrDeleteVoucher(second, false);
+            if (secondEdit || secondStorno || secondDelete) return false;
+            OtherUser other(f.root);
+            otherUserGotIt = other.edit("BizonylatFej", "EV;NAPLOJEL;BIZONYSZAM", {2004, "VE", "VE-0001"}) != nullptr;
+            enter(v, {QString(), QDate(2004, 4, 15), 2500});
+            return true;
+        });
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        QVERIFY(outer.EditVoucher(f.gear.DB_BizFej));
+        QCOMPARE(innerDialogs, 0);
+        QVERIFY(!otherUserGotIt);
+        const QString named = QStringLiteral("( 2004|VE|VE-0001 )");
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{9017, 9017, 9017}));
+        for (const mv::MessageRequest &m : f.seam.messages) QVERIFY(m.text.endsWith(named));
+        // Stored as changed in the outer dialog: one line of 2,500 Ft = 25,000,000 ten-thousandths.
+        QCOMPARE(storedSum(f, QStringLiteral("VE-0001")), 25000000LL);
+        {
+            OtherUser other(f.root);
+            QVERIFY(other.edit("BizonylatFej", "EV;NAPLOJEL;BIZONYSZAM", {2004, "VE", "VE-0001"}));
+        }
+        // The outer dialog closed, the voucher opens for change again.
+        f.seam.clear();
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        QVERIFY(!inner.EditVoucher(f.gear.DB_BizFej));
+        QCOMPARE(innerDialogs, 1);
+        QVERIFY(f.seam.messageNumbers().isEmpty());
     }
 
     void stornoTogglesAndDeleteTellsOnce()

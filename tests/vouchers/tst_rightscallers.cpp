@@ -1,0 +1,129 @@
+// Finds the code that writes vouchers without passing a rights check. Every source file that
+// stores, replaces, reverses or deletes a voucher through the voucher object is named here with
+// the way its rights are asked: in the file itself (the rights table's CheckChangeRights), or in
+// the only files allowed to call its entry functions. A new writer, or an entry called from
+// anywhere else, fails with the file's name: a way into a change that skips the rights.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+QString sourceRoot() { return QDir::cleanPath(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../src")) + u'/'; }
+
+QString readSource(const QString &relative)
+{
+    QFile f(sourceRoot() + relative);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Every source file under src/, relative to it.
+QStringList sourceFiles()
+{
+    QStringList out;
+    QDirIterator it(sourceRoot(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << it.next().mid(sourceRoot().size());
+    out.sort();
+    return out;
+}
+
+// Comments out: a call named in a comment is no call.
+QString withoutComments(QString text)
+{
+    static const QRegularExpression comments(QStringLiteral(R"(//[^\n]*|/\*.*?\*/)"), QRegularExpression::DotMatchesEverythingOption);
+    return text.remove(comments);
+}
+
+// A write of the voucher object, or the numbered store that wraps one.
+bool writesVouchers(const QString &text)
+{
+    static const QRegularExpression write(QStringLiteral(
+        R"(\b(SaveReplacing|ToggleStorno|SaveInEnclosingWrite|SaveWithNextNumber)\s*\(|\b\w*[vV]oucher\s*\.\s*(Save|Delete)\s*\(|\bv\s*\.\s*(Save|Delete)\s*\()"));
+    return write.match(withoutComments(text)).hasMatch();
+}
+
+bool asksRights(const QString &text)
+{
+    static const QRegularExpression check(QStringLiteral(R"(\b(CheckChangeRights|CheckUserRights)\s*\()"));
+    return check.match(withoutComments(text)).hasMatch();
+}
+
+struct Writer {
+    QString file;
+    QStringList entries;   // the functions through which its writes are reached
+    QStringList callers;   // the only files that may call them (each asks the rights)
+    bool openToAll = false;   // a period-end run every user may start: no level asked
+};
+
+// The voucher object itself and the numbered store are the writes, not ways in.
+const QStringList kWriteItself{QStringLiteral("data/bizonylat.cpp"), QStringLiteral("data/bizonylat.h"), QStringLiteral("data/ledger.h")};
+
+QList<Writer> knownWriters()
+{
+    return {
+        // The five voucher operations ask the table themselves.
+        {QStringLiteral("vouchers/voucheroperationslogic.cpp"), {}, {}},
+        {QStringLiteral("service/nativeimport.cpp"), {}, {}},
+        // The exchange-file imports are reached through the import run, which asks the table.
+        {QStringLiteral("service/cashdeskimport.cpp"), {QStringLiteral("ImportCashDeskFile")}, {QStringLiteral("service/importrun.cpp")}},
+        {QStringLiteral("service/invoiceimport.cpp"), {QStringLiteral("ImportInvoiceFile")}, {QStringLiteral("service/importrun.cpp")}},
+        // The numbered store's own file deletes the vouchers of a year opening (level 3).
+        {QStringLiteral("data/ledger.cpp"), {QStringLiteral("DeleteAutomaticVouchers")}, {QStringLiteral("service/yearopening.cpp")}},
+        {QStringLiteral("periodend/exchangedifference.cpp"), {QStringLiteral("PostExchangeDifferences")},
+         {QStringLiteral("periodend/exchangedifferencedialog.cpp")}},
+        {QStringLiteral("periodend/yearend.cpp"), {QStringLiteral("CloseResultAccounts"), QStringLiteral("CloseBalanceAccounts")},
+         {QStringLiteral("periodend/yearendwizard.cpp")}, true},
+        {QStringLiteral("periodend/transferrun.cpp"), {QStringLiteral("PerformTransfer")}, {QStringLiteral("periodend/transferrundialog.cpp")}, true},
+        {QStringLiteral("periodend/vatapportionmentposting.cpp"), {QStringLiteral("ReplaceMonthVouchers")},
+         {QStringLiteral("periodend/retailvatrun.cpp"), QStringLiteral("periodend/vatapportionmentrun.cpp")}, true},
+    };
+}
+
+} // namespace
+
+class TestRightsCallers : public QObject {
+    Q_OBJECT
+private slots:
+    void everyVoucherWriterIsKnown()
+    {
+        const QStringList files = sourceFiles();
+        QVERIFY2(files.contains(QStringLiteral("vouchers/voucheroperationslogic.cpp")), qPrintable(sourceRoot()));
+        QStringList known = kWriteItself;
+        for (const Writer &w : knownWriters()) known << w.file;
+        QStringList unknown;
+        for (const QString &file : files)
+            if (!known.contains(file) && writesVouchers(readSource(file))) unknown << file;
+        QVERIFY2(unknown.isEmpty(), qPrintable(QStringLiteral("writes vouchers without a known rights check: ") + unknown.join(u", ")));
+    }
+
+    void writersAskTheRightsOrAreReachedOnlyThroughACheck()
+    {
+        const QStringList files = sourceFiles();
+        for (const Writer &w : knownWriters()) {
+            const QString text = readSource(w.file);
+            QVERIFY2(!text.isEmpty(), qPrintable(w.file));
+            QVERIFY2(writesVouchers(text), qPrintable(w.file + QStringLiteral(" no longer writes vouchers: drop it here")));
+            if (w.entries.isEmpty()) {
+                QVERIFY2(withoutComments(text).contains(QStringLiteral("CheckChangeRights(")), qPrintable(w.file));
+                continue;
+            }
+            for (const QString &caller : w.callers)
+                if (!w.openToAll) QVERIFY2(asksRights(readSource(caller)), qPrintable(caller + QStringLiteral(" asks no rights")));
+            for (const QString &entry : w.entries) {
+                const QRegularExpression call(QStringLiteral(R"(\b%1\s*\()").arg(entry));
+                for (const QString &file : files) {
+                    if (file == w.file || file == QString(w.file).replace(QStringLiteral(".cpp"), QStringLiteral(".h"))
+                        || w.callers.contains(file))
+                        continue;
+                    QVERIFY2(!call.match(withoutComments(readSource(file))).hasMatch(),
+                             qPrintable(file + QStringLiteral(" calls ") + entry + QStringLiteral(" past its rights check")));
+                }
+            }
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestRightsCallers)
+#include "tst_rightscallers.moc"
