@@ -752,8 +752,9 @@ bool AddMissingParentAccounts(int Year)
     return ok;
 }
 
-bool RefreshAccountNodeFlags(int Year)
+bool RefreshAccountNodeFlags(int Year, int *heldByOthers)
 {
+    if (heldByOthers) *heldByOthers = 0;
     CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return false;
     AddMissingParentAccounts(Year);
@@ -792,7 +793,9 @@ bool RefreshAccountNodeFlags(int Year)
         ok = ok && op.commit();
     }
     if (Table *shared = sharedTable(&TDGear::DB_SzlaTukor)) shared->refresh();
-    for (int i = 0; i < locked; ++i) ShowMessageNo(9001, QStringLiteral("(Számlatükör)"));
+    if (heldByOthers) *heldByOthers = locked;
+    else
+        for (int i = 0; i < locked; ++i) ShowMessageNo(9001, QStringLiteral("(Számlatükör)"));
     return ok;
 }
 

@@ -121,8 +121,10 @@ bool RequireExchangeRate(const QString &Currency, TDevizaRecord &Rate, int RateK
 // Recomputes CSOMOPONT (the account has sub-accounts) of the chart of the year (0: every
 // year), after adding missing parent accounts; writes the rows that change in one transaction
 // and sends "SZLATUKOR EDIT" for each. A row another user has in edit keeps its flag (message
-// 9001 "(Számlatükör)"); the others are written.
-bool RefreshAccountNodeFlags(int Year);
+// 9001 "(Számlatükör)"); the others are written. Inside an enclosing write (its savepoint) pass
+// heldByOthers: the rows kept are counted there and no message is shown while the books are
+// held; the caller tells them after its commit.
+bool RefreshAccountNodeFlags(int Year, int *heldByOthers = nullptr);
 // Adds the parent accounts missing between an account and the next longer one of the year
 // (each copied from the shorter account, with the missing number and the node flag).
 bool AddMissingParentAccounts(int Year);

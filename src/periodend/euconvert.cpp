@@ -283,8 +283,10 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
     TWriteOperation op(db);
     if (!op.isActive()) return fail(run, db.lastError());
     // The lines in voucher order, each voucher with its status as it stood when the run began.
-    // Forward looks at the vouchers not marked converted and at those with a record (an edit
-    // may have stored them again, and lines added since may be in the old numbering); back at
+    // Forward looks at every voucher: one not marked, one with a record (an edit may have stored
+    // it again, and lines added since may be in the old numbering), and one marked without a
+    // record, whose lines of an old VAT type it converts (the store marks a voucher whose VAT
+    // date falls under the EU rules, also one still entered in the old numbering). Back looks at
     // the marked ones and those with a record.
     QVector<Voucher> vouchers;
     {
@@ -302,7 +304,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
         while ((rc = st->step()) == 1) {
             const int status = int(st->columnInt(5));
             const bool recorded = st->columnInt(13) != 0;
-            if (!recorded && ((status & ConvertedVoucherFlag) != 0) != back) continue;
+            if (back && !recorded && (status & ConvertedVoucherFlag) == 0) continue;
             const qint64 headerRow = st->columnInt(1);
             if (vouchers.isEmpty() || vouchers.last().headerRow != headerRow) {
                 Voucher v;
@@ -333,6 +335,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                                    .arg(tableSql("BizonylatAFAK"));
     const QString updateHeader = QStringLiteral("UPDATE %1 SET STATUSZ=? WHERE rowid=?").arg(tableSql("BizonylatFej"));
     const QString forgetVoucher = QStringLiteral("DELETE FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?").arg(record);
+    const QString forgetLine = QStringLiteral("DELETE FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND TETELSORSZ=?").arg(record);
     const QString rememberLine = QStringLiteral("INSERT INTO %1 (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, AFATIPUS, AFABEVSOR1, "
                                                 "AFABEVSOR2, AFABEVSOR3, AFABEVSOR4, UJAFATIPUS, UJBEVSOR1, UJBEVSOR2, UJBEVSOR3, "
                                                 "UJBEVSOR4) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(record);
@@ -369,6 +372,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
             continue;
         }
         const QVariantList key{v.year, v.journal, v.number};
+        bool keepMark = false;
 
         // The record of the lines an earlier run converted, found among the lines as they are.
         QVector<RecordedLine> recorded;
@@ -405,12 +409,15 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
             // voucher is recorded with its codes before and after, under its number now, for the
             // way back; a voucher without a change is marked only when its record says it was
             // converted (an edit stored it again without its mark).
+            // A voucher marked without a record tells its lines in the old numbering by their
+            // old VAT type alone (a line of no type may hold new row codes already).
+            const bool markedOnly = !v.recorded && (v.status & ConvertedVoucherFlag);
             QVector<VatCodes> to(v.lines.size());
             int changes = 0;
             for (int i = 0; i < v.lines.size(); ++i) {
                 const ConvLine &l = v.lines[i];
                 to[i] = l.codes;
-                if (recordOf[i] >= 0 || l.codes.type >= 500) continue;
+                if (recordOf[i] >= 0 || l.codes.type >= 500 || (markedOnly && ConvertVatType(l.codes.type) == 0)) continue;
                 to[i] = converted(l.codes, l.rate, false, hasEuTaxNumber);
                 if (!(to[i] == l.codes)) ++changes;
             }
@@ -432,19 +439,29 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
             }
         } else if (v.recorded) {
             // The recorded lines found take back their codes as they were; the voucher's other
-            // lines were never converted (or were entered since) and stay as they are.
+            // lines were never converted (or were entered since) and stay as they are. A
+            // converted line changed or deleted since is named and left: the voucher keeps its
+            // mark and the record of what was not turned back, so it stays a converted one.
+            QVector<int> turned;
             for (int r = 0; r < recorded.size(); ++r) {
                 if (!recorded[r].changed()) continue;
                 if (lineOf[r] < 0) {
+                    keepMark = true;
                     run.Lines << shown + QStringLiteral(" - egy átkonvertált ÁFA sora a konvertálás óta módosult vagy törlődött, "
                                                         "az változatlan maradt...");
                     continue;
                 }
                 if (!writeCodes(v.lines[lineOf[r]], recorded[r].before)) return fail(run, db.lastError());
+                turned << recorded[r].number;
                 run.Lines << shown + done;
                 ++run.Count;
             }
-            if (!db.exec(forgetVoucher, key)) return fail(run, db.lastError());
+            if (!keepMark) {
+                if (!db.exec(forgetVoucher, key)) return fail(run, db.lastError());
+            } else {
+                for (int number : turned)
+                    if (!db.exec(forgetLine, key + QVariantList{number})) return fail(run, db.lastError());
+            }
         } else {
             // Marked without a record (converted before the record was kept): the maps back, for
             // the lines in the new numbering; a type below 500 is old already.
@@ -457,7 +474,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                 ++run.Count;
             }
         }
-        const int status = back ? (v.status & ~ConvertedVoucherFlag) : (v.status | ConvertedVoucherFlag);
+        const int status = back && !keepMark ? (v.status & ~ConvertedVoucherFlag) : (v.status | ConvertedVoucherFlag);
         if (!db.exec(updateHeader, {int(int16_t(uint16_t(status))), v.headerRow})) return fail(run, db.lastError());
     }
     if (!op.commit()) return fail(run, db.lastError());

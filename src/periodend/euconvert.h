@@ -59,13 +59,16 @@ struct TEuConvertRun {
 // vouchers not yet converted; only a voucher with a line that changes is marked, and every line of
 // it is recorded with its codes before and after. A voucher with a record is looked at whatever
 // its mark: the lines the record knows are new already, a line added since in the old numbering
-// is converted, and a voucher an edit stored without its mark is marked again.
+// is converted, and a voucher an edit stored without its mark is marked again. A voucher marked
+// without a record (the store marks every voucher whose VAT date falls under the EU rules) has
+// its lines of an old VAT type (101-233) converted.
 // Back: the lines performed on or before `date` of converted vouchers (marked, or with a record)
 // whose VAT date lies before `euRulesStart` (a voucher under the EU rules is never converted
 // back): the recorded lines take back their codes. They are found by what they hold, in their
 // order, not by their numbers (a store numbers the lines afresh); a line entered since is never
 // turned. A voucher whose lines no longer tell which were converted is left as it is, record and
-// all, named in the report and in Refused. A voucher marked without a record goes back by the
+// all, named in the report and in Refused. A converted line changed or deleted since is named
+// and left; its voucher keeps its mark and the record of the lines not turned back. A voucher marked without a record goes back by the
 // maps. Count and the report's lines are the lines changed.
 TEuConvertRun ConvertVatLines(mvdata::CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber,
                               const QDate &euRulesStart);

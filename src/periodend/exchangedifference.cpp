@@ -17,7 +17,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 namespace periodend {
@@ -81,6 +80,13 @@ int kindOf(TMemSzamlaTukor &chart, const QString &account, int year)
     return r.SZAMLASZAM.isEmpty() ? 0 : int(r.KONTJELLEG);
 }
 
+// The lines a realised run takes as settlements (T a posting line, F its header): lines of a
+// voucher not reversed settling another voucher in a currency. The difference vouchers link to
+// the invoices too; they are no settlements (bound: their automatic kind).
+const QString RealisedSettlementLines = QStringLiteral(
+    "FROM %1 T JOIN %2 F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
+    "WHERE F.STORNO=0 AND F.AUTOMATA<>? AND T.KAPCSBIZSZ<>'' AND T.DEVIZANEM2<>'HUF'");
+
 // Realised differences: every settlement in the period of a foreign-currency voucher.
 void collectRealised(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVector<TBizonylatTetelRecord> &out,
                      int &skipped, QStringList &leftOut)
@@ -88,13 +94,10 @@ void collectRealised(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVector
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return;
     const TExchangeSettings s = normalized(rq.Settings);
-    // The difference vouchers themselves link to the invoices too; they are no settlements.
     mvdata::Query q(db);
-    q.setSql(QStringLiteral(
-                 "SELECT T.* FROM %1 T JOIN %2 F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
-                 "WHERE F.STORNO=0 AND F.AUTOMATA<>? AND F.TELJESKELT BETWEEN ? AND ? AND T.KAPCSBIZSZ<>'' AND T.DEVIZANEM2<>'HUF' "
-                 "ORDER BY F.TELJESKELT, F.EV, F.NAPLOJEL, F.BIZONYSZAM, T.TETELSORSZ")
-                 .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej"))),
+    q.setSql(QStringLiteral("SELECT T.* ") + RealisedSettlementLines.arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")),
+                                                                         CompanyTableSql(QStringLiteral("BizonylatFej")))
+                 + QStringLiteral(" AND F.TELJESKELT BETWEEN ? AND ? ORDER BY F.TELJESKELT, F.EV, F.NAPLOJEL, F.BIZONYSZAM, T.TETELSORSZ"),
              {ExchangeDifferenceAutomaticKind, rq.From, rq.To});
     if (!q.open()) return;
     QVector<TBizonylatTetelRecord> settlements;
@@ -220,41 +223,83 @@ bool collectValuation(const TExchangeRequest &rq, TMemSzamlaTukor &chart, QVecto
     return true;
 }
 
-// What stored difference vouchers posted for the settlement or open amount of a line, as the
-// change of the partner account (debit +, credit -), and how many lines they have for it. A
-// realised line is known by its invoice link and the settling voucher's key in its text; a
-// year-end line (no text) by its invoice link on a difference voucher of the same period end.
-struct PostedAmount {
-    Money amount;
-    qint64 lines = 0;
+// What stands for one settlement: the amount on each account (debit +, credit -), the accounts
+// in the order they were first named.
+class AccountAmounts {
+public:
+    void add(const QString &account, Money amount)
+    {
+        const QString a = account.trimmed();
+        for (auto &e : m_entries)
+            if (e.first == a) {
+                e.second += amount;
+                return;
+            }
+        m_entries.append({a, amount});
+    }
+    // A posting line moves its amount from the credit account to the debit account.
+    void post(const TBizonylatTetelRecord &l, int sign)
+    {
+        add(l.TARTOZIK, sign > 0 ? l.FORINTOSSZ : -l.FORINTOSSZ);
+        add(l.KOVETEL, sign > 0 ? -l.FORINTOSSZ : l.FORINTOSSZ);
+    }
+    bool isZero() const
+    {
+        return std::all_of(m_entries.cbegin(), m_entries.cend(), [](const auto &e) { return e.second.isZero(); });
+    }
+    // Lines that post these amounts: every debit paired with the credits in order.
+    QVector<TBizonylatTetelRecord> lines(const TBizonylatTetelRecord &pattern) const
+    {
+        QVector<QPair<QString, Money>> debits, credits;
+        for (const auto &e : m_entries) {
+            if (e.second > Money()) debits << e;
+            else if (e.second < Money()) credits << qMakePair(e.first, -e.second);
+        }
+        QVector<TBizonylatTetelRecord> out;
+        for (int d = 0, c = 0; d < debits.size() && c < credits.size();) {
+            const Money amount = std::min(debits[d].second, credits[c].second);
+            TBizonylatTetelRecord l = pattern;
+            l.TARTOZIK = debits[d].first;
+            l.KOVETEL = credits[c].first;
+            l.FORINTOSSZ = amount;
+            l.DEVIZAOSSZ = l.DEVIZAOSZ2 = Money();
+            out << l;
+            if ((debits[d].second -= amount).isZero()) ++d;
+            if ((credits[c].second -= amount).isZero()) ++c;
+        }
+        return out;
+    }
+
+private:
+    QVector<QPair<QString, Money>> m_entries;
 };
-PostedAmount postedFor(mvdata::CompanyDatabase *db, const TExchangeRequest &rq, const TBizonylatTetelRecord &line,
-                       const QString &partner)
+
+// The lines stored difference vouchers hold for the settlement or open amount of a line, on
+// whatever accounts they stand and whichever run posted them. A realised line is known by its
+// invoice link and the settling voucher's key in its text; a year-end line (no text) by its
+// invoice link on a difference voucher of the same period end.
+QVector<TBizonylatTetelRecord> postedFor(mvdata::CompanyDatabase *db, const TExchangeRequest &rq,
+                                         const TBizonylatTetelRecord &line)
 {
-    const QString sql = QStringLiteral(
-        "SELECT COALESCE(SUM(CASE WHEN T.TARTOZIK=? THEN T.FORINTOSSZ WHEN T.KOVETEL=? THEN -T.FORINTOSSZ ELSE 0 END), 0), "
-        "COUNT(*) FROM %1 T JOIN %2 F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
-        "WHERE F.AUTOMATA=? AND F.STORNO=0 AND T.KAPCSEV=? AND T.KAPCSNAPLO=? AND T.KAPCSBIZSZ=? AND T.SZOVEG=? %3")
-        .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej")),
-             rq.YearEnd ? QStringLiteral("AND (F.BIZONYKELT=? OR F.MEGJEGYZ2 LIKE ?)") : QString());
+    QVector<TBizonylatTetelRecord> posted;
     // An empty text is bound as "", never as NULL (which equals nothing).
-    QVariantList values{partner, partner, ExchangeDifferenceAutomaticKind, line.KAPCSEV, line.KAPCSNAPLO, line.KAPCSBIZSZ,
+    QVariantList values{ExchangeDifferenceAutomaticKind, line.KAPCSEV, line.KAPCSNAPLO, line.KAPCSBIZSZ,
                         line.SZOVEG.isNull() ? QStringLiteral("") : line.SZOVEG};
     if (rq.YearEnd) values << mvdata::dateToSql(rq.To) << QStringLiteral("%- ") + rq.To.toString(PeriodTextFormat);
-    PostedAmount posted;
-    std::unique_ptr<mvdata::SqlStatement> st = db->ownStatement(sql);
-    if (!st) return posted;
-    st->bindAll(values);
-    if (st->step() == 1) {
-        posted.amount = Money::fromUnits(st->columnInt(0));
-        posted.lines = st->columnInt(1);
+    mvdata::Query q(db);
+    q.setSql(QStringLiteral("SELECT T.* FROM %1 T JOIN %2 F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
+                            "WHERE F.AUTOMATA=? AND F.STORNO=0 AND T.KAPCSEV=? AND T.KAPCSNAPLO=? AND T.KAPCSBIZSZ=? AND T.SZOVEG=? %3 "
+                            "ORDER BY F.EV, F.NAPLOJEL, F.BIZONYSZAM, T.TETELSORSZ")
+                 .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej")),
+                      rq.YearEnd ? QStringLiteral("AND (F.BIZONYKELT=? OR F.MEGJEGYZ2 LIKE ?)") : QString()),
+             values);
+    if (!q.open()) return posted;
+    for (bool row = q.first(); row && !q.eof(); row = q.next()) {
+        TBizonylatTetelek r(&q);
+        if (r.Read()) posted << r.rec;
     }
     return posted;
 }
-
-} // namespace
-
-namespace {
 
 // The period a difference voucher was computed for, as its second note records it
 // ("Időszak: 2025.05.01. - 2025.05.31."); false when the note holds no such period.
@@ -270,28 +315,46 @@ bool recordedPeriod(const TBizonylatFejRecord &h, QDate *from, QDate *to)
     return from->isValid() && to->isValid();
 }
 
-// Whether a stored difference voucher belongs to the run: a realised one computed for a period
-// inside the run's period, a year-end one for the same period end.
-bool postedByRunOf(const TExchangeRequest &rq, const TBizonylatFejRecord &h)
+// Whether what a stored difference voucher posted lies in the run's period: a realised one
+// computed for a period that meets the run's, a year-end one for the same period end.
+bool postedInPeriodOf(const TExchangeRequest &rq, const TBizonylatFejRecord &h)
 {
     QDate from, to;
     const bool known = recordedPeriod(h, &from, &to);
     if (rq.YearEnd) return (known && to == rq.To) || h.BIZONYKELT == rq.To;
     if (!known) from = to = h.BIZONYKELT;
-    return from >= rq.From && to <= rq.To;
+    return from <= rq.To && to >= rq.From;
 }
 
-// Difference lines earlier runs of the request's period posted for settlements the run no longer
-// finds (a settling voucher deleted or reversed, a payment moved out of the period or no longer
-// linked to the invoice; for the valuation an invoice reversed, deleted or settled in full):
-// one line of zero amount for each such settlement, so that reconciling it takes back what was
-// posted. `seen` holds the settlements the run computed or left out.
-QVector<TBizonylatTetelRecord> settlementsGone(const TExchangeRequest &rq, const QSet<QString> &seen,
-                                              const std::function<QString(const TBizonylatTetelRecord &)> &partnerOf,
-                                              const QString &gainAccount)
+// Whether the settlement a realised difference line names still exists anywhere: its settling
+// voucher (named in the line's text) holds a settlement line of the invoice as a run would take
+// it, whatever its date. One that does belongs to the run of the period it lies in now.
+bool settlementExists(mvdata::CompanyDatabase *db, const TBizonylatTetelRecord &posted)
+{
+    const QString text = posted.SZOVEG.trimmed();
+    const qsizetype open = text.lastIndexOf(u'('), close = text.lastIndexOf(u')');
+    if (open < 0 || close < open) return false;
+    const QStringList key = text.mid(open + 1, close - open - 1).split(u'|');
+    if (key.size() != 3) return false;
+    const QString heads = CompanyTableSql(QStringLiteral("BizonylatFej"));
+    const QString sql = QStringLiteral("SELECT COUNT(*) ") + RealisedSettlementLines.arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")), heads)
+                        + QStringLiteral(" AND F.EV=? AND F.NAPLOJEL=? AND F.BIZONYSZAM=? AND T.KAPCSEV=? AND T.KAPCSNAPLO=? AND T.KAPCSBIZSZ=? "
+                                         "AND EXISTS (SELECT 1 FROM %1 I WHERE I.EV=T.KAPCSEV AND I.NAPLOJEL=T.KAPCSNAPLO "
+                                         "AND I.BIZONYSZAM=T.KAPCSBIZSZ)").arg(heads);
+    return db->scalar(sql, {ExchangeDifferenceAutomaticKind, key[0].trimmed().toInt(), key[1].trimmed(), key[2].trimmed(),
+                            posted.KAPCSEV, posted.KAPCSNAPLO, posted.KAPCSBIZSZ})
+               .toLongLong() > 0;
+}
+
+// The settlements the run owns beyond those it computed or left out (`seen`): those gone
+// whose earlier posting lies in the run's period. A realised settlement is gone when its
+// settling voucher no longer settles the invoice anywhere (deleted, reversed, the link or the
+// currency removed, the invoice deleted); one moved into another period is that period's run's.
+// A year-end settlement is gone when its invoice is no longer open at the period end. Returns
+// one posted line of each, as the pattern of its key.
+QVector<TBizonylatTetelRecord> settlementsGone(mvdata::CompanyDatabase *db, const TExchangeRequest &rq, const QSet<QString> &seen)
 {
     QVector<TBizonylatTetelRecord> gone;
-    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db || !rq.From.isValid()) return gone;
     mvdata::Query q(db);
     q.setSql(QStringLiteral("SELECT * FROM %1 WHERE EV=? AND AUTOMATA=? AND STORNO=0 ORDER BY EV, NAPLOJEL, BIZONYSZAM")
@@ -301,9 +364,9 @@ QVector<TBizonylatTetelRecord> settlementsGone(const TExchangeRequest &rq, const
     QVector<TBizonylatFejRecord> vouchers;
     for (bool row = q.first(); row && !q.eof(); row = q.next()) {
         TBizonylatFejek r(&q);
-        if (r.Read() && postedByRunOf(rq, r.rec)) vouchers << r.rec;
+        if (r.Read() && postedInPeriodOf(rq, r.rec)) vouchers << r.rec;
     }
-    QSet<QString> added;
+    QSet<QString> looked;
     for (const TBizonylatFejRecord &v : vouchers) {
         TKontirBuffer posted;
         posted.Load(v.EV, v.NAPLOJEL, v.BIZONYSZAM);
@@ -311,14 +374,10 @@ QVector<TBizonylatTetelRecord> settlementsGone(const TExchangeRequest &rq, const
             // A realised line names its settling voucher in its text, a year-end line has none.
             if (l.KAPCSBIZSZ.trimmed().isEmpty() || l.SZOVEG.trimmed().isEmpty() != rq.YearEnd) continue;
             const QString key = settlementKey(l);
-            if (seen.contains(key) || added.contains(key)) continue;
-            added.insert(key);
-            TBizonylatTetelRecord zero = l;
-            zero.TARTOZIK = partnerOf(l);
-            zero.KOVETEL = gainAccount;
-            zero.FORINTOSSZ = Money();
-            zero.DEVIZAOSSZ = zero.DEVIZAOSZ2 = Money();
-            gone << zero;
+            if (seen.contains(key) || looked.contains(key)) continue;
+            looked.insert(key);
+            if (!rq.YearEnd && settlementExists(db, l)) continue;
+            gone << l;
         }
     }
     return gone;
@@ -331,62 +390,37 @@ int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonyl
 {
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     const TExchangeSettings s = normalized(request.Settings);
-    // A gain line debits the partner and credits the gain account, a loss line debits the loss
-    // account and credits the partner: its partner account, and its amount as the partner's.
-    auto partnerOf = [&s](const TBizonylatTetelRecord &l) {
-        return (l.TARTOZIK.trimmed() == s.LossAccount ? l.KOVETEL : l.TARTOZIK).trimmed();
-    };
-    auto signedAmount = [&](const TBizonylatTetelRecord &l) {
-        return l.TARTOZIK.trimmed() == partnerOf(l) ? l.FORINTOSSZ : -l.FORINTOSSZ;
-    };
-    // The lines of one settlement (one invoice and one settling voucher; one invoice and period
-    // end for the valuation), in the order they were collected.
-    QHash<QString, QVector<int>> groups;
-    QStringList order;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString k = settlementKey(lines[i]);
-        if (!groups.contains(k)) order << k;
-        groups[k] << i;
-    }
-    // What was posted for a settlement the run no longer finds is no longer due.
-    QSet<QString> seen(leftOut.cbegin(), leftOut.cend());
-    for (const QString &k : order) seen.insert(k);
-    QSet<QString> gone;
-    for (const TBizonylatTetelRecord &l : settlementsGone(request, seen, partnerOf, s.GainAccount)) {
+    // The lines due now for each settlement (one invoice and one settling voucher; one invoice
+    // and period end for the valuation), in the order they were collected.
+    QHash<QString, QVector<TBizonylatTetelRecord>> due;
+    QVector<TBizonylatTetelRecord> patterns;   // the first line of each settlement
+    for (const TBizonylatTetelRecord &l : lines) {
         const QString k = settlementKey(l);
-        gone.insert(k);
-        order << k;
-        groups[k] << int(lines.size());
-        lines << l;
+        if (!due.contains(k)) patterns << l;
+        due[k] << l;
     }
+    // A settlement gone is due nothing; a settlement left out keeps what stands for it.
+    QSet<QString> seen(leftOut.cbegin(), leftOut.cend());
+    for (const TBizonylatTetelRecord &l : patterns) seen.insert(settlementKey(l));
+    patterns += settlementsGone(db, request, seen);
+
+    // One rule for every settlement the run owns: what stands posted for it, on whatever
+    // accounts, is brought to what is due now on today's accounts.
     int posted = 0;
     QVector<TBizonylatTetelRecord> out;
-    for (const QString &k : order) {
-        const QVector<int> &members = groups[k];
-        const TBizonylatTetelRecord &first = lines[members.first()];
-        const QString partner = partnerOf(first);
-        const PostedAmount earlier = db ? postedFor(db, request, first, partner) : PostedAmount();
-        if (earlier.lines == 0) {
-            for (int i : members)
-                if (!lines[i].FORINTOSSZ.isZero()) out << lines[i];
-            continue;
+    for (TBizonylatTetelRecord pattern : patterns) {
+        const QVector<TBizonylatTetelRecord> earlier = db ? postedFor(db, request, pattern) : QVector<TBizonylatTetelRecord>();
+        AccountAmounts change;
+        for (const TBizonylatTetelRecord &l : due.value(settlementKey(pattern))) change.post(l, +1);
+        AccountAmounts standing;
+        for (const TBizonylatTetelRecord &l : earlier) {
+            change.post(l, -1);
+            standing.post(l, +1);
         }
         // A settlement gone whose postings already cancel out asks for nothing.
-        if (gone.contains(k) && earlier.amount.isZero()) continue;
-        // Posted before: only what the settlement's difference is now beyond what was posted
-        // (a settlement line added to the voucher since, a corrected amount, a payment deleted
-        // or reversed) is posted again.
-        ++posted;
-        Money due;
-        for (int i : members) due += signedAmount(lines[i]);
-        const Money rest = due - earlier.amount;
-        if (rest.isZero()) continue;
-        TBizonylatTetelRecord l = first;
-        const bool gained = rest > Money();
-        l.TARTOZIK = gained ? partner : s.LossAccount;
-        l.KOVETEL = gained ? s.GainAccount : partner;
-        l.FORINTOSSZ = rest.abs();
-        out << l;
+        if (!earlier.isEmpty() && !(standing.isZero() && !due.contains(settlementKey(pattern)))) ++posted;
+        pattern.KTSGVISELO = s.CostBearer;
+        out += change.lines(pattern);
     }
     lines = out;
     return posted;

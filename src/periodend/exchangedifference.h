@@ -99,16 +99,19 @@ struct TExchangeResult {
 // (no foreign amount, no partner account), for ReconcilePostedDifferences.
 bool CollectExchangeDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines, int *skipped,
                                 QString *missing, QStringList *leftOut = nullptr);
-// Compares the lines with what earlier difference vouchers posted for the same settlement (a
-// realised line by its invoice link and the settling voucher's key in its text, every line of
-// that voucher together; a year-end line by its invoice link on a difference voucher of the same
-// period end): a settlement with nothing posted keeps its lines, one posted before is left with
-// one line of the rest still due (a settlement line added since, a corrected amount), or none.
-// A settlement that earlier runs of the period (a realised run of a period inside this one, a
-// valuation of the same period end) posted for and that the run no longer finds, computed or
-// left out, is due nothing: its settling voucher deleted or reversed, its invoice reversed or
-// settled in full; one line takes back what stands posted for it.
-// Lines of zero amount go. Returns how many settlements were found posted before.
+// Brings what stands posted for each settlement the run owns to what is due for it now, as one
+// rule. A settlement is one invoice and one settling voucher (realised; known on a difference
+// line by its invoice link and the settling voucher's key in its text), or one invoice and
+// period end (year-end; no text, on a difference voucher of the same period end). What stands
+// for it is every line of every difference voucher not reversed, on whatever partner, gain or
+// loss account, whichever run posted it; what is due are the run's lines for it on today's
+// accounts. The run owns the settlements it computed, and those gone whose earlier posting lies
+// in its period (a difference voucher computed for a period that meets the run's, the same
+// period end for the valuation): a settling voucher deleted or reversed, an invoice deleted,
+// reversed or settled in full; gone, they are due nothing. A realised settlement now in another
+// period is left to that period's run, and one left out (no foreign amount or no partner
+// account) keeps what stands. The lines are replaced by the lines that post the rest, account by
+// account. Returns how many owned settlements had something posted before.
 int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines,
                                const QStringList &leftOut = {});
 // Computes and stores the voucher; when some differences are already posted it asks first

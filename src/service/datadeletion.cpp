@@ -44,8 +44,11 @@ QStringList CompanyCategoryTables(int Category)
     case 5: return {QStringLiteral("Megjegyzesek")};
     case 6: return {QStringLiteral("GKodFejek"), QStringLiteral("GKodSorok")};
     case 7: return {QStringLiteral("SzlaTukor")};
+    // The EU conversion's record of a voucher's lines goes with the vouchers: left behind, it
+    // would be taken for the record of a later voucher stored under the same key.
     case 8: return {QStringLiteral("BizonylatFej"), QStringLiteral("BizonylatTetelek"), QStringLiteral("BizonylatAFAK"),
-                    QStringLiteral("Naplok"), QStringLiteral("KeszAFAListak"), QStringLiteral("Atvezetesek")};
+                    QStringLiteral("EUKonvSorok"), QStringLiteral("Naplok"), QStringLiteral("KeszAFAListak"),
+                    QStringLiteral("Atvezetesek")};
     default: return {};
     }
 }

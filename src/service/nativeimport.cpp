@@ -140,6 +140,7 @@ struct TParsedFile {
     // The file ends early (its outermost element or a block is not closed) or holds a record
     // that is not whole: nothing of it replaces the templates and the chart or the company data.
     bool cut = false;
+    QStringList unclosedBlocks;   // the outer tags of the blocks the file leaves open
     QVector<TJournalIn> journals;
     QVector<TTemplateIn> templates;
     QVector<TVoucherIn> vouchers;
@@ -388,7 +389,10 @@ bool readKind(const QString &path, TNativeKind kind, TParsedFile &file, QString 
         return false;
     }
     file.outerBlocks[size_t(kind)] = blocks.RecordCount();
-    if (blocks.LastRecordUnclosed()) file.cut = true;
+    if (blocks.LastRecordUnclosed()) {
+        file.cut = true;
+        file.unclosedBlocks << QString::fromLatin1(layout.outer);
+    }
     for (int b = 0; b < blocks.RecordCount(); ++b) {
         QStringList lines;
         blocks.GetRecordLines(lines, b);
@@ -785,11 +789,12 @@ void TNativeStore::storeVoucher(const TVoucherIn &in, TBizonylat &voucher, TMemS
 
     // An account, VAT type or currency the books lack refuses the voucher whole: its postings
     // would otherwise enter the opening balances.
-    if (const TMissingReference missing = MissingVoucherReference(head.EV, head.DEVIZANEM, postings.lines(), vats.lines(), chart)) {
-        const char *what = missing.kind == TMissingReference::Account   ? "A bizonylatban szereplő főkönyvi szám nem található!"
-                           : missing.kind == TMissingReference::VatType ? "A bizonylatban szereplő ÁFA-típus nem található!"
-                                                                        : "A bizonylatban szereplő devizanem nem található!";
-        return refuse(QStringLiteral("%1 (%2 | %3)").arg(QString::fromUtf8(what), key, missing.key));
+    if (const TMissingReference missing = MissingVoucherReference(head.EV, head.DEVIZANEM, postings.lines(), vats.lines(), chart, true)) {
+        const QString what = missing.kind == TMissingReference::NodeAccount ? mv::MessageCatalogue::text(6008)
+                             : missing.kind == TMissingReference::Account   ? QStringLiteral("A bizonylatban szereplő főkönyvi szám nem található!")
+                             : missing.kind == TMissingReference::VatType   ? QStringLiteral("A bizonylatban szereplő ÁFA-típus nem található!")
+                                                                            : QStringLiteral("A bizonylatban szereplő devizanem nem található!");
+        return refuse(QStringLiteral("%1 (%2 | %3)").arg(what, key, missing.key));
     }
     if (m_fileChartAlso) {
         for (const TBizonylatTetelRecord &line : postings.lines())
@@ -1105,6 +1110,12 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         return run;
     }
     run.read = true;
+    // A block left open in a file whose end is there is damage, not an early end: said so, as
+    // the reason the file stays where it is.
+    if (!run.cut)
+        for (const QString &tag : std::as_const(file.unclosedBlocks))
+            log.AddLogLine(QStringLiteral("Az állomány sérült: a <%1> blokk záró címkéje hiányzik, ezért az állomány a helyén "
+                                          "marad. (%2)").arg(tag, path));
     file.cut = file.cut || run.cut;
     run.cut = file.cut;
 
@@ -1123,9 +1134,14 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         return run;
     }
     bool ok = false;
+    int flagsHeld = 0;
     {
         TWriteOperation op(*db);
-        ok = op.isActive() && store.store(file, options.takeOver, companyChosen) && op.commit();
+        ok = op.isActive() && store.store(file, options.takeOver, companyChosen);
+        // The node flags of the chart the run leaves are set in the run's own transaction: a
+        // run ended right after its commit never leaves the file's accounts without them.
+        if (ok && run.storedOf(TNativeKind::Account) > 0) ok = RefreshAccountNodeFlags(0, &flagsHeld);
+        ok = ok && op.commit();
         if (!ok) op.rollback();
     }
     if (!ok) {
@@ -1152,7 +1168,7 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         company->Save();
     }
     if (run.storedOf(TNativeKind::Account) > 0) {
-        RefreshAccountNodeFlags(0);
+        for (int i = 0; i < flagsHeld; ++i) ShowMessageNo(9001, QStringLiteral("(Számlatükör)"));
         ShowMessageNo(1512);
     }
     return run;

@@ -123,7 +123,7 @@ public:
         if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
             error = QStringLiteral("Az adatcsere-állomány UTF-16 kódolású, így nem olvasható be; "
                                    "UTF-8 vagy Windows-1250 kódolásban kell elkészíteni. (%1)")
-                        .arg(m_file.fileName());
+                        .arg(fileName);
             return false;
         }
         if (mv::hasUtf8Bom(head)) {

@@ -252,9 +252,11 @@ void TestEuConvert::forwardAndBack()
 //   E 2004-04-26: 101 / 02 (forward: 501 / 03) and 501 / 03 (left): back restores the first
 //     alone (the maps back would make both 101 / 02).
 //   F 2004-03-20: row 6 at 20 % (forward: "99"): back gives "06" again, which no map can.
-//   G 2004-05-01 and H 2004-08-10: under the EU rules, marked by their store, 101 / 02 kept by
-//     forward (already marked) and by back (under the EU rules).
-// Forward from 2004-01-01 changes A's 2 lines, B's, E's first and F's: 5; back the same 5.
+//   G 2004-05-01 and H 2004-08-10: under the EU rules, marked by their store but still entered
+//     in the old numbering: forward converts 101 / 02 by its old type (501 / 03), back leaves
+//     them (under the EU rules).
+// Forward from 2004-01-01 changes A's 2 lines, B's, E's first, F's, G's and H's: 7; back the 5
+// before the EU rules.
 void TestEuConvert::forwardAndBackByteForByte()
 {
     storeWithVat(*m_f, QStringLiteral("D"), QDate(2004, 4, 22), {{501, {"02", "", "", ""}, 25}});
@@ -269,16 +271,16 @@ void TestEuConvert::forwardAndBackByteForByte()
 
     TEuConvertRun run = ConvertVatLines(m_f->db(), false, QDate(2004, 1, 1), false, EuStart);
     QVERIFY2(run.Written, qPrintable(run.Error));
-    QCOMPARE(run.Count, 5);
-    QCOMPARE(run.Lines.last(), QStringLiteral("Összesen: 5 rekord átkonvertálva..."));
+    QCOMPARE(run.Count, 7);
+    QCOMPARE(run.Lines.last(), QStringLiteral("Összesen: 7 rekord átkonvertálva..."));
     QCOMPARE(codesOf(*m_f, "D"), (QStringList{"501 02,,,", "old"}));
+    QCOMPARE(codesOf(*m_f, "G"), (QStringList{"501 03,,,", "converted"}));
+    QCOMPARE(codesOf(*m_f, "H"), (QStringList{"501 03,,,", "converted"}));
     QCOMPARE(codesOf(*m_f, "E"), (QStringList{"501 03,,,", "501 03,,,", "converted"}));
     QCOMPARE(codesOf(*m_f, "F"), (QStringList{"501 99,,,", "converted"}));
     QHash<QString, QStringList> forward;
-    for (const QString &n : euEra) {
-        forward[n] = vatRowsOf(*m_f, n);
-        QCOMPARE(forward[n], before[n]);
-    }
+    for (const QString &n : euEra) forward[n] = vatRowsOf(*m_f, n);
+    QCOMPARE(forward["C"], before["C"]);
 
     QCOMPARE(CountVouchersToConvertBack(m_f->db(), QDate(2026, 12, 15), EuStart), 4);
     run = ConvertVatLines(m_f->db(), true, QDate(2026, 12, 15), false, EuStart);
@@ -383,7 +385,9 @@ void TestEuConvert::voucherInEditLeftAlone()
 //     code a second time); back gives every line its codes as they were, byte for byte;
 //   stored without the mark (as an older version's edit did): the same, forward marks it again;
 //   first line deleted: the other lines move up a number; back turns 0 / 03 to 0 / 02 and
-//     leaves 524 / 24 (the number of 0 / 03 was 2, now that of 524 / 24);
+//     leaves 524 / 24 (the number of 0 / 03 was 2, now that of 524 / 24); the converted line
+//     deleted is named, and M keeps its mark and the record of what was not turned back (the
+//     deleted line's and 524 / 24's), so a later forward still knows M for a converted one;
 //   an old line 101 / 02 at 25 (net 200) entered first: forward converts it alone (501 / 03);
 //     back gives all three converted lines their old codes;
 //   E's converted first line deleted: the line left (501 / 03, untouched) holds what the
@@ -395,14 +399,16 @@ void TestEuConvert::editedBetweenForwardAndBack_data()
     QTest::addColumn<int>("edit");
     QTest::addColumn<int>("forwardAgain");
     QTest::addColumn<QStringList>("back");   // codes after going back; empty: refused
+    QTest::addColumn<int>("recordLeft");     // rows of the record left after going back
     QTest::newRow("stored as it was") << "M" << int(VatEdit::None) << 0
-                                      << QStringList{"101 02,06,16,", "0 02,,,", "524 24,,,", "old"};
+                                      << QStringList{"101 02,06,16,", "0 02,,,", "524 24,,,", "old"} << 0;
     QTest::newRow("stored without the mark") << "M" << int(VatEdit::MarkLost) << 0
-                                             << QStringList{"101 02,06,16,", "0 02,,,", "524 24,,,", "old"};
-    QTest::newRow("first line deleted") << "M" << int(VatEdit::DeleteFirst) << 0 << QStringList{"0 02,,,", "524 24,,,", "old"};
+                                             << QStringList{"101 02,06,16,", "0 02,,,", "524 24,,,", "old"} << 0;
+    QTest::newRow("first line deleted") << "M" << int(VatEdit::DeleteFirst) << 0
+                                        << QStringList{"0 02,,,", "524 24,,,", "converted"} << 2;
     QTest::newRow("old line entered first") << "M" << int(VatEdit::InsertFirst) << 1
-                                            << QStringList{"101 02,,,", "101 02,06,16,", "0 02,,,", "524 24,,,", "old"};
-    QTest::newRow("converted line deleted beside its twin") << "E" << int(VatEdit::DeleteFirst) << 0 << QStringList{};
+                                            << QStringList{"101 02,,,", "101 02,06,16,", "0 02,,,", "524 24,,,", "old"} << 0;
+    QTest::newRow("converted line deleted beside its twin") << "E" << int(VatEdit::DeleteFirst) << 0 << QStringList{} << 0;
 }
 
 void TestEuConvert::editedBetweenForwardAndBack()
@@ -411,6 +417,7 @@ void TestEuConvert::editedBetweenForwardAndBack()
     QFETCH(int, edit);
     QFETCH(int, forwardAgain);
     QFETCH(QStringList, back);
+    QFETCH(int, recordLeft);
     storeWithVat(*m_f, QStringLiteral("M"), QDate(2004, 3, 25),
                  {{101, {"02", "06", "16", ""}, 12}, {0, {"02", "", "", ""}, 0, 200}, {524, {"24", "", "", ""}, 25}});
     storeWithVat(*m_f, QStringLiteral("E"), QDate(2004, 4, 26), {{101, {"02", "", "", ""}, 25}, {501, {"03", "", "", ""}, 25}});
@@ -470,7 +477,15 @@ void TestEuConvert::editedBetweenForwardAndBack()
     }
     QVERIFY(run.Refused.isEmpty());
     QCOMPARE(codesOf(*m_f, voucher), back);
-    QVERIFY(recordOf(*m_f, voucher).isEmpty());
+    QCOMPARE(recordOf(*m_f, voucher).size(), recordLeft);
+    if (recordLeft > 0) {
+        // Still a converted voucher: forward once more converts the line turned back (0 / 02 to
+        // 0 / 03) and leaves the rest.
+        run = ConvertVatLines(m_f->db(), false, QDate(2004, 3, 1), false, EuStart);
+        QVERIFY2(run.Written, qPrintable(run.Error));
+        QCOMPARE(run.Lines.count(QStringLiteral("2025  VE  M - átkonvertálva...")), 1);
+        QCOMPARE(codesOf(*m_f, voucher), (QStringList{"0 03,,,", "524 24,,,", "converted"}));
+    }
     if (VatEdit(edit) == VatEdit::None || VatEdit(edit) == VatEdit::MarkLost) QCOMPARE(vatRowsOf(*m_f, voucher), before);
 }
 

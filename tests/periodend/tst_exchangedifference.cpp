@@ -10,6 +10,8 @@
 #include "reportfixture.h"
 #include "vouchers/voucheroperationslogic.h"
 
+#include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace periodend;
@@ -86,6 +88,10 @@ private slots:
     void rerunPostsTheNewDifference();
     void valuationRerunAfterAChange_data();
     void valuationRerunAfterAChange();
+    void rerunAfterACorrection_data();
+    void rerunAfterACorrection();
+    void rerunsBringEverySettlementToItsDue_data();
+    void rerunsBringEverySettlementToItsDue();
     void allZeroStoresNothing();
     void settlementWithoutForeignAmountLeftOut();
     void takenNumberRefused();
@@ -101,6 +107,11 @@ private:
     void addRate(const QDate &date, qint64 rate);
     // Deletes or reverses a voucher as the voucher maintenance does.
     void deleteOrReverse(const QString &journal, const QString &number, Change change);
+    // Stores B2 again with one settlement line of V1, EUR 40 at 12 400, on another partner account
+    // or date.
+    void storeB2Again(const QString &partner, const QDate &date);
+    // What the difference vouchers not reversed post on an account (debit +, credit -), forints.
+    qint64 standingOn(const QString &account);
     std::unique_ptr<VoucherFixture> m_f;
 };
 
@@ -274,16 +285,17 @@ void TestExchangeDifference::realisedRun()
 // After the first run (customer S1 settled by B1: gain 1 000; supplier V1 by B2, EUR 40 at
 // 12 400: loss 400), the settling voucher B2 is changed, deleted or reversed and the run
 // repeated; "Yes" to 1864. V1 is EUR 100 booked at 30 000 Ft, so a settled part of x EUR is
-// worth x / 100 x 30 000 Ft. The difference now due for B2 against the 400 loss posted for it
-// (as the partner account's change: a loss credits 4541, -400):
-//   a second line EUR 60 at 18 300: 18 000 - 18 300 = -300 beside line 1's -400: due -700,
-//     rest -300: a loss of 300 (876/4541);
-//   line 1 corrected to 12 600: 12 000 - 12 600 = -600, rest -200: a loss of 200;
-//   line 1 corrected to 11 900: 12 000 - 11 900 = +100, a gain on the supplier side (debit
-//     4541), rest +100 - (-400) = +500: 4541/976 500;
-//   line 1 corrected to 12 000: no difference is due, rest +400 takes the posted loss back;
-//   B2 deleted, or reversed (a reversed voucher settles nothing): no payment of V1 is left in
-//     May, due 0, rest 0 - (-400) = +400 takes the posted loss back: 4541/976 400.
+// worth x / 100 x 30 000 Ft. What stands for B2 is the 400 loss posted for it (876 +400,
+// 4541 -400, debit +); the rerun posts, account by account, what is due now less that:
+//   a second line EUR 60 at 18 300: 18 000 - 18 300 = -300 beside line 1's -400: due 876 +700,
+//     4541 -700; the rest 876 +300, 4541 -300: 876/4541 300;
+//   line 1 corrected to 12 600: 12 000 - 12 600 = -600, the rest a loss of 200: 876/4541 200;
+//   line 1 corrected to 11 900: 12 000 - 11 900 = +100, a gain on the supplier side (4541 +100,
+//     976 -100); less what stands: 4541 +500, 976 -100, 876 -400: 4541/976 100 and
+//     4541/876 400 (the loss account keeps no loss for a settlement that gained);
+//   line 1 corrected to 12 000: nothing is due, the loss is taken back: 4541/876 400;
+//   B2 deleted, or reversed (a reversed voucher settles nothing): no payment of V1 is left,
+//     nothing is due, the loss is taken back: 4541/876 400.
 // S1/B1 is unchanged: posted, nothing more due. Both count as posted before.
 void TestExchangeDifference::rerunPostsTheNewDifference_data()
 {
@@ -294,10 +306,10 @@ void TestExchangeDifference::rerunPostsTheNewDifference_data()
     const int replaced = int(Change::Replaced);
     QTest::newRow("second settlement line") << replaced << Lines{{40, 12400}, {60, 18300}} << QStringList{"876/4541 300"};
     QTest::newRow("corrected amount") << replaced << Lines{{40, 12600}} << QStringList{"876/4541 200"};
-    QTest::newRow("loss corrected into a gain") << replaced << Lines{{40, 11900}} << QStringList{"4541/976 500"};
-    QTest::newRow("corrected to no difference") << replaced << Lines{{40, 12000}} << QStringList{"4541/976 400"};
-    QTest::newRow("payment deleted") << int(Change::Deleted) << Lines{} << QStringList{"4541/976 400"};
-    QTest::newRow("payment reversed") << int(Change::Reversed) << Lines{} << QStringList{"4541/976 400"};
+    QTest::newRow("loss corrected into a gain") << replaced << Lines{{40, 11900}} << QStringList{"4541/976 100", "4541/876 400"};
+    QTest::newRow("corrected to no difference") << replaced << Lines{{40, 12000}} << QStringList{"4541/876 400"};
+    QTest::newRow("payment deleted") << int(Change::Deleted) << Lines{} << QStringList{"4541/876 400"};
+    QTest::newRow("payment reversed") << int(Change::Reversed) << Lines{} << QStringList{"4541/876 400"};
 }
 
 void TestExchangeDifference::rerunPostsTheNewDifference()
@@ -334,11 +346,11 @@ void TestExchangeDifference::rerunPostsTheNewDifference()
 
 // The year-end valuation at 310 (V1 EUR 100 booked at 300, EUR 40 paid by B2: EUR 60 open, a
 // debt: 60 x (310 - 300) = 600 loss, 876/4541 600; S1 is paid in full), then a change and the
-// valuation of the same period end again, "Yes" to 1864. Against the -600 posted for V1:
-//   B2 deleted or reversed: EUR 100 open, 100 x 10 = 1 000 loss, due -1 000, rest -400:
-//     876/4541 400;
-//   the remaining EUR 60 paid on 1 June (B3): nothing open, due 0, rest +600: 4541/976 600;
-//   V1 itself reversed: no invoice to value, due 0, rest +600: 4541/976 600.
+// valuation of the same period end again, "Yes" to 1864. Against the 600 loss standing for V1
+// (876 +600, 4541 -600):
+//   B2 deleted or reversed: EUR 100 open, 100 x 10 = 1 000 loss, the rest 876/4541 400;
+//   the remaining EUR 60 paid on 1 June (B3): nothing open, the loss taken back: 4541/876 600;
+//   V1 itself reversed: no invoice to value, the loss taken back: 4541/876 600.
 void TestExchangeDifference::valuationRerunAfterAChange_data()
 {
     QTest::addColumn<QString>("voucher");   // journal/number changed
@@ -346,8 +358,8 @@ void TestExchangeDifference::valuationRerunAfterAChange_data()
     QTest::addColumn<QStringList>("posted");
     QTest::newRow("payment deleted") << "B/B2" << int(Change::Deleted) << QStringList{"876/4541 400"};
     QTest::newRow("payment reversed") << "B/B2" << int(Change::Reversed) << QStringList{"876/4541 400"};
-    QTest::newRow("rest paid") << "" << int(Change::Replaced) << QStringList{"4541/976 600"};
-    QTest::newRow("invoice reversed") << "V/V1" << int(Change::Reversed) << QStringList{"4541/976 600"};
+    QTest::newRow("rest paid") << "" << int(Change::Replaced) << QStringList{"4541/876 600"};
+    QTest::newRow("invoice reversed") << "V/V1" << int(Change::Reversed) << QStringList{"4541/876 600"};
 }
 
 void TestExchangeDifference::valuationRerunAfterAChange()
@@ -373,6 +385,353 @@ void TestExchangeDifference::valuationRerunAfterAChange()
     QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{1864, 1861}));
     QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", again.Number), posted);
     QCOMPARE(LoadStoredVoucher(*m_f, 2025, "VE", again.Number).lines[0].KAPCSBIZSZ.trimmed(), QStringLiteral("V1"));
+}
+
+void TestExchangeDifference::storeB2Again(const QString &partner, const QDate &date)
+{
+    TBizonylat old(&m_f->gear.DB_BizFej, &m_f->gear.DB_BizAFA, &m_f->gear.DB_BizTetel);
+    QVERIFY(old.Delete(2025, QStringLiteral("B"), QStringLiteral("B2")));
+    QVERIFY(storeVoucher(*m_f, {QStringLiteral("B"), QStringLiteral("B2"), date, {settlement(partner, "384", "V", "V1", 40, 12400)}}));
+}
+
+qint64 TestExchangeDifference::standingOn(const QString &account)
+{
+    const QVariant units = m_f->db().scalar(
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN T.TARTOZIK=? THEN T.FORINTOSSZ ELSE 0 END) - "
+                       "SUM(CASE WHEN T.KOVETEL=? THEN T.FORINTOSSZ ELSE 0 END), 0) FROM main.BizonylatTetelek T "
+                       "JOIN main.BizonylatFej F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
+                       "WHERE F.AUTOMATA=14 AND F.STORNO=0"),
+        {account, account});
+    return Money::fromUnits(units.toLongLong()).wholePart();
+}
+
+// Corrections the earlier rules missed, each after the first run of May (3111/976 1000 for
+// B1, 876/4541 400 for B2: EUR 40 of V1 at 12 400 against 40 / 100 x 30 000 = 12 000, a loss
+// of 400). The last run's lines and what then stands on 876, 4541 and 4542:
+//   B2's partner account corrected to 4542, May again: due 876 +400, 4542 -400; standing
+//     876 +400, 4541 -400; the rest moves the credit: 4541/4542 400; 876 stays 400;
+//   B2 moved to 12 June, June run (B2 is June's now: due and standing equal, nothing to post),
+//     then May again: B2 is no longer May's to take back; nothing posted, 876 stays 400;
+//   the loss account set to 879, B2 deleted, May again: what stands for B2 is taken back from
+//     the account it stands on: 4541/876 400, 876 0, 879 0;
+//   B2 dated 12 February and the first run over Q1 instead (B1 of May is outside it: only
+//     876/4541 400), B2 deleted, a run over February: the Q1 voucher's period meets February,
+//     B2 is gone: 4541/876 400.
+void TestExchangeDifference::rerunAfterACorrection_data()
+{
+    QTest::addColumn<QString>("correction");
+    QTest::addColumn<QStringList>("lastLines");   // empty: the last run stored nothing
+    QTest::addColumn<qint64>("on876");
+    QTest::addColumn<qint64>("on4541");
+    QTest::addColumn<qint64>("on4542");
+    QTest::newRow("partner account corrected") << "partner" << QStringList{"4541/4542 400"} << qint64(400) << qint64(0) << qint64(-400);
+    QTest::newRow("payment moved into June") << "moved" << QStringList{} << qint64(400) << qint64(-400) << qint64(0);
+    QTest::newRow("loss account changed, payment deleted") << "setting" << QStringList{"4541/876 400"} << qint64(0) << qint64(0)
+                                                           << qint64(0);
+    QTest::newRow("February after Q1, payment deleted") << "narrower" << QStringList{"4541/876 400"} << qint64(0) << qint64(0)
+                                                        << qint64(0);
+}
+
+void TestExchangeDifference::rerunAfterACorrection()
+{
+    QFETCH(QString, correction);
+    QFETCH(QStringList, lastLines);
+    QFETCH(qint64, on876);
+    QFETCH(qint64, on4541);
+    QFETCH(qint64, on4542);
+    const auto runOver = [&](const QDate &from, const QDate &to, const QString &loss = Loss) {
+        m_f->seam.clear();
+        m_f->seam.messageAnswers << 6;
+        TExchangeRequest rq = request();
+        rq.Settings.LossAccount = loss;
+        rq.From = from;
+        rq.To = rq.VoucherDate = to;
+        return PostExchangeDifferences(rq);
+    };
+    const QDate may1(2025, 5, 1), may31(2025, 5, 31);
+    if (correction == u"narrower") {
+        storeB2Again(QStringLiteral("4541"), QDate(2025, 2, 12));
+        const TExchangeResult q1 = runOver(QDate(2025, 1, 1), QDate(2025, 3, 31));
+        QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", q1.Number), QStringList{"876/4541 400"});
+    } else {
+        const TExchangeResult first = runOver(may1, may31);
+        QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", first.Number), (QStringList{"3111/976 1000", "876/4541 400"}));
+    }
+
+    TExchangeResult last;
+    if (correction == u"partner") {
+        storeB2Again(QStringLiteral("4542"), QDate(2025, 5, 12));
+        last = runOver(may1, may31);
+    } else if (correction == u"moved") {
+        storeB2Again(QStringLiteral("4541"), QDate(2025, 6, 12));
+        QCOMPARE(int(runOver(QDate(2025, 6, 1), QDate(2025, 6, 30)).Outcome), int(TExchangeOutcome::Nothing));
+        last = runOver(may1, may31);
+    } else if (correction == u"setting") {
+        deleteOrReverse(QStringLiteral("B"), QStringLiteral("B2"), Change::Deleted);
+        last = runOver(may1, may31, QStringLiteral("879"));
+    } else {
+        deleteOrReverse(QStringLiteral("B"), QStringLiteral("B2"), Change::Deleted);
+        last = runOver(QDate(2025, 2, 1), QDate(2025, 2, 28));
+    }
+    if (lastLines.isEmpty()) {
+        QCOMPARE(int(last.Outcome), int(TExchangeOutcome::Nothing));
+        QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{1864, 1862}));
+    } else {
+        QCOMPARE(int(last.Outcome), int(TExchangeOutcome::Stored));
+        QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", last.Number), lastLines);
+    }
+    QCOMPARE(standingOn(QStringLiteral("876")), on876);
+    QCOMPARE(standingOn(QStringLiteral("879")), qint64(0));
+    QCOMPARE(standingOn(QStringLiteral("4541")), on4541);
+    QCOMPARE(standingOn(QStringLiteral("4542")), on4542);
+}
+
+namespace {
+
+// The property of the reruns, against a model of the books kept in the test: invoices in EUR
+// and their payments through the bank journal B, each payment settling one invoice with one line.
+struct ModelInvoice {
+    QString journal, number;
+    bool customer;
+    qint64 foreign, rate;   // booked at foreign x rate forints
+};
+struct ModelPayment {
+    QString number;
+    int invoice;
+    qint64 foreign, forint;
+    QDate date;
+    QString partner;
+    bool reversed = false, deleted = false;
+};
+using Amounts = QMap<QString, qint64>;   // account -> forints, debit +, credit -
+
+struct RerunModel {
+    QVector<ModelInvoice> invoices;
+    QVector<ModelPayment> payments;
+    QString gain = Gain, loss = Loss;
+
+    static QString key(const ModelInvoice &i, const ModelPayment &p)
+    {
+        return i.number + QStringLiteral("|Árf. különbözet (2025|B|%1)").arg(p.number);
+    }
+    QString key(const ModelPayment &p) const { return key(invoices[p.invoice], p); }
+    static bool present(const ModelPayment &p) { return !p.deleted && !p.reversed; }
+
+    // The difference due for a payment from the vouchers as they are now: the settled part at
+    // the invoice's own value (foreign x the invoice's rate) against the forints paid. A
+    // customer paying more forints than that part is a gain, a supplier paid more a loss; a
+    // gain debits the partner and credits the gain account, a loss debits the loss account.
+    Amounts due(const ModelPayment &p) const
+    {
+        Amounts a;
+        if (!present(p)) return a;
+        const ModelInvoice &i = invoices[p.invoice];
+        const qint64 d = p.foreign * i.rate - p.forint;
+        if (d == 0) return a;
+        const bool gained = i.customer ? d < 0 : d > 0;
+        const qint64 amount = d < 0 ? -d : d;
+        a[gained ? p.partner : loss] += amount;
+        a[gained ? gain : p.partner] -= amount;
+        return a;
+    }
+};
+
+Amounts withoutZeros(Amounts a)
+{
+    for (auto it = a.begin(); it != a.end();) it = it.value() == 0 ? a.erase(it) : std::next(it);
+    return a;
+}
+
+QString amountsText(const Amounts &a)
+{
+    QStringList parts;
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        if (it.value() != 0) parts << QStringLiteral("%1:%2").arg(it.key()).arg(it.value());
+    return parts.join(u' ');
+}
+
+// What the difference vouchers not reversed post for each settlement, read from the books.
+QHash<QString, Amounts> standingBySettlement(VoucherFixture &f)
+{
+    QHash<QString, Amounts> out;
+    QSqlQuery q(f.db().connection());
+    q.exec(QStringLiteral("SELECT T.KAPCSBIZSZ, T.SZOVEG, T.TARTOZIK, T.KOVETEL, T.FORINTOSSZ FROM main.BizonylatTetelek T "
+                          "JOIN main.BizonylatFej F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
+                          "WHERE F.AUTOMATA=14 AND F.STORNO=0"));
+    while (q.next()) {
+        Amounts &a = out[q.value(0).toString().trimmed() + u'|' + q.value(1).toString().trimmed()];
+        const qint64 ft = Money::fromUnits(q.value(4).toLongLong()).wholePart();
+        a[q.value(2).toString().trimmed()] += ft;
+        a[q.value(3).toString().trimmed()] -= ft;
+    }
+    return out;
+}
+
+} // namespace
+
+void TestExchangeDifference::rerunsBringEverySettlementToItsDue_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u}) QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+// Random sequences of payments, reversals (and their undoing), deletions, corrections of a
+// payment's amounts, date (across months) and partner account, of an invoice's rate, changes
+// of the gain and loss accounts, and runs over a random month, quarter or the year ("Yes" to
+// 1864). After each run over a period: every settlement lying in it stands at what the model
+// says is due, every other settlement still there stands as before, and one gone stands as
+// before or at nothing. Now and then, and at the end, a run over the whole year: every
+// settlement stands at its due, every gone one at nothing, and so does every account.
+void TestExchangeDifference::rerunsBringEverySettlementToItsDue()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator rng(seed);
+    // The fixture's vouchers (init), then two more invoices: S2 a customer's EUR 200 at 310,
+    // V2 a supplier's EUR 50 at 295.
+    RerunModel model;
+    model.invoices = {{"SZ", "S1", true, 100, 300}, {"V", "V1", false, 100, 300}};
+    model.payments = {{"B1", 0, 100, 31000, QDate(2025, 5, 10), "3111"}, {"B2", 1, 40, 12400, QDate(2025, 5, 12), "4541"}};
+    for (const ModelInvoice &i : {ModelInvoice{"SZ", "S2", true, 200, 310}, ModelInvoice{"V", "V2", false, 50, 295}}) {
+        TBizonylatTetelRecord l = i.customer ? invoiceLine("3111", "911") : invoiceLine("521", "4541");
+        l.FORINTOSSZ = m(i.foreign * i.rate);
+        l.DEVIZAOSSZ = m(i.foreign);
+        l.ARFOLYAM = m(i.rate);
+        QVERIFY(storeForeign(*m_f, i.journal, i.number, QDate(2025, 1, 20), l, i.foreign));
+        model.invoices << i;
+    }
+
+    const auto storePayment = [&](const ModelPayment &p) {
+        const ModelInvoice &i = model.invoices[p.invoice];
+        const TBizonylatTetelRecord line = i.customer ? settlement("384", p.partner, i.journal, i.number, p.foreign, p.forint)
+                                                      : settlement(p.partner, "384", i.journal, i.number, p.foreign, p.forint);
+        ListVoucher v{QStringLiteral("B"), p.number, p.date, {line}};
+        v.storno = p.reversed;
+        return storeVoucher(*m_f, v);
+    };
+    const auto dropPayment = [&](const ModelPayment &p) {
+        TBizonylat old(&m_f->gear.DB_BizFej, &m_f->gear.DB_BizAFA, &m_f->gear.DB_BizTetel);
+        return old.Delete(2025, QStringLiteral("B"), p.number, TPeriodLocks::Override);
+    };
+    const auto run = [&](const QDate &from, const QDate &to) {
+        m_f->seam.clear();
+        m_f->seam.messageAnswers << 6;
+        TExchangeRequest rq = request();
+        rq.Settings.GainAccount = model.gain;
+        rq.Settings.LossAccount = model.loss;
+        rq.From = from;
+        rq.To = rq.VoucherDate = to;
+        return PostExchangeDifferences(rq).Outcome;
+    };
+    const auto randomDate = [&] { return QDate(2025, 1, 1).addDays(rng.bounded(365)); };
+    const auto otherPartner = [](const QString &a) {
+        return a == u"3111" ? QStringLiteral("3112") : a == u"3112" ? QStringLiteral("3111") : a == u"4541" ? QStringLiteral("4542")
+                                                                                                           : QStringLiteral("4541");
+    };
+    // Whole year: every settlement at its due, every gone one at nothing, every account as the
+    // model's sum.
+    const auto wholeYearAgrees = [&](QString *why) {
+        if (run(QDate(2025, 1, 1), QDate(2025, 12, 31)) == TExchangeOutcome::Refused) return *why = "whole-year run refused", false;
+        QHash<QString, Amounts> after = standingBySettlement(*m_f);
+        Amounts modelAccounts, bookAccounts;
+        for (const ModelPayment &p : model.payments) {
+            const Amounts due = model.due(p);
+            for (auto it = due.cbegin(); it != due.cend(); ++it) modelAccounts[it.key()] += it.value();
+            if (withoutZeros(after.take(model.key(p))) != due)
+                return *why = QStringLiteral("%1 stands otherwise than due %2").arg(p.number, amountsText(due)), false;
+        }
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            if (!withoutZeros(it.value()).isEmpty()) return *why = QStringLiteral("%1 gone, still %2").arg(it.key(), amountsText(it.value())), false;
+        for (const Amounts &a : standingBySettlement(*m_f))
+            for (auto it = a.cbegin(); it != a.cend(); ++it) bookAccounts[it.key()] += it.value();
+        if (withoutZeros(bookAccounts) != withoutZeros(modelAccounts))
+            return *why = QStringLiteral("accounts %1, model %2").arg(amountsText(bookAccounts), amountsText(modelAccounts)), false;
+        return true;
+    };
+
+    int nextNumber = 10;
+    for (int step = 0; step < 40; ++step) {
+        const QString where = QStringLiteral("seed %1 step %2: ").arg(seed).arg(step);
+        QVector<int> live;   // payments not deleted
+        for (int i = 0; i < model.payments.size(); ++i)
+            if (!model.payments[i].deleted) live << i;
+        const int op = rng.bounded(10);
+        if (op == 0 || live.isEmpty()) {   // a new payment of part of an invoice
+            ModelPayment p;
+            p.number = QStringLiteral("B%1").arg(nextNumber++);
+            p.invoice = rng.bounded(int(model.invoices.size()));
+            const ModelInvoice &i = model.invoices[p.invoice];
+            p.foreign = 1 + rng.bounded(int(i.foreign));
+            p.forint = p.foreign * (i.rate - 20 + rng.bounded(41));
+            p.date = randomDate();
+            p.partner = i.customer ? QStringLiteral("3111") : QStringLiteral("4541");
+            QVERIFY2(storePayment(p), qPrintable(where + p.number));
+            model.payments << p;
+        } else if (op <= 4) {   // a correction of one payment
+            ModelPayment &p = model.payments[live[rng.bounded(int(live.size()))]];
+            switch (rng.bounded(5)) {
+            case 0: p.forint += rng.bounded(2) ? 150 : -150; break;
+            case 1: p.foreign = 1 + rng.bounded(int(model.invoices[p.invoice].foreign)); break;
+            case 2: p.date = randomDate(); break;
+            case 3: p.partner = otherPartner(p.partner); break;
+            default: {   // reversed, or the reversal undone, as the voucher maintenance does it
+                p.reversed = !p.reversed;
+                QVERIFY(m_f->gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2025, QStringLiteral("B"), p.number}));
+                TVoucherOperations maintenance([](TBizonylat &, int, int) { return false; });
+                QVERIFY2(maintenance.StornoOrDeleteVoucher(m_f->gear.DB_BizFej, true), qPrintable(where + p.number));
+                continue;
+            }
+            }
+            QVERIFY2(dropPayment(p) && storePayment(p), qPrintable(where + p.number));
+        } else if (op == 5) {   // a payment deleted
+            ModelPayment &p = model.payments[live[rng.bounded(int(live.size()))]];
+            QVERIFY2(dropPayment(p), qPrintable(where + p.number));
+            p.deleted = true;
+        } else if (op == 6) {   // an invoice's rate corrected
+            ModelInvoice &i = model.invoices[rng.bounded(int(model.invoices.size()))];
+            i.rate += rng.bounded(2) ? 5 : -5;
+            QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.BizonylatTetelek SET FORINTOSSZ=?, ARFOLYAM=? WHERE EV=2025 AND "
+                                                  "NAPLOJEL=? AND BIZONYSZAM=?"),
+                                   {qlonglong(m(i.foreign * i.rate).units()), qlonglong(m(i.rate).units()), i.journal, i.number}));
+        } else if (op == 7) {   // the gain or the loss account changed
+            if (rng.bounded(2)) model.gain = model.gain == Gain ? QStringLiteral("979") : Gain;
+            else model.loss = model.loss == Loss ? QStringLiteral("879") : Loss;
+        } else {   // a run over a month, a quarter or the year
+            const int kind = rng.bounded(3);
+            QDate from(2025, 1, 1), to(2025, 12, 31);
+            if (kind == 0) {
+                from = QDate(2025, 1 + rng.bounded(12), 1);
+                to = from.addMonths(1).addDays(-1);
+            } else if (kind == 1) {
+                from = QDate(2025, 1 + 3 * rng.bounded(4), 1);
+                to = from.addMonths(3).addDays(-1);
+            }
+            const QHash<QString, Amounts> before = standingBySettlement(*m_f);
+            QVERIFY2(run(from, to) != TExchangeOutcome::Refused, qPrintable(where + "refused"));
+            QHash<QString, Amounts> after = standingBySettlement(*m_f);
+            const QString period = QStringLiteral("run %1 - %2: ").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+            for (const ModelPayment &p : model.payments) {
+                const QString k = model.key(p);
+                const Amounts now = withoutZeros(after.value(k)), then = withoutZeros(before.value(k));
+                if (!RerunModel::present(p)) continue;   // gone: checked below with the others
+                if (p.date >= from && p.date <= to)
+                    QVERIFY2(now == model.due(p), qPrintable(where + period + p.number + " stands " + amountsText(now) + ", due "
+                                                             + amountsText(model.due(p))));
+                else
+                    QVERIFY2(now == then, qPrintable(where + period + p.number + " outside, changed from " + amountsText(then)
+                                                     + " to " + amountsText(now)));
+                after.remove(k);
+            }
+            for (auto it = after.cbegin(); it != after.cend(); ++it) {
+                const Amounts now = withoutZeros(it.value());
+                QVERIFY2(now.isEmpty() || now == withoutZeros(before.value(it.key())),
+                         qPrintable(where + period + it.key() + " gone, changed to " + amountsText(now)));
+            }
+        }
+        if (rng.bounded(4) == 0 || step == 39) {
+            QString why;
+            QVERIFY2(wholeYearAgrees(&why), qPrintable(where + why));
+        }
+    }
 }
 
 void TestExchangeDifference::allZeroStoresNothing()

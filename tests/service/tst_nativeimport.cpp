@@ -80,17 +80,17 @@ QString everyKind()
                  {"MEGJEGYZES1", "Nyitás"},
                  {"FIZETENDO", "999"},
                  {"AUTOMATA", "0"}},
-                posting({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"TARTOZIK", "311"}, {"KOVETEL", "491"},
+                posting({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"TARTOZIK", "3111"}, {"KOVETEL", "491"},
                          {"FORINTOSSZEG", "12700"}, {"SZOVEG", "Vevő nyitás"}, {"PARTNER", "P9"}})
                     + posting({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"BIZONYSZAM", "NY-1"}, {"TARTOZIK", "491"},
-                               {"KOVETEL", "454"}, {"FORINTOSSZEG", "5000"}})
-                    + posting({{"EV", "2024"}, {"NAPLOJEL", "IMP"}, {"TARTOZIK", "311"}, {"KOVETEL", "491"},
+                               {"KOVETEL", "4541"}, {"FORINTOSSZEG", "5000"}})
+                    + posting({{"EV", "2024"}, {"NAPLOJEL", "IMP"}, {"TARTOZIK", "3111"}, {"KOVETEL", "491"},
                                {"FORINTOSSZEG", "1"}})
                     + vatLine({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"TELJESKELT", "2025.01.01"}, {"AFATIPUS", "501"},
                                {"AFASOROK", "02"}, {"AFA_SZAZALEK", "27"}, {"BRUTTO", "12700"}, {"NETTO", "10000"},
                                {"AFAOSSZEG", "2700"}}))
         + voucher({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"BIZONYKELT", "2025.01.02"}},
-                  posting({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"TARTOZIK", "311"}, {"KOVETEL", "491"}, {"FORINTOSSZEG", "300"}}))
+                  posting({{"EV", "2025"}, {"NAPLOJEL", "IMP"}, {"TARTOZIK", "3111"}, {"KOVETEL", "491"}, {"FORINTOSSZEG", "300"}}))
         + voucher({{"EV", "2025"}, {"BIZONYSZAM", "X"}});
     const QString partners =
         xmlRecord(QStringLiteral("PARTNER"), {{"PARTNER", "P9"},
@@ -196,20 +196,30 @@ struct CutFixture {
     }
 };
 
-// A take-over file: the journal NYT, the chart (311, 381 and 491 as the company has them, 3819
-// new) and vouchers posting N1 311/491, N2 381/491, N3 3819/491 and, with `onlyCompanys`, N4
-// 384/491 (384 is in the company's chart alone). The chart's block comes first or last.
-QString takeOverFile(bool chartFirst, bool onlyCompanys)
+// A take-over file: the journal NYT, the chart (362, 389 and 491 as the company has them, leaves
+// in both charts, 3869 new) and vouchers posting N1 362/491, N2 389/491, N3 3869/491 and, with
+// `onlyCompanys`, N4 384/491 (384 is in the company's chart alone). The chart's block comes
+// first or last; `accounts` replaces the chart, `entries` the vouchers ("number:debit").
+QString takeOverFile(bool chartFirst, bool onlyCompanys, const QStringList &accounts = {}, const QStringList &entries = {})
 {
     const auto entry = [](const QString &number, const QString &debit) {
         return voucher({{"EV", "2025"}, {"NAPLOJEL", "NYT"}, {"BIZONYSZAM", number}, {"BIZONYKELT", "2025.01.01"}},
                        posting({{"EV", "2025"}, {"NAPLOJEL", "NYT"}, {"TARTOZIK", debit}, {"KOVETEL", "491"}, {"FORINTOSSZEG", "1000"}}));
     };
     const QString journals = xmlBlock(Journals, journal({{"EV", "2025"}, {"NAPLOJEL", "NYT"}, {"KEPTIPUS", "5"}, {"NAPLONEV", "Átvett nyitás"}}));
-    const QString chart = xmlBlock(Chart, account("311", "Vevők") + account("381", "Pénztár") + account("3819", "Átvett pénztár")
-                                              + account("491", "Nyitómérleg"));
-    const QString vouchers =
-        xmlBlock(Vouchers, entry("N1", "311") + entry("N2", "381") + entry("N3", "3819") + (onlyCompanys ? entry("N4", "384") : QString()));
+    QString chartRecords = account("362", "Követelések") + account("389", "Átvezetés") + account("3869", "Átvett devizabetét")
+                           + account("491", "Nyitómérleg");
+    if (!accounts.isEmpty()) {
+        chartRecords.clear();
+        for (const QString &a : accounts) chartRecords += account(a, QStringLiteral("Számla ") + a);
+    }
+    QString voucherRecords = entry("N1", "362") + entry("N2", "389") + entry("N3", "3869") + (onlyCompanys ? entry("N4", "384") : QString());
+    if (!entries.isEmpty()) {
+        voucherRecords.clear();
+        for (const QString &e : entries) voucherRecords += entry(e.section(u':', 0, 0), e.section(u':', 1));
+    }
+    const QString chart = xmlBlock(Chart, chartRecords);
+    const QString vouchers = xmlBlock(Vouchers, voucherRecords);
     return exchangeFile(chartFirst ? journals + chart + vouchers : journals + vouchers + chart);
 }
 
@@ -342,7 +352,7 @@ private slots:
             QStringLiteral("BizonylatTetelek"), QStringLiteral("NAPLOJEL='IMP' AND BIZONYSZAM='NY-1'"), {},
             QStringLiteral("TETELSORSZ"));
         QCOMPARE(pl.size(), 2);
-        QCOMPARE(pl[0].TARTOZIK, QStringLiteral("311"));
+        QCOMPARE(pl[0].TARTOZIK, QStringLiteral("3111"));
         QCOMPARE(pl[0].KOVETEL, QStringLiteral("491"));
         QCOMPARE(pl[0].FORINTOSSZ, amount(12700));
         QCOMPARE(pl[0].DEVIZAOSSZ, amount(12700));
@@ -463,11 +473,11 @@ private slots:
             << "A gazdasági esemény azonosítója üres!";
         QTest::newRow("unknown journal")
             << xmlBlock(Vouchers, voucher({{"EV", "2025"}, {"NAPLOJEL", "QQ"}, {"BIZONYSZAM", "1"}, {"BIZONYKELT", "2025.02.01"}},
-                                          posting({{"EV", "2025"}, {"NAPLOJEL", "QQ"}, {"TARTOZIK", "311"}, {"FORINTOSSZEG", "1"}})))
+                                          posting({{"EV", "2025"}, {"NAPLOJEL", "QQ"}, {"TARTOZIK", "3111"}, {"FORINTOSSZEG", "1"}})))
             << 0 << "A bizonylat nem létező naplóra hivatkozik! (2025 év, QQ napló)";
         QTest::newRow("closed month")
             << xmlBlock(Vouchers, voucher({{"EV", "2025"}, {"NAPLOJEL", "V"}, {"BIZONYSZAM", "Z1"}, {"BIZONYKELT", "2025.03.10"}},
-                                          posting({{"EV", "2025"}, {"NAPLOJEL", "V"}, {"TARTOZIK", "311"}, {"KOVETEL", "911"},
+                                          posting({{"EV", "2025"}, {"NAPLOJEL", "V"}, {"TARTOZIK", "3111"}, {"KOVETEL", "911"},
                                                    {"FORINTOSSZEG", "100"}})))
             << 3 << "3. hónap";
         QTest::newRow("posting without accounts")
@@ -839,11 +849,11 @@ private slots:
     }
 
     // A take-over checks each voucher against the chart the company has after it: the whole
-    // file stores its vouchers on the accounts of its own chart (311, 381 and 491 the company
-    // has too, 3819 only the file) and refuses one on an account that only the company's chart
+    // file stores its vouchers on the accounts of its own chart (362, 389 and 491 the company
+    // has too, 3869 only the file) and refuses one on an account that only the company's chart
     // had (384), which is gone afterwards. The same file cut keeps the company's chart and
     // stores no voucher that the whole file refuses, nor one on an account missing from the
-    // chart kept (3819); with its chart unread (the block comes after the cut) it stores none.
+    // chart kept (3869); with its chart unread (the block comes after the cut) it stores none.
     void takeOverChecksVouchersAgainstTheChartItLeaves_data()
     {
         QTest::addColumn<QString>("contents");
@@ -862,11 +872,11 @@ private slots:
             << cutAfterLineOf(whole, "BIZONYSZAM=\"N2\"") << QStringList{"N1"} << false
             << "Az állomány csonka: a bizonylat rekordja hiányos, nem került tárolásra! (2025_NYT_N2)";
         QTest::newRow("cut after the third voucher")
-            << cutAfterLineOf(whole, "</BIZONYLAT>", 3) << QStringList{"N1", "N2"} << false << "(2025_NYT_N3 | 3819)";
+            << cutAfterLineOf(whole, "</BIZONYLAT>", 3) << QStringList{"N1", "N2"} << false << "(2025_NYT_N3 | 3869)";
         QTest::newRow("cut after the fourth voucher")
             << cutAfterLineOf(withCompanys, "</BIZONYLAT>", 4) << QStringList{"N1", "N2"} << false << "(2025_NYT_N4 | 384)";
         QTest::newRow("chart after the vouchers, cut after the first voucher")
-            << cutAfterLineOf(takeOverFile(false, false), "</BIZONYLAT>") << QStringList() << false << "(2025_NYT_N1 | 311)";
+            << cutAfterLineOf(takeOverFile(false, false), "</BIZONYLAT>") << QStringList() << false << "(2025_NYT_N1 | 362)";
     }
     void takeOverChecksVouchersAgainstTheChartItLeaves()
     {
@@ -883,7 +893,7 @@ private slots:
         };
         const QStringList chartBefore = chartRows();
         QVERIFY(chartBefore.contains(QStringLiteral("2025|384|Elszámolási betétszámla")));
-        QVERIFY(!chartBefore.join(u',').contains(QStringLiteral("|3819|")));
+        QVERIFY(!chartBefore.join(u',').contains(QStringLiteral("|3869|")));
         QVERIFY(writeFile(m_path, contents));
         TImportLog log;
         QString archived;
@@ -901,7 +911,8 @@ private slots:
         QCOMPARE(numbers, stored);
         QCOMPARE(run.storedOf(TNativeKind::Voucher), int(stored.size()));
         // The chart is the file's after a take-over, the company's as it was otherwise.
-        const QStringList filesChart{"2025|311|Vevők", "2025|381|Pénztár", "2025|3819|Átvett pénztár", "2025|491|Nyitómérleg"};
+        const QStringList filesChart{"2025|362|Követelések", "2025|3869|Átvett devizabetét", "2025|389|Átvezetés",
+                                     "2025|491|Nyitómérleg"};
         QCOMPARE(chartRows(), replaced ? filesChart : chartBefore);
         // No posting line stands on an account the chart lacks.
         QCOMPARE(rowCount(QStringLiteral("BizonylatTetelek"),
@@ -910,6 +921,58 @@ private slots:
                               .arg(CompanyTableSql(QStringLiteral("SzlaTukor")), CompanyTableSql(QStringLiteral("BizonylatTetelek")))),
                  0);
         QCOMPARE(rowCount(QStringLiteral("BizonylatTetelek"), QStringLiteral("NAPLOJEL='NYT'")), int(stored.size()));
+    }
+
+    // A voucher posting to a node account is refused whole, as voucher entry refuses the line
+    // (6008), judged by the chart the run leaves: in a take-over the file's own chart, where 389
+    // is a node once the file's 3891 stands beside it; in an ordinary run the company's chart
+    // (311 a node of 3111) with the file's accounts added (3891 again makes 389 one). The other
+    // voucher, N1 on the leaf 362, is stored, and the node flags stand as the chart says.
+    void voucherOnANodeAccountRefused_data()
+    {
+        QTest::addColumn<bool>("takeOver");
+        QTest::addColumn<QStringList>("accounts");
+        QTest::addColumn<QString>("node");
+        QTest::newRow("take-over, a node by the file's own chart") << true << QStringList{"362", "389", "3891", "491"} << "389";
+        QTest::newRow("ordinary run, a node of the company's chart") << false << QStringList{"3869"} << "311";
+        QTest::newRow("ordinary run, made a node by the same run") << false << QStringList{"3891"} << "389";
+    }
+    void voucherOnANodeAccountRefused()
+    {
+        QFETCH(bool, takeOver);
+        QFETCH(QStringList, accounts);
+        QFETCH(QString, node);
+        QVERIFY(writeFile(m_path, takeOverFile(true, false, accounts, {QStringLiteral("N1:362"), QStringLiteral("N2:") + node})));
+        TImportLog log;
+        const TNativeImportRun run = RunNativeImportFile(m_path, takeOver, log);
+        const QString all = messages(log).join(u'\n');
+        QVERIFY2(all.contains(QStringLiteral("A megadott főkönyvi számla csomóponti számla! (2025_NYT_N2 | %1)").arg(node)), qPrintable(all));
+        QCOMPARE(run.storedOf(TNativeKind::Voucher), 1);
+        for (const QString &table : {QStringLiteral("BizonylatFej"), QStringLiteral("BizonylatTetelek")}) {
+            QCOMPARE(rowCount(table, QStringLiteral("NAPLOJEL='NYT' AND BIZONYSZAM='N1'")), 1);
+            QCOMPARE(rowCount(table, QStringLiteral("NAPLOJEL='NYT' AND BIZONYSZAM='N2'")), 0);
+        }
+        QCOMPARE(rowCount(QStringLiteral("SzlaTukor"), QStringLiteral("EV=2025 AND SZAMLASZAM='%1' AND CSOMOPONT<>0").arg(node)), 1);
+        QCOMPARE(rowCount(QStringLiteral("SzlaTukor"), QStringLiteral("EV=2025 AND SZAMLASZAM='362' AND CSOMOPONT=0")), 1);
+    }
+
+    // A file whose end is there but one of whose blocks lacks its closing tag holds its records
+    // whole: they are stored, and the log says that the file is damaged and where, as the reason
+    // it stays where it is.
+    void unclosedBlockSaidDamaged()
+    {
+        QString partners = xmlBlock(Partners, xmlRecord(QStringLiteral("PARTNER"), {{"PARTNER", "P7"}, {"NEV", "Hetes Kft"}}));
+        partners.remove(QStringLiteral("</PARTNEREK>\r\n"));
+        QVERIFY(writeFile(m_path, exchangeFile(partners + xmlBlock(CostBearers, costBearer("K7", "Hetes")))));
+        TImportLog log;
+        QString archived;
+        RunNativeImportFile(m_path, false, log, &archived);
+        const QString all = messages(log).join(u'\n');
+        QVERIFY2(all.contains(QStringLiteral("Az állomány sérült: a <PARTNEREK> blokk záró címkéje hiányzik, ezért az állomány a "
+                                             "helyén marad. (%1)").arg(m_path)),
+                 qPrintable(all));
+        QVERIFY(archived.isEmpty());
+        QCOMPARE(rowCount(QStringLiteral("PartnerTorzs"), QStringLiteral("PARTNER='P7'")), 1);
     }
 
     // A file cut exactly between two records of a kind holds only whole records, but it is cut

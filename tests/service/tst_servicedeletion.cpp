@@ -1,5 +1,6 @@
 // Data deletion and restoration of the initial state: rights, backup first, one transaction.
 #include "servicecompany.h"
+#include "periodend/euconvert.h"
 #include "service/datadeletion.h"
 #include "service/datadeletiondialog.h"
 #include "shell/appcontext.h"
@@ -78,6 +79,36 @@ private slots:
         QCOMPARE(number("SELECT count(*) FROM main.BizonylatFej"), 0);
         QCOMPARE(number("SELECT count(*) FROM main.PartnerTorzs WHERE PARTNER='SAJAT1'"), 0);
         QVERIFY(!backups().isEmpty());
+    }
+
+    // The EU conversion recorded voucher VE/D1 of 2004 (101 / 02 converted to 501 / 03); the
+    // books are deleted, and a new D1 is entered under the same key in the new numbering
+    // (501 / 03). A record left behind would make the conversion back take that line for a
+    // converted one and turn it to 101 / 02; with the record gone the line stays as entered.
+    void deletedBooksTakeTheConversionRecordAlong_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("the books group") << int(TDeletionMode::Custom);
+        QTest::newRow("full deletion") << int(TDeletionMode::Full);
+    }
+    void deletedBooksTakeTheConversionRecordAlong()
+    {
+        QFETCH(int, mode);
+        sql({"INSERT INTO main.EUKonvSorok (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, AFATIPUS, AFABEVSOR1, UJAFATIPUS, UJBEVSOR1) "
+             "VALUES (2004, 'VE', 'D1', 1, 101, '02', 501, '03')"});
+        m_env->seam.messageAnswers << 6;
+        const TDeletionResult r = RunDataDeletion(m_env->gear, {TDeletionMode(mode), {8}, {}, false});
+        QVERIFY2(r.done, qPrintable(r.failure));
+        QCOMPARE(number("SELECT count(*) FROM main.EUKonvSorok"), 0);
+
+        sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, BIZONYKELT, TELJESKELT, AFADATUM) "
+             "VALUES (2004, 'VE', 'D1', '2004-03-10', '2004-03-10', '2004-03-10')",
+             "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TELJESKELT, AFADATUM, AFATIPUS, AFABEVSOR1, "
+             "AFA_SZAZ) VALUES (2004, 'VE', 'D1', 1, '2004-03-10', '2004-03-10', 501, '03', 250000)"});
+        const periodend::TEuConvertRun back = periodend::ConvertVatLines(db(), true, QDate(2026, 12, 15), false, QDate(2004, 5, 1));
+        QVERIFY2(back.Written, qPrintable(back.Error));
+        QCOMPARE(back.Count, 0);
+        QCOMPARE(number("SELECT AFATIPUS FROM main.BizonylatAFAK WHERE BIZONYSZAM='D1'"), 501);
     }
 
     void aTemplateThatCannotBeReadDeletesNothing()

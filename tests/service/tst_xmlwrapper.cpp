@@ -272,6 +272,8 @@ private slots:
         x.MaxLineLength = 4096;
         QCOMPARE(x.CheckFile(path), readable);
         QVERIFY2(x.LastError().contains(reason) && x.LastError().isEmpty() == readable, qPrintable(x.LastError()));
+        // The refusal of a file in UTF-16 names the file it refuses.
+        if (reason == u"UTF-16") QVERIFY2(x.LastError().endsWith(QStringLiteral("(%1)").arg(path)), qPrintable(x.LastError()));
         QCOMPARE(x.FileEndMissing(), endMissing);
         QCOMPARE(x.RecordCount(), 0);
         QCOMPARE(x.LoadFile(path, "A"), readable);
