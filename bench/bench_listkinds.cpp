@@ -222,6 +222,28 @@ void printPlans(sqlite3 *db, const char *kind, const reports::TListQueries &q)
     }
 }
 
+// The cash desk's account range in journal P over the second half of the year.
+void cashDesk(TListaData &d, int kind)
+{
+    d.ListKind = kind;
+    d.Penztar.EV = 2025;
+    d.Penztar.NAPLOJEL = QStringLiteral("P");
+    d.Penztar.SZAMLASZAM1 = 381;
+    d.Penztar.SZAMLASZAM2 = 3819;
+    d.Penztar.BDATUM1 = QDate(2025, 7, 1);
+    d.Penztar.BDATUM2 = QDate(2025, 12, 31);
+}
+
+// The VAT list or an EU listing over the whole year.
+void vatYear(TListaData &d, int kind)
+{
+    d.ListKind = kind;
+    d.AFALista.EV = 2025;
+    d.AFALista.ISZAK_TOL = QDate(2025, 1, 1);
+    d.AFALista.ISZAK_IG = QDate(2025, 12, 31);
+    d.AFALista.BENYUJTDAT = QDate(2026, 1, 20);
+}
+
 // Each kind with the filter a user would give it over the books above.
 struct Kind {
     const char *name;
@@ -252,26 +274,8 @@ const std::vector<Kind> &kinds()
              d.Karton.SZAMLASZAM2 = 3119;
          }},
         {"journal", [](TListaData &d) { d.ListKind = reports::KindJournal; d.Naplo.EV = 2025; }},
-        {"cash_list",
-         [](TListaData &d) {
-             d.ListKind = reports::KindCashList;
-             d.Penztar.EV = 2025;
-             d.Penztar.NAPLOJEL = QStringLiteral("P");
-             d.Penztar.SZAMLASZAM1 = 381;
-             d.Penztar.SZAMLASZAM2 = 3819;
-             d.Penztar.BDATUM1 = QDate(2025, 7, 1);
-             d.Penztar.BDATUM2 = QDate(2025, 12, 31);
-         }},
-        {"cash_report",
-         [](TListaData &d) {
-             d.ListKind = reports::KindCashReport;
-             d.Penztar.EV = 2025;
-             d.Penztar.NAPLOJEL = QStringLiteral("P");
-             d.Penztar.SZAMLASZAM1 = 381;
-             d.Penztar.SZAMLASZAM2 = 3819;
-             d.Penztar.BDATUM1 = QDate(2025, 7, 1);
-             d.Penztar.BDATUM2 = QDate(2025, 12, 31);
-         }},
+        {"cash_list", [](TListaData &d) { cashDesk(d, reports::KindCashList); }},
+        {"cash_report", [](TListaData &d) { cashDesk(d, reports::KindCashReport); }},
         {"voucher_register", [](TListaData &d) { d.ListKind = reports::KindVoucherRegister; d.EgyeztetBizonylat.EV = 2025; }},
         {"trial_balance", [](TListaData &d) { d.ListKind = reports::KindTrialBalance; d.FokonyviKivonat.EV = 2025; }},
         {"customer_analytics",
@@ -281,14 +285,7 @@ const std::vector<Kind> &kinds()
              d.VSZAnalitika.SZAMLASZAM_A = 311;
              d.VSZAnalitika.SZAMLASZAM_B = 381;
          }},
-        {"vat_list",
-         [](TListaData &d) {
-             d.ListKind = reports::KindVatList;
-             d.AFALista.EV = 2025;
-             d.AFALista.ISZAK_TOL = QDate(2025, 1, 1);
-             d.AFALista.ISZAK_IG = QDate(2025, 12, 31);
-             d.AFALista.BENYUJTDAT = QDate(2026, 1, 20);
-         }},
+        {"vat_list", [](TListaData &d) { vatYear(d, reports::KindVatList); }},
         {"cost_bearer_analytics", [](TListaData &d) { d.ListKind = reports::KindCostBearerAnalytics; d.KtsgvAnalitika.EV = 2025; }},
         {"subcontractor_analytics",
          [](TListaData &d) {
@@ -298,20 +295,8 @@ const std::vector<Kind> &kinds()
          }},
         {"vat_types", [](TListaData &d) { d.ListKind = reports::KindVatTypes; d.AFATipus.EV = 2025; }},
         {"vat_rows", [](TListaData &d) { d.ListKind = reports::KindVatRows; d.AFATipus.EV = 2025; }},
-        {"eu_sales",
-         [](TListaData &d) {
-             d.ListKind = reports::KindEuSales;
-             d.AFALista.EV = 2025;
-             d.AFALista.ISZAK_TOL = QDate(2025, 1, 1);
-             d.AFALista.ISZAK_IG = QDate(2025, 12, 31);
-         }},
-        {"eu_purchases",
-         [](TListaData &d) {
-             d.ListKind = reports::KindEuPurchases;
-             d.AFALista.EV = 2025;
-             d.AFALista.ISZAK_TOL = QDate(2025, 1, 1);
-             d.AFALista.ISZAK_IG = QDate(2025, 12, 31);
-         }},
+        {"eu_sales", [](TListaData &d) { vatYear(d, reports::KindEuSales); }},
+        {"eu_purchases", [](TListaData &d) { vatYear(d, reports::KindEuPurchases); }},
     };
     return all;
 }

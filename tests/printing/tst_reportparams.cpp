@@ -1,28 +1,12 @@
 // Saved report parameters: groups saved and loaded through the owner's events, the default
-// mark, duplicate names, refused names, and the popup menu's entries.
+// mark, duplicate names, refused names, the popup menu's entries, and links refused.
 #include "printing/reportparams.h"
 
+#include "plantedentries.h"
 #include "testfiles.h"
 
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-// Every file under `root` with a hash of its bytes, for telling that nothing was written.
-QMap<QString, QByteArray> treeOf(const QString &root)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        out.insert(path, f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray("?"));
-    }
-    return out;
-}
-} // namespace
 
 class TestReportParams : public QObject {
     Q_OBJECT
@@ -188,7 +172,7 @@ void TestReportParams::linksRefused()
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::link(target, folder + QStringLiteral("/ParamPartner.ini")));
     }
-    const QMap<QString, QByteArray> before = treeOf(outside.path());
+    const QMap<QString, QByteArray> before = plantedTree(outside.path());
     const QString file = folder + QStringLiteral("/ParamPartner.ini");
     TParametersGroupMenu p(file);
     QVERIFY(p.Groups().isEmpty());
@@ -198,12 +182,11 @@ void TestReportParams::linksRefused()
     const QString link = QDir::toNativeSeparators(folderLink ? folder : file);
     QVERIFY2(p.LastWriteError().contains(link) && p.LastWriteError().contains(QStringLiteral("hivatkozás")),
              qPrintable(p.LastWriteError()));
-    // Nothing new outside, the planted file as it was, and no folder made through the link.
-    QCOMPARE(treeOf(outside.path()), before);
-    QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("ParamPartner.ini")});
+    // Nothing new outside (no folder made through the link either), the planted file as it was.
+    QCOMPARE(plantedTree(outside.path()), before);
     // The other ways to write the file are refused as well.
     QVERIFY(!p.RunGroupAction(QStringLiteral("Idegen"), TParametersGroupMenu::ActionDelete, false) || !p.LastWriteOk());
-    QCOMPARE(treeOf(outside.path()), before);
+    QCOMPARE(plantedTree(outside.path()), before);
 }
 
 QTEST_GUILESS_MAIN(TestReportParams)
