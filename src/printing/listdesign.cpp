@@ -191,19 +191,21 @@ void TListDesign::ModifyField(int VisibleIndex, const QString &Caption, int Widt
 
 void TListDesign::WriteFormat(TParametersINIClass &Params) const
 {
-    Params.ClearCurrentGroup();
+    // The whole layout replaces the group in one write: a program loading it meanwhile reads
+    // this layout or the one before, never a mix of the two.
+    QList<QPair<QString, QString>> values;
     const auto &cols = ListFormat().Columns;
     for (int i = 0; i < cols.size(); ++i) {
         const TListaOszlop &c = cols[i];
         const QString n = QString::number(c.FieldNo);
         // The INI class keeps a value's quotes as written, so a caption in quotes reads back whole.
-        Params.WriteValue(QStringLiteral("CAPTION") + n, c.Caption);
-        Params.WriteValue(QStringLiteral("WIDTH") + n, QString::number(c.Width));
-        Params.WriteValue(QStringLiteral("ALIGN") + n, QString::number(c.Align));
-        Params.WriteValue(QStringLiteral("LINE") + n, QString::number(c.Line));
-        Params.WriteValue(QStringLiteral("SORSZAM") + n, QString::number(i));
+        values << qMakePair(QStringLiteral("CAPTION") + n, c.Caption) << qMakePair(QStringLiteral("WIDTH") + n, QString::number(c.Width))
+               << qMakePair(QStringLiteral("ALIGN") + n, QString::number(c.Align))
+               << qMakePair(QStringLiteral("LINE") + n, QString::number(c.Line))
+               << qMakePair(QStringLiteral("SORSZAM") + n, QString::number(i));
     }
-    Params.WriteValue(QStringLiteral("LAPHELYZET"), QString::number(ListFormat().Orientation));
+    values << qMakePair(QStringLiteral("LAPHELYZET"), QString::number(ListFormat().Orientation));
+    Params.ReplaceCurrentGroup(values);
 }
 
 void TListDesign::ReadFormat(const TParametersINIClass &Params)

@@ -1,17 +1,24 @@
 #include "printing/reportparams.h"
 
 #include "data/writeoperation.h"
+#include "platform/userfile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-TParametersINIClass::TParametersINIClass(const QString &FileName, bool RefuseLinks)
+TParametersINIClass::TParametersINIClass(const QString &FileName, bool FolderLinkAllowed)
     : m_fileName(FileName)
 {
+    const QString folder = QFileInfo(FileName).absolutePath();
+    if (!FolderLinkAllowed && mv::entryKind(folder) == mv::EntryKind::Link) {
+        // Neither read nor written, nor a folder made through it.
+        m_folderRefused = QStringLiteral("A(z) %1 helyén hivatkozás áll, nem mappa.").arg(QDir::toNativeSeparators(folder));
+        RefreshGroups();
+        return;
+    }
     // The folder of a company open read-only is not added to (the file is still read).
-    if (!InReadOnlyCompanyFolder(FileName))
-        QDir().mkpath(QFileInfo(FileName).absolutePath());
-    m_ini.setLinksRefused(RefuseLinks);
+    if (!InReadOnlyCompanyFolder(FileName)) QDir().mkpath(folder);
+    m_ini.setLinksRefused(true);
     m_ini.load(FileName);
     RefreshGroups();
 }
@@ -28,6 +35,12 @@ bool TParametersINIClass::IsUsableGroupName(const QString &Name)
 void TParametersINIClass::flush()
 {
     if (!m_ini.isModified()) return;
+    if (!m_folderRefused.isEmpty()) {
+        m_ini = IniFile();
+        m_lastWriteOk = false;
+        m_lastWriteError = m_folderRefused;
+        return;
+    }
     m_lastWriteOk = m_ini.saveChangedKeys();
     // What could not be written is dropped, not kept for the next write: it would land there
     // later, out of the step it belonged to (a saved list's keys naming a file never written).
@@ -154,10 +167,12 @@ bool TParametersINIClass::LoadDefaultGroup()
     return LoadGroup(name, true);
 }
 
-void TParametersINIClass::ClearCurrentGroup()
+void TParametersINIClass::ReplaceCurrentGroup(const QList<QPair<QString, QString>> &Values)
 {
     if (m_currentGroup.isEmpty()) return;
+    // One step: the erasure and the keys are written together.
     m_ini.eraseSection(m_currentGroup);
+    for (const auto &kv : Values) m_ini.writeString(m_currentGroup, kv.first, kv.second);
     flush();
 }
 
@@ -170,8 +185,8 @@ QString TParametersINIClass::FindGroup(const QString &Name) const
 
 // ---- Menu logic ---------------------------------------------------------------------------
 
-TParametersGroupMenu::TParametersGroupMenu(const QString &FileName, const QString &SaveCaption_, bool RefuseLinks)
-    : TParametersINIClass(FileName, RefuseLinks)
+TParametersGroupMenu::TParametersGroupMenu(const QString &FileName, const QString &SaveCaption_, bool FolderLinkAllowed)
+    : TParametersINIClass(FileName, FolderLinkAllowed)
     , SaveCaption(SaveCaption_.isEmpty() ? QStringLiteral("Paraméterek mentése...") : SaveCaption_)
 {
 }

@@ -20,9 +20,12 @@ public:
     static inline const QString ReservedSection = QStringLiteral("BelsoParameter");
     static inline const QString DefaultGroupKey = QStringLiteral("DefaultGroupName");
 
-    // Creates the file's folder when missing and reads the groups. With RefuseLinks a file
-    // that is a symbolic link is neither read nor written (IniFile::setLinksRefused).
-    explicit TParametersINIClass(const QString &FileName, bool RefuseLinks = false);
+    // Creates the file's folder when missing and reads the groups. A file that is a symbolic
+    // link, or that lies in a folder that is one, is neither read nor written: the groups saved
+    // would land wherever the link points, outside the program's folders (every save then
+    // fails with LastWriteError naming the link). FolderLinkAllowed lets the folder be a link
+    // (the saved lists' folder, which the user may keep elsewhere); the file still may not.
+    explicit TParametersINIClass(const QString &FileName, bool FolderLinkAllowed = false);
     virtual ~TParametersINIClass() = default;
 
     // True for a trimmed, non-empty name that is not the reserved section and holds none of
@@ -55,9 +58,10 @@ public:
     QString DefaultGroupName() const;
     // Loads the default group (as default); false when none is marked.
     bool LoadDefaultGroup();
-    // Erases the whole section of the current group (the list designer does so before writing
-    // a layout, so that columns no longer shown leave no keys behind).
-    void ClearCurrentGroup();
+    // The current group's section replaced by Values as a whole, the file written once: a
+    // program reading the file meanwhile sees the old group or the new one, never a mix (the
+    // list designer writes a layout so, and columns no longer shown leave no keys behind).
+    void ReplaceCurrentGroup(const QList<QPair<QString, QString>> &Values);
 
     QString FileName() const { return m_fileName; }
     const QStringList &Groups() const { return m_groups; }
@@ -88,6 +92,8 @@ private:
     QStringList m_groups;
     bool m_lastWriteOk = true;
     QString m_lastWriteError;
+    // Why the file's folder is refused (a link); empty when it is not.
+    QString m_folderRefused;
 };
 
 // The groups as a menu: what the popup menu shows and the operations its dialogs run, without
@@ -107,7 +113,8 @@ public:
         bool IsSeparator = false;
     };
 
-    TParametersGroupMenu(const QString &FileName, const QString &SaveCaption = QString(), bool RefuseLinks = false);
+    explicit TParametersGroupMenu(const QString &FileName, const QString &SaveCaption = QString(),
+                                  bool FolderLinkAllowed = false);
 
     // One entry per group but HiddenGroup, in the order of Groups; with fewer than 20 groups a
     // separator and the save item follow.

@@ -46,7 +46,9 @@ QString voucherKey(int year, const QString &journal, const QString &number)
     return QString::number(year) + u'\x1f' + journal + u'\x1f' + number;
 }
 
-QVector<Row> readRows(mvdata::Query *q)
+// The rows of a result set, asking `cancelled` at each (tens of thousands of invoices take
+// seconds to copy): once it says stop, the rows read so far, and the caller stops too.
+QVector<Row> readRows(mvdata::Query *q, const std::function<bool()> &cancelled)
 {
     QVector<Row> rows;
     if (!q) return rows;
@@ -70,7 +72,7 @@ QVector<Row> readRows(mvdata::Query *q)
         const QDate d = mv::dateFromDbText(q->value(i).toString());
         return mv::isNullDate(d) ? QDate() : d;
     };
-    for (bool ok = q->first(); ok && !q->eof(); ok = q->next()) {
+    for (bool ok = q->first(); ok && !q->eof() && !(cancelled && cancelled()); ok = q->next()) {
         Row r;
         r.EV = number(iEV);
         r.NAPLOJEL = text(iNAPLOJEL);
@@ -437,10 +439,10 @@ public:
         addColumns(*m_table, partnerColumns14(), m_data, m_sumNames);
         m_table->Prepare();
 
-        const QVector<Row> main = readRows(m_result.ListaQ.get());
-        m_linked = byLinkedVoucher(readRows(m_result.Lista2Q.get()));
-        m_lines = byVoucher(readRows(m_result.Lista3Q.get()));
-        const QVector<Row> unmatched = readRows(m_result.Lista4Q.get());
+        const QVector<Row> main = readRows(m_result.ListaQ.get(), m_cancelled);
+        m_linked = byLinkedVoucher(readRows(m_result.Lista2Q.get(), m_cancelled));
+        m_lines = byVoucher(readRows(m_result.Lista3Q.get(), m_cancelled));
+        const QVector<Row> unmatched = readRows(m_result.Lista4Q.get(), m_cancelled);
 
         QSet<QString> partnersDone;
         int i = 0;
@@ -864,9 +866,9 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
                 kinds.insert(q.value(0).toString().trimmed(), q.value(1).toInt());
     }
     const QString prefix = p.SZAMLASZAM_A >= 0 ? QString::number(p.SZAMLASZAM_A) : QString();
-    const QVector<Row> main = readRows(result.ListaQ.get());
-    const QHash<QString, QVector<Row>> linked = byLinkedVoucher(readRows(result.Lista2Q.get()));
-    const QHash<QString, QVector<Row>> lines = byVoucher(readRows(result.Lista3Q.get()));
+    const QVector<Row> main = readRows(result.ListaQ.get(), cancelled);
+    const QHash<QString, QVector<Row>> linked = byLinkedVoucher(readRows(result.Lista2Q.get(), cancelled));
+    const QHash<QString, QVector<Row>> lines = byVoucher(readRows(result.Lista3Q.get(), cancelled));
     TTolvarMemoryDataTable *firstVouchers = nullptr;
 
     auto cancel = [&] { return cancelled && cancelled(); };

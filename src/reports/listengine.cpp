@@ -21,13 +21,16 @@ QString joinParts(const QList<std::pair<QString, const char *>> &parts)
     return out;
 }
 
-bool openQuery(mvdata::CompanyDatabase &db, const TSqlText &sql, std::unique_ptr<mvdata::Query> &q, QString &error)
+bool openQuery(mvdata::CompanyDatabase &db, const TSqlText &sql, std::unique_ptr<mvdata::Query> &q, QString &error,
+               bool &stopped, const std::function<bool()> &stop)
 {
     if (sql.isEmpty()) return true;
     q = std::make_unique<mvdata::Query>(&db);
     q->setSql(sql.sql, sql.binds);
+    if (stop) q->setStopCheck(stop);
     if (q->open()) return true;
-    error = q->errorText();
+    stopped = q->stopped();
+    if (!stopped) error = q->errorText();
     return false;
 }
 
@@ -76,7 +79,7 @@ QString InitialGridColumn(const TListaData &d)
     }
 }
 
-bool RunListQuery(TListaData &d, mvdata::CompanyDatabase &db, TListQueryResult &out)
+bool RunListQuery(TListaData &d, mvdata::CompanyDatabase &db, TListQueryResult &out, const std::function<bool()> &stop)
 {
     out = TListQueryResult();
     out.sql = BuildListQueries(d);
@@ -85,13 +88,16 @@ bool RunListQuery(TListaData &d, mvdata::CompanyDatabase &db, TListQueryResult &
         return false;
     }
     if (out.sql.PageLayout != 0) d.PageLayout = out.sql.PageLayout;
-    const bool ok = openQuery(db, out.sql.Main, out.ListaQ, out.error) && openQuery(db, out.sql.Lista2, out.Lista2Q, out.error)
-                    && openQuery(db, out.sql.Lista3, out.Lista3Q, out.error)
-                    && openQuery(db, out.sql.Lista4, out.Lista4Q, out.error);
+    bool stopped = false;
+    const bool ok = openQuery(db, out.sql.Main, out.ListaQ, out.error, stopped, stop)
+                    && openQuery(db, out.sql.Lista2, out.Lista2Q, out.error, stopped, stop)
+                    && openQuery(db, out.sql.Lista3, out.Lista3Q, out.error, stopped, stop)
+                    && openQuery(db, out.sql.Lista4, out.Lista4Q, out.error, stopped, stop);
     if (!ok) {
         const QString error = out.error;
         out = TListQueryResult();
         out.error = error;
+        out.stopped = stopped;
         return false;
     }
     out.ListaQ->first();

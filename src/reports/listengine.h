@@ -32,12 +32,16 @@ struct TListQueryResult {
     TListQueries sql;
     std::unique_ptr<mvdata::Query> ListaQ, Lista2Q, Lista3Q, Lista4Q;
     QString error;   // the database's text when the run failed
+    bool stopped = false;   // the reading was stopped by the run's stop question
 };
 
 // Builds the kind's queries and opens the main result set and each auxiliary one the kind
 // has; sets the page layout the builder chose. False with `error` when a query fails (the
-// result sets are then closed).
-bool RunListQuery(TListaData &data, mvdata::CompanyDatabase &db, TListQueryResult &out);
+// result sets are then closed). `stop` is asked at every row read (a large year's rows take
+// seconds to read): true ends the reading, and the call returns false with `stopped` set, no
+// error and no result set.
+bool RunListQuery(TListaData &data, mvdata::CompanyDatabase &db, TListQueryResult &out,
+                  const std::function<bool()> &stop = {});
 
 // Whether a bank-voucher list has anything to print: always, unless only the statements whose
 // closing balance differs from the computed one are asked for; then whether there is one.

@@ -811,8 +811,8 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         table = CollectLedgerList(data, result.sql.Main, db, cancelled, error);
         if (!table) return false;
     } else {
-        if (!RunListQuery(data, db, result)) {
-            if (error) *error = result.error;
+        if (!RunListQuery(data, db, result, cancelled)) {
+            if (error) *error = result.stopped ? QStringLiteral("Az exportálás megszakítva.") : result.error;
             return false;
         }
         if (kind == KindCashList) table = CollectCashList(data, result, db, cancelled);

@@ -357,15 +357,24 @@ void journalList(const TNaploListaParameter &p, TListQueries &out)
 
 // The cash account of the head on the line alias T: a range of debit or credit accounts,
 // or one account when only one bound is given.
-void addCashAccount(TSqlText &q, const TBizonylatSzuroFej &h)
+// Where the lines are joined to their vouchers the account columns are compared as
+// "+T.TARTOZIK", so that they take no part in the choice of an index: offered the account
+// indexes for the OR, SQLite looks up every cash line of the year once for each voucher it
+// joins, and a cash list of 20,000 vouchers took minutes. Without them each voucher reaches its
+// own lines by its key, and the account test filters those lines. `byAccount` leaves the
+// indexes to a statement that reads the cash lines alone (joined to no voucher), which they
+// find directly.
+void addCashAccount(TSqlText &q, const TBizonylatSzuroFej &h, bool byAccount = false)
 {
     const int a = h.SZAMLASZAM1, b = h.SZAMLASZAM2;
+    const QString debit = byAccount ? QStringLiteral("T.TARTOZIK") : QStringLiteral("+T.TARTOZIK");
+    const QString credit = byAccount ? QStringLiteral("T.KOVETEL") : QStringLiteral("+T.KOVETEL");
     if (a >= 0 && b >= 0)
-        q.t(" AND (((T.TARTOZIK>=").v(acc(a)).t(") AND (T.TARTOZIK<=").v(acc(b))
-            .t(")) OR ((T.KOVETEL>=").v(acc(a)).t(") AND (T.KOVETEL<=").v(acc(b)).t(")))");
+        q.t(" AND (((" + debit + ">=").v(acc(a)).t(") AND (" + debit + "<=").v(acc(b))
+            .t(")) OR ((" + credit + ">=").v(acc(a)).t(") AND (" + credit + "<=").v(acc(b)).t(")))");
     else if (b >= 0 || a >= 0) {
         const QString one = acc(b >= 0 ? b : a);
-        q.t(" AND ((T.TARTOZIK=").v(one).t(") OR (T.KOVETEL=").v(one).t("))");
+        q.t(" AND ((" + debit + "=").v(one).t(") OR (" + credit + "=").v(one).t("))");
     }
 }
 
@@ -389,8 +398,10 @@ const char *const BalanceAccountsWhole =
 void cashOpening(const TPenztarListaParameter &p, TListQueries &out)
 {
     TSqlText &q = out.CashOpening;
+    // The opening journals first (CROSS JOIN keeps that order), then their lines by the
+    // voucher key: only the opening lines are read, however many lines the year has.
     q.t("SELECT T.TARTOZIK, T.KOVETEL, T.FORINTOSSZ, T.DEVIZAOSSZ FROM ")
-        .t(T("BizonylatTetelek")).t(" AS T, ").t(T("Naplok")).t(" AS N\n");
+        .t(T("Naplok")).t(" AS N CROSS JOIN ").t(T("BizonylatTetelek")).t(" AS T\n");
     // The opening journals have codes of their own: the cash journal the list is asked for
     // never matches them, so it does not narrow the opening balance (the account does).
     q.t("WHERE T.EV=").v(p.EV).t(" AND T.NAPLOJEL=N.NAPLOJEL AND T.EV=N.EV AND (N.KEPTIPUS=5 OR N.KEPTIPUS=6)");
@@ -434,11 +445,11 @@ void cashList(const TPenztarListaParameter &p, TListQueries &out)
 
 // The cash lines of a voucher (alias T), whatever its journal: a bank voucher moving money into
 // the cash desk is a cash receipt as much as a cash-desk voucher is.
-void addCashVoucherLines(TSqlText &q, const TPenztarListaParameter &p)
+void addCashVoucherLines(TSqlText &q, const TPenztarListaParameter &p, bool byAccount)
 {
     q.t(BalanceAccountsWhole);
     q.t(" AND T.EV=").v(p.EV);
-    addCashAccount(q, p);
+    addCashAccount(q, p, byAccount);
 }
 
 void cashReport(const TPenztarListaParameter &p, TListQueries &out)
@@ -455,7 +466,7 @@ void cashReport(const TPenztarListaParameter &p, TListQueries &out)
     q.t(" AND EXISTS (SELECT 1 FROM ").t(T("BizonylatTetelek")).t(" AS T, ").t(T("Naplok"))
         .t(" AS N WHERE T.EV=B.EV AND T.NAPLOJEL=B.NAPLOJEL AND T.BIZONYSZAM=B.BIZONYSZAM"
            " AND N.EV=T.EV AND N.NAPLOJEL=T.NAPLOJEL");
-    addCashVoucherLines(q, p);
+    addCashVoucherLines(q, p, false);
     q.t(")");
     static const char *orders[] = {"B.BIZONYKELT, B.IRANY DESC, B.BIZONYSZAM", "B.BIZONYKELT, B.SZAMLASZAM",
                                    "B.BIZONYKELT, B.BIZONYSZAM", "B.BIZONYSZAM", "B.ROGZITES, B.BIZONYSZAM"};
@@ -464,7 +475,7 @@ void cashReport(const TPenztarListaParameter &p, TListQueries &out)
     TSqlText &v = out.Lista3;
     v.t("SELECT DISTINCT T.EV, T.NAPLOJEL, T.BIZONYSZAM, N.NAPLONEV\nFROM ").t(T("BizonylatTetelek"))
         .t(" AS T, ").t(T("Naplok")).t(" AS N\nWHERE N.EV=T.EV AND N.NAPLOJEL=T.NAPLOJEL");
-    addCashVoucherLines(v, p);
+    addCashVoucherLines(v, p, true);
     v.t("\nORDER BY T.EV, T.NAPLOJEL, T.BIZONYSZAM");
 
     TSqlText &l = out.Lista2;

@@ -234,7 +234,8 @@ TListRunOutcome TListRun::run()
     // The ledger lists read their rows forward while they collect; the others open their
     // result sets here.
     if (IsLedgerListKind(kind)) Result.sql = BuildListQueries(m_data);
-    else if (!CollectedTable && !Result.ListaQ && !RunListQuery(m_data, m_db, Result)) {
+    else if (!CollectedTable && !Result.ListaQ && !RunListQuery(m_data, m_db, Result, [this] { return m_stop(); })) {
+        if (Result.stopped) return TListRunOutcome::Cancelled;
         ErrorText = Result.error;
         return TListRunOutcome::Failed;
     }

@@ -30,7 +30,8 @@ TListRunOutcome TVatListRun::Run()
 
     TListQueryResult result;
     if (!UseSavedRows) {
-        if (!RunListQuery(m_data, m_db, result)) {
+        if (!RunListQuery(m_data, m_db, result, [this] { return m_stop(); })) {
+            if (result.stopped) return TListRunOutcome::Cancelled;
             ErrorText = result.error;
             return TListRunOutcome::Failed;
         }

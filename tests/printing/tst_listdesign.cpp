@@ -5,6 +5,7 @@
 
 #include "platform/inifile.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,6 +17,31 @@ const QStringList kDefinition{
     QStringLiteral(R"(FIELDNO="9" FIELD="OSSZEG" CAPTION="Összeg" WIDTH="30" ALIGN="1" LINE="2" VISIBLE="1")"),
     QStringLiteral(R"(LAPHELYZET="1")"),
 };
+
+// The two layouts the writer below saves by turns under one group: every visible column 11 mm
+// wide in the definition's order, or the partner shown too and every column 22 mm wide.
+void setLayout(TListDesign &d, bool second)
+{
+    d.LoadDefinition(kDefinition);
+    if (second) d.ShowField(QStringLiteral("PARTNER"));
+    for (const char *field : {"BIZONYSZAM", "SZOVEG", "PARTNER", "OSSZEG"})
+        d.SetFieldWidth(QString::fromLatin1(field), second ? 22 : 11);
+}
+
+// The writer of layoutSavedWholeWhileAnotherProgramReads, run as a process of its own: the two
+// layouts saved by turns into `file`, `rounds` times.
+int writeLayouts(const QString &file, int rounds)
+{
+    TListDesign d;
+    TParametersGroupMenu params(file);
+    params.OnBeforeSave = [&] { d.WriteFormat(params); };
+    for (int i = 0; i < rounds; ++i) {
+        setLayout(d, i % 2 == 1);
+        if (!params.RunGroupAction(QStringLiteral("Közös"), TParametersGroupMenu::ActionModify, false) || !params.LastWriteOk())
+            return 2;
+    }
+    return 0;
+}
 
 QStringList captions(const TListaFormatum &f)
 {
@@ -35,6 +61,7 @@ private slots:
     void layoutRoundTripByFieldNumber();
     void savedLayoutHeldToTheLimits_data();
     void savedLayoutHeldToTheLimits();
+    void layoutSavedWholeWhileAnotherProgramReads();
 
 private:
     QTemporaryDir m_dir;
@@ -187,5 +214,59 @@ void TestListDesign::savedLayoutHeldToTheLimits()
     QCOMPARE(d.ListFormat().Columns[0].Width, expectedWidth);
 }
 
-QTEST_GUILESS_MAIN(TestListDesign)
+// Another program saves a layout while this one loads it, hundreds of times: each load finds
+// one of the two layouts whole. Cleared first and then written key by key (each key a write of
+// the file of its own), a load found the group empty or half written in some of the rounds.
+void TestListDesign::layoutSavedWholeWhileAnotherProgramReads()
+{
+    const QString file = m_dir.filePath(QStringLiteral("FormKozos.ini"));
+    {
+        TListDesign first;
+        setLayout(first, false);
+        TParametersGroupMenu params(file);
+        params.OnBeforeSave = [&] { first.WriteFormat(params); };
+        QVERIFY(!params.SaveAsNew(QStringLiteral("Közös"), false).isEmpty());
+    }
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MV_LAYOUT_WRITER"), file);
+    writer.setProcessEnvironment(env);
+    writer.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(writer.waitForStarted());
+    // Each layout as its columns and widths: the first without the partner, 11 mm, the second
+    // with it, 22 mm.
+    const QString whole[] = {QStringLiteral("3:11 7:11 9:11 /1"), QStringLiteral("3:22 7:22 9:22 8:22 /1")};
+    int loads = 0, mixed = 0;
+    QString firstMix;
+    while (writer.state() != QProcess::NotRunning || loads == 0) {
+        TListDesign d;
+        d.LoadDefinition(kDefinition);
+        TParametersGroupMenu reader(file);
+        reader.OnAfterLoad = [&] { d.ReadFormat(reader); };
+        QVERIFY(reader.RunGroupAction(QStringLiteral("Közös"), TParametersGroupMenu::ActionLoad, false));
+        QStringList seen;
+        for (const TListaOszlop &c : d.ListFormat().Columns) seen << QStringLiteral("%1:%2").arg(c.FieldNo).arg(c.Width);
+        const QString got = seen.join(u' ') + QStringLiteral(" /") + QString::number(d.ListFormat().Orientation);
+        if (got != whole[0] && got != whole[1]) {
+            if (firstMix.isEmpty()) firstMix = got;
+            ++mixed;
+        }
+        ++loads;
+        writer.waitForFinished(0);
+    }
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 0);
+    QVERIFY2(loads >= 20, qPrintable(QString::number(loads)));
+    QVERIFY2(mixed == 0, qPrintable(QStringLiteral("%1 of %2 loads mixed, first: %3").arg(mixed).arg(loads).arg(firstMix)));
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("MV_LAYOUT_WRITER"))
+        return writeLayouts(qEnvironmentVariable("MV_LAYOUT_WRITER"), 300);
+    QCoreApplication app(argc, argv);
+    TestListDesign test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_listdesign.moc"

@@ -1,7 +1,8 @@
 // Saved report parameters: groups saved and loaded through the owner's events, the default
-// mark, duplicate names, refused names, and the popup menu's entries.
+// mark, duplicate names, refused names, the popup menu's entries, and links refused.
 #include "printing/reportparams.h"
 
+#include "plantedentries.h"
 #include "testfiles.h"
 
 #include <QTemporaryDir>
@@ -17,6 +18,8 @@ private slots:
     void refusedNames();
     void menuEntries();
     void readWithoutGroupKeepsInitialValue();
+    void linksRefused_data();
+    void linksRefused();
 
 private:
     QString freshFile(const QString &name) { return m_dir.filePath(QStringLiteral("Parameterek/") + name); }
@@ -141,6 +144,49 @@ void TestReportParams::readWithoutGroupKeepsInitialValue()
     QCOMPARE(v, QStringLiteral("initial"));
     p.WriteValue(QStringLiteral("EV"), QStringLiteral("x"));
     QVERIFY(p.Groups().isEmpty());
+}
+
+void TestReportParams::linksRefused_data()
+{
+    QTest::addColumn<bool>("folderLink");
+    QTest::newRow("the group file a link") << false;
+    QTest::newRow("the folder a link") << true;
+}
+
+// A link in the parameters folder, or the folder itself a link, leading outside: its groups are
+// not read, a save is refused naming the link, and nothing is written where it leads (a
+// column layout, a list filter and the statement dialog all keep their groups so).
+void TestReportParams::linksRefused()
+{
+    QFETCH(bool, folderLink);
+    QTemporaryDir root, outside;
+    const QString target = outside.filePath(QStringLiteral("ParamPartner.ini"));
+    QFile planted(target);
+    QVERIFY(planted.open(QIODevice::WriteOnly));
+    planted.write("[Idegen]\nEV=1999\n");
+    planted.close();
+    const QString folder = root.filePath(QStringLiteral("Parameterek"));
+    if (folderLink) {
+        QVERIFY(QFile::link(outside.path(), folder));
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(target, folder + QStringLiteral("/ParamPartner.ini")));
+    }
+    const QMap<QString, QByteArray> before = plantedTree(outside.path());
+    const QString file = folder + QStringLiteral("/ParamPartner.ini");
+    TParametersGroupMenu p(file);
+    QVERIFY(p.Groups().isEmpty());
+    p.OnBeforeSave = [&] { p.WriteValue(QStringLiteral("EV"), QStringLiteral("2025")); };
+    p.SaveAsNew(QStringLiteral("Havi"), true);
+    QVERIFY(!p.LastWriteOk());
+    const QString link = QDir::toNativeSeparators(folderLink ? folder : file);
+    QVERIFY2(p.LastWriteError().contains(link) && p.LastWriteError().contains(QStringLiteral("hivatkozás")),
+             qPrintable(p.LastWriteError()));
+    // Nothing new outside (no folder made through the link either), the planted file as it was.
+    QCOMPARE(plantedTree(outside.path()), before);
+    // The other ways to write the file are refused as well.
+    QVERIFY(!p.RunGroupAction(QStringLiteral("Idegen"), TParametersGroupMenu::ActionDelete, false) || !p.LastWriteOk());
+    QCOMPARE(plantedTree(outside.path()), before);
 }
 
 QTEST_GUILESS_MAIN(TestReportParams)

@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace reports;
 
 namespace {
@@ -63,6 +65,18 @@ TListaData cashData(int kind)
     d.Penztar.BDATUM2 = QDate(2025, 2, 28);
     d.Penztar.PENZNEM = 1;
     return d;
+}
+
+// SQLite's plan of a statement, a line per step.
+QStringList planOf(mvdata::CompanyDatabase &db, const TSqlText &q)
+{
+    QStringList out;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = ("EXPLAIN QUERY PLAN " + q.sql).toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK) return {QStringLiteral("prepare failed")};
+    while (sqlite3_step(st) == SQLITE_ROW) out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    return out;
 }
 
 QStringList rows(const TListRun &run)
@@ -105,6 +119,8 @@ private slots:
     void exportDialogStartsFromSettings_data();
     void exportDialogStartsFromSettings();
     void gridExportsWorkbook();
+    void linesReachedByTheirVoucher_data();
+    void linesReachedByTheirVoucher();
 };
 
 void TestCashLists::cashListRunningBalance()
@@ -503,6 +519,49 @@ void TestCashLists::gridExportsWorkbook()
     QStringList values;
     for (const auto &cell : forint) values << cell.value;
     for (const char *v : {"7000", "6700", "-1300", "700"}) QVERIFY2(values.contains(QLatin1String(v)), v);
+}
+
+
+void TestCashLists::linesReachedByTheirVoucher_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("list, account range") << int(KindCashList) << 381 << 3819;
+    QTest::newRow("list, one account") << int(KindCashList) << 3811 << -1;
+    QTest::newRow("report, account range") << int(KindCashReport) << 381 << 3819;
+    QTest::newRow("report, one account") << int(KindCashReport) << -1 << 3811;
+}
+
+// The statements that join the posting lines to their vouchers or journals find each voucher's
+// lines by its key, never by the cash account: looked up by the account index, the year's cash
+// lines were read once per voucher, and a cash list of 20,000 vouchers took minutes.
+void TestCashLists::linesReachedByTheirVoucher()
+{
+    QFETCH(int, kind);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    VoucherFixture f;
+    QVERIFY(storeFixture(f));
+    TListaData d = cashData(kind);
+    d.Penztar.NAPLOJEL = QStringLiteral("P");
+    d.Penztar.SZAMLASZAM1 = from;
+    d.Penztar.SZAMLASZAM2 = to;
+    const TListQueries q = BuildListQueries(d);
+    for (const TSqlText *s : {&q.Main, &q.CashPrior, &q.CashOpening}) {
+        const QStringList plan = planOf(f.db(), *s);
+        QVERIFY2(!plan.isEmpty() && !plan.contains(QStringLiteral("prepare failed")), qPrintable(s->sql));
+        for (const QString &step : plan) {
+            QVERIFY2(!step.contains(QLatin1String("MULTI-INDEX OR")), qPrintable(plan.join(u'\n')));
+            if (step.startsWith(QLatin1String("SEARCH T ")))
+                QVERIFY2(step.contains(QLatin1String("BizonylatTetelek_BIZONYLAT")), qPrintable(plan.join(u'\n')));
+        }
+    }
+    // The list still finds the cash lines through the changed conditions: the fixture's three
+    // February vouchers (P2 receipt with a payment line, P3 payment, P4 receipt).
+    TListQueryResult result;
+    QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));
+    QCOMPARE(result.ListaQ->recordCount(), kind == KindCashList ? 4 : 3);
 }
 
 QTEST_MAIN(TestCashLists)

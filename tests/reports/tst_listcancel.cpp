@@ -5,6 +5,7 @@
 // 80,000 lines about two seconds here, the voucher list far longer): a stop that came only at the end of
 // a group or of the run would come far too late. The lists only read the year, so one company
 // serves every case.
+#include "reports/analytics.h"
 #include "reports/listkinds.h"
 #include "reports/listrun.h"
 #include "reports/trialbalance.h"
@@ -75,6 +76,34 @@ void checkStoppedOncePrinting(Run &run)
     QVERIFY(ProgressCancelFlag());
 }
 
+// Customer invoices of one partner on account 311 (a line 311/911 each): the first stored, then
+// `copies` copies of it.
+bool fillInvoices(VoucherFixture &f, int copies)
+{
+    TBizonylatTetelRecord line = postingLine("311", "911", 1000);
+    line.PARTNER = QStringLiteral("VEVO1");
+    return storeVoucher(f, {"V", "V1", QDate(2025, 3, 1), {line}}) && copyVoucherRows(f.db(), QStringLiteral("V1"), copies);
+}
+
+// The customer analytics of account 311 over the whole of 2025, voucher by voucher.
+TListaData customerAnalytics()
+{
+    TListaData d;
+    d.ListKind = KindPartnerAnalytics;
+    d.CompanyName = QStringLiteral("Próba Kft.");
+    TVSZAnalitikaParameter &p = d.VSZAnalitika;
+    p.EV = 2025;
+    p.SZAMLASZAM_A = 311;
+    p.TDATUM1 = QDate(2025, 1, 1);
+    p.TDATUM2 = QDate(2025, 12, 31);
+    p.NYITONAPLO = p.ZARONAPLO = true;
+    p.HONAP1 = 0;
+    p.HONAP2 = 13;
+    p.TIPUS = 2;
+    p.MORATORIUMDATUM = QDate(2025, 12, 31);
+    return d;
+}
+
 } // namespace
 
 class TestListCancel : public QObject {
@@ -92,6 +121,9 @@ private slots:
     void escOncePrinting();
     void escInVatListOncePrinting();
     void barFillsAgainWhilePrinting();
+    void escWhileRowsRead_data();
+    void escWhileRowsRead();
+    void escWhileAnalyticsRowsCopied();
 
 private:
     std::unique_ptr<VoucherFixture> m_year;
@@ -172,6 +204,81 @@ void TestListCancel::barFillsAgainWhilePrinting()
     QVERIFY2(printing.first().first < steps / 2, qPrintable(QString::number(printing.first().first)));
     for (qsizetype i = 1; i < printing.size(); ++i) QVERIFY(printing[i].first >= printing[i - 1].first);
     QVERIFY(printing.last().first > printing.first().first);
+}
+
+void TestListCancel::escWhileRowsRead_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("voucher list") << int(KindVouchers);
+    QTest::newRow("customer analytics") << int(KindPartnerAnalytics);
+}
+
+// Esc at the first question of the run, which comes while the rows of the year are read into
+// memory (80,000 lines of the voucher list take about a second on a large year): the reading
+// stops there, and the run keeps no result set. Before, the question came only once every row
+// of every result set had been read.
+void TestListCancel::escWhileRowsRead()
+{
+    QFETCH(int, kind);
+    VoucherFixture invoices;
+    TListaData d;
+    mvdata::CompanyDatabase *db = &m_year->db();
+    if (kind == KindPartnerAnalytics) {
+        QVERIFY(invoices.opened);
+        QVERIFY(fillInvoices(invoices, 2000));
+        db = &invoices.db();
+        d = customerAnalytics();
+    } else {
+        d = listOf(kind);
+        d.BizonylatLista.EV = 2025;
+    }
+    TListRun run(d, *db);
+    run.ShowProgressWindow = false;
+    int asked = 0;
+    run.Cancelled = [&asked] {
+        ++asked;
+        return true;
+    };
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Cancelled));
+    QCOMPARE(asked, 1);
+    QVERIFY(!run.Result.ListaQ);
+    QVERIFY(run.ErrorText.isEmpty());
+    QCOMPARE(run.Printer.Document.PageCount(), 0);
+    // The rows are all there when nobody presses Esc.
+    TListRun whole(d, *db);
+    whole.ShowProgressWindow = false;
+    QCOMPARE(int(whole.Run()), int(TListRunOutcome::Printed));
+}
+
+// The analytics copies its four result sets into its own rows before it lists a partner:
+// asked at every row copied, an Esc halfway through the first stops it with no partner listed.
+// Before, the copying went on to the end, and the first question came in the listing, which
+// by the same question had listed partners already.
+void TestListCancel::escWhileAnalyticsRowsCopied()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    // Partners of their own: the first invoice's copies are given a partner each below.
+    QVERIFY(fillInvoices(f, 400));
+    for (const char *table : {"BizonylatTetelek", "BizonylatFej"})
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE main.%1 SET PARTNER='P' || BIZONYSZAM WHERE EV=2025").arg(QLatin1String(table))));
+    QVERIFY(f.db().exec(QStringLiteral("INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY, NEV) "
+                                       "SELECT PARTNER, 0, 'Vevő ' || PARTNER FROM main.BizonylatFej WHERE EV=2025")));
+    TListaData d = customerAnalytics();
+    TListQueryResult result;
+    QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));
+    const int rows = result.ListaQ->recordCount();
+    QVERIFY2(rows > 100, qPrintable(QString::number(rows)));
+    int asked = 0;
+    const auto table = CollectCustomerSupplierAnalytics(d, result, f.db(), 0, [&] { return ++asked >= rows / 2; });
+    QVERIFY(table);
+    QCOMPARE(table->RowCount(), 0);
+    // Without Esc every partner is listed: the 401 invoices, each of its own partner.
+    TListQueryResult again;
+    QVERIFY(RunListQuery(d, f.db(), again));
+    const auto all = CollectCustomerSupplierAnalytics(d, again, f.db(), 0, [] { return false; });
+    QVERIFY(all);
+    QCOMPARE(all->RowCount(), 401);
 }
 
 QTEST_MAIN(TestListCancel)

@@ -26,6 +26,7 @@ bool Query::open()
 {
     close();
     clearError();
+    m_stopped = false;
     if (!m_db || !m_db->isOpen()) {
         setError(DataErrorKind::NotOpen, QStringLiteral("database not open"));
         return false;
@@ -67,6 +68,12 @@ bool Query::open()
     TextCache cache;
     int rc;
     while ((rc = st->step()) == 1) {
+        if (m_stop && m_stop()) {
+            m_stopped = true;
+            st->reset();
+            m_rows.clear();
+            return false;
+        }
         QVector<Cell> row(cols);
         st->readRow(0, cols, row.data(), &cache);
         m_rows.push_back(std::move(row));

@@ -3,6 +3,8 @@
 // Record classes read it like a table when its columns carry the table's names.
 #include "data/storage/dataset.h"
 
+#include <functional>
+
 namespace mvdata {
 
 class Query : public DataSet {
@@ -17,6 +19,10 @@ public:
 
     // Runs the SELECT and stands on the first row.
     bool open() override;
+    // Asked once for every row open() reads (a long result set takes seconds to read): true
+    // ends the reading, and open() returns false with no rows and stopped() true.
+    void setStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
+    bool stopped() const { return m_stopped; }
     void close() override;
     bool refresh() override;
     // Runs a statement that returns no rows (UPDATE, DELETE, INSERT); false on an error.
@@ -51,6 +57,8 @@ private:
     QVector<QVector<Cell>> m_rows;
     int m_pos = -1;
     int m_rowsAffected = 0;
+    std::function<bool()> m_stop;
+    bool m_stopped = false;
 };
 
 } // namespace mvdata
