@@ -607,6 +607,7 @@ struct TDataBackup::TStagedCompany {
     QString folder;                           // the company folder (data root + "DatNNN")
     std::unique_ptr<QTemporaryDir> work;      // the restored folder, hidden beside it
     std::unique_ptr<mvdata::LockFile> lock;   // the company's lock, held exclusively until the swap
+    QFileDevice::Permissions mode;            // of the company folder it replaces
 };
 
 int TDataBackup::RestoreData(const QString &fileName)
@@ -626,6 +627,9 @@ int TDataBackup::RestoreData(const QString &fileName)
         m_lastError = MaintenanceBusyText;
         result = -1;
     }
+    // From here on a crash is told at the next start, which settles what it left.
+    TFolderSwap swap(m_program.DataRoot);
+    if (result == 0 && !swap.begin(&m_lastError)) result = -1;
     // The whole archive is read and checked before any company folder is touched.
     if (result == 0 && (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error))) {
         m_lastError = error;
@@ -677,7 +681,7 @@ int TDataBackup::RestoreData(const QString &fileName)
         }
     }
     ms.Close();
-    if (result == 0) result = swapIn(staged);
+    if (result == 0) result = swapIn(swap, staged);
     if (result == 0) {
         for (const auto &s : staged) {
             if (!s->created) continue;
@@ -770,7 +774,6 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
             }
         }
     }
-    QFile::setPermissions(temp, QFileInfo(exists ? targetFolder : root).permissions());
     if (cancelled(QStringLiteral("verified"))) return -2;
     auto s = std::make_unique<TStagedCompany>();
     s->company = company;
@@ -779,67 +782,49 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     s->folder = targetFolder;
     s->work = std::move(work);
     s->lock = std::move(lock);
+    // The mode bits alone: the "user" flags say what this process may do, and given back they
+    // would turn into the owner's rights.
+    if (exists)
+        s->mode = QFileInfo(targetFolder).permissions()
+                  & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     staged.push_back(std::move(s));
     return 0;
 }
 
-int TDataBackup::swapIn(StagedList &staged)
+int TDataBackup::swapIn(TFolderSwap &swap, StagedList &staged)
 {
     const QString root = m_program.DataRoot;
-    // Each company folder swapped so far and where its previous folder waits.
-    QList<QPair<TStagedCompany *, QString>> done;
-    auto undo = [&] {
-        for (auto it = done.crbegin(); it != done.crend(); ++it) {
-            TStagedCompany *s = it->first;
-            // The restored folder leaves under a work name (a crash meanwhile lets the next
-            // start remove it), and the previous one comes back.
-            QTemporaryDir out(root + RestoreWorkFolderPattern(CompanyFolderName(s->target)));
-            const QString outPath = out.path();
-            if (out.isValid() && QDir().rmdir(outPath) && QDir().rename(s->folder, outPath)) {
-                if (!it->second.isEmpty()) QDir().rename(it->second, s->folder);
-                QDir(outPath).removeRecursively();
-            }
-        }
-    };
+    // The whole set is swapped as one, through the journal: a crash leaves every company old
+    // or every company new, and the next start says which.
+    QList<TFolderSwap::Entry> entries;
     for (const auto &s : staged) {
-        const QString restored = QDir::cleanPath(s->work->path());
-        if (s->created) {
-            if (!QDir().rename(restored, s->folder)) {
-                m_lastError = QStringLiteral("A(z) %1 könyvtár nem hozható létre").arg(s->folder);
-                undo();
+        TFolderSwap::Entry e;
+        e.target = CompanyFolderName(s->target);
+        e.restored = QFileInfo(QDir::cleanPath(s->work->path())).fileName();
+        if (!s->created) {
+            // A free name beside the company folder, where it goes while the new one comes in.
+            auto place = std::make_unique<QTemporaryDir>(root + RestoreAsideFolderPattern(e.target));
+            if (!place->isValid() || !QDir().rmdir(place->path())) {
+                m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár a(z) %1 könyvtár mellett")
+                                  .arg(QDir::toNativeSeparators(s->folder));
                 return -1;
             }
-            s->work->setAutoRemove(false);
-            done.append({s.get(), QString()});
-            continue;
+            place->setAutoRemove(false);
+            e.aside = QFileInfo(place->path()).fileName();
         }
-        QTemporaryDir oldPlace(root + RestoreAsideFolderPattern(CompanyFolderName(s->target)));
-        if (!oldPlace.isValid() || !QDir().rmdir(oldPlace.path())) {
-            m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár a(z) %1 könyvtár mellett")
-                              .arg(QDir::toNativeSeparators(s->folder));
-            undo();
-            return -1;
-        }
-        const QString oldFolder = oldPlace.path();
-        oldPlace.setAutoRemove(false);
-        if (!QDir().rename(s->folder, oldFolder)) {
-            m_lastError = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(s->folder);
-            undo();
-            return -1;
-        }
-        if (!QDir().rename(restored, s->folder)) {
-            QDir().rename(oldFolder, s->folder);
-            m_lastError = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(s->folder);
-            undo();
-            return -1;
-        }
-        s->work->setAutoRemove(false);
-        done.append({s.get(), oldFolder});
+        entries << e;
     }
-    // Every company in place: the previous folders go.
-    for (const auto &s : staged) s->lock.reset();
-    for (const auto &[s, oldFolder] : std::as_const(done))
-        if (!oldFolder.isEmpty()) QDir(oldFolder).removeRecursively();
+    const bool ok = swap.run(entries, &m_lastError);
+    for (const auto &s : staged) {
+        // Moved in; otherwise gone with the undo, or removed here when nothing moved.
+        if (ok) s->work->setAutoRemove(false);
+        s->lock.reset();
+    }
+    if (!ok) return -1;
+    // A company folder keeps its mode (a read-only one stays so); the restored folder takes it
+    // only now, in place, so that nothing of the restore is left that could not be removed.
+    for (const auto &s : staged)
+        if (!s->created) QFile::setPermissions(s->folder, s->mode);
     return 0;
 }
 

@@ -39,6 +39,8 @@
 #include <memory>
 #include <vector>
 
+class TFolderSwap;
+
 // What the utility knows of the product whose data it saves (Part of the start-up).
 struct TProgramIdentity {
     QString DataRoot;                 // the program folder, ending in '/'
@@ -180,7 +182,7 @@ private:
                                 const QList<TInstalledCompany> &installed, const QSet<int> &claimed);
     int stageCompany(TMediaStream &ms, const TCegInfo &company, int target, bool checkTax, bool newFolder,
                      StagedList &staged);
-    int swapIn(StagedList &staged);
+    int swapIn(TFolderSwap &swap, StagedList &staged);
 
     TProgramIdentity m_program;
     QString m_lastError;

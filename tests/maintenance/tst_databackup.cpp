@@ -481,6 +481,46 @@ private slots:
         QVERIFY(m_f->seam.messages.last().text.contains(QStringLiteral("Dat003")));
     }
 
+    // A company folder nobody may write (nor its notes folder): a refused restore and a
+    // successful one leave no hidden folder behind (as a user who is not the administrator
+    // meets it; as the administrator the modes stop nothing), and the restored folder keeps the
+    // company folder's mode.
+    void readOnlyCompanyFolderLeavesNothingHidden_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused") << true;
+        QTest::newRow("restored") << false;
+    }
+
+    void readOnlyCompanyFolderLeavesNothingHidden()
+    {
+        QFETCH(bool, refused);
+        backUpCompanyOne();
+        const QString folder = root() + QStringLiteral("Dat001");
+        const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                  | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(folder + QStringLiteral("/Jegyzetek"), readOnly));
+        QVERIFY(QFile::setPermissions(folder, readOnly));
+        TDataBackup b(m_id);
+        QVERIFY(b.ReadBackupInfo(archive()));
+        if (refused)
+            b.OnRestoreStep = [](const QString &step, const QString &) {
+                if (step != u"verified") return;
+                if (TProgressForm *progress = ProgressForm()) progress->keyPressed(Qt::Key_Escape);
+                else ProgressCancelFlag() = true;
+            };
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QCOMPARE(b.RestoreData(archive()), refused ? -2 : 0);
+            QCOMPARE(leftovers(root()), QStringList());
+            QCOMPARE(QFileInfo(folder).permissions()
+                         & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                     readOnly);
+            ProgressCancelFlag() = false;
+        }
+        QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+        QFile::setPermissions(folder + QStringLiteral("/Jegyzetek"), readOnly | QFileDevice::WriteOwner);
+    }
+
     void singleCompanyRestoreNeedsALastCompany()
     {
         backUpCompanyOne();
