@@ -52,12 +52,15 @@ int main(int argc, char **argv)
     // An update or restore cut short by a crash is finished or undone before any file of the
     // program is read; one that another process is doing right now (or another program's own
     // recovery) is waited for first. A start that gave up ends here, with nothing read or written.
-    const TStartRecovery recovery = RecoverBeforeStart(DataRootPath());
+    QString recoveryReport;
+    const TStartRecovery recovery = RecoverBeforeStart(DataRootPath(), MaintenanceWaitLimitMs, &recoveryReport);
     // From here on the end of the session ends the message loop, and the program closes the
     // company and saves its settings as when the user leaves it.
     sessionend::EndMessageLoopOnSessionEnd();
     if (sessionend::SessionEndRequested() || recovery == TStartRecovery::SessionEnded) return 0;
     if (recovery != TStartRecovery::Ready) return 1;
+    // A restore of companies that a crash cut short was finished or undone: the user hears which.
+    ShowRecoveryReport(recoveryReport);
     // Settings that cannot be read are said before anything else: the program goes on with
     // the defaults (and asks for the login wherever users exist).
     if (QString error; !LoadSettings(&error))

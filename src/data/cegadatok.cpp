@@ -7,6 +7,7 @@
 #include "shell/programfiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 
 namespace {
@@ -146,6 +147,35 @@ bool TCegAdatok::Save()
     IniChangeWriter writer(ini, m_loaded, true);
     Rec.fields(writer);
     return writer.save();
+}
+
+bool CheckCompanyDataFile(const QString &folder, QString *why, TCegAdatRecord *record)
+{
+    TCegAdatok data(folder);
+    const QString file = progfiles::CompanyDataFile;
+    IniFile ini;
+    if (!QFileInfo(data.filePath()).isFile() || !ini.load(data.filePath())) {
+        *why = QStringLiteral("a cég adatai nem olvashatók (%1)").arg(file);
+        return false;
+    }
+    // The company's name is what every list shows of it; the other sections may come later
+    // (the program writes a key the file lacks at its first save).
+    if (!ini.sectionExists(AlapAdat)) {
+        *why = QStringLiteral("a cég adataiból (%1) hiányzik a(z) [%2] szakasz").arg(file, AlapAdat);
+        return false;
+    }
+    if (!ini.valueExists(AlapAdat, QStringLiteral("Nev"))) {
+        *why = QStringLiteral("a cég adataiból (%1) hiányzik a(z) [%2] Nev kulcs").arg(file, AlapAdat);
+        return false;
+    }
+    if (record) {
+        if (!data.Load()) {
+            *why = QStringLiteral("a cég adatai nem olvashatók (%1)").arg(file);
+            return false;
+        }
+        *record = data.Rec;
+    }
+    return true;
 }
 
 TCegAdatRecord &CompanyData()

@@ -87,6 +87,12 @@ private:
     QHash<QString, QString> m_loaded;
 };
 
+// Whether the company data file of `folder` (full path) holds a master record: a plain file
+// that reads, with its [AlapAdat] section and the company's name in it (a tax number the file
+// lacks reads empty). False with the reason in Hungarian naming the file; the record read goes
+// into *record when given.
+bool CheckCompanyDataFile(const QString &folder, QString *why, TCegAdatRecord *record = nullptr);
+
 // The open company's master record (a cleared record when no company is open).
 TCegAdatRecord &CompanyData();
 

@@ -251,7 +251,7 @@ bool TDGear::openDatabase(const QString &folder)
         failOpen(m_db.lastError());
         return false;
     }
-    if (!ok || (appId != 0 && appId != upgrade::ApplicationId)) {
+    if (!ok || !TOpeningChecks::OwnApplicationId(appId)) {
         const QString reason = ok ? QStringLiteral("not a company database") : m_db.lastError().text;
         ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(shownFile, reason));
         failOpen(reason);
@@ -297,10 +297,8 @@ bool TDGear::openDatabase(const QString &folder)
             }
 
     // A structure newer than this program: read-only, nothing is changed.
-    const bool newerStructure =
-        upgrade::schemaVersion(m_db, QStringLiteral("main")) > upgrade::latestSchemaVersion(schema::Location::Company)
-        || upgrade::schemaVersion(m_db, QStringLiteral("common")) > upgrade::latestSchemaVersion(schema::Location::Common);
-    if (newerStructure) {
+    TOpeningChecks checks(m_db, false);
+    if (checks.newerStructure()) {
         sendNote(QStringLiteral("DGEAR VERZIO {P:%1  D:%2} <%3>")
                      .arg(mv::ProgramVersionText(), QStringLiteral("?"), CurrentUserName()));
         ShowMessageNo(9994, QStringLiteral("( Az adatok bármilyen módosítása NEM ajánlott, problémát okozhat! )"));
@@ -308,29 +306,18 @@ bool TDGear::openDatabase(const QString &folder)
     }
 
     if (!m_db.isReadOnly()) {
-        for (const QString &late : {QStringLiteral("AlapKamatok"), QStringLiteral("Atvezetesek")}) ensureLateTable(late);
+        for (const QString &late : TOpeningChecks::LateTables()) ensureLateTable(late);
     }
 
     // Missing tables are reported one by one before anything else is done.
-    QHash<QString, QHash<QString, QStringList>> stored;   // schema -> table -> columns
-    auto columnsOf = [&](const schema::Table &t) -> const QStringList * {
-        const QString sn = CompanyDatabase::schemaNameOf(t);
-        if (!stored.contains(sn)) stored.insert(sn, m_db.tableColumns(sn));
-        auto it = stored[sn].constFind(t.name.toUpper());
-        return it == stored[sn].constEnd() ? nullptr : &it.value();
-    };
     bool tablesOk = true;
-    for (const TableSlot &s : tableSlots()) {
-        const schema::Table *def = s.table->definition();
-        if (!def || def->location == schema::Location::Temp) continue;
-        if (!columnsOf(*def)) {
-            const QString file = (def->location == schema::Location::Common ? QStringLiteral("Dat000K/") + dbfiles::CommonDatabase
-                                                                             : shownFile)
-                                 + QStringLiteral(" ") + def->name;
-            ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:1000])").arg(file));
-            sendNote(QStringLiteral("DGEAR OPEN {%1} <%2>").arg(file, CurrentUserName()));
-            tablesOk = false;
-        }
+    for (const schema::Table *def : checks.missingTables()) {
+        const QString file = (def->location == schema::Location::Common ? QStringLiteral("Dat000K/") + dbfiles::CommonDatabase
+                                                                         : shownFile)
+                             + QStringLiteral(" ") + def->name;
+        ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:1000])").arg(file));
+        sendNote(QStringLiteral("DGEAR OPEN {%1} <%2>").arg(file, CurrentUserName()));
+        tablesOk = false;
     }
     if (!tablesOk) {
         m_lastOpenError = QStringLiteral("missing tables");
@@ -341,24 +328,116 @@ bool TDGear::openDatabase(const QString &folder)
         const int before = upgrade::schemaVersion(m_db, QStringLiteral("main")) + upgrade::schemaVersion(m_db, QStringLiteral("common"));
         if (!UpgradeStructure()) return false;
         if (before != upgrade::schemaVersion(m_db, QStringLiteral("main")) + upgrade::schemaVersion(m_db, QStringLiteral("common")))
-            stored.clear();
+            checks.forget();
     }
 
     // Every column the program reads must be there (an older structure opened without its
     // upgrade, or a damaged file).
-    for (const TableSlot &s : tableSlots()) {
-        const schema::Table *def = s.table->definition();
-        if (!def || def->location == schema::Location::Temp) continue;
-        const QStringList *have = columnsOf(*def);
-        for (const schema::Field &f : def->fields) {
-            if (!have || !have->contains(f.name)) {
-                ShowMessageNo(9991, QStringLiteral("(Állomány : %1 %2   [E:%3])").arg(shownFile, def->name, f.name));
-                failOpen(QStringLiteral("column %1 missing in %2").arg(f.name, def->name));
-                return false;
-            }
-        }
+    const auto [def, column] = checks.firstMissingColumn();
+    if (def) {
+        ShowMessageNo(9991, QStringLiteral("(Állomány : %1 %2   [E:%3])").arg(shownFile, def->name, column));
+        failOpen(QStringLiteral("column %1 missing in %2").arg(column, def->name));
+        return false;
     }
 
+    return true;
+}
+
+TOpeningChecks::TOpeningChecks(CompanyDatabase &db, bool companyOnly) : m_db(db), m_companyOnly(companyOnly)
+{
+    for (const QString &name : TableFileNames()) {
+        const schema::Table *t = schema::table(name);
+        if (!t || t->location == schema::Location::Temp) continue;
+        if (companyOnly && t->location != schema::Location::Company) continue;
+        m_tables << t;
+    }
+}
+
+bool TOpeningChecks::OwnApplicationId(int applicationId) { return applicationId == 0 || applicationId == upgrade::ApplicationId; }
+
+const QStringList &TOpeningChecks::LateTables()
+{
+    static const QStringList late = {QStringLiteral("AlapKamatok"), QStringLiteral("Atvezetesek")};
+    return late;
+}
+
+bool TOpeningChecks::newerStructure()
+{
+    return upgrade::schemaVersion(m_db, QStringLiteral("main")) > upgrade::latestSchemaVersion(schema::Location::Company)
+           || (!m_companyOnly
+               && upgrade::schemaVersion(m_db, QStringLiteral("common")) > upgrade::latestSchemaVersion(schema::Location::Common));
+}
+
+const QStringList *TOpeningChecks::columnsOf(const schema::Table &t)
+{
+    const QString sn = CompanyDatabase::schemaNameOf(t);
+    if (!m_stored.contains(sn)) m_stored.insert(sn, m_db.tableColumns(sn));
+    auto it = m_stored[sn].constFind(t.name.toUpper());
+    return it == m_stored[sn].constEnd() ? nullptr : &it.value();
+}
+
+QList<const schema::Table *> TOpeningChecks::missingTables()
+{
+    QList<const schema::Table *> out;
+    for (const schema::Table *t : std::as_const(m_tables))
+        if (!columnsOf(*t)) out << t;
+    return out;
+}
+
+std::pair<const schema::Table *, QString> TOpeningChecks::firstMissingColumn(bool lateTablesMade)
+{
+    for (const schema::Table *t : std::as_const(m_tables)) {
+        const QStringList *have = columnsOf(*t);
+        if (!have && lateTablesMade && LateTables().contains(t->name)) continue;
+        for (const schema::Field &f : t->fields)
+            if (!have || !have->contains(f.name)) return {t, f.name};
+    }
+    return {nullptr, QString()};
+}
+
+bool CheckCompanyDatabaseOpens(const QString &path, const QString &companyDataVersion, QString *why)
+{
+    const QString file = QFileInfo(path).fileName();
+    CompanyDatabase db;
+    if (!db.openOrCreate(path)) {
+        *why = QStringLiteral("a cég adatbázisa (%1) nem nyitható meg: %2").arg(file, db.lastError().text);
+        return false;
+    }
+    auto refuse = [&](const QString &text) {
+        *why = text;
+        db.close();
+        return false;
+    };
+    bool ok = false;
+    const int appId = db.scalar(QStringLiteral("PRAGMA main.application_id"), {}, &ok).toInt();
+    if (!ok || !TOpeningChecks::OwnApplicationId(appId))
+        return refuse(QStringLiteral("a(z) %1 nem a program cégadatbázisa").arg(file));
+    TOpeningChecks checks(db, true);
+    // Newer structure or data: the program would only read the company, never work in it.
+    if (checks.newerStructure())
+        return refuse(QStringLiteral("a cég adatbázisa (%1) a program újabb változatával készült (szerkezet: %2)")
+                          .arg(file)
+                          .arg(upgrade::schemaVersion(db, QStringLiteral("main"))));
+    QString version = upgrade::storedDataVersion(db);
+    if (version.isEmpty()) version = companyDataVersion;
+    if (upgrade::compareDataVersions(version, ProgramDataVersion()) > 0)
+        return refuse(QStringLiteral("a cég adatai (%1) a program újabb változatával készültek (adatverzió: %2)").arg(file, version));
+    for (const schema::Table *t : checks.missingTables())
+        if (!TOpeningChecks::LateTables().contains(t->name))
+            return refuse(QStringLiteral("a cég adatbázisából (%1) hiányzik a(z) %2 tábla").arg(file, t->name));
+    // The structure upgrade of the opening, tried and rolled back: the file stays as it was.
+    QString error;
+    Transaction tx(db);
+    if (!tx.isActive()) return refuse(QStringLiteral("a cég adatbázisa (%1) nem vizsgálható: %2").arg(file, db.lastError().text));
+    if (!upgrade::migrate(db, QStringLiteral("main"), schema::Location::Company, -1, &error)) {
+        tx.rollback();
+        return refuse(QStringLiteral("a cég adatbázisának (%1) szerkezete nem frissíthető: %2").arg(file, error));
+    }
+    checks.forget();
+    const auto [table, column] = checks.firstMissingColumn(true);
+    tx.rollback();
+    if (table) return refuse(QStringLiteral("a cég adatbázisából (%1) hiányzik a(z) %2 tábla %3 mezője").arg(file, table->name, column));
+    db.close();
     return true;
 }
 

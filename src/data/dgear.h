@@ -12,6 +12,7 @@
 #include "data/storage/table.h"
 #include "data/storage/query.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class TCegAdatok;
 
@@ -211,6 +213,47 @@ bool CreateCompanyFromTemplate(const QString &Folder, QString *error = nullptr);
 // database are whole; Failed leaves nothing of what this call made.
 enum class NewCompanyFolder { Created, Taken, Failed };
 NewCompanyFolder CreateCompanyInNewFolder(const QString &Folder, QString *error = nullptr);
+
+// The structure checks of a company's opening, shared by the opening and by whoever must know
+// beforehand whether the program will open a company database (a restore, before the database
+// replaces a company): the tables the module opens are there, every column the program reads is
+// there once the structure upgrade ran, and the recorded structure is not newer than the
+// program's (such a company is only read). The stored columns are read once.
+class TOpeningChecks {
+public:
+    // companyOnly: the company database alone, without the common tables attached.
+    TOpeningChecks(mvdata::CompanyDatabase &db, bool companyOnly);
+    // An application id the opening accepts (the program's own, or none yet).
+    static bool OwnApplicationId(int applicationId);
+    // Tables the opening makes itself, from the template company, when a company lacks them.
+    static const QStringList &LateTables();
+    // The tables the opening opens, in the module's order.
+    const QList<const schema::Table *> &tables() const { return m_tables; }
+    bool newerStructure();
+    // The tables of tables() the database lacks.
+    QList<const schema::Table *> missingTables();
+    // The first column the program reads that its table lacks ({nullptr, ""} when none); a
+    // table missing altogether counts by its first column, unless it is a late table and
+    // `lateTablesMade` (the opening would make it).
+    std::pair<const schema::Table *, QString> firstMissingColumn(bool lateTablesMade = false);
+    // The structure changed (an upgrade ran): the columns are read again.
+    void forget() { m_stored.clear(); }
+
+private:
+    const QStringList *columnsOf(const schema::Table &table);
+    mvdata::CompanyDatabase &m_db;
+    bool m_companyOnly;
+    QList<const schema::Table *> m_tables;
+    QHash<QString, QHash<QString, QStringList>> m_stored;   // schema -> table -> columns
+};
+
+// Whether this program would open the company database file for work, found without changing
+// it: a database of this program, neither its structure nor its data version (the database's,
+// else `companyDataVersion` from the company data file) newer than the program's, the tables
+// the opening needs there, and after the structure upgrade the opening would run (tried, then
+// rolled back) every column the program reads. False with the reason in Hungarian, naming the
+// table or column.
+bool CheckCompanyDatabaseOpens(const QString &path, const QString &companyDataVersion, QString *why);
 
 // The data module of the current application context (nullptr when none was made).
 TDGear *DGear();

@@ -76,18 +76,23 @@ struct ArchiveCheck {
     }
 };
 
-// A company as extracted from a backup into `folder`: its company data file readable, its
-// database passing the integrity check and holding every table of a company. The reason of a
-// refusal names the file.
-bool verifyRestoredCompany(const QString &folder, QString *error)
+// A company as extracted from a backup into `folder`, checked as the program's opening would
+// check it: its company data file a master record (its name there) whose tax number is the
+// one the backup lists for it (when `taxListed`), its database passing the integrity check and one the
+// program opens for work (its tables and columns, a structure and data version it can open or
+// upgrade). The reason of a refusal names the file.
+bool verifyRestoredCompany(const QString &folder, const TCegInfo &company, bool taxListed, QString *error)
 {
     const QString dataFile = progfiles::CompanyDataFile;
-    if (!QFileInfo(folder + dataFile).isFile()) {
+    if (!QFileInfo::exists(folder + dataFile)) {
         *error = QStringLiteral("a mentés nem tartalmazza a cég adatait (%1)").arg(dataFile);
         return false;
     }
-    if (!TCegAdatok(folder).Load(true)) {
-        *error = QStringLiteral("a cég adatai nem olvashatók (%1)").arg(dataFile);
+    TCegAdatRecord record;
+    if (!CheckCompanyDataFile(folder, error, &record)) return false;
+    if (taxListed && record.AdoSzam.trimmed() != company.AdoSzam.trimmed()) {
+        *error = QStringLiteral("a cég adataiban (%1) a [Szamok] AdoSzam értéke (%2) nem a mentésben nyilvántartott adószám (%3)")
+                     .arg(dataFile, record.AdoSzam.trimmed(), company.AdoSzam.trimmed());
         return false;
     }
     const QString dbFile = dbfiles::CompanyDatabase;
@@ -100,27 +105,22 @@ bool verifyRestoredCompany(const QString &folder, QString *error)
         *error = QStringLiteral("a cég adatbázisa (%1) nem adatbázis").arg(dbFile);
         return false;
     }
-    mvdata::CompanyDatabase db;
-    if (!db.openOrCreate(folder + dbFile)) {
-        *error = QStringLiteral("a cég adatbázisa (%1) nem nyitható meg: %2").arg(dbFile, db.lastError().text);
-        return false;
-    }
-    bool ok = false;
-    const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check"), {}, &ok).toString();
-    if (!ok || integrity != QStringLiteral("ok")) {
-        *error = QStringLiteral("a cég adatbázisa (%1) sérült: %2").arg(dbFile, ok ? integrity : db.lastError().text);
-        db.close();
-        return false;
-    }
-    for (const schema::Table *t : schema::tablesAt(schema::Location::Company)) {
-        if (!db.tableExists(*t)) {
-            *error = QStringLiteral("a cég adatbázisából (%1) hiányzik a(z) %2 tábla").arg(dbFile, t->name);
+    {
+        mvdata::CompanyDatabase db;
+        if (!db.openOrCreate(folder + dbFile)) {
+            *error = QStringLiteral("a cég adatbázisa (%1) nem nyitható meg: %2").arg(dbFile, db.lastError().text);
+            return false;
+        }
+        bool ok = false;
+        const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check"), {}, &ok).toString();
+        if (!ok || integrity != QStringLiteral("ok")) {
+            *error = QStringLiteral("a cég adatbázisa (%1) sérült: %2").arg(dbFile, ok ? integrity : db.lastError().text);
             db.close();
             return false;
         }
+        db.close();
     }
-    db.close();
-    return true;
+    return CheckCompanyDatabaseOpens(folder + dbFile, record.AdatVerzio, error);
 }
 
 // A refusal of one company of a restore: which company (its number and name in the backup).
@@ -535,6 +535,64 @@ bool TDataBackup::ReadBackupInfo(const QString &fileName)
     const int count = ReadValue(ms, QStringLiteral("CEGEKSZAMA"), 4).toInt(&ok);
     if (!ok || count < 1) return analysisFailed(QStringLiteral("A mentésfájl megsérült (CEGEKSZAMA)!"));
     Info.CompanyCount = count;
+    RestoreList = readBackupCompanies(ms);
+    for (const TCegInfo &c : std::as_const(RestoreList)) {
+        Info.ListTexts.append(u'[' + PadNumber(c.CegSorszam, 3, u'0') + QStringLiteral("] ") + c.Nev
+                              + QStringLiteral(" (Adószám: ") + c.AdoSzam + u')');
+    }
+    return true;
+}
+
+namespace {
+
+// A tax number tells a company only when exactly one folder holds it: its number, else -1.
+int onlyHolderOf(const QString &taxNumber, const QList<TInstalledCompany> &installed)
+{
+    const QString tax = taxNumber.trimmed();
+    int found = -1;
+    if (tax.isEmpty()) return -1;
+    for (const TInstalledCompany &c : installed) {
+        if (c.TaxNumber != tax) continue;
+        if (found > 0) return -1;
+        found = c.Number;
+    }
+    return found;
+}
+
+} // namespace
+
+int TDataBackup::FindCompanyByTaxNumber(const QString &taxNumber) const
+{
+    return onlyHolderOf(taxNumber, ScanInstalledCompanies(m_program.DataRoot));
+}
+
+int TDataBackup::existingTargetOf(const TCegInfo &company, const QList<TCegInfo> &backup,
+                                  const QList<TInstalledCompany> &installed, const QSet<int> &claimed)
+{
+    const QString tax = company.AdoSzam.trimmed();
+    int sharing = 0;
+    for (const TCegInfo &b : backup)
+        if (b.AdoSzam.trimmed() == tax) ++sharing;
+    // A tax number that one installed folder and one company of the backup hold.
+    if (!tax.isEmpty() && sharing == 1) {
+        const int byTax = onlyHolderOf(tax, installed);
+        if (byTax > 0 && !claimed.contains(byTax)) return byTax;
+    }
+    // No tax number, or one that several hold (two year folders of one firm): the backup's own
+    // number, when that folder holds this very company.
+    for (const TInstalledCompany &c : installed)
+        if (c.Number == company.CegSorszam && !claimed.contains(c.Number) && c.TaxNumber == tax
+            && c.Name == company.Nev.trimmed())
+            return c.Number;
+    return 0;
+}
+
+QList<TCegInfo> TDataBackup::readBackupCompanies(TMediaStream &ms)
+{
+    QList<TCegInfo> out;
+    bool ok = false;
+    const int count = ReadValue(ms, QStringLiteral("CEGEKSZAMA"), 4).toInt(&ok);
+    if (!ok) return out;
     for (int n = 1; n <= count; ++n) {
         const QString idx = QString::number(n);
         TCegInfo c;
@@ -542,18 +600,9 @@ bool TDataBackup::ReadBackupInfo(const QString &fileName)
         c.AdoSzam = ReadValue(ms, QStringLiteral("ADOSZAM") + idx, 4);
         c.CegSorszam = ReadValue(ms, QStringLiteral("CEGSORSZAM") + idx, 4).toInt();
         c.Pozicio = n;
-        RestoreList.append(c);
-        Info.ListTexts.append(u'[' + PadNumber(c.CegSorszam, 3, u'0') + QStringLiteral("] ") + c.Nev
-                              + QStringLiteral(" (Adószám: ") + c.AdoSzam + u')');
+        out.append(c);
     }
-    return true;
-}
-
-int TDataBackup::FindCompanyByTaxNumber(const QString &taxNumber) const
-{
-    for (const TInstalledCompany &c : ScanInstalledCompanies(m_program.DataRoot))
-        if (c.TaxNumber == taxNumber) return c.Number;
-    return -1;
+    return out;
 }
 
 struct TDataBackup::TStagedCompany {
@@ -563,6 +612,7 @@ struct TDataBackup::TStagedCompany {
     QString folder;                           // the company folder (data root + "DatNNN")
     std::unique_ptr<QTemporaryDir> work;      // the restored folder, hidden beside it
     std::unique_ptr<mvdata::LockFile> lock;   // the company's lock, held exclusively until the swap
+    QFileDevice::Permissions mode;            // of the company folder it replaces
 };
 
 int TDataBackup::RestoreData(const QString &fileName)
@@ -582,6 +632,9 @@ int TDataBackup::RestoreData(const QString &fileName)
         m_lastError = busy.refusalText();
         result = -1;
     }
+    // From here on a crash is told at the next start, which settles what it left.
+    TFolderSwap swap(m_program.DataRoot);
+    if (result == 0 && !swap.begin(&m_lastError)) result = -1;
     // The whole archive is read and checked before any company folder is touched.
     if (result == 0 && (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error))) {
         m_lastError = error;
@@ -611,27 +664,29 @@ int TDataBackup::RestoreData(const QString &fileName)
             result = stageCompany(ms, RestoreList.first(), target, true, false, staged);
         }
     } else if (result == 0) {
-        // Numbers chosen for new companies of this restore, whose folders do not exist yet.
-        QSet<int> reserved;
+        // Every company of the backup gets a folder of its own: never two into one folder.
+        const QList<TCegInfo> inBackup = readBackupCompanies(ms);
+        const QList<TInstalledCompany> installed = ScanInstalledCompanies(m_program.DataRoot);
+        QSet<int> claimed;   // folders this restore fills, installed ones and new ones
         for (const TCegInfo &c : std::as_const(RestoreList)) {
-            int target = FindCompanyByTaxNumber(c.AdoSzam);
+            int target = existingTargetOf(c, inBackup, installed, claimed);
             bool created = false;
             if (target <= 0) {
-                target = FirstFreeCompanyNumber(m_program.DataRoot, reserved);
+                target = FirstFreeCompanyNumber(m_program.DataRoot, claimed);
                 if (target < 0) {
                     m_lastError = QStringLiteral("Nincs szabad cégsorszám a(z) %1 cég számára").arg(c.Nev);
                     result = -1;
                     break;
                 }
-                reserved.insert(target);
                 created = true;
             }
+            claimed.insert(target);
             result = stageCompany(ms, c, target, false, created, staged);
             if (result != 0) break;
         }
     }
     ms.Close();
-    if (result == 0) result = swapIn(staged);
+    if (result == 0) result = swapIn(swap, staged);
     if (result == 0) {
         for (const auto &s : staged) {
             if (!s->created) continue;
@@ -654,11 +709,12 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     const QString root = m_program.DataRoot;
     const QString folderName = CompanyFolderName(target);
     const QString targetFolder = root + folderName;
-    // Two companies of the backup found in one folder: the later one is laid over the earlier,
-    // as restoring them one after the other would.
-    TStagedCompany *earlier = nullptr;
     for (const auto &s : staged)
-        if (s->target == target) earlier = s.get();
+        if (s->target == target) {
+            // Two companies of one backup are never laid into one folder.
+            m_lastError = companyRefusal(company, QStringLiteral("a(z) %1 könyvtárba már egy másik cég kerül").arg(folderName));
+            return -1;
+        }
     const bool exists = QFileInfo(targetFolder).isDir();
     if (newFolder && QFileInfo::exists(targetFolder)) {
         m_lastError = QStringLiteral("A(z) %1 könyvtár már létezik").arg(targetFolder);
@@ -668,7 +724,7 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     // and held until the new folder is in place (a folder never opened has no lock file).
     auto lock = std::make_unique<mvdata::LockFile>();
     const QString lockPath = targetFolder + u'/' + dbfiles::CompanyLock;
-    if (!earlier && exists && QFileInfo::exists(lockPath)
+    if (exists && QFileInfo::exists(lockPath)
         && (!lock->open(lockPath) || !lock->lock(mvdata::LeaseRegistry::CompanyLockOffset, mvdata::LockFile::Mode::Exclusive))) {
         m_lastError = QStringLiteral("A cég (%1) adatainak visszatöltése nem lehetséges, mert egy vagy több fájl használatban van.")
                           .arg(company.Nev);
@@ -703,13 +759,14 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     };
     if (cancelled(QStringLiteral("extracted"))) return -2;
     QString why;
-    if (!verifyRestoredCompany(temp, &why)) {
+    // A single-company backup made by the automatic backup lists no tax number.
+    if (!verifyRestoredCompany(temp, company, !checkTax || !company.AdoSzam.trimmed().isEmpty(), &why)) {
         m_lastError = companyRefusal(company, why);
         return -1;
     }
     // Files of the old folder that the backup does not hold stay; its database's session
     // files never join the restored database.
-    const QString base = earlier ? QDir::cleanPath(earlier->work->path()) : exists ? targetFolder : QString();
+    const QString base = exists ? targetFolder : QString();
     if (!base.isEmpty()) {
         const QStringList extracted = filesBelow(temp);
         const QSet<QString> restored(extracted.cbegin(), extracted.cend());
@@ -722,13 +779,7 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
             }
         }
     }
-    QFile::setPermissions(temp, QFileInfo(exists ? targetFolder : root).permissions());
     if (cancelled(QStringLiteral("verified"))) return -2;
-    if (earlier) {
-        earlier->company = company;
-        earlier->work = std::move(work);   // the earlier company's folder goes
-        return 0;
-    }
     auto s = std::make_unique<TStagedCompany>();
     s->company = company;
     s->target = target;
@@ -736,67 +787,49 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     s->folder = targetFolder;
     s->work = std::move(work);
     s->lock = std::move(lock);
+    // The mode bits alone: the "user" flags say what this process may do, and given back they
+    // would turn into the owner's rights.
+    if (exists)
+        s->mode = QFileInfo(targetFolder).permissions()
+                  & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     staged.push_back(std::move(s));
     return 0;
 }
 
-int TDataBackup::swapIn(StagedList &staged)
+int TDataBackup::swapIn(TFolderSwap &swap, StagedList &staged)
 {
     const QString root = m_program.DataRoot;
-    // Each company folder swapped so far and where its previous folder waits.
-    QList<QPair<TStagedCompany *, QString>> done;
-    auto undo = [&] {
-        for (auto it = done.crbegin(); it != done.crend(); ++it) {
-            TStagedCompany *s = it->first;
-            // The restored folder leaves under a work name (a crash meanwhile lets the next
-            // start remove it), and the previous one comes back.
-            QTemporaryDir out(root + RestoreWorkFolderPattern(CompanyFolderName(s->target)));
-            const QString outPath = out.path();
-            if (out.isValid() && QDir().rmdir(outPath) && QDir().rename(s->folder, outPath)) {
-                if (!it->second.isEmpty()) QDir().rename(it->second, s->folder);
-                QDir(outPath).removeRecursively();
-            }
-        }
-    };
+    // The whole set is swapped as one, through the journal: a crash leaves every company old
+    // or every company new, and the next start says which.
+    QList<TFolderSwap::Entry> entries;
     for (const auto &s : staged) {
-        const QString restored = QDir::cleanPath(s->work->path());
-        if (s->created) {
-            if (!QDir().rename(restored, s->folder)) {
-                m_lastError = QStringLiteral("A(z) %1 könyvtár nem hozható létre").arg(s->folder);
-                undo();
+        TFolderSwap::Entry e;
+        e.target = CompanyFolderName(s->target);
+        e.restored = QFileInfo(QDir::cleanPath(s->work->path())).fileName();
+        if (!s->created) {
+            // A free name beside the company folder, where it goes while the new one comes in.
+            auto place = std::make_unique<QTemporaryDir>(root + RestoreAsideFolderPattern(e.target));
+            if (!place->isValid() || !QDir().rmdir(place->path())) {
+                m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár a(z) %1 könyvtár mellett")
+                                  .arg(QDir::toNativeSeparators(s->folder));
                 return -1;
             }
-            s->work->setAutoRemove(false);
-            done.append({s.get(), QString()});
-            continue;
+            place->setAutoRemove(false);
+            e.aside = QFileInfo(place->path()).fileName();
         }
-        QTemporaryDir oldPlace(root + RestoreAsideFolderPattern(CompanyFolderName(s->target)));
-        if (!oldPlace.isValid() || !QDir().rmdir(oldPlace.path())) {
-            m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár a(z) %1 könyvtár mellett")
-                              .arg(QDir::toNativeSeparators(s->folder));
-            undo();
-            return -1;
-        }
-        const QString oldFolder = oldPlace.path();
-        oldPlace.setAutoRemove(false);
-        if (!QDir().rename(s->folder, oldFolder)) {
-            m_lastError = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(s->folder);
-            undo();
-            return -1;
-        }
-        if (!QDir().rename(restored, s->folder)) {
-            QDir().rename(oldFolder, s->folder);
-            m_lastError = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(s->folder);
-            undo();
-            return -1;
-        }
-        s->work->setAutoRemove(false);
-        done.append({s.get(), oldFolder});
+        entries << e;
     }
-    // Every company in place: the previous folders go.
-    for (const auto &s : staged) s->lock.reset();
-    for (const auto &[s, oldFolder] : std::as_const(done))
-        if (!oldFolder.isEmpty()) QDir(oldFolder).removeRecursively();
+    const bool ok = swap.run(entries, &m_lastError);
+    for (const auto &s : staged) {
+        // Moved in; otherwise gone with the undo, or removed here when nothing moved.
+        if (ok) s->work->setAutoRemove(false);
+        s->lock.reset();
+    }
+    if (!ok) return -1;
+    // A company folder keeps its mode (a read-only one stays so); the restored folder takes it
+    // only now, in place, so that nothing of the restore is left that could not be removed.
+    for (const auto &s : staged)
+        if (!s->created) QFile::setPermissions(s->folder, s->mode);
     return 0;
 }
 

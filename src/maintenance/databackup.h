@@ -39,6 +39,8 @@
 #include <memory>
 #include <vector>
 
+class TFolderSwap;
+
 // What the utility knows of the product whose data it saves (Part of the start-up).
 struct TProgramIdentity {
     QString DataRoot;                 // the program folder, ending in '/'
@@ -154,6 +156,8 @@ public:
     int RestoreData(const QString &fileName);
     // Companies the last restore created, by number.
     QList<TCegInfo> CreatedCompanies;
+    // The installed company that alone holds this tax number; -1 when none or several do, or
+    // the tax number is empty.
     int FindCompanyByTaxNumber(const QString &taxNumber) const;
 
     QString LastError() const { return m_lastError; }
@@ -168,9 +172,17 @@ private:
     using StagedList = std::vector<std::unique_ptr<TStagedCompany>>;
 
     bool writeBackupArchive(TMediaStream &ms);
+    // The companies the backup's descriptor lists (CEGEKSZAMA, CEGNEVn, ADOSZAMn, CEGSORSZAMn).
+    static QList<TCegInfo> readBackupCompanies(TMediaStream &ms);
+    // The installed folder a company of a multi-company backup goes back into, 0 for a new one:
+    // the folder that alone holds its tax number when no other company of the backup has that
+    // number; else (no tax number, or one several hold) its own number's folder when that holds
+    // the same company (name and tax number). `claimed`: folders taken by this restore already.
+    static int existingTargetOf(const TCegInfo &company, const QList<TCegInfo> &backup,
+                                const QList<TInstalledCompany> &installed, const QSet<int> &claimed);
     int stageCompany(TMediaStream &ms, const TCegInfo &company, int target, bool checkTax, bool newFolder,
                      StagedList &staged);
-    int swapIn(StagedList &staged);
+    int swapIn(TFolderSwap &swap, StagedList &staged);
 
     TProgramIdentity m_program;
     QString m_lastError;

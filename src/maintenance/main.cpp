@@ -63,12 +63,15 @@ int main(int argc, char **argv)
     SetDataRootPath(dataRoot);
     // An update or restore cut short by a crash is finished or undone before anything reads
     // the product's files; one another process is doing right now is waited for first.
-    const TStartRecovery recovery = RecoverBeforeStart(dataRoot);
+    QString recoveryReport;
+    const TStartRecovery recovery = RecoverBeforeStart(dataRoot, MaintenanceWaitLimitMs, &recoveryReport);
     // From here on the end of the session ends the wizard's message loop; work that is under
     // way (an update, a restore) runs to its end first, as it does not wait on the loop.
     sessionend::EndMessageLoopOnSessionEnd();
     if (sessionend::SessionEndRequested() || recovery == TStartRecovery::SessionEnded) return 0;
     if (recovery != TStartRecovery::Ready) return 1;
+    // A restore of companies that a crash cut short was finished or undone: the user hears which.
+    ShowRecoveryReport(recoveryReport);
     // The utility never rewrites the product's settings when it ends.
     appContext().suppressSaveSettings = true;
 

@@ -1,5 +1,6 @@
 #include "shell/filejournal.h"
 
+#include "platform/userfile.h"
 #include "shell/messages.h"
 #include "shell/progress.h"
 #include "shell/sessionend.h"
@@ -229,15 +230,272 @@ bool settleRestoreFolders(const QString &root)
                       [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
             if (QDir().rename(olds.first().absoluteFilePath(), company)) olds.removeFirst();
         }
-        for (const QFileInfo &f : olds) QDir(f.absoluteFilePath()).removeRecursively();
+        for (const QFileInfo &f : olds) RemoveFolderTree(f.absoluteFilePath());
         repaired = true;
     }
-    for (const QFileInfo &f : work) QDir(f.absoluteFilePath()).removeRecursively();
+    for (const QFileInfo &f : work) RemoveFolderTree(f.absoluteFilePath());
     if (repaired) syncPath(root);
     return repaired;
 }
 
+// ---- The folder swap of a data restore ----
+
+const QByteArray FolderJournalHeader = "MIROVAN-FOLDERJOURNAL 1";
+
+struct FolderJournal {
+    QByteArray state;   // "staging": nothing moved yet; "switching": finish the swap; "undoing": put every folder back
+    QList<TFolderSwap::Entry> entries;
+};
+
+bool existsEntry(const QString &root, const QString &name) { return !name.isEmpty() && exists(QDir(root).filePath(name)); }
+
+bool renameIn(const QString &root, const QString &from, const QString &to)
+{
+    return renameOver(QDir(root).filePath(from), QDir(root).filePath(to));
+}
+
+// Every file and folder below `path` made durable, so a restored folder is whole on the disk
+// before the journal lets a later start finish its swap.
+void syncTree(const QString &path)
+{
+    const QFileInfoList list = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &f : list) {
+        if (f.isSymLink()) continue;
+        if (f.isDir()) syncTree(f.absoluteFilePath());
+        else syncPath(f.absoluteFilePath());
+    }
+    syncPath(path);
+}
+
+bool writeFolderJournal(const QString &root, const FolderJournal &j)
+{
+    QByteArray text = FolderJournalHeader + '\n' + "STATE " + j.state + '\n';
+    for (const TFolderSwap::Entry &e : j.entries)
+        text += "SWAP " + e.target.toUtf8() + '\t' + e.restored.toUtf8() + '\t' + e.aside.toUtf8() + '\n';
+    text += "END\n";
+    QSaveFile out(TFolderSwap::JournalName(root));
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) return false;
+    syncPath(root);
+    TFileSwitch::Step();
+    return true;
+}
+
+// A journal entry names folders of the data root only, and only those of its own company.
+bool validEntry(const TFolderSwap::Entry &e)
+{
+    static const QRegularExpression company(QStringLiteral("^Dat\\d{3}$"));
+    if (!company.match(e.target).hasMatch()) return false;
+    if (e.restored != e.restored.section(u'/', 0, 0) || !e.restored.startsWith(u'.' + e.target + QStringLiteral(".restore-")))
+        return false;
+    return e.aside.isEmpty() || (e.aside == e.aside.section(u'/', 0, 0) && e.aside.startsWith(u'.' + e.target + QStringLiteral(".old-")));
+}
+
+// False when the journal is not there, not whole or not ours: then it is not acted on.
+bool readFolderJournal(const QString &root, FolderJournal &j)
+{
+    QByteArray data;
+    mv::UserFileOptions options;
+    options.refuseLinks = true;
+    options.maxSize = 1 << 20;
+    if (!mv::readUserFile(TFolderSwap::JournalName(root), &data, options).ok) return false;
+    const QList<QByteArray> lines = data.split('\n');
+    if (lines.size() < 3 || lines.first() != FolderJournalHeader) return false;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray &l = lines[i];
+        if (l == "END") return j.state == "staging" || j.state == "switching" || j.state == "undoing";
+        if (l.startsWith("STATE ")) {
+            j.state = l.mid(6);
+            continue;
+        }
+        if (!l.startsWith("SWAP ")) return false;
+        const QList<QByteArray> parts = l.mid(5).split('\t');
+        if (parts.size() != 3) return false;
+        const TFolderSwap::Entry e{QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]), QString::fromUtf8(parts[2])};
+        if (!validEntry(e)) return false;
+        j.entries << e;
+    }
+    return false;
+}
+
+// Every company folder of the set swapped for its restored folder; idempotent, so a start
+// after a crash in the middle goes on where it stopped. A restored folder still under its work
+// name has not moved yet (its rename is one step): its company folder is then the previous one.
+bool swapForward(const QString &root, const QList<TFolderSwap::Entry> &entries)
+{
+    for (const TFolderSwap::Entry &e : entries) {
+        if (!existsEntry(root, e.restored)) continue;   // in place already
+        if (!e.aside.isEmpty() && existsEntry(root, e.target) && !existsEntry(root, e.aside)) {
+            if (!renameIn(root, e.target, e.aside)) return false;
+            TFileSwitch::Step();
+        }
+        if (existsEntry(root, e.target) || !renameIn(root, e.restored, e.target)) return false;
+        TFileSwitch::Step();
+    }
+    syncPath(root);
+    return true;
+}
+
+// Every company folder of the set as it was: a restored folder in place goes back under its
+// work name, the previous folder comes back; then the restored folders go. False when a
+// previous folder could not come back (something else stands at its place): then nothing more
+// is removed and the journal stays, so no company's only copy is ever lost.
+bool swapBack(const QString &root, const QList<TFolderSwap::Entry> &entries)
+{
+    bool ok = true;
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        const TFolderSwap::Entry &e = *it;
+        const bool swapped = existsEntry(root, e.aside) || e.aside.isEmpty();
+        if (swapped && existsEntry(root, e.target) && !existsEntry(root, e.restored)) {
+            if (!renameIn(root, e.target, e.restored)) continue;
+            TFileSwitch::Step();
+        }
+        if (existsEntry(root, e.aside)) {
+            if (existsEntry(root, e.target) || !renameIn(root, e.aside, e.target)) ok = false;
+            else TFileSwitch::Step();
+        }
+    }
+    syncPath(root);
+    if (!ok) return false;
+    for (const TFolderSwap::Entry &e : entries) {
+        RemoveFolderTree(QDir(root).filePath(e.restored));
+        TFileSwitch::Step();
+    }
+    return true;
+}
+
+void dropPreviousFolders(const QString &root, const QList<TFolderSwap::Entry> &entries)
+{
+    for (const TFolderSwap::Entry &e : entries) {
+        if (e.aside.isEmpty()) continue;
+        RemoveFolderTree(QDir(root).filePath(e.aside));
+        TFileSwitch::Step();
+    }
+}
+
+void removeFolderJournal(const QString &root)
+{
+    QFile::remove(TFolderSwap::JournalName(root));
+    syncPath(root);
+}
+
+QString folderList(const QList<TFolderSwap::Entry> &entries)
+{
+    QStringList names;
+    for (const TFolderSwap::Entry &e : entries) names << e.target;
+    return names.join(QStringLiteral(", "));
+}
+
+// A data restore that a crash cut short in its swap: finished when the swap had begun, undone
+// when it was being undone (or cannot be finished). What was done, for the user.
+QString recoverFolderSwap(const QString &root)
+{
+    FolderJournal j;
+    // A journal whose writing a kill cut short: the one before it (if any) still holds.
+    removeCutWrites(TFolderSwap::JournalName(root));
+    if (!QFileInfo::exists(TFolderSwap::JournalName(root))) return {};
+    if (!readFolderJournal(root, j)) {
+        // Written whole or not at all: a journal that does not read is not ours to follow.
+        removeFolderJournal(root);
+        return {};
+    }
+    const QString folder = QDir::toNativeSeparators(QDir(root).absolutePath());
+    if (j.state == "staging") {
+        // Cut short before any folder moved: the restored folders go (settleRestoreFolders).
+        removeFolderJournal(root);
+        return QStringLiteral("A(z) %1 adatkönyvtárban egy adatvisszatöltés megszakadt, mielőtt bármely cég adatait "
+                              "lecserélte volna: minden cég a visszatöltés előtti adataival folytatódik.")
+            .arg(folder);
+    }
+    if (j.state == "switching" && swapForward(root, j.entries)) {
+        dropPreviousFolders(root, j.entries);
+        removeFolderJournal(root);
+        return QStringLiteral("A(z) %1 adatkönyvtárban megszakadt adatvisszatöltést a program befejezte: a(z) %2 cég "
+                              "a mentésből visszatöltött adatokkal folytatódik.")
+            .arg(folder, folderList(j.entries));
+    }
+    if (j.state != "undoing") {
+        j.state = "undoing";
+        writeFolderJournal(root, j);
+    }
+    if (!swapBack(root, j.entries))
+        return QStringLiteral("A(z) %1 adatkönyvtárban megszakadt adatvisszatöltés nem vonható vissza: a(z) %2 cég "
+                              "korábbi könyvtára nem tehető vissza a helyére, mert ott már egy másik könyvtár áll. A "
+                              "korábbi könyvtárak (.DatNNN.old-…) megmaradnak; a program a következő indításkor újra "
+                              "megpróbálja.")
+            .arg(folder, folderList(j.entries));
+    removeFolderJournal(root);
+    return QStringLiteral("A(z) %1 adatkönyvtárban megszakadt adatvisszatöltést a program visszavonta: a(z) %2 cég "
+                          "a visszatöltés előtti adataival folytatódik.")
+        .arg(folder, folderList(j.entries));
+}
+
 } // namespace
+
+QString TFolderSwap::JournalName(const QString &dataRoot)
+{
+    return QDir(dataRoot).filePath(QStringLiteral(".adatcsere.journal"));
+}
+
+TFolderSwap::~TFolderSwap()
+{
+    if (m_begun) removeFolderJournal(m_root);
+}
+
+bool TFolderSwap::begin(QString *error)
+{
+    if (!writeFolderJournal(m_root, FolderJournal{"staging", {}})) {
+        if (error) *error = QStringLiteral("a napló nem írható: ") + JournalName(m_root);
+        return false;
+    }
+    m_begun = true;
+    return true;
+}
+
+bool TFolderSwap::run(const QList<Entry> &entries, QString *error)
+{
+    FolderJournal j{"switching", entries};
+    for (const Entry &e : entries) {
+        if (!validEntry(e) || !existsEntry(m_root, e.restored) || existsEntry(m_root, e.aside)
+            || (e.aside.isEmpty() == existsEntry(m_root, e.target))) {
+            if (error) *error = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(QDir(m_root).filePath(e.target));
+            return false;
+        }
+        syncTree(QDir(m_root).filePath(e.restored));
+    }
+    if (!writeFolderJournal(m_root, j)) {
+        if (error) *error = QStringLiteral("a napló nem írható: ") + JournalName(m_root);
+        return false;
+    }
+    // The journal now speaks for the swap: it goes when the swap or its undo is done.
+    m_begun = false;
+    if (!swapForward(m_root, entries)) {
+        if (error) *error = QStringLiteral("A cégek könyvtárai nem cserélhetők (%1)").arg(folderList(entries));
+        j.state = "undoing";
+        writeFolderJournal(m_root, j);
+        // A previous folder that cannot come back keeps the journal: the next start tries again.
+        if (swapBack(m_root, entries)) removeFolderJournal(m_root);
+        return false;
+    }
+    // The whole set is in place: from here on a crash leaves it so.
+    removeFolderJournal(m_root);
+    TFileSwitch::Step();
+    dropPreviousFolders(m_root, entries);
+    return true;
+}
+
+bool RemoveFolderTree(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return true;
+    if (info.isDir() && !info.isSymLink()) {
+        // A folder that may not be written keeps its entries: it is opened up for the removal.
+        QFile::setPermissions(path, info.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QFileInfoList list = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &f : list) RemoveFolderTree(f.absoluteFilePath());
+        return QDir().rmdir(path);
+    }
+    return QFile::remove(path);
+}
 
 void (*TFileSwitch::StepHook)() = nullptr;
 
@@ -415,8 +673,10 @@ void TFileSwitch::rollback()
 namespace {
 
 // The recovery proper; the caller holds the maintenance lock.
-bool recoverHoldingTheLock(const QString &dataRoot)
+bool recoverHoldingTheLock(const QString &dataRoot, QString *report)
 {
+    const QString told = recoverFolderSwap(dataRoot);
+    if (report) *report = told;
     const QString journalFile = TFileSwitch::JournalName(dataRoot);
     // A journal whose writing a kill cut short: the journal before it (if any) still holds.
     removeCutWrites(journalFile);
@@ -440,7 +700,9 @@ bool recoverHoldingTheLock(const QString &dataRoot)
         removeJournal(dataRoot);
         repaired = true;
     }
-    return settleRestoreFolders(dataRoot) || repaired;
+    // While a swap could not be undone its previous folders are the companies' only copies.
+    if (QFileInfo::exists(TFolderSwap::JournalName(dataRoot))) return true;
+    return settleRestoreFolders(dataRoot) || repaired || !told.isEmpty();
 }
 
 // Lets the wait window paint and take its keys for about `ms` milliseconds.
@@ -459,16 +721,23 @@ QString shownFolder(const QString &dataRoot) { return QDir::toNativeSeparators(Q
 
 } // namespace
 
-bool RecoverInterruptedMaintenance(const QString &dataRoot)
+bool RecoverInterruptedMaintenance(const QString &dataRoot, QString *report)
 {
+    if (report) report->clear();
     if (dataRoot.trimmed().isEmpty() || !QFileInfo(dataRoot).isDir()) return false;
     TMaintenanceLock lock(dataRoot);
     if (!lock.locked()) return false;   // an update or restore is at work right now
-    return recoverHoldingTheLock(dataRoot);
+    return recoverHoldingTheLock(dataRoot, report);
 }
 
-TStartRecovery RecoverBeforeStart(const QString &dataRoot, int waitLimitMs)
+void ShowRecoveryReport(const QString &report)
 {
+    if (!report.isEmpty()) ShowWarning(report, QStringLiteral("Figyelmeztetés"));
+}
+
+TStartRecovery RecoverBeforeStart(const QString &dataRoot, int waitLimitMs, QString *report)
+{
+    if (report) report->clear();
     if (dataRoot.trimmed().isEmpty() || !QFileInfo(dataRoot).isDir()) return TStartRecovery::Ready;
     const QString folder = shownFolder(dataRoot);
     QElapsedTimer waited;
@@ -497,7 +766,7 @@ TStartRecovery RecoverBeforeStart(const QString &dataRoot, int waitLimitMs)
             if (lock.locked() || !lock.busy()) {
                 if (windowShown) CloseProgress();
                 // A folder where no lock can be taken cannot be worked on by anyone either.
-                if (lock.locked()) recoverHoldingTheLock(dataRoot);
+                if (lock.locked()) recoverHoldingTheLock(dataRoot, report);
                 return TStartRecovery::Ready;
             }
         }

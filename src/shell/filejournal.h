@@ -97,10 +97,48 @@ private:
     bool m_open = false;
 };
 
+// The swap of the company folders of a data restore, as one set: every company of the restore
+// ends up restored, or none does. Each restored folder was extracted and checked beside its
+// company folder (".DatNNN.restore-*"); a journal in the data root, written and synced before
+// the first folder moves, lists the set, so the next start finishes a swap that a crash cut
+// short (or, when the swap was being undone, undoes it) for every company of the set and says
+// which it did.
+class TFolderSwap {
+public:
+    struct Entry {
+        QString target;     // "Dat001"
+        QString restored;   // ".Dat001.restore-XXXXXX", beside it
+        QString aside;      // ".Dat001.old-XXXXXX", where the company folder goes; empty: a new company
+    };
+    explicit TFolderSwap(const QString &dataRoot) : m_root(dataRoot) {}
+    // A journal begun and not run is removed (the restore was refused: nothing moved).
+    ~TFolderSwap();
+    TFolderSwap(const TFolderSwap &) = delete;
+    TFolderSwap &operator=(const TFolderSwap &) = delete;
+    // Records that a restore stages its folders, so that a start after a crash says the restore
+    // was cut short (its folders are then as they were).
+    bool begin(QString *error);
+    // Swaps every restored folder in; the previous folders are removed once the whole set is in
+    // place. On a failure every company folder is put back as it was and the restored folders
+    // go; false with the reason.
+    bool run(const QList<Entry> &entries, QString *error);
+    static QString JournalName(const QString &dataRoot);
+
+private:
+    QString m_root;
+    bool m_begun = false;
+};
+
+// Removes a folder and everything in it, also where a folder in it may not be written (a
+// read-only company folder): true when nothing of it is left.
+bool RemoveFolderTree(const QString &path);
+
 // Finishes or undoes an interrupted switch and settles the folders of an interrupted data
 // restore. Does nothing while another process holds the maintenance lock (a program's start
-// waits for it with RecoverBeforeStart). True when something was repaired.
-bool RecoverInterruptedMaintenance(const QString &dataRoot);
+// waits for it with RecoverBeforeStart). True when something was repaired. `report` receives
+// what a user must be told (an interrupted restore of companies finished or undone, naming
+// them), empty when nothing.
+bool RecoverInterruptedMaintenance(const QString &dataRoot, QString *report = nullptr);
 
 // How long a starting program waits for an update or restore of another process. A restore of
 // several large companies unpacks and checks every database before it swaps them in, which on
@@ -121,7 +159,12 @@ enum class TStartRecovery {
 // recovery) the wait window shows, painted and taking Esc, until the lock is free; then the
 // recovery above runs under the lock and finds the folder settled or settles it. Esc, the
 // limit and a session's end stop the wait; the first two say so, naming the data folder.
-TStartRecovery RecoverBeforeStart(const QString &dataRoot, int waitLimitMs = MaintenanceWaitLimitMs);
+// `report`: as for RecoverInterruptedMaintenance; the program shows it with
+// ShowRecoveryReport once the end of the session ends its dialogs too.
+TStartRecovery RecoverBeforeStart(const QString &dataRoot, int waitLimitMs = MaintenanceWaitLimitMs,
+                                  QString *report = nullptr);
+// Shows what the start-up recovery did (nothing for an empty report).
+void ShowRecoveryReport(const QString &report);
 
 // The hidden folders of a data restore of the company folder `folderName` ("Dat001").
 QString RestoreWorkFolderPattern(const QString &folderName);   // ".Dat001.restore-XXXXXX"

@@ -8,13 +8,16 @@
 //
 //   maintenance_crashchild update  <program folder> <archive>
 //   maintenance_crashchild restore <program folder> <archive> <machine folder>
+//   maintenance_crashchild datarestore <data root> <archive>      every company of a data backup
 //
 // It also stands for a program whose start-up recovery is slow: "recover" runs the recovery of
 // the folder, stops after its first file operation ("paused") until a line comes on standard
 // input, and reports "recovered" when it is done (and then ends, letting the lock go).
 //
 //   maintenance_crashchild recover <program folder>
+#include "maintenance/databackup.h"
 #include "maintenance/programbackup.h"
+#include "platform/scriptedinteraction.h"
 #include "maintenance/updater.h"
 #include "shell/filejournal.h"
 
@@ -73,6 +76,13 @@ int main(int argc, char **argv)
                 int code = 0;
                 std::unique_ptr<TUpdatePackage> package = OpenUpdateArchive(archive, &code);
                 ok = package && InstallUpdatePackage(*package, root, QStringLiteral("Quorvel")).ok;
+            } else if (args[1] == u"datarestore") {
+                // Nobody answers: a question or a failure would show in the result.
+                mv::ScriptedInteraction seam;
+                TProgramIdentity id;
+                id.DataRoot = root + u'/';
+                TDataBackup backup(id);
+                ok = backup.ReadBackupInfo(archive) && backup.RestoreData(archive) == 0;
             } else {
                 TProgramIdentity id;
                 id.DataRoot = root;

@@ -8,6 +8,9 @@
 // folders laid out as a kill would leave them. A program started while another one's recovery
 // is still switching files in waits for it, reading nothing of the folder meanwhile.
 #include "testupdatearchive.h"
+#include "companyfixture.h"
+#include "data/cegadatok.h"
+#include "maintenance/databackup.h"
 #include "maintenance/programbackup.h"
 #include "shell/filejournal.h"
 #include "testfiles.h"
@@ -16,6 +19,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -107,6 +111,21 @@ QByteArray updateArchiveBytes()
                              << amsMarker(4, "Dat000K") << amsFile(4, "kozos.txt", "uj kozos") << amsMarker(5, "Uj")
                              << amsFile(5, "uj.txt", "uj mappa"))
         .bytes;
+}
+
+// The partner names of a company database.
+QStringList partnersOf(const QString &databaseFile)
+{
+    QStringList names;
+    mvdata::CompanyDatabase db;
+    if (!db.openOrCreate(databaseFile)) return {QStringLiteral("<not open>")};
+    {
+        QSqlQuery q(db.connection());
+        if (q.exec(QStringLiteral("SELECT NEV FROM PartnerTorzs ORDER BY NEV")))
+            while (q.next()) names << q.value(0).toString();
+    }
+    db.close();
+    return names;
 }
 
 } // namespace
@@ -439,6 +458,125 @@ private slots:
                  QStringList{QStringLiteral("Mirovan")});
     }
 
+    // A restore of three companies killed at each step of its work (and from outside at random
+    // moments), each kill followed by the next start (the recovery, or the bookkeeping program
+    // itself): every company is as the backup has it, or every one as it was before, never a
+    // mix; nothing of the work is left; and the start tells which it did, naming each company.
+    void killedInAThreeCompanyRestoreEveryCompanyIsOldOrNew_data()
+    {
+        QTest::addColumn<bool>("program");
+        QTest::newRow("recovery") << false;
+        QTest::newRow("the program next") << true;
+    }
+
+    void killedInAThreeCompanyRestoreEveryCompanyIsOldOrNew()
+    {
+        QFETCH(bool, program);
+        CompanyFixture f;
+        QVERIFY2(f.ready(), qPrintable(f.error));
+        m_root = QDir::cleanPath(f.root.path());
+        const QStringList folders = {QStringLiteral("Dat001"), QStringLiteral("Dat002"), QStringLiteral("Dat003")};
+        TDataBackup b([&] {
+            TProgramIdentity id;
+            id.DataRoot = m_root + u'/';
+            return id;
+        }());
+        b.SingleCompany = false;
+        for (int n = 1; n <= 3; ++n) {
+            const QString folder = m_root + u'/' + folders[n - 1];
+            if (n > 1) QVERIFY(CreateCompanyFromTemplate(folders[n - 1] + u'/'));
+            TCegAdatok data(folder);
+            QVERIFY(data.Load());
+            data.Rec.Nev = QStringLiteral("Cég %1").arg(n);
+            data.Rec.AdoSzam = QStringLiteral("1111111%1111").arg(n);
+            QVERIFY(data.Save());
+            QVERIFY(writeTestFile(folder + QStringLiteral("/Jegyzetek/allapot.txt"), "mentett"));
+            b.BackupList << TCegInfo{data.Rec.Nev, data.Rec.AdoSzam, n, 0};
+        }
+        m_archive = m_dir.filePath(QStringLiteral("backup/adat.mxs"));
+        QCOMPARE(b.BackupData(m_archive), 0);
+        // The books go on after the backup: a partner and a changed note in each company.
+        for (const QString &folder : folders) {
+            QVERIFY(f.open(folder + u'/'));
+            QVERIFY(addRow(f.gear.database(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Később"}}));
+            f.gear.CloseCompany();
+            QVERIFY(writeTestFile(m_root + u'/' + folder + QStringLiteral("/Jegyzetek/allapot.txt"), "kesobbi"));
+        }
+        const QString oldRoot = m_dir.filePath(QStringLiteral("old-data-root"));
+        QDir(oldRoot).removeRecursively();
+        QVERIFY(copyTree(m_root, oldRoot));
+        m_setUpOld = [&] { copyTree(oldRoot, m_root); };
+        m_mode = QStringLiteral("datarestore");
+
+        // "old" or "new" when every company is so, else what each is.
+        const auto state = [&]() -> QString {
+            QStringList each;
+            for (const QString &folder : folders) {
+                const QByteArray note = readTestFile(m_root + u'/' + folder + QStringLiteral("/Jegyzetek/allapot.txt"));
+                const QStringList partners = partnersOf(m_root + u'/' + folder + QStringLiteral("/Mirovan.db"));
+                if (note == "mentett" && partners.isEmpty()) each << QStringLiteral("new");
+                else if (note == "kesobbi" && partners == QStringList{QStringLiteral("Később")}) each << QStringLiteral("old");
+                else each << folder + QStringLiteral(" mixed");
+            }
+            return each.count(each.first()) == 3 ? each.first() : each.join(u',');
+        };
+        const auto leftovers = [&] {
+            return QDir(m_root).entryList({QStringLiteral(".Dat*"), QStringLiteral(".adatcsere*")},
+                                          QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+
+        startHelper();
+        resetFolders();
+        QCOMPARE(state(), QStringLiteral("old"));
+        const int steps = runChild(0);
+        QVERIFY2(steps > 0, "the uninterrupted restore failed");
+        QCOMPARE(state(), QStringLiteral("new"));
+        QCOMPARE(leftovers(), QStringList());
+
+        const int rounds = program ? steps : steps + 30;
+        QRandomGenerator random(20261216);
+        int sawOld = 0, sawNew = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const QString at = QStringLiteral("round %1: ").arg(round);
+            resetFolders();
+            if (round < steps) QCOMPARE(runChild(round + 1), -1);
+            else QVERIFY(runChild(0, int(random.bounded(steps + 1))) >= -1);
+            const bool cutShort = QFileInfo::exists(TFolderSwap::JournalName(m_root));
+            QString report;
+            if (program) {
+                // The program tells before its main window; the end of the session closes the
+                // message as it closes the main window.
+                QProcess next;
+                startProgram(next);
+                QVERIFY(next.waitForStarted(10000));
+                QByteArray out;
+                while (!out.contains("TKeldorMain(") && !out.contains("TUserMessageBox(") && next.waitForReadyRead(20000))
+                    out += next.readAll();
+                QVERIFY2(out.contains(cutShort ? "TUserMessageBox(" : "TKeldorMain("), qPrintable(at + QString::fromUtf8(out.right(2000))));
+                ::kill(pid_t(next.processId()), SIGTERM);
+                QVERIFY2(next.waitForFinished(20000), qPrintable(at));
+            } else {
+                RecoverInterruptedMaintenance(m_root, &report);
+            }
+            const QString now = state();
+            QVERIFY2(now == u"old" || now == u"new", qPrintable(at + now));
+            QVERIFY2(leftovers().isEmpty(), qPrintable(at + leftovers().join(u' ')));
+            if (!program) {
+                // Told whenever the restore had begun, naming every company it moved.
+                QCOMPARE(report.isEmpty(), !cutShort);
+                if (now == u"new") QVERIFY2(report.isEmpty() || report.contains(QStringLiteral("befejezte")), qPrintable(at + report));
+                else QVERIFY2(report.isEmpty() || !report.contains(QStringLiteral("befejezte")), qPrintable(at + report));
+                if (report.contains(QStringLiteral("befejezte")) || report.contains(QStringLiteral("visszavonta")))
+                    for (const QString &folder : folders) QVERIFY2(report.contains(folder), qPrintable(at + report));
+            }
+            (now == u"old" ? sawOld : sawNew)++;
+        }
+        QVERIFY(sawOld > 0);
+        QVERIFY(sawNew > 0);
+        m_helper->closeWriteChannel();
+        QVERIFY(m_helper->waitForFinished(10000));
+    }
+
     void interruptedDataRestoreIsSettled_data()
     {
         QTest::addColumn<bool>("companyMissing");
@@ -463,6 +601,33 @@ private slots:
         QCOMPARE(readTestFile(m_root + QStringLiteral("/Dat001/ceg.db")), expected);
         const QStringList left = QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         QCOMPARE(left, (QStringList{QStringLiteral(".rejtett"), QStringLiteral("Dat001")}));
+    }
+
+    // The journal of a folder swap names folders of the data root and of their own company
+    // only: one that names anything else is not followed (and goes), whatever the folders hold.
+    void aFolderJournalNamingOtherFoldersIsNotFollowed_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::newRow("outside the data root") << QByteArray("SWAP Dat001\t../kint\t.Dat001.old-Ab12Cd");
+        QTest::newRow("another company's folder") << QByteArray("SWAP Dat001\tDat002\t.Dat001.old-Ab12Cd");
+        QTest::newRow("not a company folder") << QByteArray("SWAP Alap\t.Alap.restore-Zz9Yy8\t");
+    }
+
+    void aFolderJournalNamingOtherFoldersIsNotFollowed()
+    {
+        QFETCH(QByteArray, entry);
+        QDir().mkpath(m_root);
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/Dat001/ceg.db"), "company one"));
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/Dat002/ceg.db"), "company two"));
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/Alap/ceg.db"), "template"));
+        QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("kint/ceg.db")), "not the program's"));
+        const Tree before = snapshot({m_root, m_dir.filePath(QStringLiteral("kint"))});
+        QVERIFY(writeTestFile(TFolderSwap::JournalName(m_root), "MIROVAN-FOLDERJOURNAL 1\nSTATE switching\n" + entry + "\nEND\n"));
+        QString report;
+        RecoverInterruptedMaintenance(m_root, &report);
+        QCOMPARE(report, QString());
+        QCOMPARE(snapshot({m_root, m_dir.filePath(QStringLiteral("kint"))}), before);
+        QDir(m_dir.filePath(QStringLiteral("kint"))).removeRecursively();
     }
 
     void recoveryWaitsWhileAnotherWorkHoldsTheLock()

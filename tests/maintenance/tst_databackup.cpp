@@ -16,6 +16,8 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 #include <memory>
@@ -66,6 +68,31 @@ bool spoil(const QString &path, qint64 offset, qint64 count, char byte)
 {
     QFile f(path);
     return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(QByteArray(count, byte)) == count;
+}
+
+// Every row of every company table, in stored order, as text: two databases with equal dumps
+// hold the same books.
+QStringList rowDump(const QString &databaseFile)
+{
+    QStringList out;
+    mvdata::CompanyDatabase db;
+    if (!db.openOrCreate(databaseFile)) return {QStringLiteral("<not open>")};
+    {
+        QSqlQuery q(db.connection());
+        for (const schema::Table *t : schema::tablesAt(schema::Location::Company)) {
+            if (!q.exec(QStringLiteral("SELECT * FROM main.%1 ORDER BY rowid").arg(t->name))) {
+                out << t->name + QStringLiteral(": missing");
+                continue;
+            }
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < q.record().count(); ++i) values << q.value(i).toString();
+                out << t->name + u':' + values.join(u'|');
+            }
+        }
+    }
+    db.close();
+    return out;
 }
 
 QStringList leftovers(const QString &root)
@@ -299,6 +326,24 @@ private slots:
         QTest::newRow("company data missing") << QStringLiteral("no-data") << QStringLiteral("CegAdatok.cfg");
         QTest::newRow("database entry's bytes damaged") << QStringLiteral("entry") << QStringLiteral("Mirovan.db");
         QTest::newRow("its folder open by another user") << QStringLiteral("in-use") << QString();
+        // Whole and readable, every table there, yet not a company the program opens for work.
+        QTest::newRow("a table with the wrong columns") << QStringLiteral("sql:ALTER TABLE BizonylatTetelek DROP COLUMN ARFOLYAM")
+                                                        << QStringLiteral("BizonylatTetelek tábla ARFOLYAM");
+        QTest::newRow("older structure under the newest number") << QStringLiteral("older") << QStringLiteral("PartnerTorzs tábla ADOAZON");
+        QTest::newRow("newer structure") << QStringLiteral("sql:PRAGMA user_version = 99") << QStringLiteral("szerkezet: 99");
+        QTest::newRow("newer data version")
+            << QStringLiteral("sql:UPDATE MvInfo SET VALUE = 'v9.0.0.' WHERE KEY = 'AdatVerzio'") << QStringLiteral("adatverzió: v9.0.0.");
+        // The company data file garbled six ways.
+        QTest::newRow("company data empty") << QStringLiteral("cfg:") << QStringLiteral("[AlapAdat]");
+        QTest::newRow("company data not text") << QStringLiteral("cfg:\x00\x81\xfe\xff\x00\x00[\x01") << QStringLiteral("[AlapAdat]");
+        QTest::newRow("company data cut short") << QStringLiteral("cfg:[AlapAdat]\nNev=Beta Bt.\nIrsz=10") << QStringLiteral("AdoSzam értéke ()");
+        QTest::newRow("company data without its name section")
+            << QStringLiteral("cfg:[Bejegyzes]\n[Szamok]\nAdoSzam=87654321213\n[Mukodes]\n") << QStringLiteral("[AlapAdat]");
+        QTest::newRow("company data without the tax number")
+            << QStringLiteral("cfg:[AlapAdat]\nNev=Beta Bt.\n[Bejegyzes]\n[Szamok]\nEUAdoSzam=\n[Mukodes]\n") << QStringLiteral("AdoSzam értéke ()");
+        QTest::newRow("company data of another tax number")
+            << QStringLiteral("cfg:[AlapAdat]\nNev=Beta Bt.\n[Bejegyzes]\n[Szamok]\nAdoSzam=12345678112\n[Mukodes]\n")
+            << QStringLiteral("12345678112");
     }
 
     void multiCompanyRestoreIsRefusedWholeForOneBadCompany()
@@ -310,6 +355,27 @@ private slots:
         if (fault == u"no-database") QVERIFY(QFile::remove(second + QStringLiteral("Mirovan.db")));
         if (fault == u"no-data") QVERIFY(QFile::remove(second + QStringLiteral("CegAdatok.cfg")));
         if (fault == u"garbage") QVERIFY(writeTestFile(second + QStringLiteral("Mirovan.db"), QByteArray(8192, 'g')));
+        if (fault.startsWith(u"cfg:")) {
+            // The row's text as bytes (the escapes in it are bytes of their own).
+            const QByteArray bytes = fault.mid(4).toLatin1();
+            QVERIFY(writeTestFile(second + QStringLiteral("CegAdatok.cfg"), bytes));
+        }
+        if (fault.startsWith(u"sql:")) {
+            mvdata::CompanyDatabase db;
+            QVERIFY(db.openOrCreate(second + QStringLiteral("Mirovan.db")));
+            QVERIFY(db.exec(fault.mid(4)));
+            db.close();
+        }
+        if (fault == u"older") {
+            // The first structure (no tax-identifier columns in the partner table), numbered as
+            // the newest, so no upgrade would add what it lacks.
+            QVERIFY(QFile::remove(second + QStringLiteral("Mirovan.db")));
+            QVERIFY(upgrade::createDatabase(second + QStringLiteral("Mirovan.db"), schema::Location::Company, 2));
+            mvdata::CompanyDatabase db;
+            QVERIFY(db.openOrCreate(second + QStringLiteral("Mirovan.db")));
+            QVERIFY(db.exec(QStringLiteral("PRAGMA user_version = %1").arg(upgrade::latestSchemaVersion(schema::Location::Company))));
+            db.close();
+        }
         if (fault == u"drop" || fault == u"page") {
             mvdata::CompanyDatabase db;
             QVERIFY(db.openOrCreate(second + QStringLiteral("Mirovan.db")));
@@ -370,6 +436,25 @@ private slots:
         }
     }
 
+    // A backup made by an older program (an older structure under its own number): the opening
+    // upgrades it, so the restore takes it, and the program then opens the company.
+    void olderStructureTheOpeningUpgradesIsRestored()
+    {
+        QVERIFY(QFile::remove(root() + QStringLiteral("Dat001/Mirovan.db")));
+        QVERIFY(upgrade::createDatabase(root() + QStringLiteral("Dat001/Mirovan.db"), schema::Location::Company, 4));
+        TDataBackup b(m_id);
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA)};
+        QCOMPARE(b.BackupData(archive()), 0);
+        const QStringList backedUp = rowDump(root() + QStringLiteral("Dat001/Mirovan.db"));
+        QVERIFY(writeTestFile(root() + QStringLiteral("Dat001/Jegyzetek/jegyzet.txt"), "changed"));
+        QVERIFY(b.ReadBackupInfo(archive()));
+        QCOMPARE(b.RestoreData(archive()), 0);
+        QVERIFY2(m_f->seam.messages.isEmpty(), qPrintable(m_f->seam.messages.value(0).text));
+        QCOMPARE(rowDump(root() + QStringLiteral("Dat001/Mirovan.db")), backedUp);
+        QCOMPARE(readTestFile(root() + QStringLiteral("Dat001/Jegyzetek/jegyzet.txt")), QByteArray("note"));
+        QVERIFY(m_f->open());
+    }
+
     // Every company passed its checks, but the second one's folder cannot be swapped in: the
     // first one, swapped in already, is put back too.
     void aFailedSwapOfALaterCompanyPutsTheEarlierBack()
@@ -394,6 +479,46 @@ private slots:
         QVERIFY(QDir(gone).removeRecursively());
         QCOMPARE(tree(root()), before);
         QVERIFY(m_f->seam.messages.last().text.contains(QStringLiteral("Dat003")));
+    }
+
+    // A company folder nobody may write (nor its notes folder): a refused restore and a
+    // successful one leave no hidden folder behind (as a user who is not the administrator
+    // meets it; as the administrator the modes stop nothing), and the restored folder keeps the
+    // company folder's mode.
+    void readOnlyCompanyFolderLeavesNothingHidden_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused") << true;
+        QTest::newRow("restored") << false;
+    }
+
+    void readOnlyCompanyFolderLeavesNothingHidden()
+    {
+        QFETCH(bool, refused);
+        backUpCompanyOne();
+        const QString folder = root() + QStringLiteral("Dat001");
+        const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                  | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(folder + QStringLiteral("/Jegyzetek"), readOnly));
+        QVERIFY(QFile::setPermissions(folder, readOnly));
+        TDataBackup b(m_id);
+        QVERIFY(b.ReadBackupInfo(archive()));
+        if (refused)
+            b.OnRestoreStep = [](const QString &step, const QString &) {
+                if (step != u"verified") return;
+                if (TProgressForm *progress = ProgressForm()) progress->keyPressed(Qt::Key_Escape);
+                else ProgressCancelFlag() = true;
+            };
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QCOMPARE(b.RestoreData(archive()), refused ? -2 : 0);
+            QCOMPARE(leftovers(root()), QStringList());
+            QCOMPARE(QFileInfo(folder).permissions()
+                         & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                     readOnly);
+            ProgressCancelFlag() = false;
+        }
+        QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+        QFile::setPermissions(folder + QStringLiteral("/Jegyzetek"), readOnly | QFileDevice::WriteOwner);
     }
 
     void singleCompanyRestoreNeedsALastCompany()
@@ -504,6 +629,80 @@ private slots:
             QVERIFY(restored.Load());
             QCOMPARE(restored.Rec.Nev, name);
         }
+        QVERIFY(leftovers(root()).isEmpty());
+    }
+
+    // Two year folders of one firm (one tax number), two companies without one yet, and a
+    // tax number that a third folder holds too: each company of the backup comes back into
+    // its own folder (by its number when that folder holds the same company, else a new one),
+    // its books equal row by row to the backup's, and no other folder changes.
+    void companiesATaxNumberDoesNotTellGoToFoldersOfTheirOwn_data()
+    {
+        QTest::addColumn<QString>("taxTwo");     // of the backup's companies (Dat002, Dat003)
+        QTest::addColumn<QString>("taxThree");
+        QTest::addColumn<QString>("taxOne");     // of Dat001, which is not in the backup
+        QTest::addColumn<bool>("threeRenamed");  // Dat003 holds another company after the backup
+        QTest::addColumn<QStringList>("targets");
+        QTest::newRow("one tax number") << TaxA << TaxA << TaxB << false
+                                        << QStringList{QStringLiteral("Dat002"), QStringLiteral("Dat003")};
+        QTest::newRow("no tax number") << QString() << QString() << QString() << false
+                                       << QStringList{QStringLiteral("Dat002"), QStringLiteral("Dat003")};
+        QTest::newRow("tax number in two installed folders") << TaxB << TaxA << TaxA << false
+                                                             << QStringList{QStringLiteral("Dat002"), QStringLiteral("Dat003")};
+        QTest::newRow("own folder holds another company") << TaxA << TaxA << TaxB << true
+                                                          << QStringList{QStringLiteral("Dat002"), QStringLiteral("Dat004")};
+    }
+
+    void companiesATaxNumberDoesNotTellGoToFoldersOfTheirOwn()
+    {
+        QFETCH(QString, taxTwo);
+        QFETCH(QString, taxThree);
+        QFETCH(QString, taxOne);
+        QFETCH(bool, threeRenamed);
+        QFETCH(QStringList, targets);
+        QVERIFY(setCompany(root() + QStringLiteral("Dat001"), QStringLiteral("Harmadik Bt."), taxOne));
+        const QStringList names = {QStringLiteral("Próba Kft. 2024"), QStringLiteral("Próba Kft. 2025")};
+        const QStringList folders = {QStringLiteral("Dat002"), QStringLiteral("Dat003")};
+        const QStringList taxes = {taxTwo, taxThree};
+        QStringList backedUp[2];
+        TDataBackup b(m_id);
+        b.SingleCompany = false;
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(CreateCompanyFromTemplate(folders[i] + u'/'));
+            QVERIFY(setCompany(root() + folders[i], names[i], taxes[i]));
+            QVERIFY(m_f->open(folders[i] + u'/'));
+            QVERIFY(addRow(m_f->gear.database(), QStringLiteral("PartnerTorzs"),
+                           {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", names[i]}}));
+            m_f->gear.CloseCompany();
+            backedUp[i] = rowDump(root() + folders[i] + QStringLiteral("/Mirovan.db"));
+            b.BackupList << company(i + 2, names[i], taxes[i]);
+        }
+        QCOMPARE(b.BackupData(archive()), 0);
+        // Both companies go on after the backup.
+        for (const QString &folder : folders) {
+            QVERIFY(m_f->open(folder + u'/'));
+            QVERIFY(addRow(m_f->gear.database(), QStringLiteral("PartnerTorzs"),
+                           {{"PARTNER", "P2"}, {"TELEPHELY", 0}, {"NEV", "Később"}}));
+            m_f->gear.CloseCompany();
+        }
+        if (threeRenamed) QVERIFY(setCompany(root() + QStringLiteral("Dat003"), QStringLiteral("Más Kft."), taxThree));
+        QMap<QString, QMap<QString, QByteArray>> untouched;
+        for (const QString &f : {QStringLiteral("Dat001"), QStringLiteral("Dat002"), QStringLiteral("Dat003")})
+            if (!targets.contains(f)) untouched.insert(f, tree(root() + f));
+
+        QVERIFY(b.ReadBackupInfo(archive()));
+        QCOMPARE(b.RestoreData(archive()), 0);
+        QVERIFY(m_f->seam.messages.isEmpty());
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(rowDump(root() + targets[i] + QStringLiteral("/Mirovan.db")), backedUp[i]);
+            TCegAdatok data(root() + targets[i]);
+            QVERIFY(data.Load());
+            QCOMPARE(data.Rec.Nev, names[i]);
+        }
+        for (auto it = untouched.cbegin(); it != untouched.cend(); ++it) QCOMPARE(tree(root() + it.key()), it.value());
+        QCOMPARE(b.CreatedCompanies.size(), threeRenamed ? 1 : 0);
+        if (threeRenamed) QCOMPARE(b.CreatedCompanies[0].CegSorszam, 4);
+        QVERIFY(!QFileInfo::exists(root() + (threeRenamed ? QStringLiteral("Dat005") : QStringLiteral("Dat004"))));
         QVERIFY(leftovers(root()).isEmpty());
     }
 
