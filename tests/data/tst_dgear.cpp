@@ -160,25 +160,31 @@ private slots:
         QVERIFY(plantEntry(path(file), planted));
         FifoWatchdog watchdog({path(file)});
         const QString kind = plantedKind(path(file));
+        // The settings loader hands its failure back (the program's start says it, 9007); the
+        // others say it themselves.
+        QString said;
         if (file == QLatin1String("MirovanConfig.cfg")) {
-            LoadSettings();
-        } else if (file.endsWith(QLatin1String("UserConfig.ini"))) {
-            QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
-            m_ui->clear();
-            LoadLastVoucher();
-        } else if (file.endsWith(QLatin1String("AFAKulcsok.txt"))) {
-            TEvAdatok rules;
-            rules.LoadRateTable();
+            QVERIFY(!LoadSettings(&said));
         } else {
-            m_gear->OpenCompany(QStringLiteral("Dat001/"));
+            if (file.endsWith(QLatin1String("UserConfig.ini"))) {
+                QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+                m_ui->clear();
+                LoadLastVoucher();
+            } else if (file.endsWith(QLatin1String("AFAKulcsok.txt"))) {
+                TEvAdatok rules;
+                rules.LoadRateTable();
+            } else {
+                m_gear->OpenCompany(QStringLiteral("Dat001/"));
+            }
+            QVERIFY(shown().contains(9007));
+            said = texts().join(u'\n');
         }
         QVERIFY(!watchdog.fired());
-        QVERIFY(shown().contains(9007));
         // A link is followed where the file may be one (to a device, refused as such).
-        const mv::EntryKind found = planted == QLatin1String("zerolink") && !texts().join(u' ').contains(QStringLiteral("hivatkozás"))
+        const mv::EntryKind found = planted == QLatin1String("zerolink") && !said.contains(QStringLiteral("hivatkozás"))
                                         ? mv::EntryKind::Device
                                         : mv::entryKind(path(file));
-        QVERIFY2(texts().join(u'\n').contains(mv::notAFileText(path(file), found)), qPrintable(texts().join(u'\n')));
+        QVERIFY2(said.contains(mv::notAFileText(path(file), found)), qPrintable(said));
         QCOMPARE(plantedKind(path(file)), kind);
     }
 
