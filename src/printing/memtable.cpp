@@ -61,15 +61,33 @@ template class TTypedMemoryFieldData<bool>;
 template class TTypedMemoryFieldData<double>;
 template class TTypedMemoryFieldData<Money>;
 
+namespace {
+
+template <class Total, class T> void addToColumnTotal(Total &total, const T &value) { total += value; }
+template <class Total, class T> void subtractFromColumnTotal(Total &total, const T &value) { total -= value; }
+template <class T, class Total> T storedOfColumnTotal(const Total &total) { return T(total); }
+void addToColumnTotal(__int128 &total, const Money &value) { total += value.units(); }
+void subtractFromColumnTotal(__int128 &total, const Money &value) { total -= value.units(); }
+template <> Money storedOfColumnTotal<Money, __int128>(const __int128 &total) { return MoneyColumnTotal(total); }
+
+} // namespace
+
+Money MoneyColumnTotal(__int128 units)
+{
+    if (units > __int128(Money::MaxUnits)) return Money::fromUnits(Money::MaxUnits);
+    if (units < -__int128(Money::MaxUnits)) return Money::fromUnits(-Money::MaxUnits);
+    return Money::fromUnits(int64_t(units));
+}
+
 template <class T, class Total>
 void TNumericMemoryFieldData<T, Total>::adjustTotal(int row, const T &value, T *stored)
 {
     if (this->RunningTotal) {
-        m_total += value;
-        *stored = T(m_total);
+        addToColumnTotal(m_total, value);
+        *stored = storedOfColumnTotal<T>(m_total);
     } else {
-        m_total += value;
-        m_total -= this->m_values[row];
+        addToColumnTotal(m_total, value);
+        subtractFromColumnTotal(m_total, this->m_values[row]);
     }
 }
 
@@ -78,12 +96,18 @@ void TNumericMemoryFieldData<T, Total>::RecalcTotal()
 {
     m_total = Total();
     for (int r = 0; r < this->m_values.size(); ++r)
-        if (this->rowSelected(r)) m_total += this->m_values[r];
+        if (this->rowSelected(r)) addToColumnTotal(m_total, this->m_values[r]);
+}
+
+template <class T, class Total>
+void TNumericMemoryFieldData<T, Total>::removeFromTotal(const T &v)
+{
+    subtractFromColumnTotal(m_total, v);
 }
 
 template class TNumericMemoryFieldData<int, qint64>;
 template class TNumericMemoryFieldData<double, double>;
-template class TNumericMemoryFieldData<Money, Money>;
+template class TNumericMemoryFieldData<Money, __int128>;
 
 // Integer
 

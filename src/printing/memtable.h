@@ -128,7 +128,7 @@ public:
 
 protected:
     void adjustTotal(int row, const T &value, T *stored) override;
-    void removeFromTotal(const T &v) override { m_total -= v; }
+    void removeFromTotal(const T &v) override;
     Total m_total{};
 };
 
@@ -166,13 +166,17 @@ public:
     double GetFloatTotal() const override { return m_total; }
 };
 
-class TCurrencyTolvarMemoryFieldData final : public TNumericMemoryFieldData<Money, Money> {
+// Money Total: the column total of amounts is summed in 128 bits, so rows at the money range's
+// end (a statement row that reached it) never wrap it round; it is read held at the range's ends.
+Money MoneyColumnTotal(__int128 units);
+
+class TCurrencyTolvarMemoryFieldData final : public TNumericMemoryFieldData<Money, __int128> {
 public:
     Money GetAsCurrency() const override { return GetValue(Row); }
     void SetAsCurrency(Money v) override { SetValue(Row, v); }
     QString GetAsString() const override;
     void SetAsString(const QString &text) override;
-    Money GetCurrencyTotal() const override { return m_total; }
+    Money GetCurrencyTotal() const override { return MoneyColumnTotal(m_total); }
 };
 
 class TDateTimeTolvarMemoryFieldData final : public TTypedMemoryFieldData<double> {

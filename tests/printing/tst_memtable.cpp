@@ -13,6 +13,7 @@ private slots:
     void addFieldRefusalsAndLookups();
     void currencyTotals_data();
     void currencyTotals();
+    void currencyTotalHeldAtTheRangeEnd();
     void allSameStaysFalseOnceBroken();
     void textForms_data();
     void textForms();
@@ -118,6 +119,28 @@ void TestMemTable::currencyTotals()
         f->SetAsCurrency(Money::fromInt(10));
         QCOMPARE(mvtable::MoneyToText(f->GetCurrencyTotal()), totalAfterRewrite);
     }
+}
+
+// A row at the money range's end (a statement row that reached it) plus 100 000 000 more: the
+// column's total reads 922 337 203 685 477,5807 instead of wrapping to a negative figure, and
+// setting the second row to 0 gives the first row's amount back exactly.
+void TestMemTable::currencyTotalHeldAtTheRangeEnd()
+{
+    TTolvarMemoryDataTable t;
+    t.AddField(QStringLiteral("OSSZEG"), QString(), MemoryFieldType::Currency);
+    t.Prepare();
+    for (Money m : {Money::fromUnits(Money::MaxUnits), Money::fromInt(100000000)}) {
+        t.Append();
+        t.FieldDataByName(QStringLiteral("OSSZEG"))->SetAsCurrency(m);
+    }
+    TTolvarMemoryFieldData *f = t.FieldDataByName(QStringLiteral("OSSZEG"));
+    QCOMPARE(f->GetCurrencyTotal(), Money::fromUnits(Money::MaxUnits));
+    t.SetRecNo(1);   // rows count from 0
+    f->SetAsCurrency(Money());
+    QCOMPARE(f->GetCurrencyTotal(), Money::fromUnits(Money::MaxUnits));
+    t.SetRecNo(0);
+    f->SetAsCurrency(Money::fromInt(5));
+    QCOMPARE(f->GetCurrencyTotal(), Money::fromInt(5));
 }
 
 void TestMemTable::allSameStaysFalseOnceBroken()
