@@ -550,7 +550,12 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(planted + QStringLiteral("/.inuse")).constData(), 0600), 0);
 
         QCOMPARE(CompanyDatabase::removeStaleCopies(), 1);
-        QCOMPARE(copyFolders(), (QStringList{planted.mid(planted.lastIndexOf(u'/') + 1), live.first()}));
+        // The folder names are random, so the two are compared in name order.
+        QStringList expected{planted.mid(planted.lastIndexOf(u'/') + 1), live.first()};
+        expected.sort(Qt::CaseInsensitive);
+        QStringList left = copyFolders();
+        left.sort(Qt::CaseInsensitive);
+        QCOMPARE(left, expected);
         QVERIFY(m_gear->DB_Naplok.recordCount() > 0);   // the live copies still read
         m_gear->CloseCompany();
         QVERIFY(!QFileInfo::exists(temp.filePath(live.first())));
