@@ -191,7 +191,7 @@ bool CurrencyKnown(const QString &currency)
 }
 
 TMissingReference MissingVoucherReference(int year, const QString &currency, const QVector<TBizonylatTetelRecord> &postings,
-                                          const QVector<TBizonylatAFARecord> &vats, TMemSzamlaTukor &chart, bool nodeAccounts)
+                                          const QVector<TBizonylatAFARecord> &vats, TMemSzamlaTukor &chart)
 {
     chart.EnsureYear(year);
     for (const TBizonylatTetelRecord &l : postings) {
@@ -200,7 +200,7 @@ TMissingReference MissingVoucherReference(int year, const QString &currency, con
             TSzamlaTukorRecord found;
             chart.FindAccount(account, year, found);
             if (found.SZAMLASZAM.isEmpty()) return {TMissingReference::Account, account};
-            if (nodeAccounts && chart.HasSubAccounts(found.SZAMLASZAM, year)) return {TMissingReference::NodeAccount, found.SZAMLASZAM.trimmed()};
+            if (chart.HasSubAccounts(found.SZAMLASZAM, year)) return {TMissingReference::NodeAccount, found.SZAMLASZAM.trimmed()};
         }
     }
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();

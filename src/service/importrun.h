@@ -148,18 +148,17 @@ bool CurrencyKnown(const QString &currency);
 // The first thing a voucher to be taken over refers to that the books lack: a posting to an
 // account missing from the year's chart, a VAT type missing from the year's types, a currency
 // the company does not keep (the voucher's or a line's). Such a voucher would stand in the
-// books unreadable and count in the balances, so it is refused whole. With nodeAccounts, so is
-// a posting to a node account (one with sub-accounts in the chart given, which voucher entry
-// refuses with 6008): judged by the chart's accounts, not their node flags, so an account the
-// same run makes a node counts as one.
+// books unreadable and count in the balances, so it is refused whole. So is a posting to a node
+// account (one with sub-accounts in the chart given, which voucher entry refuses with 6008):
+// judged by the chart's accounts, not their node flags, so an account the same run makes a node
+// counts as one. Every import that stores postings asks this before it writes the voucher.
 struct TMissingReference {
     enum Kind { None, Account, NodeAccount, VatType, Currency } kind = None;
     QString key;   // the account number, VAT type code or currency code
     explicit operator bool() const { return kind != None; }
 };
 TMissingReference MissingVoucherReference(int year, const QString &currency, const QVector<TBizonylatTetelRecord> &postings,
-                                          const QVector<TBizonylatAFARecord> &vats, TMemSzamlaTukor &chart,
-                                          bool nodeAccounts = false);
+                                          const QVector<TBizonylatAFARecord> &vats, TMemSzamlaTukor &chart);
 
 // Whether a voucher of the key is stored.
 bool VoucherKeyStored(int year, const QString &journal, const QString &number);

@@ -12,6 +12,7 @@
 #include "service/xmlwrapper.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
+#include "shell/messagecatalogue.h"
 #include "shell/settings.h"
 #include "vouchers/voucheroperationslogic.h"
 
@@ -273,15 +274,33 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString 
     QVector<TBizonylatAFARecord> vatLines = readBlocks<TBizonylatAFARecord>(
         m_reader, vatBlock, QStringLiteral("AFA"), [](TBizonylatAFARecord &l) { TBizonylatAFAk::ClearRecord(l); }, fillVat);
 
+    // The journal's VAT postings: customer and supplier journals only, one for the whole VAT
+    // or one a VAT line.
+    const bool invoiceJournal = journal.KEPTIPUS == 0 || journal.KEPTIPUS == 1;
+    const TNaploSablon vatPosting = invoiceJournal ? journal.SABLON[0] : TNaploSablon{};
+    const bool postsVat = (!vatPosting.T.isEmpty() || !vatPosting.K.isEmpty()) && (journal.AFAOSSZES || !vatLines.isEmpty());
+
     // Postings to accounts the year's chart lacks, or in a currency the company does not keep,
     // would stand in the books unreadable: such an invoice waits until the chart or the
-    // currency is there.
+    // currency is there. A posting to a node account is refused as voucher entry refuses it,
+    // the journal's VAT posting as well as the file's items.
     if (!m_chart) m_chart = std::make_unique<TMemSzamlaTukor>(h.EV, false);
-    // The VAT lines take the journal's type, so only the items and the currency are the file's.
-    if (const TMissingReference missing = MissingVoucherReference(h.EV, h.DEVIZANEM, items, {}, *m_chart)) {
+    QVector<TBizonylatTetelRecord> posted = items;
+    if (postsVat) {
+        TBizonylatTetelRecord l;
+        TBizonylatTetelek::ClearRecord(l);
+        l.TARTOZIK = vatPosting.T;
+        l.KOVETEL = vatPosting.K;
+        posted.append(l);
+    }
+    // The VAT lines take the journal's type, so only the postings and the currency are the file's.
+    if (const TMissingReference missing = MissingVoucherReference(h.EV, h.DEVIZANEM, posted, {}, *m_chart)) {
         if (missing.kind == TMissingReference::Account)
             return refuse(QStringLiteral("Az importált számlában szereplő főkönyvi szám nem található! (%1 | %2  Szla.:%3)")
                               .arg(h.EV).arg(missing.key, h.SZAMLASZAM));
+        if (missing.kind == TMissingReference::NodeAccount)
+            return refuse(QStringLiteral("%1 (%2 | %3  Szla.:%4)")
+                              .arg(mv::MessageCatalogue::text(6008)).arg(h.EV).arg(missing.key, h.SZAMLASZAM));
         return refuse(QStringLiteral("Az importált számla devizaneme nem található! (%1  Szla.:%2)").arg(missing.key, h.SZAMLASZAM));
     }
 
@@ -361,11 +380,7 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString 
         m_voucher.SetPartner(partner);
         m_voucher.SetVatLines(vat);
 
-        // The journal's VAT postings: customer and supplier journals only.
-        const bool invoiceJournal = journal.KEPTIPUS == 0 || journal.KEPTIPUS == 1;
-        const TNaploSablon none{};
-        const TNaploSablon &vatPosting = invoiceJournal ? journal.SABLON[0] : none;
-        if (!vatPosting.T.isEmpty() || !vatPosting.K.isEmpty()) {
+        if (postsVat) {
             auto addVatPosting = [&](Money s, Money d) {
                 TBizonylatTetelRecord l;
                 TBizonylatTetelek::ClearRecord(l);

@@ -789,7 +789,7 @@ void TNativeStore::storeVoucher(const TVoucherIn &in, TBizonylat &voucher, TMemS
 
     // An account, VAT type or currency the books lack refuses the voucher whole: its postings
     // would otherwise enter the opening balances.
-    if (const TMissingReference missing = MissingVoucherReference(head.EV, head.DEVIZANEM, postings.lines(), vats.lines(), chart, true)) {
+    if (const TMissingReference missing = MissingVoucherReference(head.EV, head.DEVIZANEM, postings.lines(), vats.lines(), chart)) {
         const QString what = missing.kind == TMissingReference::NodeAccount ? mv::MessageCatalogue::text(6008)
                              : missing.kind == TMissingReference::Account   ? QStringLiteral("A bizonylatban szereplő főkönyvi szám nem található!")
                              : missing.kind == TMissingReference::VatType   ? QStringLiteral("A bizonylatban szereplő ÁFA-típus nem található!")

@@ -1,8 +1,8 @@
 // Invoices of the invoicing program taken over from exchange files written from the record's
 // field table: stored vouchers checked row by row (header, partner, posting lines, the
 // journal's VAT posting, VAT lines, payable), refusals logged while the others go on, the
-// same file a second time storing nothing, a closed month, an unknown account or currency and
-// a truncated file.
+// same file a second time storing nothing, a closed month, an unknown account or currency, a
+// posting to a node account and a truncated file.
 #include "importfixture.h"
 #include "service/invoiceimport.h"
 #include "shell/settings.h"
@@ -57,8 +57,8 @@ ExchangeFields item(const QString &debit, const QString &credit, const QString &
 // block each), in a whole exchange file.
 QByteArray twoInvoices()
 {
-    return exchangeFile(invoice(head("SZ-21", "V"), kCustomer, {item("311", "911", "100"), item("311", "912", "200")}, {})
-                        + invoice(head("SZ-22", "V"), kCustomer, {item("311", "911", "300")}, {}));
+    return exchangeFile(invoice(head("SZ-21", "V"), kCustomer, {item("3111", "911", "100"), item("3111", "912", "200")}, {})
+                        + invoice(head("SZ-22", "V"), kCustomer, {item("3111", "911", "300")}, {}));
 }
 
 } // namespace
@@ -91,15 +91,15 @@ private slots:
         ExchangeFields renamed = kCustomer;
         renamed[1].second = "Vevő Kft. (új név)";
         QVERIFY(writeFile(f->path, exchangeFile(
-            invoice(head("SZ-1", "V"), kCustomer, {item("311", "911", "100000"), item("311", "912", "50000")},
+            invoice(head("SZ-1", "V"), kCustomer, {item("3111", "911", "100000"), item("3111", "912", "50000")},
                     {{{"HUFALAP", "150000"}, {"HUFAFAERTEK", "40500"}, {"AFAKULCS", "27"}}})
-            + invoice(head("SZ-2", "V"), renamed, {item("311", "911", "-10000")},
+            + invoice(head("SZ-2", "V"), renamed, {item("3111", "911", "-10000")},
                       {{{"HUFALAP", "-10000"}, {"HUFAFAERTEK", "-2700"}, {"AFAKULCS", "27"}}})
             + invoice(euro, {{"KOD", "P-EU"}, {"NEV", "Euro GmbH"}, {"KOZOSSEGIADOSZAM", "DE123"}},
                       {item("3152", "921", "", "100")}, {{{"DEVALAP", "100"}, {"AFAKULCS", "0"}}})
             + invoice(head("SZ-4", ""), kCustomer, {}, {})
             + invoice(head("SZ-5", "V", ""), kCustomer, {}, {})
-            + invoice(head("SZ-6", "V"), {{"KOD", "X1"}}, {item("311", "911", "1")}, {})
+            + invoice(head("SZ-6", "V"), {{"KOD", "X1"}}, {item("3111", "911", "1")}, {})
             + invoice(head("SZ-7", "Q"), kCustomer, {}, {}))));
         TImportLog log;
         const TImportRun run = import(log);
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(h.FIZETENDO, money(190500));
         const QVector<TBizonylatTetelRecord> posted = f->postingLines("V", "V0001");
         QCOMPARE(posted.size(), 3);
-        QCOMPARE(posted[0].TARTOZIK + u'/' + posted[0].KOVETEL, QStringLiteral("311/911"));
+        QCOMPARE(posted[0].TARTOZIK + u'/' + posted[0].KOVETEL, QStringLiteral("3111/911"));
         QCOMPARE(posted[0].FORINTOSSZ, money(100000));
         QCOMPARE(posted[0].PARTNER, customer.PARTNER);
         QCOMPARE(posted[1].FORINTOSSZ, money(50000));
@@ -204,13 +204,13 @@ private slots:
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<bool>("autoPartner");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("no header") << invoice({}, kCustomer, {item("311", "911", "100")}, {}) << true
+        QTest::newRow("no header") << invoice({}, kCustomer, {item("3111", "911", "100")}, {}) << true
                                    << "Hiányzik az importált számla számlafej blokkja! (2. számla)";
-        QTest::newRow("no number") << invoice(head("", "V"), kCustomer, {item("311", "911", "100")}, {}) << true
+        QTest::newRow("no number") << invoice(head("", "V"), kCustomer, {item("3111", "911", "100")}, {}) << true
                                    << "Az importált számlának nincs azonosítója! (2. számla)";
-        QTest::newRow("unknown journal") << invoice(head("SZ-20", "QQ"), kCustomer, {item("311", "911", "100")}, {}) << true
+        QTest::newRow("unknown journal") << invoice(head("SZ-20", "QQ"), kCustomer, {item("3111", "911", "100")}, {}) << true
                                          << "Az importált számlában szereplő napló nem található! (2025 | QQ  Szla.:SZ-20)";
-        QTest::newRow("partner not taken") << invoice(head("SZ-21", "V"), {{"NEV", "Ismeretlen Bt."}}, {item("311", "911", "100")}, {})
+        QTest::newRow("partner not taken") << invoice(head("SZ-21", "V"), {{"NEV", "Ismeretlen Bt."}}, {item("3111", "911", "100")}, {})
                                            << false
                                            << "Az importált számla partnere nem szerepel a partnertörzsben, és az automatikus "
                                               "partnerfelvétel ki van kapcsolva! (Ismeretlen Bt.) (Szla.:SZ-21)";
@@ -223,7 +223,7 @@ private slots:
         // The first invoice's partner is in the register, so it is stored whatever the setting.
         QVERIFY(addRow(f->db(), QStringLiteral("PartnerTorzs"),
                        {{"PARTNER", "P1"}, {"NEV", "Vevő Kft."}, {"ADOSZAM", "12345678242"}}));
-        QVERIFY(writeFile(f->path, "<ADATCSERE>\r\n" + invoice(head("SZ-1", "V"), kCustomer, {item("311", "911", "100")}, {})
+        QVERIFY(writeFile(f->path, "<ADATCSERE>\r\n" + invoice(head("SZ-1", "V"), kCustomer, {item("3111", "911", "100")}, {})
                                        + record + "</ADATCSERE>\r\n"));
         SetupData().AutoPartner = autoPartner;
         TImportLog log;
@@ -240,12 +240,12 @@ private slots:
         foreign[4].second = "XYZ";
         ExchangeFields february = head("SZ-10", "V");
         february[1].second = "2025.02.27";
-        QByteArray cut = invoice(head("SZ-12", "V"), kCustomer, {item("311", "911", "100"), item("311", "912", "200")}, {}, false);
+        QByteArray cut = invoice(head("SZ-12", "V"), kCustomer, {item("3111", "911", "100"), item("3111", "912", "200")}, {}, false);
         cut.truncate(cut.lastIndexOf("</SZTETEL>"));
         QVERIFY(writeFile(f->path, "<ADATCSERE>\r\n"
-                                       + invoice(february, kCustomer, {item("311", "911", "100")}, {})
-                                       + invoice(head("SZ-11", "V"), kCustomer, {item("311", "911", "100")}, {})
-                                       + invoice(head("SZ-13", "V"), kCustomer, {item("311", "99999", "100")}, {})
+                                       + invoice(february, kCustomer, {item("3111", "911", "100")}, {})
+                                       + invoice(head("SZ-11", "V"), kCustomer, {item("3111", "911", "100")}, {})
+                                       + invoice(head("SZ-13", "V"), kCustomer, {item("3111", "99999", "100")}, {})
                                        + invoice(foreign, kCustomer, {item("3152", "921", "100")}, {}) + cut));
         TImportLog log;
         const TImportRun run = import(log);
@@ -262,6 +262,54 @@ private slots:
         QCOMPARE(heads.size(), 1);
         QCOMPARE(heads[0].SZAMLASZAM, QStringLiteral("SZ-11"));
         QCOMPARE(heads[0].BIZONYSZAM, QStringLiteral("V0001"));   // the refused invoice's number went back
+    }
+
+    // A posting to a node account (one with sub-accounts in the company's chart: 311 of 3111,
+    // 91 of 911, 454 of 4541) is refused as voucher entry refuses the line (6008), whether the
+    // file's item or the journal's VAT posting names it; nothing of that invoice is stored (no
+    // header, no posting line, its number given back), and the invoices around it are.
+    void postingToANodeAccountRefused_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("vatCredit");   // the supplier journal's VAT posting credit, when changed
+        QTest::addColumn<QString>("logged");
+        const QString node = QStringLiteral("A megadott főkönyvi számla csomóponti számla! (2025 | %1  Szla.:SZ-31)");
+        QTest::newRow("item debit") << invoice(head("SZ-31", "V"), kCustomer, {item("3111", "911", "100"), item("311", "912", "50")}, {})
+                                    << QString() << node.arg("311");
+        QTest::newRow("item credit") << invoice(head("SZ-31", "V"), kCustomer, {item("3111", "91", "100")}, {}) << QString()
+                                     << node.arg("91");
+        QTest::newRow("journal's VAT posting")
+            << invoice(head("SZ-31", "SZ"), kCustomer, {item("511", "4541", "1000")},
+                       {{{"HUFALAP", "1000"}, {"HUFAFAERTEK", "270"}, {"AFAKULCS", "27"}}})
+            << "454" << node.arg("454");
+    }
+    void postingToANodeAccountRefused()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, vatCredit);
+        QFETCH(QString, logged);
+        if (!vatCredit.isEmpty())
+            QVERIFY(f->db().exec(QStringLiteral("UPDATE main.Naplok SET K_AFA_K='%1' WHERE EV=2025 AND NAPLOJEL='SZ'").arg(vatCredit)));
+        const int szCounter = f->journalCounter(2025, "SZ");
+        QVERIFY(writeFile(f->path, exchangeFile(invoice(head("SZ-30", "V"), kCustomer, {item("3111", "911", "100")}, {}) + record
+                                                + invoice(head("SZ-32", "V"), kCustomer, {item("3111", "912", "200")}, {}))));
+        TImportLog log;
+        const TImportRun run = import(log);
+        QCOMPARE(run.found, 3);
+        QCOMPARE(run.stored, 2);
+        QCOMPARE(run.refused, 1);
+        QCOMPARE(log.lines.size(), 1);
+        QCOMPARE(log.lines[0].message, logged);
+        const QVector<TBizonylatFejRecord> heads = f->headers();
+        QCOMPARE(heads.size(), 2);
+        QCOMPARE(heads[0].SZAMLASZAM + u' ' + heads[0].BIZONYSZAM, QStringLiteral("SZ-30 V0001"));
+        QCOMPARE(heads[1].SZAMLASZAM + u' ' + heads[1].BIZONYSZAM, QStringLiteral("SZ-32 V0002"));
+        QCOMPARE(f->postingLines("V", "V0002").first().FORINTOSSZ, money(200));
+        // No line of the refused invoice, and its journal's counter as it was.
+        QCOMPARE(f->db().scalar(QStringLiteral("SELECT count(*) FROM main.BizonylatTetelek "
+                                               "WHERE NOT (NAPLOJEL='V' AND BIZONYSZAM IN ('V0001', 'V0002'))")).toInt(), 0);
+        QCOMPARE(f->db().scalar(QStringLiteral("SELECT count(*) FROM main.BizonylatAFAK WHERE NAPLOJEL='SZ'")).toInt(), 0);
+        QCOMPARE(f->journalCounter(2025, "SZ"), szCounter);
     }
 
     // The file cut after each of its lines (inside the partner, an item, between blocks), and
