@@ -102,18 +102,23 @@ class TestImportCrash : public QObject {
     Q_OBJECT
 private:
     enum class Kill { Never, PausedAfterCommit, AtCommitMarker, AfterDelay };
+    std::unique_ptr<CompanyFixture> m_world;
 
-    // One run of the child on a fresh company, killed as `kill` says (`delayMs` after "START"
+    QString company() const { return m_world->root.filePath(QStringLiteral("Dat001")); }
+    QString pristine() const { return m_world->root.filePath(QStringLiteral("Tiszta")); }
+
+    // One run of the child on the company as the template made it (the folder put back whole,
+    // with no journal or lock file a kill left), killed as `kill` says (`delayMs` after "START"
     // for AfterDelay); the company as a fresh opening finds it is checked. A whole run gives the
     // child's time from "START" to its commit in `commitMs`.
     void runRound(Kill kill, int delayMs, qint64 *commitMs = nullptr)
     {
-        CompanyFixture world;
-        QVERIFY2(world.ready(), qPrintable(world.error));
-        const QString file = world.root.filePath(QStringLiteral("Feladas.xml"));
+        QVERIFY(QDir(company()).removeRecursively());
+        QVERIFY(copyTree(pristine(), company()));
+        const QString file = m_world->root.filePath(QStringLiteral("Feladas.xml"));
         QVERIFY(writeFile(file, crashFile()));
         QProcess child;
-        QStringList args{world.root.path(), QStringLiteral("Dat001/"), file};
+        QStringList args{m_world->root.path(), QStringLiteral("Dat001/"), file};
         if (kill == Kill::PausedAfterCommit) args << QStringLiteral("pause");
         child.start(childPath(), args);
         QVERIFY2(child.waitForStarted(20000), qPrintable(child.errorString()));
@@ -141,7 +146,7 @@ private:
         const bool killed = child.exitStatus() == QProcess::CrashExit;
         QVERIFY(kill == Kill::Never || kill == Kill::AfterDelay || killed);
 
-        const Found found = inspect(world.root.filePath(QStringLiteral("Dat001/Mirovan.db")));
+        const Found found = inspect(company() + QStringLiteral("/Mirovan.db"));
         QVERIFY2(found.error.isEmpty(), qPrintable(found.error));
         const bool nothing = found.accounts == 0 && found.journals == 0 && found.vouchers == 0;
         const bool everything = found.accounts == NewAccounts.size() && found.journals == 1 && found.vouchers == Vouchers;
@@ -154,6 +159,14 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        m_world = std::make_unique<CompanyFixture>();
+        QVERIFY2(m_world->ready(), qPrintable(m_world->error));
+        QVERIFY(copyTree(company(), pristine()));
+    }
+    void cleanupTestCase() { m_world.reset(); }
+
     void killAroundTheCommitLeavesNodeFlagsRight()
     {
         // A whole run first: it stores everything with the flags right, and its time to the
