@@ -207,20 +207,21 @@ struct TDeleteRun {
 // Each run below first asks the rights table for its change of `run.rights` (9905 with the
 // level's detail), then refuses a company open read-only (9013 naming the folder), both before
 // the row is read.
-// F3 / F5: the rights of a new row (verb KLON: of a copied row), then the dialog in `mode` (2 by default) on a cleared record (F5:
-// `prepare` fills it from the current row instead), the duplicate and further checks (a refusal
-// shows its message and reopens the dialog with the typed values), the append and note `verb`;
-// goes on with a cleared record while AutoUjTetel is on. Returns how many records were stored.
+// F3 / F5: the rights of a new row (verb KLON: of a copied row), then the dialog in `mode` (2
+// by default) on a cleared record (F5: `prepare` fills it from the current row instead), the
+// duplicate and further checks (a refusal shows its message and reopens the dialog with the
+// typed values), the append and note `verb`; goes on with a cleared record while AutoUjTetel is
+// on. Returns how many records were stored.
 int RunNew(const TStoreRun &run, int mode = 2, const QString &verb = QStringLiteral("NEW"),
            const std::function<void()> &prepare = {});
-// F4: the rights of a changed row, the current row read, `protect`, the row's lease (9001 when another user
-// holds it), the dialog in mode 1 until it is cancelled or the checks pass, the row overwritten
-// and EDIT sent. The lease is released in every case. True when the row was stored.
+// F4: the rights of a changed row, the current row read, `protect`, the row's lease (9001 when
+// another user holds it), the dialog in mode 1 until it is cancelled or the checks pass, the row
+// overwritten and EDIT sent. The lease is released in every case. True when the row was stored.
 bool RunEdit(const TStoreRun &run, int mode = 1);
 // F10: the current row read and shown in mode 0; nothing is stored.
 void RunView(const TStoreRun &run);
-// F8: the rights of a deleted row, the current row read, `protect`, the question, `inUse`, then the row
-// deleted and DEL sent. True when it was deleted.
+// F8: the rights of a deleted row, the current row read, `protect`, the question, `inUse`, then
+// the row deleted and DEL sent. True when it was deleted.
 bool RunDelete(const TStoreRun &run, const TDeleteRun &del);
 
 // Stores the record of `run`: appended (inPlace false) or over the row read (inPlace true) in
