@@ -18,7 +18,6 @@
 #include "masterdata/szamlatukorlogic.h"
 #include "registerfixture.h"
 #include "shell/appcontext.h"
-#include "shell/settings.h"
 
 #include <QLineEdit>
 #include <QtTest>
