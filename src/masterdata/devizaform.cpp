@@ -34,7 +34,8 @@ bool rateLoop(TDevizaRecord &rec, int mode, QWidget *parent, const std::function
         if (r.ok()) return true;
         if (r.message) ShowMessageNo(r.message, r.detail);
         else ShowWarning(r.text, QStringLiteral("Figyelmeztetés"));
-        if (r.message == 9001) return false;
+        // Another user's lease or the rights: typing again does not help.
+        if (r.message == 9001 || r.message == 9905) return false;
     }
     return false;
 }
@@ -140,7 +141,7 @@ void TDevizaFM::showResult(const TCurrencyResult &r)
 
 void TDevizaFM::NewCurrency()
 {
-    if (!CheckUserRights(1)) return;
+    if (!CheckRegisterRights(TRegister::Currencies, TRegisterChange::NewRecord)) return;
     TDevizaRecord rec;
     TDevizak::ClearRecord(rec);
     while (rateLoop(rec, dmNew, this, [&rec] { return StoreNewCurrency(rec); })) {
@@ -158,7 +159,7 @@ void TDevizaFM::NewRate()
         NewCurrency();
         return;
     }
-    if (!CheckUserRights(1)) return;
+    if (!CheckRegisterRights(TRegister::Currencies, TRegisterChange::NewRecord)) return;
     TDevizaRecord rec;
     // An existing currency gets a rate of its own code and name; one removed meanwhile is
     // entered again whole.
@@ -171,7 +172,7 @@ void TDevizaFM::NewRate()
 void TDevizaFM::DeleteCurrency()
 {
     const QString code = currentCode();
-    if (code.isEmpty() || !CheckUserRights(2)) return;
+    if (code.isEmpty() || !CheckRegisterRights(TRegister::Currencies, TRegisterChange::DeleteRecord)) return;
     if (ShowMessageNo(1309) != mv::mrYes) return;
     showResult(currencies::DeleteCurrency(code));
     FillGrid();
@@ -241,7 +242,7 @@ mvdata::Filter TDevizaDetailFM::listFilter() const
 
 void TDevizaDetailFM::NewRecord()
 {
-    if (!CheckUserRights(1)) return;
+    if (!CheckRegisterRights(TRegister::Currencies, TRegisterChange::NewRecord)) return;
     TDevizaRecord rec;
     if (!ProposeNewRate(m_code, rec)) return;
     rateLoop(rec, dmRateOnly, this, [&rec] { return StoreNewRate(rec); });
@@ -250,7 +251,7 @@ void TDevizaDetailFM::NewRecord()
 
 void TDevizaDetailFM::EditRecord()
 {
-    if (!CheckUserRights(1) || !standOnCurrent()) return;
+    if (!CheckRegisterRights(TRegister::Currencies, TRegisterChange::ChangeRecord) || !standOnCurrent()) return;
     TDevizak row(&table());
     if (!row.Read()) return;
     if (!row.BeginEdit()) {
@@ -266,7 +267,7 @@ void TDevizaDetailFM::EditRecord()
 
 void TDevizaDetailFM::DeleteRecord()
 {
-    if (!CheckUserRights(2) || !standOnCurrent()) return;
+    if (!CheckRegisterRights(TRegister::Currencies, TRegisterChange::DeleteRecord) || !standOnCurrent()) return;
     if (ShowMessageNo(1309) != mv::mrYes) return;
     bool gone = false;
     const TCurrencyResult r = DeleteRate(table(), &gone);

@@ -8,6 +8,7 @@
 #include "data/writeoperation.h"
 #include "masterdata/usage.h"
 #include "shell/conversions.h"
+#include "shell/rights.h"
 
 namespace currencies {
 
@@ -60,6 +61,13 @@ TCurrencyResult appendRow(const TDevizaRecord &rec, const std::function<TCurrenc
         result.fail(table.lastError(), true);
         return false;
     });
+}
+
+// The rights refusal of a change of the currencies, handed back like any other refusal.
+TCurrencyResult rightsRefusal(TRegisterChange change)
+{
+    const TRightsRefusal r = RegisterRightsRefusal(TRegister::Currencies, change);
+    return {r.message, r.detail, QString()};
 }
 
 TCurrencyResult dateTaken(const QDate &date)
@@ -120,6 +128,7 @@ bool ProposeNewRate(const QString &code, TDevizaRecord &rec)
 
 TCurrencyResult StoreNewCurrency(const TDevizaRecord &rec)
 {
+    if (TCurrencyResult refused = rightsRefusal(TRegisterChange::NewRecord); !refused.ok()) return refused;
     return appendRow(rec, [&](mvdata::CompanyDatabase &db) -> TCurrencyResult {
         if (hasRow(db, QStringLiteral("DEVIZANEM=?"), {rec.DEVIZANEM})) return {1308, QString(), QString()};
         return {};
@@ -128,6 +137,7 @@ TCurrencyResult StoreNewCurrency(const TDevizaRecord &rec)
 
 TCurrencyResult StoreNewRate(const TDevizaRecord &rec)
 {
+    if (TCurrencyResult refused = rightsRefusal(TRegisterChange::NewRecord); !refused.ok()) return refused;
     return appendRow(rec, [&](mvdata::CompanyDatabase &db) -> TCurrencyResult {
         if (hasRow(db, QStringLiteral("DEVIZANEM=? AND DATUM=?"), {rec.DEVIZANEM, rec.DATUM})) return dateTaken(rec.DATUM);
         return {};
@@ -136,6 +146,7 @@ TCurrencyResult StoreNewRate(const TDevizaRecord &rec)
 
 TCurrencyResult StoreEditedRate(mvdata::Table &table, const TDevizaRecord &before, const TDevizaRecord &rec)
 {
+    if (TCurrencyResult refused = rightsRefusal(TRegisterChange::ChangeRecord); !refused.ok()) return refused;
     mvdata::CompanyDatabase *db = table.database();
     if (!db) return {9005, QString(), QString()};
     const bool spread = rec.DEVIZANEV != before.DEVIZANEV || rec.MENNYISEG != before.MENNYISEG;
@@ -181,6 +192,7 @@ TCurrencyResult StoreEditedRate(mvdata::Table &table, const TDevizaRecord &befor
 
 TCurrencyResult DeleteCurrency(const QString &code)
 {
+    if (TCurrencyResult refused = rightsRefusal(TRegisterChange::DeleteRecord); !refused.ok()) return refused;
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return {9005, QString(), QString()};
     mvdata::Table table(db, QStringLiteral("Devizak"));
@@ -198,6 +210,7 @@ TCurrencyResult DeleteCurrency(const QString &code)
 TCurrencyResult DeleteRate(mvdata::Table &table, bool *currencyGone)
 {
     if (currencyGone) *currencyGone = false;
+    if (TCurrencyResult refused = rightsRefusal(TRegisterChange::DeleteRecord); !refused.ok()) return refused;
     TDevizak row(&table);
     if (!row.Read()) return {9005, QString(), QString()};
     mvdata::CompanyDatabase *db = table.database();

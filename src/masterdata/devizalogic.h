@@ -40,6 +40,8 @@ struct TCurrencyResult {
 // today. False (rec cleared) when the currency has no row.
 bool ProposeNewRate(const QString &code, TDevizaRecord &rec);
 
+// Each store and delete below first asks the rights table for its change of the currencies:
+// 9905 with the level's detail, nothing read or written.
 // A new currency: 1308 when the code has a row.
 TCurrencyResult StoreNewCurrency(const TDevizaRecord &rec);
 // A new rate row: 1311 with "(date)" when the currency has a row of that date.

@@ -1,5 +1,7 @@
 #include "masterdata/eszdocument.h"
 
+#include "shell/rights.h"
+
 #include <QFileInfo>
 #include <utility>
 
@@ -58,6 +60,9 @@ void TESzDocumentLogic::StoreToDocument()
 
 TESzFileOutcome TESzDocumentLogic::Save(const QString &FileName)
 {
+    if (const TRightsRefusal refused = RegisterRightsRefusal(TRegister::Documents, TRegisterChange::ChangeRecord);
+        refused.refused())
+        return {refused.message, refused.detail};
     const QString path = UserDocumentPath(m_folder, FileName);
     if (path.isEmpty())
         return {9007, QString()};

@@ -49,7 +49,8 @@ public:
     // the empty rows at the end (so a document loaded and saved unchanged stays the same).
     void StoreToDocument();
     // StoreToDocument, then the document written to FileName (inside the folder); 9007
-    // without detail when it cannot be written. Clears Modified on success.
+    // without detail when it cannot be written. Clears Modified on success. First asks the
+    // rights table for a saved document (9905 with the level's detail, nothing written).
     TESzFileOutcome Save(const QString &FileName);
     // StoreToDocument and evaluation: the lines to lay out, the problems met.
     QStringList Process(QList<TESzProblem> *problems);

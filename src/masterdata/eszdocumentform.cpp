@@ -258,7 +258,8 @@ void TESzDocumentFM::LoadAction()
 
 void TESzDocumentFM::SaveAction()
 {
-    if (!CheckUserRights(2))
+    // Refused before the file is chosen (Save asks the same table again).
+    if (!CheckRegisterRights(TRegister::Documents, TRegisterChange::ChangeRecord))
         return;
     QDir().mkpath(m_logic.Folder());
     mv::FileRequest request;

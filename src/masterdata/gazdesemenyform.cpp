@@ -206,7 +206,7 @@ bool TGazdEsemenyFM::newLoop(TGKodBuffer &buffer, const QString &verb)
 
 void TGazdEsemenyFM::NewRecord()
 {
-    if (!CheckUserRights(1)) return;
+    if (!CheckRegisterRights(TRegister::EconomicEvents, TRegisterChange::NewRecord)) return;
     TGKodBuffer buffer(&table(), &DGear()->DB_GKodSor);
     newLoop(buffer, QStringLiteral("NEW"));
     refresh();
@@ -214,7 +214,7 @@ void TGazdEsemenyFM::NewRecord()
 
 void TGazdEsemenyFM::EditRecord()
 {
-    if (!CheckUserRights(1) || !standOnCurrent()) return;
+    if (!CheckRegisterRights(TRegister::EconomicEvents, TRegisterChange::ChangeRecord) || !standOnCurrent()) return;
     TGKodBuffer buffer(&table(), &DGear()->DB_GKodSor);
     if (!buffer.LoadCurrent()) return;
     if (!buffer.BeginEdit()) {
@@ -228,7 +228,7 @@ void TGazdEsemenyFM::EditRecord()
 
 void TGazdEsemenyFM::CloneRecord()
 {
-    if (!CheckUserRights(2) || !standOnCurrent()) return;
+    if (!CheckRegisterRights(TRegister::EconomicEvents, TRegisterChange::CloneRecord) || !standOnCurrent()) return;
     TGKodBuffer buffer(&table(), &DGear()->DB_GKodSor);
     if (!buffer.LoadCurrent()) return;
     if (!buffer.BeginEdit()) {
@@ -247,7 +247,7 @@ void TGazdEsemenyFM::CloneRecord()
 
 void TGazdEsemenyFM::DeleteRecord()
 {
-    if (!CheckUserRights(2) || !standOnCurrent()) return;
+    if (!CheckRegisterRights(TRegister::EconomicEvents, TRegisterChange::DeleteRecord) || !standOnCurrent()) return;
     TGKodFejek head(&table());
     if (!head.Read()) return;
     if (ShowMessageNo(2701) != mv::mrYes) return;

@@ -6,6 +6,7 @@
 #include "masterdata/registerlogic.h"
 #include "masterdata/usage.h"
 #include "platform/textcut.h"
+#include "shell/rights.h"
 
 namespace events {
 
@@ -50,6 +51,13 @@ QString note(const QString &verb, const QString &code)
     return reg::ChangeNote(QStringLiteral("GAZDES"), verb, {code});
 }
 
+// The rights refusal of a change of the templates, handed back like any other refusal.
+TEventResult rightsRefusal(TRegisterChange change)
+{
+    const TRightsRefusal r = RegisterRightsRefusal(TRegister::EconomicEvents, change);
+    return {r.message, r.detail, QString()};
+}
+
 } // namespace
 
 TEventCheck CheckEventHeader(const TGKodFejRecord &header)
@@ -90,6 +98,8 @@ QString TypeFindKey(const QString &buffer, QChar key, const std::function<bool(c
 
 TEventResult StoreNewEvent(TGKodBuffer &buffer, const QString &verb)
 {
+    const TRegisterChange change = verb == u"KLON" ? TRegisterChange::CloneRecord : TRegisterChange::NewRecord;
+    if (TEventResult refused = rightsRefusal(change); !refused.ok()) return refused;
     TGKodFejRecord header;
     buffer.GetHeader(header);
     return runWrite(buffer, header.GKOD, [&](TWriteOperation &op, TEventResult &refusal) {
@@ -105,6 +115,7 @@ TEventResult StoreNewEvent(TGKodBuffer &buffer, const QString &verb)
 
 TEventResult StoreEditedEvent(TGKodBuffer &buffer)
 {
+    if (TEventResult refused = rightsRefusal(TRegisterChange::ChangeRecord); !refused.ok()) return refused;
     TGKodFejRecord header;
     buffer.GetHeader(header);
     header.EREDETI = false;
@@ -118,6 +129,7 @@ TEventResult StoreEditedEvent(TGKodBuffer &buffer)
 
 TEventResult DeleteEvent(TGKodBuffer &buffer, const QString &code)
 {
+    if (TEventResult refused = rightsRefusal(TRegisterChange::DeleteRecord); !refused.ok()) return refused;
     return runWrite(buffer, code, [&](TWriteOperation &op, TEventResult &refusal) {
         // Under the write lock, so an event stored meanwhile below this one is seen.
         const QString use = usage::EconomicEventUse(code);

@@ -50,6 +50,8 @@ struct TEventResult {
     bool ok() const { return message == 0 && text.isEmpty(); }
 };
 
+// Each store and delete below first asks the rights table for its change of the templates (a
+// copy, verb KLON, asks for a copied row): 9905 with the level's detail, nothing read or written.
 // Stores the buffer as a new template (verb NEW, or KLON for a clone): 2704 when the code is
 // taken. The buffer's tables are the data module's header and line tables.
 TEventResult StoreNewEvent(TGKodBuffer &buffer, const QString &verb = QStringLiteral("NEW"));

@@ -525,7 +525,7 @@ void TPartnerFM::standOnPartner(const QString &code, int site)
 
 void TPartnerFM::NewRecord()
 {
-    if (!CheckUserRights(1)) return;
+    if (!CheckRegisterRights(TRegister::Partners, TRegisterChange::NewRecord)) return;
     TPartnerRecord rec;
     TPartner::ClearRecord(rec);
     QString storedCode;
@@ -536,6 +536,7 @@ void TPartnerFM::NewRecord()
             ShowMessageNo(1401);
             continue;
         }
+        if (r.status == TStoreStatus::NoRights) break;   // 9905 was shown
         if (!r.ok()) {
             ShowWriteFailure(r.write.failure, QStringLiteral("(%1)").arg(r.write.error.text), 1401);
             continue;
@@ -550,7 +551,7 @@ void TPartnerFM::NewRecord()
 
 void TPartnerFM::CloneRecord()
 {
-    if (!CheckUserRights(1) || !standOnCurrent()) return;
+    if (!CheckRegisterRights(TRegister::Partners, TRegisterChange::CloneRecord) || !standOnCurrent()) return;
     TPartner row(&table());
     if (!row.Read()) return;
     const int site = NextSiteNumber(row.rec.PARTNER);
@@ -580,7 +581,7 @@ void TPartnerFM::CloneRecord()
 
 void TPartnerFM::EditRecord()
 {
-    if (!CheckUserRights(1) || !standOnCurrent()) return;
+    if (!CheckRegisterRights(TRegister::Partners, TRegisterChange::ChangeRecord) || !standOnCurrent()) return;
     TPartner row(&table());
     if (!row.Read() || !row.BeginEdit()) return;   // another user edits it: nothing happens
     TPartnerRecord rec = row.rec;
@@ -604,7 +605,8 @@ void TPartnerFM::ViewRecord()
 
 void TPartnerFM::DeleteRecord()
 {
-    if (!BTN_Delete->isEnabled() || !CheckUserRights(2) || !standOnCurrent()) return;
+    if (!BTN_Delete->isEnabled() || !CheckRegisterRights(TRegister::Partners, TRegisterChange::DeleteRecord) || !standOnCurrent())
+        return;
     TPartner row(&table());
     if (!row.Read()) return;
     const QString use = PartnerVoucherUse(row.rec.PARTNER, row.rec.TELEPHELY);

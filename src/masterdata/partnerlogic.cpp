@@ -9,6 +9,7 @@
 #include "masterdata/registerlogic.h"
 #include "printing/tableexport.h"
 #include "shell/appcontext.h"
+#include "shell/rights.h"
 
 namespace partners {
 
@@ -70,6 +71,14 @@ QString ChangeNote(const QString &verb, const QString &code, int site)
     return reg::ChangeNote(QStringLiteral("PARTNER"), verb, {code, QString::number(site)});
 }
 
+// The rights a change of the partners needs; NoRights (9905 shown) when the user lacks them.
+bool refusedRights(TRegisterChange change, TStoreResult &out)
+{
+    if (CheckRegisterRights(TRegister::Partners, change)) return false;
+    out.status = TStoreStatus::NoRights;
+    return true;
+}
+
 } // namespace
 
 TPartnerCheck CheckPartnerRecord(const TPartnerRecord &rec, bool codeGivenLater)
@@ -103,6 +112,7 @@ QString BankAccountText(const QString &stored)
 
 TStoreResult StoreNewPartner(mvdata::Table &table, TPartnerRecord &rec, bool automaticCode)
 {
+    if (TStoreResult refused; refusedRights(TRegisterChange::NewRecord, refused)) return refused;
     TPartnerRecord toStore = rec;
     toStore.TELEPHELY = 0;
     if (!automaticCode) toStore.PARTNER = NormalizedCode(toStore.PARTNER);
@@ -140,6 +150,7 @@ int NextSiteNumber(const QString &code)
 
 TStoreResult StoreNewSite(mvdata::Table &table, TPartnerRecord &rec)
 {
+    if (TStoreResult refused; refusedRights(TRegisterChange::CloneRecord, refused)) return refused;
     TPartnerRecord toStore = rec;
     TStoreResult out = runStore(table, [&](TWriteOperation &op, TWriteResult &result) {
         bool ok = false;
@@ -160,6 +171,7 @@ TStoreResult StoreNewSite(mvdata::Table &table, TPartnerRecord &rec)
 
 TStoreResult StoreEditedPartner(mvdata::Table &table, const TPartnerRecord &rec)
 {
+    if (TStoreResult refused; refusedRights(TRegisterChange::ChangeRecord, refused)) return refused;
     return runStore(table, [&](TWriteOperation &op, TWriteResult &result) {
         TPartner row(&table);
         row.rec = rec;
@@ -174,6 +186,7 @@ TStoreResult StoreEditedPartner(mvdata::Table &table, const TPartnerRecord &rec)
 
 TStoreResult DeleteCurrentPartner(mvdata::Table &table)
 {
+    if (TStoreResult refused; refusedRights(TRegisterChange::DeleteRecord, refused)) return refused;
     TPartner row(&table);
     if (!row.Read()) return {};
     QString use;

@@ -42,7 +42,8 @@ QString TaxNumberText(const QString &stored);
 QString BankAccountText(const QString &stored);
 
 // How a store of a partner row ended.
-enum class TStoreStatus { Stored, CodeTaken, NoFreeSite, InUse, Failed };
+// NoRights: the user's rights do not reach the change (9905 shown; nothing read or written).
+enum class TStoreStatus { Stored, CodeTaken, NoFreeSite, InUse, Failed, NoRights };
 struct TStoreResult {
     TStoreStatus status = TStoreStatus::Failed;
     TWriteResult write;   // why a Failed store was refused
@@ -50,6 +51,8 @@ struct TStoreResult {
     bool ok() const { return status == TStoreStatus::Stored; }
 };
 
+// Each store and delete below first asks the rights table for its change of the partners (a
+// new site asks for a copied row).
 // Appends a new partner (site 0) through the cursor `table` in one transaction. With
 // automatic codes the code is the next free automatic code, taken inside that transaction
 // (rec.PARTNER receives it); otherwise a code any row already carries is refused (CodeTaken).

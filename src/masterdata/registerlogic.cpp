@@ -298,7 +298,8 @@ bool WriteRecord(const TStoreRun &run, bool inPlace, const QString &verb)
 
 int RunNew(const TStoreRun &run, int mode, const QString &verb, const std::function<void()> &prepare)
 {
-    if (!usable(run) || !CheckUserRights(1) || RefuseReadOnlyCompany()) return 0;
+    const TRegisterChange change = verb == u"KLON" ? TRegisterChange::CloneRecord : TRegisterChange::NewRecord;
+    if (!usable(run) || !CheckRegisterRights(run.rights, change) || RefuseReadOnlyCompany()) return 0;
     int stored = 0;
     if (prepare)
         prepare();
@@ -324,7 +325,8 @@ int RunNew(const TStoreRun &run, int mode, const QString &verb, const std::funct
 bool RunEdit(const TStoreRun &run, int mode)
 {
     // A company open read-only: its refusal (9013 naming the folder), not another user's lease.
-    if (!usable(run) || !CheckUserRights(1) || RefuseReadOnlyCompany()) return false;
+    if (!usable(run) || !CheckRegisterRights(run.rights, TRegisterChange::ChangeRecord) || RefuseReadOnlyCompany())
+        return false;
     if (!run.record->Read() || refuses(run.protect)) return false;
     if (!run.record->BeginEdit()) {
         if (run.lockedMessage) ShowMessageNo(9001, keyDetail(run));
@@ -358,7 +360,8 @@ void RunView(const TStoreRun &run)
 
 bool RunDelete(const TStoreRun &run, const TDeleteRun &del)
 {
-    if (!usable(run) || !CheckUserRights(2) || RefuseReadOnlyCompany()) return false;
+    if (!usable(run) || !CheckRegisterRights(run.rights, TRegisterChange::DeleteRecord) || RefuseReadOnlyCompany())
+        return false;
     if (!run.record->Read() || refuses(run.protect)) return false;
     if (del.confirmMessage != 0 && ShowMessageNo(del.confirmMessage, del.confirmDetail) != 6) return false;
     mvdata::Table &table = *run.table;

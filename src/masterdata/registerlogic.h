@@ -21,6 +21,7 @@
 // Every write is one transaction of the company database; its change note is sent only after
 // the commit, so a refused or failed write leaves the register as it was and says nothing.
 #include "data/storage/dataset.h"
+#include "shell/rights.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -169,6 +170,8 @@ struct TFieldCheck {
 // What one register gives the runs. The record object works on `table` (the data module's
 // table of the register) and the runs use its `rec` through the callbacks.
 struct TStoreRun {
+    // Which row of the rights table the runs ask (RequiredRightsLevel).
+    TRegister rights = TRegister::General;
     mvdata::Table *table = nullptr;
     TStorageClass *record = nullptr;
     QString tag;                                    // change-note tag; empty: no notes
@@ -201,22 +204,24 @@ struct TDeleteRun {
     std::function<TRefusal()> inUse;
 };
 
-// Each run below refuses a company open read-only at once, after the rights and before the
-// row is read (9013 naming the folder).
-// F3 / F5: rights level 1, then the dialog in `mode` (2 by default) on a cleared record (F5:
-// `prepare` fills it from the current row instead), the duplicate and further checks (a refusal
-// shows its message and reopens the dialog with the typed values), the append and note `verb`;
-// goes on with a cleared record while AutoUjTetel is on. Returns how many records were stored.
+// Each run below first asks the rights table for its change of `run.rights` (9905 with the
+// level's detail), then refuses a company open read-only (9013 naming the folder), both before
+// the row is read.
+// F3 / F5: the rights of a new row (verb KLON: of a copied row), then the dialog in `mode` (2
+// by default) on a cleared record (F5: `prepare` fills it from the current row instead), the
+// duplicate and further checks (a refusal shows its message and reopens the dialog with the
+// typed values), the append and note `verb`; goes on with a cleared record while AutoUjTetel is
+// on. Returns how many records were stored.
 int RunNew(const TStoreRun &run, int mode = 2, const QString &verb = QStringLiteral("NEW"),
            const std::function<void()> &prepare = {});
-// F4: rights level 1, the current row read, `protect`, the row's lease (9001 when another user
-// holds it), the dialog in mode 1 until it is cancelled or the checks pass, the row overwritten
-// and EDIT sent. The lease is released in every case. True when the row was stored.
+// F4: the rights of a changed row, the current row read, `protect`, the row's lease (9001 when
+// another user holds it), the dialog in mode 1 until it is cancelled or the checks pass, the row
+// overwritten and EDIT sent. The lease is released in every case. True when the row was stored.
 bool RunEdit(const TStoreRun &run, int mode = 1);
 // F10: the current row read and shown in mode 0; nothing is stored.
 void RunView(const TStoreRun &run);
-// F8: rights level 2, the current row read, `protect`, the question, `inUse`, then the row
-// deleted and DEL sent. True when it was deleted.
+// F8: the rights of a deleted row, the current row read, `protect`, the question, `inUse`, then
+// the row deleted and DEL sent. True when it was deleted.
 bool RunDelete(const TStoreRun &run, const TDeleteRun &del);
 
 // Stores the record of `run`: appended (inPlace false) or over the row read (inPlace true) in

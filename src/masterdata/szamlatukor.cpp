@@ -222,6 +222,7 @@ reg::TStoreRun accountRun(TRegisterListForm *list, TSzamlaTukorWriter &record)
         if (record.lockedParent()) ShowMessageNo(9001, QStringLiteral("(Számlatükör)"));
     };
     run.keyTakenMessage = 1501;
+    run.rights = TRegister::ChartOfAccounts;
     return run;
 }
 
@@ -252,7 +253,8 @@ void TSzamlaTukorFM::ViewRecord()
 
 void TSzamlaTukorFM::DeleteRecord()
 {
-    if (!standOnCurrent() || !CheckUserRights(2)) return;
+    // Refused before the question (DeleteAccount asks the same table again).
+    if (!standOnCurrent() || !CheckRegisterRights(TRegister::ChartOfAccounts, TRegisterChange::DeleteRecord)) return;
     TSzamlaTukrok record(&table());
     if (!record.Read()) return;
     mvdata::CompanyDatabase &db = *table().database();
@@ -264,6 +266,7 @@ void TSzamlaTukorFM::DeleteRecord()
     }
     if (ShowMessageNo(1507) != 6) return;
     const ChartWrite w = DeleteAccount(db, year, number);
+    if (w.refused) return;   // 9905 was shown; nothing changed
     if (!w.use.isEmpty())
         reg::ShowRefusal({0, QStringLiteral("A kijelölt főkönyvi számla nem törölhető, mert használatban van:\n") + w.use});
     else if (w.lockedRow)
@@ -278,7 +281,8 @@ void TSzamlaTukorFM::DeleteRecord()
 
 void TSzamlaTukorFM::CloneRecord()
 {
-    if (isListEmpty() || !CheckUserRights(1)) return;
+    // Refused before the question (CopyChartToYear asks the same table again).
+    if (isListEmpty() || !CheckRegisterRights(TRegister::ChartOfAccounts, TRegisterChange::CloneRecord)) return;
     if (ShowMessageNo(1509) != 6) return;
     mvdata::CompanyDatabase &db = *table().database();
     int newYear = ProposedNewYear(db, year());
@@ -291,6 +295,7 @@ void TSzamlaTukorFM::CloneRecord()
             continue;
         }
         const ChartCopy copy = CopyChartToYear(db, year(), newYear);
+        if (copy.refused) return;   // 9905 was shown
         if (copy.yearTaken) {
             ShowMessageNo(1510, QStringLiteral("(%1)").arg(newYear));
             continue;

@@ -8,6 +8,7 @@
 #include "data/writeoperation.h"
 #include "shell/appcontext.h"
 #include "shell/nametables.h"
+#include "shell/rights.h"
 
 using namespace mvdata;
 
@@ -148,6 +149,10 @@ bool TSzamlaTukorWriter::Write(bool inPlace)
 ChartWrite StoreNewAccount(CompanyDatabase &db, const TSzamlaTukorRecord &rec)
 {
     ChartWrite result;
+    if (!CheckRegisterRights(TRegister::ChartOfAccounts, TRegisterChange::NewRecord)) {
+        result.refused = true;
+        return result;
+    }
     TWriteOperation op(db);
     Table chart(&db, kChart);
     if (!op.isActive() || !chart.open()) {
@@ -173,6 +178,10 @@ ChartWrite StoreNewAccount(CompanyDatabase &db, const TSzamlaTukorRecord &rec)
 ChartWrite DeleteAccount(CompanyDatabase &db, int year, const QString &number)
 {
     ChartWrite result;
+    if (!CheckRegisterRights(TRegister::ChartOfAccounts, TRegisterChange::DeleteRecord)) {
+        result.refused = true;
+        return result;
+    }
     TWriteOperation op(db);
     if (!op.isActive()) {
         result.error = db.lastError().text;
@@ -225,6 +234,10 @@ bool ChartYearExists(CompanyDatabase &db, int year)
 ChartCopy CopyChartToYear(CompanyDatabase &db, int fromYear, int toYear)
 {
     ChartCopy result;
+    if (!CheckRegisterRights(TRegister::ChartOfAccounts, TRegisterChange::CloneRecord)) {
+        result.refused = true;
+        return result;
+    }
     if (!yearInRange(toYear)) {
         result.error = QStringLiteral("year %1 outside 1980..2199").arg(toYear);
         return result;

@@ -51,6 +51,7 @@ struct ChartWrite {
     bool lockedRow = false;    // the node-flag walk stopped at a row another user has in edit
     QString error;             // why the write was refused (database's reason)
     QString use;               // a delete refused because the account is in use: what uses it
+    bool refused = false;      // the user's rights do not reach the change (9905 shown; nothing read)
 };
 
 // The chart's record object: an appended account takes its node flag from the chart and makes
@@ -67,6 +68,8 @@ private:
     bool m_lockedParent = false;
 };
 
+// Each store, delete and copy below first asks the rights table for its change of the chart
+// (9905 shown, `refused` set, nothing read or written).
 // Appends the account and brings the node flags of its prefix chain up to date, in one
 // transaction; the change note "SZLATUKOR NEW {number} <user>" follows the commit. The node
 // flag is the chart's own: the record's CSOMOPONT is replaced by what the chart says.
@@ -96,6 +99,7 @@ struct ChartCopy {
     int rows = 0;        // rows copied
     bool yearTaken = false;  // the target year already has a chart (nothing copied)
     QString error;       // why the copy failed (nothing copied)
+    bool refused = false;    // the user's rights do not reach the copy (9905 shown; nothing read)
 };
 // Copies every account of fromYear into toYear as an exact copy (names, flags, kind, node
 // flag), all in one transaction: either the whole chart arrives or the target year stays as it

@@ -23,13 +23,19 @@ QString RightsRequirementText(int Level)
     }
 }
 
-bool CheckUserRights(int Level)
+TRightsRefusal RightsRefusal(int Level)
 {
     const int current = UserRightsLevel();
     // An unknown level, asked for or held, is never taken as enough.
-    if (isKnownLevel(Level) && isKnownLevel(current) && current >= Level) return true;
-    ShowMessageNo(9905, RightsRequirementText(Level));
-    return false;
+    if (isKnownLevel(Level) && isKnownLevel(current) && current >= Level) return {};
+    return {9905, RightsRequirementText(Level)};
+}
+
+bool CheckUserRights(int Level)
+{
+    const TRightsRefusal refusal = RightsRefusal(Level);
+    if (refusal.refused()) ShowMessageNo(refusal.message, refusal.detail);
+    return !refusal.refused();
 }
 
 int RequiredRightsLevel(TDataChange change)
@@ -46,3 +52,43 @@ int RequiredRightsLevel(TDataChange change)
 }
 
 bool CheckChangeRights(TDataChange change) { return CheckUserRights(RequiredRightsLevel(change)); }
+
+int RequiredRightsLevel(TRegister reg, TRegisterChange change)
+{
+    switch (reg) {
+    case TRegister::General:
+    case TRegister::Currencies:
+    case TRegister::Partners:
+    case TRegister::ChartOfAccounts:
+        switch (change) {
+        case TRegisterChange::NewRecord:
+        case TRegisterChange::ChangeRecord:
+        case TRegisterChange::CloneRecord: return 1;
+        case TRegisterChange::DeleteRecord: return 2;
+        }
+        break;
+    case TRegister::EconomicEvents:
+        // A template copied asks full rights, as its delete does.
+        switch (change) {
+        case TRegisterChange::NewRecord:
+        case TRegisterChange::ChangeRecord: return 1;
+        case TRegisterChange::CloneRecord:
+        case TRegisterChange::DeleteRecord: return 2;
+        }
+        break;
+    case TRegister::Documents:
+        // Saving a document file, new or changed, asks full rights.
+        return 2;
+    }
+    return 3;   // a change missing from the table asks for the most
+}
+
+bool CheckRegisterRights(TRegister reg, TRegisterChange change)
+{
+    return CheckUserRights(RequiredRightsLevel(reg, change));
+}
+
+TRightsRefusal RegisterRightsRefusal(TRegister reg, TRegisterChange change)
+{
+    return RightsRefusal(RequiredRightsLevel(reg, change));
+}

@@ -31,3 +31,41 @@ enum class TDataChange {
 int RequiredRightsLevel(TDataChange change);
 // CheckUserRights with the level the change needs.
 bool CheckChangeRights(TDataChange change);
+
+// A refusal of the rights, not yet shown: 9905 with the level's requirement as its detail, or
+// message 0 when the current user reaches the level. For the calls that hand their refusals
+// back to the window that shows them.
+struct TRightsRefusal {
+    int message = 0;
+    QString detail;
+    bool refused() const { return message != 0; }
+};
+TRightsRefusal RightsRefusal(int Level);
+
+// The registers (master data) whose changes a rights level guards. The registers built on the
+// common list runs ask alike (General); a register that asks otherwise has a row of its own.
+enum class TRegister {
+    General,          // VAT types, journals, cost bearers, countries, notes and the like
+    Currencies,       // currencies and their rates
+    Partners,         // partners and their sites
+    EconomicEvents,   // the templates of economic events
+    ChartOfAccounts,  // accounts, and a year's chart copied to a new year
+    Documents,        // the user documents' files
+};
+enum class TRegisterChange {
+    NewRecord,     // a new row: a currency or a rate, a partner, an account...
+    ChangeRecord,  // a stored row rewritten; a document file saved
+    CloneRecord,   // a new row made from a stored one: a partner's site, an event's copy, a
+                   // journal's copy, a year's chart of accounts
+    DeleteRecord,  // a row (a currency with all its rates) deleted
+};
+
+// The level a change of a register needs (0-3). The engine call that stores, changes or
+// deletes the register's row asks it (CheckRegisterRights, or RegisterRightsRefusal where the
+// refusal is handed back) before it reads or writes anything; a form may ask it before it opens
+// its dialog, so nobody types a record in vain.
+int RequiredRightsLevel(TRegister reg, TRegisterChange change);
+// CheckUserRights with the level the register's change needs.
+bool CheckRegisterRights(TRegister reg, TRegisterChange change);
+// RightsRefusal with the level the register's change needs.
+TRightsRefusal RegisterRightsRefusal(TRegister reg, TRegisterChange change);

@@ -3,6 +3,8 @@
 // the way its rights are asked: in the file itself (the rights table's CheckChangeRights), or in
 // the only files allowed to call its entry functions. A new writer, or an entry called from
 // anywhere else, fails with the file's name: a way into a change that skips the rights.
+// The registers ask the same table in their store and delete calls: a level asked by number
+// (CheckUserRights(n)) anywhere but in the files listed below with their reason fails too.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -81,6 +83,40 @@ QList<Writer> knownWriters()
     };
 }
 
+// The files that still ask a level by number, and why: each guards a change that is no row of
+// the rights table yet. A register's store or delete is never among them.
+struct DirectAsk {
+    QString file;
+    QString reason;
+};
+const QList<DirectAsk> kDirectAsks{
+    {QStringLiteral("app/cegadatdlg.cpp"), QStringLiteral("the company's own data stored (full rights)")},
+    {QStringLiteral("app/environmentsetupdlg.cpp"), QStringLiteral("the settings page asks the level its authentication option names")},
+    {QStringLiteral("app/firmfm.cpp"), QStringLiteral("a new company made from the template")},
+    {QStringLiteral("app/launchers.cpp"), QStringLiteral("the maintenance utility started (full rights)")},
+    {QStringLiteral("data/ledger.cpp"), QStringLiteral("duplicate partners merged in the books (full rights)")},
+    {QStringLiteral("service/servicedialog.cpp"), QStringLiteral("the service's repairs and bulk replacements (full rights)")},
+    {QStringLiteral("service/importdialog.cpp"), QStringLiteral("the import log cleared (full rights)")},
+    {QStringLiteral("service/yearopening.cpp"), QStringLiteral("a year opening's vouchers deleted (full rights with audit)")},
+    {QStringLiteral("service/datadeletion.cpp"), QStringLiteral("a period's data deleted (full rights)")},
+    {QStringLiteral("periodend/exchangedifferencedialog.cpp"), QStringLiteral("exchange differences posted")},
+    {QStringLiteral("periodend/periodlockdialog.cpp"), QStringLiteral("a period's vouchers locked or opened again (full rights)")},
+    {QStringLiteral("periodend/transferdefsform.cpp"), QStringLiteral("the transfer definitions: period-end's own list, still asking in its form")},
+};
+
+// The engine files of the registers: each asks the rights table before it stores or deletes.
+const QStringList kRegisterEngines{
+    QStringLiteral("masterdata/registerlogic.cpp"), QStringLiteral("masterdata/devizalogic.cpp"),
+    QStringLiteral("masterdata/partnerlogic.cpp"),  QStringLiteral("masterdata/gazdesemenylogic.cpp"),
+    QStringLiteral("masterdata/szamlatukorlogic.cpp"), QStringLiteral("masterdata/eszdocument.cpp"),
+};
+
+bool asksLevelByNumber(const QString &text)
+{
+    static const QRegularExpression direct(QStringLiteral(R"(\bCheckUserRights\s*\()"));
+    return direct.match(withoutComments(text)).hasMatch();
+}
+
 } // namespace
 
 class TestRightsCallers : public QObject {
@@ -122,6 +158,34 @@ private slots:
                 }
             }
         }
+    }
+
+    // A level asked by number outside the table: only in the listed files, and every listed
+    // file still asks one (a stale entry would hide the next one made there).
+    void levelsAskedByNumberOnlyWhereListed()
+    {
+        QStringList listed;
+        for (const DirectAsk &a : kDirectAsks) {
+            QVERIFY2(!a.reason.isEmpty(), qPrintable(a.file));
+            QVERIFY2(!a.file.startsWith(QStringLiteral("masterdata/")), qPrintable(a.file + QStringLiteral(": a register asks the table")));
+            QVERIFY2(asksLevelByNumber(readSource(a.file)),
+                     qPrintable(a.file + QStringLiteral(" no longer asks a level by number: drop it here")));
+            listed << a.file;
+        }
+        const QStringList itself{QStringLiteral("shell/rights.cpp"), QStringLiteral("shell/rights.h")};
+        QStringList unlisted;
+        for (const QString &file : sourceFiles())
+            if (!itself.contains(file) && !listed.contains(file) && asksLevelByNumber(readSource(file))) unlisted << file;
+        QVERIFY2(unlisted.isEmpty(), qPrintable(QStringLiteral("asks a rights level by number, not through the table: ")
+                                                + unlisted.join(u", ")));
+    }
+
+    void registerEnginesAskTheTable()
+    {
+        static const QRegularExpression asks(QStringLiteral(R"(\b(CheckRegisterRights|RegisterRightsRefusal)\s*\()"));
+        for (const QString &file : kRegisterEngines)
+            QVERIFY2(asks.match(withoutComments(readSource(file))).hasMatch(),
+                     qPrintable(file + QStringLiteral(" stores a register's rows without asking the rights table")));
     }
 };
 
