@@ -16,6 +16,7 @@
 #include "shell/appcontext.h"
 #include "barestatement.h"
 #include "benchcompany.h"
+#include "benchstats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -193,8 +194,7 @@ int main(int argc, char **argv)
         if (!gear.OpenCompany(QStringLiteral("Dat001/"))) return 1;
         opens << t.nsecsElapsed() / 1e6;
     }
-    std::sort(opens.begin(), opens.end());
-    out << "open_ms " << QString::number(opens[opens.size() / 2], 'f', 2) << " ms\n" << Qt::flush;
+    out << "open_ms " << QString::number(median(opens), 'f', 2) << " ms\n" << Qt::flush;
 
     mvdata::Table &table = gear.DB_BizTetel;
     sqlite3 *db = gear.database().handle();

@@ -30,6 +30,7 @@
 #include "data/storage/query.h"
 #include "barestatement.h"
 #include "benchcompany.h"
+#include "benchstats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -198,10 +199,24 @@ double bareMs(sqlite3 *db, const reports::TListQueries &q)
     return bytes >= 0 ? t.nsecsElapsed() / 1e6 : -1;
 }
 
-double median(std::vector<double> v)
+// One kind's figures at one size: through the program and bare, each the middle of three runs
+// taken by turns, so a loaded machine's pauses fall on one. False when a run failed.
+struct KindTiming {
+    long long rows = 0;
+    double ms = 0, bare = 0;
+};
+bool timeKind(mvdata::CompanyDatabase &db, const reports::TListQueries &q, KindTiming *timing)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    std::vector<double> program, bareRuns;
+    for (int run = 0; run < 3; ++run) {
+        program.push_back(programMs(db, q, &timing->rows));
+        bareRuns.push_back(bareMs(db.handle(), q));
+    }
+    if (*std::min_element(program.begin(), program.end()) < 0 || *std::min_element(bareRuns.begin(), bareRuns.end()) < 0)
+        return false;
+    timing->ms = median(program);
+    timing->bare = median(bareRuns);
+    return true;
 }
 
 // With MV_BENCH_PLANS in the environment: each statement of the kind with SQLite's plan for it
@@ -330,20 +345,14 @@ int main(int argc, char **argv)
             k.setUp(data);
             const reports::TListQueries q = reports::BuildListQueries(data);
             if (qEnvironmentVariableIsSet("MV_BENCH_PLANS")) printPlans(db.handle(), k.name, q);
-            long long rows = 0;
-            // The middle of three of each, taken by turns: a loaded machine's pauses fall on one.
-            std::vector<double> program, bareRuns;
-            for (int run = 0; run < 3; ++run) {
-                program.push_back(programMs(db, q, &rows));
-                bareRuns.push_back(bareMs(db.handle(), q));
-            }
-            const double ms = median(program), bare = median(bareRuns);
-            if (*std::min_element(program.begin(), program.end()) < 0 || *std::min_element(bareRuns.begin(), bareRuns.end()) < 0) {
+            KindTiming timing;
+            if (!timeKind(db, q, &timing)) {
                 std::fprintf(stderr, "%s failed\n", k.name);
                 ok = false;
                 continue;
             }
-            std::printf("%s_rows_%d %lld rows\n", k.name, vouchers, rows);
+            const double ms = timing.ms, bare = timing.bare;
+            std::printf("%s_rows_%d %lld rows\n", k.name, vouchers, timing.rows);
             std::printf("%s_%d_ms %.1f ms\n", k.name, vouchers, ms);
             std::printf("bare_%s_%d_ms %.1f ms\n", k.name, vouchers, bare);
             std::printf("%s_%d_ratio %.2f x\n", k.name, vouchers, bare > 0 ? ms / bare : 0.0);

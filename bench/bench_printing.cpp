@@ -15,6 +15,7 @@
 #include "printing/userdocument.h"
 #include "printing/pagerenderer.h"
 #include "printing/previewform.h"
+#include "benchstats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,12 +109,6 @@ void bareLedgerPage(QPainter &p, int page, int pages, const QFont &title, const 
 void print(const char *name, double value, const char *unit)
 {
     std::printf("%s %.1f %s\n", name, value, unit);
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
 // Inputs built to make a reader slow, at 1x, 2x and 4x their size: the time of each, beside a

@@ -83,6 +83,7 @@
 #include "printing/xlsxexport.h"
 #include "barestatement.h"
 #include "benchcompany.h"
+#include "benchstats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -465,12 +466,6 @@ double bareLedgerQueryMs(sqlite3 *db, const reports::TSqlText &q, long long *row
         }
     }
     return bytes >= 0 ? t.nsecsElapsed() / 1e6 : -1;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 bool xlsxSection(int lines)

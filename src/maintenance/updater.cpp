@@ -9,6 +9,7 @@
 #include "shell/progress.h"
 #include "shell/updatesignature.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -18,13 +19,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include <atomic>
 #include <memory>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -274,27 +275,83 @@ bool DownloadUpdateArchive(const QString &baseAddress, const TUpdateInfo &info, 
     return true;
 }
 
+namespace {
+
+// The one worker of the signature checks. One pass of Ed25519 over a whole archive cannot be
+// paused or stopped, so a check whose caller cancelled runs on to its end (holding its own
+// copies, writing nothing); a check asked for meanwhile waits behind it on the same thread,
+// never beside it, and one not yet begun when its caller cancels is dropped. When the program
+// ends, whatever still runs is waited for, so no check outlives the updater.
+class TSignatureCheckWorker {
+public:
+    struct Job {
+        std::atomic<int> state{0};          // 0 waiting or running, 1 valid, 2 invalid, 3 dropped
+        std::atomic<bool> abandoned{false};
+    };
+
+    static TSignatureCheckWorker &instance()
+    {
+        static TSignatureCheckWorker worker;
+        return worker;
+    }
+
+    std::shared_ptr<Job> start(const QString &archiveFile, const QByteArray &publicKey)
+    {
+        auto job = std::make_shared<Job>();
+        m_pool.start([this, job, archiveFile, publicKey] {
+            if (job->abandoned) {
+                job->state = 3;
+                return;
+            }
+            ++m_running;
+            const bool valid = updatesig::VerifyFile(archiveFile, publicKey);
+            // Counted off before the outcome is told: whoever hears it sees the worker idle.
+            --m_running;
+            job->state = valid ? 1 : 2;
+        });
+        return job;
+    }
+
+    int running() const { return m_running; }
+    void waitForAll() { m_pool.waitForDone(); }
+
+private:
+    TSignatureCheckWorker()
+    {
+        m_pool.setMaxThreadCount(1);
+        // The application's end comes before the static objects' destruction, while everything
+        // a check uses is still there.
+        if (QCoreApplication::instance()) qAddPostRoutine([] { instance().waitForAll(); });
+    }
+    ~TSignatureCheckWorker() { m_pool.waitForDone(); }
+
+    std::atomic<int> m_running{0};
+    QThreadPool m_pool;   // after m_running: it is destroyed (and waited for) first
+};
+
+} // namespace
+
+int SignatureChecksRunning()
+{
+    return TSignatureCheckWorker::instance().running();
+}
+
 TVerifyOutcome VerifyBesideTheLoop(const QString &archiveFile, const QByteArray &publicKey,
                                    const std::function<bool()> &cancelled)
 {
-    // One pass of Ed25519 over the whole archive cannot be paused, so it runs on a thread of its
-    // own while this one keeps the windows painted and asks for Esc. A cancelled check is left
-    // to end on its own: it holds its own copies and writes nothing.
-    struct Shared {
-        std::atomic<int> state{0};   // 0 running, 1 valid, 2 invalid
-    };
-    auto shared = std::make_shared<Shared>();
-    std::thread([shared, archiveFile, publicKey] {
-        shared->state = updatesig::VerifyFile(archiveFile, publicKey) ? 1 : 2;
-    }).detach();
+    // The check runs on the worker while this thread keeps the windows painted and asks for Esc.
+    const auto job = TSignatureCheckWorker::instance().start(archiveFile, publicKey);
     QEventLoop loop;
     QTimer poll;
     poll.start(50);
-    while (shared->state == 0) {
-        if (cancelled && cancelled()) return TVerifyOutcome::Cancelled;
+    while (job->state == 0) {
+        if (cancelled && cancelled()) {
+            job->abandoned = true;
+            return TVerifyOutcome::Cancelled;
+        }
         loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);   // the poll wakes it
     }
-    return shared->state == 1 ? TVerifyOutcome::Valid : TVerifyOutcome::Invalid;
+    return job->state == 1 ? TVerifyOutcome::Valid : TVerifyOutcome::Invalid;
 }
 
 TUpdateArchiveInfo ReadUpdateArchiveInfo(TUpdatePackage &package, const QString &productKey)

@@ -101,10 +101,15 @@ TUpdateCheck CheckForUpdate(const QString &baseAddress, const QString &extraArgu
                             const TUpdateTransport &transport);
 
 // The signature check of a downloaded archive (`archiveFile` + ".sig") run beside the event
-// loop: Valid, Invalid, or Cancelled as soon as `cancelled` says so.
+// loop: Valid, Invalid, or Cancelled as soon as `cancelled` says so. The checks run one at a
+// time on one worker thread the updater owns: a cancelled check that was already reading runs
+// on to its end there (it cannot be stopped inside its pass), a later check waits behind it,
+// and the program's end waits for it.
 enum class TVerifyOutcome { Valid, Invalid, Cancelled };
 TVerifyOutcome VerifyBesideTheLoop(const QString &archiveFile, const QByteArray &publicKey,
                                    const std::function<bool()> &cancelled);
+// How many signature checks are reading an archive now: 0 or 1.
+int SignatureChecksRunning();
 
 // Downloads the archive of `info` and its signature into `archiveFile` and `archiveFile` +
 // ".sig", and checks them: the size must be the answer's SIZE (when it gives one) and the

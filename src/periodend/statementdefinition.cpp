@@ -103,45 +103,20 @@ bool checkLines(const QString &Text, QHash<QString, int> &SectionLines, TDefinit
 
 // The line (from 1) of the first byte of a text file that is no part of a whole UTF-8
 // character, 0 when the file is whole UTF-8 or holds no UTF-8 character at all (an older file
-// in Windows-1250, read as such). A file with a byte order mark or with any whole multi-byte
-// character is UTF-8: a stray byte or a character cut off at its end is damage there, and
-// reading the whole file as Windows-1250 instead would garble every caption.
+// in Windows-1250, read as such). A file with any whole multi-byte character (a byte order mark
+// is one) is UTF-8: a stray byte or a character cut off at its end is damage there, and reading
+// the whole file as Windows-1250 instead would garble every caption.
 int brokenUtf8Line(const QByteArray &Data)
 {
+    bool anyMultiByte = false;
+    const qsizetype at = mv::firstInvalidUtf8(Data, &anyMultiByte);
+    if (at < 0 || !anyMultiByte) return 0;
+    // Lines end in LF, CR LF or a lone CR.
     const auto *b = reinterpret_cast<const unsigned char *>(Data.constData());
-    const qsizetype n = Data.size();
-    bool utf8 = Data.startsWith("\xEF\xBB\xBF");
-    int line = 1, broken = 0;
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = b[i];
-        if (c < 0x80) {
-            if (c == '\n' || (c == '\r' && (i + 1 >= n || b[i + 1] != '\n'))) ++line;
-            ++i;
-            continue;
-        }
-        // Lead byte: length and the range of the second byte (no overlong forms, no surrogates,
-        // nothing above U+10FFFF).
-        int len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c == 0xE0) len = 3, lo = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) len = 3;
-        else if (c == 0xED) len = 3, hi = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) len = 3;
-        else if (c == 0xF0) len = 4, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) len = 4;
-        else if (c == 0xF4) len = 4, hi = 0x8F;
-        bool whole = len > 0 && i + len <= n && b[i + 1] >= lo && b[i + 1] <= hi;
-        for (int k = 2; whole && k < len; ++k) whole = b[i + k] >= 0x80 && b[i + k] <= 0xBF;
-        if (whole) {
-            utf8 = true;
-            i += len;
-        } else {
-            if (!broken) broken = line;
-            ++i;
-        }
-    }
-    return utf8 ? broken : 0;
+    int line = 1;
+    for (qsizetype i = 0; i < at; ++i)
+        if (b[i] == '\n' || (b[i] == '\r' && b[i + 1] != '\n')) ++line;
+    return line;
 }
 
 // The line (from 1) of the first NUL byte, 0 when there is none: a definition file is text, and

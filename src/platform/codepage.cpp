@@ -1,6 +1,5 @@
 #include "platform/codepage.h"
 
-#include <QStringDecoder>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
@@ -53,12 +52,50 @@ bool hasUtf8Bom(const QByteArray &data)
     return data.startsWith("\xEF\xBB\xBF");
 }
 
+qsizetype firstInvalidUtf8(const QByteArray &data, bool *anyMultiByte)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(data.constData());
+    const qsizetype n = data.size();
+    qsizetype invalid = -1;
+    bool multiByte = false;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // Lead byte: the sequence's length and the range its second byte must lie in (no
+        // overlong forms, no surrogates, nothing above U+10FFFF); every further byte is a
+        // continuation byte.
+        int len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c == 0xE0) len = 3, lo = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC) len = 3;
+        else if (c == 0xED) len = 3, hi = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF) len = 3;
+        else if (c == 0xF0) len = 4, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) len = 4;
+        else if (c == 0xF4) len = 4, hi = 0x8F;
+        bool whole = len > 0 && i + len <= n && b[i + 1] >= lo && b[i + 1] <= hi;
+        for (int k = 2; whole && k < len; ++k) whole = b[i + k] >= 0x80 && b[i + k] <= 0xBF;
+        if (whole) {
+            multiByte = true;
+            i += len;
+        } else {
+            if (invalid < 0) invalid = i;
+            // Only the caller asking for whole characters further on needs the rest read.
+            if (!anyMultiByte) break;
+            ++i;
+        }
+    }
+    if (anyMultiByte) *anyMultiByte = multiByte;
+    return invalid;
+}
+
 bool isValidUtf8(const QByteArray &data)
 {
-    QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString s = dec.decode(data);
-    Q_UNUSED(s);
-    return !dec.hasError();
+    return firstInvalidUtf8(data) < 0;
 }
 
 QString decodeText(const QByteArray &data, TextCodec codec)

@@ -11,6 +11,12 @@ enum class TextCodec { Utf8, Windows1250, Cp852 };
 
 // True when `data` is well-formed UTF-8 (a leading byte-order mark is allowed).
 bool isValidUtf8(const QByteArray &data);
+// The offset of the first byte that starts no whole UTF-8 character (a stray continuation
+// byte, a sequence cut short or broken off, an overlong form, a surrogate, a code above
+// U+10FFFF), -1 when `data` is well-formed. When `anyMultiByte` is given, the whole of `data`
+// is read and it tells whether any whole multi-byte character stands in it, before or after
+// the damage.
+qsizetype firstInvalidUtf8(const QByteArray &data, bool *anyMultiByte = nullptr);
 bool hasUtf8Bom(const QByteArray &data);
 
 // Decodes `data` in `codec`; a UTF-8 byte-order mark is dropped.

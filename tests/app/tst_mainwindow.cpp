@@ -3,6 +3,7 @@
 // settings, and the report of an exception that escapes an event handler.
 #include "app/keldormain.h"
 #include "quietwindow.h"
+#include "cashvoucher.h"
 #include "app/launchers.h"
 #include "app/mainwindowlogic.h"
 #include "controls/quickmenu.h"
@@ -323,9 +324,7 @@ void TestMainWindow::refusedPluginIsLogged()
 void TestMainWindow::macroLogWindowShowsTheConversation()
 {
     CompanyFixture f;
-    TKeldorMain::Options options = quietWindow();
-    options.serveMacros = true;
-    options.macroServerName = f.root.filePath(QStringLiteral("macros.sock"));
+    const TKeldorMain::Options options = cashDeskWindow(f);
     TKeldorMain w(options);
     w.show();
     QVERIFY(w.runStartup());

@@ -107,9 +107,7 @@ void TestRightsWays::everyWayAsksTheSameRights()
     QFETCH(int, level);
     const bool allowed = level >= 1;
     CompanyFixture f;
-    TKeldorMain::Options options = quietWindow();
-    options.serveMacros = true;
-    options.macroServerName = f.root.filePath(QStringLiteral("macros.sock"));
+    const TKeldorMain::Options options = cashDeskWindow(f);
     TKeldorMain w(options);
     w.show();
     QVERIFY(w.runStartup());

@@ -42,9 +42,7 @@ private slots:
     void showMacroOpensTheVoucherOfItsDocument()
     {
         CompanyFixture f;
-        TKeldorMain::Options options = quietWindow();
-        options.serveMacros = true;
-        options.macroServerName = f.root.filePath(QStringLiteral("macros.sock"));
+        const TKeldorMain::Options options = cashDeskWindow(f);
         TKeldorMain w(options);
         w.show();
         QVERIFY(w.runStartup());

@@ -17,6 +17,7 @@
 //                           (also printed after "FAILED", before the program ends)
 //   quit
 // Arguments: <data root> <company folder>. Prints "OPEN" or "FAILED" first.
+#include "../support/commandloop.h"
 #include "../support/secondsession.h"
 #include "generalvoucher.h"
 #include "data/bizonylat.h"
@@ -24,14 +25,12 @@
 #include "data/ledger.h"
 #include "data/storage/table.h"
 #include "platform/interaction.h"
-#include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <QTextStream>
 
-#include <cstdio>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -42,21 +41,12 @@ int main(int argc, char **argv)
     mv::ScriptedInteraction seam;
     SecondSession session(argv[1]);
     TDGear &gear = session.gear;
-    const auto messages = [&] {
-        QStringList numbers{QStringLiteral("MESSAGES")};
-        for (int n : seam.messageNumbers()) numbers << QString::number(n);
-        out << numbers.join(u' ') << '\n' << Qt::flush;
-    };
     if (!session.open(argv[2], out)) {
-        messages();   // why it failed
+        printMessageNumbers(out, seam);   // why it failed
         return 1;
     }
     std::unique_ptr<mvdata::Table> table;
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin)) {
-        const QStringList cmd = QString::fromLocal8Bit(line).trimmed().split(u' ', Qt::SkipEmptyParts);
-        if (cmd.isEmpty()) continue;
-        if (cmd[0] == u"quit") break;
+    runCommandLoop(out, seam, [&](const QStringList &cmd) {
         if (cmd[0] == u"lease" && cmd.size() == 3) {
             table = std::make_unique<mvdata::Table>(&gear.database(), cmd[1]);
             bool ok = table->open() && table->gotoBookmark(mvdata::Bookmark{cmd[2].toLongLong()}) && table->edit();
@@ -68,7 +58,7 @@ int main(int argc, char **argv)
             mvdata::Transaction tx(gear.database());
             bool ok = tx.isActive();
             out << (ok ? "WRITING\n" : "REFUSED\n") << Qt::flush;
-            if (!ok) continue;
+            if (!ok) return true;
             mvdata::Table heads(&gear.database(), QStringLiteral("BizonylatFej"));
             ok = heads.open() && heads.append() && heads.setValue(QStringLiteral("EV"), 2024)
                  && heads.setValue(QStringLiteral("NAPLOJEL"), QStringLiteral("VE"))
@@ -112,14 +102,13 @@ int main(int argc, char **argv)
             bool ok = false;
             const int n = gear.database().scalar(QStringLiteral("SELECT count(*) FROM BizonylatFej"), {}, &ok).toInt();
             out << (ok ? QStringLiteral("COUNT %1\n").arg(n) : QStringLiteral("REFUSED\n")) << Qt::flush;
-        } else if (cmd[0] == u"messages") {
-            messages();
         } else if (cmd[0] == u"exclusive") {
             out << (gear.OpenExclusive(0) ? "EXCLUSIVE\n" : "REFUSED\n") << Qt::flush;
         } else {
-            out << "UNKNOWN\n" << Qt::flush;
+            return false;
         }
-    }
+        return true;
+    });
     table.reset();
     gear.CloseCompany();
     return 0;

@@ -272,9 +272,21 @@ private slots:
     }
 
     // The check runs beside the event loop: a cancel ends it at once (the archive here takes
-    // the check far longer than the first look at the cancel), and a valid archive passes.
+    // the check far longer than the first look at the cancel), and a valid archive passes. The
+    // checks run one at a time: one asked for right after a cancel waits until the cancelled
+    // one, which cannot stop inside its pass, has ended, or is itself cancelled at once.
+    void signatureCheckStops_data()
+    {
+        QTest::addColumn<bool>("escWhileReading");
+        QTest::addColumn<bool>("secondCancelled");
+        QTest::newRow("Esc at once") << false << false;
+        QTest::newRow("second check right after a cancel") << true << false;
+        QTest::newRow("second check cancelled too") << true << true;
+    }
     void signatureCheckStops()
     {
+        QFETCH(bool, escWhileReading);
+        QFETCH(bool, secondCancelled);
         const TestReleaseKey key;
         QTemporaryDir tmp;
         const QString file = tmp.filePath(QStringLiteral("m.ams"));
@@ -283,15 +295,41 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.resize(qint64(64) * 1024 * 1024));
         }
-        writeTestFile(updatesig::SignatureFileOf(file), QByteArray(64, 's'));
-        QCOMPARE(int(VerifyBesideTheLoop(file, key.publicKey, [] { return true; })), int(TVerifyOutcome::Cancelled));
+        // A well-formed signature of other bytes: the check reads the whole archive before it
+        // finds that it does not match (a malformed one would be refused before any reading).
+        writeTestFile(updatesig::SignatureFileOf(file), key.sign(QByteArray("other")));
+        QElapsedTimer clock;
+        qint64 pressed = -1;
+        // Esc at the first look, or once the check is reading the archive.
+        const auto esc = [&] {
+            if (pressed < 0 && (!escWhileReading || SignatureChecksRunning() > 0)) pressed = clock.elapsed();
+            return pressed >= 0;
+        };
+        clock.start();
+        QCOMPARE(int(VerifyBesideTheLoop(file, key.publicKey, esc)), int(TVerifyOutcome::Cancelled));
+        QVERIFY2(clock.elapsed() - pressed < 1000, qPrintable(QString::number(clock.elapsed() - pressed)));
 
         // Another file: the cancelled check may still be reading the first one.
         const QString other = tmp.filePath(QStringLiteral("n.ams"));
         const QByteArray small(5000, 'a');
         writeTestFile(other, small);
         writeTestFile(updatesig::SignatureFileOf(other), key.sign(small));
-        QCOMPARE(int(VerifyBesideTheLoop(other, key.publicKey, {})), int(TVerifyOutcome::Valid));
+        int most = 0;
+        if (secondCancelled) {
+            pressed = -1;
+            clock.restart();
+            escWhileReading = false;
+            QCOMPARE(int(VerifyBesideTheLoop(other, key.publicKey, esc)), int(TVerifyOutcome::Cancelled));
+            QVERIFY2(clock.elapsed() - pressed < 1000, qPrintable(QString::number(clock.elapsed() - pressed)));
+        }
+        const auto watch = [&] {
+            most = std::max(most, SignatureChecksRunning());
+            return false;
+        };
+        QCOMPARE(int(VerifyBesideTheLoop(other, key.publicKey, watch)), int(TVerifyOutcome::Valid));
+        // Never two at once, and the cancelled check ended before this one told its outcome.
+        QVERIFY2(most <= 1, qPrintable(QString::number(most)));
+        QCOMPARE(SignatureChecksRunning(), 0);
         writeTestFile(updatesig::SignatureFileOf(other), key.sign(small + "x"));
         QCOMPARE(int(VerifyBesideTheLoop(other, key.publicKey, {})), int(TVerifyOutcome::Invalid));
     }

@@ -6,15 +6,13 @@
 //   messages   the numbers of the messages shown so far: "MESSAGES <n> <n> ..."
 //   quit
 // Arguments: <data root> <company folder>. Prints "OPEN" or "FAILED" first.
+#include "../support/commandloop.h"
 #include "../support/secondsession.h"
 #include "data/ledger.h"
 #include "periodend/transferrun.h"
-#include "platform/scriptedinteraction.h"
 
 #include <QApplication>
 #include <QTextStream>
-
-#include <cstdio>
 
 using namespace periodend;
 
@@ -27,11 +25,7 @@ int main(int argc, char **argv)
     SecondSession session(argv[1]);
     if (!session.open(argv[2], out)) return 1;
     TTransferParams p;
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin)) {
-        const QStringList cmd = QString::fromLocal8Bit(line).trimmed().split(u' ', Qt::SkipEmptyParts);
-        if (cmd.isEmpty()) continue;
-        if (cmd[0] == u"quit") break;
+    runCommandLoop(out, seam, [&](const QStringList &cmd) {
         if (cmd[0] == u"confirm" && cmd.size() == 5) {
             p = TTransferParams();
             p.Code = cmd[1];
@@ -55,11 +49,10 @@ int main(int argc, char **argv)
             seam.messageAnswers.clear();
             if (r.Outcome == TTransferOutcome::Stored) out << "STORED " << r.Number << '\n' << Qt::flush;
             else out << "NOTSTORED\n" << Qt::flush;
-        } else if (cmd[0] == u"messages") {
-            QStringList numbers{QStringLiteral("MESSAGES")};
-            for (int n : seam.messageNumbers()) numbers << QString::number(n);
-            out << numbers.join(u' ') << '\n' << Qt::flush;
+        } else {
+            return false;
         }
-    }
+        return true;
+    });
     return 0;
 }

@@ -70,6 +70,43 @@ private slots:
         QCOMPARE(mv::decodeDetected(bytes, &found), text);
         QCOMPARE(int(found), codec);
     }
+
+    // Offsets counted by hand from 0; "Gy" + "ő" (C5 91) + "r" puts a byte after it at 5.
+    void firstInvalidByte_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qlonglong>("offset");
+        QTest::addColumn<bool>("multiByte");
+        QTest::newRow("ascii") << QByteArray("abc") << -1LL << false;
+        QTest::newRow("valid text") << QByteArray("Gy\xc5\x91r \xe2\x82\xac \xf0\x9f\x98\x80") << -1LL << true;
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf" "a") << -1LL << true;
+        QTest::newRow("empty") << QByteArray() << -1LL << false;
+        // 80 can only follow a lead byte.
+        QTest::newRow("stray continuation byte") << QByteArray("ab\x80" "c") << 2LL << false;
+        // E2 82 AC is the euro sign; its last byte is missing.
+        QTest::newRow("cut at the end") << QByteArray("Gy\xc5\x91r\xe2\x82") << 5LL << true;
+        // C5 wants a continuation byte, "a" is none.
+        QTest::newRow("broken off") << QByteArray("x\xc5" "a") << 1LL << false;
+        // "/" (2F) in two bytes: C0 AF; and in three: E0 80 AF (E0 wants A0..BF next).
+        QTest::newRow("overlong in two bytes") << QByteArray("a\xc0\xaf") << 1LL << false;
+        QTest::newRow("overlong in three bytes") << QByteArray("ab\xe0\x80\xaf") << 2LL << false;
+        // U+D800 would be ED A0 80 (ED wants 80..9F next).
+        QTest::newRow("surrogate") << QByteArray("x\xed\xa0\x80") << 1LL << false;
+        // U+110000 would be F4 90 80 80 (F4 wants 80..8F next).
+        QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << 0LL << false;
+        // A Windows-1250 "ő" (F5) first, a whole UTF-8 "ő" after it: the offset is the first
+        // damage, and the whole character further on is still seen.
+        QTest::newRow("damage before a whole character") << QByteArray("\xf5 \xc5\x91") << 0LL << true;
+    }
+    void firstInvalidByte()
+    {
+        QFETCH(QByteArray, bytes); QFETCH(qlonglong, offset); QFETCH(bool, multiByte);
+        bool found = !multiByte;
+        QCOMPARE(qlonglong(mv::firstInvalidUtf8(bytes, &found)), offset);
+        QCOMPARE(found, multiByte);
+        QCOMPARE(qlonglong(mv::firstInvalidUtf8(bytes)), offset);
+        QCOMPARE(mv::isValidUtf8(bytes), offset < 0);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCodepage)
