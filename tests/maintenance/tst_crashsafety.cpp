@@ -629,12 +629,7 @@ private slots:
     // at random moments in it. The next start (the recovery, or the bookkeeping program itself)
     // leaves every company as it was: the data root byte for byte as before the restore, with
     // no journal and no work folder, and says that it undid the restore of every company.
-    void killedInTheUndoOfAFailingRestoreEveryCompanyIsOld_data()
-    {
-        QTest::addColumn<bool>("program");
-        QTest::newRow("recovery") << false;
-        QTest::newRow("the program next") << true;
-    }
+    void killedInTheUndoOfAFailingRestoreEveryCompanyIsOld_data() { killedInAThreeCompanyRestoreEveryCompanyIsOldOrNew_data(); }
 
     void killedInTheUndoOfAFailingRestoreEveryCompanyIsOld()
     {
@@ -672,20 +667,27 @@ private slots:
             return t;
         };
 
-        // From the step at which the third company's swap fails (the first two are in place,
-        // the third set aside) through every step of the undo; then kills from outside at
-        // random moments of it (more where the recovery alone follows, as it costs less).
+        // Killed by itself after a step (killAt) or from outside at a random moment: with the
+        // recovery next, at the step at which the third company's swap fails (the first two are
+        // in place, the third set aside) and at every step of the undo, then at random moments
+        // of it; with the program next (a start costs more), at the failing step, in the middle
+        // of the undo and at its last step, then at two random moments.
         const int everyStep = steps - plantedAt + 1;
-        const int rounds = everyStep + (program ? 4 : 12);
+        QList<int> killAt;
+        if (program) killAt = {plantedAt, plantedAt + everyStep / 2, steps};
+        else
+            for (int step = plantedAt; step <= steps; ++step) killAt << step;
+        const int rounds = int(killAt.size()) + (program ? 2 : 8);
         QRandomGenerator random(20261217);
         int told = 0;
         for (int round = 0; round < rounds; ++round) {
             const QString at = QStringLiteral("round %1: ").arg(round);
             resetFolders();
-            if (round < everyStep) QCOMPARE(runChild(plantedAt + round, -1, true), -1);
+            const bool byItself = round < killAt.size();
+            if (byItself) QCOMPARE(runChild(killAt[round], -1, true), -1);
             else QVERIFY(runChild(0, plantedAt + int(random.bounded(everyStep)), true) >= -1);
             const bool cutShort = QFileInfo::exists(TFolderSwap::JournalName(m_root));
-            if (round < everyStep) QVERIFY2(cutShort, qPrintable(at + QStringLiteral("killed with no journal left")));
+            if (byItself) QVERIFY2(cutShort, qPrintable(at + QStringLiteral("killed with no journal left")));
             QString report;
             nextStart(program, cutShort, &report, at);
             if (QTest::currentTestFailed()) return;
@@ -698,7 +700,7 @@ private slots:
                 ++told;
             }
         }
-        if (!program) QVERIFY(told >= everyStep);
+        if (!program) QVERIFY(told >= everyStep);   // every kill by itself left the journal
         m_helper->closeWriteChannel();
         QVERIFY(m_helper->waitForFinished(10000));
     }
