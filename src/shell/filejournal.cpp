@@ -320,10 +320,17 @@ bool readFolderJournal(const QString &root, FolderJournal &j)
 // Every company folder of the set swapped for its restored folder; idempotent, so a start
 // after a crash in the middle goes on where it stopped. A restored folder still under its work
 // name has not moved yet (its rename is one step): its company folder is then the previous one.
+// A restored folder no longer under its work name is in place only where its company folder
+// stands and the previous one was set aside: one that vanished before it moved in (with the
+// company folder set aside, or not yet) fails the swap, which is then undone, rather than
+// counting a company as restored that is not, or dropping the only copy of one.
 bool swapForward(const QString &root, const QList<TFolderSwap::Entry> &entries)
 {
     for (const TFolderSwap::Entry &e : entries) {
-        if (!existsEntry(root, e.restored)) continue;   // in place already
+        if (!existsEntry(root, e.restored)) {
+            if (existsEntry(root, e.target) && (e.aside.isEmpty() || existsEntry(root, e.aside))) continue;
+            return false;
+        }
         if (!e.aside.isEmpty() && existsEntry(root, e.target) && !existsEntry(root, e.aside)) {
             if (!renameIn(root, e.target, e.aside)) return false;
             TFileSwitch::Step();
@@ -407,8 +414,11 @@ QString recoverFolderSwap(const QString &root)
             .arg(folder);
     }
     if (j.state == "switching" && swapForward(root, j.entries)) {
-        dropPreviousFolders(root, j.entries);
+        // The whole set is in place: the journal goes first, as in the swap itself, so that a
+        // journal never outlives a previous folder it counts on (a crash while they are
+        // removed leaves previous folders beside their companies, which the start removes).
         removeFolderJournal(root);
+        dropPreviousFolders(root, j.entries);
         return QStringLiteral("A(z) %1 adatkönyvtárban megszakadt adatvisszatöltést a program befejezte: a(z) %2 cég "
                               "a mentésből visszatöltött adatokkal folytatódik.")
             .arg(folder, folderList(j.entries));

@@ -9,6 +9,9 @@
 //   maintenance_crashchild update  <program folder> <archive>
 //   maintenance_crashchild restore <program folder> <archive> <machine folder>
 //   maintenance_crashchild datarestore <data root> <archive>      every company of a data backup
+//   maintenance_crashchild datarestore-failing <data root> <archive>
+//       the same, but the swap of the third company fails: right after Dat003 was set aside its
+//       restored folder vanishes ("planted"), so the restore undoes the swap of the first two
 //
 // It also stands for a program whose start-up recovery is slow: "recover" runs the recovery of
 // the folder, stops after its first file operation ("paused") until a line comes on standard
@@ -22,6 +25,7 @@
 #include "shell/filejournal.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <csignal>
 #include <cstdio>
@@ -40,6 +44,24 @@ void step()
     std::fputs("step\n", stdout);
     std::fflush(stdout);
     if (g_killAt > 0 && g_steps >= g_killAt) std::raise(SIGKILL);
+}
+
+QString g_root;
+bool g_planted = false;
+
+// The obstacle of a failing swap, planted once the third company's folder is set aside: its
+// restored folder is taken away, so it cannot take the company's place.
+void plantObstacle()
+{
+    if (g_planted || QFileInfo::exists(g_root + QStringLiteral("/Dat003"))) return;
+    const QDir root(g_root);
+    const QStringList aside = root.entryList({QStringLiteral(".Dat003.old-*")}, QDir::Dirs | QDir::Hidden);
+    const QStringList restored = root.entryList({QStringLiteral(".Dat003.restore-*")}, QDir::Dirs | QDir::Hidden);
+    if (aside.isEmpty() || restored.isEmpty()) return;
+    for (const QString &name : restored) QDir(root.filePath(name)).removeRecursively();
+    g_planted = true;
+    std::fputs("planted\n", stdout);
+    std::fflush(stdout);
 }
 } // namespace
 
@@ -63,7 +85,11 @@ int main(int argc, char **argv)
     if (args.size() < 4 || (args[1] == u"restore" && args.size() < 5)) return 2;
     const QString root = args[2];
     const QString archive = args[3];
-    TFileSwitch::StepHook = step;
+    g_root = root;
+    TFileSwitch::StepHook = args[1] == u"datarestore-failing" ? +[] {
+        plantObstacle();
+        step();
+    } : step;
     char line[64];
     while (std::fgets(line, sizeof line, stdin)) {
         std::fflush(stdout);
@@ -76,7 +102,7 @@ int main(int argc, char **argv)
                 int code = 0;
                 std::unique_ptr<TUpdatePackage> package = OpenUpdateArchive(archive, &code);
                 ok = package && InstallUpdatePackage(*package, root, QStringLiteral("Quorvel")).ok;
-            } else if (args[1] == u"datarestore") {
+            } else if (args[1].startsWith(u"datarestore")) {
                 // Nobody answers: a question or a failure would show in the result.
                 mv::ScriptedInteraction seam;
                 TProgramIdentity id;

@@ -61,6 +61,21 @@ QString describe(const Tree &t)
     return lines.join(u'\n');
 }
 
+// The entries in which two trees differ, each with its hash in both ("-": not there).
+QString differences(const Tree &a, const Tree &b)
+{
+    QStringList lines;
+    Tree both = a;
+    both.insert(b.cbegin(), b.cend());
+    for (const auto &[k, v] : both) {
+        const auto x = a.find(k), y = b.find(k);
+        const QByteArray left = x == a.end() ? QByteArray("-") : x->second.left(8);
+        const QByteArray right = y == b.end() ? QByteArray("-") : y->second.left(8);
+        if (left != right) lines << k + u' ' + QString::fromLatin1(left) + u' ' + QString::fromLatin1(right);
+    }
+    return lines.join(u'\n');
+}
+
 QString childPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/maintenance_crashchild"); }
 
 QByteArray lineOf(QProcess &p)
@@ -170,9 +185,16 @@ class TestCrashSafety : public QObject {
 
     // One round of the helper; `killAt` > 0 makes its child kill itself after that step,
     // `externalKillAfter` >= 0 has it killed from here once that many steps were reported.
-    // The child's step count when it ran to its end, -1 when it was killed, else -2.
-    int runChild(int killAt, int externalKillAfter = -1)
+    // The child's step count when it ran to its end (with success, or with a failure where
+    // `failing`), -1 when it was killed, else -2. m_plantedAt: the step at which the child
+    // planted the obstacle of a failing swap (0: none).
+    int m_plantedAt = 0;
+    QByteArray m_lastEnd;   // how the last round ended, as the helper said ("": it said nothing)
+
+    int runChild(int killAt, int externalKillAfter = -1, bool failing = false)
     {
+        m_plantedAt = 0;
+        m_lastEnd.clear();
         m_helper->write(QByteArray::number(killAt) + '\n');
         qint64 pid = 0;
         int steps = 0;
@@ -180,8 +202,12 @@ class TestCrashSafety : public QObject {
         for (QByteArray line = nextLine(); !line.isEmpty(); line = nextLine()) {
             if (line.startsWith("pid ")) pid = line.mid(4).toLongLong();
             else if (line == "step") ++steps;
+            else if (line == "planted") m_plantedAt = steps + 1;   // before the step it is part of
             else if (line.startsWith("done ")) done = line.mid(5).toInt();
-            else if (line.startsWith("end ")) return line == "end killed" ? -1 : line == "end 0" ? done : -2;
+            else if (line.startsWith("end ")) {
+                m_lastEnd = line;
+                return line == "end killed" ? -1 : line == (failing ? "end 1" : "end 0") ? done : -2;
+            }
             if (externalKillAfter >= 0 && pid > 0 && steps >= externalKillAfter) {
                 ::kill(pid_t(pid), SIGKILL);
                 externalKillAfter = -1;
@@ -306,6 +332,88 @@ class TestCrashSafety : public QObject {
             writeTestFile(m_root + QStringLiteral("/sajat.txt"), "the user's own file");
             writeTestFile(m_machine + QStringLiteral("/MirovanGepConfig.cfg"), "[Alap]\nUtolsoCeg=1\n");
         };
+    }
+
+    // Three companies, Dat001..Dat003, backed up together into m_archive; then the books go on
+    // (a partner and a changed note in each company): the data root as it is then is the old
+    // set that resetFolders lays out. `mode` is the helper's kind of work.
+    QStringList m_companies;
+
+    void setUpThreeCompanies(CompanyFixture &f, const QString &mode)
+    {
+        QVERIFY2(f.ready(), qPrintable(f.error));
+        m_root = QDir::cleanPath(f.root.path());
+        m_companies = {QStringLiteral("Dat001"), QStringLiteral("Dat002"), QStringLiteral("Dat003")};
+        TDataBackup b([&] {
+            TProgramIdentity id;
+            id.DataRoot = m_root + u'/';
+            return id;
+        }());
+        b.SingleCompany = false;
+        for (int n = 1; n <= 3; ++n) {
+            const QString folder = m_root + u'/' + m_companies[n - 1];
+            if (n > 1) QVERIFY(CreateCompanyFromTemplate(m_companies[n - 1] + u'/'));
+            TCegAdatok data(folder);
+            QVERIFY(data.Load());
+            data.Rec.Nev = QStringLiteral("Cég %1").arg(n);
+            data.Rec.AdoSzam = QStringLiteral("1111111%1111").arg(n);
+            QVERIFY(data.Save());
+            QVERIFY(writeTestFile(folder + QStringLiteral("/Jegyzetek/allapot.txt"), "mentett"));
+            b.BackupList << TCegInfo{data.Rec.Nev, data.Rec.AdoSzam, n, 0};
+        }
+        m_archive = m_dir.filePath(QStringLiteral("backup/adat.mxs"));
+        QCOMPARE(b.BackupData(m_archive), 0);
+        for (const QString &folder : std::as_const(m_companies)) {
+            QVERIFY(f.open(folder + u'/'));
+            QVERIFY(addRow(f.gear.database(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Később"}}));
+            f.gear.CloseCompany();
+            QVERIFY(writeTestFile(m_root + u'/' + folder + QStringLiteral("/Jegyzetek/allapot.txt"), "kesobbi"));
+        }
+        const QString oldRoot = m_dir.filePath(QStringLiteral("old-data-root"));
+        QDir(oldRoot).removeRecursively();
+        QVERIFY(copyTree(m_root, oldRoot));
+        m_setUpOld = [this, oldRoot] { copyTree(oldRoot, m_root); };
+        m_mode = mode;
+    }
+
+    // "old" or "new" when every company is so, else what each is.
+    QString companiesState() const
+    {
+        QStringList each;
+        for (const QString &folder : m_companies) {
+            const QByteArray note = readTestFile(m_root + u'/' + folder + QStringLiteral("/Jegyzetek/allapot.txt"));
+            const QStringList partners = partnersOf(m_root + u'/' + folder + QStringLiteral("/Mirovan.db"));
+            if (note == "mentett" && partners.isEmpty()) each << QStringLiteral("new");
+            else if (note == "kesobbi" && partners == QStringList{QStringLiteral("Később")}) each << QStringLiteral("old");
+            else each << folder + QStringLiteral(" mixed");
+        }
+        return each.count(each.first()) == 3 ? each.first() : each.join(u',');
+    }
+
+    QStringList restoreLeftovers() const
+    {
+        return QDir(m_root).entryList({QStringLiteral(".Dat*"), QStringLiteral(".adatcsere*")},
+                                      QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    // The next start after a kill in a data restore: the recovery, whose report comes back, or
+    // the bookkeeping program itself, which shows its message before its main window when the
+    // restore was cut short (the end of the session closes the message as the main window).
+    void nextStart(bool program, bool cutShort, QString *report, const QString &at)
+    {
+        if (!program) {
+            RecoverInterruptedMaintenance(m_root, report);
+            return;
+        }
+        QProcess next;
+        startProgram(next);
+        QVERIFY(next.waitForStarted(10000));
+        QByteArray out;
+        while (!out.contains("TKeldorMain(") && !out.contains("TUserMessageBox(") && next.waitForReadyRead(20000))
+            out += next.readAll();
+        QVERIFY2(out.contains(cutShort ? "TUserMessageBox(" : "TKeldorMain("), qPrintable(at + QString::fromUtf8(out.right(2000))));
+        ::kill(pid_t(next.processId()), SIGTERM);
+        QVERIFY2(next.waitForFinished(20000), qPrintable(at));
     }
 
 private slots:
@@ -473,65 +581,16 @@ private slots:
     {
         QFETCH(bool, program);
         CompanyFixture f;
-        QVERIFY2(f.ready(), qPrintable(f.error));
-        m_root = QDir::cleanPath(f.root.path());
-        const QStringList folders = {QStringLiteral("Dat001"), QStringLiteral("Dat002"), QStringLiteral("Dat003")};
-        TDataBackup b([&] {
-            TProgramIdentity id;
-            id.DataRoot = m_root + u'/';
-            return id;
-        }());
-        b.SingleCompany = false;
-        for (int n = 1; n <= 3; ++n) {
-            const QString folder = m_root + u'/' + folders[n - 1];
-            if (n > 1) QVERIFY(CreateCompanyFromTemplate(folders[n - 1] + u'/'));
-            TCegAdatok data(folder);
-            QVERIFY(data.Load());
-            data.Rec.Nev = QStringLiteral("Cég %1").arg(n);
-            data.Rec.AdoSzam = QStringLiteral("1111111%1111").arg(n);
-            QVERIFY(data.Save());
-            QVERIFY(writeTestFile(folder + QStringLiteral("/Jegyzetek/allapot.txt"), "mentett"));
-            b.BackupList << TCegInfo{data.Rec.Nev, data.Rec.AdoSzam, n, 0};
-        }
-        m_archive = m_dir.filePath(QStringLiteral("backup/adat.mxs"));
-        QCOMPARE(b.BackupData(m_archive), 0);
-        // The books go on after the backup: a partner and a changed note in each company.
-        for (const QString &folder : folders) {
-            QVERIFY(f.open(folder + u'/'));
-            QVERIFY(addRow(f.gear.database(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Később"}}));
-            f.gear.CloseCompany();
-            QVERIFY(writeTestFile(m_root + u'/' + folder + QStringLiteral("/Jegyzetek/allapot.txt"), "kesobbi"));
-        }
-        const QString oldRoot = m_dir.filePath(QStringLiteral("old-data-root"));
-        QDir(oldRoot).removeRecursively();
-        QVERIFY(copyTree(m_root, oldRoot));
-        m_setUpOld = [&] { copyTree(oldRoot, m_root); };
-        m_mode = QStringLiteral("datarestore");
-
-        // "old" or "new" when every company is so, else what each is.
-        const auto state = [&]() -> QString {
-            QStringList each;
-            for (const QString &folder : folders) {
-                const QByteArray note = readTestFile(m_root + u'/' + folder + QStringLiteral("/Jegyzetek/allapot.txt"));
-                const QStringList partners = partnersOf(m_root + u'/' + folder + QStringLiteral("/Mirovan.db"));
-                if (note == "mentett" && partners.isEmpty()) each << QStringLiteral("new");
-                else if (note == "kesobbi" && partners == QStringList{QStringLiteral("Később")}) each << QStringLiteral("old");
-                else each << folder + QStringLiteral(" mixed");
-            }
-            return each.count(each.first()) == 3 ? each.first() : each.join(u',');
-        };
-        const auto leftovers = [&] {
-            return QDir(m_root).entryList({QStringLiteral(".Dat*"), QStringLiteral(".adatcsere*")},
-                                          QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        };
+        setUpThreeCompanies(f, QStringLiteral("datarestore"));
+        if (QTest::currentTestFailed()) return;
 
         startHelper();
         resetFolders();
-        QCOMPARE(state(), QStringLiteral("old"));
+        QCOMPARE(companiesState(), QStringLiteral("old"));
         const int steps = runChild(0);
         QVERIFY2(steps > 0, "the uninterrupted restore failed");
-        QCOMPARE(state(), QStringLiteral("new"));
-        QCOMPARE(leftovers(), QStringList());
+        QCOMPARE(companiesState(), QStringLiteral("new"));
+        QCOMPARE(restoreLeftovers(), QStringList());
 
         const int rounds = program ? steps : steps + 30;
         QRandomGenerator random(20261216);
@@ -543,36 +602,105 @@ private slots:
             else QVERIFY(runChild(0, int(random.bounded(steps + 1))) >= -1);
             const bool cutShort = QFileInfo::exists(TFolderSwap::JournalName(m_root));
             QString report;
-            if (program) {
-                // The program tells before its main window; the end of the session closes the
-                // message as it closes the main window.
-                QProcess next;
-                startProgram(next);
-                QVERIFY(next.waitForStarted(10000));
-                QByteArray out;
-                while (!out.contains("TKeldorMain(") && !out.contains("TUserMessageBox(") && next.waitForReadyRead(20000))
-                    out += next.readAll();
-                QVERIFY2(out.contains(cutShort ? "TUserMessageBox(" : "TKeldorMain("), qPrintable(at + QString::fromUtf8(out.right(2000))));
-                ::kill(pid_t(next.processId()), SIGTERM);
-                QVERIFY2(next.waitForFinished(20000), qPrintable(at));
-            } else {
-                RecoverInterruptedMaintenance(m_root, &report);
-            }
-            const QString now = state();
+            nextStart(program, cutShort, &report, at);
+            if (QTest::currentTestFailed()) return;
+            const QString now = companiesState();
             QVERIFY2(now == u"old" || now == u"new", qPrintable(at + now));
-            QVERIFY2(leftovers().isEmpty(), qPrintable(at + leftovers().join(u' ')));
+            QVERIFY2(restoreLeftovers().isEmpty(), qPrintable(at + restoreLeftovers().join(u' ')));
             if (!program) {
                 // Told whenever the restore had begun, naming every company it moved.
                 QCOMPARE(report.isEmpty(), !cutShort);
                 if (now == u"new") QVERIFY2(report.isEmpty() || report.contains(QStringLiteral("befejezte")), qPrintable(at + report));
                 else QVERIFY2(report.isEmpty() || !report.contains(QStringLiteral("befejezte")), qPrintable(at + report));
                 if (report.contains(QStringLiteral("befejezte")) || report.contains(QStringLiteral("visszavonta")))
-                    for (const QString &folder : folders) QVERIFY2(report.contains(folder), qPrintable(at + report));
+                    for (const QString &folder : m_companies) QVERIFY2(report.contains(folder), qPrintable(at + report));
             }
             (now == u"old" ? sawOld : sawNew)++;
         }
         QVERIFY(sawOld > 0);
         QVERIFY(sawNew > 0);
+        m_helper->closeWriteChannel();
+        QVERIFY(m_helper->waitForFinished(10000));
+    }
+
+    // A restore of three companies whose third company's swap fails after the first two were
+    // swapped in (its restored folder vanishes right after the company was set aside), so the
+    // restore undoes the swap; killed at every step from the failure to the end of the undo and
+    // at random moments in it. The next start (the recovery, or the bookkeeping program itself)
+    // leaves every company as it was: the data root byte for byte as before the restore, with
+    // no journal and no work folder, and says that it undid the restore of every company.
+    void killedInTheUndoOfAFailingRestoreEveryCompanyIsOld_data() { killedInAThreeCompanyRestoreEveryCompanyIsOldOrNew_data(); }
+
+    void killedInTheUndoOfAFailingRestoreEveryCompanyIsOld()
+    {
+        QFETCH(bool, program);
+        CompanyFixture f;
+        setUpThreeCompanies(f, QStringLiteral("datarestore-failing"));
+        if (QTest::currentTestFailed()) return;
+
+        startHelper();
+        resetFolders();
+        const Tree before = programView(snapshot({m_root}));
+        QCOMPARE(companiesState(), QStringLiteral("old"));
+        // Uninterrupted, the restore fails and undoes itself: nothing of it stays.
+        const int steps = runChild(0, -1, true);
+        QVERIFY2(steps > 0, qPrintable(QStringLiteral("the failing restore did not end with its failure: %1, %2").arg(steps).arg(QString::fromLatin1(m_lastEnd))));
+        QVERIFY2(m_plantedAt > 0 && m_plantedAt < steps, qPrintable(QString::number(m_plantedAt)));
+        const int plantedAt = m_plantedAt;
+        QCOMPARE(programView(snapshot({m_root})), before);
+        QCOMPARE(companiesState(), QStringLiteral("old"));
+        // The program writes some files of its own on every start (it opens the last company
+        // and keeps its settings): a start over the untouched old set shows which. Those are
+        // compared by being there (and the companies by their books, below), the rest by bytes.
+        QSet<QString> ownWrites;
+        if (program) {
+            nextStart(true, false, nullptr, QStringLiteral("a start over the old set: "));
+            if (QTest::currentTestFailed()) return;
+            const Tree started = programView(snapshot({m_root}));
+            for (const auto &[key, hash] : started)
+                if (before.count(key) && before.at(key) != hash) ownWrites.insert(key);
+            resetFolders();
+        }
+        const auto comparable = [&](Tree t) {
+            for (auto &[key, hash] : t)
+                if (ownWrites.contains(key)) hash = "written by the program";
+            return t;
+        };
+
+        // Killed by itself after a step (killAt) or from outside at a random moment: with the
+        // recovery next, at the step at which the third company's swap fails (the first two are
+        // in place, the third set aside) and at every step of the undo, then at random moments
+        // of it; with the program next (a start costs more), at the failing step, in the middle
+        // of the undo and at its last step, then at two random moments.
+        const int everyStep = steps - plantedAt + 1;
+        QList<int> killAt;
+        if (program) killAt = {plantedAt, plantedAt + everyStep / 2, steps};
+        else
+            for (int step = plantedAt; step <= steps; ++step) killAt << step;
+        const int rounds = int(killAt.size()) + (program ? 2 : 8);
+        QRandomGenerator random(20261217);
+        int told = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const QString at = QStringLiteral("round %1: ").arg(round);
+            resetFolders();
+            const bool byItself = round < killAt.size();
+            if (byItself) QCOMPARE(runChild(killAt[round], -1, true), -1);
+            else QVERIFY(runChild(0, plantedAt + int(random.bounded(everyStep)), true) >= -1);
+            const bool cutShort = QFileInfo::exists(TFolderSwap::JournalName(m_root));
+            if (byItself) QVERIFY2(cutShort, qPrintable(at + QStringLiteral("killed with no journal left")));
+            QString report;
+            nextStart(program, cutShort, &report, at);
+            if (QTest::currentTestFailed()) return;
+            const Tree after = comparable(programView(snapshot({m_root})));
+            QVERIFY2(after == comparable(before), qPrintable(at + differences(comparable(before), after)));
+            QCOMPARE(companiesState(), QStringLiteral("old"));
+            if (!program && cutShort) {
+                QVERIFY2(report.contains(QStringLiteral("visszavonta")), qPrintable(at + report));
+                for (const QString &folder : m_companies) QVERIFY2(report.contains(folder), qPrintable(at + report));
+                ++told;
+            }
+        }
+        if (!program) QVERIFY(told >= everyStep);   // every kill by itself left the journal
         m_helper->closeWriteChannel();
         QVERIFY(m_helper->waitForFinished(10000));
     }
@@ -601,6 +729,41 @@ private slots:
         QCOMPARE(readTestFile(m_root + QStringLiteral("/Dat001/ceg.db")), expected);
         const QStringList left = QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         QCOMPARE(left, (QStringList{QStringLiteral(".rejtett"), QStringLiteral("Dat001")}));
+    }
+
+    // A swap cut short in which the third company's restored folder is gone (it vanished with
+    // the company set aside, or before): the swap cannot be finished, so the next start undoes
+    // it; every company keeps its own books and is not counted as restored.
+    void aSwapWhoseRestoredFolderIsGoneIsUndone_data()
+    {
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("gone after its company was set aside") << true;
+        QTest::newRow("gone before its company was set aside") << false;
+    }
+
+    void aSwapWhoseRestoredFolderIsGoneIsUndone()
+    {
+        QFETCH(bool, setAside);
+        QDir().mkpath(m_root);
+        // Company 1 swapped in, company 2 not yet, company 3 at the failing step.
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/Dat001/ceg.db"), "restored 1"));
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/.Dat001.old-Aa11Aa/ceg.db"), "old 1"));
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/Dat002/ceg.db"), "old 2"));
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/.Dat002.restore-Bb22Bb/ceg.db"), "restored 2"));
+        QVERIFY(writeTestFile(m_root + (setAside ? QStringLiteral("/.Dat003.old-Cc33Cc") : QStringLiteral("/Dat003")) + QStringLiteral("/ceg.db"),
+                              "old 3"));
+        QVERIFY(writeTestFile(TFolderSwap::JournalName(m_root),
+                              "MIROVAN-FOLDERJOURNAL 1\nSTATE switching\n"
+                              "SWAP Dat001\t.Dat001.restore-Aa11Aa\t.Dat001.old-Aa11Aa\n"
+                              "SWAP Dat002\t.Dat002.restore-Bb22Bb\t.Dat002.old-Bb22Bb\n"
+                              "SWAP Dat003\t.Dat003.restore-Cc33Cc\t.Dat003.old-Cc33Cc\nEND\n"));
+        QString report;
+        QVERIFY(RecoverInterruptedMaintenance(m_root, &report));
+        QVERIFY2(report.contains(QStringLiteral("visszavonta")), qPrintable(report));
+        for (int n = 1; n <= 3; ++n)
+            QCOMPARE(readTestFile(m_root + QStringLiteral("/Dat00%1/ceg.db").arg(n)), QByteArray("old ") + QByteArray::number(n));
+        QCOMPARE(QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{QStringLiteral("Dat001"), QStringLiteral("Dat002"), QStringLiteral("Dat003")}));
     }
 
     // The journal of a folder swap names folders of the data root and of their own company

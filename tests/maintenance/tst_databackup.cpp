@@ -22,6 +22,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 const QString TaxA = QStringLiteral("12345678112");
@@ -94,6 +96,50 @@ QStringList rowDump(const QString &databaseFile)
     db.close();
     return out;
 }
+
+// Where the test runs as the superuser, for whom a folder's mode refuses nothing, the work in
+// this scope runs as the unprivileged "nobody", over folders handed to that user: a read-only
+// folder then bites as it does for anyone else. The real ids change too (what a process may do
+// with a file is also asked by the real ids); the saved ones stay the superuser's, and take the
+// test back at the end of the scope. As any other user, nothing changes.
+class UnprivilegedScope {
+public:
+    explicit UnprivilegedScope(const QStringList &folders)
+    {
+        if (::geteuid() != 0) {
+            m_ok = true;
+            return;
+        }
+        bool handed = true;
+        for (const QString &folder : folders) {
+            handed = hand(folder) && handed;
+            QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) handed = hand(it.next()) && handed;
+        }
+        // The group first: once the user is dropped, the group can only go back to the saved one.
+        m_switched = handed && ::setresgid(Nobody, Nobody, 0) == 0;
+        if (m_switched && ::setresuid(Nobody, Nobody, 0) != 0) {
+            ::setresgid(0, 0, 0);
+            m_switched = false;
+        }
+        m_ok = m_switched;
+    }
+    ~UnprivilegedScope()
+    {
+        if (!m_switched) return;
+        if (::setresuid(0, 0, 0) != 0 || ::setresgid(0, 0, 0) != 0) qFatal("the superuser's ids could not be taken back");
+    }
+    UnprivilegedScope(const UnprivilegedScope &) = delete;
+    UnprivilegedScope &operator=(const UnprivilegedScope &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    static bool hand(const QString &path) { return ::lchown(QFile::encodeName(path).constData(), Nobody, Nobody) == 0; }
+    bool m_ok = false;
+    bool m_switched = false;
+};
 
 QStringList leftovers(const QString &root)
 {
@@ -482,9 +528,10 @@ private slots:
     }
 
     // A company folder nobody may write (nor its notes folder): a refused restore and a
-    // successful one leave no hidden folder behind (as a user who is not the administrator
-    // meets it; as the administrator the modes stop nothing), and the restored folder keeps the
-    // company folder's mode.
+    // successful one leave no hidden folder behind, once and on a retry, as a user who is not
+    // the administrator meets it (the administrator's test restores as "nobody": for the
+    // administrator the modes stop nothing), and the restored folder keeps the company folder's
+    // mode.
     void readOnlyCompanyFolderLeavesNothingHidden_data()
     {
         QTest::addColumn<bool>("refused");
@@ -509,6 +556,9 @@ private slots:
                 if (TProgressForm *progress = ProgressForm()) progress->keyPressed(Qt::Key_Escape);
                 else ProgressCancelFlag() = true;
             };
+        // A superuser's restore would move and remove read-only folders freely.
+        const UnprivilegedScope user({root(), m_id.MachineFolder});
+        QVERIFY(user.ok());
         for (int attempt = 1; attempt <= 2; ++attempt) {
             QCOMPARE(b.RestoreData(archive()), refused ? -2 : 0);
             QCOMPARE(leftovers(root()), QStringList());
