@@ -8,7 +8,10 @@
 //   maintenance_quorvelchild update <data root> <archive> <temp folder> <public key, hex>
 //   maintenance_quorvelchild datarestore <data root> <archive>
 //   maintenance_quorvelchild programrestore <data root> <archive> <machine folder>
+//   maintenance_quorvelchild extract <folder> <archive>        every entry of a backup archive,
+//                                                               its error as the one message
 #include "maintenance/databackup.h"
+#include "maintenance/mediastream.h"
 #include "maintenance/programbackup.h"
 #include "maintenance/startup.h"
 #include "maintenance/wizardlogic.h"
@@ -30,6 +33,7 @@ int main(int argc, char **argv)
     // Nobody answers: every question takes its default button.
     mv::ScriptedInteraction seam;
     int result = -1;
+    QStringList said;   // what the steps said, after the messages they showed
     if (op == u"update" && args.size() == 6) {
         const TUtilityStart start = PrepareUtilityStart({QStringLiteral("P1"), QStringLiteral("3")}, root);
         if (!start.ok) return 3;
@@ -48,11 +52,20 @@ int main(int argc, char **argv)
         id.MachineFolder = args[4].endsWith(u'/') ? args[4] : args[4] + u'/';
         TProgramBackup backup(id);
         if (backup.ReadProgramBackupInfo(archive)) result = backup.RestoreProgram(archive);
+    } else if (op == u"extract") {
+        TMediaStream ms;
+        ms.setFileName(archive);
+        ms.setReadOnly(true);
+        ms.Open();
+        if (ms.Active() && ms.ExtractAll(root, -1)) result = 0;
+        else said << MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
     } else {
         return 2;
     }
-    for (const mv::MessageRequest &m : std::as_const(seam.messages)) {
-        QString text = m.text;
+    QStringList shown;
+    for (const mv::MessageRequest &m : std::as_const(seam.messages)) shown << m.text;
+    shown += said;
+    for (QString text : std::as_const(shown)) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("|")).replace(u'\n', u'|').replace(u'\r', u'|');
         std::printf("message %s\n", text.toUtf8().constData());
     }

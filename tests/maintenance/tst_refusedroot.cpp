@@ -4,11 +4,13 @@
 // maintenance lock held by another process, a disk that fills while a restore extracts. Each
 // says what is true, naming the folder or the file, and leaves the data root as it was.
 #include "maintenance/databackup.h"
+#include "maintenance/mediastream.h"
 #include "maintenance/programbackup.h"
 #include "maintenance/startup.h"
 #include "maintenance/wizardlogic.h"
 #include "shell/filejournal.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -78,7 +80,17 @@ private:
     std::unique_ptr<CompanyFixture> m_env;
     std::unique_ptr<QTemporaryDir> m_outside;   // archives, the update's temp and machine folders
     QString m_root;                             // the data root, canonical, without a trailing '/'
-    QMap<QString, qint64> m_companySizes;       // the company's files at backup time, by file name
+    QMultiMap<QString, qint64> m_sizes;         // the files backed up, by file name, at backup time
+
+    // Notes the size of every file under `folder`.
+    void noteSizes(const QString &folder)
+    {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo fi(it.next());
+            m_sizes.insert(fi.fileName(), fi.size());
+        }
+    }
 
     QString outside(const QString &rel) const { return m_outside->filePath(rel); }
 
@@ -104,11 +116,7 @@ private:
             backup.BackupList = {TCegInfo{QStringLiteral("Alfa Kft."), QStringLiteral("12345678112"), 1, 0}};
             const QString file = outside(QStringLiteral("adat.mxs"));
             if (backup.BackupData(file) != 0) return {};
-            QDirIterator it(root + QStringLiteral("Dat001"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QFileInfo fi(it.next());
-                m_companySizes.insert(fi.fileName(), fi.size());
-            }
+            noteSizes(root + QStringLiteral("Dat001"));
             if (!writeTestFile(root + QStringLiteral("Dat001/Jegyzetek/allapot.txt"), "kesobbi")) return {};
             return {op, root, file};
         }
@@ -116,6 +124,7 @@ private:
         id.MachineFolder = outside(QStringLiteral("gep/"));
         QDir().mkpath(id.MachineFolder);
         const QString file = outside(QStringLiteral("prg.mxs"));
+        noteSizes(m_root);
         if (TProgramBackup(id).BackupProgram(file) != 0 || !writeTestFile(root + QStringLiteral("Mirovan"), "changed")) return {};
         return {op, root, file, id.MachineFolder};
     }
@@ -135,7 +144,7 @@ private slots:
         QVERIFY(writeTestFile(root + QStringLiteral("Mirovan"), "program"));
         QVERIFY(writeTestFile(root + QStringLiteral("Dat001/CegAdatok.cfg"), "[AlapAdat]\nNev=Alfa Kft.\n[Szamok]\nAdoSzam=12345678112\n"));
         QVERIFY(writeTestFile(root + QStringLiteral("Dat001/Jegyzetek/allapot.txt"), "mentett"));
-        m_companySizes.clear();
+        m_sizes.clear();
     }
     void cleanup()
     {
@@ -186,18 +195,25 @@ private slots:
         QVERIFY2(before == after, qPrintable(treeDifferences(before, after).join(u' ')));
     }
 
-    // A disk that fills while a data restore extracts the company: the message says that the
-    // disk is full, in which folder, which file and how many bytes the file needs (its size in
-    // the company when the backup was made); the company stays as it was and no work folder
-    // is left.
+    // A disk that fills while a restore writes its files (a company into its work folder, the
+    // program's files beside their targets): the message says that the disk is full, in which
+    // folder, which file (by its own name) and how many bytes it needs (its size when the backup
+    // was made); the data root stays as it was, with no work folder or staged file left.
+    void fullDiskDuringARestore_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::newRow("data restore") << "datarestore";
+        QTest::newRow("program restore") << "programrestore";
+    }
     void fullDiskDuringARestore()
     {
-        const QStringList args = prepare(QStringLiteral("datarestore"));
+        QFETCH(QString, op);
+        const QStringList args = prepare(op);
         QVERIFY(!args.isEmpty());
         const auto before = fileTree(m_root);
-        // 20,000 bytes: the lock's owner line and the swap journal fit, the company (its
-        // database alone is larger) does not.
-        QVERIFY(m_companySizes.value(QStringLiteral("Mirovan.db")) > 20000);
+        // 20,000 bytes: the lock's owner line and the journal fit, the files restored (a
+        // company database alone is larger) do not.
+        QVERIFY(m_sizes.value(QStringLiteral("Mirovan.db")) > 20000);
         const ChildRun run = runChild(args, {{QStringLiteral("MV_SHIM_FULL"), m_root}, {QStringLiteral("MV_SHIM_ROOM"), QStringLiteral("20000")}});
         QVERIFY2(run.finished, qPrintable(run.output));
         QVERIFY2(run.result != 0 && run.result != -99, qPrintable(run.output));
@@ -207,13 +223,48 @@ private slots:
             QStringLiteral("Betelt a lemez: (\\S+) \\(a\\(z\\) (\\S+) kibontásához (\\d+) bájt kell, szabad: (\\d+) bájt\\)"));
         const QRegularExpressionMatch m = full.match(said);
         QVERIFY2(m.hasMatch(), qPrintable(said));
-        // The folder the company was being extracted into, beside the company folder.
-        QVERIFY2(m.captured(1).startsWith(m_root + QStringLiteral("/.Dat001.restore-")), qPrintable(said));
-        QVERIFY2(m_companySizes.contains(m.captured(2)), qPrintable(said));
-        QCOMPARE(m.captured(3).toLongLong(), m_companySizes.value(m.captured(2)));
+        // The folder the file was being written into: for a company the work folder beside
+        // its folder, for the program the folder of the file itself.
+        const QString folder = m.captured(1);
+        QVERIFY2(op == u"datarestore" ? folder.startsWith(m_root + QStringLiteral("/.Dat001.restore-"))
+                                      : folder == m_root || folder.startsWith(m_root + u'/'),
+                 qPrintable(said));
+        // The room needed is the file's size when it was backed up.
+        QVERIFY2(m_sizes.values(m.captured(2)).contains(m.captured(3).toLongLong()), qPrintable(said));
         QVERIFY(m.captured(4).toLongLong() < 20000);
         const auto after = fileTree(m_root);
         QVERIFY2(before == after, qPrintable(treeDifferences(before, after).join(u' ')));
+    }
+
+    // A small file is held in a buffer and written out only when it is taken in: a disk that
+    // fills then must still fail the extraction, never leave the file short under its name.
+    void smallFileOnAFullDisk()
+    {
+        const QString archive = outside(QStringLiteral("kicsi.mxs"));
+        {
+            TMediaStream ms;
+            ms.setFileName(archive);
+            ms.Open();
+            QVERIFY(ms.Active());
+            QByteArray plain(100, 'k');
+            QBuffer source(&plain);
+            source.open(QIODevice::ReadOnly);
+            QVERIFY(ms.AddStream(&source, mxs::KindZlib, QStringLiteral("Jegyzetek\\kicsi.txt"), 6, QStringLiteral(".txt")));
+            ms.Close();
+            QCOMPARE(ms.ErrorCode(), 0);
+        }
+        QVERIFY(QDir().mkpath(outside(QStringLiteral("ki"))));
+        const QString target = QFileInfo(outside(QStringLiteral("ki"))).canonicalFilePath();
+        // Room for 10 of its 100 bytes.
+        const ChildRun run = runChild({QStringLiteral("extract"), target, archive},
+                                      {{QStringLiteral("MV_SHIM_FULL"), target}, {QStringLiteral("MV_SHIM_ROOM"), QStringLiteral("10")}});
+        QVERIFY2(run.finished, qPrintable(run.output));
+        QVERIFY2(run.result != 0 && run.result != -99, qPrintable(run.output));
+        QCOMPARE(run.messages.size(), 1);
+        const QString said = run.messages.first();
+        QVERIFY2(said.contains(QStringLiteral("Betelt a lemez: %1/Jegyzetek (a(z) kicsi.txt kibontásához 100 bájt kell, szabad: 0 bájt)").arg(target)),
+                 qPrintable(said));
+        QVERIFY2(!QFileInfo::exists(target + QStringLiteral("/Jegyzetek/kicsi.txt")), qPrintable(said));
     }
 };
 
