@@ -26,6 +26,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "preloadpaths.h"
+
 namespace {
 
 std::atomic<long long> g_used{0};
@@ -38,53 +40,12 @@ const char *envFolder(const char *name)
 
 bool under(const std::string &path, const char *folder)
 {
-    if (!folder) return false;
-    const size_t n = std::strlen(folder);
-    return path.compare(0, n, folder, n) == 0 && (path.size() == n || folder[n - 1] == '/' || path[n] == '/');
+    return folder && preload::startsWithFolder(path, folder, std::strlen(folder));
 }
 
-std::string pathOfFd(int fd)
-{
-    char link[64], target[PATH_MAX];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = ::readlink(link, target, sizeof target - 1);
-    return n > 0 ? std::string(target, size_t(n)) : std::string();
-}
-
-// A path as the system resolves it against a directory descriptor (AT_FDCWD: the working one),
-// with "." and ".." taken out, so that a relative or roundabout name is judged by its place.
-std::string fullPath(int dirFd, const char *path)
-{
-    if (!path) return {};
-    std::string joined;
-    if (path[0] == '/') {
-        joined = path;
-    } else {
-        std::string base;
-        if (dirFd == AT_FDCWD) {
-            char cwd[PATH_MAX];
-            if (::getcwd(cwd, sizeof cwd)) base = cwd;
-        } else {
-            base = pathOfFd(dirFd);
-        }
-        joined = base + '/' + path;
-    }
-    std::string out;
-    size_t at = 0;
-    while (at < joined.size()) {
-        size_t end = joined.find('/', at);
-        if (end == std::string::npos) end = joined.size();
-        const std::string part = joined.substr(at, end - at);
-        if (part == "..") {
-            const size_t slash = out.rfind('/');
-            out.erase(slash == std::string::npos ? 0 : slash);
-        } else if (!part.empty() && part != ".") {
-            out += '/' + part;
-        }
-        at = end + 1;
-    }
-    return out.empty() ? std::string("/") : out;
-}
+using preload::fullPath;
+using preload::pathOfFd;
+using preload::real;
 
 bool readOnly(const std::string &path) { return under(path, envFolder("MV_SHIM_READONLY")); }
 bool readOnlyAt(int dirFd, const char *path) { return readOnly(fullPath(dirFd, path)); }
@@ -123,12 +84,6 @@ size_t takes(int fd, size_t n)
         const size_t granted = size_t(left) < n ? size_t(left) : n;
         if (g_used.compare_exchange_weak(used, used + (long long)granted)) return granted;
     }
-}
-
-template <typename F>
-F real(const char *name)
-{
-    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
 bool changes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
