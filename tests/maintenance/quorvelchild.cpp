@@ -10,11 +10,14 @@
 //   maintenance_quorvelchild programrestore <data root> <archive> <machine folder>
 //   maintenance_quorvelchild extract <folder> <archive>        every entry of a backup archive,
 //                                                               its error as the one message
+//   maintenance_quorvelchild inisave <folder> <settings file>  a key of the file changed and
+//                                                               saved, its error as the message
 #include "maintenance/databackup.h"
 #include "maintenance/mediastream.h"
 #include "maintenance/programbackup.h"
 #include "maintenance/startup.h"
 #include "maintenance/wizardlogic.h"
+#include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
 
 #include <QCoreApplication>
@@ -59,6 +62,12 @@ int main(int argc, char **argv)
         ms.Open();
         if (ms.Active() && ms.ExtractAll(root, -1)) result = 0;
         else said << MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
+    } else if (op == u"inisave") {
+        IniFile ini;
+        ini.load(archive);
+        ini.writeString(QStringLiteral("AlapAdat"), QStringLiteral("Nev"), QStringLiteral("Új név Kft."));
+        if (ini.save()) result = 0;
+        else said << ini.errorString();
     } else {
         return 2;
     }

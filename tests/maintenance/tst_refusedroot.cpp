@@ -266,6 +266,25 @@ private slots:
                  qPrintable(said));
         QVERIFY2(!QFileInfo::exists(target + QStringLiteral("/Jegyzetek/kicsi.txt")), qPrintable(said));
     }
+
+    // A settings file saved onto a full disk: the save fails and the file keeps what it held,
+    // never taken in empty or cut.
+    void settingsOnAFullDisk()
+    {
+        const QString folder = m_root + QStringLiteral("/Dat001");
+        const QString file = folder + QStringLiteral("/CegAdatok.cfg");
+        // About 2,000 bytes: more than the room, less than a write buffer, so the bytes go to
+        // the disk only when the file is taken in. The room takes the file's lock (a line or
+        // two), not the file.
+        const QByteArray held = "[AlapAdat]\nNev=Alfa Kft.\n[Megjegyzes]\nSzoveg=" + QByteArray(2000, 'x') + '\n';
+        QVERIFY(writeTestFile(file, held));
+        const ChildRun run = runChild({QStringLiteral("inisave"), folder, file},
+                                      {{QStringLiteral("MV_SHIM_FULL"), folder}, {QStringLiteral("MV_SHIM_ROOM"), QStringLiteral("1000")}});
+        QVERIFY2(run.finished, qPrintable(run.output));
+        QVERIFY2(run.result != 0 && run.result != -99, qPrintable(run.output));
+        QCOMPARE(run.messages.size(), 1);
+        QCOMPARE(readTestFile(file), held);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRefusedRoot)
