@@ -293,7 +293,7 @@ bool TAdvancedMediaStream::open(bool readAll)
         const QByteArray comment = mv::encodeText(m_comment, mv::TextCodec::Windows1250).left(32);
         memcpy(h.data() + 37, comment.constData(), size_t(comment.size()));
         qToLittleEndian<quint32>(quint32(m_block.size()), h.data() + 69);
-        if (!out.open(QIODevice::WriteOnly) || out.write(h + m_block) != h.size() + m_block.size() || !out.commit()) {
+        if (!out.open(QIODevice::WriteOnly) || out.write(h + m_block) != h.size() + m_block.size() || !mv::commitSaveFile(out)) {
             fail(ams::ErrOpen, QStringLiteral("%1: %2").arg(m_fileName, out.errorString()));
             return openFailed(ams::ErrOpen);
         }
@@ -473,7 +473,7 @@ bool TAdvancedMediaStream::ExtractToFile(const QString &fileName, int index)
         out.cancelWriting();
         return false;
     }
-    if (!out.commit()) return fail(ams::ErrRead, QStringLiteral("%1: %2").arg(fileName, out.errorString()));
+    if (!mv::commitSaveFile(out)) return fail(ams::ErrRead, QStringLiteral("%1: %2").arg(fileName, out.errorString()));
     return true;
 }
 

@@ -19,11 +19,15 @@ namespace {
 
 constexpr qint64 StreamChunk = 64 * 1024;
 
-// Why a file being extracted could not be written, naming it. A buffered write reports a
-// full disk only later and then without a reason of its own, so the disk is asked: one without
-// room for the entry (or a write refused for want of room) says that the disk is full, which
-// folder, and how much the entry needs.
-QString extractWriteFailure(const QIODevice *target, qint64 needed)
+// The last part of an archive entry's name, whichever separator it was stored with.
+QString entryFileName(const QString &name)
+{
+    return name.mid(qMax(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+}
+
+} // namespace
+
+QString ExtractWriteFailureText(const QIODevice *target, qint64 needed, const QString &shownName)
 {
     const int lastErrno = errno;
     const auto *file = qobject_cast<const QFileDevice *>(target);
@@ -34,10 +38,13 @@ QString extractWriteFailure(const QIODevice *target, qint64 needed)
     const bool full = lastErrno == ENOSPC || (disk.isValid() && disk.bytesAvailable() < qMax<qint64>(needed, 1));
     if (!full) return QStringLiteral("%1: %2").arg(path, why);
     return QStringLiteral("Betelt a lemez: %1 (a(z) %2 kibontásához %3 bájt kell, szabad: %4 bájt)")
-        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), QFileInfo(path).fileName())
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+             shownName.isEmpty() ? QFileInfo(path).fileName() : shownName)
         .arg(needed)
         .arg(qMax<qint64>(disk.bytesAvailable(), 0));
 }
+
+namespace {
 
 void putString(QByteArray &rec, int at, int width, const QString &text)
 {
@@ -288,7 +295,7 @@ bool TMediaStream::writeEntryTo(const TStreamIndexEntry &e, QIODevice *target, q
         while (left > 0) {
             const QByteArray block = m_data->read(qMin(left, StreamChunk));
             if (block.isEmpty()) return fail(mxs::ErrCopy, m_data->errorString());
-            if (target->write(block) != block.size()) return fail(mxs::ErrCopy, extractWriteFailure(target, n));
+            if (target->write(block) != block.size()) return fail(mxs::ErrCopy, ExtractWriteFailureText(target, n, entryFileName(e.Name)));
             left -= block.size();
         }
         return true;
@@ -330,7 +337,7 @@ bool TMediaStream::writeEntryTo(const TStreamIndexEntry &e, QIODevice *target, q
             }
             if (produced > 0 && target->write(out.constData(), produced) != produced) {
                 inflateEnd(&zs);
-                return fail(mxs::ErrExpand, extractWriteFailure(target, qint64(e.PlainSize)));
+                return fail(mxs::ErrExpand, ExtractWriteFailureText(target, qint64(e.PlainSize), entryFileName(e.Name)));
             }
             written += produced;
         }
@@ -513,7 +520,7 @@ bool TMediaStream::extractLoop(const QString &folder, qint32 group, bool selecte
             return false;
         }
         // The last buffered bytes reach the disk here: a disk that fills now is told as full.
-        if (!out.commit()) return fail(mxs::ErrCopy, extractWriteFailure(&out, qint64(e.PlainSize)));
+        if (!mv::commitSaveFile(out)) return fail(mxs::ErrCopy, ExtractWriteFailureText(&out, qint64(e.PlainSize), entryFileName(e.Name)));
         ++counter;
     }
 }

@@ -87,6 +87,13 @@ struct TStreamIndexEntry {
     static bool fromBytes(const QByteArray &bytes, TStreamIndexEntry &entry);
 };
 
+// Why a file being extracted (`target`) could not be written, naming it (as `shownName` when
+// given: the file the user knows, not a staging name). A buffered write reports a full disk
+// only later and then without a reason of its own, so the disk is asked: one without room for
+// the `needed` bytes (or a write refused for want of room) says that the disk is full, which
+// folder, and how much the file needs. Called right after the failed write or commit.
+QString ExtractWriteFailureText(const QIODevice *target, qint64 needed, const QString &shownName = QString());
+
 class TMediaStream {
 public:
     TMediaStream();

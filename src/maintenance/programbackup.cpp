@@ -165,10 +165,19 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
         if (!ok) break;
         QSaveFile out(TFileSwitch::StagedName(target));
         ms.SeekEntry(index, 0);
+        TStreamIndexEntry entry;
+        ms.ReadEntry(false, entry);
         ok = out.open(QIODevice::WriteOnly) && ms.CopyEntryData(&out, 0, -1);
-        if (ok) ok = out.commit();
-        else out.cancelWriting();
+        // The last buffered bytes reach the disk at the commit: a disk that fills then is told
+        // as full, naming the file restored.
+        if (ok && !mv::commitSaveFile(out)) {
+            ok = false;
+            error = MediaErrorMessage(mxs::ErrCopy) + QStringLiteral(" (%1)").arg(ExtractWriteFailureText(
+                                                          &out, qint64(entry.PlainSize), QFileInfo(target).fileName()));
+            break;
+        }
         if (!ok) {
+            out.cancelWriting();
             error = ms.ErrorCode() != 0 ? MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail())
                                         : QStringLiteral("%1: %2").arg(target, out.errorString());
             break;

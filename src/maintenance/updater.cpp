@@ -214,7 +214,7 @@ bool DownloadToFile(const QUrl &url, const QString &fileName, qint64 maxBytes, c
     if (netError != QNetworkReply::NoError) return fail(netText);
     if (status != 200) return fail(QStringLiteral("HTTP %1").arg(status));
     if (!IsAcceptableUpdateUrl(finalUrl, transport, &why)) return fail(why);
-    if (!out.commit()) return fail(out.errorString());
+    if (!mv::commitSaveFile(out)) return fail(out.errorString());
     return true;
 }
 

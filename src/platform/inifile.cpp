@@ -424,7 +424,7 @@ bool IniFile::writeFile(const QString &path, const QByteArray &data)
         m_error = f.errorString();
         return false;
     }
-    if (f.write(data) != data.size() || !f.commit()) {
+    if (f.write(data) != data.size() || !mv::commitSaveFile(f)) {
         m_error = f.errorString();
         return false;
     }

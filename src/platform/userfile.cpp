@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLockFile>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -171,6 +172,11 @@ bool tryLockUserFile(QLockFile &lock, const QString &lockPath, const QString &lo
             *error = QStringLiteral("A(z) %1 zárolófájlja nem hozható létre.").arg(shownPath(lockedFile));
     }
     return false;
+}
+
+bool commitSaveFile(QSaveFile &out)
+{
+    return out.flush() && out.commit();
 }
 
 } // namespace mv

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QLockFile;
+class QSaveFile;
 
 namespace mv {
 
@@ -60,5 +61,12 @@ bool replaceableEntry(const QString &path, bool refuseLinks, QString *error = nu
 // program holds the lock for longer than `timeoutMs`.
 bool tryLockUserFile(QLockFile &lock, const QString &lockPath, const QString &lockedFile, int timeoutMs,
                      QString *error = nullptr);
+
+// Takes a file written through QSaveFile in only when every byte of it reached the disk. Qt's
+// own commit() takes the file in even when writing out its last buffered bytes fails (a full
+// disk), leaving a short or empty file under the name; here that write is checked first, and a
+// failed one leaves the file uncommitted (dropped with `out`), its error and errno kept for the
+// caller's message.
+bool commitSaveFile(QSaveFile &out);
 
 } // namespace mv

@@ -33,7 +33,7 @@ bool CopyFileTo(const QString &source, const QString &dest, bool overwrite)
             return false;
         }
     }
-    if (!out.commit()) return false;
+    if (!mv::commitSaveFile(out)) return false;
     QFile::setPermissions(dest, in.permissions());
     return true;
 }

@@ -92,7 +92,7 @@ bool writeJournal(const QString &folder, const Journal &j)
     }
     text += "END\n";
     QSaveFile out(TFileSwitch::JournalName(folder));
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) return false;
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !mv::commitSaveFile(out)) return false;
     syncPath(folder);
     TFileSwitch::Step();
     return true;

@@ -22,7 +22,14 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "preloadpaths.h"
+
 namespace {
+
+using preload::fullPath;
+using preload::pathOfFd;
+using preload::real;
+using preload::startsWithFolder;
 
 std::atomic<long> g_writes{0}, g_removals{0}, g_made{0};
 std::mutex g_pathsLock;
@@ -32,11 +39,6 @@ const char *shimFolder()
 {
     static const char *folder = std::getenv("MV_SHIM_FOLDER");
     return folder && *folder ? folder : nullptr;
-}
-
-bool startsWithFolder(const std::string &path, const char *folder, size_t n)
-{
-    return n > 0 && path.compare(0, n, folder, n) == 0 && (path.size() == n || folder[n - 1] == '/' || path[n] == '/');
 }
 
 // Whether a path lies where locks fail.
@@ -61,29 +63,6 @@ bool isWatched(const std::string &path)
     return false;
 }
 
-std::string pathOfFd(int fd)
-{
-    char link[64], target[PATH_MAX];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = ::readlink(link, target, sizeof target - 1);
-    return n > 0 ? std::string(target, size_t(n)) : std::string();
-}
-
-// A path as the system resolves it against a directory descriptor (AT_FDCWD: the working one).
-std::string fullPath(int dirFd, const char *path)
-{
-    if (!path) return {};
-    if (path[0] == '/') return path;
-    std::string base;
-    if (dirFd == AT_FDCWD) {
-        char cwd[PATH_MAX];
-        if (::getcwd(cwd, sizeof cwd)) base = cwd;
-    } else {
-        base = pathOfFd(dirFd);
-    }
-    return base + '/' + path;
-}
-
 void note(std::atomic<long> &counter, const std::string &path)
 {
     ++counter;
@@ -96,12 +75,6 @@ bool noteIfUnder(std::atomic<long> &counter, const std::string &path)
     if (!isWatched(path)) return false;
     note(counter, path);
     return true;
-}
-
-template <typename F>
-F real(const char *name)
-{
-    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
 bool isLockCommand(int cmd)
