@@ -737,7 +737,7 @@ bool TDGear::refreshNoteTemplates()
         QFile in;
         QSaveFile out(target);
         if (!mv::openUserFile(in, source).ok || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
-            || !out.commit()) {
+            || !mv::commitSaveFile(out)) {
             m_db.setError(DataErrorKind::Sql, QStringLiteral("%1: %2").arg(target, out.errorString()));
             return false;
         }

@@ -112,7 +112,7 @@ bool SaveVatListRows(const QString &path, const QList<TVatListRow> &rows, QStrin
         out += v.join(u'\t').toUtf8() + '\n';
     }
     f.write(out);
-    if (!f.commit()) {
+    if (!mv::commitSaveFile(f)) {
         if (error) *error = f.errorString();
         return false;
     }

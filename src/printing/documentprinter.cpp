@@ -4,6 +4,7 @@
 #include "printing/pagerenderer.h"
 #include "shell/messages.h"
 #include "shell/progress.h"
+#include "platform/userfile.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -39,7 +40,7 @@ bool printerInstalled(const QString &name)
 bool writeFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
         if (error)
             *error = file.errorString();
         return false;
@@ -189,7 +190,7 @@ TPrintOutcome WriteDocumentPdf(const TDocumentPages &document, const QString &fi
         file.cancelWriting();
         return outcome;
     }
-    if (!file.commit()) {
+    if (!mv::commitSaveFile(file)) {
         if (error)
             *error = file.errorString();
         return TPrintOutcome::Failed;

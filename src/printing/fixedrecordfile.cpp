@@ -1,4 +1,5 @@
 #include "printing/fixedrecordfile.h"
+#include "platform/userfile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -112,7 +113,7 @@ void TPlainDB::release(bool commit)
     if (!m_device) return;
     bool ok = true;
     if (auto *save = qobject_cast<QSaveFile *>(m_device.get())) {
-        if (commit) ok = save->commit();
+        if (commit) ok = mv::commitSaveFile(*save);
         else save->cancelWriting();
     }
     m_device.reset();

@@ -225,7 +225,7 @@ bool TSavedLists::WriteListFile(const QString &Path, const TDocumentPages &Docum
     QSaveFile file(Path);
     if (!writeListUncommitted(file, Document, Error))
         return false;
-    if (!file.commit()) {
+    if (!mv::commitSaveFile(file)) {
         if (Error)
             *Error = file.errorString();
         return false;
@@ -334,7 +334,7 @@ void TSavedLists::beforeSave()
         file.cancelWriting();
         return failWith(IndexNotWritableText(menu.LastWriteError()));
     }
-    if (!file.commit())
+    if (!mv::commitSaveFile(file))
         failWith(QStringLiteral("A lista nem menthető: %1").arg(file.errorString()));
 }
 

@@ -6,6 +6,7 @@
 #include "printing/xmlrecordfile.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
+#include "platform/userfile.h"
 
 #include <QLocale>
 #include <QSaveFile>
@@ -179,7 +180,7 @@ bool TTableExport::Execute()
     const QByteArray bytes = Body(&ok);
     if (ok) {
         QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
             m_error = QStringLiteral("Fájl írási hiba: %1 (%2)").arg(fileName, file.errorString());
             file.cancelWriting();
             ok = false;

@@ -1,6 +1,7 @@
 #include "printing/xmlrecordfile.h"
 
 #include "platform/money.h"
+#include "platform/userfile.h"
 
 #include <QSaveFile>
 
@@ -331,7 +332,7 @@ int TXMLArray::SaveToFile(const QString &fileName, int flags)
 {
     const QByteArray bytes = XMLEncode(DocumentText(flags), XMLFileCodec);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
         file.cancelWriting();
         return xecSaveError;
     }

@@ -245,7 +245,7 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
     detach();
     if (attachedCommon) db.exec(QStringLiteral("DETACH DATABASE ") + commonSchema);
     if (!ok) return result;
-    if (cfg && !cfg->commit()) {
+    if (cfg && !mv::commitSaveFile(*cfg)) {
         result.failure = QStringLiteral("(Cég adatkönyvtár!) ") + cfg->fileName();
         return result;
     }

@@ -9,6 +9,7 @@
 #include "shell/messages.h"
 #include "shell/settings.h"
 #include "shell/ui/formhelpers.h"
+#include "platform/userfile.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -74,7 +75,7 @@ void TSimpleTextChild::Export()
     m_busy = true;
     QSaveFile file(name);
     const QByteArray bytes = (lines().join(u'\n') + u'\n').toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file))
         ShowMessageNo(9007, QStringLiteral("(") + name + u')');
     m_busy = false;
     m_text->setFocus();

@@ -274,7 +274,7 @@ bool writeFolderJournal(const QString &root, const FolderJournal &j)
         text += "SWAP " + e.target.toUtf8() + '\t' + e.restored.toUtf8() + '\t' + e.aside.toUtf8() + '\n';
     text += "END\n";
     QSaveFile out(TFolderSwap::JournalName(root));
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) return false;
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !mv::commitSaveFile(out)) return false;
     syncPath(root);
     TFileSwitch::Step();
     return true;

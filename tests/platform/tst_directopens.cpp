@@ -127,13 +127,33 @@ bool opensDirectly(const QString &code, const QString &text)
     return false;
 }
 
+// A QSaveFile taken in by its own commit() in a line of code: Qt's commit() takes the file in
+// even when writing out its last buffered bytes failed (a full disk leaves a short file under
+// the name), so every save goes through mv::commitSaveFile, which checks that write first.
+// `text` is the whole file, which tells a QSaveFile from a database transaction's commit().
+bool commitsSaveFileDirectly(const QString &code, const QString &text)
+{
+    static const QRegularExpression commit(QStringLiteral("(\\w+)\\s*(?:\\.|->)\\s*commit\\s*\\(\\s*\\)"));
+    QRegularExpressionMatchIterator it = commit.globalMatch(code);
+    while (it.hasNext()) {
+        const QString name = QRegularExpression::escape(it.next().captured(1));
+        const QRegularExpression saveFile(
+            QStringLiteral("QSaveFile\\s*[*&]?\\s*%1\\b|unique_ptr<QSaveFile>\\s+%1\\b"
+                           "|\\b%1\\s*=\\s*std::make_unique<QSaveFile>|\\b%1\\s*=\\s*qobject_cast<QSaveFile\\s*\\*>")
+                .arg(name));
+        if (saveFile.match(text).hasMatch()) return true;
+    }
+    return false;
+}
+
 struct Hit {
     QString file;   // relative to src/
     int line = 0;
     QString text;
 };
 
-QList<Hit> directOpens(const QString &root)
+template <typename Found>
+QList<Hit> linesOfSources(const QString &root, Found found)
 {
     QList<Hit> hits;
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.c")}, QDir::Files,
@@ -146,11 +166,15 @@ QList<Hit> directOpens(const QString &root)
         const QStringList lines = text.split(u'\n');
         bool inComment = false;
         for (int i = 0; i < lines.size(); ++i)
-            if (opensDirectly(codeOf(lines[i], inComment), text))
+            if (found(codeOf(lines[i], inComment), text))
                 hits.append({QDir(root).relativeFilePath(path), i + 1, lines[i].trimmed()});
     }
     return hits;
 }
+
+QList<Hit> directOpens(const QString &root) { return linesOfSources(root, opensDirectly); }
+
+QString sourceRoot() { return QDir::cleanPath(QStringLiteral(MV_FIXTURES_DIR "/../../../src")); }
 
 const Exception *exceptionFor(const Hit &hit)
 {
@@ -202,7 +226,7 @@ private slots:
     void noDirectOpensOutsideTheOpener()
     {
         // The fixtures lie in tests/platform/fixtures of the source tree.
-        const QList<Hit> hits = directOpens(QDir::cleanPath(QStringLiteral(MV_FIXTURES_DIR "/../../../src")));
+        const QList<Hit> hits = directOpens(sourceRoot());
         QVERIFY(!hits.isEmpty());   // the opener itself is found, so the check reads the sources
         QStringList unlisted;
         QSet<const Exception *> used;
@@ -217,6 +241,35 @@ private slots:
         for (const Exception &e : Exceptions)
             if (!used.contains(&e)) stale << QStringLiteral("src/%1: %2").arg(QLatin1String(e.file), QString::fromUtf8(e.line));
         QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("\nListed but not found:\n") + stale.join(u'\n')));
+    }
+    void recognisesSaveFileCommits_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("save file") << "QSaveFile out(p); out.open(QIODevice::WriteOnly); out.commit();" << true;
+        QTest::newRow("save file by pointer") << "auto cfg = std::make_unique<QSaveFile>(p); cfg->commit();" << true;
+        QTest::newRow("cast from a device") << "auto *save = qobject_cast<QSaveFile *>(d); ok = save->commit();" << true;
+        QTest::newRow("through the check") << "QSaveFile out(p); mv::commitSaveFile(out);" << false;
+        QTest::newRow("a transaction") << "QSaveFile out(p); tx.commit();" << false;
+    }
+    void recognisesSaveFileCommits()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, direct);
+        bool inComment = false;
+        QCOMPARE(commitsSaveFileDirectly(codeOf(code, inComment), code), direct);
+    }
+
+    // Every QSaveFile of the sources is taken in through mv::commitSaveFile (only the check
+    // itself calls commit()).
+    void saveFilesCommittedThroughTheCheck()
+    {
+        QStringList direct;
+        for (const Hit &h : linesOfSources(sourceRoot(), commitsSaveFileDirectly))
+            if (h.file != QLatin1String("platform/userfile.cpp"))
+                direct << QStringLiteral("src/%1:%2: %3").arg(h.file).arg(h.line).arg(h.text);
+        QVERIFY2(direct.isEmpty(), qPrintable(QStringLiteral("\nCommitted without the check (use mv::commitSaveFile):\n")
+                                              + direct.join(u'\n')));
     }
 };
 
