@@ -1,5 +1,5 @@
 // The real programs started on a data root whose maintenance journal is something the programs
-// never write there (a pipe, a folder, a link to an endless device): each runs past it into its
+// never write there (a pipe, a folder, an endless device or a link to one): each runs past it into its
 // event loop at once (waiting on the user, not on the pipe nor reading without end) and leaves
 // the planted entry as it is. (SIGTERM is held while the start-up's message waits for its
 // answer, by the start's design, so the test ends the program itself.)
@@ -47,8 +47,8 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("planted");
         for (const char *program : {"Mirovan", "Quorvel"})
-            for (const char *planted : {"fifo", "folder", "zerolink"})
-                QTest::addRow("%s, %s", program, planted) << program << planted;
+            for (const QString &planted : plantedKinds())
+                QTest::addRow("%s, %s", program, qPrintable(planted)) << program << planted;
     }
     void startRunsPastAPlantedJournal()
     {
@@ -58,7 +58,7 @@ private slots:
         QVERIFY(QFileInfo(bin + u'/' + program).isExecutable());
         TestDataRoot root;
         const QString journal = TFileSwitch::JournalName(root.path());
-        QVERIFY(plantEntry(journal, planted));
+        QVERIFY_PLANTED(journal, planted);
         FifoWatchdog watchdog({journal}, std::chrono::seconds(60));
 
         QProcess p;
