@@ -46,6 +46,8 @@ int main(int argc, char **argv)
     // Every message box, question and chooser of the program is a real dialog from here on,
     // and the progress windows are drawn (the wait below shows one).
     mv::GuiInteraction gui;
+    // A session that ends while a start-up message waits closes it unanswered.
+    sessionend::CloseHeldMessagesOnSessionEnd();
 
     // What the settings module does before the start-up proper.
     SetDataRootPath(startupDataRoot());

@@ -34,6 +34,8 @@ int main(int argc, char **argv)
     app.loadQtTranslations();
     QApplication::setApplicationDisplayName(QStringLiteral("Tolvar Karbantartó Segédprogram"));
     mv::GuiInteraction gui;
+    // A session that ends while a start-up message waits closes it unanswered.
+    sessionend::CloseHeldMessagesOnSessionEnd();
     // PgDn answers Yes in the utility's questions, as in the bookkeeping program's.
     gui.setPageDownAnswersYes(true);
 

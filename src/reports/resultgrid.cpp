@@ -201,11 +201,14 @@ void ShowListGrid(TListaData &data, QWidget *parent)
     TListQueryResult result;
     TGridRows rows;
     {
-        // The query of a large year takes seconds; the user is told why nothing happens.
-        ShowWaitWindow(true);
-        const bool ok = RunListQuery(data, appContext().dgear->database(), result);
+        // The query of a large year takes seconds; the user is told why nothing happens, and Esc
+        // stops the reading (asked at every row): the grid is not opened then, and the user is
+        // back where the list was asked for.
+        ShowWaitWindow(true, WaitKeys::EscStops);
+        const bool ok = RunListQuery(data, appContext().dgear->database(), result, [] { return WaitWindowCancelled(); });
         if (ok) rows = ReadGridRows(*result.ListaQ);
         ShowWaitWindow(false);
+        if (result.stopped) return;
         if (!ok) {
             ShowError(result.error, QStringLiteral("Listák"));
             return;

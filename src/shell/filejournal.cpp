@@ -699,6 +699,8 @@ bool recoverHoldingTheLock(const QString &dataRoot, QString *report)
             // Not a journal this program wrote (it writes plain files only): left as it is,
             // and said, so that the start neither waits on it nor removes what someone put there.
             ShowMessageNo(9007, mv::notAFileText(journalFile, found));
+            // The session ended while the message waited: nothing more is begun.
+            if (sessionend::SessionEndPending()) return false;
             return settleRestoreFolders(dataRoot);
         }
         if (read) {
@@ -777,7 +779,8 @@ TStartRecovery RecoverBeforeStart(const QString &dataRoot, int waitLimitMs, QStr
                 if (windowShown) CloseProgress();
                 // A folder where no lock can be taken cannot be worked on by anyone either.
                 if (lock.locked()) recoverHoldingTheLock(dataRoot, report);
-                return TStartRecovery::Ready;
+                // A session that ended meanwhile (in a message of the recovery) ends the start.
+                return sessionend::SessionEndPending() ? TStartRecovery::SessionEnded : TStartRecovery::Ready;
             }
         }
         // The session ends: nothing was touched, nothing needs finishing.

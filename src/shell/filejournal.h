@@ -151,7 +151,7 @@ enum class TStartRecovery {
     Ready,          // nothing was left half done, or it was settled now: the start goes on
     Cancelled,      // Esc in the wait window; the start ends (told)
     TimedOut,       // the holder did not let go within the limit; the start ends (told)
-    SessionEnded,   // the session ended during the wait; the start ends without a word
+    SessionEnded,   // the session ended during the wait or a message of the start; it ends without a word
 };
 
 // At a program's start, before anything reads a setting or a file of the data root. While

@@ -1,6 +1,7 @@
 #include "shell/progress.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -11,6 +12,12 @@ mv::ProgressViewFactory *g_factory = nullptr;
 std::unique_ptr<TProgressForm> g_progressForm;
 bool g_cancelFlag = false;
 bool g_waitOpen = false;
+WaitKeys g_waitKeys = WaitKeys::None;
+bool g_waitCancelled = false;
+QElapsedTimer g_waitSinceLook;
+// The longest while between two looks at a stopping wait window: Esc is seen at once, and a
+// loop that asks at every row is not slowed by the event processing.
+constexpr int WaitLookEveryMs = 25;
 std::unique_ptr<mv::ProgressView> g_waitView;
 
 void processPendingEvents()
@@ -183,21 +190,45 @@ bool ProgressCancelled()
 
 // ---- The please-wait window ------------------------------------------------------------
 
-void ShowWaitWindow(bool Open)
+void ShowWaitWindow(bool Open, WaitKeys Keys)
 {
     if (g_waitOpen) {
         g_waitView.reset();
         g_waitOpen = false;
+        g_waitKeys = WaitKeys::None;
     }
     if (!Open) return;
     g_waitOpen = true;
+    g_waitKeys = Keys;
+    g_waitCancelled = false;
+    g_waitSinceLook.start();
     if (g_factory) g_waitView = g_factory->createWaitView();
     if (g_waitView) g_waitView->refresh();
-    // The wait takes no input: keys and clicks wait for the window behind it.
+    // A wait that takes no input: keys and clicks wait for the window behind it. One that
+    // stops takes its keys at its looks.
     LetWindowsPaint();
 }
 
 bool IsWaitWindowOpen() { return g_waitOpen; }
+
+bool WaitWindowStopsOnEsc() { return g_waitOpen && g_waitKeys == WaitKeys::EscStops; }
+
+bool WaitWindowKeyPressed(int key)
+{
+    if (!WaitWindowStopsOnEsc() || key != Qt::Key_Escape) return false;
+    g_waitCancelled = true;
+    return true;
+}
+
+bool WaitWindowCancelled()
+{
+    if (!WaitWindowStopsOnEsc()) return false;
+    if (!g_waitCancelled && g_waitSinceLook.elapsed() >= WaitLookEveryMs && onGuiThread()) {
+        g_waitSinceLook.start();
+        processPendingEvents();
+    }
+    return g_waitCancelled;
+}
 
 void LetWindowsPaint()
 {
@@ -209,4 +240,8 @@ QString WaitWindowText()
     return QStringLiteral("Az adatok feldolgozása folyamatban! Kérem, várjon!");
 }
 
-QString WaitWindowKeysText() { return QStringLiteral("A gépelést a várakozás után folytassa!"); }
+QString WaitWindowKeysText(WaitKeys keys)
+{
+    if (keys == WaitKeys::EscStops) return QStringLiteral("Megszakítás: Esc");
+    return QStringLiteral("A gépelést a várakozás után folytassa!");
+}

@@ -156,9 +156,23 @@ bool &ProgressCancelFlag();
 // (ProgressCancelFlag when there is no window).
 bool ProgressCancelled();
 
+// What the please-wait window takes from the keyboard: nothing (a wait that cannot be cut
+// short; typing waits for its end), or Esc, which stops the work it shows: that work asks
+// WaitWindowCancelled between its steps.
+enum class WaitKeys { None, EscStops };
+
 // Opens (true) or closes (false) the please-wait window. Opening replaces an open one and
 // returns once the window is drawn; closing when none is open does nothing.
-void ShowWaitWindow(bool Open);
+void ShowWaitWindow(bool Open, WaitKeys Keys = WaitKeys::None);
+// Whether Esc was pressed in a please-wait window opened with WaitKeys::EscStops. It looks at
+// the window (lets pending events run, the user's keys among them; the window is the one that
+// takes input meanwhile) once a short while has passed since the last look, so a loop may ask
+// at every row. False for a window that takes no keys, and with no window open.
+bool WaitWindowCancelled();
+// The please-wait window's key: true when it takes it (Esc in a window that stops).
+bool WaitWindowKeyPressed(int key);
+// Whether the open please-wait window stops on Esc (its view asks).
+bool WaitWindowStopsOnEsc();
 // Lets the windows repaint during a wait that cannot be cut short (the please-wait window's):
 // every pending event runs except the user's keys and clicks, which wait for the next full
 // round and so never reach a window behind the wait.
@@ -166,5 +180,6 @@ void LetWindowsPaint();
 bool IsWaitWindowOpen();
 // The text of the please-wait window.
 QString WaitWindowText();
-// Its second line: typing goes on after the wait (keys pressed meanwhile are not taken).
-QString WaitWindowKeysText();
+// Its second line: typing goes on after the wait (keys pressed meanwhile are not taken), or,
+// in a window that stops, the key that stops it.
+QString WaitWindowKeysText(WaitKeys keys = WaitKeys::None);

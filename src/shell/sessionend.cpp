@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace sessionend {
@@ -19,6 +20,10 @@ const int Signals[] = {SIGTERM, SIGHUP, SIGINT};
 
 int g_pipe[2] = {-1, -1};
 std::atomic<bool> g_requested{false};
+// While the signals are held: a descriptor that becomes readable when one of them is pending
+// (nothing is read from it, so the signal stays pending), and its watch.
+int g_heldFd = -1;
+QSocketNotifier *g_heldWatch = nullptr;
 
 sigset_t signalSet()
 {
@@ -48,8 +53,30 @@ void HoldSessionEndSignals()
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+void CloseHeldMessagesOnSessionEnd()
+{
+    if (g_heldFd >= 0 || !QCoreApplication::instance()) return;
+    const sigset_t set = signalSet();
+    g_heldFd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (g_heldFd < 0) return;
+    g_heldWatch = new QSocketNotifier(g_heldFd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(g_heldWatch, &QSocketNotifier::activated, g_heldWatch, [] {
+        // Only a message's loop (or the start-up's wait) runs while held: every loop ends, so the
+        // message closes unanswered, and each one started afterwards ends at once. The work under
+        // way does not wait on a loop and runs to its end; the start sees the pending signal.
+        g_heldWatch->setEnabled(false);
+        QCoreApplication::exit(0);
+    });
+}
+
 void EndMessageLoopOnSessionEnd()
 {
+    if (g_heldFd >= 0) {
+        delete g_heldWatch;
+        g_heldWatch = nullptr;
+        ::close(g_heldFd);
+        g_heldFd = -1;
+    }
     if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
     }

@@ -9,13 +9,19 @@
 // message loop the ordinary way: the program's own code after the loop runs (the company is
 // closed, the settings are saved).
 //
+// A message the start-up shows while the signals are held (a planted maintenance journal, a
+// wait that was given up) would keep a logout waiting on its answer: a signal that comes then
+// closes it unanswered, and the start goes no further than the work it had under way.
+//
 //   HoldSessionEndSignals()              first thing in main()
+//   CloseHeldMessagesOnSessionEnd()      once the application object exists, while held
 //   EndMessageLoopOnSessionEnd()         once the application object exists and the start-up work is done
 //   SessionEndRequested()                a signal came
 //   SessionEndPending()                  a signal came while held (a start that only waits looks)
 namespace sessionend {
 
 void HoldSessionEndSignals();
+void CloseHeldMessagesOnSessionEnd();
 void EndMessageLoopOnSessionEnd();
 bool SessionEndRequested();
 bool SessionEndPending();

@@ -391,7 +391,7 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
-    // A page of the guide replaced by a pipe, a folder or a link to an endless device: the
+    // A page of the guide replaced by a pipe, a folder or an endless device or a link to one: the
     // contents leave it out at once, the window shows what stands there instead of the page,
     // and the folder is left as it was.
     void aPlantedPageIsRefusedAtOnce_data()
@@ -407,7 +407,7 @@ private slots:
         QVERIFY(copyTree(Fixture, folder));
         const QString page = folder + QStringLiteral("b.html");
         QVERIFY(QFile::remove(page));
-        QVERIFY(plantEntry(page, planted));
+        QVERIFY_PLANTED(page, planted);
         FifoWatchdog watchdog({page});
         const auto before = plantedTree(folder);
         QCOMPARE(files(help::GuideContents(folder)), (QStringList{"index.html", "a.html"}));

@@ -176,7 +176,7 @@ void TestProgramInfo::statementVersion()
     QCOMPARE(StatementVersionText(verzio), shown);
 }
 
-// A pipe, a folder or a link to an endless device in a template's place: the page is made at
+// A pipe, a folder or an endless device or a link to one in a template's place: the page is made at
 // once, the row says what stands there, and the folder is left as it was.
 void TestProgramInfo::plantedTemplateIsSaidInItsRow_data()
 {
@@ -190,7 +190,7 @@ void TestProgramInfo::plantedTemplateIsSaidInItsRow()
     TestDataRoot root(false);
     const QString lists = root.filePath(QStringLiteral("Listak/"));
     const QString path = lists + QStringLiteral("fokonyv.lst");
-    QVERIFY(plantEntry(path, planted));
+    QVERIFY_PLANTED(path, planted);
     FifoWatchdog watchdog({path});
     const auto before = plantedTree(lists);
     const QList<ListRow> rows = ListPageRows(lists, {{QStringLiteral("Főkönyvi kivonat"), QStringLiteral("fokonyv.lst")}});

@@ -119,7 +119,7 @@ private slots:
         for (const char *companion : {"Dat001/Mirovan.db-journal", "Dat001/Mirovan.db-wal", "Dat000K/Common.db-journal",
                                       "Dat000K/Common.db-shm"})
             for (const auto &[planted, found] : {std::pair{"fifo", "csővezeték (FIFO)"}, std::pair{"folder", "mappa"},
-                                                 std::pair{"zerolink", "hivatkozás"}})
+                                                 std::pair{"zerolink", "hivatkozás"}, std::pair{"device", "eszközfájl"}})
                 QTest::addRow("%s, %s", companion, planted) << companion << planted << QString::fromUtf8(found);
     }
     void companionFileNotAFileRefusesTheOpening()
@@ -127,7 +127,7 @@ private slots:
         QFETCH(QString, companion);
         QFETCH(QString, planted);
         QFETCH(QString, found);
-        QVERIFY(plantEntry(path(companion), planted));
+        QVERIFY_PLANTED(path(companion), planted);
         FifoWatchdog watchdog({path(companion)});
         const auto company = plantedTree(path("Dat001")), common = plantedTree(path("Dat000K"));
         QVERIFY(!m_gear->OpenCompany(QStringLiteral("Dat001/")));
@@ -142,22 +142,22 @@ private slots:
     }
 
     // The settings and company files read at the start and with the company, with a pipe, a
-    // folder or a link to an endless device in their place: read at once, said with the file and
+    // folder or an endless device or a link to one in their place: read at once, said with the file and
     // what stands there (before, the company opened nameless without a word), left as they are.
     void plantedSettingsFilesAreSaid_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("planted");
         for (const char *file : {"MirovanConfig.cfg", "Dat001/CegAdatok.cfg", "Dat001/UserConfig.ini", "Dat000K/AFAKulcsok.txt"})
-            for (const char *planted : {"fifo", "folder", "zerolink"})
-                QTest::addRow("%s, %s", file, planted) << file << planted;
+            for (const QString &planted : plantedKinds())
+                QTest::addRow("%s, %s", file, qPrintable(planted)) << file << planted;
     }
     void plantedSettingsFilesAreSaid()
     {
         QFETCH(QString, file);
         QFETCH(QString, planted);
         QFile::remove(path(file));
-        QVERIFY(plantEntry(path(file), planted));
+        QVERIFY_PLANTED(path(file), planted);
         FifoWatchdog watchdog({path(file)});
         const QString kind = plantedKind(path(file));
         // The settings loader hands its failure back (the program's start says it, 9007); the

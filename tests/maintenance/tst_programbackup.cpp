@@ -93,20 +93,20 @@ private slots:
         QVERIFY(m_f->seam.messages.isEmpty());
     }
 
-    // A pipe, a folder or a link to an endless device among the files saved (in a saved folder
+    // A pipe, a folder or an endless device or a link to one among the files saved (in a saved folder
     // and in a single item's place): the backup neither waits on it nor reads it, saves the
     // plain files, and leaves the planted entry as it was.
     void plantedEntriesAreLeftOut_data()
     {
         QTest::addColumn<QString>("planted");
-        for (const char *kind : {"fifo", "folder", "zerolink"}) QTest::newRow(kind) << kind;
+        for (const QString &kind : plantedKinds()) QTest::newRow(qPrintable(kind)) << kind;
     }
     void plantedEntriesAreLeftOut()
     {
         QFETCH(QString, planted);
         const QStringList places = {root() + QStringLiteral("Listak/cso.lst"), root() + QStringLiteral("Dat000K/cso.db"),
                                     root() + QStringLiteral("Mirovan.log")};
-        for (const QString &place : places) QVERIFY(plantEntry(place, planted));
+        for (const QString &place : places) QVERIFY_PLANTED(place, planted);
         FifoWatchdog watchdog(places);
         const auto before = plantedTree(root() + QStringLiteral("Listak"));
         TProgramBackup p(m_id);

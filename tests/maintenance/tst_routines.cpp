@@ -125,12 +125,12 @@ private slots:
         QDir(inUse).removeRecursively();
     }
 
-    // A work folder whose lock is a pipe, a folder or a link to an endless device was not left
+    // A work folder whose lock is a pipe, a folder or an endless device or a link to one was not left
     // by a run of this program: the start neither waits on it nor removes the folder.
     void aPlantedLockKeepsItsFolder_data()
     {
         QTest::addColumn<QString>("planted");
-        for (const char *kind : {"fifo", "folder", "zerolink"}) QTest::newRow(kind) << kind;
+        for (const QString &kind : plantedKinds()) QTest::newRow(qPrintable(kind)) << kind;
     }
     void aPlantedLockKeepsItsFolder()
     {
@@ -139,7 +139,7 @@ private slots:
         const QString folder = CreateTempWorkFolder(name);
         QVERIFY(!folder.isEmpty());
         const QString lock = TempWorkFolderLock(folder);
-        QVERIFY(plantEntry(lock, planted));
+        QVERIFY_PLANTED(lock, planted);
         FifoWatchdog watchdog({lock});
         const auto before = plantedTree(folder);
         RemoveStaleTempWorkFolders(name);

@@ -12,7 +12,9 @@
 #include "reports/listparameters.h"
 #include "reports/printtargetdlg.h"
 #include "data/cegadatok.h"
+#include "shell/progress.h"
 #include "shell/settings.h"
+#include "shell/ui/progresswindows.h"
 #include "printing/previewform.h"
 #include "companyfixture.h"
 #include "modaldialog.h"
@@ -22,12 +24,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 using namespace reports;
@@ -205,6 +210,57 @@ private slots:
         QCOMPARE(shown[tax], QStringLiteral("12345678-2-13"));
         QVERIFY(shown.contains(QStringLiteral("Alfa Bt.")));
         QVERIFY(hidden[captions.indexOf(QStringLiteral("Országkód"))]);
+        QVERIFY(f.seam.messages.isEmpty());
+    }
+
+    // Esc while the rows of a large register are read behind the please-wait window (the user
+    // presses it in the window, the one that takes the keyboard then): the reading stops within
+    // a second, no grid opens and nothing is said; the window is gone. Before, the window took
+    // no keys and the grid opened once every row was read.
+    void escInTheWaitStopsTheLoad()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        QVERIFY(f.db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                                           "INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY, NEV) "
+                                           "SELECT printf('P%06d', i), 0, 'Partner ' || i FROM n")));
+        mv::ProgressWindowFactory windows;
+        mv::ProgressViewFactory *previous = mv::setProgressViewFactory(&windows);
+        const auto restore = qScopeGuard([previous] { mv::setProgressViewFactory(previous); });
+        TListaData data;
+        PrepareListData(data, KindPartners, CompanyData());
+        // Esc once the wait window has the keyboard, into the widget that has it; the load is
+        // under way then (its looks let the timer run).
+        bool waitOpen = false;
+        QString keysLine;
+        QElapsedTimer sinceEsc;
+        // A grid that opens all the same is closed, so the test does not wait on it.
+        bool gridOpened = false;
+        qint64 stoppedIn = -1;
+        QTimer press;
+        press.setInterval(5);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (auto *form = qobject_cast<TListaFM *>(QApplication::activeModalWidget())) {
+                gridOpened = true;
+                form->reject();
+                return;
+            }
+            QWidget *focus = QApplication::focusWidget();
+            if (sinceEsc.isValid() || !focus || focus->window()->objectName() != QLatin1String("WaitWindow")) return;
+            waitOpen = IsWaitWindowOpen();
+            if (auto *keys = focus->window()->findChild<QLabel *>(QStringLiteral("WaitKeys"))) keysLine = keys->text();
+            sinceEsc.start();
+            QTest::keyClick(focus, Qt::Key_Escape);
+        });
+        press.start();
+        ShowListGrid(data, nullptr);
+        if (sinceEsc.isValid()) stoppedIn = sinceEsc.elapsed();
+        press.stop();
+        QVERIFY(waitOpen);
+        QCOMPARE(keysLine, QStringLiteral("Megszakítás: Esc"));
+        QVERIFY2(!gridOpened, "the grid opened after Esc");
+        QVERIFY2(stoppedIn >= 0 && stoppedIn < 1000, qPrintable(QString::number(stoppedIn)));
+        QVERIFY(!IsWaitWindowOpen());
         QVERIFY(f.seam.messages.isEmpty());
     }
 

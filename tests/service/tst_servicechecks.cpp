@@ -200,7 +200,7 @@ private slots:
         QVERIFY(lines.last().startsWith(QStringLiteral("  A javítás nem sikerült, semmi sem változott: A szervizlog nem írható")));
     }
 
-    // The company's own service log replaced by a pipe, a folder or a link to an endless device:
+    // The company's own service log replaced by a pipe, a folder or an endless device or a link to one:
     // the repair stops at once before anything changes and says what stands there; the check
     // that only logs runs through and says once that its lines are lost; nothing is written.
     void aPlantedServiceLogIsSaidAtOnce_data()
@@ -212,7 +212,7 @@ private slots:
         QFETCH(QString, planted);
         QFETCH(QString, found);
         const QString logPath = m_env->root.filePath(QStringLiteral("Dat001/Szerviz.log"));
-        QVERIFY(plantEntry(logPath, planted));
+        QVERIFY_PLANTED(logPath, planted);
         FifoWatchdog watchdog({logPath});
         const QString said = QStringLiteral("A(z) %1 helyén %2 áll, nem fájl.").arg(logPath, found);
         voucher(QStringLiteral("B1"));

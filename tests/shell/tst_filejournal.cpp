@@ -126,7 +126,7 @@ private slots:
     }
 
     // Something the program never writes in the journal's place (someone else's pipe, a folder,
-    // a link to an endless device): the recovery neither waits on it nor reads it, leaves it as
+    // an endless device or a link to one): the recovery neither waits on it nor reads it, leaves it as
     // it is, and says what stands there; the rest of the data root is untouched.
     void somethingElseInTheJournalsPlaceIsSaidAndLeft_data()
     {
@@ -141,7 +141,7 @@ private slots:
         const QString root = dir.path() + u'/';
         QVERIFY(writeTestFile(root + "a", "old a"));
         const QString journal = TFileSwitch::JournalName(root);
-        QVERIFY(plantEntry(journal, planted));
+        QVERIFY_PLANTED(journal, planted);
         FifoWatchdog watchdog({journal});
         const auto before = plantedTree(root);
         RecoverInterruptedMaintenance(root);

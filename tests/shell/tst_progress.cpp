@@ -4,6 +4,7 @@
 #include "shell/ui/progresswindows.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -57,6 +58,8 @@ private slots:
     void longTextShownWhole_data();
     void longTextShownWhole();
     void waitWindow();
+    void escInTheWaitWindow_data();
+    void escInTheWaitWindow();
 };
 
 void TestProgress::init()
@@ -312,6 +315,39 @@ void TestProgress::waitWindow()
              1);
     ShowWaitWindow(false);
     QVERIFY(!topLevel(u"WaitWindow"_s));
+}
+
+// A please-wait window that stops takes the keyboard and its Esc, which a loop asking at every
+// step hears within a second; one that cannot be cut short takes no key and the loop never
+// hears of a stop. A window opened again starts unstopped.
+void TestProgress::escInTheWaitWindow_data()
+{
+    QTest::addColumn<bool>("stops");
+    QTest::addColumn<QString>("keysLine");
+    QTest::newRow("stops on Esc") << true << u"Megszakítás: Esc"_s;
+    QTest::newRow("cannot be cut short") << false << u"A gépelést a várakozás után folytassa!"_s;
+}
+
+void TestProgress::escInTheWaitWindow()
+{
+    QFETCH(bool, stops);
+    QFETCH(QString, keysLine);
+    WindowsOn windows;
+    const WaitKeys keys = stops ? WaitKeys::EscStops : WaitKeys::None;
+    ShowWaitWindow(true, keys);
+    QWidget *window = topLevel(u"WaitWindow"_s);
+    QVERIFY(window);
+    QCOMPARE(window->findChild<QLabel *>(u"WaitKeys"_s)->text(), keysLine);
+    if (stops) QVERIFY(QTest::qWaitForWindowActive(window, 5000));
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QDeadlineTimer deadline(1000);
+    bool cancelled = false;
+    while (!deadline.hasExpired() && !(cancelled = WaitWindowCancelled())) {}
+    QCOMPARE(cancelled, stops);
+    ShowWaitWindow(true, keys);
+    QVERIFY(!WaitWindowCancelled());
+    ShowWaitWindow(false);
+    QVERIFY(!WaitWindowCancelled());
 }
 
 QTEST_MAIN(TestProgress)

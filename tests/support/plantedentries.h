@@ -1,8 +1,9 @@
 #pragma once
 // Entries that are not plain files, planted where the program expects one: a pipe (FIFO), a
-// folder, a socket, a link to /dev/zero (a device without end). A device cannot be made
-// without root; tests name /dev/null or /dev/zero directly where a reader takes its path as
-// given.
+// folder, a socket, a link to /dev/zero (a device without end), or a device node of its own
+// with /dev/zero's numbers (1:5), made in the test's folder where the system lets the test make
+// one (QVERIFY_PLANTED skips that row elsewhere). Never anything with /dev/null's numbers, and
+// nothing renamed over a device.
 //
 // FifoWatchdog keeps a test that regresses from hanging: should a reader block in opening a
 // planted pipe, the watchdog opens the pipe's other end after its deadline, the reader gets an
@@ -24,13 +25,43 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-// Plants `kind` ("fifo", "folder", "socket" or "zerolink") at `path`, making its folder.
+// What a table test plants in a file's place, each row of it.
+inline const QStringList &plantedKinds()
+{
+    static const QStringList kinds{QStringLiteral("fifo"), QStringLiteral("folder"), QStringLiteral("zerolink"),
+                                   QStringLiteral("device")};
+    return kinds;
+}
+
+// Makes a character device at `path` with the numbers of /dev/zero, so that a reader that
+// slipped past the check would read zeros without end. Empty when made; otherwise why not:
+// making device nodes needs a right the test may not have, and a folder on a nodev mount holds
+// the node but opens none.
+inline QString plantZeroDevice(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mknod(native.constData(), S_IFCHR | 0600, makedev(1, 5)) != 0)
+        return QStringLiteral("no device node can be made here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        ::unlink(native.constData());
+        return QStringLiteral("the folder opens no device (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+    ::close(fd);
+    return QString();
+}
+
+// Plants `kind` ("fifo", "folder", "socket", "zerolink" or "device") at `path`, making its folder.
 inline bool plantEntry(const QString &path, const QString &kind)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -38,6 +69,7 @@ inline bool plantEntry(const QString &path, const QString &kind)
     if (kind == QLatin1String("fifo")) return ::mkfifo(native.constData(), 0600) == 0;
     if (kind == QLatin1String("folder")) return QDir().mkdir(path);
     if (kind == QLatin1String("zerolink")) return ::symlink("/dev/zero", native.constData()) == 0;
+    if (kind == QLatin1String("device")) return plantZeroDevice(path).isEmpty();
     if (kind == QLatin1String("socket")) {
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -52,6 +84,20 @@ inline bool plantEntry(const QString &path, const QString &kind)
     return false;
 }
 
+// Plants `kind` at `path` in a test function: a failure fails the test, except a device the
+// system does not let the test make, which skips the row and says why.
+#define QVERIFY_PLANTED(path, kind)                                                                     \
+    do {                                                                                                \
+        const QString plantedPath_ = (path), plantedKind_ = (kind);                                     \
+        if (plantedKind_ == QLatin1String("device")) {                                                  \
+            QDir().mkpath(QFileInfo(plantedPath_).absolutePath());                                      \
+            const QString why_ = plantZeroDevice(plantedPath_);                                         \
+            if (!why_.isEmpty()) QSKIP(qPrintable(why_));                                               \
+        } else {                                                                                        \
+            QVERIFY2(plantEntry(plantedPath_, plantedKind_), qPrintable(plantedPath_ + u' ' + plantedKind_)); \
+        }                                                                                               \
+    } while (false)
+
 // The rows of a table test over what may be planted in a file's place: "planted" (for
 // plantEntry) and "found" (the words a refusal names it by). A link to /dev/zero is refused as
 // a link where links are refused, otherwise as the device it leads to.
@@ -63,6 +109,7 @@ inline void addPlantedRows(bool linksRefused)
     QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("mappa");
     QTest::newRow("link to /dev/zero") << QStringLiteral("zerolink")
                                        << (linksRefused ? QStringLiteral("hivatkozás") : QStringLiteral("eszközfájl"));
+    QTest::newRow("device") << QStringLiteral("device") << QStringLiteral("eszközfájl");
 }
 
 // What stands at `path`: "fifo", "folder", "socket", "link", "file", "device" or "" (nothing).

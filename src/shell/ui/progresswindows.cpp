@@ -178,7 +178,7 @@ void ProgressFormWindow::closeEvent(QCloseEvent *event)
 
 // ---- Please-wait window ------------------------------------------------------------------
 
-WaitWindow::WaitWindow(QWidget *owner) : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint)
+WaitWindow::WaitWindow(QWidget *owner, WaitKeys keys) : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint), m_keys(keys)
 {
     setObjectName(QStringLiteral("WaitWindow"));
     // An owner form disabled while it waits disables this window with it: it is drawn as an
@@ -187,8 +187,15 @@ WaitWindow::WaitWindow(QWidget *owner) : QWidget(owner, Qt::Dialog | Qt::Framele
     for (int role = 0; role < QPalette::NColorRoles; ++role)
         colours.setColor(QPalette::Disabled, QPalette::ColorRole(role), colours.color(QPalette::Active, QPalette::ColorRole(role)));
     setPalette(colours);
-    // The keyboard stays with the window that waits; this one only tells why nothing happens.
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    if (keys == WaitKeys::EscStops) {
+        // The one window the user's input reaches while the work runs, as the progress window:
+        // Esc stops the work, other keys and clicks go nowhere.
+        setFocusPolicy(Qt::StrongFocus);
+        setWindowModality(Qt::ApplicationModal);
+    } else {
+        // The keyboard stays with the window that waits; this one only tells why nothing happens.
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
     auto *frame = new QHBoxLayout(this);
     auto *icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
@@ -198,18 +205,19 @@ WaitWindow::WaitWindow(QWidget *owner) : QWidget(owner, Qt::Dialog | Qt::Framele
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     // What is typed meanwhile is not taken by the window that waits: the user is told to go on
-    // typing once the wait is over, rather than find the keys lost.
-    auto *keys = new QLabel(WaitWindowKeysText(), this);
-    keys->setObjectName(QStringLiteral("WaitKeys"));
-    keys->setAlignment(Qt::AlignCenter);
-    keys->setWordWrap(true);
+    // typing once the wait is over, rather than find the keys lost; a window that stops names
+    // its key instead.
+    auto *keysLine = new QLabel(WaitWindowKeysText(keys), this);
+    keysLine->setObjectName(QStringLiteral("WaitKeys"));
+    keysLine->setAlignment(Qt::AlignCenter);
+    keysLine->setWordWrap(true);
     auto *mover = new QProgressBar(this);
     mover->setObjectName(QStringLiteral("Mover"));
     mover->setRange(0, 100);
     mover->setValue(0);
     mover->setTextVisible(false);
     column->addWidget(text);
-    column->addWidget(keys);
+    column->addWidget(keysLine);
     column->addWidget(mover);
     frame->addWidget(icon);
     frame->addLayout(column, 1);
@@ -218,7 +226,16 @@ WaitWindow::WaitWindow(QWidget *owner) : QWidget(owner, Qt::Dialog | Qt::Framele
     setFixedSize(Width, std::max(80, frame->hasHeightForWidth() ? frame->totalHeightForWidth(Width) : frame->totalMinimumSize().height()));
 }
 
-WaitWindowView::WaitWindowView() : m_window(new WaitWindow(QApplication::activeModalWidget())) {}
+void WaitWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (m_keys != WaitKeys::EscStops || !WaitWindowKeyPressed(event->key())) QWidget::keyPressEvent(event);
+}
+
+WaitWindowView::WaitWindowView()
+    : m_window(new WaitWindow(QApplication::activeModalWidget(),
+                              WaitWindowStopsOnEsc() ? WaitKeys::EscStops : WaitKeys::None))
+{
+}
 
 WaitWindowView::~WaitWindowView() { delete m_window.data(); }
 
@@ -227,6 +244,11 @@ void WaitWindowView::refresh()
     if (!m_window) return;
     CenterOnScreen(m_window);
     showDrawn(m_window);
+    if (m_window->focusPolicy() != Qt::NoFocus) {
+        m_window->raise();
+        m_window->activateWindow();
+        m_window->setFocus();
+    }
 }
 
 // ---- Factory -----------------------------------------------------------------------------

@@ -56,11 +56,18 @@ private:
 };
 
 // The please-wait window: a fixed text and a bar, without a border. Over a modal form it
-// belongs to that form (the window manager keeps the form above windows of no owner).
+// belongs to that form (the window manager keeps the form above windows of no owner). One that
+// stops on Esc takes the keyboard while it stands (Esc reaches WaitWindowKeyPressed).
 class WaitWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit WaitWindow(QWidget *owner = nullptr);
+    explicit WaitWindow(QWidget *owner = nullptr, WaitKeys keys = WaitKeys::None);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    WaitKeys m_keys;
 };
 
 // The please-wait window's state view: the window, freed with the view unless its owner
