@@ -304,12 +304,30 @@ bool UserStore::save()
     // replacement keeps the permissions of the file it replaces.
     // A file made here and left empty by a failed write is removed again: an empty store on
     // disk locks everybody out.
+    const QString shown = QDir::toNativeSeparators(m_path);
     bool created = false;
-    if (!QFileInfo::exists(m_path)) {
+    if (m_state == State::Missing) {
+        // No store existed when this one was read: it is made here, exclusively. A store another
+        // program made meanwhile is never written into, or its ADMIN's password would be replaced.
         QFile f(m_path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly))
-            return failed(QStringLiteral("A(z) %1 nem hozható létre: %2").arg(QDir::toNativeSeparators(m_path), f.errorString()));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly)) {
+            if (mv::entryKind(m_path) != mv::EntryKind::Missing)
+                return failed(QStringLiteral("A(z) %1 közben egy másik program létrehozta; a felhasználók újra beolvasva.").arg(shown));
+            return failed(QStringLiteral("A(z) %1 nem hozható létre: %2").arg(shown, f.errorString()));
+        }
         created = true;
+    } else {
+        // The store as it stands now must still be whole: one emptied, damaged or removed since it
+        // was read is not merged into (its users would be lost, or a store made without ADMIN).
+        QByteArray data;
+        mv::UserFileOptions options;
+        options.maxSize = IniFile::MaxFileSize;
+        const mv::UserFileResult read = mv::readUserFile(m_path, &data, options);
+        if (!read.ok && read.found == mv::EntryKind::Missing)
+            return failed(QStringLiteral("A(z) %1 nem található.").arg(shown));
+        if (!read.ok) return failed(read.error);
+        if (const QString damage = damageOf(data); !damage.isEmpty())
+            return failed(QStringLiteral("A(z) %1 sérült: %2.").arg(shown, damage));
     }
     QFile::setPermissions(m_path, OwnerOnly);
     if (!m_ini.saveChangedKeys()) {
