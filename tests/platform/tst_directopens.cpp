@@ -33,7 +33,8 @@ const Exception Exceptions[] = {
     {"shell/users.cpp", "f.open(QIODevice::WriteOnly | QIODevice::NewOnly",
      "the same creation"},
     {"data/storage/leases.cpp", "O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK",
-     "a company's lock file: non-blocking, only byte-range locked, never read"},
+     "a company's lock file: non-blocking, no link followed, kept only when the handle is a plain file; "
+     "only byte-range locked, never read"},
     {"data/storage/database.cpp", "sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE",
      "the journal switch, reached only after the opening checked the database's companion files"},
     {"data/storage/database.cpp", "sqlite3_open_v2(target.constData(), &dst",
