@@ -25,7 +25,8 @@ const Exception Exceptions[] = {
     {"shell/filejournal.cpp", "O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY",
      "fsync of a folder or of a file the program wrote: non-blocking, nothing read"},
     {"shell/filejournal.cpp", "O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK",
-     "the maintenance lock file: non-blocking, no link followed, only flock'ed and never read"},
+     "the maintenance lock file: non-blocking, no link followed, flock'ed and given its holder's process "
+     "number (on the handle whose file still bears the name), never read"},
     {"shell/filejournal.cpp", "O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK",
      "the maintenance lock file of a read-only data root: as above"},
     {"shell/users.cpp", "QFile f(m_path);",

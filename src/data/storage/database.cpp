@@ -1432,7 +1432,9 @@ void CompanyDatabase::rollback()
 bool CompanyDatabase::backupTo(const QString &targetPath, const QString &schemaName,
                                const std::function<void()> &betweenSteps)
 {
-    if (QFileInfo::exists(targetPath)) {
+    // Made only where nothing stands: a link that leads nowhere is something too (the copy
+    // would be created where it points).
+    if (mv::entryKind(targetPath) != mv::EntryKind::Missing) {
         setError(DataErrorKind::Sql, QStringLiteral("%1 already exists").arg(targetPath));
         return false;
     }
