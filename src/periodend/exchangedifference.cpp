@@ -543,7 +543,8 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
 {
     TExchangeResult result;
     TDGear *gear = DGear();
-    if (!gear) return result;
+    // A company open read-only is refused before anything is computed or asked.
+    if (!gear || RefuseReadOnlyCompany(gear->database())) return result;
     const TExchangeSettings s = normalized(request.Settings);
     const int year = request.From.year();
 

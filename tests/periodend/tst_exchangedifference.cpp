@@ -3,6 +3,7 @@
 // zero foreign amount), and runs on a fixture company with the stored voucher read back row by
 // row; all-zero differences, a taken number and a missing rate store nothing.
 #include "periodend/exchangedifference.h"
+#include "data/storage/leases.h"
 #include "platform/scriptedinteraction.h"
 
 #include "formpicture.h"
@@ -13,6 +14,7 @@
 
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <functional>
 #include <utility>
 #include <QSqlQuery>
@@ -117,6 +119,7 @@ private slots:
     void cleanup() { m_f.reset(); }
     void realisedRun();
     void otherDeskStoredMeanwhile();
+    void readOnlyCompanyRefusedAtOnce();
     void rerunPostsTheNewDifference_data();
     void rerunPostsTheNewDifference();
     void valuationRerunAfterAChange_data();
@@ -336,6 +339,28 @@ void TestExchangeDifference::otherDeskStoredMeanwhile()
     // This desk's question, the other desk's question and store, this desk's question again.
     QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{1864, 1864, 1861, 1864, 1862}));
     QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=14"), 2);
+}
+
+// A company whose folder keeps no locks opens read-only: a rerun that would ask 1864 (the
+// supplier's last payment since the first run) is refused at once with 9013, before any
+// question, and stores nothing.
+void TestExchangeDifference::readOnlyCompanyRefusedAtOnce()
+{
+    QCOMPARE(int(PostExchangeDifferences(request()).Outcome), int(TExchangeOutcome::Stored));
+    QVERIFY(storeVoucher(*m_f, {QStringLiteral("B"), QStringLiteral("B3"), QDate(2025, 5, 20),
+                                {settlement("4541", "384", "V", "V1", 60, 18300)}}));
+    m_f->gear.CloseCompany();
+    const QString root = QFileInfo(m_f->root.path()).absoluteFilePath();
+    mvdata::LockFile::setFailureSeam([root](const QString &lockPath) { return lockPath.startsWith(root) ? ENOLCK : 0; });
+    const bool opened = m_f->gear.OpenCompany(QStringLiteral("Dat001/"));
+    mvdata::LockFile::setFailureSeam({});
+    QVERIFY(opened && m_f->gear.isReadOnly());
+    m_f->seam.clear();
+    m_f->seam.messageAnswers << 6;
+
+    QCOMPARE(int(PostExchangeDifferences(request()).Outcome), int(TExchangeOutcome::Refused));
+    QCOMPARE(m_f->seam.messageNumbers(), QList<int>{9013});
+    QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=14"), 1);
 }
 
 // After the first run (customer S1 settled by B1: gain 1 000; supplier V1 by B2, EUR 40 at
