@@ -8,6 +8,7 @@
 #include "data/ledger.h"
 #include "data/storage/database.h"
 #include "data/storage/query.h"
+#include "data/writeoperation.h"
 #include "platform/inifile.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
@@ -542,11 +543,15 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
 {
     TExchangeResult result;
     TDGear *gear = DGear();
-    if (!gear) return result;
+    // A company open read-only is refused before anything is computed or asked.
+    if (!gear || RefuseReadOnlyCompany(gear->database())) return result;
     const TExchangeSettings s = normalized(request.Settings);
     const int year = request.From.year();
 
     QString missing;
+    // The difference vouchers standing when the differences are computed: checked again under
+    // the write lock (below).
+    const QStringList standing = EarlierExchangeVouchers(year);
     // The please-wait window while the ledger is read; it is closed before any question.
     ShowWaitWindow(true);
     QStringList leftOut;
@@ -594,20 +599,40 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
     for (const TBizonylatTetelRecord &l : result.Lines) buffer.Add(l);
 
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
-    bool stored = false;
-    if (automaticNumber(request.Number) || (journal.SORSZ_AUTO && request.Number.trimmed().isEmpty())) {
-        voucher.SetHeader(header);
-        voucher.SetPostingLines(buffer);
-        // The counter is taken and the voucher stored under one write.
-        stored = SaveWithNextNumber(voucher, &header.BIZONYSZAM);
-    } else {
-        header.BIZONYSZAM = request.Number.trimmed().left(15);
-        voucher.SetHeader(header);
-        voucher.SetPostingLines(buffer);
-        // A taken number is refused here with 2025, as a closed month with 3151.
-        stored = voucher.Save(TPeriodLocks::Honour);
+    // Failures are said once the write has ended, never while the database is held.
+    voucher.SetQuiet(true);
+    const bool numbered = automaticNumber(request.Number) || (journal.SORSZ_AUTO && request.Number.trimmed().isEmpty());
+    if (!numbered) header.BIZONYSZAM = request.Number.trimmed().left(15);
+    voucher.SetHeader(header);
+    voucher.SetPostingLines(buffer);
+    TWriteResult write;
+    bool changed = false;
+    {
+        mvdata::CompanyDatabase &db = gear->database();
+        TWriteOperation op(db);
+        if (!op.isActive()) write.fail(db.lastError());
+        // Another desk's run of these differences, stored since they were computed, already
+        // posted them: under the write lock the difference vouchers must be those computed
+        // against, or the run starts over (computed and asked anew).
+        else if (EarlierExchangeVouchers(year) != standing) changed = true;
+        else {
+            // The counter is taken and the voucher stored under this write; a taken number is
+            // refused with 2025, a closed month with 3151.
+            const bool stored = numbered ? SaveWithNextNumber(voucher, &header.BIZONYSZAM, &write)
+                                         : voucher.Save(TPeriodLocks::Honour);
+            if (!numbered) write = voucher.LastWriteResult();
+            if (stored && !op.commit()) write.fail(db.lastError());
+        }
+        if (changed || !write.ok()) op.rollback();
     }
-    if (!stored) return result;
+    if (changed) return PostExchangeDifferences(request);
+    if (!write.ok()) {
+        const QString detail = !numbered ? QStringLiteral("(Bizonylat: %1)").arg(VoucherKeyText(year, s.Journal, header.BIZONYSZAM))
+                               : write.failure == TWriteFailure::Locked ? QStringLiteral("(Napló: %1|%2)").arg(year).arg(s.Journal)
+                                                                        : QString();
+        ShowVoucherWriteFailure(voucher, write, detail);
+        return result;
+    }
     result.Outcome = TExchangeOutcome::Stored;
     result.Year = year;
     result.Journal = s.Journal;

@@ -141,7 +141,10 @@ bool TNotifyInterface::LoadDLLClient(const QString &fileName)
     // What was checked is what is loaded: the link's target, not the name that may be turned
     // to another file meanwhile.
     auto lib = std::make_unique<QLibrary>(info.canonicalFilePath());
+    // A trusted file that does not load, or lacks the plug-in's entry points, is named in the
+    // log as a refused one is: otherwise the plug-in would be missing without a word.
     if (!lib->load()) {
+        refuse(QStringLiteral("A(z) %1 bővítmény nem töltődött be: %2.").arg(QDir::toNativeSeparators(fileName), lib->errorString()));
         error(LoadFailed);
         return false;
     }
@@ -149,6 +152,9 @@ bool TNotifyInterface::LoadDLLClient(const QString &fileName)
     auto notify = reinterpret_cast<NotifyFn>(lib->resolve("NotifyMessage"));
     if (!getInfo || !notify) {
         lib->unload();
+        refuse(QStringLiteral("A(z) %1 bővítmény nem töltődött be: hiányzik belőle a(z) %2 belépési pont.")
+                   .arg(QDir::toNativeSeparators(fileName),
+                        getInfo ? QStringLiteral("NotifyMessage") : QStringLiteral("GetInformation")));
         error(ExportMissing);
         return false;
     }

@@ -49,7 +49,8 @@ public:
     std::function<void()> OnCreate;
     std::function<void(int code)> OnError;
     std::function<void()> OnDestroy;
-    // Called with the message that names a plug-in refused as untrusted.
+    // Called with the message that names a plug-in refused (untrusted, not loadable, or
+    // without the plug-in's entry points).
     std::function<void(const QString &message)> OnRefused;
     // The owner (user id) of a file or folder; by default the owner the file system records.
     // Tests that cannot hand a file to another user set it.
@@ -68,7 +69,7 @@ public:
     void NotifyClient(int index, const QString &note);
 
     int ClientCount() const { return int(m_clients.size()); }
-    // The messages of the plug-ins refused as untrusted, in load order.
+    // The messages of the plug-ins refused (as OnRefused hears them), in load order.
     QStringList RefusedPlugins() const { return m_refused; }
     // Why the plug-in file cannot be trusted (naming the file or folder at fault); empty when
     // it can.

@@ -2,6 +2,8 @@
 
 #include "shell/appcontext.h"
 #include "shell/filehelpers.h"
+#include "shell/messagecatalogue.h"
+#include "shell/messages.h"
 #include "shell/programfiles.h"
 
 #include "platform/codepage.h"
@@ -304,12 +306,30 @@ bool UserStore::save()
     // replacement keeps the permissions of the file it replaces.
     // A file made here and left empty by a failed write is removed again: an empty store on
     // disk locks everybody out.
+    const QString shown = QDir::toNativeSeparators(m_path);
     bool created = false;
-    if (!QFileInfo::exists(m_path)) {
+    if (m_state == State::Missing) {
+        // No store existed when this one was read: it is made here, exclusively. A store another
+        // program made meanwhile is never written into, or its ADMIN's password would be replaced.
         QFile f(m_path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly))
-            return failed(QStringLiteral("A(z) %1 nem hozható létre: %2").arg(QDir::toNativeSeparators(m_path), f.errorString()));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly)) {
+            if (mv::entryKind(m_path) != mv::EntryKind::Missing)
+                return failed(QStringLiteral("A(z) %1 közben egy másik program létrehozta; a felhasználók újra beolvasva.").arg(shown));
+            return failed(QStringLiteral("A(z) %1 nem hozható létre: %2").arg(shown, f.errorString()));
+        }
         created = true;
+    } else {
+        // The store as it stands now must still be whole: one emptied, damaged or removed since it
+        // was read is not merged into (its users would be lost, or a store made without ADMIN).
+        QByteArray data;
+        mv::UserFileOptions options;
+        options.maxSize = IniFile::MaxFileSize;
+        const mv::UserFileResult read = mv::readUserFile(m_path, &data, options);
+        if (!read.ok && read.found == mv::EntryKind::Missing)
+            return failed(QStringLiteral("A(z) %1 nem található.").arg(shown));
+        if (!read.ok) return failed(read.error);
+        if (const QString damage = damageOf(data); !damage.isEmpty())
+            return failed(QStringLiteral("A(z) %1 sérült: %2.").arg(shown, damage));
     }
     QFile::setPermissions(m_path, OwnerOnly);
     if (!m_ini.saveChangedKeys()) {
@@ -355,4 +375,72 @@ void LoginOperatingSystemUser(LoginSession &session)
     CurrentUserName() = GetWindowsUserName().toUpper().left(users::MaxUserNameLength);
     UserRightsLevel() = 3;
     session.verifiedUser.clear();
+}
+
+// ---- The login loop ------------------------------------------------------------------------
+
+// Refuses the login for a store that exists but cannot be read or is not whole, naming it.
+namespace {
+
+int refuseDamagedStore(LoginSession &session, const UserStore &store)
+{
+    const QString detail = store.state() == UserStore::State::Missing
+        ? QStringLiteral("A(z) %1 nem található.").arg(QDir::toNativeSeparators(UserStorePath()))
+        : store.errorString();
+    ShowMessageNo(9908, detail);
+    ApplyLoginResult(session, users::LoginCancelled, QString());
+    return users::LoginCancelled;
+}
+
+} // namespace
+
+int LoginUser(LoginSession &session, const LoginPrompts &prompts)
+{
+    UserStore store;
+    if (store.state() == UserStore::State::Unreadable) return refuseDamagedStore(session, store);
+    if (store.isEmpty()) {
+        // No store yet: whoever starts the program first chooses the administrator's password.
+        LoginRecord admin;
+        admin.UserName = users::AdminName;
+        const bool chosen = prompts.askFirstAdmin(admin);
+        admin.UserName = users::AdminName;
+        admin.Level = 0;
+        store.reload();
+        if (chosen && store.isEmpty()) {
+            const bool written = store.writeUser(admin);
+            admin.PassWord.clear();
+            if (written) {
+                ApplyLoginResult(session, 0, admin.UserName);
+                return 0;
+            }
+            ShowError(QStringLiteral("A felhasználói adatok mentése nem sikerült!\n") + store.errorString(),
+                      mv::MessageCaption());
+        }
+        if (!chosen || store.isEmpty()) {
+            ApplyLoginResult(session, users::LoginCancelled, QString());
+            return users::LoginCancelled;
+        }
+        if (store.state() == UserStore::State::Unreadable) return refuseDamagedStore(session, store);
+        // Another program created the administrator meanwhile: log in as usual.
+    }
+
+    LoginRecord typed;
+    typed.UserName = GetWindowsUserName().toUpper().left(users::MaxUserNameLength);
+    int result = users::LevelUnreadable;
+    while (result == users::LevelUnreadable) {
+        if (!prompts.askLogin(typed)) {
+            result = users::LoginCancelled;
+            break;
+        }
+        store.reload();
+        if (store.state() != UserStore::State::Readable) {
+            // Damaged or removed while the dialog was open: no password can be checked.
+            typed.PassWord.clear();
+            return refuseDamagedStore(session, store);
+        }
+        result = store.checkLogin(typed.UserName, typed.PassWord);
+        typed.PassWord.clear();
+    }
+    ApplyLoginResult(session, result, typed.UserName);
+    return result;
 }

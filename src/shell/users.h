@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "platform/inifile.h"
 
 // The current login, and the record the user dialog edits.
@@ -154,3 +156,19 @@ struct LoginSession {
 bool ApplyLoginResult(LoginSession &session, int result, const QString &userName);
 // The login without passwords: the OS user, upper-cased and cut to 15, at level 3.
 void LoginOperatingSystemUser(LoginSession &session);
+
+// How the login loop asks the user; the program shows dialogs, tests answer directly.
+struct LoginPrompts {
+    // Asks name and password, the name pre-filled from the record; false when cancelled.
+    std::function<bool(LoginRecord &)> askLogin;
+    // Asks the password of the first administrator (the user dialog for ADMIN); false when
+    // cancelled.
+    std::function<bool(LoginRecord &)> askFirstAdmin;
+};
+
+// The login loop: asks until a name and password match a user of the store (no message for a
+// wrong one) or the user cancels. With no store yet it first creates ADMIN with the password
+// the user chooses, and logs him in. A store that exists but cannot be read or is not whole
+// refuses the login at once with 9908 naming the file, and is left as it is. Applies the
+// result with ApplyLoginResult and returns the level 0-3, or 9 when cancelled.
+int LoginUser(LoginSession &session, const LoginPrompts &prompts);

@@ -5,6 +5,7 @@
 #include "plantedentries.h"
 #include "data/cegadatok.h"
 #include "data/evadatok.h"
+#include "data/storage/leases.h"
 #include "data/storage/query.h"
 #include "data/upgrade.h"
 #include "platform/inifile.h"
@@ -116,8 +117,10 @@ private slots:
         QTest::addColumn<QString>("companion");
         QTest::addColumn<QString>("planted");
         QTest::addColumn<QString>("found");
+        // The lock files too: a pipe or a device there was locked as one, a folder opened the
+        // company read-only as if the share kept no locks.
         for (const char *companion : {"Dat001/Mirovan.db-journal", "Dat001/Mirovan.db-wal", "Dat000K/Common.db-journal",
-                                      "Dat000K/Common.db-shm"})
+                                      "Dat000K/Common.db-shm", "Dat001/Mirovan.lock", "Dat000K/Common.lock"})
             for (const auto &[planted, found] : {std::pair{"fifo", "csővezeték (FIFO)"}, std::pair{"folder", "mappa"},
                                                  std::pair{"zerolink", "hivatkozás"}, std::pair{"device", "eszközfájl"}})
                 QTest::addRow("%s, %s", companion, planted) << companion << planted << QString::fromUtf8(found);
@@ -127,6 +130,7 @@ private slots:
         QFETCH(QString, companion);
         QFETCH(QString, planted);
         QFETCH(QString, found);
+        QFile::remove(path(companion));   // the lock files stand from the fixture's opening
         QVERIFY_PLANTED(path(companion), planted);
         FifoWatchdog watchdog({path(companion)});
         const auto company = plantedTree(path("Dat001")), common = plantedTree(path("Dat000K"));
@@ -139,6 +143,26 @@ private slots:
         QVERIFY(texts().first().contains(found));
         QCOMPARE(plantedTree(path("Dat001")), company);
         QCOMPARE(plantedTree(path("Dat000K")), common);
+    }
+
+    // A link in a lock file's place that leads nowhere: the opening refuses it by name and does
+    // not create the file it leads to (before, the lock file's opening made it).
+    void lockFileLinkIsNotFollowed()
+    {
+        const QString lock = path("Dat001/Mirovan.lock"), target = path("elsewhere.lock");
+        QFile::remove(lock);
+        QVERIFY(QFile::link(target, lock));
+        QVERIFY(!m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(shown(), QList<int>{9007});
+        QVERIFY2(texts().first().contains(mv::notAFileText(lock, mv::EntryKind::Link)), qPrintable(texts().first()));
+
+        // Reached past the opening's check (a link placed after it), the lock file's own opening
+        // still neither follows it nor creates its target.
+        mvdata::LockFile file;
+        QVERIFY(!file.open(lock));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!file.open(path("Dat000K")));
     }
 
     // The settings and company files read at the start and with the company, with a pipe, a

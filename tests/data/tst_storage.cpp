@@ -689,6 +689,19 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Koltsegviselok WHERE SZOVEG='later'")).toInt(), steps);
     }
 
+    // A copy goes only where nothing stands: a link there that leads nowhere is refused, and
+    // nothing is made where it points.
+    void copyRefusesALinkInItsPlace()
+    {
+        CompanyDatabase &db = m_gear->database();
+        const QString folder = QFileInfo(db.companyPath()).absolutePath();
+        const QString copy = folder + QStringLiteral("/copy.db"), target = folder + QStringLiteral("/elsewhere.db");
+        QVERIFY(QFile::link(target, copy));
+        QVERIFY(!db.backupTo(copy));
+        QVERIFY(db.lastError().text.contains(copy));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
     // Three users numbering vouchers of one journal at the same moment: every voucher stored,
     // each number once, none skipped, and the counter after the last.
     void usersNumberingAtOnce()

@@ -3,6 +3,8 @@
 // zero foreign amount), and runs on a fixture company with the stored voucher read back row by
 // row; all-zero differences, a taken number and a missing rate store nothing.
 #include "periodend/exchangedifference.h"
+#include "data/storage/leases.h"
+#include "platform/scriptedinteraction.h"
 
 #include "formpicture.h"
 #include "postedlines.h"
@@ -11,6 +13,10 @@
 #include "vouchers/voucheroperationslogic.h"
 
 #include <QRandomGenerator>
+
+#include <cerrno>
+#include <functional>
+#include <utility>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -70,6 +76,34 @@ TBizonylatTetelRecord settlement(const QString &debit, const QString &credit, co
 }
 
 
+// The interaction of a desk beside which another desk works: every request goes to the test's
+// seam, and once the question `number` has been answered, `meanwhile` runs (the other desk's
+// work done while this desk's user was deciding).
+class DeskBeside final : public mv::Interaction {
+public:
+    DeskBeside(mv::ScriptedInteraction &seam, int number, std::function<void()> meanwhile)
+        : m_seam(seam), m_number(number), m_meanwhile(std::move(meanwhile)), m_previous(mv::setInteraction(this))
+    {
+    }
+    ~DeskBeside() override { mv::setInteraction(m_previous); }
+    int showMessage(const mv::MessageRequest &request) override
+    {
+        const int answer = m_seam.showMessage(request);
+        if (m_meanwhile && request.number == m_number) std::exchange(m_meanwhile, nullptr)();
+        return answer;
+    }
+    bool inputText(const mv::InputRequest &request, QString *value) override { return m_seam.inputText(request, value); }
+    QString chooseFile(const mv::FileRequest &request) override { return m_seam.chooseFile(request); }
+    int choosePrinter(const QStringList &printers, int current) override { return m_seam.choosePrinter(printers, current); }
+    bool openDocument(const QString &path) override { return m_seam.openDocument(path); }
+
+private:
+    mv::ScriptedInteraction &m_seam;
+    int m_number;
+    std::function<void()> m_meanwhile;
+    mv::Interaction *m_previous;
+};
+
 } // namespace
 
 class TestExchangeDifference : public QObject {
@@ -84,6 +118,8 @@ private slots:
     void init();
     void cleanup() { m_f.reset(); }
     void realisedRun();
+    void otherDeskStoredMeanwhile();
+    void readOnlyCompanyRefusedAtOnce();
     void rerunPostsTheNewDifference_data();
     void rerunPostsTheNewDifference();
     void valuationRerunAfterAChange_data();
@@ -280,6 +316,51 @@ void TestExchangeDifference::realisedRun()
     const TExchangeResult third = PostExchangeDifferences(request());
     QCOMPARE(m_f->seam.messageNumbers(), QList<int>{1861});
     QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", third.Number), (QStringList{"3111/976 1000", "876/4541 400", "876/4541 300"}));
+}
+
+// Two desks rerun May at once after the supplier's last payment (EUR 60 at 18 300 Ft on V1,
+// booked at 30 000 Ft for EUR 100: 18 000 - 18 300, a loss of 300). While this desk's user
+// answers 1864, the other desk stores the 300; this desk, told "Yes", must not post it again:
+// it computes anew, asks again, finds nothing due (1862) and stores nothing.
+void TestExchangeDifference::otherDeskStoredMeanwhile()
+{
+    QCOMPARE(int(PostExchangeDifferences(request()).Outcome), int(TExchangeOutcome::Stored));
+    QVERIFY(storeVoucher(*m_f, {QStringLiteral("B"), QStringLiteral("B3"), QDate(2025, 5, 20),
+                                {settlement("4541", "384", "V", "V1", 60, 18300)}}));
+    m_f->seam.clear();
+    m_f->seam.messageAnswers << 6 << 6 << 6 << 6 << 6;
+    TExchangeResult other;
+    DeskBeside desk(m_f->seam, 1864, [&] { other = PostExchangeDifferences(request()); });
+    const TExchangeResult mine = PostExchangeDifferences(request());
+
+    QCOMPARE(int(other.Outcome), int(TExchangeOutcome::Stored));
+    QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", other.Number), (QStringList{"876/4541 300"}));
+    QCOMPARE(int(mine.Outcome), int(TExchangeOutcome::Nothing));
+    // This desk's question, the other desk's question and store, this desk's question again.
+    QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{1864, 1864, 1861, 1864, 1862}));
+    QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=14"), 2);
+}
+
+// A company whose folder keeps no locks opens read-only: a rerun that would ask 1864 (the
+// supplier's last payment since the first run) is refused at once with 9013, before any
+// question, and stores nothing.
+void TestExchangeDifference::readOnlyCompanyRefusedAtOnce()
+{
+    QCOMPARE(int(PostExchangeDifferences(request()).Outcome), int(TExchangeOutcome::Stored));
+    QVERIFY(storeVoucher(*m_f, {QStringLiteral("B"), QStringLiteral("B3"), QDate(2025, 5, 20),
+                                {settlement("4541", "384", "V", "V1", 60, 18300)}}));
+    m_f->gear.CloseCompany();
+    const QString root = QFileInfo(m_f->root.path()).absoluteFilePath();
+    mvdata::LockFile::setFailureSeam([root](const QString &lockPath) { return lockPath.startsWith(root) ? ENOLCK : 0; });
+    const bool opened = m_f->gear.OpenCompany(QStringLiteral("Dat001/"));
+    mvdata::LockFile::setFailureSeam({});
+    QVERIFY(opened && m_f->gear.isReadOnly());
+    m_f->seam.clear();
+    m_f->seam.messageAnswers << 6;
+
+    QCOMPARE(int(PostExchangeDifferences(request()).Outcome), int(TExchangeOutcome::Refused));
+    QCOMPARE(m_f->seam.messageNumbers(), QList<int>{9013});
+    QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=14"), 1);
 }
 
 // After the first run (customer S1 settled by B1: gain 1 000; supplier V1 by B2, EUR 40 at

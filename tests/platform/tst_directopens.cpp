@@ -25,7 +25,8 @@ const Exception Exceptions[] = {
     {"shell/filejournal.cpp", "O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY",
      "fsync of a folder or of a file the program wrote: non-blocking, nothing read"},
     {"shell/filejournal.cpp", "O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK",
-     "the maintenance lock file: non-blocking, no link followed, only flock'ed and never read"},
+     "the maintenance lock file: non-blocking, no link followed, flock'ed and given its holder's process "
+     "number (on the handle whose file still bears the name), never read"},
     {"shell/filejournal.cpp", "O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK",
      "the maintenance lock file of a read-only data root: as above"},
     {"shell/users.cpp", "QFile f(m_path);",
@@ -33,7 +34,8 @@ const Exception Exceptions[] = {
     {"shell/users.cpp", "f.open(QIODevice::WriteOnly | QIODevice::NewOnly",
      "the same creation"},
     {"data/storage/leases.cpp", "O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK",
-     "a company's lock file: non-blocking, only byte-range locked, never read"},
+     "a company's lock file: non-blocking, no link followed, kept only when the handle is a plain file; "
+     "only byte-range locked, never read"},
     {"data/storage/database.cpp", "sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE",
      "the journal switch, reached only after the opening checked the database's companion files"},
     {"data/storage/database.cpp", "sqlite3_open_v2(target.constData(), &dst",

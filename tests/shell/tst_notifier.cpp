@@ -96,9 +96,22 @@ private slots:
         // A plug-in that any user could have replaced is not run.
         QVERIFY(!n.AddDLLClient(s.pluginDir + QStringLiteral("/open.so")));
         QVERIFY(!n.AddDLLClient(s.pluginDir + QStringLiteral("/missing.so")));
+        // A plain file of the right owner that is no library at all.
+        QFile junk(s.pluginDir + QStringLiteral("/junk.so"));
+        QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not a library") > 0);
+        junk.close();
+        QVERIFY(junk.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(!n.AddDLLClient(junk.fileName()));
         QCOMPARE(errors, (QList<int>{TNotifyInterface::ExportMissing, TNotifyInterface::LoadFailed,
-                                     TNotifyInterface::LoadFailed}));
+                                     TNotifyInterface::LoadFailed, TNotifyInterface::LoadFailed}));
         QCOMPARE(n.ClientCount(), 0);
+        // Each is named in the log, the trusted ones that would not load too (before, they
+        // were left out without a word).
+        const QStringList refused = n.RefusedPlugins();
+        QCOMPARE(refused.size(), 4);
+        QVERIFY(refused[0].contains(QDir::toNativeSeparators(s.pluginDir + QStringLiteral("/notify_only.so"))));
+        QVERIFY(refused[0].contains(QStringLiteral("GetInformation")));
+        QVERIFY(refused[3].contains(QDir::toNativeSeparators(junk.fileName())));
         n.CastMessage(QStringLiteral("note"));
         QCOMPARE(s.received(), QStringList());
     }

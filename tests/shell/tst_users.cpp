@@ -337,6 +337,60 @@ private slots:
         QCOMPARE(QFileInfo(env.store()).size(), 0);
     }
 
+    // Two programs start on a data root without a store and both ask for ADMIN's password: the
+    // one that stores second does not replace the password the first one chose.
+    void storeCreatedMeanwhileKeepsItsAdministrator()
+    {
+        Env env(false);
+        UserStore late;
+        QCOMPARE(late.state(), UserStore::State::Missing);
+        QVERIFY(UserStore().writeUser(LoginRecord{QStringLiteral("ADMIN"), QStringLiteral("elso-titok"), 0}));
+        const QByteArray first = fileBytes(env.store());
+
+        QVERIFY(!late.writeUser(LoginRecord{QStringLiteral("ADMIN"), QStringLiteral("masodik-titok"), 0}));
+        QVERIFY(late.errorString().contains(QDir::toNativeSeparators(env.store())));
+        QCOMPARE(fileBytes(env.store()), first);
+        // What it holds now is what the store holds: the first program's administrator.
+        QCOMPARE(late.state(), UserStore::State::Readable);
+        QCOMPARE(late.checkLogin(QStringLiteral("ADMIN"), QStringLiteral("elso-titok")), 0);
+    }
+
+    // A store emptied, damaged or removed after it was read is not written: a merge into what is
+    // left would keep only the user written now (and drop ADMIN with the others).
+    void storeSpoiltSinceReadIsNotWritten_data()
+    {
+        QTest::addColumn<QString>("spoil");
+        QTest::newRow("emptied") << "empty";
+        QTest::newRow("section damaged") << "section";
+        QTest::newRow("removed") << "remove";
+    }
+
+    void storeSpoiltSinceReadIsNotWritten()
+    {
+        QFETCH(QString, spoil);
+        Env env;
+        UserStore store;
+        QCOMPARE(store.state(), UserStore::State::Readable);
+        QByteArray left;
+        if (spoil == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(env.store()));
+        } else {
+            left = spoil == QLatin1String("empty") ? QByteArray() : fileBytes(env.store()).replace("[USERS]", "[USERZ]");
+            QFile f(env.store());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(left), left.size());
+        }
+
+        QVERIFY(!store.writeUser(LoginRecord{QStringLiteral("KATA"), QStringLiteral("kata-titok"), 2}));
+        QVERIFY(store.errorString().contains(QDir::toNativeSeparators(env.store())));
+        if (spoil == QLatin1String("remove")) QVERIFY(!QFile::exists(env.store()));
+        else QCOMPARE(fileBytes(env.store()), left);
+        if (spoil != QLatin1String("remove")) {
+            QVERIFY(!store.deleteUser(QStringLiteral("PETER")));
+            QCOMPARE(fileBytes(env.store()), left);
+        }
+    }
+
     void loginDialog_data()
     {
         QTest::addColumn<QString>("name");

@@ -559,10 +559,11 @@ QString CompanyDatabase::lockPathOf(const QString &databasePath)
 
 QString CompanyDatabase::companionFileProblem(const QString &databasePath)
 {
-    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-        const QString companion = databasePath + QLatin1String(suffix);
+    const QStringList companions{databasePath + QStringLiteral("-journal"), databasePath + QStringLiteral("-wal"),
+                                 databasePath + QStringLiteral("-shm"), lockPathOf(databasePath)};
+    for (const QString &companion : companions) {
         const mv::EntryKind kind = mv::entryKind(companion);
-        // SQLite writes plain files only: a link there is someone else's too.
+        // SQLite and the program write plain files only: a link there is someone else's too.
         if (kind != mv::EntryKind::Missing && kind != mv::EntryKind::File) return mv::notAFileText(companion, kind);
     }
     return {};
@@ -1431,7 +1432,9 @@ void CompanyDatabase::rollback()
 bool CompanyDatabase::backupTo(const QString &targetPath, const QString &schemaName,
                                const std::function<void()> &betweenSteps)
 {
-    if (QFileInfo::exists(targetPath)) {
+    // Made only where nothing stands: a link that leads nowhere is something too (the copy
+    // would be created where it points).
+    if (mv::entryKind(targetPath) != mv::EntryKind::Missing) {
         setError(DataErrorKind::Sql, QStringLiteral("%1 already exists").arg(targetPath));
         return false;
     }

@@ -225,8 +225,10 @@ public:
     static QString lockPathOf(const QString &databasePath);
     // SQLite opens a database's companion files (its rollback journal, its WAL and the WAL's
     // index) as it finds them: a pipe there holds the opening in the check for a hot journal,
-    // a device or a folder would be read or written as the database's own. Empty when each is
-    // missing or a plain file; otherwise the text that says what stands where.
+    // a device or a folder would be read or written as the database's own. The program's lock
+    // file beside it is held to the same rule: a link there would be followed and its target
+    // created. Empty when each is missing or a plain file; otherwise the text that says what
+    // stands where.
     static QString companionFileProblem(const QString &databasePath);
     void close();
     bool isOpen() const;

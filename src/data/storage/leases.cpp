@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mvdata {
@@ -26,10 +27,19 @@ bool LockFile::open(const QString &path)
 {
     close();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    // O_NONBLOCK: a pipe in the lock file's place does not hold the opening (locks work on the
-    // descriptor either way; the file is never read).
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (m_fd < 0) return false;
+    // O_NONBLOCK: a pipe in the lock file's place does not hold the opening (the file is never
+    // read). O_NOFOLLOW: a link planted in the shared folder would have its target created and
+    // locked. Only a plain file is kept, judged on the handle itself.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY,
+                          0666);
+    if (fd < 0) return false;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;   // what the callers hand on as why the locks do not work
+        return false;
+    }
+    m_fd = fd;
     m_path = path;
     return true;
 }

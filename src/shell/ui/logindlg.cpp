@@ -99,68 +99,6 @@ LoginPrompts DialogLoginPrompts(QWidget *parent)
     return p;
 }
 
-// Refuses the login for a store that exists but cannot be read or is not whole, naming it.
-static int refuseDamagedStore(LoginSession &session, const UserStore &store)
-{
-    const QString detail = store.state() == UserStore::State::Missing
-        ? QStringLiteral("A(z) %1 nem található.").arg(QDir::toNativeSeparators(UserStorePath()))
-        : store.errorString();
-    ShowMessageNo(9908, detail);
-    ApplyLoginResult(session, users::LoginCancelled, QString());
-    return users::LoginCancelled;
-}
-
-int LoginUser(LoginSession &session, const LoginPrompts &prompts)
-{
-    UserStore store;
-    if (store.state() == UserStore::State::Unreadable) return refuseDamagedStore(session, store);
-    if (store.isEmpty()) {
-        // No store yet: whoever starts the program first chooses the administrator's password.
-        LoginRecord admin;
-        admin.UserName = users::AdminName;
-        const bool chosen = prompts.askFirstAdmin(admin);
-        admin.UserName = users::AdminName;
-        admin.Level = 0;
-        store.reload();
-        if (chosen && store.isEmpty()) {
-            const bool written = store.writeUser(admin);
-            admin.PassWord.clear();
-            if (written) {
-                ApplyLoginResult(session, 0, admin.UserName);
-                return 0;
-            }
-            ShowError(QStringLiteral("A felhasználói adatok mentése nem sikerült!\n") + store.errorString(),
-                      mv::MessageCaption());
-        }
-        if (!chosen || store.isEmpty()) {
-            ApplyLoginResult(session, users::LoginCancelled, QString());
-            return users::LoginCancelled;
-        }
-        if (store.state() == UserStore::State::Unreadable) return refuseDamagedStore(session, store);
-        // Another program created the administrator meanwhile: log in as usual.
-    }
-
-    LoginRecord typed;
-    typed.UserName = GetWindowsUserName().toUpper().left(users::MaxUserNameLength);
-    int result = users::LevelUnreadable;
-    while (result == users::LevelUnreadable) {
-        if (!prompts.askLogin(typed)) {
-            result = users::LoginCancelled;
-            break;
-        }
-        store.reload();
-        if (store.state() != UserStore::State::Readable) {
-            // Damaged or removed while the dialog was open: no password can be checked.
-            typed.PassWord.clear();
-            return refuseDamagedStore(session, store);
-        }
-        result = store.checkLogin(typed.UserName, typed.PassWord);
-        typed.PassWord.clear();
-    }
-    ApplyLoginResult(session, result, typed.UserName);
-    return result;
-}
-
 int LoginUser(LoginSession &session, QWidget *parent)
 {
     return LoginUser(session, DialogLoginPrompts(parent));

@@ -35,22 +35,10 @@ private:
 // The line above the first administrator's fields: why the dialog comes, and what follows.
 QString FirstAdministratorNote();
 
-// How the login loop asks the user; the program shows dialogs, tests answer directly.
-struct LoginPrompts {
-    // Asks name and password, the name pre-filled from the record; false when cancelled.
-    std::function<bool(LoginRecord &)> askLogin;
-    // Asks the password of the first administrator (the user dialog for ADMIN); false when
-    // cancelled.
-    std::function<bool(LoginRecord &)> askFirstAdmin;
-};
+// The login loop's prompts as the program's dialogs.
 LoginPrompts DialogLoginPrompts(QWidget *parent);
 
-// The login loop: asks until a name and password match a user of the store (no message for a
-// wrong one) or the user cancels. With no store yet it first creates ADMIN with the password
-// the user chooses, and logs him in. A store that exists but cannot be read or is not whole
-// refuses the login at once with 9908 naming the file, and is left as it is. Applies the result with ApplyLoginResult and returns the
-// level 0-3, or 9 when cancelled.
-int LoginUser(LoginSession &session, const LoginPrompts &prompts);
+// The login loop (LoginUser in the user store) asked through the dialogs.
 int LoginUser(LoginSession &session, QWidget *parent = nullptr);
 
 // The login at start and from the menu: with `authenticate` the login loop, otherwise the OS
