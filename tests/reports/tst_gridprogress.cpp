@@ -56,7 +56,9 @@ void TestGridProgress::listFromTheGridShowsItsWindowAndStopsOnEsc()
     bool previewShown = false;
     {
         ModalAnswer toScreen = answerModal<TListaNyomtatFM>([](TListaNyomtatFM *d) {
-            QVERIFY(activate(d));
+            // The grid behind may take the activation back while the dialog settles (seen on a
+            // loaded machine): asked again until the dialog stays active.
+            QVERIFY(settle(d));
             QVERIFY(d->KepernyoreRB->isChecked());
             QTest::keyClick(d, Qt::Key_PageDown);
         });
