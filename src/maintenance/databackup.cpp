@@ -17,6 +17,7 @@
 #include "shell/progress.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
@@ -749,7 +750,19 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     }
     const QString temp = WithSlash(work->path());
     ms.SeekEntry(0, 0);
-    if (!ms.ExtractAll(temp, company.Pozicio + 5)) {
+    // Esc is obeyed while the company is extracted too (a large database is one long entry):
+    // the window is looked at after the first block and then every 25 ms, and a stop leaves
+    // only the work folder, removed with `work`.
+    QElapsedTimer sinceAsked;
+    ms.OnStopAsked = [&sinceAsked] {
+        if (sinceAsked.isValid() && sinceAsked.elapsed() < 25) return false;
+        sinceAsked.start();
+        return ProgressCancelled();
+    };
+    const bool extracted = ms.ExtractAll(temp, company.Pozicio + 5);
+    ms.OnStopAsked = nullptr;
+    if (!extracted && ms.Stopped()) return -2;
+    if (!extracted) {
         m_lastError = companyRefusal(company, MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail()));
         return -1;
     }

@@ -285,6 +285,15 @@ bool TMediaStream::ReadEntryData(QByteArray &buffer, qint64 offset, qint64 count
 bool TMediaStream::writeEntryTo(const TStreamIndexEntry &e, QIODevice *target, qint64 offset, qint64 count)
 {
     m_errorCode = mxs::ErrCopy;
+    m_stopped = false;
+    // A stop asked for is not a media error: no error handler is told of it.
+    auto stopAsked = [&](int code) {
+        if (!OnStopAsked || !OnStopAsked()) return false;
+        m_stopped = true;
+        m_errorCode = code;
+        m_errorDetail = QStringLiteral("A kibontás megszakítva (%1)").arg(e.Name);
+        return true;
+    };
     const qint64 dataSize = m_data->size();
     if (e.Kind != mxs::KindZlib) {
         const qint64 n = count < 0 ? qint64(e.StoredSize) : count;
@@ -297,6 +306,7 @@ bool TMediaStream::writeEntryTo(const TStreamIndexEntry &e, QIODevice *target, q
             if (block.isEmpty()) return fail(mxs::ErrCopy, m_data->errorString());
             if (target->write(block) != block.size()) return fail(mxs::ErrCopy, ExtractWriteFailureText(target, n, entryFileName(e.Name)));
             left -= block.size();
+            if (stopAsked(mxs::ErrCopy)) return false;
         }
         return true;
     }
@@ -340,6 +350,10 @@ bool TMediaStream::writeEntryTo(const TStreamIndexEntry &e, QIODevice *target, q
                 return fail(mxs::ErrExpand, ExtractWriteFailureText(target, qint64(e.PlainSize), entryFileName(e.Name)));
             }
             written += produced;
+            if (stopAsked(mxs::ErrExpand)) {
+                inflateEnd(&zs);
+                return false;
+            }
         }
     }
     inflateEnd(&zs);

@@ -129,6 +129,12 @@ public:
     std::function<void(int action)> OnAction;
     std::function<void(QString &name, int counter)> OnExtract;
     std::function<void(const TStreamIndexEntry &entry, bool &extractable)> OnExtractable;
+    // Asked after each block written while an entry is extracted or copied, so that even one
+    // large entry (a company database) can be stopped part-way: true stops the work, the entry
+    // under way is left unfinished (an extracted file is dropped, never taken in), and Stopped()
+    // tells the stop apart from a failure.
+    std::function<bool()> OnStopAsked;
+    bool Stopped() const { return m_stopped; }
 
     // Index cursor. Origin 0: from the first record, 1: from the current one, 2: from the end.
     void SeekEntry(int index, int origin);
@@ -179,6 +185,7 @@ private:
     bool m_active = false;
     bool m_readOnly = false;
     int m_errorCode = 0;
+    bool m_stopped = false;
     QString m_errorDetail;
     mxs::Compression m_compression = mxs::Compression::Default;
     QString m_windowsFolder;

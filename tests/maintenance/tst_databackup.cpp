@@ -285,6 +285,7 @@ private slots:
         QTest::newRow("hostile entry name") << QStringLiteral("hostile") << -1;
         QTest::newRow("database not a database") << QStringLiteral("garbage") << -1;
         QTest::newRow("table missing") << QStringLiteral("drop") << -1;
+        QTest::newRow("cancelled during extraction") << QStringLiteral("cancel-extracting") << -2;
         QTest::newRow("cancelled after extraction") << QStringLiteral("cancel-extracted") << -2;
         QTest::newRow("cancelled before the swap") << QStringLiteral("cancel-verified") << -2;
         QTest::newRow("tax number question declined") << QStringLiteral("tax") << -2;
@@ -338,10 +339,25 @@ private slots:
             // The restored folder vanishes just before it would take the company's place.
             if (fault == u"swap" && step == u"verified") QDir().rename(folder, QDir::cleanPath(folder) + QStringLiteral("-gone"));
         };
+        QStringList steps;
+        const auto oldStep = b.OnRestoreStep;
+        b.OnRestoreStep = [&](const QString &step, const QString &folder) {
+            steps << step;
+            oldStep(step, folder);
+        };
+        // Esc pressed as soon as the restore looks at its window: the first look is within the
+        // extraction of the company's database, so the extraction itself stops.
+        QTimer escAtOnce;
+        escAtOnce.setSingleShot(true);
+        QObject::connect(&escAtOnce, &QTimer::timeout, [] {
+            if (TProgressForm *progress = ProgressForm()) progress->keyPressed(Qt::Key_Escape);
+        });
+        if (fault == u"cancel-extracting") escAtOnce.start(0);
         const QMap<QString, QByteArray> before = tree(root() + QStringLiteral("Dat001"));
         QVERIFY(!before.isEmpty());
 
         QCOMPARE(b.RestoreData(archive()), result);
+        if (fault == u"cancel-extracting") QVERIFY2(!steps.contains(QStringLiteral("extracted")), qPrintable(steps.join(u',')));
 
         QCOMPARE(tree(root() + QStringLiteral("Dat001")), before);
         if (fault == u"in-use") {

@@ -171,6 +171,47 @@ private slots:
         QCOMPARE(readTestFile(path(QStringLiteral("machine/MirovanGepConfig.cfg"))), machine);
     }
 
+    // A stop asked for part-way through one large entry ends the extraction there: the file
+    // under way is never taken in, and the stop is told apart from a failure.
+    void stopAskedWithinALargeEntry_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("stored") << 0;
+        QTest::newRow("compressed") << int(mxs::KindZlib);
+    }
+    void stopAskedWithinALargeEntry()
+    {
+        QFETCH(int, kind);
+        // 1 MB of bytes that do not compress: 16 blocks of 64 KB whichever way it is stored.
+        QByteArray big(1 << 20, '\0');
+        quint32 x = 12345;
+        for (char &c : big) c = char((x = x * 1103515245u + 12345u) >> 24);
+        const QString name = QStringLiteral("stop%1").arg(kind);
+        TMediaStream ms;
+        ms.setFileName(path(name + QStringLiteral(".mxs")));
+        ms.Open();
+        QBuffer source(&big);
+        source.open(QIODevice::ReadOnly);
+        QVERIFY(ms.AddStream(&source, quint8(kind), QStringLiteral("Mirovan.db"), 1, QString()));
+        int errors = 0, asked = 0;
+        ms.OnMediaError = [&](int) { ++errors; };
+        ms.OnStopAsked = [&] { return ++asked == 3; };
+        ms.SeekEntry(0, 0);
+        const QString out = path(name + QStringLiteral("-out"));
+        QVERIFY(!ms.ExtractAll(out, 1));
+        QVERIFY(ms.Stopped());
+        QCOMPARE(asked, 3);   // asked within the entry, not only after it
+        QCOMPARE(errors, 0);
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/Mirovan.db")));
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        // Not stopped, the same entry comes out whole.
+        ms.OnStopAsked = [] { return false; };
+        ms.SeekEntry(0, 0);
+        QVERIFY(ms.ExtractAll(out, 1));
+        QVERIFY(!ms.Stopped());
+        QCOMPARE(readTestFile(out + QStringLiteral("/Mirovan.db")), big);
+    }
+
     void hostileEntriesAreRefused_data()
     {
         QTest::addColumn<QByteArray>("index");
