@@ -1,4 +1,5 @@
 #include "masterdata/usage.h"
+#include "platform/userfile.h"
 
 #include "data/cegadatok.h"
 #include "data/dgear.h"
@@ -178,7 +179,15 @@ QString useInEveryCompany(const QList<Probe> &probes, const QVariantList &binds,
         const QString path = DataRootPath() + folder + u'/';
         if (isOpenCompanyFolder(path)) continue;
         const QString file = path + dbfiles::CompanyDatabase;
-        if (!QFileInfo(file).isFile()) continue;   // not a company folder
+        mv::EntryKind kind = mv::entryKind(file);
+        if (kind == mv::EntryKind::Missing) continue;   // not a company folder
+        if (kind == mv::EntryKind::Link) {
+            const QString target = QFileInfo(file).canonicalFilePath();
+            if (!target.isEmpty()) kind = mv::entryKind(target);
+        }
+        // Something else in the database's place (a pipe, a folder, a device) cannot be looked
+        // in, and the key may be used there: the look-up fails closed.
+        if (kind != mv::EntryKind::File) return failure(mv::notAFileText(file, kind));
         QString found = useInCompanyFile(file, probes, binds);
         if (found.isEmpty() && inFolder) found = inFolder(path);
         if (!found.isEmpty()) return QStringLiteral("%1 (%2)").arg(found, folder);

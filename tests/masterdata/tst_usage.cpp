@@ -4,6 +4,8 @@
 #include "masterdata/usage.h"
 
 #include "companyfixture.h"
+#include "plantedentries.h"
+#include "testfiles.h"
 #include "data/cegadatok.h"
 
 #include <QFile>
@@ -179,19 +181,30 @@ private slots:
         QCOMPARE(usage::PartnerTypeUse(0).contains(u"Dat002"), false);
     }
 
-    // A company folder whose database cannot be read may hold a use: the delete is refused.
+    // A company folder whose database cannot be read may hold a use: the delete is refused,
+    // naming the folder. So is one where something else stands in the database's place (it was
+    // passed over as no company at all, and the key counted unused).
+    void unreadableCompanyRefuses_data()
+    {
+        addPlantedRows(false);
+        QTest::newRow("not a database") << QString() << QString();
+    }
     void unreadableCompanyRefuses()
     {
+        QFETCH(QString, planted);
+        QFETCH(QString, found);
+        const QString database = m_fx->root.path() + QStringLiteral("Dat003/Mirovan.db");
         QVERIFY(QDir().mkpath(m_fx->root.path() + QStringLiteral("Dat003")));
-        QFile f(m_fx->root.path() + QStringLiteral("Dat003/Mirovan.db"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
-        f.close();
-        const QString found = usage::CountryUse(QStringLiteral("QY"));
-        QVERIFY2(found.contains(u"Dat003"), qPrintable(found));
+        if (planted.isEmpty()) QVERIFY(writeTestFile(database, QByteArray(4096, 'x')));
+        else QVERIFY_PLANTED(database, planted);
+        FifoWatchdog watchdog({database});
+        const QString use = usage::CountryUse(QStringLiteral("QY"));
+        QVERIFY(!watchdog.fired());
+        QVERIFY2(use.contains(u"Dat003"), qPrintable(use));
+        QVERIFY2(use.contains(found), qPrintable(use));
         // The refusal reads as written, accents and all.
-        QVERIFY2(found.startsWith(QStringLiteral("a hivatkozások nem olvashatók (")), qPrintable(found));
-        QVERIFY(usage::IsLookupFailure(found));
+        QVERIFY2(use.startsWith(QStringLiteral("a hivatkozások nem olvashatók (")), qPrintable(use));
+        QVERIFY(usage::IsLookupFailure(use));
     }
 };
 
