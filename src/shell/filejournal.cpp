@@ -5,8 +5,6 @@
 #include "shell/progress.h"
 #include "shell/sessionend.h"
 
-#include "platform/userfile.h"
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -554,6 +552,11 @@ QString TMaintenanceLock::refusalText() const
     if (lockedForWriting()) return QString();
     if (m_busy) return MaintenanceBusyText + QStringLiteral(" (A karbantartási zárat egy másik folyamat tartja: %1)")
                                                  .arg(QDir::toNativeSeparators(m_path));
+    // Something other than the lock file in its place (a folder, a link, a pipe) is said as
+    // such: the folder's write right is not what stands in the way.
+    const mv::EntryKind found = mv::entryKind(m_path);
+    if (found != mv::EntryKind::Missing && found != mv::EntryKind::File)
+        return mv::notAFileText(QDir::toNativeSeparators(m_path), found) + QStringLiteral(" A művelet nem végezhető el.");
     return QStringLiteral("Nincs írási joga a(z) %1 könyvtárhoz, ezért a művelet nem végezhető el.")
         .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
 }

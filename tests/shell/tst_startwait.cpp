@@ -191,6 +191,11 @@ private slots:
         QVERIFY(writeTestFile(m_root + "elsewhere", ""));
         QVERIFY(QFile::link(m_root + "elsewhere", TMaintenanceLock::FileName(m_root)));
         QVERIFY(!TMaintenanceLock(m_root).busy());
+        // A maintenance run refused there names what stands in the lock file's place, not the
+        // folder's write right.
+        const QString refusal = TMaintenanceLock(m_root).refusalText();
+        QVERIFY2(refusal.contains(QStringLiteral("helyén hivatkozás áll")) && !refusal.contains(QStringLiteral("írási jog")),
+                 qPrintable(refusal));
         // Waiting would run into the limit and give up.
         QCOMPARE(RecoverBeforeStart(m_root, 2000), TStartRecovery::Ready);
         QVERIFY(m_seam->messages.isEmpty());
