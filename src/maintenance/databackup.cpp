@@ -17,7 +17,6 @@
 #include "shell/progress.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
@@ -753,12 +752,8 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     // Esc is obeyed while the company is extracted too (a large database is one long entry):
     // the window is looked at after the first block and then every 25 ms, and a stop leaves
     // only the work folder, removed with `work`.
-    QElapsedTimer sinceAsked;
-    ms.OnStopAsked = [&sinceAsked] {
-        if (sinceAsked.isValid() && sinceAsked.elapsed() < 25) return false;
-        sinceAsked.start();
-        return ProgressCancelled();
-    };
+    TProgressStopAsk stopAsked;
+    ms.OnStopAsked = [&stopAsked] { return stopAsked(); };
     const bool extracted = ms.ExtractAll(temp, company.Pozicio + 5);
     ms.OnStopAsked = nullptr;
     if (!extracted && ms.Stopped()) return -2;

@@ -9,6 +9,7 @@
 #include "reports/headervariables.h"
 
 #include "printing/documentprinter.h"
+#include "shell/progress.h"
 
 #include <QElapsedTimer>
 
@@ -77,7 +78,7 @@ public:
     bool AskNow();
     bool Stopped() const { return m_stopped; }
     // The longest while between two looks at the window, in milliseconds.
-    static constexpr int LookEveryMs = 25;
+    static constexpr int LookEveryMs = StopLookEveryMs;
 
 private:
     bool look();

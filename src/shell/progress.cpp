@@ -15,9 +15,6 @@ bool g_waitOpen = false;
 WaitKeys g_waitKeys = WaitKeys::None;
 bool g_waitCancelled = false;
 QElapsedTimer g_waitSinceLook;
-// The longest while between two looks at a stopping wait window: Esc is seen at once, and a
-// loop that asks at every row is not slowed by the event processing.
-constexpr int WaitLookEveryMs = 25;
 std::unique_ptr<mv::ProgressView> g_waitView;
 
 void processPendingEvents()
@@ -223,7 +220,7 @@ bool WaitWindowKeyPressed(int key)
 bool WaitWindowCancelled()
 {
     if (!WaitWindowStopsOnEsc()) return false;
-    if (!g_waitCancelled && g_waitSinceLook.elapsed() >= WaitLookEveryMs && onGuiThread()) {
+    if (!g_waitCancelled && g_waitSinceLook.elapsed() >= StopLookEveryMs && onGuiThread()) {
         g_waitSinceLook.start();
         processPendingEvents();
     }

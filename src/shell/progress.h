@@ -7,6 +7,7 @@
 // The state lives here, free of widgets, so the data layer and the tests drive it without a
 // display; once the GUI is installed (mv::GuiInteraction) each window state gets a real window
 // that mirrors it.
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -155,6 +156,26 @@ bool &ProgressCancelFlag();
 // Lets pending events run, then tells whether Esc was pressed in the progress window
 // (ProgressCancelFlag when there is no window).
 bool ProgressCancelled();
+
+// The longest while between two looks at a window a long loop stops on: Esc is seen within it,
+// and a loop that asks at every step is not slowed by handling the window's events each time.
+constexpr int StopLookEveryMs = 25;
+
+// ProgressCancelled for a loop that asks at every step (every block, every row): the window is
+// looked at by the first question and then at most every StopLookEveryMs; between looks the
+// answer is no.
+class TProgressStopAsk {
+public:
+    bool operator()()
+    {
+        if (m_sinceLook.isValid() && m_sinceLook.elapsed() < StopLookEveryMs) return false;
+        m_sinceLook.start();
+        return ProgressCancelled();
+    }
+
+private:
+    QElapsedTimer m_sinceLook;
+};
 
 // What the please-wait window takes from the keyboard: nothing (a wait that cannot be cut
 // short; typing waits for its end), or Esc, which stops the work it shows: that work asks
