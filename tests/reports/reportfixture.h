@@ -59,8 +59,9 @@ inline TBizonylatTetelRecord directedLine(const QString &debit, const QString &c
 }
 
 // The whole fixture year of a journal list, ledger card or analytics with the opening and
-// closing journals, as the filter dialog leaves it.
-inline void wholeYear(TNaploListaParameter &p)
+// closing journals, as the filter dialog leaves it (any list parameter with these fields).
+template <typename Parameter>
+inline void wholeYear(Parameter &p)
 {
     p.EV = 2025;
     p.TDATUM1 = QDate(2025, 1, 1);

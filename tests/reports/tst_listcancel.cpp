@@ -92,13 +92,8 @@ TListaData customerAnalytics()
     d.ListKind = KindPartnerAnalytics;
     d.CompanyName = QStringLiteral("Próba Kft.");
     TVSZAnalitikaParameter &p = d.VSZAnalitika;
-    p.EV = 2025;
+    wholeYear(p);
     p.SZAMLASZAM_A = 311;
-    p.TDATUM1 = QDate(2025, 1, 1);
-    p.TDATUM2 = QDate(2025, 12, 31);
-    p.NYITONAPLO = p.ZARONAPLO = true;
-    p.HONAP1 = 0;
-    p.HONAP2 = 13;
     p.TIPUS = 2;
     p.MORATORIUMDATUM = QDate(2025, 12, 31);
     return d;
