@@ -866,6 +866,10 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
                 kinds.insert(q.value(0).toString().trimmed(), q.value(1).toInt());
     }
     const QString prefix = p.SZAMLASZAM_A >= 0 ? QString::number(p.SZAMLASZAM_A) : QString();
+    // A subcontractor's invoice is owed on the subcontractor account (kind 8) as a supplier's is
+    // on the supplier account (kind 2): both count for the gross and the settlements.
+    auto isPayable = [](int kind) { return kind == 2 || kind == 8; };
+    const bool payableAccount = !prefix.isEmpty() && isPayable(AccountKind(db, p.EV, prefix));
     const QVector<Row> main = readRows(result.ListaQ.get(), cancelled);
     const QHash<QString, QVector<Row>> linked = byLinkedVoucher(readRows(result.Lista2Q.get(), cancelled));
     const QHash<QString, QVector<Row>> lines = byVoucher(readRows(result.Lista3Q.get(), cancelled));
@@ -890,14 +894,15 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
             vouchers->Append();
             fillVoucherHead(v, h);
             currencies.insert(h.DEVIZANEM2);
-            Money net, gross, settled, devNet, devGross, devSettled;
+            Money net, gross, settled, devNet, devGross, devSettled, vat, devVat;
             QDate latest;
             for (const Row &line : lines.value(h.key())) {
                 const int debitKind = kinds.value(line.TARTOZIK), creditKind = kinds.value(line.KOVETEL);
-                if (debitKind == 2) {
+                // What the voucher owes: credited to a supplier or subcontractor account.
+                if (isPayable(debitKind)) {
                     gross -= line.FORINTOSSZ;
                     devGross -= line.DEVIZAOSZ2;
-                } else if (creditKind == 2) {
+                } else if (isPayable(creditKind)) {
                     gross += line.FORINTOSSZ;
                     devGross += line.DEVIZAOSZ2;
                 }
@@ -916,6 +921,13 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
                         devSettled += line.DEVIZAOSZ2;
                         latest = maxDate(latest, line.TELJESKELT);
                     }
+                    if (debitKind == 6) {
+                        vat += line.FORINTOSSZ;
+                        devVat += line.DEVIZAOSZ2;
+                    } else if (creditKind == 6) {
+                        vat -= line.FORINTOSSZ;
+                        devVat -= line.DEVIZAOSZ2;
+                    }
                 }
                 if (!prefix.isEmpty() && line.TARTOZIK.startsWith(prefix)) {
                     net += line.FORINTOSSZ;
@@ -925,12 +937,18 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
                     devNet -= line.DEVIZAOSZ2;
                 }
             }
+            // On a subcontractor (or supplier) account the amount booked is what the voucher
+            // owes; its net is that without the deductible VAT.
+            if (payableAccount) {
+                net = gross - vat;
+                devNet = devGross - devVat;
+            }
             for (const Row &s : linked.value(h.key())) {
                 if (insideSettlementRange(p, s.TELJESKELT)) {
-                    if (kinds.value(s.TARTOZIK) == 2) {
+                    if (isPayable(kinds.value(s.TARTOZIK))) {
                         settled += s.FORINTOSSZ;
                         devSettled += s.DEVIZAOSZ2;
-                    } else if (kinds.value(s.KOVETEL) == 2) {
+                    } else if (isPayable(kinds.value(s.KOVETEL))) {
                         settled -= s.FORINTOSSZ;
                         devSettled -= s.DEVIZAOSZ2;
                     }

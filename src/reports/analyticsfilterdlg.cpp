@@ -82,6 +82,21 @@ TVSZAnalitikaSzuresFM::TVSZAnalitikaSzuresFM(int kind, TListaData &data, QWidget
     KiEDatum2Edit = dateField("KiEDatum2Edit", QDate());
     KDatum1Edit = dateField("KDatum1Edit", QDate());
     KDatum2Edit = dateField("KDatum2Edit", QDate());
+    // Entering an empty bound offers one of the dialog's year: due and settlement dates its
+    // first and last day, voucher dates January 1 of the year before and of the year after.
+    auto yearDay = [this](int yearShift, int month, int day) {
+        return [this, yearShift, month, day] {
+            int year = yearOf(EvszamEdit);
+            if (year < 1950 || year > 2050) year = CurrentYear();
+            return QDate(year + yearShift, month, day);
+        };
+    };
+    proposeDate(EDatum1Edit, yearDay(0, 1, 1));
+    proposeDate(EDatum2Edit, yearDay(0, 12, 31));
+    proposeDate(KiEDatum1Edit, yearDay(0, 1, 1));
+    proposeDate(KiEDatum2Edit, yearDay(0, 12, 31));
+    proposeDate(KDatum1Edit, yearDay(-1, 1, 1));
+    proposeDate(KDatum2Edit, yearDay(1, 1, 1));
 
     static const char *const orders[6] = {"Bizonylatszám", "Eredeti bizonylatszám", "Rögzítési dátum", "Teljesítési dátum",
                                           "Fizetési határidő", "Bizonylat kelte"};

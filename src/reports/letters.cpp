@@ -57,9 +57,11 @@ Money money(TTolvarMemoryDataTable &t, const QString &field)
     return f ? f->GetAsCurrency() : Money();
 }
 
+// An amount of a letter in forints and fillér: rounded half away from zero to the fillér, not
+// cut, so that 280,5753 reads 280,58.
 QString amount(Money m)
 {
-    return FormatAmountWithDigits(QString(), true, m, false);
+    return FormatAmountWithDigits(QString(), true, m.rounded(2), false);
 }
 
 // Millimetres of a list column as pixels of a 96 dpi page.
@@ -159,8 +161,9 @@ TLetterBlock interestBlock(const TLetterSource &source, int row)
     }
     block.lines << TLetterLine{};
     TLetterLine sum;
-    sum.cells = QStringList{QString(), QString(), QString(), QString(), QStringLiteral("Összesen:"),
-                            FormatAmountWithDigits(QString(), true, total, false)};
+    // The total is the exact sum of the periods' interest, rounded once: not the sum of the
+    // rounded lines.
+    sum.cells = QStringList{QString(), QString(), QString(), QString(), QStringLiteral("Összesen:"), amount(total)};
     block.lines << sum;
     block.totalInterest = total;
     return block;

@@ -300,8 +300,12 @@ TFieldLeft::~TFieldLeft()
 void TListFilterDialog::Confirm()
 {
     TFieldLeft left(this, BTN_List);
+    // A typed date the dialog cannot read is said now, on its page, before the list runs,
+    // wherever it stands.
     for (TDateEdit *d : findChildren<TDateEdit *>()) {
-        if (d->isVisible() && !m_untouched.contains(d) && !d->CommitEdit()) return;
+        if (m_untouched.contains(d) || !d->isEnabled()) continue;
+        if (!d->isVisible() && d->isModified()) ShowPageOf(d);
+        if (!d->CommitEdit()) return;
     }
     if (!Store()) return;
     left.Keep = true;
@@ -380,18 +384,34 @@ QDate TListFilterDialog::DateValue(const TDateEdit *field) const
     return DateGiven(d) && !m_untouched.contains(const_cast<TDateEdit *>(field)) ? d : QDate();
 }
 
-// An empty date field offers a date of the current year while it has the focus; only a typed
-// date becomes a limit, one merely passed through is shown empty again.
+void TListFilterDialog::proposeDate(TDateEdit *field, std::function<QDate()> proposal)
+{
+    m_proposals.insert(field, std::move(proposal));
+}
+
+// An empty date field offers a date while it has the focus (the field's own proposal, or
+// January 1 of the current year); only a typed date becomes a bound, one merely passed
+// through (Tab, Shift+Tab, Enter, arrows) is shown empty again. Delete empties the field.
 bool TListFilterDialog::eventFilter(QObject *watched, QEvent *event)
 {
     auto *field = qobject_cast<TDateEdit *>(watched);
     if (!field) return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
-        if (!DateGiven(field->AsDate())) m_untouched.insert(field);
+        if (!DateGiven(field->AsDate())) {
+            m_untouched.insert(field);
+            const auto proposal = m_proposals.constFind(field);
+            if (proposal != m_proposals.constEnd() && !field->isReadOnly()) field->SetAsDate((*proposal)());
+        }
     } else if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (!k->text().isEmpty() && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter && k->key() != Qt::Key_Escape)
-            m_untouched.remove(field);
+        if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier && !field->isReadOnly()) {
+            field->SetAsDate(mv::nullDate());
+            m_untouched.insert(field);
+            return true;
+        }
+        // Only what writes a date fills the field: a digit or a blank.
+        const QString text = k->text();
+        if (text.size() == 1 && (text[0].isDigit() || text[0] == u' ')) m_untouched.remove(field);
     } else if (event->type() == QEvent::FocusOut && m_untouched.contains(field)) {
         QMetaObject::invokeMethod(field, [this, field] {
             if (m_untouched.contains(field) && !field->hasFocus()) field->SetAsDate(mv::nullDate());

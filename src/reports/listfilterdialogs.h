@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -103,6 +104,8 @@ protected:
     // A date field's value, invalid when it is empty.
     QDate DateValue(const TDateEdit *field) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The date an empty `field` offers when it is entered (the field's own January 1 otherwise).
+    void proposeDate(TDateEdit *field, std::function<QDate()> proposal);
     // Dates put in by the dialog (a loaded group) count as given.
     void ForgetPassedDates() { m_untouched.clear(); }
 
@@ -112,6 +115,7 @@ protected:
 private:
     int m_kind;
     QSet<TDateEdit *> m_untouched;   // empty date fields entered and not typed into
+    QHash<TDateEdit *, std::function<QDate()>> m_proposals;
 };
 
 // Kind 1: the chart of accounts.

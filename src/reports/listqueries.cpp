@@ -621,7 +621,8 @@ const char *const AnalyticsCommonColumns =
 
 void settlementQueries(const TVSZAnalitikaParameter &p, bool subcontractor, int listMode, TListQueries &out)
 {
-    const char *live = subcontractor ? "" : " AND B.STORNO=0";
+    // Only live vouchers settle: a reversed payment pays nothing, in either list.
+    const char *live = " AND B.STORNO=0";
     out.Lista2.t("SELECT B.EV, B.NAPLOJEL, B.BIZONYSZAM, B.BIZONYKELT, B.SZAMLASZAM, B.TELJESKELT, "
                  "BT.KAPCSEV, BT.KAPCSNAPLO, BT.KAPCSBIZSZ, BT.TARTOZIK, BT.KOVETEL, BT.FORINTOSSZ, "
                  "BT.DEVIZAOSSZ, BT.DEVIZANEM, BT.DEVIZAOSZ2, BT.DEVIZANEM2, B.MEGJEGYZ1\nFROM ")
@@ -637,7 +638,10 @@ void settlementQueries(const TVSZAnalitikaParameter &p, bool subcontractor, int 
                                            : "\nORDER BY B.EV, B.NAPLOJEL, B.BIZONYSZAM");
     if (subcontractor) return;
 
-    // Settlements of the period whose settled voucher has no line within the selection.
+    // Settlements of the period (bank, cash-desk, general and compensation lines) whose settled
+    // voucher has no line within the selection: a voucher that is reversed or deleted has none,
+    // so a payment that stays live on it is listed as its own item and the partner's balance
+    // stays that of the ledger.
     TSqlText &q = out.Lista4;
     q.t("SELECT * FROM (\nSELECT B.EV, B.NAPLOJEL, B.BIZONYSZAM, B.SZAMLASZAM, BT.TARTOZIK, BT.KOVETEL, B.TELJESKELT, B.BIZONYKELT, "
         "B.FIZETHATAR, B.ROGZITES, BT.DEVIZANEM, BT.FORINTOSSZ, BT.DEVIZAOSSZ, BT.DEVIZAOSZ2, "
@@ -649,14 +653,14 @@ void settlementQueries(const TVSZAnalitikaParameter &p, bool subcontractor, int 
         .t(" AS P ON P.PARTNER=BT.PARTNER AND P.TELEPHELY=BT.TELEPHELY, ").t(T("Naplok")).t(" AS N ")
         .t("WHERE BT.KAPCSBIZSZ<>'' AND BT.KAPCSEV<>0 AND BT.KAPCSNAPLO<>'' AND B.EV=BT.EV AND "
            "B.NAPLOJEL=BT.NAPLOJEL AND B.BIZONYSZAM=BT.BIZONYSZAM AND N.NAPLOJEL=B.NAPLOJEL AND N.EV=B.EV AND B.STORNO=0 "
-           "AND (N.KEPTIPUS IN (2, 3, 4))");
+           "AND (N.KEPTIPUS IN (2, 3, 4, 8))");
     addAnalyticsConditions(q, p, false, "BT.", "B.", "N.");
     addAnalyticsPartner(q, p);
     q.t(" AND ((SELECT COUNT(BT2.EV) FROM ").t(T("BizonylatTetelek")).t(" AS BT2, ").t(T("BizonylatFej"))
         .t(" AS B2, ").t(T("Naplok")).t(" AS N2 ")
         .t("WHERE BT2.EV=BT.KAPCSEV AND BT2.NAPLOJEL=BT.KAPCSNAPLO AND BT2.BIZONYSZAM=BT.KAPCSBIZSZ "
            "AND B2.EV=BT2.EV AND B2.NAPLOJEL=BT2.NAPLOJEL AND B2.BIZONYSZAM=BT2.BIZONYSZAM "
-           "AND N2.NAPLOJEL=B2.NAPLOJEL AND N2.EV=B2.EV");
+           "AND N2.NAPLOJEL=B2.NAPLOJEL AND N2.EV=B2.EV AND B2.STORNO=0");
     addAnalyticsConditions(q, p, false, "BT2.", "B2.", "N2.");
     addAnalyticsPartner(q, p);
     q.t(")=0)\n) ORDER BY PARTNERNEV, PARTNERKOD, TELEPHELY, KAPCSEV, KAPCSNAPLO, KAPCSBIZSZ, EV, NAPLOJEL")

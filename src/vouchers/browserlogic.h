@@ -217,9 +217,16 @@ private:
 
 // ---- what the keys decide -------------------------------------------------------------------
 
-// Whether the voucher of a row may be reversed or deleted: a locked voucher never (2015), one
-// that other vouchers settle never (2027), tested in that order; the message is shown.
-bool MayReverseOrDelete(const BrowserRow &row);
+// Why the storno of a voucher may not change or the voucher may not be deleted (`remove`), as
+// the detail of message 2027 naming both vouchers; empty when it may. Reversing or deleting a
+// voucher that live vouchers settle would leave them settling nothing; taking back the reversal
+// of a voucher whose lines settle a reversed or deleted voucher would do the same. Read from the
+// stored vouchers, so it holds whatever the list showed.
+QString SettlementConflict(int year, const QString &journal, const QString &number, bool remove);
+// Whether the voucher of a row may be reversed, have its reversal taken back, or be deleted
+// (`remove`): a locked voucher never (2015), one caught by SettlementConflict never (2027 with
+// its detail), tested in that order; the message is shown.
+bool MayReverseOrDelete(const BrowserRow &row, bool remove);
 // Puts the header cursor on the row's voucher; message 9002 when it is gone.
 bool PositionHeader(mvdata::Table &headers, const BrowserRow &row);
 

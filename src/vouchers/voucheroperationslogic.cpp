@@ -11,6 +11,7 @@
 #include "shell/messages.h"
 #include "shell/rights.h"
 #include "shell/settings.h"
+#include "vouchers/browserlogic.h"
 #include "vouchers/entrycheckslogic.h"
 
 #include <QSet>
@@ -280,6 +281,12 @@ bool TVoucherOperations::storno(mvdata::Table &headers)
         return false;
     }
     if (refuseWhileOpen(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM)) return false;
+    // Read again after the question: another desk may have paid or reversed a voucher since.
+    const QString conflict = SettlementConflict(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM, false);
+    if (!conflict.isEmpty()) {
+        ShowMessageNo(2027, conflict);
+        return false;
+    }
     TDGear *gear = DGear();
     TBizonylat voucher(&headers, gear ? &gear->DB_BizAFA : nullptr, gear ? &gear->DB_BizTetel : nullptr);
     if (gear && gear->DB_Atvezetesek.isActive()) voucher.SetTransferTable(&gear->DB_Atvezetesek);
@@ -303,6 +310,11 @@ bool TVoucherOperations::remove(mvdata::Table &headers)
     TBizonylatFejRecord header;
     voucher.GetHeader(header);
     if (refuseWhileOpen(header.EV, header.NAPLOJEL, header.BIZONYSZAM)) return false;
+    const QString conflict = SettlementConflict(header.EV, header.NAPLOJEL, header.BIZONYSZAM, true);
+    if (!conflict.isEmpty()) {
+        ShowMessageNo(2027, conflict);
+        return false;
+    }
     // The transfer that produced the voucher goes in the same transaction; "BIZ DEL" is sent
     // once, after the commit.
     if (gear->DB_Atvezetesek.isActive()) voucher.SetTransferTable(&gear->DB_Atvezetesek);

@@ -7,6 +7,9 @@
 #include "reports/mailsform.h"
 #include "reports/columnlayout.h"
 #include "reports/letterrun.h"
+#include "reports/letters.h"
+#include "vouchers/browserlogic.h"
+#include "vouchers/voucheroperationslogic.h"
 #include "reports/listengine.h"
 #include "reports/listexport.h"
 #include "reports/listexportdialog.h"
@@ -31,6 +34,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -58,7 +62,20 @@ struct Voucher {
     QDate date, due;
     QString partner;
     QList<TBizonylatTetelRecord> lines;
+    int year = 2025;
 };
+
+// A line that settles voucher `journal`/`number` of `year`, with its partner.
+TBizonylatTetelRecord settles(const QString &debit, const QString &credit, qint64 forint, int year, const QString &journal,
+                              const QString &number, const QString &partner)
+{
+    TBizonylatTetelRecord l = postingLine(debit, credit, forint);
+    l.KAPCSEV = year;
+    l.KAPCSNAPLO = journal;
+    l.KAPCSBIZSZ = number;
+    l.PARTNER = partner;
+    return l;
+}
 
 // A line that settles voucher `journal`/`number` of 2025, with its partner.
 TBizonylatTetelRecord payment(const QString &debit, const QString &credit, qint64 forint, const QString &journal,
@@ -84,7 +101,7 @@ bool store(VoucherFixture &f, const Voucher &in)
     TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
     TBizonylatFejRecord h;
     TBizonylatFejek::ClearRecord(h);
-    h.EV = 2025;
+    h.EV = int16_t(in.year);
     h.NAPLOJEL = in.journal;
     h.BIZONYSZAM = in.number;
     h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = in.date;
@@ -268,8 +285,418 @@ private slots:
             {"SZ", "3", d("2025-06-10"), d("2025-06-10"), "GAMMA", {line("52", "454", 2000), line("454", "381", 2000)}},
         };
         for (const Voucher &v : vouchers) QVERIFY2(store(*m_f, v), qPrintable(v.journal + u'/' + v.number));
+        fillYear2004();
     }
     void cleanupTestCase() { m_f.reset(); }
+
+    // The optional date bounds of both partner dialogs keep what the user did with them: an
+    // empty one entered shows the year's proposal (due and settlement dates the year's first
+    // and last day, voucher dates January 1 of the year before and after), and passed through
+    // with Tab or Shift+Tab it stays empty; Delete empties a typed date; a typed date is the
+    // bound. The printed header names the same bounds.
+    void dateBoundsKeepWhatWasTyped_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDate>("proposal");
+        QTest::addColumn<QDate>("bound");
+        struct F { const char *name; QDate proposal; };
+        const F fields[] = {{"EDatum1Edit", d("2004-01-01")}, {"EDatum2Edit", d("2004-12-31")},
+                            {"KiEDatum1Edit", d("2004-01-01")}, {"KiEDatum2Edit", d("2004-12-31")},
+                            {"KDatum1Edit", d("2003-01-01")}, {"KDatum2Edit", d("2005-01-01")}};
+        for (int kind : {int(KindPartnerAnalytics), int(KindSubcontractorAnalytics)})
+            for (const F &f : fields)
+                for (const char *keys : {"tab", "backtab", "delete", "type"})
+                    QTest::addRow("%s %s %s", kind == KindPartnerAnalytics ? "customers" : "subcontractor", f.name, keys)
+                        << kind << QString::fromLatin1(f.name) << QString::fromLatin1(keys) << f.proposal
+                        << (qstrcmp(keys, "type") == 0 ? d("2004-03-15") : QDate());
+    }
+    void dateBoundsKeepWhatWasTyped()
+    {
+        QFETCH(int, kind); QFETCH(QString, field); QFETCH(QString, keys); QFETCH(QDate, proposal); QFETCH(QDate, bound);
+        m_f->seam.clear();
+        TListaData data;
+        PrepareListData(data, kind, CompanyData());
+        TVSZAnalitikaSzuresFM dlg(kind, data);
+        QVERIFY(showActive(dlg));
+        typeYear(dlg, 2004);
+        enter(dlg.SzamlaszamEdit, kind == KindPartnerAnalytics ? QStringLiteral("311") : QStringLiteral("4543"));
+        auto *e = dlg.findChild<TDateEdit *>(field);
+        QVERIFY(e);
+        e->setFocus();
+        QVERIFY(e->hasFocus());
+        QCOMPARE(e->AsDate(), proposal);
+        if (keys == u"tab") {
+            QTest::keyClick(e, Qt::Key_Tab);
+        } else if (keys == u"backtab") {
+            QTest::keyClick(e, Qt::Key_Backtab, Qt::ShiftModifier);
+        } else {
+            e->setCursorPosition(0);
+            QTest::keyClicks(e, QStringLiteral("20040315"));
+            if (keys == u"delete") QTest::keyClick(e, Qt::Key_Delete);
+            QTest::keyClick(e, Qt::Key_Tab);
+        }
+        QVERIFY(!e->hasFocus());
+        QCoreApplication::processEvents();
+        QCOMPARE(DateGiven(e->AsDate()) ? e->AsDate() : QDate(), bound);
+        dlg.Confirm();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY2(m_f->seam.messages.isEmpty(), qPrintable(m_f->seam.messages.value(0).text));
+
+        const TVSZAnalitikaParameter &p = data.VSZAnalitika;
+        const QHash<QString, QDate> stored{{"EDatum1Edit", p.EDATUM1}, {"EDatum2Edit", p.EDATUM2},
+                                           {"KiEDatum1Edit", p.KiEDATUM1}, {"KiEDatum2Edit", p.KiEDATUM2},
+                                           {"KDatum1Edit", p.KDATUM1}, {"KDatum2Edit", p.KDATUM2}};
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            QCOMPARE(DateGiven(it.value()) ? it.value() : QDate(), it.key() == field ? bound : QDate());
+        // The header: "2004. 03. 15. - " for a start, " - 2004. 03. 15." for an end, nothing
+        // for no bound.
+        const QString name = field.startsWith(u'E') ? QStringLiteral("EDATUM")
+                             : field.startsWith(QStringLiteral("Ki")) ? QStringLiteral("KIEDATUM")
+                                                                      : QStringLiteral("KDATUM");
+        const THeaderVariables header = FillHeaderVariables(data, THeaderContext());
+        const QStringList texts = header.HeaderValues.filter(QStringLiteral("#SZURO_%1#=").arg(name));
+        if (!bound.isValid()) {
+            QCOMPARE(texts, QStringList());
+        } else {
+            const bool start = field.contains(u'1');
+            QCOMPARE(texts, QStringList(QStringLiteral("#SZURO_%1#=").arg(name)
+                                        + (start ? QStringLiteral("2004. 03. 15. - ") : QStringLiteral(" - 2004. 03. 15."))));
+        }
+    }
+
+    // A typed bound the dialog cannot read is said before the list runs, the dialog staying open.
+    void unreadableBoundIsSaid()
+    {
+        m_f->seam.clear();
+        TListaData data;
+        PrepareListData(data, KindPartnerAnalytics, CompanyData());
+        TVSZAnalitikaSzuresFM dlg(KindPartnerAnalytics, data);
+        QVERIFY(showActive(dlg));
+        enter(dlg.SzamlaszamEdit, QStringLiteral("311"));
+        dlg.KiEDatum2Edit->setFocus();
+        dlg.KiEDatum2Edit->setCursorPosition(0);
+        QTest::keyClicks(dlg.KiEDatum2Edit, QStringLiteral("20040231"));
+        dlg.Confirm();
+        QVERIFY(dlg.result() != int(QDialog::Accepted));
+        QVERIFY(!m_f->seam.messages.isEmpty());
+        QVERIFY2(m_f->seam.messages.constLast().text.contains(QStringLiteral("Hibás dátumot adott meg!")),
+                 qPrintable(m_f->seam.messages.constLast().text));
+    }
+
+private:
+    // The year 2004 of four partners, worked by hand (every figure below comes from here).
+    //
+    // Customers on 311 (Első Vevő Kft VEVO1, Második Vevő Bt VEVO2):
+    //   V/1 VEVO1 127 000 (100 000 + 27 000 VAT), due 01-25, paid by B/1 on 02-10: settled, 16 days late.
+    //   V/2 VEVO1 50 000 paid 20 000 by B/2; by keys: B/2 reversed, V/2 reversed, B/2's reversal taken
+    //       back: refused (it would pay a reversed invoice). Both stay reversed: nothing counts.
+    //   V/3 VEVO1 35 000 paid 20 000 by B/3; V/3 reversed in books from before the guard, B/3 live:
+    //       B/3 is its own item, credit 20 000.
+    //   V/5 VEVO2 10 000 paid by B/5; B/5 reversed, V/5 deleted, B/5's reversal taken back: refused.
+    //   V/6 VEVO1 60 000 open.   V/7 VEVO2 80 000 paid 30 000 by B/7 (reversing V/7 is refused).
+    //   B/4 VEVO2 pays 15 000 of V/98, never stored (a deleted invoice with a live payment).
+    //   K/1 (compensation) VEVO2: 12 000 of 2003/V/77 off 311 against SZ/3 on 454.
+    //   B/6 VEVO2 pays 8 000 of 2003/V/78 (a bank line beside the compensation).
+    //   Ledger of 311: VEVO1 debit 127 000 + 60 000 = 187 000, credit 127 000 + 20 000 = 147 000,
+    //   balance 40 000; VEVO2 debit 80 000, credit 30 000 + 15 000 + 12 000 + 8 000 = 65 000,
+    //   balance 15 000.
+    // Suppliers on 454 (the range 454..45499999 holds 4543 too):
+    //   SZ/1 Szállító Zrt 254 000 (200 000 + 54 000 VAT), paid by B/8; SZ/2 40 000 open;
+    //   SZ/3 VEVO2 12 000, settled by K/1. Ledger: SZALL1 credit 294 000, debit 254 000: 40 000;
+    //   VEVO2 12 000 - 12 000 = 0.
+    // Subcontractor on 4543 (kind 8): SZ/4 Alvállalkozó Kft 500 000 + 135 000 VAT = 635 000
+    //   owed, 300 000 paid by B/9: net 500 000, gross 635 000, settled 300 000, balance 335 000.
+    void fillYear2004()
+    {
+        mvdata::CompanyDatabase &db = m_f->db();
+        for (const auto &[code, name] : {std::pair{"VEVO1", "Első Vevő Kft"}, {"VEVO2", "Második Vevő Bt"},
+                                         {"SZALL1", "Szállító Zrt"}, {"ALV1", "Alvállalkozó Kft"}})
+            QVERIFY(addRow(db, QStringLiteral("PartnerTorzs"),
+                           {{"PARTNER", QString::fromLatin1(code)}, {"NEV", QString::fromUtf8(name)},
+                            {"SZEKIRSZ", "6720"}, {"SZEKVAROS", "Szeged"}, {"SZEKCIM", "Kárász u. 5."}}));
+        auto day = [](int m, int dd) { return QDate(2004, m, dd); };
+        auto pay = [](const QString &debit, const QString &credit, qint64 forint, const QString &number,
+                      const QString &partner, const QString &journal = QStringLiteral("V"), int year = 2004) {
+            return settles(debit, credit, forint, year, journal, number, partner);
+        };
+        const QList<Voucher> vouchers = {
+            {"V", "1", day(1, 10), day(1, 25), "VEVO1", {line("311", "911", 100000), line("311", "467", 27000)}, 2004},
+            {"B", "1", day(2, 10), {}, {}, {pay("384", "311", 127000, "1", "VEVO1")}, 2004},
+            {"V", "2", day(3, 1), day(3, 16), "VEVO1", {line("311", "911", 50000)}, 2004},
+            {"B", "2", day(3, 20), {}, {}, {pay("384", "311", 20000, "2", "VEVO1")}, 2004},
+            {"V", "3", day(4, 1), day(4, 15), "VEVO1", {line("311", "911", 35000)}, 2004},
+            {"B", "3", day(4, 10), {}, {}, {pay("384", "311", 20000, "3", "VEVO1")}, 2004},
+            {"V", "5", day(5, 1), day(5, 15), "VEVO2", {line("311", "911", 10000)}, 2004},
+            {"B", "5", day(5, 10), {}, {}, {pay("384", "311", 10000, "5", "VEVO2")}, 2004},
+            {"V", "6", day(9, 1), day(9, 16), "VEVO1", {line("311", "911", 60000)}, 2004},
+            {"V", "7", day(10, 1), day(10, 31), "VEVO2", {line("311", "911", 80000)}, 2004},
+            {"B", "7", day(11, 10), {}, {}, {pay("384", "311", 30000, "7", "VEVO2")}, 2004},
+            {"B", "4", day(5, 5), {}, {}, {pay("384", "311", 15000, "98", "VEVO2")}, 2004},
+            {"K", "1", day(6, 30), {}, {},
+             {pay("366", "311", 12000, "77", "VEVO2", "V", 2003), pay("454", "366", 12000, "3", "VEVO2", "SZ")}, 2004},
+            {"B", "6", day(7, 15), {}, {}, {pay("384", "311", 8000, "78", "VEVO2", "V", 2003)}, 2004},
+            {"SZ", "1", day(2, 1), day(2, 20), "SZALL1", {line("51", "454", 200000), line("466", "454", 54000)}, 2004},
+            {"B", "8", day(3, 1), {}, {}, {pay("454", "384", 254000, "1", "SZALL1", "SZ")}, 2004},
+            {"SZ", "2", day(5, 1), day(5, 31), "SZALL1", {line("51", "454", 40000)}, 2004},
+            {"SZ", "3", day(6, 1), day(6, 30), "VEVO2", {line("51", "454", 12000)}, 2004},
+            {"SZ", "4", day(7, 1), day(7, 31), "ALV1", {line("529", "4543", 500000), line("466", "4543", 135000)}, 2004},
+            {"B", "9", day(8, 5), {}, {}, {pay("4543", "384", 300000, "4", "ALV1", "SZ")}, 2004},
+        };
+        for (const Voucher &v : vouchers) QVERIFY2(store(*m_f, v), qPrintable(v.journal + u'/' + v.number));
+        // Books from before the guard: V/3 reversed while B/3 pays it.
+        QVERIFY(db.exec(QStringLiteral("UPDATE main.BizonylatFej SET STORNO=1 WHERE EV=2004 AND NAPLOJEL='V' AND BIZONYSZAM='3'")));
+
+        // By keys, each after its yes/no question.
+        using namespace vouchers;
+        TVoucherOperations ops([](TBizonylat &, int, int) { return false; });
+        auto row = [](const char *journal, const char *number) {
+            BrowserRow r;
+            r.header.EV = 2004;
+            r.header.NAPLOJEL = QString::fromLatin1(journal);
+            r.header.BIZONYSZAM = QString::fromLatin1(number);
+            return r;
+        };
+        mvdata::Table &heads = m_f->gear.DB_BizFej;
+        const bool physical = CompanyData().FizikaiTorles;
+        CompanyData().FizikaiTorles = true;
+        m_f->seam.clear();
+        m_f->seam.messageAnswers << mv::mrYes << mv::mrYes;
+        QVERIFY(BrowserReverse(ops, heads, row("B", "2")));
+        QVERIFY(BrowserReverse(ops, heads, row("V", "2")));
+        QVERIFY(!BrowserReverse(ops, heads, row("B", "2")));   // refused before any question
+        m_f->seam.messageAnswers << mv::mrYes << mv::mrYes;
+        QVERIFY(BrowserReverse(ops, heads, row("B", "5")));
+        QVERIFY(BrowserDelete(ops, heads, row("V", "5")));
+        QVERIFY(!BrowserReverse(ops, heads, row("B", "5")));
+        QVERIFY(!BrowserReverse(ops, heads, row("V", "7")));
+        QVERIFY(!BrowserDelete(ops, heads, row("V", "7")));
+        CompanyData().FizikaiTorles = physical;
+        QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{2012, 2012, 2027, 2012, 2013, 2027, 2027, 2027}));
+        const auto &m = m_f->seam.messages;
+        QVERIFY2(m[2].text.contains(QStringLiteral("A 2004/B/2 bizonylat a stornózott 2004/V/2 bizonylatot")), qPrintable(m[2].text));
+        QVERIFY2(m[5].text.contains(QStringLiteral("A 2004/B/5 bizonylat a törölt 2004/V/5 bizonylatot")), qPrintable(m[5].text));
+        QVERIFY2(m[6].text.contains(QStringLiteral("A 2004/V/7 bizonylatot a 2004/B/7 bizonylat")), qPrintable(m[6].text));
+        QVERIFY(m[7].text.contains(QStringLiteral("2004/B/7")));
+        QCOMPARE(m_f->count("BizonylatFej", "EV=2004 AND STORNO=1"), 4);   // B/2, V/2, V/3, B/5
+        QCOMPARE(m_f->count("BizonylatFej", "EV=2004 AND NAPLOJEL='V' AND BIZONYSZAM='5'"), 0);
+    }
+
+    static TVSZAnalitikaParameter params2004(int account)
+    {
+        TVSZAnalitikaParameter p = params(account);
+        p.EV = 2004;
+        p.TDATUM1 = d("2004-01-01");
+        p.TDATUM2 = d("2004-12-31");
+        p.MORATORIUMDATUM = d("2004-12-31");
+        return p;
+    }
+
+private slots:
+    // The customers and suppliers of the year: reversed, deleted and outside vouchers' live
+    // payments and the compensation each their own item; every partner's balance its ledger's.
+    void yearAnalytics_data()
+    {
+        QTest::addColumn<int>("account");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("customers 311") << 311
+            << QStringList({"VEVO1:187000/147000/40000", "  V/1:127000/127000/0", "  V/6:60000/0/60000", "  B/3:0/20000/-20000",
+                            "VEVO2:80000/65000/15000", "  V/7:80000/30000/50000", "  K/1:0/12000/-12000",
+                            "  B/6:0/8000/-8000", "  B/4:0/15000/-15000"});
+        QTest::newRow("suppliers 454") << 454
+            << QStringList({"ALV1:300000/635000/335000", "  SZ/4:300000/635000/335000", "VEVO2:12000/12000/0",
+                            "  SZ/3:12000/12000/0", "SZALL1:254000/294000/40000", "  SZ/1:254000/254000/0",
+                            "  SZ/2:0/40000/40000"});
+    }
+    void yearAnalytics()
+    {
+        QFETCH(int, account);
+        QFETCH(QStringList, rows);
+        auto t = collect(KindPartnerAnalytics, params2004(account));
+        QVERIFY(t);
+        QCOMPARE(describe(*t), rows);
+    }
+
+    // Printed and exported, the same figures: the partner totals and the list total.
+    void yearAnalyticsPrintedAndExported()
+    {
+        TVSZAnalitikaParameter p = params2004(311);
+        const QList<Text> texts = print(KindPartnerAnalytics, p);
+        QCOMPARE(lineOf(texts, QStringLiteral("Partner összesen:")), QStringList({"187.000,00", "147.000,00", "40.000,00"}));
+        // 187 000 + 80 000; 147 000 + 65 000; 40 000 + 15 000.
+        QCOMPARE(lineOf(texts, QStringLiteral("Összesen:")), QStringList({"267.000,00", "212.000,00", "55.000,00"}));
+
+        p.TIPUS = 3;
+        TListaData data;
+        auto t = collect(KindPartnerAnalytics, p, 0, &data);
+        QVERIFY(t);
+        data.ListFormat = AnalyticsDefaultFormat(KindPartnerAnalytics, 3);
+        auto exported = AnalyticsExportTable(*t, data);
+        QVERIFY(exported);
+        QStringList got;
+        for (int r = 0; r < exported->RowCount(); ++r) {
+            exported->SetRecNo(r);
+            QStringList cells;
+            for (const char *f : {"PARTNERKOD", "S_HUFT", "S_HUFK", "S_HUFE"})
+                cells << exported->FieldDataByName(QString::fromLatin1(f))->GetAsString();
+            got << cells.join(u' ');
+        }
+        QCOMPARE(got, QStringList({"VEVO1 187000 147000 40000", "VEVO2 80000 65000 15000"}));
+    }
+
+    // The subcontractor's invoice on its own account (kind 8): what it owes, what is paid.
+    void yearSubcontractor()
+    {
+        auto t = collect(KindSubcontractorAnalytics, params2004(4543));
+        QVERIFY(t);
+        QCOMPARE(t->RowCount(), 1);
+        t->SetRecNo(0);
+        QStringList amounts;
+        for (const char *n : {"NETTO", "BRUTTO", "KIEGYENLITETT", "EGYENLEG"})
+            amounts << t->FieldDataByName(QString::fromLatin1(n))->GetAsCurrency().toPlainString(0);
+        QCOMPARE(t->FieldDataByName(QStringLiteral("PARTNERKOD"))->GetAsString(), QStringLiteral("ALV1"));
+        QCOMPARE(amounts.join(u'/'), QStringLiteral("500000/635000/300000/335000"));
+        QCOMPARE(lineOf(print(KindSubcontractorAnalytics, params2004(4543)), QStringLiteral("Összesen:")),
+                 QStringList({"500.000,00", "635.000,00", "300.000,00", "335.000,00"}));
+    }
+
+    // The letters of the year: the balance VEVO1 is asked to confirm is its ledger's 40 000
+    // (V/6 60 000 open, B/3 paying 20 000 of the reversed V/3); the late interest of V/1.
+    void yearLetters()
+    {
+        TVSZAnalitikaParameter p = params2004(311);
+        p.CSAKKIEGYENLITETLEN = true;
+        auto open = collect(KindPartnerAnalytics, p);
+        QVERIFY(open);
+        TLetterSource source;
+        source.table = open.get();
+        source.kind = LetterBalance;
+        source.summaryLevel = 2;
+        source.format = AnalyticsDefaultFormat(KindPartnerAnalytics, 2);
+        TLetterBlock balance = LetterDataBlock(source, 0);
+        QVERIFY(balance.lines.size() >= 2);
+        QCOMPARE(balance.lines.constLast().cells.mid(balance.lines.constLast().cells.size() - 3),
+                 QStringList({"60.000,00", "20.000,00", "40.000,00"}));
+
+        // Late interest of V/1: 127 000 due 2004-01-25, paid 2004-02-10, charged from the due
+        // date to the day before the payment, at 5% from January 1, 7% from February 1 and
+        // 7.5% from February 5, over 365 days a year:
+        //   01-25..01-31  7 days  127 000 x 7 x 5% / 365   = 121,7808 -> 121,78
+        //   02-01..02-04  4 days  127 000 x 4 x 7% / 365   =  97,4247 ->  97,42
+        //   02-05..02-09  5 days  127 000 x 5 x 7,5% / 365 = 130,4795 -> 130,48 (cut: 130,47)
+        //   total 349,6850 -> 349,69 (the printed lines add up to 349,68).
+        p.CSAKKIEGYENLITETLEN = false;
+        auto all = collect(KindPartnerAnalytics, p);
+        QVERIFY(all);
+        source.table = all.get();
+        source.kind = LetterLateInterest;
+        source.rates.Add(d("2004-01-01"), Money::fromInt(5));
+        source.rates.Add(d("2004-02-01"), Money::fromInt(7));
+        source.rates.Add(d("2004-02-05"), Money::fromUnits(75000));
+        source.settings.minDaysLate = 5;
+        source.settings.letterDate = d("2005-01-15");
+        QCOMPARE(LetterPartnerRows(source), QVector<int>{0});
+        const TLetterBlock interest = LetterDataBlock(source, 0);
+        QStringList lines;
+        for (const TLetterLine &l : interest.lines) lines << l.cells.join(u'|');
+        QCOMPARE(lines.mid(1), QStringList({"1|127.000,00|2004.01.25. - 2004.01.31.|7 nap|5%|121,78|",
+                                            "|127.000,00|2004.02.01. - 2004.02.04.|4 nap|7%|97,42|",
+                                            "|127.000,00|2004.02.05. - 2004.02.09.|5 nap|7.5%|130,48|", "",
+                                            "||||Összesen:|349,69"}));
+        QCOMPARE(interest.totalInterest, Money::fromUnits(3496850));
+    }
+
+    // Random books of 2003: invoices, payments and compensations (each settling an invoice of
+    // its partner, in any state), reversals, their taking back and deletions, done without the
+    // browser's guard as older books may hold them. After every few steps each partner's
+    // balance in the analytics equals the model's ledger: the live lines on 311 of its vouchers.
+    void openBalanceFollowsLedger_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {7u, 62u, 2027u}) QTest::newRow(qPrintable(QString::number(seed))) << seed;
+    }
+    void openBalanceFollowsLedger()
+    {
+        QFETCH(quint32, seed);
+        mvdata::CompanyDatabase &db = m_f->db();
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM main.BizonylatTetelek WHERE EV=2003")));
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM main.BizonylatFej WHERE EV=2003")));
+        struct Model {
+            QString journal, number, partner;
+            qint64 onAccount = 0;   // debit minus credit on 311
+            bool live = true, stored = true;
+        };
+        QVector<Model> books;
+        QVector<int> invoices;
+        const QStringList partners{"VEVO1", "VEVO2", "SZALL1"};
+        QRandomGenerator rnd(seed);
+        auto someDay = [&] { return QDate(2003, 1, 1).addDays(rnd.bounded(365)); };
+        auto stored = [&](bool wantLive) {
+            QVector<int> out;
+            for (int i = 0; i < books.size(); ++i)
+                if (books[i].stored && books[i].live == wantLive) out << i;
+            return out;
+        };
+        auto key = [](const Model &m) {
+            return QStringLiteral("EV=2003 AND NAPLOJEL='%1' AND BIZONYSZAM='%2'").arg(m.journal, m.number);
+        };
+        for (int step = 1; step <= 60; ++step) {
+            const int op = invoices.isEmpty() ? 0 : int(rnd.bounded(6));
+            if (op == 0) {
+                Model m{QStringLiteral("V"), QStringLiteral("P%1").arg(step), partners[rnd.bounded(partners.size())],
+                        qint64(rnd.bounded(1, 100)) * 1000};
+                QVERIFY(store(*m_f, {m.journal, m.number, someDay(), someDay(), m.partner,
+                                     {line("311", "911", m.onAccount)}, 2003}));
+                invoices << books.size();
+                books << m;
+            } else if (op <= 2) {
+                // A bank payment or a compensation of an invoice, whatever became of it.
+                const Model &inv = books[invoices[rnd.bounded(invoices.size())]];
+                const bool bank = op == 1;
+                const qint64 amount = qint64(rnd.bounded(1, 60)) * 1000;
+                Model m{bank ? QStringLiteral("B") : QStringLiteral("K"), QStringLiteral("P%1").arg(step), inv.partner, -amount};
+                QVERIFY(store(*m_f, {m.journal, m.number, someDay(), {}, {},
+                                     {settles(bank ? "384" : "366", "311", amount, 2003, inv.journal, inv.number, inv.partner)},
+                                     2003}));
+                books << m;
+            } else if (op == 3 || op == 4) {
+                // A reversal, or one taken back.
+                const QVector<int> candidates = stored(op == 3);
+                if (candidates.isEmpty()) continue;
+                Model &m = books[candidates[rnd.bounded(candidates.size())]];
+                m.live = !m.live;
+                QVERIFY(db.exec(QStringLiteral("UPDATE main.BizonylatFej SET STORNO=%1 WHERE ").arg(m.live ? 0 : 1) + key(m)));
+            } else {
+                const QVector<int> candidates = stored(rnd.bounded(2) == 0);
+                if (candidates.isEmpty()) continue;
+                Model &m = books[candidates[rnd.bounded(candidates.size())]];
+                m.stored = false;
+                QVERIFY(db.exec(QStringLiteral("DELETE FROM main.BizonylatTetelek WHERE ") + key(m)));
+                QVERIFY(db.exec(QStringLiteral("DELETE FROM main.BizonylatFej WHERE ") + key(m)));
+            }
+            if (step % 5 != 0) continue;
+            QMap<QString, qint64> ledger;
+            for (const Model &m : books)
+                if (m.stored && m.live) ledger[m.partner] += m.onAccount;
+            TVSZAnalitikaParameter p = params2004(311);
+            p.EV = 2003;
+            p.TDATUM1 = d("2003-01-01");
+            p.TDATUM2 = d("2003-12-31");
+            auto t = collect(KindPartnerAnalytics, p);
+            QVERIFY(t);
+            QMap<QString, qint64> listed;
+            for (int r = 0; r < t->RowCount(); ++r) {
+                t->SetRecNo(r);
+                listed[t->FieldDataByName(QStringLiteral("PARTNERKOD"))->GetAsString()] +=
+                    t->FieldDataByName(QStringLiteral("HUFE"))->GetAsCurrency().wholePart();
+            }
+            for (const QString &partner : partners)
+                QVERIFY2(listed.value(partner) == ledger.value(partner),
+                         qPrintable(QStringLiteral("step %1, %2: listed %3, ledger %4")
+                                        .arg(step).arg(partner).arg(listed.value(partner)).arg(ledger.value(partner))));
+        }
+    }
 
     // Voucher balances: each invoice with its linked payments, a payment of an invoice outside
     // the selection as its own row, the items without partner under an empty code.

@@ -213,7 +213,8 @@ private slots:
     }
 
     // Late-interest letters go only to partners with a late item; Gamma paid its 12 345 on
-    // 1 June, 12 days after the due date of 20 May: 12 345 x 12 x 10% / 365 = 40,5863.
+    // 1 June, 12 days after the due date of 20 May: 12 345 x 12 x 10% / 365 = 40,5863, which
+    // the letter shows rounded to the fillér, 40,59 (cut, it would read 40,58).
     void lateInterestLetter()
     {
         TLetterSource source = m_source;
@@ -234,8 +235,8 @@ private slots:
         const QStringList text = lines(*letters[0].document);
         const int title = text.indexOf(QStringLiteral("\tBizonylat\tÖsszeg\tKésés\t\tKamat%\tKamat összeg\t"));
         QVERIFY(title > 0);
-        QCOMPARE(text.mid(title + 1, 3), QStringList({"\t4\t12.345,00\t2025.05.20. - 2025.05.31.\t12 nap\t10%\t40,58\t", "",
-                                                      "\t\t\t\t\tÖsszesen:\t40,58"}));
+        QCOMPARE(text.mid(title + 1, 3), QStringList({"\t4\t12.345,00\t2025.05.20. - 2025.05.31.\t12 nap\t10%\t40,59\t", "",
+                                                      "\t\t\t\t\tÖsszesen:\t40,59"}));
         QCOMPARE(LetterDataBlock(source, rowOf(QStringLiteral("Gamma Zrt"))).totalInterest, Money::fromUnits(405863));
     }
 
