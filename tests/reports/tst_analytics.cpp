@@ -472,8 +472,12 @@ private:
         QVERIFY(!BrowserReverse(ops, heads, row("B", "5")));
         QVERIFY(!BrowserReverse(ops, heads, row("V", "7")));
         QVERIFY(!BrowserDelete(ops, heads, row("V", "7")));
+        // The operation itself reads the books again: called past the browser's test, it
+        // refuses too.
+        QVERIFY(heads.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2004, QStringLiteral("V"), QStringLiteral("7")}));
+        QVERIFY(!ops.StornoOrDeleteVoucher(heads, true));
         CompanyData().FizikaiTorles = physical;
-        QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{2012, 2012, 2027, 2012, 2013, 2027, 2027, 2027}));
+        QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{2012, 2012, 2027, 2012, 2013, 2027, 2027, 2027, 2027}));
         const auto &m = m_f->seam.messages;
         QVERIFY2(m[2].text.contains(QStringLiteral("A 2004/B/2 bizonylat a stornózott 2004/V/2 bizonylatot")), qPrintable(m[2].text));
         QVERIFY2(m[5].text.contains(QStringLiteral("A 2004/B/5 bizonylat a törölt 2004/V/5 bizonylatot")), qPrintable(m[5].text));
