@@ -500,7 +500,7 @@ TListaData TVSZAnalitikaSzuresFM::listOf(const TVSZAnalitikaParameter &p) const
 void TVSZAnalitikaSzuresFM::previewList()
 {
     TVSZAnalitikaParameter p;
-    if (!validate(p)) return;
+    if (!TakeTypedDates() || !validate(p)) return;
     TListaData shown = listOf(p);
     RunPreparedList(shown, this);
 }
@@ -510,7 +510,7 @@ void TVSZAnalitikaSzuresFM::previewList()
 void TVSZAnalitikaSzuresFM::exportList()
 {
     TVSZAnalitikaParameter p;
-    if (!validate(p)) return;
+    if (!TakeTypedDates() || !validate(p)) return;
     TListaData shown = listOf(p);
     if (RunListExport(shown, this)) reject();
 }

@@ -297,16 +297,22 @@ TFieldLeft::~TFieldLeft()
     if (!Keep && m_was && m_dialog->focusWidget() == m_button) m_was->setFocus(Qt::OtherFocusReason);
 }
 
-void TListFilterDialog::Confirm()
+bool TListFilterDialog::TakeTypedDates()
 {
-    TFieldLeft left(this, BTN_List);
     // A typed date the dialog cannot read is said now, on its page, before the list runs,
     // wherever it stands.
     for (TDateEdit *d : findChildren<TDateEdit *>()) {
         if (m_untouched.contains(d) || !d->isEnabled()) continue;
         if (!d->isVisible() && d->isModified()) ShowPageOf(d);
-        if (!d->CommitEdit()) return;
+        if (!d->CommitEdit()) return false;
     }
+    return true;
+}
+
+void TListFilterDialog::Confirm()
+{
+    TFieldLeft left(this, BTN_List);
+    if (!TakeTypedDates()) return;
     if (!Store()) return;
     left.Keep = true;
     accept();

@@ -101,6 +101,9 @@ protected:
     // A date into its field; a date not given shows empty.
     static void showDate(TDateEdit *field, const QDate &date);
     int yearOf(TMaskedEdit *edit) const;
+    // The dates typed and not yet left taken into their fields; false, with the error said
+    // and the field focused, when one cannot be read. Listing, preview and export run it first.
+    bool TakeTypedDates();
     // A date field's value, invalid when it is empty.
     QDate DateValue(const TDateEdit *field) const;
     bool eventFilter(QObject *watched, QEvent *event) override;

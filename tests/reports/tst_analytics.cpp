@@ -366,9 +366,17 @@ private slots:
         }
     }
 
-    // A typed bound the dialog cannot read is said before the list runs, the dialog staying open.
+    // A typed bound the dialog cannot read is said before the list runs or is exported, the
+    // dialog staying open.
+    void unreadableBoundIsSaid_data()
+    {
+        QTest::addColumn<bool>("exporting");
+        QTest::newRow("list (PgDn)") << false;
+        QTest::newRow("export (F11)") << true;
+    }
     void unreadableBoundIsSaid()
     {
+        QFETCH(bool, exporting);
         m_f->seam.clear();
         TListaData data;
         PrepareListData(data, KindPartnerAnalytics, CompanyData());
@@ -378,7 +386,25 @@ private slots:
         dlg.KiEDatum2Edit->setFocus();
         dlg.KiEDatum2Edit->setCursorPosition(0);
         QTest::keyClicks(dlg.KiEDatum2Edit, QStringLiteral("20040231"));
-        dlg.Confirm();
+        if (exporting) {
+            // Were the list exported, its dialog would open: it is noted and closed.
+            bool exportOpened = false;
+            QTimer watch;
+            watch.setInterval(20);
+            connect(&watch, &QTimer::timeout, this, [&] {
+                if (auto *e = dynamic_cast<TExportFM *>(QApplication::activeModalWidget())) {
+                    exportOpened = true;
+                    e->reject();
+                }
+            });
+            watch.start();
+            QTest::keyClick(dlg.KiEDatum2Edit, Qt::Key_F11);
+            watch.stop();
+            QVERIFY(!exportOpened);
+        } else {
+            dlg.Confirm();
+        }
+        QVERIFY(dlg.isVisible());
         QVERIFY(dlg.result() != int(QDialog::Accepted));
         QVERIFY(!m_f->seam.messages.isEmpty());
         QVERIFY2(m_f->seam.messages.constLast().text.contains(QStringLiteral("Hibás dátumot adott meg!")),
