@@ -575,10 +575,20 @@ private slots:
         QCOMPARE(got, QStringList({"VEVO1 187000 147000 40000", "VEVO2 80000 65000 15000"}));
     }
 
-    // The subcontractor's invoice on its own account (kind 8): what it owes, what is paid.
+    // The subcontractor's invoice, listed on its own account (kind 8) or on the cost account
+    // of the work: what it owes on the subcontractor account, what is paid of it. On the cost
+    // account the net is the 500 000 debited there; on the subcontractor account the 635 000
+    // owed less the 135 000 deductible VAT.
+    void yearSubcontractor_data()
+    {
+        QTest::addColumn<int>("account");
+        QTest::newRow("subcontractor account 4543") << 4543;
+        QTest::newRow("cost account 529") << 529;
+    }
     void yearSubcontractor()
     {
-        auto t = collect(KindSubcontractorAnalytics, params2004(4543));
+        QFETCH(int, account);
+        auto t = collect(KindSubcontractorAnalytics, params2004(account));
         QVERIFY(t);
         QCOMPARE(t->RowCount(), 1);
         t->SetRecNo(0);
@@ -587,7 +597,7 @@ private slots:
             amounts << t->FieldDataByName(QString::fromLatin1(n))->GetAsCurrency().toPlainString(0);
         QCOMPARE(t->FieldDataByName(QStringLiteral("PARTNERKOD"))->GetAsString(), QStringLiteral("ALV1"));
         QCOMPARE(amounts.join(u'/'), QStringLiteral("500000/635000/300000/335000"));
-        QCOMPARE(lineOf(print(KindSubcontractorAnalytics, params2004(4543)), QStringLiteral("Összesen:")),
+        QCOMPARE(lineOf(print(KindSubcontractorAnalytics, params2004(account)), QStringLiteral("Összesen:")),
                  QStringList({"500.000,00", "635.000,00", "300.000,00", "335.000,00"}));
     }
 
