@@ -384,7 +384,87 @@ QVector<TBizonylatTetelRecord> settlementsGone(mvdata::CompanyDatabase *db, cons
     return gone;
 }
 
+// Adds the rows of a query to a mark: the first three columns name the voucher a row belongs
+// to, the rest are what the run read of it.
+void addToMark(mvdata::CompanyDatabase *db, TExchangeSourceMark &mark, const QString &sql, const QVariantList &binds)
+{
+    mvdata::Query q(db);
+    q.setSql(sql, binds);
+    if (!q.open()) {
+        // A mark that cannot be read never equals one that was: the run starts over.
+        mark[QStringLiteral("?")] += QStringLiteral("?");
+        return;
+    }
+    const int columns = q.fieldCount();
+    for (bool row = q.first(); row && !q.eof(); row = q.next()) {
+        const QString key = QStringLiteral("%1|%2|%3").arg(q.value(0).toInt()).arg(q.value(1).toString().trimmed(),
+                                                                                    q.value(2).toString().trimmed());
+        QStringList fields;
+        for (int i = 3; i < columns; ++i) fields << q.value(i).toString();
+        mark[key] += fields.join(u'\x1f') + u'\x1e';
+    }
+}
+
 } // namespace
+
+TExchangeSourceMark ExchangeSourceMark(const TExchangeRequest &rq)
+{
+    TExchangeSourceMark mark;
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db || !rq.From.isValid() || !rq.To.isValid()) return mark;
+    const QString heads = CompanyTableSql(QStringLiteral("BizonylatFej"));
+    const QString items = CompanyTableSql(QStringLiteral("BizonylatTetelek"));
+    const QString lineFields = QStringLiteral("T.TETELSORSZ, T.TARTOZIK, T.KOVETEL, T.FORINTOSSZ, T.DEVIZAOSSZ, T.DEVIZANEM, "
+                                              "T.DEVIZAOSZ2, T.DEVIZANEM2, T.KAPCSEV, T.KAPCSNAPLO, T.KAPCSBIZSZ");
+    if (!rq.YearEnd) {
+        // The settlements of the period, and every line of the invoices they settle.
+        const QString settling = RealisedSettlementLines.arg(items, heads) + QStringLiteral(" AND F.TELJESKELT BETWEEN ? AND ?");
+        addToMark(db, mark,
+                  QStringLiteral("SELECT T.EV, T.NAPLOJEL, T.BIZONYSZAM, F.TELJESKELT, ") + lineFields + u' ' + settling
+                      + QStringLiteral(" ORDER BY T.EV, T.NAPLOJEL, T.BIZONYSZAM, T.TETELSORSZ"),
+                  {ExchangeDifferenceAutomaticKind, rq.From, rq.To});
+        addToMark(db, mark,
+                  QStringLiteral("SELECT T.EV, T.NAPLOJEL, T.BIZONYSZAM, H.STORNO, H.DEVIZANEM, ") + lineFields
+                      + QStringLiteral(" FROM %1 T JOIN %2 H ON H.EV=T.EV AND H.NAPLOJEL=T.NAPLOJEL AND H.BIZONYSZAM=T.BIZONYSZAM "
+                                       "WHERE EXISTS (SELECT 1 ").arg(items, heads)
+                      + settling
+                      + QStringLiteral(" AND T.KAPCSEV=H.EV AND T.KAPCSNAPLO=H.NAPLOJEL AND T.KAPCSBIZSZ=H.BIZONYSZAM) "
+                                       "ORDER BY T.EV, T.NAPLOJEL, T.BIZONYSZAM, T.TETELSORSZ"),
+                  {ExchangeDifferenceAutomaticKind, rq.From, rq.To});
+        return mark;
+    }
+    // The foreign-currency vouchers that may be open at the period end with their lines, the
+    // settlements performed by then, and the valuation rates.
+    addToMark(db, mark,
+              QStringLiteral("SELECT T.EV, T.NAPLOJEL, T.BIZONYSZAM, H.FIZETENDO, H.DEVIZANEM, H.BIZONYKELT, H.TELJESKELT, ")
+                  + lineFields
+                  + QStringLiteral(" FROM %1 T JOIN %2 H ON H.EV=T.EV AND H.NAPLOJEL=T.NAPLOJEL AND H.BIZONYSZAM=T.BIZONYSZAM "
+                                   "WHERE H.STORNO=0 AND H.FIZETENDO<>0 AND H.DEVIZANEM<>'HUF' AND H.TELJESKELT<=? "
+                                   "ORDER BY T.EV, T.NAPLOJEL, T.BIZONYSZAM, T.TETELSORSZ").arg(items, heads),
+              {rq.To});
+    addToMark(db, mark,
+              QStringLiteral("SELECT T.EV, T.NAPLOJEL, T.BIZONYSZAM, F.TELJESKELT, ") + lineFields
+                  + QStringLiteral(" FROM %1 T JOIN %2 F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
+                                   "WHERE F.STORNO=0 AND F.TELJESKELT<=? AND T.KAPCSBIZSZ<>'' AND T.DEVIZANEM2<>'HUF' "
+                                   "ORDER BY T.EV, T.NAPLOJEL, T.BIZONYSZAM, T.TETELSORSZ").arg(items, heads),
+              {rq.To});
+    addToMark(db, mark,
+              QStringLiteral("SELECT 0, 'Árfolyam', DEVIZANEM, DATUM, ERTEKELESI, MENNYISEG FROM %1 ORDER BY DEVIZANEM, DATUM")
+                  .arg(CompanyTableSql(QStringLiteral("Devizak"))),
+              {});
+    return mark;
+}
+
+QStringList ChangedExchangeSources(const TExchangeSourceMark &before, const TExchangeSourceMark &now)
+{
+    QStringList out;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (now.value(it.key()) != it.value()) out << it.key();
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (!before.contains(it.key())) out << it.key();
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines,
                                const QStringList &leftOut)
@@ -552,6 +632,9 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
     // The difference vouchers standing when the differences are computed: checked again under
     // the write lock (below).
     const QStringList standing = EarlierExchangeVouchers(year);
+    // What the differences are computed from, checked again under the write lock too: a
+    // settlement, an invoice or a rate changed on another desk meanwhile stores nothing.
+    const TExchangeSourceMark sources = ExchangeSourceMark(request);
     // The please-wait window while the ledger is read; it is closed before any question.
     ShowWaitWindow(true);
     QStringList leftOut;
@@ -607,6 +690,7 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
     voucher.SetPostingLines(buffer);
     TWriteResult write;
     bool changed = false;
+    QStringList changedSources;   // the vouchers (or rates) changed since the computation
     {
         mvdata::CompanyDatabase &db = gear->database();
         TWriteOperation op(db);
@@ -615,7 +699,10 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
         // posted them: under the write lock the difference vouchers must be those computed
         // against, or the run starts over (computed and asked anew).
         else if (EarlierExchangeVouchers(year) != standing) changed = true;
-        else {
+        else if (const QStringList moved = ChangedExchangeSources(sources, ExchangeSourceMark(request)); !moved.isEmpty()) {
+            changed = true;
+            changedSources = moved;
+        } else {
             // The counter is taken and the voucher stored under this write; a taken number is
             // refused with 2025, a closed month with 3151.
             const bool stored = numbered ? SaveWithNextNumber(voucher, &header.BIZONYSZAM, &write)
@@ -625,7 +712,15 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
         }
         if (changed || !write.ok()) op.rollback();
     }
-    if (changed) return PostExchangeDifferences(request);
+    if (changed) {
+        // Said once the write has ended; the run then computes and asks anew.
+        if (!changedSources.isEmpty())
+            ShowWarning(QStringLiteral("A különbözet számítása óta másik munkahelyen megváltozott: %1. Nem került könyvelésre semmi; "
+                                       "a különbözet számítása újra indul.")
+                            .arg(changedSources.join(QStringLiteral(", "))),
+                        QStringLiteral("Figyelmeztetés"));
+        return PostExchangeDifferences(request);
+    }
     if (!write.ok()) {
         const QString detail = !numbered ? QStringLiteral("(Bizonylat: %1)").arg(VoucherKeyText(year, s.Journal, header.BIZONYSZAM))
                                : write.failure == TWriteFailure::Locked ? QStringLiteral("(Napló: %1|%2)").arg(year).arg(s.Journal)

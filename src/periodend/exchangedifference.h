@@ -10,6 +10,7 @@
 #include "platform/money.h"
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -114,8 +115,19 @@ bool CollectExchangeDifferences(const TExchangeRequest &request, QVector<TBizony
 // account. Returns how many owned settlements had something posted before.
 int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines,
                                const QStringList &leftOut = {});
+// What a run computes from, by voucher ("EV|NAPLOJEL|BIZONYSZAM", the rates as
+// "0|Árfolyam|<currency>"): the realised run's settlements of the period and the invoices they
+// settle, the valuation's open foreign-currency vouchers, their settlements and the rates.
+using TExchangeSourceMark = QMap<QString, QString>;
+TExchangeSourceMark ExchangeSourceMark(const TExchangeRequest &request);
+// The keys whose rows differ between two marks (changed, gone or new), sorted.
+QStringList ChangedExchangeSources(const TExchangeSourceMark &before, const TExchangeSourceMark &now);
+
 // Computes and stores the voucher; when some differences are already posted it asks first
 // (1864): "No" stores nothing, "Yes" stores only the rest. says how it went (1861 on success).
+// Inside its write it reads again the difference vouchers and what the differences were
+// computed from: anything changed since (another desk's run, a payment deleted or changed)
+// stores nothing; the user is told what changed and the run computes and asks anew.
 TExchangeResult PostExchangeDifferences(const TExchangeRequest &request);
 
 // The keys "EV|NAPLOJEL|BIZONYSZAM" of this year's stored difference vouchers.

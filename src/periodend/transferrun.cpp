@@ -202,12 +202,31 @@ bool TransferExistsForPeriod(const TTransferParams &p)
     return runs.ExistsForPeriod(p.Code.trimmed(), p.FilterYear, p.PerformanceFrom, p.PerformanceTo);
 }
 
+QStringList TransfersCoveringPeriod(const TTransferParams &p)
+{
+    QStringList out;
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return out;
+    // A stored period [TDATUM1, TDATUM2] shares a day with the run's, as TransferExistsForPeriod.
+    mvdata::Query q(db);
+    q.setSql(QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM FROM %1 WHERE SZUROEV=? AND AKOD=? AND TDATUM1<=? AND TDATUM2>=? "
+                            "ORDER BY KOD")
+                 .arg(CompanyTableSql(QStringLiteral("Atvezetesek"))),
+             {p.FilterYear, p.Code.trimmed().left(3), mvdata::dateToSql(p.PerformanceTo), mvdata::dateToSql(p.PerformanceFrom)});
+    if (!q.open()) return out;
+    for (bool row = q.first(); row && !q.eof(); row = q.next())
+        out << QStringLiteral("%1|%2|%3").arg(q.value(0).toInt()).arg(q.value(1).toString().trimmed(), q.value(2).toString().trimmed());
+    return out;
+}
+
 bool ConfirmTransfer(TTransferParams &p, const TNaploRecord &journal)
 {
     if (journal.KEPTIPUS != 4 && ShowMessageNo(2907) != 6) return false;
     if (TransferExistsForPeriod(p)) {
+        const QStringList seen = TransfersCoveringPeriod(p);
         if (ShowMessageNo(2908) != 6) return false;
         p.RepeatConfirmed = true;
+        p.SeenRuns = seen;
     }
     return true;
 }
@@ -298,13 +317,19 @@ TTransferResult PerformTransfer(const TTransferParams &p)
     TWriteResult write;
     write.failure = TWriteFailure::Database;
     bool repeated = false; // another run of the code covers the period, not accepted by the user
+    QStringList covering;  // the recorded runs over the period, as read inside the write
     {
         mvdata::CompanyDatabase &db = gear->database();
         TWriteOperation op(db);
         if (!op.isActive()) write.fail(db.lastError());
-        // The register looked at under the write lock: two desks running one definition for one
-        // period at once both passed ConfirmTransfer, and only the first may store unasked.
-        if (op.isActive() && !p.RepeatConfirmed && TransferExistsForPeriod(p)) repeated = true;
+        // The register looked at under the write lock, whatever was answered before: two desks
+        // running one definition for one period at once both passed ConfirmTransfer (both
+        // perhaps with a Yes to the same earlier run), and only the first may store unasked.
+        if (op.isActive()) {
+            covering = TransfersCoveringPeriod(p);
+            for (const QString &run : std::as_const(covering))
+                if (!p.RepeatConfirmed || !p.SeenRuns.contains(run)) repeated = true;
+        }
         if (op.isActive() && !repeated) {
             TWriteResult numbering;
             if (journal.SORSZ_AUTO)
@@ -348,9 +373,14 @@ TTransferResult PerformTransfer(const TTransferParams &p)
     if (repeated) {
         // The question comes after the transaction has ended; the balances are collected anew,
         // since the other run's voucher has moved them.
-        if (ShowMessageNo(2908) != 6) return result;
+        QStringList since;
+        for (const QString &run : std::as_const(covering))
+            if (!p.RepeatConfirmed || !p.SeenRuns.contains(run)) since << run;
+        const QString detail = since.isEmpty() ? QString() : QStringLiteral("(Bizonylat: %1)").arg(since.join(QStringLiteral(", ")));
+        if (ShowMessageNo(2908, detail) != 6) return result;
         TTransferParams again = p;
         again.RepeatConfirmed = true;
+        again.SeenRuns = covering;
         return PerformTransfer(again);
     }
     if (!write.ok()) {

@@ -69,6 +69,9 @@ struct TTransferParams {
     // looked at once more inside the write, so a transfer another desk stored after the
     // question still stops this one.
     bool RepeatConfirmed = false;
+    // The recorded runs the Yes was given over ("EV|NAPLOJEL|BIZONYSZAM" of their vouchers):
+    // a run recorded since (another desk's Yes) asks again inside the write.
+    QStringList SeenRuns;
     bool IncludeOpening() const { return MonthFrom == 0 || MonthTo == 0; }
     bool IncludeClosing() const { return MonthFrom == 13 || MonthTo == 13; }
 };
@@ -109,6 +112,9 @@ bool LoadTransferDefinition(const QString &code, TAKodFejRecord &header, QVector
 // False when the user said No to either; a Yes to 2908 sets `p.RepeatConfirmed`.
 bool ConfirmTransfer(TTransferParams &p, const TNaploRecord &journal);
 bool TransferExistsForPeriod(const TTransferParams &p);
+// The recorded runs of the code whose period overlaps the run's (reversed ones too), as
+// "EV|NAPLOJEL|BIZONYSZAM" of their vouchers in the order they were recorded.
+QStringList TransfersCoveringPeriod(const TTransferParams &p);
 
 enum class TTransferOutcome {
     Stored,       // voucher and register row written
@@ -128,8 +134,9 @@ struct TTransferResult {
 // balances of the filter period, and stores the voucher and its register row in one write. A
 // closed month, a taken number (2025) or an empty automatic number store nothing. Its one
 // question: when, inside the write, the register holds a transfer of the code for an
-// overlapping period that the user has not accepted (`RepeatConfirmed`), typically one another
-// desk stored since ConfirmTransfer, nothing is stored and 2908 is asked; a Yes runs the whole
+// overlapping period that the user has not accepted (none accepted without `RepeatConfirmed`,
+// those in `SeenRuns` with it), typically one another desk stored since ConfirmTransfer,
+// nothing is stored and 2908 is asked naming the runs recorded since; a Yes runs the whole
 // transfer again from the balances as they stand now. ConfirmTransfer comes first.
 TTransferResult PerformTransfer(const TTransferParams &p);
 

@@ -232,9 +232,21 @@ QString FinalVatListText(const TKeszAFAListaRecord &row)
              row.BENYUJTDAT.toString(QStringLiteral("yyyy.MM.dd.")));
 }
 
-TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatListRun &run,
-                             mvdata::CompanyDatabase &db, QString *error, bool replaceFinal)
+bool SameFinishedVatList(const TKeszAFAListaRecord &a, const TKeszAFAListaRecord &b)
 {
+    return a.ISZAKTIP == b.ISZAKTIP && a.ISZAK_TOL == b.ISZAK_TOL && a.ISZAK_IG == b.ISZAK_IG && a.SZGYUJT == b.SZGYUJT
+           && a.SZGY_TOL == b.SZGY_TOL && a.SZGY_IG == b.SZGY_IG && a.BEV == b.BEV && a.BEVTIP == b.BEVTIP
+           && a.SORREND == b.SORREND && a.PARTNNEV == b.PARTNNEV && a.MEGJEGYZ == b.MEGJEGYZ
+           && a.BENYUJTDAT == b.BENYUJTDAT && a.GEPDAT == b.GEPDAT && a.FELHASZN == b.FELHASZN
+           && a.FILENEV == b.FILENEV && a.ATVKOV == b.ATVKOV && a.BEVOSSZ == b.BEVOSSZ && a.AZONOSITO == b.AZONOSITO;
+}
+
+TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatListRun &run,
+                             mvdata::CompanyDatabase &db, QString *error, bool replaceFinal,
+                             const std::optional<TKeszAFAListaRecord> &replacing,
+                             std::optional<TKeszAFAListaRecord> *standing)
+{
+    if (standing) standing->reset();
     if (!run.State.SettlementAccepted) return TVatListFinish::NotConfirmed;
     const QString path = FinishedVatListPath(FinishedVatListFileName(p.ISZAK_TOL, p.ISZAK_IG));
     if (path.isEmpty()) {
@@ -245,12 +257,6 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
         if (error) *error = mv::MessageCatalogue::text(7043);
         return TVatListFinish::Failed;
     }
-    // A period's final list stands until it is released or knowingly replaced: an informative
-    // list never takes its row or its copy (they share the copy's name).
-    const std::optional<TKeszAFAListaRecord> final = FinalVatListOfPeriod(db, p.ISZAK_TOL, p.ISZAK_IG);
-    if (final && p.BEVTIP != 1) return TVatListFinish::PrintedOnly;
-    if (final && !replaceFinal) return TVatListFinish::FinalExists;
-
     auto fail = [&](reports::TVatClosingResult result, const QString &locked) {
         if (result == reports::TVatClosingResult::Locked) {
             if (error) *error = QStringLiteral("(Bizonylat: %1)").arg(locked);
@@ -263,6 +269,16 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     if (!op.isActive()) {
         if (error) *error = db.lastError().text;
         return TVatListFinish::Failed;
+    }
+    // A period's final list stands until it is released or knowingly replaced: an informative
+    // list never takes its row or its copy (they share the copy's name). Read under the write
+    // lock: another desk may have finished or replaced the period's final list since the
+    // question, and then its row and closings stand and this desk is asked again.
+    const std::optional<TKeszAFAListaRecord> final = FinalVatListOfPeriod(db, p.ISZAK_TOL, p.ISZAK_IG);
+    if (final && p.BEVTIP != 1) return TVatListFinish::PrintedOnly;
+    if (final && (!replaceFinal || (replacing && !SameFinishedVatList(*final, *replacing)))) {
+        if (standing) *standing = *final;
+        return TVatListFinish::FinalExists;
     }
     if (p.BEVTIP == 1) {
         QString locked;
@@ -310,7 +326,9 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
 TVatListFinish FinishVatListWithSubmission(const TAFAListaParameter &p, const reports::TVatListRun &run,
                                            mvdata::CompanyDatabase &db, const TCegAdatRecord &company,
                                            bool replaceFinal, QString *error, TSubmissionResult *written,
-                                           const QString &mapPath)
+                                           const QString &mapPath,
+                                           const std::optional<TKeszAFAListaRecord> &replacing,
+                                           std::optional<TKeszAFAListaRecord> *standing)
 {
     if (written) *written = {};
     if (!run.State.SettlementAccepted) return TVatListFinish::NotConfirmed;
@@ -318,7 +336,7 @@ TVatListFinish FinishVatListWithSubmission(const TAFAListaParameter &p, const re
     const bool submit = SubmissionAsked(p);
     if (submit && !PrepareVatReturnSubmission(SubmissionRows(run.State.ReturnRows), p, company, draft, error, mapPath))
         return TVatListFinish::SubmissionRefused;
-    const TVatListFinish finish = FinishVatList(p, run, db, error, replaceFinal);
+    const TVatListFinish finish = FinishVatList(p, run, db, error, replaceFinal, replacing, standing);
     if (finish == TVatListFinish::Registered && submit) {
         const TSubmissionResult r = WriteSubmissionDraft(draft);
         if (written) *written = r;

@@ -39,7 +39,8 @@ enum class TVatListFinish {
     Registered,      // registered (and for a final list its vouchers closed)
     NotConfirmed,    // the settlement was not confirmed: nothing written
     VoucherInEdit,   // another user has a voucher of the list in edit: nothing written
-    FinalExists,     // the period has a final list and its replacement was not confirmed
+    FinalExists,     // the period has a final list whose replacement was not confirmed (one
+                     // another desk stored since the question counts so): nothing written
     PrintedOnly,     // an informative list of a period with a final list: printed, not registered
     SubmissionRefused, // the submission file asked for cannot be made: nothing written
     Failed           // ErrorText says why: nothing written
@@ -50,14 +51,22 @@ std::optional<TKeszAFAListaRecord> FinalVatListOfPeriod(mvdata::CompanyDatabase 
 // The question's detail naming a final row: its kind and submission date.
 QString FinalVatListText(const TKeszAFAListaRecord &row);
 
+// Whether two register rows are the same finished list (every field alike).
+bool SameFinishedVatList(const TKeszAFAListaRecord &a, const TKeszAFAListaRecord &b);
+
 // After a run: a confirmed list's register row (over the row of the same period, a new row
 // otherwise) and, for a final list, the closing of its vouchers with the submission date, in
 // one transaction; once that has committed, the copy of its lines. A final list of a period
-// that already has one replaces it only with `replaceFinal` (the user said yes): the vouchers
-// the old one closed take the new submission date in the same transaction. An informative list
-// of such a period writes nothing (PrintedOnly).
+// that already has one replaces it only with `replaceFinal` (the user said yes) and, when
+// `replacing` names the row the user was asked about, only while that row stands: the vouchers
+// the old one closed take the new submission date in the same transaction. The period's final
+// row is read inside the write, so of two desks finishing one period one registers and the
+// other gets FinalExists with the row that stands now in *standing (to be asked again). An
+// informative list of such a period writes nothing (PrintedOnly).
 TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatListRun &run,
-                             mvdata::CompanyDatabase &db, QString *error, bool replaceFinal = false);
+                             mvdata::CompanyDatabase &db, QString *error, bool replaceFinal = false,
+                             const std::optional<TKeszAFAListaRecord> &replacing = std::nullopt,
+                             std::optional<TKeszAFAListaRecord> *standing = nullptr);
 
 // The whole end of a run when the submission file may be asked for: the file is checked and
 // built first (a missing folder, field map or identifier refuses everything, error says why),
@@ -66,7 +75,9 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
 TVatListFinish FinishVatListWithSubmission(const TAFAListaParameter &p, const reports::TVatListRun &run,
                                            mvdata::CompanyDatabase &db, const TCegAdatRecord &company,
                                            bool replaceFinal, QString *error, TSubmissionResult *written = nullptr,
-                                           const QString &mapPath = QString());
+                                           const QString &mapPath = QString(),
+                                           const std::optional<TKeszAFAListaRecord> &replacing = std::nullopt,
+                                           std::optional<TKeszAFAListaRecord> *standing = nullptr);
 
 // The rows of the return summary (thousands) as the VAT return's submission file takes them:
 // every row in code order, base and VAT (the file maps a row by its place in the list).

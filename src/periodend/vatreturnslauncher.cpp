@@ -48,10 +48,12 @@ void RunVatList(TListaData &data, QWidget *parent)
     // A final list of a period that has one replaces it only when the user says so (No is the
     // default); nothing is run otherwise.
     bool replaceFinal = false;
+    std::optional<TKeszAFAListaRecord> replacing;
     if (p.BEVTIP == 1) {
         if (const auto final = FinalVatListOfPeriod(gear->database(), p.ISZAK_TOL, p.ISZAK_IG)) {
             if (ShowMessageNo(7042, FinalVatListText(*final)) != 6) return;
             replaceFinal = true;
+            replacing = final;
         }
     }
     reports::TVatListRun run(data, gear->database());
@@ -62,7 +64,19 @@ void RunVatList(TListaData &data, QWidget *parent)
     }
     QString error;
     TSubmissionResult written;
-    switch (FinishVatListWithSubmission(p, run, gear->database(), CompanyData(), replaceFinal, &error, &written)) {
+    std::optional<TKeszAFAListaRecord> standing;
+    TVatListFinish finish = FinishVatListWithSubmission(p, run, gear->database(), CompanyData(), replaceFinal, &error,
+                                                        &written, QString(), replacing, &standing);
+    // Another desk finished the period (or replaced the list asked about) since the question:
+    // nothing was written, and the user is asked again about the list that stands now.
+    while (finish == TVatListFinish::FinalExists && standing) {
+        if (ShowMessageNo(7042, FinalVatListText(*standing)) != 6) return;
+        replaceFinal = true;
+        replacing = standing;
+        finish = FinishVatListWithSubmission(p, run, gear->database(), CompanyData(), replaceFinal, &error, &written,
+                                             QString(), replacing, &standing);
+    }
+    switch (finish) {
     case TVatListFinish::Registered:
         if (SubmissionAsked(p) && !written.Written) ShowError(written.Error, Caption);
         preview(run, parent);

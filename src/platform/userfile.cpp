@@ -67,6 +67,26 @@ QString notAFileText(const QString &path, EntryKind kind)
     return QStringLiteral("A(z) %1 helyén %2 áll, nem fájl.").arg(shownPath(path), entryKindText(kind));
 }
 
+namespace {
+// Why an open failed, in the program's language (the system's own text is English).
+QString openErrorText(int err, EntryKind kind)
+{
+    switch (err) {
+    case ENOENT: return kind == EntryKind::Link ? QStringLiteral("nem létező célra mutató hivatkozás áll a helyén")
+                                                : QStringLiteral("nem található");
+    case ELOOP: return QStringLiteral("a hivatkozások körbe mutatnak");
+    case EACCES:
+    case EPERM: return QStringLiteral("nincs hozzá jogosultság");
+    case ENOTDIR: return QStringLiteral("az útvonal egy eleme nem mappa");
+    case ENAMETOOLONG: return QStringLiteral("az útvonal túl hosszú");
+    case EROFS: return QStringLiteral("csak olvasható fájlrendszeren van");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("túl sok a megnyitott fájl");
+    default: return QStringLiteral("rendszerhiba (%1)").arg(err);
+    }
+}
+} // namespace
+
 UserFileResult openUserFile(QFile &file, const QString &path, const UserFileOptions &options)
 {
     if (file.isOpen()) file.close();
@@ -96,7 +116,7 @@ UserFileResult openUserFile(QFile &file, const QString &path, const UserFileOpti
         if (kind != EntryKind::File && (kind != EntryKind::Link || options.refuseLinks)) return refusedEntry(path, kind);
         UserFileResult r;
         r.found = kind;
-        r.error = QStringLiteral("A(z) %1 nem nyitható meg: %2").arg(shownPath(path), QString::fromLocal8Bit(strerror(err)));
+        r.error = QStringLiteral("A(z) %1 nem nyitható meg: %2").arg(shownPath(path), openErrorText(err, kind));
         return r;
     }
     // Judged on the handle itself, so nothing put in the file's place meanwhile slips through.

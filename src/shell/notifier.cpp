@@ -2,6 +2,7 @@
 
 #include "shell/appcontext.h"
 #include "shell/programfiles.h"
+#include "platform/userfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,8 +240,25 @@ void TNotifyInterface::LoadFolder(const QString &folder)
 {
     const QDir dir(folder);
     if (dir.exists()) {
-        const QStringList names = dir.entryList({QStringLiteral("*.so")}, QDir::Files, QDir::Name);
-        for (const QString &name : names) AddDLLClient(dir.filePath(name));
+        // Every entry named as a plug-in is looked at: one that is no file (a link leading
+        // nowhere, a folder, a pipe) gets its line in the log rather than being passed over.
+        const QStringList names = dir.entryList({QStringLiteral("*.so")},
+                                                QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &name : names) {
+            const QString path = dir.filePath(name);
+            const QFileInfo info(path);
+            if (info.isSymLink() && !info.exists()) {
+                refuse(QStringLiteral("A(z) %1 bővítmény nem töltődött be: nem létező célra mutató hivatkozás.")
+                           .arg(QDir::toNativeSeparators(path)));
+                error(LoadFailed);
+            } else if (!info.isFile()) {
+                refuse(QStringLiteral("A(z) %1 bővítmény nem töltődött be: nem fájl (%2).")
+                           .arg(QDir::toNativeSeparators(path), mv::entryKindText(mv::entryKind(path))));
+                error(LoadFailed);
+            } else {
+                AddDLLClient(path);
+            }
+        }
     }
     if (OnCreate) OnCreate();
 }

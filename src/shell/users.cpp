@@ -85,6 +85,8 @@ QString damageOf(const QByteArray &data)
 {
     if (data.trimmed().isEmpty()) return QStringLiteral("az állomány üres");
     if (data.contains('\0') || !mv::isValidUtf8(data)) return QStringLiteral("az állomány nem olvasható szöveg");
+    // The program ends every line it writes: a last line without its end was cut off.
+    if (!data.endsWith('\n') && !data.endsWith('\r')) return QStringLiteral("az utolsó sora nincs lezárva (csonka)");
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     const QStringList lines = QString::fromUtf8(data).split(lineBreak);
     bool inUsers = false;
@@ -103,6 +105,12 @@ QString damageOf(const QByteArray &data)
         }
         const qsizetype eq = t.indexOf(u'=');
         if (!inUsers || eq <= 0 || !users::IsValidUserName(t.left(eq))) return bad;
+        // A user's value is whole only with its level (0-3), scheme, rounds, salt and hash:
+        // a line cut anywhere in it, or a level out of range, is damage, never a user. Only a
+        // value in the 32-digit form of an older program stands as a user that cannot log in.
+        static const QRegularExpression olderForm(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+        const QString value = t.mid(eq + 1).trimmed();
+        if (!olderForm.match(value).hasMatch() && parseValue(value).hash.isEmpty()) return bad;
         ++userCount;
     }
     if (!sawUsers) return QStringLiteral("hiányzik belőle a [%1] szakasz").arg(users::UsersSection);
@@ -279,6 +287,11 @@ bool UserStore::writeUser(const LoginRecord &record)
         m_error = QStringLiteral("Érvénytelen felhasználónév: %1").arg(record.UserName);
         return false;
     }
+    // A level outside 0-3 would make the store damaged for the next reading.
+    if (record.Level < 0 || record.Level > 3) {
+        m_error = QStringLiteral("Érvénytelen jogosultsági szint (%1): %2").arg(record.Level).arg(record.UserName);
+        return false;
+    }
     m_ini.writeString(users::UsersSection, keyOf(record.UserName), EncodeUserRecord(record, m_hashRounds));
     return save();
 }
@@ -406,7 +419,8 @@ int LoginUser(LoginSession &session, const LoginPrompts &prompts)
         admin.UserName = users::AdminName;
         admin.Level = 0;
         store.reload();
-        if (chosen && store.isEmpty()) {
+        const bool attempted = chosen && store.isEmpty();
+        if (attempted) {
             const bool written = store.writeUser(admin);
             admin.PassWord.clear();
             if (written) {
@@ -421,7 +435,13 @@ int LoginUser(LoginSession &session, const LoginPrompts &prompts)
             return users::LoginCancelled;
         }
         if (store.state() == UserStore::State::Unreadable) return refuseDamagedStore(session, store);
-        // Another program created the administrator meanwhile: log in as usual.
+        // Another program created the administrator while the dialog was open: the password
+        // typed here was not kept, and the user is told so before logging in as usual (a write
+        // that lost the race has said so already).
+        if (chosen && !attempted)
+            ShowInfo(QStringLiteral("Az ADMIN jelszavát közben egy másik program beállította, ezért az itt megadott jelszó nem "
+                                    "került mentésre. Jelentkezzen be a másik programban megadott jelszóval!"),
+                     mv::MessageCaption());
     }
 
     LoginRecord typed;

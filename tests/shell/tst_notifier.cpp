@@ -206,6 +206,42 @@ private slots:
         QCOMPARE(s.received().size(), files.size());
     }
 
+    // Entries named as plug-ins that are no file: each gets its line, naming it and what it is,
+    // and the trusted plug-in beside them still loads.
+    void nonFilePluginEntriesAreLogged_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("dangling link") << "dangling" << "nem létező célra mutató hivatkozás";
+        QTest::newRow("folder") << "folder" << "mappa";
+        QTest::newRow("pipe") << "fifo" << "nem fájl";
+    }
+
+    void nonFilePluginEntriesAreLogged()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        Setup s;
+        QVERIFY(::chmod(QFile::encodeName(s.pluginDir).constData(), 0755) == 0);
+        QVERIFY(s.add(MV_TEST_PLUGIN, QStringLiteral("a_trusted.so")));
+        QVERIFY(::chmod(QFile::encodeName(s.pluginDir + QStringLiteral("/a_trusted.so")).constData(), 0755) == 0);
+        const QString entry = s.pluginDir + QStringLiteral("/b_entry.so");
+        if (kind == QLatin1String("dangling")) QVERIFY(QFile::link(s.pluginDir + QStringLiteral("/nincs.so"), entry));
+        else if (kind == QLatin1String("folder")) QVERIFY(QDir().mkdir(entry));
+        else QCOMPARE(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+
+        TestDataRoot other(false);
+        AppContextScope scope(other.path());
+        TNonVisualComponents nv;
+        QStringList refused;
+        nv.EventPath.OnRefused = [&](const QString &m) { refused << m; };
+        nv.EventPath.LoadFolder(s.pluginDir);
+        QCOMPARE(nv.EventPath.ClientCount(), 1);
+        QCOMPARE(refused.size(), qsizetype(1));
+        QVERIFY2(refused.first().contains(QDir::toNativeSeparators(entry)), qPrintable(refused.first()));
+        QVERIFY2(refused.first().contains(said), qPrintable(refused.first()));
+    }
+
     void missingFolderLoadsNothing()
     {
         TestDataRoot root(false);

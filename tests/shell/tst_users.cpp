@@ -235,6 +235,30 @@ private slots:
         QVERIFY(!QFile::exists(other.store()));
     }
 
+    // Two programs set up the first administrator at once: the second one's password is not
+    // kept (the first one's stands), and it is told so before its login dialog.
+    void secondFirstAdministratorToldWhy()
+    {
+        Env env(false);
+        ScriptedPrompts s;
+        s.logins = {typed(QStringLiteral("ADMIN"), QStringLiteral("elso-titok"))};
+        LoginPrompts p = s.prompts();
+        p.askFirstAdmin = [&](LoginRecord &r) {
+            // The other program stores its ADMIN while this dialog is open.
+            UserStore other;
+            if (!other.writeUser(LoginRecord{QStringLiteral("ADMIN"), QStringLiteral("elso-titok"), 0})) return false;
+            r.PassWord = QStringLiteral("masodik-titok");
+            return true;
+        };
+        QCOMPARE(LoginUser(env.session, p), 0);
+        QCOMPARE(s.loginsAsked, 1);
+        QCOMPARE(env.ui.messages.size(), qsizetype(1));
+        QVERIFY2(env.ui.messages.first().text.contains(QStringLiteral("másik program beállította")),
+                 qPrintable(env.ui.messages.first().text));
+        QCOMPARE(UserStore().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("elso-titok")), 0);
+        QCOMPARE(UserStore().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("masodik-titok")), users::LevelUnreadable);
+    }
+
     // The first start in the program: the administrator's dialog says why it comes, and what is
     // chosen there is ADMIN's password.
     void firstAdministratorDialogExplains()
@@ -277,6 +301,20 @@ private slots:
         QTest::newRow("not UTF-8") << "file" << QByteArray(fixture).replace("ZOLI", "Z\xd6LI");
         QTest::newRow("a folder") << "folder" << QByteArray();
         QTest::newRow("a pipe") << "fifo" << QByteArray();
+        // A store of two users cut off at every byte inside a user's line, the line's end
+        // included: a cut after "=", in the salt, in the hash or one digit short is never a
+        // whole store (the users after the cut would be lost for good by the next save).
+        const QList<QByteArray> lines = fixture.split('\n');
+        const QByteArray two = "[USERS]\n" + lines[2] + '\n' + lines[3] + '\n';
+        for (const QByteArray &name : {QByteArray("ADMIN="), QByteArray("PETER=")}) {
+            const qsizetype start = two.indexOf(name), end = two.indexOf('\n', start);
+            for (qsizetype cut = start + 1; cut <= end; ++cut)
+                QTest::addRow("%s line cut to %d bytes", name.left(5).constData(), int(cut - start))
+                    << "file" << two.left(cut);
+        }
+        // A level the program never writes, on a line otherwise whole.
+        for (const char *level : {"4", "7", "9", "-1", "12"})
+            QTest::addRow("level %s", level) << "file" << QByteArray(two).replace("PETER=1:", QByteArray("PETER=") + level + ':');
     }
 
     void damagedStoreRefusesEverything()
@@ -314,6 +352,24 @@ private slots:
         else QCOMPARE(plantedKind(env.store()), kind);
         if (kind == QLatin1String("folder")) QVERIFY(QDir(env.store()).isEmpty());
         QVERIFY(!watchdog.fired());
+    }
+
+    // A link leading nowhere in the store's place is told in the program's language.
+    void danglingLinkStoreToldInHungarian()
+    {
+        Env env(false);
+        QVERIFY(QFile::link(env.root.filePath(QStringLiteral("nincs-ilyen.cfg")), env.store()));
+        ScriptedPrompts s;
+        s.adminPassword = QStringLiteral("valami-titok");
+        QCOMPARE(LoginUser(env.session, s.prompts()), users::LoginCancelled);
+        QCOMPARE(s.adminAsked, 0);
+        QCOMPARE(env.ui.messageNumbers(), QList<int>{9908});
+        const QString text = env.ui.messages.first().text;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(env.store())), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("nem létező célra mutató hivatkozás")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("No such")), qPrintable(text));
+        QVERIFY(QFileInfo(env.store()).isSymLink());
+        QVERIFY(!QFileInfo::exists(env.root.filePath(QStringLiteral("nincs-ilyen.cfg"))));
     }
 
     // A store damaged while the login dialog is open: the typed password is not checked
