@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 
 namespace {
 
@@ -231,7 +230,7 @@ bool TIdoszakZarasok::Save()
     // Month locks are merged month by month: the months this object changed since it loaded
     // them, over what the file holds now. The lock keeps two savers from interleaving.
     const QString lockPath = path + QStringLiteral(".zarlat.lock");
-    QLockFile lock(lockPath);
+    mv::UserLock lock(lockPath);
     if (!mv::tryLockUserFile(lock, lockPath, path, 10000)) return false;
     IniFile ini;
     if (!ini.load(path)) return false;

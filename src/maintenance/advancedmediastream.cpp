@@ -70,8 +70,7 @@ TAdvancedMediaStream::TAdvancedMediaStream() : m_tempFolder(CreateTempWorkFolder
     // A run killed while it copies volumes leaves the folder; the next start removes it once
     // this lock is free.
     if (m_tempFolder.isEmpty()) return;
-    m_tempInUse = std::make_unique<QLockFile>(TempWorkFolderLock(m_tempFolder));
-    m_tempInUse->setStaleLockTime(0);
+    m_tempInUse = std::make_unique<mv::UserLock>(TempWorkFolderLock(m_tempFolder));
     m_tempInUse->tryLock(0);
 }
 

@@ -27,7 +27,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
-#include <QLockFile>
+#include "platform/userfile.h"
 #include <QList>
 #include <QString>
 
@@ -179,7 +179,7 @@ private:
     bool m_copyToTemp = true;
     bool m_createIfMissing = true;
     QString m_tempFolder;
-    std::unique_ptr<QLockFile> m_tempInUse;   // held while the folder is in use
+    std::unique_ptr<mv::UserLock> m_tempInUse;   // held while the folder is in use
     QList<TAMSEntry> m_entries;
     qint64 m_volumeBytes = 0;   // the sizes of the volumes whose tables were read
 };

@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 MV_DEFINE_VERSION_INFO(QuorvelVersionInfo, "Quorvel", "Tolvar Karbantartó Segédprogram");
 
@@ -91,8 +90,7 @@ int main(int argc, char **argv)
         ShowError(QStringLiteral("Nem hozható létre átmeneti könyvtár."), QStringLiteral("Hiba"));
         return 1;
     }
-    QLockFile tempInUse(TempWorkFolderLock(tempFolder));
-    tempInUse.setStaleLockTime(0);
+    mv::UserLock tempInUse(TempWorkFolderLock(tempFolder));
     tempInUse.tryLock(0);
     const int result = RunMaintenanceWizard(start, tempFolder);
     tempInUse.unlock();

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -127,10 +126,8 @@ void RemoveStaleTempWorkFolders(const QString &name)
         }
         // A lock that is anything but a plain file is not one a run of ours made: the folder
         // stays (its staleness cannot be told, and a pipe would never answer the check).
-        QLockFile probe(lockPath);
-        probe.setStaleLockTime(0);   // only a dead owner frees it
-        if (!mv::tryLockUserFile(probe, lockPath, f.absoluteFilePath(), 0)) continue;
-        probe.unlock();
+        // Only a dead owner frees it.
+        if (mv::UserLock::probe(lockPath) != mv::UserLock::Error::None) continue;
         QDir(f.absoluteFilePath()).removeRecursively();
     }
 }

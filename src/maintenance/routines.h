@@ -55,7 +55,7 @@ bool IsHungarianAccent(QChar ch);
 // plant files or links in it). The path ends in '/'; empty when it cannot be made.
 QString CreateTempWorkFolder(const QString &name);
 
-// The lock a run holds in its work folder while it uses it (QLockFile, freed by its death).
+// The lock a run holds in its work folder while it uses it (mv::UserLock, freed by its death).
 QString TempWorkFolderLock(const QString &folder);
 // Removes this user's work folders of `name` (made by CreateTempWorkFolder) that a run killed
 // before its end left behind: a folder whose lock a live run holds stays, and so does a

@@ -49,7 +49,9 @@ QList<std::pair<QString, QString>> parseBlock(QByteArrayView data)
 QList<std::pair<QString, QString>> readBlock(const QString &fileName)
 {
     QFile f;
-    if (!mv::openUserFile(f, fileName).ok) return {};
+    mv::UserFileOptions options;
+    options.kind = mv::UserFileKind::Program;   // a huge file in a program's place is not searched
+    if (!mv::openUserFile(f, fileName, options).ok) return {};
     const qint64 size = f.size();
     if (size <= 0) return {};
     if (uchar *mapped = f.map(0, size)) {

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -431,7 +430,7 @@ bool IniFile::writeFile(const QString &path, const QByteArray &data)
     return true;
 }
 
-bool IniFile::lockForWrite(const QString &path, QLockFile &lock)
+bool IniFile::lockForWrite(const QString &path, mv::UserLock &lock)
 {
     m_error.clear();
     if (path.isEmpty()) {
@@ -461,7 +460,7 @@ bool IniFile::save()
 
 bool IniFile::saveAs(const QString &path)
 {
-    QLockFile lock(lockPathFor(path));
+    mv::UserLock lock(lockPathFor(path));
     if (!lockForWrite(path, lock)) return false;
     if (!writeFile(path, toData())) return false;
     m_fileName = path;
@@ -472,7 +471,7 @@ bool IniFile::saveAs(const QString &path)
 
 bool IniFile::mergeInto(const QString &path, IniFile *merged)
 {
-    QLockFile lock(lockPathFor(path));
+    mv::UserLock lock(lockPathFor(path));
     if (!lockForWrite(path, lock)) return false;
     if (!merged->load(path)) {
         m_error = merged->errorString();

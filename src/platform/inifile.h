@@ -15,7 +15,7 @@
 #include "platform/codepage.h"
 
 #include <QDate>
-#include <QLockFile>
+#include "platform/userfile.h"
 #include <QString>
 #include <QStringList>
 
@@ -135,7 +135,7 @@ private:
     void applyDeleteKey(const QString &section, const QString &key);
     void applyEraseSection(const QString &section);
     // Takes the lock beside `path` (creating the folder); false with errorString when held.
-    bool lockForWrite(const QString &path, QLockFile &lock);
+    bool lockForWrite(const QString &path, mv::UserLock &lock);
     // Makes the folder of `path` when missing, unless that would make the folder never made.
     bool makeFolderOf(const QString &path);
     bool writeFile(const QString &path, const QByteArray &data);

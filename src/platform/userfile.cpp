@@ -1,12 +1,15 @@
 #include "platform/userfile.h"
 
 #include <QDir>
-#include <QLockFile>
+#include <QElapsedTimer>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,7 +132,11 @@ UserFileResult openUserFile(QFile &file, const QString &path, const UserFileOpti
     }
     UserFileResult r;
     r.found = EntryKind::File;
-    if (options.maxSize > 0 && st.st_size > options.maxSize) {
+    const qint64 bound = options.maxSize > 0                             ? options.maxSize
+                         : options.kind == UserFileKind::Text    ? MaxTextFileSize
+                         : options.kind == UserFileKind::Program ? MaxProgramFileSize
+                                                                 : 0;
+    if (bound > 0 && st.st_size > bound) {
         ::close(fd);
         r.tooLarge = true;
         r.error = QStringLiteral("A(z) %1 túl nagy (%2 bájt), nem olvasható be.").arg(shownPath(path)).arg(qint64(st.st_size));
@@ -152,7 +159,9 @@ UserFileResult openUserFile(QFile &file, const QString &path, const UserFileOpti
 UserFileResult readUserFile(const QString &path, QByteArray *data, const UserFileOptions &options)
 {
     QFile file;
-    UserFileResult r = openUserFile(file, path, options);
+    UserFileOptions bounded = options;
+    if (bounded.kind == UserFileKind::Streamed) bounded.kind = UserFileKind::Text;
+    UserFileResult r = openUserFile(file, path, bounded);
     if (!r.ok) return r;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
@@ -179,17 +188,164 @@ bool replaceableEntry(const QString &path, bool refuseLinks, QString *error, Ent
     return false;
 }
 
-bool tryLockUserFile(QLockFile &lock, const QString &lockPath, const QString &lockedFile, int timeoutMs, QString *error)
+namespace {
+
+// Opens the lock file at `path` as a lock may be taken on it: never following a link, never
+// waiting, and only a plain file of at most MaxLockFileSize bytes. `create`: a missing file is
+// made (for the holder; a probe makes nothing). -1 with `error` and `why` set otherwise; a
+// missing file for a probe is -1 with Error::None.
+int openLockFile(const QString &path, bool create, bool *writable, UserLock::Error *error, QString *why)
 {
-    // The lock checks a lock file it finds for staleness by reading it: a pipe there would
-    // never answer. Only a plain file (or none) is a lock file.
-    if (!replaceableEntry(lockPath, true, error)) return false;
+    const QByteArray native = QFile::encodeName(path);
+    const int common = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = create ? ::open(native.constData(), O_RDWR | O_CREAT | common, 0644) : -1;
+    *writable = fd >= 0;
+    // A lock file another user made is still taken, read-only: the system lock needs no write.
+    if (fd < 0) fd = ::open(native.constData(), O_RDONLY | common);
+    if (fd < 0) {
+        const int err = errno;
+        const EntryKind kind = entryKind(path);
+        if (kind == EntryKind::Missing && !create) {
+            *error = UserLock::Error::None;
+            return -1;
+        }
+        if (kind != EntryKind::Missing && kind != EntryKind::File) {
+            *error = UserLock::Error::NotAPlainFile;
+            *why = notAFileText(path, kind);
+            return -1;
+        }
+        *error = UserLock::Error::CannotCreate;
+        *why = QStringLiteral("A(z) %1 zárolófájl nem hozható létre: %2")
+                   .arg(shownPath(path), QString::fromLocal8Bit(strerror(err)));
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const EntryKind kind = ::fstat(fd, &st) == 0 ? kindOfMode(st.st_mode) : EntryKind::Other;
+        ::close(fd);
+        *error = UserLock::Error::NotAPlainFile;
+        *why = notAFileText(path, kind);
+        return -1;
+    }
+    if (st.st_size > MaxLockFileSize) {
+        ::close(fd);
+        *error = UserLock::Error::TooLarge;
+        *why = QStringLiteral("A(z) %1 zárolófájl túl nagy (%2 bájt), nem zárolófájl.").arg(shownPath(path)).arg(qint64(st.st_size));
+        return -1;
+    }
+    *error = UserLock::Error::None;
+    return fd;
+}
+
+// Whether `fd` is still the file named `path` (a holder that let go removed the name, and a
+// new file may bear it now).
+bool stillNamed(int fd, const QString &path)
+{
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+           && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+} // namespace
+
+UserLock::UserLock(const QString &path) : m_path(path) {}
+
+UserLock::~UserLock()
+{
+    unlock();
+}
+
+bool UserLock::tryLock(int timeoutMs)
+{
+    if (isLocked()) return true;
+    m_error = Error::None;
+    m_errorText.clear();
+    if (m_path.isEmpty()) {
+        m_error = Error::CannotCreate;
+        m_errorText = QStringLiteral("Nincs megadva zárolófájl.");
+        return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        bool writable = false;
+        const int fd = openLockFile(m_path, true, &writable, &m_error, &m_errorText);
+        if (fd < 0) return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (stillNamed(fd, m_path)) {
+                // Who holds it, for a person looking at the folder; the lock itself is the flock.
+                if (writable) {
+                    const QByteArray owner = QByteArray::number(qint64(::getpid())) + '\n';
+                    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, owner.constData(), size_t(owner.size()), 0) < 0) {}
+                }
+                m_fd = fd;
+                return true;
+            }
+            ::close(fd);
+            continue;   // taken on a file that no longer bears the name: again on the new one
+        }
+        const int err = errno;
+        ::close(fd);
+        if (err != EWOULDBLOCK) {
+            m_error = Error::CannotCreate;
+            m_errorText = QStringLiteral("A(z) %1 zárolófájl nem zárolható: %2")
+                              .arg(shownPath(m_path), QString::fromLocal8Bit(strerror(err)));
+            return false;
+        }
+        const qint64 left = timeoutMs - waited.elapsed();
+        if (left <= 0) {
+            m_error = Error::Held;
+            m_errorText = QStringLiteral("A(z) %1 zárolófájlt egy másik program tartja.").arg(shownPath(m_path));
+            return false;
+        }
+        ::usleep(useconds_t(std::min<qint64>(left, 20) * 1000));
+    }
+}
+
+void UserLock::setFileName(const QString &path)
+{
+    unlock();
+    m_path = path;
+}
+
+void UserLock::unlock()
+{
+    if (m_fd < 0) return;
+    // The name goes first, while the lock is still held: nobody takes the file meanwhile.
+    if (stillNamed(m_fd, m_path)) ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+UserLock::Error UserLock::probe(const QString &path, QString *why)
+{
+    bool writable = false;
+    Error error = Error::None;
+    QString text;
+    const int fd = openLockFile(path, false, &writable, &error, &text);
+    if (why) *why = text;
+    if (fd < 0) return error;
+    const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (free) return Error::None;
+    if (err == EWOULDBLOCK) {
+        if (why) *why = QStringLiteral("A(z) %1 zárolófájlt egy másik program tartja.").arg(shownPath(path));
+        return Error::Held;
+    }
+    if (why) *why = QStringLiteral("A(z) %1 zárolófájl nem vizsgálható: %2").arg(shownPath(path), QString::fromLocal8Bit(strerror(err)));
+    return Error::CannotCreate;
+}
+
+bool tryLockUserFile(UserLock &lock, const QString &lockPath, const QString &lockedFile, int timeoutMs, QString *error)
+{
+    if (lock.fileName() != lockPath) lock.setFileName(lockPath);
     if (lock.tryLock(timeoutMs)) return true;
     if (error) {
-        if (lock.error() == QLockFile::LockFailedError)
+        if (lock.error() == UserLock::Error::Held)
             *error = QStringLiteral("A(z) %1 fájlt egy másik program zárolja.").arg(shownPath(lockedFile));
         else
-            *error = QStringLiteral("A(z) %1 zárolófájlja nem hozható létre.").arg(shownPath(lockedFile));
+            *error = lock.errorString();
     }
     return false;
 }

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QString>
 
-class QLockFile;
 class QSaveFile;
 
 namespace mv {
@@ -22,10 +21,22 @@ QString entryKindText(EntryKind kind);
 // "A(z) <path> helyén <kind> áll, nem fájl."
 QString notAFileText(const QString &path, EntryKind kind);
 
+// What a file is read as; the opener bounds its size from it, so that a huge file put in its
+// place is refused before a byte is read.
+enum class UserFileKind {
+    Streamed,   // read piece by piece (a copy, a hash, an archive's volumes): no bound to openUserFile
+    Text,       // read whole (settings, lists, definitions, XML, journals, logs): MaxTextFileSize
+    Program,    // a program file searched for its version block: MaxProgramFileSize
+};
+inline constexpr qint64 MaxTextFileSize = 32 * 1024 * 1024;
+inline constexpr qint64 MaxProgramFileSize = 256 * 1024 * 1024;
+
 struct UserFileOptions {
+    // Sets the size bound where maxSize does not; readUserFile reads a Streamed file as Text.
+    UserFileKind kind = UserFileKind::Streamed;
     // A link (even a dangling one) is refused rather than followed.
     bool refuseLinks = false;
-    // A larger file is refused before a byte is read (0: no limit).
+    // A larger file is refused before a byte is read (0: the bound of `kind`).
     qint64 maxSize = 0;
     // Opened for reading and writing (the file must exist).
     bool readWrite = false;
@@ -47,7 +58,8 @@ struct UserFileResult {
 // Opens `path` into `file` (read-only unless asked): the open does not wait on a pipe or a
 // device, and only a plain file is handed back, its handle set to blocking reads again.
 UserFileResult openUserFile(QFile &file, const QString &path, const UserFileOptions &options = {});
-// The whole content of the file so opened.
+// The whole content of the file so opened: never without a bound (MaxTextFileSize unless the
+// options set another).
 UserFileResult readUserFile(const QString &path, QByteArray *data, const UserFileOptions &options = {});
 
 // Whether a write may replace what stands at `path`: nothing, or a plain file (a link only
@@ -55,11 +67,52 @@ UserFileResult readUserFile(const QString &path, QByteArray *data, const UserFil
 // false, and `error` says what is there.
 bool replaceableEntry(const QString &path, bool refuseLinks, QString *error = nullptr, EntryKind *found = nullptr);
 
-// QLockFile::tryLock for a lock file in a shared folder: a lock file that is anything but a
-// plain file (a pipe would block the lock's staleness check forever) is refused at once.
-// False with `error` naming the lock file, or the file it guards (`lockedFile`) when another
-// program holds the lock for longer than `timeoutMs`.
-bool tryLockUserFile(QLockFile &lock, const QString &lockPath, const QString &lockedFile, int timeoutMs,
+// The largest lock file taken: the program writes only its process number into one.
+inline constexpr qint64 MaxLockFileSize = 4096;
+
+// A lock file in a folder others write to (the data root, a company folder, the temporary
+// folder), the one way the program takes one. It is held by an operating-system lock on the
+// open file, which the system drops when the holder ends however it ends, so a lock left by a
+// crashed program is free at once. The file is opened without following a link and without
+// waiting (a pipe in its place never holds the program) and taken only when the open handle is
+// a plain file of at most MaxLockFileSize bytes; its content is never read. Anything else in
+// its place is refused at once, by name. The file goes when the lock is let go.
+class UserLock {
+public:
+    enum class Error { None, Held, NotAPlainFile, TooLarge, CannotCreate };
+
+    explicit UserLock(const QString &path = QString());
+    ~UserLock();
+    UserLock(const UserLock &) = delete;
+    UserLock &operator=(const UserLock &) = delete;
+
+    QString fileName() const { return m_path; }
+    // Lets go of a lock held and names another lock file.
+    void setFileName(const QString &path);
+    // Takes the lock, trying again while another process holds it, for up to `timeoutMs`.
+    bool tryLock(int timeoutMs = 0);
+    void unlock();
+    bool isLocked() const { return m_fd >= 0; }
+    Error error() const { return m_error; }
+    // Why the last tryLock failed, naming the lock file; empty after a success.
+    QString errorString() const { return m_errorText; }
+
+    // Whether a live process holds the lock at `path`, without taking it or making the file:
+    // None when it is free or there is none; anything but a small plain file in its place is
+    // refused as by tryLock (`why` names it).
+    static Error probe(const QString &path, QString *why = nullptr);
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    Error m_error = Error::None;
+    QString m_errorText;
+};
+
+// UserLock::tryLock with the refusal worded for the file the lock guards: false with `error`
+// naming the lock file when something else stands in its place, or the file it guards
+// (`lockedFile`) when another program holds the lock for longer than `timeoutMs`.
+bool tryLockUserFile(UserLock &lock, const QString &lockPath, const QString &lockedFile, int timeoutMs,
                      QString *error = nullptr);
 
 // Takes a file written through QSaveFile in only when every byte of it reached the disk. Qt's

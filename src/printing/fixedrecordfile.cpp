@@ -73,7 +73,8 @@ bool TPlainDB::openFile(quint16 recordSize, bool rewrite)
                           (readOnly ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) return fail();
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A store is read whole into its window: a huge file in its place is refused unread.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > mv::MaxTextFileSize) {
         ::close(fd);
         return fail();
     }

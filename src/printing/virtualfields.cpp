@@ -570,7 +570,9 @@ void TBlobVirtualField::SetBlobSize(int Count)
 void TBlobVirtualField::LoadFromFile(const QString &FileName)
 {
     QFile f;
-    if (!mv::openUserFile(f, FileName).ok) return;
+    mv::UserFileOptions options;
+    options.kind = mv::UserFileKind::Text;   // read whole
+    if (!mv::openUserFile(f, FileName, options).ok) return;
     LoadFromStream(f);
 }
 

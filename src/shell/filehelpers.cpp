@@ -55,21 +55,15 @@ bool IsFileInUse(const QString &fileName)
     if (fd < 0) return true;
     ::close(fd);
 
-    const QString lockPath = InUseLockPath(fi.absoluteFilePath());
-    if (!QFileInfo::exists(lockPath)) return false;
-    QLockFile probe(lockPath);
-    probe.setStaleLockTime(0);   // only a dead owner frees it, however long it has run
-    if (probe.tryLock(0)) {
-        probe.unlock();
-        return false;
-    }
-    return probe.error() == QLockFile::LockFailedError;
+    // Only a dead owner frees the lock, however long it has run. Anything but a small plain
+    // file in the lock's place cannot tell: the file counts as in use (refused at once, never
+    // waited on nor read).
+    return mv::UserLock::probe(InUseLockPath(fi.absoluteFilePath())) != mv::UserLock::Error::None;
 }
 
 ProgramInUseLock::ProgramInUseLock(const QString &programFile)
     : m_lock(InUseLockPath(QFileInfo(programFile).absoluteFilePath()))
 {
-    m_lock.setStaleLockTime(0);
     m_locked = m_lock.tryLock(0);
 }
 

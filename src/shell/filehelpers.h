@@ -1,7 +1,7 @@
 #pragma once
 // File and system helpers shared by the programs: copying, "in use" tests, private temporary
 // folders, folder clean-up and the login name.
-#include <QLockFile>
+#include "platform/userfile.h"
 #include <QString>
 
 #include <memory>
@@ -29,7 +29,7 @@ public:
     explicit ProgramInUseLock(const QString &programFile);
     bool isLocked() const { return m_locked; }
 private:
-    QLockFile m_lock;
+    mv::UserLock m_lock;
     bool m_locked = false;
 };
 

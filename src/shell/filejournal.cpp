@@ -4,6 +4,7 @@
 #include "shell/messages.h"
 #include "shell/progress.h"
 #include "shell/sessionend.h"
+#include "shell/settings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -99,31 +100,41 @@ bool writeJournal(const QString &folder, const Journal &j)
 // The journal lists program files by path: a few megabytes at the very most.
 constexpr qint64 MaxJournalSize = 16 * 1024 * 1024;
 
+QString refusedJournalText(const QString &journal, const QString &why)
+{
+    return QStringLiteral("A(z) %1 naplót a program nem követi, mert %2. A naplót és mindent, amit megnevez, "
+                          "változatlanul hagy.")
+        .arg(QDir::toNativeSeparators(journal), why);
+}
+
 // False when the journal is not whole (it is written in one piece, so that never happens
 // short of a damaged disk) or not ours. Only a plain file is read (never a pipe, a device or
 // a link, which the program never writes there), so nothing planted in its place blocks the
-// start or reads without end; `found` tells what stood there.
-bool readJournal(const QString &file, Journal &j, mv::EntryKind *found = nullptr)
+// start or reads without end. `refusal`: for a journal that is there and not read, what to
+// tell (what stands there, or that it is not this program's journal).
+bool readJournal(const QString &file, Journal &j, QString *refusal = nullptr)
 {
     QByteArray bytes;
     mv::UserFileOptions options;
     options.refuseLinks = true;
     options.maxSize = MaxJournalSize;
     const mv::UserFileResult read = mv::readUserFile(file, &bytes, options);
-    if (found) *found = read.found;
-    if (!read.ok) return false;
+    if (!read.ok) {
+        if (refusal && read.found != mv::EntryKind::Missing) *refusal = read.error;
+        return false;
+    }
+    auto notOurs = [&] {
+        if (refusal) *refusal = refusedJournalText(file, QStringLiteral("nem e program naplója (sérült vagy idegen)"));
+        return false;
+    };
     const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() < 3 || lines.first() != JournalHeader) return false;
-    bool end = false;
+    if (lines.size() < 3 || lines.first() != JournalHeader) return notOurs();
     for (int i = 1; i < lines.size(); ++i) {
         const QByteArray &l = lines[i];
         if (l.isEmpty()) continue;
-        if (l == "END") {
-            end = true;
-            break;
-        }
+        if (l == "END") return true;
         const int blank = l.indexOf(' ');
-        if (blank < 0) return false;
+        if (blank < 0) return notOurs();
         const QByteArray word = l.left(blank);
         const QString value = QString::fromUtf8(l.mid(blank + 1));
         if (word == "STATE") j.switching = value == u"switching";
@@ -131,9 +142,9 @@ bool readJournal(const QString &file, Journal &j, mv::EntryKind *found = nullptr
         else if (word == "NEW") j.entries << Entry{Kind::Created, value};
         else if (word == "REPLACE") j.entries << Entry{Kind::Replaced, value};
         else if (word == "REMOVE") j.entries << Entry{Kind::Removed, value};
-        else return false;
+        else return notOurs();
     }
-    return end;
+    return notOurs();
 }
 
 // A file is written under a temporary name beside it ("<name>.XXXXXX") and renamed when whole;
@@ -150,13 +161,101 @@ void removeCutWrites(const QString &path)
             QFile::remove(f.absoluteFilePath());
 }
 
+// What stands at `path` itself (a link not followed); errno kept for a missing entry.
+bool entryStat(const QString &path, struct stat *st)
+{
+    return ::lstat(QFile::encodeName(path).constData(), st) == 0;
+}
+
+QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+
+QString notAFolderText(const QString &path)
+{
+    return QStringLiteral("a(z) %1 helyén %2 áll, nem mappa").arg(shown(path), mv::entryKindText(mv::entryKind(path)));
+}
+
+// Why `path`, named by a journal, may not be acted on; empty when it may. It must be written as
+// the program writes it (absolute, no "." or ".." part) and lie below the data root with only
+// real folders between the root and it: a link on the way would carry a rename or a removal
+// out of the root.
+QString outsideRootReason(const QString &root, const QString &path)
+{
+    const QString base = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path || !path.startsWith(base + u'/')
+        || path.size() == base.size() + 1)
+        return QStringLiteral("a(z) %1 nem az adatkönyvtárban (%2) van").arg(shown(path), shown(base));
+    const QStringList parts = path.mid(base.size() + 1).split(u'/');
+    QString at = base;
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        at += u'/' + parts[i];
+        struct stat st;
+        if (!entryStat(at, &st)) break;   // missing: nothing below it either
+        if (S_ISLNK(st.st_mode)) return QStringLiteral("a(z) %1 útjában hivatkozás (%2) áll").arg(shown(path), shown(at));
+        if (!S_ISDIR(st.st_mode)) return notAFolderText(at);
+    }
+    return {};
+}
+
+// Empty when nothing or a plain file stands at `path`, otherwise what does.
+QString notAPlainFile(const QString &path)
+{
+    const mv::EntryKind kind = mv::entryKind(path);
+    if (kind == mv::EntryKind::Missing || kind == mv::EntryKind::File) return {};
+    return QStringLiteral("a(z) %1 helyén %2 áll, nem fájl").arg(shown(path), mv::entryKindText(kind));
+}
+
+// Why the journal may not be followed; empty when it may. It is followed only as the program
+// writes it: every path below the data root (the one exception is the machine's own settings
+// file, which a program restore replaces in the user's settings folder), each target named
+// once and none another's staged or set-aside name, every folder it made one on the way to a
+// target, and each target, staged file and set-aside file a plain file where one stands.
+QString journalRefusal(const QString &root, const Journal &j)
+{
+    const QString machineFile = QDir::cleanPath(MachineSettingsFilePath());
+    QSet<QString> targets;
+    QStringList written;   // targets that get new content, for the folders made on their way
+    for (const Entry &e : j.entries) {
+        if (targets.contains(e.path)) return QStringLiteral("a(z) %1 kétszer szerepel benne").arg(shown(e.path));
+        targets.insert(e.path);
+        if (e.kind != Kind::Removed) written << e.path;
+        if (e.kind != Kind::Removed && e.path == machineFile) continue;
+        const QString why = outsideRootReason(root, e.path);
+        if (!why.isEmpty()) return why;
+    }
+    for (const QString &path : std::as_const(targets))
+        if (targets.contains(staged(path)) || targets.contains(aside(path)))
+            return QStringLiteral("a(z) %1 egy másik cél átmeneti neve").arg(shown(path));
+    for (const QString &folder : j.folders) {
+        const bool onTheWay = std::any_of(written.cbegin(), written.cend(),
+                                          [&](const QString &t) { return t.startsWith(folder + u'/'); });
+        if (!onTheWay || targets.contains(folder))
+            return QStringLiteral("a(z) %1 mappa nem egy cél útján van").arg(shown(folder));
+        const bool machineFolder = machineFile.startsWith(folder + u'/') && written.contains(machineFile);
+        if (!machineFolder) {
+            const QString why = outsideRootReason(root, folder);
+            if (!why.isEmpty()) return why;
+        }
+        struct stat st;
+        if (entryStat(folder, &st) && !S_ISDIR(st.st_mode))
+            return notAFolderText(folder);
+    }
+    for (const Entry &e : j.entries)
+        for (const QString &p : {e.path, staged(e.path), aside(e.path)})
+            if (const QString why = notAPlainFile(p); !why.isEmpty()) return why;
+    return {};
+}
+
 // Every target as it was: staged files removed, set-aside files back, created ones gone.
+// Before the switch began nothing but the staged files was made (begin() clears the staged
+// and set-aside names before the journal is written): a target or a set-aside name found then
+// is someone else's, and stays.
 void rollBack(const Journal &j)
 {
     for (auto it = j.entries.crbegin(); it != j.entries.crend(); ++it) {
         const Entry &e = *it;
         removeCutWrites(staged(e.path));
         QFile::remove(staged(e.path));
+        if (!j.switching) continue;
         if (e.kind == Kind::Created) {
             QFile::remove(e.path);
             continue;
@@ -278,41 +377,85 @@ bool writeFolderJournal(const QString &root, const FolderJournal &j)
     return true;
 }
 
-// A journal entry names folders of the data root only, and only those of its own company.
+// A journal entry names folders of the data root only, and only those of its own company,
+// under the names the restore gives them (".Dat001.restore-XXXXXX", ".Dat001.old-XXXXXX").
 bool validEntry(const TFolderSwap::Entry &e)
 {
     static const QRegularExpression company(QStringLiteral("^Dat\\d{3}$"));
+    static const QRegularExpression work(QStringLiteral("^\\.(Dat\\d{3})\\.(restore|old)-\\w{6}$"));
     if (!company.match(e.target).hasMatch()) return false;
-    if (e.restored != e.restored.section(u'/', 0, 0) || !e.restored.startsWith(u'.' + e.target + QStringLiteral(".restore-")))
-        return false;
-    return e.aside.isEmpty() || (e.aside == e.aside.section(u'/', 0, 0) && e.aside.startsWith(u'.' + e.target + QStringLiteral(".old-")));
+    auto named = [&](const QString &name, QLatin1StringView kind) {
+        const QRegularExpressionMatch m = work.match(name);
+        return m.hasMatch() && m.captured(1) == e.target && m.captured(2) == kind;
+    };
+    return named(e.restored, QLatin1StringView("restore")) && (e.aside.isEmpty() || named(e.aside, QLatin1StringView("old")));
+}
+
+// Why the swap of `entries` may not be followed; empty when it may. Each company folder, its
+// restored folder and its previous folder, where one stands, must be a real folder (a link in
+// its place would carry the swap's removals and renames out of the data root); a restored
+// folder must be one the restore made: it makes them for its owner alone (the owner of the
+// journal, written by the same run), and hands them the company folder's rights only once the
+// swap is done and the journal gone.
+QString folderJournalRefusal(const QString &root, const QList<TFolderSwap::Entry> &entries, uid_t owner)
+{
+    QSet<QString> companies;
+    for (const TFolderSwap::Entry &e : entries) {
+        if (!validEntry(e)) return QStringLiteral("a(z) %1 bejegyzés nem a visszatöltés által adott neveket viseli").arg(e.target);
+        if (companies.contains(e.target)) return QStringLiteral("a(z) %1 kétszer szerepel benne").arg(e.target);
+        companies.insert(e.target);
+        for (const QString &name : {e.target, e.restored, e.aside}) {
+            if (name.isEmpty()) continue;
+            const QString path = QDir(root).filePath(name);
+            struct stat st;
+            if (!entryStat(path, &st)) continue;
+            if (!S_ISDIR(st.st_mode)) return notAFolderText(path);
+            if (name == e.restored && (st.st_uid != owner || (st.st_mode & 077) != 0))
+                return QStringLiteral("a(z) %1 mappát nem a visszatöltés készítette").arg(shown(path));
+        }
+    }
+    return {};
 }
 
 // False when the journal is not there, not whole or not ours: then it is not acted on.
-bool readFolderJournal(const QString &root, FolderJournal &j)
+// `refusal`: for a journal that is there and not followed, what to tell.
+bool readFolderJournal(const QString &root, FolderJournal &j, QString *refusal = nullptr)
 {
+    const QString file = TFolderSwap::JournalName(root);
     QByteArray data;
     mv::UserFileOptions options;
     options.refuseLinks = true;
     options.maxSize = 1 << 20;
-    if (!mv::readUserFile(TFolderSwap::JournalName(root), &data, options).ok) return false;
+    const mv::UserFileResult read = mv::readUserFile(file, &data, options);
+    if (!read.ok) {
+        if (refusal && read.found != mv::EntryKind::Missing) *refusal = read.error;
+        return false;
+    }
+    auto refuse = [&](const QString &why) {
+        if (refusal) *refusal = refusedJournalText(file, why);
+        return false;
+    };
+    const QString notOurs = QStringLiteral("nem e program naplója (sérült vagy idegen)");
     const QList<QByteArray> lines = data.split('\n');
-    if (lines.size() < 3 || lines.first() != FolderJournalHeader) return false;
+    if (lines.size() < 3 || lines.first() != FolderJournalHeader) return refuse(notOurs);
     for (int i = 1; i < lines.size(); ++i) {
         const QByteArray &l = lines[i];
-        if (l == "END") return j.state == "staging" || j.state == "switching" || j.state == "undoing";
+        if (l == "END") {
+            if (j.state != "staging" && j.state != "switching" && j.state != "undoing") return refuse(notOurs);
+            struct stat st;
+            const QString why = entryStat(file, &st) ? folderJournalRefusal(root, j.entries, st.st_uid) : notOurs;
+            return why.isEmpty() || refuse(why);
+        }
         if (l.startsWith("STATE ")) {
             j.state = l.mid(6);
             continue;
         }
-        if (!l.startsWith("SWAP ")) return false;
+        if (!l.startsWith("SWAP ")) return refuse(notOurs);
         const QList<QByteArray> parts = l.mid(5).split('\t');
-        if (parts.size() != 3) return false;
-        const TFolderSwap::Entry e{QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]), QString::fromUtf8(parts[2])};
-        if (!validEntry(e)) return false;
-        j.entries << e;
+        if (parts.size() != 3) return refuse(notOurs);
+        j.entries << TFolderSwap::Entry{QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]), QString::fromUtf8(parts[2])};
     }
-    return false;
+    return refuse(notOurs);
 }
 
 // Every company folder of the set swapped for its restored folder; idempotent, so a start
@@ -392,15 +535,21 @@ QString folderList(const QList<TFolderSwap::Entry> &entries)
 
 // A data restore that a crash cut short in its swap: finished when the swap had begun, undone
 // when it was being undone (or cannot be finished). What was done, for the user.
-QString recoverFolderSwap(const QString &root)
+QString recoverFolderSwap(const QString &root, bool *told = nullptr)
 {
     FolderJournal j;
     // A journal whose writing a kill cut short: the one before it (if any) still holds.
     removeCutWrites(TFolderSwap::JournalName(root));
-    if (!QFileInfo::exists(TFolderSwap::JournalName(root))) return {};
-    if (!readFolderJournal(root, j)) {
-        // Written whole or not at all: a journal that does not read is not ours to follow.
-        removeFolderJournal(root);
+    if (!exists(TFolderSwap::JournalName(root))) return {};
+    QString refusal;
+    if (!readFolderJournal(root, j, &refusal)) {
+        // Written whole or not at all: a journal that does not read, or names anything but the
+        // restore's own folders in the data root, is not ours to follow. It is said and left,
+        // and with it every folder it names.
+        if (!refusal.isEmpty()) {
+            ShowMessageNo(9007, refusal);
+            if (told) *told = true;
+        }
         return {};
     }
     const QString folder = QDir::toNativeSeparators(QDir(root).absolutePath());
@@ -463,8 +612,8 @@ bool TFolderSwap::run(const QList<Entry> &entries, QString *error)
 {
     FolderJournal j{"switching", entries};
     for (const Entry &e : entries) {
-        if (!validEntry(e) || !existsEntry(m_root, e.restored) || existsEntry(m_root, e.aside)
-            || (e.aside.isEmpty() == existsEntry(m_root, e.target))) {
+        if (!folderJournalRefusal(m_root, {e}, ::geteuid()).isEmpty() || !existsEntry(m_root, e.restored)
+            || existsEntry(m_root, e.aside) || (e.aside.isEmpty() == existsEntry(m_root, e.target))) {
             if (error) *error = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(QDir(m_root).filePath(e.target));
             return false;
         }
@@ -688,35 +837,42 @@ namespace {
 // The recovery proper; the caller holds the maintenance lock.
 bool recoverHoldingTheLock(const QString &dataRoot, QString *report)
 {
-    const QString told = recoverFolderSwap(dataRoot);
+    bool refused = false;
+    const QString told = recoverFolderSwap(dataRoot, &refused);
     if (report) *report = told;
+    // The session ended while the message about a refused journal waited: nothing more is begun.
+    if (refused && sessionend::SessionEndPending()) return false;
     const QString journalFile = TFileSwitch::JournalName(dataRoot);
     // A journal whose writing a kill cut short: the journal before it (if any) still holds.
     removeCutWrites(journalFile);
     bool repaired = false;
     if (exists(journalFile)) {
         Journal j;
-        mv::EntryKind found = mv::EntryKind::Missing;
-        const bool read = readJournal(journalFile, j, &found);
-        if (!read && found != mv::EntryKind::File && found != mv::EntryKind::Missing) {
-            // Not a journal this program wrote (it writes plain files only): left as it is,
-            // and said, so that the start neither waits on it nor removes what someone put there.
-            ShowMessageNo(9007, mv::notAFileText(journalFile, found));
+        QString refusal;
+        // Followed only where it acts inside the data root on what the work made: anything
+        // else in its place (a pipe, a link, a huge file, a journal someone else wrote) is said
+        // and left, so that the start neither waits on it nor touches what it names.
+        if (readJournal(journalFile, j, &refusal)) {
+            if (const QString why = journalRefusal(dataRoot, j); !why.isEmpty())
+                refusal = refusedJournalText(journalFile, why);
+        } else if (refusal.isEmpty()) {
+            refusal = refusedJournalText(journalFile, QStringLiteral("nem olvasható"));
+        }
+        if (!refusal.isEmpty()) {
+            ShowMessageNo(9007, refusal);
             // The session ended while the message waited: nothing more is begun.
             if (sessionend::SessionEndPending()) return false;
-            return settleRestoreFolders(dataRoot);
+            return !exists(TFolderSwap::JournalName(dataRoot)) && settleRestoreFolders(dataRoot);
         }
-        if (read) {
-            // Once the switch had begun every staged file was whole: finish it. Before that,
-            // the old set is still in place: undo the staging.
-            if (j.switching && rollForward(j)) dropAside(j);
-            else rollBack(j);
-        }
+        // Once the switch had begun every staged file was whole: finish it. Before that,
+        // the old set is still in place: undo the staging.
+        if (j.switching && rollForward(j)) dropAside(j);
+        else rollBack(j);
         removeJournal(dataRoot);
         repaired = true;
     }
     // While a swap could not be undone its previous folders are the companies' only copies.
-    if (QFileInfo::exists(TFolderSwap::JournalName(dataRoot))) return true;
+    if (exists(TFolderSwap::JournalName(dataRoot))) return true;
     return settleRestoreFolders(dataRoot) || repaired || !told.isEmpty();
 }
 

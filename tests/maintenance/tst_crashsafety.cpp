@@ -13,6 +13,7 @@
 #include "maintenance/databackup.h"
 #include "maintenance/programbackup.h"
 #include "shell/filejournal.h"
+#include "platform/scriptedinteraction.h"
 #include "testfiles.h"
 
 #include <QCryptographicHash>
@@ -750,6 +751,9 @@ private slots:
         QVERIFY(writeTestFile(m_root + QStringLiteral("/.Dat001.old-Aa11Aa/ceg.db"), "old 1"));
         QVERIFY(writeTestFile(m_root + QStringLiteral("/Dat002/ceg.db"), "old 2"));
         QVERIFY(writeTestFile(m_root + QStringLiteral("/.Dat002.restore-Bb22Bb/ceg.db"), "restored 2"));
+        // The restore makes its work folders for itself alone.
+        QVERIFY(QFile::setPermissions(m_root + QStringLiteral("/.Dat002.restore-Bb22Bb"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QVERIFY(writeTestFile(m_root + (setAside ? QStringLiteral("/.Dat003.old-Cc33Cc") : QStringLiteral("/Dat003")) + QStringLiteral("/ceg.db"),
                               "old 3"));
         QVERIFY(writeTestFile(TFolderSwap::JournalName(m_root),
@@ -767,7 +771,8 @@ private slots:
     }
 
     // The journal of a folder swap names folders of the data root and of their own company
-    // only: one that names anything else is not followed (and goes), whatever the folders hold.
+    // only: one that names anything else is not followed, whatever the folders hold; it is said
+    // (9007 naming it) and left.
     void aFolderJournalNamingOtherFoldersIsNotFollowed_data()
     {
         QTest::addColumn<QByteArray>("entry");
@@ -784,11 +789,14 @@ private slots:
         QVERIFY(writeTestFile(m_root + QStringLiteral("/Dat002/ceg.db"), "company two"));
         QVERIFY(writeTestFile(m_root + QStringLiteral("/Alap/ceg.db"), "template"));
         QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("kint/ceg.db")), "not the program's"));
-        const Tree before = snapshot({m_root, m_dir.filePath(QStringLiteral("kint"))});
         QVERIFY(writeTestFile(TFolderSwap::JournalName(m_root), "MIROVAN-FOLDERJOURNAL 1\nSTATE switching\n" + entry + "\nEND\n"));
+        const Tree before = snapshot({m_root, m_dir.filePath(QStringLiteral("kint"))});
+        mv::ScriptedInteraction answers;
         QString report;
         RecoverInterruptedMaintenance(m_root, &report);
         QCOMPARE(report, QString());
+        QCOMPARE(answers.messageNumbers(), QList<int>{9007});
+        QVERIFY(answers.messages.first().text.contains(TFolderSwap::JournalName(m_root)));
         QCOMPARE(snapshot({m_root, m_dir.filePath(QStringLiteral("kint"))}), before);
         QDir(m_dir.filePath(QStringLiteral("kint"))).removeRecursively();
     }

@@ -4,7 +4,7 @@
 #include "plantedentries.h"
 #include "testfiles.h"
 
-#include <QLockFile>
+#include "platform/userfile.h"
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -113,8 +113,7 @@ private slots:
         const std::filesystem::path oldPath(QFile::encodeName(old).toStdString());
         std::filesystem::last_write_time(oldPath, std::filesystem::last_write_time(oldPath) - std::chrono::hours(1), ec);
         QVERIFY(!ec);
-        QLockFile running(TempWorkFolderLock(inUse));
-        running.setStaleLockTime(0);
+        mv::UserLock running(TempWorkFolderLock(inUse));
         QVERIFY(running.tryLock(0));
         RemoveStaleTempWorkFolders(name);
         QVERIFY(!QFileInfo::exists(old));

@@ -1,5 +1,5 @@
 // Every file of the sources is read for direct opens of files by name: a QFile given a name, a
-// QFile opened by mode, std streams, fopen, open(2), QSettings, QFile::copy, sqlite3_open. A file
+// QFile opened by mode, std streams, fopen, open(2), QSettings, QLockFile, QFile::copy, sqlite3_open. A file
 // that others can put something in place of is opened only through mv::openUserFile (the platform
 // layer's opener), which never blocks on a pipe or a device and reads nothing but a plain file.
 // What else opens a file by name is listed below with the reason it is safe; anything new fails
@@ -20,6 +20,11 @@ struct Exception {
 const Exception Exceptions[] = {
     {"platform/userfile.cpp", "::open(QFile::encodeName(path).constData(), flags, 0666)",
      "the opener itself: non-blocking open, judged on the handle"},
+    {"platform/userfile.cpp", "::open(native.constData(), O_RDWR | O_CREAT | common, 0644)",
+     "the lock helper (mv::UserLock): no link followed, non-blocking, taken only when the handle is a plain "
+     "file of a few kilobytes at most; only flock'ed and given the holder's process number, never read"},
+    {"platform/userfile.cpp", "::open(native.constData(), O_RDONLY | common)",
+     "the lock helper's probe and a lock file of another user: as above, opened read-only"},
     {"shell/filehelpers.cpp", "::open(native.constData(), O_WRONLY",
      "the in-use test of a program file: non-blocking, nothing read or written, closed at once"},
     {"shell/filejournal.cpp", "O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY",
@@ -109,6 +114,7 @@ bool opensDirectly(const QString &code, const QString &text)
         "|(?<![\\w>])::open\\s*\\("                                   // ::open(2)
         "|\\b(?:open|openat|open64|creat)\\s*\\([^;]*\\bO_(?:RDONLY|WRONLY|RDWR)"
         "|\\bQSettings\\b"
+        "|\\bQLockFile\\b"                                          // a lock file: only mv::UserLock
         "|\\bQFile::copy\\s*\\("
         "|\\bsqlite3_open"
         "|\\bQImageReader\\b"));
@@ -207,6 +213,7 @@ private slots:
         QTest::newRow("QSettings") << "QSettings s(path, QSettings::IniFormat);" << true;
         QTest::newRow("QFile::copy") << "QFile::copy(a, b);" << true;
         QTest::newRow("sqlite3_open") << "sqlite3_open_v2(name, &h, flags, nullptr);" << true;
+        QTest::newRow("QLockFile") << "QLockFile lock(path + \".lock\");" << true;
         QTest::newRow("QFile without a name") << "QFile f;" << false;
         QTest::newRow("the opener") << "mv::openUserFile(f, path);" << false;
         QTest::newRow("QSaveFile") << "QSaveFile out(path); out.open(QIODevice::WriteOnly);" << false;

@@ -9,7 +9,7 @@
 #include "plantedentries.h"
 #include "testfiles.h"
 
-#include <QLockFile>
+#include "platform/userfile.h"
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -146,8 +146,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("LMNaploLista.ini");
         QVERIFY(writeTestFile(path, "[Havi]\nFILENEV=LMNaploLista000.lst\n"));
-        QLockFile other(path + ".lock");
-        other.setStaleLockTime(0);
+        mv::UserLock other(path + ".lock");
         QVERIFY(other.tryLock(0));
         IniFile::setLockWait(0);
         IniFile ini(path);

@@ -4,7 +4,7 @@
 #include "testfiles.h"
 
 #include <QtTest>
-#include <QLockFile>
+#include "platform/userfile.h"
 #include <QTemporaryDir>
 
 namespace {
@@ -339,8 +339,7 @@ private slots:
         const QByteArray listBytes("<<PAGENUMBER=1>>\r\ntext=20;100;Left;régi\r\n");
         QVERIFY(writeTestFile(index, indexBytes));
         QVERIFY(writeTestFile(dir.filePath(QStringLiteral("LMX000.lst")), listBytes));
-        QLockFile other(index + QStringLiteral(".lock"));
-        other.setStaleLockTime(0);
+        mv::UserLock other(index + QStringLiteral(".lock"));
         QVERIFY(other.tryLock(0));
         const auto before = plantedTree(dir.path());  // the lock file is the other program's
         IniFile::setLockWait(0);

@@ -4,7 +4,7 @@
 #include "shell/filejournal.h"
 #include "shell/sessionend.h"
 #include "platform/scriptedinteraction.h"
-#include "plantedentries.h"
+#include "plantedbounds.h"
 #include "testfiles.h"
 
 #include <csignal>
@@ -125,32 +125,140 @@ private slots:
         QCOMPARE(fileTree(root), want);
     }
 
-    // Something the program never writes in the journal's place (someone else's pipe, a folder,
-    // an endless device or a link to one): the recovery neither waits on it nor reads it, leaves it as
-    // it is, and says what stands there; the rest of the data root is untouched.
+    // Something the program never writes in either journal's place (someone else's pipe, a
+    // folder, an endless device, a link, a 2 GB file): the recovery neither waits on it nor
+    // reads it, leaves it as it is, and says what stands there; the rest of the data root and
+    // the file a link leads to are untouched.
     void somethingElseInTheJournalsPlaceIsSaidAndLeft_data()
     {
-        addPlantedRows(true);
+        QTest::addColumn<bool>("folderJournal");
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("found");
+        const QMap<QString, QString> said{{"fifo", "helyén csővezeték (FIFO) áll, nem fájl."},
+                                          {"folder", "helyén mappa áll, nem fájl."},
+                                          {"device", "helyén eszközfájl áll, nem fájl."},
+                                          {"zerolink", "helyén hivatkozás áll, nem fájl."},
+                                          {"danglinglink", "helyén hivatkozás áll, nem fájl."},
+                                          {"outsidelink", "helyén hivatkozás áll, nem fájl."},
+                                          {"huge", "túl nagy (2147483648 bájt)"}};
+        for (const bool folderJournal : {false, true})
+            for (const QString &kind : boundedPlantKinds())
+                QTest::addRow("%s, %s", folderJournal ? "folder journal" : "file journal", qPrintable(kind))
+                    << folderJournal << kind << said.value(kind);
     }
     void somethingElseInTheJournalsPlaceIsSaidAndLeft()
     {
+        QFETCH(bool, folderJournal);
         QFETCH(QString, planted);
         QFETCH(QString, found);
         mv::ScriptedInteraction answers;
         QTemporaryDir dir;
-        const QString root = dir.path() + u'/';
+        const QString root = dir.path() + "/root/";
         QVERIFY(writeTestFile(root + "a", "old a"));
-        const QString journal = TFileSwitch::JournalName(root);
-        QVERIFY_PLANTED(journal, planted);
+        QVERIFY(writeTestFile(dir.path() + "/kint/f", "theirs"));
+        const QString journal = folderJournal ? TFolderSwap::JournalName(root) : TFileSwitch::JournalName(root);
+        QVERIFY_BOUND_PLANTED(journal, planted, dir.path() + "/kint/f");
         FifoWatchdog watchdog({journal});
-        const auto before = plantedTree(root);
+        const auto before = boundedTree(dir.path());
         RecoverInterruptedMaintenance(root);
         QVERIFY(!watchdog.fired());
-        QCOMPARE(plantedTree(root), before);
+        QCOMPARE(boundedTree(dir.path()), before);
         QCOMPARE(answers.messageNumbers(), QList<int>{9007});
-        QVERIFY2(answers.messages.first().text.contains(
-                     QStringLiteral("A(z) %1 helyén %2 áll, nem fájl.").arg(journal, found)),
-                 qPrintable(answers.messages.first().text));
+        const QString text = answers.messages.first().text;
+        QVERIFY2(text.contains(journal) && text.contains(found), qPrintable(text));
+    }
+
+    // A journal is followed only where every path it names lies in the data root with no link
+    // on the way, and every staged or set-aside entry is a real file or folder the work made.
+    // Each row plants a journal naming something else; the start says it (9007 naming the
+    // journal) and leaves it, the data root and the folder beside it ("kint") byte for byte.
+    // Without the check each row would have moved, replaced or removed something: noted per row.
+    void aJournalActingBeyondItsWorkIsRefusedAndLeft_data()
+    {
+        QTest::addColumn<bool>("folderJournal");
+        QTest::addColumn<QString>("lines");    // between the header and END; R = the root, K = kint
+        QTest::addColumn<QStringList>("plants");  // under the test folder: name=content, name/ a
+                                                   // folder, name/! a folder for its owner alone,
+                                                   // name->target a link (target under the folder)
+        // The file journal.
+        QTest::newRow("new file outside the root") // the undo would delete kint/f
+            << false << "STATE switching\nNEW K/f" << QStringList{"kint/f=theirs"};
+        QTest::newRow("removed file outside the root") // set aside and deleted
+            << false << "STATE switching\nREMOVE K/f" << QStringList{"kint/f=theirs"};
+        QTest::newRow("made folder outside the root") // removed
+            << false << "STATE staging\nFOLDER K/ures\nNEW K/ures/x" << QStringList{"kint/ures/"};
+        QTest::newRow("replaced file outside the root") // overwritten by f.tmp
+            << false << "STATE switching\nREPLACE K/f" << QStringList{"kint/f=theirs", "kint/f.tmp=planted"};
+        QTest::newRow("a .. part") << false << "STATE switching\nREPLACE R/../kint/f"
+                                   << QStringList{"kint/f=theirs", "kint/f.tmp=planted"};
+        QTest::newRow("a link on the way") << false << "STATE switching\nREPLACE R/link/f"
+                                           << QStringList{"root/link->kint", "kint/f=theirs", "kint/f.tmp=planted"};
+        QTest::newRow("staged file a link") // kint/f's content moved into the root under a's name
+            << false << "STATE switching\nREPLACE R/a" << QStringList{"root/a=old a", "root/a.tmp->kint/f", "kint/f=theirs"};
+        QTest::newRow("set-aside file a link") // the undo puts the link in a's place
+            << false << "STATE switching\nREPLACE R/a" << QStringList{"root/a.old->kint/f", "kint/f=theirs"};
+        QTest::newRow("folder not on a target's way") // the empty company folder removed
+            << false << "STATE switching\nFOLDER R/Dat002\nNEW R/x" << QStringList{"root/Dat002/"};
+        // The folder journal of a data restore.
+        QTest::newRow("restored folder a link out of the root") // Dat001 set aside and dropped, the link put in its place
+            << true << "STATE switching\nSWAP Dat001\t.Dat001.restore-Ab12Cd\t.Dat001.old-Ab12Cd"
+            << QStringList{"root/Dat001/ceg.db=real", "root/.Dat001.restore-Ab12Cd->kint", "kint/ceg.db=theirs"};
+        QTest::newRow("restored folder planted") // the same with a plain folder open to all
+            << true << "STATE switching\nSWAP Dat001\t.Dat001.restore-Ab12Cd\t.Dat001.old-Ab12Cd"
+            << QStringList{"root/Dat001/ceg.db=real", "root/.Dat001.restore-Ab12Cd/", "root/.Dat001.restore-Ab12Cd/ceg.db=planted"};
+        QTest::newRow("company folder a link") // the previous folder taken for restored and dropped
+            << true << "STATE switching\nSWAP Dat001\t.Dat001.restore-Ab12Cd\t.Dat001.old-Ab12Cd"
+            << QStringList{"root/Dat001->kint", "root/.Dat001.old-Ab12Cd/ceg.db=real", "kint/ceg.db=theirs"};
+        QTest::newRow("previous folder a link") // the undo removes Dat001 and puts the link in its place
+            << true << "STATE undoing\nSWAP Dat001\t.Dat001.restore-Ab12Cd\t.Dat001.old-Ab12Cd"
+            << QStringList{"root/Dat001/ceg.db=real", "root/.Dat001.old-Ab12Cd->kint", "kint/ceg.db=theirs"};
+        QTest::newRow("a company twice") << true
+                                         << "STATE switching\nSWAP Dat001\t.Dat001.restore-Ab12Cd\t\n"
+                                            "SWAP Dat001\t.Dat001.restore-Cd34Ef\t"
+                                         << QStringList{"root/.Dat001.restore-Ab12Cd/!", "root/.Dat001.restore-Cd34Ef/!"};
+    }
+    void aJournalActingBeyondItsWorkIsRefusedAndLeft()
+    {
+        QFETCH(bool, folderJournal);
+        QFETCH(QString, lines);
+        QFETCH(QStringList, plants);
+        mv::ScriptedInteraction answers;
+        QTemporaryDir dir;
+        const QString base = dir.path() + u'/';
+        const QString root = base + "root", outside = base + "kint";
+        QVERIFY(QDir().mkpath(root) && QDir().mkpath(outside));
+        for (const QString &plant : plants) {
+            if (plant.contains(u"->")) {
+                const QString at = base + plant.section(QStringLiteral("->"), 0, 0);
+                QDir().mkpath(QFileInfo(at).absolutePath());
+                QVERIFY(QFile::link(base + plant.section(QStringLiteral("->"), 1), at));
+            } else if (plant.endsWith(u"/!")) {
+                QVERIFY(QDir().mkpath(base + plant.chopped(2)));
+                QVERIFY(QFile::setPermissions(base + plant.chopped(2),
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            } else if (plant.endsWith(u'/')) {
+                // Open to all, as a folder made by hand (mode 0755).
+                QVERIFY(QDir().mkpath(base + plant));
+                QVERIFY(QFile::setPermissions(base + plant, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                                | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                                | QFileDevice::ExeOther));
+            } else {
+                QVERIFY(writeTestFile(base + plant.section(u'=', 0, 0), plant.section(u'=', 1).toUtf8()));
+            }
+        }
+        const QString journal = folderJournal ? TFolderSwap::JournalName(root) : TFileSwitch::JournalName(root);
+        QString text = lines;
+        text.replace(QStringLiteral("R/"), root + u'/').replace(QStringLiteral("K/"), outside + u'/');
+        QVERIFY(writeTestFile(journal, (folderJournal ? "MIROVAN-FOLDERJOURNAL 1\n" : "MIROVAN-FILEJOURNAL 1\n")
+                                           + text.toUtf8() + "\nEND\n"));
+        const auto before = plantedTree(base);
+        QString report;
+        RecoverInterruptedMaintenance(root, &report);
+        QCOMPARE(report, QString());
+        QCOMPARE(answers.messageNumbers(), QList<int>{9007});
+        QVERIFY2(answers.messages.first().text.contains(journal), qPrintable(answers.messages.first().text));
+        QCOMPARE(plantedTree(base), before);
     }
 
     // Killed while the first journal was written: nothing was staged yet, only the journal's

@@ -20,7 +20,6 @@
 #include <QSqlRecord>
 #include <QUrl>
 #include <QTemporaryDir>
-#include <QLockFile>
 #include <QStorageInfo>
 #include <QDateTime>
 #include <QThread>
@@ -811,10 +810,8 @@ int CompanyDatabase::removeStaleCopies()
             continue;
         }
         if (!S_ISREG(lock.st_mode) || lock.st_uid != me) continue;
-        QLockFile probe(inUse);
-        probe.setStaleLockTime(0);   // only a program that has ended frees it
-        if (!probe.tryLock(0)) continue;
-        probe.unlock();
+        // Only a program that has ended frees it.
+        if (mv::UserLock::probe(inUse) != mv::UserLock::Error::None) continue;
         if (QDir(folder).removeRecursively()) ++removed;
     }
     return removed;
@@ -830,10 +827,9 @@ bool CompanyDatabase::openCopies(const QString &companyPath, const QString &comm
         return false;
     }
     // Held while the copies live: a later start removes them when this program ended without.
-    auto inUse = std::make_unique<QLockFile>(copies->filePath(CopiesInUseName));
-    inUse->setStaleLockTime(0);
+    auto inUse = std::make_unique<mv::UserLock>(copies->filePath(CopiesInUseName));
     if (!inUse->tryLock(0)) {
-        setError(DataErrorKind::Io, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(copies->path()), inUse->fileName()));
+        setError(DataErrorKind::Io, inUse->errorString());
         return false;
     }
     const QString lives[2] = {companyPath, commonPath};

@@ -26,7 +26,7 @@
 
 namespace schema { struct Table; enum class Location; }
 class QTemporaryDir;
-class QLockFile;
+namespace mv { class UserLock; }
 struct sqlite3;
 struct sqlite3_stmt;
 typedef long long sqlite3_int64;
@@ -368,7 +368,7 @@ private:
     bool attachCommon(const QString &uri, const QString &commonPath);
     LockCheck m_lockCheck;
     std::unique_ptr<QTemporaryDir> m_copies;   // the private copies, while open
-    std::unique_ptr<QLockFile> m_copiesInUse;  // held while the copies live (removeStaleCopies)
+    std::unique_ptr<mv::UserLock> m_copiesInUse;  // held while the copies live (removeStaleCopies)
     // Which file each database opened for writing is (its device and inode at the opening): a
     // folder moved, renamed or removed under the open company leaves the connection on a file
     // that is no longer at the company's path, where a write would be lost. Every write
