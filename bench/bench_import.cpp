@@ -7,6 +7,10 @@
 //                          (3 posting lines), its partner matched or created, numbered from the
 //                          journal's counter, refusals checked first, grouped transactions
 //   import_store_ratio     the second over the first (the aim: at least 0.5)
+//   bare_store_vouchers_per_s  the rows of the first figure with the SQLite C API on the same
+//                          connection: per voucher a transaction that advances the journal's
+//                          counter and inserts the header, 3 posting lines and the VAT line
+//   import_bare_ratio      invoices_per_s over bare_store_vouchers_per_s
 //   import_file_mb         the size of the exchange file read
 //   invoices_per_s_10k, peak_rss_mb_10k, invoices_per_s_50k, peak_rss_mb_50k
 //                          the same import of 10,000 and of 50,000 invoices, each in a process
@@ -22,7 +26,9 @@
 //   normalize_Nmb_bare_ms  a plain copy of the same line (QString::simplified), and their ratio
 // Arguments: the invoices to import (10000) and the vouchers to store (2000); "--one N" imports
 // N invoices and prints "invoices_per_s peak_rss_kb" (what the parent runs per size).
+#include "barestatement.h"
 #include "benchcompany.h"
+#include "benchstats.h"
 #include "data/bizonylat.h"
 #include "data/ledger.h"
 #include "service/importlog.h"
@@ -53,7 +59,7 @@ void fillVoucher(TBizonylat &v, int serial)
     h.SZAMLASZAM = QStringLiteral("SZ-%1").arg(serial);
     v.SetHeader(h);
     TKontirBuffer items;
-    const char *const accounts[][2] = {{"311", "911"}, {"311", "912"}, {"311", "467"}};
+    const char *const accounts[][2] = {{"3111", "911"}, {"3111", "912"}, {"3111", "467"}};
     for (int i = 0; i < 3; ++i) {
         TBizonylatTetelRecord l;
         TBizonylatTetelek::ClearRecord(l);
@@ -75,7 +81,67 @@ void fillVoucher(TBizonylat &v, int serial)
     v.SetVatLines(vat);
 }
 
-// The invoicing program's exchange file: `count` invoices of journal V over 500 partners.
+// The voucher of fillVoucher stored with the C API: the journal's counter advanced and the
+// header, the VAT line and 3 posting lines inserted, in one transaction.
+struct BareVoucherStore {
+    explicit BareVoucherStore(sqlite3 *db)
+        : db(db),
+          counter(db, "UPDATE main.Naplok SET SORSZAM=SORSZAM+1 WHERE EV=? AND NAPLOJEL=? RETURNING SORSZAM-1, SORSZ_JEL"),
+          head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, AFADATUM, "
+                   "PARTNER, LASTUSER, ROGZITES, LASTDATUM, SOROK_KONT, SOROK_AFA) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+          vat(db, "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TELJESKELT, AFADATUM, AFATIPUS, "
+                  "BRUTTO, NETTO, AFAOSSZEG) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+          line(db, "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, FORINTOSSZ, "
+                   "SZOVEG) VALUES (?,?,?,?,?,?,?,?)")
+    {
+    }
+    bool store(int serial)
+    {
+        static const char *const accounts[][2] = {{"3111", "911"}, {"3111", "912"}, {"3111", "467"}};
+        if (!bareExec(db, "BEGIN IMMEDIATE")) return false;
+        counter.integer(1, 2025);
+        counter.text(2, "VE");
+        char number[32] = {};
+        if (sqlite3_step(counter.get()) == SQLITE_ROW)
+            std::snprintf(number, sizeof number, "%s%07lld", reinterpret_cast<const char *>(sqlite3_column_text(counter.get(), 1)),
+                          static_cast<long long>(sqlite3_column_int64(counter.get(), 0)));
+        if (!counter.run() || !number[0]) return rollback();
+        char date[16], invoice[16], partner[16];
+        std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + serial % 12, 1 + serial % 28);
+        std::snprintf(invoice, sizeof invoice, "SZ-%d", serial);
+        std::snprintf(partner, sizeof partner, "P%d", serial % 500);
+        int i = 0;
+        head.integer(++i, 2025), head.text(++i, "VE"), head.text(++i, number), head.text(++i, invoice);
+        head.text(++i, date), head.text(++i, date), head.text(++i, date), head.text(++i, partner);
+        head.text(++i, "BENCH"), head.text(++i, "2026-01-01"), head.text(++i, "2026-01-01");
+        head.integer(++i, 3), head.integer(++i, 1);
+        if (!head.run()) return rollback();
+        i = 0;
+        vat.integer(++i, 2025), vat.text(++i, "VE"), vat.text(++i, number), vat.integer(++i, 1);
+        vat.text(++i, date), vat.text(++i, date), vat.integer(++i, 501);
+        vat.integer(++i, 2540 * 10000LL), vat.integer(++i, 2000 * 10000LL), vat.integer(++i, 540 * 10000LL);
+        if (!vat.run()) return rollback();
+        for (int k = 0; k < 3; ++k) {
+            i = 0;
+            line.integer(++i, 2025), line.text(++i, "VE"), line.text(++i, number), line.integer(++i, k + 1);
+            line.text(++i, accounts[k][0]), line.text(++i, accounts[k][1]);
+            line.integer(++i, (1000LL + (serial * 7 + k) % 977) * 10000), line.text(++i, "Tétel");
+            if (!line.run()) return rollback();
+        }
+        return bareExec(db, "COMMIT");
+    }
+    bool rollback()
+    {
+        std::fprintf(stderr, "bare store failed: %s\n", sqlite3_errmsg(db));
+        bareExec(db, "ROLLBACK");
+        return false;
+    }
+    sqlite3 *db;
+    BareStatement counter, head, vat, line;
+};
+
+// The invoicing program's exchange file: `count` invoices of journal V over 500 partners, their
+// lines posted to 3111 (a leaf: the import refuses a node account such as 311).
 bool writeExchangeFile(const QString &path, int count)
 {
     QFile f(path);
@@ -96,8 +162,8 @@ bool writeExchangeFile(const QString &path, int count)
                    "    FIZMOD=\"1\" DEVIZA=\"FT\" KNAPLO=\"V\" SZOVEG=\"Áru\"\r\n"
                    "    <PARTNER>\r\n      KOD=\"\" NEV=\"Vevő %3 Kft.\" ADOSZAM=\"%4-2-42\" ORSZAG=\"HU\"\r\n"
                    "      IRSZ=\"7621\" VAROS=\"Pécs\" CIM=\"Fő utca %3.\"\r\n    </PARTNER>\r\n"
-                   "    <SZTETEL>\r\n      HUF=\"%5\" TARTOZIK=\"311\" KOVETEL=\"911\" SZOVEG=\"Áru\"\r\n    </SZTETEL>\r\n"
-                   "    <SZTETEL>\r\n      HUF=\"%6\" TARTOZIK=\"311\" KOVETEL=\"912\" SZOVEG=\"Szolgáltatás\"\r\n    </SZTETEL>\r\n"
+                   "    <SZTETEL>\r\n      HUF=\"%5\" TARTOZIK=\"3111\" KOVETEL=\"911\" SZOVEG=\"Áru\"\r\n    </SZTETEL>\r\n"
+                   "    <SZTETEL>\r\n      HUF=\"%6\" TARTOZIK=\"3111\" KOVETEL=\"912\" SZOVEG=\"Szolgáltatás\"\r\n    </SZTETEL>\r\n"
                    "    <AFA>\r\n      HUFALAP=\"%7\" HUFAFAERTEK=\"%8\" AFAKULCS=\"27\"\r\n    </AFA>\r\n  </SZAMLA>\r\n")
                    .arg(i)
                    .arg(day)
@@ -207,14 +273,40 @@ int main(int argc, char **argv)
     }
     out << "store_vouchers_per_s " << qRound64(store) << " vouchers/s\n" << Qt::flush;
 
+    // The same rows with the C API, in a fresh company.
+    double bare = 0;
+    {
+        BenchCompany company;
+        if (!company.open()) return 1;
+        BareVoucherStore bareStore(company.gear.database().handle());
+        if (!bareStore.counter.isValid() || !bareStore.head.isValid() || !bareStore.vat.isValid() || !bareStore.line.isValid())
+            return 1;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < vouchers; ++i)
+            if (!bareStore.store(i)) {
+                std::fprintf(stderr, "bare store failed at %d\n", i);
+                return 1;
+            }
+        bare = vouchers / (t.nsecsElapsed() / 1e9);
+    }
+
     const double rate = importInvoices(invoices);
-    if (rate < 0) return 1;
+    if (rate < 0) {
+        std::fprintf(stderr, "the import of %d invoices failed\n", invoices);
+        return 1;
+    }
     out << "invoices_per_s " << qRound64(rate) << " invoices/s\n";
-    out << "import_store_ratio " << fixed(rate / store, 2) << " ratio\n" << Qt::flush;
+    out << "import_store_ratio " << fixed(rate / store, 2) << " ratio\n";
+    out << "bare_store_vouchers_per_s " << qRound64(bare) << " vouchers/s\n";
+    out << "import_bare_ratio " << fixed(rate / bare, 2) << " ratio\n" << Qt::flush;
 
     // 10,000 and 50,000 invoices, each alone in its process so that its peak memory is its own.
     double rate10 = 0, peak10 = 0, rate50 = 0, peak50 = 0;
-    if (!importInChild(10000, rate10, peak10) || !importInChild(50000, rate50, peak50)) return 1;
+    if (!importInChild(benchSize(10000, 100), rate10, peak10) || !importInChild(benchSize(50000, 500), rate50, peak50)) {
+        std::fprintf(stderr, "the import in a process of its own failed\n");
+        return 1;
+    }
     out << "invoices_per_s_10k " << qRound64(rate10) << " invoices/s\n";
     out << "peak_rss_mb_10k " << fixed(peak10) << " MB\n";
     out << "invoices_per_s_50k " << qRound64(rate50) << " invoices/s\n";
@@ -223,7 +315,7 @@ int main(int argc, char **argv)
     {
         QTemporaryDir dir;
         const QString probe = dir.filePath(QStringLiteral("probe.xml"));
-        if (writeExchangeFile(probe, 10000)) out << "import_file_mb " << fixed(QFile(probe).size() / 1048576.0) << " MB\n";
+        if (writeExchangeFile(probe, benchSize(10000, 100))) out << "import_file_mb " << fixed(QFile(probe).size() / 1048576.0) << " MB\n";
     }
 
     // 50 MB of lines that hold no record of the tag (markup of other tags among plain text).
@@ -236,7 +328,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < 1000; ++i)
             block += i % 3 == 0 ? QByteArray("  <EGYEB KOD=\"") + QByteArray::number(i) + "\" SZOVEG=\"  tobb   szokoz  \"/>\r\n"
                                 : QByteArray("  lorem ipsum dolor sit amet, consectetur adipiscing elit ") + QByteArray::number(i) + "\r\n";
-        while (f.size() < qint64(50) * 1024 * 1024) f.write(block);
+        while (f.size() < qint64(benchSize(50, 1)) * 1024 * 1024) f.write(block);
     }
     int found = -1;
     const double junkMs = millis([&] {
@@ -259,9 +351,11 @@ int main(int argc, char **argv)
 
     // NormalizeLine over lines of growing size: runs of blanks between words and values.
     for (int mb : {1, 2, 4}) {
+        // A smoke run: lines of 1, 2 and 4 x 64 KB.
+        const int chars = smokeRun() ? mb << 16 : mb << 20;
         QString line;
-        line.reserve(mb << 20);
-        while (line.size() < (mb << 20)) line += QStringLiteral("K=\"a  b\"      L   M");
+        line.reserve(chars);
+        while (line.size() < chars) line += QStringLiteral("K=\"a  b\"      L   M");
         // The best of five runs: the machine is shared, the fastest run is the work's own cost.
         QString normal, bare;
         double ms = 1e18, bareLine = 1e18;

@@ -576,7 +576,7 @@ bool sizedListFigures(const char *name, int k, TListaData &data, mvdata::Company
 // size. Beside each, the bare stepping of the same two statements.
 bool voucherListSection()
 {
-    for (const int vouchers : {1000, 10000, 30000}) {
+    for (const int vouchers : smokeRun() ? QList<int>{1000} : QList<int>{1000, 10000, 30000}) {
         BenchCompany company;
         if (!company.open()) return false;
         mvdata::CompanyDatabase &db = company.gear.database();
@@ -627,7 +627,7 @@ bool fillVatLines(sqlite3 *db, int lines)
 
 bool vatListSection()
 {
-    for (const int lines : {4000, 16000}) {
+    for (const int lines : smokeRun() ? QList<int>{1000} : QList<int>{4000, 16000}) {
         BenchCompany company;
         if (!company.open()) return false;
         mvdata::CompanyDatabase &db = company.gear.database();

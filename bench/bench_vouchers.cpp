@@ -28,6 +28,7 @@
 #include "shell/settings.h"
 #include "barestatement.h"
 #include "benchcompany.h"
+#include "benchstats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -305,7 +306,10 @@ int main(int argc, char **argv)
     out << "accumulate_scan_factor " << QString::number(collect / scan, 'f', 2) << " ratio\n" << Qt::flush;
 
     // A trading company's year: 330,000 vouchers of 3 lines.
-    if (!growVouchers(gear.database(), 2005, QStringLiteral("G"), 330000, 3)) return 1;
+    if (!growVouchers(gear.database(), 2005, QStringLiteral("G"), benchSize(330000, 1000), 3)) {
+        std::fprintf(stderr, "cannot add the year's vouchers: %s\n", qPrintable(gear.database().lastError().text));
+        return 1;
+    }
     double year = 1e18;
     for (int round = 0; round < 3; ++round) year = qMin(year, collectMs(2005));
     out << "accumulate_year_ms " << QString::number(year, 'f', 1) << " ms\n" << Qt::flush;

@@ -240,19 +240,34 @@ void setUp(TTableExport &exporter, const TExportOptions &o, const QString &file)
     exporter.Encoding = mv::TextCodec::Utf8;
 }
 
-// Runs the export; a failure's text goes to `error`.
-bool exportOrSay(TTableExport &exporter, QString *error)
+// Runs the export; a failure's text goes to `error`, a stop's (`stopped` set by the rows'
+// handler) is ExportStoppedText.
+bool exportOrSay(TTableExport &exporter, QString *error, const bool &stopped = false)
 {
     QString failure;
     exporter.OnExportError = [&failure](const QString &message) { failure = message; };
     if (exporter.Execute()) return true;
-    if (error) *error = failure.isEmpty() ? exporter.ErrorText() : failure;
+    if (error) *error = stopped ? ExportStoppedText() : failure.isEmpty() ? exporter.ErrorText() : failure;
     return false;
+}
+
+// The workbook saved, unless the export was stopped meanwhile: then the book is discarded with
+// its temporary file (the destructor), and nothing under the chosen name changes.
+bool saveUnlessStopped(TXlsxWorkbook &book, const std::function<bool()> &cancelled, QString *error)
+{
+    if (cancelled && cancelled()) {
+        if (error) *error = ExportStoppedText();
+        return false;
+    }
+    return saveOrSay(book, error);
 }
 
 } // namespace
 
-bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, const QString &file, QString *error)
+QString ExportStoppedText() { return QStringLiteral("Az exportálás megszakítva: a fájl nem készült el."); }
+
+bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, const QString &file, QString *error,
+                       const std::function<bool()> &cancelled)
 {
     QList<FlatColumn> columns;
     flatten(table, 0, columns);
@@ -269,13 +284,16 @@ bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, c
         return true;
     });
     int next = 0;
+    bool stopped = false;
     exporter.OnGetRow = [&](QVariantList &row, bool &isLast, QString *) {
+        // A stop ends the export without a file.
+        if (cancelled && cancelled()) return !(stopped = true);
         row = next < rows.size() ? rows[next] : QVariantList();
         ++next;
         isLast = next >= rows.size();
         return true;
     };
-    return exportOrSay(exporter, error);
+    return exportOrSay(exporter, error, stopped);
 }
 
 bool ExportGridRows(const TGridRows &rows, const QList<TGridColumn> &columns, const TGridContext &context,
@@ -291,19 +309,22 @@ bool ExportGridRows(const TGridRows &rows, const QList<TGridColumn> &columns, co
     setUp(exporter, o, file);
     for (int c : shown) exporter.FieldNames << (plain ? columns[c].field : columns[c].caption);
     int next = 0;
+    bool stopped = false;
     exporter.OnGetRow = [&](QVariantList &fields, bool &isLast, QString *) {
         fields.clear();
+        // A stop ends the export without a file: a file of the rows read so far would look
+        // whole and hold part of the list.
+        if (cancelled && cancelled()) return !(stopped = true);
         if (next < rows.rows.size()) {
             const TGridContext ctx = GridRowContext(context, rows, next);
             for (int i = 0; i < shown.size(); ++i)
                 fields << GridExportValue(columns[shown[i]], rows.rows[next].value(fieldOf[i]), ctx, plain);
             ++next;
         }
-        // A cancel ends the file after the row written.
-        isLast = next >= rows.rows.size() || (cancelled && cancelled());
+        isLast = next >= rows.rows.size();
         return true;
     };
-    return exportOrSay(exporter, error);
+    return exportOrSay(exporter, error, stopped);
 }
 
 bool WriteTrialBalanceWorkbook(TXlsxWorkbook &book, const TListaData &data, const TGyujtoHalmozo &totals,
@@ -651,7 +672,7 @@ bool WriteLedgerCardWorkbook(TXlsxWorkbook &book, const TListaData &data, mvdata
     if (!card.ErrorText().isEmpty()) return fail(card.ErrorText());
     sheet.begin(o);
     while (card.NextAccount()) {
-        if (cancelled && cancelled()) return fail(QStringLiteral("Az exportálás megszakítva."));
+        if (cancelled && cancelled()) return fail(ExportStoppedText());
         sheet.group(card.Account(), card.AccountName());
         while (card.NextLine()) {
             const bool onDebit = card.OnDebit(), onCredit = card.OnCredit();
@@ -779,7 +800,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
 {
     const int kind = data.ListKind;
     if (collected) {
-        if (o.Kind != ekExcel) return ExportResultTable(*collected, o, file, error);
+        if (o.Kind != ekExcel) return ExportResultTable(*collected, o, file, error, cancelled);
         TXlsxWorkbook book(file);
         book.FourDecimals = o.FourDecimals;
         if (!book.IsOpen()) {
@@ -788,7 +809,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         }
         if (kind == KindStatement) WriteStatementWorkbook(book, *collected, data.StatementParameters, data.StatementTitle, o);
         else WriteTableWorkbook(book, kind, *collected, o);
-        return saveOrSay(book, error);
+        return saveUnlessStopped(book, cancelled, error);
     }
     if (o.Kind == ekExcel && LedgerWorkbookRefused(data)) {
         if (error) *error = mv::MessageCatalogue::text(7019);
@@ -802,7 +823,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
             if (error) *error = book.ErrorText();
             return false;
         }
-        return WriteLedgerCardWorkbook(book, data, db, o, cancelled, error) && saveOrSay(book, error);
+        return WriteLedgerCardWorkbook(book, data, db, o, cancelled, error) && saveUnlessStopped(book, cancelled, error);
     }
     TListQueryResult result;
     std::unique_ptr<TTolvarMemoryDataTable> table;
@@ -812,7 +833,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         if (!table) return false;
     } else {
         if (!RunListQuery(data, db, result, cancelled)) {
-            if (error) *error = result.stopped ? QStringLiteral("Az exportálás megszakítva.") : result.error;
+            if (error) *error = result.stopped ? ExportStoppedText() : result.error;
             return false;
         }
         if (kind == KindCashList) table = CollectCashList(data, result, db, cancelled);
@@ -826,7 +847,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         }
     }
     if (cancelled && cancelled()) {
-        if (error) *error = QStringLiteral("Az exportálás megszakítva.");
+        if (error) *error = ExportStoppedText();
         return false;
     }
 
@@ -834,7 +855,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         TGyujtoHalmozo totals;
         bool stopped = false;
         if (!CollectTrialBalance(data.FokonyviKivonat, totals, stopped) || stopped) {
-            if (error) *error = stopped ? QStringLiteral("Az exportálás megszakítva.") : QStringLiteral("A könyvelési tételek nem olvashatók.");
+            if (error) *error = stopped ? ExportStoppedText() : QStringLiteral("A könyvelési tételek nem olvashatók.");
             return false;
         }
         if (o.Kind == ekExcel) {
@@ -845,7 +866,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
                 return false;
             }
             WriteTrialBalanceWorkbook(book, data, totals, *result.ListaQ, o);
-            return saveOrSay(book, error);
+            return saveUnlessStopped(book, cancelled, error);
         }
         // As text: one row per listed account with its turnover and balance.
         TTolvarMemoryDataTable rows;
@@ -870,7 +891,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
             rows.FieldData(3)->SetAsCurrency(t.credit);
             rows.FieldData(t.balance() >= Money() ? 4 : 5)->SetAsCurrency(t.balance().abs());
         }
-        return ExportResultTable(rows, o, file, error);
+        return ExportResultTable(rows, o, file, error, cancelled);
     }
 
     if (!table) {
@@ -883,7 +904,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         const TGridRows rows = ReadGridRows(*result.ListaQ);
         return ExportGridRows(rows, GridColumnsFor(kind, rows.fields), GridContextOf(data), o, file, error, cancelled);
     }
-    if (o.Kind != ekExcel) return ExportResultTable(*table, o, file, error);
+    if (o.Kind != ekExcel) return ExportResultTable(*table, o, file, error, cancelled);
     TXlsxWorkbook book(file);
     book.FourDecimals = o.FourDecimals;
     if (!book.IsOpen()) {
@@ -893,7 +914,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
     if (kind == KindCashList || kind == KindCashReport) WriteCashWorkbook(book, kind, *table, o);
     else if (kind == KindLedgerCard || kind == KindJournal) WriteLedgerWorkbook(book, kind, *table, data.ListFormat, o);
     else WriteTableWorkbook(book, kind, *table, o);
-    return saveOrSay(book, error);
+    return saveUnlessStopped(book, cancelled, error);
 }
 
 } // namespace reports

@@ -46,15 +46,20 @@ bool LedgerWorkbookRefused(const TListaData &data);
 QString ExportFileName(int listKind, int exportKind);
 QString ExportFileFilter(int exportKind);
 
+// What a stopped export says: no file was written (an older one of the name stays as it was).
+QString ExportStoppedText();
+
 // Exports the list of `data` (queries run and rows collected here) into `file`. False with
-// `error` when the list cannot be made or the file cannot be written; nothing is left then.
-// `collected`: a table the caller collected (the statement); no query is run then.
+// `error` when the list cannot be made or the file cannot be written, or `cancelled` answered
+// true (`error` is then ExportStoppedText); nothing is left then, an older file of the name
+// untouched. `collected`: a table the caller collected (the statement); no query is run then.
 bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOptions &options, const QString &file,
                 QString *error, const std::function<bool()> &cancelled = {},
                 TTolvarMemoryDataTable *collected = nullptr);
 
 // The rows a result grid holds, as text: its visible columns, titled by their captions (XML:
-// by their fields); each cell by GridExportValue (amounts as numbers).
+// by their fields); each cell by GridExportValue (amounts as numbers). `cancelled` is asked at
+// every row; a stop writes no file (ExportStoppedText).
 bool ExportGridRows(const TGridRows &rows, const QList<TGridColumn> &columns, const TGridContext &context,
                     const TExportOptions &options, const QString &file, QString *error,
                     const std::function<bool()> &cancelled = {});
@@ -62,7 +67,8 @@ bool ExportGridRows(const TGridRows &rows, const QList<TGridColumn> &columns, co
 // The pieces, for the kinds' own callers and the tests.
 // A collected table as text rows: the visible fields of the table and of its nested tables,
 // one row per innermost row (the outer values repeated), as an odometer walks them.
-bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &options, const QString &file, QString *error);
+bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &options, const QString &file, QString *error,
+                       const std::function<bool()> &cancelled = {});
 // The trial balance workbook from the accounts of `accounts` (the kind's main query) and the
 // collected totals.
 bool WriteTrialBalanceWorkbook(TXlsxWorkbook &book, const TListaData &data, const TGyujtoHalmozo &totals,

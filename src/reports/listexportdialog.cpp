@@ -147,6 +147,11 @@ bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *co
                         ? writeText(options, file, &error, cancelled)
                         : ExportList(data, gear->database(), options, file, &error, cancelled, collected);
     CloseProgress();
+    if (!ok && stop.Stopped()) {
+        // Nothing was written under the chosen name; an older file of that name is as it was.
+        ShowInfo(ExportStoppedText(), QStringLiteral("Export"));
+        return false;
+    }
     if (!ok) {
         ShowError(QStringLiteral("Az exportálás közben hiba történt!\n") + error, QStringLiteral("Export"));
         return false;

@@ -1,8 +1,8 @@
 #pragma once
 // The list export dialog ("Lista exportálása"): the file type (CSV, XML, HTML, Excel), the
 // CSV separator, the rows per block, upper case, the XML section names. After OK the file is
-// chosen (in the company's Export folder) and the list exported; the end or the failure is
-// told. What is written is decided in listexport.h.
+// chosen (in the company's Export folder) and the list exported; the end, the failure or the
+// stop (Esc in the progress window: no file written) is told. What is written is decided in listexport.h.
 #include "reports/listexport.h"
 
 #include <QDialog>

@@ -13,6 +13,7 @@
 #include "shell/messagecatalogue.h"
 #include "shell/messages.h"
 #include "shell/nametables.h"
+#include "shell/progress.h"
 #include "shell/rights.h"
 #include "vouchers/voucheroperationslogic.h"
 
@@ -597,24 +598,27 @@ std::optional<BrowserRow> TVoucherBrowser::Search(const TVoucherSearchCriteria &
             found = LocateWhere(eq(c.amountBasis == AmountBasis::Net ? "FEJ.AFANETTO" : "FEJ.AFABRUTTO",
                                    qlonglong(c.amount.units())));
         } else {
-            // Computed amounts: the rows from the current one on, page by page.
+            // Computed amounts: the current row, then the first row after it whose voucher's
+            // settled (open) amount is the one sought, found by one query that sums each
+            // voucher's settling lines; under the wait window, which Esc stops.
             const bool settled = c.amountBasis == AmountBasis::Settled;
-            QList<BrowserRow> page;
             if (current) {
-                page = After(*current, 64);
-                page.prepend(*current);
-                complete(page.first());
-            } else {
-                page = First(64);
+                BrowserRow r = *current;
+                complete(r);
+                if (hasOpenAmount(r.journalKind) && (settled ? r.settled : r.open) == c.amount) found = r;
             }
-            while (!page.isEmpty() && !found) {
-                for (const BrowserRow &r : std::as_const(page)) {
-                    if (hasOpenAmount(r.journalKind) && (settled ? r.settled : r.open) == c.amount) {
-                        found = r;
-                        break;
-                    }
-                }
-                if (!found) page = After(page.constLast(), 256);
+            if (!found) {
+                const TSqlCondition condition = VoucherSearchCondition(c);
+                QVariantList binds = condition.binds;
+                QString where = u'(' + condition.where + u')';
+                if (current) where += QStringLiteral(" AND ") + keysetAfter(*current, false, binds);
+                ShowWaitWindow(true, WaitKeys::EscStops);
+                const QList<BrowserRow> rows = read({}, where, binds, false, 1);
+                const bool stopped = WaitWindowCancelled();
+                ShowWaitWindow(false);
+                // Stopped: back where the search began, with nothing to say about a find.
+                if (stopped) return std::nullopt;
+                if (!rows.isEmpty()) found = rows.constFirst();
             }
         }
         break;

@@ -27,6 +27,23 @@ QString linesExist(const QString &column)
 // Invoices and itemised openings have an open amount; every other voucher counts 0.
 bool hasOpenAmount(int journalKind) { return journalKind == 0 || journalKind == 1 || journalKind == 6; }
 
+// What the lines of non-reversed vouchers settled against the header FEJ, as SQL: each line
+// linked to it counts its second-currency amount signed by the kinds of its accounts in the
+// line's year, as SettlementShare signs it (crediting a customer or debiting a supplier
+// account settles); 0 when nothing settled it. The linked lines come by the link index.
+QString settledSql()
+{
+    const QString chart = CompanyTableSql(QStringLiteral("SzlaTukor"));
+    const QString kind = QStringLiteral("(SELECT A.KONTJELLEG FROM %1 A WHERE A.EV=L.EV AND A.SZAMLASZAM=substr(trim(L.%2), 1, 8))");
+    return QStringLiteral("COALESCE((SELECT SUM(L.DEVIZAOSZ2 * ((CASE %1 WHEN 1 THEN -1 WHEN 2 THEN 1 ELSE 0 END) "
+                          "+ (CASE %2 WHEN 1 THEN 1 WHEN 2 THEN -1 ELSE 0 END))) "
+                          "FROM %3 L LEFT JOIN %4 H ON H.EV=L.EV AND H.NAPLOJEL=L.NAPLOJEL AND H.BIZONYSZAM=L.BIZONYSZAM "
+                          "WHERE L.KAPCSEV=FEJ.EV AND L.KAPCSNAPLO=FEJ.NAPLOJEL AND L.KAPCSBIZSZ=FEJ.BIZONYSZAM "
+                          "AND COALESCE(H.STORNO, 0)=0), 0)")
+        .arg(kind.arg(chart, QStringLiteral("TARTOZIK")), kind.arg(chart, QStringLiteral("KOVETEL")),
+             CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej")));
+}
+
 QString keyText(int year, const QString &journal, const QString &number)
 {
     return QString::number(year) + u'|' + journal + u'|' + number;
@@ -120,8 +137,15 @@ TSqlCondition VoucherSearchCondition(const TVoucherSearchCriteria &c)
     case VoucherSearchKind::Amount:
         if (c.amountBasis == AmountBasis::Net || c.amountBasis == AmountBasis::Gross) {
             parts << (c.amountBasis == AmountBasis::Net ? QStringLiteral("FEJ.AFANETTO=?") : QStringLiteral("FEJ.AFABRUTTO=?"));
-            s.binds << qlonglong(c.amount.units());
+        } else {
+            // Only invoices and itemised openings have an open (settled) amount: the payable
+            // amount less what settled it.
+            parts << QStringLiteral("(SELECT N.KEPTIPUS FROM %1 N WHERE N.EV=FEJ.EV AND N.NAPLOJEL=FEJ.NAPLOJEL) IN (0, 1, 6)")
+                         .arg(CompanyTableSql(QStringLiteral("Naplok")));
+            parts << (c.amountBasis == AmountBasis::Settled ? settledSql() : QStringLiteral("COALESCE(FEJ.FIZETENDO, 0) - ") + settledSql())
+                         + QStringLiteral("=?");
         }
+        s.binds << qlonglong(c.amount.units());
         break;
     case VoucherSearchKind::Date: {
         static const char *const columns[] = {"BIZONYKELT", "TELJESKELT", "FIZETHATAR", "AFADATUM"};
@@ -142,25 +166,11 @@ QList<VoucherKey> FindVouchers(const TVoucherSearchCriteria &c)
     const TSqlCondition cond = VoucherSearchCondition(c);
     QSqlQuery q(db->connection());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT FEJ.EV, FEJ.NAPLOJEL, FEJ.BIZONYSZAM, FEJ.FIZETENDO, COALESCE(NAPLO.KEPTIPUS, -1) "
-                             "FROM %1 FEJ LEFT JOIN %2 NAPLO ON NAPLO.EV=FEJ.EV AND NAPLO.NAPLOJEL=FEJ.NAPLOJEL "
-                             "WHERE %3 ORDER BY FEJ.EV, FEJ.NAPLOJEL, FEJ.BIZONYSZAM")
-                  .arg(CompanyTableSql(QStringLiteral("BizonylatFej")), CompanyTableSql(QStringLiteral("Naplok")), cond.where));
+    q.prepare(QStringLiteral("SELECT FEJ.EV, FEJ.NAPLOJEL, FEJ.BIZONYSZAM FROM %1 FEJ WHERE %2 ORDER BY FEJ.EV, FEJ.NAPLOJEL, FEJ.BIZONYSZAM")
+                  .arg(CompanyTableSql(QStringLiteral("BizonylatFej")), cond.where));
     for (const QVariant &v : cond.binds) q.addBindValue(v);
     if (!q.exec()) return found;
-    const bool bySettlement = c.kind == VoucherSearchKind::Amount
-                              && (c.amountBasis == AmountBasis::Open || c.amountBasis == AmountBasis::Settled);
-    const QHash<QString, Money> settlements = bySettlement ? settlementsByVoucher(*db) : QHash<QString, Money>();
-    while (q.next()) {
-        VoucherKey key{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
-        if (bySettlement) {
-            if (!hasOpenAmount(q.value(4).toInt())) continue;
-            const Money settled = settlements.value(keyText(key.year, key.journal, key.number));
-            const Money value = c.amountBasis == AmountBasis::Settled ? settled : Money::fromUnits(q.value(3).toLongLong()) - settled;
-            if (value != c.amount) continue;
-        }
-        found.append(key);
-    }
+    while (q.next()) found.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
     return found;
 }
 

@@ -42,7 +42,7 @@ struct TVoucherSearchCriteria {
 };
 
 // A condition on the voucher headers (alias FEJ) with its bound values; the open and settled
-// amounts are not conditions of SQL (see FindVouchers).
+// amounts too (what settled a voucher summed by its linked lines in the condition itself).
 struct TSqlCondition {
     QString where;
     QVariantList binds;

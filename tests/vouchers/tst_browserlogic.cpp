@@ -8,6 +8,7 @@
 #include "data/cegadatok.h"
 #include "vouchers/browserlogic.h"
 #include "vouchers/voucheroperationslogic.h"
+#include "shell/progress.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -311,6 +312,52 @@ private slots:
         QCOMPARE(row ? id(*row) : QString(), found);
         QCOMPARE(f.seam.messageNumbers(), found.isEmpty() ? QList<int>{2023} : QList<int>{});
         QCOMPARE(b.Count(), count);
+    }
+
+    // The search by a computed amount shows the wait window while it looks; Esc in it stops the
+    // search: nothing found is said (no 2023), and the caller goes back where it began.
+    void amountSearchWaitsAndStops_data()
+    {
+        QTest::addColumn<bool>("esc");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("to the end") << false << "V'1%/1";
+        QTest::newRow("Esc") << true << "";
+    }
+    void amountSearchWaitsAndStops()
+    {
+        QFETCH(bool, esc); QFETCH(QString, found);
+        // The please-wait windows opened (their state stays headless); Esc pressed in each as
+        // it opens, before the search's question.
+        struct WaitWindows : mv::ProgressViewFactory {
+            bool esc = false;
+            int opened = 0;
+            struct View : mv::ProgressView {
+                void refresh() override {}
+            };
+            std::unique_ptr<mv::ProgressView> createProgressView(TProgressForm &) override { return std::make_unique<View>(); }
+            std::unique_ptr<mv::ProgressView> createWaitView() override
+            {
+                ++opened;
+                if (esc) WaitWindowKeyPressed(Qt::Key_Escape);
+                return std::make_unique<View>();
+            }
+        } windows;
+        windows.esc = esc;
+        VoucherFixture f;
+        fillBooks(f);
+        TVoucherBrowser b(1);
+        const BrowserRow first = b.First(1).constFirst();
+        TVoucherSearchCriteria c;
+        c.kind = VoucherSearchKind::Amount;
+        c.amountBasis = AmountBasis::Open;
+        c.amount = Money::fromInt(270);
+        mv::ProgressViewFactory *previous = mv::setProgressViewFactory(&windows);
+        const std::optional<BrowserRow> row = b.Search(c, &first);
+        mv::setProgressViewFactory(previous);
+        QCOMPARE(windows.opened, 1);
+        QVERIFY(!IsWaitWindowOpen());
+        QCOMPARE(row ? id(*row) : QString(), found);
+        QVERIFY(f.seam.messageNumbers().isEmpty());
     }
 
     void computedFieldsAndCellTexts()
