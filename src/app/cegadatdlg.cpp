@@ -7,6 +7,7 @@
 #include "controls/lineeditbase.h"
 #include "controls/maskededit.h"
 #include "data/cegadatok.h"
+#include "data/writeoperation.h"
 #include "platform/dates.h"
 #include "platform/interaction.h"
 #include "shell/conversions.h"
@@ -384,7 +385,7 @@ void TCegAdatDlg::showEvent(QShowEvent *event)
 
 void TCegAdatDlg::AC_StoreExecute()
 {
-    if (!CheckUserRights(2)) return;
+    if (RefuseCompanyChange(TDataChange::CompanyData)) return;
     StoreControls();
     const cegadat::StoreCheck check = cegadat::CheckBeforeStore(m_rec);
     if (check.message == 0) {

@@ -4,6 +4,7 @@
 #include "data/dgear.h"
 #include "data/storage/database.h"
 #include "shell/appcontext.h"
+#include "shell/rights.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
 
@@ -195,6 +196,7 @@ bool CopyCompanyTables(const QString &fromFolder, const QString &toFolder, const
 
 int CreateCompany(const QString &root, int firstNumber, int templateNumber, const QList<int> &categories)
 {
+    if (!CheckChangeRights(TDataChange::NewCompany)) return 0;   // 9905 said why; nothing made
     // Another program may create a company at the same moment: a number whose folder it made
     // first is passed over, and the next one tried.
     int number = qMax(1, firstNumber);

@@ -53,7 +53,8 @@ QStringList CategoryTables(int category);
 // firstNumber on (a number whose folder another program made meanwhile is passed over) and,
 // when templateNumber is not 0, copies the tables of `categories` from that company into it.
 // Shows message 8101 on a failure and 8103 on success. Returns the number of the company made,
-// 0 when none was made (nothing of it is left behind).
+// 0 when none was made (nothing of it is left behind), also when the user's level does not
+// reach a new company (9905 shown before anything is made).
 int CreateCompany(const QString &root, int firstNumber, int templateNumber, const QList<int> &categories);
 
 // Replaces the rows of `tables` in the company of toFolder with those of the company of

@@ -149,7 +149,7 @@ void TFirmFM::AC_SelectExecute()
 
 void TFirmFM::AC_NewExecute()
 {
-    if (!CheckUserRights(1)) return;
+    // The level is asked by the creation itself.
     const QString root = DataRootPath();
     const int number = companies::NextFreeCompanyNumber(root);
     QList<int> categories;

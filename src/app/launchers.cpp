@@ -26,7 +26,8 @@ void EditCompanyData(QWidget *parent)
     TCegAdatok data(DataRootPath() + gear->DataFolder());
     if (!data.Load(false)) ShowMessageNo(8001);
     TCegAdatDlg dlg(data.Rec, parent);
-    if (dlg.exec() == QDialog::Accepted) {
+    // The store asks the change itself (the dialog asked it already, so nobody types in vain).
+    if (dlg.exec() == QDialog::Accepted && !RefuseCompanyChange(gear->database(), TDataChange::CompanyData)) {
         if (data.Save()) CastEventNote(QStringLiteral("CEGADAT EDIT <") + CurrentUserName() + u'>');
         else ShowMessageNo(9007, u'(' + data.filePath() + u')');
     }

@@ -1,4 +1,5 @@
 #include "data/cegadatok.h"
+#include "data/writeoperation.h"
 #include "platform/userfile.h"
 #include "platform/inifile.h"
 #include "shell/appcontext.h"
@@ -139,6 +140,9 @@ bool TCegAdatok::Load(bool Short)
 
 bool TCegAdatok::Save()
 {
+    // A company opened read-only keeps its file as it is, whoever asks (the change itself
+    // asked RefuseCompanyChange and told the user).
+    if (InReadOnlyCompanyFolder(filePath())) return false;
     IniFile ini;
     if (!ini.load(filePath())) return false;
     // Keys this object did not change keep what the file has now (another user's save); a
@@ -222,8 +226,9 @@ bool TIdoszakZarasok::Load(int Year)
 
 bool TIdoszakZarasok::Save()
 {
-    if (Rec.Year == 9999) return true;
     const QString path = filePath();
+    if (InReadOnlyCompanyFolder(path)) return false;   // as TCegAdatok::Save
+    if (Rec.Year == 9999) return true;
     // The company folder is never made here: one moved or removed meanwhile is not brought
     // back holding only the month locks.
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) return false;

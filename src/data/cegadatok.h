@@ -72,7 +72,9 @@ public:
     // existing file cannot be read.
     virtual bool Load(bool Short = false);
     // Writes every field (only the keys that changed since loading reach the file, so a
-    // change another user saved meanwhile stays). False when the file cannot be written.
+    // change another user saved meanwhile stays). False when the file cannot be written or
+    // lies in the folder of a company opened read-only. A change made by the user asks
+    // RefuseCompanyChange(TDataChange::CompanyData) first (data/writeoperation.h).
     virtual bool Save();
 
     QString folder() const { return m_folder; }
@@ -113,7 +115,8 @@ public:
     // Writes the loaded year's locks under the file's lock into the file as it is on disk
     // now, so two users locking months at the same time keep each other's change (other
     // years and every other key stay as the file has them). Nothing is written when no
-    // year is loaded. False when the file cannot be written.
+    // year is loaded. False when the file cannot be written or lies in the folder of a
+    // company opened read-only; the month locks' run asks the user's change first.
     virtual bool Save();
 
     // Closes or opens one month (1..12) of the loaded year.

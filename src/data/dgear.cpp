@@ -302,7 +302,7 @@ bool TDGear::openDatabase(const QString &folder)
         sendNote(QStringLiteral("DGEAR VERZIO {P:%1  D:%2} <%3>")
                      .arg(mv::ProgramVersionText(), QStringLiteral("?"), CurrentUserName()));
         ShowMessageNo(9994, QStringLiteral("( Az adatok bármilyen módosítása NEM ajánlott, problémát okozhat! )"));
-        m_db.setReadOnly(true);
+        m_db.setReadOnly(true, QStringLiteral("az adatbázis szerkezete újabb, mint amit a program ismer"));
     }
 
     if (!m_db.isReadOnly()) {

@@ -61,7 +61,7 @@ void TDGear::finishDeferred(bool committed)
 
 bool TDGear::runRepair(const std::function<bool()> &work)
 {
-    if (!m_open || RefuseReadOnlyCompany(m_db, true)) return false;
+    if (!m_open || RefuseCompanyChange(m_db, TDataChange::ServiceRun, true)) return false;
     bool ok = false;
     {
         Transaction tx(m_db);
@@ -198,7 +198,7 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log)
 
 bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
 {
-    if (!m_open || RefuseReadOnlyCompany(m_db, true)) return false;
+    if (!m_open || RefuseCompanyChange(m_db, TDataChange::ServiceRun, true)) return false;
     QStringList report;
     report << QString() << QStringLiteral("Ellenőrzés: devizás bizonylatok ellenőrzése (%1).").arg(stamp());
 

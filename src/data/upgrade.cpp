@@ -500,7 +500,7 @@ bool TDGear::UpgradeDataVersion()
         note(versionNote(stored));
         ShowMessageNo(9994, QStringLiteral("( Az adatok bármilyen módosítása NEM ajánlott, problémát okozhat! )"));
         // Newer data stays as it is: this program must not change it.
-        m_db.setReadOnly(true);
+        m_db.setReadOnly(true, QStringLiteral("a cég adatai a program újabb változatával készültek"));
         return true;
     }
 

@@ -207,3 +207,76 @@ bool InReadOnlyCompanyFolder(const QString &path)
     const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     return target == folder || target.startsWith(folder + u'/');
 }
+
+QString TChangeRefusal::text() const
+{
+    const QString message = mv::MessageCatalogue::text(this->message);
+    return detail.trimmed().isEmpty() ? message : message + u' ' + detail.trimmed();
+}
+
+namespace {
+TChangeRefusal changeRefusal(CompanyDatabase *db, int level)
+{
+    TChangeRefusal refusal;
+    // The read-only opening first: nobody may change such a company, whatever his level.
+    if (db && RefuseReadOnlyCompany(*db, true, &refusal.write)) {
+        const TWriteFailureMessage m = WriteFailureMessage(refusal.write);
+        refusal.message = m.number;
+        refusal.detail = m.detail;
+        return refusal;
+    }
+    const TRightsRefusal rights = RightsRefusal(level);
+    refusal.message = rights.message;
+    refusal.detail = rights.detail;
+    return refusal;
+}
+} // namespace
+
+TChangeRefusal CompanyChangeRefusal(CompanyDatabase &db, TDataChange change)
+{
+    return changeRefusal(&db, RequiredRightsLevel(change));
+}
+
+TChangeRefusal RegisterChangeRefusal(CompanyDatabase &db, TRegister reg, TRegisterChange change)
+{
+    return changeRefusal(&db, RequiredRightsLevel(reg, change));
+}
+
+TChangeRefusal CompanyChangeRefusal(TDataChange change)
+{
+    return changeRefusal(OpenCompanyDatabase(), RequiredRightsLevel(change));
+}
+
+namespace {
+bool refuse(const TChangeRefusal &found, bool quiet, TChangeRefusal *refusal)
+{
+    if (refusal) *refusal = found;
+    if (found.refused() && !quiet) ShowMessageNo(found.message, found.detail);
+    return found.refused();
+}
+} // namespace
+
+bool RefuseCompanyChange(CompanyDatabase &db, TDataChange change, bool quiet, TChangeRefusal *refusal)
+{
+    return refuse(CompanyChangeRefusal(db, change), quiet, refusal);
+}
+
+bool RefuseCompanyChange(TDataChange change, bool quiet, TChangeRefusal *refusal)
+{
+    return refuse(CompanyChangeRefusal(change), quiet, refusal);
+}
+
+bool RefuseRegisterChange(CompanyDatabase &db, TRegister reg, TRegisterChange change, bool quiet, TChangeRefusal *refusal)
+{
+    return refuse(RegisterChangeRefusal(db, reg, change), quiet, refusal);
+}
+
+TChangeRefusal RegisterChangeRefusal(TRegister reg, TRegisterChange change)
+{
+    return changeRefusal(OpenCompanyDatabase(), RequiredRightsLevel(reg, change));
+}
+
+bool RefuseRegisterChange(TRegister reg, TRegisterChange change, bool quiet, TChangeRefusal *refusal)
+{
+    return refuse(RegisterChangeRefusal(reg, change), quiet, refusal);
+}

@@ -8,6 +8,7 @@
 // database is held.
 #include "data/storage/database.h"
 #include "shell/notifier.h"
+#include "shell/rights.h"
 
 #include <QString>
 
@@ -58,7 +59,7 @@ enum class TWriteFailure {
     VoucherLocked, // the voucher carries a lock date (changing or deleting it is refused)
     Busy,          // other users kept the database written beyond the write wait
     Io,            // the disk or the share failed the write (lost connection, full disk)
-    NoLocks,       // the company was opened read-only: its folder's locks fail
+    NoLocks,       // the company was opened read-only: its folder's locks fail, or its data is newer
     NoNumber,      // no automatic number could be formed (the journal is missing)
     Database       // any other refusal of the database (read-only, a refused statement)
 };
@@ -88,8 +89,8 @@ TWriteResult RunWrite(mvdata::CompanyDatabase &db, mvdata::Table *editTable,
                       TWriteOperation::Nesting nesting = TWriteOperation::Nesting::Savepoint);
 // The message number of a failure: 2025 for a taken voucher number, 9001 for a row in edit by
 // another user, 3151 for a closed month, 2014 for a locked voucher, 9011 for a database other
-// users kept busy, 9007 for a disk or share that failed the write, 9013 for a company read-only
-// because its folder's locks fail (the detail names the folder), 2101 for a number that could not
+// users kept busy, 9007 for a disk or share that failed the write, 9013 for a company opened
+// read-only (its folder's locks fail, or its data is newer; the detail names the folder and why), 2101 for a number that could not
 // be formed, 9005 for any other refusal; 0 for none. KeyTaken of a non-voucher key gives
 // `keyTakenMessage` instead of 2025 when given.
 int WriteFailureMessageNo(TWriteFailure failure, int keyTakenMessage = 2025);
@@ -114,7 +115,7 @@ void ShowWriteFailure(const TWriteResult &result, const QString &refusalDetail =
 // The one check every change of an open company makes first, before it reads or writes
 // anything of the company's data or of the files in its folder: true when the company was
 // opened read-only (its folder's locks fail, or its data is newer than the program), and then,
-// unless quiet, the refusal is shown at once: 9013 naming the folder and why its locks fail.
+// unless quiet, the refusal is shown at once: 9013 naming the folder and why it is read-only.
 // `result`, when given, receives the refusal. False (nothing shown) for a writable company and
 // when no company is open.
 bool RefuseReadOnlyCompany(mvdata::CompanyDatabase &db, bool quiet = false, TWriteResult *result = nullptr);
@@ -123,3 +124,34 @@ bool RefuseReadOnlyCompany(bool quiet = false, TWriteResult *result = nullptr);
 // Whether `path` lies in the folder of an open company that is read-only: what is only
 // remembered there for the user (a folder made ahead, the last list) is skipped without a word.
 bool InReadOnlyCompanyFolder(const QString &path);
+
+// The one question every change of the open company's data asks first, before it reads or
+// writes anything of the books, the registers or the files in the company's folder: the
+// read-only state of the opening (9013 naming the folder and why) and then the logged-in
+// user's level against the level the change needs (9905 with the level's detail, from the one
+// table RequiredRightsLevel). At most one refusal. `write` carries the read-only refusal as a
+// write failure for the calls that hand write failures back.
+struct TChangeRefusal {
+    int message = 0;
+    QString detail;
+    TWriteResult write;
+    bool refused() const { return message != 0; }
+    bool readOnly() const { return message != 0 && !write.ok(); }
+    // The catalogue text followed by the detail, as a log line or a result window says it.
+    QString text() const;
+};
+TChangeRefusal CompanyChangeRefusal(mvdata::CompanyDatabase &db, TDataChange change);
+// The same for the company open in the application context (rights alone when none is open).
+TChangeRefusal CompanyChangeRefusal(TDataChange change);
+// Asks CompanyChangeRefusal and, unless quiet, shows the refusal at once. True when refused;
+// `refusal`, when given, receives it.
+bool RefuseCompanyChange(mvdata::CompanyDatabase &db, TDataChange change, bool quiet = false,
+                         TChangeRefusal *refusal = nullptr);
+bool RefuseCompanyChange(TDataChange change, bool quiet = false, TChangeRefusal *refusal = nullptr);
+// The same question for a change of a register's row (the level from the register's table).
+TChangeRefusal RegisterChangeRefusal(mvdata::CompanyDatabase &db, TRegister reg, TRegisterChange change);
+bool RefuseRegisterChange(mvdata::CompanyDatabase &db, TRegister reg, TRegisterChange change, bool quiet = false,
+                          TChangeRefusal *refusal = nullptr);
+// The same for the company open in the application context (rights alone when none is open).
+TChangeRefusal RegisterChangeRefusal(TRegister reg, TRegisterChange change);
+bool RefuseRegisterChange(TRegister reg, TRegisterChange change, bool quiet = false, TChangeRefusal *refusal = nullptr);

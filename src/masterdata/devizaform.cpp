@@ -1,5 +1,6 @@
 #include "masterdata/devizaform.h"
 
+#include "data/writeoperation.h"
 #include "controls/devizadlg.h"
 #include "controls/variantgrid.h"
 #include "data/dgear.h"
@@ -34,8 +35,8 @@ bool rateLoop(TDevizaRecord &rec, int mode, QWidget *parent, const std::function
         if (r.ok()) return true;
         if (r.message) ShowMessageNo(r.message, r.detail);
         else ShowWarning(r.text, QStringLiteral("Figyelmeztetés"));
-        // Another user's lease or the rights: typing again does not help.
-        if (r.message == 9001 || r.message == 9905) return false;
+        // Another user's lease, the rights or a read-only opening: typing again does not help.
+        if (r.message == 9001 || r.message == 9905 || r.message == 9013) return false;
     }
     return false;
 }
@@ -141,7 +142,7 @@ void TDevizaFM::showResult(const TCurrencyResult &r)
 
 void TDevizaFM::NewCurrency()
 {
-    if (!CheckRegisterRights(TRegister::Currencies, TRegisterChange::NewRecord)) return;
+    if (RefuseRegisterChange(TRegister::Currencies, TRegisterChange::NewRecord)) return;
     TDevizaRecord rec;
     TDevizak::ClearRecord(rec);
     while (rateLoop(rec, dmNew, this, [&rec] { return StoreNewCurrency(rec); })) {
@@ -159,7 +160,7 @@ void TDevizaFM::NewRate()
         NewCurrency();
         return;
     }
-    if (!CheckRegisterRights(TRegister::Currencies, TRegisterChange::NewRecord)) return;
+    if (RefuseRegisterChange(TRegister::Currencies, TRegisterChange::NewRecord)) return;
     TDevizaRecord rec;
     // An existing currency gets a rate of its own code and name; one removed meanwhile is
     // entered again whole.
@@ -172,7 +173,7 @@ void TDevizaFM::NewRate()
 void TDevizaFM::DeleteCurrency()
 {
     const QString code = currentCode();
-    if (code.isEmpty() || !CheckRegisterRights(TRegister::Currencies, TRegisterChange::DeleteRecord)) return;
+    if (code.isEmpty() || RefuseRegisterChange(TRegister::Currencies, TRegisterChange::DeleteRecord)) return;
     if (ShowMessageNo(1309) != mv::mrYes) return;
     showResult(currencies::DeleteCurrency(code));
     FillGrid();
@@ -242,7 +243,7 @@ mvdata::Filter TDevizaDetailFM::listFilter() const
 
 void TDevizaDetailFM::NewRecord()
 {
-    if (!CheckRegisterRights(TRegister::Currencies, TRegisterChange::NewRecord)) return;
+    if (RefuseRegisterChange(TRegister::Currencies, TRegisterChange::NewRecord)) return;
     TDevizaRecord rec;
     if (!ProposeNewRate(m_code, rec)) return;
     rateLoop(rec, dmRateOnly, this, [&rec] { return StoreNewRate(rec); });
@@ -251,7 +252,7 @@ void TDevizaDetailFM::NewRecord()
 
 void TDevizaDetailFM::EditRecord()
 {
-    if (!CheckRegisterRights(TRegister::Currencies, TRegisterChange::ChangeRecord) || !standOnCurrent()) return;
+    if (RefuseRegisterChange(TRegister::Currencies, TRegisterChange::ChangeRecord) || !standOnCurrent()) return;
     TDevizak row(&table());
     if (!row.Read()) return;
     if (!row.BeginEdit()) {
@@ -267,7 +268,7 @@ void TDevizaDetailFM::EditRecord()
 
 void TDevizaDetailFM::DeleteRecord()
 {
-    if (!CheckRegisterRights(TRegister::Currencies, TRegisterChange::DeleteRecord) || !standOnCurrent()) return;
+    if (RefuseRegisterChange(TRegister::Currencies, TRegisterChange::DeleteRecord) || !standOnCurrent()) return;
     if (ShowMessageNo(1309) != mv::mrYes) return;
     bool gone = false;
     const TCurrencyResult r = DeleteRate(table(), &gone);

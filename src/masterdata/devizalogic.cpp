@@ -66,7 +66,8 @@ TCurrencyResult appendRow(const TDevizaRecord &rec, const std::function<TCurrenc
 // The rights refusal of a change of the currencies, handed back like any other refusal.
 TCurrencyResult rightsRefusal(TRegisterChange change)
 {
-    const TRightsRefusal r = RegisterRightsRefusal(TRegister::Currencies, change);
+    // A company open read-only is refused first (9013 naming the folder), then the level.
+    const TChangeRefusal r = RegisterChangeRefusal(TRegister::Currencies, change);
     return {r.message, r.detail, QString()};
 }
 

@@ -1,5 +1,6 @@
 #include "masterdata/gazdesemenyform.h"
 
+#include "data/writeoperation.h"
 #include "controls/variantgrid.h"
 #include "data/dgear.h"
 #include "masterdata/gazdesemenylogic.h"
@@ -206,7 +207,7 @@ bool TGazdEsemenyFM::newLoop(TGKodBuffer &buffer, const QString &verb)
 
 void TGazdEsemenyFM::NewRecord()
 {
-    if (!CheckRegisterRights(TRegister::EconomicEvents, TRegisterChange::NewRecord)) return;
+    if (RefuseRegisterChange(TRegister::EconomicEvents, TRegisterChange::NewRecord)) return;
     TGKodBuffer buffer(&table(), &DGear()->DB_GKodSor);
     newLoop(buffer, QStringLiteral("NEW"));
     refresh();
@@ -214,7 +215,7 @@ void TGazdEsemenyFM::NewRecord()
 
 void TGazdEsemenyFM::EditRecord()
 {
-    if (!CheckRegisterRights(TRegister::EconomicEvents, TRegisterChange::ChangeRecord) || !standOnCurrent()) return;
+    if (RefuseRegisterChange(TRegister::EconomicEvents, TRegisterChange::ChangeRecord) || !standOnCurrent()) return;
     TGKodBuffer buffer(&table(), &DGear()->DB_GKodSor);
     if (!buffer.LoadCurrent()) return;
     if (!buffer.BeginEdit()) {
@@ -228,7 +229,7 @@ void TGazdEsemenyFM::EditRecord()
 
 void TGazdEsemenyFM::CloneRecord()
 {
-    if (!CheckRegisterRights(TRegister::EconomicEvents, TRegisterChange::CloneRecord) || !standOnCurrent()) return;
+    if (RefuseRegisterChange(TRegister::EconomicEvents, TRegisterChange::CloneRecord) || !standOnCurrent()) return;
     TGKodBuffer buffer(&table(), &DGear()->DB_GKodSor);
     if (!buffer.LoadCurrent()) return;
     if (!buffer.BeginEdit()) {
@@ -247,7 +248,7 @@ void TGazdEsemenyFM::CloneRecord()
 
 void TGazdEsemenyFM::DeleteRecord()
 {
-    if (!CheckRegisterRights(TRegister::EconomicEvents, TRegisterChange::DeleteRecord) || !standOnCurrent()) return;
+    if (RefuseRegisterChange(TRegister::EconomicEvents, TRegisterChange::DeleteRecord) || !standOnCurrent()) return;
     TGKodFejek head(&table());
     if (!head.Read()) return;
     if (ShowMessageNo(2701) != mv::mrYes) return;

@@ -54,7 +54,8 @@ QString note(const QString &verb, const QString &code)
 // The rights refusal of a change of the templates, handed back like any other refusal.
 TEventResult rightsRefusal(TRegisterChange change)
 {
-    const TRightsRefusal r = RegisterRightsRefusal(TRegister::EconomicEvents, change);
+    // A company open read-only is refused first (9013 naming the folder), then the level.
+    const TChangeRefusal r = RegisterChangeRefusal(TRegister::EconomicEvents, change);
     return {r.message, r.detail, QString()};
 }
 

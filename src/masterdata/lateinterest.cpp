@@ -1,5 +1,6 @@
 #include "masterdata/lateinterest.h"
 
+#include "data/writeoperation.h"
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "platform/dates.h"
@@ -204,6 +205,12 @@ void TKesKamatForm::GoOn()
 {
     if (m_rates.IsEmpty()) return;
     QString error;
+    // A user who may not change the base rates (or a company open read-only) lists with the
+    // rates as stored: nothing is written, and the list is not refused for it.
+    if (RegisterChangeRefusal(m_db, TRegister::General, TRegisterChange::ChangeRecord).refused()) {
+        accept();
+        return;
+    }
     if (!m_rates.Store(m_db, &error)) {
         ShowMessageNo(9991, QStringLiteral("(Állomány : AlapKamatok)"));
         return;

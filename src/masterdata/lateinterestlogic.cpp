@@ -1,5 +1,6 @@
 #include "masterdata/lateinterestlogic.h"
 
+#include "data/writeoperation.h"
 #include "data/companyquery.h"
 #include "data/storage/database.h"
 #include "data/storage/query.h"
@@ -66,6 +67,11 @@ bool TBaseRateList::Load(mvdata::CompanyDatabase &db, QString *error)
 
 bool TBaseRateList::Store(mvdata::CompanyDatabase &db, QString *error) const
 {
+    // The base rates are a register of the company: read-only and the level are asked first.
+    if (TChangeRefusal refused; RefuseRegisterChange(db, TRegister::General, TRegisterChange::ChangeRecord, true, &refused)) {
+        if (error) *error = refused.text();
+        return false;
+    }
     const QString table = CompanyTableSql(QStringLiteral("AlapKamatok"));
     mvdata::Transaction tx(db);
     bool ok = tx.isActive() && db.exec(QStringLiteral("DELETE FROM %1").arg(table));

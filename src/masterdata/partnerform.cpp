@@ -1,5 +1,6 @@
 #include "masterdata/partnerform.h"
 
+#include "data/writeoperation.h"
 #include "data/cegadatok.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
@@ -525,7 +526,7 @@ void TPartnerFM::standOnPartner(const QString &code, int site)
 
 void TPartnerFM::NewRecord()
 {
-    if (!CheckRegisterRights(TRegister::Partners, TRegisterChange::NewRecord)) return;
+    if (RefuseRegisterChange(TRegister::Partners, TRegisterChange::NewRecord)) return;
     TPartnerRecord rec;
     TPartner::ClearRecord(rec);
     QString storedCode;
@@ -551,7 +552,7 @@ void TPartnerFM::NewRecord()
 
 void TPartnerFM::CloneRecord()
 {
-    if (!CheckRegisterRights(TRegister::Partners, TRegisterChange::CloneRecord) || !standOnCurrent()) return;
+    if (RefuseRegisterChange(TRegister::Partners, TRegisterChange::CloneRecord) || !standOnCurrent()) return;
     TPartner row(&table());
     if (!row.Read()) return;
     const int site = NextSiteNumber(row.rec.PARTNER);
@@ -581,7 +582,7 @@ void TPartnerFM::CloneRecord()
 
 void TPartnerFM::EditRecord()
 {
-    if (!CheckRegisterRights(TRegister::Partners, TRegisterChange::ChangeRecord) || !standOnCurrent()) return;
+    if (RefuseRegisterChange(TRegister::Partners, TRegisterChange::ChangeRecord) || !standOnCurrent()) return;
     TPartner row(&table());
     if (!row.Read() || !row.BeginEdit()) return;   // another user edits it: nothing happens
     TPartnerRecord rec = row.rec;
@@ -605,7 +606,7 @@ void TPartnerFM::ViewRecord()
 
 void TPartnerFM::DeleteRecord()
 {
-    if (!BTN_Delete->isEnabled() || !CheckRegisterRights(TRegister::Partners, TRegisterChange::DeleteRecord) || !standOnCurrent())
+    if (!BTN_Delete->isEnabled() || RefuseRegisterChange(TRegister::Partners, TRegisterChange::DeleteRecord) || !standOnCurrent())
         return;
     TPartner row(&table());
     if (!row.Read()) return;

@@ -1,5 +1,6 @@
 #include "masterdata/partnerlogic.h"
 
+#include "data/writeoperation.h"
 #include "data/cegadatok.h"
 #include "data/companyquery.h"
 #include "data/ledger.h"
@@ -71,10 +72,11 @@ QString ChangeNote(const QString &verb, const QString &code, int site)
     return reg::ChangeNote(QStringLiteral("PARTNER"), verb, {code, QString::number(site)});
 }
 
-// The rights a change of the partners needs; NoRights (9905 shown) when the user lacks them.
+// The rights a change of the partners needs; NoRights (9905 shown) when the user lacks them, or
+// (9013 shown) when the company was opened read-only.
 bool refusedRights(TRegisterChange change, TStoreResult &out)
 {
-    if (CheckRegisterRights(TRegister::Partners, change)) return false;
+    if (!RefuseRegisterChange(TRegister::Partners, change)) return false;
     out.status = TStoreStatus::NoRights;
     return true;
 }

@@ -299,7 +299,7 @@ bool WriteRecord(const TStoreRun &run, bool inPlace, const QString &verb)
 int RunNew(const TStoreRun &run, int mode, const QString &verb, const std::function<void()> &prepare)
 {
     const TRegisterChange change = verb == u"KLON" ? TRegisterChange::CloneRecord : TRegisterChange::NewRecord;
-    if (!usable(run) || !CheckRegisterRights(run.rights, change) || RefuseReadOnlyCompany()) return 0;
+    if (!usable(run) || RefuseRegisterChange(run.rights, change)) return 0;
     int stored = 0;
     if (prepare)
         prepare();
@@ -325,7 +325,7 @@ int RunNew(const TStoreRun &run, int mode, const QString &verb, const std::funct
 bool RunEdit(const TStoreRun &run, int mode)
 {
     // A company open read-only: its refusal (9013 naming the folder), not another user's lease.
-    if (!usable(run) || !CheckRegisterRights(run.rights, TRegisterChange::ChangeRecord) || RefuseReadOnlyCompany())
+    if (!usable(run) || RefuseRegisterChange(run.rights, TRegisterChange::ChangeRecord))
         return false;
     if (!run.record->Read() || refuses(run.protect)) return false;
     if (!run.record->BeginEdit()) {
@@ -360,7 +360,7 @@ void RunView(const TStoreRun &run)
 
 bool RunDelete(const TStoreRun &run, const TDeleteRun &del)
 {
-    if (!usable(run) || !CheckRegisterRights(run.rights, TRegisterChange::DeleteRecord) || RefuseReadOnlyCompany())
+    if (!usable(run) || RefuseRegisterChange(run.rights, TRegisterChange::DeleteRecord))
         return false;
     if (!run.record->Read() || refuses(run.protect)) return false;
     if (del.confirmMessage != 0 && ShowMessageNo(del.confirmMessage, del.confirmDetail) != 6) return false;

@@ -254,7 +254,7 @@ void TSzamlaTukorFM::ViewRecord()
 void TSzamlaTukorFM::DeleteRecord()
 {
     // Refused before the question (DeleteAccount asks the same table again).
-    if (!standOnCurrent() || !CheckRegisterRights(TRegister::ChartOfAccounts, TRegisterChange::DeleteRecord)) return;
+    if (!standOnCurrent() || RefuseRegisterChange(TRegister::ChartOfAccounts, TRegisterChange::DeleteRecord)) return;
     TSzamlaTukrok record(&table());
     if (!record.Read()) return;
     mvdata::CompanyDatabase &db = *table().database();
@@ -282,7 +282,7 @@ void TSzamlaTukorFM::DeleteRecord()
 void TSzamlaTukorFM::CloneRecord()
 {
     // Refused before the question (CopyChartToYear asks the same table again).
-    if (isListEmpty() || !CheckRegisterRights(TRegister::ChartOfAccounts, TRegisterChange::CloneRecord)) return;
+    if (isListEmpty() || RefuseRegisterChange(TRegister::ChartOfAccounts, TRegisterChange::CloneRecord)) return;
     if (ShowMessageNo(1509) != 6) return;
     mvdata::CompanyDatabase &db = *table().database();
     int newYear = ProposedNewYear(db, year());

@@ -149,7 +149,7 @@ bool TSzamlaTukorWriter::Write(bool inPlace)
 ChartWrite StoreNewAccount(CompanyDatabase &db, const TSzamlaTukorRecord &rec)
 {
     ChartWrite result;
-    if (!CheckRegisterRights(TRegister::ChartOfAccounts, TRegisterChange::NewRecord)) {
+    if (RefuseRegisterChange(db, TRegister::ChartOfAccounts, TRegisterChange::NewRecord)) {
         result.refused = true;
         return result;
     }
@@ -178,7 +178,7 @@ ChartWrite StoreNewAccount(CompanyDatabase &db, const TSzamlaTukorRecord &rec)
 ChartWrite DeleteAccount(CompanyDatabase &db, int year, const QString &number)
 {
     ChartWrite result;
-    if (!CheckRegisterRights(TRegister::ChartOfAccounts, TRegisterChange::DeleteRecord)) {
+    if (RefuseRegisterChange(db, TRegister::ChartOfAccounts, TRegisterChange::DeleteRecord)) {
         result.refused = true;
         return result;
     }
@@ -234,7 +234,7 @@ bool ChartYearExists(CompanyDatabase &db, int year)
 ChartCopy CopyChartToYear(CompanyDatabase &db, int fromYear, int toYear)
 {
     ChartCopy result;
-    if (!CheckRegisterRights(TRegister::ChartOfAccounts, TRegisterChange::CloneRecord)) {
+    if (RefuseRegisterChange(db, TRegister::ChartOfAccounts, TRegisterChange::CloneRecord)) {
         result.refused = true;
         return result;
     }

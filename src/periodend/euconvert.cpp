@@ -271,6 +271,10 @@ TEuConvertRun fail(TEuConvertRun &run, const mvdata::DataError &why)
 TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber, const QDate &euRulesStart)
 {
     TEuConvertRun run;
+    if (RefuseCompanyChange(db, TDataChange::ConvertVatLines)) {
+        run.NotAllowed = true;
+        return run;
+    }
     struct Voucher {
         qint64 headerRow = 0;
         int year = 0;

@@ -45,6 +45,7 @@ QDate ProposedConversionDate(const QString &euTaxNumber, int vatFrequency);
 QDate EuRulesStart(const QString &euTaxNumber, int vatFrequency);
 
 struct TEuConvertRun {
+    bool NotAllowed = false;    // refused before anything was read: read-only, or the user's level (shown)
     bool Written = false;       // the run committed
     bool Cancelled = false;     // stopped by Esc in the progress window: nothing changed
     int Count = 0;              // VAT lines converted
@@ -70,6 +71,7 @@ struct TEuConvertRun {
 // all, named in the report and in Refused. A converted line changed or deleted since is named
 // and left; its voucher keeps its mark and the record of the lines not turned back. A voucher marked without a record goes back by the
 // maps. Count and the report's lines are the lines changed.
+// Asks the change (RefuseCompanyChange, ConvertVatLines) before it reads anything.
 TEuConvertRun ConvertVatLines(mvdata::CompanyDatabase &db, bool back, const QDate &date, bool hasEuTaxNumber,
                               const QDate &euRulesStart);
 // How many vouchers a conversion back up to `date` would change (the user is asked first).

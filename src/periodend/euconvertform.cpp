@@ -7,6 +7,7 @@
 #include "periodend/perioddatefield.h"
 
 #include "controls/dateedit.h"
+#include "data/writeoperation.h"
 #include "data/dgear.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
@@ -140,7 +141,8 @@ TTextResultWindow *TEUConvertForm::Convert(bool back)
         return nullptr;
     }
     TDGear *gear = appContext().dgear;
-    if (!gear || !gear->isOpen()) return nullptr;
+    // Asked before the question of the count, so nobody answers it in vain.
+    if (!gear || !gear->isOpen() || RefuseCompanyChange(gear->database(), TDataChange::ConvertVatLines)) return nullptr;
     const QDate euStart = EuRulesStart(m_company.EUAdoSzam, m_company.AFAGyakorisag);
     // Going back rewrites codes with lossy maps: the user hears how many vouchers first.
     if (back) {
@@ -153,6 +155,7 @@ TTextResultWindow *TEUConvertForm::Convert(bool back)
     const TEuConvertRun run =
         ConvertVatLines(gear->database(), back, field->AsDate(), !m_company.EUAdoSzam.trimmed().isEmpty(), euStart);
     CloseProgress();
+    if (run.NotAllowed) return nullptr;   // told by the run
     if (run.Cancelled)
         return resultWindow(back ? QStringLiteral("Visszakonvertált bizonylatok...") : QStringLiteral("Átkonvertált bizonylatok..."),
                             run.Lines);
@@ -179,7 +182,8 @@ TTextResultWindow *TEUConvertForm::ListConverted()
 bool TEUConvertForm::SaveCompanyData()
 {
     TDGear *gear = appContext().dgear;
-    if (!gear || !gear->isOpen()) return false;
+    // The company data file is the company's: read-only and the user's level are asked first.
+    if (!gear || !gear->isOpen() || RefuseCompanyChange(gear->database(), TDataChange::CompanyData)) return false;
     TCegAdatok company(gear->CompanyPath());
     company.Load(false);
     company.Rec.EUAdoSzam = EuTaxNumber->text().trimmed().left(17);

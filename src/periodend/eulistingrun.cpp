@@ -93,6 +93,11 @@ bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEu
                   const reports::THeaderContext &context, bool *registered, QString *error)
 {
     if (registered) *registered = false;
+    // The return's file and its register row are the company's: asked before anything is written.
+    if (TChangeRefusal refused; RefuseCompanyChange(db, TDataChange::FinishVatReturn, true, &refused)) {
+        if (error) *error = refused.text();
+        return false;
+    }
     if (const QString refusal = EuTaxNumberRefusal(listing); !refusal.isEmpty()) {
         if (error) *error = refusal;
         return false;

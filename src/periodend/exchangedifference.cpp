@@ -520,6 +520,8 @@ TExchangeSettings LoadExchangeSettings(const QString &companyPath)
 
 bool SaveExchangeSettings(const QString &companyPath, const TExchangeSettings &settings)
 {
+    // Remembered for the user in the company's folder: never in one opened read-only.
+    if (InReadOnlyCompanyFolder(ExchangeSettingsPath(companyPath))) return false;
     TExchangeSettings s = normalized(settings);
     IniFile ini(ExchangeSettingsPath(companyPath));
     TSettingsTextWriter write(ini);
@@ -623,8 +625,9 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
 {
     TExchangeResult result;
     TDGear *gear = DGear();
-    // A company open read-only is refused before anything is computed or asked.
-    if (!gear || RefuseReadOnlyCompany(gear->database())) return result;
+    // A company open read-only, or a user whose level does not reach the run, is refused
+    // before anything is computed or asked.
+    if (!gear || RefuseCompanyChange(gear->database(), TDataChange::PostingRun)) return result;
     const TExchangeSettings s = normalized(request.Settings);
     const int year = request.From.year();
 

@@ -5,6 +5,7 @@
 
 #include "controls/dateedit.h"
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "data/ledger.h"
 #include "masterdata/ktsgviselo.h"
 #include "masterdata/naplo.h"
@@ -269,14 +270,18 @@ TExchangeRequest TArfolyamKulonbozetDlg::Request() const
 
 void TArfolyamKulonbozetDlg::writeSettings()
 {
-    if (TDGear *gear = DGear(); gear && gear->isOpen()) SaveExchangeSettings(gear->CompanyPath(), Request().Settings);
+    // The settings are the run's: a user who may not run it (or a company open read-only)
+    // leaves them as they are, without a word.
+    TDGear *gear = DGear();
+    if (!gear || !gear->isOpen() || CompanyChangeRefusal(gear->database(), TDataChange::PostingRun).refused()) return;
+    SaveExchangeSettings(gear->CompanyPath(), Request().Settings);
 }
 
 bool TArfolyamKulonbozetDlg::Generate()
 {
     for (TDateEdit *d : {TeljesitesTolView, TeljesitesIgView, BizonylatKeltView})
         if (!d->CommitEdit()) return false;
-    if (!CheckUserRights(1)) return false;
+    if (RefuseCompanyChange(TDataChange::PostingRun)) return false;
     writeSettings();
     const TExchangeRequest request = Request();
     const TExchangeCheck check = CheckExchangeRequest(request);

@@ -106,6 +106,13 @@ TLockOutcome changeLocks(CompanyDatabase &db, const QString &select, const QVari
     return out;
 }
 
+// The question every change of the locks asks first (shown when refused).
+bool refused(CompanyDatabase &db, TLockOutcome &out)
+{
+    out.Refused = RefuseCompanyChange(db, TDataChange::LockVouchers);
+    return out.Refused;
+}
+
 QString selectHeaders(const QString &extraColumns, const QString &where)
 {
     return QStringLiteral("SELECT rowid, EV, NAPLOJEL, BIZONYSZAM%1 FROM %2 WHERE %3 ORDER BY EV, NAPLOJEL, BIZONYSZAM")
@@ -116,6 +123,7 @@ QString selectHeaders(const QString &extraColumns, const QString &where)
 
 TLockOutcome LockVouchers(CompanyDatabase &db, const TVoucherLockRange &range)
 {
+    if (TLockOutcome out; refused(db, out)) return out;
     QDate from = range.From, to = range.To;
     if (from > to) std::swap(from, to);
     QString where = QStringLiteral("LEZARAS=? AND %1 BETWEEN ? AND ?").arg(dateColumn(range.Kind));
@@ -134,6 +142,7 @@ TLockOutcome LockVouchers(CompanyDatabase &db, const TVoucherLockRange &range)
 
 TLockOutcome UnlockVouchers(CompanyDatabase &db, const QDate &from, TLockDateKind kind)
 {
+    if (TLockOutcome out; refused(db, out)) return out;
     const QString where = QStringLiteral("LEZARAS<>? AND %1>=?").arg(dateColumn(kind));
     return changeLocks(db, selectHeaders(QString(), where), {mvdata::dateToSql(mv::nullDate()), mvdata::dateToSql(from)},
                        [](mvdata::SqlStatement &, Candidate &c) {
@@ -145,6 +154,7 @@ TLockOutcome UnlockVouchers(CompanyDatabase &db, const QDate &from, TLockDateKin
 TLockOutcome ApplyMonthLocks(CompanyDatabase &db, const QString &folder, int year, const std::array<bool, 12> &closed,
                              const QDate &today)
 {
+    if (TLockOutcome out; refused(db, out)) return out;
     TIdoszakZarasok locks(folder);
     locks.Load(year);
     locks.Rec.Year = year;

@@ -29,11 +29,15 @@ struct TVoucherLockRange {
 };
 
 struct TLockOutcome {
+    bool Refused = false;           // refused before anything was read (shown: 9013 or 9905)
     bool Written = false;           // the change was committed (also when it changed nothing)
     int Changed = 0;                // vouchers whose lock date changed
     QStringList HeldByOthers;       // keys "EV|NAPLOJEL|BIZONYSZAM" in edit by another user
     QString Error;                  // the database's reason when the write failed
 };
+
+// Each of the three asks the change of the voucher locks (RefuseCompanyChange) before it reads
+// anything: a company opened read-only or a user below its level is refused, the refusal shown.
 
 // Locks the unlocked vouchers of the range; vouchers locked before keep their date.
 TLockOutcome LockVouchers(mvdata::CompanyDatabase &db, const TVoucherLockRange &range);

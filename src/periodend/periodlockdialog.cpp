@@ -257,7 +257,7 @@ static TLockDateKind kindOf(const TNyitoZaroDlg &dlg)
 void TNyitoZaroDlg::LockVouchersNow()
 {
     TDGear *gear = appContext().dgear;
-    if (!gear || !gear->isOpen() || !commitDates() || !CheckUserRights(2)) return;
+    if (!gear || !gear->isOpen() || !commitDates()) return;
     TVoucherLockRange r;
     r.From = LockFrom->AsDate();
     r.To = LockTo->AsDate();
@@ -268,6 +268,7 @@ void TNyitoZaroDlg::LockVouchersNow()
     ShowProgress(QStringLiteral("Kérem várjon..."), QStringLiteral("Folyamat"), ProgressOptions{});
     const TLockOutcome out = LockVouchers(gear->database(), r);
     CloseProgress();
+    if (out.Refused) return;   // told at once: read-only, or the user's level
     if (!out.HeldByOthers.isEmpty()) reportHeld(out.HeldByOthers);
     else if (!out.Written) ShowMessageNo(9005, out.Error);
     else ShowMessageNo(2017, QStringLiteral("( %1 - %2 )").arg(LockFrom->text(), LockTo->text()));
@@ -277,10 +278,11 @@ void TNyitoZaroDlg::LockVouchersNow()
 void TNyitoZaroDlg::UnlockVouchersNow()
 {
     TDGear *gear = appContext().dgear;
-    if (!gear || !gear->isOpen() || !commitDates() || !CheckUserRights(2)) return;
+    if (!gear || !gear->isOpen() || !commitDates()) return;
     ShowProgress(QStringLiteral("Kérem várjon..."), QStringLiteral("Folyamat"), ProgressOptions{});
     const TLockOutcome out = UnlockVouchers(gear->database(), UnlockFrom->AsDate(), kindOf(*this));
     CloseProgress();
+    if (out.Refused) return;   // told at once: read-only, or the user's level
     if (!out.HeldByOthers.isEmpty()) reportHeld(out.HeldByOthers);
     else if (!out.Written) ShowMessageNo(9005, out.Error);
     else ShowMessageNo(2019, QStringLiteral("( %1 )").arg(UnlockFrom->text()));
@@ -296,6 +298,7 @@ void TNyitoZaroDlg::ApplyMonthsNow()
     ShowProgress(QStringLiteral("Kérem várjon..."), QStringLiteral("Folyamat"), ProgressOptions{});
     const TLockOutcome out = ApplyMonthLocks(gear->database(), gear->DataFolder(), year(), closed, QDate::currentDate());
     CloseProgress();
+    if (out.Refused) return;   // told at once: read-only, or the user's level
     if (!out.HeldByOthers.isEmpty()) reportHeld(out.HeldByOthers);
     else if (!out.Written) ShowMessageNo(9005, out.Error);
     else ShowMessageNo(3152);

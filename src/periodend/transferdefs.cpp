@@ -109,6 +109,11 @@ bool writeDefinition(TAKodBuffer &buffer, const QString &verb, const QString &co
 {
     mvdata::Table *head = DGear() ? &DGear()->DB_AKodFej : nullptr;
     if (!head || !head->database()) return false;
+    const TRegisterChange change = verb == u"DEL"    ? TRegisterChange::DeleteRecord
+                                   : verb == u"KLON" ? TRegisterChange::CloneRecord
+                                   : verb == u"EDIT" ? TRegisterChange::ChangeRecord
+                                                     : TRegisterChange::NewRecord;
+    if (RefuseRegisterChange(*head->database(), TRegister::Transfers, change)) return false;
     const TWriteResult write = RunWrite(*head->database(), nullptr, {head, &DGear()->DB_AKodSor},
                                         [&](TWriteOperation &op, TWriteResult &result) {
                                             if (!work()) {

@@ -44,7 +44,8 @@ bool IsTransferCode(const QString &code);
 
 // Stores the buffer's definition (verb "NEW", "EDIT" or "KLON") or deletes the definition of a
 // code, in one write whose note "ATVEZ <verb> {code} <user>" goes out after the commit. False
-// when the write was refused (the buffer has shown why).
+// when the write was refused (the buffer has shown why), or refused before anything was written:
+// the company is open read-only or the user's level does not reach the change (shown).
 bool StoreTransferDefinition(TAKodBuffer &buffer, const QString &verb);
 bool DeleteTransferDefinition(TAKodBuffer &buffer, const QString &code);
 

@@ -5,6 +5,7 @@
 
 #include "controls/variantgrid.h"
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "masterdata/szamlatukor.h"
 #include "platform/interaction.h"
 #include "platform/textcut.h"
@@ -256,7 +257,7 @@ bool TAtvezetesekFM::newLoop(TAKodBuffer &buffer, bool clone)
 
 void TAtvezetesekFM::NewRecord()
 {
-    if (!CheckUserRights(1)) return;
+    if (RefuseRegisterChange(DGear()->database(), TRegister::Transfers, TRegisterChange::NewRecord)) return;
     TAKodBuffer buffer(&table(), &DGear()->DB_AKodSor);
     newLoop(buffer, false);
     refresh();
@@ -264,7 +265,7 @@ void TAtvezetesekFM::NewRecord()
 
 void TAtvezetesekFM::EditRecord()
 {
-    if (!CheckUserRights(1) || !standOnCurrent()) return;
+    if (RefuseRegisterChange(DGear()->database(), TRegister::Transfers, TRegisterChange::ChangeRecord) || !standOnCurrent()) return;
     TAKodBuffer buffer(&table(), &DGear()->DB_AKodSor);
     if (!buffer.LoadCurrent()) return;
     if (!buffer.BeginEdit()) {
@@ -278,7 +279,7 @@ void TAtvezetesekFM::EditRecord()
 
 void TAtvezetesekFM::CloneRecord()
 {
-    if (!CheckUserRights(2) || !standOnCurrent()) return;
+    if (RefuseRegisterChange(DGear()->database(), TRegister::Transfers, TRegisterChange::CloneRecord) || !standOnCurrent()) return;
     TAKodBuffer buffer(&table(), &DGear()->DB_AKodSor);
     if (!buffer.LoadCurrent()) return;
     TAKodFejRecord h;
@@ -291,7 +292,7 @@ void TAtvezetesekFM::CloneRecord()
 
 void TAtvezetesekFM::DeleteRecord()
 {
-    if (!CheckUserRights(2) || !standOnCurrent()) return;
+    if (RefuseRegisterChange(DGear()->database(), TRegister::Transfers, TRegisterChange::DeleteRecord) || !standOnCurrent()) return;
     TAKodFejek head(&table());
     if (!head.Read()) return;
     if (ShowMessageNo(2901) != mv::mrYes) return;

@@ -235,7 +235,7 @@ TTransferResult PerformTransfer(const TTransferParams &p)
 {
     TTransferResult result;
     TDGear *gear = DGear();
-    if (!gear || RefuseReadOnlyCompany()) return result;
+    if (!gear || RefuseCompanyChange(TDataChange::PostingRun)) return result;
 
     TAKodFejRecord definition;
     QVector<TAKodSorRecord> lines;

@@ -151,6 +151,9 @@ bool BeginSpecialVatRun(TSpecialVatRunOutcome &outcome, QDate from, QDate to)
 {
     TDGear *gear = DGear();
     if (!gear || !gear->isOpen()) return outcome.Refuse(9005);
+    // Both runs post their month vouchers: asked before anything is read.
+    if (TChangeRefusal refusal; RefuseCompanyChange(gear->database(), TDataChange::PostingRun, true, &refusal))
+        return outcome.Refuse(refusal.message, refusal.detail);
     outcome.Year = from.year();
     outcome.FirstMonth = std::min(from.month(), to.month());
     outcome.LastMonth = std::max(from.month(), to.month());

@@ -74,8 +74,9 @@ struct TSpecialVatCheck {
     bool ok() const { return Message == 0 && Detail.isEmpty(); }
 };
 
-// The start of a run: a refused check, or no company open (9005), is the outcome's refusal
-// (false); otherwise the year and the months from..to of the period (one year, either order).
+// The start of a run: a refused check, no company open (9005), a company open read-only (9013)
+// or a user whose level does not reach a posting run (9905) is the outcome's refusal (false),
+// before anything is read; otherwise the year and the months from..to of the period (one year, either order).
 bool BeginSpecialVatRun(TSpecialVatRunOutcome &outcome, QDate from, QDate to);
 template <class F>
 bool BeginSpecialVatRun(TSpecialVatRunOutcome &outcome, const TSpecialVatCheck<F> &check, QDate from, QDate to)

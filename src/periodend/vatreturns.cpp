@@ -8,6 +8,7 @@
 #include "data/storage/query.h"
 #include "data/storage/table.h"
 #include "data/writeoperation.h"
+#include "shell/messages.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
 #include "shell/messagecatalogue.h"
@@ -248,6 +249,13 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
 {
     if (standing) standing->reset();
     if (!run.State.SettlementAccepted) return TVatListFinish::NotConfirmed;
+    // Registering writes the company's register (and a final list closes its vouchers): asked
+    // before anything is read. An informative list the user may not register is only printed.
+    if (const TChangeRefusal refusal = CompanyChangeRefusal(db, TDataChange::FinishVatReturn); refusal.refused()) {
+        if (p.BEVTIP != 1) return TVatListFinish::PrintedOnly;
+        ShowMessageNo(refusal.message, refusal.detail);
+        return TVatListFinish::NotAllowed;
+    }
     const QString path = FinishedVatListPath(FinishedVatListFileName(p.ISZAK_TOL, p.ISZAK_IG));
     if (path.isEmpty()) {
         if (error) *error = QStringLiteral("Nincs megnyitott cég.");
@@ -430,6 +438,7 @@ QString CoveredReleaseText(const TKeszAFAListaRecord &row, const TKeszAFAListaRe
 
 TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row, QString *error)
 {
+    if (RefuseCompanyChange(db, TDataChange::ReleaseVatReturn)) return TVatListRelease::NotAllowed;
     // A voucher another final list holds is not re-opened under it: that list stays final.
     if (const std::optional<TKeszAFAListaRecord> covering = CoveringFinalVatList(db, row)) {
         if (error) *error = CoveredReleaseText(row, *covering);

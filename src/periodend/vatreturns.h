@@ -43,6 +43,8 @@ enum class TVatListFinish {
                      // another desk stored since the question counts so): nothing written
     PrintedOnly,     // an informative list of a period with a final list: printed, not registered
     SubmissionRefused, // the submission file asked for cannot be made: nothing written
+    NotAllowed,      // a final list refused before anything was read: the company is open
+                     // read-only or the user's level does not reach it (shown)
     Failed           // ErrorText says why: nothing written
 };
 // The final register row of a VAT list period, if it has one.
@@ -91,7 +93,8 @@ QString PeriodKindText(int value);
 QString ReturnKindText(int value);
 QString ReturnTypeText(int value);
 
-enum class TVatListRelease { Released, VoucherInEdit, Covered, Failed };
+// NotAllowed: refused before anything was read (read-only, or the user's level; shown).
+enum class TVatListRelease { Released, VoucherInEdit, Covered, NotAllowed, Failed };
 // Another final VAT list, submitted on another day, whose period holds (by its own date kind) a
 // voucher that releasing `row` would re-open: a final list that still stands lists that voucher,
 // so the release must wait until that one is released. None for an informative row. (A final

@@ -4,6 +4,7 @@
 #include "periodend/vatreturns.h"
 #include "periodend/vatreturnslauncher.h"
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "platform/interaction.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
@@ -127,6 +128,7 @@ void TAFAToltesForm::Release()
     const int r = Grid->currentRow();
     if (m_kind != 1 || r < 0 || r >= m_rows.size()) return;
     const TKeszAFAListaRecord row = m_rows[r];
+    if (RefuseCompanyChange(DGear()->database(), TDataChange::ReleaseVatReturn)) return;
     // A list whose vouchers another final list also holds is refused before the question.
     if (const auto covering = CoveringFinalVatList(DGear()->database(), row)) {
         ShowWarning(CoveredReleaseText(row, *covering), QStringLiteral("Zárlat feloldás"));
@@ -138,7 +140,8 @@ void TAFAToltesForm::Release()
     if (AskYesNo(question, AskDefaultNo, QStringLiteral("Zárlat feloldás")) != mv::mrYes) return;
     QString error;
     switch (ReleaseFinishedVatList(DGear()->database(), row, &error)) {
-    case TVatListRelease::Released: break;
+    case TVatListRelease::Released:
+    case TVatListRelease::NotAllowed: break;
     case TVatListRelease::VoucherInEdit: ShowMessageNo(9001, error); break;
     case TVatListRelease::Covered: ShowWarning(error, QStringLiteral("Zárlat feloldás")); break;
     case TVatListRelease::Failed: ShowError(error, QStringLiteral("Hiba")); break;

@@ -8,6 +8,7 @@
 #include "reports/vatlistrun.h"
 #include "data/cegadatok.h"
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "printing/previewform.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
@@ -49,6 +50,8 @@ void RunVatList(TListaData &data, QWidget *parent)
     // default); nothing is run otherwise.
     bool replaceFinal = false;
     std::optional<TKeszAFAListaRecord> replacing;
+    // A final list is asked for first, so nobody answers the questions and the settlement in vain.
+    if (p.BEVTIP == 1 && RefuseCompanyChange(gear->database(), TDataChange::FinishVatReturn)) return;
     if (p.BEVTIP == 1) {
         if (const auto final = FinalVatListOfPeriod(gear->database(), p.ISZAK_TOL, p.ISZAK_IG)) {
             if (ShowMessageNo(7042, FinalVatListText(*final)) != 6) return;
@@ -83,6 +86,7 @@ void RunVatList(TListaData &data, QWidget *parent)
         break;
     case TVatListFinish::PrintedOnly: preview(run, parent); break;
     case TVatListFinish::NotConfirmed:
+    case TVatListFinish::NotAllowed:
     case TVatListFinish::FinalExists: break;
     case TVatListFinish::VoucherInEdit: ShowMessageNo(9001, error); break;
     case TVatListFinish::SubmissionRefused:

@@ -1,6 +1,7 @@
 #include "periodend/yearend.h"
 
 #include "data/balances.h"
+#include "data/writeoperation.h"
 #include "data/bizonylat.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
@@ -126,9 +127,18 @@ TClosingRun runClosing(const TYearEndParams &p, const std::function<bool(TBizony
         run.Write.failure = TWriteFailure::NoTables;
         return run;
     }
-    // A company open read-only: its refusal, before the node flags are refreshed (which it
-    // would refuse, and the data check would then blame the flags).
-    if (RefuseReadOnlyCompany(gear->database(), true, &run.Write)) return run;
+    // A company open read-only, or a user whose level does not reach the closing: its refusal,
+    // before the node flags are refreshed (which a read-only company would refuse, and the data
+    // check would then blame the flags).
+    if (TChangeRefusal refusal; RefuseCompanyChange(gear->database(), TDataChange::PostingRun, true, &refusal)) {
+        if (refusal.readOnly()) {
+            run.Write = refusal.write;
+        } else {
+            run.RefusalMessage = refusal.message;
+            run.Detail = refusal.detail;
+        }
+        return run;
+    }
     // The closing walks the chart by its node flags: a stale flag would close a node under its
     // own number and leave its sub-account's balance standing. Refreshed first; a flag that
     // could not be refreshed (a row in another user's edit) is refused by the data check.

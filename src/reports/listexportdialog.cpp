@@ -3,6 +3,7 @@
 #include "reports/listkinds.h"
 #include "reports/listrun.h"
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "platform/interaction.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
@@ -125,7 +126,8 @@ bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *co
     options.CompanyName = data.CompanyName;
     options.CompanyTaxNumber = data.CompanyTaxNumber;
     const QString folder = gear->CompanyPath() + QStringLiteral("Export/");
-    QDir().mkpath(folder);
+    // Made ahead for the file chooser, never in the folder of a company opened read-only.
+    if (!InReadOnlyCompanyFolder(folder)) QDir().mkpath(folder);
     mv::FileRequest request;
     request.kind = mv::FileRequest::Save;
     request.caption = QStringLiteral("Export fájlnév megadása");

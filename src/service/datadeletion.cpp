@@ -118,8 +118,7 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
         return result;
     }
     // Not even the backups are written into the folder of a company open read-only.
-    if (RefuseReadOnlyCompany(Gear.database())) return result;
-    if (!CheckUserRights(2)) return result;   // 9905 told the user why
+    if (RefuseCompanyChange(Gear.database(), TDataChange::DeleteData)) return result;
     if (ShowMessageNo(9993) != 6) return result;
 
     QStringList companyTables, commonTables;

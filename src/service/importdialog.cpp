@@ -259,7 +259,7 @@ void TImportDlg::AC_NativeImportExecute()
 
 void TImportDlg::AC_LogClearExecute()
 {
-    if (!CheckUserRights(2) || RefuseReadOnlyCompany()) return;
+    if (RefuseCompanyChange(TDataChange::ClearImportLog)) return;
     // Clearing is the one write that replaces the file: it then holds one empty record.
     m_log.ClearLog();
     QString error;

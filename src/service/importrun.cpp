@@ -517,8 +517,8 @@ TImportRun countRecords(const QString &path, TImportLog &log)
 TImportRun importRates(const QString &path, TImportLog &log)
 {
     TImportRun run;
-    if (RefuseReadOnlyCompany()) {
-        run.readOnly = true;
+    if (TChangeRefusal refusal; RefuseCompanyChange(TDataChange::ImportFile, false, &refusal)) {
+        run.readOnly = refusal.readOnly();
         return run;
     }
     if (!checkExchangeFile(path, log, run)) return run;

@@ -1059,16 +1059,17 @@ bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber, bool *un
 TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const TNativeImportOptions &options)
 {
     TNativeImportRun run;
-    if (!CheckChangeRights(TDataChange::ImportFile)) return run;
     TDGear *gear = DGear();
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
-    if (!gear || !db) {
-        log.AddLogLine(QStringLiteral("Nincs megnyitott cég, az állomány nem vehető át."));
+    // Neither its records nor its company data (CegAdatok.cfg) go into a company open read-only,
+    // nor are they taken over by a user whose level does not reach an import.
+    if (TChangeRefusal refusal; db ? RefuseCompanyChange(*db, TDataChange::ImportFile, false, &refusal)
+                                   : RefuseCompanyChange(TDataChange::ImportFile, false, &refusal)) {
+        run.readOnly = refusal.readOnly();
         return run;
     }
-    // Neither its records nor its company data (CegAdatok.cfg) go into a company open read-only.
-    if (RefuseReadOnlyCompany(*db)) {
-        run.readOnly = true;
+    if (!gear || !db) {
+        log.AddLogLine(QStringLiteral("Nincs megnyitott cég, az állomány nem vehető át."));
         return run;
     }
     // A damaged file is refused before anything of it is read into the books.

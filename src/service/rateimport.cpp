@@ -85,6 +85,11 @@ TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log)
         log.AddLogLine(QStringLiteral("Nincs megnyitott cég, az árfolyamok nem vehetők át."));
         return run;
     }
+    // Asked (and told) by the import run that calls it; here it only keeps the rates out.
+    if (TChangeRefusal refused; RefuseCompanyChange(*db, TDataChange::ImportFile, true, &refused)) {
+        log.AddLogLine(refused.text());
+        return run;
+    }
     TXMLWrapper reader;
     QVector<TDevizaRecord> records;
     TImportLog refusals;

@@ -128,7 +128,7 @@ int ValidateNewAccount(int Year, const QString &Account)
 bool ReplaceAccounts(TDGear &Gear, const TReplaceGrid &Grid, const QString &Old, const QString &New, int Scope,
                      TCheckReport &Report, TLogger *Log)
 {
-    if (RefuseReadOnlyCompany(Gear.database())) return false;
+    if (RefuseCompanyChange(Gear.database(), TDataChange::ServiceRun)) return false;
     const QString oldAccount = Old.trimmed().left(8), newAccount = New.trimmed().left(8);
     Report.addLine(QString());
     Report.addLine(QStringLiteral("Kontírszámok cseréje (") + nowText() + QStringLiteral("): ") + oldAccount + QStringLiteral(" --> ") + newAccount);
@@ -176,7 +176,7 @@ bool ReplaceAccounts(TDGear &Gear, const TReplaceGrid &Grid, const QString &Old,
 
 bool ReplaceVatTypes(TDGear &Gear, const TReplaceGrid &Grid, int OldType, int NewType, TCheckReport &Report, TLogger *Log)
 {
-    if (RefuseReadOnlyCompany(Gear.database())) return false;
+    if (RefuseCompanyChange(Gear.database(), TDataChange::ServiceRun)) return false;
     Report.addLine(QString());
     Report.addLine(QStringLiteral("ÁFA típusok cseréje (") + nowText() + QStringLiteral("): ") + QString::number(OldType) + QStringLiteral(" --> ")
                    + QString::number(NewType));

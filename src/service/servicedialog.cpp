@@ -394,7 +394,7 @@ void TExclusiveServiceDlg::RunChecks()
         m_pages->setCurrentIndex(Page_ErrorCheck);
         return;
     }
-    if (!CheckUserRights(2)) return;
+    if (RefuseCompanyChange(m_gear.database(), TDataChange::ServiceRun)) return;
     TSimpleTextChild *window = newResultWindow(QStringLiteral("A ") + DateToDottedText(QDate::currentDate()) + QStringLiteral(" napi hibaszűrés eredménye"));
     QPointer<TSimpleTextChild> guard(window);
     for (int i : CheckPassOrder()) {
@@ -546,7 +546,7 @@ bool TExclusiveServiceDlg::eventFilter(QObject *watched, QEvent *event)
 
 void TExclusiveServiceDlg::ReplaceAccountsAction()
 {
-    if (!CheckUserRights(2)) return;
+    if (RefuseCompanyChange(m_gear.database(), TDataChange::ServiceRun)) return;
     if (QWidget *f = focusWidget()) accountFieldLeft(f);
     if (m_pages->currentIndex() != Page_KontirszamCsere) {
         m_pages->setCurrentIndex(Page_KontirszamCsere);
@@ -583,7 +583,7 @@ void TExclusiveServiceDlg::ReplaceAccountsAction()
 
 void TExclusiveServiceDlg::ReplaceVatTypesAction()
 {
-    if (!CheckUserRights(2)) return;
+    if (RefuseCompanyChange(m_gear.database(), TDataChange::ServiceRun)) return;
     if (QWidget *f = focusWidget()) vatFieldLeft(f);
     if (m_pages->currentIndex() != Page_AFATipusCsere) {
         m_pages->setCurrentIndex(Page_AFATipusCsere);
@@ -620,11 +620,10 @@ void OpenServiceModule(bool StartOnChecks, QWidget *parent, int WaitMs)
 {
     TDGear *gear = DGear();
     if (!gear || !gear->isOpen()) return;
-    // The service rewrites and deletes data in bulk: only a user with full rights.
-    if (!CheckUserRights(2)) return;
-    // A company open read-only is refused at once: no wait for the exclusive lock, and the
-    // company stays open as it is (no second opening, no second message).
-    if (RefuseReadOnlyCompany(gear->database())) return;
+    // The service rewrites and deletes data in bulk: only a user with full rights. A company
+    // open read-only is refused at once: no wait for the exclusive lock, and the company stays
+    // open as it is (no second opening, no second message).
+    if (RefuseCompanyChange(gear->database(), TDataChange::ServiceRun)) return;
     const QString folder = gear->DataFolder();
     // Others may leave the company during the wait (up to two waits of WaitMs): the progress
     // window says what is awaited from the first wait on, and Esc in it gives up at once.

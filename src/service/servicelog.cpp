@@ -1,5 +1,7 @@
 #include "service/servicelog.h"
 
+#include "data/writeoperation.h"
+
 #include "platform/userfile.h"
 #include "shell/messages.h"
 
@@ -63,6 +65,10 @@ bool TLogger::openForAppend(QFile &file)
 
 bool TLogger::CanWrite()
 {
+    if (!Active) {
+        m_error = QStringLiteral("A(z) %1 naplózása ki van kapcsolva.").arg(QDir::toNativeSeparators(m_fileName));
+        return false;
+    }
     QFile file;
     return openForAppend(file);
 }
@@ -117,5 +123,7 @@ void SetupServiceLog(TLogger &Log, const QString &CompanyPath, int CompanyNumber
         told = true;
         ShowMessageNo(9007, QStringLiteral("(%1)").arg(Log.LastError()));
     };
-    Log.Active = true;
+    // The folder of a company opened read-only gets no log: nothing is written there (every
+    // repair is refused before it would log).
+    Log.Active = !InReadOnlyCompanyFolder(CompanyPath);
 }

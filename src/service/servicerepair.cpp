@@ -51,9 +51,10 @@ bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title
         if (Failure) *Failure = where.isEmpty() ? why : QStringLiteral("(%1) %2").arg(where, why);
         return false;
     };
-    // A company open read-only is refused before its service log is touched.
-    if (TWriteResult refused; RefuseReadOnlyCompany(db, false, &refused))
-        return fail(QString(), WriteFailureMessage(refused).text());
+    // A company open read-only, or a user below the service's level, is refused before its
+    // service log is touched.
+    if (TChangeRefusal refused; RefuseCompanyChange(db, TDataChange::ServiceRun, false, &refused))
+        return fail(QString(), refused.text());
     // The log line must be writable before anything changes: a repair nobody can trace is
     // not made.
     TLogger &log = serviceLog();

@@ -50,7 +50,7 @@ TNativeImportRun RunNativeImportFile(const QString &path, bool takeOver, TImport
 TOpeningDeletion DeleteOpeningVouchers()
 {
     TOpeningDeletion result;
-    if (!CheckUserRights(3) || RefuseReadOnlyCompany()) return result;
+    if (RefuseCompanyChange(TDataChange::DeleteOpening)) return result;
     if (ShowMessageNo(8201) != 6) return result;
     result.confirmed = true;
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();

@@ -47,6 +47,20 @@ int RequiredRightsLevel(TDataChange change)
     case TDataChange::ReverseVoucher: return 2;
     case TDataChange::DeleteVoucher: return 2;
     case TDataChange::ImportFile: return 1;
+    // Where no level is prescribed, the nearest change by meaning: a run that posts vouchers
+    // as a new voucher; a lock, release, unlock, bulk rewrite or delete as a delete.
+    case TDataChange::CompanyData: return 2;
+    case TDataChange::LockVouchers: return 2;
+    case TDataChange::ConvertVatLines: return 2;
+    case TDataChange::PostingRun: return 1;
+    case TDataChange::FinishVatReturn: return 1;
+    case TDataChange::ReleaseVatReturn: return 2;
+    case TDataChange::ServiceRun: return 2;
+    case TDataChange::DeleteData: return 2;
+    case TDataChange::OpenYear: return 1;
+    case TDataChange::DeleteOpening: return 3;
+    case TDataChange::NewCompany: return 1;
+    case TDataChange::ClearImportLog: return 2;
     }
     return 3;   // a change missing from the table asks for the most
 }
@@ -68,7 +82,8 @@ int RequiredRightsLevel(TRegister reg, TRegisterChange change)
         }
         break;
     case TRegister::EconomicEvents:
-        // A template copied asks full rights, as its delete does.
+    case TRegister::Transfers:
+        // A template or a transfer copied asks full rights, as its delete does.
         switch (change) {
         case TRegisterChange::NewRecord:
         case TRegisterChange::ChangeRecord: return 1;

@@ -25,6 +25,21 @@ enum class TDataChange {
     DeleteVoucher,   // physical delete
     ImportFile,      // an exchange file taken over: cash-desk and invoicing vouchers, rates, the
                      // company data of another installation
+    // The changes of a whole company below are asked through RefuseCompanyChange
+    // (data/writeoperation.h), which asks the read-only state of the opening too.
+    CompanyData,     // the company's data file (CegAdatok.cfg): its data and settings
+    LockVouchers,    // voucher lock dates set or cleared, the month locks applied
+    ConvertVatLines, // the VAT lines of stored vouchers rewritten in bulk (EU conversion)
+    PostingRun,      // a run that posts vouchers: transfers, exchange differences, apportionment,
+                     // retail VAT, the year-end closing, the EU listings' final run
+    FinishVatReturn, // a final VAT return registered and its vouchers VAT-closed
+    ReleaseVatReturn,// a filed return released: its row and copy deleted, its vouchers re-opened
+    ServiceRun,      // the service's checks with their repairs, replacements and corrections
+    DeleteData,      // data deletion
+    OpenYear,        // the opening of a year taken over from the previous one
+    DeleteOpening,   // the opening of a year deleted
+    NewCompany,      // a company created in the data root (no company of its own to ask about)
+    ClearImportLog,  // the import log of the company emptied
 };
 
 // The level a change needs (0-3).
@@ -51,6 +66,7 @@ enum class TRegister {
     EconomicEvents,   // the templates of economic events
     ChartOfAccounts,  // accounts, and a year's chart copied to a new year
     Documents,        // the user documents' files
+    Transfers,        // the transfer definitions
 };
 enum class TRegisterChange {
     NewRecord,     // a new row: a currency or a rate, a partner, an account...

@@ -446,7 +446,10 @@ private slots:
         QVERIFY(m_gear->isReadOnly());
         Table &t = m_gear->DB_KtsgV;
         QVERIFY(!t.append());
-        QCOMPARE(t.lastError().kind, DataErrorKind::ReadOnly);
+        // Refused as the read-only opening (9013), naming the folder and why in Hungarian.
+        QCOMPARE(t.lastError().kind, DataErrorKind::NoLocks);
+        QVERIFY2(t.lastError().text.contains(QStringLiteral("Dat001")) && t.lastError().text.contains(QStringLiteral("újabb")),
+                 qPrintable(t.lastError().text));
         QVERIFY(!m_gear->database().exec(QStringLiteral("DELETE FROM main.Naplok")));
         QVERIFY(!m_gear->FixVatReturnRowCodes(nullptr));
         // The connection's own work table still takes the accumulator's rows.

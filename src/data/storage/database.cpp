@@ -1064,6 +1064,7 @@ void CompanyDatabase::close()
     m_depth = 0;
     m_rollbackOnly = false;
     m_readOnly = false;
+    m_readOnlyWhy.clear();
     m_companyPath.clear();
     m_commonPath.clear();
     m_identities.clear();
@@ -1130,8 +1131,9 @@ int denyPersistentWrites(void *, int action, const char *table, const char *, co
 }
 } // namespace
 
-void CompanyDatabase::setReadOnly(bool readOnly)
+void CompanyDatabase::setReadOnly(bool readOnly, const QString &why)
 {
+    m_readOnlyWhy = readOnly ? why : QString();
     if (isOpen()) {
         // The rule is checked when a statement is prepared: prepared statements are dropped so
         // none made under the other rule is used again.
@@ -1208,12 +1210,11 @@ DataError CompanyDatabase::ioError(const QString &text) const
 
 DataError CompanyDatabase::readOnlyError() const
 {
-    if (m_lockCheck.result != LockCheck::ReadOnly)
-        return DataError{DataErrorKind::ReadOnly, QStringLiteral("the company is open read-only")};
-    // Read-only because the folder's locks fail: the user is told which folder and why.
+    // The user is told which folder and why: its locks fail, or its data is newer.
+    QString why = m_lockCheck.result == LockCheck::ReadOnly ? m_lockCheck.reason : m_readOnlyWhy;
+    if (why.isEmpty()) why = QStringLiteral("a cég csak olvasásra nyílt meg");
     return DataError{DataErrorKind::NoLocks, QStringLiteral("Könyvtár : %1   [%2]")
-                                                 .arg(QDir::toNativeSeparators(QFileInfo(m_companyPath).absolutePath()),
-                                                      m_lockCheck.reason)};
+                                                 .arg(QDir::toNativeSeparators(QFileInfo(m_companyPath).absolutePath()), why)};
 }
 
 DataError CompanyDatabase::errorOf(const QSqlQuery &query) const

@@ -177,10 +177,10 @@ enum class DataErrorKind {
     RowGone,        // the row was deleted by someone else
     Constraint,     // a unique key (for example the voucher key) would be stored twice
     Busy,           // the database stayed locked by another process beyond the busy timeout
-    ReadOnly,       // the company was opened read-only
-    NoLocks,        // the company's folder fails byte locks: a write is refused (the company was
-                    // opened read-only), or no consistent copy could be read without locks; the
-                    // text names the folder and why
+    ReadOnly,       // a write refused as read-only by the database or the file system
+    NoLocks,        // a write refused because the company was opened read-only (its folder's
+                    // locks fail, or its data is newer than the program), or no consistent copy
+                    // could be read without locks; the text names the folder and why
     OtherJournal,   // another session has the database in the journal mode this folder cannot use
     Io,             // the disk or the share failed a read or write of the file (I/O error, full
                     // disk, a file gone); the text names the company folder
@@ -243,10 +243,11 @@ public:
     QString connectionName() const { return m_connectionName; }
 
     // A company whose data is newer than the program is opened read-only: every write of
-    // the layer is refused with DataErrorKind::ReadOnly (NoLocks where the folder's locks fail).
+    // the layer is refused with DataErrorKind::NoLocks, whose text names the folder and why
+    // (`why`, or the reason the folder's locks fail).
     bool isReadOnly() const { return m_readOnly; }
-    void setReadOnly(bool readOnly);
-    // The error of a write refused because the company is read-only.
+    void setReadOnly(bool readOnly, const QString &why = QString());
+    // The error of a write refused because the company is read-only: the folder and why.
     DataError readOnlyError() const;
 
     // The schema name that holds a table of the program's list: "main" or "common"
@@ -394,6 +395,7 @@ private:
     QString m_companyPath;
     QString m_commonPath;
     bool m_readOnly = false;
+    QString m_readOnlyWhy;   // why the company was opened read-only, as the user is told
     int m_depth = 0;
     bool m_rollbackOnly = false;
     DataError m_error;

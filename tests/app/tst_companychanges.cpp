@@ -1,0 +1,474 @@
+// Every engine call that writes a company's data asks, before it reads or writes anything, the
+// one question of the change it makes: a company opened read-only is refused with 9013 naming
+// the folder and why, a user whose level does not reach the change with 9905 and the level's
+// detail. Each refusal is said once and leaves every file of the data root as it was. A source
+// check keeps new writers from forgetting the question.
+#include "app/companylist.h"
+#include "app/launchers.h"
+#include "companyfixture.h"
+#include "data/dgear.h"
+#include "data/records/masterrecords.h"
+#include "data/storage/leases.h"
+#include "data/templates.h"
+#include "data/writeoperation.h"
+#include "periodend/euconvert.h"
+#include "periodend/euconvertform.h"
+#include "periodend/exchangedifference.h"
+#include "periodend/periodlock.h"
+#include "periodend/transferdefs.h"
+#include "periodend/transferrun.h"
+#include "periodend/vatreturns.h"
+#include "periodend/yearend.h"
+#include "reports/listparameters.h"
+#include "reports/vatlistrun.h"
+#include "service/datadeletion.h"
+#include "service/importlog.h"
+#include "service/nativeimport.h"
+#include "service/replacement.h"
+#include "service/servicedialog.h"
+#include "service/servicerepair.h"
+#include "service/yearopening.h"
+#include "shell/messagecatalogue.h"
+#include "shell/rights.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+// The details of 9905 by level, as the users' Part words them.
+const QString NeedsLimited = QStringLiteral("( Legalább \"Korlátozott jog\" szükséges! )");
+const QString NeedsFull = QStringLiteral("( Legalább \"Teljes elérési jog\" szükséges! )");
+const QString NeedsAudit = QStringLiteral("( \"Teljes +ellenőrzés jog\" szükséges! )");
+
+// A small exchange file of the program's own layout with a company record: a run that went on
+// would rewrite CegAdatok.cfg with the file's company data.
+const QByteArray NativeFile = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ADATCSERE>\r\n"
+                              "<CEGADATOK>\r\n<CEGADAT>\r\n  NEV=\"Idegen Kft\"\r\n</CEGADAT>\r\n</CEGADATOK>\r\n"
+                              "</ADATCSERE>\r\n";
+
+// Every modal dialog that shows up is closed and named: a dialog where the refusal should have
+// come fails the row instead of hanging it.
+class ModalCatcher {
+public:
+    ModalCatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                shown << QString::fromLatin1(w->metaObject()->className());
+                if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
+                else w->close();
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList shown;
+
+private:
+    QTimer m_timer;
+};
+
+// A refusal handed back instead of shown (message 0: none).
+struct HandedBack {
+    int message = 0;
+    QString text;
+};
+
+} // namespace
+
+class TestCompanyChanges : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<CompanyFixture> m_env;
+    qint64 m_costBearerRow = 0;
+
+    QString path(const QString &rel) const { return m_env->root.filePath(rel); }
+    QString companyFolder() const { return QDir::toNativeSeparators(path(QStringLiteral("Dat001"))); }
+    // Every file and folder of the data root with the hash of its bytes (folders with none).
+    QMap<QString, QByteArray> dataRoot() const
+    {
+        QMap<QString, QByteArray> m;
+        const QString root = m_env->root.path();
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            const QFileInfo info(f);
+            const QString rel = QDir(root).relativeFilePath(f);
+            if (info.isDir()) m.insert(rel + u'/', QByteArray());
+            else m.insert(rel, QCryptographicHash::hash(readTestFile(f), QCryptographicHash::Sha256).toHex());
+        }
+        return m;
+    }
+
+    // What the user was told: each box shown and the refusal handed back (number 0: a plain
+    // text, or a run that was not refused at all).
+    struct Said {
+        int number = 0;
+        QString text;
+    };
+    QList<Said> said(const HandedBack &back) const
+    {
+        QList<Said> told;
+        for (const auto &m : m_env->seam.messages) told.append({m.number, m.text});
+        if (back.message) told.append({back.message, mv::MessageCatalogue::text(back.message) + u' ' + back.text});
+        else if (!back.text.isEmpty()) told.append({0, back.text});
+        return told;
+    }
+
+    // Runs one engine call that changes the company. What it handed back instead of showing is
+    // returned; a dialog it opened is closed and named in `modals`.
+    HandedBack run(const QString &action, QStringList &modals)
+    {
+        TDGear &gear = m_env->gear;
+        mvdata::CompanyDatabase &db = gear.database();
+        HandedBack back;
+        ModalCatcher catcher;
+        if (action == u"lockVouchers") {
+            periodend::TVoucherLockRange range;
+            range.From = QDate(2026, 1, 1);
+            range.To = QDate(2026, 12, 31);
+            range.LockDate = QDate(2026, 12, 31);
+            const auto out = periodend::LockVouchers(db, range);
+            if (!out.Refused || out.Written) back.text = QStringLiteral("not refused");
+        } else if (action == u"unlockVouchers") {
+            const auto out = periodend::UnlockVouchers(db, QDate(2026, 1, 1), periodend::TLockDateKind::VoucherDate);
+            if (!out.Refused || out.Written) back.text = QStringLiteral("not refused");
+        } else if (action == u"monthLocks") {
+            std::array<bool, 12> closed{};
+            closed.fill(true);
+            const auto out = periodend::ApplyMonthLocks(db, gear.DataFolder(), 2026, closed, QDate(2026, 12, 31));
+            if (!out.Refused || out.Written) back.text = QStringLiteral("not refused");
+        } else if (action == u"euCompanyData") {
+            periodend::TEUConvertForm form;
+            form.EuTaxNumber->setText(QStringLiteral("HU12345678"));
+            if (form.SaveCompanyData()) back.text = QStringLiteral("saved");
+        } else if (action == u"euConversion") {
+            const auto out = periodend::ConvertVatLines(db, false, QDate(2026, 1, 1), false, QDate(2004, 5, 1));
+            if (!out.NotAllowed) back.text = QStringLiteral("not refused");
+        } else if (action == u"finishVatList") {
+            TListaData data;
+            data.AFALista.ISZAK_TOL = QDate(2026, 1, 1);
+            data.AFALista.ISZAK_IG = QDate(2026, 3, 31);
+            data.AFALista.BEVTIP = 1;
+            data.AFALista.BENYUJTDAT = QDate(2026, 4, 20);
+            reports::TVatListRun vatRun(data, db);
+            vatRun.State.SettlementAccepted = true;
+            QString error;
+            if (periodend::FinishVatList(data.AFALista, vatRun, db, &error, true) != periodend::TVatListFinish::NotAllowed)
+                back.text = QStringLiteral("not refused: ") + error;
+        } else if (action == u"releaseVatList") {
+            TKeszAFAListaRecord row;
+            row.ISZAK_TOL = QDate(2026, 1, 1);
+            row.ISZAK_IG = QDate(2026, 3, 31);
+            row.BEVTIP = 1;
+            row.BENYUJTDAT = QDate(2026, 4, 20);
+            row.FILENEV = QStringLiteral("260101-260331.dbf");
+            QString error;
+            if (periodend::ReleaseFinishedVatList(db, row, &error) != periodend::TVatListRelease::NotAllowed)
+                back.text = QStringLiteral("not refused: ") + error;
+        } else if (action == u"transfer") {
+            periodend::TTransferParams transfer;
+            transfer.Code = QStringLiteral("ATV");
+            if (periodend::PerformTransfer(transfer).Outcome != periodend::TTransferOutcome::Refused)
+                back.text = QStringLiteral("not refused");
+        } else if (action == u"exchangeDifferences") {
+            periodend::TExchangeRequest request;
+            request.From = QDate(2026, 1, 1);
+            request.To = QDate(2026, 12, 31);
+            if (periodend::PostExchangeDifferences(request).Outcome != periodend::TExchangeOutcome::Refused)
+                back.text = QStringLiteral("not refused");
+        } else if (action == u"yearEnd") {
+            periodend::TYearEndParams p;
+            p.Year = 2026;
+            p.Journal = QStringLiteral("RO");
+            p.BaseNumber = QStringLiteral("ZAR");
+            p.VoucherDate = p.PerformanceTo = QDate(2026, 12, 31);
+            p.PerformanceFrom = QDate(2026, 1, 1);
+            const periodend::TClosingRun closing = periodend::CloseResultAccounts(p);
+            if (closing.Done) back.text = QStringLiteral("closed");
+            else if (closing.RefusalMessage) back = {closing.RefusalMessage, closing.Detail};
+            else if (!closing.Write.ok()) back = {WriteFailureMessage(closing.Write).number, WriteFailureMessage(closing.Write).detail};
+        } else if (action == u"transferDefinition" || action == u"transferDefinitionDelete") {
+            TAKodBuffer buffer(&gear.DB_AKodFej, &gear.DB_AKodSor);
+            TAKodFejRecord head;
+            head.KOD = QStringLiteral("ATV");
+            buffer.SetHeader(head);
+            const bool stored = action == u"transferDefinition" ? periodend::StoreTransferDefinition(buffer, QStringLiteral("NEW"))
+                                                                : periodend::DeleteTransferDefinition(buffer, QStringLiteral("ATV"));
+            if (stored) back.text = QStringLiteral("stored");
+        } else if (action == u"dataDeletion") {
+            service::TDeletionRequest request;
+            request.mode = service::TDeletionMode::Full;
+            const auto result = service::RunDataDeletion(gear, request);
+            if (result.done || !result.backups.isEmpty()) back.text = QStringLiteral("deleted");
+        } else if (action == u"openingDeletion") {
+            if (service::DeleteOpeningVouchers().confirmed) back.text = QStringLiteral("asked");
+        } else if (action == u"yearOpeningImport") {
+            service::TImportLog log;
+            const auto imported = service::ImportNativeXmlFile(path(QStringLiteral("Import/atvetel.xml")), log, {});
+            if (imported.read) back.text = QStringLiteral("read");
+        } else if (action == u"service") {
+            OpenServiceModule(false, nullptr, 5000);
+        } else if (action == u"repair") {
+            service::TRepairWriter writer(gear);
+            QString failure;
+            service::TRowChange change;
+            change.table = QStringLiteral("Koltsegviselok");
+            change.rowId = m_costBearerRow;
+            change.columns = {QStringLiteral("SZOVEG")};
+            change.values = {QStringLiteral("Javított")};
+            if (writer.apply({change}, QStringLiteral("Javítás"), &failure)) back.text = QStringLiteral("repaired");
+        } else if (action == u"accountReplacement") {
+            service::TLinesReport report;
+            const service::TReplaceGrid grid{{QStringLiteral("EV")}, {{2026}}};
+            if (service::ReplaceAccounts(gear, grid, QStringLiteral("311"), QStringLiteral("312"), 0, report) || !report.lines.isEmpty())
+                back.text = QStringLiteral("replaced");
+        } else if (action == u"newCompany") {
+            if (companies::CreateCompany(m_env->root.path(), 2, 0, {}) != 0) back.text = QStringLiteral("created");
+        } else {
+            back.text = QStringLiteral("unknown action");
+        }
+        modals = catcher.shown;
+        return back;
+    }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<CompanyFixture>();
+        QVERIFY2(m_env->ready(), qPrintable(m_env->error));
+        // The rollback journal: no shared-memory index beside the database that a mere read
+        // would touch, so the files' bytes tell every write.
+        qputenv("MIROVAN_ROLLBACK_JOURNAL", "1");
+        QVERIFY(m_env->open());
+        mvdata::CompanyDatabase &db = m_env->gear.database();
+        QVERIFY(addRow(db, QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "KV1"}, {"SZOVEG", "Központ"}}));
+        QVERIFY(addRow(db, QStringLiteral("Naplok"),
+                       {{"EV", 2026}, {"NAPLOJEL", "RO"}, {"NAPLONEV", "Vegyes"}, {"SORSZ_AUTO", 1}, {"SORSZAM", 7}}));
+        // A voucher of March, unlocked: every lock run would change it.
+        QVERIFY(addRow(db, QStringLiteral("BizonylatFej"),
+                       {{"EV", 2026}, {"NAPLOJEL", "RO"}, {"BIZONYSZAM", "1"}, {"BIZONYKELT", "2026-03-10"},
+                        {"TELJESKELT", "2026-03-10"}, {"AFADATUM", "2026-03-10"}, {"LEZARAS", "1980-01-01"}}));
+        m_costBearerRow = db.scalar(QStringLiteral("SELECT rowid FROM main.Koltsegviselok WHERE KTSGVISELO='KV1'")).toLongLong();
+        QVERIFY(writeTestFile(path(QStringLiteral("Import/atvetel.xml")), NativeFile));
+        m_env->seam.messages.clear();
+    }
+    void cleanup()
+    {
+        m_env.reset();
+        mvdata::LockFile::setFailureSeam({});
+        qunsetenv("MIROVAN_ROLLBACK_JOURNAL");
+    }
+
+    void refusedBelowItsLevel_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("needed");
+        QTest::addColumn<int>("level");
+        const QList<std::pair<const char *, int>> rows{
+            {"lockVouchers", 2}, {"unlockVouchers", 2}, {"monthLocks", 2},
+            {"euCompanyData", 2}, {"euConversion", 2},
+            {"finishVatList", 1}, {"releaseVatList", 2},
+            {"transfer", 1}, {"exchangeDifferences", 1}, {"yearEnd", 1},
+            {"transferDefinition", 1}, {"transferDefinitionDelete", 2},
+            {"dataDeletion", 2}, {"openingDeletion", 3}, {"yearOpeningImport", 1},
+            {"service", 2}, {"repair", 2}, {"accountReplacement", 2},
+            {"newCompany", 1},
+        };
+        for (const auto &[action, needed] : rows)
+            for (int level = 0; level < needed; ++level)
+                QTest::newRow(qPrintable(QStringLiteral("%1 at level %2").arg(QLatin1String(action)).arg(level)))
+                    << QString::fromLatin1(action) << needed << level;
+    }
+    // Below the level its change needs, each writer says 9905 with the level's detail once
+    // (shown, or handed back to the window that shows it) and changes nothing in the data root.
+    void refusedBelowItsLevel()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, needed);
+        QFETCH(int, level);
+        const auto before = dataRoot();
+        UserRightsLevel() = level;
+        QStringList modals;
+        const HandedBack back = run(action, modals);
+        UserRightsLevel() = 3;
+        QVERIFY2(modals.isEmpty(), qPrintable(modals.join(u',')));
+        const QString detail = needed == 1 ? NeedsLimited : needed == 2 ? NeedsFull : NeedsAudit;
+        const QString refusal = mv::MessageCatalogue::text(9905);
+        const QList<Said> told = said(back);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().number, 9905);
+        QVERIFY2(told.first().text.contains(refusal) && told.first().text.contains(detail), qPrintable(told.first().text));
+        QCOMPARE(dataRoot(), before);
+    }
+
+    // At the level a change needs, the question lets it through (the rows above are refused by
+    // the level, not by something else).
+    void allowedAtItsLevel()
+    {
+        for (const auto change : {TDataChange::LockVouchers, TDataChange::CompanyData, TDataChange::ServiceRun,
+                                  TDataChange::ReleaseVatReturn, TDataChange::DeleteData})
+            for (int level : {2, 3}) {
+                UserRightsLevel() = level;
+                QVERIFY(!CompanyChangeRefusal(change).refused());
+            }
+        for (const auto change : {TDataChange::PostingRun, TDataChange::FinishVatReturn, TDataChange::OpenYear})
+            for (int level : {1, 2, 3}) {
+                UserRightsLevel() = level;
+                QVERIFY(!CompanyChangeRefusal(change).refused());
+            }
+        UserRightsLevel() = 2;
+        QVERIFY(CompanyChangeRefusal(TDataChange::DeleteOpening).refused());
+        UserRightsLevel() = 3;
+        QVERIFY(m_env->seam.messages.isEmpty());
+    }
+
+    void refusedReadOnly_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char *action : {"lockVouchers", "unlockVouchers", "monthLocks", "euCompanyData", "euConversion",
+                                   "finishVatList", "releaseVatList", "transfer", "exchangeDifferences", "yearEnd",
+                                   "transferDefinition", "transferDefinitionDelete", "dataDeletion", "openingDeletion",
+                                   "yearOpeningImport", "service", "repair", "accountReplacement"})
+            QTest::newRow(action) << QString::fromLatin1(action);
+    }
+    // On a company opened read-only (its folder's locks fail), each writer says 9013 once with
+    // the folder and why, before it reads or writes anything: nothing made, written or removed.
+    void refusedReadOnly()
+    {
+        QFETCH(QString, action);
+        m_env->gear.CloseCompany();
+        const QString root = QFileInfo(m_env->root.path()).absoluteFilePath();
+        mvdata::LockFile::setFailureSeam([root](const QString &lockPath) { return lockPath.startsWith(root) ? ENOLCK : 0; });
+        QVERIFY(m_env->open());
+        QVERIFY(m_env->gear.isReadOnly());
+        m_env->seam.messages.clear();
+        const auto before = dataRoot();
+        QStringList modals;
+        const HandedBack back = run(action, modals);
+        QVERIFY2(modals.isEmpty(), qPrintable(modals.join(u',')));
+        const QList<Said> told = said(back);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().number, 9013);
+        QVERIFY2(told.first().text.contains(companyFolder()) && told.first().text.contains(QStringLiteral("ENOLCK")),
+                 qPrintable(told.first().text));
+        QCOMPARE(dataRoot(), before);
+    }
+
+    // A company whose structure is newer than the program opens read-only: a change says 9013
+    // with the folder and that reason in Hungarian, never a database's English words.
+    void newerStructureSaysWhy()
+    {
+        mvdata::CompanyDatabase &db = m_env->gear.database();
+        QVERIFY(db.exec(QStringLiteral("PRAGMA main.user_version=%1").arg(upgrade::latestSchemaVersion(schema::Location::Company) + 1)));
+        m_env->gear.CloseCompany();
+        QVERIFY(m_env->open());
+        QVERIFY(m_env->gear.isReadOnly());
+        m_env->seam.messages.clear();
+        const auto before = dataRoot();
+        service::TRepairWriter writer(m_env->gear);
+        QString failure;
+        service::TRowChange change;
+        change.table = QStringLiteral("Koltsegviselok");
+        change.rowId = m_costBearerRow;
+        change.columns = {QStringLiteral("SZOVEG")};
+        change.values = {QStringLiteral("Javított")};
+        QVERIFY(!writer.apply({change}, QStringLiteral("Javítás"), &failure));
+        QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9013});
+        const QString text = m_env->seam.messages.first().text;
+        QVERIFY2(text.contains(companyFolder()) && text.contains(QStringLiteral("szerkezete újabb")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("read-only")), qPrintable(text));
+        // A write the storage layer itself refuses says the same.
+        QVERIFY(!db.exec(QStringLiteral("UPDATE main.Koltsegviselok SET SZOVEG='x'")));
+        TWriteResult refused;
+        refused.fail(db.lastError());
+        QCOMPARE(WriteFailureMessage(refused).number, 9013);
+        QVERIFY(WriteFailureMessage(refused).detail.contains(companyFolder()));
+        QCOMPARE(dataRoot(), before);
+    }
+
+    // The source check: a file that opens a write of a company's data (a write operation, a
+    // transaction, the company data file or the month locks saved) asks the one question of its
+    // change, or is a part of the storage layer every such question stands in front of. A new
+    // writer that forgets it fails here with its file and line.
+    void everyWriterAsksItsChange()
+    {
+        const QString src = QStringLiteral(MV_SOURCE_DIR);
+        // Files whose writes are reached only through a call that asked (each with its reason).
+        const QStringList layers{
+            QStringLiteral("data/storage/"),            // the storage layer itself
+            QStringLiteral("data/writeoperation."),     // the write operation and the question
+            QStringLiteral("data/dgear.cpp"),           // the opening: structure upgrade, leases
+            QStringLiteral("data/upgrade.cpp"),         // the structure upgrade of an opening
+            QStringLiteral("data/balances.cpp"),        // balances rebuilt inside a voucher's write
+            QStringLiteral("data/bizonylat.cpp"),       // a voucher's store, called by the runs
+            QStringLiteral("data/records/"),            // the record objects of the registers
+            QStringLiteral("data/templates.cpp"),       // template buffers, stored by their registers
+            QStringLiteral("data/cegadatok."),          // the company data file; its Save refuses a read-only folder
+            QStringLiteral("data/ledger.cpp"),          // voucher writes: the voucher rights of the entry
+            QStringLiteral("reports/vatlistlogic.cpp"), // the VAT closing's stamps, inside a finished return's write
+            QStringLiteral("app/companylist.cpp"),      // company creation: a new folder, asks NewCompany
+            QStringLiteral("maintenance/"),             // the maintenance utility: its own program and lock
+            QStringLiteral("partnerlib/"),              // the library's own reads
+        };
+        // A write of the books, or a save of the company data file or of the month locks.
+        const QRegularExpression opens(QStringLiteral(
+            R"(\bTWriteOperation\s+\w+\s*\(|\bRunWrite\s*\(|\bmvdata::Transaction\s+\w+|\bTransaction\s+\w+\s*\()"));
+        const QRegularExpression companyFiles(QStringLiteral(R"(\b(TIdoszakZarasok|TCegAdatok)\b)"));
+        const QRegularExpression saves(QStringLiteral(R"((\.|->)Save\s*\(\s*\))"));
+        const QRegularExpression asks(QStringLiteral(
+            R"(\b(RefuseCompanyChange|CompanyChangeRefusal|RefuseRegisterChange|RegisterChangeRefusal|CheckChangeRights)\s*\()"));
+        QStringList found;
+        int files = 0;
+        QDirIterator it(src, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString rel = QDir(src).relativeFilePath(file);
+            ++files;
+            if (std::any_of(layers.begin(), layers.end(), [&](const QString &l) { return rel.startsWith(l); })) continue;
+            const QString text = QString::fromUtf8(readTestFile(file));
+            if (asks.match(text).hasMatch()) continue;
+            const QStringList lines = text.split(u'\n');
+            const bool savesCompanyFiles = companyFiles.match(text).hasMatch();
+            for (int i = 0; i < lines.size(); ++i) {
+                if (lines[i].trimmed().startsWith(QStringLiteral("//"))) continue;
+                if (opens.match(lines[i]).hasMatch() || (savesCompanyFiles && saves.match(lines[i]).hasMatch()))
+                    found << QStringLiteral("%1:%2: %3").arg(rel).arg(i + 1).arg(lines[i].trimmed());
+            }
+        }
+        QVERIFY2(files > 100, "the sources were not found");
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+    // Every writer of the period-end and service runs asks its change by kind, never a bare
+    // level number: the one table decides.
+    void noBareLevelsInTheRuns()
+    {
+        const QString src = QStringLiteral(MV_SOURCE_DIR);
+        const QRegularExpression bare(QStringLiteral(R"(\bCheckUserRights\s*\(\s*\d)"));
+        QStringList found;
+        for (const QString folder : {QStringLiteral("periodend"), QStringLiteral("service")}) {
+            QDirIterator it(src + u'/' + folder, {QStringLiteral("*.cpp")}, QDir::Files);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                const QStringList lines = QString::fromUtf8(readTestFile(file)).split(u'\n');
+                for (int i = 0; i < lines.size(); ++i)
+                    if (bare.match(lines[i]).hasMatch())
+                        found << QStringLiteral("%1:%2: %3").arg(QDir(src).relativeFilePath(file)).arg(i + 1).arg(lines[i].trimmed());
+            }
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TestCompanyChanges)
+#include "tst_companychanges.moc"
