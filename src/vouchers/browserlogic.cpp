@@ -751,10 +751,10 @@ std::optional<BrowserRow> TBrowserPages::FindText(int index, const QString &fiel
 
 // ---- what the keys decide -------------------------------------------------------------------
 
-bool MayReverseOrDelete(const BrowserRow &row)
+bool MayReverseOrDelete(const BrowserRow &row, bool deleting)
 {
     if (!mv::isNullDate(row.header.LEZARAS) && row.header.LEZARAS.isValid()) {
-        ShowMessageNo(2015);
+        ShowMessageNo(deleting ? 2034 : 2015);
         return false;
     }
     Money sum;
@@ -816,7 +816,7 @@ bool BrowserReverse(TVoucherOperations &ops, mvdata::Table &headers, const Brows
 bool BrowserDelete(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row)
 {
     if (!CompanyData().FizikaiTorles) return false;
-    if (!MayReverseOrDelete(row) || !CheckChangeRights(TDataChange::DeleteVoucher) || !PositionHeader(headers, row))
+    if (!MayReverseOrDelete(row, true) || !CheckChangeRights(TDataChange::DeleteVoucher) || !PositionHeader(headers, row))
         return false;
     if (ShowMessageNo(2013) != 6) return false;
     return ops.StornoOrDeleteVoucher(headers, false);

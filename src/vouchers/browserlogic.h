@@ -219,7 +219,7 @@ private:
 
 // Whether the voucher of a row may be reversed or deleted: a locked voucher never (2015), one
 // that other vouchers settle never (2027), tested in that order; the message is shown.
-bool MayReverseOrDelete(const BrowserRow &row);
+bool MayReverseOrDelete(const BrowserRow &row, bool deleting = false);
 // Puts the header cursor on the row's voucher; message 9002 when it is gone.
 bool PositionHeader(mvdata::Table &headers, const BrowserRow &row);
 
