@@ -280,7 +280,7 @@ const QString &TBizonylat::lockFolder()
 }
 
 bool TBizonylat::storedVoucherMayChange(TWriteResult &result, int Year, const QString &Journal, const QString &Number,
-                                        bool deleting)
+                                        bool deleting, bool reversing)
 {
     Query query(&database());
     TBizonylatFejek stored(&query);
@@ -295,7 +295,7 @@ bool TBizonylat::storedVoucherMayChange(TWriteResult &result, int Year, const QS
     if (!query.hasCurrentRow() || !stored.Read()) return true;
     if (!mv::isNullDate(stored.rec.LEZARAS)) {
         result.failure = TWriteFailure::VoucherLocked;
-        m_refusalMessage = deleting ? 2015 : 2014;
+        m_refusalMessage = reversing ? 2015 : deleting ? 2034 : 2014;
         m_refusalDetail = QStringLiteral("(Lezárva : %1 )").arg(DateToDottedText(stored.rec.LEZARAS));
         return false;
     }
@@ -599,7 +599,7 @@ bool TBizonylat::ToggleStorno(TPeriodLocks Locks)
     const bool honour = Locks == TPeriodLocks::Honour;
     const bool ok = runWrite(VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM), [&](TWriteOperation &op, TWriteResult &r) {
         // The locks are read inside the write, so a lock set meanwhile by another user counts.
-        if (honour && !storedVoucherMayChange(r, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, true)) return false;
+        if (honour && !storedVoucherMayChange(r, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, true, true)) return false;
         if (!m_headerTable->edit()) {
             r = editRefusal(*m_headerTable);
             return false;

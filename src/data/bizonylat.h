@@ -180,7 +180,10 @@ private:
     bool tablesGiven() const;
     // Refusals of the period locks (inside the write): the stored voucher of a key about to
     // be changed or deleted, and the voucher about to be stored.
-    bool storedVoucherMayChange(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool deleting);
+    // A locked voucher is refused with the wording of what was tried: a change, a deletion or
+    // a reversal.
+    bool storedVoucherMayChange(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool deleting,
+                                bool reversing = false);
     bool newVoucherMayBeStored(TWriteResult &result);
     // True (with the refusal noted) when the date the locks test lies in a closed month; the
     // journal kind comes from `journal` when given, else from the journal table.

@@ -9,6 +9,7 @@
 #include "vouchers/entrydialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -225,12 +226,19 @@ TBevallasBizonylatokForm::TBevallasBizonylatokForm(const QVector<const TEuVouche
     const QStringList heads{QStringLiteral("Év"),         QStringLiteral("Naplójel"),  QStringLiteral("Bizonylatszám"),
                             QStringLiteral("E.bizonylatszám"), QStringLiteral("Teljesítés"), QStringLiteral("ÁFA dátum"),
                             QStringLiteral("Megjegyzés")};
-    const int widths[] = {36, 56, 100, 100, 70, 70, 200};
+    // Each column at least as wide as its heading and a date ("2025.03.31."), whatever the font.
+    const int minimum[] = {36, 56, 100, 100, 70, 70, 200};
+    const QFontMetrics metrics = Grid->fontMetrics();
+    const int dateWidth = metrics.horizontalAdvance(QStringLiteral("2025.03.31.")) + 12;
     int width = 0;
     for (int c = 0; c < 7; ++c) {
+        int w = std::max(minimum[c], metrics.horizontalAdvance(heads[c]) + 16);
+        if (c == 4 || c == 5) w = std::max(w, dateWidth);
+        for (const TEuVoucherRow *v : vouchers)
+            if (c == 2 || c == 3) w = std::max(w, metrics.horizontalAdvance(c == 2 ? v->BIZONYLATSZAM : v->EBIZONYLATSZAM) + 12);
         Grid->SetCell(c, 0, heads[c]);
-        Grid->SetColWidth(c, widths[c]);
-        width += widths[c];
+        Grid->SetColWidth(c, w);
+        width += w;
     }
     for (int i = 0; i < vouchers.size(); ++i) {
         const TEuVoucherRow &v = *vouchers[i];

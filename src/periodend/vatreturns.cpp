@@ -14,6 +14,7 @@
 #include "shell/messagecatalogue.h"
 #include "shell/programfiles.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -168,7 +169,7 @@ bool LoadVatListRows(const QString &path, QList<TVatListRow> &rows, QString *err
     return true;
 }
 
-TKeszAFAListaRecord FinishedVatListRecord(const TAFAListaParameter &p, qint64 carriedForward)
+TKeszAFAListaRecord FinishedVatListRecord(const TAFAListaParameter &p, qint64 carriedForward, qint64 carriedOver)
 {
     TKeszAFAListaRecord r;
     TKeszAFAListak::ClearRecord(r);
@@ -188,9 +189,15 @@ TKeszAFAListaRecord FinishedVatListRecord(const TAFAListaParameter &p, qint64 ca
     r.FELHASZN = CurrentUserName().left(20);
     r.FILENEV = FinishedVatListFileName(p.ISZAK_TOL, p.ISZAK_IG);
     r.ATVKOV = int32_t(carriedForward);
-    r.BEVOSSZ = 0;
+    r.BEVOSSZ = int32_t(carriedOver);
     r.AZONOSITO = QStringLiteral("0465");
     return r;
+}
+
+void TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &row)
+{
+    if (row.BEVOSSZ != 0) run.FiledCarriedOver = row.BEVOSSZ;
+    run.FiledCarriedForward = row.ATVKOV;
 }
 
 TAFAListaParameter ParametersOfFinishedList(const TKeszAFAListaRecord &row)
@@ -311,7 +318,7 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
                 {mv::dateToDbText(p.ISZAK_TOL), mv::dateToDbText(p.ISZAK_IG)});
     ok = ok && same.open();
     TKeszAFAListak record(&table);
-    record.rec = FinishedVatListRecord(p, run.State.Settlement[7]);
+    record.rec = FinishedVatListRecord(p, run.State.Settlement[7], run.State.Settlement[0]);
     if (ok && same.hasCurrentRow() && !same.eof())
         ok = table.locate(QStringLiteral("ISZAK_TOL;ISZAK_IG;FILENEV;AZONOSITO"),
                           {same.value(0), same.value(1), same.value(2), same.value(3)})
@@ -354,8 +361,14 @@ TVatListFinish FinishVatListWithSubmission(const TAFAListaParameter &p, const re
 
 QVector<TVatReturnRow> SubmissionRows(const QList<reports::TAFASor> &rows)
 {
+    // The file numbers the rows by their position in the order of their codes, whatever order
+    // the summary prints its sections in.
+    QList<reports::TAFASor> byCode = rows;
+    std::stable_sort(byCode.begin(), byCode.end(), [](const reports::TAFASor &a, const reports::TAFASor &b) {
+        return a.Row.toUtf8() < b.Row.toUtf8();
+    });
     QVector<TVatReturnRow> out;
-    for (const reports::TAFASor &r : rows) out.append({r.Row, r.Net, r.Vat});
+    for (const reports::TAFASor &r : byCode) out.append({r.Row, r.Net, r.Vat});
     return out;
 }
 

@@ -30,8 +30,13 @@ bool SaveVatListRows(const QString &path, const QList<reports::TVatListRow> &row
 bool LoadVatListRows(const QString &path, QList<reports::TVatListRow> &rows, QString *error);
 
 // The register row of a list: its parameters, the submission date, today, the user, the
-// copy's name and the amount carried forward.
-TKeszAFAListaRecord FinishedVatListRecord(const TAFAListaParameter &p, qint64 carriedForward);
+// copy's name, the amount carried forward and (in BEVOSSZ) the claim taken over from the
+// previous return, as settled, so that a reprint shows what was filed.
+TKeszAFAListaRecord FinishedVatListRecord(const TAFAListaParameter &p, qint64 carriedForward, qint64 carriedOver = 0);
+// A reprint of a register row starts from its filed amounts: the claim taken over (BEVOSSZ;
+// a row written before the register kept it holds 0, and the reprint then takes the latest
+// earlier return's claim) and the claim carried forward (ATVKOV).
+void TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &row);
 // The parameters a finished list is printed again with (no submission folder).
 TAFAListaParameter ParametersOfFinishedList(const TKeszAFAListaRecord &row);
 

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -100,6 +101,12 @@ bool TAFAToltesForm::Reload()
         for (int c = 0; c < cells.size(); ++c) Grid->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
     Grid->resizeColumnsToContents();
+    // The window grows to show every column whole, the file name last of all.
+    int columns = 0;
+    for (int c = 0; c < Grid->columnCount(); ++c)
+        columns += std::max(Grid->columnWidth(c), Grid->horizontalHeader()->sectionSizeHint(c));
+    const int wanted = columns + 2 * Grid->frameWidth() + Grid->verticalScrollBar()->sizeHint().width() + 40;
+    if (width() < wanted) resize(wanted, height());
     if (!m_rows.isEmpty()) Grid->selectRow(0);
     Grid->setFocus();
     return true;

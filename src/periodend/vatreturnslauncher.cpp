@@ -26,6 +26,9 @@ bool runWithSettlement(reports::TVatListRun &run, const TListaData &data, QWidge
     run.Settle = [&data, parent](reports::TVatSettlementAmounts &amounts, const reports::TVatListState &state) {
         return ShowVatSettlement(amounts, data.AFALista.SZGYUJT, state.UnpaidVat, parent);
     };
+    run.WarnUnplaced = [](const QString &warning) {
+        return AskYesNo(warning + QStringLiteral("\n\nFolytatja a lista készítését?"), AskDefaultNo, Caption) == 6;
+    };
     const reports::TListRunOutcome outcome = run.Run();
     if (outcome == reports::TListRunOutcome::Failed) ShowError(run.ErrorText, Caption);
     return outcome == reports::TListRunOutcome::Printed || outcome == reports::TListRunOutcome::NoRows;
@@ -110,6 +113,7 @@ void PrintSavedVatList(const TKeszAFAListaRecord &row, QWidget *parent)
         return;
     }
     run.UseSavedRows = true;
+    TakeFiledSettlement(run, row);
     if (!runWithSettlement(run, data, parent)) return;
     if (!run.Rows.isEmpty() && run.State.SettlementAccepted) preview(run, parent);
 }

@@ -734,7 +734,7 @@ void vatList(const TAFAListaParameter &p, TListQueries &out)
     TSqlText &q = out.Main;
     q.t("SELECT BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BA.SZAMLASZAM, BA.TELJESKELT, BA.AFADATUM, "
         "BA.AFA_SZAZ, BA.NETTO, BA.AFAOSSZEG, BA.BRUTTO, BA.AFABEVSOR1, BA.AFABEVSOR2, "
-        "BA.AFABEVSOR3, BA.AFABEVSOR4, N.KEPTIPUS, BF.MEGJEGYZ1, BF.MEGJEGYZ2, P.NEV FROM ")
+        "BA.AFABEVSOR3, BA.AFABEVSOR4, N.KEPTIPUS, BF.MEGJEGYZ1, BF.MEGJEGYZ2, P.NEV, BA.AFATIPUS FROM ")
         .t(T("BizonylatAFAK")).t(" AS BA, ").t(T("BizonylatFej")).t(" AS BF LEFT JOIN ").t(T("PartnerTorzs"))
         // The partner of the voucher by code and site: a partner with several sites gives
         // each line once.

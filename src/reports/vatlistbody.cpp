@@ -133,9 +133,20 @@ void TVatListBody::collect(const TVatListRow &row)
     const Money rate = row.AFA_SZAZ;
     const qint64 percent = rate.units() % Money::Scale == 0 ? rate.units() / Money::Scale : -1;
     QString deductible;
-    if (!ClassifyVatLine(row.AFABEVSOR, percent, m_def.Keys, t.MainRow, t.SecondList, t.Breakdown, &deductible))
+    if (!ClassifyVatLine(row.AFABEVSOR, percent, m_def.Keys, t.MainRow, t.SecondList, t.Breakdown, &deductible)
+        || m_def.RowText(t.MainRow) == QLatin1String("!none!")) {
+        TVatUnplacedLine u;
+        u.EV = row.EV;
+        u.NAPLOJEL = row.NAPLOJEL;
+        u.BIZONYSZAM = row.BIZONYSZAM;
+        u.AFATIPUS = row.AFATIPUS;
+        u.AFA_SZAZ = WholeForints(rate);
+        u.NETTO = WholeForints(row.NETTO);
+        u.AFAOSSZEG = WholeForints(row.AFAOSSZEG);
+        u.Rows = row.AFABEVSOR;
+        Unplaced.append(u);
         return;
-    if (m_def.RowText(t.MainRow) == QLatin1String("!none!")) return;
+    }
     t.EV = row.EV;
     t.NAPLOJEL = row.NAPLOJEL;
     t.BIZONYSZAM = row.BIZONYSZAM;
@@ -175,6 +186,7 @@ bool TVatListBody::Pass(const QList<TVatListRow> &rows, bool countOnly)
 {
     Main.clear();
     Corrections.clear();
+    Unplaced.clear();
     Groups.clear();
     RowTotals.clear();
     CorrectionNet = CorrectionVat = 0;
@@ -208,6 +220,7 @@ bool TVatListBody::Pass(const QList<TVatListRow> &rows, bool countOnly)
         in.Dohalap = m_state.DohalapAmount;
         in.Tadomert = m_state.TadomertAmount;
         ComputeVatCarryOver(m_state.Settlement, in);
+        if (m_state.FiledCarriedForward) m_state.Settlement[7] = *m_state.FiledCarriedForward;
         m_state.SettlementAccepted = Settle ? Settle(m_state.Settlement) : true;
         if (m_state.SettlementAccepted) {
             printReturnSummary(false);
@@ -256,7 +269,8 @@ void TVatListBody::printRowLines(qsizetype &pos, const QString &row, TVegOsszese
             if (section) {
                 AddBreakdownTotal(local, code, l.NETTO, l.AFAOSSZEG, l.BRUTTO);
                 AddBreakdownTotal(section->Breakdown, code, l.NETTO, l.AFAOSSZEG, l.BRUTTO);
-                AddRowTotal(RowTotals, codeSection, code, l.NETTO, l.AFAOSSZEG);
+                // A row that is its own breakdown (the advances) gets its amounts once, below.
+                if (code != row) AddRowTotal(RowTotals, codeSection, code, l.NETTO, l.AFAOSSZEG);
             }
         }
         move(40);
@@ -459,8 +473,16 @@ void TVatListBody::printReturnSummary(bool countOnly)
             ++settlementRow;
         }
     }
+    OrderVatReturnRows(RowTotals, m_def, keys);
     SumVatReturnRows(RowTotals, keys);
     BalanceVatReturnRounding(RowTotals, keys);
+    // The claim carried over from the previous return, as the settlement took it (the computed
+    // one or the deduction typed in the dialog), is the tax of the carried-claim row: it is
+    // what explains a tax to pay lower than the tax of the period. Already in thousands.
+    const QString carriedRow = keys.ATVKOVTETEL.split(u' ', Qt::SkipEmptyParts).value(0);
+    if (!countOnly && !carriedRow.isEmpty())
+        for (TAFASor &r : RowTotals)
+            if (r.Row == carriedRow) r.Vat = m_state.Settlement[0];
 
     QString previous;
     for (TAFASor &r : RowTotals) {

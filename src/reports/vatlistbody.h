@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace reports {
 
@@ -37,6 +38,9 @@ struct TVatListState {
     TVatSettlementAmounts Settlement{};
     bool SettlementAccepted = false;
     QList<TAFASor> ReturnRows;           // the summary rows of the printing pass, in thousands
+    // A reprint of a filed return: the claim it carried forward, as filed (thousands); the
+    // settlement shows it instead of what the reprint works out.
+    std::optional<qint64> FiledCarriedForward;
 };
 
 class TVatListBody {
@@ -57,6 +61,7 @@ public:
 
     // What the last pass collected and computed.
     QList<TAFAListaTetel> Main, Corrections;
+    QList<TVatUnplacedLine> Unplaced;
     QList<TVegOsszesenSor> Groups;
     QList<TAFASor> RowTotals;
     qint64 CorrectionNet = 0, CorrectionVat = 0;

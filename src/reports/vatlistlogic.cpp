@@ -13,7 +13,11 @@
 
 #include <QSqlQuery>
 
+#include <QHash>
+
 #include <algorithm>
+#include <climits>
+#include <tuple>
 #include <vector>
 
 namespace reports {
@@ -50,6 +54,7 @@ bool ReadVatListRows(mvdata::Query &q, QList<TVatListRow> &out, const std::funct
         r.BRUTTO = money(q, "BRUTTO");
         static const char *rows[] = {"AFABEVSOR1", "AFABEVSOR2", "AFABEVSOR3", "AFABEVSOR4"};
         for (int i = 0; i < 4; ++i) r.AFABEVSOR[size_t(i)] = text(q, rows[i]).trimmed();
+        r.AFATIPUS = q.value(QStringLiteral("AFATIPUS")).toInt();
         out.append(r);
     }
     return true;
@@ -143,6 +148,11 @@ bool ClassifyVatLine(const std::array<QString, 4> &rows, qint64 percent, const T
         }
     }
     if (main.isEmpty() && !candidates.isEmpty()) main = pickByPercent(candidates, percent, keys);
+    // A purchase that carries one deductible row beside rows that only mark it (a shared
+    // investment: the apportionment's deductible and non-deductible rows, whatever its rate,
+    // and the run's correction of it at rate 99) is listed under its deductible row, where the
+    // apportionment's corrections land too.
+    if (main.isEmpty() && payable.isEmpty() && deductibleRows.size() == 1) main = deductibleRows.first();
     if (main.isEmpty())
         for (const QString &r : rows)
             if (InRowSet(keys.K, r)) {
@@ -154,6 +164,32 @@ bool ClassifyVatLine(const std::array<QString, 4> &rows, qint64 percent, const T
     for (const QString &r : rows)
         if (n < breakdown.size() && InRowSet(keys.B, r)) breakdown[n++] = r;
     return true;
+}
+
+QString VatUnplacedLineText(const TVatUnplacedLine &l)
+{
+    QStringList rows;
+    for (const QString &r : l.Rows)
+        if (!r.isEmpty()) rows << r;
+    const QString type = l.AFATIPUS ? QStringLiteral("%1-as áfatípus").arg(l.AFATIPUS) : QStringLiteral("áfatípus nélkül");
+    return QStringLiteral("%1/%2 (%3) %4, %5 %, bevallási sorai: %6; alap %7, áfa %8")
+        .arg(l.NAPLOJEL, l.BIZONYSZAM)
+        .arg(l.EV)
+        .arg(type)
+        .arg(l.AFA_SZAZ)
+        .arg(rows.join(QStringLiteral(", ")))
+        .arg(l.NETTO)
+        .arg(l.AFAOSSZEG);
+}
+
+QString VatUnplacedWarning(const QList<TVatUnplacedLine> &lines)
+{
+    if (lines.isEmpty()) return QString();
+    QStringList out{QStringLiteral("Az alábbi áfa-tételek a bevallás egyetlen sorába sem kerülnek (az áfatípus bevallási "
+                                   "sorai nem a lista sorai, vagy a kulcs alapján nem dönthető el a sor), így sem az "
+                                   "áfa listán, sem a bevallásban nem szerepelnek:")};
+    for (const TVatUnplacedLine &l : lines) out << VatUnplacedLineText(l);
+    return out.join(u'\n');
 }
 
 void SortVatLines(QList<TAFAListaTetel> &list, int order)
@@ -229,22 +265,39 @@ qint64 VatPayable(const TVegOsszesenSor *output, const TVegOsszesenSor *input, q
 
 void SumVatReturnRows(QList<TAFASor> &rows, const TAFASorokRec &keys)
 {
-    qint64 net = 0, vat = 0;
-    for (TAFASor &r : rows) {
-        if (InRowSet(keys.F, r.Row)) {
-            net += r.Net;
-            vat += r.Vat;
-        } else if (InRowSet(keys.O, r.Row)) {
-            r.Net = net;
-            r.Vat = vat;
-            net = vat = 0;
-        }
+    // A subtotal adds the "F:" rows of its own section, wherever their codes stand: the
+    // apportioned rows of the EU row sets are numbered above their section's total.
+    for (TAFASor &o : rows) {
+        if (InRowSet(keys.F, o.Row) || !InRowSet(keys.O, o.Row)) continue;
+        qint64 net = 0, vat = 0;
+        for (const TAFASor &r : std::as_const(rows))
+            if (r.Section == o.Section && InRowSet(keys.F, r.Row)) {
+                net += r.Net;
+                vat += r.Vat;
+            }
+        o.Net = net;
+        o.Vat = vat;
     }
     for (TAFASor &r : rows)
         if (!InRowSet(keys.E, r.Row)) {
             r.Net = RoundToThousands(r.Net);
             r.Vat = RoundToThousands(r.Vat);
         }
+}
+
+void OrderVatReturnRows(QList<TAFASor> &rows, const TVatReturnDefinition &def, const TAFASorokRec &keys)
+{
+    // Sections in the order of the return; within one its rows by code and its subtotals last;
+    // rows the return does not know at the end.
+    QHash<QString, int> sectionAt;
+    for (const TVatReturnNode &n : def.Nodes)
+        if (n.Section.isEmpty() && !sectionAt.contains(n.Text)) sectionAt.insert(n.Text, int(sectionAt.size()));
+    auto key = [&](const TAFASor &r) {
+        const int at = sectionAt.value(r.Section, INT_MAX);
+        const bool subtotal = InRowSet(keys.O, r.Row) && !InRowSet(keys.F, r.Row);
+        return std::make_tuple(at, subtotal, r.Row.toUtf8());
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const TAFASor &a, const TAFASor &b) { return key(a) < key(b); });
 }
 
 void BalanceVatReturnRounding(QList<TAFASor> &rows, const TAFASorokRec &keys)

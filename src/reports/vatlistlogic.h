@@ -27,6 +27,7 @@ struct TVatListRow {
     QDate TELJESKELT, AFADATUM;
     Money AFA_SZAZ, NETTO, AFAOSSZEG, BRUTTO;
     std::array<QString, 4> AFABEVSOR;
+    int AFATIPUS = 0;      // the VAT type (0 on the saved copy of a finished list, which keeps none)
 };
 
 // The rows of the open VAT list query, from its first row; Cancelled (may be empty) is asked
@@ -78,8 +79,26 @@ qint64 ThirtyPercent(qint64 forints);
 // self-assessed tax (an intra-community acquisition, a reverse-charge purchase): it counts
 // under both, so `main` is its payable row and `deductible` (when asked for) its deductible
 // row, each chosen by the percentage when there are several; the pair nets to zero.
+// A line with several "F:" rows, no payable one and exactly one deductible ("LEV:") one, whose
+// percentage decides none of them (a shared investment's purchase and its apportionment
+// correction carry both apportionment rows), is listed under that deductible row.
 bool ClassifyVatLine(const std::array<QString, 4> &rows, qint64 percent, const TAFASorokRec &keys, QString &main,
                      bool &secondList, std::array<QString, 3> &breakdown, QString *deductible = nullptr);
+
+// A VAT line of the period that lands in no row of the return: its type's rows are outside the
+// list's row sets, or they do not decide one row for its rate. Named before the list is
+// printed, finished or written to a file, never dropped in silence.
+struct TVatUnplacedLine {
+    int EV = 0;
+    QString NAPLOJEL, BIZONYSZAM;
+    int AFATIPUS = 0;
+    qint64 AFA_SZAZ = 0, NETTO = 0, AFAOSSZEG = 0;
+    std::array<QString, 4> Rows;
+};
+// "SZ/SZ0009 (2025) 608-as áfatípus, 27 %, bevallási sorai: 90; alap 150000, áfa 40500".
+QString VatUnplacedLineText(const TVatUnplacedLine &l);
+// The warning over the lines, in Hungarian; empty when there is none.
+QString VatUnplacedWarning(const QList<TVatUnplacedLine> &lines);
 
 // The lines of a pass, taken in the order they were read, put in the order of their main row
 // (by its code's bytes) and, within the row, by `order` (0 voucher number, 1 VAT date,
@@ -117,9 +136,13 @@ qint64 VatRoundingDifference(qint64 vat);
 // and the correction of the deductible VAT; in thousands each side rounded on its own.
 qint64 VatPayable(const TVegOsszesenSor *output, const TVegOsszesenSor *input, qint64 correctionVat, bool inThousands);
 
-// The subtotal rows ("O:") receive the sums of the "F:" rows before them; then every row not
-// under "E:" is rounded to thousands.
+// Each subtotal row ("O:") receives the sum of the "F:" rows of its section, whatever their
+// codes; then every row not under "E:" is rounded to thousands.
 void SumVatReturnRows(QList<TAFASor> &rows, const TAFASorokRec &keys);
+// The rows in the order the return prints them: section by section as the return lists its
+// sections, within a section by code with its subtotal last, so that each section prints in one
+// place and the rounding of a section is balanced against its own total.
+void OrderVatReturnRows(QList<TAFASor> &rows, const TVatReturnDefinition &def, const TAFASorokRec &keys);
 // The rounded "F:" rows before the first subtotal and between the first "F:" row after it and
 // the second subtotal are made to add up to their subtotal, one thousand at a time.
 void BalanceVatReturnRounding(QList<TAFASor> &rows, const TAFASorokRec &keys);

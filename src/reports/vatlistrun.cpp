@@ -21,6 +21,7 @@ TListRunOutcome TVatListRun::Run()
     Pages = 0;
     m_stop.Reset();
     State = TVatListState();
+    Unplaced.clear();
     Printer.Document.Clear();
     m_data.ListKind = KindVatList;
     const TAFAListaParameter &p = m_data.AFALista;
@@ -65,7 +66,8 @@ TListRunOutcome TVatListRun::Run()
 
     // A run over years after the accession always reads the EU rows of the return.
     Definition = LoadVatReturnDefinition(p.EV, p.EU2004 || p.EV > 2004);
-    State.LastCarried = LastCarriedVat(m_db, p.ISZAK_TOL);
+    State.LastCarried = FiledCarriedOver ? *FiledCarriedOver : LastCarriedVat(m_db, p.ISZAK_TOL);
+    State.FiledCarriedForward = FiledCarriedForward;
     if (p.SZGYUJT) {
         QString error;
         if (!CollectUnpaidSupplierInvoices(p, m_db, State.Unpaid, &error)) {
@@ -114,6 +116,15 @@ TListRunOutcome TVatListRun::Run()
         return TListRunOutcome::Cancelled;
     }
     pages.State.total = pages.State.page;
+    Unplaced = Body->Unplaced;
+    if (!Unplaced.isEmpty()) {
+        const QString warning = VatUnplacedWarning(Unplaced);
+        if (!WarnUnplaced || !WarnUnplaced(warning)) {
+            Printer.Document.Clear();
+            ErrorText = warning;
+            return TListRunOutcome::Cancelled;
+        }
+    }
     // An Esc of the last moments stops the run too.
     if (!pass(false) || m_stop.AskNow()) {
         Printer.Document.Clear();

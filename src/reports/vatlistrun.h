@@ -25,9 +25,18 @@ public:
     // The settlement of the printing pass; true when confirmed. Without it the computed
     // amounts are taken as confirmed.
     std::function<bool(TVatSettlementAmounts &amounts, const TVatListState &state)> Settle;
+    // Asked once, after the counting pass and before anything is printed or settled, with the
+    // warning that names the VAT lines the return cannot place (VatUnplacedWarning); true goes
+    // on. Without it, or answered false, the run stops there (Cancelled, the warning in
+    // ErrorText): nothing is printed, finished or filed from a list whose warning was not seen.
+    std::function<bool(const QString &warning)> WarnUnplaced;
     // A reprint: the lines of a finished list's saved copy instead of the query.
     bool UseSavedRows = false;
     QList<TVatListRow> Rows;
+    // A reprint of a filed return starts from the filed amounts: the claim it took over from the
+    // return before (in place of the register's latest earlier one) and the claim it carried
+    // forward (thousands each).
+    std::optional<qint64> FiledCarriedOver, FiledCarriedForward;
 
     TListRunOutcome Run();
 
@@ -36,6 +45,8 @@ public:
     QString ErrorText;
     int Pages = 0;
     TVatListState State;
+    // The lines of the period the return cannot place (see WarnUnplaced).
+    QList<TVatUnplacedLine> Unplaced;
     TVatReturnDefinition Definition;
     // The figures of the last pass (lines, sections, row totals).
     std::unique_ptr<TVatListBody> Body;

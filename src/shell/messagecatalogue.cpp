@@ -117,6 +117,7 @@ constexpr Entry kEntries[] = {
     {2031, u"A partner nem maradhat üresen!"},
     {2032, u"A hivatkozott ÁFA sorok között közösségi adóazonosítóval rendelkező partnerre van szükség (nincs megadva a partneradatok között)! Folytatja?"},
     {2033, u"A bizonylathoz megadott ÁFA dátum nem megfelelő!"},
+    {2034, u"Lezárt bizonylatot nem törölhet! (Oldja fel, majd próbálja újra!)"},
     {2041, u"Az összeg nem maradhat nulla!"},
     {2042, u"A bizonylatfejben megadott eredeti bizonylatszám eltér a tételnél megadott eredeti bizonylatszámtól!"},
     {2043, u"Az ÁFA sorok bruttó összege és a könyvelt tételek egyenlege nem egyezik! Folytatja?"},

@@ -831,7 +831,7 @@ QString SettlementConflict(int year, const QString &journal, const QString &numb
 bool MayReverseOrDelete(const BrowserRow &row, bool remove)
 {
     if (!mv::isNullDate(row.header.LEZARAS) && row.header.LEZARAS.isValid()) {
-        ShowMessageNo(2015);
+        ShowMessageNo(remove ? 2034 : 2015);
         return false;
     }
     const QString conflict = SettlementConflict(row.header.EV, row.header.NAPLOJEL, row.header.BIZONYSZAM, remove);

@@ -224,7 +224,7 @@ private:
 // stored vouchers, so it holds whatever the list showed.
 QString SettlementConflict(int year, const QString &journal, const QString &number, bool remove);
 // Whether the voucher of a row may be reversed, have its reversal taken back, or be deleted
-// (`remove`): a locked voucher never (2015), one caught by SettlementConflict never (2027 with
+// (`remove`): a locked voucher never (2015; 2034 when deleting), one caught by SettlementConflict never (2027 with
 // its detail), tested in that order; the message is shown.
 bool MayReverseOrDelete(const BrowserRow &row, bool remove);
 // Puts the header cursor on the row's voucher; message 9002 when it is gone.

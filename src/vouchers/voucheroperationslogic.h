@@ -46,6 +46,15 @@ void SetEuPeriodFlag(TBizonylatFejRecord &header);
 // Keeps the current user's last voucher (journal cut to 3, number to 15 characters).
 void RememberLastVoucher(int year, const QString &journal, const QString &number);
 
+// The final VAT return already filed (the finished-returns register) for a period that the
+// voucher's performance or VAT date falls in, by the return's own date kind, as
+// "2025.01.01. - 2025.03.31., benyújtva: 2025.04.20."; empty when there is none.
+QString FiledVatReturnOfVoucher(const TBizonylatFejRecord &header);
+// A new voucher, a reversal or a deletion in a period whose final VAT return is filed is still
+// allowed, but only after the user, told which return, says so (No is the default). True when
+// there is no such return or the user went on.
+bool ConfirmChangeOfFiledVatPeriod(const TBizonylatFejRecord &header);
+
 class TVoucherOperations {
 public:
     TVoucherOperations(TEntryDialogRunner runner, TJournalPrompt prompt = {});

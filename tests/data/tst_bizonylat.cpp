@@ -481,7 +481,8 @@ private slots:
         fill(v, QStringLiteral("L1"), {postingLine("311", "911", 5)});
         QVERIFY(!v.SaveReplacing(2004, QStringLiteral("VE"), QStringLiteral("L1")));
         QVERIFY(!v.Delete(2004, QStringLiteral("VE"), QStringLiteral("L1")));
-        QCOMPARE(f.seam.messageNumbers(), (QList<int>{2014, 2015}));
+        // The delete is refused in its own words, not a reversal's.
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{2014, 2034}));
         QVERIFY(f.seam.messages.constFirst().text.endsWith(QStringLiteral("\n(Lezárva : 2004.05.31. )")));
         QCOMPARE(f.db().scalar("SELECT FORINTOSSZ FROM main.BizonylatTetelek WHERE BIZONYSZAM='L1'").toLongLong(), 10000000LL);
         // Quiet callers (imports) read the refusal instead of a message.
@@ -492,7 +493,7 @@ private slots:
         // Deleting the automatic vouchers stops at a locked one with the delete refusal.
         QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET AUTOMATA=3 WHERE BIZONYSZAM='L1'")));
         QVERIFY(!DeleteAutomaticVouchers(3));
-        QCOMPARE(f.seam.messageNumbers(), (QList<int>{2014, 2015, 2015}));
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{2014, 2034, 2034}));
         QVERIFY(f.seam.messages.constLast().text.endsWith(QStringLiteral("\n(Lezárva : 2004.05.31. )")));
         QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='L1'"), 1);
         QVERIFY(v.Delete(2004, QStringLiteral("VE"), QStringLiteral("L1"), TPeriodLocks::Override));

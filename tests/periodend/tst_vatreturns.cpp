@@ -3,6 +3,7 @@
 // second run never takes over the first's closing; the copy prints the list again; the
 // register window releases a list only after asking, its copy removed after its row.
 #include "periodend/vatreturns.h"
+#include "periodend/vatapportionmentrun.h"
 #include "periodend/vatreturnsdialog.h"
 #include "periodend/vatreturnsparams.h"
 #include "controls/dateedit.h"
@@ -100,6 +101,8 @@ private slots:
     void submissionCheckedBeforeClosing();
     void voucherInEditWritesNothing();
     void savedCopyPrintsTheSameList();
+    void apportionedQuarterByHand();
+    void reprintStartsFromTheFiledSettlement();
     void copyOutsideItsFolderRefused();
     void carriedAmountOfThePreviousList();
     void releaseAsksFirst();
@@ -384,6 +387,161 @@ void TestVatReturns::voucherInEditWritesNothing()
 
 // The copy holds every line (a text with a tab and a line end included) and a reprint from it
 // gives the list's figures again; a damaged copy is refused.
+// The fixture's quarter with what the first part of it leaves out: exempt revenue on its own
+// account (912) in January and February, shared costs (VAT on 4661, type 630, row 45) in
+// January and March, a shared investment (VAT on 4662, type 634, rows 45 and 53) in February,
+// a partly deductible purchase (type 608), import VAT, an advance paid and one received, and a
+// claim of 30 thousand carried from the last quarter of 2024. The apportionment runs for
+// January to March first.
+//
+// Apportionment (taxable revenue 911, year to date; exempt 912):
+//   January   taxable 153 700, exempt 38 425: ratio 153 700 / 192 125 = 0.8000.
+//             cost VAT 10 800: deductible 8 640, to expense 2 160; net 0.2 x 40 000 = 8 000.
+//             voucher line: row 45, VAT -2 160, net -8 000.
+//   February  taxable 153 700 + 58 000 + 40 000 = 251 700, exempt 83 900: 251 700 / 335 600 = 0.7500.
+//             cost 10 800: non-deductible 2 700, 2 160 booked: -540; net -0.25 x 40 000 + 8 000 = -2 000.
+//             investment 54 000: non-deductible 13 500: -13 500; net -0.25 x 200 000 = -50 000.
+//   March     taxable 251 700 + 25 000 + 55 000 - 10 000 = 321 700, exempt 83 900:
+//             321 700 / 405 600 = 0.79314.. cut to 0.7931.
+//             cost 16 200: deductible 0.7931 x 16 200 = 12 848.22 -> 12 848, non-deductible 3 352,
+//             2 700 booked: -652; net -0.2069 x 60 000 = -12 414, -10 000 booked: -2 414.
+//             investment 54 000: deductible 42 827.4 -> 42 827, non-deductible 11 173, 13 500
+//             booked: +2 327; net -0.2069 x 200 000 = -41 380, -50 000 booked: +8 620.
+//   Row 45: VAT 10 800 + 54 000 + 5 400 - 2 160 - 540 - 13 500 - 652 + 2 327 = 55 675
+//           (= 12 848 + 42 827, the deductible parts); net 260 000 - 8 000 - 2 000 - 50 000
+//           - 2 414 + 8 620 = 206 206.
+// Partly deductible 150 000 / 40 500: row 20 counts 70 %, 105 000 / 28 350; the correction
+// takes 30 %, -45 000 / -12 150.
+// Rows in forints:
+//   A  01 65 000/0  02 55 000/0  03 28 000/1 400  04 52 200/9 396  05 91 500/24 705
+//      08 80 000/21 600  09 50 000/13 500  10 20 000/1 000  11 30 000 + 83 900 = 113 900/0
+//      19 = 555 600 / 71 601
+//   B  20 88 000 + 105 000 = 193 000 / 20 200 + 28 350 = 48 550  21 80 000/21 600
+//      22 50 000/13 500  23 100 000/27 000  24 10 000/2 700  45 206 206/55 675  53 0
+//      39 = 639 206 / 169 025
+// Section B on the totals page: 218 000 + 150 000 + 100 000 + 10 000 + 206 206 = 684 206 net,
+// 55 300 + 40 500 + 27 000 + 2 700 + 55 675 = 181 175 VAT, less the correction 12 150:
+// 169 025 deductible. Tax of the period 71 601 - 169 025 = -97 424; in thousands 72 - 169 = -97.
+// Thousands: A 65, 55, 28/1, 52/9, 92/25, 80/22, 50/14, 20/1, 114 add up to 556/72 = row 19.
+// B 193/49, 80/22, 50/14, 100/27, 10/3, 206/56 add up to 639/171, row 39 is 639/169: the VAT
+// gives up two thousands in turn from its first row, 20 -> 48 and 21 -> 21.
+// Settlement: carried over 30, period -97, difference -127, nothing to pay; refund base
+// 556 - 639 < 4 000, so nothing claimed and 127 carried forward. Row 40 shows the 30 taken over.
+void TestVatReturns::apportionedQuarterByHand()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    using vatfixture::Voucher;
+    const QList<Voucher> more{
+        {"V", "V0008", QDate(2025, 1, 20), "VEVO1", 0, {{507, {"11"}, 0, 38425, 0, "912"}}, 38425, 0, "K-2025/8"},
+        {"V", "V0009", QDate(2025, 2, 15), "VEVO1", 0, {{507, {"11"}, 0, 45475, 0, "912"}}, 45475, 0, "K-2025/9"},
+        // An advance received at 5 %, on the advance account, so no revenue.
+        {"V", "V0010", QDate(2025, 3, 28), "VEVO1", 0, {{509, {"10"}, 5, 20000, 1000, "453"}}, 21000, 0, "K-2025/10"},
+        {"SZ", "SZ0010", QDate(2025, 1, 25), "SZALL1", 0, {{630, {"45"}, 27, 40000, 10800, "4661"}}, 50800, 0, "S-150"},
+        {"SZ", "SZ0011", QDate(2025, 2, 12), "SZALL1", 0, {{634, {"45", "53"}, 27, 200000, 54000, "4662"}}, 254000, 0,
+         "S-151"},
+        {"SZ", "SZ0012", QDate(2025, 3, 8), "SZALL1", 0, {{630, {"45"}, 27, 20000, 5400, "4661"}}, 25400, 0, "S-152"},
+        {"SZ", "SZ0013", QDate(2025, 2, 22), "SZALL1", 0, {{608, {"20", "90"}, 27, 150000, 40500}}, 190500, 0, "S-153"},
+        {"SZ", "SZ0014", QDate(2025, 3, 14), "SZALL1", 0, {{610, {"23"}, 27, 100000, 27000}}, 27000, 0, "VAM-7"},
+        {"SZ", "SZ0015", QDate(2025, 1, 28), "SZALL1", 0, {{609, {"24"}, 27, 10000, 2700}}, 12700, 0, "S-154"},
+    };
+    QVERIFY(vatfixture::storeVouchers(f, more));
+    // The claim the last quarter of 2024 carried forward: 30 thousand.
+    {
+        mvdata::Table table(&f.db(), QStringLiteral("KeszAFAListak"));
+        QVERIFY(table.open());
+        TKeszAFAListak record(&table);
+        TAFAListaParameter previous = vatfixture::quarter();
+        previous.ISZAK_TOL = QDate(2024, 10, 1);
+        previous.ISZAK_IG = QDate(2024, 12, 31);
+        previous.BEVTIP = 1;
+        record.rec = FinishedVatListRecord(previous, 30);
+        QVERIFY(record.Write(false));
+    }
+    TApportionRequest r;
+    r.From = QDate(2025, 1, 1);
+    r.To = QDate(2025, 3, 31);
+    r.Settings.TaxableAccounts = QStringLiteral("911");
+    r.Settings.ExemptAccounts = QStringLiteral("912");
+    r.Settings.CostVatAccount = QStringLiteral("4661");
+    r.Settings.InvestmentVatAccount = QStringLiteral("4662");
+    r.Settings.ExpenseAccount = QStringLiteral("8691");
+    r.Settings.StockAccount = QStringLiteral("1291");
+    r.Settings.Journal = QStringLiteral("V");
+    r.Settings.Prefix = QStringLiteral("AFAAR_");
+    const TApportionRunResult apportioned = RunApportionment(r);
+    QVERIFY2(apportioned.Posted, qPrintable(QString::number(apportioned.Message) + apportioned.Detail));
+
+    const Quarter q = runQuarter(f, 1, Submitted);
+    QCOMPARE(q.outcome, TListRunOutcome::Printed);
+    QVERIFY2(q.run->Unplaced.isEmpty(), qPrintable(VatUnplacedWarning(q.run->Unplaced)));
+    QCOMPARE(q.finish, TVatListFinish::Registered);
+    const TVatListBody &b = *q.run->Body;
+    QCOMPARE(b.Groups.size(), qsizetype(2));
+    QCOMPARE((QList<qint64>{b.Groups[0].Net, b.Groups[0].Vat}), (QList<qint64>{555600, 71601}));
+    QCOMPARE((QList<qint64>{b.Groups[1].Net, b.Groups[1].Vat}), (QList<qint64>{684206, 181175}));
+    QCOMPARE((QList<qint64>{b.CorrectionNet, b.CorrectionVat}), (QList<qint64>{-45000, -12150}));
+    QCOMPARE(b.PayableForints, qint64(-97424));
+
+    QStringList rows;
+    for (const TVatReturnRow &row : SubmissionRows(q.run->State.ReturnRows))
+        rows << QStringLiteral("%1:%2/%3").arg(row.Code).arg(row.Amount1).arg(row.Amount2);
+    QCOMPARE(rows, QStringList({"01:65/0", "02:55/0", "03:28/1", "04:52/9", "05:92/25", "06:0/0", "07:0/0",
+                                "08:80/22", "09:50/14", "10:20/1", "11:114/0", "19:556/72", "20:193/48",
+                                "21:80/21", "22:50/14", "23:100/27", "24:10/3", "39:639/169", "40:0/30",
+                                "41:0/0", "42:0/0", "45:206/56", "53:0/0", "70:0/0", "71:0/0", "80:0/0",
+                                "81:0/0", "82:0/127", "90:150/41"}));
+    const TVatSettlementAmounts &a = q.run->State.Settlement;
+    QCOMPARE(QList<qint64>(a.begin(), a.end()), QList<qint64>({30, -97, -127, 0, 0, -83, 0, 127}));
+    // The summary prints section B in one place, its total after the apportioned rows.
+    QStringList printed;
+    for (const TAFASor &row : q.run->State.ReturnRows) printed << row.Row;
+    QCOMPARE(printed.mid(printed.indexOf("20"), 8), QStringList({"20", "21", "22", "23", "24", "45", "53", "39"}));
+    // The register keeps what the settlement took over and carried forward.
+    const QList<TKeszAFAListaRecord> filed = FinishedVatLists(f.db(), 1);
+    QCOMPARE(filed.size(), qsizetype(2));
+    QCOMPARE(filed[1].ATVKOV, 127);
+    QCOMPARE(filed[1].BEVOSSZ, 30);
+}
+
+// A final quarter settled with a deduction typed in the dialog (100 thousand, so 16 - 100 =
+// -84 carried forward) reprints from the register with what was filed: row 40 100, row 82 84,
+// nothing to pay.
+void TestVatReturns::reprintStartsFromTheFiledSettlement()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    const Quarter q = runQuarter(f, 1, Submitted, [](TVatSettlementAmounts &a) {
+        a[0] = 100;
+        a[2] = a[1] - 100;
+        a[3] = 0;
+        a[7] = 84;
+        return true;
+    });
+    QCOMPARE(q.finish, TVatListFinish::Registered);
+    const QList<TKeszAFAListaRecord> filed = FinishedVatLists(f.db(), 1);
+    QCOMPARE(filed.size(), qsizetype(1));
+    TListaData data;
+    data.ListKind = KindVatList;
+    data.AFALista = ParametersOfFinishedList(filed[0]);
+    TVatListRun reprint(data, f.db());
+    reprint.ShowProgressWindow = false;
+    QString error;
+    QVERIFY2(LoadVatListRows(FinishedVatListPath(filed[0].FILENEV), reprint.Rows, &error), qPrintable(error));
+    reprint.UseSavedRows = true;
+    TakeFiledSettlement(reprint, filed[0]);
+    QCOMPARE(reprint.Run(), TListRunOutcome::Printed);
+    const TVatSettlementAmounts &a = reprint.State.Settlement;
+    QCOMPARE(QList<qint64>(a.begin(), a.end()), QList<qint64>({100, 16, -84, 0, 0, 234, 0, 84}));
+    QMap<QString, qint64> vat;
+    for (const TAFASor &row : reprint.State.ReturnRows) vat[row.Row] = row.Vat;
+    QCOMPARE(vat.value("40"), qint64(100));
+    QCOMPARE(vat.value("80"), qint64(0));
+    QCOMPARE(vat.value("82"), qint64(84));
+}
+
 void TestVatReturns::savedCopyPrintsTheSameList()
 {
     VoucherFixture f;

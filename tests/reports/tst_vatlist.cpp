@@ -85,6 +85,10 @@ private slots:
     void rowAndBreakdownTotals();
     void returnRowsBalanced_data();
     void returnRowsBalanced();
+    void subtotalAddsItsSection();
+    void shippedTypesLandInRows();
+    void unplacedLineWarned_data();
+    void unplacedLineWarned();
     void carryOver_data();
     void carryOver();
     void partlyDeductibleLineCorrected();
@@ -182,6 +186,11 @@ void TestVatList::classify_data()
     QTest::newRow("advance: main and breakdown") << QStringList{"24", "", "", ""} << 27 << true << "24" << ""
                                                  << false << QStringList{"24", "", ""};
     QTest::newRow("outside F and K") << QStringList{"70", "71", "", ""} << 27 << false << "" << "" << false << none;
+    // A shared investment's purchase carries both apportionment rows, 45 deductible and 53 not;
+    // the apportionment's correction of it carries them at rate 99: both under 45.
+    QTest::newRow("shared investment") << QStringList{"45", "53", "", ""} << 27 << true << "45" << "" << false << none;
+    QTest::newRow("investment correction") << QStringList{"45", "53", "", ""} << 99 << true << "45" << "" << false
+                                           << none;
 }
 
 void TestVatList::classify()
@@ -285,6 +294,146 @@ void TestVatList::returnRowsBalanced()
     BalanceVatReturnRounding(rows, k);
     QFETCH(QList<qint64>, nets);
     QCOMPARE((QList<qint64>{rows[0].Net, rows[1].Net, rows[2].Net}), nets);
+}
+
+// The EU row sets number the apportioned rows 45 and 53 above their section's total 39: the
+// total adds its section's rows whatever their codes, and the section prints in one place,
+// its total last. Rows in forints: 20 1 200 000 / 324 000, 45 800 000 / 216 000, 53 -300 000 /
+// -81 000, so 39 = 1 700 000 / 459 000 (1 700 / 459 thousand); the C row 40 after it.
+void TestVatList::subtotalAddsItsSection()
+{
+    TestDataRoot root;
+    AppContextScope scope{root.path()};
+    TVatReturnDefinition def = LoadVatReturnDefinition(2012, true);
+    QVERIFY(def.HasListRows());
+    const TAFASorokRec &k = def.Keys;
+    QList<TAFASor> rows;
+    auto add = [&](const char *code, qint64 net, qint64 vat) {
+        AddRowTotal(rows, def.SectionText(QString::fromLatin1(code)), QString::fromLatin1(code), net, vat);
+    };
+    add("05", 2000000, 540000);
+    add("19", 0, 0);
+    add("20", 1200000, 324000);
+    add("39", 0, 0);
+    add("40", 0, 0);
+    add("45", 800000, 216000);
+    add("53", -300000, -81000);
+    OrderVatReturnRows(rows, def, k);
+    QStringList order;
+    for (const TAFASor &r : std::as_const(rows)) order << r.Row;
+    QCOMPARE(order, QStringList({"05", "19", "20", "45", "53", "39", "40"}));
+    SumVatReturnRows(rows, k);
+    BalanceVatReturnRounding(rows, k);
+    QCOMPARE((QList<qint64>{rowTotal(rows, "39")->Net, rowTotal(rows, "39")->Vat}), (QList<qint64>{1700, 459}));
+    QCOMPARE((QList<qint64>{rowTotal(rows, "19")->Net, rowTotal(rows, "19")->Vat}), (QList<qint64>{2000, 540}));
+    // 1 200 + 800 - 300 = 1 700 and 324 + 216 - 81 = 459: nothing to balance.
+    QCOMPARE(rowTotal(rows, "45")->Vat, qint64(216));
+}
+
+// Every VAT type the template ships, in every year, lands in a row of that year's return
+// (a type without rows is outside the return by design and never read by the list); and in
+// every row set of the row file each subtotal is the sum of its section, which prints in one
+// place.
+void TestVatList::shippedTypesLandInRows()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    mvdata::Query q(&f.db());
+    q.setSql(QStringLiteral("SELECT EV, AFATIPUS, AFASZAZ, BEVSOR1, BEVSOR2, BEVSOR3, BEVSOR4 FROM main.AFATipusok "
+                            "ORDER BY EV, AFATIPUS"));
+    QVERIFY(q.open());
+    QMap<QString, TVatReturnDefinition> defs;
+    int checked = 0;
+    for (q.first(); q.hasCurrentRow() && !q.eof(); q.next()) {
+        const int year = q.value(QStringLiteral("EV")).toInt();
+        const int type = q.value(QStringLiteral("AFATIPUS")).toInt();
+        const bool eu = type >= 500 || year > 2004;
+        const QString key = QStringLiteral("%1%2").arg(year).arg(eu ? "EU" : "H");
+        if (!defs.contains(key)) defs.insert(key, LoadVatReturnDefinition(year, eu));
+        const TVatReturnDefinition &def = defs[key];
+        std::array<QString, 4> rows;
+        bool any = false;
+        for (int i = 0; i < 4; ++i) {
+            rows[size_t(i)] = q.value(QStringLiteral("BEVSOR%1").arg(i + 1)).toString().trimmed();
+            any = any || !rows[size_t(i)].isEmpty();
+        }
+        if (!any) continue;
+        // A rate typed on the line (99) is tried with the highest rate of the year and 99 itself.
+        const qint64 rate = Money::fromUnits(q.value(QStringLiteral("AFASZAZ")).toLongLong()).wholePart();
+        for (qint64 percent : {rate, qint64(27)}) {
+            QString main;
+            bool second = false;
+            std::array<QString, 3> breakdown;
+            const QString what = QStringLiteral("%1/%2 at %3 %").arg(year).arg(type).arg(percent);
+            QVERIFY2(ClassifyVatLine(rows, percent, def.Keys, main, second, breakdown), qPrintable(what));
+            QVERIFY2(def.RowText(main) != u"!none!", qPrintable(what));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 200);
+    for (auto it = defs.cbegin(); it != defs.cend(); ++it) {
+        const TVatReturnDefinition &def = it.value();
+        const TAFASorokRec &k = def.Keys;
+        // Every row of the set with an amount of its own: 1 000 times its code in net, the code
+        // in VAT.
+        QList<TAFASor> rows;
+        for (const TVatReturnNode &n : def.Nodes)
+            if (!n.Section.isEmpty())
+                AddRowTotal(rows, n.Section, n.Key, 1000 * n.Key.toLongLong(), n.Key.toLongLong());
+        OrderVatReturnRows(rows, def, k);
+        QStringList seen;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (i == 0 || rows[i].Section != rows[i - 1].Section) {
+                QVERIFY2(!seen.contains(rows[i].Section), qPrintable(it.key() + u' ' + rows[i].Section));
+                seen << rows[i].Section;
+            }
+        QMap<QString, qint64> sectionNet;
+        for (const TAFASor &r : std::as_const(rows))
+            if (InRowSet(k.F, r.Row)) sectionNet[r.Section] += r.Net;
+        SumVatReturnRows(rows, k);
+        int subtotals = 0;
+        for (const TAFASor &r : std::as_const(rows))
+            if (InRowSet(k.O, r.Row) && !InRowSet(k.F, r.Row)) {
+                QCOMPARE(r.Net, RoundToThousands(sectionNet[r.Section]));
+                ++subtotals;
+            }
+        QCOMPARE(subtotals, 2);
+    }
+}
+
+void TestVatList::unplacedLineWarned_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("warned and gone on") << true;
+    QTest::newRow("warned and stopped") << false;
+}
+
+// A line stored with rows the list cannot place (row 90 alone, as the partly deductible type
+// carried before; rows 20 and 21, two deductible rows no rate decides) is named by voucher,
+// type and rows before anything is printed or settled; stopped there, nothing is printed.
+void TestVatList::unplacedLineWarned()
+{
+    QFETCH(bool, answer);
+    QuarterRun q;
+    QVERIFY(q.run);
+    QVERIFY(vatfixture::storeVouchers(q.f, {{"SZ", "SZ0090", QDate(2025, 2, 14), "SZALL1", 0,
+                                     {{608, {"90"}, 27, 150000, 40500}, {601, {"20", "21"}, 27, 1000, 270}},
+                                     190770, 0, "S-140"}}));
+    QString shown;
+    int settled = 0;
+    q.run->WarnUnplaced = [&](const QString &warning) {
+        shown = warning;
+        return answer;
+    };
+    q.run->Settle = [&settled](TVatSettlementAmounts &, const TVatListState &) { return ++settled > 0; };
+    QCOMPARE(q.go(), answer ? TListRunOutcome::Printed : TListRunOutcome::Cancelled);
+    QCOMPARE(q.run->Unplaced.size(), qsizetype(2));
+    QVERIFY(shown.contains(QStringLiteral("SZ/SZ0090 (2025) 608-as áfatípus, 27 %, bevallási sorai: 90; alap 150000, áfa 40500")));
+    QVERIFY(shown.contains(QStringLiteral("601-as áfatípus, 27 %, bevallási sorai: 20, 21")));
+    QCOMPARE(settled, answer ? 1 : 0);
+    QCOMPARE(q.run->Printer.Document.PageCount() > 0, answer);
+    // The placed lines are the quarter's 13 (the acquisition and the reverse charge twice).
+    if (answer) QCOMPARE(q.run->Body->Main.size(), qsizetype(15));
 }
 
 void TestVatList::carryOver_data()

@@ -28,6 +28,8 @@ struct Line {
     QStringList rows;         // its VAT-return rows (AFABEVSOR1..)
     int rate;                 // percent
     qint64 net, vat;          // whole forints
+    // A sale's revenue account (911 when empty), a purchase's VAT account (466 when empty).
+    QString ledger = {};
 };
 
 struct Voucher {
@@ -91,15 +93,10 @@ inline QList<Partner> partners()
             {"EUSZALL", 0, "Münchner Lieferant AG", "DE123456789", "DE"}};
 }
 
-// The partners and the vouchers written into the open company of the fixture.
-inline bool store(VoucherFixture &f)
+// Vouchers written into the open company of the fixture (its partners already there).
+inline bool storeVouchers(VoucherFixture &f, const QList<Voucher> &list)
 {
-    for (const Partner &p : partners())
-        if (!addRow(f.db(), QStringLiteral("PartnerTorzs"),
-                    {{"PARTNER", p.code}, {"TELEPHELY", p.site}, {"NEV", p.name}, {"EUADOSZAM", p.euTaxNumber},
-                     {"ORSZAGKOD", p.country}}))
-            return false;
-    for (const Voucher &in : vouchers()) {
+    for (const Voucher &in : list) {
         const bool sale = in.journal == QLatin1String("V");
         TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
         TBizonylatFejRecord h;
@@ -121,12 +118,13 @@ inline bool store(VoucherFixture &f)
             for (int i = 0; i < l.rows.size() && i < 4; ++i) a.AFABEVSOR[size_t(i)] = l.rows[i];
             a.AFA_SZAZ = Money::fromInt(l.rate);
             vat.Add(a);
-            TBizonylatTetelRecord net = sale ? postingLine("311", "911", l.net) : postingLine("529", "4541", l.net);
+            const QString ledger = l.ledger.isEmpty() ? QString::fromLatin1(sale ? "911" : "466") : l.ledger;
+            TBizonylatTetelRecord net = sale ? postingLine("311", ledger, l.net) : postingLine("529", "4541", l.net);
             net.PARTNER = in.partner;
             net.TELEPHELY = uint8_t(in.site);
             items.Add(net);
             if (l.vat != 0) {
-                TBizonylatTetelRecord tax = sale ? postingLine("311", "467", l.vat) : postingLine("466", "4541", l.vat);
+                TBizonylatTetelRecord tax = sale ? postingLine("311", "467", l.vat) : postingLine(ledger, "4541", l.vat);
                 tax.PARTNER = in.partner;
                 tax.TELEPHELY = uint8_t(in.site);
                 items.Add(tax);
@@ -140,6 +138,17 @@ inline bool store(VoucherFixture &f)
         if (!v.Save(TPeriodLocks::Override)) return false;
     }
     return true;
+}
+
+// The partners and the vouchers written into the open company of the fixture.
+inline bool store(VoucherFixture &f)
+{
+    for (const Partner &p : partners())
+        if (!addRow(f.db(), QStringLiteral("PartnerTorzs"),
+                    {{"PARTNER", p.code}, {"TELEPHELY", p.site}, {"NEV", p.name}, {"EUADOSZAM", p.euTaxNumber},
+                     {"ORSZAGKOD", p.country}}))
+            return false;
+    return storeVouchers(f, vouchers());
 }
 
 // The VAT list of the quarter by performance date, informative, ordered by voucher number.

@@ -89,6 +89,7 @@ void TestMessages::catalogueEntry_data()
     row(2013, MessageBoxSet::YesNoQuestion, u"Valóban eltávolítja a kijelölt bizonylatot?\n(A művelet végleges, visszavonhatatlan!)"_s);
     row(2014, MessageBoxSet::OkError, u"Lezárt bizonylatot nem módosíthat! (Oldja fel, majd próbálja újra!)"_s);
     row(2015, MessageBoxSet::OkError, u"Lezárt bizonylatot nem stornózhat! (Oldja fel, majd próbálja újra!)"_s);
+    row(2034, MessageBoxSet::OkError, u"Lezárt bizonylatot nem törölhet! (Oldja fel, majd próbálja újra!)"_s);
     row(2017, MessageBoxSet::OkError, u"A bizonylatok lezárása megtörtént a megadott időszakban!"_s);
     row(2018, MessageBoxSet::OkError, u"A bizonylatok lezárása részben megtörtént. Más felhasználó módosítást végez a bizonylatokon!"_s);
     row(2019, MessageBoxSet::OkInformation, u"A bizonylatok feloldása megtörtént a megadott dátumtól!"_s);

@@ -430,6 +430,66 @@ private slots:
         QVERIFY(f.notesStartingWith("BIZ STORNO").isEmpty());
     }
 
+    // A new voucher, a reversal or a deletion in a quarter whose final VAT return is filed (the
+    // second quarter of 2004, submitted on 20 July) is asked about first, the return named, No
+    // the default: No leaves the books as they were, Yes goes on. A voucher of July is not
+    // asked about.
+    void filedPeriodAsksFirst_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("done");
+        const QDate april(2004, 4, 15), july(2004, 7, 2);
+        for (const char *action : {"new", "storno", "delete"}) {
+            QTest::addRow("%s, filed quarter, No", action) << action << april << int(mv::mrNo) << true << false;
+            QTest::addRow("%s, filed quarter, Yes", action) << action << april << int(mv::mrYes) << true << true;
+            QTest::addRow("%s, after the quarter", action) << action << july << int(mv::mrNo) << false << true;
+        }
+    }
+    void filedPeriodAsksFirst()
+    {
+        QFETCH(QString, action);
+        QFETCH(QDate, date);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, done);
+        VoucherFixture f;
+        CompanyData().FizikaiTorles = true;
+        QVERIFY(f.db().exec(QStringLiteral("INSERT INTO main.KeszAFAListak (ISZAKTIP, ISZAK_TOL, ISZAK_IG, BEVTIP, "
+                                           "BENYUJTDAT, AZONOSITO, FILENEV) VALUES (0, ?, ?, 1, ?, '0465', 'x.txt')"),
+                            {mv::dateToDbText(QDate(2004, 4, 1)), mv::dateToDbText(QDate(2004, 6, 30)),
+                             mv::dateToDbText(QDate(2004, 7, 20))}));
+        const TNaploRecord journal = generalJournal(f, false);
+        TVoucherOperations ops([](TBizonylat &, int, int) { return false; });
+        f.seam.messageAnswers.enqueue(answer);
+        bool result = false;
+        if (action == u"new") {
+            TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+            v.SetJournal(journal);
+            enter(v, {QStringLiteral("VE-0009"), date});
+            result = ops.StoreNewVoucher(v);
+            QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='VE-0009'"), done ? 1 : 0);
+        } else {
+            TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+            v.SetJournal(journal);
+            enter(v, {QStringLiteral("VE-0001"), date});
+            QVERIFY(v.Save());
+            f.gear.DB_BizFej.refresh();
+            QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+            result = ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, action == u"storno");
+            if (action == u"storno")
+                QCOMPARE(f.db().scalar("SELECT STORNO FROM main.BizonylatFej WHERE BIZONYSZAM='VE-0001'").toInt() != 0, done);
+            else
+                QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='VE-0001'"), done ? 0 : 1);
+        }
+        QCOMPARE(result, done);
+        QCOMPARE(f.seam.messages.size(), qsizetype(asked ? 1 : 0));
+        if (asked)
+            QVERIFY(f.seam.messages[0].text.contains(QStringLiteral("2004.04.01. - 2004.06.30., benyújtva: 2004.07.20.")));
+    }
+
     // Another user's write holding the company longer than a second: the store waits its
     // turn with the please-wait window and then goes through.
     void storeWaitsForAnotherUsersWrite()
