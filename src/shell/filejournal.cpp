@@ -26,7 +26,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -666,34 +665,14 @@ QString TMaintenanceLock::FileName(const QString &dataRoot)
     return QDir(dataRoot).filePath(QStringLiteral(".maintenance.lock"));
 }
 
-TMaintenanceLock::TMaintenanceLock(const QString &dataRoot) : m_path(FileName(dataRoot))
+TMaintenanceLock::TMaintenanceLock(const QString &dataRoot) : m_path(FileName(dataRoot)), m_lock(m_path)
 {
-    const QByteArray name = QFile::encodeName(m_path);
-    // A holder that is done removes the file before it lets go: a lock taken on a file that
-    // no longer bears the name is taken again on the new one.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        // O_NONBLOCK: a pipe in the lock file's place does not hold the start.
-        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-        m_writable = fd >= 0 && ::access(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), W_OK) == 0;
-        // A data root this user may only read: a holder who may write is still seen.
-        if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) return;   // no lock file, and none can be made: nobody can hold it
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            m_busy = errno == EWOULDBLOCK;
-            ::close(fd);
-            return;   // a live holder
-        }
-        struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 && held.st_dev == named.st_dev
-            && held.st_ino == named.st_ino) {
-            // Who holds it, for a person looking at the folder; the lock itself is the flock.
-            const QByteArray owner = QByteArray::number(qint64(::getpid())) + '\n';
-            if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, owner.constData(), size_t(owner.size()), 0) < 0) {}
-            m_fd = fd;
-            return;
-        }
-        ::close(fd);
+    // Never waited for here: a holder is waited on by the caller, with its window taking Esc.
+    if (m_lock.tryLock(0)) {
+        m_writable = ::access(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), W_OK) == 0;
+        return;
     }
+    m_busy = m_lock.error() == mv::UserLock::Error::Held;
 }
 
 QString TMaintenanceLock::refusalText() const
@@ -703,19 +682,13 @@ QString TMaintenanceLock::refusalText() const
                                                  .arg(QDir::toNativeSeparators(m_path));
     // Something other than the lock file in its place (a folder, a link, a pipe) is said as
     // such: the folder's write right is not what stands in the way.
-    const mv::EntryKind found = mv::entryKind(m_path);
-    if (found != mv::EntryKind::Missing && found != mv::EntryKind::File)
-        return mv::notAFileText(QDir::toNativeSeparators(m_path), found) + QStringLiteral(" A művelet nem végezhető el.");
+    if (m_lock.error() == mv::UserLock::Error::NotAPlainFile || m_lock.error() == mv::UserLock::Error::TooLarge)
+        return m_lock.errorString() + QStringLiteral(" A művelet nem végezhető el.");
     return QStringLiteral("Nincs írási joga a(z) %1 könyvtárhoz, ezért a művelet nem végezhető el.")
         .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
 }
 
-TMaintenanceLock::~TMaintenanceLock()
-{
-    if (m_fd < 0) return;
-    ::unlink(QFile::encodeName(m_path).constData());
-    ::close(m_fd);
-}
+TMaintenanceLock::~TMaintenanceLock() = default;   // the lock file goes with the lock
 
 QString TFileSwitch::JournalName(const QString &journalFolder)
 {

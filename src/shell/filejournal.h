@@ -22,6 +22,8 @@
 //   sw.rollback()                    staged files and made folders removed, the old set kept
 //   RecoverBeforeStart(dataRoot)     at each program's start: waits for a holder of the lock,
 //                                    then RecoverInterruptedMaintenance(dataRoot)
+#include "platform/userfile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,7 +39,7 @@ public:
     ~TMaintenanceLock();
     TMaintenanceLock(const TMaintenanceLock &) = delete;
     TMaintenanceLock &operator=(const TMaintenanceLock &) = delete;
-    bool locked() const { return m_fd >= 0; }
+    bool locked() const { return m_lock.isLocked(); }
     // Not taken because another process holds it (not for a lock file that cannot be opened).
     bool busy() const { return m_busy; }
     // Taken, and the data root may be written by this user: what an update or a restore needs.
@@ -49,7 +51,7 @@ public:
 
 private:
     QString m_path;
-    int m_fd = -1;
+    mv::UserLock m_lock;
     bool m_busy = false;
     bool m_writable = false;
 };

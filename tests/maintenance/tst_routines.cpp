@@ -1,7 +1,7 @@
 // Routines of the maintenance utility: backup file names, accent folding, work folders and the
 // targets of archive entry names.
 #include "maintenance/routines.h"
-#include "plantedentries.h"
+#include "plantedbounds.h"
 #include "testfiles.h"
 
 #include "platform/userfile.h"
@@ -129,21 +129,24 @@ private slots:
     void aPlantedLockKeepsItsFolder_data()
     {
         QTest::addColumn<QString>("planted");
-        for (const QString &kind : plantedKinds()) QTest::newRow(qPrintable(kind)) << kind;
+        for (const QString &kind : boundedPlantKinds()) QTest::newRow(qPrintable(kind)) << kind;
     }
     void aPlantedLockKeepsItsFolder()
     {
         QFETCH(QString, planted);
+        QTemporaryDir outside;
+        QVERIFY(writeTestFile(outside.filePath(QStringLiteral("sajat")), "theirs"));
         const QString name = QStringLiteral("TolvarQuorvelTesztZar");
         const QString folder = CreateTempWorkFolder(name);
         QVERIFY(!folder.isEmpty());
         const QString lock = TempWorkFolderLock(folder);
-        QVERIFY_PLANTED(lock, planted);
+        QVERIFY_BOUND_PLANTED(lock, planted, outside.filePath(QStringLiteral("sajat")));
         FifoWatchdog watchdog({lock});
-        const auto before = plantedTree(folder);
+        const auto before = boundedTree(folder), outsideBefore = boundedTree(outside.path());
         RemoveStaleTempWorkFolders(name);
         QVERIFY(!watchdog.fired());
-        QCOMPARE(plantedTree(folder), before);
+        QCOMPARE(boundedTree(folder), before);
+        QCOMPARE(boundedTree(outside.path()), outsideBefore);
         QVERIFY(QDir(folder).removeRecursively());
     }
 

@@ -29,11 +29,6 @@ const Exception Exceptions[] = {
      "the in-use test of a program file: non-blocking, nothing read or written, closed at once"},
     {"shell/filejournal.cpp", "O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY",
      "fsync of a folder or of a file the program wrote: non-blocking, nothing read"},
-    {"shell/filejournal.cpp", "O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK",
-     "the maintenance lock file: non-blocking, no link followed, flock'ed and given its holder's process "
-     "number (on the handle whose file still bears the name), never read"},
-    {"shell/filejournal.cpp", "O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK",
-     "the maintenance lock file of a read-only data root: as above"},
     {"shell/users.cpp", "QFile f(m_path);",
      "the user store is created new (NewOnly, O_EXCL): nothing that stands there is opened"},
     {"shell/users.cpp", "f.open(QIODevice::WriteOnly | QIODevice::NewOnly",

@@ -6,6 +6,7 @@
 #include "printing/rtfdocument.h"
 #include "printing/userdocument.h"
 #include "printing/xmlreader.h"
+#include "printing/fixedrecordfile.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -13,7 +14,7 @@
 #include <QtTest>
 
 #include "modaldialog.h"
-#include "plantedentries.h"
+#include "plantedbounds.h"
 #include "testfiles.h"
 
 // The readers of files users keep in the program's folders: user documents, letters and
@@ -111,6 +112,37 @@ private slots:
         QCOMPARE(answers.messages.first().text,
                  QStringLiteral("A(z) %1.lock helyén csővezeték (FIFO) áll, nem fájl.").arg(path));
         QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // A 2 GB file (sparse: no disk used) in the place of a file read whole: refused by its
+    // size before a byte is read, loading nothing, the file left as it is.
+    void hugeFilesRefusedUnread_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("xml record file") << QStringLiteral("xml record file");
+        QTest::newRow("import log") << QStringLiteral("import log");
+    }
+    void hugeFilesRefusedUnread()
+    {
+        QFETCH(QString, reader);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Dat001/ImportLog.pdb"));
+        QVERIFY(plantBoundEntry(path, QStringLiteral("huge"), QString()));
+        if (reader == QLatin1String("xml record file")) {
+            TSmallXML xml;
+            QVERIFY(xml.LoadFromFile(path) != 0);
+            QVERIFY2(xml.ErrorText().contains(QStringLiteral("túl nagy (2147483648 bájt)")), qPrintable(xml.ErrorText()));
+        } else {
+            TPlainDB db;
+            int errors = 0;
+            db.OnError = [&] { ++errors; };
+            db.SetDataManifest(TPlainDB::pdbPersistentFile);
+            db.SetDataName(path);
+            QVERIFY(!db.Open(298));
+            QCOMPARE(errors, 1);
+            QVERIFY(!db.Active());
+        }
+        QCOMPARE(QFileInfo(path).size(), HugePlantSize);
     }
 };
 
