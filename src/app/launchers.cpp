@@ -28,7 +28,7 @@ void EditCompanyData(QWidget *parent)
     TCegAdatDlg dlg(data.Rec, parent);
     if (dlg.exec() == QDialog::Accepted) {
         if (data.Save()) CastEventNote(QStringLiteral("CEGADAT EDIT <") + CurrentUserName() + u'>');
-        else ShowMessageNo(9007, u'(' + data.filePath() + u')');
+        else ShowMessageNo(9007, u'(' + (data.SaveError().isEmpty() ? data.filePath() : data.SaveError()) + u')');
     }
     gear->LoadCompanyData();
 }

@@ -736,7 +736,7 @@ bool TDGear::refreshNoteTemplates()
         if (!QFileInfo(source).isFile() || !QFileInfo(target).isFile()) continue;
         QFile in;
         QSaveFile out(target);
-        if (!mv::openUserFile(in, source).ok || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
+        if (!mv::openUserFile(in, source).ok || !mv::openSaveFile(out) || out.write(in.readAll()) < 0
             || !mv::commitSaveFile(out)) {
             m_db.setError(DataErrorKind::Sql, QStringLiteral("%1: %2").arg(target, out.errorString()));
             return false;
