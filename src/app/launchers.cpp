@@ -29,7 +29,7 @@ void EditCompanyData(QWidget *parent)
     // The store asks the change itself (the dialog asked it already, so nobody types in vain).
     if (dlg.exec() == QDialog::Accepted && !RefuseCompanyChange(gear->database(), TDataChange::CompanyData)) {
         if (data.Save()) CastEventNote(QStringLiteral("CEGADAT EDIT <") + CurrentUserName() + u'>');
-        else ShowMessageNo(9007, u'(' + data.filePath() + u')');
+        else ShowMessageNo(9007, u'(' + (data.SaveError().isEmpty() ? data.filePath() : data.SaveError()) + u')');
     }
     gear->LoadCompanyData();
 }

@@ -144,12 +144,18 @@ bool TCegAdatok::Save()
     // asked RefuseCompanyChange and told the user).
     if (InReadOnlyCompanyFolder(filePath())) return false;
     IniFile ini;
-    if (!ini.load(filePath())) return false;
+    m_saveError.clear();
+    if (!ini.load(filePath())) {
+        m_saveError = ini.errorString();
+        return false;
+    }
     // Keys this object did not change keep what the file has now (another user's save); a
     // key the file lacks is written in any case.
     IniChangeWriter writer(ini, m_loaded, true);
     Rec.fields(writer);
-    return writer.save();
+    if (writer.save()) return true;
+    m_saveError = ini.errorString();
+    return false;
 }
 
 bool CheckCompanyDataFile(const QString &folder, QString *why, TCegAdatRecord *record)

@@ -73,9 +73,11 @@ public:
     virtual bool Load(bool Short = false);
     // Writes every field (only the keys that changed since loading reach the file, so a
     // change another user saved meanwhile stays). False when the file cannot be written or
-    // lies in the folder of a company opened read-only. A change made by the user asks
+    // lies in the folder of a company opened read-only (SaveError says why, naming the file: a
+    // link in its place is never written through). A change made by the user asks
     // RefuseCompanyChange(TDataChange::CompanyData) first (data/writeoperation.h).
     virtual bool Save();
+    QString SaveError() const { return m_saveError; }
 
     QString folder() const { return m_folder; }
     QString filePath() const;
@@ -87,6 +89,7 @@ private:
     // The texts of the keys as read from the file or last saved (Save writes what differs);
     // empty until the whole record was loaded.
     QHash<QString, QString> m_loaded;
+    QString m_saveError;
 };
 
 // Whether the company data file of `folder` (full path) holds a master record: a plain file

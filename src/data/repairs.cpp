@@ -738,7 +738,7 @@ bool TDGear::refreshNoteTemplates()
         QSaveFile out(target);
         mv::UserFileOptions whole;
         whole.kind = mv::UserFileKind::Text;   // read whole
-        if (!mv::openUserFile(in, source, whole).ok || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
+        if (!mv::openUserFile(in, source, whole).ok || !mv::openSaveFile(out) || out.write(in.readAll()) < 0
             || !mv::commitSaveFile(out)) {
             m_db.setError(DataErrorKind::Sql, QStringLiteral("%1: %2").arg(target, out.errorString()));
             return false;

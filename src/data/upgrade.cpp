@@ -3,6 +3,7 @@
 #include "data/dgear.h"
 #include "data/schema.h"
 #include "data/storage/database.h"
+#include "platform/userfile.h"
 #include "shell/appcontext.h"
 #include "shell/messagecatalogue.h"
 #include "shell/messages.h"
@@ -341,9 +342,25 @@ QList<int> dueDataSteps(QString stored, int storedBuild, int programBuild)
 
 namespace {
 
+// Writes the company file where it may be written. Something standing in its place (a link
+// that would be written through, a pipe) is said with 9007 naming it; a folder that may not
+// be written (a company open read-only) is left without a word, as before.
+void saveCompanyFile(TCegAdatok &data)
+{
+    if (data.Save()) return;
+    if (const QString problem = mv::savePlaceProblem(data.filePath()); !problem.isEmpty())
+        ShowMessageNo(9007, u'(' + problem + u')');
+}
+
 // The rows of a table of the shipped common database, opened read-only for the reading.
 bool readShippedRows(const QString &path, const QString &sql, QList<QPair<QString, QString>> *rows, QString *error)
 {
+    // The file lies in the data root: a link in its place, or a pipe as its journal (which would
+    // hold SQLite's check for a hot journal for ever), is refused by name before SQLite opens it.
+    if (const QString problem = CompanyDatabase::companionFileProblem(path); !problem.isEmpty()) {
+        if (error) *error = problem;
+        return false;
+    }
     const QString name = QStringLiteral("mv_shipped_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {
@@ -492,7 +509,7 @@ bool TDGear::UpgradeDataVersion()
         if (company.AdatVerzio != program || company.AdatBuild != storedBuild) {
             company.AdatVerzio = program;
             company.AdatBuild = storedBuild;
-            m_companyData->Save();
+            upgrade::saveCompanyFile(*m_companyData);
         }
         return true;
     }
@@ -549,7 +566,7 @@ bool TDGear::UpgradeDataVersion()
         }
     }
     // The company file mirrors what the database recorded.
-    m_companyData->Save();
+    upgrade::saveCompanyFile(*m_companyData);
     if (!fatal.isEmpty()) {
         // Half-upgraded data is not worked on: the opening fails.
         ShowMessageNo(9991, fatal);

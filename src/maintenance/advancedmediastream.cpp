@@ -292,7 +292,7 @@ bool TAdvancedMediaStream::open(bool readAll)
         const QByteArray comment = mv::encodeText(m_comment, mv::TextCodec::Windows1250).left(32);
         memcpy(h.data() + 37, comment.constData(), size_t(comment.size()));
         qToLittleEndian<quint32>(quint32(m_block.size()), h.data() + 69);
-        if (!out.open(QIODevice::WriteOnly) || out.write(h + m_block) != h.size() + m_block.size() || !mv::commitSaveFile(out)) {
+        if (!mv::openSaveFile(out) || out.write(h + m_block) != h.size() + m_block.size() || !mv::commitSaveFile(out)) {
             fail(ams::ErrOpen, QStringLiteral("%1: %2").arg(m_fileName, out.errorString()));
             return openFailed(ams::ErrOpen);
         }
@@ -467,7 +467,7 @@ bool TAdvancedMediaStream::ExtractToStream(QIODevice *target, int index)
 bool TAdvancedMediaStream::ExtractToFile(const QString &fileName, int index)
 {
     QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly)) return fail(ams::ErrRead, QStringLiteral("%1: %2").arg(fileName, out.errorString()));
+    if (!mv::openSaveFile(out)) return fail(ams::ErrRead, QStringLiteral("%1: %2").arg(fileName, out.errorString()));
     if (!ExtractToStream(&out, index)) {
         out.cancelWriting();
         return false;

@@ -527,7 +527,7 @@ bool TMediaStream::extractLoop(const QString &folder, qint32 group, bool selecte
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             return fail(mxs::ErrCopy, QStringLiteral("A könyvtár nem hozható létre: %1").arg(target));
         QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly)) return fail(mxs::ErrCopy, QStringLiteral("%1: %2").arg(target, out.errorString()));
+        if (!mv::openSaveFile(out)) return fail(mxs::ErrCopy, QStringLiteral("%1: %2").arg(target, out.errorString()));
         m_indexPos += mxs::EntrySize;
         if (!writeEntryTo(e, &out, 0, -1)) {
             out.cancelWriting();

@@ -167,7 +167,7 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
         ms.SeekEntry(index, 0);
         TStreamIndexEntry entry;
         ms.ReadEntry(false, entry);
-        ok = out.open(QIODevice::WriteOnly) && ms.CopyEntryData(&out, 0, -1);
+        ok = mv::openSaveFile(out) && ms.CopyEntryData(&out, 0, -1);
         // The last buffered bytes reach the disk at the commit: a disk that fills then is told
         // as full, naming the file restored.
         if (ok && !mv::commitSaveFile(out)) {

@@ -135,7 +135,7 @@ bool DownloadToFile(const QUrl &url, const QString &fileName, qint64 maxBytes, c
     if (!IsAcceptableUpdateUrl(url, transport, &why)) return fail(why);
 
     QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly)) return fail(out.errorString());
+    if (!mv::openSaveFile(out)) return fail(out.errorString());
 
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
@@ -277,11 +277,11 @@ bool DownloadUpdateArchive(const QString &baseAddress, const TUpdateInfo &info, 
 
 namespace {
 
-// The one worker of the signature checks. One pass of Ed25519 over a whole archive cannot be
-// paused or stopped, so a check whose caller cancelled runs on to its end (holding its own
-// copies, writing nothing); a check asked for meanwhile waits behind it on the same thread,
-// never beside it, and one not yet begun when its caller cancels is dropped. When the program
-// ends, whatever still runs is waited for, so no check outlives the updater.
+// The one worker of the signature checks. A check whose caller cancelled stops within the
+// next megabyte it hashes (writing nothing); a check asked for meanwhile waits behind it on the
+// same thread, never beside it, and one not yet begun when its caller cancels is dropped. When
+// the program ends, whatever still runs is waited for (a moment after Esc), so no check
+// outlives the updater.
 class TSignatureCheckWorker {
 public:
     struct Job {
@@ -304,7 +304,8 @@ public:
                 return;
             }
             ++m_running;
-            const bool valid = updatesig::VerifyFile(archiveFile, publicKey);
+            // Given up within a megabyte once nobody waits for it: the program ends at once.
+            const bool valid = updatesig::VerifyFile(archiveFile, publicKey, job->abandoned);
             // Counted off before the outcome is told: whoever hears it sees the worker idle.
             --m_running;
             job->state = valid ? 1 : 2;

@@ -76,6 +76,9 @@ QString FormatUpdateSize(qint64 bytes);
 qint64 DownloadDeadlineMs(qint64 expectedBytes, const TUpdateTransport &transport);
 inline const QString DownloadCancelledText =
     QStringLiteral("a letöltés megszakítva (Esc), a program nem változott");
+// Said when Esc stopped the question to the update server.
+inline const QString UpdateQuestionCancelledText =
+    QStringLiteral("A frissítés keresése megszakítva (Esc), a program nem változott.");
 // The reason given when the server stopped sending (nobody cancelled).
 QString ServerSilentText(int seconds);
 

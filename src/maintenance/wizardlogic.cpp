@@ -78,6 +78,11 @@ bool TUpdateFlow::Locate(int source, const QString &fileName)
                                               m_start.product->key, m_start.settings.installedVersion,
                                               QDir(m_tempFolder).filePath(m_start.product->updateInfoFile), t);
         CloseProgress();
+        // Esc is no error of the connection: the user stopped the question.
+        if (c.outcome == TUpdateCheck::Failed && c.error == DownloadCancelledText) {
+            ShowInfo(UpdateQuestionCancelledText, InfoTitle);
+            return false;
+        }
         if (c.outcome == TUpdateCheck::Failed) {
             ShowWarning(QStringLiteral("Az Internetre csatlakozás során hiba történt (") + c.error
                             + QStringLiteral("), hibakód: -1."),

@@ -2,6 +2,7 @@
 #include "platform/userfile.h"
 
 #include "platform/codepage.h"
+#include "platform/textcut.h"
 #include "shell/inirecord.h"
 #include "platform/inifile.h"
 
@@ -60,6 +61,15 @@ template <class R, class V> void rowFields(const QString &Section, R &r, V &v)
     v(IniKey{Section, QStringLiteral("JELLEMZOK")}, r.JELLEMZOK);
 }
 
+// A piece of the file quoted in a message: a line of junk may be a megabyte long, and the
+// message shows its start, cut on a character with an ellipsis.
+QString quoted(const QString &Text)
+{
+    constexpr qsizetype Shown = 80;
+    const QString cut = mv::cutToWidth(Text, Shown);
+    return cut.size() < Text.size() ? cut + QChar(0x2026) : Text;
+}
+
 // Walks the lines the way the INI reader does and finds what it would silently misread: a
 // header without its closing bracket, a line that is neither a pair, a comment nor blank,
 // a pair before the first header, and a section name used twice (only the first would be
@@ -79,13 +89,13 @@ bool checkLines(const QString &Text, QHash<QString, int> &SectionLines, TDefinit
             QString name = close < 0 ? QString() : t.mid(1, close - 1).trimmed().toUpper();
             if (close < 0 || name.isEmpty() || !t.mid(close + 1).trimmed().isEmpty()) {
                 setError(Error, lineNo, QStringLiteral("Hibás szakaszfejléc a definíciós állomány %1. sorában: %2")
-                                            .arg(lineNo).arg(t));
+                                            .arg(lineNo).arg(quoted(t)));
                 return false;
             }
             if (SectionLines.contains(name)) {
                 setError(Error, lineNo, QStringLiteral("A(z) [%1] szakasz kétszer szerepel a definíciós állományban "
                                                        "(%2. és %3. sor).")
-                                            .arg(name).arg(SectionLines.value(name)).arg(lineNo));
+                                            .arg(quoted(name)).arg(SectionLines.value(name)).arg(lineNo));
                 return false;
             }
             SectionLines.insert(name, lineNo);
@@ -94,29 +104,106 @@ bool checkLines(const QString &Text, QHash<QString, int> &SectionLines, TDefinit
         }
         if (t.indexOf(u'=') <= 0 || !inSection) {
             setError(Error, lineNo, QStringLiteral("Értelmezhetetlen sor a definíciós állomány %1. sorában: %2")
-                                        .arg(lineNo).arg(t));
+                                        .arg(lineNo).arg(quoted(t)));
             return false;
         }
     }
     return true;
 }
 
-// The line (from 1) of the first byte of a text file that is no part of a whole UTF-8
-// character, 0 when the file is whole UTF-8 or holds no UTF-8 character at all (an older file
-// in Windows-1250, read as such). A file with any whole multi-byte character (a byte order mark
-// is one) is UTF-8: a stray byte or a character cut off at its end is damage there, and reading
-// the whole file as Windows-1250 instead would garble every caption.
-int brokenUtf8Line(const QByteArray &Data)
+// The line (from 1) of the byte at `at`; lines end in LF, CR LF or a lone CR.
+int lineOfByte(const QByteArray &Data, qsizetype At)
 {
-    bool anyMultiByte = false;
-    const qsizetype at = mv::firstInvalidUtf8(Data, &anyMultiByte);
-    if (at < 0 || !anyMultiByte) return 0;
-    // Lines end in LF, CR LF or a lone CR.
     const auto *b = reinterpret_cast<const unsigned char *>(Data.constData());
     int line = 1;
-    for (qsizetype i = 0; i < at; ++i)
-        if (b[i] == '\n' || (b[i] == '\r' && b[i + 1] != '\n')) ++line;
+    for (qsizetype i = 0; i < At; ++i)
+        if (b[i] == '\n' || (b[i] == '\r' && (i + 1 >= Data.size() || b[i + 1] != '\n'))) ++line;
     return line;
+}
+
+// A character beyond ASCII that a Hungarian text written in UTF-8 holds: a letter of the
+// Latin-1 and Latin Extended-A blocks (á, ő, ű...), a no-break space, typographic punctuation
+// („ ” – — …), the euro sign, the byte order mark. The two bytes of a Windows-1250 accented
+// capital followed by „ ” – — or a no-break space form a whole UTF-8 character too, but never
+// one of these ("Ó”" reads as U+04D4, "É–" as U+0256).
+bool usualUtf8Character(char32_t C)
+{
+    return (C >= 0xA0 && C <= 0x17F) || (C >= 0x2000 && C <= 0x206F) || C == 0x20AC || C == 0xFEFF;
+}
+
+// The bytes Windows-1250 gives no character.
+bool undefinedIn1250(unsigned char C)
+{
+    return C == 0x81 || C == 0x83 || C == 0x88 || C == 0x90 || C == 0x98;
+}
+
+struct DefinitionEncoding {
+    mv::TextCodec Codec = mv::TextCodec::Utf8;
+    int BrokenLine = 0;   // the line at fault when neither encoding reads the file
+    QString Message;
+};
+
+// The encoding of a definition file, decided from the whole file. Whole UTF-8 holding any of the
+// characters a Hungarian text has in UTF-8 (or no byte beyond ASCII) is UTF-8; a file that
+// holds such characters and a byte that is no part of a whole UTF-8 character is a damaged
+// UTF-8 file, refused at that byte's line (reading it as Windows-1250 would garble every
+// caption). Anything else is Windows-1250, and refused at the line of a byte Windows-1250 has
+// no character for.
+DefinitionEncoding definitionEncoding(const QByteArray &Data)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(Data.constData());
+    const qsizetype n = Data.size();
+    qsizetype firstInvalid = -1;
+    bool usual = false;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // Lead byte: the sequence's length and the range its second byte must lie in (no
+        // overlong forms, no surrogates, nothing above U+10FFFF).
+        int len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c == 0xE0) len = 3, lo = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC) len = 3;
+        else if (c == 0xED) len = 3, hi = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF) len = 3;
+        else if (c == 0xF0) len = 4, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) len = 4;
+        else if (c == 0xF4) len = 4, hi = 0x8F;
+        bool whole = len > 0 && i + len <= n && b[i + 1] >= lo && b[i + 1] <= hi;
+        for (int k = 2; whole && k < len; ++k) whole = b[i + k] >= 0x80 && b[i + k] <= 0xBF;
+        if (!whole) {
+            if (firstInvalid < 0) firstInvalid = i;
+            ++i;
+            continue;
+        }
+        char32_t code = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+        for (int k = 1; k < len; ++k) code = (code << 6) | (b[i + k] & 0x3F);
+        usual = usual || usualUtf8Character(code);
+        i += len;
+    }
+    DefinitionEncoding e;
+    if (firstInvalid < 0 && (usual || Data.size() == 0 || std::all_of(b, b + n, [](unsigned char c) { return c < 0x80; })))
+        return e;
+    if (firstInvalid >= 0 && usual) {
+        e.BrokenLine = lineOfByte(Data, firstInvalid);
+        e.Message = QStringLiteral("A definíciós állomány %1. sorában hibás vagy csonka UTF-8 karakter áll; "
+                                   "a sérült állomány nem olvasható be.")
+                        .arg(e.BrokenLine);
+        return e;
+    }
+    e.Codec = mv::TextCodec::Windows1250;
+    if (const unsigned char *bad = std::find_if(b, b + n, undefinedIn1250); bad != b + n) {
+        e.BrokenLine = lineOfByte(Data, bad - b);
+        e.Message = QStringLiteral("A definíciós állomány %1. sora sem UTF-8, sem Windows-1250 kódolású szövegként "
+                                   "nem olvasható (a(z) 0x%2 bájt egyikben sem jelent karaktert).")
+                        .arg(e.BrokenLine)
+                        .arg(int(*bad), 2, 16, QLatin1Char('0'));
+    }
+    return e;
 }
 
 // The line (from 1) of the first NUL byte, 0 when there is none: a definition file is text, and
@@ -149,10 +236,9 @@ bool LoadDefinitionData(const QByteArray &Data, TBevallasDefinicio &Definition, 
                                   .arg(line));
         return false;
     }
-    if (const int line = brokenUtf8Line(Data)) {
-        setError(Error, line, QStringLiteral("A definíciós állomány %1. sorában hibás vagy csonka UTF-8 karakter áll; "
-                                             "a sérült állomány nem olvasható be.")
-                                  .arg(line));
+    const DefinitionEncoding encoding = definitionEncoding(Data);
+    if (encoding.BrokenLine) {
+        setError(Error, encoding.BrokenLine, encoding.Message);
         return false;
     }
     {
@@ -165,7 +251,7 @@ bool LoadDefinitionData(const QByteArray &Data, TBevallasDefinicio &Definition, 
             return false;
         }
     }
-    const QString text = mv::decodeDetected(Data);
+    const QString text = mv::decodeText(Data, encoding.Codec);
     QHash<QString, int> sectionLines;
     if (!checkLines(text, sectionLines, Error)) return false;
 
@@ -219,7 +305,7 @@ bool LoadDefinitionData(const QByteArray &Data, TBevallasDefinicio &Definition, 
             const int line = sectionLines.value(section.name.toUpper());
             setError(Error, line, QStringLiteral("A definíciós állomány [%1] sorából (%2. sor) hiányzik a DEFINICIO és a "
                                                  "TIPUS kulcs is; az állomány sérült vagy csonka.")
-                                      .arg(section.name).arg(line));
+                                      .arg(quoted(section.name)).arg(line));
             Definition.Sorok.clear();
             return false;
         }

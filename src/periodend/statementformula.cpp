@@ -575,11 +575,20 @@ bool ComputeStatement(TBevallasDefinicio &Definition, const TStatementBalances &
                                  QStringLiteral("A(z) %1 sor képletében nullával való osztás van; "
                                                 "az osztás kimaradt, a sor az előtte álló részeredményt mutatja.")
                                      .arg(rowName(row.KOD))));
+        // A step held at the range's end may be worked on further (E91*E91/E91): the row shows
+        // the range's end only when the last step left it there.
+        const bool atRangeEnd = row.Szamitott.units() == Money::MaxUnits || row.Szamitott.units() == -Money::MaxUnits;
         if (overflow)
             found.append(problem(TStatementProblem::Overflow, row.KOD, QString(),
-                                 QStringLiteral("A(z) %1 sor képletének eredménye kívül esik a "
-                                                "±922 337 203 685 477,5807 tartományon; a sor a tartomány szélét mutatja.")
-                                     .arg(rowName(row.KOD))));
+                                 atRangeEnd ? QStringLiteral("A(z) %1 sor képletének eredménye kívül esik a "
+                                                             "±922 337 203 685 477,5807 tartományon; a sor a tartomány "
+                                                             "szélét mutatja.")
+                                                  .arg(rowName(row.KOD))
+                                            : QStringLiteral("A(z) %1 sor képletének egy részeredménye kívül esik a "
+                                                             "±922 337 203 685 477,5807 tartományon; a számítás a "
+                                                             "tartomány szélével folytatódott, így a sor értéke nem a "
+                                                             "képlet valódi eredménye.")
+                                                  .arg(rowName(row.KOD))));
     });
     for (TBevallasDefinicioSor &row : rows)
         if (row.TIPUS != SorTipusSzamitott && row.TIPUS != SorTipusBeviteli) row.Szamitott = Money();

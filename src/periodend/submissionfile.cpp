@@ -72,7 +72,7 @@ TSubmissionResult write(const QStringList &lines, const QString &folder, const Q
     const QString path = QDir(folder).filePath(fileName);
     QSaveFile file(path);
     const QByteArray bytes = mv::encodeText(text, mv::TextCodec::Windows1250);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
+    if (!mv::openSaveFile(file) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
         file.cancelWriting();
         r.Error = QStringLiteral("Az átadó állomány (%1) nem írható: %2").arg(QDir::toNativeSeparators(path), file.errorString());
         return r;

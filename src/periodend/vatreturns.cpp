@@ -99,7 +99,7 @@ bool SaveVatListRows(const QString &path, const QList<TVatListRow> &rows, QStrin
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!mv::openSaveFile(f)) {
         if (error) *error = f.errorString();
         return false;
     }

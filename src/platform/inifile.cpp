@@ -419,15 +419,21 @@ bool IniFile::writeFile(const QString &path, const QByteArray &data)
 {
     if (!makeFolderOf(path)) return false;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!mv::openSaveFile(f, saveFolders())) {
         m_error = f.errorString();
         return false;
     }
-    if (f.write(data) != data.size() || !mv::commitSaveFile(f)) {
+    if (f.write(data) != data.size() || !mv::commitSaveFile(f, saveFolders())) {
         m_error = f.errorString();
         return false;
     }
     return true;
+}
+
+bool IniFile::writablePlace(const QString &path)
+{
+    m_error = mv::savePlaceProblem(path, saveFolders());
+    return m_error.isEmpty();
 }
 
 bool IniFile::lockForWrite(const QString &path, mv::UserLock &lock)
@@ -439,13 +445,14 @@ bool IniFile::lockForWrite(const QString &path, mv::UserLock &lock)
     }
     // What cannot be replaced is refused before the lock is waited for, and looked at again
     // under it.
-    if (!mv::replaceableEntry(path, m_linksRefused, &m_error)) return false;
+    if (!writablePlace(path)) return false;
     if (!makeFolderOf(path)) return false;
     if (!mv::tryLockUserFile(lock, lockPathFor(path), path, g_lockWaitMs, &m_error)) return false;
     // Looked at under the lock, just before the file is read again and replaced: the atomic
     // writer would follow a link to its target, and would put a file in the place of a pipe
-    // or a device; a folder cannot be replaced at all.
-    return mv::replaceableEntry(path, m_linksRefused, &m_error);
+    // or a device; a folder cannot be replaced at all. A link is never written through, whether
+    // or not it is read through.
+    return writablePlace(path);
 }
 
 void IniFile::setLockWait(int ms)
@@ -473,6 +480,8 @@ bool IniFile::mergeInto(const QString &path, IniFile *merged)
 {
     mv::UserLock lock(lockPathFor(path));
     if (!lockForWrite(path, lock)) return false;
+    merged->m_linksRefused = m_linksRefused;
+    merged->m_linkedFolderAllowed = m_linkedFolderAllowed;
     if (!merged->load(path)) {
         m_error = merged->errorString();
         return false;
@@ -512,10 +521,12 @@ bool IniFile::saveChangedKeys()
     QString name = m_fileName;
     mv::TextCodec codec = m_writeCodec;
     const bool linksRefused = m_linksRefused;
+    const bool linkedFolderAllowed = m_linkedFolderAllowed;
     *this = std::move(merged);
     m_fileName = name;
     m_writeCodec = codec;
     m_linksRefused = linksRefused;
+    m_linkedFolderAllowed = linkedFolderAllowed;
     m_changes.clear();
     return true;
 }

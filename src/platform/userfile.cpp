@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -350,9 +351,101 @@ bool tryLockUserFile(UserLock &lock, const QString &lockPath, const QString &loc
     return false;
 }
 
-bool commitSaveFile(QSaveFile &out)
+namespace {
+
+QString (*g_dataRootProvider)() = nullptr;
+
+// QIODevice::setErrorString is protected; a pointer to it formed through a derived class may be
+// used on any QSaveFile.
+struct SaveFileError : QSaveFile {
+    static void set(QSaveFile &file, const QString &text) { (file.*&SaveFileError::setErrorString)(text); }
+};
+
+// A descriptor of a folder, opened without waiting on whatever stands there.
+int openFolder(int at, const QByteArray &name, bool followLink)
 {
-    return out.flush() && out.commit();
+    return ::openat(at, name.constData(),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW));
+}
+
+EntryKind kindAt(int at, const QByteArray &name)
+{
+    struct stat st;
+    if (::fstatat(at, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Missing;
+    return kindOfMode(st.st_mode);
+}
+
+} // namespace
+
+void setDataRootProvider(QString (*provider)())
+{
+    g_dataRootProvider = provider;
+}
+
+QString notAFolderText(const QString &path, EntryKind kind)
+{
+    return QStringLiteral("A(z) %1 helyén %2 áll, nem mappa.").arg(shownPath(path), entryKindText(kind));
+}
+
+QString savePlaceProblem(const QString &path, SaveFolders folders)
+{
+    if (path.isEmpty()) return QStringLiteral("Nincs megadva fájlnév.");
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const qsizetype slash = file.lastIndexOf(u'/');
+    const QString folder = slash <= 0 ? QStringLiteral("/") : file.left(slash);
+    QString root = g_dataRootProvider ? g_dataRootProvider() : QString();
+    if (!root.isEmpty()) root = QDir::cleanPath(QDir(root).absolutePath());
+    const bool inRoot = folders == SaveFolders::Real && !root.isEmpty() && root != QStringLiteral("/")
+                        && (folder == root || folder.startsWith(root + u'/'));
+    // The root itself may be reached through a link (where the program was put); below it
+    // nothing is.
+    int at = openFolder(AT_FDCWD, QFile::encodeName(inRoot ? root : folder), true);
+    // A folder that cannot be opened is left to the write itself, which fails on it.
+    if (at < 0) return {};
+    if (inRoot && folder != root) {
+        QString walked = root;
+        for (const QString &step : folder.mid(root.size() + 1).split(u'/', Qt::SkipEmptyParts)) {
+            walked += u'/' + step;
+            const QByteArray name = QFile::encodeName(step);
+            const int next = openFolder(at, name, false);
+            if (next < 0) {
+                const EntryKind kind = kindAt(at, name);
+                ::close(at);
+                return kind == EntryKind::Folder || kind == EntryKind::Missing ? QString() : notAFolderText(walked, kind);
+            }
+            ::close(at);
+            at = next;
+        }
+    }
+    const EntryKind kind = kindAt(at, QFile::encodeName(file.mid(slash + 1)));
+    ::close(at);
+    return kind == EntryKind::Missing || kind == EntryKind::File ? QString() : notAFileText(file, kind);
+}
+
+bool openSaveFile(QSaveFile &out, SaveFolders folders)
+{
+    const QString problem = savePlaceProblem(out.fileName(), folders);
+    if (!problem.isEmpty()) {
+        SaveFileError::set(out, problem);
+        errno = ELOOP;
+        return false;
+    }
+    return out.open(QIODevice::WriteOnly);
+}
+
+bool commitSaveFile(QSaveFile &out, SaveFolders folders)
+{
+    if (!out.flush()) return false;
+    const QString problem = savePlaceProblem(out.fileName(), folders);
+    if (!problem.isEmpty()) {
+        // Dropped: the written copy is removed, nothing takes the name.
+        out.cancelWriting();
+        out.commit();
+        SaveFileError::set(out, problem);
+        errno = ELOOP;
+        return false;
+    }
+    return out.commit();
 }
 
 } // namespace mv

@@ -20,6 +20,8 @@ EntryKind entryKind(const QString &path);
 QString entryKindText(EntryKind kind);
 // "A(z) <path> helyén <kind> áll, nem fájl."
 QString notAFileText(const QString &path, EntryKind kind);
+// "A(z) <path> helyén <kind> áll, nem mappa."
+QString notAFolderText(const QString &path, EntryKind kind);
 
 // What a file is read as; the opener bounds its size from it, so that a huge file put in its
 // place is refused before a byte is read.
@@ -115,11 +117,35 @@ private:
 bool tryLockUserFile(UserLock &lock, const QString &lockPath, const QString &lockedFile, int timeoutMs,
                      QString *error = nullptr);
 
-// Takes a file written through QSaveFile in only when every byte of it reached the disk. Qt's
-// own commit() takes the file in even when writing out its last buffered bytes fails (a full
-// disk), leaving a short or empty file under the name; here that write is checked first, and a
-// failed one leaves the file uncommitted (dropped with `out`), its error and errno kept for the
-// caller's message.
-bool commitSaveFile(QSaveFile &out);
+// The data root, whose folders a save never reaches through a link (the program's context sets
+// it; without one only the file's own place is looked at).
+void setDataRootProvider(QString (*provider)());
+
+// Whether a save may pass through folders that are links: only the saved lists' folder may be
+// one (kept elsewhere on purpose); every other folder between the data root and the file is a
+// real folder of the root.
+enum class SaveFolders { Real, MayBeLinked };
+
+// Why a file may not be written at `path` now, empty when it may: a link (even a dangling one)
+// or anything but a plain file in the file's place, or, when the file lies in the data root, a
+// link or anything but a folder in place of one of the folders between the root and the file.
+// The folders are walked from the root one by one without following a link (openat with
+// O_NOFOLLOW), and the file's place is looked at in the last of them. The text names the path
+// and what stands there.
+QString savePlaceProblem(const QString &path, SaveFolders folders = SaveFolders::Real);
+
+// Opens `out` (its file name set) for writing after savePlaceProblem found nothing in the way:
+// QSaveFile itself follows a link to its target and makes its temporary copy there. False with
+// out.errorString() naming what stands in the way, or the open's own error.
+bool openSaveFile(QSaveFile &out, SaveFolders folders = SaveFolders::Real);
+
+// Takes a file written through QSaveFile in only when every byte of it reached the disk and
+// nothing stands in its way now. Qt's own commit() takes the file in even when writing out its
+// last buffered bytes fails (a full disk), leaving a short or empty file under the name; here
+// that write is checked first, and a failed one leaves the file uncommitted (dropped with
+// `out`), its error and errno kept for the caller's message. Then the place is looked at again
+// (savePlaceProblem): a link swapped in for the file or a folder on its way since the open
+// drops the copy, out.errorString() naming it, and nothing is written through it.
+bool commitSaveFile(QSaveFile &out, SaveFolders folders = SaveFolders::Real);
 
 } // namespace mv

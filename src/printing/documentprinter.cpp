@@ -40,7 +40,7 @@ bool printerInstalled(const QString &name)
 bool writeFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
+    if (!mv::openSaveFile(file) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
         if (error)
             *error = file.errorString();
         return false;
@@ -164,7 +164,7 @@ TPrintOutcome WriteDocumentPdf(const TDocumentPages &document, const QString &fi
     if (document.PageCount() == 0)
         return TPrintOutcome::NothingToPrint;
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!mv::openSaveFile(file)) {
         if (error)
             *error = file.errorString();
         return TPrintOutcome::Failed;

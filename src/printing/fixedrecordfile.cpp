@@ -68,9 +68,15 @@ bool TPlainDB::openFile(quint16 recordSize, bool rewrite)
     // as it is open: shared by readers, exclusive for a writer.
     const bool readOnly = ReadOnly && !rewrite;
     const bool existed = QFileInfo::exists(m_dataName);
-    // Not waiting on a pipe or device that stands in the file's place: only a plain file is used.
+    // A store written is never reached through a link, neither in its place nor in a folder of
+    // the data root on its way: the open would create or lock the link's target, the rewrite
+    // replace it.
+    if (!readOnly && !mv::savePlaceProblem(m_dataName).isEmpty()) return fail();
+    // Not waiting on a pipe or device that stands in the file's place, nor following a link
+    // (a dangling one would create its target): only a plain file is used.
     const int fd = ::open(QFile::encodeName(m_dataName).constData(),
-                          (readOnly ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+                          (readOnly ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW,
+                          0644);
     if (fd < 0) return fail();
     struct stat st;
     // A store is read whole into its window: a huge file in its place is refused unread.
@@ -85,7 +91,7 @@ bool TPlainDB::openFile(quint16 recordSize, bool rewrite)
     std::unique_ptr<QIODevice> device;
     if (rewrite) {
         auto save = std::make_unique<QSaveFile>(m_dataName);
-        if (!save->open(QIODevice::WriteOnly)) { ::close(fd); return fail(); }
+        if (!mv::openSaveFile(*save)) { ::close(fd); return fail(); }
         device = std::move(save);
     } else {
         // Read through the checked and locked handle itself, never the name again.

@@ -19,6 +19,7 @@ TParametersINIClass::TParametersINIClass(const QString &FileName, bool FolderLin
     // The folder of a company open read-only is not added to (the file is still read).
     if (!InReadOnlyCompanyFolder(FileName)) QDir().mkpath(folder);
     m_ini.setLinksRefused(true);
+    m_ini.setLinkedFolderAllowed(FolderLinkAllowed);
     m_ini.load(FileName);
     RefreshGroups();
 }

@@ -635,7 +635,7 @@ bool SaveRtfFile(const QTextDocument &doc, const QString &path, QString *error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(WriteRtf(doc)) < 0 || !mv::commitSaveFile(out)) {
+    if (!mv::openSaveFile(out) || out.write(WriteRtf(doc)) < 0 || !mv::commitSaveFile(out)) {
         if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), out.errorString());
         return false;
     }

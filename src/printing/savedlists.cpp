@@ -201,7 +201,7 @@ namespace {
 bool writeListUncommitted(QSaveFile &file, const TDocumentPages &document, QString *error)
 {
     const QByteArray bytes = TSavedLists::ListFileBytes(document);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!mv::openSaveFile(file, mv::SaveFolders::MayBeLinked) || file.write(bytes) != bytes.size() || !file.flush()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
@@ -225,7 +225,7 @@ bool TSavedLists::WriteListFile(const QString &Path, const TDocumentPages &Docum
     QSaveFile file(Path);
     if (!writeListUncommitted(file, Document, Error))
         return false;
-    if (!mv::commitSaveFile(file)) {
+    if (!mv::commitSaveFile(file, mv::SaveFolders::MayBeLinked)) {
         if (Error)
             *Error = file.errorString();
         return false;
@@ -334,7 +334,7 @@ void TSavedLists::beforeSave()
         file.cancelWriting();
         return failWith(IndexNotWritableText(menu.LastWriteError()));
     }
-    if (!mv::commitSaveFile(file))
+    if (!mv::commitSaveFile(file, mv::SaveFolders::MayBeLinked))
         failWith(QStringLiteral("A lista nem menthető: %1").arg(file.errorString()));
 }
 

@@ -180,7 +180,7 @@ bool TTableExport::Execute()
     const QByteArray bytes = Body(&ok);
     if (ok) {
         QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
+        if (!mv::openSaveFile(file) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
             m_error = QStringLiteral("Fájl írási hiba: %1 (%2)").arg(fileName, file.errorString());
             file.cancelWriting();
             ok = false;

@@ -585,7 +585,7 @@ void TBlobVirtualField::LoadFromStream(QIODevice &Stream)
 void TBlobVirtualField::SaveToFile(const QString &FileName)
 {
     QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly)) raise(QStringLiteral("Cannot create file %1").arg(FileName));
+    if (!mv::openSaveFile(f)) raise(QStringLiteral("Cannot create file %1").arg(FileName));
     SaveToStream(f);
     if (!mv::commitSaveFile(f)) raise(QStringLiteral("Cannot write file %1").arg(FileName));
 }

@@ -332,7 +332,7 @@ int TXMLArray::SaveToFile(const QString &fileName, int flags)
 {
     const QByteArray bytes = XMLEncode(DocumentText(flags), XMLFileCodec);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
+    if (!mv::openSaveFile(file) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
         file.cancelWriting();
         return xecSaveError;
     }

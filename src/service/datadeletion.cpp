@@ -196,7 +196,7 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
     std::unique_ptr<QSaveFile> cfg;
     if (companyData) {
         cfg = std::make_unique<QSaveFile>(Gear.CompanyPath() + QStringLiteral("CegAdatok.cfg"));
-        if (!cfg->open(QIODevice::WriteOnly) || cfg->write(cfgBytes) != cfgBytes.size()) {
+        if (!mv::openSaveFile(*cfg) || cfg->write(cfgBytes) != cfgBytes.size()) {
             result.failure = QStringLiteral("(Cég adatkönyvtár!) ") + cfg->fileName();
             return result;
         }

@@ -75,7 +75,7 @@ void TSimpleTextChild::Export()
     m_busy = true;
     QSaveFile file(name);
     const QByteArray bytes = (lines().join(u'\n') + u'\n').toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file))
+    if (!mv::openSaveFile(file) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file))
         ShowMessageNo(9007, QStringLiteral("(") + name + u')');
     m_busy = false;
     m_text->setFocus();

@@ -1,6 +1,7 @@
 #include "shell/appcontext.h"
 #include "shell/settings.h"
 #include "platform/inifile.h"
+#include "platform/userfile.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -15,6 +16,9 @@ AppContext &defaultContext()
     return ctx;
 }
 AppContext *g_current = nullptr;
+// Every save checks the folders between the data root and its file: the root is the current
+// context's, whichever that is when the save is made.
+const bool g_rootForSaves = (mv::setDataRootProvider([] { return DataRootPath(); }), true);
 } // namespace
 
 AppContext &appContext() { return g_current ? *g_current : defaultContext(); }

@@ -20,7 +20,7 @@ bool CopyFileTo(const QString &source, const QString &dest, bool overwrite)
     QFile in;
     if (!mv::openUserFile(in, source).ok) return false;
     QSaveFile out(dest);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!mv::openSaveFile(out)) return false;
     QByteArray buffer;
     while (!in.atEnd()) {
         buffer = in.read(1 << 20);

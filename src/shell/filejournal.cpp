@@ -90,7 +90,7 @@ bool writeJournal(const QString &folder, const Journal &j)
     }
     text += "END\n";
     QSaveFile out(TFileSwitch::JournalName(folder));
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !mv::commitSaveFile(out)) return false;
+    if (!mv::openSaveFile(out) || out.write(text) != text.size() || !mv::commitSaveFile(out)) return false;
     syncPath(folder);
     TFileSwitch::Step();
     return true;
@@ -370,7 +370,7 @@ bool writeFolderJournal(const QString &root, const FolderJournal &j)
         text += "SWAP " + e.target.toUtf8() + '\t' + e.restored.toUtf8() + '\t' + e.aside.toUtf8() + '\n';
     text += "END\n";
     QSaveFile out(TFolderSwap::JournalName(root));
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !mv::commitSaveFile(out)) return false;
+    if (!mv::openSaveFile(out) || out.write(text) != text.size() || !mv::commitSaveFile(out)) return false;
     syncPath(root);
     TFileSwitch::Step();
     return true;

@@ -5,6 +5,8 @@
 
 #include <sodium.h>
 
+#include <cstring>
+
 namespace updatesig {
 
 namespace {
@@ -41,30 +43,83 @@ bool VerifyDetached(const QByteArray &data, const QByteArray &signature, const Q
         == 0;
 }
 
-bool VerifyFile(const QString &fileName, const QByteArray &signature, const QByteArray &publicKey)
+namespace {
+
+// Ed25519 verification with the message hashed a piece at a time (RFC 8032, 5.1.7): the
+// signature (R, S) holds when S is a canonical scalar and [S]B = R + [k]A, k = SHA-512(R || A
+// || M) mod L. The key and R must be points of the prime-order group (as the release key and
+// every signature made with it are).
+bool verifyStreamed(QIODevice &in, const QByteArray &signature, const QByteArray &publicKey, const std::atomic<bool> *stop)
+{
+    if (signature.size() != SignatureSize || publicKey.size() != PublicKeySize) return false;
+    if (sodium_init() < 0) return false;
+    const auto *sig = reinterpret_cast<const unsigned char *>(signature.constData());
+    const auto *key = reinterpret_cast<const unsigned char *>(publicKey.constData());
+    const unsigned char *r = sig, *s = sig + 32;
+    if (!crypto_core_ed25519_is_valid_point(key) || !crypto_core_ed25519_is_valid_point(r)) return false;
+    // S below the group order L: reducing it changes nothing.
+    unsigned char wide[64] = {};
+    std::memcpy(wide, s, 32);
+    unsigned char reduced[32];
+    crypto_core_ed25519_scalar_reduce(reduced, wide);
+    if (sodium_memcmp(reduced, s, 32) != 0) return false;
+
+    crypto_hash_sha512_state state;
+    crypto_hash_sha512_init(&state);
+    crypto_hash_sha512_update(&state, r, 32);
+    crypto_hash_sha512_update(&state, key, 32);
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        if (stop && stop->load()) return false;
+        const qint64 n = in.read(piece.data(), piece.size());
+        if (n < 0) return false;
+        if (n == 0) break;
+        crypto_hash_sha512_update(&state, reinterpret_cast<const unsigned char *>(piece.constData()),
+                                  static_cast<unsigned long long>(n));
+    }
+    unsigned char digest[64], k[32];
+    crypto_hash_sha512_final(&state, digest);
+    crypto_core_ed25519_scalar_reduce(k, digest);
+
+    unsigned char sb[32], ka[32], expected[32];
+    if (crypto_scalarmult_ed25519_base_noclamp(sb, s) != 0) return false;
+    if (crypto_scalarmult_ed25519_noclamp(ka, k, key) != 0) return false;
+    if (crypto_core_ed25519_sub(expected, sb, ka) != 0) return false;
+    return sodium_memcmp(expected, r, 32) == 0;
+}
+
+bool verifyFile(const QString &fileName, const QByteArray &signature, const QByteArray &publicKey,
+                const std::atomic<bool> *stop)
 {
     QFile f;
     mv::UserFileOptions options;
     options.maxSize = MaxSignedFileSize;
     if (!mv::openUserFile(f, fileName, options).ok) return false;
-    if (f.size() == 0) return VerifyDetached(QByteArray(), signature, publicKey);
-    // Mapped, so a large archive is not copied into memory first.
-    const uchar *mapped = f.map(0, f.size());
-    if (mapped) {
-        const bool ok = VerifyDetached(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), f.size()),
-                                       signature, publicKey);
-        f.unmap(const_cast<uchar *>(mapped));
-        return ok;
-    }
-    return VerifyDetached(f.readAll(), signature, publicKey);
+    return verifyStreamed(f, signature, publicKey, stop);
+}
+
+QByteArray signatureOf(const QString &fileName)
+{
+    QFile sig;
+    if (!mv::openUserFile(sig, SignatureFileOf(fileName)).ok) return {};
+    return sig.read(SignatureSize + 1);
+}
+
+} // namespace
+
+bool VerifyFile(const QString &fileName, const QByteArray &signature, const QByteArray &publicKey)
+{
+    return verifyFile(fileName, signature, publicKey, nullptr);
 }
 
 bool VerifyFile(const QString &fileName, const QByteArray &publicKey)
 {
-    QFile sig;
-    if (!mv::openUserFile(sig, SignatureFileOf(fileName)).ok) return false;
-    const QByteArray signature = sig.read(SignatureSize + 1);
-    return VerifyFile(fileName, signature, publicKey);
+    return verifyFile(fileName, signatureOf(fileName), publicKey, nullptr);
+}
+
+bool VerifyFile(const QString &fileName, const QByteArray &publicKey, const std::atomic<bool> &stop)
+{
+    return verifyFile(fileName, signatureOf(fileName), publicKey, &stop);
 }
 
 } // namespace updatesig

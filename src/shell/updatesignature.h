@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 namespace updatesig {
 
 inline constexpr int PublicKeySize = 32;
@@ -27,5 +29,9 @@ bool VerifyDetached(const QByteArray &data, const QByteArray &signature, const Q
 bool VerifyFile(const QString &fileName, const QByteArray &publicKey);
 // The same with a signature given as bytes.
 bool VerifyFile(const QString &fileName, const QByteArray &signature, const QByteArray &publicKey);
+// The same, given up (false) within a megabyte read once `stop` is set: the file is hashed a
+// piece at a time, so a check nobody waits for any more ends at once instead of reading a
+// large archive to its end.
+bool VerifyFile(const QString &fileName, const QByteArray &publicKey, const std::atomic<bool> &stop);
 
 } // namespace updatesig

@@ -3,6 +3,8 @@
 #include "companyfixture.h"
 #include "fulldisk.h"
 #include "plantedentries.h"
+
+#include <QTemporaryDir>
 #include "data/cegadatok.h"
 #include "data/evadatok.h"
 #include "data/storage/leases.h"
@@ -143,6 +145,81 @@ private slots:
         QVERIFY(texts().first().contains(found));
         QCOMPARE(plantedTree(path("Dat001")), company);
         QCOMPARE(plantedTree(path("Dat000K")), common);
+    }
+
+    // A database is opened only as a plain file of its own folder: a link in place of the
+    // company's or the common database, or of the company folder, leading to a database
+    // elsewhere (with a pipe as the journal beside it, which held the opening for ever) is
+    // refused by name, and nothing is made or changed where it leads (no journal, log or index
+    // beside the target).
+    void databaseLinkRefusedByName_data()
+    {
+        QTest::addColumn<QString>("linked");   // what is moved outside and linked to from its place
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("company database") << "Dat001/Mirovan.db" << false;
+        QTest::newRow("common database") << "Dat000K/Common.db" << false;
+        QTest::newRow("company folder") << "Dat001" << true;
+    }
+    void databaseLinkRefusedByName()
+    {
+        QFETCH(QString, linked);
+        QFETCH(bool, folder);
+        QTemporaryDir outside;
+        const QString moved = outside.filePath(QFileInfo(linked).fileName());
+        QVERIFY(QDir().rename(path(linked), moved));
+        QVERIFY(QFile::link(moved, path(linked)));
+        const QString journal = (folder ? moved + QStringLiteral("/Mirovan.db") : moved) + QStringLiteral("-journal");
+        QVERIFY(plantEntry(journal, QStringLiteral("fifo")));
+        FifoWatchdog watchdog({journal});
+        const auto before = plantedTree(outside.path());
+        QVERIFY(!m_gear->OpenCompany(QStringLiteral("Dat001/")));
+        QVERIFY(!watchdog.fired());
+        QVERIFY(!m_gear->isOpen());
+        QCOMPARE(shown(), QList<int>{9007});
+        const QString named = folder ? mv::notAFolderText(path(linked), mv::EntryKind::Link)
+                                     : mv::notAFileText(path(linked), mv::EntryKind::Link);
+        QVERIFY2(texts().first().contains(named), qPrintable(texts().first()));
+        QCOMPARE(plantedTree(outside.path()), before);
+    }
+
+    // The settings file and a company's data file with a link in their place (to a file
+    // elsewhere): read through, never written through. The save is refused naming the link
+    // (the start and the company data dialog say it with 9007), and the file it leads to keeps
+    // its bytes.
+    void settingsSavesRefuseALink_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("settings") << "MirovanConfig.cfg";
+        QTest::newRow("company data") << "Dat001/CegAdatok.cfg";
+    }
+    void settingsSavesRefuseALink()
+    {
+        QFETCH(QString, file);
+        QTemporaryDir outside;
+        const QString target = outside.filePath(QStringLiteral("target.cfg"));
+        if (QFileInfo::exists(path(file))) {
+            QVERIFY(QFile::copy(path(file), target));
+            QVERIFY(QFile::remove(path(file)));
+        } else {
+            QVERIFY(writeTestFile(target, "[Alap]\nUtolso=1\n"));
+        }
+        QVERIFY(QFile::link(target, path(file)));
+        const QByteArray before = fileBytes(target);
+        QString said;
+        if (file == QLatin1String("MirovanConfig.cfg")) {
+            QVERIFY(LoadSettings());
+            SetupData().Utolso = SetupData().Utolso + 1;
+            QVERIFY(!SaveSettings(&said));
+        } else {
+            TCegAdatok data(path(QStringLiteral("Dat001")));
+            QVERIFY(data.Load());
+            data.Rec.Nev = QStringLiteral("Másik Kft.");
+            QVERIFY(!data.Save());
+            said = data.SaveError();
+        }
+        QVERIFY2(said.contains(mv::notAFileText(path(file), mv::EntryKind::Link)), qPrintable(said));
+        QCOMPARE(fileBytes(target), before);
+        QVERIFY(QFileInfo(path(file)).isSymLink());
     }
 
     // A link in a lock file's place that leads nowhere: the opening refuses it by name and does

@@ -563,19 +563,30 @@ private slots:
 
     // A temp folder without room for the copies: the opening is refused by 9007 naming the temp
     // folder and the room needed, and leaves nothing in it.
+    void tooSmallTempFolderNamed_data()
+    {
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<QString>("said");
+        // Below a megabyte the room is said in whole kilobytes down: 262 144 bytes = 256 KB,
+        // 1 023 bytes = 0 KB.
+        QTest::newRow("100 KB") << qint64(100 * 1024) << "100 KB szabad";
+        QTest::newRow("256 KB") << qint64(256 * 1024) << "256 KB szabad";
+        QTest::newRow("under a kilobyte") << qint64(1023) << "0 KB szabad";
+    }
     void tooSmallTempFolderNamed()
     {
+        QFETCH(qint64, room);
+        QFETCH(QString, said);
         QTemporaryDir temp;
         const QByteArray oldTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(temp.path()));
-        CompanyDatabase::setTempRoomSeam([](const QString &) { return qint64(100 * 1024); });
+        CompanyDatabase::setTempRoomSeam([room](const QString &) { return room; });
         const auto restore = qScopeGuard([&] {
             CompanyDatabase::setTempRoomSeam({});
             if (oldTemp.isEmpty()) qunsetenv("TMPDIR");
             else qputenv("TMPDIR", oldTemp);
         });
-        // What the copies need: the company and the common database, in whole megabytes up;
-        // the 100 KB free is 0 whole megabytes.
+        // What the copies need: the company and the common database, in whole megabytes up.
         const qint64 needed = QFileInfo(path("Dat001/Mirovan.db")).size() + QFileInfo(path("Dat000K/Common.db")).size();
         const QString neededText = QString::number((needed + (1 << 20) - 1) >> 20) + QStringLiteral(" MB");
         failLocks();
@@ -584,7 +595,7 @@ private slots:
         QString text;
         for (const auto &m : m_env->seam.messages)
             if (m.text.contains(QDir::toNativeSeparators(temp.path()))) text = m.text;
-        QVERIFY2(text.contains(neededText) && text.contains(QStringLiteral("0 MB szabad")), qPrintable(text));
+        QVERIFY2(text.contains(neededText) && text.contains(said), qPrintable(text));
         QVERIFY(QDir(temp.path()).isEmpty());
     }
 

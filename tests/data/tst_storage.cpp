@@ -7,6 +7,8 @@
 
 #include <QProcess>
 #include <QSet>
+#include "plantedentries.h"
+
 #include <QtTest>
 
 #include <memory>
@@ -689,17 +691,30 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Koltsegviselok WHERE SZOVEG='later'")).toInt(), steps);
     }
 
-    // A copy goes only where nothing stands: a link there that leads nowhere is refused, and
-    // nothing is made where it points.
-    void copyRefusesALinkInItsPlace()
+    // A copy goes only where nothing stands: a link there that leads nowhere, a pipe, a folder,
+    // a device or a link to one is refused, and nothing is made or changed where it stands or
+    // points.
+    void copyRefusesWhatStandsInItsPlace_data()
     {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("dangling link") << "dangling";
+        for (const QString &kind : plantedKinds()) QTest::newRow(qPrintable(kind)) << kind;
+    }
+    void copyRefusesWhatStandsInItsPlace()
+    {
+        QFETCH(QString, planted);
         CompanyDatabase &db = m_gear->database();
         const QString folder = QFileInfo(db.companyPath()).absolutePath();
         const QString copy = folder + QStringLiteral("/copy.db"), target = folder + QStringLiteral("/elsewhere.db");
-        QVERIFY(QFile::link(target, copy));
+        if (planted == QLatin1String("dangling")) QVERIFY(QFile::link(target, copy));
+        else QVERIFY_PLANTED(copy, planted);
+        FifoWatchdog watchdog({copy});
+        const auto before = plantedTree(folder);
         QVERIFY(!db.backupTo(copy));
+        QVERIFY(!watchdog.fired());
         QVERIFY(db.lastError().text.contains(copy));
         QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(plantedTree(folder), before);
     }
 
     // Three users numbering vouchers of one journal at the same moment: every voucher stored,

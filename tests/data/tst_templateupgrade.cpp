@@ -5,6 +5,9 @@
 #include "data/cegadatok.h"
 #include "data/storage/database.h"
 
+#include "plantedentries.h"
+
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -94,6 +97,41 @@ private slots:
         }
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM common.Helysegek")), places);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM common.Orszagok")), countries);
+    }
+
+    // The shipped common database is read only as a plain file of the data root: a pipe,
+    // folder, device or link in its journal's place (a pipe held SQLite's check for a hot
+    // journal for ever), or a link in its own place, is refused at once by name and left.
+    void shippedDatabasePlantsRefused_data()
+    {
+        QTest::addColumn<QString>("where");   // "journal" or "database"
+        QTest::addColumn<QString>("planted");
+        for (const QString &planted : plantedKinds()) QTest::addRow("journal: %s", qPrintable(planted)) << "journal" << planted;
+        QTest::newRow("database: link to it elsewhere") << "database" << "link";
+    }
+    void shippedDatabasePlantsRefused()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, planted);
+        QVERIFY(m_fx->open());   // the company and its common tables, the upgrade done
+        QTemporaryDir outside;
+        const QString shipped = path("Alap/Common.db");
+        QString at = shipped + QStringLiteral("-journal");
+        if (where == QLatin1String("journal")) {
+            QVERIFY_PLANTED(at, planted);
+        } else {
+            at = shipped;
+            QVERIFY(QDir().rename(shipped, outside.filePath(QStringLiteral("Common.db"))));
+            QVERIFY(QFile::link(outside.filePath(QStringLiteral("Common.db")), shipped));
+        }
+        FifoWatchdog watchdog({at});
+        const auto before = plantedTree(path("Alap")), beforeOutside = plantedTree(outside.path());
+        QString error;
+        QVERIFY(!upgrade::fillCommonReferenceRows(m_fx->gear.database(), shipped, &error));
+        QVERIFY(!watchdog.fired());
+        QVERIFY2(error.contains(at) && error.contains(QStringLiteral("áll, nem fájl")), qPrintable(error));
+        QCOMPARE(plantedTree(path("Alap")), before);
+        QCOMPARE(plantedTree(outside.path()), beforeOutside);
     }
 
     // A write that fails half-way leaves the common tables as they were and the step due;

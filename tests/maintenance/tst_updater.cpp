@@ -293,7 +293,8 @@ private slots:
         {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.resize(qint64(64) * 1024 * 1024));
+            // A gigabyte (sparse): hashed to its end, the check would outlive the Esc by seconds.
+            QVERIFY(f.resize(qint64(1024) * 1024 * 1024));
         }
         // A well-formed signature of other bytes: the check reads the whole archive before it
         // finds that it does not match (a malformed one would be refused before any reading).
@@ -308,6 +309,8 @@ private slots:
         clock.start();
         QCOMPARE(int(VerifyBesideTheLoop(file, key.publicKey, esc)), int(TVerifyOutcome::Cancelled));
         QVERIFY2(clock.elapsed() - pressed < 1000, qPrintable(QString::number(clock.elapsed() - pressed)));
+        // The cancelled check itself stops within a second too, so the program can end at once.
+        QTRY_COMPARE_WITH_TIMEOUT(SignatureChecksRunning(), 0, 1000);
 
         // Another file: the cancelled check may still be reading the first one.
         const QString other = tmp.filePath(QStringLiteral("n.ams"));

@@ -399,6 +399,31 @@ private slots:
         QVERIFY(!form->closed());
     }
 
+    // Esc while the update server is asked (it answers slowly): said as stopped, not as a
+    // failed connection with an error code.
+    void escapeStopsTheUpdateQuestion()
+    {
+        HttpTestServer server;
+        WizardWorld w("[Frissites]\nCim=" + server.base() + "\n");
+        HttpTestServer::Route slow;
+        slow.body = QByteArray(5000, 'a');   // a byte every 20 ms: 100 s in all
+        slow.trickleMs = 20;
+        server.routes["/update/currentupdate.php"] = slow;
+        auto form = w.open({"P1", "3"});
+        form->updateFlow().transport.allowPlainHttpToLoopback = true;
+        QVERIFY(showActive(*form));
+        key(form.get(), Qt::Key_Down);
+        key(form.get(), Qt::Key_Down);
+        QTimer::singleShot(300, [] {
+            if (TProgressForm *f = ProgressForm()) f->keyPressed(Qt::Key_Escape);
+        });
+        key(form.get(), Qt::Key_PageDown);
+        QCOMPARE(w.captions().value(w.captions().size() - 1), UpdateQuestionCancelledText);
+        QVERIFY(!w.captions().join(u'\n').contains(QStringLiteral("hibakód")));
+        QCOMPARE(readTestFile(w.root + "Mirovan"), QByteArray("program"));
+        QVERIFY(!form->closed());
+    }
+
     // A set of two volumes through the file source: every volume is taken along and its own
     // signature verified before anything is installed.
     void multiVolumeFileUpdate_data()

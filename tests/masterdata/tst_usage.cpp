@@ -183,10 +183,11 @@ private slots:
 
     // A company folder whose database cannot be read may hold a use: the delete is refused,
     // naming the folder. So is one where something else stands in the database's place (it was
-    // passed over as no company at all, and the key counted unused).
+    // passed over as no company at all, and the key counted unused). A link there is refused as
+    // a link: a database is opened only as a plain file of its folder.
     void unreadableCompanyRefuses_data()
     {
-        addPlantedRows(false);
+        addPlantedRows(true);
         QTest::newRow("not a database") << QString() << QString();
     }
     void unreadableCompanyRefuses()

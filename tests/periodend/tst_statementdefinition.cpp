@@ -29,6 +29,7 @@ private slots:
     void readsSample();
     void refusesMalformed_data();
     void refusesMalformed();
+    void windows1250FileRead_data();
     void windows1250FileRead();
     void damagedFileNamed();
     void missingFileRefused();
@@ -89,6 +90,10 @@ void TestStatementDefinition::refusesMalformed_data()
     QTest::newRow("character cut at the end") << head + row + "FELIRAT2=Összes\nFELIRAT1=Eszk\xc3" << 9;
     QTest::newRow("row with neither formula nor kind") << head + row + "[SOR2]\nNYKOD=1\nKOD=2\nFELIRAT1=x\n" << 8;
     QTest::newRow("UTF-16") << QByteArray("\xff\xfe[\0A\0\n\0", 8) << 1;
+    // A megabyte of junk on one line: named by its line, quoted only in part (checked below).
+    QTest::newRow("a megabyte of junk") << head + row + QByteArray(1 << 20, 'x') + "\n" << 8;
+    // 0x98 is no character in Windows-1250 and no whole UTF-8 character either.
+    QTest::newRow("byte neither encoding reads") << head + row + "FELIRAT1=Eszk\xf6z\x98k\n" << 8;
 }
 
 void TestStatementDefinition::refusesMalformed()
@@ -102,19 +107,57 @@ void TestStatementDefinition::refusesMalformed()
     QCOMPARE(error.Line, line);
     QVERIFY(!error.Message.isEmpty());
     if (line > 0) QVERIFY2(error.Message.contains(QString::number(line)), qPrintable(error.Message));
+    // What the message quotes from the file is its start, cut with an ellipsis (80 characters).
+    QVERIFY2(error.Message.size() < 300, qPrintable(error.Message.left(300)));
+    if (QTest::currentDataTag() == QByteArray("a megabyte of junk"))
+        QVERIFY(error.Message.endsWith(QString(80, u'x') + QChar(0x2026)));
     QVERIFY(def.Sorok.empty());
 }
 
-// An older file in Windows-1250 (no UTF-8 character in it) is still read as such.
+// A file in Windows-1250 is read as such, also where an accented capital followed by a quote,
+// a dash or a no-break space makes two bytes that are a whole UTF-8 character too (Ó” is
+// D3 94, which UTF-8 reads as U+04D4): the encoding is decided from the whole file. The
+// captions are read by hand from the Windows-1250 table: 84 „, 94 ”, 96 –, 97 —, A0 no-break
+// space, D3 Ó, E9 é, F5 ő, F6 ö.
+void TestStatementDefinition::windows1250FileRead_data()
+{
+    QTest::addColumn<QByteArray>("caption");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QByteArray>("lineTen");
+    QTest::addColumn<QString>("lineTenText");
+    const QByteArray ev = "\xe9v";
+    const QString evText = QStringLiteral("év");
+    QTest::newRow("older file") << QByteArray("Eszk\xf6z\xf6k \xf5") << QStringLiteral("Eszközök ő") << ev << evText;
+    QTest::newRow("closing quote") << QByteArray("\x84" "AD\xd3\x94 befizet\xe9s")
+                                   << QStringLiteral("\u201eADÓ\u201d befizetés") << ev << evText;
+    QTest::newRow("opening quote") << QByteArray("AD\xd3\x84 \xe9s") << QStringLiteral("ADÓ\u201e és") << ev << evText;
+    QTest::newRow("en dash") << QByteArray("AD\xd3\x96 el\xf5leg") << QStringLiteral("ADÓ\u2013 előleg") << ev << evText;
+    QTest::newRow("em dash") << QByteArray("AD\xd3\x97 el\xf5leg") << QStringLiteral("ADÓ\u2014 előleg") << ev << evText;
+    QTest::newRow("no-break space") << QByteArray("AD\xd3\xa0" "el\xf5leg") << QStringLiteral("ADÓ\u00a0előleg") << ev
+                                    << evText;
+    // No other byte beyond ASCII: the whole file is well-formed UTF-8, yet none of its
+    // characters is one a Hungarian text holds.
+    QTest::newRow("only the pair") << QByteArray("AD\xd3\x94") << QStringLiteral("ADÓ\u201d") << QByteArray("ev")
+                                   << QStringLiteral("ev");
+}
+
 void TestStatementDefinition::windows1250FileRead()
 {
+    QFETCH(QByteArray, caption);
+    QFETCH(QString, expected);
+    QFETCH(QByteArray, lineTen);
+    QFETCH(QString, lineTenText);
+    // The caption's row is on line 6; line 10 holds (but in the last row) a lone é (E9), the
+    // first byte that no whole UTF-8 character takes in.
+    const QByteArray file = "[ALAPADATOK]\r\nKOD=1\r\n[SOR1]\r\nNYKOD=1\r\nKOD=1\r\nFELIRAT1=" + caption
+                            + "\r\nDEFINICIO=E1\r\n[SOR2]\r\nNYKOD=1\r\nFELIRAT1=" + lineTen
+                            + "\r\nKOD=2\r\nDEFINICIO=E2\r\n";
     TBevallasDefinicio def;
     TDefinitionFileError error;
-    QVERIFY2(LoadDefinitionData("[ALAPADATOK]\r\nKOD=1\r\n[SOR1]\r\nNYKOD=1\r\nKOD=1\r\nFELIRAT1=Eszk\xf6z\xf6k \xf5\r\n"
-                                "DEFINICIO=E1\r\n",
-                                def, &error),
-             qPrintable(error.Message));
-    QCOMPARE(def.Sorok.at(0).FELIRAT1, QStringLiteral("Eszközök ő"));
+    QVERIFY2(LoadDefinitionData(file, def, &error), qPrintable(error.Message));
+    QCOMPARE(def.Sorok.size(), size_t(2));
+    QCOMPARE(def.Sorok.at(0).FELIRAT1, expected);
+    QCOMPARE(def.Sorok.at(1).FELIRAT1, lineTenText);
 }
 
 // A damaged file on disk is named with its line; a file the form picker cannot read is said.

@@ -229,6 +229,7 @@ void TestStatementFormula::statementRows()
         QStringLiteral("8:E1/E7"),
         QStringLiteral("9:E88+E811"),      // no account 88
         QStringLiteral("10:E82*E82"),      // beyond the money range
+        QStringLiteral("11:E82*E82/E82"),  // a step beyond it, the end then divided
     });
     def.Sorok[3].DEFINICIO = QStringLiteral("E1");   // never computed
     def.Sorok[3].Szamitott = Money::fromInt(5);      // a value left from elsewhere
@@ -260,8 +261,19 @@ void TestStatementFormula::statementRows()
         kinds.insert(p.kind, p.RowCode);
         QVERIFY2(p.Message.contains(QStringLiteral("%1.").arg(p.RowCode)), qPrintable(p.Message));
     }
-    QCOMPARE(problems.size(), 4);
-    QCOMPARE(kinds.value(TStatementProblem::Overflow), 10);
+    QCOMPARE(problems.size(), 5);
+    // Row 10 shows the range's end; row 11 shows the end divided by 100 000 000 (about
+    // 9 223 372), which its warning must not call the range's end.
+    QStringList overflows;
+    for (const TStatementProblem &p : problems)
+        if (p.kind == TStatementProblem::Overflow) overflows << p.Message;
+    QCOMPARE(overflows.size(), 2);
+    QVERIFY2(overflows[0].contains(QStringLiteral("10.")) && overflows[0].contains(QStringLiteral("a tartomány szélét mutatja")),
+             qPrintable(overflows[0]));
+    QVERIFY2(overflows[1].contains(QStringLiteral("11.")) && !overflows[1].contains(QStringLiteral("szélét mutatja"))
+                 && overflows[1].contains(QStringLiteral("nem a képlet valódi eredménye")),
+             qPrintable(overflows[1]));
+    QVERIFY(value(11) < amount("9223373") && value(11) > amount("9223372"));
     QCOMPARE(kinds.value(TStatementProblem::UnknownRow), 7);
     QCOMPARE(kinds.value(TStatementProblem::DivisionByZero), 8);
     QCOMPARE(kinds.value(TStatementProblem::UnknownAccount), 9);

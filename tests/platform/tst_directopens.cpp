@@ -1,9 +1,13 @@
 // Every file of the sources is read for direct opens of files by name: a QFile given a name, a
-// QFile opened by mode, std streams, fopen, open(2), QSettings, QLockFile, QFile::copy, sqlite3_open. A file
+// QFile or QSaveFile opened by mode, std streams, fopen, open(2), QSettings, QLockFile, QFile::copy,
+// sqlite3_open*, a database named to QtSql. A file
 // that others can put something in place of is opened only through mv::openUserFile (the platform
 // layer's opener), which never blocks on a pipe or a device and reads nothing but a plain file.
 // What else opens a file by name is listed below with the reason it is safe; anything new fails
-// here until it goes through the opener or is added to the list with its reason.
+// here until it goes through the opener or is added to the list with its reason. A save goes
+// through mv::openSaveFile (no link in its place or on its way from the data root), and an
+// exception for a save or a database opening names the test that plants each kind of entry
+// in its path and shows it harmless.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -15,6 +19,9 @@ struct Exception {
     const char *file;     // relative to src/
     const char *line;     // a piece of the line (as written, comments and strings included)
     const char *reason;   // why it is safe
+    // "tests/<folder>/<file>.cpp:<test function>": the test that plants each kind of entry in
+    // the path and shows it harmless (required for saves and database openings).
+    const char *provenBy = nullptr;
 };
 
 const Exception Exceptions[] = {
@@ -37,15 +44,29 @@ const Exception Exceptions[] = {
      "a company's lock file: non-blocking, no link followed, kept only when the handle is a plain file; "
      "only byte-range locked, never read"},
     {"data/storage/database.cpp", "sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE",
-     "the journal switch, reached only after the opening checked the database's companion files"},
+     "the journal switch, reached only after the opening checked the database's place and companion files",
+     "tests/data/tst_dgear.cpp:companionFileNotAFileRefusesTheOpening"},
+    {"data/storage/database.cpp", "db.setDatabaseName(uriFor(path",
+     "the program's connection, opened only after the database's place (a plain file, no link from the "
+     "data root) and its companion files were checked",
+     "tests/data/tst_dgear.cpp:databaseLinkRefusedByName"},
     {"data/storage/database.cpp", "sqlite3_open_v2(target.constData(), &dst",
-     "a backup's new database, made where nothing stands (checked just before)"},
+     "a backup's new database, made where nothing stands (checked just before)",
+     "tests/data/tst_storage.cpp:copyRefusesWhatStandsInItsPlace"},
+    {"data/upgrade.cpp", "db.setDatabaseName(path);",
+     "the shipped common database, read only after its place and companion files were checked",
+     "tests/data/tst_templateupgrade.cpp:shippedDatabasePlantsRefused"},
+    {"platform/userfile.cpp", "return out.open(QIODevice::WriteOnly);",
+     "the save opener itself: opened only when nothing but a plain file stands in the file's place and "
+     "no link on its way from the data root, looked at again at the commit",
+     "tests/platform/tst_userfile.cpp:linksRefusedAtTheSave"},
     {"data/storage/sharedfolder.cpp", "QFile f(QStringLiteral(\"/proc/self/mountinfo\"));",
      "the kernel's mount table"},
     {"data/storage/sharedfolder.cpp", "f.open(QIODevice::ReadOnly | QIODevice::Text)",
      "the same mount table"},
     {"masterdata/usage.cpp", "sqlite3_open_v2(QFile::encodeName(databasePath)",
-     "read-only look-up, after the database's companion files were checked"},
+     "read-only look-up, after the database's place and companion files were checked",
+     "tests/masterdata/tst_usage.cpp:unreadableCompanyRefuses"},
     {"maintenance/advancedmediastream.cpp", "QFile dst(copyName);",
      "a volume's copy in the package's private work folder, which only this user may enter"},
     {"maintenance/advancedmediastream.cpp", "dst.open(QIODevice::WriteOnly | QIODevice::Truncate)",
@@ -111,19 +132,21 @@ bool opensDirectly(const QString &code, const QString &text)
         "|\\bQSettings\\b"
         "|\\bQLockFile\\b"                                          // a lock file: only mv::UserLock
         "|\\bQFile::copy\\s*\\("
-        "|\\bsqlite3_open"
+        "|\\bsqlite3_open\\w*\\s*\\("                                 // sqlite3_open, _v2, 16
+        "|\\bsetDatabaseName\\s*\\("                                    // a database named to QtSql
         "|\\bQImageReader\\b"));
     if (direct.match(code).hasMatch()) return true;
-    // A device opened by mode: a QFile given its name before (setFileName), unless it is a
-    // QSaveFile (written beside its target, renamed when whole) or a buffer in memory.
+    // A device opened by mode: a QFile given its name before (setFileName), or a QSaveFile (it
+    // follows a link in its place and makes its copy beside the target), unless it is a buffer
+    // in memory.
     static const QRegularExpression byMode(
         QStringLiteral("(\\w+)\\s*(?:\\.|->)\\s*open\\s*\\(\\s*(?:QIODevice|QFile|QFileDevice)::"));
     QRegularExpressionMatchIterator it = byMode.globalMatch(code);
     while (it.hasNext()) {
         const QString name = QRegularExpression::escape(it.next().captured(1));
         const QRegularExpression safe(
-            QStringLiteral("(?:QSaveFile|QBuffer)\\s*[*&]?\\s*%1\\b|unique_ptr<(?:QSaveFile|QBuffer)>\\s+%1\\b"
-                           "|\\b%1\\s*=\\s*std::make_unique<(?:QSaveFile|QBuffer)>")
+            QStringLiteral("QBuffer\\s*[*&]?\\s*%1\\b|unique_ptr<QBuffer>\\s+%1\\b"
+                           "|\\b%1\\s*=\\s*std::make_unique<QBuffer>")
                 .arg(name));
         if (!safe.match(text).hasMatch()) return true;
     }
@@ -143,6 +166,25 @@ bool commitsSaveFileDirectly(const QString &code, const QString &text)
         const QRegularExpression saveFile(
             QStringLiteral("QSaveFile\\s*[*&]?\\s*%1\\b|unique_ptr<QSaveFile>\\s+%1\\b"
                            "|\\b%1\\s*=\\s*std::make_unique<QSaveFile>|\\b%1\\s*=\\s*qobject_cast<QSaveFile\\s*\\*>")
+                .arg(name));
+        if (saveFile.match(text).hasMatch()) return true;
+    }
+    return false;
+}
+
+// A save or a database opening in a line of code: the kinds whose exceptions must name the test
+// that plants each kind of entry in their path.
+bool savesOrOpensDatabase(const QString &code, const QString &text)
+{
+    static const QRegularExpression database(QStringLiteral("\\bsqlite3_open\\w*\\s*\\(|\\bsetDatabaseName\\s*\\("));
+    if (database.match(code).hasMatch()) return true;
+    static const QRegularExpression byMode(
+        QStringLiteral("(\\w+)\\s*(?:\\.|->)\\s*open\\s*\\(\\s*(?:QIODevice|QFile|QFileDevice)::"));
+    QRegularExpressionMatchIterator it = byMode.globalMatch(code);
+    while (it.hasNext()) {
+        const QString name = QRegularExpression::escape(it.next().captured(1));
+        const QRegularExpression saveFile(
+            QStringLiteral("QSaveFile\\s*[*&]?\\s*%1\\b|unique_ptr<QSaveFile>\\s+%1\\b|\\b%1\\s*=\\s*std::make_unique<QSaveFile>")
                 .arg(name));
         if (saveFile.match(text).hasMatch()) return true;
     }
@@ -207,11 +249,18 @@ private slots:
         QTest::newRow("open(2) unqualified") << "int fd = open(name, O_RDONLY);" << true;
         QTest::newRow("QSettings") << "QSettings s(path, QSettings::IniFormat);" << true;
         QTest::newRow("QFile::copy") << "QFile::copy(a, b);" << true;
-        QTest::newRow("sqlite3_open") << "sqlite3_open_v2(name, &h, flags, nullptr);" << true;
+        QTest::newRow("sqlite3_open") << "sqlite3_open(name, &h);" << true;
+        QTest::newRow("sqlite3_open_v2") << "sqlite3_open_v2(name, &h, flags, nullptr);" << true;
+        QTest::newRow("sqlite3_open16") << "sqlite3_open16(name, &h);" << true;
+        QTest::newRow("database named to QtSql") << "db.setDatabaseName(path); db.open();" << true;
+        QTest::newRow("QSaveFile opened by mode") << "QSaveFile out(path); out.open(QIODevice::WriteOnly);" << true;
+        QTest::newRow("QSaveFile by pointer") << "auto s = std::make_unique<QSaveFile>(p); s->open(QIODevice::WriteOnly);"
+                                              << true;
+        QTest::newRow("QSaveFile through the opener") << "QSaveFile out(path); mv::openSaveFile(out);" << false;
+        QTest::newRow("buffer") << "QBuffer b; b.open(QIODevice::ReadWrite);" << false;
         QTest::newRow("QLockFile") << "QLockFile lock(path + \".lock\");" << true;
         QTest::newRow("QFile without a name") << "QFile f;" << false;
         QTest::newRow("the opener") << "mv::openUserFile(f, path);" << false;
-        QTest::newRow("QSaveFile") << "QSaveFile out(path); out.open(QIODevice::WriteOnly);" << false;
         QTest::newRow("a member open") << "bool Table::open() { return db.open(); }" << false;
         QTest::newRow("in a comment") << "int a; // QFile f(path);" << false;
         QTest::newRow("in a string") << "say(\"QFile f(path);\");" << false;
@@ -241,6 +290,23 @@ private slots:
         QVERIFY2(unlisted.isEmpty(), qPrintable(QStringLiteral("\nOpened directly (use mv::openUserFile, or list the "
                                                                "line with the reason it is safe):\n")
                                                 + unlisted.join(u'\n')));
+        // A save's or a database opening's exception stands only with its test, which is there.
+        QStringList unproven;
+        for (const Hit &h : linesOfSources(sourceRoot(), savesOrOpensDatabase)) {
+            const Exception *e = exceptionFor(h);
+            if (e && !e->provenBy) unproven << QStringLiteral("src/%1:%2: %3").arg(h.file).arg(h.line).arg(h.text);
+        }
+        for (const Exception &e : Exceptions) {
+            if (!e.provenBy) continue;
+            const QStringList parts = QString::fromUtf8(e.provenBy).split(u':');
+            QFile test(QDir::cleanPath(sourceRoot() + QStringLiteral("/../") + parts.value(0)));
+            const bool there = parts.size() == 2 && !parts[1].isEmpty() && test.open(QIODevice::ReadOnly)
+                               && QString::fromUtf8(test.readAll()).contains(QStringLiteral("void %1()").arg(parts[1]));
+            if (!there) unproven << QStringLiteral("src/%1: %2 (%3 not found)").arg(QLatin1String(e.file), QString::fromUtf8(e.line), QString::fromUtf8(e.provenBy));
+        }
+        QVERIFY2(unproven.isEmpty(), qPrintable(QStringLiteral("\nA save or database opening listed without the test "
+                                                               "that plants each kind of entry in its path:\n")
+                                                + unproven.join(u'\n')));
         QStringList stale;
         for (const Exception &e : Exceptions)
             if (!used.contains(&e)) stale << QStringLiteral("src/%1: %2").arg(QLatin1String(e.file), QString::fromUtf8(e.line));

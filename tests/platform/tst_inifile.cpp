@@ -62,10 +62,22 @@ private slots:
         }
         QCOMPARE(readTestFile(target), bytes);
         QVERIFY(!QFile::exists(dir.filePath("missing.ini")));
-        // Without the refusal a link is followed, as before.
-        QFile::remove(dir.filePath("link.ini"));
-        QVERIFY(QFile::link(target, dir.filePath("link.ini")));
-        QVERIFY(IniFile(dir.filePath("link.ini")).sectionExists("Kint"));
+        // Without the refusal a link is read through, but never written through (the settings
+        // file, a company's data file): the save is refused naming the link, the target keeps
+        // its bytes.
+        const QString link = dir.filePath("link.ini");
+        QFile::remove(link);
+        QVERIFY(QFile::link(target, link));
+        IniFile ini(link);
+        QVERIFY(ini.sectionExists("Kint"));
+        ini.writeString("Bent", "Kulcs", "2");
+        const QString refusal = QStringLiteral("A(z) %1 helyén hivatkozás áll, nem fájl.").arg(link);
+        QVERIFY(!ini.saveChangedKeys());
+        QCOMPARE(ini.errorString(), refusal);
+        QVERIFY(!ini.save());
+        QCOMPARE(ini.errorString(), refusal);
+        QCOMPARE(readTestFile(target), bytes);
+        QVERIFY(QFileInfo(link).isSymLink());
     }
 
     // A pipe, folder or socket in the place of the INI file, or of its lock file, stops

@@ -21,6 +21,8 @@ private slots:
     void rewriteReplacesFileOnlyWhenClosed();
     void readersShareWriterIsAlone_data();
     void readersShareWriterIsAlone();
+    void linkNeverWrittenThrough_data();
+    void linkNeverWrittenThrough();
 
 private:
     QTemporaryDir m_dir;
@@ -234,6 +236,50 @@ void TestFixedRecordFile::readersShareWriterIsAlone()
     b.Close();
     // Once the first has closed, the second opens whatever it does.
     QVERIFY(b.Open(4));
+}
+
+// A store in a shared folder (the import log) with a link in its place, or one swapped in while
+// a rewrite is open: nothing is written, created or locked at the link's target, the store says
+// it failed.
+void TestFixedRecordFile::linkNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("to");      // "file" or "nowhere" (dangling)
+    QTest::addColumn<QString>("when");    // "open", "rewrite" or "swapped" (during a rewrite)
+    for (const char *to : {"file", "nowhere"})
+        for (const char *when : {"open", "rewrite", "swapped"}) QTest::addRow("%s, %s", to, when) << to << when;
+}
+
+void TestFixedRecordFile::linkNeverWrittenThrough()
+{
+    QFETCH(QString, to);
+    QFETCH(QString, when);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ImportLog.pdb"));
+    const QString target = dir.filePath(QStringLiteral("outside.bin"));
+    QVERIFY(writeTestFile(target, "keepkeep"));
+    QVERIFY(writeTestFile(path, "old1"));
+    const auto plantLink = [&] {
+        return QFile::remove(path) && QFile::link(to == QLatin1String("file") ? target : dir.filePath(QStringLiteral("new.bin")), path);
+    };
+    TPlainDB db;
+    int errors = 0;
+    db.OnError = [&] { ++errors; };
+    db.SetDataManifest(TPlainDB::pdbPersistentFile);
+    db.SetDataName(path);
+    if (when == QLatin1String("swapped")) {
+        QVERIFY(db.OpenRewrite(4));
+        QVERIFY(db.Append("new1"));
+        QVERIFY(plantLink());
+        db.Close();
+    } else {
+        QVERIFY(plantLink());
+        QVERIFY(!(when == QLatin1String("open") ? db.Open(4) : db.OpenRewrite(4)));
+        QVERIFY(!db.Append("new1"));
+    }
+    QVERIFY(errors > 0);
+    QCOMPARE(readTestFile(target), QByteArray("keepkeep"));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("new.bin"))));
+    QVERIFY(QFileInfo(path).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestFixedRecordFile)

@@ -5,6 +5,9 @@
 #include "plantedentries.h"
 #include "testfiles.h"
 
+#include "platform/userfile.h"
+
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -149,34 +152,54 @@ void TestReportParams::readWithoutGroupKeepsInitialValue()
 void TestReportParams::linksRefused_data()
 {
     QTest::addColumn<bool>("folderLink");
-    QTest::newRow("the group file a link") << false;
-    QTest::newRow("the folder a link") << true;
+    QTest::addColumn<bool>("swapped");   // planted while the dialog is open, after a first save
+    for (const bool swapped : {false, true}) {
+        const char *when = swapped ? "swapped in with the dialog open" : "there at the open";
+        QTest::addRow("the group file a link, %s", when) << false << swapped;
+        QTest::addRow("the folder a link, %s", when) << true << swapped;
+    }
 }
+
+namespace {
+QString g_root;
+QString testRoot() { return g_root; }
+} // namespace
 
 // A link in the parameters folder, or the folder itself a link, leading outside: its groups are
 // not read, a save is refused naming the link, and nothing is written where it leads (a
-// column layout, a list filter and the statement dialog all keep their groups so).
+// column layout, a list filter and the statement dialog all keep their groups so). Planted
+// while the dialog is open, the next save finds it all the same.
 void TestReportParams::linksRefused()
 {
     QFETCH(bool, folderLink);
+    QFETCH(bool, swapped);
     QTemporaryDir root, outside;
+    g_root = root.path();
+    mv::setDataRootProvider(&testRoot);
+    const auto noRoot = qScopeGuard([] { mv::setDataRootProvider(nullptr); });
     const QString target = outside.filePath(QStringLiteral("ParamPartner.ini"));
     QFile planted(target);
     QVERIFY(planted.open(QIODevice::WriteOnly));
     planted.write("[Idegen]\nEV=1999\n");
     planted.close();
     const QString folder = root.filePath(QStringLiteral("Parameterek"));
-    if (folderLink) {
-        QVERIFY(QFile::link(outside.path(), folder));
-    } else {
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::link(target, folder + QStringLiteral("/ParamPartner.ini")));
-    }
-    const QMap<QString, QByteArray> before = plantedTree(outside.path());
     const QString file = folder + QStringLiteral("/ParamPartner.ini");
+    const auto plant = [&] {
+        if (folderLink) return (!QFileInfo::exists(folder) || QDir().rename(folder, folder + QStringLiteral(".el")))
+                               && QFile::link(outside.path(), folder);
+        QFile::remove(file);
+        return QDir().mkpath(folder) && QFile::link(target, file);
+    };
+    if (!swapped) QVERIFY(plant());
     TParametersGroupMenu p(file);
     QVERIFY(p.Groups().isEmpty());
     p.OnBeforeSave = [&] { p.WriteValue(QStringLiteral("EV"), QStringLiteral("2025")); };
+    if (swapped) {
+        p.SaveAsNew(QStringLiteral("Elso"), true);
+        QVERIFY2(p.LastWriteOk(), qPrintable(p.LastWriteError()));
+        QVERIFY(plant());
+    }
+    const QMap<QString, QByteArray> before = plantedTree(outside.path());
     p.SaveAsNew(QStringLiteral("Havi"), true);
     QVERIFY(!p.LastWriteOk());
     const QString link = QDir::toNativeSeparators(folderLink ? folder : file);

@@ -558,6 +558,10 @@ QString CompanyDatabase::lockPathOf(const QString &databasePath)
 
 QString CompanyDatabase::companionFileProblem(const QString &databasePath)
 {
+    // The database itself first: SQLite follows a link to its target and makes its journal,
+    // log and index beside it, where the companions below were never looked at. A database is
+    // opened only as a plain file, reached through no link from the data root.
+    if (const QString problem = mv::savePlaceProblem(databasePath); !problem.isEmpty()) return problem;
     const QStringList companions{databasePath + QStringLiteral("-journal"), databasePath + QStringLiteral("-wal"),
                                  databasePath + QStringLiteral("-shm"), lockPathOf(databasePath)};
     for (const QString &companion : companions) {
@@ -712,6 +716,13 @@ bool CompanyDatabase::open(const QString &companyPath, const QString &commonPath
 {
     close();
     tuneSqlite();
+    for (const QString &path : {companyPath, commonPath}) {
+        const QString problem = path.isEmpty() ? QString() : companionFileProblem(path);
+        if (!problem.isEmpty()) {
+            setError(DataErrorKind::Io, problem);
+            return false;
+        }
+    }
     if (!QFileInfo(companyPath).isFile()) {
         setError(DataErrorKind::NotOpen, QStringLiteral("missing file %1").arg(companyPath));
         return false;
@@ -719,13 +730,6 @@ bool CompanyDatabase::open(const QString &companyPath, const QString &commonPath
     if (!commonPath.isEmpty() && !QFileInfo(commonPath).isFile()) {
         setError(DataErrorKind::NotOpen, QStringLiteral("missing file %1").arg(commonPath));
         return false;
-    }
-    for (const QString &path : {companyPath, commonPath}) {
-        const QString problem = path.isEmpty() ? QString() : companionFileProblem(path);
-        if (!problem.isEmpty()) {
-            setError(DataErrorKind::Io, problem);
-            return false;
-        }
     }
     // The locks of both folders are probed before SQLite takes any of its own.
     LockCheck locks = checkLocks(lockPathOf(companyPath));
@@ -770,15 +774,17 @@ qint64 roomIn(const QString &folder)
 }
 
 // The temp folder named, with the room the copies need (whole megabytes up) and the room it
-// has (whole megabytes down).
+// has (whole megabytes down; below a megabyte whole kilobytes down, so 256 KB is not "0 MB").
 QString tooSmallTempFolder(const QString &temp, qint64 needed, qint64 room)
 {
-    constexpr qint64 MB = 1 << 20;
+    constexpr qint64 KB = 1 << 10, MB = 1 << 20;
+    const qint64 free = qMax<qint64>(room, 0);
+    const QString freeText = free < MB ? QStringLiteral("%1 KB").arg(free / KB) : QStringLiteral("%1 MB").arg(free / MB);
     return QStringLiteral("%1: az ideiglenes mappában nincs elég hely a cég olvasásra szánt másolatához: %2 MB kellene, "
-                          "%3 MB szabad (a TMPDIR környezeti változóval másik mappa adható meg)")
+                          "%3 szabad (a TMPDIR környezeti változóval másik mappa adható meg)")
         .arg(QDir::toNativeSeparators(temp))
         .arg((needed + MB - 1) / MB)
-        .arg(qMax<qint64>(room, 0) / MB);
+        .arg(freeText);
 }
 
 } // namespace

@@ -227,8 +227,10 @@ public:
     // index) as it finds them: a pipe there holds the opening in the check for a hot journal,
     // a device or a folder would be read or written as the database's own. The program's lock
     // file beside it is held to the same rule: a link there would be followed and its target
-    // created. Empty when each is missing or a plain file; otherwise the text that says what
-    // stands where.
+    // created. The database file itself must be a plain file (or missing, for a new one) reached
+    // through no link from the data root: SQLite would follow the link and make its companions
+    // beside the target. Empty when each is missing or a plain file; otherwise the text that
+    // says what stands where.
     static QString companionFileProblem(const QString &databasePath);
     void close();
     bool isOpen() const;
