@@ -187,14 +187,14 @@ void TestCheckWindows::theReportIsInFrontAfterTheRunAndAfterTheDialog()
     QPointer<TSimpleTextChild> report;
     bool frontAfterRun = false;
     ModalAnswer answer = answerModal<TExclusiveServiceDlg>([&](TExclusiveServiceDlg *dlg) {
-        if (!activate(dlg)) return;
+        if (!settle(dlg)) return;
         dlg->SelectAll(false);
         dlg->jobList()->item(0)->setCheckState(Qt::Checked);
         QTest::keyClick(dlg, Qt::Key_F9);
         report = dlg->lastResultWindow();
         frontAfterRun = report && QTest::qWaitFor([&] { return QApplication::activeWindow() == report; }, 5000);
         // The user goes back to the dialog and leaves it, the report still open.
-        dlg->reject();
+        if (settle(dlg)) dlg->reject();
     });
     OpenServiceModule(true, &mainWindow, 0);
     QVERIFY(report);
@@ -202,7 +202,6 @@ void TestCheckWindows::theReportIsInFrontAfterTheRunAndAfterTheDialog()
     QVERIFY(report->lines().contains(QStringLiteral("  Nem volt árva bizonylat!")));
     QCOMPARE(report->parentWidget(), &mainWindow);
     QVERIFY(report->isVisible());
-    qDebug() << report->isWindow() << report->windowHandle() << QGuiApplication::focusWindow() << QApplication::activeWindow() << QApplication::activeModalWidget();
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(report.data()));
     delete report;
 }
