@@ -1,4 +1,5 @@
 #include "data/dgear.h"
+#include "data/unfinishedbackups.h"
 #include "data/cegadatok.h"
 #include "data/evadatok.h"
 #include "data/schema.h"
@@ -235,6 +236,12 @@ bool TDGear::OpenCompany(const QString &Folder, bool RunUpgrades, bool MasterOnl
         m_dataFolder = previousFolder;
         failOpen(reason);
         return false;
+    }
+    // Backup copies a stopped data deletion left unfinished beside the databases go (a
+    // read-only opening writes nothing, so it leaves them).
+    if (!m_db.isReadOnly()) {
+        RemoveUnfinishedBackups(companyDir);
+        RemoveUnfinishedBackups(DataRootPath() + commonFolder);
     }
     return true;
 }

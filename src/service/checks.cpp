@@ -223,9 +223,10 @@ bool TServiceChecks::CheckOrphanLines(TCheckReport &Report)
 }
 
 // ---------------------------------------------------------------------------------------
-// Check 3: the partner of the referenced voucher onto the posting line. A referenced header
-// without a partner has lost it (check 12 gives it back from its own lines): its settlement
-// lines keep theirs rather than being blanked.
+// Check 3: the partner of the referenced voucher onto the posting line. Only a partner the
+// register holds is copied: a referenced header without a partner has lost it (check 12 gives
+// it back from its own lines), and one whose partner the register lacks names nobody; in
+// both cases the settlement line keeps its own rather than being spoiled.
 
 bool TServiceChecks::AssignPartnersToLines(TCheckReport &Report)
 {
@@ -233,18 +234,22 @@ bool TServiceChecks::AssignPartnersToLines(TCheckReport &Report)
     ShowWaitWindow(true);
     LeaseRegistry *leases = m_gear.database().leases(QStringLiteral("main"));
     QSqlQuery q = selectRows(m_gear.database(), QStringLiteral(
-        "SELECT t.rowid, t.EV, t.NAPLOJEL, t.BIZONYSZAM, h.PARTNER, h.PART_TELEP FROM main.BizonylatTetelek t "
+        "SELECT t.rowid, t.EV, t.NAPLOJEL, t.BIZONYSZAM, h.PARTNER, h.PART_TELEP, t.TETELSORSZ FROM main.BizonylatTetelek t "
         "JOIN main.BizonylatFej h ON h.EV=t.KAPCSEV AND h.NAPLOJEL=t.KAPCSNAPLO AND h.BIZONYSZAM=t.KAPCSBIZSZ "
-        "WHERE trim(t.KAPCSBIZSZ)<>'' AND trim(h.PARTNER)<>'' AND t.PARTNER<>h.PARTNER ORDER BY t.rowid"));
+        "WHERE trim(t.KAPCSBIZSZ)<>'' AND trim(h.PARTNER)<>'' AND t.PARTNER<>h.PARTNER "
+        "AND EXISTS (SELECT 1 FROM main.PartnerTorzs p WHERE p.PARTNER=h.PARTNER AND p.TELEPHELY=h.PART_TELEP) ORDER BY t.rowid"));
     QList<Finding> findings;
+    QStringList locked;
     QList<RowChange> changes;
     while (q.next()) {
         const qint64 rowId = q.value(0).toLongLong();
-        // A line another user is editing is left as it is.
-        if (leases && leases->heldByOther(QStringLiteral("BizonylatTetelek"), rowId)) continue;
-        findings << Finding{QStringLiteral("  Partnerhozzárendelés történt:  ")
-                                + keyFields(q.value(1), q.value(2), q.value(3), QStringLiteral("  "), QStringLiteral("Bizonlatszám")),
-                            QString()};
+        const QString key = keyFields(q.value(1), q.value(2), q.value(3), QStringLiteral("  "), QStringLiteral("Bizonlatszám"));
+        // A line another user is editing is left as it is, and said.
+        if (leases && leases->heldByOther(QStringLiteral("BizonylatTetelek"), rowId)) {
+            locked << QStringLiteral("  Tétel nem módosítható:  ") + key + QStringLiteral("  Tételsorszám=") + q.value(6).toString();
+            continue;
+        }
+        findings << Finding{key, QString()};
         changes << RowChange{QStringLiteral("BizonylatTetelek"), rowId, {QStringLiteral("PARTNER"), QStringLiteral("TELEPHELY")},
                              {q.value(4), q.value(5)}, false, pipeKey(q.value(1), q.value(2), q.value(3)), q.value(1).toInt(),
                              q.value(2).toString(), q.value(3).toString()};
@@ -252,9 +257,12 @@ bool TServiceChecks::AssignPartnersToLines(TCheckReport &Report)
     ShowWaitWindow(false);
     QString failure;
     const bool ok = applyChanges(changes, QStringLiteral("Partnerhozzárendelés"), &failure);
-    if (ok) writeFindings(Report, findings, true);
-    else reportFailureLine(Report, failure);
-    if (!ok || findings.isEmpty()) {
+    // Done only when committed; otherwise what was found is listed as found.
+    const QString done = ok ? QStringLiteral("  Partnerhozzárendelés történt:  ") : QStringLiteral("  Partnerhozzárendelés szükséges:  ");
+    for (const Finding &f : findings) Report.addLine(done + f.text);
+    for (const QString &l : locked) Report.addLine(l);
+    if (!ok) reportFailureLine(Report, failure);
+    else if (findings.isEmpty() && locked.isEmpty()) {
         Report.addLine(QStringLiteral("  Nem volt szükség partner-hozzárendelésre!"));
         Report.addLine(QString());
     }
@@ -344,13 +352,17 @@ bool TServiceChecks::RebuildChartNodes(TCheckReport &Report)
         }
         ShowWaitWindow(false);
     }
-    Report.addLine(QStringLiteral("A számlatükör ellenőrzése és javítása befejeződött!"));
-    Report.addLine(QString());
+    // A year that could not be mended is not called finished.
+    if (ok) {
+        Report.addLine(QStringLiteral("A számlatükör ellenőrzése és javítása befejeződött!"));
+        Report.addLine(QString());
+    }
     return ok;
 }
 
 // ---------------------------------------------------------------------------------------
-// Check 12: a header without partner takes the partner of its first line that has one.
+// Check 12: a header without partner takes the partner of its first line that has one the
+// register holds (a line naming a missing partner is passed over as a line without one is).
 
 bool TServiceChecks::AssignPartnersToHeaders(TCheckReport &Report)
 {
@@ -360,9 +372,10 @@ bool TServiceChecks::AssignPartnersToHeaders(TCheckReport &Report)
     QSqlQuery q = selectRows(db, QStringLiteral(
         "SELECT t.EV, t.NAPLOJEL, t.BIZONYSZAM, t.PARTNER, t.TELEPHELY, h.rowid, h.PARTNER FROM main.BizonylatTetelek t "
         "LEFT JOIN main.BizonylatFej h ON h.EV=t.EV AND h.NAPLOJEL=t.NAPLOJEL AND h.BIZONYSZAM=t.BIZONYSZAM "
-        "WHERE trim(t.PARTNER)<>'' ORDER BY t.rowid"));
+        "WHERE trim(t.PARTNER)<>'' AND EXISTS (SELECT 1 FROM main.PartnerTorzs p WHERE p.PARTNER=t.PARTNER AND p.TELEPHELY=t.TELEPHELY) "
+        "ORDER BY t.rowid"));
     QSet<qint64> handled;   // headers already given a partner (or refused)
-    QList<Finding> findings;
+    QStringList found;
     QStringList refused;
     QList<RowChange> changes;
     while (q.next()) {
@@ -375,16 +388,17 @@ bool TServiceChecks::AssignPartnersToHeaders(TCheckReport &Report)
             refused << QStringLiteral("  Bizonylat nem módosítható: ") + key;
             continue;
         }
-        findings << Finding{QStringLiteral("  Partnerhozzárendelés történt: ") + key, QString()};
+        found << key;
         changes << RowChange{QStringLiteral("BizonylatFej"), header, {QStringLiteral("PARTNER"), QStringLiteral("PART_TELEP")},
                              {q.value(3), q.value(4)}, false, key, q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
     }
     QString failure;
     const bool ok = applyChanges(changes, QStringLiteral("Partnerhozzárendelés"), &failure);
-    if (ok) writeFindings(Report, findings, true);
-    else reportFailureLine(Report, failure);
+    const QString done = ok ? QStringLiteral("  Partnerhozzárendelés történt: ") : QStringLiteral("  Partnerhozzárendelés szükséges: ");
+    for (const QString &key : found) Report.addLine(done + key);
     for (const QString &r : refused) Report.addLine(r);
-    if (!ok || findings.isEmpty()) {
+    if (!ok) reportFailureLine(Report, failure);
+    else if (found.isEmpty() && refused.isEmpty()) {
         Report.addLine(QStringLiteral("  Nem volt szükség partner-hozzárendelésre!"));
         Report.addLine(QString());
     }
@@ -396,21 +410,40 @@ bool TServiceChecks::AssignPartnersToHeaders(TCheckReport &Report)
 
 bool TServiceChecks::FixVatReturnRowCodes(TCheckReport &Report)
 {
+    // The data module commits these repairs itself: their line goes into the service log
+    // before they start, so a repair that ends the program midway is still on record.
+    // (A company open read-only is refused by the data module, with nothing written here.)
+    const bool writes = !m_gear.database().isReadOnly();
+    TLogger &log = serviceLog();
+    if (writes && !log.Log(QStringLiteral("ÁFA bevallás sorok ellenőrzése, javítása indul"))) {
+        reportFailureLine(Report, QStringLiteral("A szervizlog nem írható: %1").arg(log.LastError()));
+        return false;
+    }
     QStringList lines;
     const bool ok = m_gear.FixVatReturnRowCodes(&lines);
     for (const QString &l : lines) Report.addLine(l);
     if (!ok) reportFailureLine(Report, QStringLiteral("(ÁFA bevallás sorok)"));
-    else serviceLog().Log(QStringLiteral("ÁFA bevallás sorok ellenőrzése lefutott"));
+    if (writes)
+        log.Log(ok ? QStringLiteral("ÁFA bevallás sorok ellenőrzése lefutott") : QStringLiteral("ÁFA bevallás sorok javítása nem sikerült, semmi sem változott"));
     return ok;
 }
 
 bool TServiceChecks::CheckForeignCurrencyVouchers(TCheckReport &Report)
 {
+    const bool repair = m_options.repairForeignCurrency;
+    const bool writes = repair && !m_gear.database().isReadOnly();
+    TLogger &log = serviceLog();
+    if (writes && !log.Log(QStringLiteral("Devizás bizonylatok javítása indul"))) {
+        reportFailureLine(Report, QStringLiteral("A szervizlog nem írható: %1").arg(log.LastError()));
+        return false;
+    }
     QStringList lines;
-    const bool ok = m_gear.CheckForeignCurrencyVouchers(&lines, m_options.repairForeignCurrency);
+    const bool ok = m_gear.CheckForeignCurrencyVouchers(&lines, repair);
     for (const QString &l : lines) Report.addLine(l);
     if (!ok) reportFailureLine(Report, QStringLiteral("(Devizás bizonylatok)"));
-    else if (m_options.repairForeignCurrency) serviceLog().Log(QStringLiteral("Devizás bizonylatok javítása lefutott"));
+    if (writes)
+        log.Log(ok ? QStringLiteral("Devizás bizonylatok javítása lefutott")
+                   : QStringLiteral("Devizás bizonylatok javítása nem történt meg, semmi sem változott"));
     return ok;
 }
 

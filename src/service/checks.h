@@ -5,9 +5,9 @@
 // Every check writes its report through one interface (TCheckReport), a line at a time, and
 // holds no widgets: the service dialog, the year-end wizard and the tests run the same code.
 // A check that repairs gathers what it will change first and then writes it in one
-// transaction; the report marks a row repaired only after the commit, and the service log
-// receives its line after the commit too. A repair that meets a problem rolls back whole and
-// says where.
+// transaction; the report marks a row repaired only after the commit (otherwise it lists the row
+// as found), and the service log receives the repair's lines before the commit and its
+// confirmation after it. A repair that meets a problem rolls back whole and says where.
 #include "platform/money.h"
 #include "service/servicerepair.h"
 

@@ -14,6 +14,7 @@
 #include "shell/messages.h"
 
 #include <QHash>
+#include <QMap>
 
 using namespace mvdata;
 using namespace service::detail;
@@ -49,7 +50,7 @@ bool TServiceChecks::RecomputePayableAmounts(TCheckReport &Report)
     const int headers = db.scalar(QStringLiteral("SELECT count(*) FROM main.BizonylatFej")).toInt();
     TMemSzamlaTukor chart(0, true);
     QList<RowChange> changes;
-    QStringList findings;
+    QStringList findings, found;   // what the report says when the repair was made / was not
     QStringList locked;
     {
         CheckProgress progress(QStringLiteral("Fizetendő összegek ellenőrzése folyamatban..."), headers);
@@ -70,6 +71,9 @@ bool TServiceChecks::RecomputePayableAmounts(TCheckReport &Report)
                     } else {
                         findings << QStringLiteral("  Fizetendő összeg módosítva ") + key + QStringLiteral(" bizonylatban (régi fiz.: ")
                                         + FormatAmount(QStringLiteral(" Ft"), true, stored);
+                        found << QStringLiteral("  Fizetendő összeg eltér ") + key + QStringLiteral(" bizonylatban (fiz.: ")
+                                     + FormatAmount(QStringLiteral(" Ft"), true, stored) + QStringLiteral(", számított: ")
+                                     + FormatAmount(QStringLiteral(" Ft"), true, payable) + u')';
                         changes << RowChange{QStringLiteral("BizonylatFej"), q.value(0).toLongLong(), {QStringLiteral("FIZETENDO")},
                                              {qint64(payable.units())}, false, key, year, journal, number};
                     }
@@ -90,14 +94,18 @@ bool TServiceChecks::RecomputePayableAmounts(TCheckReport &Report)
     }
     QString failure;
     const bool ok = applyChanges(changes, QStringLiteral("Fizetendő összeg"), &failure);
-    if (ok) for (const QString &f : findings) Report.addLine(f);
-    else reportFailureLine(Report, failure);
-    if (!m_cancelled) {
-        Report.addLine(QString());
-        Report.addLine(QStringLiteral("A fizetendő összegek újraszámítása megtörtént!"));
-        Report.addLine(QString());
+    // What was changed, or (the repair failed) what was found; a voucher another user held is
+    // listed as found too. Only a pass that wrote everything it found says it is done.
+    for (const QString &f : ok ? findings : found) Report.addLine(f);
+    for (const QString &detail : locked) Report.addLine(QStringLiteral("  Bizonylat nem módosítható ") + detail);
+    if (!ok) {
+        reportFailureLine(Report, failure);
+        return false;
     }
-    return ok && !m_cancelled;
+    Report.addLine(QString());
+    Report.addLine(QStringLiteral("A fizetendő összegek újraszámítása megtörtént!"));
+    Report.addLine(QString());
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -166,7 +174,9 @@ bool TServiceChecks::CheckVatLines(TCheckReport &Report)
 {
     const QString title = QStringLiteral("Hibakeresés: ÁFA sorok ellenőrzése");
     startTitle(Report, title);
-    TLogger &log = serviceLog();
+    // A company open read-only gets no service-log lines either.
+    TLogger silent;
+    TLogger &log = m_gear.database().isReadOnly() ? silent : serviceLog();
     log.Log(QString());
     log.Log(titleLine(title));
     log.Log(QStringLiteral("Felhasználó: ") + CurrentUserName());
@@ -214,7 +224,9 @@ bool TServiceChecks::CheckVatLines(TCheckReport &Report)
                             ratesOfYear.insert(year, {yearRules->GetVatRate(year, u'S'), yearRules->GetVatRate(year, u'M'),
                                                       yearRules->GetVatRate(year, u'L')});
                         const Money newRate = DeriveVatRate(net, gross, vat, ratesOfYear.value(year));
-                        if (newRate != noRate) {
+                        // A derived rate equal to the stored one mends nothing (the amount is
+                        // off for another reason): the line is listed as found, not as repaired.
+                        if (newRate != noRate && newRate != rate) {
                             corrected = true;
                             changes << RowChange{QStringLiteral("BizonylatAFAK"), q.value(0).toLongLong(), {QStringLiteral("AFA_SZAZ")},
                                                  {qint64(newRate.units())}, false, key + QStringLiteral(" T:") + q.value(4).toString(), year,
@@ -223,7 +235,7 @@ bool TServiceChecks::CheckVatLines(TCheckReport &Report)
                     }
                     addListed(QStringLiteral("eltérő ÁFA összeg"),
                               head + QStringLiteral(" Tétel:") + q.value(4).toString() + QStringLiteral("      eltérő ÁFA összeg!"));
-                    listed.last().logLine = u' ' + key;
+                    listed.last().logLine = u' ' + q.value(1).toString() + u'|' + q.value(2).toString();
                     listed.last().corrected = corrected;
                     isListed = true;
                 } else if ((gross - (net + vat)).abs() > one) {
@@ -256,11 +268,22 @@ bool TServiceChecks::CheckVatLines(TCheckReport &Report)
     const bool ok = m_cancelled || applyChanges(changes, QStringLiteral("ÁFA kulcs"), &failure);
     const bool committed = ok && !m_cancelled && !changes.isEmpty();
     const QString suffix = QStringLiteral("   Javítás történt!");
+    // The report lists every line; the log keeps one line per journal of a year (lines whose
+    // VAT does not match their rate, and how many of them were corrected), so that its size
+    // follows the journals, not the vouchers.
+    QMap<QString, QPair<int, int>> perJournal;
     for (const Listed &l : listed) {
         const bool fixed = l.corrected && committed;
-        if (!l.logLine.isEmpty()) log.Log(l.logLine + (fixed ? suffix : QString()));
+        if (!l.logLine.isEmpty()) {
+            QPair<int, int> &n = perJournal[l.logLine];
+            ++n.first;
+            if (fixed) ++n.second;
+        }
         Report.addLine(l.text + (fixed ? suffix : QString()));
     }
+    for (auto it = perJournal.cbegin(); it != perJournal.cend(); ++it)
+        log.Log(it.key() + QStringLiteral(": %1 sor eltérő ÁFA összeggel").arg(it->first)
+                + (it->second > 0 ? QStringLiteral("   Javítás történt: %1 sor").arg(it->second) : QString()));
     if (!ok) reportFailureLine(Report, failure);
     if (m_cancelled) {
         if (!changes.isEmpty()) Report.addLine(CancelledLine);

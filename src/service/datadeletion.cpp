@@ -2,6 +2,7 @@
 #include "platform/userfile.h"
 
 #include "data/dgear.h"
+#include "data/unfinishedbackups.h"
 #include "data/writeoperation.h"
 #include "service/checksinternal.h"
 #include "service/servicelog.h"
@@ -14,8 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QSet>
+
+#include <unistd.h>
 
 using namespace mvdata;
 
@@ -63,16 +67,35 @@ QStringList CommonCategoryTables(int Category)
     }
 }
 
-QString BackupBesideDatabase(TDGear &Gear, const QString &SchemaName, QString *Error)
+QString BackupBesideDatabase(TDGear &Gear, const QString &SchemaName, QString *Error, const std::function<void()> &BetweenSteps)
 {
     CompanyDatabase &db = Gear.database();
     const QString source = SchemaName == u"common" ? db.commonPath() : db.companyPath();
     const QFileInfo fi(source);
     const QString target = fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral("-mentes-")
                                                      + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz")) + QStringLiteral(".db"));
-    if (!db.backupTo(target, SchemaName)) {
-        if (Error) *Error = db.lastError().text;
+    auto fail = [Error](const QString &why) {
+        if (Error) *Error = why;
         return QString();
+    };
+    if (mv::entryKind(target) != mv::EntryKind::Missing) return fail(QDir::toNativeSeparators(target));
+    // Written under a name of its own, held by its lock while it is written, and named a
+    // backup only when whole: a copy cut short is never taken for a backup, and the next
+    // opening of the company removes it.
+    const QString unfinished = UnfinishedBackupPath(target);
+    QLockFile lock(UnfinishedBackupLockPath(unfinished));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) return fail(QDir::toNativeSeparators(lock.fileName()));
+    if (!db.backupTo(unfinished, SchemaName, BetweenSteps)) return fail(db.lastError().text);
+    bool whole = false;
+    {
+        // On the disk before it takes its name.
+        QFile copy(unfinished);
+        whole = mv::entryKind(unfinished) == mv::EntryKind::File && copy.open(QIODevice::ReadOnly) && ::fsync(copy.handle()) == 0;
+    }
+    if (!whole || !QFile::rename(unfinished, target)) {
+        QFile::remove(unfinished);
+        return fail(QDir::toNativeSeparators(target));
     }
     return target;
 }

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TDGear;
 
 namespace service {
@@ -44,7 +46,10 @@ struct TDeletionResult {
 TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request);
 
 // The backup copy of a database of the connection ("main" or "common") beside it, named
-// "<base>-mentes-<yyyyMMdd-hhmmss>.db"; empty (with *Error) when it failed.
-QString BackupBesideDatabase(TDGear &Gear, const QString &SchemaName, QString *Error = nullptr);
+// "<base>-mentes-<yyyyMMdd-hhmmsszzz>.db" only once it is whole (written under the unfinished
+// name of unfinishedbackups.h until then); empty (with *Error) when it failed, and then no copy
+// is left. BetweenSteps runs between the steps of a large copy.
+QString BackupBesideDatabase(TDGear &Gear, const QString &SchemaName, QString *Error = nullptr,
+                             const std::function<void()> &BetweenSteps = {});
 
 } // namespace service

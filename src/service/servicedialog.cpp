@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -122,7 +123,35 @@ TExclusiveServiceDlg::TExclusiveServiceDlg(TDGear &Gear, bool NoModal, bool Star
     if (NoModal) m_loading = false;
 }
 
-TExclusiveServiceDlg::~TExclusiveServiceDlg() = default;
+TExclusiveServiceDlg::~TExclusiveServiceDlg() { ReleaseResultWindows(); }
+
+QPointer<TSimpleTextChild> TExclusiveServiceDlg::ReleaseResultWindows()
+{
+    QPointer<TSimpleTextChild> last;
+    for (const QPointer<TSimpleTextChild> &w : std::as_const(m_results)) {
+        if (!w) continue;
+        // Handed to the dialog's own owner (the main window), as a window of its own, where it
+        // was on the screen.
+        const QRect place = w->geometry();
+        const bool shown = w->isVisible();
+        w->setParent(parentWidget(), Qt::Window);
+        w->setEnabled(true);
+        w->setGeometry(place);
+        if (shown) w->show();
+        last = w;
+    }
+    m_results.clear();
+    return last;
+}
+
+void TExclusiveServiceDlg::BringForward(TSimpleTextChild *Window)
+{
+    if (!Window) return;
+    Window->show();
+    Window->raise();
+    Window->activateWindow();
+    Window->GetTextArea()->setFocus();
+}
 
 void TExclusiveServiceDlg::showEvent(QShowEvent *event)
 {
@@ -382,8 +411,12 @@ bool TExclusiveServiceDlg::RunCheck(int Index, TCheckReport &Lines)
 
 TSimpleTextChild *TExclusiveServiceDlg::newResultWindow(const QString &caption)
 {
-    auto *window = new TSimpleTextChild(caption, parentWidget());
+    // Owned by the dialog while it is open: a window of the modal dialog's own stays above it
+    // and takes the keys, where one of the main window's would stay under the dialog, blocked.
+    // When the dialog closes the windows go to its owner (ReleaseResultWindows).
+    auto *window = new TSimpleTextChild(caption, this);
     m_lastResult = window;
+    m_results << window;
     window->show();
     return window;
 }
@@ -411,10 +444,8 @@ void TExclusiveServiceDlg::RunChecks()
         Disabled off(this);
         RunCheck(i, *window);
     }
-    if (guard) {
-        window->raise();
-        window->activateWindow();
-    }
+    // The run is over: the report in front, with the keys.
+    if (guard) BringForward(window);
 }
 
 void TExclusiveServiceDlg::DeleteData()
@@ -639,13 +670,18 @@ void OpenServiceModule(bool StartOnChecks, QWidget *parent, int WaitMs)
     });
     const bool stopped = waited && ProgressCancelFlag();
     if (waited) CloseProgress();
+    QPointer<TSimpleTextChild> report;
     if (exclusive) {
         TExclusiveServiceDlg dialog(*gear, false, StartOnChecks, parent);
         dialog.exec();
+        report = dialog.ReleaseResultWindows();
     } else if (!stopped) {
         ShowMessageNo(9004);
     }
     gear->OpenCompany(folder, true, false);
+    // The last report the user has not closed comes forward once the dialog is gone, above
+    // the main window the dialog handed it to.
+    TExclusiveServiceDlg::BringForward(report);
 }
 
 void ShowServiceDialog(int Mode, QWidget *parent) { OpenServiceModule(Mode == 1, parent); }

@@ -33,6 +33,12 @@ public:
     TExclusiveServiceDlg(TDGear &Gear, bool NoModal, bool StartOnChecks, QWidget *parent = nullptr);
     ~TExclusiveServiceDlg() override;
 
+    // The result windows still open, handed from the dialog to its owner (the dialog keeps
+    // them while it is open, above itself); the last of them, if any.
+    QPointer<TSimpleTextChild> ReleaseResultWindows();
+    // A result window shown in front of the others, with the keys.
+    static void BringForward(TSimpleTextChild *Window);
+
     // Runs check Index (0..14) into Lines with the dialog's correction boxes.
     bool RunCheck(int Index, service::TCheckReport &Lines);
 
@@ -111,6 +117,7 @@ private:
     service::TAccountFilter m_accountFilter;   // the filter the account grid was loaded with
     service::TVatTypeFilter m_vatFilter;
     QPointer<TSimpleTextChild> m_lastResult;
+    QList<QPointer<TSimpleTextChild>> m_results;   // the result windows the dialog keeps
 };
 
 // The "Szerviz" (StartOnChecks false) and "Hibaszűrések" (true) launcher: full rights, then

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QMap>
 
 #include <algorithm>
 
@@ -67,6 +68,19 @@ bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title
         const QString key = VoucherKeyText(c.year, c.journal, c.number);
         if (!c.journal.isEmpty() && !closed.contains(key)) closed.insert(key, inClosedMonth(c.year, c.journal, c.number));
     }
+    // The service log gets one line per table, year and journal with the count of rows (the
+    // result window lists every row): its size follows the journals, not the vouchers.
+    struct Kind { int rows = 0, closedRows = 0; };
+    QMap<QString, Kind> kinds;
+    qsizetype removed = 0;
+    for (const TRowChange &c : Changes) {
+        if (c.remove) ++removed;
+        const QString kind = (c.remove ? QStringLiteral("törölve ") : QStringLiteral("javítva ")) + c.table + u' '
+                             + QString::number(c.year) + (c.journal.isEmpty() ? QString() : u'|' + c.journal);
+        Kind &k = kinds[kind];
+        ++k.rows;
+        if (closed.value(VoucherKeyText(c.year, c.journal, c.number))) ++k.closedRows;
+    }
     {
         Transaction tx(db);
         if (!tx.isActive()) return fail(QString(), db.lastError().text);
@@ -84,19 +98,27 @@ bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title
             db.countStatement();
             if (!q.exec()) return fail(c.where, db.errorOf(q).text);
         }
-        if (!tx.commit()) return fail(QString(), db.lastError().text);
+        // The repair's lines are written before its commit, each flushed as it is written: the
+        // program stopped at any moment leaves no committed repair without its line. Lines of a
+        // repair that the program did not live to confirm ("…megtörtént" missing) name one that
+        // may or may not have been committed; a line that cannot be written stops the repair.
+        QStringList intent;
+        intent << QStringLiteral("%1: %2 rekord javítása, %3 törlése következik").arg(Title).arg(Changes.size() - removed).arg(removed);
+        for (auto it = kinds.cbegin(); it != kinds.cend(); ++it) {
+            QString line = Title + QStringLiteral(": ") + it.key() + QStringLiteral(": %1 rekord").arg(it->rows);
+            if (it->closedRows > 0)
+                line += QStringLiteral("  (ebből %1 lezárt hónapban, szervizjavítás felülírással)").arg(it->closedRows);
+            intent << line;
+        }
+        for (const QString &line : intent)
+            if (!log.Log(line)) return fail(QString(), QStringLiteral("A szervizlog nem írható: %1").arg(log.LastError()));
+        if (!tx.commit()) {
+            const QString why = db.lastError().text;
+            log.Log(Title + QStringLiteral(": a javítás nem sikerült, semmi sem változott"));
+            return fail(QString(), why);
+        }
     }
-    // The summary first, each line flushed as it is written: should the program stop while the
-    // row lines are written, the committed repair is still on record.
-    const qsizetype removed = std::count_if(Changes.begin(), Changes.end(), [](const TRowChange &c) { return c.remove; });
-    log.Log(QStringLiteral("%1: %2 rekord javítva, %3 törölve").arg(Title).arg(Changes.size() - removed).arg(removed));
-    for (const TRowChange &c : Changes) {
-        QString line = Title + QStringLiteral(": ") + (c.remove ? QStringLiteral("törölve ") : QStringLiteral("javítva "))
-                       + c.table + u' ' + c.where;
-        if (closed.value(VoucherKeyText(c.year, c.journal, c.number)))
-            line += QStringLiteral("  (lezárt hónap, szervizjavítás felülírással)");
-        log.Log(line);
-    }
+    log.Log(Title + QStringLiteral(": a javítás megtörtént"));
     return true;
 }
 

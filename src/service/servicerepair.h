@@ -1,6 +1,6 @@
 #pragma once
-// The writer of the service's repairs: a set of row changes written in one transaction, the
-// service-log line of each change after the commit.
+// The writer of the service's repairs: a set of row changes written in one transaction, its
+// service-log lines written before the commit and confirmed after it.
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -35,9 +35,10 @@ public:
 
     // Writes the changes in one transaction. False (nothing kept, *Failure says where and
     // why) when the service log cannot be written, a row is in edit by another user or the
-    // database refuses a write. After the commit every change gets a service-log line (Title,
-    // the key, and a note when it wrote into a closed month: the service corrects closed
-    // periods on purpose, and the log keeps that visible).
+    // database refuses a write. Before the commit the log gets the repair's lines: how many
+    // rows it changes and one line per table, year and journal with its count (and how many of
+    // them lie in a closed month: the service corrects closed periods on purpose, and the log
+    // keeps that visible); after the commit a line that it was made (or that it failed).
     bool apply(const QList<TRowChange> &Changes, const QString &Title, QString *Failure);
 
 private:

@@ -11,8 +11,10 @@
 #include "reportfixture.h"
 #include "screenwatch.h"
 #include "showactive.h"
+#include "modaldialog.h"
 
 #include <QListWidget>
+#include <QPointer>
 
 #include <algorithm>
 #include <QtTest>
@@ -28,6 +30,7 @@ private slots:
     void eachCheckShowsItsWindow();
     void escStopsOnlyTheChecksThatMayStop_data();
     void escStopsOnlyTheChecksThatMayStop();
+    void theReportIsInFrontAfterTheRunAndAfterTheDialog();
 
 private:
     std::unique_ptr<VoucherFixture> m_company;
@@ -170,6 +173,37 @@ void TestCheckWindows::escStopsOnlyTheChecksThatMayStop()
     QVERIFY2(after >= 0, "Esc was never pressed: no progress window was seen drawn");
     QCOMPARE(closed(lines), !stops);
     if (stops) QVERIFY2(after < 1000, qPrintable(QString::number(after)));
+}
+
+// F9 by keys from the menu's service dialog over the main window: when the run ends the report
+// is the active window (in front of the dialog that keeps the company, taking the keys), and
+// once the dialog is left it is still there, now the main window's, and active again.
+void TestCheckWindows::theReportIsInFrontAfterTheRunAndAfterTheDialog()
+{
+    QWidget mainWindow;
+    mainWindow.setWindowTitle(QStringLiteral("Mirovan"));
+    mainWindow.resize(900, 600);
+    QVERIFY(showActive(mainWindow));
+    QPointer<TSimpleTextChild> report;
+    bool frontAfterRun = false;
+    ModalAnswer answer = answerModal<TExclusiveServiceDlg>([&](TExclusiveServiceDlg *dlg) {
+        if (!settle(dlg)) return;
+        dlg->SelectAll(false);
+        dlg->jobList()->item(0)->setCheckState(Qt::Checked);
+        QTest::keyClick(dlg, Qt::Key_F9);
+        report = dlg->lastResultWindow();
+        frontAfterRun = report && QTest::qWaitFor([&] { return QApplication::activeWindow() == report; }, 5000);
+        // The user goes back to the dialog and leaves it, the report still open.
+        if (settle(dlg)) dlg->reject();
+    });
+    OpenServiceModule(true, &mainWindow, 0);
+    QVERIFY(report);
+    QVERIFY2(frontAfterRun, qPrintable(QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle() : QStringLiteral("none")));
+    QVERIFY(report->lines().contains(QStringLiteral("  Nem volt árva bizonylat!")));
+    QCOMPARE(report->parentWidget(), &mainWindow);
+    QVERIFY(report->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(report.data()));
+    delete report;
 }
 
 QTEST_MAIN(TestCheckWindows)

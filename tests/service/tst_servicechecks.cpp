@@ -8,6 +8,7 @@
 #include "voucherfixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -62,6 +63,139 @@ private:
                             "VALUES (2030, 'V01', '%2', 1, '311', '911'%3)")
                  .arg(lineValues.isEmpty() ? QString() : u',' + lineValues.section(u'=', 0, 0), number,
                       lineValues.isEmpty() ? QString() : u',' + lineValues.section(u'=', 1))});
+    }
+
+    // The books the one-pass tests run on: one voucher (or pair) for each of the sixteen
+    // checks, sound; with Damaged each gets the fault its check finds. Amounts posted (for the
+    // trial balance): F1 and W1 1 000 each on 311/911, E1 EUR 10 at 400 = 4 000 on 384/911;
+    // damaged, also the orphan line X9 of 500 on 311/911, and E1 booked at 300 (3 000).
+    void plantBooks(bool damaged)
+    {
+        const auto d = [damaged](const char *bad, const char *good) { return QString::fromUtf8(damaged ? bad : good); };
+        sql({"DELETE FROM main.PartnerTorzs",
+             "INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY) VALUES ('P1', 0), ('P2', 0), ('P5', 0), ('P6', 0), ('P9', 0), ('V0021', 0)",
+             // 31, the node between 3 and 311, belongs to a whole chart (check 6 adds it).
+             "INSERT INTO main.SzlaTukor (EV, SZAMLASZAM, KONTJELLEG, CSOMOPONT) VALUES (2030, '31', 0, 1), (2030, '384', 0, 0)",
+             "INSERT INTO main.Naplok (EV, NAPLOJEL, DEVIZAMOD, DEVIZANEM) VALUES (2030, 'D01', 1, 'EUR')",
+             "DELETE FROM main.Devizak WHERE DEVIZANEM='EUR'",
+             "INSERT INTO main.Devizak (DEVIZANEM, MNB, MENNYISEG, DATUM) VALUES ('EUR', 4000000, 1, '2030-01-01')"});
+        // 1, 2: a header without lines; a posting line and a VAT line without header.
+        if (damaged)
+            sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2030, 'V01', 'O1')",
+                 "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, FORINTOSSZ) "
+                 "VALUES (2030, 'V01', 'X9', 1, '311', '911', 5000000)",
+                 "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ) VALUES (2030, 'V01', 'X8', 1)"});
+        // 3 and 12: B2 settles A1 with another partner on its line; H1 and H2 lost their
+        // header's partner, and S2 settles H2 with a wrong P9.
+        voucher(QStringLiteral("A1"), QStringLiteral("PARTNER='P1'"));
+        voucher(QStringLiteral("B2"), QStringLiteral("PARTNER='P1'"),
+                d("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','A1','P2'", "KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','A1','P1'"));
+        voucher(QStringLiteral("H1"), d("PARTNER=''", "PARTNER='P5'"), QStringLiteral("PARTNER='P5'"));
+        voucher(QStringLiteral("S1"), QStringLiteral("PARTNER='P5'"), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','H1','P5'"));
+        voucher(QStringLiteral("H2"), d("PARTNER=''", "PARTNER='P6'"), QStringLiteral("PARTNER='P6'"));
+        voucher(QStringLiteral("S2"), QStringLiteral("PARTNER='P6'"),
+                d("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','H2','P9'", "KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','H2','P6'"));
+        // 3, 4, 5: N1's header names a partner the register lacks (NOPE1) and its line a
+        // currency nobody has; Z1 settles N1 and keeps its own valid partner V0021.
+        voucher(QStringLiteral("N1"), d("PARTNER='NOPE1'", "PARTNER='V0021'"), d("DEVIZANEM='QQQ'", "DEVIZANEM='HUF'"));
+        voucher(QStringLiteral("Z1"), QStringLiteral("PARTNER='V0021'"), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','N1','V0021'"));
+        // 6, 7: 911 wrongly marked a node (postings to it are fine); 999 is no account at all.
+        if (damaged) sql({"UPDATE main.SzlaTukor SET CSOMOPONT=1 WHERE EV=2030 AND SZAMLASZAM='911'"});
+        voucher(QStringLiteral("K1"));
+        if (damaged) sql({"UPDATE main.BizonylatTetelek SET KOVETEL='999' WHERE BIZONYSZAM='K1'"});
+        // 8: a row code without its leading zero; 9: a payable amount of 5 for 1 000 posted.
+        voucher(QStringLiteral("F1"), d("FIZETENDO,AFABRUTTO=5*10000,1000*10000", "FIZETENDO,AFABRUTTO=1000*10000,1000*10000"),
+                QStringLiteral("FORINTOSSZ=1000*10000"));
+        sql({QStringLiteral("INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, AFABEVSOR1) VALUES (2030, 'V01', 'F1', 1, '%1')")
+                 .arg(d(" 5", "05"))});
+        // 10: VAT gross 900 against 1 000 posted (report only).
+        voucher(QStringLiteral("W1"), d("FIZETENDO,AFABRUTTO=1000*10000,900*10000", "FIZETENDO,AFABRUTTO=1000*10000,1000*10000"),
+                QStringLiteral("FORINTOSSZ=1000*10000"));
+        // 11: a 2004 VAT line of 15 % VAT (150 on 1 000) stored at 25 %.
+        sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2004, 'V01', 'R1')",
+             QStringLiteral("INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, NETTO, AFA_SZAZ, AFAOSSZEG, BRUTTO) VALUES "
+                            "(2004, 'V01', 'R1', 1, 10000000, %1, 1500000, 11500000)").arg(d("250000", "150000"))});
+        // 13: a reference to nothing; 14: C2 settles C1, and C1 references C2 back.
+        voucher(QStringLiteral("L1"), QString(), d("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ=2029,'V01','NINCS'", "SZOVEG='L1'"));
+        voucher(QStringLiteral("C1"), QString(), d("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ=2030,'V01','C2'", "SZOVEG='C1'"));
+        voucher(QStringLiteral("C2"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ=2030,'V01','C1'"));
+        // 15: a euro invoice's line whose second currency says "huf"; 16: a euro line booked
+        // at 300 where the rate is 400.
+        voucher(QStringLiteral("FX"), QStringLiteral("DEVIZANEM='EUR'"),
+                d("DEVIZANEM,DEVIZAOSSZ,DEVIZANEM2,DEVIZAOSZ2='EUR',1000000,'huf',2500000000",
+                  "DEVIZANEM,DEVIZAOSSZ,DEVIZANEM2,DEVIZAOSZ2='EUR',1000000,'EUR',1000000"));
+        // Debited to 384, an account without a kind: no payable amount of its own.
+        sql({"UPDATE main.BizonylatTetelek SET TARTOZIK='384' WHERE BIZONYSZAM='FX'"});
+        sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, DEVIZANEM, TELJESKELT) VALUES (2030, 'D01', 'E1', 'EUR', '2030-03-01')",
+             QStringLiteral("INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, DEVIZANEM, DEVIZAOSSZ, "
+                            "DEVIZANEM2, DEVIZAOSZ2, FORINTOSSZ) VALUES (2030, 'D01', 'E1', 1, '384', '911', 'EUR', 100000, 'EUR', 100000, %1)")
+                 .arg(d("30000000", "40000000"))});
+    }
+    // One F9 pass with every check ticked and every correction checked, in the pass order.
+    QStringList pass()
+    {
+        TCheckOptions all;
+        all.deleteOrphans = all.fixVatRates = all.removeBrokenReferences = all.fixCircularReferences = all.repairForeignCurrency = true;
+        m_checks->setOptions(all);
+        TLinesReport report;
+        for (int index : CheckPassOrder()) {
+            if (index == RateCheckIndex) m_checks->RunRateCheck(report, {2030, QStringLiteral("D01"), true});
+            else m_checks->RunCheck(index, report);
+        }
+        static const QRegularExpression stamp(QStringLiteral("\\d{4}\\.\\d{2}\\.\\d{2}\\. @ \\d{2}:\\d{2}"));
+        QStringList out;
+        for (const QString &l : findings(report.lines))
+            if (!l.contains(stamp)) out << l;
+        return out;
+    }
+    // Every row of the tables the checks write, in row order.
+    QStringList rows()
+    {
+        QStringList out;
+        for (const char *table : {"BizonylatFej", "BizonylatTetelek", "BizonylatAFAK", "SzlaTukor", "Naplok", "AFATipusok"}) {
+            QSqlQuery q(db().connection());
+            q.exec(QStringLiteral("SELECT * FROM main.%1 ORDER BY rowid").arg(QLatin1String(table)));
+            while (q.next()) {
+                QStringList fields;
+                for (int i = 0; i < q.record().count(); ++i) fields << q.value(i).toString();
+                out << fields.join(u'|');
+            }
+        }
+        return out;
+    }
+    // The trial balance of the postings: "debit account:sum" and "credit account:sum" in
+    // whole forints, accounts in order, from a query of its own.
+    QString trialBalance()
+    {
+        return text("SELECT group_concat(v, ' ') FROM (SELECT 'T' || TARTOZIK || ':' || (sum(FORINTOSSZ) / 10000) AS v FROM main.BizonylatTetelek "
+                    "WHERE FORINTOSSZ<>0 GROUP BY TARTOZIK UNION ALL SELECT 'K' || KOVETEL || ':' || (sum(FORINTOSSZ) / 10000) "
+                    "FROM main.BizonylatTetelek WHERE FORINTOSSZ<>0 GROUP BY KOVETEL)");
+    }
+    // The lines of `report` not in `base` (each line of base cancels one), in order.
+    static QStringList beyond(const QStringList &report, QStringList base)
+    {
+        QStringList out;
+        for (const QString &l : report)
+            if (!base.removeOne(l)) out << l;
+        return out;
+    }
+    // The closing line every check writes when it found nothing, in the pass order (check 8's
+    // three tables, 16's three passes).
+    static QStringList soundReport()
+    {
+        return {"  Nem volt árva bizonylat!", "  Nem volt árva tételsor!", "  Nem volt árva ÁFA-sor!",
+                "A számlatükör ellenőrzése és javítása befejeződött!",
+                "Nem volt csomóponti számlára, vagy nem létező számlára könyvelés!",
+                "  Nem volt szükség partner-hozzárendelésre!", "Nem volt hibás bizonylathivatkozás!",
+                "A körkörös hivatkozások keresése megtörtént!", "  Nem volt szükség partner-hozzárendelésre!",
+                "Nem volt hibás partnerhivatkozás!", "Nem volt hibás devizanem-hivatkozás!",
+                "A devizás bizonylatok ellenőrzése megtörtént!",
+                "Devizás bizonylatok árfolyam-ellenőrzése...", "Bizonylat tételek ellenőrzése/javítása...",
+                "0db helytelen rekord a tételekben!", "Bizonylat áfák ellenőrzése/javítása...", "0db helytelen rekord az áfákban!",
+                "Bizonylat fej ellenőrzése/javítása...", "0db helytelen rekord a bizonylat fejben!",
+                "  Nem volt hibás ÁFA sor a bizonylatok között!", "  Nem volt szükség javításra.", "  Nem volt szükség javításra.",
+                "  Nem volt szükség javításra.", "A fizetendő összegek újraszámítása megtörtént!",
+                "Az ÁFA adatok és a könyvelés összehasonlítása megtörtént!"};
     }
 
 private slots:
@@ -135,11 +269,14 @@ private slots:
         del.deleteOrphans = true;
         run(0, del);
         QCOMPARE(text("SELECT group_concat(BIZONYSZAM) FROM main.BizonylatFej"), QStringLiteral("B1"));
-        // The repair's summary is on record before its row lines (three headers deleted).
+        // The repair is on record before its commit, one line for the three headers of V01
+        // (one of them without its journal code: a kind of its own), and confirmed after it.
         const QStringList log = serviceLog().split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(log.size(), 4);
-        QVERIFY2(log[0].endsWith(QStringLiteral("Árva bizonylat: 0 rekord javítva, 3 törölve")), qPrintable(log[0]));
-        QVERIFY(log[2].endsWith(QStringLiteral("Árva bizonylat: törölve BizonylatFej 2030|V01|O2")));
+        QVERIFY2(log[0].endsWith(QStringLiteral("Árva bizonylat: 0 rekord javítása, 3 törlése következik")), qPrintable(log[0]));
+        QVERIFY2(log[1].endsWith(QStringLiteral("Árva bizonylat: törölve BizonylatFej 2030: 1 rekord")), qPrintable(log[1]));
+        QVERIFY2(log[2].endsWith(QStringLiteral("Árva bizonylat: törölve BizonylatFej 2030|V01: 2 rekord")), qPrintable(log[2]));
+        QVERIFY2(log[3].endsWith(QStringLiteral("Árva bizonylat: a javítás megtörtént")), qPrintable(log[3]));
         QCOMPARE(findings(run(0)), QStringList{"  Nem volt árva bizonylat!"});
     }
 
@@ -157,32 +294,132 @@ private slots:
         QCOMPARE(findings(run(1)), (QStringList{"  Nem volt árva tételsor!", "  Nem volt árva ÁFA-sor!"}));
     }
 
-    void partnersOfReferencedVouchersGoOntoLines()
+    // Check 3 copies the partner of the voucher a line settles onto the line only when the
+    // register holds it (partner and site); otherwise the line keeps its own.
+    void partnerOntoSettlementLine_data()
     {
-        voucher(QStringLiteral("A1"), QStringLiteral("PARTNER='P1'"));
-        voucher(QStringLiteral("B2"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','A1','P2'"));
-        voucher(QStringLiteral("B3"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','NINCS','P3'"));
-        voucher(QStringLiteral("B4"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER,TELEPHELY=2030,'V01','A1','P1',4"));
-        // A0's header has lost its partner: the line settling it keeps P5, not a blank.
-        voucher(QStringLiteral("A0"));
-        voucher(QStringLiteral("B5"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER,TELEPHELY=2030,'V01','A0','P5',1"));
-        QCOMPARE(findings(run(2)), QStringList{"  Partnerhozzárendelés történt:  Év=2030  Naplójel=V01  Bizonlatszám=B2"});
-        QCOMPARE(text("SELECT group_concat(v, ' ') FROM (SELECT BIZONYSZAM || ':' || PARTNER || ':' || TELEPHELY AS v FROM main.BizonylatTetelek ORDER BY rowid)"),
-                 QStringLiteral("A1::0 B2:P1:0 B3:P3:0 B4:P1:4 A0::0 B5:P5:1"));
+        QTest::addColumn<QString>("header");     // the settled voucher's PARTNER, PART_TELEP (none: no such voucher)
+        QTest::addColumn<QString>("line");       // the settlement line's PARTNER, TELEPHELY
+        QTest::addColumn<QString>("after");      // the line's partner:site after the check
+        QTest::addColumn<bool>("assigned");      // reported as assigned
+        QTest::newRow("registered partner copied") << "'P1', 0" << "'P2', 0" << "P1:0" << true;
+        QTest::newRow("site comes with it") << "'P1', 0" << "'P2', 5" << "P1:0" << true;
+        QTest::newRow("header without partner") << "'', 0" << "'P5', 1" << "P5:1" << false;
+        QTest::newRow("partner the register lacks") << "'NOPE1', 0" << "'V0021', 0" << "V0021:0" << false;
+        QTest::newRow("site the register lacks") << "'P1', 7" << "'V0021', 0" << "V0021:0" << false;
+        QTest::newRow("same partner, other site") << "'P1', 0" << "'P1', 4" << "P1:4" << false;
+        QTest::newRow("settled voucher missing") << "" << "'P2', 0" << "P2:0" << false;
+    }
+    void partnerOntoSettlementLine()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, line);
+        QFETCH(QString, after);
+        QFETCH(bool, assigned);
+        sql({"DELETE FROM main.PartnerTorzs",
+             "INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY) VALUES ('P1', 0), ('P1', 4), ('P2', 0), ('P5', 1), ('V0021', 0)"});
+        if (!header.isEmpty()) voucher(QStringLiteral("A1"), QStringLiteral("PARTNER,PART_TELEP=") + header);
+        voucher(QStringLiteral("B2"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER,TELEPHELY=2030,'V01','A1',") + line);
+        const QStringList lines = findings(run(2));
+        QCOMPARE(lines, QStringList{assigned ? QStringLiteral("  Partnerhozzárendelés történt:  Év=2030  Naplójel=V01  Bizonlatszám=B2")
+                                             : QStringLiteral("  Nem volt szükség partner-hozzárendelésre!")});
+        QCOMPARE(text("SELECT PARTNER || ':' || TELEPHELY FROM main.BizonylatTetelek WHERE BIZONYSZAM='B2'"), after);
+        // Check 4 finds no line the copy spoiled: the line's partner is still in the register.
+        QVERIFY(!findings(run(3)).join(u'\n').contains(QStringLiteral("Tételsorszám")));
         QCOMPARE(findings(run(2)), QStringList{"  Nem volt szükség partner-hozzárendelésre!"});
     }
 
-    void aRepairThatFailsInTheMiddleChangesNothing()
+    // What a repair says: done (and only then), nothing to do, failed (what it found listed as
+    // found, nothing claimed after the failure), and found but not mendable (a row another
+    // user holds; a VAT rate the line already has). The books change only when it says done.
+    void repairMessages_data()
     {
-        voucher(QStringLiteral("A1"), QStringLiteral("PARTNER='P1'"));
-        voucher(QStringLiteral("B2"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ=2030,'V01','A1'"));
-        voucher(QStringLiteral("B3"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ=2030,'V01','A1'"));
-        // The database refuses the second line's write.
-        sql({"CREATE TRIGGER main.refuse BEFORE UPDATE ON BizonylatTetelek WHEN NEW.BIZONYSZAM='B3' BEGIN SELECT RAISE(ABORT, 'refused'); END"});
-        const QStringList lines = findings(run(2));
-        QCOMPARE(number("SELECT count(*) FROM main.BizonylatTetelek WHERE PARTNER='P1'"), 0);
-        QVERIFY2(lines.first().startsWith(QStringLiteral("  A javítás nem sikerült, semmi sem változott: (2030|V01|B3)")), qPrintable(lines.join(u'\n')));
-        QVERIFY(!serviceLog().contains(QStringLiteral("Partnerhozzárendelés")));
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("held");       // "table:BIZONYSZAM" another user holds
+        QTest::addColumn<QString>("refuse");     // a table whose updates the database refuses
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("changes");
+        const QString failed = QStringLiteral("  A javítás nem sikerült, semmi sem változott");
+        // Check 3: B2 settles A1 (partner P1) with P2 on its line.
+        const QStringList settle{"INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY) VALUES ('P1', 0)",
+                                 "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, PARTNER) VALUES (2030, 'V01', 'A1', 'P1'), (2030, 'V01', 'B2', 'P1')",
+                                 "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, KAPCSEV, KAPCSNAPLO, KAPCSBIZSZ, PARTNER) "
+                                 "VALUES (2030, 'V01', 'B2', 1, 2030, 'V01', 'A1', 'P2')"};
+        const QString b2 = QStringLiteral("Év=2030  Naplójel=V01  Bizonlatszám=B2");
+        QTest::newRow("3 done") << 2 << settle << "" << "" << QStringList{"  Partnerhozzárendelés történt:  " + b2} << true;
+        QTest::newRow("3 nothing") << 2 << settle.mid(0, 2) << "" << "" << QStringList{"  Nem volt szükség partner-hozzárendelésre!"} << false;
+        QTest::newRow("3 failed") << 2 << settle << "" << "BizonylatTetelek"
+                                  << QStringList{"  Partnerhozzárendelés szükséges:  " + b2, failed} << false;
+        QTest::newRow("3 held") << 2 << settle << "BizonylatTetelek:B2" << ""
+                                << QStringList{"  Tétel nem módosítható:  " + b2 + "  Tételsorszám=1"} << false;
+        // Check 9: F1 stores 5 as payable for 1 000 posted on 311.
+        const QStringList payable{"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, FIZETENDO) VALUES (2030, 'V01', 'F1', 50000)",
+                                  "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, FORINTOSSZ) "
+                                  "VALUES (2030, 'V01', 'F1', 1, '311', '911', 10000000)"};
+        const QString closing9 = QStringLiteral("A fizetendő összegek újraszámítása megtörtént!");
+        QTest::newRow("9 done") << 8 << payable << "" << ""
+                                << QStringList{"  Fizetendő összeg módosítva 2030|V01|F1 bizonylatban (régi fiz.: 5,00 Ft", closing9} << true;
+        QTest::newRow("9 nothing") << 8 << QStringList{payable[0], payable[1], "UPDATE main.BizonylatFej SET FIZETENDO=10000000"} << "" << ""
+                                   << QStringList{closing9} << false;
+        QTest::newRow("9 failed") << 8 << payable << "" << "BizonylatFej"
+                                  << QStringList{"  Fizetendő összeg eltér 2030|V01|F1 bizonylatban (fiz.: 5,00 Ft, számított: 1.000,00 Ft)", failed}
+                                  << false;
+        QTest::newRow("9 held") << 8 << payable << "BizonylatFej:F1" << ""
+                                << QStringList{"  Bizonylat nem módosítható (Bizonylat: 2030|V01|F1)", closing9} << false;
+        // Check 11 with the rate correction, on a 2004 line of 1 000 net (rates 5, 15, 25).
+        const auto vat = [](const char *rateAndVat) {
+            return QStringList{"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2004, 'V01', 'R1')",
+                               QStringLiteral("INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, NETTO, AFA_SZAZ, AFAOSSZEG, BRUTTO) "
+                                              "VALUES (2004, 'V01', 'R1', 1, 10000000, %1)").arg(QLatin1String(rateAndVat))};
+        };
+        const QString r1 = QStringLiteral("  Bizonylat: 2004|V01|R1 Tétel:1      eltérő ÁFA összeg!");
+        // 150 of VAT at 25 %: 150 / 1 000 = 15 %, a rate of the year, written.
+        QTest::newRow("11 done") << 10 << vat("250000, 1500000, 11500000") << "" << "" << QStringList{r1 + "   Javítás történt!"} << true;
+        QTest::newRow("11 nothing") << 10 << vat("250000, 2500000, 12500000") << "" << ""
+                                    << QStringList{"  Nem volt hibás ÁFA sor a bizonylatok között!"} << false;
+        QTest::newRow("11 failed") << 10 << vat("250000, 1500000, 11500000") << "" << "BizonylatAFAK" << QStringList{r1, failed} << false;
+        // 255 of VAT at 25 %: 25.5 % truncates to 25, the rate it has: nothing to write, the
+        // line stays listed as found (every run would "repair" it again otherwise).
+        QTest::newRow("11 rate it has") << 10 << vat("250000, 2550000, 12550000") << "" << "" << QStringList{r1} << false;
+        // Check 12: B1's header has no partner, its line P1.
+        const QStringList header{"INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY) VALUES ('P1', 0)",
+                                 "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2030, 'V01', 'B1')",
+                                 "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, PARTNER) VALUES (2030, 'V01', 'B1', 1, 'P1')"};
+        QTest::newRow("12 done") << 11 << header << "" << "" << QStringList{"  Partnerhozzárendelés történt: 2030|V01|B1"} << true;
+        QTest::newRow("12 nothing") << 11 << header.mid(0, 2) << "" << "" << QStringList{"  Nem volt szükség partner-hozzárendelésre!"} << false;
+        QTest::newRow("12 failed") << 11 << header << "" << "BizonylatFej" << QStringList{"  Partnerhozzárendelés szükséges: 2030|V01|B1", failed}
+                                   << false;
+        QTest::newRow("12 held") << 11 << header << "BizonylatFej:B1" << "" << QStringList{"  Bizonylat nem módosítható: 2030|V01|B1"} << false;
+    }
+    void repairMessages()
+    {
+        QFETCH(int, index);
+        QFETCH(QStringList, setup);
+        QFETCH(QString, held);
+        QFETCH(QString, refuse);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, changes);
+        sql({"DELETE FROM main.PartnerTorzs"});
+        sql(setup);
+        if (!refuse.isEmpty())
+            sql({QStringLiteral("CREATE TRIGGER main.refuse BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(refuse)});
+        OtherUser other(m_env->root);
+        std::unique_ptr<Table> holding;
+        if (!held.isEmpty()) {
+            holding = other.edit(held.section(u':', 0, 0), QStringLiteral("BIZONYSZAM"), {held.section(u':', 1)});
+            QVERIFY(holding);
+        }
+        const QStringList before = rows();
+        TCheckOptions fix;
+        fix.fixVatRates = true;
+        QStringList lines = findings(run(index, fix));
+        // The failure line ends with where and why the database refused.
+        if (!refuse.isEmpty() && !lines.isEmpty() && lines.last().startsWith(expected.last())) lines.last() = expected.last();
+        QCOMPARE(lines, expected);
+        QCOMPARE(rows() != before, changes);
+        // The service log records a repair only when one was made.
+        QCOMPARE(serviceLog().contains(QStringLiteral(": a javítás megtörtént")), changes);
     }
 
     void anUnwritableServiceLogStopsTheRepairBeforeItStarts()
@@ -375,13 +612,17 @@ private slots:
         QCOMPARE(findings(run(10, fix)), (QStringList{"  Bizonylat: 2004|V01|B1 Tétel:1      eltérő ÁFA összeg!   Javítás történt!",
                                                      "  Bizonylat: 2004|V01|B1 Tétel:2      eltérő ÁFA összeg!"}));
         QCOMPARE(text("SELECT group_concat(v) FROM (SELECT AFA_SZAZ AS v FROM main.BizonylatAFAK ORDER BY rowid)"), QStringLiteral("150000,250000,250000"));
-        QVERIFY(serviceLog().contains(QStringLiteral(" 2004|V01|B1   Javítás történt!")));
+        // One log line for the journal: two lines off their rate, one of them corrected.
+        QVERIFY(serviceLog().contains(QStringLiteral(" 2004|V01: 2 sor eltérő ÁFA összeggel   Javítás történt: 1 sor")));
     }
 
     void partnersOntoHeaders()
     {
-        voucher(QStringLiteral("B1"), QString(), QStringLiteral("PARTNER,TELEPHELY='P1',3"));
-        sql({"INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, PARTNER) VALUES (2030, 'V01', 'B1', 2, 'P2')"});
+        sql({"DELETE FROM main.PartnerTorzs", "INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY) VALUES ('P1', 3), ('P2', 0)"});
+        // The first line names a partner the register lacks: passed over as one without partner.
+        voucher(QStringLiteral("B1"), QString(), QStringLiteral("PARTNER='NOPE1'"));
+        sql({"INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, PARTNER, TELEPHELY) VALUES "
+             "(2030, 'V01', 'B1', 2, 'P1', 3), (2030, 'V01', 'B1', 3, 'P2', 0)"});
         QCOMPARE(findings(run(11)), QStringList{"  Partnerhozzárendelés történt: 2030|V01|B1"});
         QCOMPARE(text("SELECT PARTNER || ':' || PART_TELEP FROM main.BizonylatFej"), QStringLiteral("P1:3"));
         QCOMPARE(findings(run(11)), QStringList{"  Nem volt szükség partner-hozzárendelésre!"});
@@ -427,112 +668,112 @@ private slots:
                  QStringLiteral("B1> B2>B1"));
         QCOMPARE(findings(run(13)), QStringList{"A körkörös hivatkozások keresése megtörtént!"});
     }
-    // Every fault of the sixteen checks written into one company, then one F9 pass with every
-    // correction checked, in the pass order: each repairable fault is repaired, each report-only
-    // fault reported, and a second pass finds the books as the first left them. H1 and H2 are
-    // invoices whose headers lost their partner: S1's line keeps P5 (not a blank), and S2's wrong
-    // P9 becomes H2's P6 only because the headers take their partner before the lines do.
+    // The same books sound: every check says it found nothing, lists nothing, and no row
+    // changes (nothing is "repaired" that was right).
+    void soundBooksGiveNothing()
+    {
+        plantBooks(false);
+        const QStringList before = rows();
+        const QString balance = trialBalance();
+        const QStringList report = pass();
+        QCOMPARE(report, soundReport());
+        QVERIFY(m_lists.isEmpty());
+        QCOMPARE(rows(), before);
+        // F1 and W1 1 000 each on 311; E1 4 000 on 384; all 6 000 credited to 911.
+        QCOMPARE(balance, QStringLiteral("T311:2000 T384:4000 K911:6000"));
+        QVERIFY(!serviceLog().contains(QStringLiteral("következik")));
+    }
+
+    // Every fault of the sixteen checks planted, then one pass: what each check reports beyond
+    // the sound books' report is exactly what was planted; each repairable fault is repaired,
+    // each report-only fault reported; a second pass changes no row and reports only the
+    // report-only faults, and a third pass's report is the second's to the byte.
     void onePassRepairsEveryFault()
     {
-        sql({"DELETE FROM main.PartnerTorzs",
-             "INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY) VALUES ('P1', 0), ('P2', 0), ('P5', 0), ('P6', 0), ('P9', 0)",
-             "INSERT INTO main.Naplok (EV, NAPLOJEL, DEVIZAMOD) VALUES (2030, 'D01', 1)",
-             "DELETE FROM main.Devizak WHERE DEVIZANEM='EUR'",
-             "INSERT INTO main.Devizak (DEVIZANEM, MNB, MENNYISEG, DATUM) VALUES ('EUR', 4000000, 1, '2030-01-01')"});
-        // 1, 2: orphans.
-        sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2030, 'V01', 'O1')",
-             "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ) VALUES (2030, 'V01', 'X9', 1)",
-             "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ) VALUES (2030, 'V01', 'X8', 1)"});
-        // 3 and 12: partners.
-        voucher(QStringLiteral("A1"), QStringLiteral("PARTNER='P1'"));
-        voucher(QStringLiteral("B2"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','A1','P2'"));
-        voucher(QStringLiteral("H1"), QString(), QStringLiteral("PARTNER='P5'"));
-        voucher(QStringLiteral("S1"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','H1','P5'"));
-        voucher(QStringLiteral("H2"), QString(), QStringLiteral("PARTNER='P6'"));
-        voucher(QStringLiteral("S2"), QStringLiteral("PARTNER='P6'"), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ,PARTNER=2030,'V01','H2','P9'"));
-        // 4, 5: a partner and a currency nobody has.
-        voucher(QStringLiteral("N1"), QStringLiteral("PARTNER='NINCS'"), QStringLiteral("DEVIZANEM='QQQ'"));
-        // 6, 7: 911 wrongly marked a node (postings to it are fine); 999 is no account at all.
-        sql({"UPDATE main.SzlaTukor SET CSOMOPONT=1 WHERE EV=2030 AND SZAMLASZAM='911'"});
-        voucher(QStringLiteral("K1"));
-        sql({"UPDATE main.BizonylatTetelek SET KOVETEL='999' WHERE BIZONYSZAM='K1'"});
-        // 8: a row code without its leading zero; 9: a payable amount of 5 for 1 000 posted.
-        voucher(QStringLiteral("F1"), QStringLiteral("FIZETENDO,AFABRUTTO=5*10000,1000*10000"), QStringLiteral("FORINTOSSZ=1000*10000"));
-        sql({"INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, AFABEVSOR1) VALUES (2030, 'V01', 'F1', 1, ' 5')"});
-        // 10: VAT gross 900 against 1 000 posted (report only).
-        voucher(QStringLiteral("W1"), QStringLiteral("FIZETENDO,AFABRUTTO=1000*10000,900*10000"), QStringLiteral("FORINTOSSZ=1000*10000"));
-        // 11: a 2004 VAT line of 15 % VAT at 25 %.
-        sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2004, 'V01', 'R1')",
-             "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, NETTO, AFA_SZAZ, AFAOSSZEG, BRUTTO) VALUES "
-             "(2004, 'V01', 'R1', 1, 10000000, 250000, 1500000, 11500000)"});
-        // 13, 14: a reference to nothing; two vouchers referencing each other.
-        voucher(QStringLiteral("L1"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ=2029,'V01','NINCS'"));
-        voucher(QStringLiteral("C1"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ=2030,'V01','C2'"));
-        voucher(QStringLiteral("C2"), QString(), QStringLiteral("KAPCSEV,KAPCSNAPLO,KAPCSBIZSZ=2030,'V01','C1'"));
-        // 15: a euro invoice's line settled in "huf"; 16: a euro line booked at 300 of a rate of 400.
-        voucher(QStringLiteral("FX"), QStringLiteral("DEVIZANEM='EUR'"),
-                QStringLiteral("DEVIZANEM,DEVIZAOSSZ,DEVIZANEM2,DEVIZAOSZ2='EUR',1000000,'huf',2500000000"));
-        sql({"INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, DEVIZANEM, TELJESKELT) VALUES (2030, 'D01', 'E1', 'EUR', '2030-03-01')",
-             "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, DEVIZANEM, DEVIZAOSSZ, FORINTOSSZ) VALUES "
-             "(2030, 'D01', 'E1', 1, 'EUR', 100000, 30000000)"});
-
-        TCheckOptions all;
-        all.deleteOrphans = all.fixVatRates = all.removeBrokenReferences = all.fixCircularReferences = all.repairForeignCurrency = true;
-        m_checks->setOptions(all);
-        const auto pass = [this] {
-            TLinesReport report;
-            for (int index : CheckPassOrder()) {
-                if (index == RateCheckIndex) m_checks->RunRateCheck(report, {2030, QStringLiteral("D01"), true});
-                else m_checks->RunCheck(index, report);
-            }
-            return findings(report.lines);
-        };
+        plantBooks(true);
+        // Before: 311 debited with F1 1 000 + W1 1 000 + the orphan X9 500 = 2 500; 384 with
+        // E1 3 000 (EUR 10 booked at 300); 911 credited with all of it, 5 500.
+        QCOMPARE(trialBalance(), QStringLiteral("T311:2500 T384:3000 K911:5500"));
         const QStringList report = pass();
-        const auto has = [&report](const QString &line) { return report.contains(line); };
+        const QStringList found = beyond(report, soundReport());
+        QCOMPARE(found, (QStringList{
+            // 1, 2
+            "Árva bizonylat:   Év=2030  Naplójel=V01  Bizonlatszám=O1",
+            "  Árva tételsor:   Év=2030  Naplójel=V01  Bizonlatszám=X9   -> Törölve!",
+            "  Árva ÁFA-sor:   Év=2030  Naplójel=V01  Bizonlatszám=X8   -> Törölve!",
+            // 7 (the node flag of 911 mended by 6 before: only 999 is reported)
+            "  Nem létező számlaszámra hivatkozik :   Év=2030   Naplójel=V01   Bizonylatszám=K1  (Bizonylat tételadatok)",
+            // 12
+            "  Partnerhozzárendelés történt: 2030|V01|H1", "  Partnerhozzárendelés történt: 2030|V01|H2",
+            // 13
+            "  Hibás hivatkozás : 2030|V01|L1   Hivatkozik: 2029|V01|NINCS.   Javítva!",
+            // 14
+            "  Ellenőrizendő bizonylat:  Év=2030   Naplójel=V01   Bizonylatszám=C1  ()",
+            "  Ellenőrizendő bizonylat:  Év=2030   Naplójel=V01   Bizonylatszám=C2  ()",
+            // 3: B2 and S2 take their header's partner; Z1 keeps V0021 (N1's NOPE1 is nobody)
+            "  Partnerhozzárendelés történt:  Év=2030  Naplójel=V01  Bizonlatszám=B2",
+            "  Partnerhozzárendelés történt:  Év=2030  Naplójel=V01  Bizonlatszám=S2",
+            // 4, 5: N1's header only (no line spoiled by check 3)
+            "  Nem létező partnerre hivatkozik :   Év=2030   Naplójel=V01   Bizonylatszám=N1  (Bizonylat fejadatok)",
+            "  Nem létező devizanemre hivatkozik :   Év=2030   Naplójel=V01   Bizonylatszám=N1  (Bizonylat tételadatok)",
+            // 15
+            "2030\tV01\tFX\t1\t384\t911", "A hibás devizás bizonylatok javítása megtörtént!",
+            // 16
+            "2030    D01    E1     Árfolyam: 400,0000",
+            "   Könyvelésben: 3.000,00    Számított: 4.000,00     Eltérés: -1.000,00     !Javítva!",
+            "1db helytelen rekord a tételekben!",
+            // 11: R1's rate; F1's row code is mended by 8 only after 11 has read it
+            "  Bizonylat: 2030|V01|F1      hibás ÁFA-sor (nincs bevezető nulla)",
+            "  Bizonylat: 2004|V01|R1 Tétel:1      eltérő ÁFA összeg!   Javítás történt!",
+            // 8
+            "  Javitva: 1db ÁFA sor.",
+            // 9
+            "  Fizetendő összeg módosítva 2030|V01|F1 bizonylatban (régi fiz.: 5,00 Ft",
+            // 10
+            "  Ellenőrizendő bizonylat:  Év=2030   Naplójel=V01   Bizonylatszám=W1  (Bruttó forintösszeg: 900,00 helyett 1.000,00)"}));
+        QCOMPARE(beyond(soundReport(), report),
+                 (QStringList{"  Nem volt árva bizonylat!", "  Nem volt árva tételsor!", "  Nem volt árva ÁFA-sor!",
+                              "Nem volt csomóponti számlára, vagy nem létező számlára könyvelés!",
+                              "  Nem volt szükség partner-hozzárendelésre!", "Nem volt hibás bizonylathivatkozás!",
+                              "A körkörös hivatkozások keresése megtörtént!", "  Nem volt szükség partner-hozzárendelésre!",
+                              "Nem volt hibás partnerhivatkozás!", "Nem volt hibás devizanem-hivatkozás!",
+                              "A devizás bizonylatok ellenőrzése megtörtént!", "0db helytelen rekord a tételekben!",
+                              "  Nem volt hibás ÁFA sor a bizonylatok között!", "  Nem volt szükség javításra.",
+                              "Az ÁFA adatok és a könyvelés összehasonlítása megtörtént!"}));
 
-        QCOMPARE(number("SELECT count(*) FROM main.BizonylatFej WHERE BIZONYSZAM='O1'"), 0);
-        QCOMPARE(number("SELECT count(*) FROM main.BizonylatTetelek WHERE BIZONYSZAM='X9'"), 0);
-        QCOMPARE(number("SELECT count(*) FROM main.BizonylatAFAK WHERE BIZONYSZAM='X8'"), 0);
         QCOMPARE(text("SELECT group_concat(v, ' ') FROM (SELECT BIZONYSZAM || ':' || PARTNER AS v FROM main.BizonylatTetelek "
-                      "WHERE BIZONYSZAM IN ('B2', 'H1', 'S1', 'H2', 'S2') ORDER BY rowid)"),
-                 QStringLiteral("B2:P1 H1:P5 S1:P5 H2:P6 S2:P6"));
+                      "WHERE BIZONYSZAM IN ('B2', 'H1', 'S1', 'H2', 'S2', 'Z1') ORDER BY rowid)"),
+                 QStringLiteral("B2:P1 H1:P5 S1:P5 H2:P6 S2:P6 Z1:V0021"));
         QCOMPARE(text("SELECT group_concat(v, ' ') FROM (SELECT BIZONYSZAM || ':' || PARTNER AS v FROM main.BizonylatFej "
                       "WHERE BIZONYSZAM IN ('H1', 'H2') ORDER BY rowid)"),
                  QStringLiteral("H1:P5 H2:P6"));
-        QVERIFY(has("  Nem létező partnerre hivatkozik :   Év=2030   Naplójel=V01   Bizonylatszám=N1  (Bizonylat fejadatok)"));
-        QVERIFY(has("  Nem létező devizanemre hivatkozik :   Év=2030   Naplójel=V01   Bizonylatszám=N1  (Bizonylat tételadatok)"));
         QCOMPARE(number("SELECT CSOMOPONT FROM main.SzlaTukor WHERE EV=2030 AND SZAMLASZAM='911'"), 0);
-        // The node flag was mended before the account numbers were judged: only 999 is reported.
-        QCOMPARE(report.filter(QStringLiteral("számlaszámra hivatkozik")),
-                 QStringList{"  Nem létező számlaszámra hivatkozik :   Év=2030   Naplójel=V01   Bizonylatszám=K1  (Bizonylat tételadatok)"});
-        QVERIFY(report.filter(QStringLiteral("Csomóponti számlára")).isEmpty());
         QCOMPARE(text("SELECT AFABEVSOR1 FROM main.BizonylatAFAK WHERE BIZONYSZAM='F1'"), QStringLiteral("05"));
         QCOMPARE(number("SELECT FIZETENDO FROM main.BizonylatFej WHERE BIZONYSZAM='F1'"), 10000000);
-        QVERIFY(has("  Ellenőrizendő bizonylat:  Év=2030   Naplójel=V01   Bizonylatszám=W1  (Bruttó forintösszeg: 900,00 helyett 1.000,00)"));
         QCOMPARE(number("SELECT AFA_SZAZ FROM main.BizonylatAFAK WHERE EV=2004 AND BIZONYSZAM='R1'"), 150000);
         QCOMPARE(text("SELECT KAPCSBIZSZ FROM main.BizonylatTetelek WHERE BIZONYSZAM='L1'"), QString());
         QCOMPARE(text("SELECT group_concat(v, ' ') FROM (SELECT BIZONYSZAM || '>' || KAPCSBIZSZ AS v FROM main.BizonylatTetelek WHERE BIZONYSZAM IN ('C1', 'C2') ORDER BY rowid)"),
                  QStringLiteral("C1> C2>C1"));
-        QCOMPARE(text("SELECT DEVIZANEM2 FROM main.BizonylatTetelek WHERE BIZONYSZAM='FX'"), QStringLiteral("EUR"));
-        // EUR 10 at 400 = 4 000.
-        QCOMPARE(number("SELECT FORINTOSSZ FROM main.BizonylatTetelek WHERE BIZONYSZAM='E1'"), 40000000);
+        QCOMPARE(text("SELECT DEVIZANEM2 || ':' || DEVIZAOSZ2 FROM main.BizonylatTetelek WHERE BIZONYSZAM='FX'"), QStringLiteral("EUR:1000000"));
+        // The repairs' effect on the trial balance: the orphan X9 goes (311 and 911 less by
+        // 500), E1 is booked at 400 (EUR 10 = 4 000: 384 and 911 more by 1 000); partners,
+        // flags, row codes, rates, payable amounts and references move no amount. 311: 2 500 -
+        // 500 = 2 000; 384: 3 000 + 1 000 = 4 000; 911: 5 500 - 500 + 1 000 = 6 000, as on the
+        // sound books.
+        QCOMPARE(trialBalance(), QStringLiteral("T311:2000 T384:4000 K911:6000"));
 
-        // A second pass changes no row: the first left every line right.
-        const auto rows = [this] {
-            QStringList out;
-            for (const char *table : {"BizonylatFej", "BizonylatTetelek", "BizonylatAFAK", "SzlaTukor"}) {
-                QSqlQuery q(db().connection());
-                q.exec(QStringLiteral("SELECT * FROM main.%1 ORDER BY rowid").arg(QLatin1String(table)));
-                while (q.next()) {
-                    QStringList fields;
-                    for (int i = 0; i < q.record().count(); ++i) fields << q.value(i).toString();
-                    out << fields.join(u'|');
-                }
-            }
-            return out;
-        };
+        // A second pass changes no row and finds only what no repair mends.
         const QStringList once = rows();
-        pass();
+        const QString logOnce = serviceLog();
+        const QStringList second = pass();
+        QCOMPARE(rows(), once);
+        QCOMPARE(beyond(second, soundReport()),
+                 (QStringList{"  Nem létező számlaszámra hivatkozik :   Év=2030   Naplójel=V01   Bizonylatszám=K1  (Bizonylat tételadatok)",
+                              "  Nem létező partnerre hivatkozik :   Év=2030   Naplójel=V01   Bizonylatszám=N1  (Bizonylat fejadatok)",
+                              "  Nem létező devizanemre hivatkozik :   Év=2030   Naplójel=V01   Bizonylatszám=N1  (Bizonylat tételadatok)",
+                              "  Ellenőrizendő bizonylat:  Év=2030   Naplójel=V01   Bizonylatszám=W1  (Bruttó forintösszeg: 900,00 helyett 1.000,00)"}));
+        QVERIFY(!serviceLog().mid(logOnce.size()).contains(QStringLiteral("következik")));
+        QCOMPARE(pass(), second);
         QCOMPARE(rows(), once);
     }
 

@@ -6,6 +6,9 @@
 #include "shell/appcontext.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QtTest>
@@ -151,6 +154,83 @@ private slots:
         QCOMPARE(m_env->seam.messageNumbers(), (QList<int>{9993, 9702}));
         QCOMPARE(number("SELECT count(*) FROM main.PartnerTorzs WHERE PARTNER='SAJAT1'"), 0);
         QCOMPARE(dlg.result().backups.size(), 1);
+    }
+
+    // A backup copy is named a backup only once it is whole. Followed through a copy of more
+    // than one step: between the steps (where the program may be stopped) the folder holds the
+    // unfinished copy and its lock, and nothing named like a backup. The state a stop there
+    // leaves (the copy, its lock freed) is then laid back, and the next opening of the company
+    // removes that copy, and nothing else: not a backup, not a name only like the unfinished
+    // ones, not a copy another program is writing now.
+    void aBackupCutShortIsNeverNamedABackup()
+    {
+        const QString folder = m_env->root.filePath(QStringLiteral("Dat001"));
+        // One and a half copy steps (1024 pages each) of ballast, so the copy stops in between.
+        const qint64 page = number("PRAGMA main.page_size");
+        sql({"CREATE TABLE main.Ballast (x BLOB)", QStringLiteral("INSERT INTO main.Ballast VALUES (zeroblob(%1))").arg(page * 1536)});
+        QStringList midway;
+        QString cutName;
+        QByteArray cut;
+        QString error;
+        const QString made = BackupBesideDatabase(m_env->gear, QStringLiteral("main"), &error, [&] {
+            midway = QDir(folder).entryList({QStringLiteral("*-mentes-*")}, QDir::Files);
+            const QStringList unfinished = QDir(folder).entryList({QStringLiteral("*.felkesz")}, QDir::Files);
+            if (unfinished.size() != 1 || !cutName.isEmpty()) return;
+            cutName = unfinished.first();
+            QFile f(QDir(folder).filePath(cutName));
+            if (f.open(QIODevice::ReadOnly)) cut = f.readAll();
+        });
+        QVERIFY2(!made.isEmpty(), qPrintable(error));
+        QVERIFY(!cutName.isEmpty());
+        QVERIFY(cutName.endsWith(QStringLiteral(".felkesz")));
+        // Midway: the unfinished copy, its lock and the engine's journal of it, nothing else.
+        QVERIFY(midway.contains(cutName));
+        QVERIFY(midway.contains(cutName + QStringLiteral(".lock")));
+        for (const QString &name : midway) QVERIFY2(name.startsWith(cutName), qPrintable(name));
+        // Whole: under its name, nothing else left.
+        QCOMPARE(backups(), QStringList{QFileInfo(made).fileName()});
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.felkesz*")}, QDir::Files), QStringList());
+
+        // As the stopped program left it.
+        const auto put = [&](const QString &name, const QByteArray &bytes) {
+            QFile f(QDir(folder).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        put(cutName, cut);
+        put(cutName + QStringLiteral("-journal"), "journal");
+        put(QStringLiteral("jegyzet-mentes-nem.felkesz"), "kept");
+        // Another program writing its copy now (its lock held).
+        const QString busy = QStringLiteral("Mirovan-mentes-20300101-101010101.felkesz");
+        put(busy, "busy");
+        QLockFile writer(QDir(folder).filePath(busy + QStringLiteral(".lock")));
+        QVERIFY(writer.tryLock(0));
+        m_env->gear.CloseCompany();
+        QVERIFY(m_env->open());
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.felkesz*")}, QDir::Files),
+                 (QStringList{"jegyzet-mentes-nem.felkesz", busy, busy + QStringLiteral(".lock")}));
+        QCOMPARE(backups(), QStringList{QFileInfo(made).fileName()});
+    }
+
+    // A copy that cannot be given its name (something already stands there when it is whole)
+    // fails whole, naming the place: no unfinished copy, lock or backup file is left.
+    void aBackupThatCannotBeNamedLeavesNothing()
+    {
+        const QString folder = m_env->root.filePath(QStringLiteral("Dat001"));
+        const qint64 page = number("PRAGMA main.page_size");
+        sql({"CREATE TABLE main.Ballast (x BLOB)", QStringLiteral("INSERT INTO main.Ballast VALUES (zeroblob(%1))").arg(page * 1536)});
+        QString error;
+        QString blocked;
+        const QString made = BackupBesideDatabase(m_env->gear, QStringLiteral("main"), &error, [&] {
+            const QStringList unfinished = QDir(folder).entryList({QStringLiteral("*.felkesz")}, QDir::Files);
+            if (unfinished.size() != 1 || !blocked.isEmpty()) return;
+            blocked = unfinished.first().chopped(8) + QStringLiteral(".db");
+            QDir(folder).mkdir(blocked);
+        });
+        QVERIFY(made.isEmpty());
+        QVERIFY(!blocked.isEmpty());
+        QVERIFY2(error.contains(blocked), qPrintable(error));
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*-mentes-*")}, QDir::Files), QStringList());
     }
 };
 

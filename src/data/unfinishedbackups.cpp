@@ -1,0 +1,51 @@
+#include "data/unfinishedbackups.h"
+
+#include "platform/userfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QRegularExpression>
+
+namespace mvdata {
+
+namespace {
+const QString Suffix = QStringLiteral(".felkesz");
+}
+
+QString UnfinishedBackupPath(const QString &FinalPath)
+{
+    const QString base = FinalPath.endsWith(QStringLiteral(".db")) ? FinalPath.chopped(3) : FinalPath;
+    return base + Suffix;
+}
+
+QString UnfinishedBackupLockPath(const QString &UnfinishedPath) { return UnfinishedPath + QStringLiteral(".lock"); }
+
+int RemoveUnfinishedBackups(const QString &Folder)
+{
+    // Only the names this program gives its own unfinished copies.
+    static const QRegularExpression own(QStringLiteral("^.+-mentes-\\d{8}-\\d{9}\\.felkesz$"));
+    const QDir dir(Folder);
+    int removed = 0;
+    for (const QString &name : dir.entryList({QStringLiteral("*-mentes-*") + Suffix}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!own.match(name).hasMatch()) continue;
+        const QString path = dir.filePath(name);
+        // A plain file only (a link or a pipe of that name is not this program's copy), and a
+        // lock that is a plain file or missing: a pipe there would block the probe.
+        if (mv::entryKind(path) != mv::EntryKind::File) continue;
+        const QString lockPath = UnfinishedBackupLockPath(path);
+        const mv::EntryKind lockKind = mv::entryKind(lockPath);
+        if (lockKind != mv::EntryKind::File && lockKind != mv::EntryKind::Missing) continue;
+        QLockFile probe(lockPath);
+        probe.setStaleLockTime(0);   // only a program that has ended frees it
+        if (!probe.tryLock(0)) continue;   // being written now
+        // The database engine's own files of the copy go with it.
+        for (const char *own : {"-journal", "-wal", "-shm"})
+            if (mv::entryKind(path + QLatin1String(own)) == mv::EntryKind::File) QFile::remove(path + QLatin1String(own));
+        if (QFile::remove(path)) ++removed;
+        probe.unlock();
+    }
+    return removed;
+}
+
+} // namespace mvdata
