@@ -119,8 +119,10 @@ void print(const char *name, double value, const char *unit)
 void hostileInputSection()
 {
     double previous = 0;
+    // A smoke run: a fortieth of the terms and markers (the figures keep their names).
+    const int per = smokeRun() ? 25 : 1000;
     for (const int k : {40, 80, 160}) {
-        const QString expression = QStringLiteral("1+").repeated(k * 1000) + u'1';
+        const QString expression = QStringLiteral("1+").repeated(k * per) + u'1';
         QElapsedTimer t;
         t.start();
         const QString value = TESzDokumentum::Calculate(expression);
@@ -128,7 +130,7 @@ void hostileInputSection()
         t.restart();
         const qsizetype plus = expression.count(u'+');
         const double floorMs = t.nsecsElapsed() / 1e6;
-        if (value.isEmpty() || plus == 0) std::fprintf(stderr, "calculation failed\n");
+        if (value.isEmpty() || plus == 0) reportWrong("calculation failed\n");
         std::printf("calc_%dk_ms %.1f ms\n", k, ms);
         std::printf("calc_%dk_bare_walk_ms %.2f ms\n", k, floorMs);
         if (previous > 0) std::printf("calc_%dk_growth %.2f x\n", k, ms / previous);
@@ -137,7 +139,7 @@ void hostileInputSection()
     previous = 0;
     for (const int k : {10, 20, 40}) {
         QStringList lines;
-        for (int i = 0; i < k * 1000; ++i) lines << QStringLiteral("#M%1#").arg(i);
+        for (int i = 0; i < k * per; ++i) lines << QStringLiteral("#M%1#").arg(i);
         TListPrinter printer;
         QElapsedTimer t;
         t.start();
@@ -147,7 +149,7 @@ void hostileInputSection()
         qsizetype hashes = 0;
         for (const QString &l : lines) hashes += l.count(u'#');
         const double floorMs = t.nsecsElapsed() / 1e6;
-        if (printer.UnresolvedVariables.size() != k * 1000 || hashes == 0) std::fprintf(stderr, "markers misread\n");
+        if (printer.UnresolvedVariables.size() != k * per || hashes == 0) reportWrong("markers misread\n");
         std::printf("unclosed_markers_%dk_ms %.1f ms\n", k, ms);
         std::printf("unclosed_markers_%dk_bare_walk_ms %.2f ms\n", k, floorMs);
         if (previous > 0) std::printf("unclosed_markers_%dk_growth %.2f x\n", k, ms / previous);
@@ -257,5 +259,5 @@ int main(int argc, char **argv)
     std::printf("preview_ratio %.2f x\n", median(previewRatios));
 
     hostileInputSection();
-    return 0;
+    return benchWrong() ? 1 : 0;
 }

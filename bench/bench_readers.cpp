@@ -25,6 +25,7 @@
 #include "printing/savedlists.h"
 #include "printing/userdocument.h"
 #include "platform/inifile.h"
+#include "benchstats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,6 +63,8 @@ void measure(const char *name, int small, const std::function<std::function<void
              const std::function<std::function<void()>(int size)> &bare)
 {
     double oursSmall = 0, oursLarge = 0, bareSmall = 0, bareLarge = 0;
+    // A smoke run: a fiftieth of the sizes.
+    if (smokeRun()) small = std::max(1, small / 50);
     for (const int size : {small, 4 * small}) {
         const double o = timeMs(ours(size));
         const double b = timeMs(bare(size));
@@ -152,14 +155,14 @@ int main(int argc, char **argv)
             TDocumentPages loaded;
             QString error;
             if (!TSavedLists::LoadList(index, QStringLiteral("Havi"), loaded, &error) || loaded.PageCount() != pages)
-                std::fprintf(stderr, "the list did not load: %s\n", qPrintable(error));
+                reportWrong("the list did not load: %s\n", qPrintable(error));
         };
     }, [&](int pages) {
         const QString file = dir.filePath(QStringLiteral("LMNaploLista") + QString::number(pages) + QStringLiteral("000.lst"));
         return [file] {
             const QStringList lines = QString::fromUtf8(readAll(file)).split(QStringLiteral("\r\n"));
             if (lines.size() < 2)
-                std::fprintf(stderr, "no list file\n");
+                reportWrong("no list file\n");
         };
     });
 
@@ -168,7 +171,7 @@ int main(int argc, char **argv)
         doc->AddPage(scatteredPage(items));
         return [doc] {
             if (MatrixJobBytes(*doc).isEmpty())
-                std::fprintf(stderr, "no job\n");
+                reportWrong("no job\n");
         };
     }, [](int items) {
         const QList<TPrintSor> read = ReadMatrixItems(scatteredPage(items), DefaultMatrixRules);
@@ -186,7 +189,7 @@ int main(int argc, char **argv)
         return [path, groups] {
             TParametersGroupMenu menu(path);
             if (menu.MenuEntries().size() != groups)
-                std::fprintf(stderr, "groups misread\n");
+                reportWrong("groups misread\n");
             menu.OnBeforeSave = [&menu] { menu.WriteValue(QStringLiteral("DatumTol"), QStringLiteral("2026.02.01.")); };
             const QString saved = menu.SaveAsNew(QStringLiteral("Új csoport"), false);
             menu.DeleteGroup(saved);
@@ -199,7 +202,7 @@ int main(int argc, char **argv)
                 if (line.startsWith(u'['))
                     headers << line;
             if (headers.isEmpty())
-                std::fprintf(stderr, "no groups\n");
+                reportWrong("no groups\n");
         };
     });
 
@@ -208,7 +211,7 @@ int main(int argc, char **argv)
         ini->loadFromData(groupsFile(groups));
         return [ini, groups] {
             if (ini->sections().size() != groups)
-                std::fprintf(stderr, "sections misread\n");
+                reportWrong("sections misread\n");
         };
     }, [&](int groups) {
         auto names = std::make_shared<QStringList>();
@@ -225,7 +228,7 @@ int main(int argc, char **argv)
         const QString text = QString(depth, u'(') + QStringLiteral("1+2") + QString(depth, u')');
         return [text] {
             if (TESzDokumentum::EvaluateExpression(text) != QLatin1String("3,00"))
-                std::fprintf(stderr, "wrong value\n");
+                reportWrong("wrong value\n");
         };
     }, [](int depth) {
         const QString text = QString(depth, u'(') + QStringLiteral("1+2") + QString(depth, u')');
@@ -234,7 +237,7 @@ int main(int argc, char **argv)
             for (const QChar c : text)
                 balance += c == u'(' ? 1 : c == u')' ? -1 : 0;
             if (balance != 0)
-                std::fprintf(stderr, "unbalanced\n");
+                reportWrong("unbalanced\n");
         };
     });
 
@@ -243,7 +246,7 @@ int main(int argc, char **argv)
         return [page, count] {
             const QStringList work = ApplyReplaceCommands(page);
             if (!work.last().contains(QStringLiteral("Érték")) || work.size() != 2 * count + 1)
-                std::fprintf(stderr, "marks not replaced\n");
+                reportWrong("marks not replaced\n");
         };
     }, [](int count) {
         const QStringList page = replacePage(count);
@@ -254,8 +257,8 @@ int main(int argc, char **argv)
                 work[count + 1 + i].replace(pageMark(mark), QStringLiteral("Érték %1").arg(mark));
             }
             if (!work.last().contains(QStringLiteral("Érték")))
-                std::fprintf(stderr, "marks not replaced\n");
+                reportWrong("marks not replaced\n");
         };
     });
-    return 0;
+    return benchWrong() ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 // with Qt's text cursor (the bare library underneath: the same inserts in one edit block) and
 // the ratio. Linear growth shows as a time that doubles with the size. Figures: `name value unit`.
 #include "printing/rtfdocument.h"
+#include "benchstats.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -35,7 +36,7 @@ double readMs(const QByteArray &rtf)
     QElapsedTimer t;
     t.start();
     QString error;
-    if (!ReadRtfInto(rtf, &doc, &error)) std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!ReadRtfInto(rtf, &doc, &error)) reportWrong("%s\n", qPrintable(error));
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     for (const bool paragraphs : {false, true}) {
-        const int base = paragraphs ? 20000 : 16000;
+        const int base = benchSize(paragraphs ? 20000 : 16000, paragraphs ? 500 : 400);
         const QByteArray kind = paragraphs ? "rtf_paragraphs_" : "rtf_runs_";
         for (const int factor : {1, 2, 4}) {
             const int count = base * factor;
@@ -82,5 +83,5 @@ int main(int argc, char **argv)
             print(name + "_ratio", bare > 0 ? ours / bare : 0, "x");
         }
     }
-    return 0;
+    return benchWrong() ? 1 : 0;
 }

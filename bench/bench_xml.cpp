@@ -4,6 +4,7 @@
 #include "platform/money.h"
 #include "printing/xmlreader.h"
 #include "printing/xmlrecordfile.h"
+#include "benchstats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +18,8 @@
 
 namespace {
 
-constexpr int Records = 50000;
+// A smoke run writes and reads 1,000 records (the figures keep their names).
+const int Records = benchSize(50000, 1000);
 
 void print(const char *name, double value, const char *unit) { std::printf("%s %.1f %s\n", name, value, unit); }
 

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstdio>
 
 // The middle of the values (the upper of the two middle ones of an even count), 0 when there
 // are none.
@@ -19,3 +20,17 @@ double median(List values)
 inline bool smokeRun() { return qEnvironmentVariableIsSet("MV_BENCH_SMOKE"); }
 // A size the benchmark fixes itself: `smallest` in a smoke run.
 inline int benchSize(int size, int smallest) { return smokeRun() ? smallest : size; }
+
+// A wrong result found while measuring: said on stderr, and the benchmark ends with 1 at its end
+// (benchWrong()), so that a smoke run fails.
+inline bool &benchWrong()
+{
+    static bool wrong = false;
+    return wrong;
+}
+template <typename... Args>
+void reportWrong(const char *format, Args... args)
+{
+    std::fprintf(stderr, format, args...);
+    benchWrong() = true;
+}

@@ -123,6 +123,42 @@ bool verifyRestoredCompany(const QString &folder, const TCegInfo &company, bool 
     return CheckCompanyDatabaseOpens(folder + dbFile, record.AdatVerzio, error);
 }
 
+// The latest year of a company's books (the last year its journals are kept for); 0 when it
+// keeps none yet, -1 when it cannot be read.
+int latestBooksYear(const QString &folder)
+{
+    const QString path = WithSlash(folder) + dbfiles::CompanyDatabase;
+    if (!QFileInfo(path).isFile()) return -1;
+    mvdata::CompanyDatabase db;
+    if (!db.openOrCreate(path)) return -1;
+    bool ok = false;
+    const int year = db.scalar(QStringLiteral("SELECT COALESCE(MAX(EV), 0) FROM Naplok"), {}, &ok).toInt();
+    db.close();
+    return ok ? year : -1;
+}
+
+// Whether the company restored into `restored` is the one the installed folder holds: the same
+// name and the same latest year of books (the tax number is compared by the callers). One firm
+// keeps a folder per year under one tax number, so the tax number alone does not tell which
+// books a folder holds. A year that cannot be read counts as another.
+bool sameCompany(const QString &installed, const QString &restored, QString *question)
+{
+    TCegAdatok was(installed), comes(restored);
+    was.Load(true);
+    comes.Load(true);
+    const int wasYear = latestBooksYear(installed), comesYear = latestBooksYear(restored);
+    if (was.Rec.Nev.trimmed() == comes.Rec.Nev.trimmed() && wasYear == comesYear && wasYear >= 0) return true;
+    auto year = [](int y) { return y > 0 ? QString::number(y) : y == 0 ? QStringLiteral("nincs") : QStringLiteral("nem olvasható"); };
+    *question = QStringLiteral("A(z) %1 könyvtárban másik cég van, mint amelyet visszatöltene:\r\n"
+                               "  a telepített cég: %2 (adószám: %3, utolsó év: %4)\r\n"
+                               "  a mentésben: %5 (adószám: %6, utolsó év: %7)\r\n"
+                               "Felülírja a telepített céget a mentéssel?\r\n"
+                               "(Nem: a telepített cég megmarad, a mentés új könyvtárba kerül.)")
+                    .arg(QFileInfo(QDir::cleanPath(installed)).fileName(), was.Rec.Nev.trimmed(), was.Rec.AdoSzam.trimmed(),
+                         year(wasYear), comes.Rec.Nev.trimmed(), comes.Rec.AdoSzam.trimmed(), year(comesYear));
+    return false;
+}
+
 // A refusal of one company of a restore: which company (its number and name in the backup).
 QString companyRefusal(const TCegInfo &company, const QString &why)
 {
@@ -662,6 +698,16 @@ int TDataBackup::RestoreData(const QString &fileName)
             result = -1;
         } else {
             result = stageCompany(ms, RestoreList.first(), target, true, false, staged);
+            if (result == RestoreBeside) {
+                // The last used company is kept; the backup's company gets a new folder.
+                const int beside = FirstFreeCompanyNumber(m_program.DataRoot, {target});
+                if (beside < 0) {
+                    m_lastError = QStringLiteral("Nincs szabad cégsorszám a(z) %1 cég számára").arg(RestoreList.first().Nev);
+                    result = -1;
+                } else {
+                    result = stageCompany(ms, RestoreList.first(), beside, false, true, staged);
+                }
+            }
         }
     } else if (result == 0) {
         // Every company of the backup gets a folder of its own: never two into one folder.
@@ -682,6 +728,17 @@ int TDataBackup::RestoreData(const QString &fileName)
             }
             claimed.insert(target);
             result = stageCompany(ms, c, target, false, created, staged);
+            if (result == RestoreBeside) {
+                // The installed company stays; this one goes into a folder of its own.
+                target = FirstFreeCompanyNumber(m_program.DataRoot, claimed);
+                if (target < 0) {
+                    m_lastError = QStringLiteral("Nincs szabad cégsorszám a(z) %1 cég számára").arg(c.Nev);
+                    result = -1;
+                    break;
+                }
+                claimed.insert(target);
+                result = stageCompany(ms, c, target, false, true, staged);
+            }
             if (result != 0) break;
         }
     }
@@ -730,10 +787,12 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
                           .arg(company.Nev);
         return -1;
     }
+    bool taxAsked = false;
     if (checkTax && exists) {
         TCegAdatok data(targetFolder);
         data.Load(true);
-        if (data.Rec.AdoSzam.trimmed() != company.AdoSzam.trimmed()
+        taxAsked = data.Rec.AdoSzam.trimmed() != company.AdoSzam.trimmed();
+        if (taxAsked
             && AskYesNo(QStringLiteral("Az aktuális cég adószáma (ide töltené vissza a program a mentést) nem egyezik a "
                                        "visszatöltendő cég adószámával!\r\nBiztosan folytatja a visszatöltést?"),
                         AskDefaultNo, QStringLiteral("Kérdés"))
@@ -772,6 +831,13 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
         m_lastError = companyRefusal(company, why);
         return -1;
     }
+    // A folder chosen by its tax number (or as the last used company) may hold another company
+    // of the firm: another name or another year of books is shown and asked, No by default,
+    // which keeps the installed company and restores beside it.
+    QString question;
+    if (exists && !newFolder && !taxAsked && !sameCompany(targetFolder, temp, &question)
+        && AskYesNo(question, AskDefaultNo, QStringLiteral("Kérdés")) != 6)
+        return RestoreBeside;
     // Files of the old folder that the backup does not hold stay; its database's session
     // files never join the restored database.
     const QString base = exists ? targetFolder : QString();

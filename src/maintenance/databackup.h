@@ -180,6 +180,10 @@ private:
     // the same company (name and tax number). `claimed`: folders taken by this restore already.
     static int existingTargetOf(const TCegInfo &company, const QList<TCegInfo> &backup,
                                 const QList<TInstalledCompany> &installed, const QSet<int> &claimed);
+    // Extracts and verifies a company beside its target folder. 0 when staged, -1 refused, -2
+    // stopped or declined, RestoreBeside when the target holds another company (another name
+    // or year of books) and the user chose to keep it: the company is to go into a new folder.
+    static constexpr int RestoreBeside = -3;
     int stageCompany(TMediaStream &ms, const TCegInfo &company, int target, bool checkTax, bool newFolder,
                      StagedList &staged);
     int swapIn(TFolderSwap &swap, StagedList &staged);

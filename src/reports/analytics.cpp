@@ -51,7 +51,8 @@ QString voucherKey(int year, const QString &journal, const QString &number)
 QVector<Row> readRows(mvdata::Query *q, const std::function<bool()> &cancelled)
 {
     QVector<Row> rows;
-    if (!q) return rows;
+    // A stop already asked for runs no further statement (its first step may sort the year).
+    if (!q || (cancelled && cancelled())) return rows;
     auto col = [q](const char *name) { return q->fieldIndex(QString::fromLatin1(name)); };
     const int iEV = col("EV"), iNAPLOJEL = col("NAPLOJEL"), iBIZONYSZAM = col("BIZONYSZAM"), iSZAMLASZAM = col("SZAMLASZAM"),
               iBIZONYKELT = col("BIZONYKELT"), iTELJESKELT = col("TELJESKELT"), iFIZETHATAR = col("FIZETHATAR"),

@@ -27,21 +27,30 @@ QString linesExist(const QString &column)
 // Invoices and itemised openings have an open amount; every other voucher counts 0.
 bool hasOpenAmount(int journalKind) { return journalKind == 0 || journalKind == 1 || journalKind == 6; }
 
-// What the lines of non-reversed vouchers settled against the header FEJ, as SQL: each line
-// linked to it counts its second-currency amount signed by the kinds of its accounts in the
-// line's year, as SettlementShare signs it (crediting a customer or debiting a supplier
-// account settles); 0 when nothing settled it. The linked lines come by the link index.
-QString settledSql()
+// The headers (their row ids) of the invoices and itemised openings whose settled amount, or
+// with `open` whose payable amount less the settled one, is the bound value. What settled a
+// voucher is summed over the lines of non-reversed vouchers linked to it, each line's
+// second-currency amount signed by the kinds of its accounts in its year as SettlementShare
+// signs it (crediting a customer or debiting a supplier account settles). The set is made once
+// per statement, in one pass over the linked lines, and the list's rows look their header up in it.
+QString amountSetSql(bool open)
 {
     const QString chart = CompanyTableSql(QStringLiteral("SzlaTukor"));
     const QString kind = QStringLiteral("(SELECT A.KONTJELLEG FROM %1 A WHERE A.EV=L.EV AND A.SZAMLASZAM=substr(trim(L.%2), 1, 8))");
-    return QStringLiteral("COALESCE((SELECT SUM(L.DEVIZAOSZ2 * ((CASE %1 WHEN 1 THEN -1 WHEN 2 THEN 1 ELSE 0 END) "
-                          "+ (CASE %2 WHEN 1 THEN 1 WHEN 2 THEN -1 ELSE 0 END))) "
-                          "FROM %3 L LEFT JOIN %4 H ON H.EV=L.EV AND H.NAPLOJEL=L.NAPLOJEL AND H.BIZONYSZAM=L.BIZONYSZAM "
-                          "WHERE L.KAPCSEV=FEJ.EV AND L.KAPCSNAPLO=FEJ.NAPLOJEL AND L.KAPCSBIZSZ=FEJ.BIZONYSZAM "
-                          "AND COALESCE(H.STORNO, 0)=0), 0)")
-        .arg(kind.arg(chart, QStringLiteral("TARTOZIK")), kind.arg(chart, QStringLiteral("KOVETEL")),
-             CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej")));
+    const QString settled =
+        QStringLiteral("SELECT L.KAPCSEV AS EV, L.KAPCSNAPLO AS NAPLOJEL, L.KAPCSBIZSZ AS BIZONYSZAM, "
+                       "SUM(L.DEVIZAOSZ2 * ((CASE %1 WHEN 1 THEN -1 WHEN 2 THEN 1 ELSE 0 END) "
+                       "+ (CASE %2 WHEN 1 THEN 1 WHEN 2 THEN -1 ELSE 0 END))) AS OSSZEG "
+                       "FROM %3 L LEFT JOIN %4 H ON H.EV=L.EV AND H.NAPLOJEL=L.NAPLOJEL AND H.BIZONYSZAM=L.BIZONYSZAM "
+                       "WHERE L.KAPCSEV<>0 AND L.KAPCSNAPLO<>'' AND L.KAPCSBIZSZ<>'' AND COALESCE(H.STORNO, 0)=0 "
+                       "GROUP BY L.KAPCSEV, L.KAPCSNAPLO, L.KAPCSBIZSZ")
+            .arg(kind.arg(chart, QStringLiteral("TARTOZIK")), kind.arg(chart, QStringLiteral("KOVETEL")),
+                 CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej")));
+    return QStringLiteral("FEJ.rowid IN (SELECT V.rowid FROM %1 V JOIN %2 N ON N.EV=V.EV AND N.NAPLOJEL=V.NAPLOJEL "
+                          "LEFT JOIN (%3) X ON X.EV=V.EV AND X.NAPLOJEL=V.NAPLOJEL AND X.BIZONYSZAM=V.BIZONYSZAM "
+                          "WHERE N.KEPTIPUS IN (0, 1, 6) AND %4COALESCE(X.OSSZEG, 0)=?)")
+        .arg(CompanyTableSql(QStringLiteral("BizonylatFej")), CompanyTableSql(QStringLiteral("Naplok")), settled,
+             open ? QStringLiteral("COALESCE(V.FIZETENDO, 0) - ") : QString());
 }
 
 QString keyText(int year, const QString &journal, const QString &number)
@@ -138,12 +147,8 @@ TSqlCondition VoucherSearchCondition(const TVoucherSearchCriteria &c)
         if (c.amountBasis == AmountBasis::Net || c.amountBasis == AmountBasis::Gross) {
             parts << (c.amountBasis == AmountBasis::Net ? QStringLiteral("FEJ.AFANETTO=?") : QStringLiteral("FEJ.AFABRUTTO=?"));
         } else {
-            // Only invoices and itemised openings have an open (settled) amount: the payable
-            // amount less what settled it.
-            parts << QStringLiteral("(SELECT N.KEPTIPUS FROM %1 N WHERE N.EV=FEJ.EV AND N.NAPLOJEL=FEJ.NAPLOJEL) IN (0, 1, 6)")
-                         .arg(CompanyTableSql(QStringLiteral("Naplok")));
-            parts << (c.amountBasis == AmountBasis::Settled ? settledSql() : QStringLiteral("COALESCE(FEJ.FIZETENDO, 0) - ") + settledSql())
-                         + QStringLiteral("=?");
+            // Only invoices and itemised openings have an open (settled) amount.
+            parts << amountSetSql(c.amountBasis == AmountBasis::Open);
         }
         s.binds << qlonglong(c.amount.units());
         break;

@@ -772,6 +772,85 @@ private slots:
         QVERIFY(leftovers(root()).isEmpty());
     }
 
+    // The folder a company goes back into (by its tax number, or the last used company of a
+    // one-company backup) holds another company of the firm after the backup: another name, or
+    // books of another latest year. Both are shown and asked, No by default; No keeps the
+    // installed company as it is and restores the backup's beside it, in the first free folder.
+    // The same name and year go back in place without a question.
+    void restoreAsksBeforeItReplacesAnotherCompany_data()
+    {
+        QTest::addColumn<bool>("single");       // a one-company backup into the last used company
+        QTest::addColumn<QString>("change");    // what the installed company became after the backup
+        QTest::addColumn<int>("answer");        // 0: the box's default
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("target");    // where the backup's books end up
+        QTest::newRow("same name and year") << false << "" << 0 << false << "Dat002";
+        QTest::newRow("other name, default") << false << "name" << 0 << true << "Dat003";
+        QTest::newRow("other name, no") << false << "name" << 7 << true << "Dat003";
+        QTest::newRow("other name, yes") << false << "name" << 6 << true << "Dat002";
+        QTest::newRow("other year, default") << false << "year" << 0 << true << "Dat003";
+        QTest::newRow("other year, yes") << false << "year" << 6 << true << "Dat002";
+        QTest::newRow("one company, same") << true << "" << 0 << false << "Dat002";
+        QTest::newRow("one company, other name, default") << true << "name" << 0 << true << "Dat003";
+        QTest::newRow("one company, other year, no") << true << "year" << 7 << true << "Dat003";
+    }
+
+    void restoreAsksBeforeItReplacesAnotherCompany()
+    {
+        QFETCH(bool, single);
+        QFETCH(QString, change);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, target);
+        // Dat002 holds "Próba Kft. 2025" under its own tax number; a one-company backup goes
+        // back into it as the last used company.
+        QVERIFY(writeTestFile(root() + QStringLiteral("MirovanConfig.cfg"), "[Alap]\nUtolso=2\n"));
+        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat002/")));
+        QVERIFY(setCompany(root() + QStringLiteral("Dat002"), QStringLiteral("Próba Kft. 2025"), TaxB));
+        QVERIFY(m_f->open(QStringLiteral("Dat002/")));
+        QVERIFY(addRow(m_f->gear.database(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Mentett"}}));
+        m_f->gear.CloseCompany();
+        const QStringList backedUp = rowDump(root() + QStringLiteral("Dat002/Mirovan.db"));
+        TDataBackup b(m_id);
+        if (single) {
+            b.BackupList = {company(2, QStringLiteral("Próba Kft. 2025"), TaxB)};
+        } else {
+            b.SingleCompany = false;
+            b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(2, QStringLiteral("Próba Kft. 2025"), TaxB)};
+        }
+        QCOMPARE(b.BackupData(archive()), 0);
+
+        // After the backup the folder holds other books: another name, or its journals moved
+        // on to the next year.
+        QVERIFY(m_f->open(QStringLiteral("Dat002/")));
+        QVERIFY(addRow(m_f->gear.database(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P2"}, {"TELEPHELY", 0}, {"NEV", "Később"}}));
+        if (change == u"year")
+            QVERIFY(m_f->gear.database().exec(QStringLiteral("UPDATE Naplok SET EV=EV+1 WHERE EV=(SELECT MAX(EV) FROM Naplok)")));
+        m_f->gear.CloseCompany();
+        if (change == u"name") QVERIFY(setCompany(root() + QStringLiteral("Dat002"), QStringLiteral("Próba Kft. 2024"), TaxB));
+        const QMap<QString, QByteArray> installed = tree(root() + QStringLiteral("Dat002"));
+        if (answer) m_f->seam.messageAnswers << answer;
+
+        QVERIFY(b.ReadBackupInfo(archive()));
+        QCOMPARE(b.RestoreData(archive()), 0);
+        QCOMPARE(m_f->seam.messages.size(), asked ? 1 : 0);
+        if (asked) {
+            const QString text = m_f->seam.messages[0].text;
+            // Both companies shown: the installed one as it is now, the backup's.
+            QVERIFY2(text.contains(QStringLiteral("Dat002")) && text.contains(QStringLiteral("Próba Kft. 2025")), qPrintable(text));
+            if (change == u"name") QVERIFY2(text.contains(QStringLiteral("Próba Kft. 2024")), qPrintable(text));
+        }
+        QCOMPARE(rowDump(root() + target + QStringLiteral("/Mirovan.db")), backedUp);
+        if (target != u"Dat002") {
+            QCOMPARE(tree(root() + QStringLiteral("Dat002")), installed);
+            QCOMPARE(b.CreatedCompanies.size(), 1);
+            QCOMPARE(b.CreatedCompanies[0].CegSorszam, 3);
+        } else {
+            QVERIFY(!QFileInfo::exists(root() + QStringLiteral("Dat003")));
+        }
+        QVERIFY(leftovers(root()).isEmpty());
+    }
+
     void restoreOfANewCompanyRefusesWhenNoNumberIsFree()
     {
         QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat002/")));
