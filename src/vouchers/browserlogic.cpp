@@ -766,16 +766,18 @@ QString voucherName(int year, const QString &journal, const QString &number)
 
 QString SettlementConflict(int year, const QString &journal, const QString &number, bool remove)
 {
+    const QString self = voucherName(year, journal, number);
+    // A check it cannot make refuses.
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
-    if (!db) return QString();
+    if (!db) return QStringLiteral("(%1)").arg(self);
     const QString heads = CompanyTableSql(QStringLiteral("BizonylatFej"));
     const QString lines = CompanyTableSql(QStringLiteral("BizonylatTetelek"));
     bool ok = false;
     const QVariant storno = db->scalar(QStringLiteral("SELECT STORNO FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?").arg(heads),
                                        {year, journal, number}, &ok);
+    if (!ok) return QStringLiteral("(%1)").arg(self);
     // A voucher that is gone changes nothing here; the caller says it is gone.
-    if (!ok || !storno.isValid() || storno.isNull()) return QString();
-    const QString self = voucherName(year, journal, number);
+    if (!storno.isValid() || storno.isNull()) return QString();
 
     if (storno.toInt() != 0 && !remove) {
         // Taking back a reversal: the voucher's own settlement lines must not settle a voucher
@@ -794,7 +796,6 @@ QString SettlementConflict(int year, const QString &journal, const QString &numb
         q.addBindValue(year);
         q.addBindValue(journal);
         q.addBindValue(number);
-        // A check it cannot make refuses.
         if (!q.exec()) return QStringLiteral("(%1)").arg(self);
         while (q.next()) {
             const int ev = q.value(0).toInt();
