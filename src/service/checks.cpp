@@ -5,6 +5,7 @@
 #include "data/bizonylat.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
+#include "data/writeoperation.h"
 #include "service/checksinternal.h"
 #include "service/servicelog.h"
 #include "shell/appcontext.h"
@@ -413,7 +414,7 @@ bool TServiceChecks::FixVatReturnRowCodes(TCheckReport &Report)
     // The data module commits these repairs itself: their line goes into the service log
     // before they start, so a repair that ends the program midway is still on record.
     // (A company open read-only is refused by the data module, with nothing written here.)
-    const bool writes = !m_gear.database().isReadOnly();
+    const bool writes = !RefuseReadOnlyCompany(m_gear.database(), true);
     TLogger &log = serviceLog();
     if (writes && !log.Log(QStringLiteral("ÁFA bevallás sorok ellenőrzése, javítása indul"))) {
         reportFailureLine(Report, QStringLiteral("A szervizlog nem írható: %1").arg(log.LastError()));
@@ -431,7 +432,7 @@ bool TServiceChecks::FixVatReturnRowCodes(TCheckReport &Report)
 bool TServiceChecks::CheckForeignCurrencyVouchers(TCheckReport &Report)
 {
     const bool repair = m_options.repairForeignCurrency;
-    const bool writes = repair && !m_gear.database().isReadOnly();
+    const bool writes = repair && !RefuseReadOnlyCompany(m_gear.database(), true);
     TLogger &log = serviceLog();
     if (writes && !log.Log(QStringLiteral("Devizás bizonylatok javítása indul"))) {
         reportFailureLine(Report, QStringLiteral("A szervizlog nem írható: %1").arg(log.LastError()));

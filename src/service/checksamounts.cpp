@@ -7,6 +7,7 @@
 #include "data/dgear.h"
 #include "data/evadatok.h"
 #include "data/ledger.h"
+#include "data/writeoperation.h"
 #include "service/checksinternal.h"
 #include "service/servicelog.h"
 #include "shell/appcontext.h"
@@ -176,7 +177,7 @@ bool TServiceChecks::CheckVatLines(TCheckReport &Report)
     startTitle(Report, title);
     // A company open read-only gets no service-log lines either.
     TLogger silent;
-    TLogger &log = m_gear.database().isReadOnly() ? silent : serviceLog();
+    TLogger &log = RefuseReadOnlyCompany(m_gear.database(), true) ? silent : serviceLog();
     log.Log(QString());
     log.Log(titleLine(title));
     log.Log(QStringLiteral("Felhasználó: ") + CurrentUserName());

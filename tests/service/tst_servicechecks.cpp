@@ -1,6 +1,7 @@
 // The service's consistency checks, each on a small company holding exactly its fault: found,
 // reported with its text, repaired when asked, and clean on the second run.
 #include "companyfixture.h"
+#include "data/cegadatok.h"
 #include "plantedentries.h"
 #include "service/checks.h"
 #include "service/servicelog.h"
@@ -522,6 +523,32 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QCOMPARE(number("SELECT FIZETENDO FROM main.BizonylatFej WHERE BIZONYSZAM='B1'"), 12500000);
         QCOMPARE(findings(run(8)), QStringList{"A fizetendő összegek újraszámítása megtörtént!"});
+    }
+
+    // The service log of a repair grows with the journals, not the vouchers: forty payable
+    // amounts of V01 mended give three lines (the repair, its one journal with the count, and
+    // its confirmation) while the report lists all forty; the vouchers dated in a closed month
+    // (March 2030, the first ten) are counted on the journal's line.
+    void aRepairsLogFollowsTheJournalsNotTheVouchers()
+    {
+        for (int i = 1; i <= 40; ++i)
+            voucher(QStringLiteral("F%1").arg(i, 2, 10, QChar(u'0')),
+                    QStringLiteral("FIZETENDO,TELJESKELT=5*10000,'2030-%1-01'").arg(i <= 10 ? QStringLiteral("03") : QStringLiteral("04")),
+                    QStringLiteral("FORINTOSSZ=1000*10000"));
+        sql({"UPDATE main.BizonylatFej SET BIZONYKELT=TELJESKELT"});
+        TIdoszakZarasok locks(m_env->gear.DataFolder());
+        QVERIFY(locks.Load(2030));
+        locks.SetMonth(3, true);
+        QVERIFY(locks.Save());
+        const QStringList lines = findings(run(8));
+        QCOMPARE(lines.filter(QStringLiteral("Fizetendő összeg módosítva")).size(), 40);
+        const QStringList log = serviceLog().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(log.size(), 3);
+        QVERIFY2(log[0].endsWith(QStringLiteral("Fizetendő összeg: 40 rekord javítása, 0 törlése következik")), qPrintable(log[0]));
+        QVERIFY2(log[1].endsWith(QStringLiteral("Fizetendő összeg: javítva BizonylatFej 2030|V01: 40 rekord  "
+                                                "(ebből 10 lezárt hónapban, szervizjavítás felülírással)")),
+                 qPrintable(log[1]));
+        QVERIFY2(log[2].endsWith(QStringLiteral("Fizetendő összeg: a javítás megtörtént")), qPrintable(log[2]));
     }
 
     void aCancelledCheckWritesNoClosingLineAndNothingElse()
