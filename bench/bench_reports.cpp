@@ -58,6 +58,9 @@
 //                              near its size ratio times the one before
 //   bare_voucher_list_<n>k_ms  the list's two statements stepped through with the C API
 //   voucher_list_<n>k_ratio    the first over the second
+//   voucher_list_<n>k_first_row_ms, bare_voucher_list_<n>k_first_row_ms   the list's main
+//                              statement until its first row, through the query layer and with
+//                              the C API (also at 140,000 vouchers): what Esc waits for at most
 //
 // VAT list:
 //   vat_list_4k_ms, vat_list_16k_ms   the VAT list of a quarter of 4,000 and 16,000 invoices of
@@ -79,6 +82,7 @@
 #include "reports/trialbalance.h"
 #include "reports/vatlistrun.h"
 #include "data/storage/database.h"
+#include "data/storage/query.h"
 #include "printing/memtable.h"
 #include "printing/xlsxexport.h"
 #include "barestatement.h"
@@ -574,9 +578,47 @@ bool sizedListFigures(const char *name, int k, TListaData &data, mvdata::Company
 // The voucher list (a page per voucher, its lines under its head) over 1,000, 10,000 and
 // 30,000 vouchers: each voucher's lines are reached directly, so the time grows with the
 // size. Beside each, the bare stepping of the same two statements.
+// The voucher list's first row as the grid's reading meets it: the main statement opened
+// through the query layer until its first row (then stopped, as Esc would), beside the same
+// statement prepared and stepped once with the C API: voucher_list_<k>k_first_row_ms and
+// bare_voucher_list_<k>k_first_row_ms. A statement that sorts the year first pays the sort in
+// both; one that walks the order's index answers at once.
+bool firstRowFigures(int k, TListaData &data, mvdata::CompanyDatabase &db)
+{
+    const reports::TSqlText main = reports::BuildListQueries(data).Main;
+    double ours = 1e18, bare = 1e18;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        mvdata::Query q(&db);
+        q.setSql(main.sql, main.binds);
+        q.setStopCheck([] { return true; });
+        if (q.open() || !q.stopped()) {
+            std::fprintf(stderr, "the voucher list had no first row to stop at\n");
+            return false;
+        }
+        ours = std::min(ours, t.nsecsElapsed() / 1e6);
+        t.restart();
+        BareStatement st(db.handle(), main.sql.toUtf8().constData());
+        if (!st.isValid()) return false;
+        int i = 1;
+        for (const QVariant &v : main.binds) {
+            if (v.typeId() == QMetaType::QString) sqlite3_bind_text(st.get(), i, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            else sqlite3_bind_int64(st.get(), i, v.toLongLong());
+            ++i;
+        }
+        if (sqlite3_step(st.get()) != SQLITE_ROW) return false;
+        bare = std::min(bare, t.nsecsElapsed() / 1e6);
+    }
+    std::printf("voucher_list_%dk_first_row_ms %.2f ms\n", k, ours);
+    std::printf("bare_voucher_list_%dk_first_row_ms %.2f ms\n", k, bare);
+    return true;
+}
+
 bool voucherListSection()
 {
-    for (const int vouchers : smokeRun() ? QList<int>{1000} : QList<int>{1000, 10000, 30000}) {
+    // 140,000 vouchers: the first row alone (the whole list would print for minutes).
+    for (const int vouchers : smokeRun() ? QList<int>{1000} : QList<int>{1000, 10000, 30000, 140000}) {
         BenchCompany company;
         if (!company.open()) return false;
         mvdata::CompanyDatabase &db = company.gear.database();
@@ -588,7 +630,8 @@ bool voucherListSection()
         data.ListKind = reports::KindVouchers;
         data.CompanyName = QStringLiteral("Bench Kft.");
         data.BizonylatLista.EV = 2025;
-        if (!sizedListFigures<reports::TListRun>("voucher_list", vouchers / 1000, data, db)) return false;
+        if (vouchers < 100000 && !sizedListFigures<reports::TListRun>("voucher_list", vouchers / 1000, data, db)) return false;
+        if (!firstRowFigures(vouchers / 1000, data, db)) return false;
     }
     return true;
 }

@@ -132,6 +132,9 @@ QList<Table> buildTables()
          // The latest valid voucher date of a journal (the date a new voucher starts from),
          // read from the index alone whatever the journal's size.
          idx("NAPLODATUM", {"EV", "NAPLOJEL", "STORNO", "BIZONYKELT"}),
+         // The voucher lists' order by journal and date: a year's vouchers come in that order
+         // from the index, the first at once, never sorted whole before the first row.
+         idx("NAPLOKELT", {"EV", "NAPLOJEL", "BIZONYKELT", "BIZONYSZAM"}, true),
          // The voucher browser's orders by a header field: each year's vouchers walked in that
          // order from any voucher on, both ways, without sorting the year (the key makes them
          // unique, so the lines of each voucher follow in their own order).

@@ -132,6 +132,12 @@ const QList<Migration> &companyMigrations()
              const schema::Table *t = schema::table(QStringLiteral("EUKonvSorok"));
              return t && execAll(db, schema::createTableSql(*t, sn));
          }},
+        {9, [](CompanyDatabase &db, const QString &sn) {
+             // The voucher lists' journal-and-date order on the headers (the indexes already
+             // there stay).
+             const schema::Table *t = schema::table(QStringLiteral("BizonylatFej"));
+             return t && execAll(db, schema::createIndexSql(*t, sn));
+         }},
     };
     return list;
 }

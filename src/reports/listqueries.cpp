@@ -58,12 +58,17 @@ void addDateBounds(TSqlText &q, const QString &column, const QDate &from, const 
 
 // The conditions of the voucher-filter head on the header alias `b` ("B."). The voucher date
 // range is always applied when asked for; a bound not given leaves that end open.
-void addVoucherFilter(TSqlText &q, const TBizonylatSzuroFej &h, const QString &b, bool withDates)
+// `ordered`: the list reads the year in its journal order (the voucher lists): the date bounds
+// are checked row by row (a unary plus keeps them off the date index), so the rows come from
+// the index of the order, the first at once and each asking the stop, instead of the whole
+// year sorted before the first.
+void addVoucherFilter(TSqlText &q, const TBizonylatSzuroFej &h, const QString &b, bool withDates, bool ordered = false)
 {
     q.t(" AND ").t(b + "EV=").v(h.EV);
     if (withDates) {
-        q.t(" AND ").t(b + "BIZONYKELT>=").d(DateGiven(h.BDATUM1) ? h.BDATUM1 : mv::nullDate());
-        q.t(" AND ").t(b + "BIZONYKELT<=").d(DateGiven(h.BDATUM2) ? h.BDATUM2 : mv::openEndDate());
+        const QString date = (ordered ? QStringLiteral("+") : QString()) + b + QStringLiteral("BIZONYKELT");
+        q.t(" AND ").t(date + ">=").d(DateGiven(h.BDATUM1) ? h.BDATUM1 : mv::nullDate());
+        q.t(" AND ").t(date + "<=").d(DateGiven(h.BDATUM2) ? h.BDATUM2 : mv::openEndDate());
     }
     addJournalCode(q, b + "NAPLOJEL", h.NAPLOJEL);
     const TSqlText number = textRange(b + "BIZONYSZAM", h.BIZSZAM1, h.BIZSZAM2);
@@ -231,7 +236,7 @@ void vouchers(const TBizonylatListaParameter &p, TListQueries &out)
         "B.TELJESKELT, B.DEVIZANEM, B.IRANY, B.STORNO\n");
     q.t("FROM ").t(T("BizonylatFej")).t(" AS B, ").t(T("Naplok")).t(" AS N\n");
     q.t("WHERE B.NAPLOJEL=N.NAPLOJEL AND B.EV=N.EV");
-    addVoucherFilter(q, p, "B.", true);
+    addVoucherFilter(q, p, "B.", true, true);
     static const char *orders[] = {"B.EV, B.NAPLOJEL, B.BIZONYKELT, B.BIZONYSZAM", "B.EV, B.NAPLOJEL, B.BIZONYSZAM",
                                    "B.EV, B.NAPLOJEL, B.SZAMLASZAM"};
     q.t("\nORDER BY ").t(orders[p.SORREND >= 0 && p.SORREND <= 2 ? p.SORREND : 0]);
@@ -253,7 +258,7 @@ void bankVouchers(const TBankListaParameter &p, TListQueries &out)
     if (p.FUGGOK)
         q.t(" AND EXISTS (SELECT 1 FROM ").t(T("BizonylatTetelek"))
             .t(" AS X WHERE X.EV=B.EV AND X.NAPLOJEL=B.NAPLOJEL AND X.BIZONYSZAM=B.BIZONYSZAM AND X.FUGGOTETEL<>0)");
-    addVoucherFilter(q, p, "B.", true);
+    addVoucherFilter(q, p, "B.", true, true);
     q.t("\nORDER BY ").t(p.SORREND == 1 ? "B.EV, B.NAPLOJEL, B.BIZONYSZAM" : "B.EV, B.NAPLOJEL, B.BIZONYKELT, B.BIZONYSZAM");
     out.Lista2.t("SELECT B.EV, B.BIZONYSZAM, B.NAPLOJEL, B.TETELSORSZ, B.KAPCSEV, B.KAPCSNAPLO, "
                  "B.KAPCSBIZSZ, B.TARTOZIK, B.KOVETEL, B.FORINTOSSZ, B.DEVIZAOSSZ, "

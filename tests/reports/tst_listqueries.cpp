@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <optional>
 #include <map>
@@ -138,6 +140,8 @@ private slots:
     void typedTextNeverWidens();
     void accountBoundsCompareAsText();
     void voucherKinds();
+    void voucherListsReadInTheirOrder_data();
+    void voucherListsReadInTheirOrder();
 };
 
 void TestListQueries::golden_data()
@@ -362,6 +366,48 @@ void TestListQueries::voucherKinds()
     d.EgyeztetBizonylat.NAPLOJEL = "V";
     QCOMPARE(rows(d, "BIZONYSZAM"), QStringList{"V1"});
     QCOMPARE(rows(d, "AFABRUTTO").size(), 1);
+}
+
+// The voucher lists (general and bank) in each of their orders walk an index of that order:
+// SQLite's plan sorts nothing, so the first rows come at once and every row asks the stop,
+// however large the year.
+void TestListQueries::voucherListsReadInTheirOrder_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("journal");
+    for (int order : {0, 1, 2}) {
+        QTest::addRow("vouchers, order %d", order) << int(KindVouchers) << order << QString();
+        QTest::addRow("vouchers of V, order %d", order) << int(KindVouchers) << order << QStringLiteral("V");
+    }
+    for (int order : {0, 1}) QTest::addRow("bank, order %d", order) << int(KindBankVouchers) << order << QString();
+}
+
+void TestListQueries::voucherListsReadInTheirOrder()
+{
+    QFETCH(int, kind);
+    QFETCH(int, order);
+    QFETCH(QString, journal);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TListaData d;
+    d.ListKind = kind;
+    TBizonylatSzuroFej &head = kind == KindVouchers ? static_cast<TBizonylatSzuroFej &>(d.BizonylatLista)
+                                                    : static_cast<TBizonylatSzuroFej &>(d.BankLista);
+    head.EV = 2025;
+    head.BDATUM1 = QDate(2025, 2, 1);
+    head.BDATUM2 = QDate(2025, 3, 31);
+    head.NAPLOJEL = journal;
+    d.BizonylatLista.SORREND = order;
+    d.BankLista.SORREND = order;
+    const TSqlText q = BuildListQueries(d).Main;
+    auto plan = f.db().ownStatement(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql);
+    QVERIFY(plan && plan->isValid());
+    plan->bindAll(q.binds);
+    QStringList steps;
+    while (plan->step() == 1) steps << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan->handle(), 3)));
+    plan->reset();
+    QVERIFY2(!steps.join(u'\n').contains(QLatin1String("TEMP B-TREE")), qPrintable(steps.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestListQueries)
