@@ -130,6 +130,36 @@ bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEu
     return true;
 }
 
+namespace {
+
+// What the vouchers of a listing give: each VAT line's voucher, row and forint amount, in a
+// fixed order.
+QStringList listingVoucherLines(const TEuListing &listing)
+{
+    QStringList out;
+    for (const TEuVoucherRow &v : listing.Vouchers)
+        out << QStringLiteral("%1/%2/%3 %4 %5 %6")
+                   .arg(v.EV)
+                   .arg(v.NAPLOJEL, v.BIZONYLATSZAM, v.PARTNER, v.AFASOR)
+                   .arg(v.OSSZEG.units());
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+QStringList EuListingChangedVouchers(const TEuListing &before, const TEuListing &now)
+{
+    const QStringList a = listingVoucherLines(before), b = listingVoucherLines(now);
+    QStringList changed;
+    for (const QString &line : a)
+        if (!b.contains(line)) changed << line.section(u' ', 0, 0);
+    for (const QString &line : b)
+        if (!a.contains(line)) changed << line.section(u' ', 0, 0);
+    changed.removeDuplicates();
+    return changed;
+}
+
 void RunEuListing(TListaData &data, QWidget *parent)
 {
     if (!reports::ListCompanyOpen()) return;
@@ -167,6 +197,26 @@ void RunEuListing(TListaData &data, QWidget *parent)
     }
 
     const bool accepted = EditEuListing(listing, parent);
+    // The vouchers are read again once the editor is left: a voucher deleted, reversed, added
+    // or changed meanwhile (by another desk, or from the editor's own voucher window) stops
+    // the listing before anything is filed, printed or registered.
+    {
+        reports::TListQueryResult again;
+        TEuListing now;
+        const bool read = reports::RunListQuery(data, db, again) && again.Lista2Q
+                          && (BuildEuListing(which, set, *again.ListaQ, *again.Lista2Q, now), true);
+        const QStringList changed = read ? EuListingChangedVouchers(listing, now) : QStringList();
+        if (!read || !changed.isEmpty()) {
+            ShowError(read ? QStringLiteral("A kimutatás bizonylatai a szerkesztés óta megváltoztak (%1). A kimutatást "
+                                            "készítse el újra; átadó állomány és mentés nem készült.")
+                                 .arg(changed.join(QStringLiteral(", ")))
+                           : QStringLiteral("A kimutatás bizonylatai nem olvashatók újra (%1); átadó állomány és mentés "
+                                            "nem készült.")
+                                 .arg(again.error),
+                      QStringLiteral("Hiba"));
+            return;
+        }
+    }
     // The form-filling program's file follows the editor's rows even when the print is left.
     if (SubmissionAsked(data.AFALista)) {
         const TSubmissionResult r = WriteEuListingSubmission(listing.Rows, which, set, data.AFALista, CompanyData());

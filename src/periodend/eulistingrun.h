@@ -25,9 +25,15 @@ TEuListingHeader EuListingHeaderOf(const TListaData &data, const reports::THeade
 bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEuListing &listing,
                   const reports::THeaderContext &context, bool *registered, QString *error);
 
+// The vouchers ("2025/V/V0003") whose lines of the listing (row, partner, amount) differ between
+// two readings of the period, each once; empty when they agree.
+QStringList EuListingChangedVouchers(const TEuListing &before, const TEuListing &now);
+
 // Runs list kind 22 or 23 whose parameters are filled (PrepareListData and the AFALista record).
 // A listing with a row whose partner has no community tax number is refused (the message names
 // the partners) before the editor opens: nothing is accepted, printed, registered or written.
+// Once the editor is left the vouchers are read again; a listing whose vouchers changed
+// meanwhile is refused the same way, naming them.
 void RunEuListing(TListaData &data, QWidget *parent);
 // Prints a saved listing again into the preview (kind 22 or 23); a missing or damaged file
 // says so and prints nothing.

@@ -226,6 +226,25 @@ private slots:
         QVERIFY(l.VouchersWithoutPartner.isEmpty());
     }
 
+    // The vouchers read again after the editor: the same reading changes nothing; voucher 2
+    // deleted and voucher 3's amount changed meanwhile are both named, once each.
+    void changedVouchersNamed()
+    {
+        const TEuListing before = salesListing();
+        QVERIFY(EuListingChangedVouchers(before, salesListing()).isEmpty());
+        const QVector<TEuVatLine> lines{line("V", "1", 1, 10000, {"01"}, QStringLiteral("első szállítás")),
+                                        line("V", "1", 2, 7600, {"68"}), line("V", "3", 1, 3100, {"01"})};
+        const QVector<TEuVoucherHead> heads{head("V", "3", "BETA", "Beta GmbH", "ATU22222222"),
+                                            head("V", "1", "ALFA", "Zeta Alfa SRL", "RO1111")};
+        TEuListing now;
+        QVERIFY(BuildEuListing(EuSales, SalesRows, lines, heads, now));
+        QStringList changed = EuListingChangedVouchers(before, now);
+        changed.sort();
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(changed[0].endsWith(QStringLiteral("/V/2")));
+        QVERIFY(changed[1].endsWith(QStringLiteral("/V/3")));
+    }
+
     // A purchase line under both 06 and 07 is one line: two voucher rows before the merge, one
     // merged row "06, 07" after it, its amount counted once in the voucher and the listing; its
     // deductible row 21 is not a listing row.

@@ -393,7 +393,8 @@ private slots:
         QCOMPARE(QString::fromUtf8(BrowserColumns().constLast().title), QStringLiteral("Nyitott összeg"));
     }
 
-    // A locked voucher is refused (2015) before a settled one (2027); otherwise F8 toggles the
+    // A locked voucher is refused (2015 for a reversal, 2034 in a delete's own words) before a
+    // settled one (2027); otherwise F8 toggles the
     // storno on Yes, and Ctrl+F8 deletes only where the company allows it.
     void reverseAndDelete()
     {
@@ -411,7 +412,7 @@ private slots:
         QVERIFY(!BrowserDelete(ops, f.gear.DB_BizFej, row("V'1%/1")));   // physical deletes are off: nothing asked
         CompanyData().FizikaiTorles = true;
         QVERIFY(!BrowserDelete(ops, f.gear.DB_BizFej, row("V'1%/1")));
-        QCOMPARE(f.seam.messageNumbers(), (QList<int>{2027, 2015}));
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{2027, 2034}));
 
         f.seam.clear();
         f.seam.messageAnswers << mv::mrNo << mv::mrYes;
