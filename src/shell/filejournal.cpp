@@ -4,7 +4,7 @@
 #include "shell/messages.h"
 #include "shell/progress.h"
 #include "shell/sessionend.h"
-#include "shell/settings.h"
+#include "shell/programfiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -204,20 +204,24 @@ QString notAPlainFile(const QString &path)
 }
 
 // Why the journal may not be followed; empty when it may. It is followed only as the program
-// writes it: every path below the data root (the one exception is the machine's own settings
-// file, which a program restore replaces in the user's settings folder), each target named
-// once and none another's staged or set-aside name, every folder it made one on the way to a
-// target, and each target, staged file and set-aside file a plain file where one stands.
+// writes it: every path below the data root, each target named once and none another's staged
+// or set-aside name, every folder it made one on the way to a target, and each target, staged
+// file and set-aside file a plain file where one stands. The one target outside the root is a
+// machine settings file, which a program restore replaces in its user's settings folder (the
+// folder of whoever ran it): only replaced or created, never removed, and only through the
+// staged and set-aside names beside it, which nobody but that user can put there.
 QString journalRefusal(const QString &root, const Journal &j)
 {
-    const QString machineFile = QDir::cleanPath(MachineSettingsFilePath());
     QSet<QString> targets;
     QStringList written;   // targets that get new content, for the folders made on their way
     for (const Entry &e : j.entries) {
         if (targets.contains(e.path)) return QStringLiteral("a(z) %1 kétszer szerepel benne").arg(shown(e.path));
         targets.insert(e.path);
         if (e.kind != Kind::Removed) written << e.path;
-        if (e.kind != Kind::Removed && e.path == machineFile) continue;
+        const bool machineFile = e.kind != Kind::Removed && QDir::isAbsolutePath(e.path)
+                                 && QDir::cleanPath(e.path) == e.path
+                                 && QFileInfo(e.path).fileName() == progfiles::MachineSettingsFile;
+        if (machineFile) continue;
         const QString why = outsideRootReason(root, e.path);
         if (!why.isEmpty()) return why;
     }
@@ -229,11 +233,7 @@ QString journalRefusal(const QString &root, const Journal &j)
                                           [&](const QString &t) { return t.startsWith(folder + u'/'); });
         if (!onTheWay || targets.contains(folder))
             return QStringLiteral("a(z) %1 mappa nem egy cél útján van").arg(shown(folder));
-        const bool machineFolder = machineFile.startsWith(folder + u'/') && written.contains(machineFile);
-        if (!machineFolder) {
-            const QString why = outsideRootReason(root, folder);
-            if (!why.isEmpty()) return why;
-        }
+        if (const QString why = outsideRootReason(root, folder); !why.isEmpty()) return why;
         struct stat st;
         if (entryStat(folder, &st) && !S_ISDIR(st.st_mode))
             return notAFolderText(folder);

@@ -78,17 +78,21 @@ private slots:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("planted");
-        for (const char *program : {"Mirovan", "Quorvel"})
-            for (const QString &planted : plantedKinds())
-                QTest::addRow("%s, %s", program, qPrintable(planted)) << program << planted;
+        QTest::addColumn<bool>("folderJournal");   // the data restore's journal, else the file switch's
+        for (const bool folderJournal : {false, true})
+            for (const char *program : {"Mirovan", "Quorvel"})
+                for (const QString &planted : plantedKinds())
+                    QTest::addRow("%s, %s%s", program, qPrintable(planted), folderJournal ? ", folder journal" : "")
+                        << program << planted << folderJournal;
     }
     void startRunsPastAPlantedJournal()
     {
         QFETCH(QString, program);
         QFETCH(QString, planted);
+        QFETCH(bool, folderJournal);
         QVERIFY(QFileInfo(programPath(program)).isExecutable());
         TestDataRoot root;
-        const QString journal = TFileSwitch::JournalName(root.path());
+        const QString journal = folderJournal ? TFolderSwap::JournalName(root.path()) : TFileSwitch::JournalName(root.path());
         QVERIFY_PLANTED(journal, planted);
         FifoWatchdog watchdog({journal}, std::chrono::seconds(60));
 
