@@ -633,7 +633,12 @@ bool TBizonylat::ToggleStorno(TPeriodLocks Locks)
 
 void TBizonylat::ShowBeginEditFailure() const
 {
-    if (m_headerTable) ShowWriteFailure(editRefusal(*m_headerTable));
+    if (!m_headerTable) return;
+    // The user is told which voucher another desk holds.
+    TBizonylatFejek row(m_headerTable);
+    const QString detail = row.Read() ? QStringLiteral("(Bizonylat: %1)").arg(VoucherKeyText(row.rec.EV, row.rec.NAPLOJEL, row.rec.BIZONYSZAM))
+                                      : QString();
+    ShowWriteFailure(editRefusal(*m_headerTable), detail);
 }
 
 bool TBizonylat::BeginEdit()

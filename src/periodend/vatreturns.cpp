@@ -254,6 +254,8 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
                              const std::optional<TKeszAFAListaRecord> &replacing,
                              std::optional<TKeszAFAListaRecord> *standing)
 {
+    // Copied first: the caller may hand the row it was told last as both.
+    const std::optional<TKeszAFAListaRecord> expected = replacing;
     if (standing) standing->reset();
     if (!run.State.SettlementAccepted) return TVatListFinish::NotConfirmed;
     // Registering writes the company's register (and a final list closes its vouchers): asked
@@ -291,7 +293,7 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     // question, and then its row and closings stand and this desk is asked again.
     const std::optional<TKeszAFAListaRecord> final = FinalVatListOfPeriod(db, p.ISZAK_TOL, p.ISZAK_IG);
     if (final && p.BEVTIP != 1) return TVatListFinish::PrintedOnly;
-    if (final && (!replaceFinal || (replacing && !SameFinishedVatList(*final, *replacing)))) {
+    if (final && (!replaceFinal || (expected && !SameFinishedVatList(*final, *expected)))) {
         if (standing) *standing = *final;
         return TVatListFinish::FinalExists;
     }

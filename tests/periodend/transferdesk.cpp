@@ -1,7 +1,8 @@
 // A second desk running a transfer, for the two-desk tests: opens the company, then follows
 // commands read line by line from stdin and answers each on stdout.
-//   confirm <code> <year> <month from> <month to>
-//              the questions before the run (2908 is answered No): "CONFIRMED" or "DECLINED"
+//   confirm <code> <year> <month from> <month to> [yes]
+//              the questions before the run (2908 is answered No, or Yes with "yes"):
+//              "CONFIRMED" or "DECLINED"
 //   perform    runs the confirmed transfer: "STORED <number>" or "NOTSTORED"
 //   messages   the numbers of the messages shown so far: "MESSAGES <n> <n> ..."
 //   quit
@@ -26,7 +27,7 @@ int main(int argc, char **argv)
     if (!session.open(argv[2], out)) return 1;
     TTransferParams p;
     runCommandLoop(out, seam, [&](const QStringList &cmd) {
-        if (cmd[0] == u"confirm" && cmd.size() == 5) {
+        if (cmd[0] == u"confirm" && (cmd.size() == 5 || cmd.size() == 6)) {
             p = TTransferParams();
             p.Code = cmd[1];
             p.FilterYear = cmd[2].toInt();
@@ -39,7 +40,7 @@ int main(int argc, char **argv)
             p.Print = false;
             TNaploRecord journal;
             ReadJournalRecord(p.VoucherDate.year(), p.Journal, journal);
-            seam.messageAnswers.enqueue(mv::mrNo);
+            seam.messageAnswers.enqueue(cmd.size() == 6 && cmd[5] == u"yes" ? mv::mrYes : mv::mrNo);
             const bool go = ConfirmTransfer(p, journal);
             seam.messageAnswers.clear();
             out << (go ? "CONFIRMED\n" : "DECLINED\n") << Qt::flush;

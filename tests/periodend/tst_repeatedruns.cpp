@@ -22,6 +22,9 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <functional>
+#include <utility>
+
 using namespace periodend;
 
 namespace {
@@ -177,6 +180,36 @@ TRetailVatRequest retailVatRequest()
     return r;
 }
 
+// Stands in front of the test's scripted answers: when the message `number` is first asked,
+// `otherDesk` runs (another desk acting between this desk's question and its write), then the
+// scripted answer is given.
+class OtherDeskAtQuestion final : public mv::Interaction {
+public:
+    OtherDeskAtQuestion(mv::ScriptedInteraction &inner, int number, std::function<void()> otherDesk)
+        : m_inner(inner), m_number(number), m_otherDesk(std::move(otherDesk))
+    {
+        m_previous = mv::setInteraction(this);
+    }
+    ~OtherDeskAtQuestion() override { mv::setInteraction(m_previous); }
+    int showMessage(const mv::MessageRequest &request) override
+    {
+        if (m_otherDesk && request.number == m_number) std::exchange(m_otherDesk, {})();
+        return m_inner.showMessage(request);
+    }
+    bool inputText(const mv::InputRequest &request, QString *value) override { return m_inner.inputText(request, value); }
+    QString chooseFile(const mv::FileRequest &request) override { return m_inner.chooseFile(request); }
+    int choosePrinter(const QStringList &printers, int current) override { return m_inner.choosePrinter(printers, current); }
+    bool openDocument(const QString &path) override { return m_inner.openDocument(path); }
+
+private:
+    mv::ScriptedInteraction &m_inner;
+    int m_number;
+    std::function<void()> m_otherDesk;
+    mv::Interaction *m_previous = nullptr;
+};
+
+enum class TwoDesks { TransferFirstRun, TransferRepeat, PaymentDeleted, PaymentChanged };
+
 } // namespace
 
 class TestRepeatedRuns : public QObject {
@@ -190,6 +223,8 @@ private slots:
     void secondRunChangesNothing();
     void failedDiskIsToldByEveryRun_data();
     void failedDiskIsToldByEveryRun();
+    void twoDesksOneResult_data();
+    void twoDesksOneResult();
 
 private:
     // One run as its dialog makes it; true when it went through (stored, or found nothing).
@@ -348,6 +383,109 @@ void TestRepeatedRuns::failedDiskIsToldByEveryRun()
     const QString folder = QDir::toNativeSeparators(QFileInfo(m_f->db().companyPath()).absolutePath());
     QVERIFY2(text.contains(folder), qPrintable(text));
     QCOMPARE(books(*m_f), before);
+}
+
+void TestRepeatedRuns::twoDesksOneResult_data()
+{
+    QTest::addColumn<int>("scenario");
+    QTest::newRow("transfer's first run") << int(TwoDesks::TransferFirstRun);
+    QTest::newRow("transfer's repeat, both answered Yes") << int(TwoDesks::TransferRepeat);
+    QTest::newRow("differences, payment deleted on the other desk") << int(TwoDesks::PaymentDeleted);
+    QTest::newRow("differences, payment changed on the other desk") << int(TwoDesks::PaymentChanged);
+}
+
+// Desk A is past its question; desk B then runs (or changes what A computed from) and stores;
+// only then does A write. One result stands: A stores nothing and is asked again, naming what
+// changed, and the books hold the hand figures.
+void TestRepeatedRuns::twoDesksOneResult()
+{
+    QFETCH(int, scenario);
+    const auto sumOf = [this](const char *where) {
+        return Money::fromUnits(m_f->db()
+                                    .scalar(QStringLiteral("SELECT COALESCE(SUM(T.FORINTOSSZ), 0) FROM main.BizonylatTetelek T "
+                                                           "JOIN main.BizonylatFej F ON F.EV=T.EV AND F.NAPLOJEL=T.NAPLOJEL "
+                                                           "AND F.BIZONYSZAM=T.BIZONYSZAM WHERE ")
+                                            + QLatin1String(where))
+                                    .toLongLong());
+    };
+    TNaploRecord journal;
+    ReadJournalRecord(2025, QStringLiteral("VE"), journal);
+    switch (TwoDesks(scenario)) {
+    case TwoDesks::TransferFirstRun:
+    case TwoDesks::TransferRepeat: {
+        const bool repeat = TwoDesks(scenario) == TwoDesks::TransferRepeat;
+        if (repeat) QVERIFY(runOnce(Run::Transfer));
+        m_f->seam.clear();
+        TTransferParams a = transferParams(), b = transferParams();
+        if (repeat) m_f->seam.messageAnswers << mv::mrYes << mv::mrYes;
+        QVERIFY(ConfirmTransfer(a, journal));
+        QVERIFY(ConfirmTransfer(b, journal));
+        const TTransferResult byB = PerformTransfer(b);
+        QCOMPARE(int(byB.Outcome), int(TTransferOutcome::Stored));
+        m_f->seam.clear();
+        m_f->seam.messageAnswers << mv::mrNo;
+        QCOMPARE(int(PerformTransfer(a).Outcome), int(TTransferOutcome::Refused));
+        // Asked again, naming the run stored since.
+        QCOMPARE(m_f->seam.messageNumbers(), QList<int>{2908});
+        QVERIFY2(m_f->seam.messages.first().text.contains(QStringLiteral("2025|VE|") + byB.Number),
+                 qPrintable(m_f->seam.messages.first().text));
+        // One run per desk that stored: 582 takes 521's balance through 389 each time, T2's
+        // 2 600 and V1's 30 000 (32 600); the first run also moved 511's 1 400 to 581, which a
+        // repeat finds at 0.
+        const int runs = repeat ? 2 : 1;
+        QCOMPARE(m_f->count(QStringLiteral("Atvezetesek")), runs);
+        QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=13")), runs);
+        QCOMPARE(sumOf("F.AUTOMATA=13 AND T.TARTOZIK='582'"), Ft(32600) * runs);
+        QCOMPARE(sumOf("F.AUTOMATA=13 AND T.TARTOZIK='581'"), Ft(1400));
+        break;
+    }
+    case TwoDesks::PaymentDeleted:
+    case TwoDesks::PaymentChanged: {
+        const bool deleted = TwoDesks(scenario) == TwoDesks::PaymentDeleted;
+        QVERIFY(runOnce(Run::RealisedDifferences));
+        // A further payment of the supplier invoice V1 (EUR 100 for 30 000): EUR 30 for 9 300.
+        QVERIFY(store(*m_f, "B", "B3", QDate(2025, 5, 20), {settlement("4541", "384", "V", "V1", 30, 9300)}));
+        m_f->seam.clear();
+        // Desk A asks whether to go on over the differences already posted (1864); meanwhile
+        // desk B deletes the payment, or books it at 320: EUR 30 for 9 600.
+        OtherDeskAtQuestion otherDesk(m_f->seam, 1864, [&] {
+            const QVariantList key{2025, QStringLiteral("B"), QStringLiteral("B3")};
+            if (deleted) {
+                QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.BizonylatTetelek WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"), key));
+                QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.BizonylatFej WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"), key));
+            } else {
+                QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.BizonylatTetelek SET FORINTOSSZ=? WHERE EV=? AND NAPLOJEL=? "
+                                                      "AND BIZONYSZAM=?"),
+                                       QVariantList{qlonglong(Ft(9600).units())} + key));
+            }
+        });
+        // Yes to go on, OK to what changed, Yes when asked anew.
+        m_f->seam.messageAnswers << mv::mrYes << mv::mrOk << mv::mrYes;
+        const TExchangeResult r = PostExchangeDifferences(exchangeRequest(false));
+        // Told what changed, then computed and asked anew.
+        const QList<int> asked = m_f->seam.messageNumbers();
+        QCOMPARE(asked.count(1864), qsizetype(2));
+        bool named = false;
+        for (const mv::MessageRequest &m : m_f->seam.messages) named = named || m.text.contains(QStringLiteral("2025|B|B3"));
+        QVERIFY(named);
+        if (deleted) {
+            // Nothing is due for a payment that is gone: no second difference voucher.
+            QCOMPARE(int(r.Outcome), int(TExchangeOutcome::Nothing));
+            QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=14")), 1);
+        } else {
+            // EUR 30 of the invoice is 30 000 x 30 / 100 = 9 000; paid 9 600: 600 difference.
+            QCOMPARE(int(r.Outcome), int(TExchangeOutcome::Stored));
+            QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=14")), 2);
+            QCOMPARE(Money::fromUnits(m_f->db()
+                                          .scalar(QStringLiteral("SELECT SUM(FORINTOSSZ) FROM main.BizonylatTetelek WHERE EV=2025 "
+                                                                 "AND NAPLOJEL=? AND BIZONYSZAM=?"),
+                                                  {r.Journal, r.Number})
+                                          .toLongLong()),
+                     Ft(600));
+        }
+        break;
+    }
+    }
 }
 
 QTEST_MAIN(TestRepeatedRuns)

@@ -82,6 +82,7 @@ private slots:
     void repeatedPeriodAsks();
     void runStoredSinceTheQuestionAsksInTheWrite_data();
     void runStoredSinceTheQuestionAsksInTheWrite();
+    void twoDesksAtOnceStoreOneTransfer_data();
     void twoDesksAtOnceStoreOneTransfer();
     void nothingToTransfer();
     void openingAndClosingMonths_data();
@@ -356,13 +357,26 @@ void TestTransfers::runStoredSinceTheQuestionAsksInTheWrite()
 // either stores (the race two desks meet): each round one voucher and one register row, and
 // the other desk is asked 2908 (it answers No). A new definition each round keeps the earlier
 // rounds' runs out of the question.
+void TestTransfers::twoDesksAtOnceStoreOneTransfer_data()
+{
+    QTest::addColumn<bool>("repeat");   // a run of the period stands, and both desks answer Yes to 2908
+    QTest::newRow("first run") << false;
+    QTest::newRow("repeat, both answer Yes") << true;
+}
+
 void TestTransfers::twoDesksAtOnceStoreOneTransfer()
 {
+    QFETCH(bool, repeat);
     const QString desk = QCoreApplication::applicationDirPath() + QStringLiteral("/periodend_transferdesk");
     constexpr int rounds = 6;
     for (int round = 0; round < rounds; ++round) {
         const QString code = QString::number(60 + round);
         storeDefinition(code, {defLine("52", "582", "389")});
+        if (repeat) {
+            TTransferParams first = params();
+            first.Code = code;
+            QCOMPARE(int(PerformTransfer(first).Outcome), int(TTransferOutcome::Stored));
+        }
         QProcess desks[2];
         auto answer = [](QProcess &d) {
             while (!d.canReadLine())
@@ -374,7 +388,8 @@ void TestTransfers::twoDesksAtOnceStoreOneTransfer()
             QVERIFY(d.waitForStarted());
         }
         for (QProcess &d : desks) QCOMPARE(answer(d), QStringLiteral("OPEN"));
-        for (QProcess &d : desks) d.write(QStringLiteral("confirm %1 2025 1 11\n").arg(code).toLocal8Bit());
+        for (QProcess &d : desks)
+            d.write(QStringLiteral("confirm %1 2025 1 11%2\n").arg(code, repeat ? QStringLiteral(" yes") : QString()).toLocal8Bit());
         for (QProcess &d : desks) QCOMPARE(answer(d), QStringLiteral("CONFIRMED"));
         for (QProcess &d : desks) d.write("perform\n");
         QStringList outcomes;
@@ -389,10 +404,19 @@ void TestTransfers::twoDesksAtOnceStoreOneTransfer()
         QVERIFY2(stored == 1, qPrintable(outcomes.join(u',')));
         const int loser = outcomes[0].startsWith(u"STORED ") ? 1 : 0;
         QCOMPARE(outcomes[loser], QStringLiteral("NOTSTORED"));
-        QCOMPARE(messages[loser], QStringLiteral("MESSAGES 2908"));
-        QCOMPARE(messages[1 - loser], QStringLiteral("MESSAGES"));
-        QCOMPARE(m_f->count("Atvezetesek", "AKOD=?", {code}), 1);
-        QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=13"), round + 1);
+        // 2908 asked by the confirmation of a repeat too, then again inside the write.
+        QCOMPARE(messages[loser], repeat ? QStringLiteral("MESSAGES 2908 2908") : QStringLiteral("MESSAGES 2908"));
+        QCOMPARE(messages[1 - loser], repeat ? QStringLiteral("MESSAGES 2908") : QStringLiteral("MESSAGES"));
+        // Each stored run moves 521's 2 600 through 389 to 582: one run more than before.
+        const int runs = repeat ? 2 : 1;
+        QCOMPARE(m_f->count("Atvezetesek", "AKOD=?", {code}), runs);
+        QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=13"), (round + 1) * runs);
+        QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT SUM(T.FORINTOSSZ) FROM main.BizonylatTetelek T JOIN main.Atvezetesek A "
+                                                 "ON A.EV=T.EV AND A.NAPLOJEL=T.NAPLOJEL AND A.BIZONYSZAM=T.BIZONYSZAM "
+                                                 "WHERE A.AKOD=? AND T.TARTOZIK='582'"),
+                                  {code})
+                     .toLongLong(),
+                 Money::fromInt(2600).units() * runs);
     }
 }
 

@@ -98,6 +98,8 @@ private slots:
     void secondRunKeepsTheFirstClosing();
     void registerAndClosingsAgree_data();
     void registerAndClosingsAgree();
+    void twoDesksFinishOnePeriod_data();
+    void twoDesksFinishOnePeriod();
     void submissionCheckedBeforeClosing();
     void voucherInEditWritesNothing();
     void savedCopyPrintsTheSameList();
@@ -323,6 +325,64 @@ void TestVatReturns::registerAndClosingsAgree()
     for (const TKeszAFAListaRecord &r : FinishedVatLists(f.db(), 1)) named << r.FILENEV;
     named.sort();
     QCOMPARE(copies, named);
+}
+
+void TestVatReturns::twoDesksFinishOnePeriod_data()
+{
+    QTest::addColumn<bool>("finalBefore");   // a final list of the quarter stands before both desks
+    QTest::addColumn<bool>("againYes");      // desk A's answer when it is asked again
+    QTest::newRow("both finish a new final list, A declines") << false << false;
+    QTest::newRow("both finish a new final list, A replaces") << false << true;
+    QTest::newRow("both replace the standing list, A declines") << true << false;
+    QTest::newRow("both replace the standing list, A replaces") << true << true;
+}
+
+// Two desks finish the quarter's final list, both past their question before either stores:
+// desk B registers; desk A's finish stores nothing and hands back the row that stands now, to
+// be asked about again. Whatever A answers, the register row and the closing date of every
+// voucher of the quarter agree (the hand rule: a voucher's closing day is the submission day
+// of the final row of its period).
+void TestVatReturns::twoDesksFinishOnePeriod()
+{
+    QFETCH(bool, finalBefore);
+    QFETCH(bool, againYes);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    if (finalBefore) QCOMPARE(runQuarter(f, 1, QDate(2025, 4, 15)).finish, TVatListFinish::Registered);
+    // Desk A: asked, answered, its list run; it has not stored yet.
+    const std::optional<TKeszAFAListaRecord> askedA = FinalVatListOfPeriod(f.db(), vatfixture::QuarterFrom, vatfixture::QuarterTo);
+    QCOMPARE(askedA.has_value(), finalBefore);
+    Quarter a;
+    a.data.ListKind = KindVatList;
+    a.data.AFALista = vatfixture::quarter();
+    a.data.AFALista.BEVTIP = 1;
+    a.data.AFALista.BENYUJTDAT = QDate(2025, 4, 20);
+    a.run = std::make_unique<TVatListRun>(a.data, f.db());
+    a.run->ShowProgressWindow = false;
+    QCOMPARE(a.run->Run(), TListRunOutcome::Printed);
+    // Desk B does the same from its question to its register row.
+    QCOMPARE(runPeriod(f, 1, QDate(2025, 4, 22), vatfixture::QuarterFrom, vatfixture::QuarterTo, finalBefore).finish,
+             TVatListFinish::Registered);
+    const QMap<QString, QString> afterB = closings(f);
+
+    std::optional<TKeszAFAListaRecord> standing;
+    QString error;
+    QCOMPARE(FinishVatList(a.data.AFALista, *a.run, f.db(), &error, finalBefore, askedA, &standing), TVatListFinish::FinalExists);
+    QVERIFY(standing);
+    QCOMPARE(standing->BENYUJTDAT, QDate(2025, 4, 22));
+    QVERIFY(FinalVatListText(*standing).contains(QStringLiteral("2025.04.22.")));
+    QCOMPARE(closings(f), afterB);
+    if (againYes)
+        QCOMPARE(FinishVatList(a.data.AFALista, *a.run, f.db(), &error, true, standing, &standing), TVatListFinish::Registered);
+    const QDate expected = againYes ? QDate(2025, 4, 20) : QDate(2025, 4, 22);
+    const QList<TKeszAFAListaRecord> rows = FinishedVatLists(f.db(), 1);
+    QCOMPARE(rows.size(), qsizetype(1));
+    QCOMPARE(rows[0].BENYUJTDAT, expected);
+    const QMap<QString, QString> closed = closings(f);
+    for (const char *n : {"V0001", "V0002", "V0003", "V0005", "V0006", "V0007", "SZ0001", "SZ0002", "SZ0003", "SZ0004"})
+        QCOMPARE(closed[n], day(expected));
+    QCOMPARE(closed["V0004"], day(mv::nullDate()));
 }
 
 // The submission file is checked before anything is closed: a transfer asked for without a

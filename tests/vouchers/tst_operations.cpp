@@ -577,6 +577,24 @@ private slots:
     // The transfer that produced a voucher follows it in the same write: its storno mark on a
     // storno, the record itself on a delete; a transfer record another user has in edit
     // refuses the delete and the voucher stays whole.
+    // Another desk holds the voucher in edit: the change is refused with 9001 naming it.
+    void editOfAHeldVoucherNamesIt()
+    {
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        QVERIFY(storeEntered(f, journal, QStringLiteral("VE-0003")));
+        OtherUser other(f.root);
+        auto held = other.edit("BizonylatFej", "BIZONYSZAM", {"VE-0003"});
+        QVERIFY(held);
+        bool opened = false;
+        TVoucherOperations ops([&](TBizonylat &, int, int) { opened = true; return false; });
+        QVERIFY(positionOn(f, QStringLiteral("VE-0003")));
+        QVERIFY(!ops.EditVoucher(f.gear.DB_BizFej));
+        QVERIFY(!opened);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9001});
+        QVERIFY2(f.seam.messages.first().text.contains(QStringLiteral("VE-0003")), qPrintable(f.seam.messages.first().text));
+    }
+
     void transferFollowsTheVoucher()
     {
         VoucherFixture f;
