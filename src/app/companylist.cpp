@@ -130,6 +130,8 @@ int FindItemByInitial(const QStringList &texts, int current, QChar ch)
 
 int NextFreeCompanyNumber(const QString &root)
 {
+    // A creation killed half-way holds no number: what it left is finished or removed first.
+    FinishUnfinishedCompanyCreations();
     for (int n = 1; n <= MaxCompanyNumber; ++n)
         if (!QFileInfo::exists(root + QStringLiteral("Dat") + threeDigits(n))) return n;
     return 0;
@@ -244,9 +246,14 @@ SwitchResult SwitchCompany(int number)
     const QString folder = CompanyFolder(number);
     if (gear->OpenCompany(folder, true, false)) return SwitchResult::Switched;
 
-    gear->ShowOpenFailure(u'(' + folder + u')');
+    // Said once: the opening may have named the file at fault already.
+    if (!gear->OpenFailureTold()) gear->ShowOpenFailure(u'(' + folder + u')');
     SetupData().Utolso = previousUtolso;
-    if (hadCompany && gear->OpenCompany(previous, true, false)) return SwitchResult::KeptPrevious;
+    if (hadCompany && gear->OpenCompany(previous, true, false)) {
+        ShowInfo(QStringLiteral("A(z) %1 cég nem nyitható meg; a korábbi cég (%2) maradt megnyitva.").arg(folder, previous),
+                 QStringLiteral("Információ"));
+        return SwitchResult::KeptPrevious;
+    }
     return SwitchResult::NoneOpen;
 }
 

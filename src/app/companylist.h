@@ -41,7 +41,8 @@ int NumberOfItemText(const QString &text);
 // `ch` (case-insensitive), wrapping to the top; -1 when none.
 int FindItemByInitial(const QStringList &texts, int current, QChar ch);
 
-// The lowest number from 1 whose folder does not exist; 0 when all 999 are taken.
+// The lowest number from 1 whose folder does not exist (after what killed creations left is
+// finished or removed); 0 when all 999 are taken.
 int NextFreeCompanyNumber(const QString &root);
 
 // Master data a new company may take over from another one: the captions of the categories,

@@ -388,6 +388,9 @@ bool TKeldorMain::runStartup()
         close();
         return false;
     }
+    // What a company creation killed half-way left is finished or removed before any company
+    // is listed or opened.
+    FinishUnfinishedCompanyCreations();
     TDGear *gear = DGear();
     if (!gear || mainwindow::OpenStartupCompany(*gear, SetupData().Utolso) == mainwindow::StartupCompany::None) {
         m_exitStatus = mainwindow::NoCompanyExitStatus;

@@ -16,9 +16,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,7 +136,7 @@ void TDGear::failOpen(const DataError &error)
     if (error.kind == DataErrorKind::Io) {
         // A full disk or a lost share: the user is told where, not that the data is missing.
         m_openFailedOnDisk = true;
-        ShowMessageNo(9007, QStringLiteral("(%1)").arg(error.text));
+        tellOpenFailure(9007, QStringLiteral("(%1)").arg(error.text));
     }
     failOpen(error.text);
 }
@@ -139,6 +144,12 @@ void TDGear::failOpen(const DataError &error)
 void TDGear::ShowOpenFailure(const QString &detail) const
 {
     if (!m_openFailedOnDisk) ShowMessageNo(9991, detail);
+}
+
+void TDGear::tellOpenFailure(int messageNo, const QString &detail)
+{
+    m_openFailureTold = true;
+    ShowMessageNo(messageNo, detail);
 }
 
 bool TDGear::openCompanyTable(Table &table, const QString &tag, bool soFar)
@@ -157,7 +168,7 @@ bool TDGear::openCompanyTable(Table &table, const QString &tag, bool soFar)
                                                ? dbfiles::CommonDatabase
                                                : dbfiles::CompanyDatabase)
                          + QStringLiteral(" ") + table.tableName();
-    ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(file, error));
+    tellOpenFailure(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(file, error));
     sendNote(QStringLiteral("DGEAR OPEN {%1} <%2>").arg(file, CurrentUserName()));
     return false;
 }
@@ -167,6 +178,7 @@ bool TDGear::OpenCompany(const QString &Folder, bool RunUpgrades, bool MasterOnl
     CloseCompany();
     m_lastOpenError.clear();
     m_openFailedOnDisk = false;
+    m_openFailureTold = false;
     const QString folder = normaliseFolder(Folder);
     m_openingPath = DataRootPath() + Folder;
     if (!staysUnderRoot(folder)) {
@@ -187,7 +199,7 @@ bool TDGear::OpenCompany(const QString &Folder, bool RunUpgrades, bool MasterOnl
     for (const auto &[path, shown] : {std::pair{companyFile, folder + dbfiles::CompanyDatabase},
                                       std::pair{commonFile, commonFolder + dbfiles::CommonDatabase}}) {
         if (!QFileInfo(path).isFile()) {
-            ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:1000])").arg(shown));
+            tellOpenFailure(9991, QStringLiteral("(Állomány : %1   [E:1000])").arg(shown));
             sendNote(QStringLiteral("DGEAR OPEN {%1} <%2>").arg(shown, CurrentUserName()));
             m_lastOpenError = QStringLiteral("missing file %1").arg(shown);
             return false;
@@ -196,11 +208,11 @@ bool TDGear::OpenCompany(const QString &Folder, bool RunUpgrades, bool MasterOnl
     if (!m_db.open(companyFile, commonFile)) {
         const QString reason = m_db.lastError().text;
         if (m_db.lastError().kind == DataErrorKind::OtherJournal)
-            ShowMessageNo(9012, QStringLiteral("(Könyvtár : %1   [%2])").arg(QDir::toNativeSeparators(companyDir), reason));
+            tellOpenFailure(9012, QStringLiteral("(Könyvtár : %1   [%2])").arg(QDir::toNativeSeparators(companyDir), reason));
         else if (m_db.lastError().kind == DataErrorKind::NoLocks)
-            ShowMessageNo(9016, QStringLiteral("(Könyvtár : %1   [%2])").arg(QDir::toNativeSeparators(companyDir), reason));
+            tellOpenFailure(9016, QStringLiteral("(Könyvtár : %1   [%2])").arg(QDir::toNativeSeparators(companyDir), reason));
         else if (m_db.lastError().kind != DataErrorKind::Io)
-            ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(folder + dbfiles::CompanyDatabase, reason));
+            tellOpenFailure(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(folder + dbfiles::CompanyDatabase, reason));
         failOpen(m_db.lastError());
         return false;
     }
@@ -260,7 +272,7 @@ bool TDGear::openDatabase(const QString &folder)
     }
     if (!ok || !TOpeningChecks::OwnApplicationId(appId)) {
         const QString reason = ok ? QStringLiteral("not a company database") : m_db.lastError().text;
-        ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(shownFile, reason));
+        tellOpenFailure(9991, QStringLiteral("(Állomány : %1   [E:%2])").arg(shownFile, reason));
         failOpen(reason);
         return false;
     }
@@ -322,7 +334,7 @@ bool TDGear::openDatabase(const QString &folder)
         const QString file = (def->location == schema::Location::Common ? QStringLiteral("Dat000K/") + dbfiles::CommonDatabase
                                                                          : shownFile)
                              + QStringLiteral(" ") + def->name;
-        ShowMessageNo(9991, QStringLiteral("(Állomány : %1   [E:1000])").arg(file));
+        tellOpenFailure(9991, QStringLiteral("(Állomány : %1   [E:1000])").arg(file));
         sendNote(QStringLiteral("DGEAR OPEN {%1} <%2>").arg(file, CurrentUserName()));
         tablesOk = false;
     }
@@ -342,7 +354,7 @@ bool TDGear::openDatabase(const QString &folder)
     // upgrade, or a damaged file).
     const auto [def, column] = checks.firstMissingColumn();
     if (def) {
-        ShowMessageNo(9991, QStringLiteral("(Állomány : %1 %2   [E:%3])").arg(shownFile, def->name, column));
+        tellOpenFailure(9991, QStringLiteral("(Állomány : %1 %2   [E:%3])").arg(shownFile, def->name, column));
         failOpen(QStringLiteral("column %1 missing in %2").arg(column, def->name));
         return false;
     }
@@ -680,6 +692,125 @@ bool CreateCompanyFromTemplate(const QString &Folder, QString *error)
     return buildCompanyFromTemplate(target, madeDir, error);
 }
 
+namespace {
+
+const QString CreationMark = QStringLiteral("keszulo-ceg.jel");
+const QString StagingPrefix = QStringLiteral(".keszulo-ceg-");
+
+// The mark of a creation under way in `folder`: made new and held locked by the creating
+// program for as long as it works, so a mark nobody holds is one a killed program left.
+class CreationMarkLock {
+public:
+    ~CreationMarkLock() { release(); }
+    bool create(const QString &folder)
+    {
+        // Locked under another name first, so nobody finds the mark before it is held.
+        m_path = folder + CreationMark;
+        const QByteArray held = QFile::encodeName(m_path + QStringLiteral(".uj"));
+        m_fd = ::open(held.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0) return false;
+        const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+        (void)!::write(m_fd, pid.constData(), size_t(pid.size()));
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::rename(held.constData(), QFile::encodeName(m_path).constData()) != 0) {
+            ::unlink(held.constData());
+            release();
+            return false;
+        }
+        return true;
+    }
+    // An existing mark, locked when no live program holds it.
+    bool takeLeft(const QString &folder, const QString &name = CreationMark)
+    {
+        m_path = folder + name;
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (m_fd < 0) return false;
+        struct stat st;
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            release();
+            return false;
+        }
+        return true;
+    }
+    void moved(const QString &folder) { m_path = folder + CreationMark; }
+    // The mark removed (the creation finished or undone), then the lock let go.
+    void remove()
+    {
+        if (m_fd >= 0) ::unlink(QFile::encodeName(m_path).constData());
+        release();
+    }
+    void release()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+// Removes what an unfinished creation left in `folder`: only plain files (the mark, the staged
+// database and its journals, the template's files), then the folder. False, with everything
+// kept, when anything else stands in it.
+bool removeUnfinishedFolder(const QString &folder)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : entries)
+        if (fi.isSymLink() || !fi.isFile()) return false;
+    for (const QFileInfo &fi : entries)
+        if (fi.fileName() != CreationMark) QFile::remove(fi.absoluteFilePath());
+    QFile::remove(folder + CreationMark);
+    return QDir().rmdir(folder);
+}
+
+} // namespace
+
+int FinishUnfinishedCompanyCreations()
+{
+    const QString root = DataRootPath();
+    if (root.isEmpty()) return 0;
+    static const QRegularExpression companyName(QStringLiteral("^Dat\\d{3}$"));
+    int handled = 0;
+    const QFileInfoList entries = QDir(root).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &fi : entries) {
+        const QString name = fi.fileName();
+        const bool company = companyName.match(name).hasMatch();
+        if (!company && !name.startsWith(StagingPrefix)) continue;
+        const QString folder = fi.absoluteFilePath() + u'/';
+        // Only a folder holding a creation's mark that no live program holds is touched.
+        CreationMarkLock mark;
+        if (!company && !QFileInfo::exists(folder + CreationMark)) {
+            // A staging folder is never a company: killed before its mark was in place, it holds
+            // the mark being made (held while it is) or nothing, when the program named in the
+            // folder's name is gone.
+            const QString beingMade = CreationMark + QStringLiteral(".uj");
+            if (QFileInfo::exists(folder + beingMade)) {
+                if (!mark.takeLeft(folder, beingMade)) continue;
+                mark.release();
+            } else {
+                const qint64 pid = name.mid(StagingPrefix.size()).section(u'-', 0, 0).toLongLong();
+                if (pid <= 0 || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+            }
+            if (removeUnfinishedFolder(folder)) ++handled;
+            continue;
+        }
+        if (!mark.takeLeft(folder)) continue;
+        const QFileInfo database(folder + dbfiles::CompanyDatabase);
+        if (company && database.isFile() && !database.isSymLink()) {
+            // The database is put in place last and whole: only the staging leftovers and the
+            // mark remain to be cleared.
+            for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("keszulo-*.db*")}, QDir::Files | QDir::Hidden))
+                QFile::remove(f.absoluteFilePath());
+            mark.remove();
+            ++handled;
+            continue;
+        }
+        mark.release();
+        if (removeUnfinishedFolder(folder)) ++handled;
+    }
+    return handled;
+}
+
 NewCompanyFolder CreateCompanyInNewFolder(const QString &Folder, QString *error)
 {
     const QString folder = normaliseFolder(Folder);
@@ -688,13 +819,54 @@ NewCompanyFolder CreateCompanyInNewFolder(const QString &Folder, QString *error)
         return NewCompanyFolder::Failed;
     }
     const QString target = DataRootPath() + folder;
-    // mkdir succeeds for one program only: the folder, and with it the company number, is this
-    // program's from here on.
-    if (::mkdir(QFile::encodeName(target).constData(), 0777) != 0) {
+    auto failed = [&](const QString &path, int err) {
+        if (error) *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err)));
+        return NewCompanyFolder::Failed;
+    };
+    // The folder comes into being with the creation's mark in it (made in a staging folder and
+    // renamed without replacing): a program killed at any moment leaves a marked folder, which
+    // the next start or creation finishes or removes. The rename succeeds for one program only:
+    // the folder, and with it the company number, is this program's from here on.
+    static int serial = 0;
+    const QString staging = DataRootPath() + StagingPrefix + QString::number(QCoreApplication::applicationPid()) + u'-'
+                            + QString::number(++serial) + u'/';
+    CreationMarkLock mark;
+    if (::mkdir(QFile::encodeName(staging).constData(), 0777) != 0) return failed(staging, errno);
+    if (!mark.create(staging)) {
         const int err = errno;
+        mark.remove();
+        QDir().rmdir(staging);
+        return failed(staging, err);
+    }
+    const QByteArray from = QFile::encodeName(staging.chopped(1));
+    const QByteArray to = QFile::encodeName(target.endsWith(u'/') ? target.chopped(1) : target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        const int err = errno;
+        mark.remove();
+        QDir().rmdir(staging);
         if (err == EEXIST) return NewCompanyFolder::Taken;
-        if (error) *error = QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(err)));
+        if (err != EINVAL && err != ENOSYS) return failed(target, err);
+        // A file system without the no-replace rename: mkdir alone reserves the folder, and the
+        // mark follows at once.
+        if (::mkdir(to.constData(), 0777) != 0) {
+            const int again = errno;
+            if (again == EEXIST) return NewCompanyFolder::Taken;
+            return failed(target, again);
+        }
+        if (!mark.create(target)) {
+            const int markErr = errno;
+            mark.remove();
+            QDir().rmdir(target);
+            return failed(target, markErr);
+        }
+    } else {
+        mark.moved(target);
+    }
+    if (!buildCompanyFromTemplate(target, false, error)) {
+        mark.remove();
+        QDir().rmdir(target);
         return NewCompanyFolder::Failed;
     }
-    return buildCompanyFromTemplate(target, true, error) ? NewCompanyFolder::Created : NewCompanyFolder::Failed;
+    mark.remove();
+    return NewCompanyFolder::Created;
 }

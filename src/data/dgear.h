@@ -105,6 +105,8 @@ public:
     // After a failed OpenCompany: message 9991 with `detail`, unless the disk or the share
     // failed the opening, which OpenCompany has told already (9007 with the company folder).
     void ShowOpenFailure(const QString &detail) const;
+    // Whether the last failed OpenCompany told its failure itself (the file at fault, the disk).
+    bool OpenFailureTold() const { return m_openFailureTold; }
 
     // The tables of the company, in the module's order.
     mvdata::Table DB_Partnerek;
@@ -185,6 +187,8 @@ private:
     bool m_exclusive = false;
     QString m_lastOpenError;
     bool m_openFailedOnDisk = false;   // the last opening failed on the disk, 9007 told
+    bool m_openFailureTold = false;    // the last opening told its failure itself
+    void tellOpenFailure(int messageNo, const QString &detail);
 };
 
 // The self-assessed flags of a voucher header after the repair: the STATUSZ it should carry,
@@ -211,8 +215,16 @@ bool CreateCompanyFromTemplate(const QString &Folder, QString *error = nullptr);
 // so of several programs creating a company in one folder at once exactly one gets it (Taken
 // for the others: they take another number). Created only when the company data and the
 // database are whole; Failed leaves nothing of what this call made.
+// The folder appears with the creation's mark in it, held by the creating program until the
+// company is whole.
 enum class NewCompanyFolder { Created, Taken, Failed };
 NewCompanyFolder CreateCompanyInNewFolder(const QString &Folder, QString *error = nullptr);
+// What creations killed half-way left in the data root: a company folder (or staging folder)
+// holding a creation's mark no live program holds. One whose database was put in place is
+// finished (the mark and staging leftovers removed); any other is removed when it holds only
+// plain files. A folder without the mark, or a creation still under way, is never touched.
+// Returns how many were finished or removed.
+int FinishUnfinishedCompanyCreations();
 
 // The structure checks of a company's opening, shared by the opening and by whoever must know
 // beforehand whether the program will open a company database (a restore, before the database

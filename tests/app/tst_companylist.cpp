@@ -11,11 +11,15 @@
 #include "shell/settings.h"
 #include "companyfixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QListWidget>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <sys/file.h>
 
 using namespace companies;
 
@@ -67,6 +71,9 @@ private slots:
     void createFailsWhenTemplateMissing();
     void createPassesOverANumberTakenMeanwhile();
     void severalProgramsCreateAtOnce();
+    void unfinishedCreationFinishedOrRemoved_data();
+    void unfinishedCreationFinishedOrRemoved();
+    void creationKilledLeavesNoHalfMadeFolder();
     void switchCompany();
     void failingSwitchKeepsTheOpenCompany();
     void formSwitchesAndCreates();
@@ -290,6 +297,141 @@ void TestCompanyList::severalProgramsCreateAtOnce()
     QCOMPARE(found, made);
 }
 
+namespace {
+
+// Every file under the folder with its bytes' hash, to show what was left untouched (the
+// open lock files of the programs aside).
+QMap<QString, QByteArray> filesOf(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QStringLiteral(".lock"))) continue;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) out[path] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+    return out;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes = QByteArray("x"))
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// What a creation killed at each of its steps leaves (its mark always in the folder): the next
+// creation finishes a folder whose database was put in place, and removes any other, then takes
+// the lowest free number. A whole company, a folder without the mark and a creation still
+// under way (its mark held) are never touched.
+void TestCompanyList::unfinishedCreationFinishedOrRemoved_data()
+{
+    QTest::addColumn<QString>("folder");        // where the killed creation worked
+    QTest::addColumn<QStringList>("left");      // what it left beside its mark
+    QTest::addColumn<bool>("finished");         // Dat002 stays as a whole company
+    QTest::newRow("staging folder, mark only") << ".keszulo-ceg-4242-1" << QStringList() << false;
+    QTest::newRow("folder renamed, mark only") << "Dat002" << QStringList() << false;
+    QTest::newRow("staged database and its journal")
+        << "Dat002" << QStringList{"keszulo-4242.db", "keszulo-4242.db-journal"} << false;
+    QTest::newRow("staged database and template files")
+        << "Dat002" << QStringList{"keszulo-4242.db", "CegAdatok.cfg"} << false;
+    QTest::newRow("database in place, staged copy not yet removed")
+        << "Dat002" << QStringList{"keszulo-4242.db", "CegAdatok.cfg", "Mirovan.db"} << true;
+    QTest::newRow("database in place, only the mark left") << "Dat002" << QStringList{"CegAdatok.cfg", "Mirovan.db"} << true;
+}
+
+void TestCompanyList::unfinishedCreationFinishedOrRemoved()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, left);
+    QFETCH(bool, finished);
+    TestDataRoot root;
+    AppContextScope scope(root.path());
+    mv::ScriptedInteraction seam;
+    if (!QFileInfo::exists(root.filePath(QStringLiteral("Dat001/Mirovan.db"))))
+        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat001/")));
+    // Another program's creation under way in Dat005 (its mark held) and a folder without mark.
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Dat004"))));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Dat005"))));
+    QFile held(root.filePath(QStringLiteral("Dat005/keszulo-ceg.jel")));
+    QVERIFY(held.open(QIODevice::WriteOnly));
+    QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    const QString dir = root.filePath(folder) + u'/';
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(writeFile(dir + QStringLiteral("keszulo-ceg.jel"), "4242\n"));
+    for (const QString &name : left) {
+        if (name == dbfiles::CompanyDatabase || name.endsWith(QStringLiteral(".db")))
+            QVERIFY(QFile::copy(root.filePath(QStringLiteral("Alap/Mirovan.db")), dir + name));
+        else
+            QVERIFY(writeFile(dir + name));
+    }
+    const QMap<QString, QByteArray> whole = filesOf(root.filePath(QStringLiteral("Dat001")));
+    const QMap<QString, QByteArray> running = filesOf(root.filePath(QStringLiteral("Dat005")));
+
+    const int number = NextFreeCompanyNumber(root.path());
+    QCOMPARE(CreateCompany(root.path(), number, 0, {}), finished ? 3 : 2);
+    QCOMPARE(seam.messageNumbers(), QList<int>{8103});
+    // The creation's folder: finished as a company (the mark and staged copy gone), or gone.
+    if (finished) {
+        QStringList present = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+        present.removeIf([](const QString &n) { return n.endsWith(QStringLiteral(".lock")); });
+        QCOMPARE(present, (QStringList{QStringLiteral("CegAdatok.cfg"), QStringLiteral("Mirovan.db")}));
+    } else {
+        QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral(".keszulo-ceg-4242-1"))));
+    }
+    QVERIFY(QFileInfo::exists(root.filePath(QStringLiteral("Dat002/Mirovan.db"))));
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("Dat002/keszulo-ceg.jel"))));
+    QCOMPARE(filesOf(root.filePath(QStringLiteral("Dat001"))), whole);
+    QVERIFY(QFileInfo(root.filePath(QStringLiteral("Dat004"))).isDir());
+    QCOMPARE(filesOf(root.filePath(QStringLiteral("Dat005"))), running);
+    QVERIFY(QDir(root.path()).entryList({QStringLiteral(".keszulo-ceg-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+// Programs creating a company killed at whatever moment the kill finds them, many rounds: after
+// the next creation every company folder holds a whole company, no staging folder or mark is
+// left, and the company that stood before is untouched.
+void TestCompanyList::creationKilledLeavesNoHalfMadeFolder()
+{
+    const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/app_companymaker");
+    TestDataRoot root;
+    AppContextScope scope(root.path());
+    mv::ScriptedInteraction seam;
+    if (!QFileInfo::exists(root.filePath(QStringLiteral("Dat001/Mirovan.db"))))
+        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat001/")));
+    const QMap<QString, QByteArray> whole = filesOf(root.filePath(QStringLiteral("Dat001")));
+    constexpr int Rounds = 30;
+    for (int round = 0; round < Rounds; ++round) {
+        QProcess program;
+        program.start(maker, {root.path()});
+        QVERIFY(program.waitForStarted());
+        QCOMPARE(nextAnswer(program), QStringLiteral("READY"));
+        program.write("go\n");
+        QVERIFY(program.waitForBytesWritten(5000));
+        // Killed while it works, or after it finished in the rounds the kill comes late.
+        if (round % 3 == 2) program.waitForReadyRead(5000);
+        program.kill();
+        QVERIFY(program.waitForFinished(20000));
+    }
+    const int number = NextFreeCompanyNumber(root.path());
+    QVERIFY(number > 1);
+    QCOMPARE(CreateCompany(root.path(), number, 0, {}), number);
+    QVERIFY(QDir(root.path()).entryList({QStringLiteral(".keszulo-ceg-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+    for (const QString &folder : QDir(root.path()).entryList({QStringLiteral("Dat[0-9][0-9][0-9]")}, QDir::Dirs)) {
+        const QString path = root.filePath(folder) + u'/';
+        QVERIFY2(QFileInfo(path + dbfiles::CompanyDatabase).isFile(), qPrintable(folder));
+        QVERIFY2(!QFileInfo::exists(path + QStringLiteral("keszulo-ceg.jel")), qPrintable(folder));
+        QVERIFY2(QDir(path).entryList({QStringLiteral("keszulo-*")}, QDir::Files | QDir::Hidden).isEmpty(), qPrintable(folder));
+        QVERIFY2(rowCount(path, QStringLiteral("Devizak")) > 0, qPrintable(folder));
+    }
+    // The numbers run without a gap: no number is held by what a killed program left.
+    const QStringList companies = QDir(root.path()).entryList({QStringLiteral("Dat[0-9][0-9][0-9]")}, QDir::Dirs);
+    QCOMPARE(companies.last(), QStringLiteral("Dat%1").arg(number, 3, 10, QLatin1Char('0')));
+    QCOMPARE(companies.size(), qsizetype(number));
+    QCOMPARE(filesOf(root.filePath(QStringLiteral("Dat001"))), whole);
+}
+
 void TestCompanyList::switchCompany()
 {
     CompanyFixture f;
@@ -308,8 +450,11 @@ void TestCompanyList::failingSwitchKeepsTheOpenCompany()
     // A folder that holds no company database.
     QVERIFY(QDir().mkpath(f.root.filePath(QStringLiteral("Dat004"))));
     QCOMPARE(SwitchCompany(4), SwitchResult::KeptPrevious);
-    QVERIFY(f.seam.messageNumbers().contains(9991));
-    QVERIFY(f.seam.messages.last().text.endsWith(QStringLiteral("(Dat004/)")));
+    // 9991 once, naming the folder; then the company kept open is named.
+    QCOMPARE(f.seam.messageNumbers().count(9991), qsizetype(1));
+    QCOMPARE(f.seam.messages.size(), qsizetype(2));
+    QVERIFY(f.seam.messages.first().text.contains(QStringLiteral("Dat004/")));
+    QVERIFY(f.seam.messages.last().text.contains(QStringLiteral("(Dat001/)")));
     QVERIFY(f.gear.isOpen());
     QCOMPARE(f.gear.DataFolder(), QStringLiteral("Dat001/"));
     QCOMPARE(SetupData().Utolso, 1);
