@@ -859,7 +859,8 @@ bool FindMatchingPartner(const TPartnerRecord &Rec)
 bool RemoveDuplicatePartners()
 {
     CompanyDatabase *db = OpenCompanyDatabase();
-    if (!db || !CheckUserRights(2)) return false;
+    // Deleting partner rows: the register's delete, asked with the read-only opening.
+    if (!db || RefuseRegisterChange(*db, TRegister::Partners, TRegisterChange::DeleteRecord)) return false;
     const QString partners = CompanyTableSql(QStringLiteral("PartnerTorzs"));
     // Every row after the first of its code and site (the first in the table's order stays).
     QSqlQuery q(db->connection());
@@ -904,7 +905,8 @@ bool RemoveDuplicatePartners()
 bool ClearVatClosingDate(bool ByClosingDate, const QDate &Date)
 {
     CompanyDatabase *db = OpenCompanyDatabase();
-    if (!db) return false;
+    // Re-opening VAT-closed vouchers is a return's release.
+    if (!db || RefuseCompanyChange(*db, TDataChange::ReleaseVatReturn)) return false;
     const QString heads = CompanyTableSql(QStringLiteral("BizonylatFej"));
     bool ok = false;
     if (db->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(heads), {}, &ok).toInt() == 0 || !ok) return false;

@@ -7,6 +7,7 @@
 #include "app/launchers.h"
 #include "companyfixture.h"
 #include "data/dgear.h"
+#include "data/ledger.h"
 #include "data/records/masterrecords.h"
 #include "data/storage/leases.h"
 #include "data/templates.h"
@@ -232,6 +233,10 @@ private:
             const service::TReplaceGrid grid{{QStringLiteral("EV")}, {{2026}}};
             if (service::ReplaceAccounts(gear, grid, QStringLiteral("311"), QStringLiteral("312"), 0, report) || !report.lines.isEmpty())
                 back.text = QStringLiteral("replaced");
+        } else if (action == u"duplicatePartners") {
+            if (RemoveDuplicatePartners()) back.text = QStringLiteral("removed");
+        } else if (action == u"clearVatClosing") {
+            if (ClearVatClosingDate(false, QDate(2026, 12, 31))) back.text = QStringLiteral("cleared");
         } else if (action == u"newCompany") {
             if (companies::CreateCompany(m_env->root.path(), 2, 0, {}) != 0) back.text = QStringLiteral("created");
         } else {
@@ -282,6 +287,8 @@ private slots:
             {"transferDefinition", 1}, {"transferDefinitionDelete", 2},
             {"dataDeletion", 2}, {"openingDeletion", 3}, {"yearOpeningImport", 1},
             {"service", 2}, {"repair", 2}, {"accountReplacement", 2},
+            // Duplicate partners deleted as the register's delete; VAT closings cleared as a release.
+            {"duplicatePartners", 2}, {"clearVatClosing", 2},
             {"newCompany", 1},
         };
         for (const auto &[action, needed] : rows)
@@ -338,7 +345,8 @@ private slots:
         for (const char *action : {"lockVouchers", "unlockVouchers", "monthLocks", "euCompanyData", "euConversion",
                                    "finishVatList", "releaseVatList", "transfer", "exchangeDifferences", "yearEnd",
                                    "transferDefinition", "transferDefinitionDelete", "dataDeletion", "openingDeletion",
-                                   "yearOpeningImport", "service", "repair", "accountReplacement"})
+                                   "yearOpeningImport", "service", "repair", "accountReplacement", "duplicatePartners",
+                                   "clearVatClosing"})
             QTest::newRow(action) << QString::fromLatin1(action);
     }
     // On a company opened read-only (its folder's locks fail), each writer says 9013 once with
