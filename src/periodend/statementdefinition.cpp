@@ -2,6 +2,7 @@
 #include "platform/userfile.h"
 
 #include "platform/codepage.h"
+#include "platform/utf8walk.h"
 #include "platform/textcut.h"
 #include "shell/inirecord.h"
 #include "platform/inifile.h"
@@ -153,38 +154,8 @@ DefinitionEncoding definitionEncoding(const QByteArray &Data)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(Data.constData());
     const qsizetype n = Data.size();
-    qsizetype firstInvalid = -1;
     bool usual = false;
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = b[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        // Lead byte: the sequence's length and the range its second byte must lie in (no
-        // overlong forms, no surrogates, nothing above U+10FFFF).
-        int len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c == 0xE0) len = 3, lo = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) len = 3;
-        else if (c == 0xED) len = 3, hi = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) len = 3;
-        else if (c == 0xF0) len = 4, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) len = 4;
-        else if (c == 0xF4) len = 4, hi = 0x8F;
-        bool whole = len > 0 && i + len <= n && b[i + 1] >= lo && b[i + 1] <= hi;
-        for (int k = 2; whole && k < len; ++k) whole = b[i + k] >= 0x80 && b[i + k] <= 0xBF;
-        if (!whole) {
-            if (firstInvalid < 0) firstInvalid = i;
-            ++i;
-            continue;
-        }
-        char32_t code = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-        for (int k = 1; k < len; ++k) code = (code << 6) | (b[i + k] & 0x3F);
-        usual = usual || usualUtf8Character(code);
-        i += len;
-    }
+    const qsizetype firstInvalid = mv::walkUtf8(Data, [&](char32_t code) { usual = usual || usualUtf8Character(code); }, true);
     DefinitionEncoding e;
     if (firstInvalid < 0 && (usual || Data.size() == 0 || std::all_of(b, b + n, [](unsigned char c) { return c < 0x80; })))
         return e;

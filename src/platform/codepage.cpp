@@ -1,8 +1,10 @@
 #include "platform/codepage.h"
+#include "platform/utf8walk.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include <functional>
 #include <memory>
 
 namespace mv {
@@ -52,12 +54,11 @@ bool hasUtf8Bom(const QByteArray &data)
     return data.startsWith("\xEF\xBB\xBF");
 }
 
-qsizetype firstInvalidUtf8(const QByteArray &data, bool *anyMultiByte)
+qsizetype walkUtf8(const QByteArray &data, const std::function<void(char32_t)> &onCharacter, bool readOn)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(data.constData());
     const qsizetype n = data.size();
     qsizetype invalid = -1;
-    bool multiByte = false;
     for (qsizetype i = 0; i < n;) {
         const unsigned char c = b[i];
         if (c < 0x80) {
@@ -80,15 +81,27 @@ qsizetype firstInvalidUtf8(const QByteArray &data, bool *anyMultiByte)
         bool whole = len > 0 && i + len <= n && b[i + 1] >= lo && b[i + 1] <= hi;
         for (int k = 2; whole && k < len; ++k) whole = b[i + k] >= 0x80 && b[i + k] <= 0xBF;
         if (whole) {
-            multiByte = true;
+            if (onCharacter) {
+                char32_t code = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+                for (int k = 1; k < len; ++k) code = (code << 6) | (b[i + k] & 0x3F);
+                onCharacter(code);
+            }
             i += len;
         } else {
             if (invalid < 0) invalid = i;
-            // Only the caller asking for whole characters further on needs the rest read.
-            if (!anyMultiByte) break;
+            if (!readOn) break;
             ++i;
         }
     }
+    return invalid;
+}
+
+qsizetype firstInvalidUtf8(const QByteArray &data, bool *anyMultiByte)
+{
+    bool multiByte = false;
+    // Only the caller asking for whole characters further on needs the rest read.
+    const qsizetype invalid = walkUtf8(
+        data, anyMultiByte ? std::function<void(char32_t)>([&](char32_t) { multiByte = true; }) : nullptr, anyMultiByte != nullptr);
     if (anyMultiByte) *anyMultiByte = multiByte;
     return invalid;
 }

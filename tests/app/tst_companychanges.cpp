@@ -3,6 +3,7 @@
 // the folder and why, a user whose level does not reach the change with 9905 and the level's
 // detail. Each refusal is said once and leaves every file of the data root as it was. A source
 // check keeps new writers from forgetting the question.
+#include "modaldialog.h"
 #include "app/companylist.h"
 #include "app/launchers.h"
 #include "companyfixture.h"
@@ -56,26 +57,6 @@ const QByteArray NativeFile = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<AD
                               "<CEGADATOK>\r\n<CEGADAT>\r\n  NEV=\"Idegen Kft\"\r\n</CEGADAT>\r\n</CEGADATOK>\r\n"
                               "</ADATCSERE>\r\n";
 
-// Every modal dialog that shows up is closed and named: a dialog where the refusal should have
-// come fails the row instead of hanging it.
-class ModalCatcher {
-public:
-    ModalCatcher()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                shown << QString::fromLatin1(w->metaObject()->className());
-                if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
-                else w->close();
-            }
-        });
-        m_timer.start(10);
-    }
-    QStringList shown;
-
-private:
-    QTimer m_timer;
-};
 
 // A refusal handed back instead of shown (message 0: none).
 struct HandedBack {

@@ -2,6 +2,7 @@
 // with the opening's own message (9013 naming the folder), before it reads or writes anything,
 // and the company's folder and the common tables stay byte for byte as they were. What is only
 // remembered for the user (the last list) is skipped without a word.
+#include "modaldialog.h"
 #include "app/launchers.h"
 #include "companyfixture.h"
 #include "data/dgear.h"
@@ -47,26 +48,6 @@ const QByteArray NativeFile = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<AD
                               "<CEGADATOK>\r\n<CEGADAT>\r\n  NEV=\"Idegen Kft\"\r\n</CEGADAT>\r\n</CEGADATOK>\r\n"
                               "</ADATCSERE>\r\n";
 
-// Every modal dialog that shows up during a row is closed and named, so that a dialog opened
-// where the refusal should have come fails the row instead of hanging it.
-class ModalCatcher {
-public:
-    ModalCatcher()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                shown << QString::fromLatin1(w->metaObject()->className());
-                if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
-                else w->close();
-            }
-        });
-        m_timer.start(10);
-    }
-    QStringList shown;
-
-private:
-    QTimer m_timer;
-};
 
 } // namespace
 

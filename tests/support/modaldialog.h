@@ -125,3 +125,24 @@ template <class D = QDialog>
 {
     return answerModal<D>([](D *) {}, deadlineMs, where);
 }
+
+// Every modal dialog that shows up while it lives is closed and its class named in `shown`, so
+// that a dialog opened where a refusal should have come fails the check instead of hanging it.
+class ModalCatcher {
+public:
+    ModalCatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                shown << QString::fromLatin1(w->metaObject()->className());
+                if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
+                else w->close();
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList shown;
+
+private:
+    QTimer m_timer;
+};
