@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QRegularExpression>
 
 namespace mvdata {
@@ -36,9 +35,8 @@ int RemoveUnfinishedBackups(const QString &Folder)
         const QString lockPath = UnfinishedBackupLockPath(path);
         const mv::EntryKind lockKind = mv::entryKind(lockPath);
         if (lockKind != mv::EntryKind::File && lockKind != mv::EntryKind::Missing) continue;
-        QLockFile probe(lockPath);
-        probe.setStaleLockTime(0);   // only a program that has ended frees it
-        if (!probe.tryLock(0)) continue;   // being written now
+        mv::UserLock probe(lockPath);
+        if (!probe.tryLock(0)) continue;   // being written now (only a program that has ended frees it)
         // The database engine's own files of the copy go with it.
         for (const char *own : {"-journal", "-wal", "-shm"})
             if (mv::entryKind(path + QLatin1String(own)) == mv::EntryKind::File) QFile::remove(path + QLatin1String(own));

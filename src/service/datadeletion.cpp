@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 #include <QSet>
 
@@ -83,15 +82,16 @@ QString BackupBesideDatabase(TDGear &Gear, const QString &SchemaName, QString *E
     // backup only when whole: a copy cut short is never taken for a backup, and the next
     // opening of the company removes it.
     const QString unfinished = UnfinishedBackupPath(target);
-    QLockFile lock(UnfinishedBackupLockPath(unfinished));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) return fail(QDir::toNativeSeparators(lock.fileName()));
+    mv::UserLock lock(UnfinishedBackupLockPath(unfinished));
+    if (!lock.tryLock(0)) return fail(lock.errorString().isEmpty() ? QDir::toNativeSeparators(lock.fileName()) : lock.errorString());
     if (!db.backupTo(unfinished, SchemaName, BetweenSteps)) return fail(db.lastError().text);
     bool whole = false;
     {
         // On the disk before it takes its name.
-        QFile copy(unfinished);
-        whole = mv::entryKind(unfinished) == mv::EntryKind::File && copy.open(QIODevice::ReadOnly) && ::fsync(copy.handle()) == 0;
+        QFile copy;
+        mv::UserFileOptions plain;
+        plain.refuseLinks = true;
+        whole = mv::openUserFile(copy, unfinished, plain).ok && ::fsync(copy.handle()) == 0;
     }
     if (!whole || !QFile::rename(unfinished, target)) {
         QFile::remove(unfinished);

@@ -242,7 +242,8 @@ private slots:
         backup.BackupList = {TCegInfo{"Alfa Kft.", "", 1, 0}};
         const QString file = root + "Mentes/alfa.mxs";
         QCOMPARE(backup.BackupData(file), 0);
-        QVERIFY(writeTestFile(root + "Dat001/CegAdatok.cfg", "[AlapAdat]\nNev=Changed since\n"));
+        // Changed since the backup, the same company still (a company of another name is asked about).
+        QVERIFY(writeTestFile(root + "Dat001/CegAdatok.cfg", "[AlapAdat]\nNev=Alfa Kft.\nVaros=Changed since\n"));
 
         TMainForm form(start, root + "tmp/");
         QStringList started;
@@ -272,6 +273,7 @@ private slots:
         QCOMPARE(form.OperationText, QStringLiteral("2"));
         QCOMPARE(started, QStringList{root + "Mirovan"});
         QVERIFY(readTestFile(root + "Dat001/CegAdatok.cfg").contains("Alfa Kft."));
+        QVERIFY(!readTestFile(root + "Dat001/CegAdatok.cfg").contains("Changed since"));
     }
 
     void programRestoreByKeys()

@@ -270,6 +270,13 @@ void TestExchangeDifference::deleteOrReverse(const QString &journal, const QStri
 {
     m_f->gear.DB_BizFej.refresh();
     QVERIFY(m_f->gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2025, journal, number}));
+    if (journal == u"V" && change == Change::Reversed) {
+        // A paid invoice is no longer reversed by the voucher operations (its payment would settle
+        // nothing), but books kept before that rule may hold one: reversed on the voucher itself.
+        TBizonylat voucher(&m_f->gear.DB_BizFej, &m_f->gear.DB_BizAFA, &m_f->gear.DB_BizTetel);
+        QVERIFY(voucher.ToggleStorno());
+        return;
+    }
     TVoucherOperations maintenance([](TBizonylat &, int, int) { return false; });
     QVERIFY(maintenance.StornoOrDeleteVoucher(m_f->gear.DB_BizFej, change == Change::Reversed));
 }

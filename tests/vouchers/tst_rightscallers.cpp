@@ -1,6 +1,7 @@
 // Finds the code that writes vouchers without passing a rights check. Every source file that
 // stores, replaces, reverses or deletes a voucher through the voucher object is named here with
-// the way its rights are asked: in the file itself (the rights table's CheckChangeRights), or in
+// the way its rights are asked: in the file itself (the rights table's CheckChangeRights, or the
+// one question every change of a company asks: RefuseCompanyChange and its kin), or in
 // the only files allowed to call its entry functions. A new writer, or an entry called from
 // anywhere else, fails with the file's name: a way into a change that skips the rights.
 // The registers ask the same table in their store and delete calls: a level asked by number
@@ -48,7 +49,8 @@ bool writesVouchers(const QString &text)
 
 bool asksRights(const QString &text)
 {
-    static const QRegularExpression check(QStringLiteral(R"(\b(CheckChangeRights|CheckUserRights)\s*\()"));
+    static const QRegularExpression check(QStringLiteral(
+        R"(\b(CheckChangeRights|CheckUserRights|RefuseCompanyChange|CompanyChangeRefusal|RefuseRegisterChange|RegisterChangeRefusal)\s*\()"));
     return check.match(withoutComments(text)).hasMatch();
 }
 
@@ -90,18 +92,8 @@ struct DirectAsk {
     QString reason;
 };
 const QList<DirectAsk> kDirectAsks{
-    {QStringLiteral("app/cegadatdlg.cpp"), QStringLiteral("the company's own data stored (full rights)")},
     {QStringLiteral("app/environmentsetupdlg.cpp"), QStringLiteral("the settings page asks the level its authentication option names")},
-    {QStringLiteral("app/firmfm.cpp"), QStringLiteral("a new company made from the template")},
     {QStringLiteral("app/launchers.cpp"), QStringLiteral("the maintenance utility started (full rights)")},
-    {QStringLiteral("data/ledger.cpp"), QStringLiteral("duplicate partners merged in the books (full rights)")},
-    {QStringLiteral("service/servicedialog.cpp"), QStringLiteral("the service's repairs and bulk replacements (full rights)")},
-    {QStringLiteral("service/importdialog.cpp"), QStringLiteral("the import log cleared (full rights)")},
-    {QStringLiteral("service/yearopening.cpp"), QStringLiteral("a year opening's vouchers deleted (full rights with audit)")},
-    {QStringLiteral("service/datadeletion.cpp"), QStringLiteral("a period's data deleted (full rights)")},
-    {QStringLiteral("periodend/exchangedifferencedialog.cpp"), QStringLiteral("exchange differences posted")},
-    {QStringLiteral("periodend/periodlockdialog.cpp"), QStringLiteral("a period's vouchers locked or opened again (full rights)")},
-    {QStringLiteral("periodend/transferdefsform.cpp"), QStringLiteral("the transfer definitions: period-end's own list, still asking in its form")},
 };
 
 // The engine files of the registers: each asks the rights table before it stores or deletes.
@@ -142,7 +134,7 @@ private slots:
             QVERIFY2(!text.isEmpty(), qPrintable(w.file));
             QVERIFY2(writesVouchers(text), qPrintable(w.file + QStringLiteral(" no longer writes vouchers: drop it here")));
             if (w.entries.isEmpty()) {
-                QVERIFY2(withoutComments(text).contains(QStringLiteral("CheckChangeRights(")), qPrintable(w.file));
+                QVERIFY2(asksRights(text), qPrintable(w.file));
                 continue;
             }
             for (const QString &caller : w.callers)
@@ -182,7 +174,7 @@ private slots:
 
     void registerEnginesAskTheTable()
     {
-        static const QRegularExpression asks(QStringLiteral(R"(\b(CheckRegisterRights|RegisterRightsRefusal)\s*\()"));
+        static const QRegularExpression asks(QStringLiteral(R"(\b(CheckRegisterRights|RegisterRightsRefusal|RefuseRegisterChange|RegisterChangeRefusal)\s*\()"));
         for (const QString &file : kRegisterEngines)
             QVERIFY2(asks.match(withoutComments(readSource(file))).hasMatch(),
                      qPrintable(file + QStringLiteral(" stores a register's rows without asking the rights table")));
