@@ -651,8 +651,17 @@ struct TDataBackup::TStagedCompany {
     QFileDevice::Permissions mode;            // of the company folder it replaces
 };
 
+TDataBackup::~TDataBackup() = default;
+
+void TDataBackup::FinishRestore()
+{
+    m_doneSwap.reset();
+    m_restoreLock.reset();
+}
+
 int TDataBackup::RestoreData(const QString &fileName)
 {
+    FinishRestore();
     CreatedCompanies.clear();
     m_lastError.clear();
     ShowProgress(QStringLiteral("Az adatok visszatöltése folyamatban van.\n\rSzíves türelmét kérjük."),
@@ -663,14 +672,14 @@ int TDataBackup::RestoreData(const QString &fileName)
     bool single = true;
     // One update or restore at a time: the start-up recovery of another program leaves the
     // folders of this restore alone while it holds the lock.
-    TMaintenanceLock busy(m_program.DataRoot);
-    if (!busy.lockedForWriting()) {
-        m_lastError = busy.refusalText();
+    auto busy = std::make_unique<TMaintenanceLock>(m_program.DataRoot);
+    if (!busy->lockedForWriting()) {
+        m_lastError = busy->refusalText();
         result = -1;
     }
     // From here on a crash is told at the next start, which settles what it left.
-    TFolderSwap swap(m_program.DataRoot);
-    if (result == 0 && !swap.begin(&m_lastError)) result = -1;
+    auto swap = std::make_unique<TFolderSwap>(m_program.DataRoot);
+    if (result == 0 && !swap->begin(&m_lastError)) result = -1;
     // The whole archive is read and checked before any company folder is touched.
     if (result == 0 && (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error))) {
         m_lastError = error;
@@ -743,7 +752,7 @@ int TDataBackup::RestoreData(const QString &fileName)
         }
     }
     ms.Close();
-    if (result == 0) result = swapIn(swap, staged);
+    if (result == 0) result = swapIn(*swap, staged);
     if (result == 0) {
         for (const auto &s : staged) {
             if (!s->created) continue;
@@ -754,6 +763,12 @@ int TDataBackup::RestoreData(const QString &fileName)
     }
     staged.clear();
     CloseProgress();
+    if (result == 0) {
+        // The swap's journal, marked done, and the lock stay until the caller has told the
+        // success (FinishRestore): a kill before that is told at the next start.
+        m_doneSwap = std::move(swap);
+        m_restoreLock = std::move(busy);
+    }
     if (result == -1 && !warned && !m_lastError.isEmpty())
         ShowError(QStringLiteral("A visszatöltés során hiba történt (") + m_lastError + QStringLiteral("). ") + RestoreHint(),
                   QStringLiteral("Hiba"));

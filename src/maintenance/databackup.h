@@ -22,6 +22,7 @@
 //   b.BackupData(file)          0 / -1 (b.LastError())
 //   b.ReadBackupInfo(file)      true: b.Info and b.RestoreList filled (warnings shown otherwise)
 //   b.RestoreList = checked;    b.RestoreData(file)  0 / -1 failure / -2 declined or cancelled
+//   b.FinishRestore()           after the success was told
 //   RunAutomaticBackup(id, scriptPath)   operation 7 (the script is read as data, never run)
 //   ScanInstalledCompanies(dataRoot), CompanyListText(...), ReadLastCompany(id),
 //   FirstFreeCompanyNumber(dataRoot), MediaErrorMessage(code)
@@ -40,6 +41,7 @@
 #include <vector>
 
 class TFolderSwap;
+class TMaintenanceLock;
 
 // What the utility knows of the product whose data it saves (Part of the start-up).
 struct TProgramIdentity {
@@ -140,6 +142,7 @@ bool AddBackupInfoValues(TMediaStream &ms, const TProgramIdentity &program, cons
 class TDataBackup {
 public:
     explicit TDataBackup(const TProgramIdentity &program);
+    ~TDataBackup();
 
     // Backup.
     QList<TCegInfo> BackupList;
@@ -154,6 +157,10 @@ public:
     TBackupInfo Info;
     QList<TCegInfo> RestoreList;
     int RestoreData(const QString &fileName);
+    // To be called once the user was told that the restore succeeded (also done by the next
+    // RestoreData and the destructor): until then the restore keeps the maintenance lock and its
+    // journal, so a start after a kill in between says that the restore had finished.
+    void FinishRestore();
     // Companies the last restore created, by number.
     QList<TCegInfo> CreatedCompanies;
     // The installed company that alone holds this tax number; -1 when none or several do, or
@@ -190,6 +197,9 @@ private:
 
     TProgramIdentity m_program;
     QString m_lastError;
+    // Of a restore that succeeded and has not yet been told (FinishRestore); the swap goes first.
+    std::unique_ptr<TMaintenanceLock> m_restoreLock;
+    std::unique_ptr<TFolderSwap> m_doneSwap;
 };
 
 // Operation 7: the backup described by the script file [AUTOMATAMENTES] (CEGSORSZAM, UTVONAL,

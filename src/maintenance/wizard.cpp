@@ -459,7 +459,10 @@ void TMainForm::stepRestore()
     for (int i : checked)
         if (i < all.size()) kept << all[i];
     m_dataBackup->RestoreList = kept;
-    if (m_dataBackup->RestoreData(m_restoreFile) == 0) ShowInfo(RestoreDoneText, InfoTitle);
+    if (m_dataBackup->RestoreData(m_restoreFile) == 0) {
+        ShowInfo(RestoreDoneText, InfoTitle);
+        m_dataBackup->FinishRestore();
+    }
     finish(QStringLiteral("2"));
 }
 

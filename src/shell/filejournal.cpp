@@ -339,7 +339,10 @@ bool settleRestoreFolders(const QString &root)
 const QByteArray FolderJournalHeader = "MIROVAN-FOLDERJOURNAL 1";
 
 struct FolderJournal {
-    QByteArray state;   // "staging": nothing moved yet; "switching": finish the swap; "undoing": put every folder back
+    // "staging": nothing moved yet; "switching": finish the swap; "undoing": put every folder
+    // back; "done": the whole set is in place, the previous folders may be left to remove, and
+    // the restore had not yet told its result
+    QByteArray state;
     QList<TFolderSwap::Entry> entries;
 };
 
@@ -396,13 +399,21 @@ bool validEntry(const TFolderSwap::Entry &e)
 // folder must be one the restore made: it makes them for its owner alone (the owner of the
 // journal, written by the same run), and hands them the company folder's rights only once the
 // swap is done and the journal gone.
-QString folderJournalRefusal(const QString &root, const QList<TFolderSwap::Entry> &entries, uid_t owner)
+QString folderJournalRefusal(const QString &root, const QList<TFolderSwap::Entry> &entries, uid_t owner,
+                             bool done = false)
 {
     QSet<QString> companies;
     for (const TFolderSwap::Entry &e : entries) {
         if (!validEntry(e)) return QStringLiteral("a(z) %1 bejegyzés nem a visszatöltés által adott neveket viseli").arg(e.target);
         if (companies.contains(e.target)) return QStringLiteral("a(z) %1 kétszer szerepel benne").arg(e.target);
         companies.insert(e.target);
+        // A done swap has moved every restored folder in: its company folder stands and its work
+        // name is free. Otherwise the previous folder, about to go, may be a company's only copy.
+        if (done && !existsEntry(root, e.target))
+            return QStringLiteral("a(z) %1 cég könyvtára hiányzik, pedig a csere befejeződött").arg(e.target);
+        if (done && existsEntry(root, e.restored))
+            return QStringLiteral("a(z) %1 mappa még áll, pedig a csere befejeződött")
+                .arg(shown(QDir(root).filePath(e.restored)));
         for (const QString &name : {e.target, e.restored, e.aside}) {
             if (name.isEmpty()) continue;
             const QString path = QDir(root).filePath(name);
@@ -440,9 +451,11 @@ bool readFolderJournal(const QString &root, FolderJournal &j, QString *refusal =
     for (int i = 1; i < lines.size(); ++i) {
         const QByteArray &l = lines[i];
         if (l == "END") {
-            if (j.state != "staging" && j.state != "switching" && j.state != "undoing") return refuse(notOurs);
+            if (j.state != "staging" && j.state != "switching" && j.state != "undoing" && j.state != "done")
+                return refuse(notOurs);
             struct stat st;
-            const QString why = entryStat(file, &st) ? folderJournalRefusal(root, j.entries, st.st_uid) : notOurs;
+            const QString why = entryStat(file, &st) ? folderJournalRefusal(root, j.entries, st.st_uid, j.state == "done")
+                                                      : notOurs;
             return why.isEmpty() || refuse(why);
         }
         if (l.startsWith("STATE ")) {
@@ -552,6 +565,16 @@ QString recoverFolderSwap(const QString &root, bool *told = nullptr)
         return {};
     }
     const QString folder = QDir::toNativeSeparators(QDir(root).absolutePath());
+    if (j.state == "done") {
+        // Killed after the swap, before the restore told its result: the user has not heard
+        // that the companies now hold the restored data.
+        dropPreviousFolders(root, j.entries);
+        syncPath(root);
+        removeFolderJournal(root);
+        return QStringLiteral("A(z) %1 adatkönyvtárban az adatvisszatöltést a program befejezte, mielőtt leállt: a(z) "
+                              "%2 cég a mentésből visszatöltött adatokkal folytatódik.")
+            .arg(folder, folderList(j.entries));
+    }
     if (j.state == "staging") {
         // Cut short before any folder moved: the restored folders go (settleRestoreFolders).
         removeFolderJournal(root);
@@ -560,9 +583,9 @@ QString recoverFolderSwap(const QString &root, bool *told = nullptr)
             .arg(folder);
     }
     if (j.state == "switching" && swapForward(root, j.entries)) {
-        // The whole set is in place: the journal goes first, as in the swap itself, so that a
-        // journal never outlives a previous folder it counts on (a crash while they are
-        // removed leaves previous folders beside their companies, which the start removes).
+        // The whole set is in place: the journal goes first, so that a "switching" journal never
+        // outlives a previous folder it counts on (a crash while they are removed leaves
+        // previous folders beside their companies, which the start removes).
         removeFolderJournal(root);
         dropPreviousFolders(root, j.entries);
         return QStringLiteral("A(z) %1 adatkönyvtárban megszakadt adatvisszatöltést a program befejezte: a(z) %2 cég "
@@ -594,7 +617,13 @@ QString TFolderSwap::JournalName(const QString &dataRoot)
 
 TFolderSwap::~TFolderSwap()
 {
-    if (m_begun) removeFolderJournal(m_root);
+    if (m_begun || m_done) removeFolderJournal(m_root);
+}
+
+void TFolderSwap::finish()
+{
+    if (m_done) removeFolderJournal(m_root);
+    m_done = false;
 }
 
 bool TFolderSwap::begin(QString *error)
@@ -632,10 +661,18 @@ bool TFolderSwap::run(const QList<Entry> &entries, QString *error)
         if (swapBack(m_root, entries)) removeFolderJournal(m_root);
         return false;
     }
-    // The whole set is in place: from here on a crash leaves it so.
-    removeFolderJournal(m_root);
-    TFileSwitch::Step();
+    // The whole set is in place: from here on a crash leaves it so, and the journal, marked
+    // done, lets the next start say so until the restore has told its result (finish()).
+    j.state = "done";
+    if (!writeFolderJournal(m_root, j)) {
+        // Not marked: the "switching" journal would finish a swap already done, so it goes.
+        removeFolderJournal(m_root);
+        TFileSwitch::Step();
+    } else {
+        m_done = true;
+    }
     dropPreviousFolders(m_root, entries);
+    syncPath(m_root);
     return true;
 }
 

@@ -113,7 +113,8 @@ public:
         QString aside;      // ".Dat001.old-XXXXXX", where the company folder goes; empty: a new company
     };
     explicit TFolderSwap(const QString &dataRoot) : m_root(dataRoot) {}
-    // A journal begun and not run is removed (the restore was refused: nothing moved).
+    // A journal begun and not run is removed (the restore was refused: nothing moved); so is
+    // the journal of a swap done and not yet finished.
     ~TFolderSwap();
     TFolderSwap(const TFolderSwap &) = delete;
     TFolderSwap &operator=(const TFolderSwap &) = delete;
@@ -122,13 +123,17 @@ public:
     bool begin(QString *error);
     // Swaps every restored folder in; the previous folders are removed once the whole set is in
     // place. On a failure every company folder is put back as it was and the restored folders
-    // go; false with the reason.
+    // go; false with the reason. After a swap the journal stays, marked done, until finish():
+    // a start after a kill before the restore told its result says the restore had finished.
     bool run(const QList<Entry> &entries, QString *error);
+    // The restore has told the user its result: the journal of the done swap goes.
+    void finish();
     static QString JournalName(const QString &dataRoot);
 
 private:
     QString m_root;
     bool m_begun = false;
+    bool m_done = false;
 };
 
 // Removes a folder and everything in it, also where a folder in it may not be written (a

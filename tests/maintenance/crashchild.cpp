@@ -109,6 +109,8 @@ int main(int argc, char **argv)
                 id.DataRoot = root + u'/';
                 TDataBackup backup(id);
                 ok = backup.ReadBackupInfo(archive) && backup.RestoreData(archive) == 0;
+                // Where the utility has told the success: the restore's journal goes only now.
+                if (ok) backup.FinishRestore();
             } else {
                 TProgramIdentity id;
                 id.DataRoot = root;

@@ -595,7 +595,7 @@ private slots:
 
         const int rounds = program ? steps : steps + 30;
         QRandomGenerator random(20261216);
-        int sawOld = 0, sawNew = 0;
+        int sawOld = 0, sawNew = 0, toldDone = 0;
         for (int round = 0; round < rounds; ++round) {
             const QString at = QStringLiteral("round %1: ").arg(round);
             resetFolders();
@@ -615,11 +615,21 @@ private slots:
                 else QVERIFY2(report.isEmpty() || !report.contains(QStringLiteral("befejezte")), qPrintable(at + report));
                 if (report.contains(QStringLiteral("befejezte")) || report.contains(QStringLiteral("visszavonta")))
                     for (const QString &folder : m_companies) QVERIFY2(report.contains(folder), qPrintable(at + report));
+                // Killed after the whole swap, before the restore told its result: the last
+                // four steps (the journal marked done, then each of the three previous folders
+                // removed). The user hears that the restore had finished before the stop.
+                const bool afterTheSwap = round < steps && round + 1 > steps - 4;
+                if (round < steps) QCOMPARE(report.contains(QStringLiteral("mielőtt leállt")), afterTheSwap);
+                if (afterTheSwap) {
+                    QCOMPARE(now, QStringLiteral("new"));
+                    ++toldDone;
+                }
             }
             (now == u"old" ? sawOld : sawNew)++;
         }
         QVERIFY(sawOld > 0);
         QVERIFY(sawNew > 0);
+        if (!program) QCOMPARE(toldDone, 4);
         m_helper->closeWriteChannel();
         QVERIFY(m_helper->waitForFinished(10000));
     }
@@ -768,6 +778,35 @@ private slots:
             QCOMPARE(readTestFile(m_root + QStringLiteral("/Dat00%1/ceg.db").arg(n)), QByteArray("old ") + QByteArray::number(n));
         QCOMPARE(QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
                  (QStringList{QStringLiteral("Dat001"), QStringLiteral("Dat002"), QStringLiteral("Dat003")}));
+    }
+
+    // Killed after the whole set was swapped in, while the previous folders were removed and
+    // before the restore told its result: the next start removes what is left of them and says
+    // that the restore had finished, naming the companies, which keep the restored data.
+    void aDoneSwapIsToldAndItsPreviousFoldersGo()
+    {
+        QDir().mkpath(m_root);
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/Dat001/ceg.db"), "restored 1"));
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/Dat002/ceg.db"), "restored 2"));
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/.Dat002.old-Bb22Bb/ceg.db"), "old 2"));
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/Dat003/ceg.db"), "restored 3, a new company"));
+        QVERIFY(writeTestFile(TFolderSwap::JournalName(m_root),
+                              "MIROVAN-FOLDERJOURNAL 1\nSTATE done\n"
+                              "SWAP Dat001\t.Dat001.restore-Aa11Aa\t.Dat001.old-Aa11Aa\n"
+                              "SWAP Dat002\t.Dat002.restore-Bb22Bb\t.Dat002.old-Bb22Bb\n"
+                              "SWAP Dat003\t.Dat003.restore-Cc33Cc\t\nEND\n"));
+        mv::ScriptedInteraction answers;
+        QString report;
+        QVERIFY(RecoverInterruptedMaintenance(m_root, &report));
+        QVERIFY(answers.messages.isEmpty());
+        QVERIFY2(report.contains(QStringLiteral("befejezte, mielőtt leállt")) && report.contains(QStringLiteral("Dat001, Dat002, Dat003")),
+                 qPrintable(report));
+        QCOMPARE(readTestFile(m_root + QStringLiteral("/Dat002/ceg.db")), QByteArray("restored 2"));
+        QCOMPARE(QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{QStringLiteral("Dat001"), QStringLiteral("Dat002"), QStringLiteral("Dat003")}));
+        // Nothing is left to say at the start after.
+        QVERIFY(!RecoverInterruptedMaintenance(m_root, &report));
+        QCOMPARE(report, QString());
     }
 
     // The journal of a folder swap names folders of the data root and of their own company

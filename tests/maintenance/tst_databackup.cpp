@@ -272,6 +272,11 @@ private slots:
         QCOMPARE(b.RestoreData(archive()), 0);
         QVERIFY(m_f->seam.messages.isEmpty());
         QVERIFY(leftovers(root()).isEmpty());
+        // Until the success is told the journal says the swap is done; then nothing of it stays.
+        const QString journal = root() + QStringLiteral(".adatcsere.journal");
+        QVERIFY(readTestFile(journal).contains("\nSTATE done\n"));
+        b.FinishRestore();
+        QVERIFY(!QFileInfo::exists(journal));
         QCOMPARE(readTestFile(root() + QStringLiteral("Dat001/Jegyzetek/later.txt")), QByteArray("later"));
         QVERIFY(m_f->open());
         QCOMPARE(partnerNames(root() + QStringLiteral("Dat001/Mirovan.db")), QStringList({QStringLiteral("Alfa partner")}));

@@ -212,6 +212,12 @@ private slots:
         QTest::newRow("previous folder a link") // the undo removes Dat001 and puts the link in its place
             << true << "STATE undoing\nSWAP Dat001\t.Dat001.restore-Ab12Cd\t.Dat001.old-Ab12Cd"
             << QStringList{"root/Dat001/ceg.db=real", "root/.Dat001.old-Ab12Cd->kint", "kint/ceg.db=theirs"};
+        QTest::newRow("done, the company folder missing") // its previous folder, the only copy, dropped
+            << true << "STATE done\nSWAP Dat001\t.Dat001.restore-Ab12Cd\t.Dat001.old-Ab12Cd"
+            << QStringList{"root/.Dat001.old-Ab12Cd/ceg.db=real"};
+        QTest::newRow("done, the restored folder not moved in") // the previous folder dropped all the same
+            << true << "STATE done\nSWAP Dat001\t.Dat001.restore-Ab12Cd\t.Dat001.old-Ab12Cd"
+            << QStringList{"root/Dat001/ceg.db=real", "root/.Dat001.restore-Ab12Cd/!", "root/.Dat001.old-Ab12Cd/ceg.db=older"};
         QTest::newRow("a company twice") << true
                                          << "STATE switching\nSWAP Dat001\t.Dat001.restore-Ab12Cd\t\n"
                                             "SWAP Dat001\t.Dat001.restore-Cd34Ef\t"
