@@ -8,6 +8,7 @@
 #include "data/dgear.h"
 #include "data/records/masterrecords.h"
 #include "data/storage/database.h"
+#include "data/storage/query.h"
 #include "data/storage/table.h"
 #include "data/writeoperation.h"
 #include "platform/dates.h"
@@ -21,6 +22,9 @@
 #include "shell/programfiles.h"
 #include "shell/settings.h"
 
+#include "platform/userfile.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 
 namespace periodend {
@@ -89,8 +93,33 @@ TEuListingHeader EuListingHeaderOf(const TListaData &data, const reports::THeade
     return h;
 }
 
+TEuReturnMark EuReturnOfPeriod(mvdata::CompanyDatabase &db, int which, const QDate &from, const QDate &to)
+{
+    TEuReturnMark mark;
+    mvdata::Query q(&db);
+    q.setSql(QStringLiteral("SELECT * FROM main.KeszAFAListak WHERE ISZAK_TOL=? AND ISZAK_IG=? AND AZONOSITO=? "
+                            "ORDER BY rowid LIMIT 1"),
+             {mv::dateToDbText(from), mv::dateToDbText(to), EuFormId(which)});
+    if (q.open() && q.hasCurrentRow() && !q.eof()) {
+        TKeszAFAListak record(&q);
+        if (record.Read()) mark.row = record.rec;
+    }
+    const QString path = FinishedVatListPath(EuListingFileName(which, from, to));
+    QByteArray bytes;
+    mv::UserFileOptions options;
+    options.kind = mv::UserFileKind::Text;
+    options.refuseLinks = true;
+    if (!path.isEmpty() && mv::entryKind(path) != mv::EntryKind::Missing) {
+        const mv::UserFileResult read = mv::readUserFile(path, &bytes, options);
+        // A file that cannot be read is marked by why, so a change of it still shows.
+        mark.file = read.ok ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) : read.error.toUtf8();
+    }
+    return mark;
+}
+
 bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEuListing &listing,
-                  const reports::THeaderContext &context, bool *registered, QString *error)
+                  const reports::THeaderContext &context, const TEuReturnMark &asked,
+                  bool *registered, QString *error)
 {
     if (registered) *registered = false;
     // The return's file and its register row are the company's: asked before anything is written.
@@ -109,17 +138,42 @@ bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEu
         if (error) *error = QStringLiteral("Nincs megnyitott cég.");
         return false;
     }
+
+    TWriteOperation op(db);
+    if (!op.isActive()) {
+        if (error) *error = db.lastError().text;
+        return false;
+    }
+    // The period's row is read again under the write lock: another desk may have saved the
+    // same listing since this run began, and its file and row are not written over unseen.
+    const TEuReturnMark now = EuReturnOfPeriod(db, listing.Which, p.ISZAK_TOL, p.ISZAK_IG);
+    const std::optional<TKeszAFAListaRecord> &standing = now.row;
+    if (standing.has_value() != asked.row.has_value() || (standing && !SameFinishedVatList(*standing, *asked.row))
+        || now.file != asked.file) {
+        if (error) {
+            *error = standing ? QStringLiteral("A(z) %1 nyomtatvány %2 – %3 időszakra szóló kimutatását közben egy másik "
+                                               "munkahely mentette (%4, %5, %6). A kimutatás nem mentődött; készítse el újra.")
+                                    .arg(standing->AZONOSITO, standing->ISZAK_TOL.toString(QStringLiteral("yyyy.MM.dd.")),
+                                         standing->ISZAK_IG.toString(QStringLiteral("yyyy.MM.dd.")), standing->FILENEV,
+                                         standing->GEPDAT.toString(QStringLiteral("yyyy.MM.dd.")), standing->FELHASZN)
+                              : QStringLiteral("A(z) %1 nyomtatvány %2 – %3 időszakra szóló kimutatásának nyilvántartási sorát "
+                                               "közben egy másik munkahely törölte (%4). A kimutatás nem mentődött; készítse "
+                                               "el újra.")
+                                    .arg(EuFormId(listing.Which), p.ISZAK_TOL.toString(QStringLiteral("yyyy.MM.dd.")),
+                                         p.ISZAK_IG.toString(QStringLiteral("yyyy.MM.dd.")), name);
+        }
+        return false;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!SaveEuListingFile(path, EuListingHeaderOf(data, context), listing, error)) return false;
 
     // The register row of the same period and form is written over.
-    TWriteOperation op(db);
     mvdata::Table table(&db, QStringLiteral("KeszAFAListak"));
     TKeszAFAListak record(&table);
     record.rec = FinishedVatListRecord(p, 0);
     record.rec.FILENEV = name;
     record.rec.AZONOSITO = EuFormId(listing.Which);
-    bool ok = op.isActive() && table.open();
+    bool ok = table.open();
     if (ok && table.locate(QStringLiteral("ISZAK_TOL;ISZAK_IG;AZONOSITO"),
                            {mv::dateToDbText(p.ISZAK_TOL), mv::dateToDbText(p.ISZAK_IG), record.rec.AZONOSITO}))
         ok = table.edit() && record.Write(true);
@@ -196,6 +250,9 @@ void RunEuListing(TListaData &data, QWidget *parent)
         return;
     }
 
+    // The period's register row as it stands before the editor: the save writes over it only
+    // while it still stands so.
+    const TEuReturnMark asked = EuReturnOfPeriod(db, which, data.AFALista.ISZAK_TOL, data.AFALista.ISZAK_IG);
     const bool accepted = EditEuListing(listing, parent);
     // The vouchers are read again once the editor is left: a voucher deleted, reversed, added
     // or changed meanwhile (by another desk, or from the editor's own voucher window) stops
@@ -228,7 +285,7 @@ void RunEuListing(TListaData &data, QWidget *parent)
     printToPreview(listing, data, context, parent, [&] {
         bool registered = false;
         QString error;
-        if (!SaveEuReturn(db, data, listing, context, &registered, &error))
+        if (!SaveEuReturn(db, data, listing, context, asked, &registered, &error))
             ShowWarning(QStringLiteral("A kimutatás mentése nem sikerült. %1").arg(error), QStringLiteral("Figyelmeztetés"));
         else if (!registered)
             ShowWarning(QStringLiteral("A kimutatás mentése nem sikerült."), QStringLiteral("Figyelmeztetés"));

@@ -5,6 +5,10 @@
 // and saved; and a saved listing printed again.
 #include "periodend/eulistingprint.h"
 
+#include "data/records/masterrecords.h"
+
+#include <optional>
+
 class QWidget;
 namespace mvdata { class CompanyDatabase; }
 
@@ -18,12 +22,25 @@ QString EuListDateText(const TListaData &data, const reports::THeaderContext &co
 // What a saved listing carries besides its tables, from the run's state.
 TEuListingHeader EuListingHeaderOf(const TListaData &data, const reports::THeaderContext &context);
 
+// What stands of a period's saved listing of one form (EuSales, EuPurchases): its register
+// row, if it has one, and a hash of its file (empty when there is none). Two saves of one day
+// by one user leave alike rows; their files differ (each carries the moment it was made).
+struct TEuReturnMark {
+    std::optional<TKeszAFAListaRecord> row;
+    QByteArray file;
+};
+TEuReturnMark EuReturnOfPeriod(mvdata::CompanyDatabase &db, int which, const QDate &from, const QDate &to);
+
 // The listing saved into the company's VAT lists folder and registered (over the register row
-// of the same period and form, a new row otherwise; one transaction). False with `error` when
-// the file could not be written or a row's partner has no community tax number (nothing is
-// written then); `registered` tells whether the register row was written.
+// of the same period and form, a new row otherwise; one transaction). `asked` is that row as
+// it stood when the run began (none when there was none): it is read again inside the write,
+// and when another desk stored or changed it since, nothing is written and `error` names the
+// row that stands now. False with `error` as well when the file could not be written or a
+// row's partner has no community tax number (nothing is written then); `registered` tells
+// whether the register row was written.
 bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEuListing &listing,
-                  const reports::THeaderContext &context, bool *registered, QString *error);
+                  const reports::THeaderContext &context, const TEuReturnMark &asked,
+                  bool *registered, QString *error);
 
 // The vouchers ("2025/V/V0003") whose lines of the listing (row, partner, amount) differ between
 // two readings of the period, each once; empty when they agree.

@@ -151,8 +151,18 @@ TLockOutcome UnlockVouchers(CompanyDatabase &db, const QDate &from, TLockDateKin
                        });
 }
 
+QString MonthNamesText(const QList<int> &months)
+{
+    static const char *const names[] = {"január", "február", "március", "április", "május", "június",
+                                        "július", "augusztus", "szeptember", "október", "november", "december"};
+    QStringList out;
+    for (int m : months)
+        if (m >= 1 && m <= 12) out << QString::fromUtf8(names[m - 1]);
+    return out.join(QStringLiteral(", "));
+}
+
 TLockOutcome ApplyMonthLocks(CompanyDatabase &db, const QString &folder, int year, const std::array<bool, 12> &closed,
-                             const QDate &today)
+                             const QDate &today, const std::optional<std::array<bool, 12>> &shown)
 {
     if (TLockOutcome out; refused(db, out)) return out;
     TIdoszakZarasok locks(folder);
@@ -169,8 +179,28 @@ TLockOutcome ApplyMonthLocks(CompanyDatabase &db, const QString &folder, int yea
         return true;
     };
     // The flags are written last inside the transaction: a refused file rolls the vouchers back.
-    return changeLocks(db, selectHeaders(QStringLiteral(", TELJESKELT, LEZARAS"), QStringLiteral("EV=?")), {year}, pick,
-                       [&] { return locks.Save(); });
+    // They are read again there first: another desk's change since they were shown (its own
+    // write is serialised with this one) is not undone unseen.
+    QList<int> changed;
+    TLockOutcome out = changeLocks(
+        db, selectHeaders(QStringLiteral(", TELJESKELT, LEZARAS"), QStringLiteral("EV=?")), {year}, pick, [&] {
+            if (shown) {
+                TIdoszakZarasok now(folder);
+                now.Load(year);
+                for (int m = 1; m <= 12; ++m)
+                    if (now.IsClosed(m) != (*shown)[size_t(m - 1)]) changed << m;
+                if (!changed.isEmpty()) return false;
+            }
+            return locks.Save();
+        });
+    if (!changed.isEmpty()) {
+        out.ChangedMonths = changed;
+        out.Error = QStringLiteral("A(z) %1. év hónapzárásai közben egy másik munkahelyen megváltoztak (%2); a zárások "
+                                   "nem módosultak.")
+                        .arg(year)
+                        .arg(MonthNamesText(changed));
+    }
+    return out;
 }
 
 TLockRangeDefault DefaultLockRange(CompanyDatabase &db, int currentYear)

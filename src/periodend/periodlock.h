@@ -8,10 +8,12 @@
 // those vouchers are named, so a range is never left half locked. Every changed voucher sends
 // "BIZ LOCK" / "BIZ UNLOCK" after the commit.
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace mvdata { class CompanyDatabase; }
 
@@ -34,6 +36,8 @@ struct TLockOutcome {
     int Changed = 0;                // vouchers whose lock date changed
     QStringList HeldByOthers;       // keys "EV|NAPLOJEL|BIZONYSZAM" in edit by another user
     QString Error;                  // the database's reason when the write failed
+    QList<int> ChangedMonths;       // months (1..12) another desk opened or closed since the
+                                    // flags were shown: nothing was changed
 };
 
 // Each of the three asks the change of the voucher locks (RefuseCompanyChange) before it reads
@@ -46,9 +50,14 @@ TLockOutcome UnlockVouchers(mvdata::CompanyDatabase &db, const QDate &from, TLoc
 // Stores the month flags of Year in the company in Folder (relative to the data root) and
 // brings the vouchers of the year in line by the month of their performance date: locked
 // with Today in a closed month, unlocked in an open one. The flags are stored only when
-// every voucher could be changed.
+// every voucher could be changed. `shown` holds the flags as the user saw them before the
+// change: they are read again inside the write, and when another desk changed a month since,
+// nothing is changed and ChangedMonths names the months (to be shown and asked again).
 TLockOutcome ApplyMonthLocks(mvdata::CompanyDatabase &db, const QString &folder, int year,
-                             const std::array<bool, 12> &closed, const QDate &today);
+                             const std::array<bool, 12> &closed, const QDate &today,
+                             const std::optional<std::array<bool, 12>> &shown = std::nullopt);
+// "március, április": the Hungarian names of months 1..12.
+QString MonthNamesText(const QList<int> &months);
 
 // The lock range the dialog opens with: the first and last voucher date of the vouchers not
 // reversed; an empty end becomes 1 January / 31 December of currentYear.

@@ -296,10 +296,16 @@ void TNyitoZaroDlg::ApplyMonthsNow()
     std::array<bool, 12> closed{};
     for (int c = 0; c < 12; ++c) closed[size_t(c)] = !Months->item(1, c)->text().isEmpty();
     ShowProgress(QStringLiteral("Kérem várjon..."), QStringLiteral("Folyamat"), ProgressOptions{});
-    const TLockOutcome out = ApplyMonthLocks(gear->database(), gear->DataFolder(), year(), closed, QDate::currentDate());
+    const TLockOutcome out =
+        ApplyMonthLocks(gear->database(), gear->DataFolder(), year(), closed, QDate::currentDate(), m_shownMonths);
     CloseProgress();
     if (out.Refused) return;   // told at once: read-only, or the user's level
-    if (!out.HeldByOthers.isEmpty()) reportHeld(out.HeldByOthers);
+    if (!out.ChangedMonths.isEmpty()) {
+        // Shown as they stand now, for the user to decide again.
+        ShowError(out.Error + QStringLiteral(" A táblázat a mostani állapotot mutatja; ellenőrizze, majd alkalmazza újra."),
+                  QStringLiteral("Hiba"));
+        LoadMonths();
+    } else if (!out.HeldByOthers.isEmpty()) reportHeld(out.HeldByOthers);
     else if (!out.Written) ShowMessageNo(9005, out.Error);
     else ShowMessageNo(3152);
 }
@@ -309,8 +315,14 @@ void TNyitoZaroDlg::LoadMonths()
     TDGear *gear = appContext().dgear;
     if (!gear || !gear->isOpen()) return;
     TIdoszakZarasok locks(gear->DataFolder());
+    m_shownMonths.reset();
     if (!locks.Load(year())) return;
-    for (int c = 0; c < 12; ++c) Months->item(1, c)->setText(locks.IsClosed(c + 1) ? QStringLiteral("X") : QString());
+    std::array<bool, 12> shown{};
+    for (int c = 0; c < 12; ++c) {
+        shown[size_t(c)] = locks.IsClosed(c + 1);
+        Months->item(1, c)->setText(shown[size_t(c)] ? QStringLiteral("X") : QString());
+    }
+    m_shownMonths = shown;
     Months->setCurrentCell(1, 0);
 }
 

@@ -4,6 +4,9 @@
 // flags). What is changed and how lives in periodlock.h; the dialog only gathers the values.
 #include <QDialog>
 
+#include <array>
+#include <optional>
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +38,8 @@ public:
     void ToggleMonth(bool close = false);
 
 private:
+    // The year's flags as last loaded into the grid: the change is applied only while they stand.
+    std::optional<std::array<bool, 12>> m_shownMonths;
     int year() const;
     void showJournalName();
     bool pickJournal();

@@ -41,7 +41,8 @@ QVector<QStringList> selectRows(CompanyDatabase &db, const QString &sql, const Q
     return out;
 }
 
-bool closingNumberTaken(CompanyDatabase &db, const TYearEndParams &p, const QStringList &suffixes)
+// The closing vouchers of the step's numbers that stand already ("2025/Z/ZARAS_5" each).
+QStringList takenClosingNumbers(CompanyDatabase &db, const TYearEndParams &p, const QStringList &suffixes)
 {
     QVariantList binds{p.Year, p.Journal.trimmed().toUpper()};
     QStringList marks;
@@ -49,9 +50,17 @@ bool closingNumberTaken(CompanyDatabase &db, const TYearEndParams &p, const QStr
         binds << ClosingVoucherNumber(p.BaseNumber.trimmed(), s);
         marks << QStringLiteral("?");
     }
-    const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM IN (%2)")
+    const QString sql = QStringLiteral("SELECT NAPLOJEL, BIZONYSZAM FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM IN (%2) "
+                                       "ORDER BY BIZONYSZAM")
                             .arg(tableSql("BizonylatFej"), marks.join(u','));
-    return db.scalar(sql, binds).toInt() > 0;
+    QStringList out;
+    for (const QStringList &r : selectRows(db, sql, binds)) out << VoucherKeyText(p.Year, r[0], r[1]);
+    return out;
+}
+
+bool closingNumberTaken(CompanyDatabase &db, const TYearEndParams &p, const QStringList &suffixes)
+{
+    return !takenClosingNumbers(db, p, suffixes).isEmpty();
 }
 
 TBizonylatFejRecord closingHeader(const TYearEndParams &p)
@@ -119,7 +128,8 @@ bool storeVoucher(TBizonylat &voucher, const TYearEndParams &p, const QString &n
 }
 
 // Runs a closing: the data check, then `post` inside one write; nothing stays on a failure.
-TClosingRun runClosing(const TYearEndParams &p, const std::function<bool(TBizonylat &, TClosingRun &)> &post)
+TClosingRun runClosing(const TYearEndParams &p, const QStringList &suffixes,
+                       const std::function<bool(TBizonylat &, TClosingRun &)> &post)
 {
     TClosingRun run;
     TDGear *gear = DGear();
@@ -150,6 +160,13 @@ TClosingRun runClosing(const TYearEndParams &p, const std::function<bool(TBizony
     TWriteOperation op(db);
     if (!op.isActive()) {
         run.Write.fail(db.lastError());
+        return run;
+    }
+    // The step's numbers were found free when the closing was asked for; another desk may have
+    // closed the year under them since. Read again under the write lock: then nothing is posted.
+    if (const QStringList taken = takenClosingNumbers(db, p, suffixes); !taken.isEmpty()) {
+        run.RefusalMessage = 2025;
+        run.Detail = QStringLiteral("(Közben rögzített záró bizonylat: %1)").arg(taken.join(QStringLiteral(", ")));
         return run;
     }
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
@@ -283,7 +300,7 @@ QStringList YearEndDataProblems(int year)
 
 TClosingRun CloseResultAccounts(const TYearEndParams &p)
 {
-    return runClosing(p, [&](TBizonylat &voucher, TClosingRun &run) {
+    return runClosing(p, ResultClosingSuffixes() << QStringLiteral("_msze"), [&](TBizonylat &voucher, TClosingRun &run) {
         TGyujtoHalmozo totals;
         if (!collect(p, totals)) return false;
         TMemSzamlaTukor chart(p.Year, false);
@@ -308,7 +325,7 @@ TClosingRun CloseResultAccounts(const TYearEndParams &p)
 
 TClosingRun CloseBalanceAccounts(const TYearEndParams &p)
 {
-    return runClosing(p, [&](TBizonylat &voucher, TClosingRun &run) {
+    return runClosing(p, BalanceClosingSuffixes(), [&](TBizonylat &voucher, TClosingRun &run) {
         TGyujtoHalmozo totals;
         if (!collect(p, totals)) return false;
         TMemSzamlaTukor chart(p.Year, false);

@@ -611,7 +611,7 @@ private slots:
         result = {};
         bool registered = true;
         QString error;
-        QVERIFY(!SaveEuReturn(f.db(), data, l, reports::THeaderContext(), &registered, &error));
+        QVERIFY(!SaveEuReturn(f.db(), data, l, reports::THeaderContext(), TEuReturnMark{}, &registered, &error));
         QVERIFY(!registered);
         QVERIFY(error.endsWith(QStringLiteral("Alfa Kereskedő Kft.")));
         QCOMPARE(f.count(QStringLiteral("KeszAFAListak")), 0);
@@ -668,10 +668,12 @@ private slots:
         context.Now = QDateTime(QDate(2025, 4, 20), QTime(9, 0));
         bool registered = false;
         QString error;
-        QVERIFY2(SaveEuReturn(f.db(), data, l, context, &registered, &error), qPrintable(error));
+        const QDate from = data.AFALista.ISZAK_TOL, to = data.AFALista.ISZAK_IG;
+        QVERIFY2(SaveEuReturn(f.db(), data, l, context, EuReturnOfPeriod(f.db(), EuSales, from, to), &registered, &error),
+                 qPrintable(error));
         QVERIFY(registered);
         l.Rows[0].EZEROSSZEG = Money::fromInt(26);
-        QVERIFY(SaveEuReturn(f.db(), data, l, context, &registered, &error));
+        QVERIFY(SaveEuReturn(f.db(), data, l, context, EuReturnOfPeriod(f.db(), EuSales, from, to), &registered, &error));
         QVERIFY(registered);
         QCOMPARE(f.count(QStringLiteral("KeszAFAListak"), QStringLiteral("AZONOSITO='0460'")), 1);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT FILENEV FROM main.KeszAFAListak")).toString(),
@@ -682,6 +684,70 @@ private slots:
         QCOMPARE(saved.Rows, l.Rows);
         QCOMPARE(h.ListDateText, QStringLiteral("-"));
         QCOMPARE(h.From, vatfixture::QuarterFrom);
+    }
+
+    void twoDesksSaveOnePeriod_data()
+    {
+        QTest::addColumn<bool>("savedBefore");   // a listing of the quarter stands before both desks
+        QTest::newRow("first listing of the quarter") << false;
+        QTest::newRow("listing saved again") << true;
+    }
+
+    // Two desks save the quarter's sales listing, both past their reading of the register before
+    // either stores: desk B saves; desk A's save stores nothing (neither row nor file) and names
+    // B's row. Read again, A's save goes through over B's.
+    void twoDesksSaveOnePeriod()
+    {
+        QFETCH(bool, savedBefore);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        QVERIFY(vatfixture::store(f));
+        TListaData data;
+        data.ListKind = reports::KindEuSales;
+        data.CompanyName = QStringLiteral("Próba Kft.");
+        data.AFALista = vatfixture::quarter();
+        const QDate from = data.AFALista.ISZAK_TOL, to = data.AFALista.ISZAK_IG;
+        reports::TListQueryResult result;
+        QVERIFY(reports::RunListQuery(data, f.db(), result));
+        TEuListing a;
+        QVERIFY(BuildEuListing(EuSales, EuRowSet(EuSales, 2025), *result.ListaQ, *result.Lista2Q, a));
+        result = {};
+        reports::THeaderContext context;
+        context.Now = QDateTime(QDate(2025, 4, 20), QTime(9, 0));
+        bool registered = false;
+        QString error;
+        if (savedBefore)
+            QVERIFY(SaveEuReturn(f.db(), data, a, context, EuReturnOfPeriod(f.db(), EuSales, from, to), &registered, &error));
+        // Desk A reads the register and opens its editor; desk B, reading the same, edits a row
+        // and saves a minute later.
+        const TEuReturnMark askedA = EuReturnOfPeriod(f.db(), EuSales, from, to);
+        QCOMPARE(askedA.row.has_value(), savedBefore);
+        TEuListing b = a;
+        b.Rows[0].EZEROSSZEG = Money::fromInt(26);
+        reports::THeaderContext contextB = context;
+        contextB.Now = context.Now.addSecs(60);
+        QVERIFY2(SaveEuReturn(f.db(), data, b, contextB, askedA, &registered, &error), qPrintable(error));
+        QVERIFY(registered);
+
+        registered = true;
+        error.clear();
+        context.Now = context.Now.addSecs(120);
+        QVERIFY(!SaveEuReturn(f.db(), data, a, context, askedA, &registered, &error));
+        QVERIFY(!registered);
+        QVERIFY2(error.contains(QStringLiteral("másik munkahely mentette (Bevallas0460_250101_250331.xml")), qPrintable(error));
+        QCOMPARE(f.count(QStringLiteral("KeszAFAListak"), QStringLiteral("AZONOSITO='0460'")), 1);
+        TEuListingHeader h;
+        TEuListing saved;
+        const QString path = FinishedVatListPath(QStringLiteral("Bevallas0460_250101_250331.xml"));
+        QVERIFY(LoadEuListingFile(path, h, saved));
+        QCOMPARE(saved.Rows, b.Rows);
+
+        // Asked again (the register read anew), desk A's listing takes the place of B's.
+        QVERIFY(SaveEuReturn(f.db(), data, a, context, EuReturnOfPeriod(f.db(), EuSales, from, to), &registered, &error));
+        QVERIFY(registered);
+        QCOMPARE(f.count(QStringLiteral("KeszAFAListak"), QStringLiteral("AZONOSITO='0460'")), 1);
+        QVERIFY(LoadEuListingFile(path, h, saved));
+        QCOMPARE(saved.Rows, a.Rows);
     }
 };
 

@@ -71,6 +71,8 @@ private slots:
     void earlierLockKept();
     void unlockFromDate();
     void closedMonthRefusesAndOpenMonthUnlocks();
+    void twoDesksChangeMonths_data();
+    void twoDesksChangeMonths();
     void voucherInEditLocksNothing();
     void dialogByKeys();
 
@@ -174,6 +176,47 @@ void TestPeriodLock::closedMonthRefusesAndOpenMonthUnlocks()
     // Every month open: the range locks of March and May are lifted as well.
     QCOMPARE(lockState(*m_f), QStringList{});
     QVERIFY(!IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 3, 5)));
+}
+
+void TestPeriodLock::twoDesksChangeMonths_data()
+{
+    QTest::addColumn<bool>("marchClosedBefore");   // desk B turns March the other way
+    QTest::newRow("B closes March") << false;
+    QTest::newRow("B opens March") << true;
+}
+
+// Both desks have the month flags on screen; desk B turns March, then desk A, which wants April
+// closed and still shows March as it was, applies: nothing changes, March is named; shown the
+// flags again, A's April closes and B's March stands.
+void TestPeriodLock::twoDesksChangeMonths()
+{
+    QFETCH(bool, marchClosedBefore);
+    std::array<bool, 12> before{};
+    before[2] = marchClosedBefore;
+    QVERIFY(ApplyMonthLocks(m_f->db(), m_f->gear.DataFolder(), 2025, before, LockDay).Written);
+    std::array<bool, 12> b = before;
+    b[2] = !marchClosedBefore;
+    QVERIFY(ApplyMonthLocks(m_f->db(), m_f->gear.DataFolder(), 2025, b, LockDay, before).Written);
+    const QStringList locksAfterB = lockState(*m_f);
+    // V2 is the fixture's voucher performed in March: locked exactly while March is closed.
+    QCOMPARE(locksAfterB, marchClosedBefore ? QStringList{} : QStringList{"V2=2025-06-30"});
+
+    std::array<bool, 12> a = before;
+    a[3] = true;
+    TLockOutcome out = ApplyMonthLocks(m_f->db(), m_f->gear.DataFolder(), 2025, a, LockDay, before);
+    QVERIFY(!out.Written);
+    QCOMPARE(out.ChangedMonths, QList<int>{3});
+    QVERIFY2(out.Error.contains(QStringLiteral("(március)")), qPrintable(out.Error));
+    QCOMPARE(IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 3, 5)), !marchClosedBefore);
+    QVERIFY(!IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 4, 5)));
+    QCOMPARE(lockState(*m_f), locksAfterB);
+
+    std::array<bool, 12> again = b;
+    again[3] = true;
+    out = ApplyMonthLocks(m_f->db(), m_f->gear.DataFolder(), 2025, again, LockDay, b);
+    QVERIFY2(out.Written, qPrintable(out.Error));
+    QCOMPARE(IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 3, 5)), !marchClosedBefore);
+    QVERIFY(IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 4, 5)));
 }
 
 // Another user's program has V2 in edit: neither the range lock nor the month lock changes

@@ -99,6 +99,8 @@ private slots:
     void parameterChecks();
     void closingLineSides();
     void yearClosedEndToEnd();
+    void twoDesksCloseOneYear_data();
+    void twoDesksCloseOneYear();
     void unbalancedYearRefused();
     void staleNodeFlagRefreshedBeforeClosing();
     void wizardByKeys();
@@ -194,6 +196,35 @@ void TestYearEnd::yearClosedEndToEnd()
     // A closing posted into the locked year is refused as a whole.
     const TClosingRun locked = CloseResultAccounts(params(QStringLiteral("harmadik")));
     QVERIFY(!locked.Done);
+}
+
+void TestYearEnd::twoDesksCloseOneYear_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("first");   // the first voucher desk B's closing stores
+    QTest::newRow("result closing") << 3 << QStringLiteral("2025|Z|zár'ás_5");
+    QTest::newRow("balance closing") << 6 << QStringLiteral("2025|Z|zár'ás_3");
+}
+
+// Two desks close the year under one number, both past the number's check before either posts:
+// desk B's closing stands; desk A's posts nothing and says the number is taken, naming B's
+// voucher (without the check inside the write A found the balances closed and said nothing).
+void TestYearEnd::twoDesksCloseOneYear()
+{
+    QFETCH(int, step);
+    QFETCH(QString, first);
+    QCOMPARE(int(CheckClosingParameters(params(), step).Field), int(TYearEndField::None));
+    const TClosingRun b = step == 3 ? CloseResultAccounts(params()) : CloseBalanceAccounts(params());
+    QVERIFY(b.Done);
+    QCOMPARE(VoucherKeyText(2025, QStringLiteral("Z"), b.Stored.first()), first);
+    const int stored = m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z'"));
+
+    const TClosingRun a = step == 3 ? CloseResultAccounts(params()) : CloseBalanceAccounts(params());
+    QVERIFY(!a.Done);
+    QVERIFY(a.Stored.isEmpty());
+    QCOMPARE(a.RefusalMessage, 2025);
+    QVERIFY2(a.Detail.contains(first), qPrintable(a.Detail));
+    QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z'")), stored);
 }
 
 // A posting to an account the chart lacks leaves the trial balance unbalanced: the closing is
