@@ -55,21 +55,4 @@ inline bool plantBoundEntry(const QString &path, const QString &kind, const QStr
 
 // As plantedTree, but a file over 1 MB is recorded by its size alone (a planted 2 GB file is
 // never read by the test either).
-inline QMap<QString, QByteArray> boundedTree(const QString &root)
-{
-    QMap<QString, QByteArray> m;
-    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        const QString kind = plantedKind(p);
-        QByteArray value = '<' + kind.toLatin1() + '>';
-        if (kind == QLatin1String("file")) {
-            QFile f(p);
-            if (f.size() > 1024 * 1024) value = "<file of " + QByteArray::number(f.size()) + " bytes>";
-            else value = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-        }
-        m.insert(QDir(root).relativeFilePath(p), value);
-    }
-    return m;
-}
+inline QMap<QString, QByteArray> boundedTree(const QString &root) { return plantedTree(root, 1024 * 1024); }

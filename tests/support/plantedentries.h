@@ -126,8 +126,9 @@ inline QString plantedKind(const QString &path)
 }
 
 // Every entry under `root` with the bytes of plain files and the kind of anything else
-// ("<fifo>", "<folder>", ...); pipes are never opened.
-inline QMap<QString, QByteArray> plantedTree(const QString &root)
+// ("<fifo>", "<folder>", ...); pipes are never opened. A plain file larger than `sizeOnlyAbove`
+// bytes (when given) is recorded by its size alone, unread.
+inline QMap<QString, QByteArray> plantedTree(const QString &root, qint64 sizeOnlyAbove = -1)
 {
     QMap<QString, QByteArray> m;
     QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
@@ -138,7 +139,8 @@ inline QMap<QString, QByteArray> plantedTree(const QString &root)
         QByteArray value = '<' + kind.toLatin1() + '>';
         if (kind == QLatin1String("file")) {
             QFile f(p);
-            value = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+            if (sizeOnlyAbove >= 0 && f.size() > sizeOnlyAbove) value = "<file of " + QByteArray::number(f.size()) + " bytes>";
+            else value = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
         }
         m.insert(QDir(root).relativeFilePath(p), value);
     }
