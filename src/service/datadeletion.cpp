@@ -132,6 +132,19 @@ bool restoreTables(CompanyDatabase &db, const QString &schemaName, const QString
 
 } // namespace
 
+std::function<void()> DataDeletionAfterBackupHook;
+
+namespace {
+
+// Changes to a database file that other connections committed since this connection last
+// asked: the number differs between two readings when anybody else wrote in between.
+qint64 othersDataVersion(CompanyDatabase &db, const QString &schema)
+{
+    return db.scalar(QStringLiteral("PRAGMA %1.data_version").arg(schema)).toLongLong();
+}
+
+} // namespace
+
 TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
 {
     TDeletionResult result;
@@ -184,7 +197,10 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
         return result;
     }
 
-    // The backups come first.
+    // The backups come first. What another desk commits after they were taken would be lost
+    // with the deletion and be in no backup: the change reads these again inside its write.
+    const qint64 companyVersion = othersDataVersion(Gear.database(), QStringLiteral("main"));
+    const qint64 commonVersion = othersDataVersion(Gear.database(), QStringLiteral("common"));
     QString error;
     if (!companyTables.isEmpty() || companyData) {
         const QString b = BackupBesideDatabase(Gear, QStringLiteral("main"), &error);
@@ -212,6 +228,7 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
         result.backups << b;
     }
 
+    if (DataDeletionAfterBackupHook) DataDeletionAfterBackupHook();
     CompanyDatabase &db = Gear.database();
     for (mvdata::Table *t : Gear.tables())
         if (t->isActive()) t->checkBrowseMode();
@@ -248,7 +265,15 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
     {
         Transaction tx(db);
         QString failure;
-        ok = tx.isActive() && restoreTables(db, QStringLiteral("main"), companyTables, !permanent, &failure);
+        ok = tx.isActive();
+        if (ok && (othersDataVersion(db, QStringLiteral("main")) != companyVersion
+                   || othersDataVersion(db, QStringLiteral("common")) != commonVersion)) {
+            ok = false;
+            failure = QStringLiteral("A cég adatai a biztonsági mentés óta egy másik munkahelyen megváltoztak, így a "
+                                     "mentés nem tartalmazná a változásokat: a törlés nem történt meg. Indítsa újra a "
+                                     "törlést.");
+        }
+        if (ok) ok = restoreTables(db, QStringLiteral("main"), companyTables, !permanent, &failure);
         if (ok && !commonTables.isEmpty()) {
             for (const QString &table : commonTables) {
                 if (db.columnsOf(QStringLiteral("common"), table).isEmpty()) continue;

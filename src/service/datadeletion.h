@@ -44,6 +44,8 @@ struct TDeletionResult {
 // the backups, then one transaction. Mode None does nothing. The message of the end (9702, or
 // 9992 with its detail) is the caller's.
 TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request);
+// Tests: runs between the backups and the change, where another desk may commit.
+extern std::function<void()> DataDeletionAfterBackupHook;
 
 // The backup copy of a database of the connection ("main" or "common") beside it, named
 // "<base>-mentes-<yyyyMMdd-hhmmsszzz>.db" only once it is whole (written under the unfinished

@@ -162,6 +162,33 @@ private slots:
     // leaves (the copy, its lock freed) is then laid back, and the next opening of the company
     // removes that copy, and nothing else: not a backup, not a name only like the unfinished
     // ones, not a copy another program is writing now.
+    // Another desk stores a partner after this desk's backup was taken: the deletion would
+    // remove it with no copy of it anywhere, so nothing is deleted and the run says why; run
+    // again, the new backup holds it and the deletion goes through.
+    void aChangeAfterTheBackupStopsTheDeletion()
+    {
+        const QString path = m_env->root.filePath(QStringLiteral("Dat001/")) + dbfiles::CompanyDatabase;
+        DataDeletionAfterBackupHook = [&] {
+            CompanyDatabase other;
+            QVERIFY(other.open(path, QString()));
+            QVERIFY(other.exec(QStringLiteral("INSERT INTO main.PartnerTorzs (PARTNER, NEV) VALUES ('MASIK1', 'Másik asztal')")));
+        };
+        m_env->seam.messageAnswers << 6;
+        const TDeletionResult refused = RunDataDeletion(m_env->gear, {TDeletionMode::Custom, {1}, {}, false});
+        DataDeletionAfterBackupHook = nullptr;
+        QVERIFY(!refused.done);
+        QVERIFY2(refused.failure.contains(QStringLiteral("másik munkahelyen megváltoztak")), qPrintable(refused.failure));
+        QCOMPARE(number("SELECT count(*) FROM main.PartnerTorzs WHERE PARTNER IN ('SAJAT1', 'MASIK1')"), 2);
+
+        m_env->seam.messageAnswers << 6;
+        const TDeletionResult r = RunDataDeletion(m_env->gear, {TDeletionMode::Custom, {1}, {}, false});
+        QVERIFY2(r.done, qPrintable(r.failure));
+        QCOMPARE(number("SELECT count(*) FROM main.PartnerTorzs WHERE PARTNER IN ('SAJAT1', 'MASIK1')"), 0);
+        CompanyDatabase copy;
+        QVERIFY(copy.open(r.backups.first(), QString()));
+        QCOMPARE(copy.scalar(QStringLiteral("SELECT count(*) FROM main.PartnerTorzs WHERE PARTNER='MASIK1'")).toInt(), 1);
+    }
+
     void aBackupCutShortIsNeverNamedABackup()
     {
         const QString folder = m_env->root.filePath(QStringLiteral("Dat001"));
