@@ -3,6 +3,7 @@
 #include "data/writeoperation.h"
 
 #include "platform/userfile.h"
+#include "shell/appcontext.h"
 #include "shell/messages.h"
 
 #include <QCoreApplication>
@@ -124,6 +125,7 @@ void SetupServiceLog(TLogger &Log, const QString &CompanyPath, int CompanyNumber
         ShowMessageNo(9007, QStringLiteral("(%1)").arg(Log.LastError()));
     };
     // The folder of a company opened read-only gets no log: nothing is written there (every
-    // repair is refused before it would log).
-    Log.Active = !InReadOnlyCompanyFolder(CompanyPath);
+    // repair is refused before it would log). Nor does a user who may change nothing (level 0):
+    // the checks a run starts for him report in their window only.
+    Log.Active = !InReadOnlyCompanyFolder(CompanyPath) && UserRightsLevel() > 0;
 }

@@ -2,6 +2,7 @@
 #include "service/serviceenvironment.h"
 #include "service/servicelog.h"
 #include "service/servicetextprint.h"
+#include "shell/appcontext.h"
 #include "testdataroot.h"
 
 #include <QFile>
@@ -67,6 +68,29 @@ private slots:
         log.Active = true;
         QVERIFY(!log.Log(QStringLiteral("x")));
         QCOMPARE(errors, 1);
+    }
+
+    // A list-only user's checks write nothing into the company folder; every other level logs.
+    void serviceLogOnlyForWhoMayChange_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("list only") << 0 << false;
+        QTest::newRow("limited") << 1 << true;
+        QTest::newRow("full") << 2 << true;
+    }
+    void serviceLogOnlyForWhoMayChange()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, written);
+        TestDataRoot root;
+        const int before = UserRightsLevel();
+        UserRightsLevel() = level;
+        TLogger log;
+        SetupServiceLog(log, root.path(), 1);
+        UserRightsLevel() = before;
+        QCOMPARE(log.Log(QStringLiteral("Ellenőrzés lefutott")), written);
+        QCOMPARE(QFile::exists(root.filePath(QStringLiteral("Szerviz.log"))), written);
     }
 
     void textPages()
