@@ -84,60 +84,26 @@ void fillVoucher(TBizonylat &v, int serial)
 // The voucher of fillVoucher stored with the C API: the journal's counter advanced and the
 // header, the VAT line and 3 posting lines inserted, in one transaction.
 struct BareVoucherStore {
-    explicit BareVoucherStore(sqlite3 *db)
-        : db(db),
-          counter(db, "UPDATE main.Naplok SET SORSZAM=SORSZAM+1 WHERE EV=? AND NAPLOJEL=? RETURNING SORSZAM-1, SORSZ_JEL"),
-          head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, AFADATUM, "
-                   "PARTNER, LASTUSER, ROGZITES, LASTDATUM, SOROK_KONT, SOROK_AFA) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-          vat(db, "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TELJESKELT, AFADATUM, AFATIPUS, "
-                  "BRUTTO, NETTO, AFAOSSZEG) VALUES (?,?,?,?,?,?,?,?,?,?)"),
-          line(db, "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, FORINTOSSZ, "
-                   "SZOVEG) VALUES (?,?,?,?,?,?,?,?)")
-    {
-    }
+    explicit BareVoucherStore(sqlite3 *db) : w(db) {}
     bool store(int serial)
     {
         static const char *const accounts[][2] = {{"3111", "911"}, {"3111", "912"}, {"3111", "467"}};
-        if (!bareExec(db, "BEGIN IMMEDIATE")) return false;
-        counter.integer(1, 2025);
-        counter.text(2, "VE");
-        char number[32] = {};
-        if (sqlite3_step(counter.get()) == SQLITE_ROW)
-            std::snprintf(number, sizeof number, "%s%07lld", reinterpret_cast<const char *>(sqlite3_column_text(counter.get(), 1)),
-                          static_cast<long long>(sqlite3_column_int64(counter.get(), 0)));
-        if (!counter.run() || !number[0]) return rollback();
-        char date[16], invoice[16], partner[16];
-        std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + serial % 12, 1 + serial % 28);
-        std::snprintf(invoice, sizeof invoice, "SZ-%d", serial);
-        std::snprintf(partner, sizeof partner, "P%d", serial % 500);
+        if (!w.begin(2025, "VE", serial, 3, 1)) return false;
         int i = 0;
-        head.integer(++i, 2025), head.text(++i, "VE"), head.text(++i, number), head.text(++i, invoice);
-        head.text(++i, date), head.text(++i, date), head.text(++i, date), head.text(++i, partner);
-        head.text(++i, "BENCH"), head.text(++i, "2026-01-01"), head.text(++i, "2026-01-01");
-        head.integer(++i, 3), head.integer(++i, 1);
-        if (!head.run()) return rollback();
-        i = 0;
-        vat.integer(++i, 2025), vat.text(++i, "VE"), vat.text(++i, number), vat.integer(++i, 1);
-        vat.text(++i, date), vat.text(++i, date), vat.integer(++i, 501);
-        vat.integer(++i, 2540 * 10000LL), vat.integer(++i, 2000 * 10000LL), vat.integer(++i, 540 * 10000LL);
-        if (!vat.run()) return rollback();
+        w.vat.integer(++i, 2025), w.vat.text(++i, "VE"), w.vat.text(++i, w.number), w.vat.integer(++i, 1);
+        w.vat.text(++i, w.date), w.vat.text(++i, w.date), w.vat.integer(++i, 501);
+        w.vat.integer(++i, 2540 * 10000LL), w.vat.integer(++i, 2000 * 10000LL), w.vat.integer(++i, 540 * 10000LL);
+        if (!w.vat.run()) return w.rollback();
         for (int k = 0; k < 3; ++k) {
             i = 0;
-            line.integer(++i, 2025), line.text(++i, "VE"), line.text(++i, number), line.integer(++i, k + 1);
-            line.text(++i, accounts[k][0]), line.text(++i, accounts[k][1]);
-            line.integer(++i, (1000LL + (serial * 7 + k) % 977) * 10000), line.text(++i, "Tétel");
-            if (!line.run()) return rollback();
+            w.line.integer(++i, 2025), w.line.text(++i, "VE"), w.line.text(++i, w.number), w.line.integer(++i, k + 1);
+            w.line.text(++i, accounts[k][0]), w.line.text(++i, accounts[k][1]);
+            w.line.integer(++i, (1000LL + (serial * 7 + k) % 977) * 10000), w.line.text(++i, "Tétel");
+            if (!w.line.run()) return w.rollback();
         }
-        return bareExec(db, "COMMIT");
+        return w.commit();
     }
-    bool rollback()
-    {
-        std::fprintf(stderr, "bare store failed: %s\n", sqlite3_errmsg(db));
-        bareExec(db, "ROLLBACK");
-        return false;
-    }
-    sqlite3 *db;
-    BareStatement counter, head, vat, line;
+    BareVoucherWriter w;
 };
 
 // The invoicing program's exchange file: `count` invoices of journal V over 500 partners, their
@@ -279,7 +245,7 @@ int main(int argc, char **argv)
         BenchCompany company;
         if (!company.open()) return 1;
         BareVoucherStore bareStore(company.gear.database().handle());
-        if (!bareStore.counter.isValid() || !bareStore.head.isValid() || !bareStore.vat.isValid() || !bareStore.line.isValid())
+        if (!bareStore.w.isValid())
             return 1;
         QElapsedTimer t;
         t.start();

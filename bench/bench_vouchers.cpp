@@ -122,63 +122,29 @@ bool growVouchers(mvdata::CompanyDatabase &db, int year, const QString &journal,
 // The voucher of fillVoucher stored with the C API: the counter of the journal advanced and the
 // header, 2 VAT lines and 10 posting lines inserted, in one transaction.
 struct BareVoucherStore {
-    explicit BareVoucherStore(sqlite3 *db)
-        : db(db),
-          counter(db, "UPDATE main.Naplok SET SORSZAM=SORSZAM+1 WHERE EV=? AND NAPLOJEL=? RETURNING SORSZAM-1, SORSZ_JEL"),
-          head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, AFADATUM, "
-                   "PARTNER, LASTUSER, ROGZITES, LASTDATUM, SOROK_KONT, SOROK_AFA) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-          vat(db, "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TELJESKELT, AFADATUM, AFATIPUS, "
-                  "BRUTTO, NETTO, AFAOSSZEG) VALUES (?,?,?,?,?,?,?,?,?,?)"),
-          line(db, "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, FORINTOSSZ, "
-                   "SZOVEG) VALUES (?,?,?,?,?,?,?,?)")
-    {
-    }
+    explicit BareVoucherStore(sqlite3 *db) : w(db) {}
     bool store(int serial, const char *journal)
     {
-        if (!bareExec(db, "BEGIN IMMEDIATE")) return false;
-        counter.integer(1, 2004);
-        counter.text(2, journal);
-        char number[32] = {};
-        if (sqlite3_step(counter.get()) == SQLITE_ROW)
-            std::snprintf(number, sizeof number, "%s%07lld", reinterpret_cast<const char *>(sqlite3_column_text(counter.get(), 1)),
-                          static_cast<long long>(sqlite3_column_int64(counter.get(), 0)));
-        if (!counter.run() || !number[0]) return rollback();
-        char date[16], invoice[16], partner[16];
-        std::snprintf(date, sizeof date, "2004-%02d-%02d", 1 + serial % 12, 1 + serial % 28);
-        std::snprintf(invoice, sizeof invoice, "SZ-%d", serial);
-        std::snprintf(partner, sizeof partner, "P%d", serial % 500);
-        int i = 0;
-        head.integer(++i, 2004), head.text(++i, journal), head.text(++i, number), head.text(++i, invoice);
-        head.text(++i, date), head.text(++i, date), head.text(++i, date), head.text(++i, partner);
-        head.text(++i, "BENCH"), head.text(++i, "2026-01-01"), head.text(++i, "2026-01-01");
-        head.integer(++i, 10), head.integer(++i, 2);
-        if (!head.run()) return rollback();
+        if (!w.begin(2004, journal, serial, 10, 2)) return false;
         for (int k = 0; k < 2; ++k) {
             const long long vatAmount = (k ? 150 : 250) * 10000LL;
-            i = 0;
-            vat.integer(++i, 2004), vat.text(++i, journal), vat.text(++i, number), vat.integer(++i, k + 1);
-            vat.text(++i, date), vat.text(++i, date), vat.integer(++i, 101 + k);
-            vat.integer(++i, 1000 * 10000LL + vatAmount), vat.integer(++i, 1000 * 10000LL), vat.integer(++i, vatAmount);
-            if (!vat.run()) return rollback();
+            int i = 0;
+            w.vat.integer(++i, 2004), w.vat.text(++i, journal), w.vat.text(++i, w.number), w.vat.integer(++i, k + 1);
+            w.vat.text(++i, w.date), w.vat.text(++i, w.date), w.vat.integer(++i, 101 + k);
+            w.vat.integer(++i, 1000 * 10000LL + vatAmount), w.vat.integer(++i, 1000 * 10000LL), w.vat.integer(++i, vatAmount);
+            if (!w.vat.run()) return w.rollback();
         }
         for (int k = 0; k < 10; ++k) {
-            i = 0;
-            line.integer(++i, 2004), line.text(++i, journal), line.text(++i, number), line.integer(++i, k + 1);
-            line.text(++i, kAccounts[(serial + k) % kAccountCount]);
-            line.text(++i, kAccounts[(serial + 3 * k + 7) % kAccountCount]);
-            line.integer(++i, (1000LL + (serial * 7 + k) % 977) * 10000), line.text(++i, "Vegyes tétel");
-            if (!line.run()) return rollback();
+            int i = 0;
+            w.line.integer(++i, 2004), w.line.text(++i, journal), w.line.text(++i, w.number), w.line.integer(++i, k + 1);
+            w.line.text(++i, kAccounts[(serial + k) % kAccountCount]);
+            w.line.text(++i, kAccounts[(serial + 3 * k + 7) % kAccountCount]);
+            w.line.integer(++i, (1000LL + (serial * 7 + k) % 977) * 10000), w.line.text(++i, "Vegyes tétel");
+            if (!w.line.run()) return w.rollback();
         }
-        return bareExec(db, "COMMIT");
+        return w.commit();
     }
-    bool rollback()
-    {
-        std::fprintf(stderr, "bare store failed: %s\n", sqlite3_errmsg(db));
-        bareExec(db, "ROLLBACK");
-        return false;
-    }
-    sqlite3 *db;
-    BareStatement counter, head, vat, line;
+    BareVoucherWriter w;
 };
 
 // One pass over the columns the accumulator reads.

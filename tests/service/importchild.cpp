@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QTextStream>
 
 #include <sqlite3.h>
@@ -63,9 +62,9 @@ int main(int argc, char **argv)
     SecondSession session(argv[1]);
     UserRightsLevel() = 3;
     if (!session.open(argv[2], out)) return 1;
-    const QVariant handle = session.gear.database().connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return 3;
-    sqlite3_trace_v2(*static_cast<sqlite3 *const *>(handle.constData()), SQLITE_TRACE_PROFILE, onStatement, nullptr);
+    sqlite3 *handle = session.gear.database().handle();
+    if (!handle) return 3;
+    sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, onStatement, nullptr);
     out << "START\n" << Qt::flush;
     service::TImportLog log;
     const service::TNativeImportRun run = service::ImportNativeXmlFile(QString::fromLocal8Bit(argv[3]), log);
