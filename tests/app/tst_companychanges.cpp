@@ -203,12 +203,7 @@ private:
         } else if (action == u"repair") {
             service::TRepairWriter writer(gear);
             QString failure;
-            service::TRowChange change;
-            change.table = QStringLiteral("Koltsegviselok");
-            change.rowId = m_costBearerRow;
-            change.columns = {QStringLiteral("SZOVEG")};
-            change.values = {QStringLiteral("Javított")};
-            if (writer.apply({change}, QStringLiteral("Javítás"), &failure)) back.text = QStringLiteral("repaired");
+            if (writer.apply({costBearerRepair()}, QStringLiteral("Javítás"), &failure)) back.text = QStringLiteral("repaired");
         } else if (action == u"accountReplacement") {
             service::TLinesReport report;
             const service::TReplaceGrid grid{{QStringLiteral("EV")}, {{2026}}};
@@ -225,6 +220,17 @@ private:
         }
         modals = catcher.shown;
         return back;
+    }
+
+    // A repair of the fixture's cost bearer: its name rewritten.
+    service::TRowChange costBearerRepair() const
+    {
+        service::TRowChange change;
+        change.table = QStringLiteral("Koltsegviselok");
+        change.rowId = m_costBearerRow;
+        change.columns = {QStringLiteral("SZOVEG")};
+        change.values = {QStringLiteral("Javított")};
+        return change;
     }
 
 private slots:
@@ -366,12 +372,7 @@ private slots:
         const auto before = dataRoot();
         service::TRepairWriter writer(m_env->gear);
         QString failure;
-        service::TRowChange change;
-        change.table = QStringLiteral("Koltsegviselok");
-        change.rowId = m_costBearerRow;
-        change.columns = {QStringLiteral("SZOVEG")};
-        change.values = {QStringLiteral("Javított")};
-        QVERIFY(!writer.apply({change}, QStringLiteral("Javítás"), &failure));
+        QVERIFY(!writer.apply({costBearerRepair()}, QStringLiteral("Javítás"), &failure));
         QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9013});
         const QString text = m_env->seam.messages.first().text;
         QVERIFY2(text.contains(companyFolder()) && text.contains(QStringLiteral("szerkezete újabb")), qPrintable(text));
