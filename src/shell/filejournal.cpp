@@ -766,7 +766,19 @@ bool TFileSwitch::begin(const QList<Target> &targets, QString *error)
         QFile::remove(staged(t.path));
         QFile::remove(aside(t.path));
     }
-    // The folders that the new files need, parents first.
+    // The folders that the new files need, parents first. The machine settings file's folder
+    // lies outside the data root (the settings folder of whoever runs the restore): a journal
+    // may only make folders in the root, so that folder is made here, before the journal, and
+    // stays even when the work is undone (an empty settings folder of the user's own changes
+    // nothing).
+    const QString root = QDir::cleanPath(QFileInfo(m_folder).absoluteFilePath());
+    for (const Target &t : std::as_const(m_targets)) {
+        if (t.remove) continue;
+        const QString folder = QFileInfo(t.path).absolutePath();
+        if (QFileInfo(t.path).fileName() == progfiles::MachineSettingsFile && !folder.startsWith(root + u'/')
+            && folder != root && !QDir().mkpath(folder))
+            return refuse(QStringLiteral("a mappa nem hozható létre: ") + folder);
+    }
     for (const Target &t : std::as_const(m_targets)) {
         if (t.remove) continue;
         QStringList missing;

@@ -2,6 +2,7 @@
 // targets; the start-up recovery of journals left at each stage of the work by a kill; and a
 // session's end during that recovery.
 #include "shell/filejournal.h"
+#include "shell/programfiles.h"
 #include "shell/sessionend.h"
 #include "platform/scriptedinteraction.h"
 #include "plantedbounds.h"
@@ -51,6 +52,37 @@ private slots:
         QVERIFY(!sw.commit(&error));
         QVERIFY(error.contains(u"list.tmp"));
         QCOMPARE(fileTree(root), before);
+    }
+
+    // A program restore replaces the machine settings file in its user's settings folder, outside
+    // the data root; a folder missing there is made at once and never put in the journal (a
+    // journal acts only inside the root), so a restore killed after the journal was written is
+    // still finished at the next start instead of being refused there for good.
+    void theMachineSettingsFolderIsMadeOutsideTheJournal()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/root/";
+        const QString machine = dir.path() + "/felhasznalo/beallitas/" + progfiles::MachineSettingsFile;
+        QVERIFY(QDir().mkpath(root));
+        QVERIFY(writeTestFile(root + "prog", "old program"));
+        QByteArray journal;
+        {
+            TFileSwitch sw(root);
+            QString error;
+            QVERIFY2(sw.begin({{root + "prog", false}, {machine, false}}, &error), qPrintable(error));
+            QVERIFY(QFileInfo(machine).absoluteDir().exists());
+            journal = readTestFile(TFileSwitch::JournalName(root));
+            QVERIFY(!journal.contains("FOLDER"));
+        }
+        // What a kill while staging leaves: the journal and the staged files.
+        QVERIFY(writeTestFile(TFileSwitch::StagedName(root + "prog"), "new program"));
+        QVERIFY(writeTestFile(TFileSwitch::StagedName(machine), "[GEP]\n"));
+        QVERIFY(writeTestFile(TFileSwitch::JournalName(root), journal));
+        // The left journal is followed: the staging is undone and the journal gone.
+        QVERIFY(RecoverInterruptedMaintenance(root));
+        QCOMPARE(readTestFile(root + "prog"), QByteArray("old program"));
+        QVERIFY(!QFileInfo::exists(TFileSwitch::JournalName(root)));
+        QVERIFY(!QFileInfo::exists(TFileSwitch::StagedName(machine)));
     }
 
     void clashingTargetsAreRefused_data()
