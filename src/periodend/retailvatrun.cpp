@@ -198,7 +198,10 @@ TRetailVatRunResult PrepareRetailVat(const TRetailVatRequest &in)
     const int year = result.Year;
     const TEvAdatok &rules = CompanyYearRules();
     // Marked before anything is read: a change from here on is found by the write.
-    result.Sources = SpecialVatSourceMark(year);
+    if (!ReadSpecialVatSourceMark(year, result.Sources)) {
+        RefuseWithDatabaseError(result);
+        return result;
+    }
     for (int m = result.FirstMonth; m <= result.LastMonth; ++m) {
         if (!SpecialVatRules().Find(year, rules.IsEuVatRegime(QDate(year, m, 1)))) {
             result.Detail = QStringLiteral("A(z) %1. évre nincsenek bolti átlag ÁFA szabályok.").arg(year);

@@ -17,7 +17,6 @@
 #include <QCryptographicHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUuid>
 
 #include <memory>
 
@@ -42,9 +41,9 @@ bool ForEachCompanyRow(const reports::TSqlText &q, const std::function<void(cons
     return true;
 }
 
-TSpecialVatSourceMark SpecialVatSourceMark(int year)
+bool ReadSpecialVatSourceMark(int year, TSpecialVatSourceMark &mark)
 {
-    TSpecialVatSourceMark mark;
+    mark.clear();
     const QDate from(year, 1, 1), to(year, 12, 31);
     // Header, posting lines and VAT lines of each voucher in turn; a voucher's rows are sorted
     // before they are digested, so only what they hold counts, not the order they come in.
@@ -85,9 +84,7 @@ TSpecialVatSourceMark SpecialVatSourceMark(int year)
                && read;
         digest();
     }
-    // Unread, the mark stands for a change: the write stores nothing rather than on a guess.
-    if (!read) mark[QStringLiteral("?")] = QUuid::createUuid().toString();
-    return mark;
+    return read;
 }
 
 QString TSpecialVatRunOutcome::ChangedSinceReadingText(const QStringList &changed)
@@ -124,7 +121,11 @@ TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const 
         if (!op.isActive()) write.fail(db.lastError());
         // What the figures were computed from, read again under the write lock: another desk's
         // run or a voucher changed since leaves this write undone.
-        else if (readFrom) result.Changed = ChangedExchangeSources(*readFrom, SpecialVatSourceMark(year));
+        else if (readFrom) {
+            TSpecialVatSourceMark now;
+            if (!ReadSpecialVatSourceMark(year, now)) write.fail(db.lastError());
+            else result.Changed = ChangedExchangeSources(*readFrom, now);
+        }
         if (!result.Changed.isEmpty()) {
             op.rollback();
             return result;

@@ -28,9 +28,9 @@ bool ForEachCompanyRow(const reports::TSqlText &q, const std::function<void(cons
 // What the VAT apportionment and the retail average VAT runs decide from, by voucher
 // ("EV|NAPLOJEL|BIZONYSZAM" -> a digest of its rows): every voucher of the year (by its year or
 // by its performance date) with its header, posting lines and VAT lines; the runs' own month
-// vouchers are among them. A mark that could not be read equals no other mark.
+// vouchers are among them. False when the books could not be read.
 using TSpecialVatSourceMark = QMap<QString, QString>;
-TSpecialVatSourceMark SpecialVatSourceMark(int year);
+bool ReadSpecialVatSourceMark(int year, TSpecialVatSourceMark &mark);
 
 struct TMonthVoucherWrite {
     int Message = 0;          // 0: written; 3151 closed month, 9001 in edit, 2025, 9007 disk, 9005
@@ -48,7 +48,8 @@ struct TMonthVoucherWrite {
 // and stored closed, so their lock date does not stop the replacement.
 // With `readFrom` (the mark the run's figures were computed from), the year's mark is read again
 // inside the write before anything is deleted: a voucher changed, added or removed since (on
-// another desk) writes nothing and is named in Changed.
+// another desk) writes nothing and is named in Changed; a mark that cannot be read then refuses
+// the write (9005).
 TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const QString &prefix, int first, int last,
                                         const QString &note, const std::function<bool(int month, TBizonylat &)> &build,
                                         const TSpecialVatSourceMark *readFrom = nullptr);

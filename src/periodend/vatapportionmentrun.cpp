@@ -276,7 +276,10 @@ TApportionRunResult PrepareApportionment(const TApportionRequest &request)
     const int year = result.Year;
     const TEvAdatok &rules = CompanyYearRules();
     // Marked before anything is read: a change from here on is found by the write.
-    result.Sources = SpecialVatSourceMark(year);
+    if (!ReadSpecialVatSourceMark(year, result.Sources)) {
+        RefuseWithDatabaseError(result);
+        return result;
+    }
 
     TApportionRun run;
     run.FirstMonth = result.FirstMonth;
