@@ -8,6 +8,7 @@
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "data/evadatok.h"
 #include "masterdata/szamlatukor.h"
 #include "shell/appcontext.h"
@@ -191,6 +192,9 @@ bool TBoltiAranyositasFM::Compute()
 {
     TDGear *gear = CommitSpecialVatPeriod(DatumTolView, DatumIgView);
     if (!gear) return false;
+    // The run posts vouchers: a company open read-only or a user below the level of a posting
+    // run is refused here, before the fields are checked or the settings file is written.
+    if (RefuseCompanyChange(gear->database(), TDataChange::PostingRun)) return false;
     TRetailVatSettings settings = Settings();
     if (settings.Coefficient < Money::fromInt(1)) {
         settings.Coefficient = Money::fromInt(1);

@@ -46,7 +46,8 @@ public:
     // The accounts, stocks, coefficient, journal and prefix enabled while the year has no
     // retail VAT voucher.
     void CheckModifiable();
-    // PgDn: saves, checks, runs and shows the pages; false when nothing was run.
+    // PgDn: the run's rights and read-only question first, then saves, checks, runs and shows
+    // the pages; false when nothing was run.
     bool Compute();
     // Where the pages go: the preview by default; tests put a hook here.
     std::function<void(const TRetailVatRunResult &)> ShowPages;

@@ -187,16 +187,21 @@ bool RetailVatSettingsEditable(int year, const QString &journal, const QString &
     return !PrefixVouchersExist(year, journal, prefix);
 }
 
-TRetailVatRunResult RunRetailVat(const TRetailVatRequest &in)
+TRetailVatRunResult PrepareRetailVat(const TRetailVatRequest &in)
 {
     TRetailVatRequest request = in;
     if (request.To.isValid() && request.From.isValid() && request.To < request.From) std::swap(request.From, request.To);
     TRetailVatRunResult result;
     result.Settings = NormalizedSettings(request.Settings);
     const TRetailVatSettings &s = result.Settings;
-    if (!BeginSpecialVatRun(result, CheckRetailVatRequest(request), request.From, request.To)) return result;
+    if (!BeginSpecialVatRun(result, [&] { return CheckRetailVatRequest(request); }, request.From, request.To)) return result;
     const int year = result.Year;
     const TEvAdatok &rules = CompanyYearRules();
+    // Marked before anything is read: a change from here on is found by the write.
+    if (!ReadSpecialVatSourceMark(year, result.Sources)) {
+        RefuseWithDatabaseError(result);
+        return result;
+    }
     for (int m = result.FirstMonth; m <= result.LastMonth; ++m) {
         if (!SpecialVatRules().Find(year, rules.IsEuVatRegime(QDate(year, m, 1)))) {
             result.Detail = QStringLiteral("A(z) %1. évre nincsenek bolti átlag ÁFA szabályok.").arg(year);
@@ -256,7 +261,16 @@ TRetailVatRunResult RunRetailVat(const TRetailVatRequest &in)
         result.Posted = true;
         return result;
     }
+    result.ReadyToStore = true;
+    return result;
+}
 
+void StoreRetailVat(TRetailVatRunResult &result)
+{
+    if (!result.ReadyToStore) return;
+    const int year = result.Year;
+    const TRetailVatSettings &s = result.Settings;
+    const TEvAdatok &rules = CompanyYearRules();
     result.TakeWrite(ReplaceMonthVouchers(
         year, s.Journal, s.Prefix, result.FirstMonth, result.LastMonth, QStringLiteral("BOLTIARANY"),
         [&](int m, TBizonylat &voucher) {
@@ -296,7 +310,14 @@ TRetailVatRunResult RunRetailVat(const TRetailVatRequest &in)
             voucher.SetPostingLines(posting);
             voucher.SetVatLines(vat);
             return true;
-        }));
+        },
+        &result.Sources));
+}
+
+TRetailVatRunResult RunRetailVat(const TRetailVatRequest &request)
+{
+    TRetailVatRunResult result = PrepareRetailVat(request);
+    StoreRetailVat(result);
     return result;
 }
 

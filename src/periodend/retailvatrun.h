@@ -75,7 +75,14 @@ struct TRetailVatRunResult : TSpecialVatRunOutcome {
 // month with VAT due 0 keeps no voucher. Refused as a whole, nothing written, when a month of
 // the period is closed (3151), another user has one of its vouchers in edit (9001), the year
 // has no retail VAT rules, or no purchase voucher is found (1852).
+// Inside its write the run reads again every voucher of the year it computed from (its own
+// month vouchers among them): one changed, added or removed since (by another desk) stores
+// nothing; Changed names them, Detail says so, and the run is to be made again.
 TRetailVatRunResult RunRetailVat(const TRetailVatRequest &request);
+// The run's two halves, for a caller that lets time pass between them: everything up to the
+// write (ReadyToStore when the vouchers are to be replaced), and the write.
+TRetailVatRunResult PrepareRetailVat(const TRetailVatRequest &request);
+void StoreRetailVat(TRetailVatRunResult &run);
 
 struct TRetailVatPageContext : TSpecialVatPageContext {
     bool TextLayout = false;           // the y positions of raw (character) printing

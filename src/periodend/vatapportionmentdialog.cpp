@@ -6,6 +6,7 @@
 
 #include "controls/dateedit.h"
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "masterdata/szamlatukor.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
@@ -140,6 +141,9 @@ bool TAFAAranyositoDlg::Compute()
 {
     TDGear *gear = CommitSpecialVatPeriod(DatumTolView, DatumIgView);
     if (!gear) return false;
+    // The run posts vouchers: a company open read-only or a user below the level of a posting
+    // run is refused here, before the fields are checked or the settings file is written.
+    if (RefuseCompanyChange(gear->database(), TDataChange::PostingRun)) return false;
     const TApportionSettings settings = Settings();
     SaveApportionSettings(gear->CompanyPath(), settings);
     const TApportionRequest request{DatumTolView->AsDate(), DatumIgView->AsDate(), settings};

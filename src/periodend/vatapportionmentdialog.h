@@ -39,7 +39,8 @@ public:
     // The journal, prefix and single accounts enabled while the year has no apportionment voucher.
     void CheckModifiable();
     void ShowJournalName();
-    // PgDn: saves the settings, checks, runs and shows the pages. The run's outcome (for tests).
+    // PgDn: the run's rights and read-only question first, then saves the settings, checks, runs
+    // and shows the pages. The run's outcome (for tests).
     bool Compute();
     // Where the pages go: the preview by default; tests put a hook here.
     std::function<void(const TApportionRunResult &)> ShowPages;

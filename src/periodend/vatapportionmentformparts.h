@@ -106,8 +106,9 @@ struct TSpecialVatRunSteps {
     QString SavedListIni = QString();                       // see ShowDerivationPreview
 };
 
-// The form disabled while the run works; a run that posted nothing shows why (false); a posting
-// run brings the form up to date and shows its pages.
+// The form disabled while the run works; a run whose reading another desk changed before its
+// write says what changed and runs again; a run that posted nothing shows why (false); a
+// posting run brings the form up to date and shows its pages.
 template <class Result>
 bool RunSpecialVatAndShow(QDialog *dialog, const TSpecialVatRunSteps<Result> &steps);
 
@@ -119,12 +120,19 @@ void ShowDerivationPreview(QWidget *parent, const QString &documentName,
 template <class Result>
 bool RunSpecialVatAndShow(QDialog *dialog, const TSpecialVatRunSteps<Result> &steps)
 {
-    // The run is one write that cannot stop halfway: the please-wait window, no Esc.
-    dialog->setEnabled(false);
-    ShowWaitWindow(true);
-    const Result run = steps.Run();
-    ShowWaitWindow(false);
-    dialog->setEnabled(true);
+    Result run;
+    for (;;) {
+        // The run is one write that cannot stop halfway: the please-wait window, no Esc.
+        dialog->setEnabled(false);
+        ShowWaitWindow(true);
+        run = steps.Run();
+        ShowWaitWindow(false);
+        dialog->setEnabled(true);
+        if (run.Changed.isEmpty()) break;
+        // Another desk changed what the run read before it could write: the user is told what
+        // changed, and the run is made again from the books as they stand now.
+        ShowSpecialVatRunOutcome(run);
+    }
     if (steps.FocusAfterRun) FocusEdit(steps.FocusAfterRun);
     if (!ShowSpecialVatRunOutcome(run)) return false;
     if (steps.Posted) steps.Posted();

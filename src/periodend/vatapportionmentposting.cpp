@@ -1,5 +1,7 @@
 #include "periodend/vatapportionmentposting.h"
 
+#include "periodend/exchangedifference.h"
+
 #include "data/bizonylat.h"
 #include "data/cegadatok.h"
 #include "data/dgear.h"
@@ -12,7 +14,9 @@
 
 #include <algorithm>
 #include <QLocale>
+#include <QCryptographicHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <memory>
 
@@ -37,8 +41,62 @@ bool ForEachCompanyRow(const reports::TSqlText &q, const std::function<void(cons
     return true;
 }
 
+bool ReadSpecialVatSourceMark(int year, TSpecialVatSourceMark &mark)
+{
+    mark.clear();
+    const QDate from(year, 1, 1), to(year, 12, 31);
+    // Header, posting lines and VAT lines of each voucher in turn; a voucher's rows are sorted
+    // before they are digested, so only what they hold counts, not the order they come in.
+    const struct { const char *table; QChar tag; } parts[] = {
+        {"BizonylatFej", u'F'}, {"BizonylatTetelek", u'T'}, {"BizonylatAFAK", u'A'}};
+    bool read = true;
+    for (const auto &part : parts) {
+        reports::TSqlText q;
+        q.t("SELECT X.EV, X.NAPLOJEL, X.BIZONYSZAM, X.* FROM ").t(reports::Table(part.table)).t(" X");
+        if (part.tag != u'F')
+            q.t(" JOIN ").t(reports::Table("BizonylatFej"))
+                .t(" H ON H.EV = X.EV AND H.NAPLOJEL = X.NAPLOJEL AND H.BIZONYSZAM = X.BIZONYSZAM");
+        q.t(part.tag == u'F' ? " WHERE (X.EV = " : " WHERE (H.EV = ").v(year)
+            .t(part.tag == u'F' ? " OR X.TELJESKELT BETWEEN " : " OR H.TELJESKELT BETWEEN ").d(from).t(" AND ").d(to)
+            .t(") ORDER BY X.EV, X.NAPLOJEL, X.BIZONYSZAM");
+        QString key;
+        QStringList rows;
+        int columns = -1;
+        const auto digest = [&] {
+            if (key.isEmpty()) return;
+            rows.sort();
+            mark[key] += part.tag
+                         + QString::fromLatin1(QCryptographicHash::hash(rows.join(u'\x1e').toUtf8(), QCryptographicHash::Sha1).toHex());
+            rows.clear();
+        };
+        read = ForEachCompanyRow(q, [&](const QSqlQuery &row) {
+                   if (columns < 0) columns = row.record().count();
+                   const QString k = VoucherKeyText(row.value(0).toInt(), row.value(1).toString().trimmed(),
+                                                    row.value(2).toString().trimmed());
+                   if (k != key) {
+                       digest();
+                       key = k;
+                   }
+                   QStringList fields;
+                   for (int i = 3; i < columns; ++i) fields << row.value(i).toString();
+                   rows << fields.join(u'\x1f');
+               })
+               && read;
+        digest();
+    }
+    return read;
+}
+
+QString TSpecialVatRunOutcome::ChangedSinceReadingText(const QStringList &changed)
+{
+    return QStringLiteral("A számítás óta másik munkahelyen megváltozott: %1. Nem került könyvelésre semmi; "
+                          "a számítás újra indul.")
+        .arg(changed.join(QStringLiteral(", ")));
+}
+
 TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const QString &prefix, int first, int last,
-                                        const QString &note, const std::function<bool(int month, TBizonylat &)> &build)
+                                        const QString &note, const std::function<bool(int month, TBizonylat &)> &build,
+                                        const TSpecialVatSourceMark *readFrom)
 {
     TMonthVoucherWrite result;
     TDGear *gear = DGear();
@@ -61,6 +119,17 @@ TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const 
         mvdata::CompanyDatabase &db = gear->database();
         TWriteOperation op(db);
         if (!op.isActive()) write.fail(db.lastError());
+        // What the figures were computed from, read again under the write lock: another desk's
+        // run or a voucher changed since leaves this write undone.
+        else if (readFrom) {
+            TSpecialVatSourceMark now;
+            if (!ReadSpecialVatSourceMark(year, now)) write.fail(db.lastError());
+            else result.Changed = ChangedExchangeSources(*readFrom, now);
+        }
+        if (!result.Changed.isEmpty()) {
+            op.rollback();
+            return result;
+        }
         for (int m = first; m <= last && write.ok(); ++m) {
             const QString number = prefix + PadNumber(m, 2, u'0');
             const QString month = QStringLiteral("{%1|%2.ho} <%3>").arg(year).arg(m).arg(CurrentUserName());

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -24,10 +25,18 @@ QDate LastDayOfMonth(int year, int month);
 // Runs the bound statement on the open company and hands each row over; false on an error.
 bool ForEachCompanyRow(const reports::TSqlText &q, const std::function<void(const QSqlQuery &)> &row);
 
+// What the VAT apportionment and the retail average VAT runs decide from, by voucher
+// ("EV|NAPLOJEL|BIZONYSZAM" -> a digest of its rows): every voucher of the year (by its year or
+// by its performance date) with its header, posting lines and VAT lines; the runs' own month
+// vouchers are among them. False when the books could not be read.
+using TSpecialVatSourceMark = QMap<QString, QString>;
+bool ReadSpecialVatSourceMark(int year, TSpecialVatSourceMark &mark);
+
 struct TMonthVoucherWrite {
     int Message = 0;          // 0: written; 3151 closed month, 9001 in edit, 2025, 9007 disk, 9005
     QString Detail;
-    bool ok() const { return Message == 0; }
+    QStringList Changed;      // not empty: the vouchers changed since the run read them; nothing written
+    bool ok() const { return Message == 0 && Changed.isEmpty(); }
 };
 
 // Replaces the month vouchers (number: prefix and month in two digits) of months first..last of
@@ -37,8 +46,13 @@ struct TMonthVoucherWrite {
 // in the period locks refuses the whole write before anything is written; another user's edit
 // of a voucher, or any failed write, rolls the whole write back. The vouchers are the run's own
 // and stored closed, so their lock date does not stop the replacement.
+// With `readFrom` (the mark the run's figures were computed from), the year's mark is read again
+// inside the write before anything is deleted: a voucher changed, added or removed since (on
+// another desk) writes nothing and is named in Changed; a mark that cannot be read then refuses
+// the write (9005).
 TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const QString &prefix, int first, int last,
-                                        const QString &note, const std::function<bool(int month, TBizonylat &)> &build);
+                                        const QString &note, const std::function<bool(int month, TBizonylat &)> &build,
+                                        const TSpecialVatSourceMark *readFrom = nullptr);
 
 // What the VAT apportionment and the retail average VAT runs report besides their figures.
 struct TSpecialVatRunOutcome {
@@ -47,6 +61,14 @@ struct TSpecialVatRunOutcome {
     QString Detail;
     int Year = 0;
     int FirstMonth = 1, LastMonth = 12;
+    // Another desk changed what the run read (these vouchers, "EV|NAPLOJEL|BIZONYSZAM") between
+    // its reading and its write: nothing was stored, Message is 0 and Detail names them; the run
+    // is to be made again from the books as they stand now.
+    QStringList Changed;
+    // Between the two halves of a run (Prepare... and Store...): the figures are computed and
+    // may be stored; Sources is what they were computed from.
+    bool ReadyToStore = false;
+    TSpecialVatSourceMark Sources;
 
     // A refusal with its catalogue message and detail; false, to return at once.
     bool Refuse(int message, const QString &detail = QString())
@@ -55,13 +77,20 @@ struct TSpecialVatRunOutcome {
         Detail = detail;
         return false;
     }
-    // The month-voucher write's outcome: Posted, or its refusal.
+    // The month-voucher write's outcome: Posted, what changed since the reading, or its refusal.
     bool TakeWrite(const TMonthVoucherWrite &write)
     {
+        ReadyToStore = false;
+        if (!write.Changed.isEmpty()) {
+            Changed = write.Changed;
+            return Refuse(0, ChangedSinceReadingText(Changed));
+        }
         if (!write.ok()) return Refuse(write.Message, write.Detail);
         Posted = true;
         return true;
     }
+    // "A számítás óta másik munkahelyen megváltozott: ..." naming the vouchers.
+    static QString ChangedSinceReadingText(const QStringList &changed);
 };
 
 // What the check of a run's request says: its catalogue message (0 with a Detail: a plain
@@ -74,15 +103,18 @@ struct TSpecialVatCheck {
     bool ok() const { return Message == 0 && Detail.isEmpty(); }
 };
 
-// The start of a run: a refused check, no company open (9005), a company open read-only (9013)
-// or a user whose level does not reach a posting run (9905) is the outcome's refusal (false),
-// before anything is read; otherwise the year and the months from..to of the period (one year, either order).
+// The start of a run: no company open (9005), a company open read-only (9013) or a user whose
+// level does not reach a posting run (9905) is the outcome's refusal (false), before the request
+// is looked at or anything read; then a refused check; otherwise the year and the months
+// from..to of the period (one year, either order).
 bool BeginSpecialVatRun(TSpecialVatRunOutcome &outcome, QDate from, QDate to);
-template <class F>
-bool BeginSpecialVatRun(TSpecialVatRunOutcome &outcome, const TSpecialVatCheck<F> &check, QDate from, QDate to)
+// `check` (returning a TSpecialVatCheck) is called only once the question let the run through.
+template <class CheckRequest>
+bool BeginSpecialVatRun(TSpecialVatRunOutcome &outcome, const CheckRequest &check, QDate from, QDate to)
 {
-    if (!check.ok()) return outcome.Refuse(check.Message, check.Detail);
-    return BeginSpecialVatRun(outcome, from, to);
+    if (!BeginSpecialVatRun(outcome, from, to)) return false;
+    if (const auto refused = check(); !refused.ok()) return outcome.Refuse(refused.Message, refused.Detail);
+    return true;
 }
 // 9005 with the open company's last database error.
 void RefuseWithDatabaseError(TSpecialVatRunOutcome &outcome);

@@ -267,14 +267,19 @@ QString ApportionVoucherNumber(const QString &prefix, int month)
     return prefix.trimmed().toUpper() + PadNumber(month, 2, u'0');
 }
 
-TApportionRunResult RunApportionment(const TApportionRequest &request)
+TApportionRunResult PrepareApportionment(const TApportionRequest &request)
 {
     TApportionRunResult result;
     result.Settings = NormalizedSettings(request.Settings);
     const TApportionSettings &s = result.Settings;
-    if (!BeginSpecialVatRun(result, CheckApportionRequest(request), request.From, request.To)) return result;
+    if (!BeginSpecialVatRun(result, [&] { return CheckApportionRequest(request); }, request.From, request.To)) return result;
     const int year = result.Year;
     const TEvAdatok &rules = CompanyYearRules();
+    // Marked before anything is read: a change from here on is found by the write.
+    if (!ReadSpecialVatSourceMark(year, result.Sources)) {
+        RefuseWithDatabaseError(result);
+        return result;
+    }
 
     TApportionRun run;
     run.FirstMonth = result.FirstMonth;
@@ -307,7 +312,16 @@ TApportionRunResult RunApportionment(const TApportionRequest &request)
         result.Refuse(1832);
         return result;
     }
+    result.ReadyToStore = true;
+    return result;
+}
 
+void StoreApportionment(TApportionRunResult &result)
+{
+    if (!result.ReadyToStore) return;
+    const int year = result.Year;
+    const TApportionSettings &s = result.Settings;
+    const TEvAdatok &rules = CompanyYearRules();
     result.TakeWrite(ReplaceMonthVouchers(
         year, s.Journal, s.Prefix, result.FirstMonth, result.LastMonth, QStringLiteral("AFAARANYOSITAS"),
         [&](int m, TBizonylat &voucher) {
@@ -316,7 +330,14 @@ TApportionRunResult RunApportionment(const TApportionRequest &request)
             const auto rule = SpecialVatRules().Find(year, rules.IsEuVatRegime(LastDayOfMonth(year, m)));
             BuildMonthVoucher(voucher, year, m, s, post, *rule);
             return true;
-        }));
+        },
+        &result.Sources));
+}
+
+TApportionRunResult RunApportionment(const TApportionRequest &request)
+{
+    TApportionRunResult result = PrepareApportionment(request);
+    StoreApportionment(result);
     return result;
 }
 

@@ -73,7 +73,14 @@ struct TApportionRunResult : TSpecialVatRunOutcome {
 // voucher. Refused as a whole, nothing written, when a month of the period is closed in the
 // period locks (3151), another user has one of the vouchers in edit (9001), the year has no
 // apportionment rules, no revenue was booked on the listed accounts (1832), or the write fails.
+// Inside its write the run reads again every voucher of the year it computed from (its own
+// month vouchers among them): one changed, added or removed since (by another desk) stores
+// nothing; Changed names them, Detail says so, and the run is to be made again.
 TApportionRunResult RunApportionment(const TApportionRequest &request);
+// The run's two halves, for a caller that lets time pass between them: everything up to the
+// write (ReadyToStore when the figures may be stored), and the write.
+TApportionRunResult PrepareApportionment(const TApportionRequest &request);
+void StoreApportionment(TApportionRunResult &run);
 
 using TApportionPageContext = TSpecialVatPageContext;
 // The page-description lines of month 1..12's derivation page.

@@ -8,6 +8,7 @@
 #include "data/schema.h"
 #include "data/storage/database.h"
 #include "platform/dates.h"
+#include "shell/conversions.h"
 
 #include <algorithm>
 #include <memory>
@@ -55,6 +56,30 @@ QStringList takenClosingNumbers(CompanyDatabase &db, const TYearEndParams &p, co
                             .arg(tableSql("BizonylatFej"), marks.join(u','));
     QStringList out;
     for (const QStringList &r : selectRows(db, sql, binds)) out << VoucherKeyText(p.Year, r[0], r[1]);
+    return out;
+}
+
+// The closing vouchers of the year under another base number that stand for the step (its
+// suffixes), not reversed: "2025|Z|ZAR2_5 (2025.12.31., KATA)" each, the user who stored it
+// when known.
+QStringList standingClosings(CompanyDatabase &db, const TYearEndParams &p, const QStringList &suffixes)
+{
+    QVariantList binds{p.Year, QStringLiteral("Évzárás")};
+    QStringList ends;
+    for (const QString &s : suffixes) {
+        ends << QStringLiteral("substr(BIZONYSZAM, -%1) = ?").arg(s.size());
+        binds << s;
+    }
+    const QString sql = QStringLiteral("SELECT NAPLOJEL, BIZONYSZAM, BIZONYKELT, LASTUSER FROM %1 WHERE EV=? AND AUTOMATA=13 "
+                                       "AND STORNO=0 AND MEGJEGYZ1=? AND (%2) ORDER BY NAPLOJEL, BIZONYSZAM")
+                            .arg(tableSql("BizonylatFej"), ends.join(QStringLiteral(" OR ")));
+    QStringList out;
+    for (const QStringList &r : selectRows(db, sql, binds)) {
+        const QString date = DateToDottedText(mv::dateFromDbText(r[2]));
+        const QString user = r[3].trimmed();
+        out << QStringLiteral("%1 (%2)").arg(VoucherKeyText(p.Year, r[0], r[1]),
+                                             user.isEmpty() ? date : date + QStringLiteral(", ") + user);
+    }
     return out;
 }
 
@@ -178,6 +203,14 @@ TClosingRun runClosing(const TYearEndParams &p, const QStringList &suffixes,
         return run;
     }
     run.Done = !run.Stored.isEmpty();
+    // Nothing left to close because a closing under another number (another desk's, or an
+    // earlier one) already emptied the accounts: said, naming the vouchers that stand.
+    if (!run.Done) {
+        if (const QStringList standing = standingClosings(db, p, suffixes); !standing.isEmpty()) {
+            run.RefusalMessage = 3153;
+            run.Detail = QStringLiteral("(Záró bizonylat: %1)").arg(standing.join(QStringLiteral(", ")));
+        }
+    }
     return run;
 }
 

@@ -157,6 +157,7 @@ constexpr Entry kEntries[] = {
     {3101, u"A megadott dátumokban az évnek meg kell egyezni!"},
     {3151, u"Erre az időszakra nem rögzíthet bizonylatot, mert le van zárva!"},
     {3152, u"A megadott időszakok lezárása illetve feloldása megtörtént!"},
+    {3153, u"Az év zárását közben egy másik záró bizonylat már elvégezte, ezért a zárás nem került könyvelésre!"},
     {6001, u"A tartozik számla nem maradhat üresen!"},
     {6002, u"A követel számla nem maradhat üresen!"},
     {6003, u"Vagy a tartozik, vagy a követel számlát meg kell adnia!"},

@@ -17,8 +17,12 @@
 #include "periodend/euconvertform.h"
 #include "periodend/exchangedifference.h"
 #include "periodend/periodlock.h"
+#include "periodend/retailvatdialog.h"
+#include "periodend/retailvatrun.h"
 #include "periodend/transferdefs.h"
 #include "periodend/transferrun.h"
+#include "periodend/vatapportionmentdialog.h"
+#include "periodend/vatapportionmentrun.h"
 #include "periodend/vatreturns.h"
 #include "periodend/yearend.h"
 #include "reports/listparameters.h"
@@ -179,6 +183,33 @@ private:
             if (closing.Done) back.text = QStringLiteral("closed");
             else if (closing.RefusalMessage) back = {closing.RefusalMessage, closing.Detail};
             else if (!closing.Write.ok()) back = {WriteFailureMessage(closing.Write).number, WriteFailureMessage(closing.Write).detail};
+        } else if (action == u"apportionment" || action == u"retailVat") {
+            // A request whose journal is missing: were its fields looked at first, the run would
+            // say 1204 rather than the question's refusal.
+            const QDate from(2026, 1, 1), to(2026, 3, 31);
+            periodend::TSpecialVatRunOutcome out;
+            if (action == u"apportionment") {
+                periodend::TApportionRequest request{from, to, {}};
+                request.Settings.Journal.clear();
+                out = periodend::RunApportionment(request);
+            } else {
+                periodend::TRetailVatRequest request{from, to, {}};
+                request.Settings.Journal.clear();
+                out = periodend::RunRetailVat(request);
+            }
+            if (out.Posted) back.text = QStringLiteral("posted");
+            else back = {out.Message, out.Detail};
+        } else if (action == u"apportionmentForm" || action == u"retailVatForm") {
+            // PgDn of the forms, with the journal emptied: the settings file is not written.
+            if (action == u"apportionmentForm") {
+                periodend::TAFAAranyositoDlg form;
+                form.NaploJelView->clear();
+                if (form.Compute()) back.text = QStringLiteral("computed");
+            } else {
+                periodend::TBoltiAranyositasFM form;
+                form.NaploJelView->clear();
+                if (form.Compute()) back.text = QStringLiteral("computed");
+            }
         } else if (action == u"transferDefinition" || action == u"transferDefinitionDelete") {
             TAKodBuffer buffer(&gear.DB_AKodFej, &gear.DB_AKodSor);
             TAKodFejRecord head;
@@ -271,6 +302,7 @@ private slots:
             {"euCompanyData", 2}, {"euConversion", 2},
             {"finishVatList", 1}, {"releaseVatList", 2},
             {"transfer", 1}, {"exchangeDifferences", 1}, {"yearEnd", 1},
+            {"apportionment", 1}, {"retailVat", 1}, {"apportionmentForm", 1}, {"retailVatForm", 1},
             {"transferDefinition", 1}, {"transferDefinitionDelete", 2},
             {"dataDeletion", 2}, {"openingDeletion", 3}, {"yearOpeningImport", 1},
             {"service", 2}, {"repair", 2}, {"accountReplacement", 2},
@@ -331,6 +363,7 @@ private slots:
         QTest::addColumn<QString>("action");
         for (const char *action : {"lockVouchers", "unlockVouchers", "monthLocks", "euCompanyData", "euConversion",
                                    "finishVatList", "releaseVatList", "transfer", "exchangeDifferences", "yearEnd",
+                                   "apportionment", "retailVat", "apportionmentForm", "retailVatForm",
                                    "transferDefinition", "transferDefinitionDelete", "dataDeletion", "openingDeletion",
                                    "yearOpeningImport", "service", "repair", "accountReplacement", "duplicatePartners",
                                    "clearVatClosing"})

@@ -2,12 +2,14 @@
 // a second run leaving the books as one run does; a later month alone reading the year's
 // purchases from 1 January; a closed month, a voucher in another user's edit and a period
 // without purchases refusing the run with nothing written; a sales account that cannot be
-// posted to leaving the vouchers alone.
+// posted to leaving the vouchers alone; what the run read changed on another desk before its
+// write storing nothing, and the run made again.
 #include "periodend/retailvatrun.h"
 
 #include "data/cegadatok.h"
 #include "monthvouchers.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace periodend;
@@ -36,6 +38,34 @@ TRetailVatRequest Request(int firstMonth, int lastMonth)
 }
 
 QStringList Books(VoucherFixture &f) { return MonthVoucherRows(f, QStringLiteral("BOLTI")); }
+
+// What the month vouchers post: "<number> <debit>/<credit> <forints>" each line, in voucher and
+// line order.
+QStringList PostedLines(VoucherFixture &f, const QString &prefix)
+{
+    QStringList out;
+    QSqlQuery q(f.db().connection());
+    q.prepare(QStringLiteral("SELECT BIZONYSZAM, TARTOZIK, KOVETEL, FORINTOSSZ FROM main.BizonylatTetelek "
+                             "WHERE substr(BIZONYSZAM, 1, length(?)) = ? ORDER BY BIZONYSZAM, TETELSORSZ"));
+    q.addBindValue(prefix);
+    q.addBindValue(prefix);
+    q.exec();
+    while (q.next())
+        out << QStringLiteral("%1 %2/%3 %4").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                                                  q.value(2).toString().trimmed(), QString::number(q.value(3).toLongLong() / 10000));
+    return out;
+}
+
+// Another desk deletes a voucher of 2025 through its own connection.
+bool DeleteOnOtherDesk(OtherUser &other, const QString &journal, const QString &number)
+{
+    for (const char *table : {"BizonylatAFAK", "BizonylatTetelek", "BizonylatFej"})
+        if (!other.db.exec(QStringLiteral("DELETE FROM main.%1 WHERE EV=2025 AND NAPLOJEL=? AND BIZONYSZAM=?").arg(QLatin1String(table)),
+                           {journal, number}))
+            return false;
+    return true;
+}
+
 StoredVoucher Stored(VoucherFixture &f, const QString &number) { return LoadStoredVoucher(f, 2025, QStringLiteral("VE"), number); }
 
 } // namespace
@@ -58,6 +88,8 @@ private slots:
     void salesAccountNotPostable();
     void settingsFile();
     void detailedList();
+    void twoDesksOneResult_data();
+    void twoDesksOneResult();
 
 private:
     std::unique_ptr<VoucherFixture> f;
@@ -252,6 +284,60 @@ void TestRetailVatRun::detailedList()
     const QStringList feb = document.Page(3);
     QVERIFY(feb.contains(QStringLiteral("text=250;420;Left;S2")));
     QVERIFY(feb.contains(QStringLiteral("text=1760;420;Right;700,00 Ft")));
+}
+
+void TestRetailVatRun::twoDesksOneResult_data()
+{
+    QTest::addColumn<QString>("deskA");         // what desk A does while desk B is past its reading
+    QTest::addColumn<int>("firstMonth");        // desk B's period: firstMonth..February
+    QTest::addColumn<QStringList>("changed");   // what desk B is told changed
+    QTest::addColumn<QStringList>("posted");    // the month vouchers' lines once desk B ran again
+    // January as the fixture's: 232 000 of sales, shares 0.4526 and 0.5474: 105 003 at 5 % holds
+    // 5 000, 126 997 at 27 % holds 26 999; 31 999 due.
+    // February's 10 000 of sales (E2) deleted: the year's VAT stays 31 999, February owes
+    // nothing and keeps no voucher. (Desk B had read 1 380 for February.)
+    QTest::newRow("sales voucher deleted on desk A")
+        << "delete E2" << 1 << QStringList{"2025|VE|E2"} << QStringList{"BOLTI_01 911/467 31999"};
+    // 10 000 more sold in February (E3): 252 000 to date; 252 000 x 0.4526 = 114 055.2 ->
+    // 114 055 at 5 % holds 114 055 x 5 / 105 = 5 431.2 -> 5 431; 137 945 at 27 % holds
+    // 137 945 x 27 / 127 = 29 326.9 -> 29 327; 34 758 less the 31 999 shown: 2 759.
+    QTest::newRow("sales voucher added on desk A")
+        << "add E3" << 1 << QStringList{"2025|VE|E3"} << QStringList{"BOLTI_01 911/467 31999", "BOLTI_02 911/467 2759"};
+    // Desk A posts January after desk B read the year for February alone: 242 000 to date
+    // holds 5 216 + 28 163 = 33 379, less January's 31 999: 1 380.
+    QTest::newRow("January posted on desk A")
+        << "run January" << 2 << QStringList{"2025|VE|BOLTI_01"}
+        << QStringList{"BOLTI_01 911/467 31999", "BOLTI_02 911/467 1380"};
+}
+
+// Desk B has read the year and computed its months; desk A then changes what B read. B's write
+// reads the year again under the write lock: it stores nothing and names what changed; made
+// again, the run posts the hand figures.
+void TestRetailVatRun::twoDesksOneResult()
+{
+    QFETCH(QString, deskA);
+    QFETCH(int, firstMonth);
+    QFETCH(QStringList, changed);
+    QFETCH(QStringList, posted);
+    QVERIFY(StoreLedger(*f));
+    OtherUser other(f->root);
+    TRetailVatRunResult b = PrepareRetailVat(Request(firstMonth, 2));
+    QVERIFY2(b.ReadyToStore, qPrintable(QString::number(b.Message) + b.Detail));
+    if (deskA == u"delete E2") QVERIFY(DeleteOnOtherDesk(other, QStringLiteral("VE"), QStringLiteral("E2")));
+    else if (deskA == u"add E3")
+        QVERIFY(storeVoucher(*f, {"VE", "E3", QDate(2025, 2, 25), {postingLine("3811", "911", 10000)}, {GrossVatLine(10000, 27)}}));
+    else QVERIFY(RunRetailVat(Request(1, 1)).Posted);
+    const QStringList before = PostedLines(*f, QStringLiteral("BOLTI"));
+
+    StoreRetailVat(b);
+    QVERIFY(!b.Posted);
+    QCOMPARE(b.Changed, changed);
+    QCOMPARE(b.Message, 0);
+    for (const QString &key : changed) QVERIFY2(b.Detail.contains(key), qPrintable(b.Detail));
+    QCOMPARE(PostedLines(*f, QStringLiteral("BOLTI")), before);
+
+    QVERIFY(RunRetailVat(Request(firstMonth, 2)).Posted);
+    QCOMPARE(PostedLines(*f, QStringLiteral("BOLTI")), posted);
 }
 
 QTEST_GUILESS_MAIN(TestRetailVatRun)

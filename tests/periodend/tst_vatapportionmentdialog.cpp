@@ -1,9 +1,11 @@
 // The VAT apportionment dialog driven by keys: the settings file fills it, PgDn saves what was
 // typed and runs the apportionment, whose month pages go to the preview; a refused request
 // warns and puts the focus on its field; the journal and accounts are locked once the year has
-// apportionment vouchers. With MV_SHOT_DIR set, pictures of the dialog and of a derivation page
+// apportionment vouchers; a run whose reading another desk changed before its write is told and
+// made again. With MV_SHOT_DIR set, pictures of the dialog and of a derivation page
 // are written there for looking at them.
 #include "periodend/vatapportionmentdialog.h"
+#include "periodend/vatapportionmentformparts.h"
 #include "periodend/vatapportionmentrun.h"
 
 #include "controls/dateedit.h"
@@ -29,6 +31,7 @@ private slots:
 
     void runsFromKeys();
     void refusedRequestFocusesField();
+    void changedOnAnotherDeskRunsAgain();
 
 private:
     std::unique_ptr<VoucherFixture> f;
@@ -107,6 +110,47 @@ void TestVatApportionmentDialog::refusedRequestFocusesField()
     QCOMPARE(f->seam.messages.size(), 1);
     QVERIFY(f->seam.messages[0].text.contains(QStringLiteral("nem lehet azonos")));
     QCOMPARE(QApplication::focusWidget(), dialog.AFA_Beruhazas_View);
+    QCOMPARE(f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=11")), 0);
+}
+
+// The form's PgDn as it runs the computation: the first run is overtaken by another desk (the
+// exempt revenue voucher deleted between its reading and its write) and stores nothing; the
+// user is told which voucher changed, and the run is made again at once from the books as they
+// are. January then has taxable revenue alone: ratio 1, nothing non-deductible, no voucher.
+void TestVatApportionmentDialog::changedOnAnotherDeskRunsAgain()
+{
+    QVERIFY(storeVoucher(*f, {"VE", "B1", QDate(2025, 1, 15), {postingLine("3811", "911", 87659)}}));
+    QVERIFY(storeVoucher(*f, {"VE", "B2", QDate(2025, 1, 16), {postingLine("3811", "912", 12341)}}));
+    QVERIFY(storeVoucher(*f, {"SZ", "S1", QDate(2025, 1, 20), {postingLine("4661", "454", 1000)}}));
+    TApportionRequest request{QDate(2025, 1, 1), QDate(2025, 1, 31), {}};
+    request.Settings.TaxableAccounts = QStringLiteral("911");
+    request.Settings.ExemptAccounts = QStringLiteral("912");
+    request.Settings.CostVatAccount = QStringLiteral("4661");
+    request.Settings.InvestmentVatAccount = QStringLiteral("4662");
+    request.Settings.ExpenseAccount = QStringLiteral("8691");
+    request.Settings.StockAccount = QStringLiteral("1291");
+    OtherUser other(f->root);
+    int runs = 0;
+    TApportionRunResult shown;
+    QDialog form;
+    const bool posted = RunSpecialVatAndShow<TApportionRunResult>(
+        &form, {.Run = [&] {
+                    if (++runs > 1) return RunApportionment(request);
+                    TApportionRunResult overtaken = PrepareApportionment(request);
+                    for (const char *table : {"BizonylatTetelek", "BizonylatFej"})
+                        other.db.exec(QStringLiteral("DELETE FROM main.%1 WHERE EV=2025 AND NAPLOJEL='VE' AND BIZONYSZAM='B2'")
+                                          .arg(QLatin1String(table)));
+                    StoreApportionment(overtaken);
+                    return overtaken;
+                },
+                .ShowPages = [&](const TApportionRunResult &run) { shown = run; }});
+    QVERIFY(posted);
+    QCOMPARE(runs, 2);
+    QCOMPARE(f->seam.messages.size(), 1);
+    QVERIFY2(f->seam.messages[0].text.contains(QStringLiteral("másik munkahelyen megváltozott: 2025|VE|B2")),
+             qPrintable(f->seam.messages[0].text));
+    QVERIFY(shown.Posted);
+    QCOMPARE(shown.Figures.Months[0].Ratio, Money::fromInt(1));
     QCOMPARE(f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=11")), 0);
 }
 

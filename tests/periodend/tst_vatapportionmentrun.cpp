@@ -1,13 +1,15 @@
 // The VAT apportionment run on a company: the month vouchers it stores, checked line by line;
 // a second run leaving the books as one run does; a closed month, a voucher in another user's
 // edit and a period without revenue refusing the run with nothing written; the voucher-number
-// prefix's "_" matching only itself.
+// prefix's "_" matching only itself; what the run read changed on another desk before its write
+// storing nothing, and the run made again.
 #include "periodend/vatapportionmentrules.h"
 #include "periodend/vatapportionmentrun.h"
 
 #include "data/cegadatok.h"
 #include "monthvouchers.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace periodend;
@@ -53,6 +55,34 @@ TApportionRequest Request(int firstMonth, int lastMonth)
 }
 
 QStringList Books(VoucherFixture &f) { return MonthVoucherRows(f, QStringLiteral("AFAAR")); }
+
+// What the month vouchers post: "<number> <debit>/<credit> <forints>" each line, in voucher and
+// line order.
+QStringList PostedLines(VoucherFixture &f, const QString &prefix)
+{
+    QStringList out;
+    QSqlQuery q(f.db().connection());
+    q.prepare(QStringLiteral("SELECT BIZONYSZAM, TARTOZIK, KOVETEL, FORINTOSSZ FROM main.BizonylatTetelek "
+                             "WHERE substr(BIZONYSZAM, 1, length(?)) = ? ORDER BY BIZONYSZAM, TETELSORSZ"));
+    q.addBindValue(prefix);
+    q.addBindValue(prefix);
+    q.exec();
+    while (q.next())
+        out << QStringLiteral("%1 %2/%3 %4").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                                                  q.value(2).toString().trimmed(), QString::number(q.value(3).toLongLong() / 10000));
+    return out;
+}
+
+// Another desk deletes a voucher of 2025 through its own connection.
+bool DeleteOnOtherDesk(OtherUser &other, const QString &journal, const QString &number)
+{
+    for (const char *table : {"BizonylatAFAK", "BizonylatTetelek", "BizonylatFej"})
+        if (!other.db.exec(QStringLiteral("DELETE FROM main.%1 WHERE EV=2025 AND NAPLOJEL=? AND BIZONYSZAM=?").arg(QLatin1String(table)),
+                           {journal, number}))
+            return false;
+    return true;
+}
+
 StoredVoucher Stored(VoucherFixture &f, const QString &number) { return LoadStoredVoucher(f, 2025, QStringLiteral("VE"), number); }
 
 } // namespace
@@ -76,6 +106,8 @@ private slots:
     void derivationPage();
     void yearRules_data();
     void yearRules();
+    void twoDesksOneResult_data();
+    void twoDesksOneResult();
 
 private:
     std::unique_ptr<VoucherFixture> f;
@@ -313,6 +345,56 @@ void TestVatApportionmentRun::yearRules()
     for (int type : {rule->ApportionType1, rule->ApportionType2, rule->ShopAverageType, rule->TobaccoType})
         QVERIFY2(f->count(QStringLiteral("AFATipusok"), QStringLiteral("EV=? AND AFATIPUS=?"), {year, type}) == 1,
                  qPrintable(QStringLiteral("%1/%2").arg(year).arg(type)));
+}
+
+void TestVatApportionmentRun::twoDesksOneResult_data()
+{
+    QTest::addColumn<QString>("deskA");         // what desk A does while desk B is past its reading
+    QTest::addColumn<int>("firstMonth");        // desk B's period: firstMonth..February
+    QTest::addColumn<QStringList>("changed");   // what desk B is told changed
+    QTest::addColumn<QStringList>("posted");    // the month vouchers' lines once desk B ran again
+    // February's 10 000 of taxable revenue (B2) deleted: the year's ratio stays January's
+    // 87 659 / 100 000 = 0.8765. January: costs 1 000 x 0.8765 = 876.5 -> 877 deductible, 123
+    // expensed. February: costs 123 non-deductible, 123 booked: nothing; investments 2 000 x
+    // 0.8765 = 1 753 deductible, 247 to stock. (Desk B had read 0.8878: 224 to stock.)
+    QTest::newRow("revenue voucher deleted on desk A")
+        << "delete B2" << 1 << QStringList{"2025|VE|B2"} << QStringList{"AFAAR_01 8691/4661 123", "AFAAR_02 1291/4662 247"};
+    // Desk A posts January (123 expensed, as above) after desk B read the year for February
+    // alone. February, ratio 97 659 / 110 000 = 0.8878: costs 1 000 x 0.8878 = 887.8 -> 888
+    // deductible, 112 non-deductible less January's 123 booked: 11 taken back; investments 2 000
+    // x 0.8878 = 1 775.6 -> 1 776 deductible, 224 to stock. (Desk B had read no January voucher
+    // and would have expensed 112 more: 235 for the year where 112 is due.)
+    QTest::newRow("January posted on desk A")
+        << "run January" << 2 << QStringList{"2025|VE|AFAAR_01"}
+        << QStringList{"AFAAR_01 8691/4661 123", "AFAAR_02 4661/8691 11", "AFAAR_02 1291/4662 224"};
+}
+
+// Desk B has read the year and computed its months; desk A then changes what B read. B's write
+// reads the year again under the write lock: it stores nothing and names what changed; made
+// again, the run posts the hand figures.
+void TestVatApportionmentRun::twoDesksOneResult()
+{
+    QFETCH(QString, deskA);
+    QFETCH(int, firstMonth);
+    QFETCH(QStringList, changed);
+    QFETCH(QStringList, posted);
+    QVERIFY(StoreLedger(*f));
+    OtherUser other(f->root);
+    TApportionRunResult b = PrepareApportionment(Request(firstMonth, 2));
+    QVERIFY2(b.ReadyToStore, qPrintable(QString::number(b.Message) + b.Detail));
+    if (deskA == u"delete B2") QVERIFY(DeleteOnOtherDesk(other, QStringLiteral("VE"), QStringLiteral("B2")));
+    else QVERIFY(RunApportionment(Request(1, 1)).Posted);
+    const QStringList before = PostedLines(*f, QStringLiteral("AFAAR"));
+
+    StoreApportionment(b);
+    QVERIFY(!b.Posted);
+    QCOMPARE(b.Changed, changed);
+    QCOMPARE(b.Message, 0);
+    for (const QString &key : changed) QVERIFY2(b.Detail.contains(key), qPrintable(b.Detail));
+    QCOMPARE(PostedLines(*f, QStringLiteral("AFAAR")), before);
+
+    QVERIFY(RunApportionment(Request(firstMonth, 2)).Posted);
+    QCOMPARE(PostedLines(*f, QStringLiteral("AFAAR")), posted);
 }
 
 QTEST_GUILESS_MAIN(TestVatApportionmentRun)

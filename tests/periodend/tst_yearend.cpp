@@ -19,6 +19,8 @@
 #include "reports/selectionframe.h"
 #include "showactive.h"
 #include "reports/trialbalancedialog.h"
+#include "shell/appcontext.h"
+#include "shell/messagecatalogue.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -165,11 +167,13 @@ void TestYearEnd::yearClosedEndToEnd()
     for (const char *a : {"5", "8", "9", "493"}) QCOMPARE(balance(QString::fromLatin1(a)), 0);
 
     // The same base number again is refused before anything is posted; a new one finds
-    // nothing left to close.
+    // nothing left to close and says which closing emptied the accounts.
     QCOMPARE(int(CheckClosingParameters(params(), 3).Field), int(TYearEndField::Number));
     const TClosingRun again = CloseResultAccounts(params(QStringLiteral("második")));
     QVERIFY(!again.Done);
     QVERIFY(again.Stored.isEmpty());
+    QCOMPARE(again.RefusalMessage, 3153);
+    QVERIFY2(again.Detail.contains(QStringLiteral("2025|Z|zár'ás_5 (2025.12.31.")), qPrintable(again.Detail));
 
     const TClosingRun closing = CloseBalanceAccounts(params());
     QVERIFY(closing.Done);
@@ -202,28 +206,41 @@ void TestYearEnd::twoDesksCloseOneYear_data()
 {
     QTest::addColumn<int>("step");
     QTest::addColumn<QString>("first");   // the first voucher desk B's closing stores
-    QTest::newRow("result closing") << 3 << QStringLiteral("2025|Z|zár'ás_5");
-    QTest::newRow("balance closing") << 6 << QStringLiteral("2025|Z|zár'ás_3");
+    QTest::addColumn<QString>("numberA"); // the base number desk A closes under
+    QTest::addColumn<int>("told");        // what desk A is told
+    QTest::newRow("result closing, one number") << 3 << QStringLiteral("2025|Z|zár'ás_5") << QStringLiteral("zár'ás") << 2025;
+    QTest::newRow("balance closing, one number") << 6 << QStringLiteral("2025|Z|zár'ás_3") << QStringLiteral("zár'ás") << 2025;
+    QTest::newRow("result closing, another number") << 3 << QStringLiteral("2025|Z|zár'ás_5") << QStringLiteral("ZAR2") << 3153;
+    QTest::newRow("balance closing, another number") << 6 << QStringLiteral("2025|Z|zár'ás_3") << QStringLiteral("ZAR2") << 3153;
 }
 
-// Two desks close the year under one number, both past the number's check before either posts:
-// desk B's closing stands; desk A's posts nothing and says the number is taken, naming B's
-// voucher (without the check inside the write A found the balances closed and said nothing).
+// Two desks close the year, both past the number's check before either posts: desk B's closing
+// stands; desk A's posts nothing and says why, naming B's voucher. Under the same number it is
+// taken (2025); under another the accounts are already empty and the year closed by B's
+// vouchers (3153, with their date and who stored them) - before, A said nothing at all.
 void TestYearEnd::twoDesksCloseOneYear()
 {
     QFETCH(int, step);
     QFETCH(QString, first);
-    QCOMPARE(int(CheckClosingParameters(params(), step).Field), int(TYearEndField::None));
+    QFETCH(QString, numberA);
+    QFETCH(int, told);
+    // The balances are closed after the result, as the wizard's steps go.
+    if (step == 6) QVERIFY(CloseResultAccounts(params()).Done);
+    QCOMPARE(int(CheckClosingParameters(params(numberA), step).Field), int(TYearEndField::None));
     const TClosingRun b = step == 3 ? CloseResultAccounts(params()) : CloseBalanceAccounts(params());
     QVERIFY(b.Done);
     QCOMPARE(VoucherKeyText(2025, QStringLiteral("Z"), b.Stored.first()), first);
     const int stored = m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z'"));
 
-    const TClosingRun a = step == 3 ? CloseResultAccounts(params()) : CloseBalanceAccounts(params());
+    const TClosingRun a = step == 3 ? CloseResultAccounts(params(numberA)) : CloseBalanceAccounts(params(numberA));
     QVERIFY(!a.Done);
     QVERIFY(a.Stored.isEmpty());
-    QCOMPARE(a.RefusalMessage, 2025);
+    QCOMPARE(a.RefusalMessage, told);
     QVERIFY2(a.Detail.contains(first), qPrintable(a.Detail));
+    if (told == 3153) {
+        QVERIFY2(a.Detail.contains(QStringLiteral("(2025.12.31., ") + CurrentUserName() + u')'), qPrintable(a.Detail));
+        QVERIFY(!mv::MessageCatalogue::text(3153).isEmpty());
+    }
     QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z'")), stored);
 }
 

@@ -174,7 +174,7 @@ void TestMessages::catalogueEntry()
 void TestMessages::everyNumberHasTextAndButtons()
 {
     const QList<int> numbers = MessageCatalogue::numbers();
-    QCOMPARE(numbers.size(), 235);   // with 2034, the delete refusal of a locked voucher
+    QCOMPARE(numbers.size(), 236);   // with 2034, the delete refusal of a locked voucher, and 3153, a year closed meanwhile
     QVERIFY(std::is_sorted(numbers.begin(), numbers.end()));
     ScriptedInteraction si;
     for (int n : numbers) {
