@@ -139,6 +139,9 @@ public:
 
 private:
     bool runOne(int Index, TCheckReport &Report);
+    // Keeps, as what the change was decided from, that its row still meets Condition (on the
+    // alias x, with Binds after the rowid) inside the write.
+    void seeStillFound(RowChange &Change, const QString &Table, const QString &Condition, const QVariantList &Binds = {});
     struct RatePass;
     int checkRatePass(TCheckReport &Report, const TRateCheckParams &Params, const RatePass &Pass);
     QString titleLine(const QString &title) const;
