@@ -3,6 +3,8 @@
 // writes: each round exactly one desk stores, the other stores nothing and is told (9005) which
 // rows changed since, and the books hold what one run alone gives.
 #include "servicecompany.h"
+#include "service/checks.h"
+#include "service/replacement.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -13,9 +15,15 @@ private:
     QString text(const QString &query) { return db().scalar(query).toString(); }
 
 private slots:
-    void cleanup() { m_env.reset(); }
+    void cleanup()
+    {
+        service::RepairBeforeWriteHook = nullptr;
+        m_env.reset();
+    }
     void twoDesksOneResult_data();
     void twoDesksOneResult();
+    void changedBeforeTheWriteStoresNothing_data();
+    void changedBeforeTheWriteStoresNothing();
 };
 
 void TestServiceDesks::twoDesksOneResult_data()
@@ -149,6 +157,118 @@ void TestServiceDesks::twoDesksOneResult()
         QCOMPARE(text(figures), winner == 0 ? ifAStored : ifBStored);
     }
     qInfo("desk A stored %d, desk B %d of %d rounds", won[0], won[1], rounds);
+}
+
+// Each repair and the account replacement with a change committed between their reading and
+// their write (what another desk does in that moment): the run stores nothing, says 9005 naming
+// the row, and the books hold the other desk's change untouched.
+void TestServiceDesks::changedBeforeTheWriteStoresNothing_data()
+{
+    QTest::addColumn<int>("index");   // the check's index; -1 the account replacement 311 -> 312
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("figures");
+    QTest::addColumn<QString>("expected");
+    const QString header = QStringLiteral("INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM%1) VALUES (%2)");
+    const QString line = QStringLiteral("INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ%1) VALUES (%2)");
+    QTest::newRow("orphan voucher given a line") << 0 << QStringList{header.arg("", "2030, 'V01', 'O1'")}
+                                                 << line.arg("", "2030, 'V01', 'O1', 1") << "BizonylatFej 2030|V01|O1"
+                                                 << "SELECT count(*) FROM main.BizonylatFej WHERE BIZONYSZAM='O1'" << "1";
+    QTest::newRow("orphan line given its header") << 1 << QStringList{line.arg("", "2030, 'V01', 'X1', 1")}
+                                                  << header.arg("", "2030, 'V01', 'X1'") << "BizonylatTetelek 2030|V01|X1"
+                                                  << "SELECT count(*) FROM main.BizonylatTetelek WHERE BIZONYSZAM='X1'" << "1";
+    // B2's line settles A1 (partner P1) under P2; meanwhile A1 is given P3: the line keeps P2
+    // rather than taking a partner its header no longer names.
+    QTest::newRow("settled header's partner changed")
+        << 2
+        << QStringList{"INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY) VALUES ('P1', 0), ('P3', 0)",
+                       header.arg(", PARTNER", "2030, 'V01', 'A1', 'P1'"),
+                       line.arg(", KAPCSEV, KAPCSNAPLO, KAPCSBIZSZ, PARTNER", "2030, 'V01', 'B2', 1, 2030, 'V01', 'A1', 'P2'")}
+        << "UPDATE main.BizonylatFej SET PARTNER='P3' WHERE BIZONYSZAM='A1'" << "BizonylatTetelek 2030|V01|B2"
+        << "SELECT PARTNER FROM main.BizonylatTetelek WHERE BIZONYSZAM='B2'" << "P2";
+    // F1 stores 5 Ft payable for 1 000 posted; meanwhile the line becomes 2 000: the 1 000
+    // worked out from the old line is not written, the 5 stays for the next run to mend.
+    QTest::newRow("payable's line changed")
+        << 8
+        << QStringList{header.arg(", FIZETENDO", "2030, 'V01', 'F1', 50000"),
+                       line.arg(", TARTOZIK, KOVETEL, FORINTOSSZ", "2030, 'V01', 'F1', 1, '311', '911', 10000000")}
+        << "UPDATE main.BizonylatTetelek SET FORINTOSSZ=20000000 WHERE BIZONYSZAM='F1'" << "BizonylatFej 2030|V01|F1"
+        << "SELECT FIZETENDO / 10000 FROM main.BizonylatFej WHERE BIZONYSZAM='F1'" << "5";
+    // R1 (2004, rates 5, 15, 25): net 1 000 with 150 VAT at 25 % would become 15 %; meanwhile
+    // its VAT is set to 250, right for 25 %: the rate stays 25.
+    QTest::newRow("VAT line's amount changed")
+        << 10
+        << QStringList{header.arg("", "2004, 'V01', 'R1'"),
+                       "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, NETTO, AFA_SZAZ, AFAOSSZEG, BRUTTO) "
+                       "VALUES (2004, 'V01', 'R1', 1, 10000000, 250000, 1500000, 11500000)"}
+        << "UPDATE main.BizonylatAFAK SET AFAOSSZEG=2500000, BRUTTO=12500000" << "BizonylatAFAK 2004|V01|R1 T:1"
+        << "SELECT AFA_SZAZ / 10000 FROM main.BizonylatAFAK" << "25";
+    QTest::newRow("header given a partner meanwhile")
+        << 11
+        << QStringList{"INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY) VALUES ('P1', 0), ('P2', 0)",
+                       header.arg(", PARTNER", "2030, 'V01', 'B1', ''"), line.arg(", PARTNER", "2030, 'V01', 'B1', 1, 'P1'")}
+        << "UPDATE main.BizonylatFej SET PARTNER='P2'" << "BizonylatFej 2030|V01|B1"
+        << "SELECT PARTNER FROM main.BizonylatFej" << "P2";
+    QTest::newRow("referenced voucher stored meanwhile")
+        << 12
+        << QStringList{header.arg("", "2030, 'V01', 'L1'"),
+                       line.arg(", KAPCSEV, KAPCSNAPLO, KAPCSBIZSZ", "2030, 'V01', 'L1', 1, 2029, 'V01', 'NINCS'")}
+        << header.arg("", "2029, 'V01', 'NINCS'") << "BizonylatTetelek 2030|V01|L1 T:1"
+        << "SELECT KAPCSBIZSZ FROM main.BizonylatTetelek" << "NINCS";
+    const QStringList accounts{line.arg(", TARTOZIK, KOVETEL", "2030, 'V01', 'B1', 1, '311', '454'"),
+                               line.arg(", TARTOZIK, KOVETEL", "2030, 'V01', 'B1', 2, '311', '454'"),
+                               line.arg(", TARTOZIK, KOVETEL", "2030, 'V01', 'B2', 1, '454', '311'")};
+    const QString lines = QStringLiteral(
+        "SELECT group_concat(v, ' ') FROM (SELECT TARTOZIK || '/' || KOVETEL AS v FROM main.BizonylatTetelek ORDER BY rowid)");
+    QTest::newRow("replacement's line re-posted")
+        << -1 << accounts << "UPDATE main.BizonylatTetelek SET TARTOZIK='399' WHERE BIZONYSZAM='B1' AND TETELSORSZ=2"
+        << "BizonylatTetelek 2030 / V01 / B1 / 2" << lines << "311/454 399/454 454/311";
+    QTest::newRow("replacement's line deleted")
+        << -1 << accounts << "DELETE FROM main.BizonylatTetelek WHERE BIZONYSZAM='B2'"
+        << "BizonylatTetelek 2030 / V01 / B2 / 1" << lines << "311/454 311/454";
+}
+
+void TestServiceDesks::changedBeforeTheWriteStoresNothing()
+{
+    QFETCH(int, index);
+    QFETCH(QStringList, setup);
+    QFETCH(QString, change);
+    QFETCH(QString, named);
+    QFETCH(QString, figures);
+    QFETCH(QString, expected);
+    openCompany();
+    if (QTest::currentTestFailed()) return;
+    sql({"DELETE FROM main.BizonylatFej", "DELETE FROM main.BizonylatTetelek", "DELETE FROM main.BizonylatAFAK",
+         "DELETE FROM main.PartnerTorzs"});
+    sql(setup);
+    if (QTest::currentTestFailed()) return;
+    // The other desk's change, committed once the run has read and before it writes.
+    bool changed = false;
+    service::RepairBeforeWriteHook = [&] {
+        if (!changed) sql({change});
+        changed = true;
+    };
+    service::TLinesReport report;
+    bool stored = false;
+    if (index < 0) {
+        const service::TReplaceGrid grid = service::LoadAccountGrid(m_env->gear, {2030, QString(), QStringLiteral("311"), true, true, 0});
+        stored = service::ReplaceAccounts(m_env->gear, grid, QStringLiteral("311"), QStringLiteral("312"), 0, report);
+    } else {
+        service::TServiceChecks checks(m_env->gear);
+        service::TCheckOptions options;
+        options.deleteOrphans = options.fixVatRates = options.removeBrokenReferences = true;
+        checks.setOptions(options);
+        stored = checks.RunCheck(index, report);
+    }
+    QVERIFY(changed);
+    QVERIFY(!stored);
+    QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9005});
+    QVERIFY2(m_env->seam.messages.last().text.contains(named), qPrintable(m_env->seam.messages.last().text));
+    QVERIFY2(report.lines.join(u'\n').contains(QStringLiteral("A javítás nem sikerült, semmi sem változott: A futás kérdése óta "
+                                                               "másik munkahelyen megváltozott: ") + named),
+             qPrintable(report.lines.join(u'\n')));
+    QCOMPARE(text(figures), expected);
 }
 
 QTEST_MAIN(TestServiceDesks)
