@@ -122,7 +122,10 @@ int TServiceChecks::checkRatePass(TCheckReport &Report, const TRateCheckParams &
         Report.addLine(second[i] + (ok && fixable[i] ? Repaired : QString()));
         ++wrong;
     }
-    if (!ok) reportFailureLine(Report, failure);
+    if (!ok) {
+        reportFailureLine(Report, failure);
+        m_rateRepairFailed = true;
+    }
     return wrong;
 }
 
@@ -202,13 +205,17 @@ int TServiceChecks::CheckRateOfHeaders(TCheckReport &Report, const TRateCheckPar
         Report.addLine(first[i]);
         Report.addLine(second[i] + (ok && Params.Repair ? Repaired : QString()));
     }
-    if (!ok) reportFailureLine(Report, failure);
+    if (!ok) {
+        reportFailureLine(Report, failure);
+        m_rateRepairFailed = true;
+    }
     return int(first.size());
 }
 
 bool TServiceChecks::RunRateCheck(TCheckReport &Report, const TRateCheckParams &Params)
 {
     m_cancelled = false;
+    m_rateRepairFailed = false;
     auto line = [&](const QString &text) {
         Report.addLine(text);
         Report.addLine(QString());
@@ -220,7 +227,8 @@ bool TServiceChecks::RunRateCheck(TCheckReport &Report, const TRateCheckParams &
     line(QString::number(CheckRateOfVatLines(Report, Params)) + QStringLiteral("db helytelen rekord az áfákban!"));
     line(QStringLiteral("Bizonylat fej ellenőrzése/javítása..."));
     Report.addLine(QString::number(CheckRateOfHeaders(Report, Params)) + QStringLiteral("db helytelen rekord a bizonylat fejben!"));
-    return true;
+    // A pass whose repair failed wrote nothing of it: the run is not called done.
+    return !m_rateRepairFailed;
 }
 
 } // namespace service

@@ -164,7 +164,7 @@ void TestServiceDesks::twoDesksOneResult()
 // the row, and the books hold the other desk's change untouched.
 void TestServiceDesks::changedBeforeTheWriteStoresNothing_data()
 {
-    QTest::addColumn<int>("index");   // the check's index; -1 the account replacement 311 -> 312
+    QTest::addColumn<int>("index");   // the check's index (15 the rate check of 2030 D01); -1 the account replacement 311 -> 312
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("named");
@@ -216,6 +216,25 @@ void TestServiceDesks::changedBeforeTheWriteStoresNothing_data()
                        line.arg(", KAPCSEV, KAPCSNAPLO, KAPCSBIZSZ", "2030, 'V01', 'L1', 1, 2029, 'V01', 'NINCS'")}
         << header.arg("", "2029, 'V01', 'NINCS'") << "BizonylatTetelek 2030|V01|L1 T:1"
         << "SELECT KAPCSBIZSZ FROM main.BizonylatTetelek" << "NINCS";
+    // C1 and C2 reference each other on the same day: C1 (the lower number) would lose its
+    // reference; meanwhile C2's line is pointed elsewhere, so the circle is gone and C1 keeps it.
+    QTest::newRow("circle broken meanwhile")
+        << 13
+        << QStringList{header.arg(", BIZONYKELT", "2030, 'V01', 'C1', '2030-03-01'"), header.arg(", BIZONYKELT", "2030, 'V01', 'C2', '2030-03-01'"),
+                       line.arg(", KAPCSEV, KAPCSNAPLO, KAPCSBIZSZ", "2030, 'V01', 'C1', 1, 2030, 'V01', 'C2'"),
+                       line.arg(", KAPCSEV, KAPCSNAPLO, KAPCSBIZSZ", "2030, 'V01', 'C2', 1, 2030, 'V01', 'C1'")}
+        << "UPDATE main.BizonylatTetelek SET KAPCSBIZSZ='C3' WHERE BIZONYSZAM='C2'" << "BizonylatTetelek 2030|V01|C1 T:1"
+        << "SELECT group_concat(BIZONYSZAM || '>' || KAPCSBIZSZ, ' ') FROM main.BizonylatTetelek" << "C1>C2 C2>C3";
+    // E1's line: 10 EUR booked at 3 000 where the rate of 400 gives 4 000; meanwhile the rate
+    // is corrected to 300, by which 10 EUR is the 3 000 booked: the line keeps it.
+    QTest::newRow("rate corrected meanwhile")
+        << 15
+        << QStringList{"INSERT INTO main.Naplok (EV, NAPLOJEL, DEVIZAMOD) VALUES (2030, 'D01', 1)", "DELETE FROM main.Devizak WHERE DEVIZANEM='EUR'",
+                       "INSERT INTO main.Devizak (DEVIZANEM, MNB, MENNYISEG, DATUM) VALUES ('EUR', 4000000, 1, '2030-01-01')",
+                       header.arg(", DEVIZANEM, TELJESKELT", "2030, 'D01', 'E1', 'EUR', '2030-03-01'"),
+                       line.arg(", DEVIZANEM, DEVIZAOSSZ, FORINTOSSZ", "2030, 'D01', 'E1', 1, 'EUR', 100000, 30000000")}
+        << "UPDATE main.Devizak SET MNB=3000000 WHERE DEVIZANEM='EUR'" << "BizonylatTetelek 2030|D01|E1 T:1"
+        << "SELECT FORINTOSSZ / 10000 FROM main.BizonylatTetelek" << "3000";
     const QStringList accounts{line.arg(", TARTOZIK, KOVETEL", "2030, 'V01', 'B1', 1, '311', '454'"),
                                line.arg(", TARTOZIK, KOVETEL", "2030, 'V01', 'B1', 2, '311', '454'"),
                                line.arg(", TARTOZIK, KOVETEL", "2030, 'V01', 'B2', 1, '454', '311'")};
@@ -257,9 +276,10 @@ void TestServiceDesks::changedBeforeTheWriteStoresNothing()
     } else {
         service::TServiceChecks checks(m_env->gear);
         service::TCheckOptions options;
-        options.deleteOrphans = options.fixVatRates = options.removeBrokenReferences = true;
+        options.deleteOrphans = options.fixVatRates = options.removeBrokenReferences = options.fixCircularReferences = true;
         checks.setOptions(options);
-        stored = checks.RunCheck(index, report);
+        stored = index == service::RateCheckIndex ? checks.RunRateCheck(report, {2030, QStringLiteral("D01"), true})
+                                                  : checks.RunCheck(index, report);
     }
     QVERIFY(changed);
     QVERIFY(!stored);
