@@ -8,9 +8,9 @@
 #include "shell/messages.h"
 
 #include <QFile>
-#include <QSqlRecord>
 #include <QHash>
 #include <QMap>
+#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -129,7 +129,6 @@ QString ChangedSinceText(const QStringList &Rows)
 
 bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title, QString *Failure)
 {
-    m_changed.clear();
     if (Changes.isEmpty()) return true;
     CompanyDatabase &db = m_gear.database();
     auto fail = [&](const QString &where, const QString &why) {
@@ -152,9 +151,9 @@ bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title
         const QString key = VoucherKeyText(c.year, c.journal, c.number);
         if (!c.journal.isEmpty() && !closed.contains(key)) closed.insert(key, inClosedMonth(c.year, c.journal, c.number));
     }
+    if (RepairBeforeWriteHook) RepairBeforeWriteHook();
     // The service log gets one line per table, year and journal with the count of rows (the
     // result window lists every row): its size follows the journals, not the vouchers.
-    if (RepairBeforeWriteHook) RepairBeforeWriteHook();
     struct Kind { int rows = 0, closedRows = 0; };
     QMap<QString, Kind> kinds;
     qsizetype removed = 0;
@@ -171,12 +170,13 @@ bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title
         if (!tx.isActive()) return fail(QString(), db.lastError().text);
         // What the run decided from is read again under the write lock: another desk may have
         // changed or removed it since the run read it (and asked its question).
+        QStringList changed;
         for (const TRowChange &c : Changes)
-            if (!stillAsSeen(db, c)) m_changed << c.table + u' ' + c.where;
-        if (!m_changed.isEmpty()) {
-            m_changed.removeDuplicates();
+            if (!stillAsSeen(db, c)) changed << c.table + u' ' + c.where;
+        if (!changed.isEmpty()) {
+            changed.removeDuplicates();
             tx.rollback();
-            const QString text = ChangedSinceText(m_changed);
+            const QString text = ChangedSinceText(changed);
             ShowMessageNo(9005, QStringLiteral("Semmi sem változott. ") + text);
             return fail(QString(), text);
         }

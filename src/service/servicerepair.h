@@ -66,10 +66,8 @@ public:
     // them lie in a closed month: the service corrects closed periods on purpose, and the log
     // keeps that visible); after the commit a line that it was made (or that it failed).
     // Inside the write each change's row (and source) is read again: when another desk changed
-    // what the run decided from, nothing is stored, message 9005 names the rows and the table,
-    // and changedSince() lists them until the next apply.
+    // what the run decided from, nothing is stored and message 9005 names the tables and rows.
     bool apply(const QList<TRowChange> &Changes, const QString &Title, QString *Failure);
-    const QStringList &changedSince() const { return m_changed; }
 
 private:
     bool inClosedMonth(int year, const QString &journal, const QString &number);
@@ -77,7 +75,6 @@ private:
     TDGear &m_gear;
     TLogger *m_log = nullptr;
     std::unique_ptr<TLogger> m_ownLog;
-    QStringList m_changed;
 };
 
 // The text of a write refused because its rows changed on another desk after the run read them
