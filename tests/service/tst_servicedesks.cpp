@@ -5,8 +5,13 @@
 #include "servicecompany.h"
 #include "service/checks.h"
 #include "service/replacement.h"
+#include "service/servicedialog.h"
+#include "service/servicetextwindow.h"
+#include "showactive.h"
 
+#include <QLineEdit>
 #include <QProcess>
+#include <QTableWidget>
 #include <QtTest>
 
 class TestServiceDesks : public QObject, private ServiceCompany {
@@ -18,12 +23,15 @@ private slots:
     void cleanup()
     {
         service::RepairBeforeWriteHook = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TSimpleTextChild *>(w)) delete w;
         m_env.reset();
     }
     void twoDesksOneResult_data();
     void twoDesksOneResult();
     void changedBeforeTheWriteStoresNothing_data();
     void changedBeforeTheWriteStoresNothing();
+    void replacementPageOffersTheRunAgain();
 };
 
 void TestServiceDesks::twoDesksOneResult_data()
@@ -289,6 +297,50 @@ void TestServiceDesks::changedBeforeTheWriteStoresNothing()
                                                                "másik munkahelyen megváltozott: ") + named),
              qPrintable(report.lines.join(u'\n')));
     QCOMPARE(text(figures), expected);
+}
+
+// On the account page: the grid shows B1's line on 311; between the confirmation and the write
+// another desk re-posts it to 315 and posts B2 on 311. Nothing is replaced, 9005 names B1's
+// line, and the page shows the rows as they now are (B2 only): F6 again replaces B2.
+void TestServiceDesks::replacementPageOffersTheRunAgain()
+{
+    openCompany();
+    if (QTest::currentTestFailed()) return;
+    sql({"DELETE FROM main.BizonylatTetelek", "DELETE FROM main.SzlaTukor WHERE EV=2030",
+         "INSERT INTO main.SzlaTukor (EV, SZAMLASZAM) VALUES (2030, '311'), (2030, '3119'), (2030, '315')",
+         "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL) VALUES (2030, 'V', 'B1', 1, '311', '911')"});
+    QVERIFY(m_env->gear.OpenExclusive(0));
+    TExclusiveServiceDlg dlg(m_env->gear, false, false, nullptr);
+    QVERIFY(showActive(dlg));
+    dlg.pages()->setCurrentIndex(TExclusiveServiceDlg::Page_KontirszamCsere);
+    dlg.yearEdit()->setText(QStringLiteral("2030"));
+    dlg.accountEdit()->setText(QStringLiteral("311"));
+    dlg.newAccountEdit()->setText(QStringLiteral("3119"));
+    dlg.LoadAccountGrid();
+    QCOMPARE(dlg.accountGrid()->rowCount(), 1);
+    bool changed = false;
+    service::RepairBeforeWriteHook = [&] {
+        if (!changed)
+            sql({"UPDATE main.BizonylatTetelek SET TARTOZIK='315' WHERE BIZONYSZAM='B1'",
+                 "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL) VALUES (2030, 'V', 'B2', 1, '311', '911')"});
+        changed = true;
+    };
+    const QString lines = QStringLiteral(
+        "SELECT group_concat(v, ' ') FROM (SELECT BIZONYSZAM || ':' || TARTOZIK AS v FROM main.BizonylatTetelek ORDER BY rowid)");
+    m_env->seam.messageAnswers << 6;
+    QTest::keyClick(&dlg, Qt::Key_F6);
+    QCOMPARE(m_env->seam.messageNumbers(), (QList<int>{9704, 9005}));
+    QVERIFY2(m_env->seam.messages.last().text.contains(QStringLiteral("BizonylatTetelek 2030 / V / B1 / 1")),
+             qPrintable(m_env->seam.messages.last().text));
+    QCOMPARE(text(lines), QStringLiteral("B1:315 B2:311"));
+    QCOMPARE(dlg.accountGrid()->rowCount(), 1);
+    // The result window came forward; the user goes back to the page and asks again.
+    QVERIFY(activate(&dlg));
+    m_env->seam.messageAnswers << 6;
+    QTest::keyClick(&dlg, Qt::Key_F6);
+    QCOMPARE(m_env->seam.messageNumbers(), (QList<int>{9704, 9005, 9704}));
+    QCOMPARE(text(lines), QStringLiteral("B1:315 B2:3119"));
+    QVERIFY(dlg.lastResultWindow()->lines().contains(QStringLiteral("2030 / V / B2 / 1")));
 }
 
 QTEST_MAIN(TestServiceDesks)
