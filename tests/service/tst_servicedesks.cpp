@@ -4,6 +4,7 @@
 // rows changed since, and the books hold what one run alone gives.
 #include "servicecompany.h"
 #include "service/checks.h"
+#include "service/datadeletion.h"
 #include "service/replacement.h"
 #include "service/servicedialog.h"
 #include "service/servicetextwindow.h"
@@ -23,6 +24,7 @@ private slots:
     void cleanup()
     {
         service::RepairBeforeWriteHook = nullptr;
+        service::DataDeletionAfterBackupHook = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<TSimpleTextChild *>(w)) delete w;
         m_env.reset();
@@ -32,6 +34,8 @@ private slots:
     void changedBeforeTheWriteStoresNothing_data();
     void changedBeforeTheWriteStoresNothing();
     void replacementPageOffersTheRunAgain();
+    void deletionStoppedOnlyByWhatItDeletes_data();
+    void deletionStoppedOnlyByWhatItDeletes();
 };
 
 void TestServiceDesks::twoDesksOneResult_data()
@@ -341,6 +345,44 @@ void TestServiceDesks::replacementPageOffersTheRunAgain()
     QCOMPARE(m_env->seam.messageNumbers(), (QList<int>{9704, 9005, 9704}));
     QCOMPARE(text(lines), QStringLiteral("B1:315 B2:3119"));
     QVERIFY(dlg.lastResultWindow()->lines().contains(QStringLiteral("2030 / V / B2 / 1")));
+}
+
+// The partners deleted ("Partnerek") while another desk, after the backup, changes something:
+// a change to the partners would be in no backup, so nothing is deleted and the table is
+// named; a voucher stored or the company opened on the other desk loses nothing and the
+// deletion goes through.
+void TestServiceDesks::deletionStoppedOnlyByWhatItDeletes_data()
+{
+    QTest::addColumn<QString>("change");   // empty: the other desk only opens the company
+    QTest::addColumn<bool>("done");
+    QTest::newRow("partner added") << "INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY) VALUES ('MASIK', 0)" << false;
+    QTest::newRow("partner renamed") << "UPDATE main.PartnerTorzs SET NEV='Új név' WHERE PARTNER='P1'" << false;
+    QTest::newRow("voucher stored") << "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) VALUES (2030, 'V01', 'M1')" << true;
+    QTest::newRow("company opened") << "" << true;
+}
+
+void TestServiceDesks::deletionStoppedOnlyByWhatItDeletes()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, done);
+    openCompany();
+    if (QTest::currentTestFailed()) return;
+    sql({"DELETE FROM main.PartnerTorzs WHERE PARTNER IN ('P1', 'MASIK')", "INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY) VALUES ('P1', 0)"});
+    const QString path = m_env->root.filePath(QStringLiteral("Dat001/")) + dbfiles::CompanyDatabase;
+    const QString common = m_env->root.filePath(QStringLiteral("Dat000K/Common.db"));
+    std::unique_ptr<mvdata::CompanyDatabase> other;
+    service::DataDeletionAfterBackupHook = [&] {
+        other = std::make_unique<mvdata::CompanyDatabase>();
+        QVERIFY(other->open(path, common));
+        QVERIFY(other->leases(QStringLiteral("main"))->start(QStringLiteral("MASIK"), false));
+        if (!change.isEmpty()) QVERIFY(other->exec(change));
+    };
+    m_env->seam.messageAnswers << 6;
+    const service::TDeletionResult r = service::RunDataDeletion(m_env->gear, {service::TDeletionMode::Custom, {1}, {}, false});
+    QCOMPARE(r.done, done);
+    // Done, P1 is gone with the template's list; refused, P1 (and the other desk's partner) stay.
+    QCOMPARE(text("SELECT count(*) FROM main.PartnerTorzs WHERE PARTNER='P1'"), done ? QStringLiteral("0") : QStringLiteral("1"));
+    if (!done) QVERIFY2(r.failure.contains(QStringLiteral("(PartnerTorzs)")), qPrintable(r.failure));
 }
 
 QTEST_MAIN(TestServiceDesks)
