@@ -143,7 +143,21 @@ void writeFindings(TCheckReport &Report, const QList<Finding> &findings, bool co
 const QString NoVoucher = QStringLiteral(
     "NOT EXISTS (SELECT 1 FROM main.BizonylatFej h WHERE h.EV=x.EV AND h.NAPLOJEL=x.NAPLOJEL AND h.BIZONYSZAM=x.BIZONYSZAM)");
 
+const QString OrphanVoucher = QStringLiteral(
+    "(trim(x.NAPLOJEL)='' OR trim(x.BIZONYSZAM)='' "
+    "OR (NOT EXISTS (SELECT 1 FROM main.BizonylatAFAK a WHERE a.EV=x.EV AND a.NAPLOJEL=x.NAPLOJEL AND a.BIZONYSZAM=x.BIZONYSZAM) "
+    "AND NOT EXISTS (SELECT 1 FROM main.BizonylatTetelek t WHERE t.EV=x.EV AND t.NAPLOJEL=x.NAPLOJEL AND t.BIZONYSZAM=x.BIZONYSZAM)))");
+
 } // namespace
+
+// The row of a change still meets the condition (on alias x) it was found by.
+void TServiceChecks::seeStillFound(RowChange &Change, const QString &Table, const QString &Condition, const QVariantList &Binds)
+{
+    CompanyDatabase &db = m_gear.database();
+    const QString sql = QStringLiteral("SELECT x.* FROM main.%1 x WHERE x.rowid=? AND (%2)").arg(Table, Condition);
+    const QVariantList binds = QVariantList{Change.rowId} + Binds;
+    SeeSource(Change, [&db, sql, binds] { return FirstRow(db, sql, binds); });
+}
 
 // ---------------------------------------------------------------------------------------
 // Check 1: headers without any line.
@@ -151,21 +165,22 @@ const QString NoVoucher = QStringLiteral(
 bool TServiceChecks::CheckOrphanVouchers(TCheckReport &Report)
 {
     startTitle(Report, QStringLiteral("Hibakeresés: Árva bizonylatok keresése"));
-    QSqlQuery q = selectRows(m_gear.database(), QStringLiteral(
-        "SELECT x.rowid, x.EV, x.NAPLOJEL, x.BIZONYSZAM FROM main.BizonylatFej x WHERE trim(x.NAPLOJEL)='' OR trim(x.BIZONYSZAM)='' "
-        "OR (NOT EXISTS (SELECT 1 FROM main.BizonylatAFAK a WHERE a.EV=x.EV AND a.NAPLOJEL=x.NAPLOJEL AND a.BIZONYSZAM=x.BIZONYSZAM) "
-        "AND NOT EXISTS (SELECT 1 FROM main.BizonylatTetelek t WHERE t.EV=x.EV AND t.NAPLOJEL=x.NAPLOJEL AND t.BIZONYSZAM=x.BIZONYSZAM)) "
-        "ORDER BY x.rowid"));
+    QSqlQuery q = selectRows(m_gear.database(), QStringLiteral("SELECT x.rowid, x.EV, x.NAPLOJEL, x.BIZONYSZAM FROM main.BizonylatFej x WHERE ")
+                                                    + OrphanVoucher + QStringLiteral(" ORDER BY x.rowid"));
     QList<Finding> findings;
     QList<RowChange> changes;
     while (q.next()) {
         findings << Finding{QStringLiteral("Árva bizonylat:   ")
                                 + keyFields(q.value(1), q.value(2), q.value(3), QStringLiteral("  "), QStringLiteral("Bizonlatszám")),
                             QString()};
-        if (m_options.deleteOrphans)
-            changes << RowChange{QStringLiteral("BizonylatFej"), q.value(0).toLongLong(), {}, {}, true,
-                                 pipeKey(q.value(1), q.value(2), q.value(3)), q.value(1).toInt(), q.value(2).toString(),
-                                 q.value(3).toString()};
+        if (m_options.deleteOrphans) {
+            RowChange change{QStringLiteral("BizonylatFej"), q.value(0).toLongLong(), {}, {}, true,
+                             pipeKey(q.value(1), q.value(2), q.value(3)), q.value(1).toInt(), q.value(2).toString(),
+                             q.value(3).toString()};
+            // Still an orphan inside the write: a line another desk added since keeps it.
+            seeStillFound(change, QStringLiteral("BizonylatFej"), OrphanVoucher);
+            changes << change;
+        }
     }
     QString failure;
     const bool ok = applyChanges(changes, QStringLiteral("Árva bizonylat"), &failure);
@@ -198,9 +213,13 @@ bool TServiceChecks::CheckOrphanLines(TCheckReport &Report)
         while (q.next()) {
             found[p] << Finding{passes[p].label + keyFields(q.value(1), q.value(2), q.value(3), QStringLiteral("  "), QStringLiteral("Bizonlatszám")),
                                 suffix};
-            if (m_options.deleteOrphans)
-                changes << RowChange{passes[p].table, q.value(0).toLongLong(), {}, {}, true, pipeKey(q.value(1), q.value(2), q.value(3)),
-                                     q.value(1).toInt(), QString(), QString()};
+            if (m_options.deleteOrphans) {
+                RowChange change{passes[p].table, q.value(0).toLongLong(), {}, {}, true, pipeKey(q.value(1), q.value(2), q.value(3)),
+                                 q.value(1).toInt(), QString(), QString()};
+                // Still without its header inside the write: a header another desk stored since keeps it.
+                seeStillFound(change, passes[p].table, passes[p].where);
+                changes << change;
+            }
         }
     }
     QString failure;
@@ -235,10 +254,15 @@ bool TServiceChecks::AssignPartnersToLines(TCheckReport &Report)
     ShowWaitWindow(true);
     LeaseRegistry *leases = m_gear.database().leases(QStringLiteral("main"));
     QSqlQuery q = selectRows(m_gear.database(), QStringLiteral(
-        "SELECT t.rowid, t.EV, t.NAPLOJEL, t.BIZONYSZAM, h.PARTNER, h.PART_TELEP, t.TETELSORSZ FROM main.BizonylatTetelek t "
+        "SELECT t.rowid, t.EV, t.NAPLOJEL, t.BIZONYSZAM, h.PARTNER, h.PART_TELEP, t.TETELSORSZ, t.PARTNER, t.TELEPHELY FROM main.BizonylatTetelek t "
         "JOIN main.BizonylatFej h ON h.EV=t.KAPCSEV AND h.NAPLOJEL=t.KAPCSNAPLO AND h.BIZONYSZAM=t.KAPCSBIZSZ "
         "WHERE trim(t.KAPCSBIZSZ)<>'' AND trim(h.PARTNER)<>'' AND t.PARTNER<>h.PARTNER "
         "AND EXISTS (SELECT 1 FROM main.PartnerTorzs p WHERE p.PARTNER=h.PARTNER AND p.TELEPHELY=h.PART_TELEP) ORDER BY t.rowid"));
+    // A line found is written only if, inside the write, its referenced header still names
+    // that partner: the header's partner is part of what the check read.
+    const QString SettlementPartnerDiffers = QStringLiteral(
+        "EXISTS (SELECT 1 FROM main.BizonylatFej h WHERE h.EV=x.KAPCSEV AND h.NAPLOJEL=x.KAPCSNAPLO AND h.BIZONYSZAM=x.KAPCSBIZSZ "
+        "AND h.PARTNER=? AND h.PART_TELEP=?)");
     QList<Finding> findings;
     QStringList locked;
     QList<RowChange> changes;
@@ -251,9 +275,15 @@ bool TServiceChecks::AssignPartnersToLines(TCheckReport &Report)
             continue;
         }
         findings << Finding{key, QString()};
-        changes << RowChange{QStringLiteral("BizonylatTetelek"), rowId, {QStringLiteral("PARTNER"), QStringLiteral("TELEPHELY")},
-                             {q.value(4), q.value(5)}, false, pipeKey(q.value(1), q.value(2), q.value(3)), q.value(1).toInt(),
-                             q.value(2).toString(), q.value(3).toString()};
+        RowChange change{QStringLiteral("BizonylatTetelek"), rowId, {QStringLiteral("PARTNER"), QStringLiteral("TELEPHELY")},
+                         {q.value(4), q.value(5)}, false, pipeKey(q.value(1), q.value(2), q.value(3)), q.value(1).toInt(),
+                         q.value(2).toString(), q.value(3).toString()};
+        // The line's partner as found, and the referenced header's partner it takes, are read
+        // again inside the write.
+        change.seenColumns = change.columns;
+        change.seenValues = {q.value(7), q.value(8)};
+        seeStillFound(change, QStringLiteral("BizonylatTetelek"), SettlementPartnerDiffers, {q.value(4), q.value(5)});
+        changes << change;
     }
     ShowWaitWindow(false);
     QString failure;
@@ -367,6 +397,10 @@ bool TServiceChecks::RebuildChartNodes(TCheckReport &Report)
 
 bool TServiceChecks::AssignPartnersToHeaders(TCheckReport &Report)
 {
+    static const QString FirstLinePartner = QStringLiteral(
+        "SELECT t.PARTNER, t.TELEPHELY FROM main.BizonylatTetelek t WHERE t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=? "
+        "AND trim(t.PARTNER)<>'' AND EXISTS (SELECT 1 FROM main.PartnerTorzs p WHERE p.PARTNER=t.PARTNER AND p.TELEPHELY=t.TELEPHELY) "
+        "ORDER BY t.rowid LIMIT 1");
     startTitle(Report, QStringLiteral("Hibakeresés: Partneradatok hozzárendelése a bizonylatfejhez"));
     CompanyDatabase &db = m_gear.database();
     LeaseRegistry *leases = db.leases(QStringLiteral("main"));
@@ -390,8 +424,15 @@ bool TServiceChecks::AssignPartnersToHeaders(TCheckReport &Report)
             continue;
         }
         found << key;
-        changes << RowChange{QStringLiteral("BizonylatFej"), header, {QStringLiteral("PARTNER"), QStringLiteral("PART_TELEP")},
-                             {q.value(3), q.value(4)}, false, key, q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+        RowChange change{QStringLiteral("BizonylatFej"), header, {QStringLiteral("PARTNER"), QStringLiteral("PART_TELEP")},
+                         {q.value(3), q.value(4)}, false, key, q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+        // Inside the write the header must still be without a partner, and its first line with
+        // a registered partner must still name the one it takes.
+        change.seenColumns = {QStringLiteral("PARTNER")};
+        change.seenValues = {q.value(6)};
+        const QVariantList voucher{q.value(0), q.value(1), q.value(2)};
+        SeeSource(change, [&db, voucher] { return FirstRow(db, FirstLinePartner, voucher); });
+        changes << change;
     }
     QString failure;
     const bool ok = applyChanges(changes, QStringLiteral("Partnerhozzárendelés"), &failure);

@@ -124,7 +124,8 @@ public:
     bool FindCircularReferences(TCheckReport &Report);
     bool CheckForeignCurrencyVouchers(TCheckReport &Report);
 
-    // The exchange-rate check of one journal and year (three passes).
+    // The exchange-rate check of one journal and year (three passes); false when the repair of
+    // a pass failed (that pass wrote nothing).
     bool RunRateCheck(TCheckReport &Report, const TRateCheckParams &Params);
     // The rate of one unit of Currency for the journal's rate column on Date; 0 when none.
     // A rate row without a unit (MENNYISEG 0) gives 0 with *NoUnit set.
@@ -139,6 +140,9 @@ public:
 
 private:
     bool runOne(int Index, TCheckReport &Report);
+    // Keeps, as what the change was decided from, that its row still meets Condition (on the
+    // alias x, with Binds after the rowid) inside the write.
+    void seeStillFound(RowChange &Change, const QString &Table, const QString &Condition, const QVariantList &Binds = {});
     struct RatePass;
     int checkRatePass(TCheckReport &Report, const TRateCheckParams &Params, const RatePass &Pass);
     QString titleLine(const QString &title) const;
@@ -154,6 +158,7 @@ private:
     std::function<QDateTime()> m_clock;
     TRepairWriter m_writer;
     bool m_cancelled = false;
+    bool m_rateRepairFailed = false;
 };
 
 } // namespace service

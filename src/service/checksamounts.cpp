@@ -75,8 +75,15 @@ bool TServiceChecks::RecomputePayableAmounts(TCheckReport &Report)
                         found << QStringLiteral("  Fizetendő összeg eltér ") + key + QStringLiteral(" bizonylatban (fiz.: ")
                                      + FormatAmount(QStringLiteral(" Ft"), true, stored) + QStringLiteral(", számított: ")
                                      + FormatAmount(QStringLiteral(" Ft"), true, payable) + u')';
-                        changes << RowChange{QStringLiteral("BizonylatFej"), q.value(0).toLongLong(), {QStringLiteral("FIZETENDO")},
-                                             {qint64(payable.units())}, false, key, year, journal, number};
+                        RowChange change{QStringLiteral("BizonylatFej"), q.value(0).toLongLong(), {QStringLiteral("FIZETENDO")},
+                                         {qint64(payable.units())}, false, key, year, journal, number};
+                        // The stored amount and the voucher's lines it was worked out from are
+                        // read again inside the write.
+                        change.seenColumns = change.columns;
+                        change.seenValues = {q.value(4)};
+                        const QVariant y = q.value(1), j = q.value(2), n = q.value(3);
+                        SeeSource(change, [&db, y, j, n] { return VoucherRowsMark(db, QStringLiteral("BizonylatTetelek"), y, j, n); });
+                        changes << change;
                     }
                 }
             }
@@ -229,9 +236,14 @@ bool TServiceChecks::CheckVatLines(TCheckReport &Report)
                         // off for another reason): the line is listed as found, not as repaired.
                         if (newRate != noRate && newRate != rate) {
                             corrected = true;
-                            changes << RowChange{QStringLiteral("BizonylatAFAK"), q.value(0).toLongLong(), {QStringLiteral("AFA_SZAZ")},
-                                                 {qint64(newRate.units())}, false, key + QStringLiteral(" T:") + q.value(4).toString(), year,
-                                                 q.value(2).toString(), q.value(3).toString()};
+                            RowChange change{QStringLiteral("BizonylatAFAK"), q.value(0).toLongLong(), {QStringLiteral("AFA_SZAZ")},
+                                             {qint64(newRate.units())}, false, key + QStringLiteral(" T:") + q.value(4).toString(), year,
+                                             q.value(2).toString(), q.value(3).toString()};
+                            // The rate is derived from the line's amounts: all read again inside the write.
+                            change.seenColumns = {QStringLiteral("AFA_SZAZ"), QStringLiteral("NETTO"), QStringLiteral("BRUTTO"),
+                                                  QStringLiteral("AFAOSSZEG")};
+                            change.seenValues = {q.value(5), q.value(6), q.value(7), q.value(8)};
+                            changes << change;
                         }
                     }
                     addListed(QStringLiteral("eltérő ÁFA összeg"),

@@ -99,9 +99,17 @@ int TServiceChecks::checkRatePass(TCheckReport &Report, const TRateCheckParams &
             fixable << fix;
             if (fix) {
                 const auto [columns, values] = Pass.repair(q, rate, computed);
-                changes << RowChange{Pass.table, q.value(0).toLongLong(), columns, values, false,
-                                     pipeKey(q.value(1), q.value(2), q.value(3)) + QStringLiteral(" T:") + q.value(4).toString(),
-                                     q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()};
+                RowChange change{Pass.table, q.value(0).toLongLong(), columns, values, false,
+                                 pipeKey(q.value(1), q.value(2), q.value(3)) + QStringLiteral(" T:") + q.value(4).toString(),
+                                 q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()};
+                // The line and the rate it was recomputed with are read again inside the write.
+                SeeWholeRow(db, change);
+                const QString currency = q.value(5).toString();
+                const QDate day = dateFromSql(q.value(8));
+                SeeSource(change, [this, Params, currency, day] {
+                    return QVariantList{qint64(GetCheckRate(Params.Year, Params.Journal, currency, day).units())};
+                });
+                changes << change;
             }
         }
     }
@@ -114,7 +122,10 @@ int TServiceChecks::checkRatePass(TCheckReport &Report, const TRateCheckParams &
         Report.addLine(second[i] + (ok && fixable[i] ? Repaired : QString()));
         ++wrong;
     }
-    if (!ok) reportFailureLine(Report, failure);
+    if (!ok) {
+        reportFailureLine(Report, failure);
+        m_rateRepairFailed = true;
+    }
     return wrong;
 }
 
@@ -174,11 +185,18 @@ int TServiceChecks::CheckRateOfHeaders(TCheckReport &Report, const TRateCheckPar
             if (!(net - netSum > one || gross - grossSum > one || vat - vatSum > one)) continue;
             first << keyLine(q.value(1), q.value(2), q.value(3));
             second << comparisonLine(net, netSum, true);
-            if (Params.Repair)
-                changes << RowChange{QStringLiteral("BizonylatFej"), q.value(0).toLongLong(),
-                                     {QStringLiteral("AFANETTO"), QStringLiteral("AFABRUTTO"), QStringLiteral("AFAOSSZEG")},
-                                     {qint64(netSum.units()), qint64(grossSum.units()), qint64(vatSum.units())}, false, pipeKey(q.value(1), q.value(2), q.value(3)),
-                                     q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()};
+            if (Params.Repair) {
+                RowChange change{QStringLiteral("BizonylatFej"), q.value(0).toLongLong(),
+                                 {QStringLiteral("AFANETTO"), QStringLiteral("AFABRUTTO"), QStringLiteral("AFAOSSZEG")},
+                                 {qint64(netSum.units()), qint64(grossSum.units()), qint64(vatSum.units())}, false,
+                                 pipeKey(q.value(1), q.value(2), q.value(3)), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()};
+                // The header's totals and the VAT lines they are summed from are read again inside the write.
+                change.seenColumns = change.columns;
+                change.seenValues = {q.value(4), q.value(5), q.value(6)};
+                const QVariant y = q.value(1), j = q.value(2), n = q.value(3);
+                SeeSource(change, [&db, y, j, n] { return VoucherRowsMark(db, QStringLiteral("BizonylatAFAK"), y, j, n); });
+                changes << change;
+            }
         }
     }
     QString failure;
@@ -187,13 +205,17 @@ int TServiceChecks::CheckRateOfHeaders(TCheckReport &Report, const TRateCheckPar
         Report.addLine(first[i]);
         Report.addLine(second[i] + (ok && Params.Repair ? Repaired : QString()));
     }
-    if (!ok) reportFailureLine(Report, failure);
+    if (!ok) {
+        reportFailureLine(Report, failure);
+        m_rateRepairFailed = true;
+    }
     return int(first.size());
 }
 
 bool TServiceChecks::RunRateCheck(TCheckReport &Report, const TRateCheckParams &Params)
 {
     m_cancelled = false;
+    m_rateRepairFailed = false;
     auto line = [&](const QString &text) {
         Report.addLine(text);
         Report.addLine(QString());
@@ -205,7 +227,8 @@ bool TServiceChecks::RunRateCheck(TCheckReport &Report, const TRateCheckParams &
     line(QString::number(CheckRateOfVatLines(Report, Params)) + QStringLiteral("db helytelen rekord az áfákban!"));
     line(QStringLiteral("Bizonylat fej ellenőrzése/javítása..."));
     Report.addLine(QString::number(CheckRateOfHeaders(Report, Params)) + QStringLiteral("db helytelen rekord a bizonylat fejben!"));
-    return true;
+    // A pass whose repair failed wrote nothing of it: the run is not called done.
+    return !m_rateRepairFailed;
 }
 
 } // namespace service

@@ -94,10 +94,19 @@ bool TServiceChecks::CheckReferencedVouchers(TCheckReport &Report)
                 b.repaired = true;
                 b.note = QStringLiteral("BIZ TETEL EDIT {") + key + QStringLiteral("}  T:") + q.value(4).toString() + QStringLiteral(" HSZ  <")
                          + CurrentUserName() + u'>';
-                changes << RowChange{QStringLiteral("BizonylatTetelek"), q.value(0).toLongLong(),
-                                     {QStringLiteral("KAPCSEV"), QStringLiteral("KAPCSNAPLO"), QStringLiteral("KAPCSBIZSZ")},
-                                     {0, QString(""), QString("")}, false, key + QStringLiteral(" T:") + q.value(4).toString(),
-                                     q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()};
+                RowChange change{QStringLiteral("BizonylatTetelek"), q.value(0).toLongLong(),
+                                 {QStringLiteral("KAPCSEV"), QStringLiteral("KAPCSNAPLO"), QStringLiteral("KAPCSBIZSZ")},
+                                 {0, QString(""), QString("")}, false, key + QStringLiteral(" T:") + q.value(4).toString(),
+                                 q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()};
+                // Inside the write the line must still name that voucher, and the voucher must
+                // still be missing: one another desk stored since keeps its references.
+                change.seenColumns = change.columns;
+                change.seenValues = {q.value(5), q.value(6), q.value(7)};
+                const QVariantList referenced{q.value(5), q.value(6), q.value(7)};
+                SeeSource(change, [&db, referenced] {
+                    return FirstRow(db, QStringLiteral("SELECT 1 FROM main.BizonylatFej WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"), referenced);
+                });
+                changes << change;
             }
         }
         broken << b;
@@ -207,12 +216,20 @@ bool TServiceChecks::FindCircularReferences(TCheckReport &Report)
                 if (!referencedBack) continue;
                 const QDate rDate = dateOf.value(r);
                 const bool clear = rDate > v.date || (rDate == v.date && v.number < l.refNumber);
-                if (clear)
-                    changes << RowChange{QStringLiteral("BizonylatTetelek"), l.rowId,
-                                         {QStringLiteral("KAPCSEV"), QStringLiteral("KAPCSNAPLO"), QStringLiteral("KAPCSBIZSZ")},
-                                         {0, QString(""), QString("")}, false,
-                                         pipeKey(v.year, v.journal, v.number) + QStringLiteral(" T:") + QString::number(l.lineNo), v.year,
-                                         v.journal, v.number};
+                if (clear) {
+                    RowChange change{QStringLiteral("BizonylatTetelek"), l.rowId,
+                                     {QStringLiteral("KAPCSEV"), QStringLiteral("KAPCSNAPLO"), QStringLiteral("KAPCSBIZSZ")},
+                                     {0, QString(""), QString("")}, false,
+                                     pipeKey(v.year, v.journal, v.number) + QStringLiteral(" T:") + QString::number(l.lineNo), v.year,
+                                     v.journal, v.number};
+                    // The line's reference, and the lines of the voucher it names that point
+                    // back, are read again inside the write.
+                    change.seenColumns = change.columns;
+                    change.seenValues = {l.refYear, l.refJournal, l.refNumber};
+                    const QVariant y = l.refYear, j = l.refJournal, n = l.refNumber;
+                    SeeSource(change, [&db, y, j, n] { return VoucherRowsMark(db, QStringLiteral("BizonylatTetelek"), y, j, n); });
+                    changes << change;
+                }
             }
             if (progress.step()) {
                 m_cancelled = true;

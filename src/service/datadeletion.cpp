@@ -11,12 +11,15 @@
 #include "shell/filehelpers.h"
 #include "shell/rights.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QMap>
 #include <QSet>
+#include <QSqlRecord>
 
 #include <unistd.h>
 
@@ -136,11 +139,53 @@ std::function<void()> DataDeletionAfterBackupHook;
 
 namespace {
 
-// Changes to a database file that other connections committed since this connection last
-// asked: the number differs between two readings when anybody else wrote in between.
-qint64 othersDataVersion(CompanyDatabase &db, const QString &schema)
+// What a deletion removes, as it stands: one hash over the rows of a table it replaces (empty
+// for a table this database lacks). A change to one of them after the backup would be lost
+// with the deletion and be in no backup; a change elsewhere (another desk's session or lease,
+// a table the deletion keeps) loses nothing and does not stop it.
+QByteArray tableMark(CompanyDatabase &db, const QString &schema, const QString &table)
 {
-    return db.scalar(QStringLiteral("PRAGMA %1.data_version").arg(schema)).toLongLong();
+    if (db.columnsOf(schema, table).isEmpty()) return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QSqlQuery q = selectRows(db, QStringLiteral("SELECT * FROM %1.%2 ORDER BY rowid").arg(schema, table));
+    if (!q.isActive()) return QByteArrayLiteral("?");   // unreadable: never equal to a later reading
+    const int columns = q.record().count();
+    while (q.next()) {
+        for (int i = 0; i < columns; ++i) {
+            const QVariant v = q.value(i);
+            hash.addData(v.isNull() ? QByteArrayView("N") : QByteArrayView("V"));
+            hash.addData(v.toByteArray());
+            hash.addData(QByteArrayView("\x1f"));
+        }
+        hash.addData(QByteArrayView("\x1e"));
+    }
+    return hash.result();
+}
+
+// The marks of the tables ("main.X", "common.Y") and of the company data file.
+using TDeletionMarks = QMap<QString, QByteArray>;
+
+TDeletionMarks deletionMarks(TDGear &Gear, const QStringList &companyTables, const QStringList &commonTables, bool companyData)
+{
+    TDeletionMarks marks;
+    CompanyDatabase &db = Gear.database();
+    for (const QString &t : companyTables) marks.insert(t, tableMark(db, QStringLiteral("main"), t));
+    for (const QString &t : commonTables) marks.insert(QStringLiteral("common.") + t, tableMark(db, QStringLiteral("common"), t));
+    if (companyData) {
+        QFile cfg(Gear.CompanyPath() + QStringLiteral("CegAdatok.cfg"));
+        marks.insert(QStringLiteral("CegAdatok.cfg"),
+                     cfg.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(cfg.readAll(), QCryptographicHash::Sha1) : QByteArray());
+    }
+    return marks;
+}
+
+// The names whose marks differ.
+QStringList changedSince(const TDeletionMarks &before, const TDeletionMarks &now)
+{
+    QStringList changed;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (now.value(it.key()) != it.value()) changed << it.key();
+    return changed;
 }
 
 } // namespace
@@ -197,10 +242,10 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
         return result;
     }
 
-    // The backups come first. What another desk commits after they were taken would be lost
-    // with the deletion and be in no backup: the change reads these again inside its write.
-    const qint64 companyVersion = othersDataVersion(Gear.database(), QStringLiteral("main"));
-    const qint64 commonVersion = othersDataVersion(Gear.database(), QStringLiteral("common"));
+    // The backups come first. What another desk commits to the tables after they were taken
+    // would be lost with the deletion and be in no backup: the change reads them again inside
+    // its write.
+    const TDeletionMarks marks = deletionMarks(Gear, companyTables, commonTables, companyData);
     QString error;
     if (!companyTables.isEmpty() || companyData) {
         const QString b = BackupBesideDatabase(Gear, QStringLiteral("main"), &error);
@@ -266,12 +311,15 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
         Transaction tx(db);
         QString failure;
         ok = tx.isActive();
-        if (ok && (othersDataVersion(db, QStringLiteral("main")) != companyVersion
-                   || othersDataVersion(db, QStringLiteral("common")) != commonVersion)) {
-            ok = false;
-            failure = QStringLiteral("A cég adatai a biztonsági mentés óta egy másik munkahelyen megváltoztak, így a "
-                                     "mentés nem tartalmazná a változásokat: a törlés nem történt meg. Indítsa újra a "
-                                     "törlést.");
+        if (ok) {
+            if (const QStringList changed = changedSince(marks, deletionMarks(Gear, companyTables, commonTables, companyData));
+                !changed.isEmpty()) {
+                ok = false;
+                failure = QStringLiteral("A cég adatai (%1) a biztonsági mentés óta egy másik munkahelyen megváltoztak, így a "
+                                         "mentés nem tartalmazná a változásokat: a törlés nem történt meg. Indítsa újra a "
+                                         "törlést.")
+                              .arg(changed.join(QStringLiteral(", ")));
+            }
         }
         if (ok) ok = restoreTables(db, QStringLiteral("main"), companyTables, !permanent, &failure);
         if (ok && !commonTables.isEmpty()) {

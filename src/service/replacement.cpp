@@ -8,6 +8,7 @@
 #include "service/servicerepair.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
+#include "shell/messages.h"
 
 #include <QDateTime>
 #include <QSqlRecord>
@@ -64,6 +65,17 @@ bool finishReplacement(TDGear &Gear, TLogger *Log, const QList<TRowChange> &chan
     }
     for (const QString &l : lines) Report.addLine(l);
     closingLines(Report, closing);
+    return true;
+}
+
+// Rows of the grid the user confirmed that are gone from the books: nothing is replaced, and
+// the user is told which (the page loads its rows again and offers the replacement anew).
+bool refusedGone(const QStringList &gone, TCheckReport &Report)
+{
+    if (gone.isEmpty()) return false;
+    const QString text = ChangedSinceText(gone);
+    ShowMessageNo(9005, QStringLiteral("Semmi sem változott. ") + text);
+    reportFailureLine(Report, text);
     return true;
 }
 
@@ -141,34 +153,42 @@ bool ReplaceAccounts(TDGear &Gear, const TReplaceGrid &Grid, const QString &Old,
         return Scope == 1 ? account.startsWith(oldAccount) : account == oldAccount;
     };
     QList<TRowChange> changes;
-    QStringList lines;
+    QStringList lines, gone;
     bool cancelled = false;
     {
         CheckProgress progress(QStringLiteral("Kontírszámok cseréje folyamatban..."), int(Grid.rows.size()));
         const int ev = Grid.column(QStringLiteral("EV")), nj = Grid.column(QStringLiteral("NAPLOJEL")),
-                  bsz = Grid.column(QStringLiteral("BIZONYSZAM")), no = Grid.column(QStringLiteral("TETELSORSZ"));
+                  bsz = Grid.column(QStringLiteral("BIZONYSZAM")), no = Grid.column(QStringLiteral("TETELSORSZ")),
+                  td = Grid.column(QStringLiteral("TARTOZIK")), kv = Grid.column(QStringLiteral("KOVETEL"));
         for (const QVariantList &row : Grid.rows) {
-            QSqlQuery q = selectRows(Gear.database(), QStringLiteral("SELECT rowid, TARTOZIK, KOVETEL FROM main.BizonylatTetelek "
-                                                                     "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND TETELSORSZ=?"),
-                                     {row[ev], row[nj], row[bsz], row[no]});
-            if (q.next()) {
-                const QString debit = q.value(1).toString(), credit = q.value(2).toString();
-                if (replaced(debit) || replaced(credit)) {
-                    const QString key = row[ev].toString() + QStringLiteral(" / ") + row[nj].toString() + QStringLiteral(" / ")
-                                        + row[bsz].toString() + QStringLiteral(" / ") + row[no].toString();
-                    changes << TRowChange{QStringLiteral("BizonylatTetelek"), q.value(0).toLongLong(),
-                                          {QStringLiteral("TARTOZIK"), QStringLiteral("KOVETEL")},
-                                          {replaced(debit) ? newAccount : debit, replaced(credit) ? newAccount : credit}, false, key,
-                                          row[ev].toInt(), row[nj].toString(), row[bsz].toString()};
-                    lines << key;
-                }
-            }
             if (progress.step()) {
                 cancelled = true;
                 break;
             }
+            // The replacement is decided from the row as the grid showed it; the write reads the
+            // row again and stores nothing if another desk changed it since.
+            const QString debit = row[td].toString(), credit = row[kv].toString();
+            if (!replaced(debit) && !replaced(credit)) continue;
+            const QString key = row[ev].toString() + QStringLiteral(" / ") + row[nj].toString() + QStringLiteral(" / ")
+                                + row[bsz].toString() + QStringLiteral(" / ") + row[no].toString();
+            QSqlQuery q = selectRows(Gear.database(), QStringLiteral("SELECT rowid FROM main.BizonylatTetelek "
+                                                                     "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND TETELSORSZ=?"),
+                                     {row[ev], row[nj], row[bsz], row[no]});
+            if (!q.next()) {
+                gone << QStringLiteral("BizonylatTetelek ") + key;
+                continue;
+            }
+            TRowChange change{QStringLiteral("BizonylatTetelek"), q.value(0).toLongLong(),
+                              {QStringLiteral("TARTOZIK"), QStringLiteral("KOVETEL")},
+                              {replaced(debit) ? newAccount : debit, replaced(credit) ? newAccount : credit}, false, key,
+                              row[ev].toInt(), row[nj].toString(), row[bsz].toString()};
+            change.seenColumns = change.columns;
+            change.seenValues = {row[td], row[kv]};
+            changes << change;
+            lines << key;
         }
     }
+    if (!cancelled && refusedGone(gone, Report)) return false;
     return finishReplacement(Gear, Log, changes, lines, cancelled,
                              QStringLiteral("Kontírszám csere ") + oldAccount + QStringLiteral(" --> ") + newAccount,
                              QStringLiteral("Kontírszámok cseréje befejeződött."), Report);
@@ -202,24 +222,30 @@ bool ReplaceVatTypes(TDGear &Gear, const TReplaceGrid &Grid, int OldType, int Ne
     TAFATipusRecord newType;
     rules->ReadVatType(year, NewType, newType);
     QList<TRowChange> changes;
-    QStringList lines;
+    QStringList lines, gone;
     bool cancelled = false;
     {
         CheckProgress progress(QStringLiteral("ÁFA típusok cseréje folyamatban..."), int(Grid.rows.size()));
         for (const QVariantList &row : Grid.rows) {
             if (row[type].toInt() == OldType) {
+                const QString key = row[ev].toString() + QStringLiteral(" / ") + row[nj].toString() + QStringLiteral(" / ")
+                                    + row[bsz].toString() + QStringLiteral(" / ") + row[no].toString();
                 QSqlQuery q = selectRows(Gear.database(), QStringLiteral("SELECT rowid FROM main.BizonylatAFAK "
                                                                          "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND TETELSORSZ=?"),
                                          {row[ev], row[nj], row[bsz], row[no]});
                 if (q.next()) {
-                    const QString key = row[ev].toString() + QStringLiteral(" / ") + row[nj].toString() + QStringLiteral(" / ")
-                                        + row[bsz].toString() + QStringLiteral(" / ") + row[no].toString();
-                    changes << TRowChange{QStringLiteral("BizonylatAFAK"), q.value(0).toLongLong(),
-                                          {QStringLiteral("AFATIPUS"), QStringLiteral("AFABEVSOR1"), QStringLiteral("AFABEVSOR2"),
-                                           QStringLiteral("AFABEVSOR3"), QStringLiteral("AFABEVSOR4")},
-                                          {NewType, newType.BEVSOR[0], newType.BEVSOR[1], newType.BEVSOR[2], newType.BEVSOR[3]}, false, key,
-                                          row[ev].toInt(), row[nj].toString(), row[bsz].toString()};
+                    TRowChange change{QStringLiteral("BizonylatAFAK"), q.value(0).toLongLong(),
+                                      {QStringLiteral("AFATIPUS"), QStringLiteral("AFABEVSOR1"), QStringLiteral("AFABEVSOR2"),
+                                       QStringLiteral("AFABEVSOR3"), QStringLiteral("AFABEVSOR4")},
+                                      {NewType, newType.BEVSOR[0], newType.BEVSOR[1], newType.BEVSOR[2], newType.BEVSOR[3]}, false, key,
+                                      row[ev].toInt(), row[nj].toString(), row[bsz].toString()};
+                    // The type the grid showed is read again inside the write.
+                    change.seenColumns = {QStringLiteral("AFATIPUS")};
+                    change.seenValues = {row[type]};
+                    changes << change;
                     lines << key;
+                } else {
+                    gone << QStringLiteral("BizonylatAFAK ") + key;
                 }
             }
             if (progress.step()) {
@@ -228,6 +254,7 @@ bool ReplaceVatTypes(TDGear &Gear, const TReplaceGrid &Grid, int OldType, int Ne
             }
         }
     }
+    if (!cancelled && refusedGone(gone, Report)) return false;
     return finishReplacement(Gear, Log, changes, lines, cancelled, QStringLiteral("ÁFA típus csere %1 --> %2").arg(OldType).arg(NewType),
                              QStringLiteral("ÁFA típusok cseréje befejeződött."), Report);
 }

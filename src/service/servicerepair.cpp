@@ -5,10 +5,12 @@
 #include "data/writeoperation.h"
 #include "service/checksinternal.h"
 #include "service/servicelog.h"
+#include "shell/messages.h"
 
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -44,6 +46,87 @@ bool TRepairWriter::inClosedMonth(int year, const QString &journal, const QStrin
     return IsMonthClosed(m_gear.DataFolder(), PeriodLockedDate(header, q.value(2).toInt()));
 }
 
+namespace {
+
+// Two values read from the database are the same when both are NULL or neither is and their
+// texts agree (the type SQLite hands back may differ between an integer and its text).
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+    return a.toString() == b.toString();
+}
+
+bool sameValues(const QVariantList &a, const QVariantList &b)
+{
+    if (a.size() != b.size()) return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (!sameValue(a[i], b[i])) return false;
+    return true;
+}
+
+QString seenSql(const TRowChange &c)
+{
+    return QStringLiteral("SELECT %1 FROM main.%2 WHERE rowid=?").arg(c.seenColumns.join(u','), c.table);
+}
+
+// Whether the change's row and source still hold what the run saw.
+bool stillAsSeen(CompanyDatabase &db, const TRowChange &c)
+{
+    if (!c.seenColumns.isEmpty()) {
+        if (!sameValues(FirstRow(db, seenSql(c), {c.rowId}), c.seenValues)) return false;
+    } else {
+        // Nothing of the row named: at least the row must still be there.
+        if (FirstRow(db, QStringLiteral("SELECT 1 FROM main.%1 WHERE rowid=?").arg(c.table), {c.rowId}).isEmpty()) return false;
+    }
+    return !c.source || sameValues(c.source(), c.sourceSeen);
+}
+
+} // namespace
+
+std::function<void()> RepairBeforeWriteHook;
+
+QVariantList FirstRow(CompanyDatabase &Db, const QString &Sql, const QVariantList &Binds)
+{
+    QVariantList row;
+    QSqlQuery q = selectRows(Db, Sql, Binds);
+    if (!q.isActive() || !q.next()) return row;
+    for (int i = 0; i < q.record().count(); ++i) row << q.value(i);
+    return row;
+}
+
+void SeeWholeRow(CompanyDatabase &Db, TRowChange &Change)
+{
+    Change.seenColumns = {QStringLiteral("*")};
+    Change.seenValues = FirstRow(Db, seenSql(Change), {Change.rowId});
+}
+
+void SeeSource(TRowChange &Change, std::function<QVariantList()> Source)
+{
+    Change.source = std::move(Source);
+    Change.sourceSeen = Change.source();
+}
+
+QVariantList VoucherRowsMark(CompanyDatabase &Db, const QString &Table, const QVariant &Year, const QVariant &Journal,
+                             const QVariant &Number)
+{
+    QSqlQuery q = selectRows(Db, QStringLiteral("SELECT rowid, * FROM main.%1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=? ORDER BY rowid").arg(Table),
+                             {Year, Journal, Number});
+    QVariantList mark;
+    if (!q.isActive()) return mark;
+    const int columns = q.record().count();
+    while (q.next())
+        for (int i = 0; i < columns; ++i) mark << q.value(i);
+    return mark;
+}
+
+QString ChangedSinceText(const QStringList &Rows)
+{
+    constexpr int named = 5;
+    QString list = Rows.mid(0, named).join(QStringLiteral(", "));
+    if (Rows.size() > named) list += QStringLiteral(" és további %1 sor").arg(Rows.size() - named);
+    return QStringLiteral("A futás kérdése óta másik munkahelyen megváltozott: %1. A futás az új adatokkal újra indítható.").arg(list);
+}
+
 bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title, QString *Failure)
 {
     if (Changes.isEmpty()) return true;
@@ -68,6 +151,7 @@ bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title
         const QString key = VoucherKeyText(c.year, c.journal, c.number);
         if (!c.journal.isEmpty() && !closed.contains(key)) closed.insert(key, inClosedMonth(c.year, c.journal, c.number));
     }
+    if (RepairBeforeWriteHook) RepairBeforeWriteHook();
     // The service log gets one line per table, year and journal with the count of rows (the
     // result window lists every row): its size follows the journals, not the vouchers.
     struct Kind { int rows = 0, closedRows = 0; };
@@ -84,6 +168,18 @@ bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title
     {
         Transaction tx(db);
         if (!tx.isActive()) return fail(QString(), db.lastError().text);
+        // What the run decided from is read again under the write lock: another desk may have
+        // changed or removed it since the run read it (and asked its question).
+        QStringList changed;
+        for (const TRowChange &c : Changes)
+            if (!stillAsSeen(db, c)) changed << c.table + u' ' + c.where;
+        if (!changed.isEmpty()) {
+            changed.removeDuplicates();
+            tx.rollback();
+            const QString text = ChangedSinceText(changed);
+            ShowMessageNo(9005, QStringLiteral("Semmi sem változott. ") + text);
+            return fail(QString(), text);
+        }
         for (const TRowChange &c : Changes) {
             QSqlQuery q(db.connection());
             if (c.remove) {

@@ -5,10 +5,14 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class TDGear;
 class TLogger;
+namespace mvdata {
+class CompanyDatabase;
+}
 
 namespace service {
 
@@ -22,7 +26,29 @@ struct TRowChange {
     QString where;          // the voucher key the report names when the write fails
     int year = 0;           // the voucher the row belongs to (closed-month note)
     QString journal, number;
+    // What the run decided from, read again inside the write: the row's columns as the run saw
+    // them ({"*"}: the whole row), and what else it read (source() must still give sourceSeen).
+    // A row gone or differing stores nothing.
+    QStringList seenColumns;
+    QVariantList seenValues;
+    std::function<QVariantList()> source;
+    QVariantList sourceSeen;
 };
+
+// Tests: runs in apply after the rights and log checks, before the write begins, where
+// another desk may commit.
+extern std::function<void()> RepairBeforeWriteHook;
+
+// The first row a SELECT gives (empty: none, or the SELECT failed).
+QVariantList FirstRow(mvdata::CompanyDatabase &Db, const QString &Sql, const QVariantList &Binds = {});
+// The change's whole row as it is now, kept as what the run saw.
+void SeeWholeRow(mvdata::CompanyDatabase &Db, TRowChange &Change);
+// Source as what else the change was decided from, its present answer kept as seen.
+void SeeSource(TRowChange &Change, std::function<QVariantList()> Source);
+// The rows of one voucher in Table (every column, in rowid order) as one mark: equal marks,
+// equal rows.
+QVariantList VoucherRowsMark(mvdata::CompanyDatabase &Db, const QString &Table, const QVariant &Year, const QVariant &Journal,
+                             const QVariant &Number);
 
 class TRepairWriter {
 public:
@@ -39,6 +65,8 @@ public:
     // rows it changes and one line per table, year and journal with its count (and how many of
     // them lie in a closed month: the service corrects closed periods on purpose, and the log
     // keeps that visible); after the commit a line that it was made (or that it failed).
+    // Inside the write each change's row (and source) is read again: when another desk changed
+    // what the run decided from, nothing is stored and message 9005 names the tables and rows.
     bool apply(const QList<TRowChange> &Changes, const QString &Title, QString *Failure);
 
 private:
@@ -48,5 +76,9 @@ private:
     TLogger *m_log = nullptr;
     std::unique_ptr<TLogger> m_ownLog;
 };
+
+// The text of a write refused because its rows changed on another desk after the run read them
+// (Rows: "<table> <voucher>" each, the first few named).
+QString ChangedSinceText(const QStringList &Rows);
 
 } // namespace service
