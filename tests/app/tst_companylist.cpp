@@ -71,6 +71,7 @@ private slots:
     void createFailsWhenTemplateMissing();
     void createPassesOverANumberTakenMeanwhile();
     void severalProgramsCreateAtOnce();
+    void bothPastTheNumberEachGetsItsOwn();
     void unfinishedCreationFinishedOrRemoved_data();
     void unfinishedCreationFinishedOrRemoved();
     void creationKilledLeavesNoHalfMadeFolder();
@@ -233,6 +234,50 @@ void TestCompanyList::createPassesOverANumberTakenMeanwhile()
     QVERIFY(QDir(root.filePath(QStringLiteral("Dat002"))).isEmpty());
 }
 
+namespace {
+
+// The files a new company's folder holds: the template's own (its database under the company
+// database's name), lock files aside.
+QStringList templateFilesOf(const TestDataRoot &root)
+{
+    QStringList files;
+    for (const QString &name : QDir(root.filePath(QStringLiteral("Alap"))).entryList(QDir::Files))
+        if (!name.startsWith(QStringLiteral("Mirovan.")) && !name.startsWith(QStringLiteral("Common."))
+            && !name.endsWith(QStringLiteral(".lock")))
+            files << name;
+    files << dbfiles::CompanyDatabase;
+    files.sort();
+    return files;
+}
+
+QStringList companyFolders(const TestDataRoot &root)
+{
+    return QDir(root.path()).entryList({QStringLiteral("Dat[0-9][0-9][0-9]")}, QDir::Dirs);
+}
+
+// Every company folder not among `before` is one a program was told it made (`made`), and
+// holds a whole company: the template's files and its currencies.
+void checkMadeCompaniesWhole(const TestDataRoot &root, const QStringList &before, const QSet<int> &made)
+{
+    const QStringList templateFiles = templateFilesOf(root);
+    const qint64 templateCurrencies = rowCount(root.filePath(QStringLiteral("Alap/")), QStringLiteral("Devizak"));
+    QVERIFY(templateCurrencies > 0);
+    QSet<int> found;
+    for (const QString &folder : companyFolders(root)) {
+        if (before.contains(folder)) continue;
+        found.insert(folder.mid(3).toInt());
+        const QString path = root.filePath(folder) + u'/';
+        QCOMPARE(rowCount(path, QStringLiteral("Devizak")), templateCurrencies);
+        QStringList present = QDir(path).entryList(QDir::Files);
+        present.removeIf([](const QString &n) { return n.endsWith(QStringLiteral(".lock")); });
+        present.sort();
+        QCOMPARE(present, templateFiles);
+    }
+    QCOMPARE(found, made);
+}
+
+} // namespace
+
 // Several programs creating a company at the same moment, round after round: each program told
 // 8103 has a folder of its own holding a whole company (the template's database and its other
 // files); any other was refused; no folder or file is left half made.
@@ -241,16 +286,7 @@ void TestCompanyList::severalProgramsCreateAtOnce()
     const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/app_companymaker");
     QVERIFY(QFileInfo::exists(maker));
     TestDataRoot root;
-    const QDir templateDir(root.filePath(QStringLiteral("Alap")));
-    QStringList templateFiles;
-    for (const QString &name : templateDir.entryList(QDir::Files))
-        if (!name.startsWith(QStringLiteral("Mirovan.")) && !name.startsWith(QStringLiteral("Common."))
-            && !name.endsWith(QStringLiteral(".lock")))
-            templateFiles << name;
-    const qint64 templateCurrencies = rowCount(templateDir.path() + u'/', QStringLiteral("Devizak"));
-    QVERIFY(templateCurrencies > 0);
-
-    const QStringList before = QDir(root.path()).entryList({QStringLiteral("Dat[0-9][0-9][0-9]")}, QDir::Dirs);
+    const QStringList before = companyFolders(root);
     constexpr int Rounds = 6;
     constexpr int Programs = 4;
     QSet<int> made;
@@ -277,24 +313,53 @@ void TestCompanyList::severalProgramsCreateAtOnce()
     }
     // Nothing refused here: each program finds a number of its own.
     QCOMPARE(made.size(), Rounds * Programs);
-    // Every company folder is one that a program was told it made, and is whole.
-    const QStringList folders = QDir(root.path()).entryList({QStringLiteral("Dat[0-9][0-9][0-9]")}, QDir::Dirs);
-    QSet<int> found;
-    for (const QString &folder : folders) {
-        if (before.contains(folder)) continue;
-        const int number = folder.mid(3).toInt();
-        found.insert(number);
-        const QString path = root.filePath(folder) + u'/';
-        QCOMPARE(rowCount(path, QStringLiteral("Devizak")), templateCurrencies);
-        QStringList expected = templateFiles;
-        expected << dbfiles::CompanyDatabase;
-        expected.sort();
-        QStringList present = QDir(path).entryList(QDir::Files);
-        present.removeIf([](const QString &n) { return n.endsWith(QStringLiteral(".lock")); });
-        present.sort();
-        QCOMPARE(present, expected);
+    checkMadeCompaniesWhole(root, before, made);
+}
+
+// Two programs creating a company, both having read the number the new company will get
+// before either makes it: each round both are told 8103 naming a folder of their own, the
+// numbers are the one both read and the next, and every folder made holds a whole company:
+// no number is given twice and no folder is left half made.
+void TestCompanyList::bothPastTheNumberEachGetsItsOwn()
+{
+    const QString desk = QCoreApplication::applicationDirPath() + QStringLiteral("/app_companymaker");
+    QVERIFY(QFileInfo::exists(desk));
+    TestDataRoot root;
+    const QStringList before = companyFolders(root);
+    constexpr int Rounds = 8;
+    QSet<int> made;
+    for (int round = 0; round < Rounds; ++round) {
+        QProcess desks[2];
+        for (QProcess &d : desks) {
+            d.start(desk, {root.path()});
+            QVERIFY(d.waitForStarted(30000));
+        }
+        for (QProcess &d : desks) QCOMPARE(nextAnswer(d), QStringLiteral("READY"));
+        for (QProcess &d : desks) d.write("ask\n");
+        QStringList asked;
+        for (QProcess &d : desks) asked << nextAnswer(d);
+        // Both read the same free number before either made anything.
+        QCOMPARE(asked[0], asked[1]);
+        const int number = asked[0].section(u' ', 1).toInt();
+        QVERIFY2(number > 0, qPrintable(asked[0]));
+        for (QProcess &d : desks) d.write("store\n");
+        QSet<int> thisRound;
+        for (QProcess &d : desks) {
+            const QStringList result = nextAnswer(d).split(u' ');
+            const QString text = nextAnswer(d);
+            d.write("quit\n");
+            QVERIFY(d.waitForFinished(30000));
+            const int got = result.first().toInt();
+            QCOMPARE(result.mid(1), QStringList{QStringLiteral("8103")});
+            // The desk is told the folder it got, which may not be the number it read.
+            QVERIFY2(text.endsWith(QStringLiteral("(Az új cég könyvtára : %1)").arg(CompanyFolder(got))), qPrintable(text));
+            QVERIFY2(!made.contains(got), qPrintable(QStringLiteral("%1 given twice").arg(got)));
+            made.insert(got);
+            thisRound.insert(got);
+        }
+        QCOMPARE(thisRound, (QSet<int>{number, number + 1}));
     }
-    QCOMPARE(found, made);
+    checkMadeCompaniesWhole(root, before, made);
 }
 
 namespace {

@@ -2,7 +2,8 @@
 // What the period-end tests share: the company opened for a user with full rights, a month
 // closed in the period locks, and the month vouchers a run stored, read back: every row of the
 // vouchers whose number begins with a prefix, as text (to compare the books of two runs), and
-// one voucher as the voucher object loads it.
+// one voucher as the voucher object loads it; the lines the vouchers post, and a voucher deleted
+// on another desk.
 #include "reportfixture.h"
 
 #include "data/cegadatok.h"
@@ -90,4 +91,31 @@ inline periodend::TYearEndParams YearEndParams2025(const QString &baseNumber)
     p.BaseNumber = baseNumber;
     p.VoucherDate = QDate(2025, 12, 31);
     return p;
+}
+
+// What the month vouchers post: "<number> <debit>/<credit> <forints>" each line, in voucher and
+// line order.
+inline QStringList PostedLines(VoucherFixture &f, const QString &prefix)
+{
+    QStringList out;
+    QSqlQuery q(f.db().connection());
+    q.prepare(QStringLiteral("SELECT BIZONYSZAM, TARTOZIK, KOVETEL, FORINTOSSZ FROM main.BizonylatTetelek "
+                             "WHERE substr(BIZONYSZAM, 1, length(?)) = ? ORDER BY BIZONYSZAM, TETELSORSZ"));
+    q.addBindValue(prefix);
+    q.addBindValue(prefix);
+    q.exec();
+    while (q.next())
+        out << QStringLiteral("%1 %2/%3 %4").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                                                  q.value(2).toString().trimmed(), QString::number(q.value(3).toLongLong() / 10000));
+    return out;
+}
+
+// Another desk deletes a voucher of 2025 through its own connection.
+inline bool DeleteOnOtherDesk(OtherUser &other, const QString &journal, const QString &number)
+{
+    for (const char *table : {"BizonylatAFAK", "BizonylatTetelek", "BizonylatFej"})
+        if (!other.db.exec(QStringLiteral("DELETE FROM main.%1 WHERE EV=2025 AND NAPLOJEL=? AND BIZONYSZAM=?").arg(QLatin1String(table)),
+                           {journal, number}))
+            return false;
+    return true;
 }

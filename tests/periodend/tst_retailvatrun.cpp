@@ -39,33 +39,6 @@ TRetailVatRequest Request(int firstMonth, int lastMonth)
 
 QStringList Books(VoucherFixture &f) { return MonthVoucherRows(f, QStringLiteral("BOLTI")); }
 
-// What the month vouchers post: "<number> <debit>/<credit> <forints>" each line, in voucher and
-// line order.
-QStringList PostedLines(VoucherFixture &f, const QString &prefix)
-{
-    QStringList out;
-    QSqlQuery q(f.db().connection());
-    q.prepare(QStringLiteral("SELECT BIZONYSZAM, TARTOZIK, KOVETEL, FORINTOSSZ FROM main.BizonylatTetelek "
-                             "WHERE substr(BIZONYSZAM, 1, length(?)) = ? ORDER BY BIZONYSZAM, TETELSORSZ"));
-    q.addBindValue(prefix);
-    q.addBindValue(prefix);
-    q.exec();
-    while (q.next())
-        out << QStringLiteral("%1 %2/%3 %4").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
-                                                  q.value(2).toString().trimmed(), QString::number(q.value(3).toLongLong() / 10000));
-    return out;
-}
-
-// Another desk deletes a voucher of 2025 through its own connection.
-bool DeleteOnOtherDesk(OtherUser &other, const QString &journal, const QString &number)
-{
-    for (const char *table : {"BizonylatAFAK", "BizonylatTetelek", "BizonylatFej"})
-        if (!other.db.exec(QStringLiteral("DELETE FROM main.%1 WHERE EV=2025 AND NAPLOJEL=? AND BIZONYSZAM=?").arg(QLatin1String(table)),
-                           {journal, number}))
-            return false;
-    return true;
-}
-
 StoredVoucher Stored(VoucherFixture &f, const QString &number) { return LoadStoredVoucher(f, 2025, QStringLiteral("VE"), number); }
 
 } // namespace
