@@ -509,24 +509,26 @@ int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonyl
 
 QString ExchangeSettingsPath(const QString &companyPath) { return companyPath + QStringLiteral("ArfolyamKulonbozet.ini"); }
 
-TExchangeSettings LoadExchangeSettings(const QString &companyPath)
+TExchangeSettings LoadExchangeSettings(const QString &companyPath, QString *error)
 {
-    const IniFile ini(ExchangeSettingsPath(companyPath));
+    IniFile ini;
+    LoadSettingsFile(ini, ExchangeSettingsPath(companyPath), error);
     TExchangeSettings s;
     TSettingsTextReader read(ini);
     settingsFields(read, s);
     return normalized(s);
 }
 
-bool SaveExchangeSettings(const QString &companyPath, const TExchangeSettings &settings)
+bool SaveExchangeSettings(const QString &companyPath, const TExchangeSettings &settings, QString *error)
 {
     // Remembered for the user in the company's folder: never in one opened read-only.
     if (InReadOnlyCompanyFolder(ExchangeSettingsPath(companyPath))) return false;
     TExchangeSettings s = normalized(settings);
-    IniFile ini(ExchangeSettingsPath(companyPath));
+    IniFile ini;
+    LoadSettingsFile(ini, ExchangeSettingsPath(companyPath), nullptr);
     TSettingsTextWriter write(ini);
     settingsFields(write, s);
-    return ini.save();
+    return SaveSettingsFile(ini, error);
 }
 
 bool RealisedDifference(Money invoiceForint, Money invoiceForeign, Money settledForeign, Money settledForint,

@@ -27,8 +27,9 @@ struct TExchangeSettings {
     QString CostBearer;     // 20
 };
 QString ExchangeSettingsPath(const QString &companyPath);
-TExchangeSettings LoadExchangeSettings(const QString &companyPath);
-bool SaveExchangeSettings(const QString &companyPath, const TExchangeSettings &settings);
+// Read and saved as LoadSettingsFile/SaveSettingsFile do: `error` names a file that could not be.
+TExchangeSettings LoadExchangeSettings(const QString &companyPath, QString *error = nullptr);
+bool SaveExchangeSettings(const QString &companyPath, const TExchangeSettings &settings, QString *error = nullptr);
 
 // Realised difference of one settlement: the settled part of the invoice at the invoice's
 // forint value (|settledForeign| / |invoiceForeign| x invoiceForint) against the forints of

@@ -1,4 +1,5 @@
 #include "periodend/exchangedifferencedialog.h"
+#include "periodend/settingstexts.h"
 
 #include "periodend/companyform.h"
 #include "periodend/exchangedifference.h"
@@ -146,7 +147,11 @@ TArfolyamKulonbozetDlg::TArfolyamKulonbozetDlg(QWidget *parent) : QDialog(parent
     setTabOrder(BizonylatNyomtatasView, EvzaroErtekelesView);
 
     TExchangeSettings s;
-    if (TDGear *gear = DGear(); gear && gear->isOpen()) s = LoadExchangeSettings(gear->CompanyPath());
+    if (TDGear *gear = DGear(); gear && gear->isOpen()) {
+        QString unread;
+        s = LoadExchangeSettings(gear->CompanyPath(), &unread);
+        ShowSettingsFileProblem(unread);
+    }
     NaploJelView->setText(s.Journal);
     ArfNyeresegSzlaView->setText(s.GainAccount);
     ArfVesztesegSzlaView->setText(s.LossAccount);
@@ -274,7 +279,7 @@ void TArfolyamKulonbozetDlg::writeSettings()
     // leaves them as they are, without a word.
     TDGear *gear = DGear();
     if (!gear || !gear->isOpen() || CompanyChangeRefusal(gear->database(), TDataChange::PostingRun).refused()) return;
-    SaveExchangeSettings(gear->CompanyPath(), Request().Settings);
+    if (QString unsaved; !SaveExchangeSettings(gear->CompanyPath(), Request().Settings, &unsaved)) ShowSettingsFileProblem(unsaved);
 }
 
 bool TArfolyamKulonbozetDlg::Generate()

@@ -1,4 +1,5 @@
 #include "periodend/retailvatdialog.h"
+#include "periodend/settingstexts.h"
 
 #include "periodend/companyform.h"
 #include "periodend/retailvatrun.h"
@@ -115,8 +116,13 @@ TBoltiAranyositasFM::TBoltiAranyositasFM(QWidget *parent) : QDialog(parent)
         },
         [this] { ShowLabels(); });
 
-    if (TDGear *gear = DGear(); gear && gear->isOpen()) LoadSettings(LoadRetailVatSettings(gear->CompanyPath()));
-    else LoadSettings(TRetailVatSettings());
+    if (TDGear *gear = DGear(); gear && gear->isOpen()) {
+        QString unread;
+        LoadSettings(LoadRetailVatSettings(gear->CompanyPath(), &unread));
+        ShowSettingsFileProblem(unread);
+    } else {
+        LoadSettings(TRetailVatSettings());
+    }
     CheckModifiable();
     ShowLabels();
     DatumTolView->setFocus();
@@ -200,7 +206,7 @@ bool TBoltiAranyositasFM::Compute()
         settings.Coefficient = Money::fromInt(1);
         Modosito_Koefficiens_View->SetAsCurrency(settings.Coefficient);
     }
-    SaveRetailVatSettings(gear->CompanyPath(), settings);
+    if (QString unsaved; !SaveRetailVatSettings(gear->CompanyPath(), settings, &unsaved)) ShowSettingsFileProblem(unsaved);
     const TRetailVatRequest request{DatumTolView->AsDate(), DatumIgView->AsDate(), settings, ReszletesCB->isChecked()};
     const TRetailVatCheck check = CheckRetailVatRequest(request);
     if (!check.ok()) {

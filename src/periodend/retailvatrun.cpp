@@ -130,9 +130,10 @@ Money Sum(const TRetailAmounts &a) { return a[0] + a[1] + a[2] + a[3]; }
 
 QString RetailVatSettingsPath(const QString &companyPath) { return companyPath + QStringLiteral("BoltiAranyositas.ini"); }
 
-TRetailVatSettings LoadRetailVatSettings(const QString &companyPath)
+TRetailVatSettings LoadRetailVatSettings(const QString &companyPath, QString *error)
 {
-    const IniFile ini(RetailVatSettingsPath(companyPath));
+    IniFile ini;
+    LoadSettingsFile(ini, RetailVatSettingsPath(companyPath), error);
     TRetailVatSettings s;
     TSettingsTextReader text(ini);
     textFields(text, s);
@@ -149,9 +150,10 @@ TRetailVatSettings LoadRetailVatSettings(const QString &companyPath)
     return s;
 }
 
-bool SaveRetailVatSettings(const QString &companyPath, const TRetailVatSettings &s)
+bool SaveRetailVatSettings(const QString &companyPath, const TRetailVatSettings &s, QString *error)
 {
-    IniFile ini(RetailVatSettingsPath(companyPath));
+    IniFile ini;
+    LoadSettingsFile(ini, RetailVatSettingsPath(companyPath), nullptr);
     TRetailVatSettings copy = s;
     TSettingsTextWriter text(ini);
     textFields(text, copy);
@@ -161,7 +163,7 @@ bool SaveRetailVatSettings(const QString &companyPath, const TRetailVatSettings 
     }
     ini.writeString(QStringLiteral("SZAMITAS"), QStringLiteral("Koefficiens"), Share(s.Coefficient));
     ini.writeString(QStringLiteral("SZAMITAS"), QStringLiteral("MgKompAFA"), FormatAmount(QString(), true, s.AgriculturalVat));
-    return ini.save();
+    return SaveSettingsFile(ini, error);
 }
 
 TRetailVatCheck CheckRetailVatRequest(const TRetailVatRequest &request)

@@ -33,8 +33,9 @@ struct TRetailVatSettings {
 };
 
 QString RetailVatSettingsPath(const QString &companyPath);
-TRetailVatSettings LoadRetailVatSettings(const QString &companyPath);
-bool SaveRetailVatSettings(const QString &companyPath, const TRetailVatSettings &settings);
+// Read and saved as LoadSettingsFile/SaveSettingsFile do: `error` names a file that could not be.
+TRetailVatSettings LoadRetailVatSettings(const QString &companyPath, QString *error = nullptr);
+bool SaveRetailVatSettings(const QString &companyPath, const TRetailVatSettings &settings, QString *error = nullptr);
 
 enum class TRetailVatField { None, DateFrom, ShopPurchase, TobaccoPurchase, ShopSales, TobaccoSales, VatPayable, Journal, Prefix };
 

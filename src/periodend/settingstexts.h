@@ -4,6 +4,7 @@
 // two visitors here read and write through that list. Every text is kept trimmed.
 #include "platform/inifile.h"
 
+#include <QDir>
 #include <QString>
 
 namespace periodend {
@@ -33,5 +34,26 @@ public:
 private:
     IniFile &m_ini;
 };
+
+// A form's settings file of the company folder, read: a link in its place is neither read nor
+// written through, and whatever stands there instead of a file (a link, a folder, a pipe, a
+// device, a file too large) is named in `error`; the settings then keep their defaults.
+inline void LoadSettingsFile(IniFile &ini, const QString &path, QString *error)
+{
+    ini.setLinksRefused(true);
+    if (!ini.load(path) && error) *error = ini.errorString();
+}
+
+// Saves the file read by LoadSettingsFile; false with `error` naming why it was not written.
+inline bool SaveSettingsFile(IniFile &ini, QString *error)
+{
+    if (ini.save()) return true;
+    if (error) *error = ini.errorString().isEmpty() ? QDir::toNativeSeparators(ini.fileName()) : ini.errorString();
+    return false;
+}
+
+// Says why a form's settings file could not be read or saved (9007 with the reason); nothing
+// when `problem` is empty. The form goes on with the settings it shows.
+void ShowSettingsFileProblem(const QString &problem);
 
 } // namespace periodend

@@ -1,4 +1,5 @@
 #include "periodend/vatapportionmentdialog.h"
+#include "periodend/settingstexts.h"
 
 #include "periodend/companyform.h"
 #include "periodend/vatapportionmentformparts.h"
@@ -71,8 +72,13 @@ TAFAAranyositoDlg::TAFAAranyositoDlg(QWidget *parent) : QDialog(parent)
     for (QLineEdit *list : {Bevetel_AFA_View, Bevetel_Mentes_View})
         connect(list, &QLineEdit::editingFinished, this, [list] { list->setText(MergeAccountList(list->text(), QString())); });
 
-    if (TDGear *gear = DGear(); gear && gear->isOpen()) LoadSettings(LoadApportionSettings(gear->CompanyPath()));
-    else LoadSettings(TApportionSettings());
+    if (TDGear *gear = DGear(); gear && gear->isOpen()) {
+        QString unread;
+        LoadSettings(LoadApportionSettings(gear->CompanyPath(), &unread));
+        ShowSettingsFileProblem(unread);
+    } else {
+        LoadSettings(TApportionSettings());
+    }
     CheckModifiable();
     ShowJournalName();
     DatumTolView->setFocus();
@@ -145,7 +151,7 @@ bool TAFAAranyositoDlg::Compute()
     // run is refused here, before the fields are checked or the settings file is written.
     if (RefuseCompanyChange(gear->database(), TDataChange::PostingRun)) return false;
     const TApportionSettings settings = Settings();
-    SaveApportionSettings(gear->CompanyPath(), settings);
+    if (QString unsaved; !SaveApportionSettings(gear->CompanyPath(), settings, &unsaved)) ShowSettingsFileProblem(unsaved);
     const TApportionRequest request{DatumTolView->AsDate(), DatumIgView->AsDate(), settings};
     const TApportionCheck check = CheckApportionRequest(request);
     if (!check.ok()) {

@@ -216,22 +216,24 @@ TApportionSettings NormalizedSettings(const TApportionSettings &in)
 
 QString ApportionSettingsPath(const QString &companyPath) { return companyPath + QStringLiteral("AFAAranyositas.ini"); }
 
-TApportionSettings LoadApportionSettings(const QString &companyPath)
+TApportionSettings LoadApportionSettings(const QString &companyPath, QString *error)
 {
-    const IniFile ini(ApportionSettingsPath(companyPath));
+    IniFile ini;
+    LoadSettingsFile(ini, ApportionSettingsPath(companyPath), error);
     TApportionSettings s;
     TSettingsTextReader read(ini);
     settingsFields(read, s);
     return s;
 }
 
-bool SaveApportionSettings(const QString &companyPath, const TApportionSettings &settings)
+bool SaveApportionSettings(const QString &companyPath, const TApportionSettings &settings, QString *error)
 {
-    IniFile ini(ApportionSettingsPath(companyPath));
+    IniFile ini;
+    LoadSettingsFile(ini, ApportionSettingsPath(companyPath), nullptr);
     TApportionSettings s = settings;
     TSettingsTextWriter write(ini);
     settingsFields(write, s);
-    return ini.save();
+    return SaveSettingsFile(ini, error);
 }
 
 TApportionCheck CheckApportionRequest(const TApportionRequest &request)

@@ -33,8 +33,9 @@ struct TApportionSettings {
 
 QString ApportionSettingsPath(const QString &companyPath);
 // Missing keys take the defaults above; every value trimmed.
-TApportionSettings LoadApportionSettings(const QString &companyPath);
-bool SaveApportionSettings(const QString &companyPath, const TApportionSettings &settings);
+// Read and saved as LoadSettingsFile/SaveSettingsFile do: `error` names a file that could not be.
+TApportionSettings LoadApportionSettings(const QString &companyPath, QString *error = nullptr);
+bool SaveApportionSettings(const QString &companyPath, const TApportionSettings &settings, QString *error = nullptr);
 
 // The field a refused request points at.
 enum class TApportionField { None, DateFrom, Journal, Prefix, CostVat, InvestmentVat, Expense, Stock };
