@@ -23,7 +23,7 @@ using namespace periodend;
 
 namespace {
 
-constexpr int Rounds = 8;
+constexpr int Rounds = 40;
 constexpr int Deadline = 30000;   // ms for any answer of a desk
 
 Money Ft(qint64 forints) { return Money::fromInt(forints); }
@@ -181,7 +181,7 @@ void TestTwoDesks::oneResultEachRound()
 {
     QFETCH(int, run);
     if (Run(run) == Run::YearEndOtherNumber)
-        QSKIP("year end: a closing under another number found standing inside the write is not told yet");
+        QSKIP("year end: a closing under its own number, the year closed meanwhile by the other desk's, posts nothing and says nothing");
     Desk desks[2];
     for (Desk &d : desks) QVERIFY(d.start(m_f->root.path()));
     switch (Run(run)) {
@@ -349,7 +349,7 @@ void TestTwoDesks::exchange(Desk (&desks)[2], Run run)
     const QString asked = QStringLiteral("ASKED 1864");
     for (int round = 0; round < Rounds; ++round) {
         const QString number = QStringLiteral("Q%1").arg(round);
-        QVERIFY(store(*m_f, "B", number, QDate(2025, 5, 3 + round), {payment(10, 3100)}));
+        QVERIFY(store(*m_f, "B", number, QDate(2025, 5, 3).addDays(round % 28), {payment(10, 3100)}));
         const int vouchers = m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=14"));
         Money expected;
         if (run == Run::Exchange) {
@@ -410,9 +410,10 @@ void TestTwoDesks::yearEnd(Desk (&desks)[2], bool otherNumber)
         const int winner = stored[0].startsWith(u"CLOSED ") ? 0 : 1;
         const QString base = winner == 0 ? baseA : baseB;
         QCOMPARE(stored[winner], QStringLiteral("CLOSED %1_5,%1_8,%1_9,%1_msze").arg(base));
-        // Refused by 2025, naming the closing vouchers stored meanwhile.
-        QVERIFY2(stored[1 - winner].startsWith(u"REFUSED 2025 ") && stored[1 - winner].contains(QStringLiteral("2025|Z|") + base + QStringLiteral("_5")),
-                 qPrintable(stored[1 - winner]));
+        // Refused, naming the closing vouchers stored meanwhile (under the same numbers: 2025).
+        const QString &lost = stored[1 - winner];
+        QVERIFY2(lost.startsWith(u"REFUSED ") && lost.contains(QStringLiteral("2025|Z|") + base + QStringLiteral("_5")), qPrintable(lost));
+        if (!otherNumber) QVERIFY2(lost.startsWith(u"REFUSED 2025 "), qPrintable(lost));
         QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z'")), 4);
         const QVariantList z{QStringLiteral("Z")};
         QCOMPARE(sum(QStringLiteral("F.NAPLOJEL=? AND T.TARTOZIK='493' AND T.KOVETEL='521'"), z), Ft(30000));
