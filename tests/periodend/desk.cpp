@@ -31,6 +31,14 @@
 //              . open, January first)
 //   months store <flags>
 //              "LOCKED <vouchers changed>", "CHANGED <months changed since>" or "FAILED <why>"
+//   apportion ask <from> <to> / retail ask <from> <to>
+//              the VAT apportionment (911 taxable, 912 exempt, 4661 cost VAT, 4662 investment
+//              VAT, 8691 expense, 1291 stock) or the retail average VAT of the period, journal
+//              VE, read and computed: "ASKED", "REFUSED <message> <detail>", or "UNSPLIT" when
+//              the run cannot be held between its reading and its write
+//   apportion store / retail store
+//              "POSTED", "CHANGED <vouchers changed since the reading>" or
+//              "REFUSED <message> <detail>"
 //   delete <year> <journal> <number>
 //              a voucher deleted: "DELETED" or "NOTDELETED"
 //   reprice <year> <journal> <number> <forints>
@@ -49,7 +57,9 @@
 #include "periodend/eulistingrun.h"
 #include "periodend/exchangedifference.h"
 #include "periodend/periodlock.h"
+#include "periodend/retailvatrun.h"
 #include "periodend/transferrun.h"
+#include "periodend/vatapportionmentrun.h"
 #include "periodend/vatreturns.h"
 #include "periodend/yearend.h"
 #include "reports/listengine.h"
@@ -62,8 +72,10 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace periodend;
 
@@ -135,6 +147,67 @@ TYearEndParams closingParams(const QString &base)
     return p;
 }
 
+// What a special VAT run's write came to.
+template <class Run>
+QString specialOutcome(const Run &run)
+{
+    if (run.Posted) return QStringLiteral("POSTED");
+    if constexpr (requires { run.Changed; })
+        if (!run.Changed.isEmpty()) return QStringLiteral("CHANGED ") + run.Changed.join(u',');
+    return QStringLiteral("REFUSED %1 %2").arg(run.Message).arg(oneLine(run.Detail));
+}
+
+// The apportionment or the retail VAT run of the request read and computed, its write left in
+// `store`; the answer to the question step.
+template <class Request>
+QString holdSpecialRun(const Request &request, std::function<QString()> &store)
+{
+    store = {};
+    const auto hold = [&](auto run, auto write) {
+        const bool ready = run->ReadyToStore;
+        if (ready) store = [run, write] {
+                write(*run);
+                return specialOutcome(*run);
+            };
+        return ready ? QStringLiteral("ASKED") : specialOutcome(*run);
+    };
+    if constexpr (requires { PrepareApportionment(request); })
+        return hold(std::make_shared<decltype(PrepareApportionment(request))>(PrepareApportionment(request)),
+                    [](auto &run) { StoreApportionment(run); });
+    else if constexpr (requires { PrepareRetailVat(request); })
+        return hold(std::make_shared<decltype(PrepareRetailVat(request))>(PrepareRetailVat(request)),
+                    [](auto &run) { StoreRetailVat(run); });
+    else
+        return QStringLiteral("UNSPLIT");
+}
+
+TApportionRequest apportionRequest(const QDate &from, const QDate &to)
+{
+    TApportionRequest r;
+    r.From = from;
+    r.To = to;
+    TApportionSettings &s = r.Settings;
+    s.TaxableAccounts = QStringLiteral("911");
+    s.ExemptAccounts = QStringLiteral("912");
+    s.CostVatAccount = QStringLiteral("4661");
+    s.InvestmentVatAccount = QStringLiteral("4662");
+    s.ExpenseAccount = QStringLiteral("8691");
+    s.StockAccount = QStringLiteral("1291");
+    s.Journal = QStringLiteral("VE");
+    s.Prefix = QStringLiteral("AFAAR_");
+    return r;
+}
+
+TRetailVatRequest retailRequest(const QDate &from, const QDate &to)
+{
+    TRetailVatRequest r;
+    r.From = from;
+    r.To = to;
+    r.Settings.Journal = QStringLiteral("VE");
+    r.Settings.Coefficient = Money::fromInt(1);
+    return r;
+}
+
 QString finishText(TVatListFinish f, const std::optional<TKeszAFAListaRecord> &standing, const QString &error)
 {
     if (f == TVatListFinish::Registered) return QStringLiteral("REGISTERED");
@@ -162,6 +235,7 @@ int main(int argc, char **argv)
     TYearEndParams closing;
     std::optional<std::array<bool, 12>> shownMonths;
     int monthsYear = 0;
+    std::function<QString()> special;   // a special VAT run's write, after its question
 
     runCommandLoop(out, seam, [&](const QStringList &cmd) {
         const QString what = cmd[0];
@@ -299,6 +373,12 @@ int main(int argc, char **argv)
                 out << "FAILED " << oneLine(o.Error) << '\n';
             }
             out.flush();
+        } else if ((what == u"apportion" || what == u"retail") && step == u"ask" && cmd.size() == 4) {
+            const QString answer = what == u"apportion" ? holdSpecialRun(apportionRequest(day(cmd[2]), day(cmd[3])), special)
+                                                        : holdSpecialRun(retailRequest(day(cmd[2]), day(cmd[3])), special);
+            out << answer << '\n' << Qt::flush;
+        } else if ((what == u"apportion" || what == u"retail") && step == u"store" && special) {
+            out << std::exchange(special, {})() << '\n' << Qt::flush;
         } else if (what == u"delete" && cmd.size() == 4) {
             TBizonylat v(&session.gear.DB_BizFej, &session.gear.DB_BizAFA, &session.gear.DB_BizTetel);
             out << (v.Delete(cmd[1].toInt(), cmd[2], cmd[3]) ? "DELETED\n" : "NOTDELETED\n") << Qt::flush;

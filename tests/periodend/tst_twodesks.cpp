@@ -17,6 +17,7 @@
 #include "vatfixture.h"
 
 #include <QProcess>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace periodend;
@@ -80,11 +81,14 @@ enum class Run {
     YearEnd,
     YearEndOtherNumber,
     MonthLocks,
+    Apportionment,
+    RetailVat,
 };
 
 // A voucher as the program stores it, its year from its date.
 bool store(VoucherFixture &f, const QString &journal, const QString &number, const QDate &date,
-           const QList<TBizonylatTetelRecord> &lines, const QString &currency = QStringLiteral("HUF"), qint64 payable = 0)
+           const QList<TBizonylatTetelRecord> &lines, const QString &currency = QStringLiteral("HUF"), qint64 payable = 0,
+           const QList<TBizonylatAFARecord> &vats = {})
 {
     TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
     TBizonylatFejRecord h;
@@ -99,7 +103,21 @@ bool store(VoucherFixture &f, const QString &journal, const QString &number, con
     TKontirBuffer items;
     for (const TBizonylatTetelRecord &l : lines) items.Add(l);
     v.SetPostingLines(items);
+    TAFAKepBuffer vat;
+    for (TBizonylatAFARecord l : vats) {
+        l.TELJESKELT = l.AFADATUM = date;
+        vat.Add(l);
+    }
+    v.SetVatLines(vat);
     return v.Save(TPeriodLocks::Override);
+}
+
+// A VAT line of a purchase with its return rows.
+TBizonylatAFARecord rowsLine(std::array<QString, 4> rows, qint64 net, qint64 vat)
+{
+    TBizonylatAFARecord l = vatLine(net + vat, net, vat, 0);
+    l.AFABEVSOR = rows;
+    return l;
 }
 
 // A payment of part of the supplier invoice V/V1 (EUR, in its own currency and in forints).
@@ -159,6 +177,7 @@ private:
     void exchange(Desk (&desks)[2], Run run);
     void yearEnd(Desk (&desks)[2], bool otherNumber);
     void monthLocks(Desk (&desks)[2]);
+    void monthVouchers(Desk (&desks)[2], bool apportionment);
     std::unique_ptr<VoucherFixture> m_f;
 };
 
@@ -175,6 +194,8 @@ void TestTwoDesks::oneResultEachRound_data()
     QTest::newRow("year end, one closing number") << int(Run::YearEnd);
     QTest::newRow("year end, each desk its own closing number") << int(Run::YearEndOtherNumber);
     QTest::newRow("month locks") << int(Run::MonthLocks);
+    QTest::newRow("VAT apportionment") << int(Run::Apportionment);
+    QTest::newRow("retail VAT") << int(Run::RetailVat);
 }
 
 void TestTwoDesks::oneResultEachRound()
@@ -182,6 +203,8 @@ void TestTwoDesks::oneResultEachRound()
     QFETCH(int, run);
     if (Run(run) == Run::YearEndOtherNumber)
         QSKIP("year end: a closing under its own number, the year closed meanwhile by the other desk's, posts nothing and says nothing");
+    if (Run(run) == Run::Apportionment || Run(run) == Run::RetailVat)
+        QSKIP("apportionment and retail VAT do not read their year again inside their write (nor can be held between)");
     Desk desks[2];
     for (Desk &d : desks) QVERIFY(d.start(m_f->root.path()));
     switch (Run(run)) {
@@ -195,6 +218,8 @@ void TestTwoDesks::oneResultEachRound()
     case Run::YearEnd: yearEnd(desks, false); break;
     case Run::YearEndOtherNumber: yearEnd(desks, true); break;
     case Run::MonthLocks: monthLocks(desks); break;
+    case Run::Apportionment:
+    case Run::RetailVat: monthVouchers(desks, Run(run) == Run::Apportionment); break;
     }
 }
 
@@ -458,6 +483,64 @@ void TestTwoDesks::monthLocks(Desk (&desks)[2])
         QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM=? AND LEZARAS=?"),
                             {QStringLiteral("H%1").arg(month), mvdata::dateToSql(QDate(2025, 12, 31))}),
                  1);
+    }
+}
+
+// The VAT apportionment or the retail average VAT of January and February, both desks past
+// their reading of the year before either writes; each round starts without month vouchers.
+// The other desk stores nothing and names the month vouchers written meanwhile.
+// Apportionment: January's taxable 87 659 and exempt 12 341 give 0.8765, so of the cost VAT
+// 1 000 876.5 -> 877 is deductible and 123 expensed (8691/4661). February adds 10 000 taxable:
+// 97 659 / 110 000 = 0.8878; 888 deductible, 112 due where 123 is booked: 11 taken back
+// (4661/8691); of the investment VAT 2 000, 1 776 deductible, 224 to stock (1291/4662).
+// Retail VAT: January's purchases of 105 000 at 5 % and 127 000 at 27 % share the sales of
+// 232 000 as 0.4526 / 0.5474: 105 003 holds 5 000 and 126 997 holds 26 999 of VAT, 31 999
+// (911/467). February's 242 000 in all: 109 529 holds 5 216, 132 471 holds 28 163; 33 379
+// less the 31 999 booked: 1 380.
+void TestTwoDesks::monthVouchers(Desk (&desks)[2], bool apportionment)
+{
+    const QString prefix = apportionment ? QStringLiteral("AFAAR_") : QStringLiteral("BOLTI_");
+    QStringList expected;
+    if (apportionment) {
+        QVERIFY(store(*m_f, "VE", "B1", QDate(2025, 1, 15), {postingLine("3811", "911", 87659), postingLine("3811", "912", 12341)}));
+        QVERIFY(store(*m_f, "SZ", "S1", QDate(2025, 1, 20), {postingLine("4661", "454", 1000)}, QStringLiteral("HUF"), 0,
+                      {rowsLine({"45", "", "", ""}, 10000, 1000)}));
+        QVERIFY(store(*m_f, "VE", "B2", QDate(2025, 2, 10), {postingLine("3811", "911", 10000)}));
+        QVERIFY(store(*m_f, "SZ", "S2", QDate(2025, 2, 12), {postingLine("4662", "454", 2000)}, QStringLiteral("HUF"), 0,
+                      {rowsLine({"45", "53", "", ""}, 8000, 2000)}));
+        expected = QStringList{"AFAAR_01 8691/4661 123", "AFAAR_02 4661/8691 11", "AFAAR_02 1291/4662 224"};
+    } else {
+        QVERIFY(store(*m_f, "SZ", "S1", QDate(2025, 1, 10), {postingLine("8141", "454", 232000)}, QStringLiteral("HUF"), 0,
+                      {GrossVatLine(105000, 5), GrossVatLine(127000, 27)}));
+        QVERIFY(store(*m_f, "VE", "E1", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)}, QStringLiteral("HUF"), 0,
+                      {GrossVatLine(232000, 27)}));
+        QVERIFY(store(*m_f, "VE", "E2", QDate(2025, 2, 20), {postingLine("3811", "911", 10000)}, QStringLiteral("HUF"), 0,
+                      {GrossVatLine(10000, 27)}));
+        expected = QStringList{"BOLTI_01 911/467 31999", "BOLTI_02 911/467 1380"};
+    }
+    const QString ask = QStringLiteral("%1 ask 2025-01-01 2025-02-28").arg(apportionment ? u"apportion" : u"retail");
+    const QString write = apportionment ? QStringLiteral("apportion store") : QStringLiteral("retail store");
+    const QVariantList mine{prefix + u'%'};
+    for (int round = 0; round < Rounds; ++round) {
+        for (const char *table : {"BizonylatAFAK", "BizonylatTetelek", "BizonylatFej"})
+            QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.%1 WHERE BIZONYSZAM LIKE ?").arg(QLatin1String(table)), mine));
+        QCOMPARE(both(desks, ask, ask), QStringList({QStringLiteral("ASKED"), QStringLiteral("ASKED")}));
+        const QStringList stored = both(desks, write, write);
+        QVERIFY2(stored.count(QStringLiteral("POSTED")) == 1, qPrintable(stored.join(u',')));
+        const QString &lost = stored[stored[0] == u"POSTED" ? 1 : 0];
+        QVERIFY2(lost.startsWith(u"CHANGED ") && lost.contains(QStringLiteral("2025|VE|") + prefix + QStringLiteral("01")),
+                 qPrintable(lost));
+        QStringList posted;
+        QSqlQuery q(m_f->db().connection());
+        q.prepare(QStringLiteral("SELECT BIZONYSZAM, TARTOZIK, KOVETEL, FORINTOSSZ FROM main.BizonylatTetelek "
+                                 "WHERE BIZONYSZAM LIKE ? ORDER BY BIZONYSZAM, TETELSORSZ"));
+        q.addBindValue(mine[0]);
+        QVERIFY(q.exec());
+        while (q.next())
+            posted << QStringLiteral("%1 %2/%3 %4").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                                                        q.value(2).toString().trimmed(),
+                                                        Money::fromUnits(q.value(3).toLongLong()).toPlainString(0));
+        QCOMPARE(posted, expected);
     }
 }
 
