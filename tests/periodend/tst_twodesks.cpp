@@ -358,7 +358,7 @@ void TestTwoDesks::transfer(Desk (&desks)[2], bool repeat)
 // each desk's run asks 1864 (differences of May already posted). Each round one more payment
 // Q<r> of EUR 10 with 3 100 is booked, and then:
 //   both desks run: one posts Q<r>'s 100; the other, told of that voucher, is asked again and
-//     answers No; after round r the difference lines total 100 x (r + 2);
+//     stores nothing; after round r the difference lines total 100 x (r + 2);
 //   desk B deletes Q<r> while desk A is at its question: A, told of Q<r>, computes anew and
 //     finds nothing due; the lines stay at P0's 100;
 //   desk B books Q<r> at 3 200 instead: A, told of Q<r>, posts 200; after round r
@@ -383,9 +383,11 @@ void TestTwoDesks::exchange(Desk (&desks)[2], Run run)
             QVERIFY2(stored.filter(QStringLiteral("STORED ")).size() == 1, qPrintable(stored.join(u',')));
             const int loser = stored[0].startsWith(u"STORED ") ? 1 : 0;
             const QString winnerVoucher = QStringLiteral("2025|VE|") + stored[1 - loser].mid(7);
-            // The other desk stores nothing and is asked again; No leaves it there.
+            // The other desk stores nothing and is asked again: No leaves it there; Yes (odd
+            // rounds) finds every difference posted and stores nothing either (1862).
             QCOMPARE(stored[loser], asked);
-            QCOMPARE(desks[loser].ask(QStringLiteral("answer 7")), QStringLiteral("DECLINED"));
+            QCOMPARE(desks[loser].ask(round % 2 ? QStringLiteral("answer 6") : QStringLiteral("answer 7")),
+                     round % 2 ? QStringLiteral("NOTHING") : QStringLiteral("DECLINED"));
             const QString texts = desks[loser].ask(QStringLiteral("texts"));
             QVERIFY2(texts.contains(winnerVoucher), qPrintable(texts));
             QCOMPARE(vouchers + 1, m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=14")));
