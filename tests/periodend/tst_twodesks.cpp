@@ -72,6 +72,7 @@ QStringList both(Desk (&desks)[2], const QString &a, const QString &b)
 
 enum class Run {
     VatList,
+    VatListVoucherDeleted,
     EuListing,
     TransferFirst,
     TransferRepeat,
@@ -172,6 +173,7 @@ private:
     }
     void storeDefinition(const QString &code);
     void vatList(Desk (&desks)[2]);
+    void vatListVoucherDeleted(Desk (&desks)[2]);
     void euListing(Desk (&desks)[2]);
     void transfer(Desk (&desks)[2], bool repeat);
     void exchange(Desk (&desks)[2], Run run);
@@ -185,6 +187,7 @@ void TestTwoDesks::oneResultEachRound_data()
 {
     QTest::addColumn<int>("run");
     QTest::newRow("final VAT list") << int(Run::VatList);
+    QTest::newRow("final VAT list, a voucher deleted on the other desk") << int(Run::VatListVoucherDeleted);
     QTest::newRow("EU sales listing") << int(Run::EuListing);
     QTest::newRow("transfer's first run") << int(Run::TransferFirst);
     QTest::newRow("transfer's repeat, both answer Yes") << int(Run::TransferRepeat);
@@ -209,6 +212,7 @@ void TestTwoDesks::oneResultEachRound()
     for (Desk &d : desks) QVERIFY(d.start(m_f->root.path()));
     switch (Run(run)) {
     case Run::VatList: vatList(desks); break;
+    case Run::VatListVoucherDeleted: vatListVoucherDeleted(desks); break;
     case Run::EuListing: euListing(desks); break;
     case Run::TransferFirst: transfer(desks, false); break;
     case Run::TransferRepeat: transfer(desks, true); break;
@@ -254,6 +258,40 @@ void TestTwoDesks::vatList(Desk (&desks)[2])
         QCOMPARE(rows.size(), qsizetype(1));
         QCOMPARE(rows[0].BENYUJTDAT, expected);
         QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AFAZARAS=?"), {mv::dateToDbText(expected)}), 10);
+        QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM='V0004' AND AFAZARAS=?"),
+                            {mv::dateToDbText(mv::nullDate())}),
+                 1);
+    }
+}
+
+// Desk A has run the quarter's final list when desk B deletes a sale of the quarter booked
+// for the round (VX<r>: 1 000 at 27 %). A's finish closes and registers nothing, naming the
+// voucher; made again, it registers. The hand rule as above: one final row with A's day, the
+// fixture's ten vouchers of the quarter closed with it, V0004 open, no VX voucher left.
+void TestTwoDesks::vatListVoucherDeleted(Desk (&desks)[2])
+{
+    QVERIFY(vatfixture::store(*m_f));
+    const QString period = QStringLiteral("%1 %2").arg(day(vatfixture::QuarterFrom), day(vatfixture::QuarterTo));
+    for (int round = 0; round < Rounds; ++round) {
+        const QString number = QStringLiteral("VX%1").arg(round);
+        QVERIFY(vatfixture::storeVouchers(*m_f, {{"V", number, QDate(2025, 2, 14), "VEVO1", 0, {{501, {"05"}, 27, 1000, 270}}, 1270, 0,
+                                                  QStringLiteral("K-") + number}}));
+        const QDate submitted = QDate(2025, 4, 1).addDays(round);
+        const QString ask = QStringLiteral("vat ask %1 %2").arg(period, day(submitted));
+        QVERIFY(desks[0].ask(ask).startsWith(u"ASKED "));
+        QCOMPARE(desks[1].ask(QStringLiteral("delete 2025 V ") + number), QStringLiteral("DELETED"));
+        const QString refused = desks[0].ask(QStringLiteral("vat store"));
+        QVERIFY2(refused.startsWith(u"FAILED ") && refused.contains(QStringLiteral("2025/V/") + number), qPrintable(refused));
+        const QList<TKeszAFAListaRecord> before = FinishedVatLists(m_f->db(), 1);
+        QCOMPARE(before.size(), qsizetype(round == 0 ? 0 : 1));
+        if (round > 0) QCOMPARE(before[0].BENYUJTDAT, submitted.addDays(-1));
+        QVERIFY(desks[0].ask(ask).startsWith(u"ASKED "));
+        QCOMPARE(desks[0].ask(QStringLiteral("vat store")), QStringLiteral("REGISTERED"));
+        const QList<TKeszAFAListaRecord> rows = FinishedVatLists(m_f->db(), 1);
+        QCOMPARE(rows.size(), qsizetype(1));
+        QCOMPARE(rows[0].BENYUJTDAT, submitted);
+        QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AFAZARAS=?"), {mv::dateToDbText(submitted)}), 10);
+        QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM LIKE 'VX%'")), 0);
         QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM='V0004' AND AFAZARAS=?"),
                             {mv::dateToDbText(mv::nullDate())}),
                  1);
