@@ -74,6 +74,7 @@ enum class Run {
     VatList,
     VatListVoucherDeleted,
     EuListing,
+    EuListingVoucherDeleted,
     TransferFirst,
     TransferRepeat,
     Exchange,
@@ -175,6 +176,7 @@ private:
     void vatList(Desk (&desks)[2]);
     void vatListVoucherDeleted(Desk (&desks)[2]);
     void euListing(Desk (&desks)[2]);
+    void euListingVoucherDeleted(Desk (&desks)[2]);
     void transfer(Desk (&desks)[2], bool repeat);
     void exchange(Desk (&desks)[2], Run run);
     void yearEnd(Desk (&desks)[2], bool otherNumber);
@@ -189,6 +191,7 @@ void TestTwoDesks::oneResultEachRound_data()
     QTest::newRow("final VAT list") << int(Run::VatList);
     QTest::newRow("final VAT list, a voucher deleted on the other desk") << int(Run::VatListVoucherDeleted);
     QTest::newRow("EU sales listing") << int(Run::EuListing);
+    QTest::newRow("EU sales listing, a sale deleted on the other desk") << int(Run::EuListingVoucherDeleted);
     QTest::newRow("transfer's first run") << int(Run::TransferFirst);
     QTest::newRow("transfer's repeat, both answer Yes") << int(Run::TransferRepeat);
     QTest::newRow("exchange differences") << int(Run::Exchange);
@@ -214,6 +217,7 @@ void TestTwoDesks::oneResultEachRound()
     case Run::VatList: vatList(desks); break;
     case Run::VatListVoucherDeleted: vatListVoucherDeleted(desks); break;
     case Run::EuListing: euListing(desks); break;
+    case Run::EuListingVoucherDeleted: euListingVoucherDeleted(desks); break;
     case Run::TransferFirst: transfer(desks, false); break;
     case Run::TransferRepeat: transfer(desks, true); break;
     case Run::Exchange:
@@ -330,6 +334,43 @@ void TestTwoDesks::euListing(Desk (&desks)[2])
         QCOMPARE(saved.Rows[0].OSSZEG, Ft(25000));
         QCOMPARE(saved.Rows[1].EUADOSZAM, QStringLiteral("ATU12345678"));
         QCOMPARE(saved.Rows[1].OSSZEG, Ft(40000 + 500 * (round + 1) * (round + 2)));
+    }
+}
+
+// Desk A has built the quarter's sales listing when desk B deletes a sale to the Austrian
+// customer booked for the round (EUX<r>: 5 000). A's save files nothing, naming the voucher;
+// made again, it saves the listing of the books as they stand: the Czech customer 25 000
+// (V0005), the Austrian 40 000 (V0003).
+void TestTwoDesks::euListingVoucherDeleted(Desk (&desks)[2])
+{
+    QVERIFY(vatfixture::store(*m_f));
+    const QString period = QStringLiteral("%1 %2").arg(day(vatfixture::QuarterFrom), day(vatfixture::QuarterTo));
+    const QString file = QStringLiteral("Bevallas0460_250101_250331.xml");
+    for (int round = 0; round < Rounds; ++round) {
+        const QString number = QStringLiteral("EUX%1").arg(round);
+        QVERIFY(vatfixture::storeVouchers(*m_f, {{"V", number, QDate(2025, 3, 1), "EUVEVO", 0, {{513, {"01"}, 0, 5000, 0}}, 5000, 0,
+                                                  QStringLiteral("K-") + number}}));
+        const auto savedBytes = [&] {
+            QFile f(FinishedVatListPath(file));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = savedBytes();
+        QVERIFY(desks[0].ask(QStringLiteral("eu ask ") + period).startsWith(u"ASKED "));
+        QCOMPARE(desks[1].ask(QStringLiteral("delete 2025 V ") + number), QStringLiteral("DELETED"));
+        const QString refused = desks[0].ask(QStringLiteral("eu store"));
+        QVERIFY2(refused.startsWith(u"REFUSED ") && refused.contains(QStringLiteral("2025/V/") + number), qPrintable(refused));
+        QCOMPARE(savedBytes(), before);
+        QCOMPARE(m_f->count(QStringLiteral("KeszAFAListak"), QStringLiteral("AZONOSITO='0460'")), round == 0 ? 0 : 1);
+        QVERIFY(desks[0].ask(QStringLiteral("eu ask ") + period).startsWith(u"ASKED "));
+        QCOMPARE(desks[0].ask(QStringLiteral("eu store")), QStringLiteral("SAVED"));
+        QCOMPARE(m_f->count(QStringLiteral("KeszAFAListak"), QStringLiteral("AZONOSITO='0460'")), 1);
+        TEuListingHeader header;
+        TEuListing saved;
+        QVERIFY(LoadEuListingFile(FinishedVatListPath(file), header, saved));
+        QCOMPARE(saved.Rows.size(), 2);
+        QCOMPARE(saved.Rows[0].OSSZEG, Ft(25000));
+        QCOMPARE(saved.Rows[1].OSSZEG, Ft(40000));
+        QVERIFY(saved.Vouchers.size() == 2);
     }
 }
 
