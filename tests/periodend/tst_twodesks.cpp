@@ -34,6 +34,7 @@ class Desk {
 public:
     bool start(const QString &root)
     {
+        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/periodend_desk"),
                   {root, QStringLiteral("Dat001/")});
         return m_p.waitForStarted(Deadline) && answer() == u"OPEN";
@@ -41,7 +42,9 @@ public:
     ~Desk()
     {
         if (m_p.state() == QProcess::NotRunning) return;
+        // The end of its input also ends a question the desk is held at.
         m_p.write("quit\n");
+        m_p.closeWriteChannel();
         if (!m_p.waitForFinished(Deadline)) m_p.kill();
     }
     void send(const QString &command) { m_p.write((command + u'\n').toLocal8Bit()); }
