@@ -15,6 +15,7 @@
 #include "platform/fileversion.h"
 #include "printing/previewform.h"
 #include "reports/bodyprinter.h"
+#include "reports/listengine.h"
 #include "reports/listkinds.h"
 #include "reports/listlauncher.h"
 #include "shell/appcontext.h"
@@ -163,6 +164,26 @@ bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEu
                                          p.ISZAK_IG.toString(QStringLiteral("yyyy.MM.dd.")), name);
         }
         return false;
+    }
+    // The listing's vouchers are read again under the write lock as well: a voucher deleted,
+    // reversed, added or changed on another desk since they were read is not filed unseen.
+    {
+        TListaData again = data;
+        reports::TListQueryResult result;
+        TEuListing now;
+        const bool read = reports::RunListQuery(again, db, result) && result.ListaQ && result.Lista2Q
+                          && (BuildEuListing(listing.Which, EuRowSet(listing.Which, p.EV), *result.ListaQ, *result.Lista2Q, now),
+                              true);
+        const QStringList changed = read ? EuListingChangedVouchers(listing, now) : QStringList();
+        if (!read || !changed.isEmpty()) {
+            if (error)
+                *error = read ? QStringLiteral("A kimutatás bizonylatai az elkészítése óta egy másik munkahelyen megváltoztak (%1). "
+                                               "A kimutatás nem mentődött; készítse el újra.")
+                                    .arg(changed.join(QStringLiteral(", ")))
+                              : QStringLiteral("A kimutatás bizonylatai nem olvashatók újra (%1); a kimutatás nem mentődött.")
+                                    .arg(result.error);
+            return false;
+        }
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!SaveEuListingFile(path, EuListingHeaderOf(data, context), listing, error)) return false;

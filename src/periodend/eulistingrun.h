@@ -35,7 +35,9 @@ TEuReturnMark EuReturnOfPeriod(mvdata::CompanyDatabase &db, int which, const QDa
 // of the same period and form, a new row otherwise; one transaction). `asked` is that row as
 // it stood when the run began (none when there was none): it is read again inside the write,
 // and when another desk stored or changed it since, nothing is written and `error` names the
-// row that stands now. False with `error` as well when the file could not be written or a
+// row that stands now. The listing's vouchers are read again there too: one deleted, reversed,
+// added or changed since gives false, nothing written, `error` naming the vouchers. False with
+// `error` as well when the file could not be written or a
 // row's partner has no community tax number (nothing is written then); `registered` tells
 // whether the register row was written.
 bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEuListing &listing,

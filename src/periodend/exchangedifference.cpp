@@ -702,9 +702,15 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
         if (!op.isActive()) write.fail(db.lastError());
         // Another desk's run of these differences, stored since they were computed, already
         // posted them: under the write lock the difference vouchers must be those computed
-        // against, or the run starts over (computed and asked anew).
-        else if (EarlierExchangeVouchers(year) != standing) changed = true;
-        else if (const QStringList moved = ChangedExchangeSources(sources, ExchangeSourceMark(request)); !moved.isEmpty()) {
+        // against, or the run starts over (computed and asked anew), naming the vouchers
+        // stored or removed meanwhile.
+        else if (const QStringList now = EarlierExchangeVouchers(year); now != standing) {
+            changed = true;
+            for (const QString &key : now)
+                if (!standing.contains(key)) changedSources << key;
+            for (const QString &key : standing)
+                if (!now.contains(key)) changedSources << key;
+        } else if (const QStringList moved = ChangedExchangeSources(sources, ExchangeSourceMark(request)); !moved.isEmpty()) {
             changed = true;
             changedSources = moved;
         } else {

@@ -1,6 +1,8 @@
 #include "periodend/vatreturns.h"
 #include "platform/userfile.h"
 
+#include "reports/listengine.h"
+#include "reports/listkinds.h"
 #include "reports/reportsql.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
@@ -25,6 +27,31 @@ namespace periodend {
 using reports::TVatListRow;
 
 namespace {
+
+// The vouchers whose lines differ between two readings of a VAT list ("2025/V/V0002"), each
+// once: a line changed, gone or new.
+QStringList changedVatListVouchers(const QList<TVatListRow> &before, const QList<TVatListRow> &now)
+{
+    QMap<QString, int> lines;   // each line's text: +1 read before, -1 read now
+    const auto count = [&](const QList<TVatListRow> &rows, int step) {
+        for (const TVatListRow &r : rows) {
+            QStringList fields{QStringLiteral("%1/%2/%3").arg(r.EV).arg(r.NAPLOJEL.trimmed(), r.BIZONYSZAM.trimmed()),
+                               mv::dateToDbText(r.TELJESKELT), mv::dateToDbText(r.AFADATUM),
+                               QString::number(r.AFA_SZAZ.units()), QString::number(r.NETTO.units()),
+                               QString::number(r.AFAOSSZEG.units()), QString::number(r.BRUTTO.units()),
+                               QString::number(r.AFATIPUS)};
+            for (const QString &row : r.AFABEVSOR) fields << row.trimmed();
+            lines[fields.join(u' ')] += step;
+        }
+    };
+    count(before, 1);
+    count(now, -1);
+    QStringList changed;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+        if (it.value() != 0) changed << it.key().section(u' ', 0, 0);
+    changed.removeDuplicates();
+    return changed;
+}
 
 const QStringList &copyColumns()
 {
@@ -296,6 +323,27 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     if (final && (!replaceFinal || (expected && !SameFinishedVatList(*final, *expected)))) {
         if (standing) *standing = *final;
         return TVatListFinish::FinalExists;
+    }
+    // A final list closes the vouchers it shows with the figures it shows: its lines are read
+    // again under the write lock, and a voucher of the period changed, deleted or added on
+    // another desk since the run stops the finish before anything is closed or registered.
+    if (p.BEVTIP == 1 && !run.UseSavedRows) {
+        TListaData data;
+        data.ListKind = reports::KindVatList;
+        data.AFALista = p;
+        reports::TListQueryResult again;
+        QList<TVatListRow> now;
+        const bool read = reports::RunListQuery(data, db, again) && again.ListaQ && reports::ReadVatListRows(*again.ListaQ, now);
+        const QStringList changed = read ? changedVatListVouchers(run.Rows, now) : QStringList();
+        if (!read || !changed.isEmpty()) {
+            if (error)
+                *error = read ? QStringLiteral("Az ÁFA-lista bizonylatai a lista készítése óta egy másik munkahelyen megváltoztak "
+                                               "(%1). Semmi sem került lezárásra; készítse el újra a listát.")
+                                    .arg(changed.join(QStringLiteral(", ")))
+                              : QStringLiteral("Az ÁFA-lista bizonylatai nem olvashatók újra (%1); semmi sem került lezárásra.")
+                                    .arg(again.error);
+            return TVatListFinish::Failed;
+        }
     }
     if (p.BEVTIP == 1) {
         QString locked;

@@ -68,8 +68,11 @@ bool SameFinishedVatList(const TKeszAFAListaRecord &a, const TKeszAFAListaRecord
 // `replacing` names the row the user was asked about, only while that row stands: the vouchers
 // the old one closed take the new submission date in the same transaction. The period's final
 // row is read inside the write, so of two desks finishing one period one registers and the
-// other gets FinalExists with the row that stands now in *standing (to be asked again). An
-// informative list of such a period writes nothing (PrintedOnly).
+// other gets FinalExists with the row that stands now in *standing (to be asked again). A
+// final list's lines are read again inside the write too: a voucher of the period changed,
+// deleted or added since the run gives Failed, nothing written, `error` naming the vouchers
+// (the list is to be made again). An informative list of such a period writes nothing
+// (PrintedOnly).
 TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatListRun &run,
                              mvdata::CompanyDatabase &db, QString *error, bool replaceFinal = false,
                              const std::optional<TKeszAFAListaRecord> &replacing = std::nullopt,

@@ -328,7 +328,8 @@ void TestExchangeDifference::realisedRun()
 // Two desks rerun May at once after the supplier's last payment (EUR 60 at 18 300 Ft on V1,
 // booked at 30 000 Ft for EUR 100: 18 000 - 18 300, a loss of 300). While this desk's user
 // answers 1864, the other desk stores the 300; this desk, told "Yes", must not post it again:
-// it computes anew, asks again, finds nothing due (1862) and stores nothing.
+// it is told of the other desk's voucher, computes anew, asks again, finds nothing due (1862)
+// and stores nothing.
 void TestExchangeDifference::otherDeskStoredMeanwhile()
 {
     QCOMPARE(int(PostExchangeDifferences(request()).Outcome), int(TExchangeOutcome::Stored));
@@ -343,8 +344,10 @@ void TestExchangeDifference::otherDeskStoredMeanwhile()
     QCOMPARE(int(other.Outcome), int(TExchangeOutcome::Stored));
     QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", other.Number), (QStringList{"876/4541 300"}));
     QCOMPARE(int(mine.Outcome), int(TExchangeOutcome::Nothing));
-    // This desk's question, the other desk's question and store, this desk's question again.
-    QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{1864, 1864, 1861, 1864, 1862}));
+    // This desk's question, the other desk's question and store, this desk told of the other's
+    // voucher, its question again.
+    QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{1864, 1864, 1861, 0, 1864, 1862}));
+    QVERIFY2(m_f->seam.messages[3].text.contains(QStringLiteral("2025|VE|") + other.Number), qPrintable(m_f->seam.messages[3].text));
     QCOMPARE(m_f->count("BizonylatFej", "AUTOMATA=14"), 2);
 }
 

@@ -367,7 +367,7 @@ void TestTransfers::twoDesksAtOnceStoreOneTransfer_data()
 void TestTransfers::twoDesksAtOnceStoreOneTransfer()
 {
     QFETCH(bool, repeat);
-    const QString desk = QCoreApplication::applicationDirPath() + QStringLiteral("/periodend_transferdesk");
+    const QString desk = QCoreApplication::applicationDirPath() + QStringLiteral("/periodend_desk");
     constexpr int rounds = 6;
     for (int round = 0; round < rounds; ++round) {
         const QString code = QString::number(60 + round);

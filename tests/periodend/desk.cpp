@@ -1,0 +1,414 @@
+// A desk of its own for the two-desk tests: a second program on the same company, run by the
+// user "MASIK" with full rights. It follows commands read line by line from stdin and answers
+// each on stdout. A period-end run is done in two steps, as a user at a desk does it: its
+// question (what the run decides from is read, the user asked) and its store, so a test can
+// bring two desks past their question before either stores.
+//   confirm <code> <year> <month from> <month to> [yes]
+//              a transfer's questions (2908 answered No, or Yes with "yes"): "CONFIRMED" or
+//              "DECLINED"
+//   perform    the confirmed transfer: "STORED <number>" or "NOTSTORED"
+//   vat ask <from> <to> <submitted>
+//              the final VAT list of the period (dates yyyy-MM-dd): the final list standing is
+//              read (and its replacement answered Yes), the list run: "ASKED <submission day of
+//              the final list standing, or ->"
+//   vat store  "REGISTERED", "FINALEXISTS <submission day of the list standing now>" (asked
+//              again) or "FAILED <outcome> <why>"
+//   vat again  answered Yes when asked again: the finish over the list standing now, as above
+//   eu ask <from> <to>
+//              the sales listing of the period built and its register row read: "ASKED <file of
+//              the listing standing, or ->"
+//   eu store   "SAVED" or "REFUSED <why>"
+//   exchange <from> <to>
+//              realised exchange differences, journal VE, gain 976, loss 876; whenever message
+//              1864 is asked the desk says "ASKED 1864" and waits for "answer <button>"; then
+//              "STORED <number>", "NOTHING", "DECLINED" or "REFUSED"
+//   yearend ask <base number>
+//              the result closing of 2025 into journal Z: "ASKED" or "REFUSED <why>"
+//   yearend store
+//              "CLOSED <numbers>", "NOTHING", "REFUSED <message> <detail>" or "FAILED <why>"
+//   months ask <year>
+//              the month locks of the year read as a user sees them: "ASKED <flags>" (X closed,
+//              . open, January first)
+//   months store <flags>
+//              "LOCKED <vouchers changed>", "CHANGED <months changed since>" or "FAILED <why>"
+//   apportion ask <from> <to> / retail ask <from> <to>
+//              the VAT apportionment (911 taxable, 912 exempt, 4661 cost VAT, 4662 investment
+//              VAT, 8691 expense, 1291 stock) or the retail average VAT of the period, journal
+//              VE, read and computed: "ASKED", "REFUSED <message> <detail>", or "UNSPLIT" when
+//              the run cannot be held between its reading and its write
+//   apportion store / retail store
+//              "POSTED", "CHANGED <vouchers changed since the reading>" or
+//              "REFUSED <message> <detail>"
+//   delete <year> <journal> <number>
+//              a voucher deleted: "DELETED" or "NOTDELETED"
+//   reprice <year> <journal> <number> <forints>
+//              every posting line of a voucher booked at a new forint amount: "REPRICED" or
+//              "NOTREPRICED"
+//   messages   the numbers of the messages shown so far: "MESSAGES <n> <n> ..."
+//   texts      their texts, one line: "TEXTS <text> | <text> ..."
+//   forget     the messages shown so far forgotten: "FORGOTTEN"
+//   quit
+// Arguments: <data root> <company folder>. Prints "OPEN" or "FAILED" first.
+#include "../support/commandloop.h"
+#include "../support/secondsession.h"
+#include "data/bizonylat.h"
+#include "data/cegadatok.h"
+#include "data/ledger.h"
+#include "periodend/eulistingrun.h"
+#include "periodend/exchangedifference.h"
+#include "periodend/periodlock.h"
+#include "periodend/retailvatrun.h"
+#include "periodend/transferrun.h"
+#include "periodend/vatapportionmentrun.h"
+#include "periodend/vatreturns.h"
+#include "periodend/yearend.h"
+#include "reports/listengine.h"
+#include "reports/listkinds.h"
+#include "reports/vatlistrun.h"
+#include "shell/appcontext.h"
+
+#include <QApplication>
+#include <QSet>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+using namespace periodend;
+
+namespace {
+
+// The desk's user at a question the test holds: the question is told ("ASKED <number>") and
+// the desk waits for the test's "answer <button>" before it goes on. Other messages get the
+// scripted default answer; all are recorded.
+class HeldQuestions final : public mv::Interaction {
+public:
+    HeldQuestions(mv::ScriptedInteraction &inner, QTextStream &out) : m_inner(inner), m_out(out)
+    {
+        m_previous = mv::setInteraction(this);
+    }
+    ~HeldQuestions() override { mv::setInteraction(m_previous); }
+    QSet<int> held;
+
+    int showMessage(const mv::MessageRequest &request) override
+    {
+        if (!held.contains(request.number)) return m_inner.showMessage(request);
+        m_inner.messages << request;
+        m_out << "ASKED " << request.number << '\n' << Qt::flush;
+        char line[128];
+        while (std::fgets(line, sizeof line, stdin)) {
+            const QStringList cmd = QString::fromLocal8Bit(line).trimmed().split(u' ', Qt::SkipEmptyParts);
+            if (cmd.size() == 2 && cmd[0] == u"answer") return cmd[1].toInt();
+            m_out << "UNKNOWN\n" << Qt::flush;
+        }
+        return mv::mrCancel;   // the test went away: nothing is confirmed
+    }
+    bool inputText(const mv::InputRequest &request, QString *value) override { return m_inner.inputText(request, value); }
+    QString chooseFile(const mv::FileRequest &request) override { return m_inner.chooseFile(request); }
+    int choosePrinter(const QStringList &printers, int current) override { return m_inner.choosePrinter(printers, current); }
+    bool openDocument(const QString &path) override { return m_inner.openDocument(path); }
+
+private:
+    mv::ScriptedInteraction &m_inner;
+    QTextStream &m_out;
+    mv::Interaction *m_previous = nullptr;
+};
+
+QDate day(const QString &text) { return QDate::fromString(text, Qt::ISODate); }
+QString dayText(const QDate &d) { return d.toString(Qt::ISODate); }
+QString oneLine(QString text) { return text.replace(u'\n', u' ').replace(u'\r', u' '); }
+
+// The VAT list of a period between its question and its store.
+struct VatDesk {
+    TListaData data;
+    std::unique_ptr<reports::TVatListRun> run;
+    std::optional<TKeszAFAListaRecord> asked;   // the final list standing at the question
+};
+
+// The sales listing of a period between its question and its store.
+struct EuDesk {
+    TListaData data;
+    TEuListing listing;
+    TEuReturnMark asked;
+};
+
+TYearEndParams closingParams(const QString &base)
+{
+    TYearEndParams p;
+    p.Year = 2025;
+    p.PerformanceFrom = QDate(2025, 1, 1);
+    p.PerformanceTo = QDate(2025, 12, 31);
+    p.Journal = QStringLiteral("Z");
+    p.BaseNumber = base;
+    p.VoucherDate = QDate(2025, 12, 31);
+    return p;
+}
+
+// What a special VAT run's write came to.
+template <class Run>
+QString specialOutcome(const Run &run)
+{
+    if (run.Posted) return QStringLiteral("POSTED");
+    if constexpr (requires { run.Changed; })
+        if (!run.Changed.isEmpty()) return QStringLiteral("CHANGED ") + run.Changed.join(u',');
+    return QStringLiteral("REFUSED %1 %2").arg(run.Message).arg(oneLine(run.Detail));
+}
+
+// The apportionment or the retail VAT run of the request read and computed, its write left in
+// `store`; the answer to the question step.
+template <class Request>
+QString holdSpecialRun(const Request &request, std::function<QString()> &store)
+{
+    store = {};
+    const auto hold = [&](auto run, auto write) {
+        const bool ready = run->ReadyToStore;
+        if (ready) store = [run, write] {
+                write(*run);
+                return specialOutcome(*run);
+            };
+        return ready ? QStringLiteral("ASKED") : specialOutcome(*run);
+    };
+    if constexpr (requires { PrepareApportionment(request); })
+        return hold(std::make_shared<decltype(PrepareApportionment(request))>(PrepareApportionment(request)),
+                    [](auto &run) { StoreApportionment(run); });
+    else if constexpr (requires { PrepareRetailVat(request); })
+        return hold(std::make_shared<decltype(PrepareRetailVat(request))>(PrepareRetailVat(request)),
+                    [](auto &run) { StoreRetailVat(run); });
+    else
+        return QStringLiteral("UNSPLIT");
+}
+
+TApportionRequest apportionRequest(const QDate &from, const QDate &to)
+{
+    TApportionRequest r;
+    r.From = from;
+    r.To = to;
+    TApportionSettings &s = r.Settings;
+    s.TaxableAccounts = QStringLiteral("911");
+    s.ExemptAccounts = QStringLiteral("912");
+    s.CostVatAccount = QStringLiteral("4661");
+    s.InvestmentVatAccount = QStringLiteral("4662");
+    s.ExpenseAccount = QStringLiteral("8691");
+    s.StockAccount = QStringLiteral("1291");
+    s.Journal = QStringLiteral("VE");
+    s.Prefix = QStringLiteral("AFAAR_");
+    return r;
+}
+
+TRetailVatRequest retailRequest(const QDate &from, const QDate &to)
+{
+    TRetailVatRequest r;
+    r.From = from;
+    r.To = to;
+    r.Settings.Journal = QStringLiteral("VE");
+    r.Settings.Coefficient = Money::fromInt(1);
+    return r;
+}
+
+QString finishText(TVatListFinish f, const std::optional<TKeszAFAListaRecord> &standing, const QString &error)
+{
+    if (f == TVatListFinish::Registered) return QStringLiteral("REGISTERED");
+    if (f == TVatListFinish::FinalExists && standing)
+        return QStringLiteral("FINALEXISTS ") + dayText(standing->BENYUJTDAT);
+    return QStringLiteral("FAILED %1 %2").arg(int(f)).arg(oneLine(error));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (argc < 3) return 2;
+    mv::ScriptedInteraction seam;
+    HeldQuestions questions(seam, out);
+    SecondSession session(argv[1]);
+    UserRightsLevel() = 2;   // may close periods and lock months
+    if (!session.open(argv[2], out)) return 1;
+    mvdata::CompanyDatabase &db = session.gear.database();
+    TTransferParams transfer;
+    VatDesk vat;
+    EuDesk eu;
+    TYearEndParams closing;
+    std::optional<std::array<bool, 12>> shownMonths;
+    int monthsYear = 0;
+    std::function<QString()> special;   // a special VAT run's write, after its question
+
+    runCommandLoop(out, seam, [&](const QStringList &cmd) {
+        const QString what = cmd[0];
+        const QString step = cmd.size() > 1 ? cmd[1] : QString();
+        if (what == u"confirm" && (cmd.size() == 5 || cmd.size() == 6)) {
+            transfer = TTransferParams();
+            transfer.Code = cmd[1];
+            transfer.FilterYear = cmd[2].toInt();
+            transfer.MonthFrom = cmd[3].toInt();
+            transfer.MonthTo = cmd[4].toInt();
+            transfer.PerformanceFrom = TransferMonthStart(transfer.FilterYear, transfer.MonthFrom);
+            transfer.PerformanceTo = TransferMonthEnd(transfer.FilterYear, transfer.MonthTo);
+            transfer.VoucherDate = transfer.PerformanceTo;
+            transfer.Journal = QStringLiteral("VE");
+            transfer.Print = false;
+            TNaploRecord journal;
+            ReadJournalRecord(transfer.VoucherDate.year(), transfer.Journal, journal);
+            seam.messageAnswers.enqueue(cmd.size() == 6 && cmd[5] == u"yes" ? mv::mrYes : mv::mrNo);
+            const bool go = ConfirmTransfer(transfer, journal);
+            seam.messageAnswers.clear();
+            out << (go ? "CONFIRMED\n" : "DECLINED\n") << Qt::flush;
+        } else if (what == u"perform") {
+            seam.messageAnswers.enqueue(mv::mrNo);
+            const TTransferResult r = PerformTransfer(transfer);
+            seam.messageAnswers.clear();
+            if (r.Outcome == TTransferOutcome::Stored) out << "STORED " << r.Number << '\n' << Qt::flush;
+            else out << "NOTSTORED\n" << Qt::flush;
+        } else if (what == u"vat" && step == u"ask" && cmd.size() == 5) {
+            vat = VatDesk();
+            vat.data.ListKind = reports::KindVatList;
+            TAFAListaParameter &p = vat.data.AFALista;
+            p.EV = day(cmd[2]).year();
+            p.EU2004 = true;
+            p.ISZAKTIP = 0;
+            p.ISZAK_TOL = p.SZGY_TOL = day(cmd[2]);
+            p.ISZAK_IG = p.SZGY_IG = day(cmd[3]);
+            p.BEVTIP = 1;
+            p.BENYUJTDAT = day(cmd[4]);
+            // A final list standing is asked about (7042) and answered Yes: it is to be replaced.
+            vat.asked = FinalVatListOfPeriod(db, p.ISZAK_TOL, p.ISZAK_IG);
+            vat.run = std::make_unique<reports::TVatListRun>(vat.data, db);
+            vat.run->ShowProgressWindow = false;
+            vat.run->WarnUnplaced = [](const QString &) { return true; };
+            if (vat.run->Run() != reports::TListRunOutcome::Printed) {
+                out << "FAILED " << oneLine(vat.run->ErrorText) << '\n' << Qt::flush;
+                vat.run.reset();
+            } else {
+                out << "ASKED " << (vat.asked ? dayText(vat.asked->BENYUJTDAT) : QStringLiteral("-")) << '\n' << Qt::flush;
+            }
+        } else if (what == u"vat" && (step == u"store" || step == u"again") && vat.run) {
+            QString error;
+            std::optional<TKeszAFAListaRecord> standing;
+            const TVatListFinish f = FinishVatList(vat.data.AFALista, *vat.run, db, &error, vat.asked.has_value(), vat.asked,
+                                                   &standing);
+            // Asked again, the user is asked about the list standing now.
+            if (f == TVatListFinish::FinalExists) vat.asked = standing;
+            out << finishText(f, standing, error) << '\n' << Qt::flush;
+        } else if (what == u"eu" && step == u"ask" && cmd.size() == 4) {
+            eu = EuDesk();
+            eu.data.ListKind = reports::KindEuSales;
+            eu.data.CompanyName = QStringLiteral("Próba Kft.");
+            TAFAListaParameter &p = eu.data.AFALista;
+            p.EV = day(cmd[2]).year();
+            p.EU2004 = true;
+            p.ISZAK_TOL = p.SZGY_TOL = day(cmd[2]);
+            p.ISZAK_IG = p.SZGY_IG = day(cmd[3]);
+            reports::TListQueryResult result;
+            const bool built = reports::RunListQuery(eu.data, db, result) && result.Lista2Q
+                               && BuildEuListing(EuSales, EuRowSet(EuSales, p.EV), *result.ListaQ, *result.Lista2Q, eu.listing);
+            result = {};
+            eu.asked = EuReturnOfPeriod(db, EuSales, p.ISZAK_TOL, p.ISZAK_IG);
+            if (!built) out << "FAILED\n" << Qt::flush;
+            else out << "ASKED " << (eu.asked.row ? eu.asked.row->FILENEV : QStringLiteral("-")) << '\n' << Qt::flush;
+        } else if (what == u"eu" && step == u"store") {
+            bool registered = false;
+            QString error;
+            if (SaveEuReturn(db, eu.data, eu.listing, reports::THeaderContext(), eu.asked, &registered, &error) && registered)
+                out << "SAVED\n" << Qt::flush;
+            else
+                out << "REFUSED " << oneLine(error) << '\n' << Qt::flush;
+        } else if (what == u"exchange" && cmd.size() == 3) {
+            TExchangeRequest r;
+            r.Settings = {QStringLiteral("VE"), QStringLiteral("976"), QStringLiteral("876"), QString()};
+            r.From = day(cmd[1]);
+            r.To = day(cmd[2]);
+            r.VoucherDate = r.To;
+            r.Number = AutomaticNumberText();
+            questions.held = {1864};
+            const TExchangeResult result = PostExchangeDifferences(r);
+            questions.held.clear();
+            switch (result.Outcome) {
+            case TExchangeOutcome::Stored: out << "STORED " << result.Number << '\n'; break;
+            case TExchangeOutcome::Nothing: out << "NOTHING\n"; break;
+            case TExchangeOutcome::Declined: out << "DECLINED\n"; break;
+            case TExchangeOutcome::Refused: out << "REFUSED\n"; break;
+            }
+            out.flush();
+        } else if (what == u"yearend" && step == u"ask" && cmd.size() == 3) {
+            closing = closingParams(cmd[2]);
+            const TYearEndCheck check = CheckClosingParameters(closing, 3);
+            if (check.ok()) out << "ASKED\n" << Qt::flush;
+            else out << "REFUSED " << oneLine(check.Message) << '\n' << Qt::flush;
+        } else if (what == u"yearend" && step == u"store") {
+            const TClosingRun run = CloseResultAccounts(closing);
+            if (run.Done) out << "CLOSED " << run.Stored.join(u',') << '\n';
+            else if (run.RefusalMessage) out << "REFUSED " << run.RefusalMessage << ' ' << oneLine(run.Detail) << '\n';
+            else if (!run.Problems.isEmpty()) out << "FAILED " << oneLine(run.Problems.join(u';')) << '\n';
+            else if (!run.Write.ok()) out << "FAILED " << oneLine(run.Write.error.text) << '\n';
+            else out << "NOTHING\n";
+            out.flush();
+        } else if (what == u"months" && step == u"ask" && cmd.size() == 3) {
+            monthsYear = cmd[2].toInt();
+            TIdoszakZarasok locks(session.gear.DataFolder());
+            locks.Load(monthsYear);
+            std::array<bool, 12> flags{};
+            QString text;
+            for (int m = 1; m <= 12; ++m) {
+                flags[size_t(m - 1)] = locks.IsClosed(m);
+                text += locks.IsClosed(m) ? u'X' : u'.';
+            }
+            shownMonths = flags;
+            out << "ASKED " << text << '\n' << Qt::flush;
+        } else if (what == u"months" && step == u"store" && cmd.size() == 3 && cmd[2].size() == 12) {
+            std::array<bool, 12> closed{};
+            for (int m = 0; m < 12; ++m) closed[size_t(m)] = cmd[2][m] == u'X';
+            const TLockOutcome o = ApplyMonthLocks(db, session.gear.DataFolder(), monthsYear, closed, QDate(2025, 12, 31),
+                                                   shownMonths);
+            if (o.Written) {
+                out << "LOCKED " << o.Changed << '\n';
+            } else if (!o.ChangedMonths.isEmpty()) {
+                QStringList months;
+                for (int m : o.ChangedMonths) months << QString::number(m);
+                out << "CHANGED " << months.join(u',') << '\n';
+            } else {
+                out << "FAILED " << oneLine(o.Error) << '\n';
+            }
+            out.flush();
+        } else if ((what == u"apportion" || what == u"retail") && step == u"ask" && cmd.size() == 4) {
+            const QString answer = what == u"apportion" ? holdSpecialRun(apportionRequest(day(cmd[2]), day(cmd[3])), special)
+                                                        : holdSpecialRun(retailRequest(day(cmd[2]), day(cmd[3])), special);
+            out << answer << '\n' << Qt::flush;
+        } else if ((what == u"apportion" || what == u"retail") && step == u"store" && special) {
+            out << std::exchange(special, {})() << '\n' << Qt::flush;
+        } else if (what == u"delete" && cmd.size() == 4) {
+            TBizonylat v(&session.gear.DB_BizFej, &session.gear.DB_BizAFA, &session.gear.DB_BizTetel);
+            out << (v.Delete(cmd[1].toInt(), cmd[2], cmd[3]) ? "DELETED\n" : "NOTDELETED\n") << Qt::flush;
+        } else if (what == u"reprice" && cmd.size() == 5) {
+            TBizonylat v(&session.gear.DB_BizFej, &session.gear.DB_BizAFA, &session.gear.DB_BizTetel);
+            Money forints;
+            bool ok = Money::parse(cmd[4], &forints)
+                      && session.gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {cmd[1].toInt(), cmd[2], cmd[3]})
+                      && v.Load(false);
+            if (ok) {
+                TKontirBuffer lines;
+                for (TBizonylatTetelRecord l : v.postingLines().lines()) {
+                    l.FORINTOSSZ = forints;
+                    lines.Add(l);
+                }
+                v.SetPostingLines(lines);
+                ok = v.SaveReplacing(cmd[1].toInt(), cmd[2], cmd[3]);
+            }
+            out << (ok ? "REPRICED\n" : "NOTREPRICED\n") << Qt::flush;
+        } else if (what == u"texts") {
+            QStringList texts;
+            for (const mv::MessageRequest &m : seam.messages) texts << oneLine(m.text);
+            out << "TEXTS " << texts.join(QStringLiteral(" | ")) << '\n' << Qt::flush;
+        } else if (what == u"forget") {
+            seam.clear();
+            out << "FORGOTTEN\n" << Qt::flush;
+        } else {
+            return false;
+        }
+        return true;
+    });
+    return 0;
+}
