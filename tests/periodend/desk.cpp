@@ -34,8 +34,7 @@
 //   apportion ask <from> <to> / retail ask <from> <to>
 //              the VAT apportionment (911 taxable, 912 exempt, 4661 cost VAT, 4662 investment
 //              VAT, 8691 expense, 1291 stock) or the retail average VAT of the period, journal
-//              VE, read and computed: "ASKED", "REFUSED <message> <detail>", or "UNSPLIT" when
-//              the run cannot be held between its reading and its write
+//              VE, read and computed: "ASKED" or "REFUSED <message> <detail>"
 //   apportion store / retail store
 //              "POSTED", "CHANGED <vouchers changed since the reading>" or
 //              "REFUSED <message> <detail>"
@@ -148,37 +147,33 @@ TYearEndParams closingParams(const QString &base)
 }
 
 // What a special VAT run's write came to.
-template <class Run>
-QString specialOutcome(const Run &run)
+QString specialOutcome(const TSpecialVatRunOutcome &run)
 {
     if (run.Posted) return QStringLiteral("POSTED");
-    if constexpr (requires { run.Changed; })
-        if (!run.Changed.isEmpty()) return QStringLiteral("CHANGED ") + run.Changed.join(u',');
+    if (!run.Changed.isEmpty()) return QStringLiteral("CHANGED ") + run.Changed.join(u',');
     return QStringLiteral("REFUSED %1 %2").arg(run.Message).arg(oneLine(run.Detail));
 }
 
-// The apportionment or the retail VAT run of the request read and computed, its write left in
-// `store`; the answer to the question step.
-template <class Request>
-QString holdSpecialRun(const Request &request, std::function<QString()> &store)
+// A special VAT run read and computed, its write left in `store`; the answer to the question
+// step.
+template <class Run>
+QString holdSpecialRun(std::shared_ptr<Run> run, void (*write)(Run &), std::function<QString()> &store)
 {
     store = {};
-    const auto hold = [&](auto run, auto write) {
-        const bool ready = run->ReadyToStore;
-        if (ready) store = [run, write] {
-                write(*run);
-                return specialOutcome(*run);
-            };
-        return ready ? QStringLiteral("ASKED") : specialOutcome(*run);
+    if (!run->ReadyToStore) return specialOutcome(*run);
+    store = [run, write] {
+        write(*run);
+        return specialOutcome(*run);
     };
-    if constexpr (requires { PrepareApportionment(request); })
-        return hold(std::make_shared<decltype(PrepareApportionment(request))>(PrepareApportionment(request)),
-                    [](auto &run) { StoreApportionment(run); });
-    else if constexpr (requires { PrepareRetailVat(request); })
-        return hold(std::make_shared<decltype(PrepareRetailVat(request))>(PrepareRetailVat(request)),
-                    [](auto &run) { StoreRetailVat(run); });
-    else
-        return QStringLiteral("UNSPLIT");
+    return QStringLiteral("ASKED");
+}
+QString holdSpecialRun(const TApportionRequest &request, std::function<QString()> &store)
+{
+    return holdSpecialRun(std::make_shared<TApportionRunResult>(PrepareApportionment(request)), &StoreApportionment, store);
+}
+QString holdSpecialRun(const TRetailVatRequest &request, std::function<QString()> &store)
+{
+    return holdSpecialRun(std::make_shared<TRetailVatRunResult>(PrepareRetailVat(request)), &StoreRetailVat, store);
 }
 
 TApportionRequest apportionRequest(const QDate &from, const QDate &to)

@@ -210,10 +210,6 @@ void TestTwoDesks::oneResultEachRound_data()
 void TestTwoDesks::oneResultEachRound()
 {
     QFETCH(int, run);
-    if (Run(run) == Run::YearEndOtherNumber)
-        QSKIP("year end: a closing under its own number, the year closed meanwhile by the other desk's, posts nothing and says nothing");
-    if (Run(run) == Run::Apportionment || Run(run) == Run::RetailVat)
-        QSKIP("apportionment and retail VAT do not read their year again inside their write (nor can be held between)");
     Desk desks[2];
     for (Desk &d : desks) QVERIFY(d.start(m_f->root.path()));
     switch (Run(run)) {
