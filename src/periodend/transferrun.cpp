@@ -219,12 +219,18 @@ QStringList TransfersCoveringPeriod(const TTransferParams &p)
     return out;
 }
 
+// The runs a repeat question names: "(Bizonylat: 2026|VE|VE0004, ...)"; empty for none.
+static QString TransferRunsDetail(const QStringList &runs)
+{
+    return runs.isEmpty() ? QString() : QStringLiteral("(Bizonylat: %1)").arg(runs.join(QStringLiteral(", ")));
+}
+
 bool ConfirmTransfer(TTransferParams &p, const TNaploRecord &journal)
 {
     if (journal.KEPTIPUS != 4 && ShowMessageNo(2907) != 6) return false;
     if (TransferExistsForPeriod(p)) {
         const QStringList seen = TransfersCoveringPeriod(p);
-        if (ShowMessageNo(2908) != 6) return false;
+        if (ShowMessageNo(2908, TransferRunsDetail(seen)) != 6) return false;
         p.RepeatConfirmed = true;
         p.SeenRuns = seen;
     }
@@ -376,8 +382,7 @@ TTransferResult PerformTransfer(const TTransferParams &p)
         QStringList since;
         for (const QString &run : std::as_const(covering))
             if (!p.RepeatConfirmed || !p.SeenRuns.contains(run)) since << run;
-        const QString detail = since.isEmpty() ? QString() : QStringLiteral("(Bizonylat: %1)").arg(since.join(QStringLiteral(", ")));
-        if (ShowMessageNo(2908, detail) != 6) return result;
+        if (ShowMessageNo(2908, TransferRunsDetail(since)) != 6) return result;
         TTransferParams again = p;
         again.RepeatConfirmed = true;
         again.SeenRuns = covering;

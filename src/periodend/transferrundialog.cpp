@@ -278,6 +278,7 @@ TTransferParams TAtvezetesekParameterForm::Params() const
     p.Number = BizonylatszamEdit->text().trimmed();
     p.Print = NyomtatasCB->isChecked();
     p.RepeatConfirmed = m_repeatConfirmed;
+    p.SeenRuns = m_seenRuns;
     return p;
 }
 
@@ -304,6 +305,7 @@ bool TAtvezetesekParameterForm::TryAccept()
         return false;
     }
     m_repeatConfirmed = p.RepeatConfirmed;
+    m_seenRuns = p.SeenRuns;
     TAKodFejRecord header;
     QVector<TAKodSorRecord> lines;
     if (!LoadTransferDefinition(p.Code, header, lines)) {

@@ -49,6 +49,7 @@ private:
     int m_lastYear = 0;
     TNaploRecord m_journal;
     bool m_repeatConfirmed = false;   // the user said Yes to 2908 for the period last accepted
+    QStringList m_seenRuns;           // the earlier runs that question named
 };
 
 // "Bizonylatok | Átvezetések": the definitions list as a chooser, then the run dialog and the

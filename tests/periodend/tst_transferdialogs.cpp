@@ -103,6 +103,20 @@ void TestTransferDialogs::runDialogByKeys()
     QCOMPARE(f->seam.messageNumbers(), QList<int>{2908});
     QVERIFY(again.isVisible());
     QCOMPARE(again.result(), int(QDialog::Rejected));
+
+    // A cost booked since, then Yes to 2908, which names the run that stands: the repeat is
+    // stored without a second question (no run was stored since the first).
+    QVERIFY(storeVoucher(*f, {"VE", "E2", QDate(2025, 3, 12), {postingLine("511", "4541", 600)}}));
+    const QString standing = QStringLiteral("2025|VE|%1").arg(f->gear.database()
+        .scalar(QStringLiteral("SELECT TRIM(BIZONYSZAM) FROM main.Atvezetesek WHERE AKOD='77'")).toString());
+    QVERIFY(f->seam.messages.first().text.contains(QStringLiteral("(Bizonylat: %1)").arg(standing)));
+    f->seam.clear();
+    f->seam.messageAnswers.enqueue(6);
+    QTest::keyClick(again.NaplojelEdit, Qt::Key_PageDown);
+    QCOMPARE(again.result(), int(QDialog::Accepted));
+    QCOMPARE(int(PerformTransfer(again.Params()).Outcome), int(TTransferOutcome::Stored));
+    QCOMPARE(f->seam.messageNumbers(), QList<int>{2908});
+    QCOMPARE(f->count("Atvezetesek", "AKOD='77'"), 2);
 }
 
 void TestTransferDialogs::definitionDialogRefusesLines()
