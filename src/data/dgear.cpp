@@ -1,4 +1,5 @@
 #include "data/dgear.h"
+#include "platform/userfile.h"
 #include "data/unfinishedbackups.h"
 #include "data/cegadatok.h"
 #include "data/evadatok.h"
@@ -199,7 +200,12 @@ bool TDGear::OpenCompany(const QString &Folder, bool RunUpgrades, bool MasterOnl
     for (const auto &[path, shown] : {std::pair{companyFile, folder + dbfiles::CompanyDatabase},
                                       std::pair{commonFile, commonFolder + dbfiles::CommonDatabase}}) {
         if (!QFileInfo(path).isFile()) {
-            tellOpenFailure(9991, QStringLiteral("(Állomány : %1   [E:1000])").arg(shown));
+            // Missing: 9991 as for any missing file of the company. Something else in the
+            // file's place (a folder, a pipe, a device, a link) is named as what stands there.
+            if (const mv::EntryKind kind = mv::entryKind(path); kind != mv::EntryKind::Missing)
+                tellOpenFailure(9007, u'(' + mv::notAFileText(path, kind) + u')');
+            else
+                tellOpenFailure(9991, QStringLiteral("(Állomány : %1   [E:1000])").arg(shown));
             sendNote(QStringLiteral("DGEAR OPEN {%1} <%2>").arg(shown, CurrentUserName()));
             m_lastOpenError = QStringLiteral("missing file %1").arg(shown);
             return false;

@@ -121,8 +121,11 @@ private slots:
         QTest::addColumn<QString>("found");
         // The lock files too: a pipe or a device there was locked as one, a folder opened the
         // company read-only as if the share kept no locks.
+        // And the databases themselves: what stands in their place is named, not taken for a
+        // missing file.
         for (const char *companion : {"Dat001/Mirovan.db-journal", "Dat001/Mirovan.db-wal", "Dat000K/Common.db-journal",
-                                      "Dat000K/Common.db-shm", "Dat001/Mirovan.lock", "Dat000K/Common.lock"})
+                                      "Dat000K/Common.db-shm", "Dat001/Mirovan.lock", "Dat000K/Common.lock",
+                                      "Dat001/Mirovan.db", "Dat000K/Common.db"})
             for (const auto &[planted, found] : {std::pair{"fifo", "csővezeték (FIFO)"}, std::pair{"folder", "mappa"},
                                                  std::pair{"zerolink", "hivatkozás"}, std::pair{"device", "eszközfájl"}})
                 QTest::addRow("%s, %s", companion, planted) << companion << planted << QString::fromUtf8(found);
