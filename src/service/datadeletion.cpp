@@ -172,9 +172,15 @@ TDeletionMarks deletionMarks(TDGear &Gear, const QStringList &companyTables, con
     for (const QString &t : companyTables) marks.insert(t, tableMark(db, QStringLiteral("main"), t));
     for (const QString &t : commonTables) marks.insert(QStringLiteral("common.") + t, tableMark(db, QStringLiteral("common"), t));
     if (companyData) {
-        QFile cfg(Gear.CompanyPath() + QStringLiteral("CegAdatok.cfg"));
-        marks.insert(QStringLiteral("CegAdatok.cfg"),
-                     cfg.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(cfg.readAll(), QCryptographicHash::Sha1) : QByteArray());
+        // Read as every outside file is (nothing but a plain file, bounded); what stands there
+        // instead, or its absence, is the mark.
+        QByteArray bytes;
+        mv::UserFileOptions options;
+        options.kind = mv::UserFileKind::Text;
+        options.refuseLinks = true;
+        const mv::UserFileResult read = mv::readUserFile(Gear.CompanyPath() + QStringLiteral("CegAdatok.cfg"), &bytes, options);
+        marks.insert(QStringLiteral("CegAdatok.cfg"), read.ok ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha1)
+                                                              : QByteArray("unread: ") + read.error.toUtf8());
     }
     return marks;
 }
