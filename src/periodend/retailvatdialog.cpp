@@ -9,6 +9,7 @@
 #include "controls/maskededit.h"
 #include "data/dgear.h"
 #include "data/evadatok.h"
+#include "data/writeoperation.h"
 #include "masterdata/szamlatukor.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
@@ -189,6 +190,9 @@ bool TBoltiAranyositasFM::pick(QWidget *field)
 
 bool TBoltiAranyositasFM::Compute()
 {
+    // The rights and the read-only opening first: a refused user neither keeps the form's fields
+    // in the company folder nor hears about them.
+    if (RefuseCompanyChange(TDataChange::PostingRun)) return false;
     TDGear *gear = CommitSpecialVatPeriod(DatumTolView, DatumIgView);
     if (!gear) return false;
     TRetailVatSettings settings = Settings();

@@ -6,6 +6,7 @@
 
 #include "controls/dateedit.h"
 #include "data/dgear.h"
+#include "data/writeoperation.h"
 #include "masterdata/szamlatukor.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
@@ -138,6 +139,9 @@ bool TAFAAranyositoDlg::pick(QWidget *field)
 
 bool TAFAAranyositoDlg::Compute()
 {
+    // The rights and the read-only opening first: a refused user neither keeps the form's fields
+    // in the company folder nor hears about them.
+    if (RefuseCompanyChange(TDataChange::PostingRun)) return false;
     TDGear *gear = CommitSpecialVatPeriod(DatumTolView, DatumIgView);
     if (!gear) return false;
     const TApportionSettings settings = Settings();

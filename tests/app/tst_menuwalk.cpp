@@ -151,6 +151,28 @@ public:
         m_timer.start();
     }
     void end() { m_timer.stop(); }
+
+    // A form the item opened without a modal loop of its own (a window beside the main one): its
+    // keys pressed from here, the modal dialogs they open walked by the timer, then Esc and closed.
+    void walkWindow(QWidget *window)
+    {
+        ++forms;
+        const QString path = m_item + QStringLiteral(" (window)");
+        for (const KeyPress &k : m_keys) {
+            if (!window->isVisible() || m_deadline.hasExpired()) break;
+            m_io.where = path + u' ' + QString::fromLatin1(k.name);
+            ++m_io.press;
+            press(window, k.key, k.modifiers);
+            QTest::qWaitFor([this] { return !busy(); }, int(std::max<qint64>(0, m_deadline.remainingTime())));
+        }
+        if (window->isVisible()) {
+            m_io.where = path + QStringLiteral(" Esc");
+            ++m_io.press;
+            press(window, Qt::Key_Escape);
+        }
+        if (window->isVisible()) window->close();
+        QTest::qWaitFor([this] { return !busy(); }, int(std::max<qint64>(0, m_deadline.remainingTime())));
+    }
     bool busy() const { return QApplication::activeModalWidget() != nullptr || m_pending; }
 
     int forms = 0;   // modal forms seen since begin()
@@ -181,8 +203,10 @@ private:
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible()) return;
         if (m_deadline.hasExpired()) {
+            // Closed past its own checks, so that a form that will not close cannot hang the test.
             hung = true;
-            close(modal);
+            if (auto *d = qobject_cast<QDialog *>(modal)) d->done(QDialog::Rejected);
+            else modal->hide();
             return;
         }
         if (m_pending) return;
@@ -210,6 +234,7 @@ private:
             schedule(modal, Qt::Key_Escape, {}, step.path + QStringLiteral(" Esc"));
         } else if (++step.next > n + 20) {
             close(modal);
+            if (step.next > n + 40) m_deadline = QDeadlineTimer(0);   // Esc and closing both failed
         }
     }
 
@@ -296,6 +321,15 @@ LevelOneWalk levelOneWalk(const MenuEntry &e)
 
 class TestMenuWalk : public QObject {
     Q_OBJECT
+
+    static QWidgetList visibleWindows()
+    {
+        QWidgetList out;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip))
+                out << w;
+        return out;
+    }
 
     // Every file and folder of the data root with the hash of its bytes (folders with none).
     static QMap<QString, QByteArray> dataRoot(const QString &root)
@@ -432,8 +466,11 @@ private slots:
             ++io.press;
             QElapsedTimer took;
             took.start();
+            const QWidgetList shownBefore = visibleWindows();
             action->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(!walker.busy(), 35000);
+            for (QWidget *window : visibleWindows())
+                if (!shownBefore.contains(window)) walker.walkWindow(window);
             qInfo("%s: %lld ms, %d forms", qPrintable(item), took.elapsed(), walker.forms);
             walker.end();
             walked(item, toldBefore, walker.forms, walker.hung);
@@ -448,13 +485,17 @@ private slots:
             for (const QByteArray &macro : {QByteArray("OSTERLIN BIZONYLAT"), QByteArray("OSTERLIN STORNO"),
                                            QByteArray("OSTERLIN SHOW BIZONYLAT EV=\"2004\" NAPLOJEL=\"P\" BIZSZAM=\"DOC-1\"")}) {
                 const QString item = QStringLiteral("macro ") + QString::fromLatin1(macro);
+                // The show macro on its own: the exchange file's refusal was said above.
+                if (macro.contains("SHOW")) QFile::remove(exchangeFolder + QStringLiteral("Feladas.xml"));
                 KeyWalker walker(io, ChangeKeys);
                 const int toldBefore = int(io.told.size());
                 walker.begin(item, 30000);
                 ++io.press;
                 client.write(macro + '\n');
                 client.flush();
-                QTRY_VERIFY_WITH_TIMEOUT(walker.forms > 0 || io.told.size() > toldBefore, 10000);
+                // The macro is served from the event loop: it has run once it opened a form or said
+                // something; one that does neither is reported below.
+                QTest::qWaitFor([&] { return walker.forms > 0 || io.told.size() > toldBefore; }, 5000);
                 QTRY_VERIFY_WITH_TIMEOUT(!walker.busy(), 35000);
                 walker.end();
                 walked(item, toldBefore, walker.forms, walker.hung);
@@ -466,7 +507,7 @@ private slots:
         QHash<int, int> refusalsOfPress;
         for (const Told &t : io.told) {
             const mv::MessageRequest &r = t.request;
-            const QString said = t.where + QStringLiteral(": %1 ").arg(r.number) + r.text.simplified();
+            const QString said = t.where + QStringLiteral(": %1 [%2] ").arg(r.number).arg(r.caption) + r.text.simplified();
             if (r.buttons & mv::BtnYes) continue;   // a question, answered Yes
             if (r.number == 9905 || r.number == 9013) {
                 if (++refusalsOfPress[t.press] == 2) faults << QStringLiteral("said twice: ") + said;
@@ -481,6 +522,7 @@ private slots:
             if (NothingDoneTexts.contains(r.number)) continue;
             faults << QStringLiteral("told: ") + said;
         }
+        for (const QString &fault : faults) qInfo("fault: %s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n') + QStringLiteral("\n-- asked:\n") + io.asked.join(u'\n')));
     }
 };
