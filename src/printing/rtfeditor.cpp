@@ -259,8 +259,9 @@ bool TEditorForm::OpenFile(const QString &fileName, bool editable, bool copyDefa
         QString readFrom = fileName;
         if (copyDefault && !info.exists()) {
             const QString source = DataRootPath() + progfiles::TemplateCompanyFolder + info.fileName();
-            // A company open read-only gets no copy: the template's note is shown as it is.
-            if (QFileInfo(source).isFile() && InReadOnlyCompanyFolder(fileName)) {
+            // A company open read-only, or a user who may not change the notes, gets no copy:
+            // the template's note is shown as it is.
+            if (QFileInfo(source).isFile() && (!editable || InReadOnlyCompanyFolder(fileName))) {
                 readFrom = source;
             } else if (QFileInfo(source).isFile()) {
                 QDir().mkpath(info.absolutePath());

@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -63,10 +64,27 @@ const KeyList DeleteKeys = {{Qt::Key_Delete, {}, "Del"}};
 // A dialog a key opened: its store key and its default button, as the user confirms it.
 const KeyList ConfirmKeys = {{Qt::Key_F2, {}, "F2"}, {Qt::Key_Return, {}, "Enter"}};
 
-// The plain texts that claim nothing was changed, allowed among what the walk is told: a list
-// or a run that found nothing to work on.
-const QList<int> NothingDoneTexts = {
-};
+// What the walk may be told besides the refusals: plain texts that claim nothing was changed.
+// By catalogue number: a list or a run that found nothing to show (7008), a date typed wrong
+// (9101), an account left empty (1503).
+const QList<int> NothingDoneNumbers = {7008, 9101, 1503};
+// Without a number: no printer to print on, a filed return's reprint whose saved copy the
+// fixture does not hold, a date typed wrong in a form that words it so.
+const QStringList NothingDoneTexts = {QStringLiteral("Nincs telepített nyomtató."),
+                                      QStringLiteral("Hiányzik a mentett állomány!"),
+                                      QStringLiteral("Hibás dátumot adott meg!")};
+// The user administration's own rule: only the administrator changes the users, said with 9905
+// naming that user instead of a level.
+const QString AdministratorOnly = QStringLiteral("(ADMIN)");
+
+// What a level-0 user's listing keeps on a writable company: each list printed is kept among
+// the company's saved lists, for the saved lists' item to show again. Listing is what level 0
+// is for; a company opened read-only keeps none.
+bool listKeptByListing(const QString &changed)
+{
+    return changed.startsWith(QStringLiteral("created Dat001/ListaMentesek/"))
+           || changed.startsWith(QStringLiteral("changed Dat001/ListaMentesek/"));
+}
 
 // One cash-desk receipt of 1,270 Ft for 2025 in the cash-desk program's exchange format.
 QByteArray exchangeFileOfOneReceipt()
@@ -448,7 +466,8 @@ private slots:
             if (hung) faults << item + QStringLiteral(": its forms did not close in time");
             if (formsSeen == 0 && !refused) faults << item + QStringLiteral(": opened no form and said no refusal");
             const auto now = dataRoot(f.root.path());
-            for (const QString &c : differences(last, now)) faults << item + QStringLiteral(": data root: ") + c;
+            for (const QString &c : differences(last, now))
+                if (!(level == 0 && !readOnly && listKeptByListing(c))) faults << item + QStringLiteral(": data root: ") + c;
             last = now;
         };
 
@@ -486,7 +505,10 @@ private slots:
                                            QByteArray("OSTERLIN SHOW BIZONYLAT EV=\"2004\" NAPLOJEL=\"P\" BIZSZAM=\"DOC-1\"")}) {
                 const QString item = QStringLiteral("macro ") + QString::fromLatin1(macro);
                 // The show macro on its own: the exchange file's refusal was said above.
-                if (macro.contains("SHOW")) QFile::remove(exchangeFolder + QStringLiteral("Feladas.xml"));
+                if (macro.contains("SHOW")) {
+                    QVERIFY(QFile::remove(exchangeFolder + QStringLiteral("Feladas.xml")));
+                    last = dataRoot(f.root.path());
+                }
                 KeyWalker walker(io, ChangeKeys);
                 const int toldBefore = int(io.told.size());
                 walker.begin(item, 30000);
@@ -509,6 +531,7 @@ private slots:
             const mv::MessageRequest &r = t.request;
             const QString said = t.where + QStringLiteral(": %1 [%2] ").arg(r.number).arg(r.caption) + r.text.simplified();
             if (r.buttons & mv::BtnYes) continue;   // a question, answered Yes
+            if (r.number == 9905 && r.text.endsWith(AdministratorOnly)) continue;
             if (r.number == 9905 || r.number == 9013) {
                 if (++refusalsOfPress[t.press] == 2) faults << QStringLiteral("said twice: ") + said;
                 if (readOnly && r.number != 9013) faults << QStringLiteral("not the read-only refusal: ") + said;
@@ -519,7 +542,10 @@ private slots:
                 if (!readOnly && r.number == 9013) faults << QStringLiteral("read-only refusal on a writable company: ") + said;
                 continue;
             }
-            if (NothingDoneTexts.contains(r.number)) continue;
+            if (NothingDoneNumbers.contains(r.number)) continue;
+            if (r.number == 0
+                && std::any_of(NothingDoneTexts.begin(), NothingDoneTexts.end(), [&](const QString &t) { return r.text.startsWith(t); }))
+                continue;
             faults << QStringLiteral("told: ") + said;
         }
         for (const QString &fault : faults) qInfo("fault: %s", qPrintable(fault));
