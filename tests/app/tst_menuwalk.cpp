@@ -59,6 +59,9 @@ const KeyList ChangeKeys = {
     {Qt::Key_Return, {}, "Enter"}};
 // The document editor's own keys: a letter typed, then its save.
 const KeyList EditorKeys = {{Qt::Key_X, {}, "typing"}, {Qt::Key_S, Qt::ControlModifier, "Ctrl+S"}};
+// The year-end wizard's own keys: PgDn into its list of steps, down to the closing, Enter runs it.
+const KeyList YearEndKeys = {{Qt::Key_PageDown, {}, "PgDn"}, {Qt::Key_Down, {}, "Down"}, {Qt::Key_Down, {}, "Down"},
+                             {Qt::Key_Down, {}, "Down"},     {Qt::Key_Return, {}, "Enter"}};
 // On a level-1 user's walk only the keys of changes that need more: the registers' delete.
 const KeyList DeleteKeys = {{Qt::Key_Delete, {}, "Del"}};
 // A dialog a key opened: its store key and its default button, as the user confirms it.
@@ -479,7 +482,11 @@ private slots:
             QVERIFY2(action, qPrintable(e.name));
             const QString item = e.caption;
             const bool editor = e.launcher == Launcher::CompanyNoteFile || e.launcher == Launcher::CommonNoteFile;
-            KeyWalker walker(io, editor ? EditorKeys : level == 1 && one == LevelOneWalk::DeleteOnly ? DeleteKeys : ChangeKeys);
+            const KeyList &keys = editor                                           ? EditorKeys
+                                  : e.launcher == Launcher::YearClosing                ? YearEndKeys + ChangeKeys
+                                  : level == 1 && one == LevelOneWalk::DeleteOnly ? DeleteKeys
+                                                                                       : ChangeKeys;
+            KeyWalker walker(io, keys);
             const int toldBefore = int(io.told.size());
             walker.begin(item, 30000);
             ++io.press;
