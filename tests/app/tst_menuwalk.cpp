@@ -62,6 +62,9 @@ const KeyList EditorKeys = {{Qt::Key_X, {}, "typing"}, {Qt::Key_S, Qt::ControlMo
 // The year-end wizard's own keys: PgDn into its list of steps, down to the closing, Enter runs it.
 const KeyList YearEndKeys = {{Qt::Key_PageDown, {}, "PgDn"}, {Qt::Key_Down, {}, "Down"}, {Qt::Key_Down, {}, "Down"},
                              {Qt::Key_Down, {}, "Down"},     {Qt::Key_Return, {}, "Enter"}};
+// The year opening's window: its steps are buttons, pressed with Space as the focus moves on.
+const KeyList YearOpeningKeys = {{Qt::Key_Space, {}, "Space"}, {Qt::Key_Tab, {}, "Tab"}, {Qt::Key_Space, {}, "Space"},
+                                 {Qt::Key_Tab, {}, "Tab"},     {Qt::Key_Space, {}, "Space"}, {Qt::Key_F8, {}, "F8"}};
 // On a level-1 user's walk only the keys of changes that need more: the registers' delete.
 const KeyList DeleteKeys = {{Qt::Key_Delete, {}, "Del"}};
 // A dialog a key opened: its store key and its default button, as the user confirms it.
@@ -178,6 +181,9 @@ public:
     void walkWindow(QWidget *window)
     {
         ++forms;
+        // The keys go to the window the user sees in front.
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window, 2000);
         const QString path = m_item + QStringLiteral(" (window)");
         for (const KeyPress &k : m_keys) {
             if (!window->isVisible() || m_deadline.hasExpired()) break;
@@ -484,6 +490,7 @@ private slots:
             const bool editor = e.launcher == Launcher::CompanyNoteFile || e.launcher == Launcher::CommonNoteFile;
             const KeyList &keys = editor                                           ? EditorKeys
                                   : e.launcher == Launcher::YearClosing                ? YearEndKeys + ChangeKeys
+                                  : e.launcher == Launcher::YearOpening                ? YearOpeningKeys
                                   : level == 1 && one == LevelOneWalk::DeleteOnly ? DeleteKeys
                                                                                        : ChangeKeys;
             KeyWalker walker(io, keys);
