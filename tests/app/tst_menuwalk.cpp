@@ -75,10 +75,12 @@ const KeyList ConfirmKeys = {{Qt::Key_F2, {}, "F2"}, {Qt::Key_Return, {}, "Enter
 // (9101), an account left empty (1503).
 const QList<int> NothingDoneNumbers = {7008, 9101, 1503};
 // Without a number: no printer to print on, a filed return's reprint whose saved copy the
-// fixture does not hold, a date typed wrong in a form that words it so.
+// fixture does not hold, a date typed wrong in a form that words it so, a journal of another
+// kind picked where the list takes bank journals only.
 const QStringList NothingDoneTexts = {QStringLiteral("Nincs telepített nyomtató."),
                                       QStringLiteral("Hiányzik a mentett állomány!"),
-                                      QStringLiteral("Hibás dátumot adott meg!")};
+                                      QStringLiteral("Hibás dátumot adott meg!"),
+                                      QStringLiteral("Csak Bank naplót választhat ki!")};
 // The user administration's own rule: only the administrator changes the users, said with 9905
 // naming that user instead of a level.
 const QString AdministratorOnly = QStringLiteral("(ADMIN)");
@@ -200,7 +202,7 @@ public:
         if (window->isVisible()) window->close();
         QTest::qWaitFor([this] { return !busy(); }, int(std::max<qint64>(0, m_deadline.remainingTime())));
     }
-    bool busy() const { return QApplication::activeModalWidget() != nullptr || m_pending; }
+    bool busy() const { return QApplication::activeModalWidget() != nullptr || m_pending || !m_inFlight.isEmpty(); }
 
     int forms = 0;   // modal forms seen since begin()
     bool hung = false;
@@ -236,7 +238,7 @@ private:
             else modal->hide();
             return;
         }
-        if (m_pending) return;
+        if (m_pending || m_inFlight.contains(modal)) return;
         while (!m_stack.isEmpty() && (!m_stack.last() || !m_stack.last()->isVisible())) m_stack.removeLast();
         if (m_stack.isEmpty() || m_stack.last() != modal) {
             if (!m_steps.contains(modal)) {
@@ -251,7 +253,7 @@ private:
             m_stack.append(modal);
         }
         Step &step = m_steps[modal];
-        const auto &keys = step.depth == 1 ? m_keys : step.depth == 2 ? ConfirmKeys : ConfirmKeys.mid(1);
+        const KeyList keys = step.depth <= 2 ? m_keys : step.depth == 3 ? ConfirmKeys : ConfirmKeys.mid(1);
         const int n = int(keys.size());
         if (step.next < n) {
             const KeyPress k = keys[step.next++];
@@ -272,9 +274,20 @@ private:
         QTimer::singleShot(0, [this, target, key, modifiers, where] {
             m_pending = false;
             if (!target || !target->isVisible()) return;
+            // A form a closed dialog leaves behind gets the keys back as the user's window
+            // manager would give them (its own keys work only in the active window).
+            if (!target->isActiveWindow()) {
+                target->activateWindow();
+                (void)QTest::qWaitForWindowActive(target, 2000);
+            }
             m_io.where = where;
             ++m_io.press;
+            // While this key runs (its handler may wait on its own dialogs), no other key goes
+            // into this form; the dialogs it opens are walked meanwhile.
+            QWidget *form = target;
+            m_inFlight.append(form);
             press(target, key, modifiers);
+            m_inFlight.removeOne(form);
         });
     }
 
@@ -292,6 +305,7 @@ private:
     QList<QPointer<QWidget>> m_stack;
     QHash<QObject *, Step> m_steps;
     bool m_pending = false;
+    QList<QWidget *> m_inFlight;   // forms whose key is still running
 };
 
 // The items not walked, each with its reason.
