@@ -65,8 +65,9 @@ const KeyList YearEndKeys = {{Qt::Key_PageDown, {}, "PgDn"}, {Qt::Key_Down, {}, 
 // The year opening's window: its steps are buttons, pressed with Space as the focus moves on.
 const KeyList YearOpeningKeys = {{Qt::Key_Space, {}, "Space"}, {Qt::Key_Tab, {}, "Tab"}, {Qt::Key_Space, {}, "Space"},
                                  {Qt::Key_Tab, {}, "Tab"},     {Qt::Key_Space, {}, "Space"}, {Qt::Key_F8, {}, "F8"}};
-// On a level-1 user's walk only the keys of changes that need more: the registers' delete.
-const KeyList DeleteKeys = {{Qt::Key_Delete, {}, "Del"}};
+// On a level-1 user's walk only the keys of changes that need more: the registers' delete (F8,
+// Del) and the vouchers' reversal and delete (F8, Ctrl+F8).
+const KeyList DeleteKeys = {{Qt::Key_F8, {}, "F8"}, {Qt::Key_Delete, {}, "Del"}, {Qt::Key_F8, Qt::ControlModifier, "Ctrl+F8"}};
 // A dialog a key opened: its store key and its default button, as the user confirms it.
 const KeyList ConfirmKeys = {{Qt::Key_F2, {}, "F2"}, {Qt::Key_Return, {}, "Enter"}};
 
