@@ -24,7 +24,6 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -512,14 +511,11 @@ private slots:
             const int toldBefore = int(io.told.size());
             walker.begin(item, 30000);
             ++io.press;
-            QElapsedTimer took;
-            took.start();
             const QWidgetList shownBefore = visibleWindows();
             action->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(!walker.busy(), 35000);
             for (QWidget *window : visibleWindows())
                 if (!shownBefore.contains(window)) walker.walkWindow(window);
-            qInfo("%s: %lld ms, %d forms", qPrintable(item), took.elapsed(), walker.forms);
             walker.end();
             walked(item, toldBefore, walker.forms, walker.hung);
         }
