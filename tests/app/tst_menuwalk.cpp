@@ -192,7 +192,7 @@ public:
             m_io.where = path + u' ' + QString::fromLatin1(k.name);
             ++m_io.press;
             press(window, k.key, k.modifiers);
-            QTest::qWaitFor([this] { return !busy(); }, int(std::max<qint64>(0, m_deadline.remainingTime())));
+            if (!QTest::qWaitFor([this] { return !busy(); }, int(std::max<qint64>(0, m_deadline.remainingTime())))) hung = true;
         }
         if (window->isVisible()) {
             m_io.where = path + QStringLiteral(" Esc");
@@ -200,7 +200,7 @@ public:
             press(window, Qt::Key_Escape);
         }
         if (window->isVisible()) window->close();
-        QTest::qWaitFor([this] { return !busy(); }, int(std::max<qint64>(0, m_deadline.remainingTime())));
+        if (!QTest::qWaitFor([this] { return !busy(); }, int(std::max<qint64>(0, m_deadline.remainingTime())))) hung = true;
     }
     bool busy() const { return QApplication::activeModalWidget() != nullptr || m_pending || !m_inFlight.isEmpty(); }
 
@@ -542,7 +542,7 @@ private slots:
                 client.flush();
                 // The macro is served from the event loop: it has run once it opened a form or said
                 // something; one that does neither is reported below.
-                QTest::qWaitFor([&] { return walker.forms > 0 || io.told.size() > toldBefore; }, 5000);
+                (void)QTest::qWaitFor([&] { return walker.forms > 0 || io.told.size() > toldBefore; }, 5000);
                 QTRY_VERIFY_WITH_TIMEOUT(!walker.busy(), 35000);
                 walker.end();
                 walked(item, toldBefore, walker.forms, walker.hung);
