@@ -673,7 +673,8 @@ void TKeldorMain::showCashDeskImport()
     // conversation log and to the company's import log.
     const service::TUnattendedImportSummary summary = service::RunCashDeskImportUnattended();
     if (summary.refused) {
-        logDdeMessage(QStringLiteral("Pénztári bizonylatok átvétele: a felhasználó (%1) jogosultsága nem elég.").arg(CurrentUserName()));
+        logDdeMessage(QStringLiteral("Pénztári bizonylatok átvétele: elutasítva (csak olvasható cég, vagy a felhasználó (%1) jogosultsága nem elég).")
+                          .arg(CurrentUserName()));
         return;
     }
     if (!summary.ran) {

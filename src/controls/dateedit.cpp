@@ -105,9 +105,10 @@ void TDateEdit::reportInvalid()
         OnDateInvalid();
         return;
     }
+    // A form that set no words of its own still says what is wrong, never an empty box.
     mv::MessageRequest r;
-    r.caption = DateErrorTitle;
-    r.text = DateErrorMessage;
+    r.caption = DateErrorTitle.isEmpty() ? QStringLiteral("Hibaüzenet") : DateErrorTitle;
+    r.text = DateErrorMessage.isEmpty() ? QStringLiteral("Hibás dátumot adott meg!") : DateErrorMessage;
     r.buttons = mv::BtnOk;
     r.icon = mv::MsgIcon::Error;
     mv::interaction().showMessage(r);

@@ -11,6 +11,7 @@
 #include "data/dgear.h"
 #include "data/writeoperation.h"
 #include "data/evadatok.h"
+#include "data/writeoperation.h"
 #include "masterdata/szamlatukor.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
@@ -196,6 +197,9 @@ bool TBoltiAranyositasFM::pick(QWidget *field)
 
 bool TBoltiAranyositasFM::Compute()
 {
+    // The rights and the read-only opening first: a refused user neither keeps the form's fields
+    // in the company folder nor hears about them.
+    if (RefuseCompanyChange(TDataChange::PostingRun)) return false;
     TDGear *gear = CommitSpecialVatPeriod(DatumTolView, DatumIgView);
     if (!gear) return false;
     // The run posts vouchers: a company open read-only or a user below the level of a posting

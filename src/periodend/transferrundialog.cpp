@@ -6,6 +6,7 @@
 #include "controls/dateedit.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
+#include "data/writeoperation.h"
 #include "masterdata/naplo.h"
 #include "reports/voucherprint.h"
 #include "shell/conversions.h"
@@ -284,6 +285,9 @@ TTransferParams TAtvezetesekParameterForm::Params() const
 
 bool TAtvezetesekParameterForm::TryAccept()
 {
+    // The rights and the read-only opening before the fields: a refused user is not sent to
+    // fill them in.
+    if (RefuseCompanyChange(TDataChange::PostingRun)) return false;
     for (TDateEdit *d : {TDatum1Edit, TDatum2Edit, BizonylatKelteEdit})
         if (!d->CommitEdit()) return false;
     journalLeft();

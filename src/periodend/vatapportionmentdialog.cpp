@@ -145,6 +145,9 @@ bool TAFAAranyositoDlg::pick(QWidget *field)
 
 bool TAFAAranyositoDlg::Compute()
 {
+    // The rights and the read-only opening first: a refused user neither keeps the form's fields
+    // in the company folder nor hears about them.
+    if (RefuseCompanyChange(TDataChange::PostingRun)) return false;
     TDGear *gear = CommitSpecialVatPeriod(DatumTolView, DatumIgView);
     if (!gear) return false;
     // The run posts vouchers: a company open read-only or a user below the level of a posting

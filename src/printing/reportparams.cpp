@@ -16,8 +16,7 @@ TParametersINIClass::TParametersINIClass(const QString &FileName, bool FolderLin
         RefreshGroups();
         return;
     }
-    // The folder of a company open read-only is not added to (the file is still read).
-    if (!InReadOnlyCompanyFolder(FileName)) QDir().mkpath(folder);
+    // Reading makes nothing: the folder is made by the first write.
     m_ini.setLinksRefused(true);
     m_ini.setLinkedFolderAllowed(FolderLinkAllowed);
     m_ini.load(FileName);
@@ -42,6 +41,8 @@ void TParametersINIClass::flush()
         m_lastWriteError = m_folderRefused;
         return;
     }
+    // The folder of a company open read-only is not added to.
+    if (!InReadOnlyCompanyFolder(m_fileName)) QDir().mkpath(QFileInfo(m_fileName).absolutePath());
     m_lastWriteOk = m_ini.saveChangedKeys();
     // What could not be written is dropped, not kept for the next write: it would land there
     // later, out of the step it belonged to (a saved list's keys naming a file never written).

@@ -259,8 +259,9 @@ bool TEditorForm::OpenFile(const QString &fileName, bool editable, bool copyDefa
         QString readFrom = fileName;
         if (copyDefault && !info.exists()) {
             const QString source = DataRootPath() + progfiles::TemplateCompanyFolder + info.fileName();
-            // A company open read-only gets no copy: the template's note is shown as it is.
-            if (QFileInfo(source).isFile() && InReadOnlyCompanyFolder(fileName)) {
+            // A company open read-only, or a user who may not change the notes, gets no copy:
+            // the template's note is shown as it is.
+            if (QFileInfo(source).isFile() && (!editable || InReadOnlyCompanyFolder(fileName))) {
                 readFrom = source;
             } else if (QFileInfo(source).isFile()) {
                 QDir().mkpath(info.absolutePath());
@@ -292,8 +293,12 @@ bool TEditorForm::OpenFile(const QString &fileName, bool editable, bool copyDefa
 bool TEditorForm::Save()
 {
     if (!m_editable || m_fileName.isEmpty()) return false;
-    // A note of a company open read-only stays as it is.
-    if (InReadOnlyCompanyFolder(m_fileName)) return !RefuseReadOnlyCompany();
+    // A document is a register of its own: its save asks the user's level and the read-only
+    // opening of the company, as every change of a register does.
+    if (RefuseRegisterChange(TRegister::Documents, TRegisterChange::ChangeRecord)) {
+        m_saveRefused = true;
+        return false;
+    }
     QString error;
     if (!SaveRtfFile(*Editor->document(), m_fileName, &error)) {
         ShowError(QStringLiteral("A dokumentum mentése nem sikerült.\n") + error, QStringLiteral("Szerkesztő"));
@@ -308,7 +313,8 @@ bool TEditorForm::MayClose()
     if (!m_editable || !IsModified()) return true;
     const int answer = AskYesNoCancel(QStringLiteral("Menti a(z) %1 dokumentum változásait?").arg(QFileInfo(m_fileName).fileName()),
                                       0, QuestionCaption);
-    if (answer == mv::mrYes) return Save();
+    // A refused save keeps nothing, as the user was told: the form closes all the same.
+    if (answer == mv::mrYes) return Save() || m_saveRefused;
     return answer == mv::mrNo;
 }
 
@@ -388,6 +394,10 @@ void TEditorForm::chooseFont()
 
 void EditTextFile(const QString &fileName, bool editable, QWidget *parent)
 {
+    // A user whose level may not change the documents (the notes, the letters' templates), or a
+    // company open read-only, sees the file without being able to type into it; the save asks
+    // the same again.
+    if (editable && RegisterChangeRefusal(TRegister::Documents, TRegisterChange::ChangeRecord).refused()) editable = false;
     TEditorForm form(parent);
     form.OpenFile(fileName, editable, true);
     form.exec();

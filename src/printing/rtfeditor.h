@@ -57,6 +57,7 @@ private:
 
     QString m_fileName;
     bool m_editable = false;
+    bool m_saveRefused = false;   // a save was refused: closing keeps nothing
     bool m_closing = false;
     int m_lastSize = 8;
 };

@@ -377,6 +377,8 @@ QString TSavedLists::SaveAs(const QString &Name)
     m_lastError.clear();
     if (RefuseReadOnlyCompany() || indexRefused())
         return QString();
+    // The folder is made by the first list kept, not by a look at the saved lists.
+    QDir().mkpath(Folder());
     const QString saved = m_menu->SaveAsNew(Name.left(TParametersGroupMenu::MaxNameLength), false);
     if (saved.isEmpty() && m_lastError.isEmpty())
         m_lastError = QStringLiteral("A lista neve nem használható.");
@@ -389,6 +391,7 @@ bool TSavedLists::Modify(const QString &Name)
     m_lastError.clear();
     if (RefuseReadOnlyCompany() || indexRefused())
         return false;
+    QDir().mkpath(Folder());
     return m_menu->RunGroupAction(Name, TParametersGroupMenu::ActionModify, false) && !m_saveFailed;
 }
 

@@ -579,12 +579,13 @@ TUnattendedImportSummary RunCashDeskImportUnattended()
 {
     TUnattendedImportSummary summary;
     TDGear *gear = DGear();
-    // A company open read-only takes nothing over and keeps no log (it was told at opening).
-    if (!gear || !gear->isOpen() || ImportRunActive() || RefuseReadOnlyCompany(true)) return summary;
+    if (!gear || !gear->isOpen() || ImportRunActive()) return summary;
     summary.path = ExchangeFilePath(TImportSource::CashDesk, SetupData());
     if (!QFileInfo::exists(summary.path)) return summary;
-    // Asked only when there is something to take over, before anything is read or logged.
-    summary.refused = !CheckChangeRights(TDataChange::ImportFile);
+    // Asked only when there is something to take over, before anything is read or logged: a
+    // company open read-only (9013) or a user below the level (9905) takes nothing over, keeps
+    // no log, and is told once.
+    summary.refused = RefuseCompanyChange(TDataChange::ImportFile);
     if (summary.refused) return summary;
     summary.ran = true;
 

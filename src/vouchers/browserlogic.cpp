@@ -14,6 +14,7 @@
 #include "shell/messages.h"
 #include "shell/nametables.h"
 #include "shell/progress.h"
+#include "data/writeoperation.h"
 #include "shell/rights.h"
 #include "vouchers/voucheroperationslogic.h"
 
@@ -882,7 +883,7 @@ bool BrowserEdit(TVoucherOperations &ops, mvdata::Table &headers, const BrowserR
 bool BrowserReverse(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row)
 {
     // Asked before the question too, so a refused user is not asked to confirm.
-    if (!MayReverseOrDelete(row, false) || !CheckChangeRights(TDataChange::ReverseVoucher) || !PositionHeader(headers, row))
+    if (!MayReverseOrDelete(row, false) || RefuseCompanyChange(TDataChange::ReverseVoucher) || !PositionHeader(headers, row))
         return false;
     if (ShowMessageNo(2012) != 6) return false;
     return ops.StornoOrDeleteVoucher(headers, true);
@@ -891,7 +892,7 @@ bool BrowserReverse(TVoucherOperations &ops, mvdata::Table &headers, const Brows
 bool BrowserDelete(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row)
 {
     if (!CompanyData().FizikaiTorles) return false;
-    if (!MayReverseOrDelete(row, true) || !CheckChangeRights(TDataChange::DeleteVoucher) || !PositionHeader(headers, row))
+    if (!MayReverseOrDelete(row, true) || RefuseCompanyChange(TDataChange::DeleteVoucher) || !PositionHeader(headers, row))
         return false;
     if (ShowMessageNo(2013) != 6) return false;
     return ops.StornoOrDeleteVoucher(headers, false);

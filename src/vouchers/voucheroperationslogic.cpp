@@ -140,7 +140,7 @@ bool ConfirmChangeOfFiledVatPeriod(const TBizonylatFejRecord &header)
 bool TVoucherOperations::RecordNewVouchers()
 {
     TDGear *gear = DGear();
-    if (!gear || !m_runner || !CheckChangeRights(TDataChange::NewVoucher)) return false;
+    if (!gear || !m_runner || RefuseCompanyChange(TDataChange::NewVoucher)) return false;
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
     TNaploRecord journal;
     TNaplok::ClearRecord(journal);
@@ -254,7 +254,7 @@ bool TVoucherOperations::storeChanged(TBizonylat &voucher, int oldYear, const QS
 bool TVoucherOperations::EditVoucher(mvdata::Table &headers)
 {
     TDGear *gear = DGear();
-    if (!gear || !m_runner || !CheckChangeRights(TDataChange::EditVoucher)) return false;
+    if (!gear || !m_runner || RefuseCompanyChange(TDataChange::EditVoucher)) return false;
     TBizonylat voucher(&headers, &gear->DB_BizAFA, &gear->DB_BizTetel);
     if (!voucher.Load(true)) {
         ShowMessageNo(2001);
@@ -305,7 +305,7 @@ bool TVoucherOperations::EditVoucher(mvdata::Table &headers)
 
 bool TVoucherOperations::StornoOrDeleteVoucher(mvdata::Table &headers, bool storno)
 {
-    if (!CheckChangeRights(storno ? TDataChange::ReverseVoucher : TDataChange::DeleteVoucher)) return false;
+    if (RefuseCompanyChange(storno ? TDataChange::ReverseVoucher : TDataChange::DeleteVoucher)) return false;
     return storno ? this->storno(headers) : remove(headers);
 }
 
