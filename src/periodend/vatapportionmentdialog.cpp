@@ -145,14 +145,11 @@ bool TAFAAranyositoDlg::pick(QWidget *field)
 
 bool TAFAAranyositoDlg::Compute()
 {
-    // The rights and the read-only opening first: a refused user neither keeps the form's fields
-    // in the company folder nor hears about them.
+    // The run posts vouchers: the rights and the read-only opening first, before the dates or
+    // fields are checked or the settings file is written.
     if (RefuseCompanyChange(TDataChange::PostingRun)) return false;
     TDGear *gear = CommitSpecialVatPeriod(DatumTolView, DatumIgView);
     if (!gear) return false;
-    // The run posts vouchers: a company open read-only or a user below the level of a posting
-    // run is refused here, before the fields are checked or the settings file is written.
-    if (RefuseCompanyChange(gear->database(), TDataChange::PostingRun)) return false;
     const TApportionSettings settings = Settings();
     if (QString unsaved; !SaveApportionSettings(gear->CompanyPath(), settings, &unsaved)) ShowSettingsFileProblem(unsaved);
     const TApportionRequest request{DatumTolView->AsDate(), DatumIgView->AsDate(), settings};

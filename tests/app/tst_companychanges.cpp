@@ -78,22 +78,8 @@ private:
 
     QString path(const QString &rel) const { return m_env->root.filePath(rel); }
     QString companyFolder() const { return QDir::toNativeSeparators(path(QStringLiteral("Dat001"))); }
-    // Every file and folder of the data root with the hash of its bytes (folders with none).
-    QMap<QString, QByteArray> dataRoot() const
-    {
-        QMap<QString, QByteArray> m;
-        const QString root = m_env->root.path();
-        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            const QFileInfo info(f);
-            const QString rel = QDir(root).relativeFilePath(f);
-            if (info.isDir()) m.insert(rel + u'/', QByteArray());
-            else m.insert(rel, QCryptographicHash::hash(readTestFile(f), QCryptographicHash::Sha256).toHex());
-        }
-        return m;
-    }
+    // Every file and folder of the data root with the hash of its bytes.
+    QMap<QString, QByteArray> dataRoot() const { return fileTreeHashes(m_env->root.path()); }
 
     // What the user was told: each box shown and the refusal handed back (number 0: a plain
     // text, or a run that was not refused at all).

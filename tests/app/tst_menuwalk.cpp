@@ -90,8 +90,11 @@ const QString AdministratorOnly = QStringLiteral("(ADMIN)");
 // is for; a company opened read-only keeps none.
 bool listKeptByListing(const QString &changed)
 {
-    return changed.startsWith(QStringLiteral("created Dat001/ListaMentesek/"))
-           || changed.startsWith(QStringLiteral("changed Dat001/ListaMentesek/"));
+    for (const char *kind : {"created ", "changed "}) {
+        const QString kept = QLatin1String(kind) + QStringLiteral("Dat001/ListaMentesek");
+        if (changed == kept || changed.startsWith(kept + u'/')) return true;
+    }
+    return false;
 }
 
 // One cash-desk receipt of 1,270 Ft for 2025 in the cash-desk program's exchange format.
@@ -372,21 +375,8 @@ class TestMenuWalk : public QObject {
         return out;
     }
 
-    // Every file and folder of the data root with the hash of its bytes (folders with none).
-    static QMap<QString, QByteArray> dataRoot(const QString &root)
-    {
-        QMap<QString, QByteArray> m;
-        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            const QFileInfo info(f);
-            const QString rel = QDir(root).relativeFilePath(f);
-            if (info.isDir()) m.insert(rel + u'/', QByteArray());
-            else m.insert(rel, QCryptographicHash::hash(readTestFile(f), QCryptographicHash::Sha256).toHex());
-        }
-        return m;
-    }
+    // Every file and folder of the data root with the hash of its bytes.
+    static QMap<QString, QByteArray> dataRoot(const QString &root) { return fileTreeHashes(root); }
     static QStringList differences(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &after)
     {
         QStringList out;

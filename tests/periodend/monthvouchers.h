@@ -2,8 +2,8 @@
 // What the period-end tests share: the company opened for a user with full rights, a month
 // closed in the period locks, and the month vouchers a run stored, read back: every row of the
 // vouchers whose number begins with a prefix, as text (to compare the books of two runs), and
-// one voucher as the voucher object loads it; the lines the vouchers post, and a voucher deleted
-// on another desk.
+// one voucher as the voucher object loads it; the lines the vouchers post, a voucher deleted on
+// another desk, and a voucher of any date stored as the program stores it.
 #include "reportfixture.h"
 
 #include "data/cegadatok.h"
@@ -118,4 +118,40 @@ inline bool DeleteOnOtherDesk(OtherUser &other, const QString &journal, const QS
                            {journal, number}))
             return false;
     return true;
+}
+
+// A voucher as the program stores it: its year from its date, the EU-rules bit by its VAT date.
+inline bool StoreDatedVoucher(VoucherFixture &f, const QString &journal, const QString &number, const QDate &date,
+                              const QList<TBizonylatTetelRecord> &lines, const QList<TBizonylatAFARecord> &vats = {},
+                              const QString &currency = QStringLiteral("HUF"), qint64 payable = 0)
+{
+    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = int16_t(date.year());
+    h.NAPLOJEL = journal;
+    h.BIZONYSZAM = number;
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = date;
+    h.DEVIZANEM = currency;
+    h.FIZETENDO = Money::fromInt(payable);
+    MarkEuVatRules(h);
+    v.SetHeader(h);
+    TKontirBuffer items;
+    for (const TBizonylatTetelRecord &l : lines) items.Add(l);
+    v.SetPostingLines(items);
+    TAFAKepBuffer vat;
+    for (TBizonylatAFARecord l : vats) {
+        l.TELJESKELT = l.AFADATUM = date;
+        vat.Add(l);
+    }
+    v.SetVatLines(vat);
+    return v.Save(TPeriodLocks::Override);
+}
+
+// A VAT line of a purchase with its return rows.
+inline TBizonylatAFARecord RowsLine(std::array<QString, 4> rows, qint64 net, qint64 vat)
+{
+    TBizonylatAFARecord l = vatLine(net + vat, net, vat, 0);
+    l.AFABEVSOR = rows;
+    return l;
 }

@@ -33,41 +33,6 @@ Money Ft(qint64 forints) { return Money::fromInt(forints); }
 
 enum class Run { Apportionment, RetailVat, Transfer, RealisedDifferences, YearEndValuation, EuForward, EuBack, YearEndClosing };
 
-// A voucher as the program stores it: its year from its date, the EU-rules bit by its VAT date.
-bool store(VoucherFixture &f, const QString &journal, const QString &number, const QDate &date,
-           const QList<TBizonylatTetelRecord> &lines, const QList<TBizonylatAFARecord> &vats = {},
-           const QString &currency = QStringLiteral("HUF"), qint64 payable = 0)
-{
-    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-    TBizonylatFejRecord h;
-    TBizonylatFejek::ClearRecord(h);
-    h.EV = int16_t(date.year());
-    h.NAPLOJEL = journal;
-    h.BIZONYSZAM = number;
-    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = date;
-    h.DEVIZANEM = currency;
-    h.FIZETENDO = Ft(payable);
-    MarkEuVatRules(h);
-    v.SetHeader(h);
-    TKontirBuffer items;
-    for (const TBizonylatTetelRecord &l : lines) items.Add(l);
-    v.SetPostingLines(items);
-    TAFAKepBuffer vat;
-    for (TBizonylatAFARecord l : vats) {
-        l.TELJESKELT = l.AFADATUM = date;
-        vat.Add(l);
-    }
-    v.SetVatLines(vat);
-    return v.Save(TPeriodLocks::Override);
-}
-
-TBizonylatAFARecord rowsLine(std::array<QString, 4> rows, qint64 net, qint64 vat)
-{
-    TBizonylatAFARecord l = vatLine(net + vat, net, vat, 0);
-    l.AFABEVSOR = rows;
-    return l;
-}
-
 TBizonylatTetelRecord euroLine(const QString &debit, const QString &credit)
 {
     TBizonylatTetelRecord l = postingLine(debit, credit, 30000, QStringLiteral("EUR"), 100);
@@ -99,19 +64,19 @@ TBizonylatTetelRecord settlement(const QString &debit, const QString &credit, co
 //   conversion     one voucher of 2004-03 an older version stored with the old codes, unmarked.
 bool storeYear(VoucherFixture &f)
 {
-    return store(f, "VE", "A1", QDate(2025, 1, 15), {postingLine("3811", "911", 87659), postingLine("3811", "912", 12341)})
-           && store(f, "SZ", "A2", QDate(2025, 1, 20), {postingLine("466", "4541", 1000)}, {rowsLine({"45", "", "", ""}, 10000, 1000)})
-           && store(f, "SZ", "A3", QDate(2025, 2, 12), {postingLine("468", "4541", 2000)}, {rowsLine({"45", "53", "", ""}, 8000, 2000)})
-           && store(f, "SZ", "R1", QDate(2025, 1, 10), {postingLine("8141", "4541", 232000)},
+    return StoreDatedVoucher(f, "VE", "A1", QDate(2025, 1, 15), {postingLine("3811", "911", 87659), postingLine("3811", "912", 12341)})
+           && StoreDatedVoucher(f, "SZ", "A2", QDate(2025, 1, 20), {postingLine("466", "4541", 1000)}, {RowsLine({"45", "", "", ""}, 10000, 1000)})
+           && StoreDatedVoucher(f, "SZ", "A3", QDate(2025, 2, 12), {postingLine("468", "4541", 2000)}, {RowsLine({"45", "53", "", ""}, 8000, 2000)})
+           && StoreDatedVoucher(f, "SZ", "R1", QDate(2025, 1, 10), {postingLine("8141", "4541", 232000)},
                     {GrossVatLine(105000, 5), GrossVatLine(127000, 27)})
-           && store(f, "VE", "R2", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)}, {GrossVatLine(232000, 27)})
-           && store(f, "VE", "R3", QDate(2025, 2, 20), {postingLine("3811", "911", 10000)}, {GrossVatLine(10000, 27)})
-           && store(f, "VE", "T1", QDate(2025, 3, 10), {postingLine("511", "4541", 1400)})
-           && store(f, "VE", "T2", QDate(2025, 4, 10), {postingLine("521", "384", 2600)})
-           && store(f, "SZ", "S1", QDate(2025, 3, 10), {euroLine("3111", "911")}, {}, QStringLiteral("EUR"), 100)
-           && store(f, "V", "V1", QDate(2025, 3, 10), {euroLine("521", "4541")}, {}, QStringLiteral("EUR"), 100)
-           && store(f, "B", "B1", QDate(2025, 5, 10), {settlement("384", "3111", "SZ", "S1", 100, 31000)})
-           && store(f, "B", "B2", QDate(2025, 5, 12), {settlement("4541", "384", "V", "V1", 40, 12400)});
+           && StoreDatedVoucher(f, "VE", "R2", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)}, {GrossVatLine(232000, 27)})
+           && StoreDatedVoucher(f, "VE", "R3", QDate(2025, 2, 20), {postingLine("3811", "911", 10000)}, {GrossVatLine(10000, 27)})
+           && StoreDatedVoucher(f, "VE", "T1", QDate(2025, 3, 10), {postingLine("511", "4541", 1400)})
+           && StoreDatedVoucher(f, "VE", "T2", QDate(2025, 4, 10), {postingLine("521", "384", 2600)})
+           && StoreDatedVoucher(f, "SZ", "S1", QDate(2025, 3, 10), {euroLine("3111", "911")}, {}, QStringLiteral("EUR"), 100)
+           && StoreDatedVoucher(f, "V", "V1", QDate(2025, 3, 10), {euroLine("521", "4541")}, {}, QStringLiteral("EUR"), 100)
+           && StoreDatedVoucher(f, "B", "B1", QDate(2025, 5, 10), {settlement("384", "3111", "SZ", "S1", 100, 31000)})
+           && StoreDatedVoucher(f, "B", "B2", QDate(2025, 5, 12), {settlement("4541", "384", "V", "V1", 40, 12400)});
 }
 
 // Every row of the vouchers, their VAT lines and the transfer register, as text.
@@ -243,7 +208,7 @@ void TestRepeatedRuns::init()
     TBizonylatAFARecord old = vatLine(127, 100, 27, 101);
     old.AFABEVSOR[0] = QStringLiteral("02");
     old.AFA_SZAZ = Ft(27);
-    QVERIFY(store(*m_f, "VE", "O1", QDate(2004, 3, 15), {postingLine("384", "911", 127)}, {old}));
+    QVERIFY(StoreDatedVoucher(*m_f, "VE", "O1", QDate(2004, 3, 15), {postingLine("384", "911", 127)}, {old}));
     QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.BizonylatFej SET STATUSZ=0 WHERE EV=2004 AND BIZONYSZAM='O1'")));
     // The transfer definition and the exchange rates of the year-end valuation.
     TAKodBuffer definition(&m_f->gear.DB_AKodFej, &m_f->gear.DB_AKodSor);
@@ -444,7 +409,7 @@ void TestRepeatedRuns::twoDesksOneResult()
         const bool deleted = TwoDesks(scenario) == TwoDesks::PaymentDeleted;
         QVERIFY(runOnce(Run::RealisedDifferences));
         // A further payment of the supplier invoice V1 (EUR 100 for 30 000): EUR 30 for 9 300.
-        QVERIFY(store(*m_f, "B", "B3", QDate(2025, 5, 20), {settlement("4541", "384", "V", "V1", 30, 9300)}));
+        QVERIFY(StoreDatedVoucher(*m_f, "B", "B3", QDate(2025, 5, 20), {settlement("4541", "384", "V", "V1", 30, 9300)}));
         m_f->seam.clear();
         // Desk A asks whether to go on over the differences already posted (1864); meanwhile
         // desk B deletes the payment, or books it at 320: EUR 30 for 9 600.

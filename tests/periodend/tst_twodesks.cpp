@@ -90,41 +90,6 @@ enum class Run {
     RetailVat,
 };
 
-// A voucher as the program stores it, its year from its date.
-bool store(VoucherFixture &f, const QString &journal, const QString &number, const QDate &date,
-           const QList<TBizonylatTetelRecord> &lines, const QString &currency = QStringLiteral("HUF"), qint64 payable = 0,
-           const QList<TBizonylatAFARecord> &vats = {})
-{
-    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-    TBizonylatFejRecord h;
-    TBizonylatFejek::ClearRecord(h);
-    h.EV = int16_t(date.year());
-    h.NAPLOJEL = journal;
-    h.BIZONYSZAM = number;
-    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = date;
-    h.DEVIZANEM = currency;
-    h.FIZETENDO = Ft(payable);
-    v.SetHeader(h);
-    TKontirBuffer items;
-    for (const TBizonylatTetelRecord &l : lines) items.Add(l);
-    v.SetPostingLines(items);
-    TAFAKepBuffer vat;
-    for (TBizonylatAFARecord l : vats) {
-        l.TELJESKELT = l.AFADATUM = date;
-        vat.Add(l);
-    }
-    v.SetVatLines(vat);
-    return v.Save(TPeriodLocks::Override);
-}
-
-// A VAT line of a purchase with its return rows.
-TBizonylatAFARecord rowsLine(std::array<QString, 4> rows, qint64 net, qint64 vat)
-{
-    TBizonylatAFARecord l = vatLine(net + vat, net, vat, 0);
-    l.AFABEVSOR = rows;
-    return l;
-}
-
 // A payment of part of the supplier invoice V/V1 (EUR, in its own currency and in forints).
 TBizonylatTetelRecord payment(qint64 euro, qint64 forints)
 {
@@ -397,7 +362,7 @@ void TestTwoDesks::storeDefinition(const QString &code)
 // asked 2908 and answering Yes: one run more, two per definition.
 void TestTwoDesks::transfer(Desk (&desks)[2], bool repeat)
 {
-    QVERIFY(store(*m_f, "VE", "T1", QDate(2025, 4, 10), {postingLine("521", "384", 2600)}));
+    QVERIFY(StoreDatedVoucher(*m_f, "VE", "T1", QDate(2025, 4, 10), {postingLine("521", "384", 2600)}));
     for (int round = 0; round < Rounds; ++round) {
         const QString code = QString::number(60 + round);
         storeDefinition(code);
@@ -445,14 +410,14 @@ void TestTwoDesks::exchange(Desk (&desks)[2], Run run)
 {
     TBizonylatTetelRecord invoice = postingLine("521", "4541", 300000, QStringLiteral("EUR"), 1000);
     invoice.ARFOLYAM = Ft(300);
-    QVERIFY(store(*m_f, "V", "V1", QDate(2025, 3, 10), {invoice}, QStringLiteral("EUR"), 1000));
-    QVERIFY(store(*m_f, "B", "P0", QDate(2025, 5, 2), {payment(10, 3100)}));
+    QVERIFY(StoreDatedVoucher(*m_f, "V", "V1", QDate(2025, 3, 10), {invoice}, {}, QStringLiteral("EUR"), 1000));
+    QVERIFY(StoreDatedVoucher(*m_f, "B", "P0", QDate(2025, 5, 2), {payment(10, 3100)}));
     QCOMPARE(int(PostExchangeDifferences(mayDifferences()).Outcome), int(TExchangeOutcome::Stored));
     const QString request = QStringLiteral("exchange 2025-05-01 2025-05-31");
     const QString asked = QStringLiteral("ASKED 1864");
     for (int round = 0; round < Rounds; ++round) {
         const QString number = QStringLiteral("Q%1").arg(round);
-        QVERIFY(store(*m_f, "B", number, QDate(2025, 5, 3).addDays(round % 28), {payment(10, 3100)}));
+        QVERIFY(StoreDatedVoucher(*m_f, "B", number, QDate(2025, 5, 3).addDays(round % 28), {payment(10, 3100)}));
         const int vouchers = m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AUTOMATA=14"));
         Money expected;
         if (run == Run::Exchange) {
@@ -503,9 +468,9 @@ void TestTwoDesks::exchange(Desk (&desks)[2], Run run)
 // the year; the closing is then removed for the next round.
 void TestTwoDesks::yearEnd(Desk (&desks)[2], bool otherNumber)
 {
-    QVERIFY(store(*m_f, "VE", "E1", QDate(2025, 2, 10), {postingLine("3811", "911", 100000)}));
-    QVERIFY(store(*m_f, "SZ", "E2", QDate(2025, 3, 10), {postingLine("521", "4541", 30000)}));
-    QVERIFY(store(*m_f, "SZ", "E3", QDate(2025, 4, 10), {postingLine("8141", "4541", 20000)}));
+    QVERIFY(StoreDatedVoucher(*m_f, "VE", "E1", QDate(2025, 2, 10), {postingLine("3811", "911", 100000)}));
+    QVERIFY(StoreDatedVoucher(*m_f, "SZ", "E2", QDate(2025, 3, 10), {postingLine("521", "4541", 30000)}));
+    QVERIFY(StoreDatedVoucher(*m_f, "SZ", "E3", QDate(2025, 4, 10), {postingLine("8141", "4541", 20000)}));
     for (int round = 0; round < Rounds; ++round) {
         const QString baseA = QStringLiteral("ZR%1").arg(round), baseB = otherNumber ? QStringLiteral("ZS%1").arg(round) : baseA;
         QCOMPARE(both(desks, QStringLiteral("yearend ask ") + baseA, QStringLiteral("yearend ask ") + baseB),
@@ -538,7 +503,7 @@ void TestTwoDesks::yearEnd(Desk (&desks)[2], bool otherNumber)
 void TestTwoDesks::monthLocks(Desk (&desks)[2])
 {
     for (int m = 1; m <= 12; ++m)
-        QVERIFY(store(*m_f, "VE", QStringLiteral("H%1").arg(m), QDate(2025, m, 5), {postingLine("3811", "911", 1000 * m)}));
+        QVERIFY(StoreDatedVoucher(*m_f, "VE", QStringLiteral("H%1").arg(m), QDate(2025, m, 5), {postingLine("3811", "911", 1000 * m)}));
     const std::array<bool, 12> open{};
     for (int round = 0; round < Rounds; ++round) {
         QVERIFY(ApplyMonthLocks(m_f->db(), m_f->gear.DataFolder(), 2025, open, QDate(2025, 12, 31)).Written);
@@ -582,19 +547,19 @@ void TestTwoDesks::monthVouchers(Desk (&desks)[2], bool apportionment)
     const QString prefix = apportionment ? QStringLiteral("AFAAR_") : QStringLiteral("BOLTI_");
     QStringList expected;
     if (apportionment) {
-        QVERIFY(store(*m_f, "VE", "B1", QDate(2025, 1, 15), {postingLine("3811", "911", 87659), postingLine("3811", "912", 12341)}));
-        QVERIFY(store(*m_f, "SZ", "S1", QDate(2025, 1, 20), {postingLine("4661", "454", 1000)}, QStringLiteral("HUF"), 0,
-                      {rowsLine({"45", "", "", ""}, 10000, 1000)}));
-        QVERIFY(store(*m_f, "VE", "B2", QDate(2025, 2, 10), {postingLine("3811", "911", 10000)}));
-        QVERIFY(store(*m_f, "SZ", "S2", QDate(2025, 2, 12), {postingLine("4662", "454", 2000)}, QStringLiteral("HUF"), 0,
-                      {rowsLine({"45", "53", "", ""}, 8000, 2000)}));
+        QVERIFY(StoreDatedVoucher(*m_f, "VE", "B1", QDate(2025, 1, 15), {postingLine("3811", "911", 87659), postingLine("3811", "912", 12341)}));
+        QVERIFY(StoreDatedVoucher(*m_f, "SZ", "S1", QDate(2025, 1, 20), {postingLine("4661", "454", 1000)},
+                      {RowsLine({"45", "", "", ""}, 10000, 1000)}));
+        QVERIFY(StoreDatedVoucher(*m_f, "VE", "B2", QDate(2025, 2, 10), {postingLine("3811", "911", 10000)}));
+        QVERIFY(StoreDatedVoucher(*m_f, "SZ", "S2", QDate(2025, 2, 12), {postingLine("4662", "454", 2000)},
+                      {RowsLine({"45", "53", "", ""}, 8000, 2000)}));
         expected = QStringList{"AFAAR_01 8691/4661 123", "AFAAR_02 4661/8691 11", "AFAAR_02 1291/4662 224"};
     } else {
-        QVERIFY(store(*m_f, "SZ", "S1", QDate(2025, 1, 10), {postingLine("8141", "454", 232000)}, QStringLiteral("HUF"), 0,
+        QVERIFY(StoreDatedVoucher(*m_f, "SZ", "S1", QDate(2025, 1, 10), {postingLine("8141", "454", 232000)},
                       {GrossVatLine(105000, 5), GrossVatLine(127000, 27)}));
-        QVERIFY(store(*m_f, "VE", "E1", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)}, QStringLiteral("HUF"), 0,
+        QVERIFY(StoreDatedVoucher(*m_f, "VE", "E1", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)},
                       {GrossVatLine(232000, 27)}));
-        QVERIFY(store(*m_f, "VE", "E2", QDate(2025, 2, 20), {postingLine("3811", "911", 10000)}, QStringLiteral("HUF"), 0,
+        QVERIFY(StoreDatedVoucher(*m_f, "VE", "E2", QDate(2025, 2, 20), {postingLine("3811", "911", 10000)},
                       {GrossVatLine(10000, 27)}));
         expected = QStringList{"BOLTI_01 911/467 31999", "BOLTI_02 911/467 1380"};
     }
