@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libicu-dev zlib1g-dev
       libxlsxwriter-dev libsodium-dev cmake ninja-build g++ pkg-config fonts-liberation xvfb poppler-utils
-      qt6-translations-l10n openbox xdotool x11-utils)
+      qt6-translations-l10n openbox xdotool x11-utils unzip)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -54,6 +55,18 @@ QByteArray bytesOf(const QString &file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What an export wrote, to compare two exports of the same rows: the bytes of a text file; of a
+// workbook, every part but its properties, which carry the moment it was written (two runs
+// either side of a second's turn differ there).
+QByteArray contentOf(const QString &file)
+{
+    if (!file.endsWith(QStringLiteral(".xlsx"))) return bytesOf(file);
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("-x"), QStringLiteral("docProps/core.xml")});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) return QByteArray("<not a whole workbook>");
+    return unzip.readAllStandardOutput();
 }
 
 // The grid's rows: 200 rows of a text, a date and an amount.
@@ -118,7 +131,7 @@ void TestExportStop::stoppedAnywhere()
     QVERIFY2(exportOnce(never.question(), &error), qPrintable(error));
     const int questions = never.asked;
     QVERIFY2(questions >= 2, qPrintable(QString::number(questions)));
-    const QByteArray whole = bytesOf(file);
+    const QByteArray whole = contentOf(file);
     QVERIFY(!whole.isEmpty());
     QVERIFY(QFile::remove(file));
 
@@ -138,7 +151,7 @@ void TestExportStop::stoppedAnywhere()
         const QString where = QStringLiteral("round %1, stop at question %2 of %3").arg(round).arg(at).arg(questions);
         if (at > questions) {
             QVERIFY2(ok, qPrintable(where + u' ' + error));
-            QCOMPARE(bytesOf(file), whole);
+            QCOMPARE(contentOf(file), whole);
         } else {
             QVERIFY2(!ok, qPrintable(where));
             QCOMPARE(error, ExportStoppedText());
