@@ -14,6 +14,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 
 inline QStringList MonthVoucherRows(VoucherFixture &f, const QString &prefix)
 {
@@ -154,4 +155,19 @@ inline TBizonylatAFARecord RowsLine(std::array<QString, 4> rows, qint64 net, qin
     TBizonylatAFARecord l = vatLine(net + vat, net, vat, 0);
     l.AFABEVSOR = rows;
     return l;
+}
+
+// A special VAT run read on one desk and overtaken by another before its write: the write
+// stores nothing, names every voucher that changed (and nothing else), and leaves the month
+// vouchers of `prefix` as they were.
+template <class Run>
+void StoreOvertakenRun(VoucherFixture &f, Run &run, void (*store)(Run &), const QString &prefix, const QStringList &changed)
+{
+    const QStringList before = PostedLines(f, prefix);
+    store(run);
+    QVERIFY(!run.Posted);
+    QCOMPARE(run.Changed, changed);
+    QCOMPARE(run.Message, 0);
+    for (const QString &key : changed) QVERIFY2(run.Detail.contains(key), qPrintable(run.Detail));
+    QCOMPARE(PostedLines(f, prefix), before);
 }

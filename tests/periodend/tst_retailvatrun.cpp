@@ -300,14 +300,8 @@ void TestRetailVatRun::twoDesksOneResult()
     else if (deskA == u"add E3")
         QVERIFY(storeVoucher(*f, {"VE", "E3", QDate(2025, 2, 25), {postingLine("3811", "911", 10000)}, {GrossVatLine(10000, 27)}}));
     else QVERIFY(RunRetailVat(Request(1, 1)).Posted);
-    const QStringList before = PostedLines(*f, QStringLiteral("BOLTI"));
-
-    StoreRetailVat(b);
-    QVERIFY(!b.Posted);
-    QCOMPARE(b.Changed, changed);
-    QCOMPARE(b.Message, 0);
-    for (const QString &key : changed) QVERIFY2(b.Detail.contains(key), qPrintable(b.Detail));
-    QCOMPARE(PostedLines(*f, QStringLiteral("BOLTI")), before);
+    StoreOvertakenRun(*f, b, &StoreRetailVat, QStringLiteral("BOLTI"), changed);
+    if (QTest::currentTestFailed()) return;
 
     QVERIFY(RunRetailVat(Request(firstMonth, 2)).Posted);
     QCOMPARE(PostedLines(*f, QStringLiteral("BOLTI")), posted);

@@ -357,14 +357,8 @@ void TestVatApportionmentRun::twoDesksOneResult()
     QVERIFY2(b.ReadyToStore, qPrintable(QString::number(b.Message) + b.Detail));
     if (deskA == u"delete B2") QVERIFY(DeleteOnOtherDesk(other, QStringLiteral("VE"), QStringLiteral("B2")));
     else QVERIFY(RunApportionment(Request(1, 1)).Posted);
-    const QStringList before = PostedLines(*f, QStringLiteral("AFAAR"));
-
-    StoreApportionment(b);
-    QVERIFY(!b.Posted);
-    QCOMPARE(b.Changed, changed);
-    QCOMPARE(b.Message, 0);
-    for (const QString &key : changed) QVERIFY2(b.Detail.contains(key), qPrintable(b.Detail));
-    QCOMPARE(PostedLines(*f, QStringLiteral("AFAAR")), before);
+    StoreOvertakenRun(*f, b, &StoreApportionment, QStringLiteral("AFAAR"), changed);
+    if (QTest::currentTestFailed()) return;
 
     QVERIFY(RunApportionment(Request(firstMonth, 2)).Posted);
     QCOMPARE(PostedLines(*f, QStringLiteral("AFAAR")), posted);
