@@ -246,7 +246,9 @@ void TImportDlg::offerEditList(const QStringList &keys)
 void TImportDlg::AC_NativeImportExecute()
 {
     if (m_running) return;
-    if (RefuseReadOnlyCompany()) return;
+    // The rights and the read-only opening before the file is looked for: a refused user is not
+    // asked for a file.
+    if (RefuseCompanyChange(TDataChange::ImportFile)) return;
     m_running = true;
     // The year-opening guide may put its own run here; otherwise the native import's own.
     if (nativeRunner()) nativeRunner()(*this);

@@ -470,12 +470,16 @@ private slots:
         QStringList faults;
 
         // One item or macro walked: its forms opened (or it was refused at once), its keys pressed.
-        const auto walked = [&](const QString &item, int toldBefore, int formsSeen, bool hung) {
+        const auto walked = [&](const QString &item, int toldBefore, int askedBefore, int formsSeen, bool hung) {
             bool refused = false;
             for (int i = toldBefore; i < io.told.size(); ++i) {
                 const int number = io.told[i].request.number;
                 refused = refused || number == 9905 || number == 9013;
             }
+            // A refused user is not asked for a file first: the question comes before the choice.
+            if (refused)
+                for (int i = askedBefore; i < io.asked.size(); ++i)
+                    if (io.asked[i].contains(QStringLiteral(": file "))) faults << QStringLiteral("asked before the refusal: ") + io.asked[i];
             if (hung) faults << item + QStringLiteral(": its forms did not close in time");
             if (formsSeen == 0 && !refused) faults << item + QStringLiteral(": opened no form and said no refusal");
             const auto now = dataRoot(f.root.path());
@@ -498,7 +502,7 @@ private slots:
                                   : level == 1 && one == LevelOneWalk::DeleteOnly ? DeleteKeys
                                                                                        : ChangeKeys;
             KeyWalker walker(io, keys);
-            const int toldBefore = int(io.told.size());
+            const int toldBefore = int(io.told.size()), askedBefore = int(io.asked.size());
             walker.begin(item, 30000);
             ++io.press;
             const QWidgetList shownBefore = visibleWindows();
@@ -507,7 +511,7 @@ private slots:
             for (QWidget *window : visibleWindows())
                 if (!shownBefore.contains(window)) walker.walkWindow(window);
             walker.end();
-            walked(item, toldBefore, walker.forms, walker.hung);
+            walked(item, toldBefore, askedBefore, walker.forms, walker.hung);
         }
 
         // The cash-desk program's macros that change data: the exchange file taken over, its
@@ -525,7 +529,7 @@ private slots:
                     last = dataRoot(f.root.path());
                 }
                 KeyWalker walker(io, ChangeKeys);
-                const int toldBefore = int(io.told.size());
+                const int toldBefore = int(io.told.size()), askedBefore = int(io.asked.size());
                 walker.begin(item, 30000);
                 ++io.press;
                 client.write(macro + '\n');
@@ -535,7 +539,7 @@ private slots:
                 (void)QTest::qWaitFor([&] { return walker.forms > 0 || io.told.size() > toldBefore; }, 5000);
                 QTRY_VERIFY_WITH_TIMEOUT(!walker.busy(), 35000);
                 walker.end();
-                walked(item, toldBefore, walker.forms, walker.hung);
+                walked(item, toldBefore, askedBefore, walker.forms, walker.hung);
             }
         }
 
