@@ -15,6 +15,7 @@
 #include "platform/fileversion.h"
 #include "printing/previewform.h"
 #include "reports/bodyprinter.h"
+#include "periodend/exchangedifference.h"
 #include "reports/listengine.h"
 #include "reports/listkinds.h"
 #include "reports/listlauncher.h"
@@ -207,8 +208,7 @@ bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEu
 
 namespace {
 
-// What the vouchers of a listing give: each VAT line's voucher, row and forint amount, in a
-// fixed order.
+// What the vouchers of a listing give: each VAT line's voucher, row and forint amount.
 QStringList listingVoucherLines(const TEuListing &listing)
 {
     QStringList out;
@@ -217,7 +217,6 @@ QStringList listingVoucherLines(const TEuListing &listing)
                    .arg(v.EV)
                    .arg(v.NAPLOJEL, v.BIZONYLATSZAM, v.PARTNER, v.AFASOR)
                    .arg(v.OSSZEG.units());
-    out.sort();
     return out;
 }
 
@@ -225,14 +224,7 @@ QStringList listingVoucherLines(const TEuListing &listing)
 
 QStringList EuListingChangedVouchers(const TEuListing &before, const TEuListing &now)
 {
-    const QStringList a = listingVoucherLines(before), b = listingVoucherLines(now);
-    QStringList changed;
-    for (const QString &line : a)
-        if (!b.contains(line)) changed << line.section(u' ', 0, 0);
-    for (const QString &line : b)
-        if (!a.contains(line)) changed << line.section(u' ', 0, 0);
-    changed.removeDuplicates();
-    return changed;
+    return ChangedLineKeys(listingVoucherLines(before), listingVoucherLines(now));
 }
 
 void RunEuListing(TListaData &data, QWidget *parent)

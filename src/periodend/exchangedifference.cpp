@@ -466,6 +466,19 @@ QStringList ChangedExchangeSources(const TExchangeSourceMark &before, const TExc
     return out;
 }
 
+QStringList ChangedLineKeys(const QStringList &before, const QStringList &now)
+{
+    QHash<QString, int> count;   // each line: +1 for each in the first reading, -1 in the second
+    for (const QString &line : before) ++count[line];
+    for (const QString &line : now) --count[line];
+    QStringList out;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() != 0) out << it.key().section(u' ', 0, 0);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 int ReconcilePostedDifferences(const TExchangeRequest &request, QVector<TBizonylatTetelRecord> &lines,
                                const QStringList &leftOut)
 {

@@ -123,6 +123,10 @@ using TExchangeSourceMark = QMap<QString, QString>;
 TExchangeSourceMark ExchangeSourceMark(const TExchangeRequest &request);
 // The keys whose rows differ between two marks (changed, gone or new), sorted.
 QStringList ChangedExchangeSources(const TExchangeSourceMark &before, const TExchangeSourceMark &now);
+// The same for two readings given as lines "<key> <what the key's row holds>", a key on any
+// number of lines: the keys of the lines one reading has more often than the other, each once,
+// sorted.
+QStringList ChangedLineKeys(const QStringList &before, const QStringList &now);
 
 // Computes and stores the voucher; when some differences are already posted it asks first
 // (1864): "No" stores nothing, "Yes" stores only the rest. says how it went (1861 on success).

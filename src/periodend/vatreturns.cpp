@@ -1,6 +1,7 @@
 #include "periodend/vatreturns.h"
 #include "platform/userfile.h"
 
+#include "periodend/exchangedifference.h"
 #include "reports/listengine.h"
 #include "reports/listkinds.h"
 #include "reports/reportsql.h"
@@ -28,29 +29,21 @@ using reports::TVatListRow;
 
 namespace {
 
-// The vouchers whose lines differ between two readings of a VAT list ("2025/V/V0002"), each
-// once: a line changed, gone or new.
-QStringList changedVatListVouchers(const QList<TVatListRow> &before, const QList<TVatListRow> &now)
+// Each line of a VAT list as "2025/V/V0002 <its dates, rate, amounts, type and rows>", for
+// telling which vouchers differ between two readings.
+QStringList vatListLines(const QList<TVatListRow> &rows)
 {
-    QMap<QString, int> lines;   // each line's text: +1 read before, -1 read now
-    const auto count = [&](const QList<TVatListRow> &rows, int step) {
-        for (const TVatListRow &r : rows) {
-            QStringList fields{QStringLiteral("%1/%2/%3").arg(r.EV).arg(r.NAPLOJEL.trimmed(), r.BIZONYSZAM.trimmed()),
-                               mv::dateToDbText(r.TELJESKELT), mv::dateToDbText(r.AFADATUM),
-                               QString::number(r.AFA_SZAZ.units()), QString::number(r.NETTO.units()),
-                               QString::number(r.AFAOSSZEG.units()), QString::number(r.BRUTTO.units()),
-                               QString::number(r.AFATIPUS)};
-            for (const QString &row : r.AFABEVSOR) fields << row.trimmed();
-            lines[fields.join(u' ')] += step;
-        }
-    };
-    count(before, 1);
-    count(now, -1);
-    QStringList changed;
-    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
-        if (it.value() != 0) changed << it.key().section(u' ', 0, 0);
-    changed.removeDuplicates();
-    return changed;
+    QStringList out;
+    for (const TVatListRow &r : rows) {
+        QStringList fields{QStringLiteral("%1/%2/%3").arg(r.EV).arg(r.NAPLOJEL.trimmed(), r.BIZONYSZAM.trimmed()),
+                           mv::dateToDbText(r.TELJESKELT), mv::dateToDbText(r.AFADATUM),
+                           QString::number(r.AFA_SZAZ.units()), QString::number(r.NETTO.units()),
+                           QString::number(r.AFAOSSZEG.units()), QString::number(r.BRUTTO.units()),
+                           QString::number(r.AFATIPUS)};
+        for (const QString &row : r.AFABEVSOR) fields << row.trimmed();
+        out << fields.join(u' ');
+    }
+    return out;
 }
 
 const QStringList &copyColumns()
@@ -334,7 +327,7 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
         reports::TListQueryResult again;
         QList<TVatListRow> now;
         const bool read = reports::RunListQuery(data, db, again) && again.ListaQ && reports::ReadVatListRows(*again.ListaQ, now);
-        const QStringList changed = read ? changedVatListVouchers(run.Rows, now) : QStringList();
+        const QStringList changed = read ? ChangedLineKeys(vatListLines(run.Rows), vatListLines(now)) : QStringList();
         if (!read || !changed.isEmpty()) {
             if (error)
                 *error = read ? QStringLiteral("Az ÁFA-lista bizonylatai a lista készítése óta egy másik munkahelyen megváltoztak "
