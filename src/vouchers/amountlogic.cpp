@@ -154,6 +154,12 @@ void TForintFollower::NoteConverted(int index, Money foreign)
     m_lines[index].from = foreign;
 }
 
+void TForintFollower::Adopt(int index, Money foreign, Money forint)
+{
+    if (index < 0 || forint.isZero() || IsTyped(index)) return;
+    NoteConverted(index, foreign);
+}
+
 QString AmountFieldMask()
 {
     return SetupData().DuplaTizedes ? QStringLiteral("999.999.999.999,9999") : QStringLiteral("999.999.999.999,99");

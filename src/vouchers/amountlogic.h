@@ -65,6 +65,10 @@ public:
     bool NeedsConversion(int index, Money foreign, Money forint) const;
     // The forint amount of the line was just computed from `foreign`.
     void NoteConverted(int index, Money foreign);
+    // The buffer holds the line with `forint` beside `foreign`: a line put there by anyone else
+    // (a posting proposal, the currency sub-dialog) keeps its forint amount until its currency
+    // amount is changed. Asked before each store with the line as the buffer held it.
+    void Adopt(int index, Money foreign, Money forint);
 
 private:
     struct State {

@@ -144,6 +144,15 @@ void TBizonylat_A_Dlg::RefreshPartnerAndRate(bool ask)
     TDevizaRecord rate;
     InvoiceRateRecord(HeaderFromFields(), journal.DEVIZAMOD, ask && m_mode != 0, rate);
     if (m_mode != 0) {
+        // Lines typed in the currency left keep their value in forints: their currency amounts
+        // are worked again at the new currency's rate.
+        VatFrame->StoreRows();
+        KontirFrame->StoreRows();
+        if (CurrencyAmountsFollowForints(m_vatBuffer, m_postingBuffer, m_voucher.header().DEVIZANEM, rate, journal.DEVIZAMOD)) {
+            VatFrame->Logic().KeepForints();
+            VatFrame->ShowRows();
+            KontirFrame->ShowRows();
+        }
         m_voucher.SetCurrency(rate);
         TBizonylatFejRecord h = m_voucher.header();
         h.DEVIZANEM = rate.DEVIZANEM;

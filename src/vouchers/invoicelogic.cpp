@@ -155,6 +155,48 @@ VatSideNets NetsByReturnSide(const TAFAKepBuffer &vatLines, const VatRowLists &r
     return n;
 }
 
+bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postings, const QString &from,
+                                  const TDevizaRecord &rate, int devizaMod)
+{
+    const auto code = [](const QString &c) { return IsHufCode(c) ? QStringLiteral("HUF") : c.trimmed().toUpper(); };
+    const QString to = code(rate.DEVIZANEM), was = code(from);
+    if (to == was) return false;
+    const bool huf = to == u"HUF";
+    const auto foreignOf = [&](Money forint, bool buying, Money *foreign) {
+        if (huf) {
+            *foreign = forint;
+            return true;
+        }
+        const Money r = RateByMode(rate, devizaMod, buying);
+        if (r <= Money() || rate.MENNYISEG <= 0) return false;
+        *foreign = MulDivHalfEven(forint, Money::fromInt(rate.MENNYISEG), r).rounded(2);
+        return true;
+    };
+    Money probe;
+    if (!foreignOf(Money::fromInt(1), true, &probe) || !foreignOf(Money::fromInt(1), false, &probe)) return false;
+
+    for (int i = 0; i < vatLines.Count(); ++i) {
+        TBizonylatAFARecord l = vatLines.Get(i);
+        foreignOf(l.BRUTTO, true, &l.DEVBRUTTO);
+        foreignOf(l.NETTO, true, &l.DEVNETTO);
+        l.DEVAFAOSSZ = l.DEVBRUTTO - l.DEVNETTO;
+        vatLines.Put(i, l);
+    }
+    for (int i = 0; i < postings.Count(); ++i) {
+        TBizonylatTetelRecord l = postings.Get(i);
+        const bool ownOriginal = code(l.DEVIZANEM2) == code(l.DEVIZANEM) && l.DEVIZAOSZ2 == l.DEVIZAOSSZ;
+        // The posting panel converts a "+" line at the selling rate.
+        foreignOf(l.FORINTOSSZ, !l.IRANY, &l.DEVIZAOSSZ);
+        l.DEVIZANEM = to;
+        if (ownOriginal) {
+            l.DEVIZAOSZ2 = l.DEVIZAOSSZ;
+            l.DEVIZANEM2 = to;
+        }
+        postings.Put(i, l);
+    }
+    return true;
+}
+
 bool ApplySelfAssessedFlag(TBizonylatFejRecord &header, bool selfAssessed)
 {
     if (selfAssessed) {
@@ -349,6 +391,7 @@ bool ProposeVatPostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, 
 
         if (anyNet) {
             Money vat, foreignVat, rest, foreignRest;
+            Money onceVat, onceForeignVat;   // of lines that carry both sides of a self-assessed set
             for (int i = 0; i < vatLines.Count(); ++i) {
                 const TBizonylatAFARecord v = vatLines.Get(i);
                 if (v.NETTO.isZero()) continue;
@@ -364,6 +407,10 @@ bool ProposeVatPostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, 
                 } else {
                     vat += v.AFAOSSZEG;
                     foreignVat += v.DEVAFAOSSZ;
+                    if (rows.CarriesBothSides(v)) {
+                        onceVat += v.AFAOSSZEG;
+                        onceForeignVat += v.DEVAFAOSSZ;
+                    }
                 }
                 const TNaploSablon *netTemplate = i < int(templates.net.size()) ? templates.net[size_t(i)] : nullptr;
                 if (!selfAssessed) add(lineOn(netTemplate, v.NETTO, v.DEVNETTO));
@@ -377,9 +424,10 @@ bool ProposeVatPostings(const TAFAKepBuffer &vatLines, TKontirBuffer &postings, 
             if (templates.vatSummed) {
                 if (selfAssessed) {
                     add(lineOn(templates.selfAssessedNet, nets.deductible, nets.deductibleForeign));
-                    // Each amount stands twice in the set: half of it, toward zero.
-                    vat = Money::fromInt(vat.wholePart() / 2);
-                    foreignVat = wholeUnits ? Money::fromInt(foreignVat.wholePart() / 2) : Money::fromUnits(foreignVat.units() / 2);
+                    // The payable and the deductible VAT are one amount: a line of one side
+                    // states it a second time on the other side's line.
+                    vat = SelfAssessedAmount(onceVat, vat - onceVat, true);
+                    foreignVat = SelfAssessedAmount(onceForeignVat, foreignVat - onceForeignVat, wholeUnits);
                 }
                 TBizonylatTetelRecord l = lineOn(templates.vat, vat, foreignVat);
                 if (selfAssessed) {

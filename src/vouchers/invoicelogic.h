@@ -83,6 +83,16 @@ struct VatSideNets {
     bool selfAssessed() const { return !payable.isZero() && payable == deductible; }
 };
 VatSideNets NetsByReturnSide(const TAFAKepBuffer &vatLines, const VatRowLists &rows);
+// The voucher's currency changed from `from` to the rate record's: every line keeps its forint
+// amounts, which are its value in the books, and takes currency amounts worked from them at
+// the new rate (in cents; a forint voucher's are the forint amounts themselves). VAT lines at
+// the rate the VAT panel converts at, posting lines at that of their direction, an original
+// amount that was the line's own with it. False, nothing changed, when the currency is the
+// same or the new rate cannot convert (a rate of 0, a unit of 0): the line checks then refuse
+// the lines that have no forint amount.
+bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postings, const QString &from,
+                                  const TDevizaRecord &rate, int devizaMod);
+
 // Sets the self-assessed flag (STATUSZ 0x4000, the VAT totals zeroed) or clears it. True when
 // the header must be written back.
 bool ApplySelfAssessedFlag(TBizonylatFejRecord &header, bool selfAssessed);

@@ -127,12 +127,19 @@ bool TKontirItemLogic::StoreItem(int index, TBizonylatTetelRecord item, bool amo
     if (item.DEVIZANEM.isEmpty()) item.DEVIZANEM = QStringLiteral("HUF");
     if (amountTyped && !m_currencyView) m_forint.MarkTyped(index);
 
+    const TBizonylatTetelRecord held = line(index);
+    m_forint.Adopt(index, held.DEVIZAOSSZ, held.FORINTOSSZ);
+
     bool rated = true;
     const bool huf = item.DEVIZANEM == u"HUF";
-    if (!huf && m_forint.NeedsConversion(index, item.DEVIZAOSSZ, item.FORINTOSSZ)) {
+    if (m_forint.NeedsConversion(index, item.DEVIZAOSSZ, item.FORINTOSSZ)) {
         Money rate;
         int unit = 1;
-        if (m_kind == ItemFrameKind::General) {
+        if (huf) {
+            // A forint line's own rate record is 1: an amount the currency sub-dialog put into
+            // the journal's currency becomes the line's forint amount.
+            rate = Money::fromInt(1);
+        } else if (m_kind == ItemFrameKind::General) {
             // The line's own rate; the unit comes from the currency's rate record of the date.
             TDevizaRecord rec;
             rated = RequireExchangeRate(item.DEVIZANEM, rec, journal.DEVIZAMOD, date);
@@ -427,15 +434,24 @@ QString TKontirItemLogic::PartnerBalanceText(const QString &code, int site) cons
     return text + QStringLiteral(").");
 }
 
-Money TKontirItemLogic::BalanceDifference() const
+Money TKontirItemLogic::BalanceDifference(const QVector<ShownItem> &shown) const
 {
     if (!m_host) return Money();
     Money diff = m_host->ClosingBalance() - m_host->OpeningBalance();
     if (m_mode == 0) return diff;
     const bool huf = IsHufCode(m_host->StatementCurrency());
-    for (const TBizonylatTetelRecord &l : m_buffer->lines()) {
-        const Money amount = huf ? l.FORINTOSSZ : l.DEVIZAOSSZ;
-        if (l.IRANY) diff -= amount;
+    // A typed amount is the statement's when the view shows the statement's currency.
+    const bool viewIsStatements = huf != m_currencyView;
+    for (int i = 0; i < m_buffer->Count(); ++i) {
+        const TBizonylatTetelRecord l = m_buffer->Get(i);
+        Money amount = huf ? l.FORINTOSSZ : l.DEVIZAOSSZ;
+        bool incoming = l.IRANY;
+        for (const ShownItem &s : shown) {
+            if (s.line != i) continue;
+            if (viewIsStatements) amount = s.amount;
+            incoming = s.incoming;
+        }
+        if (incoming) diff -= amount;
         else diff += amount;
     }
     return diff;

@@ -153,8 +153,15 @@ public:
     // The partner's balance within the voucher (message 2028's detail); empty for no code.
     QString PartnerBalanceText(const QString &code, int site) const;
 
-    // Bank: closing minus opening balance, less the "+" lines, plus the "-" lines.
-    Money BalanceDifference() const;
+    // Bank: closing minus opening balance, less the "+" lines, plus the "-" lines. `shown`
+    // holds the items as they stand on the screen, typed but not yet stored: their amount (in
+    // the view's currency) and direction count in place of their lines'.
+    struct ShownItem {
+        int line = -1;
+        Money amount;
+        bool incoming = true;
+    };
+    Money BalanceDifference(const QVector<ShownItem> &shown = {}) const;
     // Compensation: debit lines minus credit lines, as "K  " / "T  " text (empty at 0).
     QString RunningBalanceText() const;
 

@@ -136,6 +136,10 @@ void TKontirFrame::buildItem(int row)
     it.Naplo = edit("Naplo#View", 3, true);
     it.Bizonylat = edit("Bizonylat#View", 15);
     it.Osszeg = masked("Osszeg#View", AmountFieldMask(), true);
+    if (kind == ItemFrameKind::Bank)
+        connect(it.Osszeg, &QLineEdit::textChanged, this, [this] {
+            if (!m_showing) UpdateBalance();
+        });
     it.DevizaMod = new QLabel(QStringLiteral("HUF"), this);
     it.DevizaMod->setObjectName(QStringLiteral("DevizaMod%1View").arg(row));
     it.Tartozik = edit("Tartozik#View", 8);
@@ -288,7 +292,14 @@ void TKontirFrame::UpdateBalance()
 {
     switch (m_logic.Kind()) {
     case ItemFrameKind::Bank: {
-        const Money diff = m_logic.BalanceDifference();
+        // The items as typed count before they are stored: the rest follows every keystroke.
+        QVector<TKontirItemLogic::ShownItem> shown;
+        for (int row = 1; row <= 4; ++row) {
+            const Item &it = m_items[row - 1];
+            const bool incoming = it.Irany ? it.Irany->text().trimmed() != u"-" : true;
+            shown.append({m_logic.TopLine() + row - 1, it.Osszeg->GetAsCurrency(), incoming});
+        }
+        const Money diff = m_logic.BalanceDifference(m_showing ? QVector<TKontirItemLogic::ShownItem>() : shown);
         if (m_host) m_host->BalanceChanged(diff, FormatAmount(u' ' + m_host->StatementCurrency().trimmed(), true, diff));
         break;
     }
@@ -331,9 +342,13 @@ void TKontirFrame::MoveRow(int delta)
         FocusEdit(firstField(m_logic.CurrentRow()));
         m_showing = false;
     }
-    UpdateBalance();
-    ShowRows();
-    if (delta != 0 && m_logic.Kind() == ItemFrameKind::General) FocusEdit(firstField(m_logic.CurrentRow()));
+    ShowRows();   // the balance with it, over the lines the items show now
+    if (delta == 0) return;
+    QWidget *first = firstField(m_logic.CurrentRow());
+    if (m_logic.Kind() == ItemFrameKind::General) FocusEdit(first);
+    // The focus came while the rows were being shown, so the item reached is entered here, on
+    // the line it now shows: its rate is proposed like that of an item entered by a click.
+    else if (QApplication::focusWidget() == first) fieldEntered(first, m_logic.CurrentRow());
 }
 
 void TKontirFrame::FocusLine(int line, ItemField field)
@@ -405,6 +420,7 @@ bool TKontirFrame::keyTyped(QWidget *field, QKeyEvent *e)
         if (it.Irany->isReadOnly()) return true;
         if (c == u'+' || c == u'-' || c == u' ') it.Irany->setText(QString(c));
         else if (c == u'\b') it.Irany->clear();
+        UpdateBalance();
         return true;
     }
     if (field == it.Tartozik || field == it.Kovetel) return RefusedInAccountField(e);
@@ -518,6 +534,13 @@ bool TKontirFrame::fieldLeft(QWidget *field, int row)
     if (field == it.Irany || (field == it.Ev && kind == ItemFrameKind::Compensation)) {
         if (field == it.Irany) SzamlaNevView->clear();
         if (!editable) return true;
+        if (field == it.Irany) {
+            // A direction typed over after entering takes its own side's rate, unless a rate
+            // of the user's stands in the field: the rate stored is the one converted at.
+            const bool incoming = it.Irany->text().trimmed() != u"-";
+            if (it.Arfolyam->GetAsCurrency() == m_logic.ProposedRate(!incoming, Money()))
+                it.Arfolyam->SetAsCurrency(m_logic.ProposedRate(incoming, Money()));
+        }
         StoreRows();
         if (m_host) m_host->DefaultLineAccounts(line);
         ShowRows();

@@ -88,8 +88,9 @@ TKontirKepLogic::TKontirKepLogic(TKontirBuffer *buffer, TKontirKepHost *host, in
     QVector<Money> foreign;
     for (const TBizonylatTetelRecord &l : m_buffer->lines()) {
         foreign.append(l.DEVIZAOSSZ);
-        if (mode != 2 && (!l.FORINTOSSZ.isZero() || !l.TARTOZIK.trimmed().isEmpty() || !l.KOVETEL.trimmed().isEmpty()
-                          || !l.DEVIZAOSSZ.isZero()))
+        // Lines already there (a voucher being edited, or a new one back after a refused
+        // store or cloned) were proposed or typed once: proposing again would book them twice.
+        if (!l.FORINTOSSZ.isZero() || !l.TARTOZIK.trimmed().isEmpty() || !l.KOVETEL.trimmed().isEmpty() || !l.DEVIZAOSSZ.isZero())
             m_proposalPending = false;
     }
     m_forint.Reset(foreign);
@@ -119,12 +120,16 @@ bool TKontirKepLogic::StoreRow(int index, TBizonylatTetelRecord row, bool amount
         *text = text->trimmed();
     row.DEVIZANEM = rate.DEVIZANEM.trimmed().isEmpty() ? QStringLiteral("HUF") : rate.DEVIZANEM.trimmed();
     if (amountTyped && !m_currencyView) m_forint.MarkTyped(index);
+    const TBizonylatTetelRecord held = line(index);
+    m_forint.Adopt(index, held.DEVIZAOSSZ, held.FORINTOSSZ);
     bool rated = true;
-    if (row.DEVIZANEM != u"HUF" && m_forint.NeedsConversion(index, row.DEVIZAOSSZ, row.FORINTOSSZ)) {
-        // This panel takes the selling rate for "+" lines: the other way round from the item panels.
-        const Money r = RateByMode(rate, journal.DEVIZAMOD, !row.IRANY);
+    if (m_forint.NeedsConversion(index, row.DEVIZAOSSZ, row.FORINTOSSZ)) {
+        // This panel takes the selling rate for "+" lines: the other way round from the item
+        // panels. A forint line converts at 1: an amount the currency sub-dialog put there.
+        const bool huf = row.DEVIZANEM == u"HUF";
+        const Money r = huf ? Money::fromInt(1) : RateByMode(rate, journal.DEVIZAMOD, !row.IRANY);
         Money forint;
-        if (!r.isZero() && ConvertToForint(row.DEVIZAOSSZ, r, rate.MENNYISEG, &forint)) {
+        if (!r.isZero() && ConvertToForint(row.DEVIZAOSSZ, r, huf ? 1 : rate.MENNYISEG, &forint)) {
             row.FORINTOSSZ = forint;
             m_forint.NoteConverted(index, row.DEVIZAOSSZ);
         } else {

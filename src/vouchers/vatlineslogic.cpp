@@ -108,6 +108,16 @@ bool VatRowLists::Belongs(const QString &code, const QString &list)
     return !c.isEmpty() && list.contains(c);
 }
 
+bool VatRowLists::CarriesBothSides(const TBizonylatAFARecord &l) const
+{
+    return hasCodeIn(l, payableRows) && hasCodeIn(l, deductibleRows);
+}
+
+Money SelfAssessedAmount(Money once, Money twice, bool wholeUnits)
+{
+    return once + (wholeUnits ? Money::fromInt(twice.wholePart() / 2) : Money::fromUnits(twice.units() / 2));
+}
+
 VatRowLists LoadVatRowLists(TEvAdatok &rules, int year, const QDate &vatDate)
 {
     TAFASorokRec rec;
@@ -131,6 +141,11 @@ TAFAKepLogic::TAFAKepLogic(TAFAKepBuffer *buffer, TAFAKepHost *host, int editabl
     TBizonylatAFARecord cleared;
     clearedLine(cleared);
     while (m_buffer->Count() < 3) m_buffer->Add(cleared);
+    KeepForints();
+}
+
+void TAFAKepLogic::KeepForints()
+{
     QVector<Money> foreign;
     for (const TBizonylatAFARecord &l : m_buffer->lines()) foreign.append(l.DEVBRUTTO);
     m_forint.Reset(foreign);
@@ -365,11 +380,15 @@ VatCheckTotals TAFAKepLogic::GetCheckTotals(TEvAdatok &rules) const
     VatCheckTotals t;
     const VatRowLists rows = lists(rules);
     bool partial = false;
-    Money payableGross, deductibleGross;
+    Money payableGross, deductibleGross, onceGross, onceNet;
     for (const TBizonylatAFARecord &l : m_buffer->lines()) {
         t.gross += l.BRUTTO;
         t.net += l.NETTO;
         t.vat += l.AFAOSSZEG;
+        if (rows.CarriesBothSides(l)) {
+            onceGross += l.BRUTTO;
+            onceNet += l.NETTO;
+        }
         if (!rows.partialDeductionRow.isEmpty()) {
             const QString joined = QStringList(l.AFABEVSOR.begin(), l.AFABEVSOR.end()).join(u',');
             // A match at the very start does not count.
@@ -380,8 +399,8 @@ VatCheckTotals TAFAKepLogic::GetCheckTotals(TEvAdatok &rules) const
     }
     if (partial) t.net = t.vat = Money();
     if (!payableGross.isZero() && payableGross == deductibleGross) {
-        t.gross = Money::fromInt(t.gross.wholePart() / 2);
-        t.net = Money::fromInt(t.net.wholePart() / 2);
+        t.gross = SelfAssessedAmount(onceGross, t.gross - onceGross, true);
+        t.net = SelfAssessedAmount(onceNet, t.net - onceNet, true);
         t.vat = Money();
         t.flag = 1;
     }

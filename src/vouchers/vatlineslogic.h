@@ -80,7 +80,14 @@ struct VatRowLists {
     QString partialDeductionRow;
     // A code "belongs" to a list when it occurs in the list's text.
     static bool Belongs(const QString &code, const QString &list);
+    // Whether one line carries both the payable and the deductible row (a one-line reverse
+    // charge or EU acquisition): it states its amounts once for both sides.
+    bool CarriesBothSides(const TBizonylatAFARecord &l) const;
 };
+// An amount of a self-assessed set: `once` from lines that carry both sides, `twice` from lines
+// of one side, whose amounts stand once on each side and count half (whole units toward zero
+// when `wholeUnits`, else ten-thousandths).
+Money SelfAssessedAmount(Money once, Money twice, bool wholeUnits);
 // The lists of the year (the EU set when the date falls under the EU rules).
 VatRowLists LoadVatRowLists(TEvAdatok &rules, int year, const QDate &vatDate);
 
@@ -123,6 +130,9 @@ public:
     // False when the rate record cannot convert (unit 0): the line is left alone.
     bool ConvertLineToForint(int line);
     void ConvertAllToForint();
+    // The lines' forint amounts stand for their currency amounts as the buffer holds them now
+    // (the voucher's currency changed under them): nothing is converted again.
+    void KeepForints();
     void SetCurrencyView(bool value);
 
     // Moves the current row (+1 / -1, 0 refreshes); appends a line below a used last line.

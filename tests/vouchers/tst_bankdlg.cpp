@@ -303,6 +303,83 @@ private slots:
         QCOMPARE(f.seam.messageNumbers(), QList<int>{3151});
     }
 
+    // A euro statement typed by keys in a journal that keeps buying (391.17) and selling
+    // (395.43) rates apart, its items reached by PgDn, Down and Enter from the last field: each
+    // item keeps the rate of its direction, its forints converted at that rate, and the rest
+    // to post ("Könyvelendő") follows every digit typed. Opening EUR 1,000, closing 1,150:
+    //   + 300.00 at 391.17 = 117,351.00 Ft   rest 150 - 3 = 147, - 30 = 120, - 300 = -150
+    //   +  40.00 at 391.17 =  15,646.80 -> 15,647 Ft   rest -150 - 4 = -154, - 40 = -190
+    //   - 190.00 at 395.43 =  75,131.70 -> 75,132 Ft   rest -190 + 1 = -189, + 19 = -171, + 190 = 0
+    // (the "-" item typed over the "+" its rate was proposed for).
+    void currencyStatementKeepsEachLinesRate()
+    {
+        VoucherFixture f;
+        CompanyData().KulkerValtozat = true;
+        QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, VETELI, ELADASI, MNB, ERTEKELESI, DATUM) "
+                            "VALUES ('EUR', 'Euró', 1, 3911700, 3954300, 3930000, 3942000, '2004-06-10')"));
+        auto v = newVoucher(f, QStringLiteral("BD"));
+        TNaploRecord journal;
+        v->GetJournal(journal);
+        journal.DEVIZAMOD = 0;
+        v->SetJournal(journal);
+        auto dlg = dialogOf(QStringLiteral("BD"), *v);
+        QVERIFY(showActive(*dlg));
+        QVERIFY(dlg->CurrencyView());
+        typeDate(dlg->BizonylatKeltView, QStringLiteral("20040610"));
+        enterTo(dlg->BankNyitoView);
+        typeText(dlg->BankNyitoView, QStringLiteral("1000"));
+        press(dlg->BankNyitoView, Qt::Key_Return);
+        typeText(dlg->BankZaroView, QStringLiteral("1150"));
+        press(dlg->BankZaroView, Qt::Key_PageDown);
+
+        struct Typed {
+            QString direction, amount, account;
+            QList<int> rests;   // after each digit of the amount
+        };
+        const QList<Typed> items{{"+", "300", "911", {147, 120, -150}},
+                                 {"+", "40", "911", {-154, -190}},
+                                 {"-", "190", "529", {-189, -171, 0}}};
+        for (int i = 0; i < items.size(); ++i) {
+            const Typed &t = items[i];
+            const TKontirFrame::Item &it = dlg->ItemFrame->item(i + 1);
+            QCOMPARE(focused(), it.Irany);
+            typeText(it.Irany, t.direction);
+            press(it.Irany, Qt::Key_Return);
+            enterTo(it.Osszeg);
+            for (int d = 0; d < t.amount.size(); ++d) {
+                typeText(it.Osszeg, t.amount.mid(d, 1));
+                QCOMPARE(dlg->BalanceDifference(), Money::fromInt(t.rests[d]));
+            }
+            QCOMPARE(dlg->BankEgyenlegView->text(), FormatAmount(QStringLiteral(" EUR"), true, Money::fromInt(t.rests.last())));
+            enterTo(t.direction == u"+" ? it.Kovetel : it.Tartozik);
+            typeText(focused(), t.account);
+            if (i == 0) {
+                press(focused(), Qt::Key_Down);
+            } else {
+                enterTo(it.PartnerTelep);
+                press(it.PartnerTelep, Qt::Key_Return);
+            }
+        }
+        QCOMPARE(dlg->BalanceDifference(), Money());
+        press(focused(), Qt::Key_PageDown);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QCOMPARE(dlg->ModalResult(), int(mv::mrOk));
+
+        const TKontirBuffer &lines = v->postingLines();
+        // The rate in ten-thousandths.
+        const QStringList expected{"+/386/911/300/117351/3911700", "+/386/911/40/15647/3911700", "-/529/386/190/75132/3954300"};
+        QStringList stored;
+        for (const TBizonylatTetelRecord &l : lines.lines())
+            if (!l.FORINTOSSZ.isZero())
+                stored << QStringLiteral("%1/%2/%3/%4/%5/%6")
+                              .arg(l.IRANY ? QStringLiteral("+") : QStringLiteral("-"))
+                              .arg(l.TARTOZIK, l.KOVETEL)
+                              .arg(l.DEVIZAOSSZ.wholePart())
+                              .arg(l.FORINTOSSZ.wholePart())
+                              .arg(l.ARFOLYAM.units());
+        QCOMPARE(stored, expected);
+    }
+
     // A line of a foreign-currency statement whose currency has no rate on the voucher date
     // gets no forint amount and is refused; the statement is not accepted.
     void foreignLineWithoutRateIsRefused()

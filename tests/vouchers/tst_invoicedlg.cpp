@@ -71,6 +71,30 @@ void prepare(TBizonylat &v, const TNaploRecord &journal, bool stored)
     v.SetHeader(h);
 }
 
+// The euro's rates on the day, all four apart so that a wrong choice shows: buying 391.17,
+// selling 395.43, central bank 393.00, valuation 394.20; a partner who is invoiced in euros.
+void addEuroPartnerAndRates(VoucherFixture &f)
+{
+    CompanyData().KulkerValtozat = true;   // currency amounts are kept and shown
+    QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, VETELI, ELADASI, MNB, ERTEKELESI, DATUM) "
+                        "VALUES ('EUR', 'Euró', 1, 3911700, 3954300, 3930000, 3942000, '2004-06-10')"));
+    QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"),
+                   {{"PARTNER", "E1"}, {"TELEPHELY", 0}, {"NEV", "Gamma GmbH"}, {"FIZETESIDO", 8}, {"FIZETESMOD", 2},
+                    {"DEVIZANEM", "EUR"}, {"EUADOSZAM", "ATU12345678"}}));
+}
+
+// The stored posting lines of a voucher in their order: "debit/credit/forint/currency amount".
+QStringList storedPostings(VoucherFixture &f, const QVariantList &key)
+{
+    const QString all = f.db()
+                            .scalar(QStringLiteral("SELECT group_concat(TARTOZIK || '/' || KOVETEL || '/' || (FORINTOSSZ / 10000) || '/' "
+                                                   "|| printf('%g', DEVIZAOSSZ / 10000.0), ' ') FROM (SELECT * FROM main.BizonylatTetelek "
+                                                   "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=? ORDER BY rowid)"),
+                                    key)
+                            .toString();
+    return all.split(u' ', Qt::SkipEmptyParts);
+}
+
 void press(Qt::Key key, int times = 1)
 {
     for (int i = 0; i < times; ++i) QTest::keyClick(QApplication::focusWidget(), key);
@@ -171,6 +195,141 @@ private slots:
                      1);
         }
         QCOMPARE(f.count(QStringLiteral("BizonylatTetelek"), voucher, key), 2);
+    }
+
+    // A euro invoice typed by keys in the currency view: each VAT line of EUR 1,000.00 gross at
+    // 25 % (net 800.00, VAT 200.00) is converted by the journal's rate mode, and the proposed
+    // postings keep those forint amounts to the store, whatever rate the posting panel would
+    // take for a line of its own. Gross forints G = 1000 x rate; net = G / 1.25; VAT = G - net:
+    //   mode 0 (buying 391.17):    G 391,170  net 312,936  VAT 78,234
+    //   mode 1 (central 393.00):   G 393,000  net 314,400  VAT 78,600
+    //   mode 2 (valuation 394.20): G 394,200  net 315,360  VAT 78,840
+    // A self-assessed set (EU goods 605 and domestic reverse charge 612 on one line, a service
+    // from a member state as 632 + 633 on two) proposes the deductible net on TETEL1 and the VAT
+    // twice without accounts, each of the whole VAT once (not halved when stated once); the
+    // bookkeeper completes them as 466 debit and 467 credit. No 2043 / 2044 on any of them.
+    void currencyInvoiceKeepsItsForints_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<int>("rateMode");
+        QTest::addColumn<QStringList>("types");   // the VAT type of each line typed
+        QTest::addColumn<QStringList>("stored");  // debit/credit/forint/EUR of each posting line
+        QTest::newRow("sale, buying rate") << "VD" << 0 << QStringList{"501"}
+                                           << QStringList{"3152/921/312936/800", "3152/467/78234/200"};
+        QTest::newRow("sale, central bank rate") << "VD" << 1 << QStringList{"501"}
+                                                 << QStringList{"3152/921/314400/800", "3152/467/78600/200"};
+        QTest::newRow("sale, valuation rate") << "VD" << 2 << QStringList{"501"}
+                                              << QStringList{"3152/921/315360/800", "3152/467/78840/200"};
+        QTest::newRow("purchase, buying rate") << "SZD" << 0 << QStringList{"601"}
+                                               << QStringList{"529/4542/312936/800", "466/4542/78234/200"};
+        QTest::newRow("EU goods on one line") << "SZD" << 0 << QStringList{"605"}
+                                              << QStringList{"529/4542/312936/800", "466//78234/200", "/467/78234/200"};
+        QTest::newRow("reverse charge on one line, central bank rate")
+            << "SZD" << 1 << QStringList{"612"} << QStringList{"529/4542/314400/800", "466//78600/200", "/467/78600/200"};
+        // Two lines of 200.00 VAT (2 x 78,234 forints) state one VAT twice: halved.
+        QTest::newRow("EU service on two lines") << "SZD" << 0 << QStringList{"632", "633"}
+                                                 << QStringList{"529/4542/312936/800", "466//78234/200", "/467/78234/200"};
+    }
+    void currencyInvoiceKeepsItsForints()
+    {
+        QFETCH(QString, journal); QFETCH(int, rateMode); QFETCH(QStringList, types); QFETCH(QStringList, stored);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        addEuroPartnerAndRates(f);
+        TNaploRecord j = journalOf(journal);
+        j.DEVIZAMOD = rateMode;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, j, false);
+        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
+        QTest::keyClicks(dlg.SzamlaSzamView, QStringLiteral("E-7"));
+        press(Qt::Key_Return, 9);   // dates, deadline, payment method, notes, partner name: to its code
+        QVERIFY(dlg.PartnerKodView->hasFocus());
+        QTest::keyClicks(dlg.PartnerKodView, QStringLiteral("E1"));
+        press(Qt::Key_Return);
+        QCOMPARE(dlg.DevizaNemView->text(), QStringLiteral("EUR"));
+
+        press(Qt::Key_PageDown);   // to the VAT lines, in euros
+        for (int i = 0; i < types.size(); ++i) {
+            QVERIFY(dlg.VatFrame->AFATipus[i]->hasFocus());
+            QTest::keyClicks(dlg.VatFrame->AFATipus[i], types[i]);
+            QCOMPARE(dlg.VatFrame->AFATipus[i]->GetAsInteger(), types[i].toInt());
+            press(Qt::Key_Return, 2);   // the type's rate of 25 %
+            QVERIFY(dlg.VatFrame->BruttoOssz[i]->hasFocus());
+            QTest::keyClicks(dlg.VatFrame->BruttoOssz[i], QStringLiteral("1000"));
+            press(Qt::Key_Return);
+            QCOMPARE(dlg.VatFrame->NettoOssz[i]->GetAsCurrency(), Money::fromInt(800));
+            QCOMPARE(dlg.VatFrame->AFAOssz[i]->GetAsCurrency(), Money::fromInt(200));
+            // On through the line's fields to the next line's type.
+            for (int k = 0; i + 1 < types.size() && k < 8 && !dlg.VatFrame->AFATipus[i + 1]->hasFocus(); ++k)
+                press(Qt::Key_Return);
+        }
+        press(Qt::Key_PageDown);   // to the postings: the proposal
+        TKontirKep_A *k = dlg.KontirFrame;
+        QVERIFY(k->Rows[0].Osszeg->hasFocus());
+        if (stored.size() > 2) {   // the two VAT lines of a self-assessed set get their accounts
+            k->Rows[1].Tartozik->setFocus();
+            QTest::keyClicks(k->Rows[1].Tartozik, QStringLiteral("466"));
+            k->Rows[2].Kovetel->setFocus();
+            QTest::keyClicks(k->Rows[2].Kovetel, QStringLiteral("467"));
+            press(Qt::Key_Return);
+        }
+        f.seam.clear();
+        press(Qt::Key_PageDown);   // store
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QTRY_VERIFY(!dlg.isVisible());
+        QString number;
+        QVERIFY(SaveWithNextNumber(v, &number));
+        QCOMPARE(storedPostings(f, {2004, journal, number}), stored);
+    }
+
+    // A stored forint invoice (1270 gross: postings 1000 and 270) whose currency is changed to
+    // euros keeps its value in forints: its currency amounts are worked from the forints at
+    // the journal's valuation rate 394.20 (in cents): 1000 / 394.2 = 2.5368 -> 2.54,
+    // 270 / 394.2 = 0.6849 -> 0.68, payable 3.22 EUR. Changed back, the forints are the
+    // currency amounts again; either way the forints stored are the ones typed.
+    void currencyChangedKeepsTheValue_data()
+    {
+        QTest::addColumn<QStringList>("currencies");   // typed one after the other
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<qint64>("payable");   // FIZETENDO in ten-thousandths
+        QTest::newRow("to euros") << QStringList{"EUR"} << QStringList{"3111/911/1000/2.54", "3111/467/270/0.68"}
+                                  << qint64(32200);
+        QTest::newRow("to euros and back") << QStringList{"EUR", "HUF"}
+                                           << QStringList{"3111/911/1000/1000", "3111/467/270/270"} << qint64(12700000);
+    }
+    void currencyChangedKeepsTheValue()
+    {
+        QFETCH(QStringList, currencies); QFETCH(QStringList, stored); QFETCH(qint64, payable);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        addPartner(f);
+        addEuroPartnerAndRates(f);
+        const TNaploRecord j = journalOf(QStringLiteral("V"));
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, j, true);
+        QVERIFY(v.Save());
+        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 1, nullptr);
+        QVERIFY(showActive(dlg));
+        for (const QString &currency : currencies) {
+            dlg.DevizaNemView->setFocus();
+            dlg.DevizaNemView->selectAll();
+            QTest::keyClicks(dlg.DevizaNemView, currency);
+            press(Qt::Key_Return);
+            QCOMPARE(dlg.DevizaNemView->text(), currency);
+        }
+        dlg.FocusPostingFrame();
+        f.seam.clear();
+        press(Qt::Key_PageDown);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QTRY_VERIFY(!dlg.isVisible());
+        const QVariantList key{2004, QStringLiteral("V"), v.header().BIZONYSZAM};
+        QVERIFY(v.SaveReplacing(2004, QStringLiteral("V"), v.header().BIZONYSZAM));
+        QCOMPARE(f.count(QStringLiteral("BizonylatFej"), QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND DEVIZANEM=? AND FIZETENDO=?"),
+                         key + QVariantList{currencies.last(), payable}),
+                 1);
+        QCOMPARE(storedPostings(f, key), stored);
     }
 
     // A stored invoice changed before PgDn in its postings: the messages in the checks' order,

@@ -76,7 +76,9 @@ TBizonylatAFARecord vatLine(qint64 net, qint64 vatAmount, const QString &row, qi
     l.DEVNETTO = Money::fromInt(foreignNet);
     l.DEVAFAOSSZ = Money::fromInt(foreignVat);
     l.DEVBRUTTO = l.DEVNETTO + l.DEVAFAOSSZ;
-    l.AFABEVSOR[0] = row;
+    // "09+22": a line that carries both rows.
+    const QStringList codes = row.split(u'+');
+    for (int i = 0; i < codes.size(); ++i) l.AFABEVSOR[i] = codes[i];
     return l;
 }
 
@@ -430,6 +432,12 @@ private slots:
                                                            "/ 250 Előzetesen felszámított ÁFA",
                                                            "/ 250 Előzetesen felszámított ÁFA"}
                                             << true;
+        // The payable and deductible VAT of 250 stand once, on one line: each side gets all of it.
+        QTest::newRow("self-assessed on one line") << "SZ" << true << "1000;250;09+22"
+                                                   << QStringList{"529/4541 1000 Igénybe vett szolgáltatás",
+                                                                  "/ 250 Előzetesen felszámított ÁFA",
+                                                                  "/ 250 Előzetesen felszámított ÁFA"}
+                                                   << true;
         QTest::newRow("nothing without a net amount") << "V" << true << "0;0;05" << QStringList{} << false;
     }
     void proposal()

@@ -190,10 +190,13 @@ private slots:
     }
 
     // F2 in an amount switches to the currency view and opens the sub-dialog on the line's
-    // currency data; its values come back into the line.
+    // currency data; its values come back into the line. On a forint line the journal's
+    // amount is the forint amount (the forint rate being 1): EUR 635.55 at 394.20 is
+    // 250,533.81, kept as 250,534 forints when the amount is left, in both views.
     void currencySubDialog()
     {
         VoucherFixture f;
+        CompanyData().KulkerValtozat = true;   // the original amount is kept on the line
         Panel p(ItemFrameKind::Bank, QStringLiteral("B"), 1, {line(true, "384", "3111", 0)});
         QVERIFY(p.show());
         press(p.item(1).Irany, Qt::Key_Return);
@@ -202,19 +205,29 @@ private slots:
             auto answer = answerModal<TFrame_SubViewDlg>([](TFrame_SubViewDlg *dlg) {
                 QVERIFY(settle(dlg));
                 QCOMPARE(dlg->NaploDevizaNemView->text(), QStringLiteral("HUF"));
-                dlg->EredetiOsszegView->SetAsCurrency(Money::fromInt(100));
+                dlg->EredetiOsszegView->SetAsCurrency(Money::fromUnits(6355500));
                 dlg->EredetiDevizaNemView->setText(QStringLiteral("EUR"));
-                dlg->NaploOsszegView->SetAsCurrency(Money::fromInt(25000));
+                dlg->ValtoArfolyamEdit->SetAsCurrency(Money::fromUnits(3942000));
+                QTest::keyClick(dlg->ValtoArfolyamEdit, Qt::Key_Return);
+                QCOMPARE(dlg->NaploOsszegView->GetAsCurrency(), Money::fromUnits(2505338100));
                 QTest::keyClick(dlg->NaploOsszegView, Qt::Key_PageDown);
             });
             press(p.item(1).Osszeg, Qt::Key_F2);
         }
         QVERIFY(p.frame->CurrencyView());
-        const TBizonylatTetelRecord l = p.buffer.Get(0);
-        QCOMPARE(l.DEVIZAOSZ2, Money::fromInt(100));
+        TBizonylatTetelRecord l = p.buffer.Get(0);
+        QCOMPARE(l.DEVIZAOSZ2, Money::fromUnits(6355500));
         QCOMPARE(l.DEVIZANEM2, QStringLiteral("EUR"));
-        QCOMPARE(l.DEVIZAOSSZ, Money::fromInt(25000));
-        QCOMPARE(p.item(1).Osszeg->GetAsCurrency(), Money::fromInt(25000));
+        QCOMPARE(l.DEVIZAOSSZ, Money::fromUnits(2505338100));
+        QCOMPARE(p.item(1).Osszeg->GetAsCurrency(), Money::fromUnits(2505338100));
+        QVERIFY(activate(&p.window));
+        press(p.item(1).Osszeg, Qt::Key_Return);   // the amount left: the line stored
+        l = p.buffer.Get(0);
+        QCOMPARE(l.FORINTOSSZ, Money::fromInt(250534));
+        QCOMPARE(l.DEVIZAOSSZ, Money::fromInt(250534));
+        QCOMPARE(l.DEVIZAOSZ2, Money::fromUnits(6355500));
+        p.frame->SetCurrencyView(false);
+        QCOMPARE(p.item(1).Osszeg->GetAsCurrency(), Money::fromInt(250534));
     }
 
     // The line check puts the focus on the faulty field of the faulty line, scrolling to it.

@@ -190,6 +190,44 @@ private slots:
         QCOMPARE(logic.CheckLines(false).message, 9102);
     }
 
+    // A proposed line of a euro voucher keeps the forints it came with when its row is stored,
+    // in a journal whose buying (391.17) and selling (395.43) rates differ: EUR 800 proposed
+    // at 312,936 stays, not 800 x 395.43 = 316,344. A currency amount the user changes is
+    // converted at the line's rate: 900 x 395.43 = 355,887. On a forint line an amount the
+    // currency sub-dialog put in the journal's currency (250,533.81) becomes its forint
+    // amount at the forint's rate of 1: 250,534.
+    void storedRowKeepsWhatItCameWith()
+    {
+        VoucherFixture f;
+        Host host;
+        host.journal.DEVIZAMOD = 0;
+        host.rate.DEVIZANEM = QStringLiteral("EUR");
+        host.rate.MENNYISEG = 1;
+        host.rate.VETELI = Money::fromUnits(3911700);
+        host.rate.ELADASI = Money::fromUnits(3954300);
+        TKontirBuffer lines;
+        TKontirKepLogic logic(&lines, &host, 2);
+        logic.SetCurrencyView(true);
+        lines.Put(0, postingLine("3152", "921", 312936, "EUR", 800));
+        QVERIFY(logic.StoreRow(0, lines.Get(0), false));
+        QCOMPARE(lines.Get(0).FORINTOSSZ, Money::fromInt(312936));
+        TBizonylatTetelRecord changed = lines.Get(0);
+        changed.DEVIZAOSSZ = Money::fromInt(900);
+        QVERIFY(logic.StoreRow(0, changed, true));
+        QCOMPARE(lines.Get(0).FORINTOSSZ, Money::fromInt(355887));
+
+        host.rate.DEVIZANEM = QStringLiteral("HUF");
+        TBizonylatTetelRecord fromSubDialog = postingLine("384", "3111", 0);
+        fromSubDialog.DEVIZAOSSZ = Money::fromUnits(2505338100);
+        fromSubDialog.DEVIZAOSZ2 = Money::fromUnits(6355500);
+        fromSubDialog.DEVIZANEM2 = QStringLiteral("EUR");
+        lines.Put(1, fromSubDialog);
+        QVERIFY(logic.StoreRow(1, lines.Get(1), false));
+        QCOMPARE(lines.Get(1).FORINTOSSZ, Money::fromInt(250534));
+        QCOMPARE(lines.Get(1).DEVIZAOSSZ, Money::fromInt(250534));
+        QCOMPARE(lines.Get(1).DEVIZAOSZ2, Money::fromUnits(6355500));
+    }
+
     void proposalIsAskedUntilOneIsMade()
     {
         struct Asking : Host {
@@ -206,6 +244,10 @@ private slots:
         used.Add(postingLine("529", "3811", 5));
         TKontirKepLogic editing(&used, &host, 1);
         QVERIFY(!editing.ProposalPending());
+        // A new voucher that comes back with its lines (after a refused store) is not proposed
+        // for a second time.
+        TKontirKepLogic back(&used, &host, 2);
+        QVERIFY(!back.ProposalPending());
     }
 };
 

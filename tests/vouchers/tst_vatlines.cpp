@@ -252,7 +252,7 @@ private slots:
     }
 
     // Totals for the store checks: the partial-deduction row empties net and VAT; a set whose
-    // payable and deductible gross agree is halved.
+    // payable and deductible gross agree is halved where each amount stands on two lines.
     void checkTotals_data()
     {
         QTest::addColumn<QStringList>("codes");   // one line's codes per entry, "|" between lines
@@ -261,6 +261,8 @@ private slots:
         QTest::newRow("partial deduction row") << QStringList{"20,90"} << QStringList{"2540", "0", "0", "0"};
         QTest::newRow("partial row first does not count") << QStringList{"90"} << QStringList{"2540", "2000", "540", "0"};
         QTest::newRow("self-assessed pair") << QStringList{"09", "22"} << QStringList{"1270", "1000", "0", "1"};
+        // One line that carries both rows states its 2540 / 2000 once for both sides: nothing halved.
+        QTest::newRow("self-assessed on one line") << QStringList{"09,22"} << QStringList{"2540", "2000", "0", "1"};
     }
     void checkTotals()
     {
