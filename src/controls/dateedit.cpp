@@ -135,11 +135,11 @@ void TDateEdit::entryHandling(QFocusEvent *)
     selectDefaultPart();
 }
 
-void TDateEdit::exitHandling(QFocusEvent *)
+bool TDateEdit::exitHandling(QFocusEvent *)
 {
-    if (!isModified()) return;
+    if (!isModified()) return true;
     int pos = 0;
-    if (validateTyped(&pos)) return;
+    if (validateTyped(&pos)) return true;
     // The typed text is kept; the focus comes back once the focus change has finished.
     QPointer<TDateEdit> self(this);
     QTimer::singleShot(0, this, [self, pos] {
@@ -149,6 +149,7 @@ void TDateEdit::exitHandling(QFocusEvent *)
         self->setSelection(pos, 1);
         self->reportInvalid();
     });
+    return false;
 }
 
 bool TDateEdit::shapeChar(EditState &st, QChar c)
@@ -166,7 +167,7 @@ bool TDateEdit::shapeDelete(EditState &st)
 
 bool TDateEdit::shapePaste(EditState &st, const QString &text)
 {
-    if (!m_logic.Paste(st, text)) mv::interaction().beep();
+    if (!m_logic.Paste(st, text)) refusePaste(QStringLiteral("dátum"), text);
     return true;
 }
 

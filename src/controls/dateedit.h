@@ -48,6 +48,7 @@ public:
     // is reported, the focus and the caret go to the part that failed, the value stays.
     // A form that stores on a key or button calls it first.
     bool CommitEdit();
+    bool CommitTyped() override { return CommitEdit(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -55,7 +56,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void entryHandling(QFocusEvent *e) override;
-    void exitHandling(QFocusEvent *e) override;
+    bool exitHandling(QFocusEvent *e) override;
 
     bool shapesInput() const override { return true; }
     bool shapeChar(EditState &st, QChar c) override;

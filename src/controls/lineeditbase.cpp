@@ -6,10 +6,80 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalBlocker>
+
+namespace {
+
+// A key that may run a form's action while the field has the focus (storing, picking,
+// searching): the typed value is taken first. Escape only leaves, and help reads nothing.
+bool mayRunFormAction(const QKeyEvent *k)
+{
+    const int key = k->key();
+    switch (key) {
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
+    case Qt::Key_Escape: case Qt::Key_F1:
+        return false;
+    case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_PageUp: case Qt::Key_PageDown:
+        return true;
+    default:
+        break;
+    }
+    if (key >= Qt::Key_F2 && key <= Qt::Key_F35) return true;
+    return k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+QString captionText(const QLabel *label)
+{
+    QString t = label->text();
+    t.remove(u'&');
+    const qsizetype bracket = t.indexOf(u'[');
+    if (bracket > 0) t.truncate(bracket);
+    t = t.trimmed();
+    while (t.endsWith(u':')) t.chop(1);
+    return t.trimmed();
+}
+
+// The label left of `field` in the layout that holds it (a form row, a grid row, a line).
+QLabel *labelBeside(const QWidget *field, const QLayout *layout)
+{
+    if (!layout) return nullptr;
+    if (auto *form = qobject_cast<const QFormLayout *>(layout))
+        if (auto *l = qobject_cast<QLabel *>(form->labelForField(const_cast<QWidget *>(field)))) return l;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        const bool holds = item->widget() == field || (item->layout() && item->layout()->indexOf(const_cast<QWidget *>(field)) >= 0);
+        if (!holds) {
+            if (QLabel *inner = labelBeside(field, item->layout())) return inner;
+            continue;
+        }
+        if (auto *grid = qobject_cast<const QGridLayout *>(layout)) {
+            int row = 0, col = 0, rs = 0, cs = 0;
+            grid->getItemPosition(i, &row, &col, &rs, &cs);
+            for (int c = col - 1; c >= 0; --c)
+                if (QLayoutItem *left = grid->itemAtPosition(row, c))
+                    if (auto *l = qobject_cast<QLabel *>(left->widget())) return l;
+        }
+        if (item->layout()) {
+            // The field sits in a line of its own: the nearest label before it on that line.
+            const QLayout *line = item->layout();
+            for (int j = line->indexOf(const_cast<QWidget *>(field)) - 1; j >= 0; --j)
+                if (auto *l = qobject_cast<QLabel *>(line->itemAt(j)->widget())) return l;
+        }
+        for (int j = i - 1; j >= 0; --j)
+            if (auto *l = qobject_cast<QLabel *>(layout->itemAt(j)->widget())) return l;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 TLineEditBase::TLineEditBase(QWidget *parent) : QLineEdit(parent) {}
 
@@ -31,6 +101,8 @@ void TLineEditBase::applyEditState(const EditState &st)
     if (st.text != text()) {
         setText(st.text);
         setModified(true);
+        // What the user typed, pasted or cut is an edit, as in the plain edit.
+        emit textEdited(st.text);
     }
     if (st.selLength > 0) setSelection(st.selStart, st.selLength);
     else setCursorPosition(st.selStart);
@@ -79,12 +151,73 @@ void TLineEditBase::cutSelection()
     else del();
 }
 
+void TLineEditBase::refusePaste(const QString &what, const QString &text)
+{
+    const QString caption = FieldCaption();
+    QString shown = text.simplified();
+    if (shown.size() > 40) shown = shown.left(40) + QStringLiteral("…");
+    mv::MessageRequest r;
+    r.caption = QStringLiteral("Hibaüzenet");
+    r.text = caption.isEmpty()
+        ? QStringLiteral("A beillesztett szöveg („%1”) nem %2, a mező nem változott.").arg(shown, what)
+        : QStringLiteral("%1: a beillesztett szöveg („%2”) nem %3, a mező nem változott.").arg(caption, shown, what);
+    r.buttons = mv::BtnOk;
+    r.icon = mv::MsgIcon::Error;
+    mv::interaction().showMessage(r);
+}
+
+QString TLineEditBase::FieldCaption() const
+{
+    if (!accessibleName().isEmpty()) return accessibleName();
+    const QWidget *win = window();
+    for (const QLabel *l : win->findChildren<QLabel *>())
+        if (l->buddy() == this) return captionText(l);
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (const QLabel *l = labelBeside(this, w->layout())) return captionText(l);
+        if (w == win) break;
+    }
+    return QString();
+}
+
+bool TLineEditBase::event(QEvent *e)
+{
+    if (e->type() != QEvent::ShortcutOverride) return QLineEdit::event(e);
+    const bool handled = QLineEdit::event(e);
+    auto *k = static_cast<QKeyEvent *>(e);
+    // A key the edit does not keep for itself may run a form's action: the action reads the
+    // typed value. A refused text keeps the key from the action (it reaches the edit instead).
+    if (!k->isAccepted() && !isReadOnly() && mayRunFormAction(k) && !CommitTyped()) k->accept();
+    return handled;
+}
+
+bool TLineEditBase::eventFilter(QObject *watched, QEvent *e)
+{
+    // While the field has the focus, a click anywhere else (a button that takes no focus, a
+    // list, another field) first takes the typed value; a refused text keeps the click back.
+    if (e->type() == QEvent::MouseButtonPress && isModified() && !isReadOnly()) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w != this && !isAncestorOf(w) && !CommitTyped()) return true;
+    }
+    return QLineEdit::eventFilter(watched, e);
+}
+
+void TLineEditBase::keyPressEvent(QKeyEvent *e)
+{
+    // Enter signals the end of the edit: the value is taken before it is heard.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !isReadOnly() && !CommitTyped()) {
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
 void TLineEditBase::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
     // Coming back from another window is no new entry; the first focus of a window is.
     if (m_inField) return;
     m_inField = true;
+    qApp->installEventFilter(this);
     entryHandling(e);
     if (m_autoSelect && e->reason() != Qt::MouseFocusReason) selectAll();
     emit entered();
@@ -92,10 +225,23 @@ void TLineEditBase::focusInEvent(QFocusEvent *e)
 
 void TLineEditBase::focusOutEvent(QFocusEvent *e)
 {
-    QLineEdit::focusOutEvent(e);
-    if (!isFieldChange(e) || !m_inField) return;
+    if (!isFieldChange(e) || !m_inField) {
+        // Another window or a pop-up took the focus: the field is not left, and nobody is told
+        // that the edit ended (its text may not be the value yet).
+        const QSignalBlocker quiet(this);
+        QLineEdit::focusOutEvent(e);
+        return;
+    }
     m_inField = false;
-    exitHandling(e);
+    qApp->removeEventFilter(this);
+    // The typed text becomes the value before `editingFinished` is heard; a refused text is
+    // no finished edit.
+    if (exitHandling(e)) {
+        QLineEdit::focusOutEvent(e);
+    } else {
+        const QSignalBlocker quiet(this);
+        QLineEdit::focusOutEvent(e);
+    }
     emit exited();
 }
 

@@ -30,12 +30,23 @@ public:
     explicit TLineEditBase(QWidget *parent = nullptr);
 
     EditState editState() const;
-    // Puts the state into the control; a changed text marks the control modified.
+    // Puts the state into the control; a changed text marks the control modified and is
+    // signalled as edited (textEdited).
     void applyEditState(const EditState &st);
 
     // Select the whole text when the control is entered by keyboard or code (not by mouse).
     bool AutoSelect() const { return m_autoSelect; }
     void SetAutoSelect(bool on) { m_autoSelect = on; }
+
+    // Takes the typed text into the control's value now, while the field keeps the focus. False
+    // when the text was refused: the control has said why and kept the text for correcting.
+    // The control calls it itself before anyone can read the value: before `editingFinished`
+    // (Enter, leaving the field), before a shortcut of the form runs, and before a click
+    // elsewhere in the program is delivered.
+    virtual bool CommitTyped() { return true; }
+
+    // What the user calls this field: its accessible name, else the caption of its label.
+    QString FieldCaption() const;
 
 signals:
     void entered();   // after the control's own entry handling
@@ -57,7 +68,12 @@ protected:
     bool handleEditingShortcut(QKeyEvent *e);
     void pasteText(const QString &text);
     void cutSelection();
+    // A pasted text the control cannot take: says so, naming the field and the text.
+    void refusePaste(const QString &what, const QString &text);
 
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
@@ -66,8 +82,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dropEvent(QDropEvent *e) override;
 
-    // Runs before `exited` is signalled; controls check typed text here.
-    virtual void exitHandling(QFocusEvent *) {}
+    // Runs when the field is left, before `editingFinished` and `exited` are signalled; controls
+    // take typed text into the value here. False: the text was refused (the control says why
+    // once the focus change has finished), and `editingFinished` is not signalled.
+    virtual bool exitHandling(QFocusEvent *) { return true; }
     // Runs before `entered` is signalled.
     virtual void entryHandling(QFocusEvent *) {}
 

@@ -127,7 +127,7 @@ bool TMaskedEdit::shapePaste(EditState &st, const QString &text)
     syncKeys();
     bool refused = false;
     const bool handled = m_keys.paste(st, text, &refused);
-    if (refused) mv::interaction().beep();
+    if (refused) refusePaste(QStringLiteral("ebbe a mezőbe írható szám"), text);
     return handled;
 }
 
@@ -171,11 +171,11 @@ void TMaskedEdit::keyPressEvent(QKeyEvent *e)
             // The form changed the character: the plain edit types the new one.
             QKeyEvent changed(e->type(), seen == u'\b' ? int(Qt::Key_Backspace) : e->key(),
                               e->modifiers(), seen == u'\b' ? QString() : QString(seen));
-            QLineEdit::keyPressEvent(&changed);
+            TLineEditBase::keyPressEvent(&changed);
             return;
         }
     }
-    QLineEdit::keyPressEvent(e);
+    TLineEditBase::keyPressEvent(e);
 }
 
 void TMaskedEdit::focusInEvent(QFocusEvent *e)

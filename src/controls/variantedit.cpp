@@ -165,10 +165,11 @@ void TVariantEdit::entryHandling(QFocusEvent *)
     update();
 }
 
-void TVariantEdit::exitHandling(QFocusEvent *)
+bool TVariantEdit::exitHandling(QFocusEvent *)
 {
     TextToValue();
     update();
+    return true;
 }
 
 void TVariantEdit::paintEvent(QPaintEvent *e)

@@ -62,10 +62,15 @@ public:
 
     // Takes the typed text into the value (the exit step).
     void TextToValue();
+    bool CommitTyped() override
+    {
+        if (isModified()) TextToValue();
+        return true;
+    }
 
 protected:
     void entryHandling(QFocusEvent *e) override;
-    void exitHandling(QFocusEvent *e) override;
+    bool exitHandling(QFocusEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
 
 private:

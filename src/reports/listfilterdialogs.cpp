@@ -381,6 +381,8 @@ TDateEdit *TListFilterDialog::dateField(const char *name, const QDate &value)
     d->DateErrorTitle = QStringLiteral("Hibaüzenet");
     showDate(d, value);
     d->installEventFilter(this);
+    // Whatever writes a date (typing, pasting, cutting) makes it a bound.
+    connect(d, &QLineEdit::textEdited, this, [this, d] { m_untouched.remove(d); });
     return d;
 }
 
@@ -415,9 +417,6 @@ bool TListFilterDialog::eventFilter(QObject *watched, QEvent *event)
             m_untouched.insert(field);
             return true;
         }
-        // Only what writes a date fills the field: a digit or a blank.
-        const QString text = k->text();
-        if (text.size() == 1 && (text[0].isDigit() || text[0] == u' ')) m_untouched.remove(field);
     } else if (event->type() == QEvent::FocusOut && m_untouched.contains(field)) {
         QMetaObject::invokeMethod(field, [this, field] {
             if (m_untouched.contains(field) && !field->hasFocus()) field->SetAsDate(mv::nullDate());

@@ -136,11 +136,12 @@ void addCostBearerRange(TSqlText &q, const TNaploListaParameter &p)
     if (!p.MUNKASZAM2.isEmpty()) q.t(" AND BT.KTSGVISELO<=").v(p.MUNKASZAM2);
 }
 
-// The partner of the posting line: code and site when both are given, else the name
-// (a prefix for the ledger card, the exact name otherwise).
+// The partner of the posting line: a picked partner by its code and site (site 0 is every
+// partner's first site, a site like any other), a typed name by the name (a prefix for the
+// ledger card, the exact name otherwise).
 void addLinePartner(TSqlText &q, const TNaploListaParameter &p, bool namePrefix)
 {
-    if (!p.PARTNERKOD.isEmpty() && p.PARTNERTH != 0) {
+    if (!p.PARTNERKOD.isEmpty()) {
         q.t(" AND BT.PARTNER=").v(p.PARTNERKOD).t(" AND BT.TELEPHELY=").v(p.PARTNERTH);
     } else if (!p.PARTNERNEV.isEmpty()) {
         q.t(" AND ");

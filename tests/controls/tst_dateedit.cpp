@@ -300,7 +300,10 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("holnap"));
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(e->text(), QStringLiteral("2004.05.06"));
-        QCOMPARE(seam.beeps, 1);
+        // Refused aloud, naming the text, and the field kept what it had.
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages[0].text.contains(QStringLiteral("„holnap”")), qPrintable(seam.messages[0].text));
+        QVERIFY(seam.messages[0].text.contains(QStringLiteral("nem dátum")));
         e->selectAll();
         QTest::keyClick(e, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(e->text(), QStringLiteral("0000.00.00"));

@@ -318,8 +318,9 @@ private slots:
         QCOMPARE(e->text(), QStringLiteral("1.234.567,89"));
         QGuiApplication::clipboard()->setText(QStringLiteral("1,2,3"));
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(e->text(), QStringLiteral("1.234.567,89"));    // refused, with a beep
-        QCOMPARE(seam.beeps, 1);
+        QCOMPARE(e->text(), QStringLiteral("1.234.567,89"));    // refused, with a message
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages[0].text.contains(QStringLiteral("„1,2,3”")), qPrintable(seam.messages[0].text));
         e->setSelection(0, 6);
         QTest::keyClick(e, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1.234."));

@@ -138,6 +138,8 @@ private slots:
     void everyKindRunsOnCompany();
     void typedTextNeverWidens_data();
     void typedTextNeverWidens();
+    void pickedPartnerSelectsItsOwnLines_data();
+    void pickedPartnerSelectsItsOwnLines();
     void accountBoundsCompareAsText();
     void voucherKinds();
     void voucherListsReadInTheirOrder_data();
@@ -292,6 +294,62 @@ void TestListQueries::typedTextNeverWidens()
         got << run.value(kind == 4 ? QStringLiteral("PARTNER") : QStringLiteral("KTSGVISELO")).toString();
     got.sort();
     QCOMPARE(got, expected);
+}
+
+// A partner picked on the ledger card or the journal list selects its own lines: V1 "Vevő 1 Bt."
+// is not S3 "Vevő 1 Bt. Szeged" (a name that starts with V1's), and two partners named "Azonos
+// Kft." (A1, A2) stay apart; the first site of each is 0. Each partner has one voucher, so
+// each pick lists exactly that voucher; the typed name alone keeps its prefix or exact match.
+void TestListQueries::pickedPartnerSelectsItsOwnLines_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("expected");
+    for (int kind : {int(KindLedgerCard), int(KindJournal)}) {
+        const QString k = kind == KindLedgerCard ? QStringLiteral("card") : QStringLiteral("journal");
+        QTest::addRow("%s, V1 picked", qPrintable(k)) << kind << "V1" << "Vevő 1 Bt." << QStringList{"VV1"};
+        QTest::addRow("%s, S3 picked", qPrintable(k)) << kind << "S3" << "Vevő 1 Bt. Szeged" << QStringList{"VS3"};
+        QTest::addRow("%s, A1 picked", qPrintable(k)) << kind << "A1" << "Azonos Kft." << QStringList{"VA1"};
+        QTest::addRow("%s, A2 picked", qPrintable(k)) << kind << "A2" << "Azonos Kft." << QStringList{"VA2"};
+    }
+    // Typed, not picked: the card takes the name as a prefix, the journal list the exact name.
+    QTest::newRow("card, name typed") << int(KindLedgerCard) << "" << "Vevő 1 Bt." << QStringList{"VS3", "VV1"};
+    QTest::newRow("journal, name typed") << int(KindJournal) << "" << "Vevő 1 Bt." << QStringList{"VV1"};
+}
+
+void TestListQueries::pickedPartnerSelectsItsOwnLines()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QStringList, expected);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    for (const auto &[c, n] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"V1", "Vevő 1 Bt."}, {"S3", "Vevő 1 Bt. Szeged"}, {"A1", "Azonos Kft."}, {"A2", "Azonos Kft."}}) {
+        QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", c}, {"TELEPHELY", 0}, {"NEV", QString::fromUtf8(n)}}));
+        TBizonylatTetelRecord line = postingLine("311", "911", 100);
+        line.PARTNER = QString::fromLatin1(c);
+        line.TELEPHELY = 0;
+        QVERIFY(storeVoucher(f, {"V", QStringLiteral("V") + QLatin1String(c), QDate(2025, 3, 1), {line}, {}, false}));
+    }
+    TListaData d;
+    d.ListKind = kind;
+    TNaploListaParameter &p = kind == KindLedgerCard ? d.Karton : d.Naplo;
+    p.EV = 2025;
+    p.PARTNERKOD = code;
+    p.PARTNERTH = 0;
+    p.PARTNERNEV = name;
+    const TListQueries q = BuildListQueries(d);
+    mvdata::Query run(&f.db());
+    run.setSql(q.Main.sql, q.Main.binds);
+    QVERIFY2(run.open(), qPrintable(run.errorText()));
+    QSet<QString> got;
+    for (bool ok = run.first(); ok && !run.eof(); ok = run.next()) got << run.value(QStringLiteral("BIZONYSZAM")).toString();
+    QStringList sorted(got.begin(), got.end());
+    sorted.sort();
+    QCOMPARE(sorted, expected);
 }
 
 // Account bounds are texts: "311" admits "3111", and the upper bound "39" admits "389".
