@@ -912,6 +912,13 @@ int beginListSheet(TXlsxWorkbook &book, int kind, const QStringList &titles, con
     return row + 1;
 }
 
+// A workbook asked of a list that has none: refused with the reason.
+bool refuseWorkbook(QString *error)
+{
+    if (error) *error = QStringLiteral("Ennek a listának nincs Excel-exportja.");
+    return false;
+}
+
 // A stop asked at a record: the book is to be discarded.
 bool stoppedHere(const std::function<bool()> &cancelled, QString *error)
 {
@@ -1112,10 +1119,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         return saveUnlessStopped(book, cancelled, error);
     }
     // A kind without a workbook is not offered one; asked for all the same, it says so.
-    if (o.Kind == ekExcel && !KindHasWorkbook(kind)) {
-        if (error) *error = QStringLiteral("Ennek a listának nincs Excel-exportja.");
-        return false;
-    }
+    if (o.Kind == ekExcel && !KindHasWorkbook(kind)) return refuseWorkbook(error);
     // The VAT list, the shop average VAT, the VAT rows and the EU listings: the company rows only.
     if (o.Kind == ekExcel && CompanyRowsWorkbook(kind))
         return writeWorkbookFile(file, o, error, cancelled, [&](TXlsxWorkbook &book) {
@@ -1213,10 +1217,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
     if (!table) {
         // A list printed straight from its query: its rows as they come.
         if (o.Kind == ekExcel) {
-            if (!QueryListHasWorkbook(kind)) {
-                if (error) *error = QStringLiteral("Ennek a listának nincs Excel-exportja.");
-                return false;
-            }
+            if (!QueryListHasWorkbook(kind)) return refuseWorkbook(error);
             return writeWorkbookFile(file, o, error, cancelled, [&](TXlsxWorkbook &book) {
                 return WriteQueryListWorkbook(book, data, result, o, cancelled, error);
             });
