@@ -27,9 +27,16 @@ bool TParametersINIClass::IsUsableGroupName(const QString &Name)
 {
     const QString n = Name.trimmed();
     if (n.isEmpty() || n.compare(ReservedSection, Qt::CaseInsensitive) == 0) return false;
-    for (QChar c : n)
-        if (c == u'[' || c == u']' || c == u'=' || c == u'\r' || c == u'\n') return false;
-    return true;
+    return GroupNameRefusal(n).isEmpty();
+}
+
+QString TParametersINIClass::GroupNameRefusal(const QString &Name)
+{
+    for (QChar c : Name.trimmed())
+        if (c == u'[' || c == u']' || c == u'=' || c == u'\r' || c == u'\n')
+            return QStringLiteral("A megnevezésben nem állhat „[”, „]” vagy „=” jel, és sortörés sem: "
+                                  "a paraméterfájl nem tudná tárolni. Kérem, adjon meg másik nevet.");
+    return QString();
 }
 
 void TParametersINIClass::flush()

@@ -50,6 +50,17 @@ TParametersSaveDialog::TParametersSaveDialog(const QString &GroupWord, bool NoDe
 }
 
 QString TParametersSaveDialog::Name() const { return m_name->text(); }
+
+void TParametersSaveDialog::accept()
+{
+    const QString refusal = TParametersINIClass::GroupNameRefusal(Name());
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal, windowTitle());
+        m_name->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
 bool TParametersSaveDialog::AsDefault() const { return m_default->isEnabled() && m_default->isChecked(); }
 
 TParametersGroupDialog::TParametersGroupDialog(const QString &GroupWord, bool IsDefault, bool NoDefault,

@@ -22,6 +22,9 @@ public:
     QLineEdit *NameEdit() const { return m_name; }
     QCheckBox *DefaultCheck() const { return m_default; }
 
+    // OK: a name the file cannot hold is refused with the reason, and the dialog stays open.
+    void accept() override;
+
 private:
     QLineEdit *m_name;
     QCheckBox *m_default;

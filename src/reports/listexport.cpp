@@ -6,9 +6,12 @@
 #include "reports/ledgercollection.h"
 #include "reports/statementbody.h"
 #include "reports/listkinds.h"
+#include "reports/listrun.h"
+#include "reports/resultcollector.h"
 #include "reports/resultgridlogic.h"
 #include "reports/trialbalance.h"
 #include "data/balances.h"
+#include "data/schema.h"
 #include "data/storage/query.h"
 #include "printing/listlanguages.h"
 #include "printing/memtable.h"
@@ -19,6 +22,8 @@
 #include "shell/settings.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 namespace reports {
 
@@ -795,6 +800,308 @@ void WriteStatementWorkbook(TXlsxWorkbook &book, TTolvarMemoryDataTable &table, 
     }
 }
 
+// ---- The lists printed straight from their query, and the voucher register ------------------
+
+namespace {
+
+// The fields a master-data or voucher list's workbook shows, in order: the main query's, then
+// (events, vouchers, bank statements) those of each record's lines to their right.
+struct QueryWorkbookFields {
+    QStringList master, lines;
+    QStringList key;   // the fields that tie a line to its record
+};
+
+QueryWorkbookFields queryWorkbookFields(int kind)
+{
+    const QStringList voucherKey{QStringLiteral("EV"), QStringLiteral("NAPLOJEL"), QStringLiteral("BIZONYSZAM")};
+    auto names = [](std::initializer_list<const char *> list) {
+        QStringList out;
+        for (const char *n : list) out << QLatin1String(n);
+        return out;
+    };
+    switch (kind) {
+    case KindChartOfAccounts:
+        return {names({"SZAMLASZAM", "SZAMLANEV", "SZLANEV_2", "SZLANEV_3", "KONTJELLEG", "KTSGV_KELL", "PARTN_KELL"}), {}, {}};
+    case KindEconomicEvents:
+        return {names({"GKOD", "SZOVEG"}), names({"TARTOZIK", "KOVETEL", "TETELSZOVEG", "KTSGVISELO"}), names({"GKOD"})};
+    case KindCostBearers: return {names({"KTSGVISELO", "SZOVEG"}), {}, {}};
+    case KindCurrencies:
+        return {names({"DEVIZANEM", "DEVIZANEV", "MENNYISEG", "DATUM", "VETELI", "ELADASI", "MNB", "ERTEKELESI"}), {}, {}};
+    case KindVouchers:
+        return {names({"EV", "NAPLOJEL", "NAPLONEV", "BIZONYSZAM", "SZAMLASZAM", "BIZONYKELT", "TELJESKELT", "DEVIZANEM", "STORNO"}),
+                names({"KAPCSEV", "KAPCSNAPLO", "KAPCSBIZSZ", "TARTOZIK", "KOVETEL", "FORINTOSSZ", "DEVIZAOSSZ", "SZOVEG",
+                       "KTSGVISELO", "PARTNER", "PARTNERNEV", "TELEPHELY"}),
+                voucherKey};
+    case KindBankVouchers:
+        return {names({"EV", "NAPLOJEL", "NAPLONEV", "BIZONYSZAM", "SZAMLASZAM", "BIZONYKELT", "EGYEN_NYIT", "EGYEN_ZAR", "DEVIZANEM"}),
+                names({"KAPCSEV", "KAPCSNAPLO", "KAPCSBIZSZ", "TARTOZIK", "KOVETEL", "FORINTOSSZ", "DEVIZAOSSZ", "IRANY", "SZOVEG",
+                       "KTSGVISELO", "PARTNER", "PARTNERNEV", "TELEPHELY", "FUGGOTETEL"}),
+                voucherKey};
+    case KindVatTypes:
+        return {names({"AFATIPUS", "SZOVEG", "BEVSOR1", "BEVSOR2", "BEVSOR3", "BEVSOR4", "AFASZAZ"}), {}, {}};
+    default: return {};
+    }
+}
+
+// One column of a query list's sheet: how the grid shows the field (caption, alignment, the text
+// of a stored value), where the query holds it (-1: the query has no such field, the column
+// stays empty) and whether it is a line's field.
+struct QueryWorkbookColumn {
+    TGridColumn grid;
+    int field = -1;
+    bool line = false;
+    TXlsxAlign align = TXlsxAlign::Default;
+};
+
+TXlsxAlign gridAlign(TGridAlign a)
+{
+    switch (a) {
+    case TGridAlign::Right: return TXlsxAlign::Right;
+    case TGridAlign::Centre: return TXlsxAlign::Center;
+    default: return TXlsxAlign::Default;
+    }
+}
+
+// A stored value in its type: amounts as numbers with the money format, dates as dates (none
+// for the empty date), whole numbers as numbers, flags and texts as the text the list shows
+// them with (an account number as stored: indented it would match no other list's account).
+void writeQueryCell(TXlsxWorkbook &book, int row, int col, const QueryWorkbookColumn &c, const QVariant &value,
+                    const TGridContext &context)
+{
+    const QVariant typed = GridExportValue(c.grid, value, context, true);
+    if (!typed.isValid() || typed.isNull()) return;
+    if (typed.metaType() == QMetaType::fromType<Money>()) {
+        book.SetMoney(row, col, typed.value<Money>(), QString(), TXlsxStyle::Data, c.align);
+        return;
+    }
+    switch (typed.typeId()) {
+    case QMetaType::QDate: book.SetDate(row, col, typed.toDate()); break;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        book.SetInteger(row, col, typed.toLongLong(), TXlsxStyle::Data, c.align);
+        break;
+    case QMetaType::Double: book.SetFloat(row, col, typed.toDouble(), TXlsxStyle::Data, c.align); break;
+    default:
+        book.SetText(row, col, c.grid.text == TGridText::IndentedAccount ? value.toString() : GridCellText(c.grid, value, context),
+                     TXlsxStyle::Data, c.align);
+        break;
+    }
+}
+
+// A query list's column width in Excel's characters: the grid's width, measured as the list
+// layouts are; at least what a date, an amount or a year needs to be shown whole (a number
+// too wide for its column shows as "####").
+double queryColumnWidth(const QueryWorkbookColumn &c)
+{
+    double width = c.grid.width * 1.3 / ColumnUnitMm;
+    switch (StoredFieldType(c.grid.field)) {
+    case schema::FieldType::Date: return std::max(width, 12.0);
+    case schema::FieldType::Money: return std::max(width, 16.0);
+    case schema::FieldType::Int16: case schema::FieldType::Int32: return std::max(width, 6.0);
+    default: return width;
+    }
+}
+
+// The sheet of a list kind: its title over the company rows, the header of `titles`; the row
+// the data starts on.
+int beginListSheet(TXlsxWorkbook &book, int kind, const QStringList &titles, const TExportOptions &o)
+{
+    book.AddSheet(sheetName(kind));
+    book.SetMargins(0.393700787401575, 0.393700787401575);
+    const int row = titleBlock(book, ListKindInfo(kind).ShortTitle, QString(), std::max(1, int(titles.size()) - 1), o);
+    headerRow(book, row, titles);
+    return row + 1;
+}
+
+// A workbook asked of a list that has none: refused with the reason.
+bool refuseWorkbook(QString *error)
+{
+    if (error) *error = QStringLiteral("Ennek a listának nincs Excel-exportja.");
+    return false;
+}
+
+// A stop asked at a record: the book is to be discarded.
+bool stoppedHere(const std::function<bool()> &cancelled, QString *error)
+{
+    if (!(cancelled && cancelled())) return false;
+    if (error) *error = ExportStoppedText();
+    return true;
+}
+
+// The workbook of `file` written by `write` and saved, unless it failed or the export was
+// stopped: nothing is left under the name then.
+bool writeWorkbookFile(const QString &file, const TExportOptions &o, QString *error, const std::function<bool()> &cancelled,
+                       const std::function<bool(TXlsxWorkbook &)> &write)
+{
+    TXlsxWorkbook book(file);
+    book.FourDecimals = o.FourDecimals;
+    if (!book.IsOpen()) {
+        if (error) *error = book.ErrorText();
+        return false;
+    }
+    if (!write(book)) {
+        book.Discard();
+        return false;
+    }
+    return saveUnlessStopped(book, cancelled, error);
+}
+
+} // namespace
+
+bool QueryListHasWorkbook(int kind)
+{
+    return kind == KindPartners || !queryWorkbookFields(kind).master.isEmpty();
+}
+
+bool CompanyRowsWorkbook(int kind)
+{
+    return kind == KindVatList || kind == KindShopAverageVat || kind == KindVatRows || kind == KindEuSales || kind == KindEuPurchases;
+}
+
+bool WriteQueryListWorkbook(TXlsxWorkbook &book, const TListaData &data, TListQueryResult &result, const TExportOptions &o,
+                            const std::function<bool()> &cancelled, QString *error)
+{
+    const int kind = data.ListKind;
+    mvdata::Query *main = result.ListaQ.get();
+    if (!main) {
+        if (error) *error = QStringLiteral("A listának nincs lekérdezése.");
+        return false;
+    }
+    // The partner list shows the columns the user laid out; the others their fixed fields.
+    const QueryWorkbookFields fields = queryWorkbookFields(kind);
+    const TListaFormatum format = data.ListFormat.Columns.isEmpty() ? DefaultListFormat(kind) : data.ListFormat;
+    QList<QueryWorkbookColumn> columns;
+    auto add = [&](const QString &name, bool line, const QString &caption = QString()) {
+        mvdata::Query *q = line ? result.Lista2Q.get() : main;
+        QueryWorkbookColumn c;
+        c.grid = GridColumnsFor(kind, {name}, line).value(0);
+        c.field = q ? q->fieldIndex(name) : -1;
+        c.line = line;
+        c.align = gridAlign(c.grid.align);
+        // A field the query lacks is headed by its name.
+        if (c.field < 0) c.grid.caption = name;
+        if (!caption.isNull()) c.grid.caption = caption;
+        columns << c;
+    };
+    if (kind == KindPartners) {
+        for (const TListaOszlop &f : format.Columns) {
+            add(f.FieldName, false, f.Caption);
+            columns.last().align = formatAlign(f.Align);
+        }
+    } else {
+        for (const QString &name : fields.master) add(name, false);
+        for (const QString &name : fields.lines) add(name, true);
+    }
+    QStringList titles;
+    for (const QueryWorkbookColumn &c : columns) titles << c.grid.caption;
+    int row = beginListSheet(book, kind, titles, o);
+    for (int c = 0; c < columns.size(); ++c)
+        book.SetColumnWidth(c, kind == KindPartners ? format.Columns[c].Width / ColumnUnitMm : queryColumnWidth(columns[c]));
+
+    // The lines of the listed records, read once and kept by their record's key in the lines'
+    // order (the lines query holds every record's lines). The bank list without its item
+    // lines leaves their columns empty.
+    const bool withLines = !fields.lines.isEmpty() && result.Lista2Q && !(kind == KindBankVouchers && !data.BankLista.TETELSOROK);
+    auto keyOf = [&fields](const mvdata::Query &q) {
+        QString key;
+        for (const QString &f : fields.key) key += q.value(f).toString() + u'\x1f';
+        return key;
+    };
+    QHash<QString, QList<QVariantList>> lines;
+    if (withLines) {
+        QSet<QString> listed;
+        for (bool ok = main->first(); ok && main->hasCurrentRow() && !main->eof(); ok = main->next()) listed.insert(keyOf(*main));
+        mvdata::Query &l = *result.Lista2Q;
+        for (bool ok = l.first(); ok && l.hasCurrentRow() && !l.eof(); ok = l.next()) {
+            if (stoppedHere(cancelled, error)) return false;
+            const QString key = keyOf(l);
+            if (!listed.contains(key)) continue;
+            QVariantList values;
+            for (const QueryWorkbookColumn &c : columns)
+                if (c.line) values << (c.field >= 0 ? l.value(c.field) : QVariant());
+            lines[key] << values;
+        }
+    }
+
+    const TGridContext list = GridContextOf(data);
+    for (bool ok = main->first(); ok && main->hasCurrentRow() && !main->eof(); ok = main->next()) {
+        if (stoppedHere(cancelled, error)) return false;
+        TGridContext context = list;
+        context.rowCurrency = main->value(QStringLiteral("DEVIZANEM")).toString();
+        int col = 0;
+        for (const QueryWorkbookColumn &c : columns) {
+            if (!c.line && c.field >= 0) writeQueryCell(book, row, col, c, main->value(c.field), context);
+            ++col;
+        }
+        // The record's lines to the right of its fields, one sheet row each; the record's
+        // values stand on the first of them only.
+        const QList<QVariantList> own = withLines ? lines.value(keyOf(*main)) : QList<QVariantList>();
+        for (const QVariantList &values : own) {
+            int at = 0;
+            for (int c = 0; c < columns.size(); ++c)
+                if (columns[c].line) writeQueryCell(book, row, c, columns[c], values[at++], context);
+            ++row;
+        }
+        if (own.isEmpty()) ++row;
+    }
+    return true;
+}
+
+bool WriteVoucherRegisterWorkbook(TXlsxWorkbook &book, TTolvarMemoryDataTable &table, const TListaFormatum &format,
+                                  const TExportOptions &o, const std::function<bool()> &cancelled, QString *error)
+{
+    const int count = int(format.Columns.size());
+    // Each column's field: the one the collection tagged with the column's place. An amount
+    // column shows the amount as a number, not the text the print shows it as.
+    QVector<int> fieldOf(count, -1);
+    for (int f = 0; f < table.FieldCount(); ++f) {
+        const TTolvarMemoryField *field = table.GetField(f);
+        const int i = field->ColumnIndex;
+        if (i < 0 || i >= count || fieldOf[i] >= 0) continue;
+        int shown = f;
+        if (field->Name.startsWith(QLatin1String("S_"))) {
+            const int amount = table.FieldIndex(field->Name.mid(2));
+            if (amount >= 0 && table.GetField(amount)->FieldType == MemoryFieldType::Currency) shown = amount;
+        }
+        fieldOf[i] = shown;
+    }
+    QStringList titles;
+    for (const TListaOszlop &c : format.Columns) titles << c.Caption;
+    int row = beginListSheet(book, KindVoucherRegister, titles, o);
+    for (int c = 0; c < count; ++c) {
+        double width = format.Columns[c].Width / ColumnUnitMm;
+        if (fieldOf[c] >= 0 && table.GetField(fieldOf[c])->FieldType == MemoryFieldType::DateTime) width = std::max(width, 12.0);
+        book.SetColumnWidth(c, width);
+    }
+    for (int r = 0; r < table.RowCount(); ++r, ++row) {
+        if (stoppedHere(cancelled, error)) return false;
+        table.SetRecNo(r);
+        for (int c = 0; c < count; ++c) {
+            if (fieldOf[c] < 0) continue;
+            TTolvarMemoryFieldData *v = table.FieldData(fieldOf[c]);
+            const TXlsxAlign align = formatAlign(format.Columns[c].Align);
+            switch (table.GetField(fieldOf[c])->FieldType) {
+            case MemoryFieldType::Integer: book.SetInteger(row, c, v->GetAsInteger(), TXlsxStyle::Data, align); break;
+            case MemoryFieldType::Boolean: break;
+            case MemoryFieldType::Float: book.SetFloat(row, c, v->GetAsFloat(), TXlsxStyle::Data, align); break;
+            case MemoryFieldType::Currency: book.SetMoney(row, c, v->GetAsCurrency(), QString(), TXlsxStyle::Data, align); break;
+            case MemoryFieldType::DateTime:
+                if (v->GetAsDateTime() != 0) book.SetDate(row, c, v->GetAsDate());
+                break;
+            default: book.SetText(row, c, v->GetAsString(), TXlsxStyle::Data, align); break;
+            }
+        }
+    }
+    return true;
+}
+
+void WriteCompanyRowsWorkbook(TXlsxWorkbook &book, int kind, const TExportOptions &o)
+{
+    book.AddSheet(sheetName(kind));
+    book.SetMargins(0.393700787401575, 0.393700787401575);
+    book.MergeText(1, 0, 1, o.CompanyName, TXlsxStyle::Data);
+    book.MergeText(2, 0, 1, o.CompanyTaxNumber, TXlsxStyle::Data);
+}
+
 bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOptions &o, const QString &file,
                 QString *error, const std::function<bool()> &cancelled, TTolvarMemoryDataTable *collected)
 {
@@ -811,6 +1118,14 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         else WriteTableWorkbook(book, kind, *collected, o);
         return saveUnlessStopped(book, cancelled, error);
     }
+    // A kind without a workbook is not offered one; asked for all the same, it says so.
+    if (o.Kind == ekExcel && !KindHasWorkbook(kind)) return refuseWorkbook(error);
+    // The VAT list, the shop average VAT, the VAT rows and the EU listings: the company rows only.
+    if (o.Kind == ekExcel && CompanyRowsWorkbook(kind))
+        return writeWorkbookFile(file, o, error, cancelled, [&](TXlsxWorkbook &book) {
+            WriteCompanyRowsWorkbook(book, kind, o);
+            return true;
+        });
     if (o.Kind == ekExcel && LedgerWorkbookRefused(data)) {
         if (error) *error = mv::MessageCatalogue::text(7019);
         return false;
@@ -836,7 +1151,12 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
             if (error) *error = result.stopped ? ExportStoppedText() : result.error;
             return false;
         }
-        if (kind == KindCashList) table = CollectCashList(data, result, db, cancelled);
+        if (kind == KindVoucherRegister && o.Kind == ekExcel) {
+            // The register's columns are the layout's: the default one until the user made his own.
+            if (data.ListFormat.Columns.isEmpty()) data.ListFormat = DefaultListFormat(kind);
+            table = CollectVoucherList(data, result, db, cancelled);
+        }
+        else if (kind == KindCashList) table = CollectCashList(data, result, db, cancelled);
         else if (kind == KindCashReport) table = CollectCashReport(data, result, db, cancelled);
         else if (kind == KindPartnerAnalytics || kind == KindSubcontractorAnalytics) {
             // The analytics' rows as the list shows them.
@@ -897,14 +1217,20 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
     if (!table) {
         // A list printed straight from its query: its rows as they come.
         if (o.Kind == ekExcel) {
-            if (error) *error = QStringLiteral("Ennek a listának nincs Excel-exportja.");
-            return false;
+            if (!QueryListHasWorkbook(kind)) return refuseWorkbook(error);
+            return writeWorkbookFile(file, o, error, cancelled, [&](TXlsxWorkbook &book) {
+                return WriteQueryListWorkbook(book, data, result, o, cancelled, error);
+            });
         }
         // The columns and cells as the list's grid shows them (amounts as numbers).
         const TGridRows rows = ReadGridRows(*result.ListaQ);
         return ExportGridRows(rows, GridColumnsFor(kind, rows.fields), GridContextOf(data), o, file, error, cancelled);
     }
     if (o.Kind != ekExcel) return ExportResultTable(*table, o, file, error, cancelled);
+    if (kind == KindVoucherRegister)
+        return writeWorkbookFile(file, o, error, cancelled, [&](TXlsxWorkbook &book) {
+            return WriteVoucherRegisterWorkbook(book, *table, data.ListFormat, o, cancelled, error);
+        });
     TXlsxWorkbook book(file);
     book.FourDecimals = o.FourDecimals;
     if (!book.IsOpen()) {

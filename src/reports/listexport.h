@@ -4,7 +4,9 @@
 // workbook (.xlsx) laid out for the kind: the trial balance with its class totals (a sheet per
 // month in the monthly modes), the cash lists with a foreign-currency and a forint sheet and
 // their totals, the ledger card and the journal with the totals of every account or journal,
-// and any other collected table as one sheet. A failed export leaves no file and says why.
+// the master-data and voucher lists with their lines, the voucher register by its layout, the
+// returns with the company rows only, and any other collected table as one sheet. A failed
+// export leaves no file and says why.
 #include "reports/listengine.h"
 #include "reports/resultgridlogic.h"
 
@@ -86,6 +88,26 @@ void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &
 // `cancelled` answers true (checked at every account); the book is then to be discarded.
 bool WriteLedgerCardWorkbook(TXlsxWorkbook &book, const TListaData &data, mvdata::CompanyDatabase &db,
                              const TExportOptions &options, const std::function<bool()> &cancelled, QString *error);
+// The lists printed straight from their query (chart of accounts, events, cost bearers, partners,
+// currencies, vouchers, bank statements, VAT types): a sheet with the title over the company
+// rows, a header and one row per record with typed cells: the kind's fields (the partners' by
+// the list format's columns), and for the events, vouchers and bank statements every line of
+// the record to the right of its fields, one row each, the record's values on the first only
+// (the bank list without its item lines: their columns empty). False with `error` when
+// `cancelled` answers true (asked at every record and line); the book is then to be discarded.
+bool WriteQueryListWorkbook(TXlsxWorkbook &book, const TListaData &data, TListQueryResult &result, const TExportOptions &options,
+                            const std::function<bool()> &cancelled, QString *error);
+// Whether a kind has that workbook.
+bool QueryListHasWorkbook(int kind);
+// The voucher register (kind 12) from its collected table: one row per voucher, the list
+// format's columns in order (the amounts as numbers). False when stopped, as above.
+bool WriteVoucherRegisterWorkbook(TXlsxWorkbook &book, TTolvarMemoryDataTable &table, const TListaFormatum &format,
+                                  const TExportOptions &options, const std::function<bool()> &cancelled, QString *error);
+// The VAT list, the shop average VAT, the VAT rows and the EU listings have a workbook of the
+// company rows only (the name and the tax number, rows 2 and 3): their lists are returns
+// printed in their own form.
+bool CompanyRowsWorkbook(int kind);
+void WriteCompanyRowsWorkbook(TXlsxWorkbook &book, int kind, const TExportOptions &options);
 // Any other collected table: per outer row its nested lines under a header row and the SUM of
 // the amount columns; other tables one row per innermost row.
 void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &table, const TExportOptions &options);

@@ -155,7 +155,11 @@ bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *co
         return false;
     }
     if (!ok) {
-        ShowError(QStringLiteral("Az exportálás közben hiba történt!\n") + error, QStringLiteral("Export"));
+        // The file is named, unless the reason already names it.
+        const QString shown = QDir::toNativeSeparators(file);
+        ShowError(QStringLiteral("Az exportálás közben hiba történt!\n") + error
+                      + (error.contains(shown) ? QString() : QStringLiteral("\nA fájl: ") + shown),
+                  QStringLiteral("Export"));
         return false;
     }
     ShowInfo(QStringLiteral("Az exportálás befejeződött."), QStringLiteral("Export"));

@@ -188,6 +188,8 @@ QString dateText(const QVariant &v)
 
 } // namespace
 
+schema::FieldType StoredFieldType(const QString &field) { return storedType(field); }
+
 QList<TGridColumn> GridColumnSetup(int kind, bool detail)
 {
     return detail ? detailColumns(kind) : mainColumns(kind);

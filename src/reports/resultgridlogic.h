@@ -12,6 +12,7 @@
 #include <QVector>
 
 namespace mvdata { class DataSet; }
+namespace schema { enum class FieldType; }
 struct TListaData;
 
 namespace reports {
@@ -56,6 +57,10 @@ struct TGridColumn {
     TGridFormat format = TGridFormat::None;
     TGridText text = TGridText::AsStored;
 };
+
+// The stored type of a result's field by its name, from the program's table list (String for
+// a name no table has).
+schema::FieldType StoredFieldType(const QString &field);
 
 // The set-up of a kind's main result (`detail` false) or of its detail lines; empty for a kind
 // without one.

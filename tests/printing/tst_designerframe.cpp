@@ -3,9 +3,13 @@
 #include "printing/designerframe.h"
 #include "printing/reportparamsmenu.h"
 
+#include "modaldialog.h"
 #include "showactive.h"
 
+#include "platform/scriptedinteraction.h"
+
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +35,8 @@ private slots:
     void defaultLayoutLoadsWithTheDefinition();
     void columnDialogClampsOnLeave();
     void groupDialogsFollowTheMenuFlags();
+    void saveDialogRefusesWhatTheFileCannotHold_data();
+    void saveDialogRefusesWhatTheFileCannotHold();
 
 private:
     QTemporaryDir m_dir;
@@ -141,6 +147,54 @@ void TestDesignerFrame::groupDialogsFollowTheMenuFlags()
     QVERIFY(showActive(save));
     QTest::keyClicks(save.NameEdit(), QString(40, u'x'));
     QCOMPARE(save.Name().size(), TParametersGroupMenu::MaxNameLength);
+}
+
+void TestDesignerFrame::saveDialogRefusesWhatTheFileCannotHold_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+    // A section name ends at "]", and "=" parts a key from its value: such a name would be
+    // saved as some other group, or break the file.
+    QTest::newRow("opening bracket") << "[Havi" << true;
+    QTest::newRow("closing bracket") << "Havi]" << true;
+    QTest::newRow("both brackets") << "Havi [1]" << true;
+    QTest::newRow("equals") << "Havi=1" << true;
+    QTest::newRow("plain name") << "Havi (1.) - 2025" << false;
+}
+
+// The save dialog of the parameters menu, typed into and confirmed with Enter as the user does:
+// a name the file cannot hold is refused with the reason and the dialog stays open for another
+// name; nothing is written.
+void TestDesignerFrame::saveDialogRefusesWhatTheFileCannotHold()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    mv::ScriptedInteraction seam;
+    const QString file = m_dir.filePath(QStringLiteral("Parameterek/Param%1.ini").arg(QString::fromLatin1(QTest::currentDataTag()).remove(u' ')));
+    TParametersPopupMenuClass menu(file);
+    menu.OnBeforeSave = [&menu] { menu.WriteValue(QStringLiteral("EV"), QStringLiteral("2025")); };
+    bool openAfterEnter = false;
+    ModalAnswer save = answerModal<TParametersSaveDialog>([&](TParametersSaveDialog *dlg) {
+        QTest::keyClicks(dlg->NameEdit(), name);
+        QTest::keyClick(dlg->NameEdit(), Qt::Key_Return);
+        openAfterEnter = dlg->isVisible();
+        if (openAfterEnter) QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    menu.RunSaveDialog(nullptr);
+    QVERIFY(save.seen());
+    QCOMPARE(openAfterEnter, refused);
+    if (refused) {
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(seam.messages[0].text, QStringLiteral("A megnevezésben nem állhat „[”, „]” vagy „=” jel, és sortörés sem: "
+                                                       "a paraméterfájl nem tudná tárolni. Kérem, adjon meg másik nevet."));
+        QCOMPARE(seam.messages[0].caption, QStringLiteral("Paraméterek mentése"));
+        QVERIFY(menu.Groups().isEmpty());
+        QVERIFY(!QFileInfo::exists(file));
+    } else {
+        QVERIFY(seam.messages.isEmpty());
+        QCOMPARE(menu.Groups(), QStringList{name});
+        QCOMPARE(menu.ReadGroupValue(name, QStringLiteral("EV")), QStringLiteral("2025"));
+    }
 }
 
 QTEST_MAIN(TestDesignerFrame)
