@@ -214,25 +214,32 @@ private slots:
         QTest::addColumn<int>("rateMode");
         QTest::addColumn<QStringList>("types");   // the VAT type of each line typed
         QTest::addColumn<QStringList>("stored");  // debit/credit/forint/EUR of each posting line
+        QTest::addColumn<int>("gross");           // EUR typed as each VAT line's gross
         QTest::newRow("sale, buying rate") << "VD" << 0 << QStringList{"501"}
-                                           << QStringList{"3152/921/312936/800", "3152/467/78234/200"};
+                                           << QStringList{"3152/921/312936/800", "3152/467/78234/200"} << 1000;
+        // A credit note of EUR 1,000.00: the same amounts, the sides exchanged.
+        QTest::newRow("credit note, buying rate") << "VD" << 0 << QStringList{"501"}
+                                                  << QStringList{"921/3152/312936/800", "467/3152/78234/200"} << -1000;
         QTest::newRow("sale, central bank rate") << "VD" << 1 << QStringList{"501"}
-                                                 << QStringList{"3152/921/314400/800", "3152/467/78600/200"};
+                                                 << QStringList{"3152/921/314400/800", "3152/467/78600/200"} << 1000;
         QTest::newRow("sale, valuation rate") << "VD" << 2 << QStringList{"501"}
-                                              << QStringList{"3152/921/315360/800", "3152/467/78840/200"};
+                                              << QStringList{"3152/921/315360/800", "3152/467/78840/200"} << 1000;
         QTest::newRow("purchase, buying rate") << "SZD" << 0 << QStringList{"601"}
-                                               << QStringList{"529/4542/312936/800", "466/4542/78234/200"};
+                                               << QStringList{"529/4542/312936/800", "466/4542/78234/200"} << 1000;
+        QTest::newRow("purchase, valuation rate") << "SZD" << 2 << QStringList{"601"}
+                                                  << QStringList{"529/4542/315360/800", "466/4542/78840/200"} << 1000;
         QTest::newRow("EU goods on one line") << "SZD" << 0 << QStringList{"605"}
-                                              << QStringList{"529/4542/312936/800", "466//78234/200", "/467/78234/200"};
+                                              << QStringList{"529/4542/312936/800", "466//78234/200", "/467/78234/200"} << 1000;
         QTest::newRow("reverse charge on one line, central bank rate")
-            << "SZD" << 1 << QStringList{"612"} << QStringList{"529/4542/314400/800", "466//78600/200", "/467/78600/200"};
+            << "SZD" << 1 << QStringList{"612"} << QStringList{"529/4542/314400/800", "466//78600/200", "/467/78600/200"} << 1000;
         // Two lines of 200.00 VAT (2 x 78,234 forints) state one VAT twice: halved.
         QTest::newRow("EU service on two lines") << "SZD" << 0 << QStringList{"632", "633"}
-                                                 << QStringList{"529/4542/312936/800", "466//78234/200", "/467/78234/200"};
+                                                 << QStringList{"529/4542/312936/800", "466//78234/200", "/467/78234/200"} << 1000;
     }
     void currencyInvoiceKeepsItsForints()
     {
         QFETCH(QString, journal); QFETCH(int, rateMode); QFETCH(QStringList, types); QFETCH(QStringList, stored);
+        QFETCH(int, gross);
         VoucherFixture f;
         QVERIFY(f.opened);
         addEuroPartnerAndRates(f);
@@ -257,10 +264,10 @@ private slots:
             QCOMPARE(dlg.VatFrame->AFATipus[i]->GetAsInteger(), types[i].toInt());
             press(Qt::Key_Return, 2);   // the type's rate of 25 %
             QVERIFY(dlg.VatFrame->BruttoOssz[i]->hasFocus());
-            QTest::keyClicks(dlg.VatFrame->BruttoOssz[i], QStringLiteral("1000"));
+            QTest::keyClicks(dlg.VatFrame->BruttoOssz[i], QString::number(gross));
             press(Qt::Key_Return);
-            QCOMPARE(dlg.VatFrame->NettoOssz[i]->GetAsCurrency(), Money::fromInt(800));
-            QCOMPARE(dlg.VatFrame->AFAOssz[i]->GetAsCurrency(), Money::fromInt(200));
+            QCOMPARE(dlg.VatFrame->NettoOssz[i]->GetAsCurrency(), Money::fromInt(gross / 5 * 4));
+            QCOMPARE(dlg.VatFrame->AFAOssz[i]->GetAsCurrency(), Money::fromInt(gross / 5));
             // On through the line's fields to the next line's type.
             for (int k = 0; i + 1 < types.size() && k < 8 && !dlg.VatFrame->AFATipus[i + 1]->hasFocus(); ++k)
                 press(Qt::Key_Return);
