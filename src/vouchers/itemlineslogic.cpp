@@ -172,6 +172,7 @@ bool TKontirItemLogic::StoreItem(int index, TBizonylatTetelRecord item, bool amo
         item.DEVIZANEM2 = item.DEVIZANEM;
     }
     m_buffer->Put(index, item);
+    m_forint.Saw(index, item.FORINTOSSZ);
     return rated;
 }
 
