@@ -95,6 +95,13 @@ QStringList storedPostings(VoucherFixture &f, const QVariantList &key)
     return all.split(u' ', Qt::SkipEmptyParts);
 }
 
+int linesWithAmounts(const TKontirBuffer &lines)
+{
+    int n = 0;
+    for (const TBizonylatTetelRecord &l : lines.lines()) n += l.FORINTOSSZ.isZero() ? 0 : 1;
+    return n;
+}
+
 void press(Qt::Key key, int times = 1)
 {
     for (int i = 0; i < times; ++i) QTest::keyClick(QApplication::focusWidget(), key);
@@ -337,6 +344,31 @@ private slots:
                          key + QVariantList{currencies.last(), payable}),
                  1);
         QCOMPARE(storedPostings(f, key), stored);
+    }
+
+    // A new invoice that comes back to its dialog with its proposed postings (the store was
+    // refused, say by No to a question) is not proposed again on entering the postings: its
+    // two lines stay two, the voucher balances and is not booked twice.
+    void postingsProposedOnce()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        addPartner(f);
+        const TNaploRecord j = journalOf(QStringLiteral("V"));
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, j, true);
+        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        dlg.FocusPostingFrame();
+        QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(linesWithAmounts(dlg.KontirFrame->Logic().Buffer()), 2);
+        f.seam.clear();
+        press(Qt::Key_PageDown);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QTRY_VERIFY(!dlg.isVisible());
+        QCOMPARE(linesWithAmounts(v.postingLines()), 2);
     }
 
     // A stored invoice changed before PgDn in its postings: the messages in the checks' order,
