@@ -314,9 +314,27 @@ private slots:
     //   +  12 at 391.17 =   4,694.04 -> 4,694     rest 10 -1 = 9, -12 = -2
     //   -   7 at 395.43 =   2,768.01 -> 2,768     rest -2 +7 = 5
     //   +   5 at 391.17 =   1,955.85 -> 1,956     rest 5 -5 = 0
-    // (a "-" item typed over the "+" its rate was proposed for).
+    // (a "-" item typed over the "+" its rate was proposed for). With the central bank rate
+    // (393.00) or the valuation rate (394.20) every item takes that one:
+    //   393.00: 117,900  15,720  74,670  4,716  2,751  1,965
+    //   394.20: 118,260  15,768  74,898  4,730.4 -> 4,730  2,759.4 -> 2,759  1,971
+    void currencyStatementKeepsEachLinesRate_data()
+    {
+        QTest::addColumn<int>("rateMode");
+        QTest::addColumn<QStringList>("expected");   // direction/debit/credit/EUR/forint/rate in ten-thousandths
+        QTest::newRow("buying and selling") << 0
+            << QStringList{"+/386/911/300/117351/3911700", "+/386/911/40/15647/3911700", "-/529/386/190/75132/3954300",
+                           "+/386/911/12/4694/3911700", "-/529/386/7/2768/3954300", "+/386/911/5/1956/3911700"};
+        QTest::newRow("central bank") << 1
+            << QStringList{"+/386/911/300/117900/3930000", "+/386/911/40/15720/3930000", "-/529/386/190/74670/3930000",
+                           "+/386/911/12/4716/3930000", "-/529/386/7/2751/3930000", "+/386/911/5/1965/3930000"};
+        QTest::newRow("valuation") << 2
+            << QStringList{"+/386/911/300/118260/3942000", "+/386/911/40/15768/3942000", "-/529/386/190/74898/3942000",
+                           "+/386/911/12/4730/3942000", "-/529/386/7/2759/3942000", "+/386/911/5/1971/3942000"};
+    }
     void currencyStatementKeepsEachLinesRate()
     {
+        QFETCH(int, rateMode); QFETCH(QStringList, expected);
         VoucherFixture f;
         CompanyData().KulkerValtozat = true;
         QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, VETELI, ELADASI, MNB, ERTEKELESI, DATUM) "
@@ -324,7 +342,7 @@ private slots:
         auto v = newVoucher(f, QStringLiteral("BD"));
         TNaploRecord journal;
         v->GetJournal(journal);
-        journal.DEVIZAMOD = 0;
+        journal.DEVIZAMOD = rateMode;
         v->SetJournal(journal);
         auto dlg = dialogOf(QStringLiteral("BD"), *v);
         QVERIFY(showActive(*dlg));
@@ -369,10 +387,6 @@ private slots:
         QCOMPARE(f.seam.messageNumbers(), QList<int>{});
         QCOMPARE(dlg->ModalResult(), int(mv::mrOk));
 
-        // The rate in ten-thousandths.
-        const QStringList expected{"+/386/911/300/117351/3911700", "+/386/911/40/15647/3911700",
-                                   "-/529/386/190/75132/3954300",  "+/386/911/12/4694/3911700",
-                                   "-/529/386/7/2768/3954300",     "+/386/911/5/1956/3911700"};
         QStringList stored;
         for (const TBizonylatTetelRecord &l : v->postingLines().lines())
             if (!l.FORINTOSSZ.isZero())
