@@ -344,6 +344,12 @@ private slots:
                          key + QVariantList{currencies.last(), payable}),
                  1);
         QCOMPARE(storedPostings(f, key), stored);
+        // The VAT line likewise: 1270 / 394.2 = 3.2217 -> 3.22 EUR gross, net 2.54, its forints kept.
+        QCOMPARE(f.count(QStringLiteral("BizonylatAFAK"),
+                         QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND BRUTTO=12700000 AND NETTO=10000000 "
+                                        "AND DEVBRUTTO=?"),
+                         key + QVariantList{payable}),
+                 1);
     }
 
     // A new invoice that comes back to its dialog with its proposed postings (the store was
