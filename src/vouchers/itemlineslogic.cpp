@@ -183,6 +183,14 @@ Money TKontirItemLogic::ProposedRate(bool incoming, Money present) const
     return RateByMode(m_host->CurrencyRecord(), m_host->JournalRecord().DEVIZAMOD, incoming);
 }
 
+Money TKontirItemLogic::RateLeft(int index, Money typed, const QString &currency, bool incoming) const
+{
+    if (!typed.isZero() || IsHufCode(currency)) return typed;
+    ShowWarning(QStringLiteral("Az árfolyam nem lehet 0!\n( Árfolyam )"), QStringLiteral("Figyelmeztetés"));
+    const Money before = index >= 0 && index < m_buffer->Count() ? line(index).ARFOLYAM : Money();
+    return before.isZero() ? ProposedRate(incoming, Money()) : before;
+}
+
 void TKontirItemLogic::MoveRow(int delta)
 {
     if (delta == 0) return;
