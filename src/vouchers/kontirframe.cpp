@@ -455,7 +455,8 @@ bool TKontirFrame::fieldKey(QWidget *field, int row, QKeyEvent *e)
 
     const bool moving = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Down
                         || e->key() == Qt::Key_Up;
-    if (field == it.Arfolyam && moving && editable && zeroRateRefused(row)) return true;
+    // A general voucher line's own rate of 0 leaves it without forints, which its check refuses.
+    if (!general && field == it.Arfolyam && moving && editable && zeroRateRefused(row)) return true;
     // The amount and rate fields of the bank and compensation panels open the sub-dialog.
     if (!general && (field == it.Osszeg || field == it.Arfolyam)) {
         switch (e->key()) {
