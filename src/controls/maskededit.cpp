@@ -104,7 +104,10 @@ bool TMaskedEdit::shapesInput() const
 bool TMaskedEdit::shapeChar(EditState &st, QChar c)
 {
     syncKeys();
-    return m_keys.keyPress(st, c, OnKeyPress);
+    bool refused = false;
+    const bool handled = m_keys.keyPress(st, c, OnKeyPress, &refused);
+    if (refused) mv::interaction().beep();
+    return handled;
 }
 
 bool TMaskedEdit::shapeDelete(EditState &st)
@@ -162,7 +165,9 @@ void TMaskedEdit::keyPressEvent(QKeyEvent *e)
             if (OnKeyPress) OnKeyPress(k);
             seen = k;
         };
-        if (m_keys.keyPress(st, ch, hook)) {
+        bool refused = false;
+        if (m_keys.keyPress(st, ch, hook, &refused)) {
+            if (refused) mv::interaction().beep();
             if (!(st == before)) applyEditState(st);
             e->accept();
             return;

@@ -228,9 +228,10 @@ QString MaskedEditKeys::reformat(const QString &text) const
     return FormatAmountByMask(mask, ParseAmountText(text));
 }
 
-bool MaskedEditKeys::keyPress(EditState &st, QChar key,
-                              const std::function<void(QChar &)> &onKeyPress) const
+bool MaskedEditKeys::keyPress(EditState &st, QChar key, const std::function<void(QChar &)> &onKeyPress,
+                              bool *refused) const
 {
+    if (refused) *refused = false;
     if (!negativeEnable && key == u'-') return true;
     if (onKeyPress) {
         onKeyPress(key);
@@ -238,15 +239,19 @@ bool MaskedEditKeys::keyPress(EditState &st, QChar key,
     }
     if (readOnly) return false;
     switch (mode()) {
-    case MaskedMode::Numeric: numericKey(st, key); return true;
+    case MaskedMode::Numeric: numericKey(st, key, refused); return true;
     case MaskedMode::Pattern: patternKey(st, key); return true;
     case MaskedMode::Plain: break;
     }
     return false;
 }
 
-bool MaskedEditKeys::numericKey(EditState &st, QChar key) const
+bool MaskedEditKeys::numericKey(EditState &st, QChar key, bool *refused) const
 {
+    const auto refuse = [refused] {
+        if (refused) *refused = true;
+        return true;
+    };
     QString t = st.text;
     const int s = qBound(0, st.selStart, int(t.size()));
     const int l = qBound(0, st.selLength, int(t.size()) - s);
@@ -281,7 +286,8 @@ bool MaskedEditKeys::numericKey(EditState &st, QChar key) const
             t.prepend(u'-');
             caret = s + 1;
         } else {
-            t[0] = u'-';
+            // No room for the sign: the leading digit stays.
+            return refuse();
         }
         // On a zero amount the caret goes behind the zero, so the digits typed next replace it
         // as they do after the keypad minus: "-1.000" typed over a selected 0,00 is -1000.
@@ -309,11 +315,9 @@ bool MaskedEditKeys::numericKey(EditState &st, QChar key) const
             t = reformat(t);
             caret = s + 1;
         } else {
-            // A full field: the number moves left as on a calculator.
-            t.insert(s, key);
-            t.remove(0, 1);
-            t = reformat(t);
-            caret = int(t.size()) - L + s;
+            // A full field takes no further digit: dropping the leading one would change the
+            // amount typed into another one.
+            return refuse();
         }
     } else {
         return true;

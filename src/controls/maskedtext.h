@@ -60,9 +60,11 @@ public:
     MaskedMode mode() const;
 
     // A typed character ('\b' for Backspace). `onKeyPress` (the form's key-press handler) sees the
-    // character after a forbidden minus was discarded and may change it or set it to null.
+    // character after a forbidden minus was discarded and may change it or set it to null. A
+    // digit a full number field has no room for is refused (true, the state unchanged and
+    // *refused set): no digit typed before it is dropped to make room.
     bool keyPress(EditState &st, QChar key,
-                  const std::function<void(QChar &)> &onKeyPress = {}) const;
+                  const std::function<void(QChar &)> &onKeyPress = {}, bool *refused = nullptr) const;
     // The Delete key.
     bool deleteKey(EditState &st) const;
     // The minus key of the numeric keypad, before its character arrives: consumed when no minus
@@ -78,7 +80,7 @@ public:
     QString reformat(const QString &text) const;
 
 private:
-    bool numericKey(EditState &st, QChar key) const;
+    bool numericKey(EditState &st, QChar key, bool *refused) const;
     bool patternKey(EditState &st, QChar key) const;
 };
 

@@ -103,7 +103,7 @@ bool MoveRowWindow(int &topLine, int &currentRow, int rows, int delta, int count
 void TForintFollower::Reset(const QVector<Money> &foreignAmounts)
 {
     m_lines.clear();
-    for (Money m : foreignAmounts) m_lines.append(State{false, true, m});
+    for (Money m : foreignAmounts) m_lines.append(State{false, true, m, false, Money()});
 }
 
 void TForintFollower::Resize(int count) { m_lines.resize(qMax(0, count)); }
@@ -154,9 +154,19 @@ void TForintFollower::NoteConverted(int index, Money foreign)
     m_lines[index].from = foreign;
 }
 
+void TForintFollower::Saw(int index, Money forint)
+{
+    if (index < 0) return;
+    ensure(index);
+    m_lines[index].seen = true;
+    m_lines[index].seenForint = forint;
+}
+
 void TForintFollower::Adopt(int index, Money foreign, Money forint)
 {
     if (index < 0 || forint.isZero() || IsTyped(index)) return;
+    const State s = stateOf(index);
+    if (s.seen && s.seenForint == forint) return;
     NoteConverted(index, foreign);
 }
 

@@ -65,9 +65,13 @@ public:
     bool NeedsConversion(int index, Money foreign, Money forint) const;
     // The forint amount of the line was just computed from `foreign`.
     void NoteConverted(int index, Money foreign);
-    // The buffer holds the line with `forint` beside `foreign`: a line put there by anyone else
-    // (a posting proposal, the currency sub-dialog) keeps its forint amount until its currency
-    // amount is changed. Asked before each store with the line as the buffer held it.
+    // The line was just stored with this forint amount.
+    void Saw(int index, Money forint);
+    // The buffer holds the line with `forint` beside `foreign`. A forint amount other than the
+    // one last stored was put there with its currency amount by someone else (a posting
+    // proposal): the line keeps it until its currency amount is changed. A currency amount
+    // changed alone (the currency sub-dialog) still has its forints converted again. Asked
+    // before each store with the line as the buffer held it.
     void Adopt(int index, Money foreign, Money forint);
 
 private:
@@ -75,6 +79,8 @@ private:
         bool typed = false;
         bool known = false;  // `from` holds the currency amount the forint amount was made from
         Money from;
+        bool seen = false;   // `seenForint` holds the forint amount the line was last stored with
+        Money seenForint;
     };
     State stateOf(int index) const;
     void ensure(int index);

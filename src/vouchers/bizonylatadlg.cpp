@@ -150,6 +150,7 @@ void TBizonylat_A_Dlg::RefreshPartnerAndRate(bool ask)
         KontirFrame->StoreRows();
         if (CurrencyAmountsFollowForints(m_vatBuffer, m_postingBuffer, m_voucher.header().DEVIZANEM, rate, journal.DEVIZAMOD)) {
             VatFrame->Logic().KeepForints();
+            KontirFrame->Logic().KeepForints();
             VatFrame->ShowRows();
             KontirFrame->ShowRows();
         }

@@ -172,6 +172,7 @@ bool TKontirItemLogic::StoreItem(int index, TBizonylatTetelRecord item, bool amo
         item.DEVIZANEM2 = item.DEVIZANEM;
     }
     m_buffer->Put(index, item);
+    m_forint.Saw(index, item.FORINTOSSZ);
     return rated;
 }
 
@@ -180,6 +181,14 @@ Money TKontirItemLogic::ProposedRate(bool incoming, Money present) const
     if (!present.isZero() && present != Money::fromInt(1)) return present;
     if (!m_host) return present;
     return RateByMode(m_host->CurrencyRecord(), m_host->JournalRecord().DEVIZAMOD, incoming);
+}
+
+Money TKontirItemLogic::RateLeft(int index, Money typed, const QString &currency, bool incoming) const
+{
+    if (!typed.isZero() || IsHufCode(currency)) return typed;
+    ShowWarning(QStringLiteral("Az árfolyam nem lehet 0!\n( Árfolyam )"), QStringLiteral("Figyelmeztetés"));
+    const Money before = index >= 0 && index < m_buffer->Count() ? line(index).ARFOLYAM : Money();
+    return before.isZero() ? ProposedRate(incoming, Money()) : before;
 }
 
 void TKontirItemLogic::MoveRow(int delta)

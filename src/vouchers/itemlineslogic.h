@@ -124,6 +124,10 @@ public:
     // The rate an item proposes on entering its first field (the rate field keeps a rate other
     // than 0 and 1.0000).
     Money ProposedRate(bool incoming, Money present) const;
+    // A rate of 0 typed into a bank or compensation item's rate field is refused with a warning
+    // naming the field: the rate the line had comes back, or else the one proposed for its
+    // direction. Returns the rate the field keeps.
+    Money RateLeft(int line, Money typed, const QString &currency, bool incoming) const;
 
     // Moves the current item (+1 / -1); a cleared line is appended below a used last line.
     void MoveRow(int delta);

@@ -453,6 +453,10 @@ bool TKontirFrame::fieldKey(QWidget *field, int row, QKeyEvent *e)
     }
     if (ctrl || (e->modifiers() & Qt::AltModifier)) return false;
 
+    const bool moving = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Down
+                        || e->key() == Qt::Key_Up;
+    // A general voucher line's own rate of 0 leaves it without forints, which its check refuses.
+    if (!general && field == it.Arfolyam && moving && editable && zeroRateRefused(row)) return true;
     // The amount and rate fields of the bank and compensation panels open the sub-dialog.
     if (!general && (field == it.Osszeg || field == it.Arfolyam)) {
         switch (e->key()) {
@@ -571,6 +575,19 @@ bool TKontirFrame::fieldLeft(QWidget *field, int row)
 }
 
 // ---- pickers and line operations -----------------------------------------------------------------
+
+bool TKontirFrame::zeroRateRefused(int row)
+{
+    Item &it = m_items[row - 1];
+    const int line = m_logic.TopLine() + row - 1;
+    const bool incoming = it.Irany ? it.Irany->text().trimmed() != u"-" : m_logic.Buffer().Get(line).IRANY;
+    const Money typed = it.Arfolyam->GetAsCurrency();
+    const Money kept = m_logic.RateLeft(line, typed, it.Deviza->text().trimmed(), incoming);
+    if (kept == typed) return false;
+    it.Arfolyam->SetAsCurrency(kept);
+    it.Arfolyam->selectAll();   // the next rate typed replaces it
+    return true;
+}
 
 void TKontirFrame::openSubView(int row)
 {

@@ -104,6 +104,9 @@ private:
     // The handler of a field being left; false when the field keeps the focus (a wrong entry).
     bool fieldLeft(QWidget *field, int row);
     bool moveFocus(QWidget *field, int row, bool forward);
+    // A rate of 0 typed into the item's rate field: refused (true), the field keeps the
+    // line's rate or the proposed one and the focus.
+    bool zeroRateRefused(int row);
     void openSubView(int row);
     void pickReferencedVoucher(int row);
     void pickLinePartner(int row);

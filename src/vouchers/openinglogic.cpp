@@ -220,9 +220,21 @@ bool TKontirNyitoLogic::InsertRow(bool clone)
     return true;
 }
 
-void TKontirNyitoLogic::DeleteRow()
+bool TKontirNyitoLogic::DeleteRow()
 {
-    if (m_mode != 0) m_buffer->Put(CurrentLine(), EmptyVoucherLine());
+    if (m_mode == 0) return false;
+    const TBizonylatTetelRecord l = line(CurrentLine());
+    if (!l.FORINTOSSZ.isZero() || !l.DEVIZAOSSZ.isZero()) {
+        const QString what = QStringLiteral("%1 / %2   %3   %4")
+                                 .arg(l.TARTOZIK.trimmed(), l.KOVETEL.trimmed(), FtText(l.FORINTOSSZ), l.SZOVEG.trimmed())
+                                 .trimmed();
+        if (AskYesNo(QStringLiteral("A sor tartalma törlődik:\n%1\nTörli?").arg(what), AskDefaultNo,
+                     QStringLiteral("Sor tartalmának törlése"))
+            != 6)
+            return false;
+    }
+    m_buffer->Put(CurrentLine(), EmptyVoucherLine());
+    return true;
 }
 
 void TKontirNyitoLogic::ApplyEconomicEvent(const QList<TGKodSorRecord> &templateLines)

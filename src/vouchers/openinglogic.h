@@ -101,7 +101,10 @@ public:
     // Ins / Ctrl+Ins before the current line (nothing on an empty one; a clone has no amounts);
     // Ctrl+Del clears the current line. Nothing in view mode.
     bool InsertRow(bool clone);
-    void DeleteRow();
+    // Ctrl+Del empties the current line, which stays. A line with an amount is emptied only
+    // when the user says Yes to the question naming what goes (default No): a clone inserted
+    // above leaves the focus on the line it was made of. False when nothing was emptied.
+    bool DeleteRow();
     // An economic event's template lines from the current line on (amounts untouched).
     void ApplyEconomicEvent(const QList<TGKodSorRecord> &templateLines);
 

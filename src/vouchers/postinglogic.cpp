@@ -96,6 +96,13 @@ TKontirKepLogic::TKontirKepLogic(TKontirBuffer *buffer, TKontirKepHost *host, in
     m_forint.Reset(foreign);
 }
 
+void TKontirKepLogic::KeepForints()
+{
+    QVector<Money> foreign;
+    for (const TBizonylatTetelRecord &l : m_buffer->lines()) foreign.append(l.DEVIZAOSSZ);
+    m_forint.Reset(foreign);
+}
+
 bool TKontirKepLogic::IsLineBlank(int index) const
 {
     const TBizonylatTetelRecord l = line(index);
@@ -143,6 +150,7 @@ bool TKontirKepLogic::StoreRow(int index, TBizonylatTetelRecord row, bool amount
         row.DEVIZANEM2 = row.DEVIZANEM;
     }
     m_buffer->Put(index, row);
+    m_forint.Saw(index, row.FORINTOSSZ);
     return rated;
 }
 

@@ -69,6 +69,10 @@ public:
     int CurrentLine() const { return m_topLine + m_currentRow - 1; }
     bool ProposalPending() const { return m_proposalPending; }
 
+    // The lines' forint amounts stand for their currency amounts as the buffer holds them now
+    // (the voucher's currency changed under them): nothing is converted again.
+    void KeepForints();
+
     bool IsLineBlank(int line) const;
     // Entering a row asks the host for a proposal until it reports one.
     void RowEntered();

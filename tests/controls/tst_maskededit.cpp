@@ -127,8 +127,9 @@ private slots:
         QTest::newRow("digit behind the comma") << kAmount2 << C << false << "12,00" << 3 << 0 << "5" << "12,50" << 4;
         QTest::newRow("fraction keeps its width") << kAmount2 << C << false << "12,50" << 5 << 0 << "7" << "12,50" << 5;
         QTest::newRow("thousands separator appears") << kAmount2 << C << false << "999,00" << 3 << 0 << "9" << "9.999,00" << 5;
-        QTest::newRow("full field moves left") << kAmount2 << C << false << "123.456.789.012,00" << 15 << 0 << "5"
-                                               << "234.567.890.125,00" << 15;
+        // A full field refuses a further digit: dropping the leading one would make another amount.
+        QTest::newRow("full field refuses a digit") << kAmount2 << C << false << "123.456.789.012,00" << 15 << 0 << "5"
+                                                    << "123.456.789.012,00" << 15;
         QTest::newRow("full field fraction") << kAmount2 << C << false << "123.456.789.012,00" << 16 << 0 << "7"
                                              << "123.456.789.012,70" << 17;
         QTest::newRow("backspace behind comma") << kAmount2 << C << false << "12,00" << 3 << 0 << "<" << "12,00" << 3;
@@ -147,9 +148,9 @@ private slots:
         QTest::newRow("minus refused") << kAmount2 << C << false << "12,00" << 2 << 0 << "-~" << "12,00" << 2;
         QTest::newRow("keypad minus on zero") << kAmount2 << C << true << "0,00" << 0 << 0 << "~5" << "-5,00" << 2;
         QTest::newRow("plus pattern has no minus") << "+999" << I << true << "12" << 2 << 0 << "-" << "12" << 2;
-        QTest::newRow("minus in a full field") << "9999" << I << true << "1234" << 2 << 0 << "-" << "-234" << 2;
+        QTest::newRow("minus refused in a full field") << "9999" << I << true << "1234" << 2 << 0 << "-" << "1234" << 2;
         QTest::newRow("year backspace") << "9999" << I << false << "2024" << 4 << 0 << "<" << "202" << 3;
-        QTest::newRow("year full moves left") << "9999" << I << false << "2024" << 4 << 0 << "5" << "245" << 3;
+        QTest::newRow("year full refuses a digit") << "9999" << I << false << "2024" << 4 << 0 << "5" << "2024" << 4;
         QTest::newRow("account letter refused") << "99999999" << S << false << "12      " << 2 << 0 << "a" << "12      " << 2;
         QTest::newRow("account digits overwrite") << "99999999" << S << false << "        " << 0 << 0 << "381"
                                                   << "381     " << 3;
@@ -302,6 +303,23 @@ private slots:
         QTest::keyClick(e, Qt::Key_5);
         QCOMPARE(e->text(), QStringLiteral("-5,00"));
         QCOMPARE(e->GetAsCurrency(), money("-5"));
+    }
+
+    // Fifteen digits typed into a twelve-digit amount: the first twelve stand, each digit more
+    // is refused with a beep (never the leading ones dropped: 123456789012345 is not 456.789.012.345).
+    void widgetRefusesADigitTooMany()
+    {
+        mv::ScriptedInteraction seam;
+        QWidget w;
+        auto *e = new TMaskedEdit(&w);
+        e->SetMask(kAmount2);
+        e->SetAsCurrency(Money());
+        w.show();
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QStringLiteral("123456789012345"));
+        QCOMPARE(e->text(), QStringLiteral("123.456.789.012,00"));
+        QCOMPARE(seam.beeps, 3);
     }
 
     void widgetPasteAndCutKeepTheShape()

@@ -304,15 +304,37 @@ private slots:
     }
 
     // A euro statement typed by keys in a journal that keeps buying (391.17) and selling
-    // (395.43) rates apart, its items reached by PgDn, Down and Enter from the last field: each
-    // item keeps the rate of its direction, its forints converted at that rate, and the rest
-    // to post ("Könyvelendő") follows every digit typed. Opening EUR 1,000, closing 1,150:
-    //   + 300.00 at 391.17 = 117,351.00 Ft   rest 150 - 3 = 147, - 30 = 120, - 300 = -150
-    //   +  40.00 at 391.17 =  15,646.80 -> 15,647 Ft   rest -150 - 4 = -154, - 40 = -190
-    //   - 190.00 at 395.43 =  75,131.70 -> 75,132 Ft   rest -190 + 1 = -189, + 19 = -171, + 190 = 0
-    // (the "-" item typed over the "+" its rate was proposed for).
+    // (395.43) rates apart, its six items reached by PgDn, then Down and Enter from the last
+    // field in turn (the panel shows four, so it scrolls): each item keeps the rate of its
+    // direction, its forints converted at that rate, and the rest to post ("Könyvelendő")
+    // follows every digit typed. Opening EUR 1,000, closing 1,160 (+300 +40 -190 +12 -7 +5):
+    //   + 300 at 391.17 = 117,351.00 Ft           rest 160 -3 = 157, -30 = 130, -300 = -140
+    //   +  40 at 391.17 =  15,646.80 -> 15,647    rest -140 -4 = -144, -40 = -180
+    //   - 190 at 395.43 =  75,131.70 -> 75,132    rest -180 +1 = -179, +19 = -161, +190 = 10
+    //   +  12 at 391.17 =   4,694.04 -> 4,694     rest 10 -1 = 9, -12 = -2
+    //   -   7 at 395.43 =   2,768.01 -> 2,768     rest -2 +7 = 5
+    //   +   5 at 391.17 =   1,955.85 -> 1,956     rest 5 -5 = 0
+    // (a "-" item typed over the "+" its rate was proposed for). With the central bank rate
+    // (393.00) or the valuation rate (394.20) every item takes that one:
+    //   393.00: 117,900  15,720  74,670  4,716  2,751  1,965
+    //   394.20: 118,260  15,768  74,898  4,730.4 -> 4,730  2,759.4 -> 2,759  1,971
+    void currencyStatementKeepsEachLinesRate_data()
+    {
+        QTest::addColumn<int>("rateMode");
+        QTest::addColumn<QStringList>("expected");   // direction/debit/credit/EUR/forint/rate in ten-thousandths
+        QTest::newRow("buying and selling") << 0
+            << QStringList{"+/386/911/300/117351/3911700", "+/386/911/40/15647/3911700", "-/529/386/190/75132/3954300",
+                           "+/386/911/12/4694/3911700", "-/529/386/7/2768/3954300", "+/386/911/5/1956/3911700"};
+        QTest::newRow("central bank") << 1
+            << QStringList{"+/386/911/300/117900/3930000", "+/386/911/40/15720/3930000", "-/529/386/190/74670/3930000",
+                           "+/386/911/12/4716/3930000", "-/529/386/7/2751/3930000", "+/386/911/5/1965/3930000"};
+        QTest::newRow("valuation") << 2
+            << QStringList{"+/386/911/300/118260/3942000", "+/386/911/40/15768/3942000", "-/529/386/190/74898/3942000",
+                           "+/386/911/12/4730/3942000", "-/529/386/7/2759/3942000", "+/386/911/5/1971/3942000"};
+    }
     void currencyStatementKeepsEachLinesRate()
     {
+        QFETCH(int, rateMode); QFETCH(QStringList, expected);
         VoucherFixture f;
         CompanyData().KulkerValtozat = true;
         QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, VETELI, ELADASI, MNB, ERTEKELESI, DATUM) "
@@ -320,7 +342,7 @@ private slots:
         auto v = newVoucher(f, QStringLiteral("BD"));
         TNaploRecord journal;
         v->GetJournal(journal);
-        journal.DEVIZAMOD = 0;
+        journal.DEVIZAMOD = rateMode;
         v->SetJournal(journal);
         auto dlg = dialogOf(QStringLiteral("BD"), *v);
         QVERIFY(showActive(*dlg));
@@ -329,19 +351,19 @@ private slots:
         enterTo(dlg->BankNyitoView);
         typeText(dlg->BankNyitoView, QStringLiteral("1000"));
         press(dlg->BankNyitoView, Qt::Key_Return);
-        typeText(dlg->BankZaroView, QStringLiteral("1150"));
+        typeText(dlg->BankZaroView, QStringLiteral("1160"));
         press(dlg->BankZaroView, Qt::Key_PageDown);
 
         struct Typed {
             QString direction, amount, account;
             QList<int> rests;   // after each digit of the amount
         };
-        const QList<Typed> items{{"+", "300", "911", {147, 120, -150}},
-                                 {"+", "40", "911", {-154, -190}},
-                                 {"-", "190", "529", {-189, -171, 0}}};
+        const QList<Typed> items{{"+", "300", "911", {157, 130, -140}}, {"+", "40", "911", {-144, -180}},
+                                 {"-", "190", "529", {-179, -161, 10}},  {"+", "12", "911", {9, -2}},
+                                 {"-", "7", "529", {5}},                 {"+", "5", "911", {0}}};
         for (int i = 0; i < items.size(); ++i) {
             const Typed &t = items[i];
-            const TKontirFrame::Item &it = dlg->ItemFrame->item(i + 1);
+            const TKontirFrame::Item &it = dlg->ItemFrame->item(dlg->ItemFrame->Logic().CurrentRow());
             QCOMPARE(focused(), it.Irany);
             typeText(it.Irany, t.direction);
             press(it.Irany, Qt::Key_Return);
@@ -353,23 +375,20 @@ private slots:
             QCOMPARE(dlg->BankEgyenlegView->text(), FormatAmount(QStringLiteral(" EUR"), true, Money::fromInt(t.rests.last())));
             enterTo(t.direction == u"+" ? it.Kovetel : it.Tartozik);
             typeText(focused(), t.account);
-            if (i == 0) {
+            if (i % 2 == 0) {
                 press(focused(), Qt::Key_Down);
             } else {
                 enterTo(it.PartnerTelep);
                 press(it.PartnerTelep, Qt::Key_Return);
             }
+            QCOMPARE(dlg->BalanceDifference(), Money::fromInt(t.rests.last()));
         }
-        QCOMPARE(dlg->BalanceDifference(), Money());
         press(focused(), Qt::Key_PageDown);
         QCOMPARE(f.seam.messageNumbers(), QList<int>{});
         QCOMPARE(dlg->ModalResult(), int(mv::mrOk));
 
-        const TKontirBuffer &lines = v->postingLines();
-        // The rate in ten-thousandths.
-        const QStringList expected{"+/386/911/300/117351/3911700", "+/386/911/40/15647/3911700", "-/529/386/190/75132/3954300"};
         QStringList stored;
-        for (const TBizonylatTetelRecord &l : lines.lines())
+        for (const TBizonylatTetelRecord &l : v->postingLines().lines())
             if (!l.FORINTOSSZ.isZero())
                 stored << QStringLiteral("%1/%2/%3/%4/%5/%6")
                               .arg(l.IRANY ? QStringLiteral("+") : QStringLiteral("-"))

@@ -95,6 +95,13 @@ QStringList storedPostings(VoucherFixture &f, const QVariantList &key)
     return all.split(u' ', Qt::SkipEmptyParts);
 }
 
+int linesWithAmounts(const TKontirBuffer &lines)
+{
+    int n = 0;
+    for (const TBizonylatTetelRecord &l : lines.lines()) n += l.FORINTOSSZ.isZero() ? 0 : 1;
+    return n;
+}
+
 void press(Qt::Key key, int times = 1)
 {
     for (int i = 0; i < times; ++i) QTest::keyClick(QApplication::focusWidget(), key);
@@ -214,25 +221,32 @@ private slots:
         QTest::addColumn<int>("rateMode");
         QTest::addColumn<QStringList>("types");   // the VAT type of each line typed
         QTest::addColumn<QStringList>("stored");  // debit/credit/forint/EUR of each posting line
+        QTest::addColumn<int>("gross");           // EUR typed as each VAT line's gross
         QTest::newRow("sale, buying rate") << "VD" << 0 << QStringList{"501"}
-                                           << QStringList{"3152/921/312936/800", "3152/467/78234/200"};
+                                           << QStringList{"3152/921/312936/800", "3152/467/78234/200"} << 1000;
+        // A credit note of EUR 1,000.00: the same amounts, the sides exchanged.
+        QTest::newRow("credit note, buying rate") << "VD" << 0 << QStringList{"501"}
+                                                  << QStringList{"921/3152/312936/800", "467/3152/78234/200"} << -1000;
         QTest::newRow("sale, central bank rate") << "VD" << 1 << QStringList{"501"}
-                                                 << QStringList{"3152/921/314400/800", "3152/467/78600/200"};
+                                                 << QStringList{"3152/921/314400/800", "3152/467/78600/200"} << 1000;
         QTest::newRow("sale, valuation rate") << "VD" << 2 << QStringList{"501"}
-                                              << QStringList{"3152/921/315360/800", "3152/467/78840/200"};
+                                              << QStringList{"3152/921/315360/800", "3152/467/78840/200"} << 1000;
         QTest::newRow("purchase, buying rate") << "SZD" << 0 << QStringList{"601"}
-                                               << QStringList{"529/4542/312936/800", "466/4542/78234/200"};
+                                               << QStringList{"529/4542/312936/800", "466/4542/78234/200"} << 1000;
+        QTest::newRow("purchase, valuation rate") << "SZD" << 2 << QStringList{"601"}
+                                                  << QStringList{"529/4542/315360/800", "466/4542/78840/200"} << 1000;
         QTest::newRow("EU goods on one line") << "SZD" << 0 << QStringList{"605"}
-                                              << QStringList{"529/4542/312936/800", "466//78234/200", "/467/78234/200"};
+                                              << QStringList{"529/4542/312936/800", "466//78234/200", "/467/78234/200"} << 1000;
         QTest::newRow("reverse charge on one line, central bank rate")
-            << "SZD" << 1 << QStringList{"612"} << QStringList{"529/4542/314400/800", "466//78600/200", "/467/78600/200"};
+            << "SZD" << 1 << QStringList{"612"} << QStringList{"529/4542/314400/800", "466//78600/200", "/467/78600/200"} << 1000;
         // Two lines of 200.00 VAT (2 x 78,234 forints) state one VAT twice: halved.
         QTest::newRow("EU service on two lines") << "SZD" << 0 << QStringList{"632", "633"}
-                                                 << QStringList{"529/4542/312936/800", "466//78234/200", "/467/78234/200"};
+                                                 << QStringList{"529/4542/312936/800", "466//78234/200", "/467/78234/200"} << 1000;
     }
     void currencyInvoiceKeepsItsForints()
     {
         QFETCH(QString, journal); QFETCH(int, rateMode); QFETCH(QStringList, types); QFETCH(QStringList, stored);
+        QFETCH(int, gross);
         VoucherFixture f;
         QVERIFY(f.opened);
         addEuroPartnerAndRates(f);
@@ -257,10 +271,10 @@ private slots:
             QCOMPARE(dlg.VatFrame->AFATipus[i]->GetAsInteger(), types[i].toInt());
             press(Qt::Key_Return, 2);   // the type's rate of 25 %
             QVERIFY(dlg.VatFrame->BruttoOssz[i]->hasFocus());
-            QTest::keyClicks(dlg.VatFrame->BruttoOssz[i], QStringLiteral("1000"));
+            QTest::keyClicks(dlg.VatFrame->BruttoOssz[i], QString::number(gross));
             press(Qt::Key_Return);
-            QCOMPARE(dlg.VatFrame->NettoOssz[i]->GetAsCurrency(), Money::fromInt(800));
-            QCOMPARE(dlg.VatFrame->AFAOssz[i]->GetAsCurrency(), Money::fromInt(200));
+            QCOMPARE(dlg.VatFrame->NettoOssz[i]->GetAsCurrency(), Money::fromInt(gross / 5 * 4));
+            QCOMPARE(dlg.VatFrame->AFAOssz[i]->GetAsCurrency(), Money::fromInt(gross / 5));
             // On through the line's fields to the next line's type.
             for (int k = 0; i + 1 < types.size() && k < 8 && !dlg.VatFrame->AFATipus[i + 1]->hasFocus(); ++k)
                 press(Qt::Key_Return);
@@ -330,6 +344,37 @@ private slots:
                          key + QVariantList{currencies.last(), payable}),
                  1);
         QCOMPARE(storedPostings(f, key), stored);
+        // The VAT line likewise: 1270 / 394.2 = 3.2217 -> 3.22 EUR gross, net 2.54, its forints kept.
+        QCOMPARE(f.count(QStringLiteral("BizonylatAFAK"),
+                         QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND BRUTTO=12700000 AND NETTO=10000000 "
+                                        "AND DEVBRUTTO=?"),
+                         key + QVariantList{payable}),
+                 1);
+    }
+
+    // A new invoice that comes back to its dialog with its proposed postings (the store was
+    // refused, say by No to a question) is not proposed again on entering the postings: its
+    // two lines stay two, the voucher balances and is not booked twice.
+    void postingsProposedOnce()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        addPartner(f);
+        const TNaploRecord j = journalOf(QStringLiteral("V"));
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, j, true);
+        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        dlg.FocusPostingFrame();
+        QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(linesWithAmounts(dlg.KontirFrame->Logic().Buffer()), 2);
+        f.seam.clear();
+        press(Qt::Key_PageDown);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QTRY_VERIFY(!dlg.isVisible());
+        QCOMPARE(linesWithAmounts(v.postingLines()), 2);
     }
 
     // A stored invoice changed before PgDn in its postings: the messages in the checks' order,

@@ -230,6 +230,37 @@ private slots:
         QCOMPARE(p.item(1).Osszeg->GetAsCurrency(), Money::fromInt(250534));
     }
 
+    // A rate of 0 typed into a euro item is refused with a warning naming the field: the rate
+    // proposed for the item (the journal's valuation rate, 394.20) comes back and the focus
+    // stays; a rate other than 0 is the user's.
+    void zeroRateRefused()
+    {
+        VoucherFixture f;
+        CompanyData().KulkerValtozat = true;
+        Panel p(ItemFrameKind::Bank, QStringLiteral("BD"), 2);
+        p.host.rate.DEVIZANEM = QStringLiteral("EUR");
+        p.host.rate.MENNYISEG = 1;
+        p.host.rate.VETELI = p.host.rate.ELADASI = p.host.rate.MNB = Money::fromInt(390);
+        p.host.rate.ERTEKELESI = Money::fromUnits(3942000);
+        QVERIFY(p.show());
+        const TKontirFrame::Item &it = p.item(1);
+        QCOMPARE(it.Arfolyam->GetAsCurrency(), Money::fromUnits(3942000));
+        Panel::enterTo(it.Arfolyam);
+        typeText(it.Arfolyam, QStringLiteral("0"));
+        QCOMPARE(it.Arfolyam->GetAsCurrency(), Money());
+        press(it.Arfolyam, Qt::Key_Return);
+        QCOMPARE(f.seam.messages.size(), 1);
+        QVERIFY(f.seam.messages.constLast().text.contains(QStringLiteral("( Árfolyam )")));
+        QCOMPARE(Panel::focused(), it.Arfolyam);
+        QCOMPARE(it.Arfolyam->GetAsCurrency(), Money::fromUnits(3942000));
+        typeText(it.Arfolyam, QStringLiteral("395"));
+        press(it.Arfolyam, Qt::Key_Return);
+        QCOMPARE(f.seam.messages.size(), 1);
+        QVERIFY(Panel::focused() != it.Arfolyam);
+        p.frame->StoreRows();
+        QCOMPARE(p.buffer.Get(0).ARFOLYAM, Money::fromInt(395));
+    }
+
     // The line check puts the focus on the faulty field of the faulty line, scrolling to it.
     void lineCheckFocus_data()
     {

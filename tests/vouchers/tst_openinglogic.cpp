@@ -353,7 +353,13 @@ private slots:
         QCOMPARE(b.Get(0).FORINTOSSZ, Money());
         QCOMPARE(b.Get(1).FORINTOSSZ, Money::fromInt(5000));
         QCOMPARE(frame.CurrentLine(), 1);
-        frame.DeleteRow();
+        // Ctrl+Del on the line the clone was made of names what would go: No (the default)
+        // keeps it, Yes empties it.
+        QVERIFY(!frame.DeleteRow());
+        QCOMPARE(b.Get(1).FORINTOSSZ, Money::fromInt(5000));
+        QVERIFY(f.seam.messages.constLast().text.contains(QStringLiteral("529 / 491   5.000,00 Ft")));
+        f.seam.messageAnswers << 6;
+        QVERIFY(frame.DeleteRow());
         QVERIFY(frame.IsLineEmpty(1));
         QCOMPARE(b.Count(), 5);
         // An empty line gets nothing inserted before it.

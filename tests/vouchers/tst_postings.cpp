@@ -193,9 +193,9 @@ private slots:
     // A proposed line of a euro voucher keeps the forints it came with when its row is stored,
     // in a journal whose buying (391.17) and selling (395.43) rates differ: EUR 800 proposed
     // at 312,936 stays, not 800 x 395.43 = 316,344. A currency amount the user changes is
-    // converted at the line's rate: 900 x 395.43 = 355,887. On a forint line an amount the
-    // currency sub-dialog put in the journal's currency (250,533.81) becomes its forint
-    // amount at the forint's rate of 1: 250,534.
+    // converted at the line's rate: 900 x 395.43 = 355,887, also when the currency sub-dialog
+    // changes it. On a forint line an amount the currency sub-dialog put in the journal's
+    // currency (250,533.81) becomes its forint amount at the forint's rate of 1: 250,534.
     void storedRowKeepsWhatItCameWith()
     {
         VoucherFixture f;
@@ -215,6 +215,13 @@ private slots:
         changed.DEVIZAOSSZ = Money::fromInt(900);
         QVERIFY(logic.StoreRow(0, changed, true));
         QCOMPARE(lines.Get(0).FORINTOSSZ, Money::fromInt(355887));
+        // A currency amount the sub-dialog changes alone (EUR 1,000) still has its forints
+        // converted again: 1000 x 395.43 = 395,430.
+        changed = lines.Get(0);
+        changed.DEVIZAOSSZ = Money::fromInt(1000);
+        lines.Put(0, changed);
+        QVERIFY(logic.StoreRow(0, lines.Get(0), false));
+        QCOMPARE(lines.Get(0).FORINTOSSZ, Money::fromInt(395430));
 
         host.rate.DEVIZANEM = QStringLiteral("HUF");
         TBizonylatTetelRecord fromSubDialog = postingLine("384", "3111", 0);
