@@ -44,6 +44,11 @@ UserFileResult refusedEntry(const QString &path, EntryKind kind)
 
 } // namespace
 
+EntryKind entryKindOfMode(unsigned mode)
+{
+    return kindOfMode(mode_t(mode));
+}
+
 EntryKind entryKind(const QString &path)
 {
     struct stat st;

@@ -16,6 +16,8 @@ namespace mv {
 enum class EntryKind { Missing, File, Link, Folder, Fifo, Device, Socket, Other };
 
 EntryKind entryKind(const QString &path);
+// What a file of the mode `mode` (st_mode of a stat) is.
+EntryKind entryKindOfMode(unsigned mode);
 // The Hungarian noun for what was found ("mappa", "csővezeték (FIFO)", ...).
 QString entryKindText(EntryKind kind);
 // "A(z) <path> helyén <kind> áll, nem fájl."
