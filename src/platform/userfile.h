@@ -122,6 +122,8 @@ bool tryLockUserFile(UserLock &lock, const QString &lockPath, const QString &loc
 // The data root, whose folders a save never reaches through a link (the program's context sets
 // it; without one only the file's own place is looked at).
 void setDataRootProvider(QString (*provider)());
+// The data root so provided; empty without a provider.
+QString providedDataRoot();
 
 // Whether a save may pass through folders that are links: only the saved lists' folder may be
 // one (kept elsewhere on purpose); every other folder between the data root and the file is a
