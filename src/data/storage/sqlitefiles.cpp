@@ -125,7 +125,7 @@ int plainSync(sqlite3_file *file, int flags)
 
 int plainFileSize(sqlite3_file *file, sqlite3_int64 *size)
 {
-    struct stat st;
+    struct stat st{};
     if (::fstat(plain(file)->fd, &st) != 0) return SQLITE_IOERR_FSTAT;
     *size = sqlite3_int64(st.st_size);
     return SQLITE_OK;
@@ -173,7 +173,7 @@ void creationModeOf(const char *name, int flags, mode_t *mode, uid_t *uid, gid_t
     *uid = ::geteuid();
     *gid = ::getegid();
     if (!(flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL))) return;
-    struct stat st;
+    struct stat st{};
     const char *database = sqlite3_filename_database(name);
     if (database && ::stat(database, &st) == 0) {
         *mode = st.st_mode & 0777;
@@ -191,7 +191,7 @@ int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
     p->syncFolder = false;
     // Looked at first, so that a device is never even opened; the open below follows no link
     // and does not wait, and the open file is judged again.
-    struct stat st;
+    struct stat st{};
     if (const mv::EntryKind kind = kindAt(name, &st); kind != mv::EntryKind::Missing && kind != mv::EntryKind::File) {
         refuse(name, kind);
         return SQLITE_CANTOPEN;
@@ -271,7 +271,7 @@ const char *databaseNameOf(sqlite3_file *file)
 int checkedShmMap(sqlite3_file *file, int region, int size, int extend, void volatile **out)
 {
     const QByteArray index = QByteArray(databaseNameOf(file)) + "-shm";
-    struct stat st;
+    struct stat st{};
     if (const mv::EntryKind kind = kindAt(index.constData(), &st); kind != mv::EntryKind::Missing && kind != mv::EntryKind::File) {
         refuse(index.constData(), kind);
         *out = nullptr;
