@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -229,8 +230,13 @@ void TestXlsxExport::somethingInTheWorkbooksWayIsRefused()
     QFETCH(QString, planted);
     QFETCH(bool, folder);
     QFETCH(int, found);
-    QTemporaryDir root, theirs;
+    QTemporaryDir root, theirs, temp;
     AppContextScope scope(root.path());
+    // The library's private folder is made under the system's temporary folder, here one of
+    // the test's own, which is empty again when the workbook is done with.
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", previousTemp); });
     QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Dat001/Export"))));
     QVERIFY(writeTestFile(theirs.filePath(QStringLiteral("lista.xlsx")), "their own"));
     const QString place = root.filePath(at);
@@ -255,6 +261,7 @@ void TestXlsxExport::somethingInTheWorkbooksWayIsRefused()
                  QStringList{QStringLiteral("lista.xlsx")});
     }
     QVERIFY(!watchdog.fired());
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(plantedKind(place), planted);
     QCOMPARE(plantedTree(theirs.path()), (QMap<QString, QByteArray>{{QStringLiteral("lista.xlsx"), "their own"}}));
 }
