@@ -22,6 +22,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -472,10 +474,21 @@ int WriteBackupFile(const QString &fileName, const std::function<bool(TMediaStre
                 folder.remove(old, nullptr);
                 folder.rename(current, old, nullptr);
             }
+        // The files written get their names by their open handles (nothing swapped in for a
+        // work name meanwhile can be taken in); where the system cannot link an open file, the
+        // work names are renamed.
         QString why;
-        if (!folder.rename(partDataFile, dataFile, &why) || !folder.rename(partIndexFile, indexFile, &why)) {
-            *error = QStringLiteral("A mentésfájl nem nevezhető át: %1 (%2)").arg(dataName, why);
-            result = -1;
+        for (const auto &[held, work, name] : {std::tuple{dataHeld, partDataFile, dataFile}, std::tuple{indexHeld, partIndexFile, indexFile}}) {
+            bool unsupported = false;
+            if (folder.linkOpenFile(held, name, &why, &unsupported)) {
+                if (folder.stillNamed(work, held)) folder.remove(work, nullptr);
+                continue;
+            }
+            if (!unsupported || !folder.rename(work, name, &why)) {
+                *error = QStringLiteral("A mentésfájl nem nevezhető át: %1 (%2)").arg(dataName, why);
+                result = -1;
+                break;
+            }
         }
     }
     if (result != 0) {

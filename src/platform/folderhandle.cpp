@@ -181,6 +181,29 @@ bool FolderHandle::stillNamed(const QString &name, int fd) const
            && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+bool FolderHandle::linkOpenFile(int fd, const QString &to, QString *error, bool *unsupported) const
+{
+    *unsupported = false;
+    if (!plainName(to)) {
+        if (error) *error = badName(to);
+        return false;
+    }
+    // The process's own entry for the open file leads to its inode whatever bears its name now.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), m_fd, QFile::encodeName(to).constData(), AT_SYMLINK_FOLLOW) == 0) return true;
+    const int err = errno;
+    if (err == EEXIST) {
+        const EntryKind kind = kindOf(to);
+        if (error)
+            *error = kind == EntryKind::File ? QStringLiteral("A(z) %1 helyén már áll egy fájl.").arg(shown(filePath(to)))
+                                             : notAFileText(filePath(to), kind);
+        return false;
+    }
+    // No /proc, or a file system that links no files (some shares): the work name is renamed.
+    *unsupported = true;
+    return false;
+}
+
 bool FolderHandle::rename(const QString &from, const QString &to, QString *error) const
 {
     if (!plainName(from) || !plainName(to)) {

@@ -48,6 +48,11 @@ public:
     int openFile(const QString &name, QString *error) const;
     // Whether the entry `name` is still the file open as `fd` (nothing was swapped in).
     bool stillNamed(const QString &name, int fd) const;
+    // Gives the file open as `fd` the name `to` in the folder (which must be free), by the open
+    // file itself, not by a name that may have been swapped meanwhile. False with `error` when
+    // something stands at `to`; `unsupported` is set when the system cannot link an open file
+    // (no /proc), and the caller renames its work name instead.
+    bool linkOpenFile(int fd, const QString &to, QString *error, bool *unsupported) const;
     // Renames the entry `from` to `to` within the folder (replacing a plain file at `to`).
     bool rename(const QString &from, const QString &to, QString *error) const;
     // Removes the entry `name` (a plain file, or a link as a link); nothing there is no error.
