@@ -1,5 +1,6 @@
 #include "maintenance/databackup.h"
 
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 #include "data/cegadatok.h"
 #include "data/dgear.h"
@@ -21,6 +22,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <tuple>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString ValueTag = QStringLiteral("VALUE");
@@ -28,18 +34,6 @@ const QString CompanyListFile = QStringLiteral("CegekListaja.ini");
 const QString CashDeskSettingsFile = QStringLiteral("Cegek.cfg");
 constexpr int MaxCompanyNumber = 999;
 constexpr int ScanGap = 10;
-
-// Creates an empty file only its owner may read, so the archive never lies open to others.
-bool createPrivateFile(const QString &path)
-{
-    // Never a pipe, a device or a link in the archive's place: only a plain file is emptied.
-    QFile f;
-    mv::UserFileOptions options;
-    options.append = true;
-    options.refuseLinks = true;
-    if (!mv::openUserFile(f, path, options).ok || !f.resize(0)) return false;
-    return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
 
 // The two files of an archive whose data file is `fileName`.
 QString indexNameOf(const QString &fileName)
@@ -412,65 +406,98 @@ bool TDataBackup::writeBackupArchive(TMediaStream &ms)
 int WriteBackupFile(const QString &fileName, const std::function<bool(TMediaStream &)> &writer, QString *error)
 {
     // The archive is written beside its place and put there only when whole: a failed backup
-    // leaves the previous archive as it was.
+    // leaves the previous archive as it was. Every file of it is made, renamed and removed
+    // through a handle of its folder, which below the data root is reached without following a
+    // link: a backup folder that is a link (to another user's folder) is refused, and nothing
+    // put at a work name while the backup runs is written through or taken for the archive.
     const QFileInfo target(fileName);
     const QString dataName = target.absoluteFilePath();
-    const QString indexName = indexNameOf(dataName);
-    const QString partData = target.absolutePath() + QStringLiteral("/.") + target.completeBaseName() + QStringLiteral(".part.mxs");
-    const QString partIndex = indexNameOf(partData);
+    const QString dataFile = target.fileName();
+    const QString indexFile = QFileInfo(indexNameOf(dataName)).fileName();
+    const QString partDataFile = QStringLiteral(".") + target.completeBaseName() + QStringLiteral(".part.mxs");
+    const QString partIndexFile = QFileInfo(indexNameOf(partDataFile)).fileName();
+    const QString oldDataFile = target.completeBaseName() + QStringLiteral(".oldmxs");
+    const QString oldIndexFile = target.completeBaseName() + QStringLiteral(".oldmxi");
+    mv::FolderHandle folder;
+    if (!folder.open(target.absolutePath(), true, error)) return -1;
+    for (const QString &name : {dataFile, indexFile, oldDataFile, oldIndexFile})
+        if (!folder.replaceable(name, error)) return -1;
+    // Work files left by a backup that stopped: removed as entries (a link as a link).
+    folder.remove(partDataFile, nullptr);
+    folder.remove(partIndexFile, nullptr);
+    // Both made anew and owner-only before anything is in them.
+    const int indexFd = folder.createFile(partIndexFile, 0600, error);
+    if (indexFd < 0) return -1;
+    const int dataFd = folder.createFile(partDataFile, 0600, error);
+    if (dataFd < 0) {
+        ::close(indexFd);
+        folder.remove(partIndexFile, nullptr);
+        return -1;
+    }
+    // Kept to tell at the end whether the work names are still the files written.
+    const int dataHeld = ::fcntl(dataFd, F_DUPFD_CLOEXEC, 0);
+    const int indexHeld = ::fcntl(indexFd, F_DUPFD_CLOEXEC, 0);
     int result = -1;
     {
         TMediaStream ms;
-        ms.setFileName(partData);
+        ms.setFileName(folder.filePath(partDataFile));
         ms.setDefaultCompression(mxs::Compression::Max);
         // The progress window stays painted while entry after entry is compressed (a backup
         // is not stopped halfway: Esc is not taken here).
         ms.OnAction = [](int action) {
             if (action == mxs::ActStreamAdded || action == mxs::ActBufferAdded) ProgressCancelled();
         };
-        QFile::remove(partData);
-        QFile::remove(partIndex);
-        // The index is made private before anything is in it; the data file, which the archive
-        // creates, right after it opens, while it is still empty.
-        if (!QDir().mkpath(target.absolutePath()) || !createPrivateFile(partIndex)) {
-            *error = QStringLiteral("A mentésfájl nem hozható létre: %1").arg(dataName);
-        } else {
-            ms.Open();
-            if (ms.Active() && !QFile::setPermissions(partData, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-                ms.Close();
-                *error = QStringLiteral("A mentésfájl nem hozható létre: %1").arg(dataName);
-            }
-            if (!ms.Active() && error->isEmpty())
-                *error = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
-            else if (ms.Active() && writer(ms))
-                result = 0;
-            ms.Close();
-            if (result == 0 && ms.ErrorCode() != 0) {
-                *error = MediaErrorMessage(ms.ErrorCode());
-                result = -1;
-            }
-        }
-    }
-    if (result == 0) {
-        // Keep the previous archive as ".oldmxs"/".oldmxi", then put the new one in place.
-        const QString base = target.absolutePath() + u'/' + target.completeBaseName();
-        if (QFileInfo::exists(dataName)) {
-            QFile::remove(base + QStringLiteral(".oldmxs"));
-            QFile::rename(dataName, base + QStringLiteral(".oldmxs"));
-        }
-        if (QFileInfo::exists(indexName)) {
-            QFile::remove(base + QStringLiteral(".oldmxi"));
-            QFile::rename(indexName, base + QStringLiteral(".oldmxi"));
-        }
-        if (!QFile::rename(partData, dataName) || !QFile::rename(partIndex, indexName)) {
-            *error = QStringLiteral("A mentésfájl nem nevezhető át: %1").arg(dataName);
+        if (!ms.OpenHandles(dataFd, indexFd))
+            *error = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
+        else if (writer(ms))
+            result = 0;
+        ms.Close();
+        if (result == 0 && ms.ErrorCode() != 0) {
+            *error = MediaErrorMessage(ms.ErrorCode());
             result = -1;
         }
     }
-    if (result != 0) {
-        QFile::remove(partData);
-        QFile::remove(partIndex);
+    const bool dataMine = dataHeld >= 0 && folder.stillNamed(partDataFile, dataHeld);
+    const bool indexMine = indexHeld >= 0 && folder.stillNamed(partIndexFile, indexHeld);
+    if (result == 0 && (!dataMine || !indexMine)) {
+        const QString swapped = dataMine ? partIndexFile : partDataFile;
+        const mv::EntryKind found = folder.kindOf(swapped);
+        *error = found == mv::EntryKind::File
+                     ? QStringLiteral("A(z) %1 helyére a mentés közben egy másik fájl került.").arg(folder.filePath(swapped))
+                     : mv::notAFileText(folder.filePath(swapped), found);
+        result = -1;
     }
+    if (result == 0) {
+        // Keep the previous archive as ".oldmxs"/".oldmxi", then put the new one in place.
+        for (const auto &[current, old] : {std::pair{dataFile, oldDataFile}, std::pair{indexFile, oldIndexFile}})
+            if (folder.kindOf(current) != mv::EntryKind::Missing) {
+                folder.remove(old, nullptr);
+                folder.rename(current, old, nullptr);
+            }
+        // The files written get their names by their open handles (nothing swapped in for a
+        // work name meanwhile can be taken in); where the system cannot link an open file, the
+        // work names are renamed.
+        QString why;
+        for (const auto &[held, work, name] : {std::tuple{dataHeld, partDataFile, dataFile}, std::tuple{indexHeld, partIndexFile, indexFile}}) {
+            bool unsupported = false;
+            if (folder.linkOpenFile(held, name, &why, &unsupported)) {
+                if (folder.stillNamed(work, held)) folder.remove(work, nullptr);
+                continue;
+            }
+            if (!unsupported || !folder.rename(work, name, &why)) {
+                *error = QStringLiteral("A mentésfájl nem nevezhető át: %1 (%2)").arg(dataName, why);
+                result = -1;
+                break;
+            }
+        }
+    }
+    if (result != 0) {
+        // Only the work files this backup made go; whatever was put in their place stays.
+        if (dataMine) folder.remove(partDataFile, nullptr);
+        if (indexMine) folder.remove(partIndexFile, nullptr);
+    }
+    if (dataHeld >= 0) ::close(dataHeld);
+    if (indexHeld >= 0) ::close(indexHeld);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "maintenance/mediastream.h"
 
+#include <unistd.h>
+
 #include "maintenance/routines.h"
 #include "platform/codepage.h"
 #include "platform/userfile.h"
@@ -180,6 +182,30 @@ bool TMediaStream::openFiles()
         m_index.reset();
         return fail(mxs::ErrOpen, why);
     }
+    return startArchive(existed);
+}
+
+bool TMediaStream::OpenHandles(int dataFd, int indexFd)
+{
+    if (m_active) closeFiles();
+    m_errorCode = mxs::ErrOpen;
+    m_errorDetail.clear();
+    m_data = std::make_unique<QFile>();
+    m_index = std::make_unique<QFile>();
+    const bool dataOpen = m_data->open(dataFd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
+    const bool indexOpen = m_index->open(indexFd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
+    if (!dataOpen || !indexOpen) {
+        if (!dataOpen) ::close(dataFd);
+        if (!indexOpen) ::close(indexFd);
+        m_data.reset();
+        m_index.reset();
+        return fail(mxs::ErrOpen, QStringLiteral("A mentésfájl nem nyitható meg"));
+    }
+    return startArchive(m_index->size() > 0);
+}
+
+bool TMediaStream::startArchive(bool existed)
+{
     if (!existed) {
         m_index->write(headerBytes());
         m_index->seek(0);

@@ -110,6 +110,10 @@ public:
     bool Active() const { return m_active; }
     void setActive(bool active);
     void Open() { setActive(true); }
+    // Opens the archive on two files the caller opened for reading and writing (through a
+    // folder handle, so no name is looked up again), taking them over: a new archive when the
+    // index is empty. False with ErrorCode() as Open.
+    bool OpenHandles(int dataFd, int indexFd);
     void Close() { setActive(false); }
 
     bool ReadOnly() const { return m_readOnly; }
@@ -172,6 +176,7 @@ public:
 
 private:
     bool openFiles();
+    bool startArchive(bool existed);
     bool closeFiles();
     bool fail(int code, const QString &detail);
     void done(int action);

@@ -3,6 +3,7 @@
 
 #include "data/cegadatok.h"
 #include "data/dgear.h"
+#include "data/storage/sqlitefiles.h"
 #include "shell/appcontext.h"
 
 #include <QDir>
@@ -112,9 +113,11 @@ QString useInCompanyFile(const QString &databasePath, const QList<Probe> &probes
 {
     if (const QString problem = mvdata::CompanyDatabase::companionFileProblem(databasePath); !problem.isEmpty())
         return failure(problem);
+    mvdata::setUpSqlite();
     sqlite3 *h = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const QString reason = h ? QString::fromUtf8(sqlite3_errmsg(h)) : databasePath;
+        QString reason = mvdata::takeSqliteFileRefusal();
+        if (reason.isEmpty()) reason = h ? QString::fromUtf8(sqlite3_errmsg(h)) : databasePath;
         sqlite3_close(h);
         return failure(reason);
     }

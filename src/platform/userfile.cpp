@@ -44,6 +44,11 @@ UserFileResult refusedEntry(const QString &path, EntryKind kind)
 
 } // namespace
 
+EntryKind entryKindOfMode(unsigned mode)
+{
+    return kindOfMode(mode_t(mode));
+}
+
 EntryKind entryKind(const QString &path)
 {
     struct stat st;
@@ -382,6 +387,11 @@ void setDataRootProvider(QString (*provider)())
     g_dataRootProvider = provider;
 }
 
+QString providedDataRoot()
+{
+    return g_dataRootProvider ? g_dataRootProvider() : QString();
+}
+
 QString notAFolderText(const QString &path, EntryKind kind)
 {
     return QStringLiteral("A(z) %1 helyén %2 áll, nem mappa.").arg(shownPath(path), entryKindText(kind));
@@ -393,7 +403,7 @@ QString savePlaceProblem(const QString &path, SaveFolders folders)
     const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const qsizetype slash = file.lastIndexOf(u'/');
     const QString folder = slash <= 0 ? QStringLiteral("/") : file.left(slash);
-    QString root = g_dataRootProvider ? g_dataRootProvider() : QString();
+    QString root = providedDataRoot();
     if (!root.isEmpty()) root = QDir::cleanPath(QDir(root).absolutePath());
     const bool inRoot = folders == SaveFolders::Real && !root.isEmpty() && root != QStringLiteral("/")
                         && (folder == root || folder.startsWith(root + u'/'));

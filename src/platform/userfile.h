@@ -16,6 +16,8 @@ namespace mv {
 enum class EntryKind { Missing, File, Link, Folder, Fifo, Device, Socket, Other };
 
 EntryKind entryKind(const QString &path);
+// What a file of the mode `mode` (st_mode of a stat) is.
+EntryKind entryKindOfMode(unsigned mode);
 // The Hungarian noun for what was found ("mappa", "csővezeték (FIFO)", ...).
 QString entryKindText(EntryKind kind);
 // "A(z) <path> helyén <kind> áll, nem fájl."
@@ -120,6 +122,8 @@ bool tryLockUserFile(UserLock &lock, const QString &lockPath, const QString &loc
 // The data root, whose folders a save never reaches through a link (the program's context sets
 // it; without one only the file's own place is looked at).
 void setDataRootProvider(QString (*provider)());
+// The data root so provided; empty without a provider.
+QString providedDataRoot();
 
 // Whether a save may pass through folders that are links: only the saved lists' folder may be
 // one (kept elsewhere on purpose); every other folder between the data root and the file is a

@@ -1,10 +1,12 @@
 #include "printing/xlsxexport.h"
 
+#include "platform/folderhandle.h"
+#include "shell/filehelpers.h"
+
 #include <QDir>
 #include <QHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -34,31 +36,6 @@ struct Cell {
     int mergeTo = -1;       // last column of a merged range that starts here
 };
 
-// The permissions a newly created file gets: read and write for everyone less the process's
-// file-creation mask, read from /proc without changing it (umask() would change it for a
-// moment, for every thread); 022 when it cannot be read.
-QFileDevice::Permissions newFilePermissions()
-{
-    int mask = 022;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const int m = line.mid(6).trimmed().toInt(&ok, 8);
-                if (ok) mask = m;
-            }
-    const int mode = 0666 & ~mask;
-    QFileDevice::Permissions p;
-    if (mode & 0400) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & 0200) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & 0040) p |= QFileDevice::ReadGroup;
-    if (mode & 0020) p |= QFileDevice::WriteGroup;
-    if (mode & 0004) p |= QFileDevice::ReadOther;
-    if (mode & 0002) p |= QFileDevice::WriteOther;
-    return p;
-}
-
 QString moneyFormat(bool fourDecimals, const QString &currency)
 {
     QString f = fourDecimals ? QStringLiteral("#,##0.0000") : QStringLiteral("#,##0.00");
@@ -79,7 +56,17 @@ struct TXlsxWorkbook::Impl {
 
     lxw_workbook *book = nullptr;
     lxw_worksheet *sheet = nullptr;
+    // The workbook is written by the library, which opens its files by name, in a private folder
+    // of the program's (outside the shared data root, only the user may enter it).
+    QString privateFolder;
     QString tempName;
+    // The private folder and all in it go (the workbook's own temporary files included).
+    void dropPrivateFolder()
+    {
+        if (privateFolder.isEmpty()) return;
+        DeleteDirectory(privateFolder, false, false);
+        privateFolder.clear();
+    }
     // The number format codes are numbered on the caller's side; the writer keeps a copy for
     // the cell formats it makes.
     QStringList codes{QString()};
@@ -374,27 +361,28 @@ struct TXlsxWorkbook::Impl {
 TXlsxWorkbook::TXlsxWorkbook(const QString &fileName) : d(std::make_unique<Impl>()), m_target(fileName)
 {
     const QFileInfo target(fileName);
+    // The target's folder, reached as the final save will reach it: a link on the way is
+    // refused before the work.
+    mv::FolderHandle folder;
     if (!target.absoluteDir().exists()) {
         m_error = QStringLiteral("A mappa nem létezik: %1").arg(QDir::toNativeSeparators(target.absolutePath()));
         return;
     }
-    // A unique name beside the target, so the final rename stays on one file system.
-    QTemporaryFile probe(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
-    if (!probe.open()) {
-        m_error = QStringLiteral("A mappába nem lehet írni: %1").arg(QDir::toNativeSeparators(target.absolutePath()));
+    if (!folder.open(target.absolutePath(), false, &m_error)) return;
+    d->privateFolder = CreateTempSubfolder();
+    if (d->privateFolder.isEmpty()) {
+        m_error = QStringLiteral("A munkafüzet átmeneti mappája nem hozható létre.");
         return;
     }
-    probe.setAutoRemove(false);
-    d->tempName = probe.fileName();
-    probe.close();
+    d->tempName = d->privateFolder + QStringLiteral("munkafuzet.xlsx");
     const QByteArray temp = QFile::encodeName(d->tempName);
-    const QByteArray tmpDir = QFile::encodeName(target.absolutePath());
+    const QByteArray tmpDir = QFile::encodeName(d->privateFolder);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char *>(tmpDir.constData());
     d->book = workbook_new_opt(temp.constData(), &options);
     if (!d->book) {
-        QFile::remove(d->tempName);
+        d->dropPrivateFolder();
         m_error = QStringLiteral("A munkafüzet nem hozható létre: %1").arg(QDir::toNativeSeparators(fileName));
     }
 }
@@ -504,15 +492,17 @@ bool TXlsxWorkbook::Save()
     d->sheet = nullptr;
     if (d->failed || closed != LXW_NO_ERROR) {
         m_error = QStringLiteral("Az Excel-állomány írása nem sikerült: %1").arg(d->failed ? d->error : QString::fromUtf8(lxw_strerror(closed)));
-        QFile::remove(d->tempName);
+        d->dropPrivateFolder();
         return false;
     }
-    // The temporary file was made private; the workbook gets what a new file of the program gets.
-    QFile::setPermissions(d->tempName, newFilePermissions());
-    // rename() replaces the target in one step: readers see the old file or the whole new one.
-    if (std::rename(QFile::encodeName(d->tempName).constData(), QFile::encodeName(m_target).constData()) != 0) {
-        m_error = QStringLiteral("Az Excel-állomány nem menthető ide: %1").arg(QDir::toNativeSeparators(m_target));
-        QFile::remove(d->tempName);
+    // Brought in by the one save: copied beside the target through its folder's handle and
+    // renamed over it in one step (readers see the old file or the whole new one), with the
+    // permissions any new file of the program gets.
+    QString why;
+    const bool saved = mv::bringInFile(d->tempName, m_target, mv::newFileMode(), &why);
+    d->dropPrivateFolder();
+    if (!saved) {
+        m_error = QStringLiteral("Az Excel-állomány nem menthető ide: %1 (%2)").arg(QDir::toNativeSeparators(m_target), why);
         return false;
     }
     return true;
@@ -527,8 +517,8 @@ void TXlsxWorkbook::Discard()
         workbook_close(d->book);
         d->book = nullptr;
         d->sheet = nullptr;
-        QFile::remove(d->tempName);
     }
+    d->dropPrivateFolder();
 }
 
 QString TXlsxWorkbook::CellAddress(int row, int col)

@@ -5,9 +5,11 @@
 // widths, merged title ranges, bottom borders and SUM formulas.
 //
 // Rows are streamed to disk as they are written, so a sheet's rows must be written in
-// ascending order (cells of one row in any order). The workbook is written to a temporary
-// file beside the target and renamed over it only when it is complete: a failed or abandoned
-// workbook leaves no partial file behind (an older file of that name stays as it was).
+// ascending order (cells of one row in any order). The library writes the workbook by file
+// name, so it writes into a private folder of the program's outside the data root; the finished
+// workbook is brought to the target by the one save (through the target folder's handle, never
+// through a link) and renamed over it only when it is complete: a failed or abandoned workbook
+// leaves no partial file behind (an older file of that name stays as it was).
 #include "platform/money.h"
 
 #include <QDate>

@@ -4,6 +4,7 @@
 #include "data/storageclass.h"
 #include "data/storage/sharedfolder.h"
 #include "platform/scriptedinteraction.h"
+#include "platform/userfile.h"
 
 #include <QProcess>
 #include <QSet>
@@ -434,6 +435,32 @@ private slots:
         QVERIFY(db.exec(QStringLiteral("INSERT INTO main.Koltsegviselok (KTSGVISELO, SZOVEG) VALUES (?, ?)"),
                         {QStringLiteral("HELYBEN"), QStringLiteral("megmarad")}));
         QVERIFY(again.commit());
+    }
+
+    // On the rollback journal, a pipe put at the journal's name while the company is open: the
+    // next store is refused at once as a failed write naming the journal and the pipe, and
+    // nothing is stored; the pipe stays as it was. (Reads are refused alike: SQLite takes a
+    // journal it finds for one left by a crashed writer.)
+    void pipeAtTheJournalRefusesTheNextStore()
+    {
+        if (!rollbackJournalForced())
+            QSKIP("with the log the open company keeps its log and index open; a planted log or index is "
+                  "refused to the next connection (data_sqlitefiles)");
+        CompanyDatabase &db = m_gear->database();
+        const QString journal = db.companyPath() + QStringLiteral("-journal");
+        Table t(&db, QStringLiteral("Koltsegviselok"));
+        QVERIFY(t.open());
+        QVERIFY(t.append());
+        QVERIFY(t.setValue(QStringLiteral("KTSGVISELO"), QStringLiteral("CSO")));
+        QVERIFY(plantEntry(journal, QStringLiteral("fifo")));
+        FifoWatchdog watchdog({journal});
+        QVERIFY(!t.post());
+        QVERIFY2(!watchdog.fired(), "the store waited on the pipe");
+        QCOMPARE(t.lastError().kind, DataErrorKind::Io);
+        QVERIFY2(t.errorText().startsWith(mv::notAFileText(journal, mv::EntryKind::Fifo)), qPrintable(t.errorText()));
+        QCOMPARE(plantedKind(journal), QStringLiteral("fifo"));
+        QVERIFY(QFile::remove(journal));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM main.Koltsegviselok")).toInt(), 0);
     }
 
     void filterOnUnknownFieldFails()

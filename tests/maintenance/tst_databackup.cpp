@@ -9,6 +9,8 @@
 #include "data/storage/database.h"
 #include "maintenance/databackup.h"
 #include "maintenance/routines.h"
+#include "plantedentries.h"
+#include "platform/userfile.h"
 #include "shell/progress.h"
 
 #include <QCryptographicHash>
@@ -893,6 +895,74 @@ private slots:
         QCOMPARE(b.BackupData(archive()), 0);
         QCOMPARE(readTestFile(root() + QStringLiteral("Mentes/alfa.oldmxs")), previous);
         QVERIFY(QFileInfo::exists(root() + QStringLiteral("Mentes/alfa.oldmxi")));
+    }
+
+    // The backup folder is a link to another user's folder, which holds an archive of the same
+    // name and an older one: the backup is refused naming the folder as a link, and the other
+    // user's folder keeps every byte (nothing written there, renamed or removed).
+    void backupFolderThatIsALinkIsRefused()
+    {
+        QTemporaryDir theirs;
+        QVERIFY(writeTestFile(theirs.filePath(QStringLiteral("alfa.mxs")), "their archive"));
+        QVERIFY(writeTestFile(theirs.filePath(QStringLiteral("alfa.oldmxs")), "their older archive"));
+        const QMap<QString, QByteArray> before = plantedTree(theirs.path());
+        QVERIFY(QFile::link(theirs.path(), root() + QStringLiteral("Mentes")));
+        TDataBackup b(m_id);
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA)};
+        QCOMPARE(b.BackupData(archive()), -1);
+        QCOMPARE(b.LastError(), mv::notAFolderText(QDir::cleanPath(root() + QStringLiteral("Mentes")), mv::EntryKind::Link));
+        QCOMPARE(plantedTree(theirs.path()), before);
+    }
+
+    // Something put at the archive's names before the backup, or swapped in for a work file
+    // while the backup writes: the backup is refused naming the file and what stands there;
+    // nothing is written through a link (the other user's file keeps its bytes), no archive is
+    // taken in, and what was put there stays.
+    void somethingAtTheArchivesNamesIsRefused_data()
+    {
+        QTest::addColumn<bool>("whileWriting");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<int>("found");
+        const int link = int(mv::EntryKind::Link), fifo = int(mv::EntryKind::Fifo), folder = int(mv::EntryKind::Folder);
+        QTest::newRow("link at the archive") << false << "alfa.mxs" << "link" << link;
+        QTest::newRow("pipe at the index") << false << "alfa.mxi" << "fifo" << fifo;
+        QTest::newRow("link at the older archive") << false << "alfa.oldmxs" << "link" << link;
+        QTest::newRow("link swapped in for the work file") << true << ".alfa.part.mxs" << "link" << link;
+        QTest::newRow("pipe swapped in for the work index") << true << ".alfa.part.mxi" << "fifo" << fifo;
+        QTest::newRow("folder swapped in for the work file") << true << ".alfa.part.mxs" << "folder" << folder;
+    }
+    void somethingAtTheArchivesNamesIsRefused()
+    {
+        QFETCH(bool, whileWriting);
+        QFETCH(QString, name);
+        QFETCH(QString, planted);
+        QFETCH(int, found);
+        QTemporaryDir theirs;
+        const QString theirFile = theirs.filePath(QStringLiteral("theirs.txt"));
+        QVERIFY(writeTestFile(theirFile, "their own"));
+        const QString folder = QDir::cleanPath(root() + QStringLiteral("Mentes"));
+        const QString at = folder + u'/' + name;
+        auto plant = [&] {
+            if (planted == QLatin1String("link")) return QFile::link(theirFile, at);
+            return plantEntry(at, planted);
+        };
+        QVERIFY(QDir().mkpath(folder));
+        if (!whileWriting) QVERIFY(plant());
+        bool plantedWhileWriting = false;
+        QString error;
+        const int result = WriteBackupFile(archive(), [&](TMediaStream &ms) {
+            if (whileWriting) plantedWhileWriting = QFile::remove(at) && plant();
+            return ms.AddBuffer(QByteArray(100000, 'x'), mxs::KindValue, QStringLiteral("ADAT"), 1, QString());
+        }, &error);
+        QCOMPARE(plantedWhileWriting, whileWriting);
+        QCOMPARE(result, -1);
+        QCOMPARE(error, mv::notAFileText(at, mv::EntryKind(found)));
+        QCOMPARE(plantedTree(theirs.path()), (QMap<QString, QByteArray>{{QStringLiteral("theirs.txt"), "their own"}}));
+        QCOMPARE(plantedKind(at), planted);
+        // Nothing but what was planted is left in the folder: no archive, no work file.
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{name});
     }
 
     // A backup shows its progress window and lets events run entry after entry, so the

@@ -81,9 +81,17 @@ const Exception Exceptions[] = {
      "an entry's collection file in the package's private work folder"},
     {"printing/fixedrecordfile.cpp", "const int fd = ::open(QFile::encodeName(m_dataName).constData(),",
      "non-blocking, judged on the handle (plain files only), then read through that handle"},
-    {"printing/xlsxexport.cpp", "QFile status(QStringLiteral(\"/proc/self/status\"));",
-     "the kernel's figures of this process"},
-    {"printing/xlsxexport.cpp", "status.open(QIODevice::ReadOnly)", "the same figures"},
+    {"platform/folderhandle.cpp", "O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK",
+     "a file made new in a folder handle (O_EXCL: nothing that stands there is opened, no link followed)"},
+    {"platform/folderhandle.cpp", "O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC",
+     "a file read through a folder handle: no link followed, non-blocking, judged on the handle"},
+    {"data/storage/sqlitefiles.cpp", "::open(name, openFlags, mode)",
+     "SQLite's journal or log, opened by the program's file layer: no link followed, non-blocking, judged on "
+     "the handle (plain files only)", "tests/data/tst_sqlitefiles.cpp:plantedCompanionRefusedByName"},
+    {"data/storage/sqlitefiles.cpp", "::open(name, common | O_RDONLY)",
+     "the same journal read when it may not be written", "tests/data/tst_sqlitefiles.cpp:plantedCompanionRefusedByName"},
+    {"data/storage/sqlitefiles.cpp", "O_RDONLY | O_DIRECTORY | O_CLOEXEC",
+     "fsync of the folder of a new journal: a folder only, nothing read"},
     {"service/serviceenvironment.cpp", "QFile f(MemInfoPath);", "the kernel's memory figures"},
     {"service/serviceenvironment.cpp", "f.open(QIODevice::ReadOnly)) ParseMemInfo", "the same figures"},
 };
@@ -196,6 +204,31 @@ bool savesOrOpensDatabase(const QString &code, const QString &text)
     }
     return false;
 }
+
+// A file or folder changed by its path in a line of code: a rename, a remove, a permission or
+// owner change, a copy, a link or a folder made or removed by name (each resolves the path
+// again, so a link swapped in on the way is followed).
+bool changesByPath(const QString &code, const QString &)
+{
+    static const QRegularExpression byPath(QStringLiteral(
+        "\\bQFile::(?:rename|remove|setPermissions|copy|link)\\s*\\("
+        "|(?<![\\w>.])(?:std)?::(?:rename|unlink|remove|chmod|chown|lchown|link|symlink|mkdir|rmdir|truncate)\\s*\\("
+        "|\\bQDir\\s*\\([^)]*\\)\\s*\\.\\s*(?:rename|remove|rmdir|mkdir|mkpath|removeRecursively)\\s*\\("
+        "|(?:\\.|->)\\s*(?:setPermissions|removeRecursively)\\s*\\("));
+    return byPath.match(code).hasMatch();
+}
+
+// The writers into the data root that make, rename and remove their files only through a
+// folder handle (platform/folderhandle.h): a whole file, or one function of it (from the line
+// that starts it to its closing brace).
+struct HandleWriter {
+    const char *file;       // relative to src/
+    const char *function;   // nullptr: the whole file
+};
+const HandleWriter HandleWriters[] = {
+    {"printing/xlsxexport.cpp", nullptr},
+    {"maintenance/databackup.cpp", "int WriteBackupFile("},
+};
 
 struct Hit {
     QString file;   // relative to src/
@@ -318,6 +351,64 @@ private slots:
             if (!used.contains(&e)) stale << QStringLiteral("src/%1: %2").arg(QLatin1String(e.file), QString::fromUtf8(e.line));
         QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("\nListed but not found:\n") + stale.join(u'\n')));
     }
+    void recognisesChangesByPath_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("byPath");
+        QTest::newRow("QFile::rename") << "QFile::rename(a, b);" << true;
+        QTest::newRow("QFile::remove") << "QFile::remove(p);" << true;
+        QTest::newRow("rename(2)") << "std::rename(a, b);" << true;
+        QTest::newRow("unlink(2)") << "::unlink(p);" << true;
+        QTest::newRow("chmod(2)") << "::chmod(p, 0600);" << true;
+        QTest::newRow("permissions") << "QFile::setPermissions(p, QFileDevice::ReadOwner);" << true;
+        QTest::newRow("permissions of a file") << "f.setPermissions(QFileDevice::ReadOwner);" << true;
+        QTest::newRow("folder made") << "QDir().mkpath(p);" << true;
+        QTest::newRow("folder removed") << "QDir(p).removeRecursively();" << true;
+        QTest::newRow("through the handle") << "folder.rename(a, b, &why); folder.remove(a, nullptr);" << false;
+        QTest::newRow("at a handle") << "::renameat(fd, a, fd, b); ::unlinkat(fd, a, 0); ::fchmod(fd, m);" << false;
+        QTest::newRow("a list's remove") << "names.remove(0);" << false;
+    }
+    void recognisesChangesByPath()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, byPath);
+        bool inComment = false;
+        QCOMPARE(changesByPath(codeOf(code, inComment), code), byPath);
+    }
+
+    // The writers that work through a folder handle open, make, rename, remove and change the
+    // permissions of nothing by its path.
+    void handleWritersUseNoPath()
+    {
+        QStringList byPath;
+        for (const HandleWriter &w : HandleWriters) {
+            QFile f(sourceRoot() + u'/' + QLatin1String(w.file));
+            QVERIFY2(f.open(QIODevice::ReadOnly), w.file);
+            const QString text = QString::fromUtf8(f.readAll());
+            const QStringList lines = text.split(u'\n');
+            int first = 0, last = int(lines.size()) - 1;
+            if (w.function) {
+                first = int(lines.indexOf(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(QLatin1String(w.function)) + QStringLiteral(".*"))));
+                QVERIFY2(first >= 0, w.function);
+                int depth = 0;
+                bool opened = false;
+                for (last = first; last < lines.size(); ++last) {
+                    depth += int(lines[last].count(u'{')) - int(lines[last].count(u'}'));
+                    opened = opened || lines[last].contains(u'{');
+                    if (opened && depth == 0) break;
+                }
+            }
+            bool inComment = false;
+            for (int i = first; i <= last && i < lines.size(); ++i) {
+                const QString code = codeOf(lines[i], inComment);
+                if (opensDirectly(code, text) || changesByPath(code, text))
+                    byPath << QStringLiteral("src/%1:%2: %3").arg(QLatin1String(w.file)).arg(i + 1).arg(lines[i].trimmed());
+            }
+        }
+        QVERIFY2(byPath.isEmpty(), qPrintable(QStringLiteral("\nBy path in a writer that works through a folder handle:\n")
+                                              + byPath.join(u'\n')));
+    }
+
     void recognisesSaveFileCommits_data()
     {
         QTest::addColumn<QString>("code");

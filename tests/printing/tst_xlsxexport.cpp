@@ -3,11 +3,16 @@
 // addresses, and a failed export that leaves no file behind.
 #include "printing/xlsxexport.h"
 #include "xlsxread.h"
+#include "plantedentries.h"
+#include "platform/userfile.h"
+#include "shell/appcontext.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,6 +34,8 @@ private slots:
     void cellAddress();
     void failedExportLeavesNoFile();
     void permissionsOfANewFile();
+    void somethingInTheWorkbooksWayIsRefused_data();
+    void somethingInTheWorkbooksWayIsRefused();
     void manyRowsInOrder();
 };
 
@@ -200,6 +207,63 @@ void TestXlsxExport::permissionsOfANewFile()
     QVERIFY(p & QFileDevice::ReadOwner && p & QFileDevice::WriteOwner);
     QVERIFY(p & QFileDevice::ReadGroup && p & QFileDevice::ReadOther);
     QVERIFY(!(p & QFileDevice::WriteGroup) && !(p & QFileDevice::WriteOther));
+}
+
+// In the data root, another user puts a link in place of the export folder, or a link or a pipe
+// at the workbook's name: the export is refused naming the place and what stands there, the
+// other user's file keeps its bytes, nothing is waited on, and the folder holds no work file
+// afterwards (the library wrote in a private folder elsewhere).
+void TestXlsxExport::somethingInTheWorkbooksWayIsRefused_data()
+{
+    QTest::addColumn<QString>("at");        // relative to the data root
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<bool>("folder");       // refused as a folder when the workbook starts
+    QTest::addColumn<int>("found");
+    QTest::newRow("export folder a link") << "Dat001/Export" << "link" << true << int(mv::EntryKind::Link);
+    QTest::newRow("link at the workbook") << "Dat001/Export/lista.xlsx" << "link" << false << int(mv::EntryKind::Link);
+    QTest::newRow("pipe at the workbook") << "Dat001/Export/lista.xlsx" << "fifo" << false << int(mv::EntryKind::Fifo);
+}
+
+void TestXlsxExport::somethingInTheWorkbooksWayIsRefused()
+{
+    QFETCH(QString, at);
+    QFETCH(QString, planted);
+    QFETCH(bool, folder);
+    QFETCH(int, found);
+    QTemporaryDir root, theirs, temp;
+    AppContextScope scope(root.path());
+    // The library's private folder is made under the system's temporary folder, here one of
+    // the test's own, which is empty again when the workbook is done with.
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", previousTemp); });
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Dat001/Export"))));
+    QVERIFY(writeTestFile(theirs.filePath(QStringLiteral("lista.xlsx")), "their own"));
+    const QString place = root.filePath(at);
+    if (planted == QLatin1String("link")) {
+        QDir(place).removeRecursively();
+        QVERIFY(QFile::link(folder ? theirs.path() : theirs.filePath(QStringLiteral("lista.xlsx")), place));
+    } else {
+        QVERIFY(plantEntry(place, planted));
+    }
+    FifoWatchdog watchdog({place});
+    const QString target = root.filePath(QStringLiteral("Dat001/Export/lista.xlsx"));
+    TXlsxWorkbook book(target);
+    if (folder) {
+        QVERIFY(!book.IsOpen());
+        QCOMPARE(book.ErrorText(), mv::notAFolderText(place, mv::EntryKind(found)));
+    } else {
+        QVERIFY(book.AddSheet(QStringLiteral("Lap")));
+        book.SetText(0, 0, QStringLiteral("adat"));
+        QVERIFY(!book.Save());
+        QVERIFY2(book.ErrorText().contains(mv::notAFileText(place, mv::EntryKind(found))), qPrintable(book.ErrorText()));
+        QCOMPARE(QDir(root.filePath(QStringLiteral("Dat001/Export"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("lista.xlsx")});
+    }
+    QVERIFY(!watchdog.fired());
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(plantedKind(place), planted);
+    QCOMPARE(plantedTree(theirs.path()), (QMap<QString, QByteArray>{{QStringLiteral("lista.xlsx"), "their own"}}));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxExport)

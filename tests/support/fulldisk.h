@@ -7,7 +7,10 @@
 //
 // The failing file system stands in front of the default one as the new default; a
 // connection opened before the first FullDisk was made keeps the real one, so the scope is
-// made before the company is opened. Header only.
+// made before the company is opened. It stands over the program's own file layer, which is set
+// up first, so that the journals and the log that layer opens itself fail as well. Header only.
+#include "data/storage/sqlitefiles.h"
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -28,6 +31,7 @@ public:
     static void install()
     {
         static const bool done = [] {
+            mvdata::setUpSqlite();
             base() = sqlite3_vfs_find(nullptr);
             sqlite3_vfs &v = vfs();
             v = *base();

@@ -8,6 +8,7 @@
 #include "data/schema.h"
 #include "data/storage/filter.h"
 #include "data/storage/sharedfolder.h"
+#include "data/storage/sqlitefiles.h"
 
 #include <QDate>
 #include <QStringEncoder>
@@ -502,31 +503,12 @@ QString CompanyDatabase::companyFolder() const { return QFileInfo(m_companyPath)
 
 void CompanyDatabase::setError(DataErrorKind kind, const QString &text) { m_error = DataError{kind, text}; }
 
-namespace {
-
-// SQLite's process-wide settings, made once before the program's first connection opens (they
-// are refused, and nothing changes, once SQLite is running). A connection is only ever used by
-// the thread that opened it, as Qt's database connections require, so SQLite need not lock
-// each connection and statement on every call ("multi-thread" mode); and it need not count its
-// memory under a lock on every allocation. Together they take about a fifth off reading a
-// query's rows.
-void tuneSqlite()
-{
-    static const bool once = [] {
-        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        return true;
-    }();
-    (void)once;
-}
-
-} // namespace
-
 bool CompanyDatabase::openConnection(const QString &path, Access access)
 {
-    tuneSqlite();
+    setUpSqlite();
     close();
     clearError();
+    takeSqliteFileRefusal();  // one left by an earlier failure is no longer news
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
@@ -534,7 +516,10 @@ bool CompanyDatabase::openConnection(const QString &path, Access access)
                                         : access == Access::Copy ? u"mode=ro&immutable=1"
                                                                  : u"mode=rw"));
         if (!db.open()) {
-            setError(DataErrorKind::Sql, db.lastError().text());
+            // A companion refused by the file layer is named rather than SQLite's "unable to open".
+            const QString refusal = takeSqliteFileRefusal();
+            if (!refusal.isEmpty()) setError(DataErrorKind::Io, refusal);
+            else setError(DataErrorKind::Sql, db.lastError().text());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
             return false;
@@ -715,7 +700,7 @@ CopyOutcome copyUnwritten(const QString &path, const QString &copy, QString *why
 bool CompanyDatabase::open(const QString &companyPath, const QString &commonPath)
 {
     close();
-    tuneSqlite();
+    setUpSqlite();
     for (const QString &path : {companyPath, commonPath}) {
         const QString problem = path.isEmpty() ? QString() : companionFileProblem(path);
         if (!problem.isEmpty()) {
@@ -961,7 +946,7 @@ sqlite3 *CompanyDatabase::handle() const { return m_handle; }
 bool CompanyDatabase::openOrCreate(const QString &path)
 {
     close();
-    tuneSqlite();
+    setUpSqlite();
     if (const QString problem = companionFileProblem(path); !problem.isEmpty()) {
         setError(DataErrorKind::Io, problem);
         return false;
@@ -1210,6 +1195,10 @@ DataError CompanyDatabase::ioError(const QString &text) const
 {
     // A disk or a share that failed (a lost connection, a full disk): the user is told which
     // folder, since that is where to look.
+    // A file SQLite asked for that the file layer refused (a pipe, a link or a folder at the
+    // journal's name) is named itself, with what stands there.
+    if (const QString refusal = takeSqliteFileRefusal(); !refusal.isEmpty())
+        return DataError{DataErrorKind::Io, QStringLiteral("%1 (%2)").arg(refusal, text)};
     const QString folder = QDir::toNativeSeparators(QFileInfo(m_companyPath).absolutePath());
     return DataError{DataErrorKind::Io, m_companyPath.isEmpty() ? text : QStringLiteral("%1: %2").arg(folder, text)};
 }

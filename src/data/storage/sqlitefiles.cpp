@@ -1,0 +1,375 @@
+#include "data/storage/sqlitefiles.h"
+
+#include "platform/userfile.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mvdata {
+
+namespace {
+
+// SQLite's own default layer, under the program's.
+sqlite3_vfs *g_base = nullptr;
+sqlite3_vfs g_checked{};
+// Where, in a database file's memory, the program keeps its name: past SQLite's own record.
+std::size_t g_nameOffset = 0;
+
+thread_local QString t_refusal;
+
+void refuse(const char *name, mv::EntryKind kind)
+{
+    t_refusal = mv::notAFileText(QFile::decodeName(name), kind);
+}
+
+// What stands at `name`, the entry itself; Missing when nothing (or nothing that can be seen).
+mv::EntryKind kindAt(const char *name, struct stat *st)
+{
+    if (::lstat(name, st) != 0) return mv::EntryKind::Missing;
+    return mv::entryKindOfMode(st->st_mode);
+}
+
+// ---- The journals and the log: plain files the layer opens and serves itself ----------------
+
+struct PlainFile {
+    sqlite3_file base;
+    int fd;
+    const char *name;   // SQLite keeps it valid until the file is closed
+    bool syncFolder;    // made by this open: its folder is synced with the file's first sync
+};
+
+PlainFile *plain(sqlite3_file *file) { return reinterpret_cast<PlainFile *>(file); }
+
+int plainClose(sqlite3_file *file)
+{
+    PlainFile *p = plain(file);
+    if (p->fd >= 0) ::close(p->fd);
+    p->fd = -1;
+    return SQLITE_OK;
+}
+
+int plainRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
+{
+    char *out = static_cast<char *>(buffer);
+    int got = 0;
+    while (got < amount) {
+        const ssize_t n = ::pread(plain(file)->fd, out + got, size_t(amount - got), off_t(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return SQLITE_IOERR_READ;
+        }
+        if (n == 0) break;
+        got += int(n);
+    }
+    if (got == amount) return SQLITE_OK;
+    // SQLite reads past a journal's end on purpose and wants zeros there.
+    std::memset(out + got, 0, size_t(amount - got));
+    return SQLITE_IOERR_SHORT_READ;
+}
+
+int plainWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 offset)
+{
+    const char *in = static_cast<const char *>(buffer);
+    int put = 0;
+    while (put < amount) {
+        const ssize_t n = ::pwrite(plain(file)->fd, in + put, size_t(amount - put), off_t(offset + put));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno == ENOSPC || errno == EDQUOT ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+        }
+        if (n == 0) return SQLITE_FULL;
+        put += int(n);
+    }
+    return SQLITE_OK;
+}
+
+int plainTruncate(sqlite3_file *file, sqlite3_int64 size)
+{
+    int rc;
+    do rc = ::ftruncate(plain(file)->fd, off_t(size));
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 ? SQLITE_OK : SQLITE_IOERR_TRUNCATE;
+}
+
+int plainSync(sqlite3_file *file, int flags)
+{
+    PlainFile *p = plain(file);
+    const int rc = (flags & SQLITE_SYNC_DATAONLY) ? ::fdatasync(p->fd) : ::fsync(p->fd);
+    if (rc != 0) return SQLITE_IOERR_FSYNC;
+    if (p->syncFolder) {
+        // A new journal's name must survive a power cut as its content does.
+        p->syncFolder = false;
+        QByteArray folder(p->name);
+        const qsizetype slash = folder.lastIndexOf('/');
+        folder.truncate(slash > 0 ? slash : 1);
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return SQLITE_OK;
+}
+
+int plainFileSize(sqlite3_file *file, sqlite3_int64 *size)
+{
+    struct stat st{};
+    if (::fstat(plain(file)->fd, &st) != 0) return SQLITE_IOERR_FSTAT;
+    *size = sqlite3_int64(st.st_size);
+    return SQLITE_OK;
+}
+
+// SQLite locks the database file, never its journals or its log.
+int plainLock(sqlite3_file *, int) { return SQLITE_OK; }
+int plainCheckReservedLock(sqlite3_file *, int *result)
+{
+    *result = 0;
+    return SQLITE_OK;
+}
+int plainFileControl(sqlite3_file *, int, void *) { return SQLITE_NOTFOUND; }
+int plainSectorSize(sqlite3_file *) { return 4096; }
+// Nothing assumed of the device: SQLite then writes in the safest way.
+int plainDeviceCharacteristics(sqlite3_file *) { return 0; }
+
+const sqlite3_io_methods g_plainMethods = {
+    1,
+    plainClose,
+    plainRead,
+    plainWrite,
+    plainTruncate,
+    plainSync,
+    plainFileSize,
+    plainLock,
+    plainLock,
+    plainCheckReservedLock,
+    plainFileControl,
+    plainSectorSize,
+    plainDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+// The permissions and owner SQLite gives a new journal or log: those of its database, so that
+// every user who may write the database may also roll back what another left.
+void creationModeOf(const char *name, int flags, mode_t *mode, uid_t *uid, gid_t *gid)
+{
+    *mode = 0644;
+    *uid = ::geteuid();
+    *gid = ::getegid();
+    if (!(flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL))) return;
+    struct stat st{};
+    const char *database = sqlite3_filename_database(name);
+    if (database && ::stat(database, &st) == 0) {
+        *mode = st.st_mode & 0777;
+        *uid = st.st_uid;
+        *gid = st.st_gid;
+    }
+}
+
+int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    PlainFile *p = plain(file);
+    p->base.pMethods = nullptr;
+    p->fd = -1;
+    p->name = name;
+    p->syncFolder = false;
+    // Looked at first, so that a device is never even opened; the open below follows no link
+    // and does not wait, and the open file is judged again.
+    struct stat st{};
+    if (const mv::EntryKind kind = kindAt(name, &st); kind != mv::EntryKind::Missing && kind != mv::EntryKind::File) {
+        refuse(name, kind);
+        return SQLITE_CANTOPEN;
+    }
+    const bool create = flags & SQLITE_OPEN_CREATE;
+    bool readWrite = flags & SQLITE_OPEN_READWRITE;
+    mode_t mode;
+    uid_t uid;
+    gid_t gid;
+    creationModeOf(name, flags, &mode, &uid, &gid);
+    const int common = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int openFlags = common | (readWrite ? O_RDWR : O_RDONLY);
+    if (create) openFlags |= O_CREAT;
+    if (flags & SQLITE_OPEN_EXCLUSIVE) openFlags |= O_EXCL;
+    int fd;
+    do fd = ::open(name, openFlags, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && readWrite && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        const bool missing = kindAt(name, &st) == mv::EntryKind::Missing;
+        // As SQLite's own layer: a journal that cannot be made in the folder makes the database
+        // read-only; an existing one that cannot be written is read.
+        if (create && missing && errno == EACCES) return SQLITE_READONLY_DIRECTORY;
+        readWrite = false;
+        do fd = ::open(name, common | O_RDONLY);
+        while (fd < 0 && errno == EINTR);
+    }
+    if (fd < 0) {
+        const int error = errno;
+        const mv::EntryKind kind = kindAt(name, &st);
+        if ((error == ELOOP || error == ENXIO || error == EISDIR || error == ENODEV || error == ENOTDIR)
+            && kind != mv::EntryKind::Missing && kind != mv::EntryKind::File)
+            refuse(name, kind);
+        return SQLITE_CANTOPEN;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        refuse(name, mv::entryKindOfMode(st.st_mode));
+        ::close(fd);
+        return SQLITE_CANTOPEN;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    // Never one of the standard handles: a stray message written to it would land in the journal.
+    if (fd <= STDERR_FILENO) {
+        const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        ::close(fd);
+        if (moved < 0) return SQLITE_CANTOPEN;
+        fd = moved;
+    }
+    if (create && readWrite) {
+        if (st.st_size == 0 && (st.st_mode & 0777) != mode) ::fchmod(fd, mode);
+        if (::geteuid() == 0 && (st.st_uid != uid || st.st_gid != gid) && ::fchown(fd, uid, gid) != 0) {}
+        p->syncFolder = true;
+    }
+    p->fd = fd;
+    p->base.pMethods = &g_plainMethods;
+    if (outFlags) *outFlags = readWrite ? flags : (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    return SQLITE_OK;
+}
+
+// ---- The database file: SQLite's own, looked at around its open ----------------------------
+
+// SQLite's methods of a database file with the index's open checked first. SQLite opens the
+// index (the "-shm" beside the database) itself, by name, when it first maps it.
+struct CheckedMethods {
+    const sqlite3_io_methods *original;
+    sqlite3_io_methods methods;
+};
+std::mutex g_methodsMutex;
+CheckedMethods g_methods[8];
+int g_methodsCount = 0;
+
+const char *databaseNameOf(sqlite3_file *file)
+{
+    return *reinterpret_cast<const char **>(reinterpret_cast<char *>(file) + g_nameOffset);
+}
+
+int checkedShmMap(sqlite3_file *file, int region, int size, int extend, void volatile **out)
+{
+    const QByteArray index = QByteArray(databaseNameOf(file)) + "-shm";
+    struct stat st{};
+    if (const mv::EntryKind kind = kindAt(index.constData(), &st); kind != mv::EntryKind::Missing && kind != mv::EntryKind::File) {
+        refuse(index.constData(), kind);
+        *out = nullptr;
+        return SQLITE_IOERR_SHMOPEN;
+    }
+    const auto *checked = reinterpret_cast<const CheckedMethods *>(reinterpret_cast<const char *>(file->pMethods)
+                                                                  - offsetof(CheckedMethods, methods));
+    return checked->original->xShmMap(file, region, size, extend, out);
+}
+
+const sqlite3_io_methods *checkedMethodsOf(const sqlite3_io_methods *original)
+{
+    if (!original || original->iVersion < 2 || !original->xShmMap) return original;
+    std::lock_guard<std::mutex> lock(g_methodsMutex);
+    for (int i = 0; i < g_methodsCount; ++i)
+        if (g_methods[i].original == original) return &g_methods[i].methods;
+    // SQLite's layer has a handful of method tables; one never seen before beyond these keeps
+    // its own (its index is still opened without following a link).
+    if (g_methodsCount == int(std::size(g_methods))) return original;
+    CheckedMethods &m = g_methods[g_methodsCount++];
+    m.original = original;
+    m.methods = *original;
+    m.methods.xShmMap = checkedShmMap;
+    return &m.methods;
+}
+
+int openDatabase(const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    struct stat before;
+    const mv::EntryKind kind = kindAt(name, &before);
+    if (kind != mv::EntryKind::Missing && kind != mv::EntryKind::File) {
+        file->pMethods = nullptr;
+        refuse(name, kind);
+        return SQLITE_CANTOPEN;
+    }
+    const int rc = g_base->xOpen(g_base, name, file, flags, outFlags);
+    if (rc != SQLITE_OK) return rc;
+    // The same file still bears the name: nothing was swapped in between the look and the open.
+    struct stat after;
+    const mv::EntryKind now = kindAt(name, &after);
+    if (now != mv::EntryKind::File
+        || (kind == mv::EntryKind::File && (after.st_dev != before.st_dev || after.st_ino != before.st_ino))) {
+        file->pMethods->xClose(file);
+        file->pMethods = nullptr;
+        refuse(name, now == mv::EntryKind::File ? mv::EntryKind::Other : now);
+        return SQLITE_CANTOPEN;
+    }
+    *reinterpret_cast<const char **>(reinterpret_cast<char *>(file) + g_nameOffset) = name;
+    file->pMethods = checkedMethodsOf(file->pMethods);
+    return SQLITE_OK;
+}
+
+int checkedOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    // Files without a name or removed at their close are SQLite's own temporary files, made in
+    // the private temporary folder.
+    if (name && !(flags & SQLITE_OPEN_DELETEONCLOSE)) {
+        if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL))
+            return openPlain(name, file, flags, outFlags);
+        if (flags & SQLITE_OPEN_MAIN_DB) return openDatabase(name, file, flags, outFlags);
+    }
+    return g_base->xOpen(g_base, name, file, flags, outFlags);
+}
+
+} // namespace
+
+void setUpSqlite()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Process-wide settings, refused once SQLite runs. A connection is only ever used by the
+        // thread that opened it, as Qt's database connections require, so SQLite need not lock
+        // each connection and statement on every call ("multi-thread" mode); and it need not
+        // count its memory under a lock on every allocation. Together they take about a fifth
+        // off reading a query's rows.
+        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        if (sqlite3_initialize() != SQLITE_OK) return;
+        g_base = sqlite3_vfs_find(nullptr);
+        if (!g_base) return;
+        // Everything but the open is SQLite's own: its functions get a layer identical to
+        // theirs in all they read (its data, the longest path).
+        g_checked = *g_base;
+        g_checked.pNext = nullptr;
+        g_checked.zName = "mirovan-checked";
+        constexpr std::size_t align = alignof(const char *);
+        g_nameOffset = (std::size_t(g_base->szOsFile) + align - 1) / align * align;
+        g_checked.szOsFile = int(std::max(g_nameOffset + sizeof(const char *), sizeof(PlainFile)));
+        g_checked.xOpen = checkedOpen;
+        sqlite3_vfs_register(&g_checked, 1);
+    });
+}
+
+QString takeSqliteFileRefusal()
+{
+    QString refusal;
+    refusal.swap(t_refusal);
+    return refusal;
+}
+
+} // namespace mvdata

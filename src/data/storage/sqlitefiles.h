@@ -1,0 +1,32 @@
+#pragma once
+// SQLite opens a database's companion files (its rollback journal, its write-ahead log, the
+// log's shared-memory index, the journal of a transaction over several databases) by name
+// whenever it needs them, long after the company was opened and its folder looked at. In a
+// folder other users write to, whatever stands at such a name then decides what happens: a
+// pipe holds the program in open() for ever (SIGTERM with it), a device or a folder is read or
+// written as the database's own.
+//
+// The program's file layer, put over SQLite's own as the default of the process, opens every
+// file SQLite asks for without following a link and without waiting, and takes nothing but a
+// plain file: anything else is refused with SQLITE_CANTOPEN (SQLITE_IOERR_SHMOPEN for the
+// index) and the refusal, naming the file and what stands there, is kept for the error the
+// user is shown (takeSqliteFileRefusal).
+//
+// The journals and the log are opened by this layer itself and handed to SQLite as open
+// files, so nothing can be swapped in between the check and the use. The database file and the
+// index are opened by SQLite's own layer, which keeps their locks: they are looked at (without
+// following a link) just before, and the database once more just after its open.
+#include <QString>
+
+namespace mvdata {
+
+// SQLite's process-wide settings and the layer put over its default one, once per process,
+// before the first connection: every connection opened after it (QtSql's included) goes
+// through the layer. Later calls do nothing.
+void setUpSqlite();
+
+// The refusal of the last file this thread's SQLite calls were refused ("A(z) <path> helyén
+// <kind> áll, nem fájl."), cleared by the call; empty when there was none since.
+QString takeSqliteFileRefusal();
+
+} // namespace mvdata

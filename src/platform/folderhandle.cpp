@@ -1,0 +1,306 @@
+#include "platform/folderhandle.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mv {
+
+namespace {
+
+QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+
+QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+int openFolderAt(int at, const QByteArray &name, bool followLink)
+{
+    int fd;
+    do fd = ::openat(at, name.constData(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW));
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+EntryKind kindAt(int at, const QByteArray &name)
+{
+    struct stat st;
+    if (::fstatat(at, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Missing;
+    return entryKindOfMode(st.st_mode);
+}
+
+// A name of this folder only: no separator, not "." or "..".
+bool plainName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && name != QStringLiteral(".") && name != QStringLiteral("..");
+}
+
+QString badName(const QString &name) { return QStringLiteral("Érvénytelen fájlnév: %1").arg(name); }
+
+} // namespace
+
+FolderHandle::~FolderHandle()
+{
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool FolderHandle::open(const QString &folder, bool create, QString *error)
+{
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    const QString dir = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    m_path = dir;
+    const QString rootText = providedDataRoot();
+    const QString root = rootText.isEmpty() ? QString() : QDir::cleanPath(QDir(rootText).absolutePath());
+    const bool inRoot = !root.isEmpty() && root != QStringLiteral("/") && (dir == root || dir.startsWith(root + u'/'));
+    if (!inRoot && create) QDir().mkpath(dir);
+    int at = openFolderAt(AT_FDCWD, QFile::encodeName(inRoot ? root : dir), true);
+    if (at < 0) {
+        const int err = errno;
+        const EntryKind kind = entryKind(inRoot ? root : dir);
+        if (error)
+            *error = kind != EntryKind::Missing && kind != EntryKind::Folder && kind != EntryKind::Link
+                         ? notAFolderText(inRoot ? root : dir, kind)
+                         : QStringLiteral("A(z) %1 mappa nem nyitható meg: %2").arg(shown(inRoot ? root : dir), systemText(err));
+        return false;
+    }
+    if (inRoot && dir != root) {
+        QString walked = root;
+        for (const QString &step : dir.mid(root.size() + 1).split(u'/', Qt::SkipEmptyParts)) {
+            walked += u'/' + step;
+            const QByteArray name = QFile::encodeName(step);
+            int next = openFolderAt(at, name, false);
+            if (next < 0 && errno == ENOENT && create) {
+                if (::mkdirat(at, name.constData(), 0777) == 0 || errno == EEXIST) next = openFolderAt(at, name, false);
+            }
+            if (next < 0) {
+                const int err = errno;
+                const EntryKind kind = kindAt(at, name);
+                ::close(at);
+                if (error)
+                    *error = kind != EntryKind::Missing && kind != EntryKind::Folder
+                                 ? notAFolderText(walked, kind)
+                                 : QStringLiteral("A(z) %1 mappa nem nyitható meg: %2").arg(shown(walked), systemText(err));
+                return false;
+            }
+            ::close(at);
+            at = next;
+        }
+    }
+    m_fd = at;
+    return true;
+}
+
+EntryKind FolderHandle::kindOf(const QString &name) const
+{
+    if (m_fd < 0 || !plainName(name)) return EntryKind::Missing;
+    return kindAt(m_fd, QFile::encodeName(name));
+}
+
+bool FolderHandle::replaceable(const QString &name, QString *error) const
+{
+    const EntryKind kind = kindOf(name);
+    if (kind == EntryKind::Missing || kind == EntryKind::File) return true;
+    if (error) *error = notAFileText(filePath(name), kind);
+    return false;
+}
+
+int FolderHandle::createFile(const QString &name, mode_t mode, QString *error) const
+{
+    if (!plainName(name)) {
+        if (error) *error = badName(name);
+        return -1;
+    }
+    const QByteArray native = QFile::encodeName(name);
+    int fd;
+    do fd = ::openat(m_fd, native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int err = errno;
+        const EntryKind kind = kindAt(m_fd, native);
+        if (error) {
+            if (err == EEXIST && kind == EntryKind::File)
+                *error = QStringLiteral("A(z) %1 helyén már áll egy fájl.").arg(shown(filePath(name)));
+            else if (err == EEXIST || (kind != EntryKind::Missing && kind != EntryKind::File))
+                *error = notAFileText(filePath(name), kind);
+            else
+                *error = QStringLiteral("A(z) %1 nem hozható létre: %2").arg(shown(filePath(name)), systemText(err));
+        }
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    // The mode exactly, whatever the file-creation mask.
+    ::fchmod(fd, mode);
+    return fd;
+}
+
+int FolderHandle::openFile(const QString &name, QString *error) const
+{
+    if (!plainName(name)) {
+        if (error) *error = badName(name);
+        return -1;
+    }
+    const QByteArray native = QFile::encodeName(name);
+    int fd;
+    do fd = ::openat(m_fd, native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        if (error) *error = notAFileText(filePath(name), entryKindOfMode(st.st_mode));
+        return -1;
+    }
+    if (fd < 0) {
+        const int err = errno;
+        const EntryKind kind = kindAt(m_fd, native);
+        if (error)
+            *error = kind != EntryKind::Missing && kind != EntryKind::File
+                         ? notAFileText(filePath(name), kind)
+                         : QStringLiteral("A(z) %1 nem nyitható meg: %2").arg(shown(filePath(name)), systemText(err));
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+bool FolderHandle::stillNamed(const QString &name, int fd) const
+{
+    struct stat held, named;
+    return plainName(name) && ::fstat(fd, &held) == 0
+           && ::fstatat(m_fd, QFile::encodeName(name).constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+           && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+bool FolderHandle::linkOpenFile(int fd, const QString &to, QString *error, bool *unsupported) const
+{
+    *unsupported = false;
+    if (!plainName(to)) {
+        if (error) *error = badName(to);
+        return false;
+    }
+    // The process's own entry for the open file leads to its inode whatever bears its name now.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), m_fd, QFile::encodeName(to).constData(), AT_SYMLINK_FOLLOW) == 0) return true;
+    const int err = errno;
+    if (err == EEXIST) {
+        const EntryKind kind = kindOf(to);
+        if (error)
+            *error = kind == EntryKind::File ? QStringLiteral("A(z) %1 helyén már áll egy fájl.").arg(shown(filePath(to)))
+                                             : notAFileText(filePath(to), kind);
+        return false;
+    }
+    // No /proc, or a file system that links no files (some shares): the work name is renamed.
+    *unsupported = true;
+    return false;
+}
+
+bool FolderHandle::rename(const QString &from, const QString &to, QString *error) const
+{
+    if (!plainName(from) || !plainName(to)) {
+        if (error) *error = badName(plainName(from) ? to : from);
+        return false;
+    }
+    if (::renameat(m_fd, QFile::encodeName(from).constData(), m_fd, QFile::encodeName(to).constData()) == 0) return true;
+    if (error)
+        *error = QStringLiteral("A(z) %1 nem nevezhető át (%2): %3").arg(shown(filePath(from)), to, systemText(errno));
+    return false;
+}
+
+bool FolderHandle::remove(const QString &name, QString *error) const
+{
+    if (!plainName(name)) {
+        if (error) *error = badName(name);
+        return false;
+    }
+    if (::unlinkat(m_fd, QFile::encodeName(name).constData(), 0) == 0 || errno == ENOENT) return true;
+    if (error) {
+        const int err = errno;
+        const EntryKind kind = kindOf(name);
+        *error = kind == EntryKind::Folder ? notAFileText(filePath(name), kind)
+                                           : QStringLiteral("A(z) %1 nem törölhető: %2").arg(shown(filePath(name)), systemText(err));
+    }
+    return false;
+}
+
+mode_t newFileMode()
+{
+    // Read from /proc without changing it (umask() would change it for a moment, for every
+    // thread); 022 when it cannot be read.
+    mode_t mask = 022;
+    QByteArray status;
+    if (readUserFile(QStringLiteral("/proc/self/status"), &status).ok)
+        for (const QByteArray &line : status.split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const int m = line.mid(6).trimmed().toInt(&ok, 8);
+                if (ok) mask = mode_t(m);
+            }
+    return 0666 & ~mask;
+}
+
+bool bringInFile(const QString &source, const QString &target, mode_t mode, QString *error)
+{
+    const QFileInfo info(target);
+    const QString name = info.fileName();
+    FolderHandle folder;
+    if (!folder.open(info.absolutePath(), false, error) || !folder.replaceable(name, error)) return false;
+    QFile in;
+    UserFileOptions options;
+    options.refuseLinks = true;
+    if (const UserFileResult r = openUserFile(in, source, options); !r.ok) {
+        if (error) *error = r.error;
+        return false;
+    }
+    const QString work = QStringLiteral(".%1.%2.part").arg(name).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const int fd = folder.createFile(work, 0600, error);
+    if (fd < 0) return false;
+    QFile out;
+    bool ok = out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    QString why;
+    while (ok && !in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
+            ok = false;
+            why = in.errorString();
+        } else if (out.write(block) != block.size()) {
+            ok = false;
+            why = out.errorString();
+        }
+    }
+    ok = ok && out.flush();
+    if (ok && (::fsync(fd) != 0 || ::fchmod(fd, mode) != 0)) {
+        ok = false;
+        why = systemText(errno);
+    }
+    // Taken in only when the work name is still the file written (nothing swapped in for it)
+    // and the target is still nothing or a plain file.
+    const bool mine = folder.stillNamed(work, fd);
+    if (ok && !mine) {
+        ok = false;
+        why = notAFileText(folder.filePath(work), folder.kindOf(work));
+    }
+    QString blocked;
+    if (ok && !folder.replaceable(name, &blocked)) ok = false;
+    ok = ok && folder.rename(work, name, &why);
+    out.close();
+    if (!ok) {
+        if (mine) folder.remove(work, nullptr);
+        if (error)
+            *error = !blocked.isEmpty() ? blocked
+                                        : QStringLiteral("A(z) %1 nem írható: %2").arg(shown(target), why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace mv

@@ -1,0 +1,76 @@
+#pragma once
+// Work on the files of one folder through a handle of the folder, never through a path looked
+// at first and used afterwards. A folder in the data root is reached from the root one folder
+// at a time, each opened without following a link, so everything done through the handle
+// (create, open, rename, remove, permissions) happens beneath the root whatever another user
+// puts in the way meanwhile: a link planted in place of a folder stops the walk, a link or
+// anything else at a file's name is refused by the open itself (no link followed, no wait on a
+// pipe), and a rename or a remove acts on the entry in this folder, never on what a link leads
+// to.
+#include "platform/userfile.h"
+
+#include <QString>
+
+#include <sys/types.h>
+
+namespace mv {
+
+class FolderHandle {
+public:
+    FolderHandle() = default;
+    ~FolderHandle();
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+
+    // Opens `folder`. When it lies in the data root (setDataRootProvider), the folders below
+    // the root are entered without following a link (the root itself may be reached through
+    // one: where the program was put); with `create` a missing folder on the way is made.
+    // Outside the root the folder is the user's own choice of place and is opened as given
+    // (made with its parents when `create`). False with `error` naming the folder and what
+    // stands there.
+    bool open(const QString &folder, bool create, QString *error);
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    // The folder's path, without a trailing slash.
+    QString path() const { return m_path; }
+    QString filePath(const QString &name) const { return m_path + u'/' + name; }
+
+    // What stands at `name` in the folder (a link is not followed).
+    EntryKind kindOf(const QString &name) const;
+    // Nothing, or a plain file: true. Otherwise false with `error` naming what stands there.
+    bool replaceable(const QString &name, QString *error) const;
+
+    // Creates the file `name`, which must not exist (nothing may stand there: a link, a pipe or
+    // a file another user put there is refused), opened for reading and writing with `mode`.
+    // -1 with `error` naming the file and what stands there.
+    int createFile(const QString &name, mode_t mode, QString *error) const;
+    // Opens the plain file `name` for reading (no link followed, no wait); -1 with `error`.
+    int openFile(const QString &name, QString *error) const;
+    // Whether the entry `name` is still the file open as `fd` (nothing was swapped in).
+    bool stillNamed(const QString &name, int fd) const;
+    // Gives the file open as `fd` the name `to` in the folder (which must be free), by the open
+    // file itself, not by a name that may have been swapped meanwhile. False with `error` when
+    // something stands at `to`; `unsupported` is set when the system cannot link an open file
+    // (no /proc), and the caller renames its work name instead.
+    bool linkOpenFile(int fd, const QString &to, QString *error, bool *unsupported) const;
+    // Renames the entry `from` to `to` within the folder (replacing a plain file at `to`).
+    bool rename(const QString &from, const QString &to, QString *error) const;
+    // Removes the entry `name` (a plain file, or a link as a link); nothing there is no error.
+    bool remove(const QString &name, QString *error) const;
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
+// Brings a finished file written elsewhere (a library that writes by name writes into a private
+// folder of the program's) to `target`: copied into a new work file beside the target through
+// the target folder's handle, synced, given `mode` and renamed over the target, which must be
+// missing or a plain file. False with `error` naming the file and what stands in the way; then
+// the target is as it was and no work file is left.
+bool bringInFile(const QString &source, const QString &target, mode_t mode, QString *error);
+
+// The permissions a new file of the program gets (0666 less the file-creation mask).
+mode_t newFileMode();
+
+} // namespace mv

@@ -1,0 +1,147 @@
+// SQLite's companion files (rollback journal, log, the log's index) opened through the
+// program's file layer: whatever another user puts at their names while a connection is open
+// is refused by name at the next write, never waited on, never written through.
+#include "data/storage/sqlitefiles.h"
+#include "platform/userfile.h"
+#include "plantedentries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+using namespace mvdata;
+
+namespace {
+
+// A raw connection, closed with its scope.
+struct Connection {
+    sqlite3 *h = nullptr;
+    explicit Connection(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_busy_timeout(h, 2000);
+    }
+    ~Connection() { sqlite3_close(h); }
+    int exec(const char *sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(h)); }
+};
+
+} // namespace
+
+class TestSqliteFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUpSqlite(); }
+
+    // Each companion in the journal mode that uses it: the rollback journal is made afresh at
+    // every write, so the connection that is open meets what was planted; the log and its index
+    // stay open with the first connection, so a second one (another program) meets it.
+    void plantedCompanionRefusedByName_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("found");
+        const QList<std::pair<QByteArray, QString>> companions{
+            {"DELETE", QStringLiteral("-journal")}, {"WAL", QStringLiteral("-wal")}, {"WAL", QStringLiteral("-shm")}};
+        const QList<std::pair<QString, QString>> kinds{{QStringLiteral("fifo"), QStringLiteral("csővezeték (FIFO)")},
+                                                       {QStringLiteral("link"), QStringLiteral("hivatkozás")},
+                                                       {QStringLiteral("folder"), QStringLiteral("mappa")}};
+        for (const auto &[mode, suffix] : companions)
+            for (const auto &[planted, found] : kinds)
+                QTest::addRow("%s %s %s", mode.constData(), qPrintable(suffix), qPrintable(planted))
+                    << mode << suffix << planted << found;
+    }
+    void plantedCompanionRefusedByName()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QString, suffix);
+        QFETCH(QString, planted);
+        QFETCH(QString, found);
+        QTemporaryDir root, elsewhere;
+        const QString db = root.filePath(QStringLiteral("Mirovan.db"));
+        const QString companion = db + suffix;
+        // Another user's file, which a link at the companion's name leads to.
+        const QString theirs = elsewhere.filePath(QStringLiteral("theirs.txt"));
+        {
+            QFile f(theirs);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("their own");
+        }
+        Connection first(db);
+        QCOMPARE(first.exec(QByteArray("PRAGMA journal_mode=" + mode + "; CREATE TABLE t(x); INSERT INTO t VALUES(1)").constData()),
+                 SQLITE_OK);
+        takeSqliteFileRefusal();
+        // The log and the index exist while the first connection is open: taken away first.
+        ::unlink(QFile::encodeName(companion).constData());
+        if (planted == QLatin1String("link"))
+            QVERIFY(QFile::link(theirs, companion));
+        else
+            QVERIFY_PLANTED(companion, planted);
+        // Should a pipe be opened after all, the watchdog frees the opener and the test fails on it.
+        FifoWatchdog watchdog({companion});
+        int rc;
+        QString error;
+        if (mode == "DELETE") {
+            rc = first.exec("INSERT INTO t VALUES(2)");
+            error = first.error();
+        } else {
+            Connection second(db);
+            rc = second.exec("INSERT INTO t VALUES(2)");
+            error = second.error();
+        }
+        QVERIFY2(!watchdog.fired(), "SQLite waited on the pipe until the watchdog opened its other end");
+        QVERIFY2(rc != SQLITE_OK, qPrintable(error));
+        // "A(z) <the companion> helyén <what stands there> áll, nem fájl."
+        QCOMPARE(takeSqliteFileRefusal(), QStringLiteral("A(z) %1 helyén %2 áll, nem fájl.").arg(companion, found));
+        // What was planted is left as it was, and nothing reached the other user's folder.
+        QCOMPARE(plantedKind(companion), planted);
+        QCOMPARE(plantedTree(elsewhere.path()), (QMap<QString, QByteArray>{{QStringLiteral("theirs.txt"), "their own"}}));
+    }
+
+    // Once the entry is gone the same connection writes again: the refusal held nothing.
+    void writesAgainOnceThePlantIsGone()
+    {
+        QTemporaryDir root;
+        const QString db = root.filePath(QStringLiteral("Mirovan.db"));
+        Connection c(db);
+        QCOMPARE(c.exec("PRAGMA journal_mode=DELETE; CREATE TABLE t(x)"), SQLITE_OK);
+        QVERIFY(plantEntry(db + QStringLiteral("-journal"), QStringLiteral("fifo")));
+        QVERIFY(c.exec("INSERT INTO t VALUES(1)") != SQLITE_OK);
+        QVERIFY(!takeSqliteFileRefusal().isEmpty());
+        QVERIFY(QFile::remove(db + QStringLiteral("-journal")));
+        QCOMPARE(c.exec("INSERT INTO t VALUES(2)"), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(c.h, "SELECT group_concat(x) FROM t", -1, &st, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))), QByteArray("2"));
+        sqlite3_finalize(st);
+        // The journal the layer made is gone with the commit, as SQLite's own would be.
+        QCOMPARE(plantedKind(db + QStringLiteral("-journal")), QString());
+        QCOMPARE(takeSqliteFileRefusal(), QString());
+    }
+
+    // A pipe at the database's own name is refused before SQLite opens it (a read-only opening
+    // would wait on it in open()).
+    void pipeAtTheDatabaseRefused()
+    {
+        QTemporaryDir root;
+        const QString db = root.filePath(QStringLiteral("Mirovan.db"));
+        QVERIFY(plantEntry(db, QStringLiteral("fifo")));
+        FifoWatchdog watchdog({db});
+        sqlite3 *h = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(db).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_close(h);
+        QVERIFY(!watchdog.fired());
+        QCOMPARE(rc, SQLITE_CANTOPEN);
+        QCOMPARE(takeSqliteFileRefusal(), mv::notAFileText(db, mv::EntryKind::Fifo));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqliteFiles)
+#include "tst_sqlitefiles.moc"
