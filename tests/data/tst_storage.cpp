@@ -3,6 +3,7 @@
 #include "companyfixture.h"
 #include "data/storageclass.h"
 #include "data/storage/statementstop.h"
+#include "data/storage/query.h"
 #include "data/storage/sharedfolder.h"
 #include "platform/scriptedinteraction.h"
 
@@ -442,6 +443,17 @@ private slots:
         asked = 0;
         QCOMPARE(db.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
         QCOMPARE(asked, 0);
+
+        // A query sorting a million rows for its one row: its stop check (otherwise asked once
+        // a row is read) is asked within the sort, and a stop there leaves it stopped, no rows.
+        mvdata::Query sorted(&db);
+        sorted.setSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000000) "
+                                     "SELECT i FROM n ORDER BY (i * 7919) % 1000003 LIMIT 1"));
+        sorted.setStopCheck([&asked] { return ++asked == 3; });
+        QVERIFY(!sorted.open());
+        QVERIFY(sorted.stopped());
+        QCOMPARE(asked, 3);
+        QCOMPARE(sorted.recordCount(), 0);
     }
 
     // The company folder is renamed while a write transaction runs: the commit is refused as a
