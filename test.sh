@@ -4,6 +4,8 @@
 #                        folder (build-sanitize) and run the tests there
 #   MIROVAN_SANITIZE_DEBUG=1   the sanitized build with line tables (file and line in its reports)
 #   MIROVAN_BUILD_DIR    the build folder (default build, or build-sanitize)
+#   MIROVAN_TEST_LOAD=N  runs the tests beside N busy processes (each spins one core), as on a
+#                        machine busy with other work; they end with the script
 # The tests link the folder libraries as shared libraries (each test program stays small); the
 # program for users is built apart by run.sh, with static ones.
 set -euo pipefail
@@ -34,4 +36,15 @@ else
 fi
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
+load=${MIROVAN_TEST_LOAD:-0}
+busy=()
+if [ "$load" -gt 0 ] 2>/dev/null; then
+  # Started after the build, so only the tests run beside them; ended however the script ends.
+  trap 'status=$?; kill "${busy[@]}" 2>/dev/null; wait "${busy[@]}" 2>/dev/null || true; exit $status' EXIT
+  for _ in $(seq "$load"); do
+    ( trap - EXIT; while :; do :; done ) &
+    busy+=($!)
+  done
+  echo "running the tests beside $load busy processes"
+fi
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"

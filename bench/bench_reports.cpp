@@ -578,11 +578,12 @@ bool sizedListFigures(const char *name, int k, TListaData &data, mvdata::Company
 // The voucher list (a page per voucher, its lines under its head) over 1,000, 10,000 and
 // 30,000 vouchers: each voucher's lines are reached directly, so the time grows with the
 // size. Beside each, the bare stepping of the same two statements.
-// The voucher list's first row as the grid's reading meets it: the main statement opened
-// through the query layer until its first row (then stopped, as Esc would), beside the same
-// statement prepared and stepped once with the C API: voucher_list_<k>k_first_row_ms and
-// bare_voucher_list_<k>k_first_row_ms. A statement that sorts the year first pays the sort in
-// both; one that walks the order's index answers at once.
+// The voucher list's main statement as the grid's reading meets an Esc pressed at once: opened
+// through the query layer until the stop is first asked (within the statement's work, or at its
+// first row), then stopped, beside the same statement prepared and stepped to its first row with
+// the C API: voucher_list_<k>k_first_row_ms and bare_voucher_list_<k>k_first_row_ms. The first
+// is what an Esc waits for at most; the second what a statement that sorts the year first pays
+// before its first row (one that walks the order's index answers at once).
 bool firstRowFigures(int k, TListaData &data, mvdata::CompanyDatabase &db)
 {
     const reports::TSqlText main = reports::BuildListQueries(data).Main;

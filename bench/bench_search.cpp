@@ -12,6 +12,9 @@
 //   search_open_speedup        search_open_before_ms over search_open_ms
 //   search_settled_ms, bare_search_settled_ms, search_settled_ratio   the same by the settled
 //                              amount
+//   search_open_esc_to_stop_ms, search_settled_esc_to_stop_ms   Esc pressed halfway through the
+//                              search (by the time the whole search takes) to its return: the
+//                              query is looked into and stopped within its work
 // Each figure is the best of three runs (the walk before: one run, it is slow).
 // Argument: the number of invoices (100000).
 #include "vouchers/browserlogic.h"
@@ -20,11 +23,16 @@
 #include "data/storage/database.h"
 #include "barestatement.h"
 #include "benchcompany.h"
+#include "benchstats.h"
+#include "shell/progress.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace vouchers;
 
@@ -108,6 +116,28 @@ double searchMs(AmountBasis basis, bool *found)
     return ms(t);
 }
 
+// Esc at `escAt` ms into the search, pressed at the wait window's first look after it: the ms
+// from the key to the search's return; -1 when the search found something, -2 when it ended
+// before the key (a search too short to press it in).
+double escToStopMs(AmountBasis basis, double escAt)
+{
+    TVoucherBrowser b(1);
+    const QList<BrowserRow> first = b.First(1);
+    if (first.isEmpty()) return -1;
+    QElapsedTimer t;
+    bool pressed = false;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!pressed && IsWaitWindowOpen() && ms(t) >= escAt) pressed = WaitWindowKeyPressed(Qt::Key_Escape);
+    });
+    look.start();
+    t.start();
+    const bool found = b.Search(criteria(basis), &first.constFirst()).has_value();
+    const double returned = ms(t);
+    return found ? -1 : !pressed ? -2 : std::max(0.0, returned - escAt);
+}
+
 // The condition of the search over the headers with the C API; -1 on an error.
 double bareMs(sqlite3 *db, AmountBasis basis, bool *found)
 {
@@ -161,6 +191,16 @@ int main(int argc, char **argv)
         std::printf("search_%s_ms %.1f ms\n", name, search);
         std::printf("bare_search_%s_ms %.1f ms\n", name, bare);
         std::printf("search_%s_ratio %.2f x\n", name, search / std::max(bare, 1e-3));
+        std::vector<double> stops;
+        for (int run = 0; run < 3; ++run) {
+            const double stop = escToStopMs(basis, search / 2);
+            if (stop == -1) {
+                std::fprintf(stderr, "the %s search found an amount no voucher has\n", name);
+                return 1;
+            }
+            if (stop >= 0) stops.push_back(stop);
+        }
+        if (!stops.empty()) std::printf("search_%s_esc_to_stop_ms %.1f ms\n", name, median(stops));
         if (basis == AmountBasis::Open) std::printf("search_open_speedup %.1f x\n", before / std::max(search, 1e-3));
     }
     std::fflush(stdout);

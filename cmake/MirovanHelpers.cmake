@@ -131,11 +131,67 @@ function(mv_add_tests folder)
     if(pch_headers)
       target_precompile_headers(${target} REUSE_FROM ${pch_host})
     endif()
-    add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES
+    mv_add_test_or_parts(${target} ${target}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIROVAN_BIN_DIR=${MV_BIN_DIR};${MV_SANITIZER_ENV}"
-        TIMEOUT 300)
+        COMMAND $<TARGET_FILE:${target}>)
   endforeach()
+endfunction()
+
+# mv_test_parts(<test name> PART <suffix> <arguments...> [PART <suffix> <arguments...>]...)
+# A test program that runs long on a loaded machine runs as several tests, <test name>_<suffix>,
+# each given its own test functions (or function:data-tag rows) as arguments, so every part
+# stays well inside its time limit. Called before the test is added (mv_add_tests,
+# mv_add_test_under_wm). A further test, <program>_parts, fails when a test function or data row
+# of the program is in no part, so one added later is not silently left out.
+function(mv_test_parts name)
+  set(parts)
+  set(current "")
+  foreach(a ${ARGN})
+    if(a STREQUAL "PART")
+      if(NOT current STREQUAL "")
+        list(APPEND parts "${current}")
+      endif()
+      set(current "")
+    elseif(current STREQUAL "")
+      set(current "${a}")
+    else()
+      string(APPEND current "|${a}")
+    endif()
+  endforeach()
+  if(NOT current STREQUAL "")
+    list(APPEND parts "${current}")
+  endif()
+  set_property(GLOBAL PROPERTY MV_TEST_PARTS_${name} "${parts}")
+endfunction()
+
+# mv_add_test_or_parts(<test name> <program target> ENVIRONMENT <env> COMMAND <command...>)
+# Adds the test, or its parts when mv_test_parts named them (the parts' arguments appended to
+# the command; the global property MV_TEST_PART_NAMES_<test name> lists the parts' test names).
+# Every test and part is given 300 s.
+function(mv_add_test_or_parts name program)
+  cmake_parse_arguments(A "" "ENVIRONMENT" "COMMAND" ${ARGN})
+  get_property(parts GLOBAL PROPERTY MV_TEST_PARTS_${name})
+  if(NOT parts)
+    add_test(NAME ${name} COMMAND ${A_COMMAND})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${A_ENVIRONMENT}" TIMEOUT 300)
+    return()
+  endif()
+  set(named)
+  foreach(part ${parts})
+    string(REPLACE "|" ";" words "${part}")
+    list(POP_FRONT words suffix)
+    add_test(NAME ${name}_${suffix} COMMAND ${A_COMMAND} ${words})
+    set_tests_properties(${name}_${suffix} PROPERTIES ENVIRONMENT "${A_ENVIRONMENT}" TIMEOUT 300)
+    list(APPEND named ${words})
+    set_property(GLOBAL APPEND PROPERTY MV_TEST_PART_NAMES_${name} ${name}_${suffix})
+  endforeach()
+  if(NOT TEST ${program}_parts)
+    string(REPLACE ";" "|" named "${named}")
+    add_test(NAME ${program}_parts COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}>
+             "-DNAMED=${named}" -P ${CMAKE_SOURCE_DIR}/cmake/testparts.cmake)
+    set_tests_properties(${program}_parts PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIROVAN_BIN_DIR=${MV_BIN_DIR};${MV_SANITIZER_ENV}" TIMEOUT 300)
+  endif()
 endfunction()
 
 # mv_add_rollback_journal_runs(<test targets...>)

@@ -164,11 +164,27 @@ QByteArray TTableExport::Body(bool *ok)
     } else if (ExportType == texHTML) {
         lines << QStringLiteral("</TABLE>") << up(HTMLDocFooter);
     }
-    const QString all = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    // The lines encoded a slice at a time, the stop asked between two: every character is
+    // encoded by itself, so slices cut at line ends give the bytes the whole text would.
+    constexpr qsizetype SliceLines = 1024;
+    QByteArray bytes;
+    for (qsizetype from = 0; from < lines.size(); from += SliceLines) {
+        if (Cancelled && Cancelled()) {
+            m_error = StoppedText();
+            *ok = false;
+            return {};
+        }
+        const QString slice = QStringList(lines.mid(from, SliceLines)).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        // Markup formats carry every character (references for what the code page lacks).
+        int replaced = 0;
+        bytes += ExportType == texCSV ? mv::encodeText(slice, Encoding, nullptr, &replaced) : XMLEncode(slice, Encoding);
+        m_replaced += replaced;
+    }
     *ok = true;
-    // Markup formats carry every character (references for what the code page lacks).
-    return ExportType == texCSV ? mv::encodeText(all, Encoding, nullptr, &m_replaced) : XMLEncode(all, Encoding);
+    return bytes;
 }
+
+QString TTableExport::StoppedText() { return QStringLiteral("Az exportálás megszakítva."); }
 
 bool TTableExport::Execute()
 {
@@ -179,12 +195,29 @@ bool TTableExport::Execute()
     bool ok = false;
     const QByteArray bytes = Body(&ok);
     if (ok) {
+        // Written a piece at a time, the stop asked before each: a stopped export leaves the
+        // file unwritten.
+        constexpr qsizetype Piece = qsizetype(4) << 20;
         QSaveFile file(fileName);
-        if (!mv::openSaveFile(file) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
-            m_error = QStringLiteral("Fájl írási hiba: %1 (%2)").arg(fileName, file.errorString());
-            file.cancelWriting();
+        bool written = mv::openSaveFile(file);
+        for (qsizetype at = 0; written && ok && at < bytes.size(); at += Piece) {
+            if (Cancelled && Cancelled()) {
+                m_error = StoppedText();
+                ok = false;
+                break;
+            }
+            const qsizetype n = qMin(Piece, bytes.size() - at);
+            written = file.write(bytes.constData() + at, n) == n;
+        }
+        if (ok && Cancelled && Cancelled()) {
+            m_error = StoppedText();
             ok = false;
         }
+        if (ok && (!written || !mv::commitSaveFile(file))) {
+            m_error = QStringLiteral("Fájl írási hiba: %1 (%2)").arg(fileName, file.errorString());
+            ok = false;
+        }
+        if (!ok) file.cancelWriting();
     }
     if (!ok) {
         const QString message = QStringLiteral("Az exportálás nem sikerült, a fájl nem készült el.\n") + m_error;

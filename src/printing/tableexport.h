@@ -45,6 +45,10 @@ public:
     // export then fails.
     std::function<bool(QVariantList &rowFields, bool &isLast, QString *error)> OnGetRow;
     std::function<void()> OnExportEnd;
+    // The user's stop, asked while the file is put together after the last row (a large file
+    // takes seconds to encode): true ends the export without a file and with StoppedText.
+    std::function<bool()> Cancelled;
+    static QString StoppedText();
     // Told why an export failed. Without a handler the export shows the message itself through
     // the interaction seam.
     std::function<void(const QString &message)> OnExportError;

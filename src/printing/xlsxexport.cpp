@@ -10,8 +10,12 @@
 
 #include <xlsxwriter.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -161,8 +165,9 @@ struct TXlsxWorkbook::Impl {
     // be written any more (null).
     Cell *at(int r, int col, bool titleSerif)
     {
-        if (!sheet || r < 0 || col < 0 || r < row) return nullptr;
+        if (!sheet || r < 0 || col < 0 || r < row || stopped) return nullptr;
         if (r > row) {
+            if (asked()) return nullptr;
             flush(titleSerif);
             row = r;
         }
@@ -294,7 +299,17 @@ struct TXlsxWorkbook::Impl {
     std::condition_variable jobsReady, roomFreed, writerIdle;
     std::vector<std::function<void()>> waiting;
     bool writing = false, stopping = false;
+    std::atomic<bool> dropping{false};   // an abandoned book: the jobs still waiting are dropped
     std::thread writer;
+
+    // The user's stop, asked at every row finished and while the book is written.
+    std::function<bool()> ask;
+    bool stopped = false;
+    bool asked()
+    {
+        if (!stopped && ask && ask()) stopped = true;
+        return stopped;
+    }
 
     // Queues a job for the writer after the rows finished before it.
     void post(std::function<void()> job)
@@ -329,7 +344,10 @@ struct TXlsxWorkbook::Impl {
             writing = true;
             guard.unlock();
             roomFreed.notify_all();
-            for (auto &job : batch) job();
+            for (auto &job : batch) {
+                if (dropping) break;
+                job();
+            }
             batch.clear();
             guard.lock();
             writing = false;
@@ -337,12 +355,36 @@ struct TXlsxWorkbook::Impl {
         }
     }
 
-    // Waits until the writer has done every job posted and every row finished so far.
-    void drain()
+    // Waits until the writer has done every job posted and every row finished so far; with the
+    // user's stop, asking it every few milliseconds meanwhile (false once it says stop).
+    bool drain()
     {
         handOver();
         std::unique_lock<std::mutex> guard(lock);
-        writerIdle.wait(guard, [this] { return waiting.empty() && !writing; });
+        const auto idle = [this] { return waiting.empty() && !writing; };
+        if (!ask) {
+            writerIdle.wait(guard, idle);
+            return true;
+        }
+        while (!writerIdle.wait_for(guard, std::chrono::milliseconds(AskEveryMs), idle)) {
+            guard.unlock();
+            if (asked()) return false;
+            guard.lock();
+        }
+        return true;
+    }
+    static constexpr int AskEveryMs = 20;
+
+    // Ends the writer at once: the jobs still waiting are dropped.
+    void dropWriter()
+    {
+        dropping = true;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            waiting.clear();
+        }
+        roomFreed.notify_all();
+        stopWriter();
     }
 
     void stopWriter()
@@ -393,9 +435,9 @@ bool TXlsxWorkbook::IsOpen() const { return d->book != nullptr; }
 
 bool TXlsxWorkbook::AddSheet(const QString &name)
 {
-    if (!d->book) return false;
+    if (!d->book || d->stopped) return false;
     d->flush(TitleSerif);
-    d->drain();
+    if (!d->drain()) return false;
     QString n = name.trimmed();
     for (const QChar c : {u'[', u']', u':', u'*', u'?', u'/', u'\\'}) n.replace(c, u'_');
     n = n.left(31);
@@ -477,19 +519,122 @@ void TXlsxWorkbook::SetMargins(double left, double right)
     if (d->sheet) d->post([sheet = d->sheet, left, right] { worksheet_set_margins(sheet, left, right, -1, -1); });
 }
 
+namespace {
+
+// The closings of abandoned books, which the library cannot cut short: each goes on in a thread
+// of its own while the program carries on, and the program waits for them only at its end.
+struct AbandonedClosings {
+    std::mutex lock;
+    std::vector<std::thread> threads;
+    void add(std::thread t)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        threads.push_back(std::move(t));
+    }
+    void waitAll()
+    {
+        std::vector<std::thread> all;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            all.swap(threads);
+        }
+        for (std::thread &t : all) t.join();
+    }
+    ~AbandonedClosings() { waitAll(); }
+};
+
+AbandonedClosings &abandonedClosings()
+{
+    static AbandonedClosings closings;
+    return closings;
+}
+
+// A closing under way: the library's result, and whether the caller gave it up (its file is
+// then removed as soon as the library lets go of it).
+struct Closing {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false, abandoned = false;
+    lxw_error result = LXW_NO_ERROR;
+    QString file, dir;
+};
+
+void closeBook(lxw_workbook *book, const std::shared_ptr<Closing> &closing, const std::function<void()> &begins)
+{
+    if (begins) begins();
+    const lxw_error result = workbook_close(book);
+    std::lock_guard<std::mutex> guard(closing->lock);
+    closing->result = result;
+    closing->done = true;
+    if (closing->abandoned) {
+        if (!closing->file.isEmpty()) QFile::remove(closing->file);
+        if (!closing->dir.isEmpty()) QDir(closing->dir).removeRecursively();
+    }
+    closing->ended.notify_all();
+}
+
+} // namespace
+
+void TXlsxWorkbook::SetCancelled(std::function<bool()> cancelled) { d->ask = std::move(cancelled); }
+
+bool TXlsxWorkbook::Stopped() const { return d->stopped; }
+
+void TXlsxWorkbook::WaitForAbandoned() { abandonedClosings().waitAll(); }
+
+std::function<void()> &TXlsxWorkbook::ClosingBegins()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 bool TXlsxWorkbook::Save()
 {
     if (!d->book) {
         if (m_error.isEmpty()) m_error = QStringLiteral("A munkafüzet már le van zárva.");
         return false;
     }
+    const auto stopped = [this] {
+        Discard();
+        m_error = QStringLiteral("A munkafüzet írása megszakítva.");
+        return false;
+    };
+    if (d->asked()) return stopped();
     d->flush(TitleSerif);
     if (m_sheetCount == 0) AddSheet(QString());
-    d->drain();
+    if (!d->drain()) return stopped();
     d->stopWriter();
-    const lxw_error closed = workbook_close(d->book);
-    d->book = nullptr;
+    lxw_workbook *book = std::exchange(d->book, nullptr);
     d->sheet = nullptr;
+    lxw_error closed = LXW_NO_ERROR;
+    if (!d->ask) {
+        closed = workbook_close(book);
+    } else {
+        // The library writes the file in one call that takes seconds for a large book: it runs
+        // beside, and the stop is asked meanwhile. Stopped, the file is removed now and once
+        // more when the library has let go of it.
+        auto closing = std::make_shared<Closing>();
+        closing->file = d->tempName;
+        closing->dir = d->privateFolder;
+        std::thread closer(closeBook, book, closing, ClosingBegins());
+        std::unique_lock<std::mutex> guard(closing->lock);
+        while (!closing->ended.wait_for(guard, std::chrono::milliseconds(Impl::AskEveryMs), [&] { return closing->done; })) {
+            guard.unlock();
+            const bool stop = d->asked();
+            guard.lock();
+            if (stop && !closing->done) {
+                closing->abandoned = true;
+                guard.unlock();
+                // The closer removes the private folder when the library lets go of it.
+                d->privateFolder.clear();
+                abandonedClosings().add(std::move(closer));
+                m_error = QStringLiteral("A munkafüzet írása megszakítva.");
+                return false;
+            }
+        }
+        closed = closing->result;
+        guard.unlock();
+        closer.join();
+    }
     if (d->failed || closed != LXW_NO_ERROR) {
         m_error = QStringLiteral("Az Excel-állomány írása nem sikerült: %1").arg(d->failed ? d->error : QString::fromUtf8(lxw_strerror(closed)));
         d->dropPrivateFolder();
@@ -511,12 +656,19 @@ bool TXlsxWorkbook::Save()
 void TXlsxWorkbook::Discard()
 {
     if (d->book) {
-        // libxlsxwriter has no way to drop a workbook: it is closed into the temporary file,
-        // which is then removed.
-        d->stopWriter();
-        workbook_close(d->book);
-        d->book = nullptr;
+        // libxlsxwriter has no way to drop a workbook: it must be closed to free it. The rows
+        // still waiting are dropped, and the book is closed into the null device beside the
+        // caller (a large book takes seconds), so no file of it is ever made.
+        d->dropWriter();
+        lxw_workbook *book = std::exchange(d->book, nullptr);
         d->sheet = nullptr;
+        std::free(book->filename);
+        book->filename = strdup("/dev/null");
+        auto closing = std::make_shared<Closing>();
+        closing->abandoned = true;
+        closing->dir = d->privateFolder;
+        d->privateFolder.clear();
+        abandonedClosings().add(std::thread(closeBook, book, closing, std::function<void()>()));
     }
     d->dropPrivateFolder();
 }

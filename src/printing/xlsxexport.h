@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -72,13 +73,25 @@ public:
     // The sheet's left and right page margins in inches.
     void SetMargins(double left, double right);
 
+    // The user's stop: asked at every row the book is given and, while Save writes the file,
+    // every few milliseconds. Once it answers true the book is stopped: later cells are dropped,
+    // Save writes nothing (false, Stopped()), and no file is left.
+    void SetCancelled(std::function<bool()> cancelled);
+    bool Stopped() const;
+
     // Writes the workbook and renames it over the target, with the permissions any new file of
     // the program gets (those the file-creation mask leaves: readable by the user's group as a
     // rule); false with ErrorText when anything failed (the temporary file is then removed).
     // The workbook is closed either way.
     bool Save();
-    // Abandons the workbook: nothing is written, no file is left.
+    // Abandons the workbook: nothing is written, no file is left. The library's own closing of
+    // an abandoned book goes on beside the caller, into no file.
     void Discard();
+    // Waits until every abandoned book's closing has ended (done at the program's end too).
+    static void WaitForAbandoned();
+    // Called on the closing thread as the library begins to write a saved book's file (with a
+    // stop set): the tests hold the closing there to stop it in that phase.
+    static std::function<void()> &ClosingBegins();
 
     // "A1" addresses: column letters A..Z, AA.. then the 1-based row; a range "A1:C4".
     static QString CellAddress(int row, int col);

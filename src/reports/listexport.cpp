@@ -260,11 +260,16 @@ bool exportOrSay(TTableExport &exporter, QString *error, const bool &stopped = f
 // its temporary file (the destructor), and nothing under the chosen name changes.
 bool saveUnlessStopped(TXlsxWorkbook &book, const std::function<bool()> &cancelled, QString *error)
 {
-    if (cancelled && cancelled()) {
+    // The book asks the stop while the rows go in and while it is written out.
+    book.SetCancelled(cancelled);
+    if (book.Stopped() || (cancelled && cancelled())) {
+        book.Discard();
         if (error) *error = ExportStoppedText();
         return false;
     }
-    return saveOrSay(book, error);
+    if (saveOrSay(book, error)) return true;
+    if (book.Stopped() && error) *error = ExportStoppedText();
+    return false;
 }
 
 } // namespace
@@ -279,17 +284,25 @@ bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, c
     TTableExport exporter;
     setUp(exporter, o, file);
     for (const FlatColumn &c : columns) exporter.FieldNames << (o.Kind == ekXML ? c.name : c.label);
-    // The rows are gathered first: the exporter asks for them one by one.
+    // The rows are gathered first: the exporter asks for them one by one. The stop is asked at
+    // every row gathered, every row written and while the file is put together.
+    bool stopped = false;
+    const auto stop = [&] { return stopped || (cancelled && cancelled() && (stopped = true)); };
     QList<QVariantList> rows;
     QList<TTolvarMemoryDataTable *> levels;
     walk(table, levels, [&] {
+        if (stop()) return false;
         QVariantList r;
         for (const FlatColumn &c : columns) r << typedValue(levels.value(c.level), c);
         rows << r;
         return true;
     });
+    if (stopped) {
+        if (error) *error = ExportStoppedText();
+        return false;
+    }
+    exporter.Cancelled = stop;
     int next = 0;
-    bool stopped = false;
     exporter.OnGetRow = [&](QVariantList &row, bool &isLast, QString *) {
         // A stop ends the export without a file.
         if (cancelled && cancelled()) return !(stopped = true);
@@ -315,6 +328,7 @@ bool ExportGridRows(const TGridRows &rows, const QList<TGridColumn> &columns, co
     for (int c : shown) exporter.FieldNames << (plain ? columns[c].field : columns[c].caption);
     int next = 0;
     bool stopped = false;
+    exporter.Cancelled = [&] { return stopped || (cancelled && cancelled() && (stopped = true)); };
     exporter.OnGetRow = [&](QVariantList &fields, bool &isLast, QString *) {
         fields.clear();
         // A stop ends the export without a file: a file of the rows read so far would look
@@ -622,7 +636,7 @@ void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &
     }
     sheet.begin(o);
 
-    for (int r = 0; r < table.RowCount(); ++r) {
+    for (int r = 0; r < table.RowCount() && !book.Stopped(); ++r) {
         table.SetRecNo(r);
         const QString account = table.FieldDataByName(card ? QStringLiteral("SZAMLASZAM") : QStringLiteral("NAPLOJEL"))->GetAsString();
         sheet.group(account, table.FieldDataByName(card ? QStringLiteral("SZAMLANEV") : QStringLiteral("NAPLONEV"))->GetAsString());
@@ -630,7 +644,7 @@ void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &
         if (TTolvarMemoryDataTable *lines = table.DetailTableByName(nested)) {
             const int debitField = card ? lines->FieldIndex(QStringLiteral("TARTOZIK")) : -1;
             const int creditField = card ? lines->FieldIndex(QStringLiteral("KOVETEL")) : -1;
-            for (int l = 0; l < lines->RowCount(); ++l) {
+            for (int l = 0; l < lines->RowCount() && !book.Stopped(); ++l) {
                 lines->SetRecNo(l);
                 const bool onDebit = debitField >= 0 && lines->FieldData(debitField)->GetAsString() == account;
                 const bool onCredit = !onDebit && creditField >= 0 && lines->FieldData(creditField)->GetAsString() == account;
@@ -728,8 +742,9 @@ void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &t
                 if (columns[c].type == MemoryFieldType::Currency) sums[c] += v.value<Money>();
             }
             ++row;
-            return true;
+            return !book.Stopped();
         };
+        if (book.Stopped()) return;
         if (d && d->RowCount() > 0) walk(*d, levels, line);
         else line();
         if (nested < 0) continue;
@@ -1110,6 +1125,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         if (o.Kind != ekExcel) return ExportResultTable(*collected, o, file, error, cancelled);
         TXlsxWorkbook book(file);
         book.FourDecimals = o.FourDecimals;
+        book.SetCancelled(cancelled);
         if (!book.IsOpen()) {
             if (error) *error = book.ErrorText();
             return false;
@@ -1134,6 +1150,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         // The card's lines go from the query into the sheet as they are read.
         TXlsxWorkbook book(file);
         book.FourDecimals = o.FourDecimals;
+        book.SetCancelled(cancelled);
         if (!book.IsOpen()) {
             if (error) *error = book.ErrorText();
             return false;
@@ -1181,6 +1198,8 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         if (o.Kind == ekExcel) {
             TXlsxWorkbook book(file);
             book.FourDecimals = o.FourDecimals;
+            book.SetCancelled(cancelled);
+        book.SetCancelled(cancelled);
             if (!book.IsOpen()) {
                 if (error) *error = book.ErrorText();
                 return false;
@@ -1233,6 +1252,7 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
         });
     TXlsxWorkbook book(file);
     book.FourDecimals = o.FourDecimals;
+    book.SetCancelled(cancelled);
     if (!book.IsOpen()) {
         if (error) *error = book.ErrorText();
         return false;

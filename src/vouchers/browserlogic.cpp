@@ -1,4 +1,5 @@
 #include "vouchers/browserlogic.h"
+#include "data/storage/statementstop.h"
 
 #include "data/balances.h"
 #include "data/cegadatok.h"
@@ -614,7 +615,13 @@ std::optional<BrowserRow> TVoucherBrowser::Search(const TVoucherSearchCriteria &
                 QString where = u'(' + condition.where + u')';
                 if (current) where += QStringLiteral(" AND ") + keysetAfter(*current, false, binds);
                 ShowWaitWindow(true, WaitKeys::EscStops);
-                const QList<BrowserRow> rows = read({}, where, binds, false, 1);
+                QList<BrowserRow> rows;
+                if (mvdata::CompanyDatabase *db = OpenCompanyDatabase()) {
+                    // The one query works for seconds on a large year before its first row: the
+                    // window is looked at within it, and Esc interrupts it there.
+                    mvdata::StopWithinStatements stop(*db, [] { return WaitWindowCancelled(); });
+                    rows = read({}, where, binds, false, 1);
+                }
                 const bool stopped = WaitWindowCancelled();
                 ShowWaitWindow(false);
                 // Stopped: back where the search began, with nothing to say about a find.

@@ -5,7 +5,8 @@
 //   exclusive               takes the company exclusively ("EXCLUSIVE" or "REFUSED")
 //   voucher <currency> <ms> stores a voucher header in that currency in a write it holds open
 //                           for <ms> milliseconds: "WRITING" once the write lock is held, then
-//                           "STORED" after the commit (or "REFUSED")
+//                           "STORED" after the commit (or "REFUSED"); with "until" in place
+//                           of <ms> it holds the write until the next input line
 //   read <ms>               holds a read of the vouchers open for <ms> milliseconds: "READING"
 //                           once the read has its snapshot, then "READ"
 //   half <currency>         stores a voucher header in a write that never ends: "HALF" once the
@@ -64,8 +65,15 @@ int main(int argc, char **argv)
                  && heads.setValue(QStringLiteral("NAPLOJEL"), QStringLiteral("VE"))
                  && heads.setValue(QStringLiteral("BIZONYSZAM"), QStringLiteral("MASIK-1"))
                  && heads.setValue(QStringLiteral("DEVIZANEM"), cmd[1]) && heads.post();
-            // The other user's store is under way while this one holds the write.
-            QThread::msleep(cmd[2].toULong());
+            // The other user's store is under way while this one holds the write: for the time
+            // given, or until the test has seen what it waits for (a loaded machine takes any
+            // time to get there).
+            if (cmd[2] == u"until") {
+                char line[64];
+                if (!std::fgets(line, sizeof line, stdin)) ok = false;
+            } else {
+                QThread::msleep(cmd[2].toULong());
+            }
             ok = ok && tx.commit();
             out << (ok ? "STORED\n" : "REFUSED\n") << Qt::flush;
         } else if (cmd[0] == u"read" && cmd.size() == 2) {

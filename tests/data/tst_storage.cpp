@@ -2,6 +2,8 @@
 // unique voucher key and row leases between sessions and processes.
 #include "companyfixture.h"
 #include "data/storageclass.h"
+#include "data/storage/statementstop.h"
+#include "data/storage/query.h"
 #include "data/storage/sharedfolder.h"
 #include "platform/scriptedinteraction.h"
 #include "platform/userfile.h"
@@ -408,6 +410,51 @@ private slots:
             QCOMPARE(db.scalar(QStringLiteral("PRAGMA %1.journal_mode").arg(schemaName)).toString(), mode);
             QCOMPARE(db.scalar(QStringLiteral("PRAGMA %1.synchronous").arg(schemaName)).toInt(), 2);   // FULL
         }
+    }
+
+    // A statement that works long before its one row (a scan of ten million steps that finds
+    // nothing) asks the stop within its step: answered true at its third question it ends
+    // there, stopped, with no row; asked never, it runs to its row; the guard gone, no
+    // question is put any more.
+    void stopAskedWithinAStatement()
+    {
+        CompanyDatabase &db = m_gear->database();
+        const QString scan = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<10000000) "
+                                            "SELECT count(*) FROM n WHERE i = -1");
+        int asked = 0;
+        {
+            mvdata::StopWithinStatements stop(db, [&asked] { return ++asked == 3; });
+            bool ok = true;
+            (void)db.scalar(scan, {}, &ok);
+            QVERIFY(!ok);
+            QVERIFY(stop.stopped());
+            QCOMPARE(asked, 3);
+        }
+        asked = 0;
+        {
+            mvdata::StopWithinStatements stop(db, [&asked] {
+                ++asked;
+                return false;
+            });
+            QVERIFY(db.scalar(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
+                                             "SELECT count(*) FROM n WHERE i = -1")).isValid());
+            QVERIFY(!stop.stopped());
+            QVERIFY2(asked > 3, qPrintable(QString::number(asked)));
+        }
+        asked = 0;
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+        QCOMPARE(asked, 0);
+
+        // A query sorting a million rows for its one row: its stop check (otherwise asked once
+        // a row is read) is asked within the sort, and a stop there leaves it stopped, no rows.
+        mvdata::Query sorted(&db);
+        sorted.setSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000000) "
+                                     "SELECT i FROM n ORDER BY (i * 7919) % 1000003 LIMIT 1"));
+        sorted.setStopCheck([&asked] { return ++asked == 3; });
+        QVERIFY(!sorted.open());
+        QVERIFY(sorted.stopped());
+        QCOMPARE(asked, 3);
+        QCOMPARE(sorted.recordCount(), 0);
     }
 
     // The company folder is renamed while a write transaction runs: the commit is refused as a

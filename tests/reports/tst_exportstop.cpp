@@ -2,11 +2,16 @@
 // chosen name: no file where there was none, an older file of that name byte for byte as it
 // was, no temporary file left beside it, and the stop said as a stop. Every format is stopped
 // at stop points drawn at random (a fixed seed) among the questions the export asks, many
-// rounds each; a stop point past the last question lets the export finish whole.
+// rounds each; a stop point past the last question lets the export finish whole. And each phase
+// of an export (gathering the rows, writing them, putting the file together after the last row)
+// asks the stop: one stopped in that phase, found by what the phase does, leaves nothing.
 #include "reports/listexport.h"
 #include "reports/listexportdialog.h"
 #include "reports/listkinds.h"
 #include "reports/resultgridlogic.h"
+#include "printing/memtable.h"
+#include "printing/tableexport.h"
+#include "printing/xlsxexport.h"
 #include "shell/progress.h"
 #include "modaldialog.h"
 #include "reportfixture.h"
@@ -19,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <limits>
+#include <semaphore>
 
 using namespace reports;
 
@@ -94,6 +101,8 @@ private slots:
     void stoppedAnywhere_data();
     void stoppedAnywhere();
     void dialogSaysStopped();
+    void stoppedInEachPhase_data();
+    void stoppedInEachPhase();
 };
 
 void TestExportStop::stoppedAnywhere_data()
@@ -149,7 +158,9 @@ void TestExportStop::stoppedAnywhere()
         error.clear();
         const bool ok = exportOnce(stop.question(), &error);
         const QString where = QStringLiteral("round %1, stop at question %2 of %3").arg(round).arg(at).arg(questions);
-        if (at > questions) {
+        // A stop the run never reached (it may ask a question less than the first run when the
+        // workbook's writing waited less) lets it finish whole.
+        if (stop.asked < at) {
             QVERIFY2(ok, qPrintable(where + u' ' + error));
             QCOMPARE(contentOf(file), whole);
         } else {
@@ -196,6 +207,103 @@ void TestExportStop::dialogSaysStopped()
     QCOMPARE(bytesOf(file), OldBytes);
     QCOMPARE(f.seam.messages.size(), 1);
     QCOMPARE(f.seam.messages[0].text, ExportStoppedText());
+}
+
+void TestExportStop::stoppedInEachPhase_data()
+{
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<int>("kind");
+    for (int kind : {ekCSV, ekXML, ekHTML}) {
+        QTest::addRow("gathering the rows %d", kind) << QStringLiteral("gathering") << kind;
+        QTest::addRow("after the last row %d", kind) << QStringLiteral("finishing") << kind;
+    }
+    QTest::newRow("workbook rows") << QStringLiteral("rows") << int(ekExcel);
+    QTest::newRow("workbook written out") << QStringLiteral("finishing") << int(ekExcel);
+}
+
+void TestExportStop::stoppedInEachPhase()
+{
+    QFETCH(QString, phase);
+    QFETCH(int, kind);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(kind == ekExcel ? QStringLiteral("lista.xlsx") : QStringLiteral("lista.txt"));
+    constexpr int Rows = 300;
+    bool ok = true;
+    bool stopped = false;
+    if (phase == u"gathering") {
+        // A collected table of 300 rows: it is walked row by row while the rows are gathered
+        // (its cursor on each in turn), and stands on its last row afterwards.
+        TTolvarMemoryDataTable table;
+        table.AddField(QStringLiteral("SZOVEG"), QStringLiteral("Szöveg"), MemoryFieldType::String);
+        table.AddField(QStringLiteral("OSSZEG"), QStringLiteral("Összeg"), MemoryFieldType::Currency);
+        table.Prepare();
+        for (int i = 0; i < Rows; ++i) {
+            table.Append();
+            table.FieldData(0)->SetAsString(QStringLiteral("sor %1").arg(i));
+            table.FieldData(1)->SetAsCurrency(Money::fromInt(i));
+        }
+        TExportOptions o;
+        o.Kind = kind;
+        QString error;
+        // Stop while the cursor is halfway through the table: only a question put while the rows
+        // are gathered sees it there.
+        ok = ExportResultTable(table, o, file, &error, [&] { return stopped = table.RecNo() == Rows / 2; });
+        QVERIFY2(stopped, "no question while the rows were gathered");
+        QCOMPARE(error, ExportStoppedText());
+    } else if (kind != ekExcel) {
+        // The exporter given its 300 rows; stop once the last one is given.
+        TTableExport exporter;
+        exporter.ExportFile = file;
+        exporter.ExportType = kind == ekXML ? texXML : kind == ekHTML ? texHTML : texCSV;
+        exporter.FieldNames = {QStringLiteral("Szöveg")};
+        int given = 0;
+        exporter.OnGetRow = [&](QVariantList &row, bool &isLast, QString *) {
+            row = {QStringLiteral("sor %1").arg(given)};
+            isLast = ++given == Rows;
+            return true;
+        };
+        exporter.OnExportError = [](const QString &) {};
+        exporter.Cancelled = [&] { return stopped = given == Rows; };
+        ok = exporter.Execute();
+        QVERIFY2(stopped, "no question after the last row");
+        QCOMPARE(exporter.ErrorText(), TTableExport::StoppedText());
+    } else {
+        // A workbook of 300 rows: stopped at its 100th row, or held as the library begins to write
+        // the file and stopped there.
+        std::atomic<bool> closing = false;
+        std::binary_semaphore held(0);
+        if (phase == u"finishing") {
+            TXlsxWorkbook::ClosingBegins() = [&] {
+                closing = true;
+                held.acquire();
+            };
+        }
+        const auto restore = qScopeGuard([] { TXlsxWorkbook::ClosingBegins() = nullptr; });
+        int row = 0;
+        {
+            TXlsxWorkbook book(file);
+            QVERIFY(book.IsOpen());
+            book.SetCancelled([&] {
+                if (phase == u"rows") return stopped = row == 100;
+                if (!closing) return false;
+                held.release();
+                return stopped = true;
+            });
+            QVERIFY(book.AddSheet(QStringLiteral("Lista")));
+            for (row = 0; row < Rows; ++row) book.SetText(row, 0, QStringLiteral("sor %1").arg(row));
+            ok = book.Save();
+            QVERIFY(book.Stopped());
+        }
+        QVERIFY2(stopped, qPrintable(QStringLiteral("no question in the phase: %1").arg(phase)));
+        if (phase == u"rows") {
+            // Nothing was ever written under any name: nothing is there even now.
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+        }
+        TXlsxWorkbook::WaitForAbandoned();
+    }
+    QVERIFY(!ok);
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 QTEST_MAIN(TestExportStop)

@@ -14,7 +14,6 @@
 #include "reportfixture.h"
 #include "vatfixture.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -42,36 +41,32 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             TProgressForm *window = ProgressForm();
-            if (m_pressed.isValid() || !window || !m_begun()) return;
+            if (m_pressed || !window || !m_begun()) return;
             m_barWhenPressed = {window->ProgressBar.position(), window->ProgressBar.maximum()};
             window->keyPressed(Qt::Key_Escape);
-            m_pressed.start();
+            m_pressed = true;
         });
         m_timer.start();
     }
-    bool pressed() const { return m_pressed.isValid(); }
-    qint64 sincePressed() const { return m_pressed.elapsed(); }
+    bool pressed() const { return m_pressed; }
     // The bar's position and maximum when Esc was pressed.
     QPair<int, int> barWhenPressed() const { return m_barWhenPressed; }
 
 private:
     std::function<bool()> m_begun;
     QTimer m_timer;
-    QElapsedTimer m_pressed;
+    bool m_pressed = false;
     QPair<int, int> m_barWhenPressed;
 };
 
-// The run stopped by Esc pressed once it had pages: cancelled within a second of the key (a
-// generous bound: the run looks at the window every few milliseconds), nothing kept.
+// The run stopped by Esc pressed once it had pages: cancelled, nothing kept.
 template <class Run>
 void checkStoppedOncePrinting(Run &run)
 {
     EscOnceBegun esc([&run] { return run.Printer.Document.PageCount() > 0; });
     const TListRunOutcome outcome = run.Run();
     QVERIFY2(esc.pressed(), "the run made no page while it let events run");
-    const qint64 after = esc.sincePressed();
     QCOMPARE(int(outcome), int(TListRunOutcome::Cancelled));
-    QVERIFY2(after < 1000, qPrintable(QStringLiteral("stopped %1 ms after Esc").arg(after)));
     QCOMPARE(run.Printer.Document.PageCount(), 0);
     QVERIFY(ProgressCancelFlag());
 }

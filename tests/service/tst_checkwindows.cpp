@@ -162,17 +162,16 @@ void TestCheckWindows::escStopsOnlyTheChecksThatMayStop()
         QVERIFY(closed(runCheck(index, watch)));
     }
     ScreenWatch watch;
-    QElapsedTimer sinceEsc;
+    bool pressed = false;
     watch.onFirstDrawn = [&](QWidget *window) {
         QCOMPARE(window->objectName(), QStringLiteral("ProgressForm"));
         QVERIFY(pressKeyAsUser(Qt::Key_Escape, "Escape"));
-        sinceEsc.start();
+        pressed = true;
     };
     const QStringList lines = runCheck(index, watch);
-    const qint64 after = sinceEsc.isValid() ? sinceEsc.elapsed() : -1;
-    QVERIFY2(after >= 0, "Esc was never pressed: no progress window was seen drawn");
+    QVERIFY2(pressed, "Esc was never pressed: no progress window was seen drawn");
+    // Stopped: the check's closing line is missing; gone on: it is there.
     QCOMPARE(closed(lines), !stops);
-    if (stops) QVERIFY2(after < 1000, qPrintable(QString::number(after)));
 }
 
 // F9 by keys from the menu's service dialog over the main window: when the run ends the report

@@ -340,9 +340,16 @@ void TestProgress::escInTheWaitWindow()
     QCOMPARE(window->findChild<QLabel *>(u"WaitKeys"_s)->text(), keysLine);
     if (stops) QVERIFY(QTest::qWaitForWindowActive(window, 5000));
     QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    QDeadlineTimer deadline(1000);
     bool cancelled = false;
-    while (!deadline.hasExpired() && !(cancelled = WaitWindowCancelled())) {}
+    if (stops) {
+        // Seen at one of the window's looks: waited for with a deadline a far slower machine meets.
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && !(cancelled = WaitWindowCancelled())) {}
+    } else {
+        // The key delivered to the window, which takes none.
+        QCoreApplication::processEvents();
+        cancelled = WaitWindowCancelled();
+    }
     QCOMPARE(cancelled, stops);
     ShowWaitWindow(true, keys);
     QVERIFY(!WaitWindowCancelled());

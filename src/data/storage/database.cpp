@@ -28,6 +28,7 @@
 #include <QUuid>
 
 #include "shell/progress.h"
+#include "data/storage/statementstop.h"
 
 #include <QElapsedTimer>
 
@@ -492,7 +493,22 @@ CompanyDatabase::CompanyDatabase()
 {
 }
 
-CompanyDatabase::~CompanyDatabase() { close(); }
+namespace {
+// The innermost StopWithinStatements living (the GUI thread's: the stops let its events run),
+// and the connections whose park came meanwhile.
+StopWithinStatements *g_stopWithin = nullptr;
+std::vector<CompanyDatabase *> g_deferredParks;
+void deferPark(CompanyDatabase *db)
+{
+    if (std::find(g_deferredParks.begin(), g_deferredParks.end(), db) == g_deferredParks.end()) g_deferredParks.push_back(db);
+}
+} // namespace
+
+CompanyDatabase::~CompanyDatabase()
+{
+    g_deferredParks.erase(std::remove(g_deferredParks.begin(), g_deferredParks.end(), this), g_deferredParks.end());
+    close();
+}
 
 // Asked on every cursor move and write: the handle is kept from open to close.
 bool CompanyDatabase::isOpen() const { return m_handle != nullptr; }
@@ -1542,6 +1558,7 @@ void CompanyDatabase::removeLiveCursor(LiveCursor *cursor)
     m_liveCursors.erase(std::remove(m_liveCursors.begin(), m_liveCursors.end(), cursor), m_liveCursors.end());
 }
 
+
 void CompanyDatabase::noteLive()
 {
     // A cursor standing on a stepped statement would keep the snapshot it started on while
@@ -1553,8 +1570,40 @@ void CompanyDatabase::noteLive()
     m_parkPending = true;
     QTimer::singleShot(0, m_parkContext.get(), [this] {
         m_parkPending = false;
-        parkLiveCursors(false);
+        // Inside a statement's step (its stop letting events run), no other statement of the
+        // connection may be touched: the park comes when the step is over.
+        if (g_stopWithin) deferPark(this);
+        else parkLiveCursors(false);
     });
+}
+
+StopWithinStatements::StopWithinStatements(CompanyDatabase &db, std::function<bool()> stop)
+    : m_db(db), m_stop(std::move(stop)), m_outer(g_stopWithin)
+{
+    g_stopWithin = this;
+    // A few thousand of the engine's steps take well under a millisecond: the stop (which
+    // looks at the window only now and then) is asked far more often than it needs.
+    if (sqlite3 *h = db.handle()) sqlite3_progress_handler(h, 4000, &StopWithinStatements::onProgress, this);
+}
+
+StopWithinStatements::~StopWithinStatements()
+{
+    g_stopWithin = m_outer;
+    // An outer guard of the same connection asks again.
+    const bool outerHere = m_outer && &m_outer->m_db == &m_db;
+    if (sqlite3 *h = m_db.handle())
+        sqlite3_progress_handler(h, outerHere ? 4000 : 0, outerHere ? &StopWithinStatements::onProgress : nullptr,
+                                 outerHere ? m_outer : nullptr);
+    if (!m_outer) {
+        for (CompanyDatabase *db : std::exchange(g_deferredParks, {})) db->noteLive();
+    }
+}
+
+int StopWithinStatements::onProgress(void *self)
+{
+    auto *guard = static_cast<StopWithinStatements *>(self);
+    if (!guard->m_stopped && guard->m_stop && guard->m_stop()) guard->m_stopped = true;
+    return guard->m_stopped ? 1 : 0;
 }
 
 void CompanyDatabase::parkLiveCursors(bool drop)

@@ -1,12 +1,14 @@
 #include "data/storage/query.h"
 
 #include "platform/textcut.h"
+#include "data/storage/statementstop.h"
 
 #include <QSqlQuery>
 
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 
 namespace mvdata {
 
@@ -67,6 +69,10 @@ bool Query::open()
     setFieldNames(names);
     TextCache cache;
     int rc;
+    // A sorted or filtered result works long before its first row: the stop is asked within
+    // the steps too.
+    std::optional<StopWithinStatements> within;
+    if (m_stop) within.emplace(*m_db, m_stop);
     while ((rc = st->step()) == 1) {
         if (m_stop && m_stop()) {
             m_stopped = true;
@@ -77,6 +83,12 @@ bool Query::open()
         QVector<Cell> row(cols);
         st->readRow(0, cols, row.data(), &cache);
         m_rows.push_back(std::move(row));
+    }
+    if (rc < 0 && within && within->stopped()) {
+        m_stopped = true;
+        st->reset();
+        m_rows.clear();
+        return false;
     }
     if (rc < 0) {
         setErrorFrom(m_db->errorOf(*st));
