@@ -11,6 +11,7 @@
 #include "platform/dates.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
+#include "shell/messagecatalogue.h"
 #include "shell/messages.h"
 
 #include <QDir>
@@ -282,6 +283,30 @@ const QString &TBizonylat::lockFolder()
 bool TBizonylat::storedVoucherMayChange(TWriteResult &result, int Year, const QString &Journal, const QString &Number,
                                         bool deleting, bool reversing)
 {
+    TBizonylatFejRecord stored;
+    bool found = false;
+    if (!readStored(result, Year, Journal, Number, stored, found)) return false;
+    // A key with no stored header has nothing the locks protect.
+    if (!found) return true;
+    if (!mv::isNullDate(stored.LEZARAS)) {
+        result.failure = TWriteFailure::VoucherLocked;
+        m_refusalMessage = reversing ? 2015 : deleting ? 2034 : 2014;
+        m_refusalDetail = QStringLiteral("(Lezárva : %1 )").arg(DateToDottedText(stored.LEZARAS));
+        return false;
+    }
+    return !refuseClosedMonth(result, stored, nullptr);
+}
+
+bool TBizonylat::newVoucherMayBeStored(TWriteResult &result)
+{
+    // The journal record set on the voucher decides its key, and so its kind.
+    return !refuseClosedMonth(result, m_header, &m_journal);
+}
+
+bool TBizonylat::readStored(TWriteResult &result, int Year, const QString &Journal, const QString &Number,
+                            TBizonylatFejRecord &Rec, bool &Found)
+{
+    Found = false;
     Query query(&database());
     TBizonylatFejek stored(&query);
     query.setSql(QStringLiteral("SELECT * FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
@@ -291,21 +316,77 @@ bool TBizonylat::storedVoucherMayChange(TWriteResult &result, int Year, const QS
         result.fail(query.lastError());
         return false;
     }
-    // A key with no stored header has nothing the locks protect.
-    if (!query.hasCurrentRow() || !stored.Read()) return true;
-    if (!mv::isNullDate(stored.rec.LEZARAS)) {
-        result.failure = TWriteFailure::VoucherLocked;
-        m_refusalMessage = reversing ? 2015 : deleting ? 2034 : 2014;
-        m_refusalDetail = QStringLiteral("(Lezárva : %1 )").arg(DateToDottedText(stored.rec.LEZARAS));
-        return false;
+    if (query.hasCurrentRow() && stored.Read()) {
+        Rec = stored.rec;
+        Found = true;
     }
-    return !refuseClosedMonth(result, stored.rec, nullptr);
+    return true;
 }
 
-bool TBizonylat::newVoucherMayBeStored(TWriteResult &result)
+TBizonylatFejRecord TBizonylat::headerToStore() const
 {
-    // The journal record set on the voucher decides its key, and so its kind.
-    return !refuseClosedMonth(result, m_header, &m_journal);
+    TBizonylatFejRecord h = m_header;
+    if (!m_journal.NAPLOJEL.isEmpty()) {
+        h.EV = m_journal.EV;
+        h.NAPLOJEL = m_journal.NAPLOJEL;
+    }
+    return h;
+}
+
+bool TBizonylat::confirmFiled(const QList<TBizonylatFejRecord> &Headers)
+{
+    if (!tablesGiven() || Headers.isEmpty()) return true;
+    CompanyDatabase &db = database();
+    // Never a question while the database is held: inside an enclosing write the write itself
+    // decides by what was accepted before it began.
+    if (!db.isOpen() || db.transactionDepth() > 0) return true;
+    TFiledPeriodConsent *consent = m_consent;
+    if (!consent) {
+        // Nobody to ask: the write refuses a filed period.
+        if (m_quiet) return true;
+        m_ownConsent.ForgetRefusals();
+        consent = &m_ownConsent;
+    }
+    if (consent->Confirm(db, Headers)) return true;
+    // The user said No (or nobody watches the run): nothing is written, nothing more is said.
+    m_result = TWriteResult();
+    m_result.failure = TWriteFailure::FiledPeriod;
+    m_refusalMessage = 0;
+    m_refusalDetail = consent->Declined();
+    return false;
+}
+
+bool TBizonylat::ConfirmFiledPeriods() { return confirmFiled({headerToStore()}); }
+
+bool TBizonylat::refuseFiledPeriod(TWriteResult &result, const TBizonylatFejRecord &Header)
+{
+    const TFiledPeriodConsent &consent = m_consent ? *m_consent : m_ownConsent;
+    const QString why = consent.RefusalFor(database(), Header);
+    if (why.isEmpty()) return false;
+    result.failure = TWriteFailure::FiledPeriod;
+    m_refusalMessage = 0;
+    m_refusalDetail = why + QStringLiteral(" (Bizonylat: %1)").arg(VoucherKeyText(Header.EV, Header.NAPLOJEL, Header.BIZONYSZAM));
+    return true;
+}
+
+bool TBizonylat::refuseReferences(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool Ends)
+{
+    const QString why = VoucherReferenceConflict(database(), Year, Journal, Number, Ends);
+    if (why.isEmpty()) return false;
+    result.failure = TWriteFailure::Referenced;
+    m_refusalMessage = 2027;
+    m_refusalDetail = why;
+    return true;
+}
+
+QString TBizonylat::LastRefusalText() const
+{
+    if (m_refusalMessage != 0) {
+        QString text = mv::MessageCatalogue::text(m_refusalMessage);
+        if (!m_refusalDetail.trimmed().isEmpty()) text += u' ' + m_refusalDetail.trimmed();
+        return text;
+    }
+    return m_result.failure == TWriteFailure::FiledPeriod ? m_refusalDetail : QString();
 }
 
 CompanyDatabase &TBizonylat::database() const { return *m_headerTable->database(); }
@@ -464,6 +545,8 @@ bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOpe
     if (m_result.ok()) return true;
     if (!m_quiet && m_refusalMessage != 0) {
         ShowMessageNo(m_refusalMessage, m_refusalDetail);
+    } else if (!m_quiet && m_result.failure == TWriteFailure::FiledPeriod) {
+        ShowWarning(m_refusalDetail, QStringLiteral("Benyújtott áfa-bevallás"));
     } else if (!m_quiet) {
         ShowWriteFailure(m_result, QStringLiteral("(Bizonylat: %1)").arg(key));
     }
@@ -472,8 +555,11 @@ bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOpe
 
 void ShowVoucherWriteFailure(const TBizonylat &Voucher, const TWriteResult &Result, const QString &RefusalDetail)
 {
-    const bool refused = Result.failure == TWriteFailure::PeriodClosed || Result.failure == TWriteFailure::VoucherLocked;
+    const bool refused = Result.failure == TWriteFailure::PeriodClosed || Result.failure == TWriteFailure::VoucherLocked
+                         || Result.failure == TWriteFailure::Referenced;
     if (refused && Voucher.LastRefusalMessage() != 0) ShowMessageNo(Voucher.LastRefusalMessage(), Voucher.LastRefusalDetail());
+    else if (Result.failure == TWriteFailure::FiledPeriod)
+        ShowWarning(Voucher.LastRefusalDetail(), QStringLiteral("Benyújtott áfa-bevallás"));
     else ShowWriteFailure(Result, RefusalDetail);
 }
 
@@ -498,10 +584,14 @@ bool TBizonylat::SaveInEnclosingWrite(TPeriodLocks Locks) { return save(Locks, T
 bool TBizonylat::save(TPeriodLocks Locks, TWriteOperation::Nesting nesting)
 {
     const bool honour = Locks == TPeriodLocks::Honour;
+    const TBizonylatFejRecord toStore = headerToStore();
+    if (!confirmFiled({toStore})) return false;
     // The header goes first: when its key is taken nothing else of the voucher is written.
     const bool ok = runWrite(
         storedKeyText(),
-        [&](TWriteOperation &op, TWriteResult &r) { return (!honour || newVoucherMayBeStored(r)) && appendVoucher(op, r); },
+        [&](TWriteOperation &op, TWriteResult &r) {
+            return (!honour || newVoucherMayBeStored(r)) && !refuseFiledPeriod(r, toStore) && appendVoucher(op, r);
+        },
         nesting);
     if (ok) afterStore();
     return ok;
@@ -510,11 +600,30 @@ bool TBizonylat::save(TPeriodLocks Locks, TWriteOperation::Nesting nesting)
 bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QString &OldNumber, TPeriodLocks Locks)
 {
     const bool honour = Locks == TPeriodLocks::Honour;
+    const TBizonylatFejRecord toStore = headerToStore();
+    {
+        TBizonylatFejRecord before;
+        bool found = false;
+        TWriteResult unread;
+        QList<TBizonylatFejRecord> touched{toStore};
+        if (tablesGiven() && readStored(unread, OldYear, OldJournal, OldNumber, before, found) && found) touched.prepend(before);
+        if (!confirmFiled(touched)) return false;
+    }
     const bool ok = runWrite(VoucherKeyText(OldYear, OldJournal, OldNumber), [&](TWriteOperation &op, TWriteResult &r) {
-        return (!honour || (storedVoucherMayChange(r, OldYear, OldJournal, OldNumber, false) && newVoucherMayBeStored(r)))
-               && deleteKey(op, r, OldYear, OldJournal, OldNumber) && appendVoucher(op, r)
-               && moveConversionRecord(r, OldYear, OldJournal, OldNumber, m_journal.NAPLOJEL.isEmpty() ? m_header.EV : m_journal.EV,
-                                       m_journal.NAPLOJEL.isEmpty() ? m_header.NAPLOJEL : m_journal.NAPLOJEL, m_header.BIZONYSZAM);
+        if (honour && !(storedVoucherMayChange(r, OldYear, OldJournal, OldNumber, false) && newVoucherMayBeStored(r))) return false;
+        TBizonylatFejRecord before;
+        bool found = false;
+        if (!readStored(r, OldYear, OldJournal, OldNumber, before, found)) return false;
+        if ((found && refuseFiledPeriod(r, before)) || refuseFiledPeriod(r, toStore)) return false;
+        // A change that ends the old voucher (another key, or reversed now) must leave no live
+        // voucher referring to it; one that takes its reversal back must refer to live ones.
+        const bool rekeyed = toStore.EV != OldYear || toStore.NAPLOJEL != OldJournal || toStore.BIZONYSZAM != OldNumber;
+        const bool ends = found && (rekeyed || (!before.STORNO && toStore.STORNO));
+        if (ends && refuseReferences(r, OldYear, OldJournal, OldNumber, true)) return false;
+        return deleteKey(op, r, OldYear, OldJournal, OldNumber) && appendVoucher(op, r)
+               && !(found && before.STORNO && !toStore.STORNO
+                    && refuseReferences(r, toStore.EV, toStore.NAPLOJEL, toStore.BIZONYSZAM, false))
+               && moveConversionRecord(r, OldYear, OldJournal, OldNumber, toStore.EV, toStore.NAPLOJEL, toStore.BIZONYSZAM);
     });
     if (ok) afterStore();
     return ok;
@@ -523,8 +632,19 @@ bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QSt
 bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number, TPeriodLocks Locks)
 {
     const bool honour = Locks == TPeriodLocks::Honour;
+    if (tablesGiven()) {
+        TBizonylatFejRecord before;
+        bool found = false;
+        TWriteResult unread;
+        if (readStored(unread, Year, Journal, Number, before, found) && found && !confirmFiled({before})) return false;
+    }
     return runWrite(VoucherKeyText(Year, Journal, Number), [&](TWriteOperation &op, TWriteResult &r) {
-        if ((honour && !storedVoucherMayChange(r, Year, Journal, Number, true)) || !deleteKey(op, r, Year, Journal, Number)
+        if (honour && !storedVoucherMayChange(r, Year, Journal, Number, true)) return false;
+        TBizonylatFejRecord before;
+        bool found = false;
+        if (!readStored(r, Year, Journal, Number, before, found)) return false;
+        if (found && (refuseFiledPeriod(r, before) || refuseReferences(r, Year, Journal, Number, true))) return false;
+        if (!deleteKey(op, r, Year, Journal, Number)
             || !moveConversionRecord(r, Year, Journal, Number, 0, QString(), QString()))
             return false;
         if (m_transferTable && m_transferTable->isActive()) {
@@ -597,6 +717,7 @@ bool TBizonylat::ToggleStorno(TPeriodLocks Locks)
     }
     const TBizonylatFejRecord stored = current.rec;
     const bool honour = Locks == TPeriodLocks::Honour;
+    if (!confirmFiled({stored})) return false;
     const bool ok = runWrite(VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM), [&](TWriteOperation &op, TWriteResult &r) {
         // The locks are read inside the write, so a lock set meanwhile by another user counts.
         if (honour && !storedVoucherMayChange(r, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, true, true)) return false;
@@ -609,6 +730,9 @@ bool TBizonylat::ToggleStorno(TPeriodLocks Locks)
             r.fail(m_headerTable->lastError());
             return false;
         }
+        if (refuseFiledPeriod(r, row.rec)
+            || refuseReferences(r, row.rec.EV, row.rec.NAPLOJEL, row.rec.BIZONYSZAM, !row.rec.STORNO))
+            return false;
         row.rec.STORNO = !row.rec.STORNO;
         row.rec.LASTUSER = CurrentUserName().left(15);
         row.rec.LASTDATUM = QDate::currentDate();

@@ -16,6 +16,15 @@
 // voucher as well as the new; and a voucher carrying a lock date LEZARAS is neither changed
 // (2014) nor deleted (2015). Only service functions that must correct a closed period pass
 // TPeriodLocks::Override.
+//
+// A voucher of a period whose final VAT return is filed is written only after the user accepted
+// it (data/filedreturns.h): every write asks before its transaction, unless a run's consent
+// (SetFiledPeriodConsent) answers for it, and reads the register again inside; a quiet voucher
+// without a consent asks nothing and refuses. Nor does any write leave a live voucher referring
+// to a reversed or deleted one (2027 naming both): a reversal, a deletion or a change of key of a
+// voucher that another live voucher's line refers to is refused inside the write, and so is the
+// take-back of a reversal whose lines refer to a reversed or deleted voucher.
+#include "data/filedreturns.h"
 #include "data/records/masterrecords.h"
 #include "data/records/voucherrecords.h"
 #include "data/writeoperation.h"
@@ -149,6 +158,12 @@ public:
     // month, 2015 for a lock date); another user's edit of the row refuses it (9001). The new
     // mark is in header() afterwards.
     bool ToggleStorno(TPeriodLocks Locks = TPeriodLocks::Honour);
+    // The consent a run keeps for all its vouchers (not owned; null: each write asks for itself).
+    void SetFiledPeriodConsent(TFiledPeriodConsent *Consent) { m_consent = Consent; }
+    // Asks, before a write the caller holds open (the numbering's), the filed-period question for
+    // the voucher as it is to be stored; the write then stores it only when the user went on.
+    // False (LastWriteFailure FiledPeriod, nothing shown) when the user said No.
+    bool ConfirmFiledPeriods();
     // The transfers table (as a rule DB_Atvezetesek) whose record of the voucher a delete or a
     // storno changes with it; none by default.
     void SetTransferTable(mvdata::Table *Transfers) { m_transferTable = Transfers; }
@@ -173,6 +188,9 @@ public:
     // (0 when they did not refuse it); quiet callers show it where they report the failure.
     int LastRefusalMessage() const { return m_refusalMessage; }
     const QString &LastRefusalDetail() const { return m_refusalDetail; }
+    // The last refusal as a log line says it: the catalogue text with its detail, or the
+    // refusal's own words (a filed period); empty when the write was not refused so.
+    QString LastRefusalText() const;
 
     mvdata::Table *headerTable() const { return m_headerTable; }
 
@@ -185,6 +203,19 @@ private:
     bool storedVoucherMayChange(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool deleting,
                                 bool reversing = false);
     bool newVoucherMayBeStored(TWriteResult &result);
+    // The stored header of a key (found false when there is none); false when it cannot be read.
+    bool readStored(TWriteResult &result, int Year, const QString &Journal, const QString &Number, TBizonylatFejRecord &Rec,
+                    bool &Found);
+    // Before the transaction: the filed-period question for these vouchers (see above).
+    bool confirmFiled(const QList<TBizonylatFejRecord> &Headers);
+    // Inside the transaction: true (with the refusal noted) when the voucher falls in a filed
+    // period the consent did not accept.
+    bool refuseFiledPeriod(TWriteResult &result, const TBizonylatFejRecord &Header);
+    // Inside the transaction: true (2027 noted) when the change would leave a live voucher
+    // referring to a reversed or deleted one (VoucherReferenceConflict).
+    bool refuseReferences(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool Ends);
+    // The header of the voucher as it is to be stored (its key from the journal when one is set).
+    TBizonylatFejRecord headerToStore() const;
     // True (with the refusal noted) when the date the locks test lies in a closed month; the
     // journal kind comes from `journal` when given, else from the journal table.
     bool refuseClosedMonth(TWriteResult &result, const TBizonylatFejRecord &header, const TNaploRecord *journal);
@@ -214,6 +245,8 @@ private:
     mvdata::Table *m_vatTable;
     mvdata::Table *m_itemTable;
     mvdata::Table *m_transferTable = nullptr;
+    TFiledPeriodConsent *m_consent = nullptr;
+    TFiledPeriodConsent m_ownConsent;
     TBizonylatFejRecord m_header;
     TNaploRecord m_journal;
     TPartnerRecord m_partner;

@@ -254,6 +254,72 @@ void SumLinkedSettlements(int Year, const QString &Journal, const QString &Numbe
     }
 }
 
+namespace {
+QString referenceVoucherName(int year, const QString &journal, const QString &number)
+{
+    return QStringLiteral("%1/%2/%3").arg(year).arg(journal.trimmed(), number.trimmed());
+}
+} // namespace
+
+QString VoucherReferenceConflict(CompanyDatabase &Db, int Year, const QString &Journal, const QString &Number, bool Ends,
+                                 bool *Ok)
+{
+    if (Ok) *Ok = true;
+    const QString self = referenceVoucherName(Year, Journal, Number);
+    const QString heads = CompanyTableSql(QStringLiteral("BizonylatFej"));
+    const QString lines = CompanyTableSql(QStringLiteral("BizonylatTetelek"));
+    const QString journals = CompanyTableSql(QStringLiteral("Naplok"));
+    QSqlQuery q(Db.connection());
+    q.setForwardOnly(true);
+    if (Ends) {
+        // Any line of another live voucher referring to this one.
+        q.prepare(QStringLiteral("SELECT t.EV, t.NAPLOJEL, t.BIZONYSZAM FROM %1 t JOIN %2 h ON h.EV=t.EV "
+                                 "AND h.NAPLOJEL=t.NAPLOJEL AND h.BIZONYSZAM=t.BIZONYSZAM WHERE h.STORNO=0 AND t.KAPCSEV=? "
+                                 "AND t.KAPCSNAPLO=? AND t.KAPCSBIZSZ=? AND NOT (t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=?) "
+                                 "ORDER BY t.rowid LIMIT 1")
+                      .arg(lines, heads));
+        for (const QVariant &v : {QVariant(Year), QVariant(Journal), QVariant(Number), QVariant(Year), QVariant(Journal),
+                                  QVariant(Number)})
+            q.addBindValue(v);
+        if (!q.exec()) {
+            if (Ok) *Ok = false;
+            return QStringLiteral("(%1)").arg(self);
+        }
+        if (!q.next()) return QString();
+        const QString by = referenceVoucherName(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString());
+        return QStringLiteral("(A %1 bizonylatot a %2 bizonylat egyenlíti ki.)").arg(self, by);
+    }
+    // Its own lines' references: each must be a live voucher. A voucher missing from a journal
+    // the company keeps in that year was deleted; a year without that journal is not judged.
+    q.prepare(QStringLiteral("SELECT DISTINCT t.KAPCSEV, t.KAPCSNAPLO, t.KAPCSBIZSZ, h.STORNO, "
+                             "(SELECT COUNT(*) FROM %3 j WHERE j.EV=t.KAPCSEV AND j.NAPLOJEL=t.KAPCSNAPLO) "
+                             "FROM %1 t LEFT JOIN %2 h ON h.EV=t.KAPCSEV AND h.NAPLOJEL=t.KAPCSNAPLO "
+                             "AND h.BIZONYSZAM=t.KAPCSBIZSZ "
+                             "WHERE t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=? AND t.KAPCSEV<>0 "
+                             "AND t.KAPCSNAPLO<>'' AND t.KAPCSBIZSZ<>'' ORDER BY t.rowid")
+                  .arg(lines, heads, journals));
+    q.addBindValue(Year);
+    q.addBindValue(Journal);
+    q.addBindValue(Number);
+    if (!q.exec()) {
+        if (Ok) *Ok = false;
+        return QStringLiteral("(%1)").arg(self);
+    }
+    while (q.next()) {
+        const int ev = q.value(0).toInt();
+        const QString nj = q.value(1).toString(), nb = q.value(2).toString();
+        if (ev == Year && nj == Journal && nb == Number) continue;
+        const QString other = referenceVoucherName(ev, nj, nb);
+        if (q.value(3).isNull()) {
+            if (q.value(4).toInt() == 0) continue;
+            return QStringLiteral("(A %1 bizonylat a törölt %2 bizonylatot egyenlíti ki.)").arg(self, other);
+        }
+        if (q.value(3).toInt() != 0)
+            return QStringLiteral("(A %1 bizonylat a stornózott %2 bizonylatot egyenlíti ki.)").arg(self, other);
+    }
+    return QString();
+}
+
 void ComputePostingTotals(Money &Payable, Money &Net, Money &Vat, const TKontirBuffer *Buffer, int Year, bool Foreign,
                           TMemSzamlaTukor *Chart, bool CashMode, const QString &Partner, int Site)
 {
@@ -533,6 +599,11 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number, TWriteResult *Resu
     }
     const int year = journal.EV;
     const QString code = journal.NAPLOJEL;
+    // A filed period is asked about before the write lock is taken.
+    if (!Voucher.ConfirmFiledPeriods()) {
+        result = Voucher.LastWriteResult();
+        return finish(false);
+    }
 
     // The number is taken and the voucher stored under one write lock: nobody else can store
     // between the two, and a number someone typed by hand is skipped.
@@ -967,6 +1038,18 @@ bool DeleteAutomaticVouchers(int Kind)
     if (keys.isEmpty()) return true;
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
     voucher.SetQuiet(true);
+    // One question for the filed VAT returns the vouchers fall in, before the write.
+    TFiledPeriodConsent filed;
+    {
+        QList<TBizonylatFejRecord> heads;
+        for (const Key &k : std::as_const(keys)) {
+            TBizonylatFejRecord h;
+            ReadVoucherHeader(k.year, k.journal, k.number, h);
+            heads << h;
+        }
+        if (!filed.Confirm(db, heads)) return false;
+    }
+    voucher.SetFiledPeriodConsent(&filed);
     TWriteResult result;
     QString failedKey;
     {

@@ -53,6 +53,16 @@ Money GetLastClosingBalance(int Year, const QString &Journal);
 void SumLinkedSettlements(int Year, const QString &Journal, const QString &Number, Money &Sum, QString &Currency,
                           TMemSzamlaTukor *Chart, int ExceptYear, const QString &ExceptJournal,
                           const QString &ExceptNumber);
+// What a reversal, a deletion or the take-back of a reversal would leave behind: a live voucher
+// whose line refers to (settles, refunds, pays) a voucher that is reversed or gone. `Ends`: the
+// voucher stops being live (it is reversed, deleted or moved to another key): any line of
+// another live voucher that refers to it refuses, whatever its account or amount. Otherwise the
+// voucher becomes live again: a line of its own referring to a reversed voucher, or to one that
+// is gone from a journal the company keeps in that year, refuses. The refusal is the detail of
+// message 2027 naming both vouchers ("(A 2004/V/7 bizonylatot a 2004/B/7 bizonylat egyenlíti
+// ki.)"); empty when nothing is left behind. A check that cannot be made refuses (*Ok false).
+QString VoucherReferenceConflict(mvdata::CompanyDatabase &Db, int Year, const QString &Journal, const QString &Number,
+                                 bool Ends, bool *Ok = nullptr);
 // Payable, net and VAT totals of posting lines by the kinds of their accounts (see the
 // definition for the signs). With Foreign a line in a currency counts with DEVIZAOSSZ; with a
 // Partner only that partner's lines count; CashMode counts cash-desk accounts as payable.

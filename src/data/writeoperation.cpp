@@ -148,6 +148,8 @@ int WriteFailureMessageNo(TWriteFailure failure, int keyTakenMessage)
     case TWriteFailure::Io: return 9007;
     case TWriteFailure::NoLocks: return 9013;
     case TWriteFailure::NoNumber: return 2101;
+    case TWriteFailure::Referenced: return 2027;
+    case TWriteFailure::FiledPeriod: return 0;   // told in its own words, naming the return
     case TWriteFailure::NoTables:
     case TWriteFailure::Database: return 9005;
     }

@@ -61,6 +61,8 @@ enum class TWriteFailure {
     Io,            // the disk or the share failed the write (lost connection, full disk)
     NoLocks,       // the company was opened read-only: its folder's locks fail, or its data is newer
     NoNumber,      // no automatic number could be formed (the journal is missing)
+    FiledPeriod,   // the voucher falls in a period whose final VAT return is filed, not accepted
+    Referenced,    // a live voucher would be left referring to a reversed or deleted one (2027)
     Database       // any other refusal of the database (read-only, a refused statement)
 };
 

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/storage/database.h"
 #include "data/writeoperation.h"
+#include "platform/dates.h"
 #include "shell/progress.h"
 
 #include <QVector>
@@ -281,8 +282,29 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
         QString journal, number;
         int status = 0;
         bool recorded = false;
+        TBizonylatFejRecord dates;   // its key with its performance and VAT dates
         QVector<ConvLine> lines;
     };
+    // The filed VAT returns the selected vouchers fall in: one question before the write; a
+    // voucher of a return not accepted is left as it is and named.
+    TFiledPeriodConsent filed;
+    {
+        QList<TBizonylatFejRecord> heads;
+        std::unique_ptr<mvdata::SqlStatement> st = db.ownStatement(
+            QStringLiteral("SELECT DISTINCT BF.EV, BF.NAPLOJEL, BF.BIZONYSZAM, BF.TELJESKELT, BF.AFADATUM ") + selectionSql(back));
+        if (!st) return fail(run, db.lastError());
+        st->bindAll(selectionBinds(back, date, euRulesStart));
+        while (st->step() == 1) {
+            TBizonylatFejRecord h;
+            h.EV = int16_t(st->columnInt(0));
+            h.NAPLOJEL = st->column(1).toString();
+            h.BIZONYSZAM = st->column(2).toString();
+            h.TELJESKELT = mv::dateFromDbText(st->column(3).toString());
+            h.AFADATUM = mv::dateFromDbText(st->column(4).toString());
+            heads << h;
+        }
+        filed.Confirm(db, heads);
+    }
     db.beforeWrite();
     TWriteOperation op(db);
     if (!op.isActive()) return fail(run, db.lastError());
@@ -298,7 +320,8 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
             "SELECT BA.rowid, BF.rowid, BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BF.STATUSZ, BA.AFATIPUS, "
             "BA.AFABEVSOR1, BA.AFABEVSOR2, BA.AFABEVSOR3, BA.AFABEVSOR4, BA.AFA_SZAZ, BA.TETELSORSZ, "
             "EXISTS (SELECT 1 FROM %1 R WHERE R.EV=BF.EV AND R.NAPLOJEL=BF.NAPLOJEL AND R.BIZONYSZAM=BF.BIZONYSZAM), "
-            "BA.SZAMLASZAM, BA.BRUTTO, BA.NETTO, BA.AFAOSSZEG, BA.DEVBRUTTO, BA.DEVNETTO, BA.DEVAFAOSSZ ")
+            "BA.SZAMLASZAM, BA.BRUTTO, BA.NETTO, BA.AFAOSSZEG, BA.DEVBRUTTO, BA.DEVNETTO, BA.DEVAFAOSSZ, "
+            "BF.TELJESKELT, BF.AFADATUM ")
                                   .arg(tableSql("EUKonvSorok"))
                                 + selectionSql(back) + QStringLiteral(" ORDER BY BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, BA.TETELSORSZ");
         std::unique_ptr<mvdata::SqlStatement> st = db.ownStatement(sql);
@@ -318,6 +341,11 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
                 v.number = st->column(4).toString();
                 v.status = status;
                 v.recorded = recorded;
+                v.dates.EV = int16_t(v.year);
+                v.dates.NAPLOJEL = v.journal;
+                v.dates.BIZONYSZAM = v.number;
+                v.dates.TELJESKELT = mv::dateFromDbText(st->column(21).toString());
+                v.dates.AFADATUM = mv::dateFromDbText(st->column(22).toString());
                 vouchers << v;
             }
             ConvLine l{st->columnInt(0), int(st->columnInt(12)), {int(st->columnInt(6)), {}}, Money::fromUnits(st->columnInt(11)), {}};
@@ -373,6 +401,12 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
         if (held) {
             run.HeldByOthers << VoucherKeyText(v.year, v.journal, v.number);
             run.Lines << shown + QStringLiteral(" - más felhasználó módosítja, kimaradt...");
+            continue;
+        }
+        // The register read again under the write: a return not accepted keeps its vouchers.
+        if (const QString why = filed.RefusalFor(db, v.dates); !why.isEmpty()) {
+            run.Refused << VoucherKeyText(v.year, v.journal, v.number);
+            run.Lines << shown + QStringLiteral(" - ") + why;
             continue;
         }
         const QVariantList key{v.year, v.journal, v.number};

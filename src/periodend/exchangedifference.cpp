@@ -706,6 +706,13 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
     if (!numbered) header.BIZONYSZAM = request.Number.trimmed().left(15);
     voucher.SetHeader(header);
     voucher.SetPostingLines(buffer);
+    // A filed VAT return's period is asked about before the write; No stores nothing.
+    TFiledPeriodConsent filed;
+    voucher.SetFiledPeriodConsent(&filed);
+    if (!voucher.ConfirmFiledPeriods()) {
+        result.Outcome = TExchangeOutcome::Declined;
+        return result;
+    }
     TWriteResult write;
     bool changed = false;
     QStringList changedSources;   // the vouchers (or rates) changed since the computation

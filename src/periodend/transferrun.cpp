@@ -320,6 +320,11 @@ TTransferResult PerformTransfer(const TTransferParams &p)
     if (!gear->DB_Atvezetesek.isActive()) gear->DB_Atvezetesek.open();
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
     voucher.SetQuiet(true);
+    // A filed VAT return's period is asked about before the write; No stores nothing.
+    TFiledPeriodConsent filed;
+    voucher.SetFiledPeriodConsent(&filed);
+    voucher.SetHeader(header);
+    if (!voucher.ConfirmFiledPeriods()) return result;
     TWriteResult write;
     write.failure = TWriteFailure::Database;
     bool repeated = false; // another run of the code covers the period, not accepted by the user

@@ -178,7 +178,8 @@ bool ShowSpecialVatRunOutcome(const TSpecialVatRunOutcome &run)
 {
     if (run.Posted) return true;
     if (run.Message != 0) ShowMessageNo(run.Message, run.Detail);
-    else ShowWarning(run.Detail, QStringLiteral("Figyelmeztetés"));
+    // A No to the filed-period question needs no further word.
+    else if (!run.Detail.isEmpty()) ShowWarning(run.Detail, QStringLiteral("Figyelmeztetés"));
     return false;
 }
 

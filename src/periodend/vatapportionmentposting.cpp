@@ -113,6 +113,14 @@ TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const 
     }
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
     voucher.SetQuiet(true);
+    // One question for the filed returns of the months replaced; the write reads them again.
+    TFiledPeriodConsent filed;
+    if (!filed.ConfirmSpan(gear->database(), QDate(year, first, 1), LastDayOfMonth(year, last))) {
+        result.Declined = true;
+        if (filed.QuestionsAsked() == 0) result.Detail = filed.Declined();
+        return result;
+    }
+    voucher.SetFiledPeriodConsent(&filed);
     TWriteResult write;
     QString failedKey;
     {
@@ -151,6 +159,11 @@ TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const 
         if (!write.ok()) op.rollback();
     }
     if (write.ok()) return result;
+    if (write.failure == TWriteFailure::FiledPeriod) {
+        result.Declined = true;
+        result.Detail = voucher.LastRefusalText();
+        return result;
+    }
     const TWriteFailureMessage told = WriteFailureMessage(write, QStringLiteral("(Bizonylat: %1 )").arg(failedKey));
     result.Message = told.number;
     result.Detail = told.detail;

@@ -36,7 +36,10 @@ struct TMonthVoucherWrite {
     int Message = 0;          // 0: written; 3151 closed month, 9001 in edit, 2025, 9007 disk, 9005
     QString Detail;
     QStringList Changed;      // not empty: the vouchers changed since the run read them; nothing written
-    bool ok() const { return Message == 0 && Changed.isEmpty(); }
+    // A filed VAT return's period: the user said No (Detail empty), or it was filed meanwhile
+    // (Detail names it); nothing written.
+    bool Declined = false;
+    bool ok() const { return Message == 0 && Changed.isEmpty() && !Declined; }
 };
 
 // Replaces the month vouchers (number: prefix and month in two digits) of months first..last of
@@ -44,7 +47,8 @@ struct TMonthVoucherWrite {
 // the voucher object and returns true, a new one stored. The event notes "<note> DEL {year|m.ho}
 // <user>" and "<note> {year|m.ho} <user>" are sent after the commit. A month of the period closed
 // in the period locks refuses the whole write before anything is written; another user's edit
-// of a voucher, or any failed write, rolls the whole write back. The vouchers are the run's own
+// of a voucher, or any failed write, rolls the whole write back. Months whose final VAT return is
+// filed are asked about once, before the write (No writes nothing). The vouchers are the run's own
 // and stored closed, so their lock date does not stop the replacement.
 // With `readFrom` (the mark the run's figures were computed from), the year's mark is read again
 // inside the write before anything is deleted: a voucher changed, added or removed since (on

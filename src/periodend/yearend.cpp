@@ -181,6 +181,13 @@ TClosingRun runClosing(const TYearEndParams &p, const QStringList &suffixes,
     run.Problems = YearEndDataProblems(p.Year);
     if (!run.Problems.isEmpty()) return run;
     CompanyDatabase &db = gear->database();
+    // A year whose final VAT return is filed: one question before the write, No posts nothing.
+    TFiledPeriodConsent filed;
+    if (!filed.Confirm(db, {closingHeader(p)})) {
+        run.Write.failure = TWriteFailure::FiledPeriod;
+        if (filed.QuestionsAsked() == 0) run.Detail = filed.Declined();
+        return run;
+    }
     db.beforeWrite();
     TWriteOperation op(db);
     if (!op.isActive()) {
@@ -196,6 +203,7 @@ TClosingRun runClosing(const TYearEndParams &p, const QStringList &suffixes,
     }
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
     voucher.SetQuiet(true);
+    voucher.SetFiledPeriodConsent(&filed);
     if (!post(voucher, run) || (!run.Stored.isEmpty() && !op.commit())) {
         if (run.Write.ok()) run.Write.fail(db.lastError());
         op.rollback();

@@ -470,6 +470,11 @@ bool TEvzarasForm::closing(int step)
         ShowMessageNo(run.RefusalMessage, run.Detail);
         return false;
     }
+    if (run.Write.failure == TWriteFailure::FiledPeriod) {
+        // A No to the filed-period question needs no further word; a return filed meanwhile is named.
+        if (!run.Detail.isEmpty()) ShowWarning(run.Detail, QStringLiteral("Benyújtott áfa-bevallás"));
+        return false;
+    }
     if (!run.Write.ok()) {
         ShowWriteFailure(run.Write);
         return false;

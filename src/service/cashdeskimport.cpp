@@ -93,9 +93,10 @@ class CashDeskRun {
 public:
     CashDeskRun(TDGear &gear, TImportLog &log, const TImportOptions &options)
         : m_gear(gear), m_log(log), m_options(options), m_batch(gear.database(), options.groupSize),
-          m_voucher(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel)
+          m_voucher(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel), m_filed(ImportFiledPeriodConsent(options))
     {
         m_voucher.SetQuiet(true);
+        m_voucher.SetFiledPeriodConsent(&m_filed);
     }
 
     TRecordOutcome import(const TPenztarBizonylatRec &r);
@@ -116,6 +117,7 @@ private:
     const TImportOptions &m_options;
     TImportBatch m_batch;
     TBizonylat m_voucher;
+    TFiledPeriodConsent m_filed;   // the run's answers about filed VAT returns
 };
 
 bool CashDeskRun::partnerOf(const TPenztarBizonylatRec &r, TPartnerRecord &partner, QString &why)
@@ -198,6 +200,7 @@ TRecordOutcome CashDeskRun::import(const TPenztarBizonylatRec &r)
     h.AUTOMATA = 1;
     h.IRANY = r.BEVET;
     h.STORNO = r.STORNO;
+    if (!ConfirmImportFiledPeriod(m_filed, m_voucher, h, m_batch)) return refuse(r, m_filed.Declined());
     h.ROGZITES = h.LASTDATUM = QDate::currentDate();
     h.LASTUSER = CurrentUserName().left(15);
 
@@ -306,6 +309,7 @@ TRecordOutcome CashDeskRun::reverse(const TPenztarBizonylatRec &r, int year, con
     h.LASTUSER = CurrentUserName().left(15);
     SetEuPeriodFlag(h);
     m_voucher.SetHeader(h);
+    if (!ConfirmImportFiledPeriod(m_filed, m_voucher, h, m_batch)) return refuse(r, m_filed.Declined());
     if (!m_batch.begin()) {
         m_log.AddLogLine(QStringLiteral("A bizonylat nem tárolható: ") + m_batch.lastError(), r.BIZSZAM, DateToDottedText(r.DATUM));
         return TRecordOutcome::Failed;

@@ -164,6 +164,22 @@ bool ObtainExchangeRate(const QString &currency, const QDate &date, int rateKind
     return RequireExchangeRate(currency, rate, rateKind, date);
 }
 
+TFiledPeriodConsent ImportFiledPeriodConsent(const TImportOptions &options)
+{
+    return TFiledPeriodConsent(options.unattended ? TFiledPeriodConsent::Mode::Unattended : TFiledPeriodConsent::Mode::Ask);
+}
+
+bool ConfirmImportFiledPeriod(TFiledPeriodConsent &consent, TBizonylat &voucher, const TBizonylatFejRecord &header,
+                              TImportBatch &batch)
+{
+    voucher.SetFiledPeriodConsent(&consent);
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return true;
+    // Never ask while the database is held for the group.
+    if (consent.WouldAsk(*db, {header})) batch.commit();
+    return consent.Confirm(*db, {header});
+}
+
 Money RateOfMode(const TDevizaRecord &rate, int rateMode)
 {
     switch (rateMode) {
@@ -245,11 +261,8 @@ QString VoucherOfDocument(int year, const QString &journal, const QString &docum
 
 QString VoucherWriteFailureText(const TBizonylat &voucher)
 {
-    if (voucher.LastRefusalMessage() != 0) {
-        QString text = mv::MessageCatalogue::text(voucher.LastRefusalMessage());
-        if (!voucher.LastRefusalDetail().trimmed().isEmpty()) text += u' ' + voucher.LastRefusalDetail().trimmed();
-        return text;
-    }
+    const QString refusal = voucher.LastRefusalText();
+    if (!refusal.isEmpty()) return refusal;
     const TWriteResult &write = voucher.LastWriteResult();
     if (write.failure != TWriteFailure::Database && write.failure != TWriteFailure::NoTables)
         return WriteFailureMessage(write).text();

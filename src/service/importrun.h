@@ -10,6 +10,7 @@
 // An unattended run (started by the cash-desk program through the macro socket) never asks: a
 // record that would need an exchange rate typed in is refused and logged.
 #pragma once
+#include "data/filedreturns.h"
 #include "data/writeoperation.h"
 #include "service/importlog.h"
 #include "shell/devizarecord.h"
@@ -165,6 +166,14 @@ bool VoucherKeyStored(int year, const QString &journal, const QString &number);
 // The stored voucher of the journal and year whose document number (SZAMLASZAM) is `document`:
 // its number, empty when none.
 QString VoucherOfDocument(int year, const QString &journal, const QString &document);
+// Before a voucher of the run is written: whether it may go into a filed VAT return's period.
+// The run's one consent (its mode: nobody watches an unattended run) is set on the voucher; a
+// return not answered yet is asked about once, after the open group is committed, and in an
+// unattended run refused. False with consent.Declined() naming the return for the log.
+bool ConfirmImportFiledPeriod(TFiledPeriodConsent &consent, TBizonylat &voucher, const TBizonylatFejRecord &header,
+                              TImportBatch &batch);
+// The consent of a run started with these options.
+TFiledPeriodConsent ImportFiledPeriodConsent(const TImportOptions &options);
 // Why a quiet voucher write failed, as a log line says it: the message of the refusal with its
 // detail, or the database's reason.
 QString VoucherWriteFailureText(const TBizonylat &voucher);

@@ -160,9 +160,10 @@ class InvoiceRun {
 public:
     InvoiceRun(TDGear &gear, TImportLog &log, const TImportOptions &options)
         : m_gear(gear), m_log(log), m_options(options), m_batch(gear.database(), options.groupSize),
-          m_voucher(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel)
+          m_voucher(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel), m_filed(ImportFiledPeriodConsent(options))
     {
         m_voucher.SetQuiet(true);
+        m_voucher.SetFiledPeriodConsent(&m_filed);
         m_reader.StripTags = true;
     }
 
@@ -182,6 +183,7 @@ private:
     const TImportOptions &m_options;
     TImportBatch m_batch;
     TBizonylat m_voucher;
+    TFiledPeriodConsent m_filed;   // the run's answers about filed VAT returns
     TXMLWrapper m_reader;
     std::unique_ptr<TMemSzamlaTukor> m_chart;
     int m_ordinal = 0;   // the invoice records handed over so far
@@ -320,6 +322,8 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString 
         unit = r.MENNYISEG;
     }
 
+    if (!ConfirmImportFiledPeriod(m_filed, m_voucher, h, m_batch))
+        return refuse(m_filed.Declined() + QStringLiteral(" (Szla.:") + h.SZAMLASZAM + u')');
     QString why;
     const TRecordOutcome outcome = RunRecordWrite(m_batch, [&](QString &) {
         TPartnerRecord partner;

@@ -558,6 +558,9 @@ public:
 
     // The company data chosen to replace the open company's, saved once the books are written.
     std::optional<TCegAdatRecord> companyRecord;
+    // The run's answer about the filed VAT returns its vouchers fall in, asked before the write:
+    // a voucher of a return not accepted is refused, the return named in the log.
+    TFiledPeriodConsent filedConsent;
 
     // Every kind in file order; false when the database failed the run (the caller rolls back).
     bool store(const TParsedFile &file, bool takeOver, const QVector<bool> &companyChosen);
@@ -866,8 +869,8 @@ void TNativeStore::storeVoucher(const TVoucherIn &in, TBizonylat &voucher, TMemS
         return refuse(QStringLiteral("A bizonylat már szerepel az állományban! (%1)").arg(stored));
     case TWriteFailure::PeriodClosed:
     case TWriteFailure::VoucherLocked:
-        return refuse(QStringLiteral("%1 %2 (%3)")
-                          .arg(mv::MessageCatalogue::text(voucher.LastRefusalMessage()), voucher.LastRefusalDetail(), stored));
+    case TWriteFailure::FiledPeriod:
+        return refuse(QStringLiteral("%1 (%2)").arg(voucher.LastRefusalText(), stored));
     default:
         return refuse(QStringLiteral("A bizonylat nem tárolható! (%1)").arg(stored));
     }
@@ -990,6 +993,7 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
         // The chart of accounts read once for the payable amounts of the vouchers.
         TBizonylat voucher(&m_gear.DB_BizFej, &m_gear.DB_BizAFA, &m_gear.DB_BizTetel);
         voucher.SetQuiet(true);
+        voucher.SetFiledPeriodConsent(&filedConsent);
         std::optional<TMemSzamlaTukor> chart;
         for (const TVoucherIn &in : file.vouchers) {
             if (!chart) chart.emplace(in.head.EV, false);
@@ -1133,6 +1137,12 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         run.failed = true;
         log.AddLogLine(QStringLiteral("Az állomány nem vehető át: %1").arg(error));
         return run;
+    }
+    // The filed VAT returns the file's vouchers fall in: one question before the write.
+    {
+        QList<TBizonylatFejRecord> heads;
+        for (const TVoucherIn &in : std::as_const(file.vouchers)) heads.append(in.head);
+        store.filedConsent.Confirm(*db, heads);
     }
     bool ok = false;
     int flagsHeld = 0;

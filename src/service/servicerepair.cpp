@@ -2,6 +2,7 @@
 
 #include "data/bizonylat.h"
 #include "data/dgear.h"
+#include "data/ledger.h"
 #include "data/writeoperation.h"
 #include "service/checksinternal.h"
 #include "service/servicelog.h"
@@ -139,18 +140,28 @@ bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title
     // service log is touched.
     if (TChangeRefusal refused; RefuseCompanyChange(db, TDataChange::ServiceRun, false, &refused))
         return fail(QString(), refused.text());
-    // The log line must be writable before anything changes: a repair nobody can trace is
-    // not made.
-    TLogger &log = serviceLog();
-    if (!log.CanWrite()) return fail(QString(), QStringLiteral("A szervizlog nem írható: %1").arg(log.LastError()));
     LeaseRegistry *leases = db.leases(QStringLiteral("main"));
     QHash<QString, bool> closed;   // voucher key -> dated in a closed month
+    QList<TBizonylatFejRecord> touched;   // the stored vouchers the repair changes
     for (const TRowChange &c : Changes) {
         if (leases && leases->heldByOther(c.table, c.rowId))
             return fail(c.where, QStringLiteral("A módosítani kívánt rekordot más használja!"));
         const QString key = VoucherKeyText(c.year, c.journal, c.number);
-        if (!c.journal.isEmpty() && !closed.contains(key)) closed.insert(key, inClosedMonth(c.year, c.journal, c.number));
+        if (!c.journal.isEmpty() && !closed.contains(key)) {
+            closed.insert(key, inClosedMonth(c.year, c.journal, c.number));
+            TBizonylatFejRecord header;
+            ReadVoucherHeader(c.year, c.journal, c.number, header);
+            if (!header.BIZONYSZAM.isEmpty()) touched << header;
+        }
     }
+    // Vouchers of a filed VAT return's period are changed only after one question naming the
+    // returns; No changes nothing and writes no log line.
+    TFiledPeriodConsent filed;
+    if (!filed.Confirm(db, touched)) return fail(QString(), filed.Declined());
+    // The log line must be writable before anything changes: a repair nobody can trace is
+    // not made.
+    TLogger &log = serviceLog();
+    if (!log.CanWrite()) return fail(QString(), QStringLiteral("A szervizlog nem írható: %1").arg(log.LastError()));
     if (RepairBeforeWriteHook) RepairBeforeWriteHook();
     // The service log gets one line per table, year and journal with the count of rows (the
     // result window lists every row): its size follows the journals, not the vouchers.
@@ -180,6 +191,13 @@ bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title
             ShowMessageNo(9005, QStringLiteral("Semmi sem változott. ") + text);
             return fail(QString(), text);
         }
+        // A return filed on another desk since the question stops the repair too.
+        for (const TBizonylatFejRecord &h : std::as_const(touched))
+            if (const QString why = filed.RefusalFor(db, h); !why.isEmpty()) {
+                tx.rollback();
+                ShowWarning(why, QStringLiteral("Benyújtott áfa-bevallás"));
+                return fail(QString(), why);
+            }
         for (const TRowChange &c : Changes) {
             QSqlQuery q(db.connection());
             if (c.remove) {

@@ -778,63 +778,16 @@ QString SettlementConflict(int year, const QString &journal, const QString &numb
     // A check it cannot make refuses.
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return QStringLiteral("(%1)").arg(self);
-    const QString heads = CompanyTableSql(QStringLiteral("BizonylatFej"));
-    const QString lines = CompanyTableSql(QStringLiteral("BizonylatTetelek"));
     bool ok = false;
-    const QVariant storno = db->scalar(QStringLiteral("SELECT STORNO FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?").arg(heads),
+    const QVariant storno = db->scalar(QStringLiteral("SELECT STORNO FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
+                                           .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))),
                                        {year, journal, number}, &ok);
     if (!ok) return QStringLiteral("(%1)").arg(self);
     // A voucher that is gone changes nothing here; the caller says it is gone.
     if (!storno.isValid() || storno.isNull()) return QString();
-
-    if (storno.toInt() != 0 && !remove) {
-        // Taking back a reversal: the voucher's own settlement lines must not settle a voucher
-        // that is reversed or deleted, else a live payment would settle nothing the books hold.
-        // A voucher counts as deleted when its journal keeps vouchers of that year but not it
-        // (a year whose books are not kept here is not judged).
-        QSqlQuery q(db->connection());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT DISTINCT t.KAPCSEV, t.KAPCSNAPLO, t.KAPCSBIZSZ, h.STORNO, "
-                                 "(SELECT COUNT(*) FROM %2 j WHERE j.EV=t.KAPCSEV AND j.NAPLOJEL=t.KAPCSNAPLO) "
-                                 "FROM %1 t LEFT JOIN %2 h ON h.EV=t.KAPCSEV AND h.NAPLOJEL=t.KAPCSNAPLO "
-                                 "AND h.BIZONYSZAM=t.KAPCSBIZSZ "
-                                 "WHERE t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=? AND t.KAPCSEV<>0 "
-                                 "AND t.KAPCSNAPLO<>'' AND t.KAPCSBIZSZ<>'' ORDER BY t.rowid")
-                      .arg(lines, heads));
-        q.addBindValue(year);
-        q.addBindValue(journal);
-        q.addBindValue(number);
-        if (!q.exec()) return QStringLiteral("(%1)").arg(self);
-        while (q.next()) {
-            const int ev = q.value(0).toInt();
-            const QString nj = q.value(1).toString(), nb = q.value(2).toString();
-            if (ev == year && nj == journal && nb == number) continue;
-            const QString other = voucherName(ev, nj, nb);
-            if (q.value(3).isNull()) {
-                if (q.value(4).toInt() == 0) continue;
-                return QStringLiteral("(A %1 bizonylat a törölt %2 bizonylatot egyenlíti ki.)").arg(self, other);
-            }
-            if (q.value(3).toInt() != 0)
-                return QStringLiteral("(A %1 bizonylat a stornózott %2 bizonylatot egyenlíti ki.)").arg(self, other);
-        }
-        return QString();
-    }
-
-    // Reversing or deleting: no live voucher may go on settling this one.
-    Money sum;
-    QString currency;
-    SumLinkedSettlements(year, journal, number, sum, currency, nullptr, 0, QString(), QString());
-    if (sum.isZero()) return QString();
-    const QVariant settler = db->scalar(QStringLiteral("SELECT t.EV || '/' || TRIM(t.NAPLOJEL) || '/' || TRIM(t.BIZONYSZAM) "
-                                                       "FROM %1 t JOIN %2 h ON h.EV=t.EV AND h.NAPLOJEL=t.NAPLOJEL "
-                                                       "AND h.BIZONYSZAM=t.BIZONYSZAM WHERE h.STORNO=0 AND t.KAPCSEV=? "
-                                                       "AND t.KAPCSNAPLO=? AND t.KAPCSBIZSZ=? "
-                                                       "AND NOT (t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=?) "
-                                                       "ORDER BY t.rowid LIMIT 1")
-                                            .arg(lines, heads),
-                                        {year, journal, number, year, journal, number}, &ok);
-    const QString by = ok && settler.isValid() && !settler.isNull() ? settler.toString() : QStringLiteral("?");
-    return QStringLiteral("(A %1 bizonylatot a %2 bizonylat egyenlíti ki.)").arg(self, by);
+    // Reversing or deleting ends the voucher; taking a reversal back makes it live again. The
+    // write asks the same again inside its transaction.
+    return VoucherReferenceConflict(*db, year, journal, number, remove || storno.toInt() == 0);
 }
 
 bool MayReverseOrDelete(const BrowserRow &row, bool remove)

@@ -219,9 +219,10 @@ private:
 
 // Why the storno of a voucher may not change or the voucher may not be deleted (`remove`), as
 // the detail of message 2027 naming both vouchers; empty when it may. Reversing or deleting a
-// voucher that live vouchers settle would leave them settling nothing; taking back the reversal
-// of a voucher whose lines settle a reversed or deleted voucher would do the same. Read from the
-// stored vouchers, so it holds whatever the list showed.
+// voucher that any live voucher's line refers to (whatever its account or amount) would leave
+// that voucher referring to nothing; taking back the reversal of a voucher whose lines refer to
+// a reversed or deleted voucher would do the same (VoucherReferenceConflict). Read from the
+// stored vouchers, so it holds whatever the list showed; the write asks it again.
 QString SettlementConflict(int year, const QString &journal, const QString &number, bool remove);
 // Whether the voucher of a row may be reversed, have its reversal taken back, or be deleted
 // (`remove`): a locked voucher never (2015; 2034 when deleting), one caught by SettlementConflict never (2027 with

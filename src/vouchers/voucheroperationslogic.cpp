@@ -105,38 +105,6 @@ TVoucherOperations::TVoucherOperations(TEntryDialogRunner runner, TJournalPrompt
 int TVoucherOperations::LastEntryYear() { return lastEntryYear(); }
 QString TVoucherOperations::LastEntryJournal() { return lastEntryJournal(); }
 
-QString FiledVatReturnOfVoucher(const TBizonylatFejRecord &header)
-{
-    TDGear *gear = DGear();
-    if (!gear || !gear->isOpen()) return QString();
-    mvdata::CompanyDatabase &db = gear->database();
-    const QString table = mvdata::CompanyDatabase::qualifiedName(*schema::table(QStringLiteral("KeszAFAListak")));
-    QSqlQuery q(db.connection());
-    q.prepare(QStringLiteral("SELECT ISZAK_TOL, ISZAK_IG, BENYUJTDAT FROM %1 WHERE BEVTIP=1 AND (AZONOSITO='' OR "
-                             "AZONOSITO='0465' OR AZONOSITO IS NULL) AND ((ISZAKTIP=0 AND ISZAK_TOL<=? AND ISZAK_IG>=?) "
-                             "OR (ISZAKTIP=1 AND ISZAK_TOL<=? AND ISZAK_IG>=?)) ORDER BY ISZAK_TOL LIMIT 1")
-                  .arg(table));
-    const QString performed = mv::dateToDbText(header.TELJESKELT), vat = mv::dateToDbText(header.AFADATUM);
-    for (const QString &v : {performed, performed, vat, vat}) q.addBindValue(v);
-    // A register that cannot be read asks all the same: the question is the safe side.
-    if (!q.exec()) return QStringLiteral("az áfa-bevallások nyilvántartása nem olvasható");
-    if (!q.next()) return QString();
-    auto dotted = [](const QVariant &v) { return DateToDottedText(mv::dateFromDbText(v.toString())); };
-    return QStringLiteral("%1 - %2, benyújtva: %3").arg(dotted(q.value(0)), dotted(q.value(1)), dotted(q.value(2)));
-}
-
-bool ConfirmChangeOfFiledVatPeriod(const TBizonylatFejRecord &header)
-{
-    const QString filed = FiledVatReturnOfVoucher(header);
-    if (filed.isEmpty()) return true;
-    return AskYesNo(QStringLiteral("A bizonylat olyan időszakba esik, amelynek végleges áfa-bevallása már elkészült (%1). "
-                                   "A változás után a benyújtott bevallás nem egyezik a könyveléssel (önellenőrzés "
-                                   "szükséges lehet). Folytatja?")
-                        .arg(filed),
-                    AskDefaultNo, QStringLiteral("Benyújtott áfa-bevallás"))
-           == 6;
-}
-
 bool TVoucherOperations::RecordNewVouchers()
 {
     TDGear *gear = DGear();
@@ -191,7 +159,8 @@ bool TVoucherOperations::StoreNewVoucher(TBizonylat &voucher)
     const QString code = journal.NAPLOJEL.isEmpty() ? header.NAPLOJEL : journal.NAPLOJEL;
     SetEuPeriodFlag(header);
     voucher.SetHeader(header);
-    if (!ConfirmChangeOfFiledVatPeriod(header)) return false;
+    // Asked before the number is taken; the store itself asks the register again.
+    if (!voucher.ConfirmFiledPeriods()) return false;
 
     bool ok = false;
     if (journal.SORSZ_AUTO) {
@@ -317,13 +286,12 @@ bool TVoucherOperations::storno(mvdata::Table &headers)
         return false;
     }
     if (refuseWhileOpen(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM)) return false;
-    // Read again after the question: another desk may have paid or reversed a voucher since.
+    // Told before anything is asked; the write asks the books again inside its transaction.
     const QString conflict = vouchers::SettlementConflict(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM, false);
     if (!conflict.isEmpty()) {
         ShowMessageNo(2027, conflict);
         return false;
     }
-    if (!ConfirmChangeOfFiledVatPeriod(current.rec)) return false;
     TDGear *gear = DGear();
     TBizonylat voucher(&headers, gear ? &gear->DB_BizAFA : nullptr, gear ? &gear->DB_BizTetel : nullptr);
     if (gear && gear->DB_Atvezetesek.isActive()) voucher.SetTransferTable(&gear->DB_Atvezetesek);
@@ -352,7 +320,6 @@ bool TVoucherOperations::remove(mvdata::Table &headers)
         ShowMessageNo(2027, conflict);
         return false;
     }
-    if (!ConfirmChangeOfFiledVatPeriod(header)) return false;
     // The transfer that produced the voucher goes in the same transaction; "BIZ DEL" is sent
     // once, after the commit.
     if (gear->DB_Atvezetesek.isActive()) voucher.SetTransferTable(&gear->DB_Atvezetesek);

@@ -12,6 +12,9 @@
 //
 // Each operation asks the rights its change needs (CheckChangeRights, shell/rights.h) before it
 // reads the voucher, whoever calls it: a refusal shows 9905 and leaves the books as they were.
+// Every write of the voucher object asks the filed-period question itself (data/bizonylat.h),
+// and refuses a reversal or deletion that would leave a live voucher referring to a reversed or
+// deleted one (2027); the operations tell a settled voucher before the yes/no question.
 // A voucher a dialog of this program has open for change is not opened for change a second
 // time, nor reversed or deleted meanwhile (9017 naming it): its lease is the program's, and
 // the second dialog would release it under the first.
@@ -45,15 +48,6 @@ bool HasEntryDialog(int journalKind);
 void SetEuPeriodFlag(TBizonylatFejRecord &header);
 // Keeps the current user's last voucher (journal cut to 3, number to 15 characters).
 void RememberLastVoucher(int year, const QString &journal, const QString &number);
-
-// The final VAT return already filed (the finished-returns register) for a period that the
-// voucher's performance or VAT date falls in, by the return's own date kind, as
-// "2025.01.01. - 2025.03.31., benyújtva: 2025.04.20."; empty when there is none.
-QString FiledVatReturnOfVoucher(const TBizonylatFejRecord &header);
-// A new voucher, a reversal or a deletion in a period whose final VAT return is filed is still
-// allowed, but only after the user, told which return, says so (No is the default). True when
-// there is no such return or the user went on.
-bool ConfirmChangeOfFiledVatPeriod(const TBizonylatFejRecord &header);
 
 class TVoucherOperations {
 public:

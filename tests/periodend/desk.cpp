@@ -43,6 +43,7 @@
 //   reprice <year> <journal> <number> <forints>
 //              every posting line of a voucher booked at a new forint amount: "REPRICED" or
 //              "NOTREPRICED"
+//              (both answer Yes when the voucher's period has a filed final VAT return)
 //   messages   the numbers of the messages shown so far: "MESSAGES <n> <n> ..."
 //   texts      their texts, one line: "TEXTS <text> | <text> ..."
 //   forget     the messages shown so far forgotten: "FORGOTTEN"
@@ -376,7 +377,10 @@ int main(int argc, char **argv)
             out << std::exchange(special, {})() << '\n' << Qt::flush;
         } else if (what == u"delete" && cmd.size() == 4) {
             TBizonylat v(&session.gear.DB_BizFej, &session.gear.DB_BizAFA, &session.gear.DB_BizTetel);
-            out << (v.Delete(cmd[1].toInt(), cmd[2], cmd[3]) ? "DELETED\n" : "NOTDELETED\n") << Qt::flush;
+            seam.messageAnswers.enqueue(mv::mrYes);
+            const bool deleted = v.Delete(cmd[1].toInt(), cmd[2], cmd[3]);
+            seam.messageAnswers.clear();
+            out << (deleted ? "DELETED\n" : "NOTDELETED\n") << Qt::flush;
         } else if (what == u"reprice" && cmd.size() == 5) {
             TBizonylat v(&session.gear.DB_BizFej, &session.gear.DB_BizAFA, &session.gear.DB_BizTetel);
             Money forints;
@@ -390,7 +394,9 @@ int main(int argc, char **argv)
                     lines.Add(l);
                 }
                 v.SetPostingLines(lines);
+                seam.messageAnswers.enqueue(mv::mrYes);
                 ok = v.SaveReplacing(cmd[1].toInt(), cmd[2], cmd[3]);
+                seam.messageAnswers.clear();
             }
             out << (ok ? "REPRICED\n" : "NOTREPRICED\n") << Qt::flush;
         } else if (what == u"texts") {

@@ -271,10 +271,10 @@ void TestExchangeDifference::deleteOrReverse(const QString &journal, const QStri
     m_f->gear.DB_BizFej.refresh();
     QVERIFY(m_f->gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2025, journal, number}));
     if (journal == u"V" && change == Change::Reversed) {
-        // A paid invoice is no longer reversed by the voucher operations (its payment would settle
-        // nothing), but books kept before that rule may hold one: reversed on the voucher itself.
-        TBizonylat voucher(&m_f->gear.DB_BizFej, &m_f->gear.DB_BizAFA, &m_f->gear.DB_BizTetel);
-        QVERIFY(voucher.ToggleStorno());
+        // A paid invoice is no longer reversed by any write (its payment would settle nothing),
+        // but books kept before that rule may hold one: its storno mark set in the table.
+        QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.BizonylatFej SET STORNO=1 WHERE EV=2025 AND NAPLOJEL=? AND BIZONYSZAM=?"),
+                               {journal, number}));
         return;
     }
     TVoucherOperations maintenance([](TBizonylat &, int, int) { return false; });

@@ -2,7 +2,9 @@
 // the books after the second run equal the books after the first, row by row, or the second
 // run asked and, answered "No", stored nothing. The EU conversion back on a company whose
 // vouchers the program recorded under the EU rules changes nothing at all. A run on a disk that
-// takes no more bytes stores nothing and tells so (9007) with the company's folder.
+// takes no more bytes stores nothing and tells so (9007) with the company's folder. Over a year
+// whose final VAT return is filed every run asks once, naming the return, No its default: No
+// leaves the company's folder byte for byte as it was.
 #include "periodend/euconvert.h"
 #include "periodend/exchangedifference.h"
 #include "periodend/retailvatrun.h"
@@ -15,6 +17,7 @@
 #include "data/bizonylat.h"
 #include "data/ledger.h"
 #include "data/templates.h"
+#include "filedreturn.h"
 #include "fulldisk.h"
 #include "monthvouchers.h"
 
@@ -190,6 +193,8 @@ private slots:
     void failedDiskIsToldByEveryRun();
     void twoDesksOneResult_data();
     void twoDesksOneResult();
+    void filedReturnIsAskedOnceByEveryRun_data();
+    void filedReturnIsAskedOnceByEveryRun();
 
 private:
     // One run as its dialog makes it; true when it went through (stored, or found nothing).
@@ -348,6 +353,55 @@ void TestRepeatedRuns::failedDiskIsToldByEveryRun()
     const QString folder = QDir::toNativeSeparators(QFileInfo(m_f->db().companyPath()).absolutePath());
     QVERIFY2(text.contains(folder), qPrintable(text));
     QCOMPARE(books(*m_f), before);
+}
+
+void TestRepeatedRuns::filedReturnIsAskedOnceByEveryRun_data()
+{
+    QTest::addColumn<int>("run");
+    QTest::addColumn<bool>("yes");
+    const std::pair<const char *, Run> runs[] = {
+        {"VAT apportionment", Run::Apportionment}, {"retail VAT", Run::RetailVat}, {"transfer", Run::Transfer},
+        {"realised differences", Run::RealisedDifferences}, {"year-end valuation", Run::YearEndValuation},
+        {"EU conversion", Run::EuForward}, {"year-end closing", Run::YearEndClosing}};
+    for (const auto &[name, run] : runs) {
+        QTest::addRow("%s, No", name) << int(run) << false;
+        QTest::addRow("%s, Yes", name) << int(run) << true;
+    }
+}
+
+// The whole year 2025 filed (submitted on 20 January 2026) and the year 2004 by VAT dates: each
+// run writes into 2025, asks once naming its return before it writes, and on No (the default)
+// changes no byte of the company's folder; on Yes it posts.
+void TestRepeatedRuns::filedReturnIsAskedOnceByEveryRun()
+{
+    QFETCH(int, run);
+    QFETCH(bool, yes);
+    QVERIFY(FileFinalVatReturn(m_f->db(), QDate(2025, 1, 1), QDate(2025, 12, 31), QDate(2026, 1, 20)));
+    QVERIFY(FileFinalVatReturn(m_f->db(), QDate(2004, 1, 1), QDate(2004, 12, 31), QDate(2005, 1, 20), true));
+    const QStringList before = books(*m_f);
+    const QString folder = QFileInfo(m_f->db().companyPath()).absolutePath();
+    const auto files = CompanyFolderHashes(folder);
+    m_f->seam.clear();
+    if (yes) m_f->seam.messageAnswers << mv::mrYes;
+    if (Run(run) == Run::YearEndClosing) {
+        // One step of the closing, as the wizard's page posts it.
+        const TClosingRun closing = CloseResultAccounts(YearEndParams2025(QStringLiteral("ZAR1")));
+        QCOMPARE(closing.Done, yes);
+    } else {
+        runOnce(Run(run));
+    }
+    const QList<mv::MessageRequest> asked = FiledPeriodQuestions(m_f->seam);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].text.contains(QStringLiteral("2025.01.01. - 2025.12.31., benyújtva: 2026.01.20.")), qPrintable(asked[0].text));
+    QCOMPARE(asked[0].defaultResult, int(mv::mrNo));
+    if (yes) {
+        QVERIFY(books(*m_f) != before);
+        return;
+    }
+    // Nothing said after the No, nothing written.
+    QCOMPARE(m_f->seam.messages.size(), qsizetype(1));
+    QCOMPARE(books(*m_f), before);
+    QCOMPARE(CompanyFolderHashes(folder), files);
 }
 
 void TestRepeatedRuns::twoDesksOneResult_data()

@@ -242,8 +242,11 @@ void TestTwoDesks::vatListVoucherDeleted(Desk (&desks)[2])
     const QString period = QStringLiteral("%1 %2").arg(day(vatfixture::QuarterFrom), day(vatfixture::QuarterTo));
     for (int round = 0; round < Rounds; ++round) {
         const QString number = QStringLiteral("VX%1").arg(round);
+        // From the second round on the quarter's final return is filed: the sale goes in on Yes.
+        m_f->seam.messageAnswers << mv::mrYes;
         QVERIFY(vatfixture::storeVouchers(*m_f, {{"V", number, QDate(2025, 2, 14), "VEVO1", 0, {{501, {"05"}, 27, 1000, 270}}, 1270, 0,
                                                   QStringLiteral("K-") + number}}));
+        m_f->seam.messageAnswers.clear();
         const QDate submitted = QDate(2025, 4, 1).addDays(round);
         const QString ask = QStringLiteral("vat ask %1 %2").arg(period, day(submitted));
         QVERIFY(desks[0].ask(ask).startsWith(u"ASKED "));

@@ -8,9 +8,11 @@
 #include "data/records/voucherrecords.h"
 #include "data/storage/query.h"
 #include "service/importrun.h"
+#include "shell/settings.h"
 #include "companyfixture.h"
 #include "voucherfixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPair>
 #include <QtTest>
@@ -47,6 +49,17 @@ struct ImportFixture : VoucherFixture {
         SetExchangeRatePrompt({});
     }
     ~ImportFixture() { scope.context().evAdatok = nullptr; }
+
+    // The exchange folder "Csere/" made in the data root and set as the cash-desk program's,
+    // for a user who may import.
+    QString useCashDeskFolder()
+    {
+        const QString folder = root.filePath(QStringLiteral("Csere/"));
+        QDir().mkpath(folder);
+        SetupData().PenztarDir = folder;
+        UserRightsLevel() = 2;
+        return folder;
+    }
 
     template <class Storage, class Rec>
     QVector<Rec> rows(const QString &table, const QString &where = QString(), const QVariantList &binds = {},

@@ -63,11 +63,9 @@ private slots:
     {
         f = std::make_unique<ImportFixture>();
         QVERIFY(f->opened);
-        m_folder = f->root.filePath(QStringLiteral("Csere/"));
-        QVERIFY(QDir().mkpath(m_folder));
-        SetupData().PenztarDir = m_folder;
+        m_folder = f->useCashDeskFolder();
+        QVERIFY(QFileInfo(m_folder).isDir());
         SetupData().TrennickDir = m_folder;
-        UserRightsLevel() = 2;
     }
     void cleanup() { f.reset(); }
 

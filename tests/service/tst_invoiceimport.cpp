@@ -3,6 +3,7 @@
 // journal's VAT posting, VAT lines, payable), refusals logged while the others go on, the
 // same file a second time storing nothing, a closed month, an unknown account or currency, a
 // posting to a node account and a truncated file.
+#include "filedreturn.h"
 #include "importfixture.h"
 #include "service/invoiceimport.h"
 #include "shell/settings.h"
@@ -316,6 +317,40 @@ private slots:
     // inside a value of each invoice: the invoices closed before the cut are stored whole, the
     // one the cut falls in is refused with its line and nothing of it stored (no header, no
     // posting line), and the run is never clean.
+    // Two invoices of March 2025 after the first quarter's final return was filed: a run a user
+    // watches asks once naming the return (No the default) and on No stores neither; an
+    // unattended run asks nothing and names the return in each refused invoice's line.
+    void filedQuarterAskedOnceOrRefused_data()
+    {
+        QTest::addColumn<bool>("unattended");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("attended, No") << false << false;
+        QTest::newRow("attended, Yes") << false << true;
+        QTest::newRow("unattended") << true << false;
+    }
+    void filedQuarterAskedOnceOrRefused()
+    {
+        QFETCH(bool, unattended);
+        QFETCH(bool, yes);
+        QVERIFY(writeFile(f->path, twoInvoices()));
+        QVERIFY(FileFinalVatReturn(f->db(), QDate(2025, 1, 1), QDate(2025, 3, 31), QDate(2025, 4, 20)));
+        if (yes) f->seam.messageAnswers << mv::mrYes;
+        TImportLog log;
+        TImportOptions options;
+        options.unattended = unattended;
+        const TImportRun run = ImportInvoiceFile(f->path, log, options);
+        const QString filed = QStringLiteral("2025.01.01. - 2025.03.31., benyújtva: 2025.04.20.");
+        const QList<mv::MessageRequest> asked = FiledPeriodQuestions(f->seam);
+        QCOMPARE(asked.size(), unattended ? 0 : 1);
+        if (!unattended) QVERIFY2(asked[0].text.contains(filed), qPrintable(asked[0].text));
+        QCOMPARE(run.stored, yes ? 2 : 0);
+        QCOMPARE(f->count("BizonylatFej"), yes ? 2 : 0);
+        if (yes) return;
+        QCOMPARE(log.lines.size(), 2);
+        for (const TImportLogLine &l : log.lines) QVERIFY2(l.message.contains(filed) && l.message.contains(QStringLiteral("Szla.:SZ-2")),
+                                                           qPrintable(l.message));
+    }
+
     void cutAfterEveryLine_data() { addCutRows(twoInvoices(), {"HUF=\"1", "ADOSZAM=\"1234"}); }
     void cutAfterEveryLine()
     {

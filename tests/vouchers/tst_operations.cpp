@@ -8,6 +8,7 @@
 #include "data/storage/leases.h"
 #include "data/storage/table.h"
 #include "shell/settings.h"
+#include "filedreturn.h"
 #include "fulldisk.h"
 #include "voucherfixture.h"
 #include "vouchers/voucheroperationslogic.h"
@@ -457,10 +458,7 @@ private slots:
         QFETCH(bool, done);
         VoucherFixture f;
         CompanyData().FizikaiTorles = true;
-        QVERIFY(f.db().exec(QStringLiteral("INSERT INTO main.KeszAFAListak (ISZAKTIP, ISZAK_TOL, ISZAK_IG, BEVTIP, "
-                                           "BENYUJTDAT, AZONOSITO, FILENEV) VALUES (0, ?, ?, 1, ?, '0465', 'x.txt')"),
-                            {mv::dateToDbText(QDate(2004, 4, 1)), mv::dateToDbText(QDate(2004, 6, 30)),
-                             mv::dateToDbText(QDate(2004, 7, 20))}));
+        const auto fileTheQuarter = [&f] { return FileFinalVatReturn(f.db(), QDate(2004, 4, 1), QDate(2004, 6, 30), QDate(2004, 7, 20)); };
         const TNaploRecord journal = generalJournal(f, false);
         TVoucherOperations ops([](TBizonylat &, int, int) { return false; });
         f.seam.messageAnswers.enqueue(answer);
@@ -469,6 +467,7 @@ private slots:
             TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
             v.SetJournal(journal);
             enter(v, {QStringLiteral("VE-0009"), date});
+            QVERIFY(fileTheQuarter());
             result = ops.StoreNewVoucher(v);
             QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='VE-0009'"), done ? 1 : 0);
         } else {
@@ -476,6 +475,7 @@ private slots:
             v.SetJournal(journal);
             enter(v, {QStringLiteral("VE-0001"), date});
             QVERIFY(v.Save());
+            QVERIFY(fileTheQuarter());
             f.gear.DB_BizFej.refresh();
             QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
             result = ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, action == u"storno");
@@ -488,6 +488,75 @@ private slots:
         QCOMPARE(f.seam.messages.size(), qsizetype(asked ? 1 : 0));
         if (asked)
             QVERIFY(f.seam.messages[0].text.contains(QStringLiteral("2004.04.01. - 2004.06.30., benyújtva: 2004.07.20.")));
+    }
+
+    // The store of every journal kind's entry dialog (each journal of the template numbers its
+    // vouchers itself) and a change by F4, into the filed second quarter of 2004: asked once with
+    // the return named, No the default; No leaves the company's folder byte for byte as it was
+    // (no number taken either), Yes stores.
+    void filedPeriodAskedByEveryEntry_data()
+    {
+        QTest::addColumn<QString>("journal");   // empty: F4 on a stored voucher
+        QTest::addColumn<bool>("yes");
+        for (const char *journal : {"V", "SZ", "B", "P", "VE", "NY", "NYV", "Z", "K", ""}) {
+            const QString name = *journal ? QStringLiteral("new in %1").arg(QLatin1String(journal)) : QStringLiteral("F4 change");
+            QTest::addRow("%s, No", qPrintable(name)) << QString::fromLatin1(journal) << false;
+            QTest::addRow("%s, Yes", qPrintable(name)) << QString::fromLatin1(journal) << true;
+        }
+    }
+    void filedPeriodAskedByEveryEntry()
+    {
+        QFETCH(QString, journal);
+        QFETCH(bool, yes);
+        VoucherFixture f;
+        if (journal.isEmpty()) {
+            QVERIFY(storeEntered(f, generalJournal(f, false), QStringLiteral("VE-0001")));   // 15 April 2004, 1 000
+            f.gear.DB_BizFej.refresh();
+            QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        }
+        QVERIFY(FileFinalVatReturn(f.db(), QDate(2004, 4, 1), QDate(2004, 6, 30), QDate(2004, 7, 20)));
+        const QString folder = QFileInfo(f.db().companyPath()).absolutePath();
+        const auto files = CompanyFolderHashes(folder);
+        const int vouchers = f.count("BizonylatFej");
+        TNaploRecord chosen;
+        if (!journal.isEmpty()) ReadJournalRecord(2004, journal, chosen);
+        int dialogs = 0;
+        TVoucherOperations ops(
+            [&](TBizonylat &v, int, int) {
+                // The dialog is left after the first store, whatever became of it.
+                if (++dialogs > 1) return false;
+                enter(v, {QStringLiteral("T-1"), QDate(2004, 5, 3), 2500});
+                return true;
+            },
+            [&](TNaploRecord &j) {
+                j = chosen;
+                return true;
+            });
+        f.seam.clear();
+        if (yes) f.seam.messageAnswers << mv::mrYes;
+        const bool stored = journal.isEmpty() ? ops.EditVoucher(f.gear.DB_BizFej) : ops.RecordNewVouchers();
+        QCOMPARE(stored, yes);
+        const QList<mv::MessageRequest> asked = FiledPeriodQuestions(f.seam);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].text.contains(QStringLiteral("2004.04.01. - 2004.06.30., benyújtva: 2004.07.20.")), qPrintable(asked[0].text));
+        QCOMPARE(asked[0].defaultResult, int(mv::mrNo));
+        if (yes) {
+            // A new voucher more, or the change's 2 500 Ft (25 000 000 ten-thousandths) in place
+            // of the 1 000 under its new number.
+            QCOMPARE(f.count("BizonylatFej"), journal.isEmpty() ? vouchers : vouchers + 1);
+            if (journal.isEmpty()) QCOMPARE(storedSum(f, QStringLiteral("T-1")), qint64(25000000));
+            return;
+        }
+        QCOMPARE(f.seam.messages.size(), qsizetype(1));
+        if (!journal.isEmpty()) {
+            QCOMPARE(CompanyFolderHashes(folder), files);
+            return;
+        }
+        // F4 holds the voucher's lease while its dialog is open (a row of the session tables,
+        // written and removed again), so the database's log moved; the voucher did not.
+        QCOMPARE(f.count("BizonylatFej"), vouchers);
+        QCOMPARE(storedSum(f, QStringLiteral("VE-0001")), qint64(10000000));   // 1 000 Ft
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='T-1'"), 0);
     }
 
     // Another user's write holding the company longer than a second: the store waits its

@@ -6,6 +6,9 @@
 // anywhere else, fails with the file's name: a way into a change that skips the rights.
 // The registers ask the same table in their store and delete calls: a level asked by number
 // (CheckUserRights(n)) anywhere but in the files listed below with their reason fails too.
+// The filed-period question: the voucher object asks it in every write, so a file that writes the
+// voucher tables by its own SQL must ask it itself (or be listed with why it needs none), and a
+// file whose voucher object writes quietly (nobody is asked) must hand it a consent asked first.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -109,6 +112,37 @@ bool asksLevelByNumber(const QString &text)
     return direct.match(withoutComments(text)).hasMatch();
 }
 
+// Mentions a voucher table and holds a writing statement: a way to change vouchers past the
+// voucher object, unless what it writes is shown to be something else (listed below).
+bool mayWriteVoucherTablesBySql(const QString &text)
+{
+    static const QRegularExpression table(QStringLiteral(R"(\b(BizonylatFej|BizonylatTetelek|BizonylatAFAK)\b)"));
+    static const QRegularExpression write(QStringLiteral(R"(\b(UPDATE|DELETE\s+FROM|INSERT\s+INTO)\b|\bdeleteWhere\s*\()"));
+    const QString code = withoutComments(text);
+    return table.match(code).hasMatch() && write.match(code).hasMatch();
+}
+
+bool asksFiledPeriod(const QString &text)
+{
+    static const QRegularExpression asks(QStringLiteral(R"(\bTFiledPeriodConsent\b|\bConfirmFiledPeriods\s*\()"));
+    return asks.match(withoutComments(text)).hasMatch();
+}
+
+// The files that hold a voucher table's name beside a writing statement and change no voucher
+// of a filed period past the question, each with why.
+const QList<DirectAsk> kNoFiledQuestion{
+    {QStringLiteral("data/ledger.cpp"), QStringLiteral("numbering and lookups; the VAT closing released with its return; its voucher deletes ask")},
+    {QStringLiteral("data/dgear.cpp"), QStringLiteral("a new company filled from the template")},
+    {QStringLiteral("data/repairs.cpp"), QStringLiteral("the data-version steps of an opening, before any return of the company is read")},
+    {QStringLiteral("data/balances.cpp"), QStringLiteral("writes only its own work table")},
+    {QStringLiteral("data/upgrade.cpp"), QStringLiteral("the data-version upgrade of the whole company")},
+    {QStringLiteral("vouchers/browserlogic.cpp"), QStringLiteral("writes only its own order table")},
+    {QStringLiteral("service/datadeletion.cpp"), QStringLiteral("the data deletion empties the books with their returns")},
+    {QStringLiteral("periodend/vatreturns.cpp"), QStringLiteral("releases a filed return: its register row and closing stamps")},
+    {QStringLiteral("periodend/periodlock.cpp"), QStringLiteral("sets lock dates, no figure")},
+    {QStringLiteral("reports/vatlistlogic.cpp"), QStringLiteral("stamps the closing date of the return being filed")},
+};
+
 } // namespace
 
 class TestRightsCallers : public QObject {
@@ -170,6 +204,40 @@ private slots:
             if (!itself.contains(file) && !listed.contains(file) && asksLevelByNumber(readSource(file))) unlisted << file;
         QVERIFY2(unlisted.isEmpty(), qPrintable(QStringLiteral("asks a rights level by number, not through the table: ")
                                                 + unlisted.join(u", ")));
+    }
+
+    // A file that writes the voucher tables by its own SQL asks the filed-period question, or is
+    // listed with why it needs none; a listed file that no longer writes so is dropped.
+    void voucherTableWritersAskTheFiledPeriod()
+    {
+        QStringList exempt;
+        for (const DirectAsk &a : kNoFiledQuestion) {
+            QVERIFY2(mayWriteVoucherTablesBySql(readSource(a.file)),
+                     qPrintable(a.file + QStringLiteral(" no longer writes beside a voucher table: drop it here")));
+            exempt << a.file;
+        }
+        QStringList unasked;
+        for (const QString &file : sourceFiles()) {
+            if (!file.endsWith(QStringLiteral(".cpp")) || exempt.contains(file)) continue;
+            const QString text = readSource(file);
+            if (mayWriteVoucherTablesBySql(text) && !asksFiledPeriod(text)) unasked << file;
+        }
+        QVERIFY2(unasked.isEmpty(), qPrintable(QStringLiteral("writes voucher tables without the filed-period question: ")
+                                               + unasked.join(u", ")));
+    }
+
+    // A quiet voucher asks nobody: its writer hands it a consent asked beforehand (or asks the
+    // voucher to ask before it goes quiet), else its writes into a filed period fail unexplained.
+    void quietVoucherWritersCarryAConsent()
+    {
+        static const QRegularExpression quiet(QStringLiteral(R"(\bSetQuiet\s*\(\s*true\s*\))"));
+        QStringList bare;
+        for (const QString &file : sourceFiles()) {
+            if (kWriteItself.contains(file) || !file.endsWith(QStringLiteral(".cpp"))) continue;
+            const QString text = withoutComments(readSource(file));
+            if (writesVouchers(text) && quiet.match(text).hasMatch() && !asksFiledPeriod(text)) bare << file;
+        }
+        QVERIFY2(bare.isEmpty(), qPrintable(QStringLiteral("quiet voucher writes without a filed-period consent: ") + bare.join(u", ")));
     }
 
     void registerEnginesAskTheTable()

@@ -1,0 +1,182 @@
+// The service's writers of vouchers into a period whose final VAT return is filed (the first
+// quarter of 2025, submitted on 20 April 2025): the cash-desk import started by a user asks once
+// for the run, naming the return, No the default, and on No stores nothing, nor does it reverse
+// a stored voucher by a storno record; the same import started by the cash-desk program's macro
+// asks nothing, stores nothing into the quarter and names the return in its log, while a
+// record of April goes in; the service's repair of a voucher and the deletion of a year
+// program's vouchers (as a year opening deletes its own) ask once as well. No leaves the company's folder byte for byte as it was.
+#include "data/ledger.h"
+#include "filedreturn.h"
+#include "importfixture.h"
+#include "service/cashdeskimport.h"
+#include "service/servicerepair.h"
+#include "shell/settings.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace service;
+
+namespace {
+
+// A receipt of the cash-desk program (its dates month first: "02.03.2025" is 3 February).
+ExchangeFields cashReceipt(const QString &number, const QString &date, bool storno = false)
+{
+    return {{"BIZSZAM", number}, {"NAPLOJEL", "P"}, {"VALUTA", "HUF"}, {"DATUM", date},
+            {"BEVET", "IGEN"},   {"OSSZEG1", "1270"}, {"STORNO", storno ? "IGEN" : "NEM"}};
+}
+
+const QString kReturn = QStringLiteral("2025.01.01. - 2025.03.31., benyújtva: 2025.04.20.");
+
+} // namespace
+
+class TestFiledPeriods : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ImportFixture> f;
+    QString m_folder;
+
+    QString exchangePath() const { return m_folder + QStringLiteral("Feladas.xml"); }
+    QString companyFolder() const { return QFileInfo(f->db().companyPath()).absolutePath(); }
+    TImportRun importAttended(TImportLog &log)
+    {
+        TImportOptions options;
+        options.unattended = false;
+        return ImportCashDeskFile(exchangePath(), log, options);
+    }
+    QStringList logText(const TImportLog &log) const
+    {
+        QStringList out;
+        for (const TImportLogLine &l : log.lines) out << l.message;
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<ImportFixture>();
+        QVERIFY(f->opened);
+        m_folder = f->useCashDeskFolder();
+    }
+    void cleanup() { f.reset(); }
+
+    // Two receipts of the filed quarter: one question for the run; No stores neither.
+    void attendedImportAsksOnce_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void attendedImportAsksOnce()
+    {
+        QFETCH(bool, yes);
+        QVERIFY(writeFile(exchangePath(), exchangeFile(exchangeRecord("PENZTARBIZONYLAT", cashReceipt("PT-1", "02.03.2025"))
+                                                       + exchangeRecord("PENZTARBIZONYLAT", cashReceipt("PT-2", "03.05.2025")))));
+        QVERIFY(FileFinalVatReturn(f->db(), QDate(2025, 1, 1), QDate(2025, 3, 31), QDate(2025, 4, 20)));
+        const auto files = CompanyFolderHashes(companyFolder());
+        if (yes) f->seam.messageAnswers << mv::mrYes;
+        TImportLog log;
+        const TImportRun run = importAttended(log);
+        const QList<mv::MessageRequest> asked = FiledPeriodQuestions(f->seam);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].text.contains(kReturn), qPrintable(asked[0].text));
+        QCOMPARE(asked[0].defaultResult, int(mv::mrNo));
+        QCOMPARE(run.stored, yes ? 2 : 0);
+        if (yes) return;
+        QCOMPARE(run.refused, 2);
+        for (const QString &line : logText(log).mid(0, 2)) QVERIFY2(line.contains(kReturn), qPrintable(line));
+        QCOMPARE(CompanyFolderHashes(companyFolder()), files);
+    }
+
+    // The macro's run: nobody is asked; the quarter's receipt is refused and its line names the
+    // return, April's goes in.
+    void macroRunRefusesAndLogs()
+    {
+        QVERIFY(writeFile(exchangePath(), exchangeFile(exchangeRecord("PENZTARBIZONYLAT", cashReceipt("PT-1", "02.03.2025"))
+                                                       + exchangeRecord("PENZTARBIZONYLAT", cashReceipt("PT-2", "04.03.2025")))));
+        QVERIFY(FileFinalVatReturn(f->db(), QDate(2025, 1, 1), QDate(2025, 3, 31), QDate(2025, 4, 20)));
+        const TUnattendedImportSummary s = RunCashDeskImportUnattended();
+        QVERIFY(s.ran);
+        QVERIFY(f->seam.messages.isEmpty());
+        QCOMPARE(s.run.stored, 1);
+        QCOMPARE(s.run.refused, 1);
+        QCOMPARE(f->count("BizonylatFej", "EV=2025 AND BIZONYKELT<'2025-04-01'"), 0);
+        QCOMPARE(f->count("BizonylatFej", "EV=2025 AND BIZONYKELT='2025-04-03'"), 1);
+        bool named = false;
+        for (const TImportLogLine &l : s.lines) named = named || (l.message.contains(kReturn) && l.key == u"PT-1");
+        QVERIFY(named);
+        QVERIFY(s.archivedTo.isEmpty());   // a refused record keeps the file
+    }
+
+    // A storno record of a stored receipt of the quarter: asked; No keeps the receipt live.
+    void stornoRecordAsksFirst()
+    {
+        QVERIFY(writeFile(exchangePath(), exchangeFile(exchangeRecord("PENZTARBIZONYLAT", cashReceipt("PT-1", "02.03.2025")))));
+        TImportLog first;
+        QCOMPARE(importAttended(first).stored, 1);
+        QVERIFY(FileFinalVatReturn(f->db(), QDate(2025, 1, 1), QDate(2025, 3, 31), QDate(2025, 4, 20)));
+        QVERIFY(writeFile(exchangePath(), exchangeFile(exchangeRecord("PENZTARBIZONYLAT", cashReceipt("PT-1", "02.03.2025", true)))));
+        const auto files = CompanyFolderHashes(companyFolder());
+        TImportLog log;
+        QCOMPARE(importAttended(log).stored, 0);
+        QCOMPARE(FiledPeriodQuestions(f->seam).size(), 1);
+        QCOMPARE(f->count("BizonylatFej", "EV=2025 AND STORNO=0"), 1);
+        QCOMPARE(CompanyFolderHashes(companyFolder()), files);
+    }
+
+    // The service's repair of a posting line of the quarter, and the deletion of the automatic
+    // vouchers of a kind: one question each; No changes nothing.
+    void serviceWritesAskOnce_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<bool>("yes");
+        for (const char *writer : {"repair", "year opening"}) {
+            QTest::addRow("%s, No", writer) << QString::fromLatin1(writer) << false;
+            QTest::addRow("%s, Yes", writer) << QString::fromLatin1(writer) << true;
+        }
+    }
+    void serviceWritesAskOnce()
+    {
+        QFETCH(QString, writer);
+        QFETCH(bool, yes);
+        // A receipt of February taken over before the return was filed (an automatic voucher).
+        QVERIFY(writeFile(exchangePath(), exchangeFile(exchangeRecord("PENZTARBIZONYLAT", cashReceipt("PT-1", "02.03.2025")))));
+        TImportLog first;
+        QCOMPARE(importAttended(first).stored, 1);
+        const QVariantList key = FirstRow(f->db(), QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM FROM main.BizonylatFej"));
+        QCOMPARE(key.size(), 3);
+        QVERIFY(FileFinalVatReturn(f->db(), QDate(2025, 1, 1), QDate(2025, 3, 31), QDate(2025, 4, 20)));
+        const auto files = CompanyFolderHashes(companyFolder());
+        if (yes) f->seam.messageAnswers << mv::mrYes;
+        bool done = false;
+        if (writer == u"repair") {
+            TRowChange c;
+            c.table = QStringLiteral("BizonylatTetelek");
+            c.rowId = FirstRow(f->db(), QStringLiteral("SELECT rowid FROM main.BizonylatTetelek WHERE BIZONYSZAM=?"), {key[2]})
+                          .value(0)
+                          .toLongLong();
+            c.columns = {QStringLiteral("SZOVEG")};
+            c.values = {QStringLiteral("javítva")};
+            c.year = key[0].toInt();
+            c.journal = key[1].toString();
+            c.number = key[2].toString();
+            c.where = c.journal + u'|' + c.number;
+            SeeWholeRow(f->db(), c);
+            TRepairWriter repairs(f->gear);
+            QString failure;
+            done = repairs.apply({c}, QStringLiteral("Teszt"), &failure);
+            if (!yes) QVERIFY2(failure.contains(kReturn), qPrintable(failure));
+        } else {
+            done = DeleteAutomaticVouchers(1);   // the cash-desk program's vouchers
+        }
+        QCOMPARE(done, yes);
+        const QList<mv::MessageRequest> asked = FiledPeriodQuestions(f->seam);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].text.contains(kReturn), qPrintable(asked[0].text));
+        if (yes) return;
+        QCOMPARE(f->seam.messages.size(), qsizetype(1));
+        QCOMPARE(CompanyFolderHashes(companyFolder()), files);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFiledPeriods)
+#include "tst_filedperiods.moc"
