@@ -4,10 +4,12 @@
 #include <QHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -424,40 +426,74 @@ bool TXlsxWorkbook::AddSheet(const QString &name)
     return true;
 }
 
+bool TXlsxWorkbook::fits(int row, int col, const QString *text)
+{
+    if (!m_overflow.isEmpty()) return false;
+    if (row >= MaxRows)
+        m_overflow = QStringLiteral("A lista nem fér el egy Excel-munkalapon: egy munkalap legfeljebb 1 048 576 sort tarthat. "
+                                    "Szűkítse a listát.");
+    else if (col >= MaxColumns)
+        m_overflow = QStringLiteral("A lista nem fér el egy Excel-munkalapon: egy munkalap legfeljebb 16 384 oszlopot tarthat.");
+    else if (text && text->size() > MaxCellText)
+        m_overflow = QStringLiteral("A(z) %1 cella szövege %2 karakter hosszú; egy Excel-cella legfeljebb 32 767 karaktert tarthat.")
+                         .arg(CellAddress(row, col))
+                         .arg(text->size());
+    return m_overflow.isEmpty();
+}
+
+namespace {
+
+// A text that looks like the file's own escape of a character ("_x0041_" for "A") would be
+// read back as that character: its underscore is escaped in turn, so it reads back as typed.
+QString keepEscapeLookalikes(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive)) return text;
+    static const QRegularExpression lookalike(QStringLiteral("_(?=[xX][0-9A-Fa-f]{4}_)"));
+    return QString(text).replace(lookalike, QStringLiteral("_x005F_"));
+}
+
+} // namespace
+
 void TXlsxWorkbook::SetText(int row, int col, const QString &text, TXlsxStyle style, TXlsxAlign align)
 {
+    if (!fits(row, col, &text)) return;
     if (Cell *c = d->at(row, col, TitleSerif)) {
-        *c = Cell{Kind::Text, Impl::utf8Of(text), 0, {}, style, align, d->textFormat()};
+        *c = Cell{Kind::Text, Impl::utf8Of(keepEscapeLookalikes(text)), 0, {}, style, align, d->textFormat()};
     }
 }
 
 void TXlsxWorkbook::SetInteger(int row, int col, qint64 value, TXlsxStyle style, TXlsxAlign align)
 {
+    if (!fits(row, col)) return;
     if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Number, {}, double(value), {}, style, align, 0};
 }
 
 void TXlsxWorkbook::SetFloat(int row, int col, double value, TXlsxStyle style, TXlsxAlign align)
 {
+    if (!fits(row, col)) return;
     if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Number, {}, value, {}, style, align, 0};
 }
 
 void TXlsxWorkbook::SetMoney(int row, int col, Money value, const QString &currency, TXlsxStyle style, TXlsxAlign align)
 {
-    // A spreadsheet keeps numbers as binary floating point; the file holds the amount's
-    // shortest decimal text, which is exact for any amount with four decimals below 10^11.
+    if (!fits(row, col)) return;
+    // A spreadsheet keeps numbers as binary floating point: the file holds the double nearest
+    // to the amount in up to 16 digits (9 999 999 999.9999 as 9999999999.999901), which any
+    // reader reads back as that same double, shown exactly in the amount's four decimals.
     if (Cell *c = d->at(row, col, TitleSerif))
         *c = Cell{Kind::Number, {}, double(value.units()) / double(Money::Scale), {}, style, align, d->moneyCode(FourDecimals, currency)};
 }
 
 void TXlsxWorkbook::SetDate(int row, int col, const QDate &date, TXlsxStyle style)
 {
-    if (!date.isValid()) return;
+    if (!date.isValid() || !fits(row, col)) return;
     if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Date, {}, 0, date, style, TXlsxAlign::Default, d->dateFormat()};
 }
 
 void TXlsxWorkbook::SetMoneyFormula(int row, int col, const QString &formula, Money result, const QString &currency,
                                     TXlsxStyle style)
 {
+    if (!fits(row, col)) return;
     if (Cell *c = d->at(row, col, TitleSerif))
         *c = Cell{Kind::Formula, Impl::utf8Of(formula), double(result.units()) / Money::Scale, {}, style, TXlsxAlign::Default,
                   d->moneyCode(FourDecimals, currency)};
@@ -465,8 +501,9 @@ void TXlsxWorkbook::SetMoneyFormula(int row, int col, const QString &formula, Mo
 
 void TXlsxWorkbook::MergeText(int row, int firstCol, int lastCol, const QString &text, TXlsxStyle style)
 {
+    if (!fits(row, std::max(firstCol, lastCol), &text)) return;
     if (Cell *c = d->at(row, firstCol, TitleSerif)) {
-        *c = Cell{Kind::Text, Impl::utf8Of(text), 0, {}, style, TXlsxAlign::Default, 0};
+        *c = Cell{Kind::Text, Impl::utf8Of(keepEscapeLookalikes(text)), 0, {}, style, TXlsxAlign::Default, 0};
         c->mergeTo = lastCol > firstCol ? lastCol : -1;
     }
 }
@@ -474,12 +511,13 @@ void TXlsxWorkbook::MergeText(int row, int firstCol, int lastCol, const QString 
 void TXlsxWorkbook::BottomBorder(int row, int firstCol, int lastCol, bool medium)
 {
     for (int col = firstCol; col <= lastCol; ++col)
-        if (Cell *c = d->at(row, col, TitleSerif)) c->border = medium ? 2 : 1;
+        if (fits(row, col))
+            if (Cell *c = d->at(row, col, TitleSerif)) c->border = medium ? 2 : 1;
 }
 
 void TXlsxWorkbook::SetColumnWidth(int col, double width)
 {
-    if (!d->sheet || col < 0) return;
+    if (!d->sheet || col < 0 || !fits(0, col)) return;
     Impl *w = d.get();
     d->post([w, sheet = d->sheet, col, width] { w->check(worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr)); });
 }
@@ -493,6 +531,11 @@ bool TXlsxWorkbook::Save()
 {
     if (!d->book) {
         if (m_error.isEmpty()) m_error = QStringLiteral("A munkafüzet már le van zárva.");
+        return false;
+    }
+    if (!m_overflow.isEmpty()) {
+        Discard();
+        m_error = m_overflow;
         return false;
     }
     d->flush(TitleSerif);
