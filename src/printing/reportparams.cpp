@@ -32,10 +32,12 @@ bool TParametersINIClass::IsUsableGroupName(const QString &Name)
 
 QString TParametersINIClass::GroupNameRefusal(const QString &Name)
 {
+    // "&" as well: a group is found by its menu item's caption without "&", so the item of such
+    // a name would load, modify or delete another group, or none.
     for (QChar c : Name.trimmed())
-        if (c == u'[' || c == u']' || c == u'=' || c == u'\r' || c == u'\n')
-            return QStringLiteral("A megnevezésben nem állhat „[”, „]” vagy „=” jel, és sortörés sem: "
-                                  "a paraméterfájl nem tudná tárolni. Kérem, adjon meg másik nevet.");
+        if (c == u'[' || c == u']' || c == u'=' || c == u'&' || c == u'\r' || c == u'\n')
+            return QStringLiteral("A megnevezésben nem állhat „[”, „]”, „=” vagy „&” jel, és sortörés sem: "
+                                  "ilyen néven a csoport nem tárolható. Kérem, adjon meg másik nevet.");
     return QString();
 }
 
