@@ -259,6 +259,7 @@ struct TXlsxWorkbook::Impl {
             }
             if (QChar::isHighSurrogate(u) && p + 1 < end && QChar::isLowSurrogate(p[1])) u = QChar::surrogateToUcs4(u, *++p);
             else if (QChar::isSurrogate(u)) u = 0xFFFD;   // a lone half: the replacement character
+            else if (u == 0xFFFE || u == 0xFFFF) u = 0xFFFD;   // not a character: no XML reader takes it
             if (u < 0x800) {
                 utf8 += char(0xC0 | (u >> 6));
             } else if (u < 0x10000) {

@@ -86,6 +86,8 @@ void TestXlsxExport::cellsReadBack()
     // A character beyond the 16-bit range is one character; a lone half of a pair is none and
     // stands as the replacement character.
     book.SetText(4, 2, QStringLiteral("Ű \U0001F600 ") + QChar(0xD800) + u'x');
+    // U+FFFE and U+FFFF are no characters: an XML reader refuses the whole sheet with them.
+    book.SetText(4, 4, QStringLiteral("a") + QChar(0xFFFF) + QChar(0xFFFE) + u'b');
     // 1 234 567,89 - 0,50 = 1 234 567,39, stored as the formula's value.
     book.SetMoneyFormula(5, 1, QStringLiteral("=SUM(B4:B5)"), Money::fromUnits(12345678900 - 5000), QStringLiteral("Ft"));
     book.SetColumnWidth(1, 16);
@@ -118,6 +120,7 @@ void TestXlsxExport::cellsReadBack()
     QCOMPARE(numberFormat(styles, c.value(QStringLiteral("C4")).style), QStringLiteral("yyyy.mm.dd."));
     QCOMPARE(c.value(QStringLiteral("D4")).value, QStringLiteral("42"));
     QCOMPARE(c.value(QStringLiteral("C5")).value, QStringLiteral("Ű \U0001F600 \uFFFDx"));
+    QCOMPARE(c.value(QStringLiteral("E5")).value, QStringLiteral("a\uFFFD\uFFFDb"));
     QCOMPARE(c.value(QStringLiteral("B6")).value, QStringLiteral("=SUM(B4:B5)"));
     QCOMPARE(c.value(QStringLiteral("B6")).cached, QStringLiteral("1234567.39"));
     QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<col min=\"2\" max=\"2\" width=\"16"))));
