@@ -29,11 +29,12 @@ public:
     virtual ~TParametersINIClass() = default;
 
     // True for a trimmed, non-empty name that is not the reserved section and holds none of
-    // "[", "]", "=", "&", CR or LF.
+    // "[", "]", "=", CR or LF.
     static bool IsUsableGroupName(const QString &Name);
     // Why a name the user typed cannot name a group, in his words: it holds "[", "]", "=" or a
     // line break, which the file cannot hold in a section's name, or "&", which the group's menu
-    // item loses. Empty for any other name (an empty or reserved one is refused without a word).
+    // item loses (a new group is not saved under such a name). Empty for any other name (an
+    // empty or reserved one is refused without a word).
     static QString GroupNameRefusal(const QString &Name);
 
     // CurrentGroup := Name; OnBeforeSave (the owner writes with WriteValue); the default mark
