@@ -382,7 +382,9 @@ TXlsxWorkbook::TXlsxWorkbook(const QString &fileName) : d(std::make_unique<Impl>
         return;
     }
     // A unique name beside the target, so the final rename stays on one file system.
-    QTemporaryFile probe(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
+    // Named apart from the target: a target name near the file system's 255 bytes leaves no
+    // room for more.
+    QTemporaryFile probe(target.absoluteDir().filePath(QStringLiteral(".munkafuzet.XXXXXX.part")));
     if (!probe.open()) {
         m_error = QStringLiteral("A mappába nem lehet írni: %1").arg(QDir::toNativeSeparators(target.absolutePath()));
         return;

@@ -33,6 +33,7 @@ private slots:
     void sheetLimits_data();
     void sheetLimits();
     void escapeLookalikesReadBackAsTyped();
+    void longestFileName();
 };
 
 // More rows than are ever held waiting for the sheet, with column widths set between them:
@@ -205,6 +206,22 @@ void TestXlsxExport::escapeLookalikesReadBackAsTyped()
     const auto c = cells(part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
     for (int r = 0; r < typed.size(); ++r) QCOMPARE(decoded(c.value(TXlsxWorkbook::CellAddress(r, 0)).value), typed[r]);
     QCOMPARE(decoded(c.value(QStringLiteral("A4")).value), QStringLiteral("Cím _x0043_"));
+}
+
+// A name of 255 bytes, the most a file system takes (124 two-byte letters, "aa", ".xlsx": 248 + 2 + 5), is
+// written: what the workbook is made in beside it has a name of its own.
+void TestXlsxExport::longestFileName()
+{
+    QTemporaryDir dir;
+    const QString name = QString(124, u'ő') + QStringLiteral("aa.xlsx");
+    QCOMPARE(name.toUtf8().size(), 255);
+    const QString file = dir.filePath(name);
+    TXlsxWorkbook book(file);
+    QVERIFY2(book.IsOpen(), qPrintable(book.ErrorText()));
+    QVERIFY(book.AddSheet(QStringLiteral("Lap")));
+    book.SetInteger(0, 0, 1);
+    QVERIFY2(book.Save(), qPrintable(book.ErrorText()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 void TestXlsxExport::cellAddress_data()
