@@ -61,6 +61,23 @@ QFileDevice::Permissions newFilePermissions()
     return p;
 }
 
+// What went wrong in the workbook library, in the user's words (its own, in English, for the
+// failures a user cannot meet: those of the program's calls).
+QString libraryErrorText(lxw_error e)
+{
+    switch (e) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("nincs elég memória.");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return QStringLiteral("a fájl nem hozható létre (a mappa közben megszűnt, vagy nincs írási jog).");
+    case LXW_ERROR_CREATING_TMPFILE: case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("a munkafájl nem írható vagy nem olvasható (megtelt a lemez?).");
+    case LXW_ERROR_ZIP_FILE_OPERATION: case LXW_ERROR_ZIP_PARAMETER_ERROR: case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR: case LXW_ERROR_ZIP_FILE_ADD: case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("a tömörített munkafüzet írása nem sikerült (megtelt a lemez?).");
+    default: return QString::fromUtf8(lxw_strerror(e));
+    }
+}
+
 QString moneyFormat(bool fourDecimals, const QString &currency)
 {
     QString f = fourDecimals ? QStringLiteral("#,##0.0000") : QStringLiteral("#,##0.00");
@@ -241,7 +258,7 @@ struct TXlsxWorkbook::Impl {
     {
         if (e != LXW_NO_ERROR && !failed) {
             failed = true;
-            error = QString::fromUtf8(lxw_strerror(e));
+            error = libraryErrorText(e);
         }
     }
 
@@ -549,7 +566,7 @@ bool TXlsxWorkbook::Save()
     d->book = nullptr;
     d->sheet = nullptr;
     if (d->failed || closed != LXW_NO_ERROR) {
-        m_error = QStringLiteral("Az Excel-állomány írása nem sikerült: %1").arg(d->failed ? d->error : QString::fromUtf8(lxw_strerror(closed)));
+        m_error = QStringLiteral("Az Excel-állomány írása nem sikerült: %1").arg(d->failed ? d->error : libraryErrorText(closed));
         QFile::remove(d->tempName);
         return false;
     }

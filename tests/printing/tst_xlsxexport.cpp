@@ -280,6 +280,16 @@ void TestXlsxExport::failedExportLeavesNoFile()
     QVERIFY(!book.Save());
     QVERIFY(!book.ErrorText().isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // The folder gone while the rows were written (a stick pulled out): said in Hungarian.
+    const QString gone = dir.filePath(QStringLiteral("kivett"));
+    QVERIFY(QDir().mkpath(gone));
+    TXlsxWorkbook late(gone + QStringLiteral("/lista.xlsx"));
+    QVERIFY(late.AddSheet(QStringLiteral("Lap")));
+    late.SetInteger(0, 0, 1);
+    QVERIFY(QDir(gone).removeRecursively());
+    QVERIFY(!late.Save());
+    QCOMPARE(late.ErrorText(), QStringLiteral("Az Excel-állomány írása nem sikerült: a fájl nem hozható létre "
+                                              "(a mappa közben megszűnt, vagy nincs írási jog)."));
 }
 
 // Under the usual file-creation mask 022 a workbook is readable by the user's group and by
