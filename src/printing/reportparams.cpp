@@ -23,19 +23,34 @@ TParametersINIClass::TParametersINIClass(const QString &FileName, bool FolderLin
     RefreshGroups();
 }
 
+namespace {
+
+// Whether a name holds a character the file cannot hold in a section's name.
+bool holdsSectionBreaker(const QString &name)
+{
+    for (QChar c : name)
+        if (c == u'[' || c == u']' || c == u'=' || c == u'\r' || c == u'\n') return true;
+    return false;
+}
+
+} // namespace
+
 bool TParametersINIClass::IsUsableGroupName(const QString &Name)
 {
     const QString n = Name.trimmed();
     if (n.isEmpty() || n.compare(ReservedSection, Qt::CaseInsensitive) == 0) return false;
-    return GroupNameRefusal(n).isEmpty();
+    return !holdsSectionBreaker(n);
 }
 
 QString TParametersINIClass::GroupNameRefusal(const QString &Name)
 {
-    for (QChar c : Name.trimmed())
-        if (c == u'[' || c == u']' || c == u'=' || c == u'\r' || c == u'\n')
-            return QStringLiteral("A megnevezésben nem állhat „[”, „]” vagy „=” jel, és sortörés sem: "
-                                  "a paraméterfájl nem tudná tárolni. Kérem, adjon meg másik nevet.");
+    // A new name may not hold "&" either: a group is found by its menu item's caption without
+    // "&", so the item of such a name would load, modify or delete another group, or none.
+    // (A group of an older file that has one is still loaded by its name, as its default.)
+    const QString n = Name.trimmed();
+    if (holdsSectionBreaker(n) || n.contains(u'&'))
+        return QStringLiteral("A megnevezésben nem állhat „[”, „]”, „=” vagy „&” jel, és sortörés sem: "
+                              "ilyen néven a csoport nem tárolható. Kérem, adjon meg másik nevet.");
     return QString();
 }
 
@@ -219,7 +234,7 @@ QList<TParametersGroupMenu::MenuEntry> TParametersGroupMenu::MenuEntries() const
 QString TParametersGroupMenu::SaveAsNew(const QString &Name, bool AsDefault)
 {
     const QString base = Name.trimmed();
-    if (!IsUsableGroupName(base)) return QString();
+    if (!IsUsableGroupName(base) || !GroupNameRefusal(base).isEmpty()) return QString();
     QString name = base;
     for (int n = 1; !FindGroup(name).isEmpty(); ++n) {
         if (n > MaxDuplicateSuffix) return QString();

@@ -32,7 +32,8 @@ public:
     // "[", "]", "=", CR or LF.
     static bool IsUsableGroupName(const QString &Name);
     // Why a name the user typed cannot name a group, in his words: it holds "[", "]", "=" or a
-    // line break, which the file cannot hold in a section's name. Empty for any other name (an
+    // line break, which the file cannot hold in a section's name, or "&", which the group's menu
+    // item loses (a new group is not saved under such a name). Empty for any other name (an
     // empty or reserved one is refused without a word).
     static QString GroupNameRefusal(const QString &Name);
 

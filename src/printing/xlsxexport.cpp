@@ -7,9 +7,11 @@
 #include <QHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -39,6 +41,23 @@ struct Cell {
     int border = 0;         // 0 none, 1 thin, 2 medium (bottom)
     int mergeTo = -1;       // last column of a merged range that starts here
 };
+
+// What went wrong in the workbook library, in the user's words (its own, in English, for the
+// failures a user cannot meet: those of the program's calls).
+QString libraryErrorText(lxw_error e)
+{
+    switch (e) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("nincs elég memória.");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return QStringLiteral("a fájl nem hozható létre (a mappa közben megszűnt, vagy nincs írási jog).");
+    case LXW_ERROR_CREATING_TMPFILE: case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("a munkafájl nem írható vagy nem olvasható (megtelt a lemez?).");
+    case LXW_ERROR_ZIP_FILE_OPERATION: case LXW_ERROR_ZIP_PARAMETER_ERROR: case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR: case LXW_ERROR_ZIP_FILE_ADD: case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("a tömörített munkafüzet írása nem sikerült (megtelt a lemez?).");
+    default: return QString::fromUtf8(lxw_strerror(e));
+    }
+}
 
 QString moneyFormat(bool fourDecimals, const QString &currency)
 {
@@ -231,7 +250,7 @@ struct TXlsxWorkbook::Impl {
     {
         if (e != LXW_NO_ERROR && !failed) {
             failed = true;
-            error = QString::fromUtf8(lxw_strerror(e));
+            error = libraryErrorText(e);
         }
     }
 
@@ -249,6 +268,7 @@ struct TXlsxWorkbook::Impl {
             }
             if (QChar::isHighSurrogate(u) && p + 1 < end && QChar::isLowSurrogate(p[1])) u = QChar::surrogateToUcs4(u, *++p);
             else if (QChar::isSurrogate(u)) u = 0xFFFD;   // a lone half: the replacement character
+            else if (u == 0xFFFE || u == 0xFFFF) u = 0xFFFD;   // not a character: no XML reader takes it
             if (u < 0x800) {
                 utf8 += char(0xC0 | (u >> 6));
             } else if (u < 0x10000) {
@@ -454,40 +474,74 @@ bool TXlsxWorkbook::AddSheet(const QString &name)
     return true;
 }
 
+bool TXlsxWorkbook::fits(int row, int col, const QString *text)
+{
+    if (!m_overflow.isEmpty()) return false;
+    if (row >= MaxRows)
+        m_overflow = QStringLiteral("A lista nem fér el egy Excel-munkalapon: egy munkalap legfeljebb 1 048 576 sort tarthat. "
+                                    "Szűkítse a listát.");
+    else if (col >= MaxColumns)
+        m_overflow = QStringLiteral("A lista nem fér el egy Excel-munkalapon: egy munkalap legfeljebb 16 384 oszlopot tarthat.");
+    else if (text && text->size() > MaxCellText)
+        m_overflow = QStringLiteral("A(z) %1 cella szövege %2 karakter hosszú; egy Excel-cella legfeljebb 32 767 karaktert tarthat.")
+                         .arg(CellAddress(row, col))
+                         .arg(text->size());
+    return m_overflow.isEmpty();
+}
+
+namespace {
+
+// A text that looks like the file's own escape of a character ("_x0041_" for "A") would be
+// read back as that character: its underscore is escaped in turn, so it reads back as typed.
+QString keepEscapeLookalikes(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive)) return text;
+    static const QRegularExpression lookalike(QStringLiteral("_(?=[xX][0-9A-Fa-f]{4}_)"));
+    return QString(text).replace(lookalike, QStringLiteral("_x005F_"));
+}
+
+} // namespace
+
 void TXlsxWorkbook::SetText(int row, int col, const QString &text, TXlsxStyle style, TXlsxAlign align)
 {
+    if (!fits(row, col, &text)) return;
     if (Cell *c = d->at(row, col, TitleSerif)) {
-        *c = Cell{Kind::Text, Impl::utf8Of(text), 0, {}, style, align, d->textFormat()};
+        *c = Cell{Kind::Text, Impl::utf8Of(keepEscapeLookalikes(text)), 0, {}, style, align, d->textFormat()};
     }
 }
 
 void TXlsxWorkbook::SetInteger(int row, int col, qint64 value, TXlsxStyle style, TXlsxAlign align)
 {
+    if (!fits(row, col)) return;
     if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Number, {}, double(value), {}, style, align, 0};
 }
 
 void TXlsxWorkbook::SetFloat(int row, int col, double value, TXlsxStyle style, TXlsxAlign align)
 {
+    if (!fits(row, col)) return;
     if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Number, {}, value, {}, style, align, 0};
 }
 
 void TXlsxWorkbook::SetMoney(int row, int col, Money value, const QString &currency, TXlsxStyle style, TXlsxAlign align)
 {
-    // A spreadsheet keeps numbers as binary floating point; the file holds the amount's
-    // shortest decimal text, which is exact for any amount with four decimals below 10^11.
+    if (!fits(row, col)) return;
+    // A spreadsheet keeps numbers as binary floating point: the file holds the double nearest
+    // to the amount in up to 16 digits (9 999 999 999.9999 as 9999999999.999901), which any
+    // reader reads back as that same double, shown exactly in the amount's four decimals.
     if (Cell *c = d->at(row, col, TitleSerif))
         *c = Cell{Kind::Number, {}, double(value.units()) / double(Money::Scale), {}, style, align, d->moneyCode(FourDecimals, currency)};
 }
 
 void TXlsxWorkbook::SetDate(int row, int col, const QDate &date, TXlsxStyle style)
 {
-    if (!date.isValid()) return;
+    if (!date.isValid() || !fits(row, col)) return;
     if (Cell *c = d->at(row, col, TitleSerif)) *c = Cell{Kind::Date, {}, 0, date, style, TXlsxAlign::Default, d->dateFormat()};
 }
 
 void TXlsxWorkbook::SetMoneyFormula(int row, int col, const QString &formula, Money result, const QString &currency,
                                     TXlsxStyle style)
 {
+    if (!fits(row, col)) return;
     if (Cell *c = d->at(row, col, TitleSerif))
         *c = Cell{Kind::Formula, Impl::utf8Of(formula), double(result.units()) / Money::Scale, {}, style, TXlsxAlign::Default,
                   d->moneyCode(FourDecimals, currency)};
@@ -495,8 +549,9 @@ void TXlsxWorkbook::SetMoneyFormula(int row, int col, const QString &formula, Mo
 
 void TXlsxWorkbook::MergeText(int row, int firstCol, int lastCol, const QString &text, TXlsxStyle style)
 {
+    if (!fits(row, std::max(firstCol, lastCol), &text)) return;
     if (Cell *c = d->at(row, firstCol, TitleSerif)) {
-        *c = Cell{Kind::Text, Impl::utf8Of(text), 0, {}, style, TXlsxAlign::Default, 0};
+        *c = Cell{Kind::Text, Impl::utf8Of(keepEscapeLookalikes(text)), 0, {}, style, TXlsxAlign::Default, 0};
         c->mergeTo = lastCol > firstCol ? lastCol : -1;
     }
 }
@@ -504,12 +559,13 @@ void TXlsxWorkbook::MergeText(int row, int firstCol, int lastCol, const QString 
 void TXlsxWorkbook::BottomBorder(int row, int firstCol, int lastCol, bool medium)
 {
     for (int col = firstCol; col <= lastCol; ++col)
-        if (Cell *c = d->at(row, col, TitleSerif)) c->border = medium ? 2 : 1;
+        if (fits(row, col))
+            if (Cell *c = d->at(row, col, TitleSerif)) c->border = medium ? 2 : 1;
 }
 
 void TXlsxWorkbook::SetColumnWidth(int col, double width)
 {
-    if (!d->sheet || col < 0) return;
+    if (!d->sheet || col < 0 || !fits(0, col)) return;
     Impl *w = d.get();
     d->post([w, sheet = d->sheet, col, width] { w->check(worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr)); });
 }
@@ -593,6 +649,11 @@ bool TXlsxWorkbook::Save()
         if (m_error.isEmpty()) m_error = QStringLiteral("A munkafüzet már le van zárva.");
         return false;
     }
+    if (!m_overflow.isEmpty()) {
+        Discard();
+        m_error = m_overflow;
+        return false;
+    }
     const auto stopped = [this] {
         Discard();
         m_error = QStringLiteral("A munkafüzet írása megszakítva.");
@@ -636,7 +697,7 @@ bool TXlsxWorkbook::Save()
         closer.join();
     }
     if (d->failed || closed != LXW_NO_ERROR) {
-        m_error = QStringLiteral("Az Excel-állomány írása nem sikerült: %1").arg(d->failed ? d->error : QString::fromUtf8(lxw_strerror(closed)));
+        m_error = QStringLiteral("Az Excel-állomány írása nem sikerült: %1").arg(d->failed ? d->error : libraryErrorText(closed));
         d->dropPrivateFolder();
         return false;
     }

@@ -38,6 +38,14 @@ public:
     bool IsOpen() const;
     QString ErrorText() const { return m_error; }
 
+    // What one sheet can hold: rows, columns, and characters in one cell.
+    static constexpr int MaxRows = 1048576;
+    static constexpr int MaxColumns = 16384;
+    static constexpr int MaxCellText = 32767;
+    // Whether a cell went past those limits: the cell was not written, the workbook will not be
+    // saved, and ErrorText says which limit; the rows still to come need not be gathered.
+    bool Overflowed() const { return !m_overflow.isEmpty(); }
+
     // Money cells with four decimals instead of two.
     bool FourDecimals = false;
     // Titles in Times New Roman (the trial balance's).
@@ -81,7 +89,8 @@ public:
 
     // Writes the workbook and renames it over the target, with the permissions any new file of
     // the program gets (those the file-creation mask leaves: readable by the user's group as a
-    // rule); false with ErrorText when anything failed (the temporary file is then removed).
+    // rule); false with ErrorText when anything failed or a cell overflowed (the temporary file
+    // is then removed).
     // The workbook is closed either way.
     bool Save();
     // Abandons the workbook: nothing is written, no file is left. The library's own closing of
@@ -98,9 +107,14 @@ public:
     static QString RangeAddress(int firstRow, int firstCol, int lastRow, int lastCol);
 
 private:
+    // Whether the sheet can hold a cell at row, col (with `text`, when it is a text); the first
+    // cell it cannot hold is remembered as the overflow.
+    bool fits(int row, int col, const QString *text = nullptr);
+
     struct Impl;
     std::unique_ptr<Impl> d;
     QString m_target;
     QString m_error;
+    QString m_overflow;
     int m_sheetCount = 0;
 };

@@ -1040,6 +1040,8 @@ bool WriteQueryListWorkbook(TXlsxWorkbook &book, const TListaData &data, TListQu
     const TGridContext list = GridContextOf(data);
     for (bool ok = main->first(); ok && main->hasCurrentRow() && !main->eof(); ok = main->next()) {
         if (stoppedHere(cancelled, error)) return false;
+        // Past what a sheet holds: the saving says so; the rest need not be read.
+        if (book.Overflowed()) break;
         TGridContext context = list;
         context.rowCurrency = main->value(QStringLiteral("DEVIZANEM")).toString();
         int col = 0;
@@ -1089,6 +1091,7 @@ bool WriteVoucherRegisterWorkbook(TXlsxWorkbook &book, TTolvarMemoryDataTable &t
     }
     for (int r = 0; r < table.RowCount(); ++r, ++row) {
         if (stoppedHere(cancelled, error)) return false;
+        if (book.Overflowed()) break;
         table.SetRecNo(r);
         for (int c = 0; c < count; ++c) {
             if (fieldOf[c] < 0) continue;

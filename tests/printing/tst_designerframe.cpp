@@ -159,6 +159,9 @@ void TestDesignerFrame::saveDialogRefusesWhatTheFileCannotHold_data()
     QTest::newRow("closing bracket") << "Havi]" << true;
     QTest::newRow("both brackets") << "Havi [1]" << true;
     QTest::newRow("equals") << "Havi=1" << true;
+    // A group is found by its menu item's caption without "&": "Kft & Bt" would be looked
+    // for as "Kft  Bt", and neither loaded nor deleted.
+    QTest::newRow("ampersand") << "Kft & Bt" << true;
     QTest::newRow("plain name") << "Havi (1.) - 2025" << false;
 }
 
@@ -185,8 +188,8 @@ void TestDesignerFrame::saveDialogRefusesWhatTheFileCannotHold()
     QCOMPARE(openAfterEnter, refused);
     if (refused) {
         QCOMPARE(seam.messages.size(), 1);
-        QCOMPARE(seam.messages[0].text, QStringLiteral("A megnevezésben nem állhat „[”, „]” vagy „=” jel, és sortörés sem: "
-                                                       "a paraméterfájl nem tudná tárolni. Kérem, adjon meg másik nevet."));
+        QCOMPARE(seam.messages[0].text, QStringLiteral("A megnevezésben nem állhat „[”, „]”, „=” vagy „&” jel, és sortörés sem: "
+                                                       "ilyen néven a csoport nem tárolható. Kérem, adjon meg másik nevet."));
         QCOMPARE(seam.messages[0].caption, QStringLiteral("Paraméterek mentése"));
         QVERIFY(menu.Groups().isEmpty());
         QVERIFY(!QFileInfo::exists(file));

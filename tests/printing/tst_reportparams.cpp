@@ -19,6 +19,7 @@ private slots:
     void duplicateNamesGetSuffix();
     void refusedNames_data();
     void refusedNames();
+    void ampersandOnlyInAnOlderFile();
     void menuEntries();
     void readWithoutGroupKeepsInitialValue();
     void linksRefused_data();
@@ -120,6 +121,23 @@ void TestReportParams::refusedNames()
     QVERIFY(!p.RunGroupAction(name, TParametersGroupMenu::ActionModify, true));
     QCOMPARE(readTestFile(file), before);
     QCOMPARE(p.DefaultGroupName(), QStringLiteral("Jó"));
+}
+
+// A new group's name may not hold "&" (its menu item is read without it), but a group of an
+// older file that has one is still its default and loads at the dialog's opening.
+void TestReportParams::ampersandOnlyInAnOlderFile()
+{
+    const QString file = freshFile(QStringLiteral("ParamAmpersand.ini"));
+    QVERIFY(writeTestFile(file, "[Kft & Bt]\r\nEV=2023\r\n[BelsoParameter]\r\nDefaultGroupName=Kft & Bt\r\n"));
+    TParametersGroupMenu p(file);
+    QString year;
+    p.OnAfterLoad = [&] { p.ReadValue(QStringLiteral("EV"), QString(), year); };
+    QVERIFY(p.LoadDefaultGroup());
+    QCOMPARE(year, QStringLiteral("2023"));
+    p.OnBeforeSave = [&] { p.WriteValue(QStringLiteral("EV"), QStringLiteral("2025")); };
+    const QByteArray before = readTestFile(file);
+    QCOMPARE(p.SaveAsNew(QStringLiteral("Új & régi"), false), QString());
+    QCOMPARE(readTestFile(file), before);
 }
 
 void TestReportParams::menuEntries()

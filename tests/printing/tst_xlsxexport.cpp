@@ -37,6 +37,10 @@ private slots:
     void somethingInTheWorkbooksWayIsRefused_data();
     void somethingInTheWorkbooksWayIsRefused();
     void manyRowsInOrder();
+    void sheetLimits_data();
+    void sheetLimits();
+    void escapeLookalikesReadBackAsTyped();
+    void longestFileName();
 };
 
 // More rows than are ever held waiting for the sheet, with column widths set between them:
@@ -90,6 +94,8 @@ void TestXlsxExport::cellsReadBack()
     // A character beyond the 16-bit range is one character; a lone half of a pair is none and
     // stands as the replacement character.
     book.SetText(4, 2, QStringLiteral("Ű \U0001F600 ") + QChar(0xD800) + u'x');
+    // U+FFFE and U+FFFF are no characters: an XML reader refuses the whole sheet with them.
+    book.SetText(4, 4, QStringLiteral("a") + QChar(0xFFFF) + QChar(0xFFFE) + u'b');
     // 1 234 567,89 - 0,50 = 1 234 567,39, stored as the formula's value.
     book.SetMoneyFormula(5, 1, QStringLiteral("=SUM(B4:B5)"), Money::fromUnits(12345678900 - 5000), QStringLiteral("Ft"));
     book.SetColumnWidth(1, 16);
@@ -122,6 +128,7 @@ void TestXlsxExport::cellsReadBack()
     QCOMPARE(numberFormat(styles, c.value(QStringLiteral("C4")).style), QStringLiteral("yyyy.mm.dd."));
     QCOMPARE(c.value(QStringLiteral("D4")).value, QStringLiteral("42"));
     QCOMPARE(c.value(QStringLiteral("C5")).value, QStringLiteral("Ű \U0001F600 \uFFFDx"));
+    QCOMPARE(c.value(QStringLiteral("E5")).value, QStringLiteral("a\uFFFD\uFFFDb"));
     QCOMPARE(c.value(QStringLiteral("B6")).value, QStringLiteral("=SUM(B4:B5)"));
     QCOMPARE(c.value(QStringLiteral("B6")).cached, QStringLiteral("1234567.39"));
     QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<col min=\"2\" max=\"2\" width=\"16"))));
@@ -129,6 +136,99 @@ void TestXlsxExport::cellsReadBack()
     QVERIFY(styles.contains(QStringLiteral("<bottom style=\"medium\">")));
     QVERIFY(styles.contains(QStringLiteral("<color rgb=\"FF0000FF\"/>")));
     QCOMPARE(cells(part(file, QStringLiteral("xl/worksheets/sheet2.xml"))).value(QStringLiteral("A1")).value, QStringLiteral("második"));
+}
+
+// What a sheet holds: its last row, last column and a cell of 32 767 characters are written;
+// one past any of them leaves no file and says which limit in Hungarian (not a cut list, nor
+// a failure in the writer's words found only at the end).
+void TestXlsxExport::sheetLimits_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("length");    // a text of that many characters; 0: the number 7
+    QTest::addColumn<QString>("said");   // empty: written
+    // Row 1 048 576 is index 1 048 575; column 16 384 (XFD) is index 16 383.
+    QTest::newRow("last row") << 1048575 << 0 << 0 << "";
+    QTest::newRow("row past the last") << 1048576 << 0 << 0 << "legfeljebb 1 048 576 sort";
+    QTest::newRow("last column") << 1 << 16383 << 0 << "";
+    QTest::newRow("column past the last") << 1 << 16384 << 0 << "legfeljebb 16 384 oszlopot";
+    QTest::newRow("longest text") << 1 << 1 << 32767 << "";
+    QTest::newRow("text one too long") << 1 << 1 << 32768 << "A(z) B2 cella szövege 32768 karakter";
+}
+
+void TestXlsxExport::sheetLimits()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(int, length);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("hatar.xlsx"));
+    TXlsxWorkbook book(file);
+    QVERIFY(book.AddSheet(QStringLiteral("Lap")));
+    book.SetText(0, 0, QStringLiteral("első"));
+    const QString text(length, u'é');
+    if (length > 0) book.SetText(row, col, text);
+    else book.SetInteger(row, col, 7);
+    QCOMPARE(book.Overflowed(), !said.isEmpty());
+    // A sheet added after an overflow does not make the workbook whole.
+    QVERIFY(book.AddSheet(QStringLiteral("Másik")));
+    book.SetInteger(0, 0, 8);
+    QCOMPARE(book.Save(), said.isEmpty());
+    if (!said.isEmpty()) {
+        QVERIFY2(book.ErrorText().contains(said), qPrintable(book.ErrorText()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        return;
+    }
+    const auto c = cells(part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QCOMPARE(c.value(TXlsxWorkbook::CellAddress(row, col)).value, length > 0 ? text : QStringLiteral("7"));
+    QCOMPARE(c.value(QStringLiteral("A1")).value, QStringLiteral("első"));
+}
+
+// A text that looks like the file's escape of a character ("_x0041_" is how the file spells
+// "A") reads back as typed in a reader that decodes the escapes, as every spreadsheet does;
+// control characters, which the file can hold only escaped, read back as they were.
+void TestXlsxExport::escapeLookalikesReadBackAsTyped()
+{
+    const auto decoded = [](QString s) {
+        static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+        QString out;
+        qsizetype at = 0;
+        for (auto it = escape.globalMatch(s); it.hasNext();) {
+            const auto m = it.next();
+            out += s.mid(at, m.capturedStart() - at) + QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+            at = m.capturedEnd();
+        }
+        return out + s.mid(at);
+    };
+    const QStringList typed{QStringLiteral("Kód _x0041_ és _X00e9_ vége"), QStringLiteral("_x00_ _xZZZZ_ __x0042__"),
+                            QStringLiteral("vezérlő") + QChar(1) + QStringLiteral(" és") + QChar(0x0B) + QStringLiteral(" tab\t")};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("szoveg.xlsx"));
+    TXlsxWorkbook book(file);
+    QVERIFY(book.AddSheet(QStringLiteral("Lap")));
+    for (int r = 0; r < typed.size(); ++r) book.SetText(r, 0, typed[r]);
+    book.MergeText(3, 0, 2, QStringLiteral("Cím _x0043_"), TXlsxStyle::Title);
+    QVERIFY2(book.Save(), qPrintable(book.ErrorText()));
+    const auto c = cells(part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    for (int r = 0; r < typed.size(); ++r) QCOMPARE(decoded(c.value(TXlsxWorkbook::CellAddress(r, 0)).value), typed[r]);
+    QCOMPARE(decoded(c.value(QStringLiteral("A4")).value), QStringLiteral("Cím _x0043_"));
+}
+
+// A name of 255 bytes, the most a file system takes (124 two-byte letters, "aa", ".xlsx": 248 + 2 + 5), is
+// written: what the workbook is made in beside it has a name of its own.
+void TestXlsxExport::longestFileName()
+{
+    QTemporaryDir dir;
+    const QString name = QString(124, u'ő') + QStringLiteral("aa.xlsx");
+    QCOMPARE(name.toUtf8().size(), 255);
+    const QString file = dir.filePath(name);
+    TXlsxWorkbook book(file);
+    QVERIFY2(book.IsOpen(), qPrintable(book.ErrorText()));
+    QVERIFY(book.AddSheet(QStringLiteral("Lap")));
+    book.SetInteger(0, 0, 1);
+    QVERIFY2(book.Save(), qPrintable(book.ErrorText()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 void TestXlsxExport::cellAddress_data()
@@ -187,6 +287,16 @@ void TestXlsxExport::failedExportLeavesNoFile()
     QVERIFY(!book.Save());
     QVERIFY(!book.ErrorText().isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // The folder gone while the rows were written (a stick pulled out): said in Hungarian.
+    const QString gone = dir.filePath(QStringLiteral("kivett"));
+    QVERIFY(QDir().mkpath(gone));
+    TXlsxWorkbook late(gone + QStringLiteral("/lista.xlsx"));
+    QVERIFY(late.AddSheet(QStringLiteral("Lap")));
+    late.SetInteger(0, 0, 1);
+    QVERIFY(QDir(gone).removeRecursively());
+    QVERIFY(!late.Save());
+    QCOMPARE(late.ErrorText(), QStringLiteral("Az Excel-állomány írása nem sikerült: a fájl nem hozható létre "
+                                              "(a mappa közben megszűnt, vagy nincs írási jog)."));
 }
 
 // Under the usual file-creation mask 022 a workbook is readable by the user's group and by

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace reports;
 
 namespace {
@@ -275,6 +277,8 @@ private slots:
     void escInDialogLeavesNoFile();
     void unwritableSaysWhyAndNamesTheFile_data();
     void unwritableSaysWhyAndNamesTheFile();
+    void linkOrPipeReplacedNotWrittenThrough_data();
+    void linkOrPipeReplacedNotWrittenThrough();
 };
 
 void TestListWorkbooks::everyKindReadBack_data()
@@ -588,6 +592,46 @@ void TestListWorkbooks::unwritableSaysWhyAndNamesTheFile()
     QVERIFY(!QFileInfo(file).isFile());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
     QVERIFY(QDir(dir.filePath(QStringLiteral("mappa.xlsx"))).isEmpty());
+}
+
+void TestListWorkbooks::linkOrPipeReplacedNotWrittenThrough_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("a link to another file") << false;
+    QTest::newRow("a named pipe") << true;
+}
+
+// A chosen name that is a link or a named pipe: the workbook takes its place as a file of its
+// own; the file the link points to keeps what it held, and nothing waits on the pipe.
+void TestListWorkbooks::linkOrPipeReplacedNotWrittenThrough()
+{
+    QFETCH(bool, pipe);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    TListaData d;
+    QVERIFY(buildFixture(f, d, KindCostBearers, true).isEmpty());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lista.xlsx"));
+    const QString other = dir.filePath(QStringLiteral("masik.txt"));
+    if (pipe) {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else {
+        QFile target(other);
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write("marad");
+        target.close();
+        QVERIFY(QFile::link(other, file));
+    }
+    QString error;
+    QVERIFY2(exportList(f, d, file, &error), qPrintable(error));
+    const QFileInfo written(file);
+    QVERIFY(written.isFile() && !written.isSymLink());
+    QCOMPARE(sheetNames(file), QStringList{QStringLiteral("Költségviselők export")});
+    if (!pipe) {
+        QFile target(other);
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), QByteArray("marad"));
+    }
 }
 
 QTEST_MAIN(TestListWorkbooks)
