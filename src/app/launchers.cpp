@@ -29,6 +29,7 @@ void EditCompanyData(QWidget *parent)
     // The store asks the change itself (the dialog asked it already, so nobody types in vain).
     if (dlg.exec() == QDialog::Accepted && !RefuseCompanyChange(gear->database(), TDataChange::CompanyData)) {
         if (data.Save()) CastEventNote(QStringLiteral("CEGADAT EDIT <") + CurrentUserName() + u'>');
+        else if (!data.ChangedMeanwhile().isEmpty()) ShowMessageNo(9005, u'(' + data.SaveError() + u')');
         else ShowMessageNo(9007, u'(' + (data.SaveError().isEmpty() ? data.filePath() : data.SaveError()) + u')');
     }
     gear->LoadCompanyData();

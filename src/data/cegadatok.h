@@ -3,6 +3,7 @@
 // folder's "CegAdatok.cfg".
 #include <QDate>
 #include <QHash>
+#include <QStringList>
 #include <QString>
 
 #include <array>
@@ -76,8 +77,12 @@ public:
     // lies in the folder of a company opened read-only (SaveError says why, naming the file: a
     // link in its place is never written through). A change made by the user asks
     // RefuseCompanyChange(TDataChange::CompanyData) first (data/writeoperation.h).
+    // A record loaded whole is compared with the file under its lock: when a key this save
+    // changes holds another text than was read (another desk saved it meanwhile), nothing is
+    // written and ChangedMeanwhile() names those keys ("[Section] Key"; SaveError says it).
     virtual bool Save();
     QString SaveError() const { return m_saveError; }
+    QStringList ChangedMeanwhile() const { return m_changedMeanwhile; }
 
     QString folder() const { return m_folder; }
     QString filePath() const;
@@ -90,6 +95,7 @@ private:
     // empty until the whole record was loaded.
     QHash<QString, QString> m_loaded;
     QString m_saveError;
+    QStringList m_changedMeanwhile;
 };
 
 // Whether the company data file of `folder` (full path) holds a master record: a plain file

@@ -148,6 +148,7 @@ int WriteFailureMessageNo(TWriteFailure failure, int keyTakenMessage)
     case TWriteFailure::Io: return 9007;
     case TWriteFailure::NoLocks: return 9013;
     case TWriteFailure::NoNumber: return 2101;
+    case TWriteFailure::Changed:
     case TWriteFailure::NoTables:
     case TWriteFailure::Database: return 9005;
     }

@@ -61,6 +61,7 @@ enum class TWriteFailure {
     Io,            // the disk or the share failed the write (lost connection, full disk)
     NoLocks,       // the company was opened read-only: its folder's locks fail, or its data is newer
     NoNumber,      // no automatic number could be formed (the journal is missing)
+    Changed,       // the row is no longer as the user saw it when asked (another desk changed it)
     Database       // any other refusal of the database (read-only, a refused statement)
 };
 

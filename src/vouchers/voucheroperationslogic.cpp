@@ -303,13 +303,13 @@ bool TVoucherOperations::EditVoucher(mvdata::Table &headers)
     return false;
 }
 
-bool TVoucherOperations::StornoOrDeleteVoucher(mvdata::Table &headers, bool storno)
+bool TVoucherOperations::StornoOrDeleteVoucher(mvdata::Table &headers, bool storno, std::optional<bool> seenStorno)
 {
     if (RefuseCompanyChange(storno ? TDataChange::ReverseVoucher : TDataChange::DeleteVoucher)) return false;
-    return storno ? this->storno(headers) : remove(headers);
+    return storno ? this->storno(headers, seenStorno) : remove(headers);
 }
 
-bool TVoucherOperations::storno(mvdata::Table &headers)
+bool TVoucherOperations::storno(mvdata::Table &headers, std::optional<bool> seenStorno)
 {
     TBizonylatFejek current(&headers);
     if (!headers.isActive() || !current.Read()) {
@@ -318,7 +318,7 @@ bool TVoucherOperations::storno(mvdata::Table &headers)
     }
     if (refuseWhileOpen(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM)) return false;
     // Read again after the question: another desk may have paid or reversed a voucher since.
-    const QString conflict = SettlementConflict(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM, false);
+    const QString conflict = vouchers::SettlementConflict(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM, false);
     if (!conflict.isEmpty()) {
         ShowMessageNo(2027, conflict);
         return false;
@@ -329,7 +329,7 @@ bool TVoucherOperations::storno(mvdata::Table &headers)
     if (gear && gear->DB_Atvezetesek.isActive()) voucher.SetTransferTable(&gear->DB_Atvezetesek);
     // The header and the transfer that made the voucher change together, refused like a
     // delete by a closed month or a lock date; the write shows its own refusal.
-    if (!voucher.ToggleStorno()) return false;
+    if (!voucher.ToggleStorno(seenStorno.value_or(current.rec.STORNO))) return false;
     const TBizonylatFejRecord &stored = voucher.header();
     RememberLastVoucher(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM);
     return true;
@@ -347,7 +347,7 @@ bool TVoucherOperations::remove(mvdata::Table &headers)
     TBizonylatFejRecord header;
     voucher.GetHeader(header);
     if (refuseWhileOpen(header.EV, header.NAPLOJEL, header.BIZONYSZAM)) return false;
-    const QString conflict = SettlementConflict(header.EV, header.NAPLOJEL, header.BIZONYSZAM, true);
+    const QString conflict = vouchers::SettlementConflict(header.EV, header.NAPLOJEL, header.BIZONYSZAM, true);
     if (!conflict.isEmpty()) {
         ShowMessageNo(2027, conflict);
         return false;

@@ -274,7 +274,7 @@ void TestExchangeDifference::deleteOrReverse(const QString &journal, const QStri
         // A paid invoice is no longer reversed by the voucher operations (its payment would settle
         // nothing), but books kept before that rule may hold one: reversed on the voucher itself.
         TBizonylat voucher(&m_f->gear.DB_BizFej, &m_f->gear.DB_BizAFA, &m_f->gear.DB_BizTetel);
-        QVERIFY(voucher.ToggleStorno());
+        QVERIFY(voucher.ToggleStorno(false));
         return;
     }
     TVoucherOperations maintenance([](TBizonylat &, int, int) { return false; });
