@@ -180,10 +180,25 @@ bool TCegAdatok::Load(bool Short)
     return true;
 }
 
-bool TCegAdatok::Save()
+bool TCegAdatok::Save(TDataChange change)
 {
-    // A company opened read-only keeps its file as it is, whoever asks (the change itself
-    // asked RefuseCompanyChange and told the user).
+    m_refusal = CompanyChangeRefusal(change);
+    if (m_refusal.refused()) {
+        m_saveError = m_refusal.text();
+        return false;
+    }
+    return save();
+}
+
+bool TCegAdatok::SaveDataVersion()
+{
+    m_refusal = TChangeRefusal();
+    return save();
+}
+
+bool TCegAdatok::save()
+{
+    // A company opened read-only keeps its file as it is, whoever asks.
     if (InReadOnlyCompanyFolder(filePath())) return false;
     IniFile ini;
     m_saveError.clear();

@@ -1166,7 +1166,7 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
     // The company data lives in the company folder's file; a failed save is not the books'.
     if (TCegAdatok *company = appContext().companyData; company && store.companyRecord) {
         company->Rec = *store.companyRecord;
-        company->Save();
+        company->Save(TDataChange::ImportFile);
     }
     if (run.storedOf(TNativeKind::Account) > 0) {
         for (int i = 0; i < flagsHeld; ++i) ShowMessageNo(9001, QStringLiteral("(Számlatükör)"));

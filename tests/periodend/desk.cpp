@@ -427,7 +427,7 @@ int main(int argc, char **argv)
             out << (company->Load() ? QStringLiteral("ASKED ") + company->Rec.Nev : QStringLiteral("FAILED")) << '\n' << Qt::flush;
         } else if (what == u"company" && step == u"store" && cmd.size() == 3 && company) {
             company->Rec.Nev = cmd[2];
-            if (company->Save()) out << "SAVED\n";
+            if (company->Save(TDataChange::CompanyData)) out << "SAVED\n";
             else if (!company->ChangedMeanwhile().isEmpty()) out << "CHANGED " << company->ChangedMeanwhile().join(u',') << '\n';
             else out << "FAILED " << oneLine(company->SaveError()) << '\n';
             out.flush();
