@@ -667,7 +667,7 @@ void TKeldorMain::logDdeMessage(const QString &line)
     m_macroLogView->appendLine(line);
 }
 
-void TKeldorMain::showCashDeskImport()
+bool TKeldorMain::showCashDeskImport()
 {
     // Asked for by the cash-desk program: never a dialog here, the run's lines go to the
     // conversation log and to the company's import log.
@@ -675,14 +675,15 @@ void TKeldorMain::showCashDeskImport()
     if (summary.refused) {
         logDdeMessage(QStringLiteral("Pénztári bizonylatok átvétele: elutasítva (csak olvasható cég, vagy a felhasználó (%1) jogosultsága nem elég).")
                           .arg(CurrentUserName()));
-        return;
+        return false;
     }
     if (!summary.ran) {
         logDdeMessage(QStringLiteral("Pénztári bizonylatok átvétele: nincs nyitott cég vagy átadó állomány."));
-        return;
+        return true;
     }
     for (const service::TImportLogLine &line : summary.lines)
         logDdeMessage((line.key.isEmpty() ? QString() : line.key + QStringLiteral(": ")) + line.message);
+    return true;
 }
 
 bool TKeldorMain::editVoucherByDocument(int year, const QString &journal, const QString &document)

@@ -110,7 +110,7 @@ private:
 
     // MacroActions
     void logDdeMessage(const QString &line) override;
-    void showCashDeskImport() override;
+    bool showCashDeskImport() override;
     bool editVoucherByDocument(int year, const QString &journal, const QString &document) override;
     void bringWindowToFront(quint64 handle) override;
 

@@ -26,9 +26,11 @@ void EditCompanyData(QWidget *parent)
     TCegAdatok data(DataRootPath() + gear->DataFolder());
     if (!data.Load(false)) ShowMessageNo(8001);
     TCegAdatDlg dlg(data.Rec, parent);
-    // The store asks the change itself (the dialog asked it already, so nobody types in vain).
-    if (dlg.exec() == QDialog::Accepted && !RefuseCompanyChange(gear->database(), TDataChange::CompanyData)) {
-        if (data.Save()) CastEventNote(QStringLiteral("CEGADAT EDIT <") + CurrentUserName() + u'>');
+    // The save asks the change itself (the dialog asked it already, so nobody types in vain).
+    if (dlg.exec() == QDialog::Accepted) {
+        if (data.Save(TDataChange::CompanyData)) CastEventNote(QStringLiteral("CEGADAT EDIT <") + CurrentUserName() + u'>');
+        else if (data.Refusal().refused()) ShowMessageNo(data.Refusal().message, data.Refusal().detail);
+        else if (!data.ChangedMeanwhile().isEmpty()) ShowMessageNo(9005, u'(' + data.SaveError() + u')');
         else ShowMessageNo(9007, u'(' + (data.SaveError().isEmpty() ? data.filePath() : data.SaveError()) + u')');
     }
     gear->LoadCompanyData();

@@ -703,7 +703,7 @@ TWriteResult editRefusal(const Table &table)
 }
 } // namespace
 
-bool TBizonylat::ToggleStorno(TPeriodLocks Locks)
+bool TBizonylat::ToggleStorno(bool seenStorno, TPeriodLocks Locks)
 {
     m_result = TWriteResult();
     if (!tablesGiven()) {
@@ -730,10 +730,30 @@ bool TBizonylat::ToggleStorno(TPeriodLocks Locks)
             r.fail(m_headerTable->lastError());
             return false;
         }
-        if (refuseFiledPeriod(r, row.rec)
-            || refuseReferences(r, row.rec.EV, row.rec.NAPLOJEL, row.rec.BIZONYSZAM, !row.rec.STORNO))
+        // The mark as stored now, read under the write lock: the user decided on the one seen.
+        bool read = false;
+        const QVariant storedMark = database().scalar(
+            QStringLiteral("SELECT STORNO FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
+                .arg(CompanyDatabase::qualifiedName(*row.tableDefinition())),
+            {stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM}, &read);
+        if (!read) {
+            r.fail(database().lastError());
             return false;
-        row.rec.STORNO = !row.rec.STORNO;
+        }
+        if (!storedMark.isValid() || storedMark.toBool() != seenStorno) {
+            r.failure = TWriteFailure::Changed;
+            m_refusalMessage = 9005;
+            m_refusalDetail = QStringLiteral("(Bizonylat: %1 - a kérdés óta egy másik munkahelyen %2; nem változott semmi.)")
+                                  .arg(VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM),
+                                       !storedMark.isValid() ? QStringLiteral("törölték")
+                                       : storedMark.toBool() ? QStringLiteral("stornózták")
+                                                             : QStringLiteral("visszavették"));
+            return false;
+        }
+        if (refuseFiledPeriod(r, row.rec)
+            || refuseReferences(r, row.rec.EV, row.rec.NAPLOJEL, row.rec.BIZONYSZAM, !seenStorno))
+            return false;
+        row.rec.STORNO = !seenStorno;
         row.rec.LASTUSER = CurrentUserName().left(15);
         row.rec.LASTDATUM = QDate::currentDate();
         if (!row.Write(true)) {

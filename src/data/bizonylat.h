@@ -156,8 +156,10 @@ public:
     // of the transfer that produced the voucher follows, all in one transaction; "BIZ STORNO"
     // is sent after the commit. The locks refuse it as they refuse a delete (3151 for a closed
     // month, 2015 for a lock date); another user's edit of the row refuses it (9001). The new
-    // mark is in header() afterwards.
-    bool ToggleStorno(TPeriodLocks Locks = TPeriodLocks::Honour);
+    // mark is in header() afterwards. `seenStorno` is the mark the user saw when asked: when
+    // the stored mark differs (another desk reversed or took back the voucher meanwhile),
+    // nothing changes and the write is refused (Changed, 9005 naming the voucher and its mark).
+    bool ToggleStorno(bool seenStorno, TPeriodLocks Locks = TPeriodLocks::Honour);
     // The consent a run keeps for all its vouchers (not owned; null: each write asks for itself).
     void SetFiledPeriodConsent(TFiledPeriodConsent *Consent) { m_consent = Consent; }
     // Asks, before a write the caller holds open (the numbering's), the filed-period question for

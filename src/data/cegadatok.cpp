@@ -8,6 +8,7 @@
 #include "shell/programfiles.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFileInfo>
 
 namespace {
@@ -110,6 +111,50 @@ void TCegAdatok::ClearRecord(TCegAdatRecord &rec)
 
 void TCegAdatok::Clear() { ClearRecord(Rec); }
 
+namespace {
+
+// The whole record as Load reads it from `ini`: a folder that never recorded a version counts
+// as current.
+void readCompanyRecord(const IniFile &ini, TCegAdatRecord &r)
+{
+    const IniFieldReader reader(ini);
+    r.fields(reader);
+    if (!ini.valueExists(Karbantartas, AdatVerzioKey)) r.AdatVerzio = ProgramDataVersion();
+    if (!ini.valueExists(Karbantartas, AdatBuildKey)) r.AdatBuild = 0;
+}
+
+// The keys of `record` whose text differs from the one `seen` holds for them (baseline names).
+QSet<QString> keysDifferingFrom(TCegAdatRecord &record, const QHash<QString, QString> &seen)
+{
+    QSet<QString> out;
+    auto compare = [&](const IniKey &key, const auto &field) {
+        const QString name = IniBaselineName(key.section, key.name);
+        const auto it = seen.constFind(name);
+        if (key.loaded && it != seen.constEnd() && *it != IniFieldText(key, field)) out.insert(name);
+    };
+    record.fields(compare);
+    return out;
+}
+
+// Of the keys `mine`, those whose text in `ini` is no longer the one `seen` holds for them
+// ("[Section] Key", in the record's order).
+QStringList keysChangedSince(const IniFile &ini, const QHash<QString, QString> &seen, const QSet<QString> &mine)
+{
+    TCegAdatRecord now;
+    TCegAdatok::ClearRecord(now);
+    readCompanyRecord(ini, now);
+    const QSet<QString> changed = keysDifferingFrom(now, seen);
+    QStringList out;
+    auto name = [&](const IniKey &key, const auto &) {
+        const QString n = IniBaselineName(key.section, key.name);
+        if (mine.contains(n) && changed.contains(n)) out << QStringLiteral("[%1] %2").arg(key.section, key.name);
+    };
+    now.fields(name);
+    return out;
+}
+
+} // namespace
+
 bool TCegAdatok::Load(bool Short)
 {
     IniFile ini;
@@ -120,41 +165,67 @@ bool TCegAdatok::Load(bool Short)
         return false;
     }
     TCegAdatRecord &r = Rec;
-    const IniFieldReader reader(ini);
     if (Short) {
+        const IniFieldReader reader(ini);
         auto nameAndTaxNumber = [&reader](const IniKey &k, auto &field) {
             if ((k.section == AlapAdat && k.name == u"Nev") || k.name == u"AdoSzam") reader(k, field);
         };
         r.fields(nameAndTaxNumber);
         return true;
     }
-    r.fields(reader);
-    // A folder that never recorded a version counts as current.
-    if (!ini.valueExists(Karbantartas, AdatVerzioKey)) r.AdatVerzio = ProgramDataVersion();
-    if (!ini.valueExists(Karbantartas, AdatBuildKey)) r.AdatBuild = 0;
+    readCompanyRecord(ini, r);
     m_loaded.clear();
     IniBaselineCollector baseline(m_loaded);
     r.fields(baseline);
     return true;
 }
 
-bool TCegAdatok::Save()
+bool TCegAdatok::Save(TDataChange change)
 {
-    // A company opened read-only keeps its file as it is, whoever asks (the change itself
-    // asked RefuseCompanyChange and told the user).
+    m_refusal = CompanyChangeRefusal(change);
+    if (m_refusal.refused()) {
+        m_saveError = m_refusal.text();
+        return false;
+    }
+    return save();
+}
+
+bool TCegAdatok::SaveDataVersion()
+{
+    m_refusal = TChangeRefusal();
+    return save();
+}
+
+bool TCegAdatok::save()
+{
+    // A company opened read-only keeps its file as it is, whoever asks.
     if (InReadOnlyCompanyFolder(filePath())) return false;
     IniFile ini;
     m_saveError.clear();
+    m_changedMeanwhile.clear();
     if (!ini.load(filePath())) {
         m_saveError = ini.errorString();
         return false;
     }
-    // Keys this object did not change keep what the file has now (another user's save); a
-    // key the file lacks is written in any case.
+    // Keys this object did not change keep what the file has now; a key the file lacks is
+    // written in any case.
     IniChangeWriter writer(ini, m_loaded, true);
     Rec.fields(writer);
-    if (writer.save()) return true;
-    m_saveError = ini.errorString();
+    // A record read whole was changed from what was read: under the file's lock, a key this
+    // save changes that another desk saved since refuses the save, nothing written, the keys
+    // named (another desk's change of other keys stays, as above).
+    IniFile::DiskCheck stillAsRead;
+    if (!m_loaded.isEmpty())
+        stillAsRead = [this, mine = keysDifferingFrom(Rec, m_loaded)](const IniFile &onDisk) {
+            m_changedMeanwhile = keysChangedSince(onDisk, m_loaded, mine);
+            return m_changedMeanwhile.isEmpty();
+        };
+    if (writer.save(stillAsRead)) return true;
+    m_saveError = m_changedMeanwhile.isEmpty()
+                      ? ini.errorString()
+                      : QStringLiteral("A cég adatai (%1) a beolvasásuk óta egy másik munkahelyen megváltoztak: %2; "
+                                       "nem került mentésre semmi.")
+                            .arg(progfiles::CompanyDataFile, m_changedMeanwhile.join(QStringLiteral(", ")));
     return false;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The company's master record and its monthly period locks, both kept in the company
 // folder's "CegAdatok.cfg".
+#include "data/writeoperation.h"
+
 #include <QDate>
 #include <QHash>
+#include <QStringList>
 #include <QString>
 
 #include <array>
@@ -72,12 +75,23 @@ public:
     // existing file cannot be read.
     virtual bool Load(bool Short = false);
     // Writes every field (only the keys that changed since loading reach the file, so a
-    // change another user saved meanwhile stays). False when the file cannot be written or
-    // lies in the folder of a company opened read-only (SaveError says why, naming the file: a
-    // link in its place is never written through). A change made by the user asks
-    // RefuseCompanyChange(TDataChange::CompanyData) first (data/writeoperation.h).
-    virtual bool Save();
+    // change another user saved meanwhile stays). The change the save makes is its argument
+    // and the save asks it itself, before it reads the file: the open company's read-only
+    // state and the user's level (CompanyChangeRefusal, data/writeoperation.h); a refusal
+    // writes nothing and is handed back in Refusal(), not shown (the caller tells it where it
+    // tells a failed save). False also when the file cannot be written or lies in the folder
+    // of a company opened read-only (SaveError says why, naming the file: a link in its place
+    // is never written through).
+    // A record loaded whole is compared with the file under its lock: when a key this save
+    // changes holds another text than was read (another desk saved it meanwhile), nothing is
+    // written and ChangedMeanwhile() names those keys ("[Section] Key"; SaveError says it).
+    virtual bool Save(TDataChange change);
+    // The program's own record in the file, the data version mirrored from the database at an
+    // opening: no user's change, so only a company opened read-only keeps it from the file.
+    bool SaveDataVersion();
     QString SaveError() const { return m_saveError; }
+    QStringList ChangedMeanwhile() const { return m_changedMeanwhile; }
+    const TChangeRefusal &Refusal() const { return m_refusal; }
 
     QString folder() const { return m_folder; }
     QString filePath() const;
@@ -90,6 +104,10 @@ private:
     // empty until the whole record was loaded.
     QHash<QString, QString> m_loaded;
     QString m_saveError;
+    QStringList m_changedMeanwhile;
+    TChangeRefusal m_refusal;
+
+    bool save();
 };
 
 // Whether the company data file of `folder` (full path) holds a master record: a plain file

@@ -353,7 +353,7 @@ namespace {
 // be written (a company open read-only) is left without a word, as before.
 void saveCompanyFile(TCegAdatok &data)
 {
-    if (data.Save()) return;
+    if (data.SaveDataVersion()) return;
     if (const QString problem = mv::savePlaceProblem(data.filePath()); !problem.isEmpty())
         ShowMessageNo(9007, u'(' + problem + u')');
 }

@@ -150,6 +150,7 @@ int WriteFailureMessageNo(TWriteFailure failure, int keyTakenMessage)
     case TWriteFailure::NoNumber: return 2101;
     case TWriteFailure::Referenced: return 2027;
     case TWriteFailure::FiledPeriod: return 0;   // told in its own words, naming the return
+    case TWriteFailure::Changed:
     case TWriteFailure::NoTables:
     case TWriteFailure::Database: return 9005;
     }

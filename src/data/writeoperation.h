@@ -63,6 +63,7 @@ enum class TWriteFailure {
     NoNumber,      // no automatic number could be formed (the journal is missing)
     FiledPeriod,   // the voucher falls in a period whose final VAT return is filed, not accepted
     Referenced,    // a live voucher would be left referring to a reversed or deleted one (2027)
+    Changed,       // the row is no longer as the user saw it when asked (another desk changed it)
     Database       // any other refusal of the database (read-only, a refused statement)
 };
 

@@ -182,14 +182,15 @@ TTextResultWindow *TEUConvertForm::ListConverted()
 bool TEUConvertForm::SaveCompanyData()
 {
     TDGear *gear = appContext().dgear;
-    // The company data file is the company's: read-only and the user's level are asked first.
-    if (!gear || !gear->isOpen() || RefuseCompanyChange(gear->database(), TDataChange::CompanyData)) return false;
+    if (!gear || !gear->isOpen()) return false;
     TCegAdatok company(gear->CompanyPath());
     company.Load(false);
     company.Rec.EUAdoSzam = EuTaxNumber->text().trimmed().left(17);
     company.Rec.AFAGyakorisag = frequency();
-    if (!company.Save()) {
-        ShowError(QStringLiteral("A cégadatok mentése nem sikerült!"), QStringLiteral("Hiba"));
+    // The company data file is the company's: its save asks read-only and the user's level.
+    if (!company.Save(TDataChange::CompanyData)) {
+        if (company.Refusal().refused()) ShowMessageNo(company.Refusal().message, company.Refusal().detail);
+        else ShowError(QStringLiteral("A cégadatok mentése nem sikerült!"), QStringLiteral("Hiba"));
         return false;
     }
     ShowMessageNo(8110);

@@ -212,7 +212,7 @@ QStringList TransfersCoveringPeriod(const TTransferParams &p)
     q.setSql(QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM FROM %1 WHERE SZUROEV=? AND AKOD=? AND TDATUM1<=? AND TDATUM2>=? "
                             "ORDER BY KOD")
                  .arg(CompanyTableSql(QStringLiteral("Atvezetesek"))),
-             {p.FilterYear, p.Code.trimmed().left(3), mvdata::dateToSql(p.PerformanceTo), mvdata::dateToSql(p.PerformanceFrom)});
+             {p.FilterYear, p.Code.trimmed(), mvdata::dateToSql(p.PerformanceTo), mvdata::dateToSql(p.PerformanceFrom)});
     if (!q.open()) return out;
     for (bool row = q.first(); row && !q.eof(); row = q.next())
         out << QStringLiteral("%1|%2|%3").arg(q.value(0).toInt()).arg(q.value(1).toString().trimmed(), q.value(2).toString().trimmed());

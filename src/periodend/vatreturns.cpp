@@ -492,6 +492,45 @@ QString CoveredReleaseText(const TKeszAFAListaRecord &row, const TKeszAFAListaRe
              covering.ISZAK_IG.toString(format), FinalVatListText(covering));
 }
 
+namespace {
+
+// The register row of `seen`'s copy as it stands now, with its row number; none when the row
+// is gone.
+std::optional<std::pair<qint64, TKeszAFAListaRecord>> standingRegisterRow(mvdata::CompanyDatabase &db,
+                                                                          const TKeszAFAListaRecord &seen)
+{
+    mvdata::Query q(&db);
+    q.setSql(QStringLiteral("SELECT rowid AS MV_ROWNO, * FROM %1 WHERE FILENEV=? AND %2 ORDER BY rowid")
+                 .arg(registerTable(), QLatin1String(kindCondition(1))),
+             {seen.FILENEV});
+    if (!q.open()) return std::nullopt;
+    std::optional<std::pair<qint64, TKeszAFAListaRecord>> first;
+    TKeszAFAListak record(&q);
+    for (q.first(); q.hasCurrentRow() && !q.eof(); q.next()) {
+        if (!record.Read()) continue;
+        std::pair<qint64, TKeszAFAListaRecord> row{q.value(QStringLiteral("MV_ROWNO")).toLongLong(), record.rec};
+        if (SameFinishedVatList(row.second, seen)) return row;
+        if (!first) first = row;
+    }
+    return first;
+}
+
+// The refusal of a release whose row changed since the user was asked.
+QString changedReleaseText(const TKeszAFAListaRecord &seen, const std::optional<TKeszAFAListaRecord> &now)
+{
+    const QString format = QStringLiteral("yyyy.MM.dd.");
+    const QString period = QStringLiteral("%1 - %2").arg(seen.ISZAK_TOL.toString(format), seen.ISZAK_IG.toString(format));
+    if (!now)
+        return QStringLiteral("(A(z) %1 időszak ÁFA-kimutatását a kérdés óta egy másik munkahelyen feloldották; nem változott "
+                              "semmi.)")
+            .arg(period);
+    return QStringLiteral("(A(z) %1 időszak ÁFA-kimutatását a kérdés óta egy másik munkahelyen lecserélték: %2 helyett most %3; "
+                          "nem változott semmi.)")
+        .arg(period, FinalVatListText(seen), FinalVatListText(*now));
+}
+
+} // namespace
+
 TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row, QString *error)
 {
     if (RefuseCompanyChange(db, TDataChange::ReleaseVatReturn)) return TVatListRelease::NotAllowed;
@@ -500,6 +539,11 @@ TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszA
         if (error) *error = CoveredReleaseText(row, *covering);
         return TVatListRelease::Covered;
     }
+    // The copy is set aside inside the write and removed once the row's deletion committed, so
+    // a copy another desk writes for the period afterwards is never the one removed.
+    const QString path = FinishedVatListPath(row.FILENEV);
+    const QString aside = path.isEmpty() ? QString() : path + QStringLiteral(".feloldott");
+    bool setAside = false;
     // The vouchers the row closed and the row itself go in one transaction, refused whole while
     // a voucher is in edit; the copy only once its row is gone. An informative row closed
     // nothing, so it re-opens nothing.
@@ -508,6 +552,18 @@ TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszA
         if (!op.isActive()) {
             if (error) *error = db.lastError().text;
             return TVatListRelease::Failed;
+        }
+        // Read again under the write lock: the row the user was asked about must stand as it was
+        // seen (another desk may have released or replaced it), and no final list finished
+        // meanwhile may hold its vouchers.
+        const auto standing = standingRegisterRow(db, row);
+        if (!standing || !SameFinishedVatList(standing->second, row)) {
+            if (error) *error = changedReleaseText(row, standing ? std::optional(standing->second) : std::nullopt);
+            return TVatListRelease::Changed;
+        }
+        if (const std::optional<TKeszAFAListaRecord> covering = CoveringFinalVatList(db, row)) {
+            if (error) *error = CoveredReleaseText(row, *covering);
+            return TVatListRelease::Covered;
         }
         if (row.BEVTIP == 1 && !mv::isNullDate(row.BENYUJTDAT)) {
             QString locked;
@@ -526,19 +582,27 @@ TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszA
                 return TVatListRelease::Failed;
             }
         }
-        const bool removed = db.exec(QStringLiteral("DELETE FROM %1 WHERE FILENEV=? AND %2")
-                                         .arg(registerTable(), QLatin1String(kindCondition(1))),
-                                     {row.FILENEV})
-                             && op.commit();
-        if (!removed) {
+        if (!db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(registerTable()), {standing->first})) {
+            if (error) *error = db.lastError().text;
+            return TVatListRelease::Failed;
+        }
+        if (!aside.isEmpty() && QFile::exists(path)) {
+            QFile::remove(aside);
+            if (!QFile::rename(path, aside)) {
+                if (error) *error = QStringLiteral("A mentett állomány nem törölhető: %1").arg(row.FILENEV);
+                return TVatListRelease::Failed;
+            }
+            setAside = true;
+        }
+        if (!op.commit()) {
+            if (setAside) QFile::rename(aside, path);
             if (error) *error = db.lastError().text;
             return TVatListRelease::Failed;
         }
     }
     if (TDGear *gear = DGear(); gear && gear->isOpen() && gear->DB_KeszAFAListak.isActive())
         gear->DB_KeszAFAListak.refresh();
-    const QString path = FinishedVatListPath(row.FILENEV);
-    if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path)) {
+    if (setAside && !QFile::remove(aside)) {
         if (error) *error = QStringLiteral("A mentett állomány nem törölhető: %1").arg(row.FILENEV);
         return TVatListRelease::Failed;
     }

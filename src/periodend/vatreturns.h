@@ -102,7 +102,9 @@ QString ReturnKindText(int value);
 QString ReturnTypeText(int value);
 
 // NotAllowed: refused before anything was read (read-only, or the user's level; shown).
-enum class TVatListRelease { Released, VoucherInEdit, Covered, NotAllowed, Failed };
+// Changed: the row is no longer as the user was asked about it (released or replaced on another
+// desk meanwhile); nothing changed, `error` names the change as the detail of message 9005.
+enum class TVatListRelease { Released, VoucherInEdit, Covered, Changed, NotAllowed, Failed };
 // Another final VAT list, submitted on another day, whose period holds (by its own date kind) a
 // voucher that releasing `row` would re-open: a final list that still stands lists that voucher,
 // so the release must wait until that one is released. None for an informative row. (A final
@@ -115,7 +117,9 @@ QString CoveredReleaseText(const TKeszAFAListaRecord &row, const TKeszAFAListaRe
 // submission date, dated in its period by its date kind) and is deleted in the same
 // transaction; an informative row is only deleted. Its copy is removed after its row. A
 // voucher in another user's edit refuses the release before anything is changed, and so does
-// a covering final list (Covered, `error` names it).
+// a covering final list (Covered, `error` names it). `row` is the row the user was asked
+// about: it is read again inside the write, and a row released or replaced meanwhile, or a
+// covering list finished meanwhile, refuses the release with nothing changed.
 TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row, QString *error);
 
 } // namespace periodend

@@ -151,6 +151,7 @@ void TAFAToltesForm::Release()
     case TVatListRelease::NotAllowed: break;
     case TVatListRelease::VoucherInEdit: ShowMessageNo(9001, error); break;
     case TVatListRelease::Covered: ShowWarning(error, QStringLiteral("Zárlat feloldás")); break;
+    case TVatListRelease::Changed: ShowMessageNo(9005, error); break;
     case TVatListRelease::Failed: ShowError(error, QStringLiteral("Hiba")); break;
     }
     Reload();

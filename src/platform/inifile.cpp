@@ -476,7 +476,7 @@ bool IniFile::saveAs(const QString &path)
     return true;
 }
 
-bool IniFile::mergeInto(const QString &path, IniFile *merged)
+bool IniFile::mergeInto(const QString &path, IniFile *merged, const DiskCheck &check)
 {
     mv::UserLock lock(lockPathFor(path));
     if (!lockForWrite(path, lock)) return false;
@@ -484,6 +484,10 @@ bool IniFile::mergeInto(const QString &path, IniFile *merged)
     merged->m_linkedFolderAllowed = m_linkedFolderAllowed;
     if (!merged->load(path)) {
         m_error = merged->errorString();
+        return false;
+    }
+    if (check && !check(*merged)) {
+        m_error = QStringLiteral("A(z) %1 állomány a beolvasása óta megváltozott.").arg(path);
         return false;
     }
     if (!merged->fileExisted()) merged->m_eol = m_eol;
@@ -513,11 +517,11 @@ bool IniFile::mergeChangesInto(const QString &path)
     return mergeInto(path, &merged);
 }
 
-bool IniFile::saveChangedKeys()
+bool IniFile::saveChangedKeys(const DiskCheck &check)
 {
     if (m_changes.empty()) return true;
     IniFile merged;
-    if (!mergeInto(m_fileName, &merged)) return false;
+    if (!mergeInto(m_fileName, &merged, check)) return false;
     QString name = m_fileName;
     mv::TextCodec codec = m_writeCodec;
     const bool linksRefused = m_linksRefused;

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class IniFile {
@@ -75,8 +76,11 @@ public:
 
     // Writes only the keys changed since load/save into the file on disk (re-read under its
     // lock), then takes the merged content as this object's own. Keys and sections deleted
-    // here are deleted there too. With nothing changed, nothing is written.
-    bool saveChangedKeys();
+    // here are deleted there too. With nothing changed, nothing is written. A check, when
+    // given, is shown the file as it is on disk under the lock before anything is merged:
+    // false leaves the file as it is and the save fails.
+    using DiskCheck = std::function<bool(const IniFile &onDisk)>;
+    bool saveChangedKeys(const DiskCheck &check = {});
     // The same into another file; this object's content stays as it is.
     bool mergeChangesInto(const QString &path);
     bool isModified() const { return !m_changes.empty(); }
@@ -149,7 +153,7 @@ private:
     // Makes the folder of `path` when missing, unless that would make the folder never made.
     bool makeFolderOf(const QString &path);
     bool writeFile(const QString &path, const QByteArray &data);
-    bool mergeInto(const QString &path, IniFile *merged);
+    bool mergeInto(const QString &path, IniFile *merged, const DiskCheck &check = {});
 
     QString m_fileName;
     bool m_fileExisted = false;

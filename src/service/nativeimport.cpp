@@ -1173,10 +1173,12 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         log.AddLogLine(NoRecordLine());
         log.AddLogLine(QStringLiteral("( %1 )").arg(path));
     }
-    // The company data lives in the company folder's file; a failed save is not the books'.
+    // The company data lives in the company folder's file; a failed save is not the books',
+    // but the log says it (another desk's change of the same keys since the opening, a refusal).
     if (TCegAdatok *company = appContext().companyData; company && store.companyRecord) {
         company->Rec = *store.companyRecord;
-        company->Save();
+        if (!company->Save(TDataChange::ImportFile))
+            log.AddLogLine(QStringLiteral("A cég adatai nem kerültek mentésre: %1").arg(company->SaveError()));
     }
     if (run.storedOf(TNativeKind::Account) > 0) {
         for (int i = 0; i < flagsHeld; ++i) ShowMessageNo(9001, QStringLiteral("(Számlatükör)"));

@@ -80,10 +80,10 @@ void IniChangeWriter::operator()(const IniKey &key, const QDate &value)
     if (changed(key, IniFieldText(key, value))) m_ini.writeDate(key.section, key.name, value);
 }
 
-bool IniChangeWriter::save()
+bool IniChangeWriter::save(const IniFile::DiskCheck &check)
 {
     if (m_written.isEmpty()) return true;
-    if (!m_ini.saveChangedKeys()) return false;
+    if (!m_ini.saveChangedKeys(check)) return false;
     for (auto it = m_written.constBegin(); it != m_written.constEnd(); ++it) m_baseline.insert(it.key(), it.value());
     m_written.clear();
     return true;

@@ -73,8 +73,9 @@ public:
     void operator()(const IniKey &key, bool value);
     void operator()(const IniKey &key, const QString &value);
     void operator()(const IniKey &key, const QDate &value);
-    // False when the file could not be written; the baseline is unchanged then.
-    bool save();
+    // False when the file could not be written (or the check refused the file as it is on
+    // disk, see IniFile::saveChangedKeys); the baseline is unchanged then.
+    bool save(const IniFile::DiskCheck &check = {});
 
 private:
     // True when the key's text is to be written; notes it as written.

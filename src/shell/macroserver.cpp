@@ -174,6 +174,7 @@ void MacroServer::onReadyRead(QLocalSocket *socket)
         return;
     }
     for (const QByteArray &line : lines) enqueue(line);
+    scheduleQueue();
 }
 
 void MacroServer::onDisconnected(QLocalSocket *socket)
@@ -191,6 +192,7 @@ void MacroServer::onDisconnected(QLocalSocket *socket)
         emit connectionRefused(QStringLiteral("macro too long"));
     } else if (!rest.trimmed().isEmpty()) {
         enqueue(rest);
+        scheduleQueue();
     }
     log(QStringLiteral("Communication Closed on DDE port. [") + timeText() + u']');
 }
@@ -206,13 +208,23 @@ void MacroServer::enqueue(const QByteArray &line)
 {
     if (line.trimmed().isEmpty()) return;
     m_queue.enqueue(QString::fromUtf8(line));
-    runQueue();
+}
+
+// A macro never runs inside a socket's own signal: it may open a modal dialog, whose event loop
+// may see the client leave and delete the socket, and the signal would then return into a
+// deleted object. The queue runs from the event loop once the signal has returned.
+void MacroServer::scheduleQueue()
+{
+    if (m_scheduled || m_queue.isEmpty()) return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(this, &MacroServer::runQueue, Qt::QueuedConnection);
 }
 
 // Macros run one at a time: one may open modal dialogs, and the macros that arrive meanwhile
 // wait their turn instead of running inside it.
 void MacroServer::runQueue()
 {
+    m_scheduled = false;
     if (m_running) return;
     m_running = true;
     while (!m_queue.isEmpty()) {
@@ -275,9 +287,10 @@ void MacroServer::ExecuteDdeMacro(const QString &text)
     if (show) word = nextWord();
     if (word != QLatin1String("BIZONYLAT") && word != QLatin1String("STORNO")) return;
 
-    if (m_actions) m_actions->showCashDeskImport();
+    // A refused import was told to the user; opening the voucher would only say it again.
+    const bool imported = !m_actions || m_actions->showCashDeskImport();
     QCoreApplication::processEvents();
-    if (!show || !m_actions) return;
+    if (!show || !m_actions || !imported) return;
 
     const QChar quote = u'"';
     const int year = TextToInteger(GetMacroValue(s, QStringLiteral("EV"), quote));

@@ -35,7 +35,9 @@ public:
     // One line for the conversation log (the debug window).
     virtual void logDdeMessage(const QString &line) = 0;
     // Runs the import of the cash-desk exchange file (the import of the cash-desk source).
-    virtual void showCashDeskImport() = 0;
+    // False when the change was refused (read-only company, or the user's level), which the
+    // user was told: the macro goes no further.
+    virtual bool showCashDeskImport() = 0;
     // Opens for modification the voucher of `year` and `journal` whose document number
     // (SZAMLASZAM) is `document`; false when there is none.
     virtual bool editVoucherByDocument(int year, const QString &journal, const QString &document) = 0;
@@ -92,6 +94,7 @@ private:
     void refuse(QLocalSocket *socket, const QString &reason);
     void noteTalking(QLocalSocket *socket);
     void enqueue(const QByteArray &line);
+    void scheduleQueue();
     void runQueue();
     void log(const QString &line);
 
@@ -103,6 +106,7 @@ private:
     QSet<QLocalSocket *> m_talking;
     QQueue<QString> m_queue;
     bool m_running = false;
+    bool m_scheduled = false;
     QString m_listenError;
     bool m_servedByAnother = false;
 };

@@ -846,7 +846,7 @@ bool BrowserReverse(TVoucherOperations &ops, mvdata::Table &headers, const Brows
     if (!MayReverseOrDelete(row, false) || RefuseCompanyChange(TDataChange::ReverseVoucher) || !PositionHeader(headers, row))
         return false;
     if (ShowMessageNo(2012) != 6) return false;
-    return ops.StornoOrDeleteVoucher(headers, true);
+    return ops.StornoOrDeleteVoucher(headers, true, row.header.STORNO);
 }
 
 bool BrowserDelete(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row)

@@ -272,13 +272,13 @@ bool TVoucherOperations::EditVoucher(mvdata::Table &headers)
     return false;
 }
 
-bool TVoucherOperations::StornoOrDeleteVoucher(mvdata::Table &headers, bool storno)
+bool TVoucherOperations::StornoOrDeleteVoucher(mvdata::Table &headers, bool storno, std::optional<bool> seenStorno)
 {
     if (RefuseCompanyChange(storno ? TDataChange::ReverseVoucher : TDataChange::DeleteVoucher)) return false;
-    return storno ? this->storno(headers) : remove(headers);
+    return storno ? this->storno(headers, seenStorno) : remove(headers);
 }
 
-bool TVoucherOperations::storno(mvdata::Table &headers)
+bool TVoucherOperations::storno(mvdata::Table &headers, std::optional<bool> seenStorno)
 {
     TBizonylatFejek current(&headers);
     if (!headers.isActive() || !current.Read()) {
@@ -297,7 +297,7 @@ bool TVoucherOperations::storno(mvdata::Table &headers)
     if (gear && gear->DB_Atvezetesek.isActive()) voucher.SetTransferTable(&gear->DB_Atvezetesek);
     // The header and the transfer that made the voucher change together, refused like a
     // delete by a closed month or a lock date; the write shows its own refusal.
-    if (!voucher.ToggleStorno()) return false;
+    if (!voucher.ToggleStorno(seenStorno.value_or(current.rec.STORNO))) return false;
     const TBizonylatFejRecord &stored = voucher.header();
     RememberLastVoucher(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM);
     return true;

@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace mvdata { class Table; }
 
@@ -67,8 +68,10 @@ public:
     // marked as in the new VAT numbering keeps the mark, whatever its VAT date.
     bool EditVoucher(mvdata::Table &headers);
     // With storno, toggles the logical reversal of the voucher at the current row ("BIZ
-    // STORNO"); without, deletes it ("BIZ DEL" once). True when done.
-    bool StornoOrDeleteVoucher(mvdata::Table &headers, bool storno);
+    // STORNO"); without, deletes it ("BIZ DEL" once). True when done. `seenStorno` is the
+    // reversal mark the user was asked on (the row's as positioned when not given): a voucher
+    // reversed or taken back meanwhile on another desk is left as it is and the user told.
+    bool StornoOrDeleteVoucher(mvdata::Table &headers, bool storno, std::optional<bool> seenStorno = std::nullopt);
 
     // The year and journal last confirmed in the prompt (the current year and none at first).
     static int LastEntryYear();
@@ -79,7 +82,7 @@ public:
 
 private:
     bool storeChanged(TBizonylat &voucher, int oldYear, const QString &oldJournal, const QString &oldNumber);
-    bool storno(mvdata::Table &headers);
+    bool storno(mvdata::Table &headers, std::optional<bool> seenStorno);
     bool remove(mvdata::Table &headers);
 
     TEntryDialogRunner m_runner;

@@ -41,6 +41,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <QtTest>
 
@@ -67,6 +68,115 @@ struct HandedBack {
     int message = 0;
     QString text;
 };
+
+// The text with comments and the insides of string and character literals blanked (line
+// breaks kept), so braces and names in them count for nothing.
+QString codeOnly(const QString &text)
+{
+    QString out = text;
+    const qsizetype n = out.size();
+    auto blank = [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to && k < n; ++k)
+            if (out[k] != u'\n') out[k] = u' ';
+    };
+    for (qsizetype i = 0; i < n;) {
+        if (out[i] == u'/' && i + 1 < n && out[i + 1] == u'/') {
+            qsizetype j = out.indexOf(u'\n', i);
+            if (j < 0) j = n;
+            blank(i, j);
+            i = j;
+        } else if (out[i] == u'/' && i + 1 < n && out[i + 1] == u'*') {
+            qsizetype j = out.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            blank(i, j);
+            i = j;
+        } else if (out[i] == u'R' && i + 1 < n && out[i + 1] == u'"') {
+            const qsizetype open = out.indexOf(u'(', i + 2);
+            const QString end = u')' + out.mid(i + 2, open - i - 2) + u'"';
+            qsizetype j = open < 0 ? -1 : out.indexOf(end, open);
+            j = j < 0 ? n : j + end.size();
+            blank(i + 2, j - 1);
+            i = j;
+        } else if (out[i] == u'"' || out[i] == u'\'') {
+            const QChar quote = out[i];
+            qsizetype j = i + 1;
+            while (j < n && out[j] != quote) j += out[j] == u'\\' ? 2 : 1;
+            blank(i + 1, j);
+            i = j + 1;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Whether the brace at `brace` follows a parameter list: a ")" before it, past blanks and the
+// qualifiers a member function may carry.
+bool followsParameterList(const QString &code, qsizetype brace)
+{
+    static const QStringList qualifiers{QStringLiteral("const"), QStringLiteral("override"), QStringLiteral("noexcept"),
+                                        QStringLiteral("final"), QStringLiteral("mutable")};
+    qsizetype j = brace - 1;
+    for (;;) {
+        while (j >= 0 && code[j].isSpace()) --j;
+        qsizetype w = j;
+        while (w >= 0 && (code[w].isLetterOrNumber() || code[w] == u'_')) --w;
+        if (w < j && qualifiers.contains(code.mid(w + 1, j - w))) {
+            j = w;
+            continue;
+        }
+        return j >= 0 && code[j] == u')';
+    }
+}
+
+// A function defined in a source file: its name, the line its body opens on, its parameter
+// list and its body.
+struct SourceFunction {
+    QString name;
+    int line = 0;
+    QString parameters;
+    QString body;
+};
+
+// The functions of a source file, each whole with the lambdas and blocks inside it: a body is a
+// brace that follows a parameter list (and its qualifiers or a constructor's initialisers)
+// outside any other body.
+QList<SourceFunction> sourceFunctions(const QString &text)
+{
+    const QString code = codeOnly(text);
+    QList<SourceFunction> out;
+    int depth = 0, bodyDepth = -1;
+    qsizetype bodyStart = -1;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        if (code[i] == u'{') {
+            if (bodyStart < 0 && followsParameterList(code, i)) {
+                bodyStart = i;
+                bodyDepth = depth;
+            }
+            ++depth;
+        } else if (code[i] == u'}') {
+            --depth;
+            if (bodyStart >= 0 && depth == bodyDepth) {
+                // The parameter list: back from the last ")" before the body to its "(".
+                const QString before = code.left(bodyStart);
+                qsizetype close = before.lastIndexOf(u')'), open = close;
+                for (int level = 0; open >= 0; --open) {
+                    if (before[open] == u')') ++level;
+                    else if (before[open] == u'(' && --level == 0) break;
+                }
+                static const QRegularExpression name(QStringLiteral(R"(([\w:~]+)\s*$)"));
+                SourceFunction f;
+                f.name = open > 0 ? name.match(before.left(open)).captured(1) : QString();
+                f.line = int(text.left(bodyStart).count(u'\n')) + 1;
+                f.parameters = open >= 0 ? code.mid(open, close - open + 1) : QString();
+                f.body = code.mid(bodyStart, i - bodyStart + 1);
+                out << f;
+                bodyStart = -1;
+            }
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -405,10 +515,14 @@ private slots:
         QCOMPARE(dataRoot(), before);
     }
 
-    // The source check: a file that opens a write of a company's data (a write operation, a
-    // transaction, the company data file or the month locks saved) asks the one question of its
-    // change, or is a part of the storage layer every such question stands in front of. A new
-    // writer that forgets it fails here with its file and line.
+    // The source check, function by function: a function that opens a write of a company's
+    // data (a write operation, a transaction) or saves the month locks or another record
+    // without naming its change asks the one question of its change in its own body, or is a
+    // part of the storage layer every such question stands in front of, or is one of the
+    // helpers listed below, each reached only from functions of its file that ask (or from
+    // the listed callers elsewhere). The company data file's save takes its change as its
+    // argument and asks it itself. A new writer that forgets its question fails here with its
+    // file, line and function.
     void everyWriterAsksItsChange()
     {
         const QString src = QStringLiteral(MV_SOURCE_DIR);
@@ -422,12 +536,39 @@ private slots:
             QStringLiteral("data/bizonylat.cpp"),       // a voucher's store, called by the runs
             QStringLiteral("data/records/"),            // the record objects of the registers
             QStringLiteral("data/templates.cpp"),       // template buffers, stored by their registers
-            QStringLiteral("data/cegadatok."),          // the company data file; its Save refuses a read-only folder
+            QStringLiteral("data/cegadatok."),          // the company data file; its Save asks its change
             QStringLiteral("data/ledger.cpp"),          // voucher writes: the voucher rights of the entry
             QStringLiteral("reports/vatlistlogic.cpp"), // the VAT closing's stamps, inside a finished return's write
             QStringLiteral("app/companylist.cpp"),      // company creation: a new folder, asks NewCompany
             QStringLiteral("maintenance/"),             // the maintenance utility: its own program and lock
             QStringLiteral("partnerlib/"),              // the library's own reads
+        };
+        // Functions that open a write for a caller that asked: file, function, why.
+        struct Helper {
+            QString file, function, reason;
+        };
+        const QList<Helper> helpers{
+            {QStringLiteral("service/importrun.cpp"), QStringLiteral("RunRecordWrite"),
+             QStringLiteral("one record of an exchange-file import, inside the import run that asked ImportFile")},
+            {QStringLiteral("service/rateimport.cpp"), QStringLiteral("ImportExchangeRate"),
+             QStringLiteral("one rate of the rate file, inside the import run that asked ImportFile")},
+            // "*": every function of the file, reached only through its entry, which asks.
+            {QStringLiteral("service/nativeimport.cpp"), QStringLiteral("*"),
+             QStringLiteral("the records of the native import, stored by the one run of the file, which asked ImportFile")},
+            {QStringLiteral("periodend/vatapportionmentposting.cpp"), QStringLiteral("ReplaceMonthVouchers"),
+             QStringLiteral("the month vouchers of the apportionment and retail runs, which asked PostingRun")},
+            {QStringLiteral("periodend/periodlock.cpp"), QStringLiteral("changeLocks"),
+             QStringLiteral("the lock dates of the lock runs of its file, which asked LockVouchers")},
+            {QStringLiteral("masterdata/gazdesemenylogic.cpp"), QStringLiteral("runWrite"),
+             QStringLiteral("the events' store and delete of its file, which asked the register's change")},
+            {QStringLiteral("masterdata/devizalogic.cpp"), QStringLiteral("run"),
+             QStringLiteral("the currencies' store and delete of its file, which asked the register's change")},
+            {QStringLiteral("masterdata/devizalogic.cpp"), QStringLiteral("appendRow"),
+             QStringLiteral("a new currency or rate row, for the stores of its file that asked the register's change")},
+            {QStringLiteral("masterdata/registerlogic.cpp"), QStringLiteral("WriteRecord"),
+             QStringLiteral("a register row's store, called by the register's store that asked its change")},
+            {QStringLiteral("masterdata/partnerlogic.cpp"), QStringLiteral("runStore"),
+             QStringLiteral("the partners' store of its file, which asked the register's change")},
         };
         // A write of the books, or a save of the company data file or of the month locks.
         const QRegularExpression opens(QStringLiteral(
@@ -437,6 +578,7 @@ private slots:
         const QRegularExpression asks(QStringLiteral(
             R"(\b(RefuseCompanyChange|CompanyChangeRefusal|RefuseRegisterChange|RegisterChangeRefusal|CheckChangeRights)\s*\()"));
         QStringList found;
+        QSet<QString> helpersSeen;
         int files = 0;
         QDirIterator it(src, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -445,17 +587,80 @@ private slots:
             ++files;
             if (std::any_of(layers.begin(), layers.end(), [&](const QString &l) { return rel.startsWith(l); })) continue;
             const QString text = QString::fromUtf8(readTestFile(file));
-            if (asks.match(text).hasMatch()) continue;
-            const QStringList lines = text.split(u'\n');
             const bool savesCompanyFiles = companyFiles.match(text).hasMatch();
-            for (int i = 0; i < lines.size(); ++i) {
-                if (lines[i].trimmed().startsWith(QStringLiteral("//"))) continue;
-                if (opens.match(lines[i]).hasMatch() || (savesCompanyFiles && saves.match(lines[i]).hasMatch()))
-                    found << QStringLiteral("%1:%2: %3").arg(rel).arg(i + 1).arg(lines[i].trimmed());
+            const QList<SourceFunction> functions = sourceFunctions(text);
+            const auto isHelper = [&](const QString &name) {
+                return std::any_of(helpers.begin(), helpers.end(), [&](const Helper &h) {
+                    return h.file == rel && (h.function == name || h.function == u"*");
+                });
+            };
+            const bool wholeFile = isHelper(QStringLiteral("*"));
+            // A function asks when its body asks, or calls a function of its file whose body
+            // asks (a file's own small question, such as a refusal handed back as an outcome).
+            QStringList askers;
+            for (const SourceFunction &f : functions)
+                if (asks.match(f.body).hasMatch()) askers << QRegularExpression::escape(f.name.mid(f.name.lastIndexOf(u':') + 1));
+            const QRegularExpression callsAsker(askers.isEmpty() ? QStringLiteral("(?!)")
+                                                                 : QStringLiteral(R"(\b(%1)\s*\()").arg(askers.join(u'|')));
+            const auto asksItself = [&](const SourceFunction &f) {
+                return asks.match(f.body).hasMatch() || callsAsker.match(f.body).hasMatch();
+            };
+            for (const SourceFunction &f : functions) {
+                const bool writes = opens.match(f.body).hasMatch() || (savesCompanyFiles && saves.match(f.body).hasMatch());
+                if (!writes || asksItself(f)) continue;
+                if (!isHelper(f.name)) {
+                    found << QStringLiteral("%1:%2: %3 writes without asking its change").arg(rel).arg(f.line).arg(f.name);
+                    continue;
+                }
+                helpersSeen.insert(rel + u'|' + (wholeFile ? QStringLiteral("*") : f.name));
+                if (wholeFile) continue;
+                // The helper's callers in its own file ask, or are helpers themselves.
+                const QString bare = f.name.mid(f.name.lastIndexOf(u':') + 1);
+                const QRegularExpression call(QStringLiteral(R"(\b%1\s*\()").arg(bare));
+                for (const SourceFunction &caller : functions) {
+                    if (caller.name == f.name || !call.match(caller.body).hasMatch() || asksItself(caller)) continue;
+                    if (isHelper(caller.name)) {
+                        helpersSeen.insert(rel + u'|' + caller.name);
+                        continue;
+                    }
+                    found << QStringLiteral("%1:%2: %3 reaches %4 without asking its change").arg(rel).arg(caller.line).arg(caller.name, f.name);
+                }
             }
+            // A file listed whole has its entry that asks.
+            if (wholeFile && askers.isEmpty()) found << rel + QStringLiteral(": no function of it asks the change its writes make");
         }
         QVERIFY2(files > 100, "the sources were not found");
+        // A helper that no longer writes is dropped from the list, so it hides no new one.
+        for (const Helper &h : helpers) {
+            QVERIFY2(!h.reason.isEmpty(), qPrintable(h.function));
+            if (!helpersSeen.contains(h.file + u'|' + h.function))
+                found << h.file + QStringLiteral(": ") + h.function + QStringLiteral(" opens no write without asking: drop it");
+        }
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+    // The splitter the check above judges by: functions found whole, with their names, and
+    // braces in comments and texts counting for nothing.
+    void sourceFunctionsAreFoundWhole()
+    {
+        const QString text = QStringLiteral(
+            "namespace {\n"
+            "int helper(int a) { return a; }   // { a brace in a comment\n"
+            "}\n"
+            "bool TThing::Save(TDataChange change) const\n"
+            "{\n"
+            "    const char *s = \"}{\";\n"
+            "    auto f = [&](int x) { return x > 0; };\n"
+            "    return f(1);\n"
+            "}\n"
+            "struct S { void inner() { TWriteOperation op(db); } };\n");
+        const QList<SourceFunction> functions = sourceFunctions(text);
+        QStringList names;
+        for (const SourceFunction &f : functions) names << QStringLiteral("%1@%2").arg(f.name).arg(f.line);
+        QCOMPARE(names, QStringList({QStringLiteral("helper@2"), QStringLiteral("TThing::Save@5"), QStringLiteral("inner@10")}));
+        QVERIFY(functions[1].body.contains(QStringLiteral("return f(1);")));
+        QVERIFY(functions[1].parameters.contains(QStringLiteral("TDataChange change")));
+        QVERIFY(functions[2].body.contains(QStringLiteral("TWriteOperation op(db);")));
     }
 
     // Every writer of the period-end and service runs asks its change by kind, never a bare

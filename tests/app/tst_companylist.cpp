@@ -35,7 +35,7 @@ void writeCompanyData(const QString &folder, const QString &name, const QString 
     TCegAdatok data(folder);
     data.Rec.Nev = name;
     data.Rec.AdoSzam = tax;
-    QVERIFY(data.Save());
+    QVERIFY(data.Save(TDataChange::CompanyData));
 }
 
 qint64 rowCount(const QString &companyFolder, const QString &table)

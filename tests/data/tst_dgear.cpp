@@ -217,7 +217,7 @@ private slots:
             TCegAdatok data(path(QStringLiteral("Dat001")));
             QVERIFY(data.Load());
             data.Rec.Nev = QStringLiteral("Másik Kft.");
-            QVERIFY(!data.Save());
+            QVERIFY(!data.Save(TDataChange::CompanyData));
             said = data.SaveError();
         }
         QVERIFY2(said.contains(mv::notAFileText(path(file), mv::EntryKind::Link)), qPrintable(said));
@@ -712,7 +712,7 @@ private slots:
         fresh.Rec.EMail = QStringLiteral("iroda@pelda.hu");
         fresh.Rec.Alakulas = QDate(2001, 2, 3);
         fresh.Rec.Bank[2] = QStringLiteral("Bank3");
-        QVERIFY(fresh.Save());
+        QVERIFY(fresh.Save(TDataChange::CompanyData));
         // Another user changes another key meanwhile; a save of ours keeps it.
         {
             IniFile ini(path("Dat006/CegAdatok.cfg"));
@@ -720,7 +720,7 @@ private slots:
             QVERIFY(ini.save());
         }
         fresh.Rec.Telefon1 = QStringLiteral("06-1-234");
-        QVERIFY(fresh.Save());
+        QVERIFY(fresh.Save(TDataChange::CompanyData));
 
         TCegAdatok back(path("Dat006/"));
         QVERIFY(back.Load());
@@ -736,6 +736,30 @@ private slots:
         QVERIFY(shortRead.Load(true));
         QCOMPARE(shortRead.Rec.AdoSzam, QStringLiteral("12345678212"));
         QVERIFY(shortRead.Rec.EMail.isEmpty());
+
+        // A key ours changes that another desk saved meanwhile: nothing written, the key named.
+        {
+            IniFile ini(path("Dat006/CegAdatok.cfg"));
+            ini.writeString(QStringLiteral("AlapAdat"), QStringLiteral("Telefon1"), QStringLiteral("06-1-999"));
+            QVERIFY(ini.save());
+        }
+        fresh.Rec.Telefon1 = QStringLiteral("06-1-555");
+        fresh.Rec.EMail = QStringLiteral("uj@pelda.hu");
+        const QByteArray before = fileBytes(path("Dat006/CegAdatok.cfg"));
+        QVERIFY(!fresh.Save(TDataChange::CompanyData));
+        QCOMPARE(fresh.ChangedMeanwhile(), QStringList{QStringLiteral("[AlapAdat] Telefon1")});
+        QCOMPARE(fileBytes(path("Dat006/CegAdatok.cfg")), before);
+
+        // The save asks its change itself: below the level it writes nothing and hands the
+        // refusal back unshown.
+        TCegAdatok limited(path("Dat006"));
+        QVERIFY(limited.Load());
+        limited.Rec.EMail = QStringLiteral("korlatozott@pelda.hu");
+        UserRightsLevel() = 1;
+        QVERIFY(!limited.Save(TDataChange::CompanyData));
+        QCOMPARE(limited.Refusal().message, 9905);
+        QCOMPARE(fileBytes(path("Dat006/CegAdatok.cfg")), before);
+        QVERIFY(shown().isEmpty());
     }
 
     void monthLocks_data()

@@ -358,7 +358,7 @@ class TestCrashSafety : public QObject {
             QVERIFY(data.Load());
             data.Rec.Nev = QStringLiteral("Cég %1").arg(n);
             data.Rec.AdoSzam = QStringLiteral("1111111%1111").arg(n);
-            QVERIFY(data.Save());
+            QVERIFY(data.Save(TDataChange::CompanyData));
             QVERIFY(writeTestFile(folder + QStringLiteral("/Jegyzetek/allapot.txt"), "mentett"));
             b.BackupList << TCegInfo{data.Rec.Nev, data.Rec.AdoSzam, n, 0};
         }

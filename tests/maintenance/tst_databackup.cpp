@@ -37,7 +37,7 @@ bool setCompany(const QString &folder, const QString &name, const QString &tax)
     if (!data.Load()) return false;
     data.Rec.Nev = name;
     data.Rec.AdoSzam = tax;
-    return data.Save();
+    return data.Save(TDataChange::CompanyData);
 }
 
 QStringList partnerNames(const QString &databaseFile)

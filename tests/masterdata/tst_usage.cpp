@@ -168,7 +168,7 @@ private slots:
         QVERIFY(data.Load());
         data.Rec.PostaIrsz = QStringLiteral("9998");
         data.Rec.PostaVaros = QStringLiteral("Postafalva");
-        QVERIFY(data.Save());
+        QVERIFY(data.Save(TDataChange::CompanyData));
         QVERIFY(m_fx->open());
 
         QVERIFY2(usage::CountryUse(QStringLiteral("QX")).contains(u"partner: M1 (Dat002)"),

@@ -38,6 +38,20 @@
 //   apportion store / retail store
 //              "POSTED", "CHANGED <vouchers changed since the reading>" or
 //              "REFUSED <message> <detail>"
+//   release ask <from> <to>
+//              the register row of the VAT list period read as the register shows it: "ASKED
+//              <its submission day, or ->"
+//   release store
+//              that row released: "RELEASED", "CHANGED <why>", "COVERED <why>" or
+//              "FAILED <outcome> <why>"
+//   storno ask <year> <journal> <number>
+//              the voucher's reversal mark as the browser shows it: "ASKED <0|1>"
+//   storno store
+//              the mark toggled from the one seen: "DONE <0|1>" or "REFUSED <message> <detail>"
+//   company ask
+//              the company data read as its dialog reads them: "ASKED <name>"
+//   company store <name>
+//              saved with the new name: "SAVED", "CHANGED <keys>" or "FAILED <why>"
 //   delete <year> <journal> <number>
 //              a voucher deleted: "DELETED" or "NOTDELETED"
 //   reprice <year> <journal> <number> <forints>
@@ -232,6 +246,13 @@ int main(int argc, char **argv)
     std::optional<std::array<bool, 12>> shownMonths;
     int monthsYear = 0;
     std::function<QString()> special;   // a special VAT run's write, after its question
+    std::optional<TKeszAFAListaRecord> releasing;   // the register row a release was asked on
+    struct { int year = 0; QString journal, number; bool storno = false; } reversal;
+    std::unique_ptr<TCegAdatok> company;
+    const auto locateVoucher = [&](int year, const QString &journal, const QString &number) {
+        session.gear.DB_BizFej.refresh();
+        return session.gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {year, journal, number});
+    };
 
     runCommandLoop(out, seam, [&](const QStringList &cmd) {
         const QString what = cmd[0];
@@ -375,6 +396,42 @@ int main(int argc, char **argv)
             out << answer << '\n' << Qt::flush;
         } else if ((what == u"apportion" || what == u"retail") && step == u"store" && special) {
             out << std::exchange(special, {})() << '\n' << Qt::flush;
+        } else if (what == u"release" && step == u"ask" && cmd.size() == 4) {
+            releasing.reset();
+            for (const TKeszAFAListaRecord &row : FinishedVatLists(db, 1))
+                if (row.ISZAK_TOL == day(cmd[2]) && row.ISZAK_IG == day(cmd[3])) releasing = row;
+            out << "ASKED " << (releasing ? dayText(releasing->BENYUJTDAT) : QStringLiteral("-")) << '\n' << Qt::flush;
+        } else if (what == u"release" && step == u"store" && releasing) {
+            QString error;
+            const TVatListRelease r = ReleaseFinishedVatList(db, *releasing, &error);
+            switch (r) {
+            case TVatListRelease::Released: out << "RELEASED\n"; break;
+            case TVatListRelease::Changed: out << "CHANGED " << oneLine(error) << '\n'; break;
+            case TVatListRelease::Covered: out << "COVERED " << oneLine(error) << '\n'; break;
+            default: out << "FAILED " << int(r) << ' ' << oneLine(error) << '\n'; break;
+            }
+            out.flush();
+        } else if (what == u"storno" && step == u"ask" && cmd.size() == 5) {
+            reversal = {cmd[2].toInt(), cmd[3], cmd[4], false};
+            const bool found = locateVoucher(reversal.year, reversal.journal, reversal.number);
+            reversal.storno = found && session.gear.DB_BizFej.value(QStringLiteral("STORNO")).toBool();
+            out << (found ? QStringLiteral("ASKED %1\n").arg(int(reversal.storno)) : QStringLiteral("FAILED\n")) << Qt::flush;
+        } else if (what == u"storno" && step == u"store") {
+            TBizonylat v(&session.gear.DB_BizFej, &session.gear.DB_BizAFA, &session.gear.DB_BizTetel);
+            if (locateVoucher(reversal.year, reversal.journal, reversal.number) && v.ToggleStorno(reversal.storno))
+                out << "DONE " << int(v.header().STORNO) << '\n';
+            else
+                out << "REFUSED " << v.LastRefusalMessage() << ' ' << oneLine(v.LastRefusalDetail()) << '\n';
+            out.flush();
+        } else if (what == u"company" && step == u"ask") {
+            company = std::make_unique<TCegAdatok>(session.gear.CompanyPath());
+            out << (company->Load() ? QStringLiteral("ASKED ") + company->Rec.Nev : QStringLiteral("FAILED")) << '\n' << Qt::flush;
+        } else if (what == u"company" && step == u"store" && cmd.size() == 3 && company) {
+            company->Rec.Nev = cmd[2];
+            if (company->Save(TDataChange::CompanyData)) out << "SAVED\n";
+            else if (!company->ChangedMeanwhile().isEmpty()) out << "CHANGED " << company->ChangedMeanwhile().join(u',') << '\n';
+            else out << "FAILED " << oneLine(company->SaveError()) << '\n';
+            out.flush();
         } else if (what == u"delete" && cmd.size() == 4) {
             TBizonylat v(&session.gear.DB_BizFej, &session.gear.DB_BizAFA, &session.gear.DB_BizTetel);
             seam.messageAnswers.enqueue(mv::mrYes);

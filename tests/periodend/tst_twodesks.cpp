@@ -16,6 +16,7 @@
 #include "monthvouchers.h"
 #include "vatfixture.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
@@ -88,6 +89,12 @@ enum class Run {
     MonthLocks,
     Apportionment,
     RetailVat,
+    ReleaseAgainstReplace,
+    ReleaseAgainstFinish,
+    ReleaseTwice,
+    StornoTwice,
+    TakeBackTwice,
+    CompanyDataTwice,
 };
 
 // A payment of part of the supplier invoice V/V1 (EUR, in its own currency and in forints).
@@ -145,7 +152,20 @@ private:
     void vatListVoucherDeleted(Desk (&desks)[2]);
     void euListing(Desk (&desks)[2]);
     void euListingVoucherDeleted(Desk (&desks)[2]);
-    void transfer(Desk (&desks)[2], bool repeat);
+    void transfer(Desk (&desks)[2], bool repeat, int codeLength);
+    void releaseAgainstReplace(Desk (&desks)[2]);
+    void releaseAgainstFinish(Desk (&desks)[2]);
+    void releaseTwice(Desk (&desks)[2]);
+    void stornoTwice(Desk (&desks)[2], bool takeBack);
+    void companyDataTwice(Desk (&desks)[2]);
+    // Every VAT-closed voucher is closed under the submission day of a final list that stands.
+    int closedWithoutList()
+    {
+        return m_f->count(QStringLiteral("BizonylatFej"),
+                          QStringLiteral("AFAZARAS<>? AND AFAZARAS NOT IN (SELECT BENYUJTDAT FROM main.KeszAFAListak WHERE BEVTIP=1)"),
+                          {mv::dateToDbText(mv::nullDate())});
+    }
+    int closedOn(const QDate &d) { return m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AFAZARAS=?"), {mv::dateToDbText(d)}); }
     void exchange(Desk (&desks)[2], Run run);
     void yearEnd(Desk (&desks)[2], bool otherNumber);
     void monthLocks(Desk (&desks)[2]);
@@ -156,25 +176,36 @@ private:
 void TestTwoDesks::oneResultEachRound_data()
 {
     QTest::addColumn<int>("run");
-    QTest::newRow("final VAT list") << int(Run::VatList);
-    QTest::newRow("final VAT list, a voucher deleted on the other desk") << int(Run::VatListVoucherDeleted);
-    QTest::newRow("EU sales listing") << int(Run::EuListing);
-    QTest::newRow("EU sales listing, a sale deleted on the other desk") << int(Run::EuListingVoucherDeleted);
-    QTest::newRow("transfer's first run") << int(Run::TransferFirst);
-    QTest::newRow("transfer's repeat, both answer Yes") << int(Run::TransferRepeat);
-    QTest::newRow("exchange differences") << int(Run::Exchange);
-    QTest::newRow("exchange differences, payment deleted on the other desk") << int(Run::PaymentDeleted);
-    QTest::newRow("exchange differences, payment changed on the other desk") << int(Run::PaymentChanged);
-    QTest::newRow("year end, one closing number") << int(Run::YearEnd);
-    QTest::newRow("year end, each desk its own closing number") << int(Run::YearEndOtherNumber);
-    QTest::newRow("month locks") << int(Run::MonthLocks);
-    QTest::newRow("VAT apportionment") << int(Run::Apportionment);
-    QTest::newRow("retail VAT") << int(Run::RetailVat);
+    QTest::addColumn<int>("codeLength");   // a transfer definition's code
+    QTest::newRow("final VAT list") << int(Run::VatList) << 0;
+    QTest::newRow("final VAT list, a voucher deleted on the other desk") << int(Run::VatListVoucherDeleted) << 0;
+    QTest::newRow("EU sales listing") << int(Run::EuListing) << 0;
+    QTest::newRow("EU sales listing, a sale deleted on the other desk") << int(Run::EuListingVoucherDeleted) << 0;
+    QTest::newRow("transfer's first run") << int(Run::TransferFirst) << 2;
+    for (int length : {1, 3, 4, 5, 6})
+        QTest::addRow("transfer's first run, code of %d characters", length) << int(Run::TransferFirst) << length;
+    QTest::newRow("transfer's repeat, both answer Yes") << int(Run::TransferRepeat) << 2;
+    QTest::newRow("transfer's repeat, code of 6 characters") << int(Run::TransferRepeat) << 6;
+    QTest::newRow("exchange differences") << int(Run::Exchange) << 0;
+    QTest::newRow("exchange differences, payment deleted on the other desk") << int(Run::PaymentDeleted) << 0;
+    QTest::newRow("exchange differences, payment changed on the other desk") << int(Run::PaymentChanged) << 0;
+    QTest::newRow("year end, one closing number") << int(Run::YearEnd) << 0;
+    QTest::newRow("year end, each desk its own closing number") << int(Run::YearEndOtherNumber) << 0;
+    QTest::newRow("month locks") << int(Run::MonthLocks) << 0;
+    QTest::newRow("VAT apportionment") << int(Run::Apportionment) << 0;
+    QTest::newRow("retail VAT") << int(Run::RetailVat) << 0;
+    QTest::newRow("final VAT list released while the other desk replaces it") << int(Run::ReleaseAgainstReplace) << 0;
+    QTest::newRow("final VAT list released while the other desk finishes a month of it") << int(Run::ReleaseAgainstFinish) << 0;
+    QTest::newRow("final VAT list released on both desks") << int(Run::ReleaseTwice) << 0;
+    QTest::newRow("voucher reversed on both desks") << int(Run::StornoTwice) << 0;
+    QTest::newRow("reversal taken back on both desks") << int(Run::TakeBackTwice) << 0;
+    QTest::newRow("company data saved on both desks") << int(Run::CompanyDataTwice) << 0;
 }
 
 void TestTwoDesks::oneResultEachRound()
 {
     QFETCH(int, run);
+    QFETCH(int, codeLength);
     Desk desks[2];
     for (Desk &d : desks) QVERIFY(d.start(m_f->root.path()));
     switch (Run(run)) {
@@ -182,8 +213,8 @@ void TestTwoDesks::oneResultEachRound()
     case Run::VatListVoucherDeleted: vatListVoucherDeleted(desks); break;
     case Run::EuListing: euListing(desks); break;
     case Run::EuListingVoucherDeleted: euListingVoucherDeleted(desks); break;
-    case Run::TransferFirst: transfer(desks, false); break;
-    case Run::TransferRepeat: transfer(desks, true); break;
+    case Run::TransferFirst: transfer(desks, false, codeLength); break;
+    case Run::TransferRepeat: transfer(desks, true, codeLength); break;
     case Run::Exchange:
     case Run::PaymentDeleted:
     case Run::PaymentChanged: exchange(desks, Run(run)); break;
@@ -192,6 +223,12 @@ void TestTwoDesks::oneResultEachRound()
     case Run::MonthLocks: monthLocks(desks); break;
     case Run::Apportionment:
     case Run::RetailVat: monthVouchers(desks, Run(run) == Run::Apportionment); break;
+    case Run::ReleaseAgainstReplace: releaseAgainstReplace(desks); break;
+    case Run::ReleaseAgainstFinish: releaseAgainstFinish(desks); break;
+    case Run::ReleaseTwice: releaseTwice(desks); break;
+    case Run::StornoTwice:
+    case Run::TakeBackTwice: stornoTwice(desks, Run(run) == Run::TakeBackTwice); break;
+    case Run::CompanyDataTwice: companyDataTwice(desks); break;
     }
 }
 
@@ -358,16 +395,29 @@ void TestTwoDesks::storeDefinition(const QString &code)
     QVERIFY(buffer.Save());
 }
 
+// A definition code of `length` characters (1 to 6), one of its own for each round.
+static QString transferCode(int length, int round)
+{
+    if (length == 2) return QString::number(60 + round);
+    const QString symbols = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    if (length == 1) return symbols.mid(round % symbols.size(), 1);
+    // The same first characters each round: only the whole code tells the definitions apart.
+    return QString(length - 2, u'K') + QStringLiteral("%1").arg(round, 2, 10, QChar(u'0'));
+}
+
 // A transfer of 52 to 582 through 389, a new definition each round (so the earlier rounds'
 // runs stay out of its question), January to November. The only balance under 52 is 521's
 // 2 600 (T1), which the transfer never touches itself: every stored run posts 582/389 2 600.
 // The first run: one run per definition. The repeat: the test's own run, then both desks,
-// asked 2908 and answering Yes: one run more, two per definition.
-void TestTwoDesks::transfer(Desk (&desks)[2], bool repeat)
+// asked 2908 and answering Yes: one run more, two per definition. Codes of every length a
+// definition may have: one desk stores, the other is asked about the run stored.
+void TestTwoDesks::transfer(Desk (&desks)[2], bool repeat, int codeLength)
 {
     QVERIFY(StoreDatedVoucher(*m_f, "VE", "T1", QDate(2025, 4, 10), {postingLine("521", "384", 2600)}));
-    for (int round = 0; round < Rounds; ++round) {
-        const QString code = QString::number(60 + round);
+    const int rounds = codeLength == 1 ? 36 : Rounds;   // 36 one-character codes
+    for (int round = 0; round < rounds; ++round) {
+        const QString code = transferCode(codeLength, round);
+        QCOMPARE(code.size(), codeLength);
         storeDefinition(code);
         if (repeat) {
             TTransferParams first;
@@ -589,6 +639,163 @@ void TestTwoDesks::monthVouchers(Desk (&desks)[2], bool apportionment)
                                                         q.value(2).toString().trimmed(),
                                                         Money::fromUnits(q.value(3).toLongLong()).toPlainString(0));
         QCOMPARE(posted, expected);
+    }
+}
+
+// The final VAT list of the fixture quarter stands; desk A is asked to release it while desk B
+// is asked to replace it with a list submitted on the round's day. Even rounds: B replaces it
+// first, and A's release, asked on the row B replaced, changes nothing and names the new row.
+// Odd rounds: both at once; B's list stands either way (released first, B registers anew).
+// The hand rule after each round: one final row with B's day; the fixture's ten vouchers of
+// the quarter closed under it, V0004 open; B's copy of the lines in place.
+void TestTwoDesks::releaseAgainstReplace(Desk (&desks)[2])
+{
+    QVERIFY(vatfixture::store(*m_f));
+    const QString period = QStringLiteral("%1 %2").arg(day(vatfixture::QuarterFrom), day(vatfixture::QuarterTo));
+    const QString copy = FinishedVatListPath(FinishedVatListFileName(vatfixture::QuarterFrom, vatfixture::QuarterTo));
+    QDate standing(2025, 4, 1);
+    QCOMPARE(desks[1].ask(QStringLiteral("vat ask %1 %2").arg(period, day(standing))), QStringLiteral("ASKED -"));
+    QCOMPARE(desks[1].ask(QStringLiteral("vat store")), QStringLiteral("REGISTERED"));
+    for (int round = 0; round < Rounds; ++round) {
+        const QDate replaced = standing.addDays(1);
+        QCOMPARE(desks[0].ask(QStringLiteral("release ask ") + period), QStringLiteral("ASKED ") + day(standing));
+        QCOMPARE(desks[1].ask(QStringLiteral("vat ask %1 %2").arg(period, day(replaced))), QStringLiteral("ASKED ") + day(standing));
+        if (round % 2 == 0) {
+            QCOMPARE(desks[1].ask(QStringLiteral("vat store")), QStringLiteral("REGISTERED"));
+            const QString refused = desks[0].ask(QStringLiteral("release store"));
+            QVERIFY2(refused.startsWith(u"CHANGED ") && refused.contains(replaced.toString(QStringLiteral("yyyy.MM.dd."))),
+                     qPrintable(refused));
+        } else {
+            const QStringList stored = both(desks, QStringLiteral("release store"), QStringLiteral("vat store"));
+            QCOMPARE(stored[1], QStringLiteral("REGISTERED"));
+            QVERIFY2(stored[0] == u"RELEASED" || stored[0].startsWith(u"CHANGED "), qPrintable(stored[0]));
+        }
+        standing = replaced;
+        const QList<TKeszAFAListaRecord> rows = FinishedVatLists(m_f->db(), 1);
+        QCOMPARE(rows.size(), qsizetype(1));
+        QCOMPARE(rows[0].BENYUJTDAT, standing);
+        QCOMPARE(closedOn(standing), 10);
+        QCOMPARE(closedWithoutList(), 0);
+        QList<reports::TVatListRow> lines;
+        QString why;
+        QVERIFY2(LoadVatListRows(copy, lines, &why), qPrintable(why));
+    }
+}
+
+// The quarter's final list stands (submitted on day Q); desk A is asked to release it while
+// desk B finishes the final list of January (day M, the next day). January's vouchers V0001
+// and SZ0001 are closed under the quarter's list, so B's list closes nothing anew. Even
+// rounds: B first; A's release, whose vouchers B's list now also holds, is refused naming
+// January, and both lists stand with the ten vouchers under Q. Odd rounds: both at once; a
+// release that won re-opened the quarter, and B's list then closed January's two under M.
+void TestTwoDesks::releaseAgainstFinish(Desk (&desks)[2])
+{
+    QVERIFY(vatfixture::store(*m_f));
+    const QString quarter = QStringLiteral("%1 %2").arg(day(vatfixture::QuarterFrom), day(vatfixture::QuarterTo));
+    const QString january = QStringLiteral("2025-01-01 2025-01-31");
+    for (int round = 0; round < Rounds; ++round) {
+        QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.KeszAFAListak")));
+        QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.BizonylatFej SET AFAZARAS=?"), {mv::dateToDbText(mv::nullDate())}));
+        const QDate q = QDate(2025, 4, 1).addDays(2 * round), m = q.addDays(1);
+        QCOMPARE(desks[1].ask(QStringLiteral("vat ask %1 %2").arg(quarter, day(q))), QStringLiteral("ASKED -"));
+        QCOMPARE(desks[1].ask(QStringLiteral("vat store")), QStringLiteral("REGISTERED"));
+        QCOMPARE(desks[0].ask(QStringLiteral("release ask ") + quarter), QStringLiteral("ASKED ") + day(q));
+        QCOMPARE(desks[1].ask(QStringLiteral("vat ask %1 %2").arg(january, day(m))), QStringLiteral("ASKED -"));
+        QString release;
+        if (round % 2 == 0) {
+            QCOMPARE(desks[1].ask(QStringLiteral("vat store")), QStringLiteral("REGISTERED"));
+            release = desks[0].ask(QStringLiteral("release store"));
+        } else {
+            const QStringList stored = both(desks, QStringLiteral("release store"), QStringLiteral("vat store"));
+            QCOMPARE(stored[1], QStringLiteral("REGISTERED"));
+            release = stored[0];
+        }
+        const QList<TKeszAFAListaRecord> rows = FinishedVatLists(m_f->db(), 1);
+        if (release == u"RELEASED") {
+            QVERIFY(round % 2 == 1);
+            QCOMPARE(rows.size(), qsizetype(1));
+            QCOMPARE(rows[0].BENYUJTDAT, m);
+            QCOMPARE(closedOn(m), 2);
+            QCOMPARE(closedOn(q), 0);
+        } else {
+            QVERIFY2(release.startsWith(u"COVERED ") && release.contains(QStringLiteral("2025.01.01. - 2025.01.31.")),
+                     qPrintable(release));
+            QCOMPARE(rows.size(), qsizetype(2));
+            QCOMPARE(closedOn(q), 10);
+            QCOMPARE(closedOn(m), 0);
+        }
+        QCOMPARE(closedWithoutList(), 0);
+    }
+}
+
+// Both desks are asked to release the quarter's final list, registered anew each round: one
+// releases it, the other changes nothing and is told it was released meanwhile. The hand rule:
+// no VAT list row left, none of the fixture's eleven vouchers closed, the copy gone.
+void TestTwoDesks::releaseTwice(Desk (&desks)[2])
+{
+    QVERIFY(vatfixture::store(*m_f));
+    const QString period = QStringLiteral("%1 %2").arg(day(vatfixture::QuarterFrom), day(vatfixture::QuarterTo));
+    const QString copy = FinishedVatListPath(FinishedVatListFileName(vatfixture::QuarterFrom, vatfixture::QuarterTo));
+    for (int round = 0; round < Rounds; ++round) {
+        const QDate submitted = QDate(2025, 4, 1).addDays(round);
+        QCOMPARE(desks[round % 2].ask(QStringLiteral("vat ask %1 %2").arg(period, day(submitted))), QStringLiteral("ASKED -"));
+        QCOMPARE(desks[round % 2].ask(QStringLiteral("vat store")), QStringLiteral("REGISTERED"));
+        QVERIFY(QFile::exists(copy));
+        const QString ask = QStringLiteral("release ask ") + period;
+        QCOMPARE(both(desks, ask, ask), QStringList({QStringLiteral("ASKED ") + day(submitted), QStringLiteral("ASKED ") + day(submitted)}));
+        const QStringList stored = both(desks, QStringLiteral("release store"), QStringLiteral("release store"));
+        QVERIFY2(stored.count(QStringLiteral("RELEASED")) == 1, qPrintable(stored.join(u',')));
+        const QString &lost = stored[stored[0] == u"RELEASED" ? 1 : 0];
+        QVERIFY2(lost.startsWith(u"CHANGED ") && lost.contains(QStringLiteral("feloldották")), qPrintable(lost));
+        QCOMPARE(FinishedVatLists(m_f->db(), 1).size(), qsizetype(0));
+        QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("AFAZARAS<>?"), {mv::dateToDbText(mv::nullDate())}), 0);
+        QVERIFY(!QFile::exists(copy));
+    }
+}
+
+// One voucher (R1: 521/384 1 000) reversed, or its reversal taken back, on both desks, both
+// asked on the same mark: one changes it, the other changes nothing and is told, naming the
+// voucher, what the other desk did. By hand: reversed, 521 holds nothing of live vouchers;
+// taken back, 1 000.
+void TestTwoDesks::stornoTwice(Desk (&desks)[2], bool takeBack)
+{
+    QVERIFY(StoreDatedVoucher(*m_f, "VE", "R1", QDate(2025, 3, 10), {postingLine("521", "384", 1000)}));
+    const QString ask = QStringLiteral("storno ask 2025 VE R1");
+    for (int round = 0; round < Rounds; ++round) {
+        QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.BizonylatFej SET STORNO=? WHERE BIZONYSZAM='R1'"), {int(takeBack)}));
+        const QString seen = QStringLiteral("ASKED %1").arg(int(takeBack));
+        QCOMPARE(both(desks, ask, ask), QStringList({seen, seen}));
+        const QStringList stored = both(desks, QStringLiteral("storno store"), QStringLiteral("storno store"));
+        const QString done = QStringLiteral("DONE %1").arg(int(!takeBack));
+        QVERIFY2(stored.count(done) == 1, qPrintable(stored.join(u',')));
+        const QString &lost = stored[stored[0] == done ? 1 : 0];
+        QVERIFY2(lost.startsWith(u"REFUSED 9005 ") && lost.contains(QStringLiteral("2025|VE|R1"))
+                     && lost.contains(takeBack ? QStringLiteral("visszavették") : QStringLiteral("stornózták")),
+                 qPrintable(lost));
+        QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM='R1' AND STORNO=?"), {int(!takeBack)}), 1);
+        QCOMPARE(sum(QStringLiteral("F.STORNO=0 AND T.TARTOZIK='521'")), takeBack ? Ft(1000) : Ft(0));
+    }
+}
+
+// The company data read on both desks and saved with a name of each desk's own: one name is
+// saved, the other desk writes nothing and is told the name changed meanwhile.
+void TestTwoDesks::companyDataTwice(Desk (&desks)[2])
+{
+    TCegAdatok file(m_f->gear.CompanyPath());
+    QVERIFY(file.Load());
+    QString name = file.Rec.Nev;
+    for (int round = 0; round < Rounds; ++round) {
+        QCOMPARE(both(desks, QStringLiteral("company ask"), QStringLiteral("company ask")),
+                 QStringList({QStringLiteral("ASKED ") + name, QStringLiteral("ASKED ") + name}));
+        const QString names[2] = {QStringLiteral("Elso%1").arg(round), QStringLiteral("Masik%1").arg(round)};
+        const QStringList stored = both(desks, QStringLiteral("company store ") + names[0], QStringLiteral("company store ") + names[1]);
+        QVERIFY2(stored.count(QStringLiteral("SAVED")) == 1, qPrintable(stored.join(u',')));
+        const int winner = stored[0] == u"SAVED" ? 0 : 1;
+        QCOMPARE(stored[1 - winner], QStringLiteral("CHANGED [AlapAdat] Nev"));
+        TCegAdatok now(m_f->gear.CompanyPath());
+        QVERIFY(now.Load());
+        QCOMPARE(now.Rec.Nev, names[winner]);
+        name = names[winner];
     }
 }
 

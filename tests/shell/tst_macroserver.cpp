@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -27,9 +28,17 @@ public:
     QStringList edits;              // "year|journal|document"
     QList<quint64> raised;
     bool voucherExists = true;
+    bool refuseImport = false;
+    // Runs while the import runs, as a modal message's event loop does.
+    std::function<void()> duringImport;
 
     void logDdeMessage(const QString &line) override { log << line; }
-    void showCashDeskImport() override { ++imports; }
+    bool showCashDeskImport() override
+    {
+        ++imports;
+        if (duringImport) duringImport();
+        return !refuseImport;
+    }
     bool editVoucherByDocument(int year, const QString &journal, const QString &document) override
     {
         edits << QString::number(year) + u'|' + journal + u'|' + document;
@@ -278,6 +287,52 @@ private slots:
         }
         QCOMPARE(env.executed.size(), runs ? 1 : 0);
         QCOMPARE(env.actions.imports, runs ? 1 : 0);
+    }
+
+    // The client sends a macro and leaves at once, while the macro's import is held in an event
+    // loop of its own (the refusal's message, or a long import) until the server has seen the
+    // client go and the socket's deletion could run. The socket must not be deleted under its
+    // own signal: the macro runs after the signal returned. A refused import is the macro's only
+    // refusal: the voucher is not opened to be refused again.
+    void clientLeavesWhileMacroRuns_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QByteArray>("ending");
+        QTest::newRow("refused, line ended") << true << QByteArray("\n");
+        QTest::newRow("refused, ended by the connection") << true << QByteArray();
+        QTest::newRow("long import, line ended") << false << QByteArray("\r\n");
+        QTest::newRow("long import, ended by the connection") << false << QByteArray();
+    }
+    void clientLeavesWhileMacroRuns()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QByteArray, ending);
+        ListeningServer env;
+        QVERIFY2(env.listen(), qPrintable(env.server.errorString()));
+        env.actions.refuseImport = refused;
+        const auto closed = [&env] {
+            return env.actions.log.filter(QStringLiteral("Communication Closed on DDE port. [")).size();
+        };
+        int round = 0;
+        env.actions.duringImport = [&] {
+            // Deferred deletions run inside this wait, as they do in a modal dialog's loop.
+            (void)QTest::qWaitFor([&] { return closed() > round; }, 5000);
+        };
+        constexpr int Rounds = 40;
+        for (round = 0; round < Rounds; ++round) {
+            {
+                RawClient client(env.server.fullServerName());
+                QVERIFY(client.connected());
+                QVERIFY(client.write("OSTERLIN SHOW BIZONYLAT EV=\"2024\" NAPLOJEL=\"PT1\" BIZSZAM=\"5\"" + ending));
+            }   // gone at once
+            QTRY_COMPARE(env.executed.size(), round + 1);
+            QTRY_COMPARE(closed(), round + 1);
+        }
+        QCOMPARE(env.actions.imports, Rounds);
+        QCOMPARE(env.actions.edits.size(), refused ? 0 : Rounds);
+        QCOMPARE(env.refused.size(), 0);
+        // Every connection's socket is gone once the event loop had its turn.
+        QTRY_COMPARE(env.server.findChildren<QLocalSocket *>().size(), qsizetype(0));
     }
 
     void onlyTheSameUserCanConnect()

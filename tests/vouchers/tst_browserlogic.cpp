@@ -416,11 +416,21 @@ private slots:
 
         f.seam.clear();
         f.seam.messageAnswers << mv::mrNo << mv::mrYes;
+        const BrowserRow shownLive = row("S1/1");
         QVERIFY(!BrowserReverse(ops, f.gear.DB_BizFej, row("S1/1")));
         QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='S1' AND STORNO=1"), 0);
         QVERIFY(BrowserReverse(ops, f.gear.DB_BizFej, row("S1/1")));
         QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='S1' AND STORNO=1"), 1);
         QCOMPARE(f.seam.messageNumbers(), (QList<int>{2012, 2012}));
+        // F8 on the row as a list showed it before that reversal (another desk's, seen from
+        // here): the voucher is not taken back unasked; nothing changes and the voucher is named.
+        f.seam.clear();
+        f.seam.messageAnswers << mv::mrYes;
+        QVERIFY(!BrowserReverse(ops, f.gear.DB_BizFej, shownLive));
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='S1' AND STORNO=1"), 1);
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{2012, 9005}));
+        QVERIFY2(f.seam.messages.last().text.contains(QStringLiteral("S1 - a kérdés óta egy másik munkahelyen stornózták")),
+                 qPrintable(f.seam.messages.last().text));
 
         // After a delete the list stands on the voucher that followed, or the one before the last.
         QCOMPARE(id(*b.RowAfterVoucher(row("S1/1"))), QStringLiteral("V'1%/1"));
