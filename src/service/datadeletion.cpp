@@ -147,7 +147,7 @@ QByteArray tableMark(CompanyDatabase &db, const QString &schema, const QString &
 {
     if (db.columnsOf(schema, table).isEmpty()) return QByteArray();
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    QSqlQuery q = selectRows(db, QStringLiteral("SELECT * FROM %1.%2 ORDER BY rowid").arg(schema, table));
+    QSqlQuery q = detail::selectRows(db, QStringLiteral("SELECT * FROM %1.%2 ORDER BY rowid").arg(schema, table));
     if (!q.isActive()) return QByteArrayLiteral("?");   // unreadable: never equal to a later reading
     const int columns = q.record().count();
     while (q.next()) {

@@ -318,7 +318,7 @@ bool TVoucherOperations::storno(mvdata::Table &headers)
     }
     if (refuseWhileOpen(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM)) return false;
     // Read again after the question: another desk may have paid or reversed a voucher since.
-    const QString conflict = SettlementConflict(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM, false);
+    const QString conflict = vouchers::SettlementConflict(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM, false);
     if (!conflict.isEmpty()) {
         ShowMessageNo(2027, conflict);
         return false;
@@ -347,7 +347,7 @@ bool TVoucherOperations::remove(mvdata::Table &headers)
     TBizonylatFejRecord header;
     voucher.GetHeader(header);
     if (refuseWhileOpen(header.EV, header.NAPLOJEL, header.BIZONYSZAM)) return false;
-    const QString conflict = SettlementConflict(header.EV, header.NAPLOJEL, header.BIZONYSZAM, true);
+    const QString conflict = vouchers::SettlementConflict(header.EV, header.NAPLOJEL, header.BIZONYSZAM, true);
     if (!conflict.isEmpty()) {
         ShowMessageNo(2027, conflict);
         return false;
