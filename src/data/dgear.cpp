@@ -1,5 +1,6 @@
 #include "data/dgear.h"
 #include "platform/userfile.h"
+#include "platform/errnotext.h"
 #include "data/unfinishedbackups.h"
 #include "data/cegadatok.h"
 #include "data/evadatok.h"
@@ -13,11 +14,13 @@
 #include "shell/settings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -678,7 +681,7 @@ bool buildCompanyFromTemplate(const QString &target, bool madeDir, QString *erro
         err = errno;
     }
     return undo(err == EEXIST ? QStringLiteral("the folder already holds a company")
-                              : QStringLiteral("%1: %2").arg(database, QString::fromLocal8Bit(std::strerror(err))));
+                              : QStringLiteral("%1: %2").arg(database, mv::systemErrorText(err)));
 }
 
 } // namespace
@@ -703,6 +706,32 @@ namespace {
 const QString CreationMark = QStringLiteral("keszulo-ceg.jel");
 const QString StagingPrefix = QStringLiteral(".keszulo-ceg-");
 
+QString g_machineName;
+
+QString machineName() { return g_machineName.isEmpty() ? QSysInfo::machineHostName() : g_machineName; }
+
+// This run of the machine: a process number means a process only within it.
+QByteArray bootId()
+{
+    static const QByteArray id = [] {
+        QByteArray bytes;
+        mv::UserFileOptions options;
+        options.maxSize = 128;
+        mv::readUserFile(QStringLiteral("/proc/sys/kernel/random/boot_id"), &bytes, options);
+        return bytes.trimmed();
+    }();
+    return id;
+}
+
+// A short tag of `text` for a folder name (letters and digits only, whatever the host is called).
+QString nameTag(const QByteArray &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(8));
+}
+
+QString machineTag() { return nameTag(machineName().toUtf8()); }
+QString bootTag() { return nameTag(bootId()); }
+
 // The mark of a creation under way in `folder`: made new and held locked by the creating
 // program for as long as it works, so a mark nobody holds is one a killed program left.
 class CreationMarkLock {
@@ -715,8 +744,10 @@ public:
         const QByteArray held = QFile::encodeName(m_path + QStringLiteral(".uj"));
         m_fd = ::open(held.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0) return false;
-        const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
-        (void)!::write(m_fd, pid.constData(), size_t(pid.size()));
+        // Who works here, for whoever looks: the process, the machine and its run.
+        const QByteArray who = QByteArray::number(QCoreApplication::applicationPid()) + '\n' + machineName().toUtf8()
+                               + '\n' + bootId() + '\n';
+        (void)!::write(m_fd, who.constData(), size_t(who.size()));
         if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::rename(held.constData(), QFile::encodeName(m_path).constData()) != 0) {
             ::unlink(held.constData());
             release();
@@ -769,7 +800,28 @@ bool removeUnfinishedFolder(const QString &folder)
     return QDir().rmdir(folder);
 }
 
+// Whether the staging folder `name` ("<prefix><pid>-<n>-<machine>-<boot>"), holding no mark,
+// was left by a creation of this machine that no longer runs: made in an earlier run of the
+// machine, or by a process number that is not alive now. The folder of another machine (on a
+// data root several workstations share) says nothing about its process here, and one without
+// the machine in its name (an older program's) may be anybody's: both stay.
+bool deadCreationOfThisMachine(const QString &name)
+{
+    const QStringList parts = name.mid(StagingPrefix.size()).split(u'-');
+    if (parts.size() != 4 || parts[2] != machineTag()) return false;
+    if (parts[3] != bootTag()) return true;
+    const qint64 pid = parts[0].toLongLong();
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
 } // namespace
+
+void SetMachineNameForCreations(const QString &name) { g_machineName = name; }
+
+QString CompanyCreationStagingName(qint64 pid, int serial)
+{
+    return StagingPrefix + QString::number(pid) + u'-' + QString::number(serial) + u'-' + machineTag() + u'-' + bootTag();
+}
 
 int FinishUnfinishedCompanyCreations()
 {
@@ -793,9 +845,8 @@ int FinishUnfinishedCompanyCreations()
             if (QFileInfo::exists(folder + beingMade)) {
                 if (!mark.takeLeft(folder, beingMade)) continue;
                 mark.release();
-            } else {
-                const qint64 pid = name.mid(StagingPrefix.size()).section(u'-', 0, 0).toLongLong();
-                if (pid <= 0 || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+            } else if (!deadCreationOfThisMachine(name)) {
+                continue;
             }
             if (removeUnfinishedFolder(folder)) ++handled;
             continue;
@@ -826,7 +877,7 @@ NewCompanyFolder CreateCompanyInNewFolder(const QString &Folder, QString *error)
     }
     const QString target = DataRootPath() + folder;
     auto failed = [&](const QString &path, int err) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err)));
+        if (error) *error = QStringLiteral("%1: %2").arg(path, mv::systemErrorText(err));
         return NewCompanyFolder::Failed;
     };
     // The folder comes into being with the creation's mark in it (made in a staging folder and
@@ -834,8 +885,7 @@ NewCompanyFolder CreateCompanyInNewFolder(const QString &Folder, QString *error)
     // the next start or creation finishes or removes. The rename succeeds for one program only:
     // the folder, and with it the company number, is this program's from here on.
     static int serial = 0;
-    const QString staging = DataRootPath() + StagingPrefix + QString::number(QCoreApplication::applicationPid()) + u'-'
-                            + QString::number(++serial) + u'/';
+    const QString staging = DataRootPath() + CompanyCreationStagingName(QCoreApplication::applicationPid(), ++serial) + u'/';
     CreationMarkLock mark;
     if (::mkdir(QFile::encodeName(staging).constData(), 0777) != 0) return failed(staging, errno);
     if (!mark.create(staging)) {

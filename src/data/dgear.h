@@ -224,7 +224,15 @@ NewCompanyFolder CreateCompanyInNewFolder(const QString &Folder, QString *error 
 // finished (the mark and staging leftovers removed); any other is removed when it holds only
 // plain files. A folder without the mark, or a creation still under way, is never touched.
 // Returns how many were finished or removed.
+// A folder where a creation is made before its mark is in place ("keszulo-ceg-..." hidden
+// beside the companies) names the process, the machine and the machine's run, so that on a
+// data root several workstations share only this machine's dead creations are removed.
 int FinishUnfinishedCompanyCreations();
+// The staging folder name of creation `serial` of process `pid` on this machine.
+QString CompanyCreationStagingName(qint64 pid, int serial);
+// The machine name the creations' marks and folders give (empty: the host name); a test sets
+// another to stand for a second workstation on the same data root.
+void SetMachineNameForCreations(const QString &name);
 
 // The structure checks of a company's opening, shared by the opening and by whoever must know
 // beforehand whether the program will open a company database (a restore, before the database

@@ -13,11 +13,33 @@
 #include <QSaveFile>
 
 #include <memory>
+
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
 constexpr qint32 ProgramGroup = 2;
+
+// Why the file at `path` stays out of a program backup, or empty when it goes in: only a plain
+// file (never a link, a pipe, a device or a folder, which the program never keeps among its
+// files and which would hold the backup or carry another file in) of at most the size of a
+// program file (a huge file planted in a program folder would fill the archive and hold the
+// backup for minutes).
+QString leftOutReason(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("a(z) %1 helyén %2 áll, nem fájl")
+            .arg(QDir::toNativeSeparators(path), mv::entryKindText(mv::entryKind(path)));
+    if (st.st_size > mv::MaxProgramFileSize)
+        return QStringLiteral("a(z) %1 túl nagy (%2 bájt, legfeljebb %3 bájt menthető)")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(qint64(st.st_size))
+            .arg(mv::MaxProgramFileSize);
+    return {};
+}
 
 } // namespace
 
@@ -43,8 +65,23 @@ TProgramBackup::TProgramBackup(const TProgramIdentity &program) : m_program(prog
 int TProgramBackup::BackupProgram(const QString &fileName)
 {
     m_lastError.clear();
+    ProgressCancelFlag() = false;
     ShowProgress(QStringLiteral("A program mentése folyamatban van.\n\rSzíves türelmét kérjük."), QStringLiteral("Feldolgozás..."));
     const QString root = m_program.DataRoot;
+    QStringList leftOut;
+    // Every file of the items goes in through here: what is not a plain file of a sane size is
+    // left out and named; Esc in the progress window ends the backup (its archive dropped).
+    auto add = [&](TMediaStream &ms, const QString &path, const QString &entry, const QString &tag) {
+        if (ProgressCancelled()) {
+            m_lastError = QStringLiteral("A program mentését a felhasználó megszakította.");
+            return false;
+        }
+        if (const QString why = leftOutReason(path); !why.isEmpty()) {
+            leftOut << why;
+            return true;
+        }
+        return AddFileEntry(ms, path, entry, tag, ProgramGroup, &m_lastError) && !ProgressCancelled();
+    };
     auto writer = [&](TMediaStream &ms) {
         auto archiveFailed = [&]() {
             m_lastError = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
@@ -58,33 +95,39 @@ int TProgramBackup::BackupProgram(const QString &fileName)
             const QString item = raw.trimmed();
             if (item.contains(QStringLiteral("{win}"), Qt::CaseInsensitive)) {
                 const QString path = WithSlash(m_program.machineFolder()) + progfiles::MachineSettingsFile;
-                if (QFileInfo(path).isFile()
-                    && !AddFileEntry(ms, path, item, ArchiveFileTag(path), ProgramGroup, &m_lastError))
-                    return false;
+                if (mv::entryKind(path) != mv::EntryKind::Missing && !add(ms, path, item, ArchiveFileTag(path))) return false;
                 continue;
             }
             const QString path = root + NormalizedEntryName(item);
-            if (!item.endsWith(u'\\') && QFileInfo(path).isFile()) {
-                if (!AddFileEntry(ms, path, item, ArchiveFileTag(item), ProgramGroup, &m_lastError)) return false;
+            const mv::EntryKind kind = mv::entryKind(path);
+            if (kind == mv::EntryKind::Missing) continue;   // a missing item is skipped
+            // An item named without the folder mark is a file, whatever stands there.
+            if (!item.endsWith(u'\\')) {
+                if (!add(ms, path, item, ArchiveFileTag(item))) return false;
                 continue;
             }
-            if (!QFileInfo(path).isDir()) continue;   // a missing item is skipped
+            if (kind != mv::EntryKind::Folder) {
+                leftOut << QStringLiteral("a(z) %1 helyén %2 áll, nem mappa").arg(QDir::toNativeSeparators(path), mv::entryKindText(kind));
+                continue;
+            }
             QString folderItem = item;
             if (!folderItem.endsWith(u'\\')) folderItem += u'\\';
-            // One level only: the folder's plain files, hidden ones too; its subfolders, links,
-            // pipes, devices and sockets stay out (a pipe would hold the backup for ever).
-            const QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+            // One level only: the folder's files, hidden ones too; its subfolders stay out, and
+            // what is not a plain file of a sane size is left out by name (a pipe would hold the
+            // backup for ever).
+            const QFileInfoList files =
+                QDir(path).entryInfoList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
             for (const QFileInfo &f : files) {
-                if (mv::entryKind(f.absoluteFilePath()) != mv::EntryKind::File || IsSessionFile(f.fileName())) continue;
-                if (!AddFileEntry(ms, f.absoluteFilePath(), folderItem + f.fileName(), ArchiveFileTag(f.fileName()),
-                                  ProgramGroup, &m_lastError))
-                    return false;
+                if (IsSessionFile(f.fileName())) continue;
+                if (!add(ms, f.absoluteFilePath(), folderItem + f.fileName(), ArchiveFileTag(f.fileName()))) return false;
             }
         }
         return ms.ErrorCode() == 0 || archiveFailed();
     };
     const int result = WriteBackupFile(fileName, writer, &m_lastError);
     CloseProgress();
+    if (!leftOut.isEmpty())
+        ShowWarning(QStringLiteral("A program mentéséből kimaradt:\n") + leftOut.join(u'\n'), QStringLiteral("Figyelmeztetés"));
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/userfile.h"
+#include "platform/errnotext.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -222,7 +223,7 @@ int openLockFile(const QString &path, bool create, bool *writable, UserLock::Err
         }
         *error = UserLock::Error::CannotCreate;
         *why = QStringLiteral("A(z) %1 zárolófájl nem hozható létre: %2")
-                   .arg(shownPath(path), QString::fromLocal8Bit(strerror(err)));
+                   .arg(shownPath(path), systemErrorText(err));
         return -1;
     }
     struct stat st;
@@ -295,7 +296,7 @@ bool UserLock::tryLock(int timeoutMs)
         if (err != EWOULDBLOCK) {
             m_error = Error::CannotCreate;
             m_errorText = QStringLiteral("A(z) %1 zárolófájl nem zárolható: %2")
-                              .arg(shownPath(m_path), QString::fromLocal8Bit(strerror(err)));
+                              .arg(shownPath(m_path), systemErrorText(err));
             return false;
         }
         const qint64 left = timeoutMs - waited.elapsed();
@@ -339,7 +340,7 @@ UserLock::Error UserLock::probe(const QString &path, QString *why)
         if (why) *why = QStringLiteral("A(z) %1 zárolófájlt egy másik program tartja.").arg(shownPath(path));
         return Error::Held;
     }
-    if (why) *why = QStringLiteral("A(z) %1 zárolófájl nem vizsgálható: %2").arg(shownPath(path), QString::fromLocal8Bit(strerror(err)));
+    if (why) *why = QStringLiteral("A(z) %1 zárolófájl nem vizsgálható: %2").arg(shownPath(path), systemErrorText(err));
     return Error::CannotCreate;
 }
 

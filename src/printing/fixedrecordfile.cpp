@@ -1,10 +1,14 @@
 #include "printing/fixedrecordfile.h"
+#include "platform/errnotext.h"
 #include "platform/userfile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +28,12 @@ bool TPlainDB::fail()
 {
     if (OnError) OnError();
     return false;
+}
+
+bool TPlainDB::failOpen(const QString &why)
+{
+    m_error = why;
+    return fail();
 }
 
 void TPlainDB::SetDataManifest(TDataManifest Value)
@@ -68,25 +78,36 @@ bool TPlainDB::openFile(quint16 recordSize, bool rewrite)
     // as it is open: shared by readers, exclusive for a writer.
     const bool readOnly = ReadOnly && !rewrite;
     const bool existed = QFileInfo::exists(m_dataName);
+    m_error.clear();
     // A store written is never reached through a link, neither in its place nor in a folder of
     // the data root on its way: the open would create or lock the link's target, the rewrite
     // replace it.
-    if (!readOnly && !mv::savePlaceProblem(m_dataName).isEmpty()) return fail();
+    if (const QString problem = readOnly ? QString() : mv::savePlaceProblem(m_dataName); !problem.isEmpty())
+        return failOpen(problem);
     // Not waiting on a pipe or device that stands in the file's place, nor following a link
     // (a dangling one would create its target): only a plain file is used.
     const int fd = ::open(QFile::encodeName(m_dataName).constData(),
                           (readOnly ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW,
                           0644);
-    if (fd < 0) return fail();
-    struct stat st;
+    const QString shown = QDir::toNativeSeparators(m_dataName);
+    if (fd < 0) {
+        const int err = errno;
+        const mv::EntryKind kind = mv::entryKind(m_dataName);
+        return failOpen(kind == mv::EntryKind::File || kind == mv::EntryKind::Missing
+                            ? QStringLiteral("A(z) %1 nem nyitható meg: %2").arg(shown, mv::systemErrorText(err))
+                            : mv::notAFileText(m_dataName, kind));
+    }
+    struct stat st = {};
     // A store is read whole into its window: a huge file in its place is refused unread.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > mv::MaxTextFileSize) {
         ::close(fd);
-        return fail();
+        if (S_ISREG(st.st_mode))
+            return failOpen(QStringLiteral("A(z) %1 túl nagy (%2 bájt), nem olvasható be.").arg(shown).arg(qint64(st.st_size)));
+        return failOpen(mv::notAFileText(m_dataName, mv::entryKind(m_dataName)));
     }
     if (::flock(fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         ::close(fd);
-        return fail();
+        return failOpen(QStringLiteral("A(z) %1 állományt egy másik program használja.").arg(shown));
     }
     std::unique_ptr<QIODevice> device;
     if (rewrite) {

@@ -83,8 +83,15 @@ public:
     std::function<void()> OnDataClosing;
     std::function<void()> OnError;
 
+    // Why the store could not be opened, naming the file and what stands in its place (a link,
+    // a pipe, a device, a folder, a file too large, a file another program holds); empty when
+    // nothing failed to open.
+    QString ErrorString() const { return m_error; }
+
 private:
     bool fail();
+    bool failOpen(const QString &why);
+    QString m_error;
     bool openFile(quint16 recordSize, bool rewrite);
     void release(bool commit);
 

@@ -30,9 +30,11 @@ QString getShortString(const QByteArray &record, int offset, int width)
     return mv::decodeText(record.mid(offset + 1, length), mv::TextCodec::Windows1250);
 }
 
-QString fileError(const QString &fileName)
+// Names the file and, where the opening found it, what stands in its place.
+QString fileError(const QString &fileName, const TPlainDB &file)
 {
-    return QStringLiteral("A hivatkozott állomány írása/olvasása hibába ütközött! (%1)").arg(fileName);
+    const QString text = QStringLiteral("A hivatkozott állomány írása/olvasása hibába ütközött! (%1)").arg(fileName);
+    return file.ErrorString().isEmpty() ? text : text + u' ' + file.ErrorString();
 }
 
 } // namespace
@@ -87,7 +89,7 @@ bool LoadImportLog(const QString &fileName, QVector<TImportLogLine> &lines, QStr
     file.ReadOnly = true;
     file.AutoCreate = false;
     if (!file.Open(ImportLogRecordSize)) {
-        if (error) *error = fileError(fileName);
+        if (error) *error = fileError(fileName, file);
         return false;
     }
     file.StickyPointer = false;
@@ -100,7 +102,7 @@ bool LoadImportLog(const QString &fileName, QVector<TImportLogLine> &lines, QStr
     file.Close();
     if (failed) {
         lines.clear();
-        if (error) *error = fileError(fileName);
+        if (error) *error = fileError(fileName, file);
         return false;
     }
     return true;
@@ -114,19 +116,19 @@ bool SaveImportLog(const QString &fileName, const QVector<TImportLogLine> &lines
     file.SetDataManifest(TPlainDB::pdbPersistentFile);
     file.SetDataName(fileName);
     if (!file.OpenRewrite(ImportLogRecordSize)) {
-        if (error) *error = fileError(fileName);
+        if (error) *error = fileError(fileName, file);
         return false;
     }
     for (const TImportLogLine &line : lines)
         if (!file.Append(EncodeImportLogRecord(line))) break;
     if (failed) {
         file.CancelRewrite();
-        if (error) *error = fileError(fileName);
+        if (error) *error = fileError(fileName, file);
         return false;
     }
     file.Close();
     if (failed) {
-        if (error) *error = fileError(fileName);
+        if (error) *error = fileError(fileName, file);
         return false;
     }
     return true;

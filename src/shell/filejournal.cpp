@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -26,6 +27,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,15 +41,66 @@ enum class Kind { Created, Replaced, Removed };
 struct Entry {
     Kind kind = Kind::Created;
     QString path;
+    // Recorded when the switch begins: what proves the staged file (the new content the work
+    // wrote) and the file that stood at the target (which the work sets aside), so that the
+    // recovery moves and removes only those, never a file put at either name since.
+    QByteArray stagedProof;
+    QByteArray originalProof;
 };
 
 struct Journal {
     bool switching = false;
+    bool withoutProof = false;   // an entry written without its proofs (by an older program)
     QStringList folders;     // made by the work, parents first
     QList<Entry> entries;
 };
 
 bool exists(const QString &path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }
+
+// Device, inode and owner of the entry at `path` itself (a link not followed); empty when
+// nothing stands there. A file or folder the work made or set aside keeps these while it exists,
+// whatever its name, and nothing else can have them at the same time.
+QByteArray entryProof(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
+           + QByteArray::number(quint64(st.st_uid));
+}
+
+// The mark a data restore puts into each folder it restored, holding a random token that only
+// the restore's journal (owner-only) also holds: device and inode alone would prove a folder
+// made again in the place of one removed, which may be given the same numbers.
+const QString RestoreMarkName = QStringLiteral(".visszatoltes.jel");
+
+bool ownPlainFile(const QString &path);
+
+// Whether the folder `folder` holds the restore's mark with `token`.
+bool markHolds(const QString &folder, const QByteArray &token)
+{
+    const QString mark = folder + u'/' + RestoreMarkName;
+    QByteArray bytes;
+    mv::UserFileOptions options;
+    options.refuseLinks = true;
+    options.maxSize = 256;
+    return !token.isEmpty() && ownPlainFile(mark) && mv::readUserFile(mark, &bytes, options).ok && bytes == token;
+}
+
+// Whether the entry at `path` is still the one recorded: its device, inode and owner, and for a
+// restored folder ("<dev:ino:uid>/<token>") the mark with the token inside it.
+bool proven(const QString &path, const QByteArray &proof)
+{
+    if (proof.isEmpty()) return false;
+    const int slash = proof.indexOf('/');
+    if (slash < 0) return entryProof(path) == proof;
+    return entryProof(path) == proof.left(slash) && markHolds(path, proof.mid(slash + 1));
+}
+
+// The same without the mark: a restored folder moved in, whose mark goes once the swap is done.
+bool provenMarkGone(const QString &path, const QByteArray &proof)
+{
+    return !proof.isEmpty() && entryProof(path) == proof.left(proof.indexOf('/'));
+}
 
 // Replaces `target` by `source` in one step.
 bool renameOver(const QString &source, const QString &target)
@@ -77,6 +130,24 @@ void syncFolders(const QList<Entry> &entries)
 }
 
 QString staged(const QString &p) { return TFileSwitch::StagedName(p); }
+
+// A journal is readable and writable by its writer alone: what it names and what proves it are
+// nobody else's to read or change.
+bool ownerOnly(QSaveFile &out) { return ::fchmod(out.handle(), S_IRUSR | S_IWUSR) == 0; }
+
+// A plain file of the running user at `path` (the entry itself, a link not followed): the only
+// kind of file a recovery removes that the work itself made (a staged file, a cut write, a
+// created target), since anything the work made is its user's.
+bool ownPlainFile(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+void removeOwnFile(const QString &path)
+{
+    if (ownPlainFile(path)) QFile::remove(path);
+}
 QString aside(const QString &p) { return TFileSwitch::AsideName(p); }
 
 bool writeJournal(const QString &folder, const Journal &j)
@@ -86,11 +157,14 @@ bool writeJournal(const QString &folder, const Journal &j)
     for (const QString &f : j.folders) text += "FOLDER " + f.toUtf8() + '\n';
     for (const Entry &e : j.entries) {
         const char *kind = e.kind == Kind::Created ? "NEW " : e.kind == Kind::Replaced ? "REPLACE " : "REMOVE ";
-        text += kind + e.path.toUtf8() + '\n';
+        text += kind + e.path.toUtf8();
+        if (j.switching) text += '\t' + e.stagedProof + '\t' + e.originalProof;
+        text += '\n';
     }
     text += "END\n";
     QSaveFile out(TFileSwitch::JournalName(folder));
-    if (!mv::openSaveFile(out) || out.write(text) != text.size() || !mv::commitSaveFile(out)) return false;
+    if (!mv::openSaveFile(out) || !ownerOnly(out) || out.write(text) != text.size() || !mv::commitSaveFile(out))
+        return false;
     syncPath(folder);
     TFileSwitch::Step();
     return true;
@@ -106,6 +180,45 @@ QString refusedJournalText(const QString &journal, const QString &why)
         .arg(QDir::toNativeSeparators(journal), why);
 }
 
+QString userText(uid_t uid)
+{
+    const struct passwd *pw = ::getpwuid(uid);
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+// Reads a journal as only its own program leaves one: a plain file (never a pipe, a device or a
+// link, which the program never writes there, so nothing planted in its place blocks the start
+// or reads without end), of the running user, which nobody else may write. A journal of
+// another user, or one others could have changed, may name anything and prove anything: it is
+// not followed. `refusal`: for a journal that is there and not read, what to tell.
+bool readOwnJournal(const QString &file, qint64 maxSize, QByteArray *bytes, QString *refusal)
+{
+    QFile f;
+    mv::UserFileOptions options;
+    options.kind = mv::UserFileKind::Text;
+    options.refuseLinks = true;
+    options.maxSize = maxSize;
+    const mv::UserFileResult opened = mv::openUserFile(f, file, options);
+    if (!opened.ok) {
+        if (refusal && opened.found != mv::EntryKind::Missing) *refusal = opened.error;
+        return false;
+    }
+    struct stat st;
+    QString why;
+    if (::fstat(f.handle(), &st) != 0) why = QStringLiteral("nem olvasható");
+    else if (st.st_uid != ::geteuid())
+        why = QStringLiteral("nem ez a felhasználó (%1) írta, hanem %2").arg(userText(::geteuid()), userText(st.st_uid));
+    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        why = QStringLiteral("más felhasználók is írhatják, így bárki megváltoztathatta");
+    if (why.isEmpty()) {
+        *bytes = f.readAll();
+        if (f.error() == QFileDevice::NoError) return true;
+        why = QStringLiteral("nem olvasható (%1)").arg(f.errorString());
+    }
+    if (refusal) *refusal = refusedJournalText(file, why);
+    return false;
+}
+
 // False when the journal is not whole (it is written in one piece, so that never happens
 // short of a damaged disk) or not ours. Only a plain file is read (never a pipe, a device or
 // a link, which the program never writes there), so nothing planted in its place blocks the
@@ -114,14 +227,7 @@ QString refusedJournalText(const QString &journal, const QString &why)
 bool readJournal(const QString &file, Journal &j, QString *refusal = nullptr)
 {
     QByteArray bytes;
-    mv::UserFileOptions options;
-    options.refuseLinks = true;
-    options.maxSize = MaxJournalSize;
-    const mv::UserFileResult read = mv::readUserFile(file, &bytes, options);
-    if (!read.ok) {
-        if (refusal && read.found != mv::EntryKind::Missing) *refusal = read.error;
-        return false;
-    }
+    if (!readOwnJournal(file, MaxJournalSize, &bytes, refusal)) return false;
     auto notOurs = [&] {
         if (refusal) *refusal = refusedJournalText(file, QStringLiteral("nem e program naplója (sérült vagy idegen)"));
         return false;
@@ -135,12 +241,23 @@ bool readJournal(const QString &file, Journal &j, QString *refusal = nullptr)
         const int blank = l.indexOf(' ');
         if (blank < 0) return notOurs();
         const QByteArray word = l.left(blank);
-        const QString value = QString::fromUtf8(l.mid(blank + 1));
+        const QList<QByteArray> fields = l.mid(blank + 1).split('\t');
+        const QString value = QString::fromUtf8(fields.first());
+        auto entry = [&](Kind kind) {
+            Entry e{kind, value};
+            if (fields.size() == 3) {
+                e.stagedProof = fields[1];
+                e.originalProof = fields[2];
+            }
+            j.entries << e;
+            if (fields.size() == 1) j.withoutProof = true;
+            return fields.size() == 1 || fields.size() == 3;
+        };
         if (word == "STATE") j.switching = value == u"switching";
         else if (word == "FOLDER") j.folders << value;
-        else if (word == "NEW") j.entries << Entry{Kind::Created, value};
-        else if (word == "REPLACE") j.entries << Entry{Kind::Replaced, value};
-        else if (word == "REMOVE") j.entries << Entry{Kind::Removed, value};
+        else if (word == "NEW") { if (!entry(Kind::Created)) return notOurs(); }
+        else if (word == "REPLACE") { if (!entry(Kind::Replaced)) return notOurs(); }
+        else if (word == "REMOVE") { if (!entry(Kind::Removed)) return notOurs(); }
         else return notOurs();
     }
     return notOurs();
@@ -157,7 +274,7 @@ void removeCutWrites(const QString &path)
                                    .entryInfoList({base + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &f : list)
         if (f.fileName().size() == base.size() + 7 && suffix.match(f.fileName().mid(base.size())).hasMatch())
-            QFile::remove(f.absoluteFilePath());
+            removeOwnFile(f.absoluteFilePath());
 }
 
 // What stands at `path` itself (a link not followed); errno kept for a missing entry.
@@ -203,6 +320,30 @@ QString notAPlainFile(const QString &path)
     return QStringLiteral("a(z) %1 helyén %2 áll, nem fájl").arg(shown(path), mv::entryKindText(kind));
 }
 
+// Why the machine settings file `path`, outside the data root, may not be replaced by a
+// recovery; empty when it may. It must be this user's own: in a folder of the running user that
+// nobody else may write, reached with no link on the way, and the file, its staged and its
+// set-aside name each missing or a plain file of the running user. Anywhere else a file of
+// that name is someone else's, and a journal that names it is not followed.
+QString ownSettingsPlaceRefusal(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    struct stat st;
+    if (!entryStat(folder, &st) || !S_ISDIR(st.st_mode)) return notAFolderText(folder);
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("a(z) %1 nem e felhasználó saját beállításmappája (tulajdonosa %2%3)")
+            .arg(shown(folder), userText(st.st_uid),
+                 (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ? QStringLiteral(", mások is írhatják") : QString());
+    if (QFileInfo(folder).canonicalFilePath() != folder)
+        return QStringLiteral("a(z) %1 útjában hivatkozás áll").arg(shown(path));
+    for (const QString &p : {path, staged(path), aside(path)})
+        if (exists(p) && !ownPlainFile(p))
+            return mv::entryKind(p) == mv::EntryKind::File
+                       ? QStringLiteral("a(z) %1 nem e felhasználó fájlja").arg(shown(p))
+                       : QStringLiteral("a(z) %1 helyén %2 áll, nem fájl").arg(shown(p), mv::entryKindText(mv::entryKind(p)));
+    return {};
+}
+
 // Why the journal may not be followed; empty when it may. It is followed only as the program
 // writes it: every path below the data root, each target named once and none another's staged
 // or set-aside name, every folder it made one on the way to a target, and each target, staged
@@ -212,6 +353,10 @@ QString notAPlainFile(const QString &path)
 // staged and set-aside names beside it, which nobody but that user can put there.
 QString journalRefusal(const QString &root, const Journal &j)
 {
+    // Once the switch has begun the work moves files: only files it can prove are its own.
+    if (j.switching && j.withoutProof)
+        return QStringLiteral("a bejegyzései nem igazolják, hogy a megnevezett fájlokat e munka írta vagy tette félre "
+                              "(régebbi programváltozat naplója)");
     QSet<QString> targets;
     QStringList written;   // targets that get new content, for the folders made on their way
     for (const Entry &e : j.entries) {
@@ -220,8 +365,12 @@ QString journalRefusal(const QString &root, const Journal &j)
         if (e.kind != Kind::Removed) written << e.path;
         const bool machineFile = e.kind != Kind::Removed && QDir::isAbsolutePath(e.path)
                                  && QDir::cleanPath(e.path) == e.path
-                                 && QFileInfo(e.path).fileName() == progfiles::MachineSettingsFile;
-        if (machineFile) continue;
+                                 && QFileInfo(e.path).fileName() == progfiles::MachineSettingsFile
+                                 && !e.path.startsWith(QDir::cleanPath(QFileInfo(root).absoluteFilePath()) + u'/');
+        if (machineFile) {
+            if (const QString why = ownSettingsPlaceRefusal(e.path); !why.isEmpty()) return why;
+            continue;
+        }
         const QString why = outsideRootReason(root, e.path);
         if (!why.isEmpty()) return why;
     }
@@ -247,19 +396,21 @@ QString journalRefusal(const QString &root, const Journal &j)
 // Every target as it was: staged files removed, set-aside files back, created ones gone.
 // Before the switch began nothing but the staged files was made (begin() clears the staged
 // and set-aside names before the journal is written): a target or a set-aside name found then
-// is someone else's, and stays.
+// is someone else's, and stays. Once it began, only what the journal proves is moved: a
+// created target that is still the staged file moved in, a set-aside file that is still the
+// file that stood at its target.
 void rollBack(const Journal &j)
 {
     for (auto it = j.entries.crbegin(); it != j.entries.crend(); ++it) {
         const Entry &e = *it;
         removeCutWrites(staged(e.path));
-        QFile::remove(staged(e.path));
+        removeOwnFile(staged(e.path));
         if (!j.switching) continue;
         if (e.kind == Kind::Created) {
-            QFile::remove(e.path);
+            if (proven(e.path, e.stagedProof)) QFile::remove(e.path);
             continue;
         }
-        if (exists(aside(e.path))) renameOver(aside(e.path), e.path);
+        if (proven(aside(e.path), e.originalProof)) renameOver(aside(e.path), e.path);
     }
     syncFolders(j.entries);
     for (auto it = j.folders.crbegin(); it != j.folders.crend(); ++it) QDir().rmdir(*it);
@@ -268,16 +419,22 @@ void rollBack(const Journal &j)
 // Every target switched to its new state; the set-aside files stay until the set is durable.
 bool rollForward(const Journal &j)
 {
+    // A file at a target that is not the one recorded there, or a staged name holding anything
+    // but the staged file, is someone else's: the switch stops (and is undone) rather than
+    // moving it.
+    auto setAside = [](const Entry &e) {
+        if (!exists(e.path)) return true;   // set aside already, or never there
+        return proven(e.path, e.originalProof) && !exists(aside(e.path)) && renameOver(e.path, aside(e.path));
+    };
     for (const Entry &e : j.entries) {
         if (e.kind == Kind::Removed) {
-            if (exists(e.path) && !exists(aside(e.path)) && !renameOver(e.path, aside(e.path))) return false;
+            if (!setAside(e)) return false;
             TFileSwitch::Step();
             continue;
         }
         if (!exists(staged(e.path))) continue;   // switched already
-        if (e.kind == Kind::Replaced && exists(e.path) && !exists(aside(e.path))
-            && !renameOver(e.path, aside(e.path)))
-            return false;
+        if (!proven(staged(e.path), e.stagedProof)) return false;
+        if (e.kind == Kind::Replaced && !setAside(e)) return false;
         TFileSwitch::Step();
         if (!renameOver(staged(e.path), e.path)) return false;
         TFileSwitch::Step();
@@ -290,7 +447,7 @@ void dropAside(const Journal &j)
     syncFolders(j.entries);
     for (const Entry &e : j.entries) {
         if (e.kind == Kind::Created) continue;
-        QFile::remove(aside(e.path));
+        if (proven(aside(e.path), e.originalProof)) QFile::remove(aside(e.path));
         TFileSwitch::Step();
     }
 }
@@ -301,42 +458,38 @@ void removeJournal(const QString &folder)
     syncPath(folder);
 }
 
-// The company folders of an interrupted data restore.
+// A folder the restore made for its work: the running user's own, which nobody else may enter.
+bool ownWorkFolder(const QString &path)
+{
+    struct stat st;
+    return entryStat(path, &st) && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// The work folders of a data restore cut short before its swap (".DatNNN.restore-*"). The
+// restore makes each for its user alone, so only such folders of the running user go. A
+// set-aside company folder (".DatNNN.old-*") is moved or removed only through the journal that
+// proves it: without one it may be anybody's, and stays.
 bool settleRestoreFolders(const QString &root)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.(Dat\\d{3})\\.(restore|old)-\\w{6}$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\.Dat\\d{3}\\.restore-\\w{6}$"));
     const QFileInfoList list =
         QDir(root).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
-    QMap<QString, QFileInfoList> asideByCompany;
-    QFileInfoList work;
+    bool repaired = false;
     for (const QFileInfo &f : list) {
-        const QRegularExpressionMatch m = pattern.match(f.fileName());
-        if (!m.hasMatch()) continue;
-        if (m.captured(2) == u"old") asideByCompany[m.captured(1)] << f;
-        else work << f;
-    }
-    bool repaired = !work.isEmpty();
-    for (auto it = asideByCompany.begin(); it != asideByCompany.end(); ++it) {
-        QFileInfoList olds = it.value();
-        // Killed between setting the company aside and moving the restored one in: the
-        // previous folder is the live one (the newest when several were left).
-        const QString company = QDir(root).filePath(it.key());
-        if (!QFileInfo::exists(company)) {
-            std::sort(olds.begin(), olds.end(),
-                      [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
-            if (QDir().rename(olds.first().absoluteFilePath(), company)) olds.removeFirst();
-        }
-        for (const QFileInfo &f : olds) RemoveFolderTree(f.absoluteFilePath());
+        if (!pattern.match(f.fileName()).hasMatch() || !ownWorkFolder(f.absoluteFilePath())) continue;
+        RemoveFolderTree(f.absoluteFilePath());
         repaired = true;
     }
-    for (const QFileInfo &f : work) RemoveFolderTree(f.absoluteFilePath());
     if (repaired) syncPath(root);
     return repaired;
 }
 
 // ---- The folder swap of a data restore ----
 
-const QByteArray FolderJournalHeader = "MIROVAN-FOLDERJOURNAL 1";
+// Version 2 records what proves each folder; a journal of version 1 is read only to say that
+// it is not followed (unless it names no folder at all).
+const QByteArray FolderJournalHeader = "MIROVAN-FOLDERJOURNAL 2";
+const QByteArray FolderJournalHeaderV1 = "MIROVAN-FOLDERJOURNAL 1";
 
 struct FolderJournal {
     // "staging": nothing moved yet; "switching": finish the swap; "undoing": put every folder
@@ -370,10 +523,12 @@ bool writeFolderJournal(const QString &root, const FolderJournal &j)
 {
     QByteArray text = FolderJournalHeader + '\n' + "STATE " + j.state + '\n';
     for (const TFolderSwap::Entry &e : j.entries)
-        text += "SWAP " + e.target.toUtf8() + '\t' + e.restored.toUtf8() + '\t' + e.aside.toUtf8() + '\n';
+        text += "SWAP " + e.target.toUtf8() + '\t' + e.restored.toUtf8() + '\t' + e.aside.toUtf8() + '\t'
+                + e.restoredProof + '\t' + e.companyProof + '\n';
     text += "END\n";
     QSaveFile out(TFolderSwap::JournalName(root));
-    if (!mv::openSaveFile(out) || out.write(text) != text.size() || !mv::commitSaveFile(out)) return false;
+    if (!mv::openSaveFile(out) || !ownerOnly(out) || out.write(text) != text.size() || !mv::commitSaveFile(out))
+        return false;
     syncPath(root);
     TFileSwitch::Step();
     return true;
@@ -395,21 +550,26 @@ bool validEntry(const TFolderSwap::Entry &e)
 
 // Why the swap of `entries` may not be followed; empty when it may. Each company folder, its
 // restored folder and its previous folder, where one stands, must be a real folder (a link in
-// its place would carry the swap's removals and renames out of the data root); a restored
-// folder must be one the restore made: it makes them for its owner alone (the owner of the
-// journal, written by the same run), and hands them the company folder's rights only once the
-// swap is done and the journal gone.
-QString folderJournalRefusal(const QString &root, const QList<TFolderSwap::Entry> &entries, uid_t owner,
-                             bool done = false)
+// its place would carry the swap's removals and renames out of the data root), and each must
+// still be the folder the journal recorded when the swap began: the restored folder the one
+// the restore made (for its user alone), the previous folder the company folder it set aside,
+// the company folder one of the two. A folder put at any of these names since (whoever made
+// it, whatever its rights) proves nothing, and the journal is not followed. A done swap has
+// moved every restored folder in: its company folder is the restored one and its work name is
+// free.
+QString folderJournalRefusal(const QString &root, const QList<TFolderSwap::Entry> &entries, bool done = false)
 {
     QSet<QString> companies;
     for (const TFolderSwap::Entry &e : entries) {
         if (!validEntry(e)) return QStringLiteral("a(z) %1 bejegyzés nem a visszatöltés által adott neveket viseli").arg(e.target);
         if (companies.contains(e.target)) return QStringLiteral("a(z) %1 kétszer szerepel benne").arg(e.target);
         companies.insert(e.target);
-        // A done swap has moved every restored folder in: its company folder stands and its work
-        // name is free. Otherwise the previous folder, about to go, may be a company's only copy.
-        if (done && !existsEntry(root, e.target))
+        if (!e.restoredProof.contains('/') || e.aside.isEmpty() != e.companyProof.isEmpty())
+            return QStringLiteral("a(z) %1 bejegyzése nem igazolja, hogy a mappáit a visszatöltés készítette vagy tette "
+                                  "félre (régebbi programváltozat naplója)")
+                .arg(e.target);
+        const QString target = QDir(root).filePath(e.target);
+        if (done && !exists(target))
             return QStringLiteral("a(z) %1 cég könyvtára hiányzik, pedig a csere befejeződött").arg(e.target);
         if (done && existsEntry(root, e.restored))
             return QStringLiteral("a(z) %1 mappa még áll, pedig a csere befejeződött")
@@ -420,8 +580,15 @@ QString folderJournalRefusal(const QString &root, const QList<TFolderSwap::Entry
             struct stat st;
             if (!entryStat(path, &st)) continue;
             if (!S_ISDIR(st.st_mode)) return notAFolderText(path);
-            if (name == e.restored && (st.st_uid != owner || (st.st_mode & 077) != 0))
-                return QStringLiteral("a(z) %1 mappát nem a visszatöltés készítette").arg(shown(path));
+            const bool recorded = name == e.restored ? proven(path, e.restoredProof)
+                                  : name == e.aside  ? proven(path, e.companyProof)
+                                  : done             ? provenMarkGone(path, e.restoredProof)
+                                                     : proven(path, e.restoredProof) || proven(path, e.companyProof);
+            if (!recorded)
+                return QStringLiteral("a(z) %1 mappát nem a visszatöltés készítette vagy tette félre (%2 mappája)")
+                    .arg(shown(path), userText(st.st_uid));
+            if (name == e.restored && (st.st_mode & 077) != 0)
+                return QStringLiteral("a(z) %1 mappát mások is elérhetik, a visszatöltés nem így készíti").arg(shown(path));
         }
     }
     return {};
@@ -433,29 +600,22 @@ bool readFolderJournal(const QString &root, FolderJournal &j, QString *refusal =
 {
     const QString file = TFolderSwap::JournalName(root);
     QByteArray data;
-    mv::UserFileOptions options;
-    options.refuseLinks = true;
-    options.maxSize = 1 << 20;
-    const mv::UserFileResult read = mv::readUserFile(file, &data, options);
-    if (!read.ok) {
-        if (refusal && read.found != mv::EntryKind::Missing) *refusal = read.error;
-        return false;
-    }
+    if (!readOwnJournal(file, 1 << 20, &data, refusal)) return false;
     auto refuse = [&](const QString &why) {
         if (refusal) *refusal = refusedJournalText(file, why);
         return false;
     };
     const QString notOurs = QStringLiteral("nem e program naplója (sérült vagy idegen)");
     const QList<QByteArray> lines = data.split('\n');
-    if (lines.size() < 3 || lines.first() != FolderJournalHeader) return refuse(notOurs);
+    if (lines.size() < 3 || (lines.first() != FolderJournalHeader && lines.first() != FolderJournalHeaderV1))
+        return refuse(notOurs);
+    const int fields = lines.first() == FolderJournalHeader ? 5 : 3;
     for (int i = 1; i < lines.size(); ++i) {
         const QByteArray &l = lines[i];
         if (l == "END") {
             if (j.state != "staging" && j.state != "switching" && j.state != "undoing" && j.state != "done")
                 return refuse(notOurs);
-            struct stat st;
-            const QString why = entryStat(file, &st) ? folderJournalRefusal(root, j.entries, st.st_uid, j.state == "done")
-                                                      : notOurs;
+            const QString why = folderJournalRefusal(root, j.entries, j.state == "done");
             return why.isEmpty() || refuse(why);
         }
         if (l.startsWith("STATE ")) {
@@ -464,8 +624,13 @@ bool readFolderJournal(const QString &root, FolderJournal &j, QString *refusal =
         }
         if (!l.startsWith("SWAP ")) return refuse(notOurs);
         const QList<QByteArray> parts = l.mid(5).split('\t');
-        if (parts.size() != 3) return refuse(notOurs);
-        j.entries << TFolderSwap::Entry{QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]), QString::fromUtf8(parts[2])};
+        if (parts.size() != fields) return refuse(notOurs);
+        TFolderSwap::Entry e{QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]), QString::fromUtf8(parts[2])};
+        if (fields == 5) {
+            e.restoredProof = parts[3];
+            e.companyProof = parts[4];
+        }
+        j.entries << e;
     }
     return refuse(notOurs);
 }
@@ -479,13 +644,16 @@ bool readFolderJournal(const QString &root, FolderJournal &j, QString *refusal =
 // counting a company as restored that is not, or dropping the only copy of one.
 bool swapForward(const QString &root, const QList<TFolderSwap::Entry> &entries)
 {
+    // Each rename only of the folder recorded at its name: anything else there stops the swap.
+    auto is = [&](const QString &name, const QByteArray &proof) { return proven(QDir(root).filePath(name), proof); };
     for (const TFolderSwap::Entry &e : entries) {
         if (!existsEntry(root, e.restored)) {
-            if (existsEntry(root, e.target) && (e.aside.isEmpty() || existsEntry(root, e.aside))) continue;
+            if (is(e.target, e.restoredProof) && (e.aside.isEmpty() || is(e.aside, e.companyProof))) continue;
             return false;
         }
+        if (!is(e.restored, e.restoredProof)) return false;
         if (!e.aside.isEmpty() && existsEntry(root, e.target) && !existsEntry(root, e.aside)) {
-            if (!renameIn(root, e.target, e.aside)) return false;
+            if (!is(e.target, e.companyProof) || !renameIn(root, e.target, e.aside)) return false;
             TFileSwitch::Step();
         }
         if (existsEntry(root, e.target) || !renameIn(root, e.restored, e.target)) return false;
@@ -501,33 +669,58 @@ bool swapForward(const QString &root, const QList<TFolderSwap::Entry> &entries)
 // is removed and the journal stays, so no company's only copy is ever lost.
 bool swapBack(const QString &root, const QList<TFolderSwap::Entry> &entries)
 {
+    auto is = [&](const QString &name, const QByteArray &proof) { return proven(QDir(root).filePath(name), proof); };
     bool ok = true;
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
         const TFolderSwap::Entry &e = *it;
-        const bool swapped = existsEntry(root, e.aside) || e.aside.isEmpty();
-        if (swapped && existsEntry(root, e.target) && !existsEntry(root, e.restored)) {
+        // The restored folder in the company's place goes back under its work name.
+        if (is(e.target, e.restoredProof) && !existsEntry(root, e.restored)) {
             if (!renameIn(root, e.target, e.restored)) continue;
             TFileSwitch::Step();
         }
         if (existsEntry(root, e.aside)) {
-            if (existsEntry(root, e.target) || !renameIn(root, e.aside, e.target)) ok = false;
+            if (existsEntry(root, e.target) || !is(e.aside, e.companyProof) || !renameIn(root, e.aside, e.target)) ok = false;
             else TFileSwitch::Step();
         }
     }
     syncPath(root);
     if (!ok) return false;
     for (const TFolderSwap::Entry &e : entries) {
-        RemoveFolderTree(QDir(root).filePath(e.restored));
+        if (is(e.restored, e.restoredProof)) RemoveFolderTree(QDir(root).filePath(e.restored));
         TFileSwitch::Step();
     }
     return true;
+}
+
+// Writes the restore's mark with a new random token into the restored folder `folder`; the
+// token, or empty when the mark cannot be made.
+QByteArray writeRestoreMark(const QString &folder)
+{
+    const QByteArray token = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+                             + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    const QByteArray mark = QFile::encodeName(folder + u'/' + RestoreMarkName);
+    const int fd = ::open(mark.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return {};
+    const bool written = ::write(fd, token.constData(), size_t(token.size())) == token.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    return written ? token : QByteArray();
+}
+
+// The swap is done: each restored folder, now a company folder, loses the restore's mark.
+void removeRestoreMarks(const QString &root, const QList<TFolderSwap::Entry> &entries)
+{
+    for (const TFolderSwap::Entry &e : entries) {
+        const QString target = QDir(root).filePath(e.target);
+        if (proven(target, e.restoredProof)) QFile::remove(target + u'/' + RestoreMarkName);
+    }
 }
 
 void dropPreviousFolders(const QString &root, const QList<TFolderSwap::Entry> &entries)
 {
     for (const TFolderSwap::Entry &e : entries) {
         if (e.aside.isEmpty()) continue;
-        RemoveFolderTree(QDir(root).filePath(e.aside));
+        const QString path = QDir(root).filePath(e.aside);
+        if (proven(path, e.companyProof)) RemoveFolderTree(path);
         TFileSwitch::Step();
     }
 }
@@ -568,6 +761,7 @@ QString recoverFolderSwap(const QString &root, bool *told = nullptr)
     if (j.state == "done") {
         // Killed after the swap, before the restore told its result: the user has not heard
         // that the companies now hold the restored data.
+        removeRestoreMarks(root, j.entries);
         dropPreviousFolders(root, j.entries);
         syncPath(root);
         removeFolderJournal(root);
@@ -583,11 +777,14 @@ QString recoverFolderSwap(const QString &root, bool *told = nullptr)
             .arg(folder);
     }
     if (j.state == "switching" && swapForward(root, j.entries)) {
-        // The whole set is in place: the journal goes first, so that a "switching" journal never
-        // outlives a previous folder it counts on (a crash while they are removed leaves
-        // previous folders beside their companies, which the start removes).
-        removeFolderJournal(root);
+        // The whole set is in place: the journal, marked done, outlives the previous folders it
+        // proves (a crash while they are removed leaves it, and the next start removes the rest);
+        // a "switching" journal must not, since it would count on them.
+        j.state = "done";
+        if (!writeFolderJournal(root, j)) removeFolderJournal(root);
+        removeRestoreMarks(root, j.entries);
         dropPreviousFolders(root, j.entries);
+        removeFolderJournal(root);
         return QStringLiteral("A(z) %1 adatkönyvtárban megszakadt adatvisszatöltést a program befejezte: a(z) %2 cég "
                               "a mentésből visszatöltött adatokkal folytatódik.")
             .arg(folder, folderList(j.entries));
@@ -639,8 +836,16 @@ bool TFolderSwap::begin(QString *error)
 bool TFolderSwap::run(const QList<Entry> &entries, QString *error)
 {
     FolderJournal j{"switching", entries};
-    for (const Entry &e : entries) {
-        if (!folderJournalRefusal(m_root, {e}, ::geteuid()).isEmpty() || !existsEntry(m_root, e.restored)
+    // What proves each folder, recorded before the first moves: the restored folder made for
+    // this user alone, and the company folder that goes aside.
+    for (Entry &e : j.entries) {
+        const QString restored = QDir(m_root).filePath(e.restored);
+        const QByteArray token = ownWorkFolder(restored) ? writeRestoreMark(restored) : QByteArray();
+        e.restoredProof = token.isEmpty() ? QByteArray() : entryProof(restored) + '/' + token;
+        e.companyProof = e.aside.isEmpty() ? QByteArray() : entryProof(QDir(m_root).filePath(e.target));
+    }
+    for (const Entry &e : std::as_const(j.entries)) {
+        if (!folderJournalRefusal(m_root, {e}).isEmpty() || !existsEntry(m_root, e.restored)
             || existsEntry(m_root, e.aside) || (e.aside.isEmpty() == existsEntry(m_root, e.target))) {
             if (error) *error = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(QDir(m_root).filePath(e.target));
             return false;
@@ -653,12 +858,12 @@ bool TFolderSwap::run(const QList<Entry> &entries, QString *error)
     }
     // The journal now speaks for the swap: it goes when the swap or its undo is done.
     m_begun = false;
-    if (!swapForward(m_root, entries)) {
+    if (!swapForward(m_root, j.entries)) {
         if (error) *error = QStringLiteral("A cégek könyvtárai nem cserélhetők (%1)").arg(folderList(entries));
         j.state = "undoing";
         writeFolderJournal(m_root, j);
         // A previous folder that cannot come back keeps the journal: the next start tries again.
-        if (swapBack(m_root, entries)) removeFolderJournal(m_root);
+        if (swapBack(m_root, j.entries)) removeFolderJournal(m_root);
         return false;
     }
     // The whole set is in place: from here on a crash leaves it so, and the journal, marked
@@ -671,7 +876,8 @@ bool TFolderSwap::run(const QList<Entry> &entries, QString *error)
     } else {
         m_done = true;
     }
-    dropPreviousFolders(m_root, entries);
+    removeRestoreMarks(m_root, j.entries);
+    dropPreviousFolders(m_root, j.entries);
     syncPath(m_root);
     return true;
 }
@@ -752,7 +958,7 @@ bool TFileSwitch::begin(const QList<Target> &targets, QString *error)
     for (const Target &t : targets) {
         const QString path = QDir::cleanPath(QFileInfo(t.path).absoluteFilePath());
         if (seen.contains(path)) continue;
-        if (path.contains(u'\n') || path.contains(u'\r')) return refuse(QStringLiteral("érvénytelen fájlnév: ") + path);
+        if (path.contains(u'\n') || path.contains(u'\r') || path.contains(u'\t')) return refuse(QStringLiteral("érvénytelen fájlnév: ") + path);
         if (QFileInfo(path).isDir()) return refuse(QStringLiteral("a cél egy könyvtár: ") + path);
         seen.insert(path);
         m_targets << Target{path, t.remove};
@@ -824,6 +1030,10 @@ bool TFileSwitch::commit(QString *error)
         syncPath(staged(e.path));
     }
     syncFolders(j.entries);
+    for (Entry &e : j.entries) {
+        if (e.kind != Kind::Removed) e.stagedProof = entryProof(staged(e.path));
+        if (e.kind != Kind::Created) e.originalProof = entryProof(e.path);
+    }
     j.switching = true;
     if (!writeJournal(m_folder, j)) {
         if (error) *error = QStringLiteral("a napló nem írható: ") + JournalName(m_folder);

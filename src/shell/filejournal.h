@@ -111,6 +111,12 @@ public:
         QString target;     // "Dat001"
         QString restored;   // ".Dat001.restore-XXXXXX", beside it
         QString aside;      // ".Dat001.old-XXXXXX", where the company folder goes; empty: a new company
+        // What proves the folders are the ones this restore made and set aside (device, inode
+        // and owner, recorded by run() as it writes the journal): the restored folder, and the
+        // company folder that goes aside (empty for a new company). A later start acts on a
+        // folder only while it still is the one recorded.
+        QByteArray restoredProof;
+        QByteArray companyProof;
     };
     explicit TFolderSwap(const QString &dataRoot) : m_root(dataRoot) {}
     // A journal begun and not run is removed (the restore was refused: nothing moved); so is

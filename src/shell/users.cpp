@@ -10,12 +10,14 @@
 #include "platform/userfile.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 
@@ -321,13 +323,17 @@ bool UserStore::save()
     // disk locks everybody out.
     const QString shown = QDir::toNativeSeparators(m_path);
     bool created = false;
+    m_madeElsewhere = false;
     if (m_state == State::Missing) {
         // No store existed when this one was read: it is made here, exclusively. A store another
         // program made meanwhile is never written into, or its ADMIN's password would be replaced.
         QFile f(m_path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly)) {
-            if (mv::entryKind(m_path) != mv::EntryKind::Missing)
-                return failed(QStringLiteral("A(z) %1 közben egy másik program létrehozta; a felhasználók újra beolvasva.").arg(shown));
+            if (mv::entryKind(m_path) != mv::EntryKind::Missing) {
+                failed(QStringLiteral("A(z) %1 közben egy másik program létrehozta; a felhasználók újra beolvasva.").arg(shown));
+                m_madeElsewhere = true;
+                return false;
+            }
             return failed(QStringLiteral("A(z) %1 nem hozható létre: %2").arg(shown, f.errorString()));
         }
         created = true;
@@ -395,6 +401,18 @@ void LoginOperatingSystemUser(LoginSession &session)
 // Refuses the login for a store that exists but cannot be read or is not whole, naming it.
 namespace {
 
+// Another program made the store at the moment this one tried to: it creates the file first and
+// writes its ADMIN into it right after, so the store may still be empty for that short while.
+// It is read again until it is whole (or some seconds passed, when it is taken as it stands).
+void waitForTheOtherProgramsStore(UserStore &store)
+{
+    QDeadlineTimer deadline(10000);
+    while (store.state() != UserStore::State::Readable && !deadline.hasExpired()) {
+        QThread::msleep(20);
+        store.reload();
+    }
+}
+
 int refuseDamagedStore(LoginSession &session, const UserStore &store)
 {
     const QString detail = store.state() == UserStore::State::Missing
@@ -419,7 +437,11 @@ int LoginUser(LoginSession &session, const LoginPrompts &prompts)
         admin.UserName = users::AdminName;
         admin.Level = 0;
         store.reload();
-        const bool attempted = chosen && store.isEmpty();
+        // Found empty where there was none: another program is making it at this moment.
+        if (chosen && store.state() == UserStore::State::Unreadable && mv::entryKind(UserStorePath()) == mv::EntryKind::File
+            && QFileInfo(UserStorePath()).size() == 0)
+            waitForTheOtherProgramsStore(store);
+        bool attempted = chosen && store.isEmpty();
         if (attempted) {
             const bool written = store.writeUser(admin);
             admin.PassWord.clear();
@@ -427,8 +449,15 @@ int LoginUser(LoginSession &session, const LoginPrompts &prompts)
                 ApplyLoginResult(session, 0, admin.UserName);
                 return 0;
             }
-            ShowError(QStringLiteral("A felhasználói adatok mentése nem sikerült!\n") + store.errorString(),
-                      mv::MessageCaption());
+            if (store.madeElsewhere()) {
+                // Lost the race to another program setting up ADMIN at the same moment: its store
+                // stands, and the user logs in with the password given there (told below).
+                waitForTheOtherProgramsStore(store);
+                attempted = false;
+            } else {
+                ShowError(QStringLiteral("A felhasználói adatok mentése nem sikerült!\n") + store.errorString(),
+                          mv::MessageCaption());
+            }
         }
         if (!chosen || store.isEmpty()) {
             ApplyLoginResult(session, users::LoginCancelled, QString());

@@ -124,6 +124,9 @@ public:
     bool writeUser(const LoginRecord &record);
     bool deleteUser(const QString &userName);
     QString errorString() const { return m_error; }
+    // The last write found no store when it read and then could not make one, because another
+    // program made it in between (the first ADMIN set up by two programs at once).
+    bool madeElsewhere() const { return m_madeElsewhere; }
     // PBKDF2 rounds of the values this store writes.
     int hashRounds() const { return m_hashRounds; }
 
@@ -136,6 +139,7 @@ private:
     IniFile m_ini;
     State m_state = State::Missing;
     QString m_error;
+    bool m_madeElsewhere = false;
 };
 
 // Who proved a password at the last successful login; the main window keeps one for the

@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -75,6 +76,8 @@ private slots:
     void unfinishedCreationFinishedOrRemoved_data();
     void unfinishedCreationFinishedOrRemoved();
     void creationKilledLeavesNoHalfMadeFolder();
+    void creationsOfTwoMachinesOnOneRoot_data();
+    void creationsOfTwoMachinesOnOneRoot();
     void switchCompany();
     void failingSwitchKeepsTheOpenCompany();
     void formSwitchesAndCreates();
@@ -495,6 +498,50 @@ void TestCompanyList::creationKilledLeavesNoHalfMadeFolder()
     QCOMPARE(companies.last(), QStringLiteral("Dat%1").arg(number, 3, 10, QLatin1Char('0')));
     QCOMPARE(companies.size(), qsizetype(number));
     QCOMPARE(filesOf(root.filePath(QStringLiteral("Dat001"))), whole);
+}
+
+// Two workstations on one data root ("gep-A" and "gep-B", one test process standing for both):
+// a staging folder left without its mark by a creation killed at once names its process and
+// machine, and is removed only by its own machine and only when that process is gone there; a
+// process number says nothing about another machine, and a folder without the machine in its
+// name (an older program's) is nobody's to remove.
+void TestCompanyList::creationsOfTwoMachinesOnOneRoot_data()
+{
+    QTest::addColumn<QString>("madeOn");     // empty: the older name without machine
+    QTest::addColumn<bool>("processAlive");
+    QTest::addColumn<QString>("cleanedOn");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("this machine's, its process gone") << "gep-A" << false << "gep-A" << true;
+    QTest::newRow("another machine's, its number not alive here") << "gep-A" << false << "gep-B" << false;
+    QTest::newRow("another machine's, its number alive here") << "gep-A" << true << "gep-B" << false;
+    QTest::newRow("this machine's, its process at work") << "gep-A" << true << "gep-A" << false;
+    QTest::newRow("no machine named") << "" << false << "gep-A" << false;
+}
+
+void TestCompanyList::creationsOfTwoMachinesOnOneRoot()
+{
+    QFETCH(QString, madeOn);
+    QFETCH(bool, processAlive);
+    QFETCH(QString, cleanedOn);
+    QFETCH(bool, removed);
+    TestDataRoot root;
+    AppContextScope scope(root.path());
+    qint64 pid = QCoreApplication::applicationPid();
+    if (!processAlive) {
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted());
+        pid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+    }
+    SetMachineNameForCreations(madeOn);
+    const QString name = madeOn.isEmpty() ? QStringLiteral(".keszulo-ceg-%1-1").arg(pid) : CompanyCreationStagingName(pid, 1);
+    QVERIFY(QDir().mkpath(root.filePath(name)));
+    SetMachineNameForCreations(cleanedOn);
+    const int handled = FinishUnfinishedCompanyCreations();
+    SetMachineNameForCreations(QString());
+    QCOMPARE(handled, removed ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(root.filePath(name)), !removed);
 }
 
 void TestCompanyList::switchCompany()

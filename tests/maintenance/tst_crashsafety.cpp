@@ -716,30 +716,35 @@ private slots:
         QVERIFY(m_helper->waitForFinished(10000));
     }
 
+    // Folders of a data restore with no journal left: only the restore's own work folders go
+    // (it makes them owner-only, for the running user); a set-aside company folder proves
+    // nothing without the journal that recorded it and stays as it is, whether its company
+    // folder stands or not, and so does a work folder that others may enter.
     void interruptedDataRestoreIsSettled_data()
     {
         QTest::addColumn<bool>("companyMissing");
-        QTest::addColumn<QByteArray>("expected");
-        // Killed between setting the company aside and moving the restored one in: the
-        // previous folder comes back.
-        QTest::newRow("between the renames") << true << QByteArray("old data");
-        // Killed after the swap, before the previous folder was removed: the restored stays.
-        QTest::newRow("after the swap") << false << QByteArray("restored data");
+        QTest::newRow("company folder missing") << true;
+        QTest::newRow("company folder there") << false;
     }
 
     void interruptedDataRestoreIsSettled()
     {
         QFETCH(bool, companyMissing);
-        QFETCH(QByteArray, expected);
         QDir().mkpath(m_root);
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
         QVERIFY(writeTestFile(m_root + QStringLiteral("/.Dat001.old-Ab12Cd/ceg.db"), "old data"));
+        QVERIFY(QFile::setPermissions(m_root + QStringLiteral("/.Dat001.old-Ab12Cd"), ownerOnly));
         QVERIFY(writeTestFile(m_root + QStringLiteral("/.Dat001.restore-Zz9Yy8/ceg.db"), "half extracted"));
+        QVERIFY(QFile::setPermissions(m_root + QStringLiteral("/.Dat001.restore-Zz9Yy8"), ownerOnly));
+        QVERIFY(writeTestFile(m_root + QStringLiteral("/.Dat002.restore-Qq1Ww2/ceg.db"), "open to others"));
         if (!companyMissing) QVERIFY(writeTestFile(m_root + QStringLiteral("/Dat001/ceg.db"), "restored data"));
         QVERIFY(writeTestFile(m_root + QStringLiteral("/.rejtett/sajat"), "not the restore's"));
         QVERIFY(RecoverInterruptedMaintenance(m_root));
-        QCOMPARE(readTestFile(m_root + QStringLiteral("/Dat001/ceg.db")), expected);
+        QCOMPARE(readTestFile(m_root + QStringLiteral("/.Dat001.old-Ab12Cd/ceg.db")), QByteArray("old data"));
+        QStringList expected{QStringLiteral(".Dat001.old-Ab12Cd"), QStringLiteral(".Dat002.restore-Qq1Ww2"), QStringLiteral(".rejtett")};
+        if (!companyMissing) expected << QStringLiteral("Dat001");
         const QStringList left = QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-        QCOMPARE(left, (QStringList{QStringLiteral(".rejtett"), QStringLiteral("Dat001")}));
+        QCOMPARE(left, expected);
     }
 
     // A swap cut short in which the third company's restored folder is gone (it vanished with
@@ -766,11 +771,26 @@ private slots:
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QVERIFY(writeTestFile(m_root + (setAside ? QStringLiteral("/.Dat003.old-Cc33Cc") : QStringLiteral("/Dat003")) + QStringLiteral("/ceg.db"),
                               "old 3"));
+        // The journal proves each folder as the restore recorded it: company 3's restored
+        // folder by a folder that is gone.
+        const QString gone = m_root + QStringLiteral("/.Dat003.restore-Cc33Cc");
+        QVERIFY(QDir().mkpath(gone));
+        const QByteArray goneProof = entryProofOf(gone);
+        QVERIFY(QDir().rmdir(gone));
+        auto proof = [&](const QString &name) { return entryProofOf(m_root + u'/' + name); };
+        // A restored folder carries the restore's mark, whose token the journal holds.
+        auto restored = [&](const QString &name, const QByteArray &token) {
+            if (!name.isEmpty()) writeTestFile(m_root + u'/' + name + QStringLiteral("/.visszatoltes.jel"), token);
+            return (name.isEmpty() ? goneProof : proof(name)) + '/' + token;
+        };
         QVERIFY(writeTestFile(TFolderSwap::JournalName(m_root),
-                              "MIROVAN-FOLDERJOURNAL 1\nSTATE switching\n"
-                              "SWAP Dat001\t.Dat001.restore-Aa11Aa\t.Dat001.old-Aa11Aa\n"
-                              "SWAP Dat002\t.Dat002.restore-Bb22Bb\t.Dat002.old-Bb22Bb\n"
-                              "SWAP Dat003\t.Dat003.restore-Cc33Cc\t.Dat003.old-Cc33Cc\nEND\n"));
+                              "MIROVAN-FOLDERJOURNAL 2\nSTATE switching\n"
+                              "SWAP Dat001\t.Dat001.restore-Aa11Aa\t.Dat001.old-Aa11Aa\t" + restored("Dat001", "t1") + '\t'
+                                  + proof(".Dat001.old-Aa11Aa") + "\n"
+                                  "SWAP Dat002\t.Dat002.restore-Bb22Bb\t.Dat002.old-Bb22Bb\t"
+                                  + restored(".Dat002.restore-Bb22Bb", "t2") + '\t' + proof("Dat002") + "\n"
+                                  "SWAP Dat003\t.Dat003.restore-Cc33Cc\t.Dat003.old-Cc33Cc\t" + restored({}, "t3") + '\t'
+                                  + proof(setAside ? ".Dat003.old-Cc33Cc" : "Dat003") + "\nEND\n"));
         QString report;
         QVERIFY(RecoverInterruptedMaintenance(m_root, &report));
         QVERIFY2(report.contains(QStringLiteral("visszavonta")), qPrintable(report));
@@ -790,11 +810,19 @@ private slots:
         QVERIFY(writeTestFile(m_root + QStringLiteral("/Dat002/ceg.db"), "restored 2"));
         QVERIFY(writeTestFile(m_root + QStringLiteral("/.Dat002.old-Bb22Bb/ceg.db"), "old 2"));
         QVERIFY(writeTestFile(m_root + QStringLiteral("/Dat003/ceg.db"), "restored 3, a new company"));
+        // Company 1's previous folder was removed already: the journal proves it by a folder
+        // that is gone.
+        const QString gone = m_root + QStringLiteral("/.Dat001.old-Aa11Aa");
+        QVERIFY(QDir().mkpath(gone));
+        const QByteArray goneProof = entryProofOf(gone);
+        QVERIFY(QDir().rmdir(gone));
+        auto proof = [&](const QString &name) { return entryProofOf(m_root + u'/' + name); };
         QVERIFY(writeTestFile(TFolderSwap::JournalName(m_root),
-                              "MIROVAN-FOLDERJOURNAL 1\nSTATE done\n"
-                              "SWAP Dat001\t.Dat001.restore-Aa11Aa\t.Dat001.old-Aa11Aa\n"
-                              "SWAP Dat002\t.Dat002.restore-Bb22Bb\t.Dat002.old-Bb22Bb\n"
-                              "SWAP Dat003\t.Dat003.restore-Cc33Cc\t\nEND\n"));
+                              "MIROVAN-FOLDERJOURNAL 2\nSTATE done\n"
+                              "SWAP Dat001\t.Dat001.restore-Aa11Aa\t.Dat001.old-Aa11Aa\t" + proof("Dat001") + "/t1\t" + goneProof
+                                  + "\nSWAP Dat002\t.Dat002.restore-Bb22Bb\t.Dat002.old-Bb22Bb\t" + proof("Dat002") + "/t2\t"
+                                  + proof(".Dat002.old-Bb22Bb") + "\nSWAP Dat003\t.Dat003.restore-Cc33Cc\t\t" + proof("Dat003")
+                                  + "/t3\t\nEND\n"));
         mv::ScriptedInteraction answers;
         QString report;
         QVERIFY(RecoverInterruptedMaintenance(m_root, &report));
@@ -844,6 +872,8 @@ private slots:
     {
         QDir().mkpath(m_root);
         QVERIFY(writeTestFile(m_root + QStringLiteral("/.Dat002.restore-Ab12Cd/ceg.db"), "being extracted"));
+        QVERIFY(QFile::setPermissions(m_root + QStringLiteral("/.Dat002.restore-Ab12Cd"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         {
             TMaintenanceLock busy(m_root);
             QVERIFY(busy.locked());

@@ -6,6 +6,9 @@
 #include "maintenance/programbackup.h"
 #include "plantedentries.h"
 
+#include "shell/progress.h"
+
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -116,6 +119,48 @@ private slots:
         QVERIFY(saved.contains(QStringLiteral("Listak\\egy.lst")));
         for (const QString &name : saved) QVERIFY2(!name.contains(QStringLiteral("cso.")) && !name.endsWith(QStringLiteral(".log")), qPrintable(name));
         QCOMPARE(plantedTree(root() + QStringLiteral("Listak")), before);
+    }
+
+    // A 2 GB file (sparse, nothing written) planted in a saved folder and a link in a single
+    // item's place: the backup carries neither, names both when it ends, and saves the rest.
+    void aHugeFileAndALinkAreLeftOutByName()
+    {
+        const QString huge = root() + QStringLiteral("Listak/nagy.lst");
+        {
+            QFile f(huge);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(2) * 1024 * 1024 * 1024));
+        }
+        QVERIFY(writeTestFile(m_machine->path() + QStringLiteral("/masik.cfg"), "another file"));
+        QVERIFY(QFile::remove(root() + QStringLiteral("MirovanConfig.cfg")));
+        QVERIFY(QFile::link(m_machine->path() + QStringLiteral("/masik.cfg"), root() + QStringLiteral("MirovanConfig.cfg")));
+        TProgramBackup p(m_id);
+        QCOMPARE(p.BackupProgram(archive()), 0);
+        const QStringList saved = archiveFileEntries(archive(), 2);
+        QVERIFY(saved.contains(QStringLiteral("Listak\\egy.lst")));
+        QVERIFY(!saved.contains(QStringLiteral("Listak\\nagy.lst")));
+        QVERIFY(!saved.contains(QStringLiteral("MirovanConfig.cfg")));
+        QCOMPARE(m_f->seam.messages.size(), qsizetype(1));
+        const QString said = m_f->seam.messages.first().text;
+        QVERIFY2(said.contains(huge) && said.contains(QStringLiteral("túl nagy (2147483648 bájt")), qPrintable(said));
+        QVERIFY2(said.contains(root() + QStringLiteral("MirovanConfig.cfg")) && said.contains(QStringLiteral("hivatkozás")),
+                 qPrintable(said));
+    }
+
+    // Esc in the progress window as soon as the backup looks at it: the backup ends, told, and
+    // leaves no archive.
+    void escEndsTheBackup()
+    {
+        QTimer escAtOnce;
+        escAtOnce.setSingleShot(true);
+        QObject::connect(&escAtOnce, &QTimer::timeout, [] {
+            if (TProgressForm *progress = ProgressForm()) progress->keyPressed(Qt::Key_Escape);
+            else ProgressCancelFlag() = true;
+        });
+        escAtOnce.start(0);
+        TProgramBackup p(m_id);
+        QCOMPARE(p.BackupProgram(archive()), -1);
+        QVERIFY2(p.LastError().contains(QStringLiteral("megszakította")), qPrintable(p.LastError()));
+        QVERIFY(!QFileInfo::exists(archive()));
     }
 
     void dataBackupIsNoProgramBackup()

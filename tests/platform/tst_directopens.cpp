@@ -38,7 +38,10 @@ const Exception Exceptions[] = {
      "fsync of a folder or of a file the program wrote: non-blocking, nothing read"},
     {"data/dgear.cpp", "O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600",
      "a company creation's mark made new under a name of its own (O_EXCL: nothing that stands there is "
-     "opened); only flock'ed and given the creator's process number, never read"},
+     "opened); only flock'ed and given the creator's process number and machine, never read"},
+    {"shell/filejournal.cpp", "O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600",
+     "a data restore's mark made new in the owner-only folder the restore made (O_EXCL: nothing that "
+     "stands there is opened); given its token, read back only through the opener"},
     {"data/dgear.cpp", "O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK",
      "the mark a killed creation left: no link followed, non-blocking, kept only when the handle is a plain "
      "file; only flock'ed, never read"},

@@ -2,10 +2,13 @@
 // a new line, and a failed save that leaves the old file whole.
 #include "printing/fixedrecordfile.h"
 #include "service/importlog.h"
+#include "plantedentries.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
 
 using namespace service;
 
@@ -86,6 +89,50 @@ private slots:
         QVector<TImportLogLine> lines;
         QVERIFY(LoadImportLog(name, lines));
         QCOMPARE(lines, (QVector<TImportLogLine>{{"A", "B", "C"}}));
+    }
+
+    // Something else in the log's place (each planted kind, a link to another file, a 2 GB
+    // file): reading and writing the log are refused, naming the file and what stands there,
+    // and it stays as it was.
+    void somethingElseInTheLogsPlaceIsNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        const QMap<QString, QString> said{{"fifo", "csővezeték"}, {"folder", "mappa"}, {"zerolink", "hivatkozás"},
+                                          {"device", "eszközfájl"}};
+        for (const QString &kind : plantedKinds()) QTest::newRow(qPrintable(kind)) << kind << said.value(kind);
+        QTest::newRow("a link to another file") << "filelink" << "hivatkozás";
+        // 2 GB (sparse, nothing written): far more than a log of 298-byte lines ever holds.
+        QTest::newRow("a 2 GB file") << "huge" << "2147483648 bájt";
+    }
+    void somethingElseInTheLogsPlaceIsNamed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString name = ImportLogFileName(dir.path());
+        const QString other = dir.filePath(QStringLiteral("masik.txt"));
+        if (kind == u"filelink") {
+            QFile f(other);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("not the log") > 0);
+            f.close();
+            QVERIFY(QFile::link(other, name));
+        } else if (kind == u"huge") {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(2) * 1024 * 1024 * 1024));
+        } else {
+            QVERIFY_PLANTED(name, kind);
+        }
+        FifoWatchdog watchdog({name});
+        const auto before = plantedTree(dir.path(), 1024 * 1024);
+        for (const bool save : {false, true}) {
+            QString error;
+            QVector<TImportLogLine> lines;
+            QVERIFY(save ? !SaveImportLog(name, {{"X", "Y", "Z"}}, &error) : !LoadImportLog(name, lines, &error));
+            QVERIFY2(error.contains(name) && error.contains(said), qPrintable(error));
+        }
+        QVERIFY(!watchdog.fired());
+        QCOMPARE(plantedTree(dir.path(), 1024 * 1024), before);
     }
 };
 

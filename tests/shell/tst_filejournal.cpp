@@ -144,11 +144,23 @@ private slots:
             else QVERIFY(writeTestFile(root + f.section(u'=', 0, 0), f.section(u'=', 1).toUtf8()));
         }
         QDir().mkpath(root + "Uj");
-        // A switch of "a" (replaced), "Uj/b" (created with its folder) and "w" (removed).
+        // A switch of "a" (replaced), "Uj/b" (created with its folder) and "w" (removed). Once
+        // it has begun, the journal proves each staged file (where the new content now stands)
+        // and each file set aside (where the old content now stands).
+        auto holding = [&](const QStringList &names, const QByteArray &content) {
+            for (const QString &n : names)
+                if (QFileInfo::exists(root + n) && readTestFile(root + n) == content) return entryProofOf(root + n);
+            return QByteArray();
+        };
+        auto proofs = [&](const QByteArray &staged, const QByteArray &original) {
+            return state == u"switching" ? '\t' + staged + '\t' + original : QByteArray();
+        };
         QVERIFY(writeTestFile(TFileSwitch::JournalName(root),
-                              ("MIROVAN-FILEJOURNAL 1\nSTATE " + state + "\nFOLDER " + root + "Uj\nREMOVE " + root
-                               + "w\nREPLACE " + root + "a\nNEW " + root + "Uj/b\nEND\n")
-                                  .toUtf8()));
+                              "MIROVAN-FILEJOURNAL 1\nSTATE " + state.toUtf8() + "\nFOLDER " + root.toUtf8() + "Uj\nREMOVE "
+                                  + root.toUtf8() + "w" + proofs({}, holding({"w", "w.old"}, "old log")) + "\nREPLACE "
+                                  + root.toUtf8() + "a" + proofs(holding({"a.tmp", "a"}, "new a"), holding({"a", "a.old"}, "old a"))
+                                  + "\nNEW " + root.toUtf8() + "Uj/b" + proofs(holding({"Uj/b.tmp", "Uj/b"}, "new b"), {})
+                                  + "\nEND\n"));
         QVERIFY(RecoverInterruptedMaintenance(root));
         QMap<QString, QByteArray> want;
         for (const QString &f : expected)
@@ -231,6 +243,19 @@ private slots:
             << false << "STATE switching\nREPLACE R/a" << QStringList{"root/a.old->kint/f", "kint/f=theirs"};
         QTest::newRow("folder not on a target's way") // the empty company folder removed
             << false << "STATE switching\nFOLDER R/Dat002\nNEW R/x" << QStringList{"root/Dat002/"};
+        // The machine settings file is followed outside the root only as this user's own.
+        QTest::newRow("machine settings file in a folder others may write") // its staged name removed
+            << false << "STATE staging\nNEW K/w/MirovanGepConfig.cfg"
+            << QStringList{"kint/w/*", "kint/w/MirovanGepConfig.cfg.tmp=theirs"};
+        QTest::newRow("machine settings file in another user's folder") // the same
+            << false << "STATE staging\nNEW K/w/MirovanGepConfig.cfg"
+            << QStringList{"kint/w/~", "kint/w/MirovanGepConfig.cfg.tmp=theirs"};
+        QTest::newRow("machine settings file through a link") // the same, through the link
+            << false << "STATE staging\nNEW K/l/MirovanGepConfig.cfg"
+            << QStringList{"kint/l->kint/w", "kint/w/MirovanGepConfig.cfg.tmp=theirs"};
+        // Once the switch has begun, an entry without what proves its files is not followed.
+        QTest::newRow("a switch without proofs") // the planted a.old put in a's place
+            << false << "STATE switching\nREPLACE R/a" << QStringList{"root/a.old=planted", "root/a=real"};
         // The folder journal of a data restore.
         QTest::newRow("restored folder a link out of the root") // Dat001 set aside and dropped, the link put in its place
             << true << "STATE switching\nSWAP Dat001\t.Dat001.restore-Ab12Cd\t.Dat001.old-Ab12Cd"
@@ -270,6 +295,13 @@ private slots:
                 const QString at = base + plant.section(QStringLiteral("->"), 0, 0);
                 QDir().mkpath(QFileInfo(at).absolutePath());
                 QVERIFY(QFile::link(base + plant.section(QStringLiteral("->"), 1), at));
+            } else if (plant.endsWith(u"/*")) {
+                QVERIFY(QDir().mkpath(base + plant.chopped(2)));
+                QCOMPARE(::chmod(QFile::encodeName(base + plant.chopped(2)).constData(), 0777), 0);
+            } else if (plant.endsWith(u"/~")) {
+                QVERIFY(QDir().mkpath(base + plant.chopped(2)));
+                if (::geteuid() == 0) QCOMPARE(::chown(QFile::encodeName(base + plant.chopped(2)).constData(), 65534, 65534), 0);
+                else QCOMPARE(::chmod(QFile::encodeName(base + plant.chopped(2)).constData(), 0775), 0);
             } else if (plant.endsWith(u"/!")) {
                 QVERIFY(QDir().mkpath(base + plant.chopped(2)));
                 QVERIFY(QFile::setPermissions(base + plant.chopped(2),
@@ -297,6 +329,165 @@ private slots:
         QCOMPARE(answers.messageNumbers(), QList<int>{9007});
         QVERIFY2(answers.messages.first().text.contains(journal), qPrintable(answers.messages.first().text));
         QCOMPARE(plantedTree(base), before);
+    }
+
+    // A journal is followed only when this user's program wrote it and nobody else can have
+    // changed it: one of another user, or one others may write, is said and left with all it
+    // names, however well it reads.
+    void aJournalOfAnotherUserOrOpenToOthersIsRefused_data()
+    {
+        QTest::addColumn<bool>("folderJournal");
+        QTest::addColumn<bool>("anotherUser");   // otherwise: open to every writer
+        for (const bool folderJournal : {false, true})
+            for (const bool anotherUser : {false, true})
+                QTest::addRow("%s, %s", folderJournal ? "folder journal" : "file journal",
+                              anotherUser ? "another user's" : "open to others")
+                    << folderJournal << anotherUser;
+    }
+    void aJournalOfAnotherUserOrOpenToOthersIsRefused()
+    {
+        QFETCH(bool, folderJournal);
+        QFETCH(bool, anotherUser);
+        if (anotherUser && ::geteuid() != 0) QSKIP("giving a file to another user needs the superuser");
+        mv::ScriptedInteraction answers;
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        // What the journal would act on: the staged file of a switch not yet begun, or the
+        // restore's own work folder of a restore cut short while staging.
+        QVERIFY(writeTestFile(root + "a.tmp", "staged"));
+        if (folderJournal) {
+            QVERIFY(writeTestFile(root + ".Dat001.restore-Ab12Cd/ceg.db", "restored"));
+            QVERIFY(QFile::setPermissions(root + ".Dat001.restore-Ab12Cd",
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        }
+        const QString journal = folderJournal ? TFolderSwap::JournalName(root) : TFileSwitch::JournalName(root);
+        QVERIFY(writeTestFile(journal, folderJournal ? QByteArray("MIROVAN-FOLDERJOURNAL 2\nSTATE staging\nEND\n")
+                                                     : "MIROVAN-FILEJOURNAL 1\nSTATE staging\nNEW " + root.toUtf8() + "a\nEND\n"));
+        const QByteArray name = QFile::encodeName(journal);
+        if (anotherUser) QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        else QCOMPARE(::chmod(name.constData(), 0666), 0);
+        const auto before = plantedTree(root);
+        RecoverInterruptedMaintenance(root);
+        QCOMPARE(answers.messageNumbers(), QList<int>{9007});
+        const QString text = answers.messages.first().text;
+        QVERIFY2(text.contains(journal) && text.contains(anotherUser ? u"nem ez a felhasználó" : u"más felhasználók is írhatják"),
+                 qPrintable(text));
+        // The journal and what it would act on stay: the staged file, or the restore's work
+        // folder, which stays while a folder journal stands.
+        QCOMPARE(plantedTree(root), before);
+    }
+
+    // The swap of a data restore, as a real restore leaves it when its process ends after its
+    // `step`th file operation (1: the journal begun; 2: the swap recorded, nothing moved yet;
+    // 3: the company folder set aside; 5: the swap marked done; 6: the previous folder removed).
+    static void leaveARestoreStoppedAt(const QString &root, int step)
+    {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            static int s_stop = 0, s_done = 0;
+            s_stop = step;
+            TFileSwitch::StepHook = [] {
+                if (++s_done == s_stop) ::_exit(0);
+            };
+            TFolderSwap swap(root);
+            QString error;
+            if (swap.begin(&error)) swap.run({{"Dat001", ".Dat001.restore-Ab12Cd", ".Dat001.old-Cd34Ef"}}, &error);
+            ::_exit(1);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0) {}
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    // A restore's journal proves every folder it acts on: a folder put at one of its names since
+    // (of this user or another, owner-only or open) is no proof, and the journal is then said
+    // (9007 naming it and the folder) and left, with the company and everything else as they
+    // were. Without the proofs each row would have put the planted folder in the company's
+    // place, or said that restored data continues where nothing was restored (noted per row).
+    // The rows without a plant show the same journals followed.
+    void aRestoreJournalActsOnlyOnItsOwnFolders_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("state");        // the journal's state, as left or rewritten
+        QTest::addColumn<QStringList>("plants");   // under the root: -name removed first, then as above
+        QTest::addColumn<QString>("refused");      // the folder the refusal names; empty: followed
+        QTest::addColumn<QByteArray>("company");   // Dat001/ceg.db afterwards, when followed
+        QTest::newRow("switching, nothing planted") << 2 << "switching" << QStringList{} << "" << QByteArray("restored");
+        QTest::newRow("undoing, nothing planted") << 3 << "undoing" << QStringList{} << "" << QByteArray("real");
+        QTest::newRow("staging, planted folders stay") // not the restore's: left, the journal goes
+            << 1 << "staging" << QStringList{".Dat001.old-Cd34Ef/*", ".Dat001.old-Cd34Ef/ceg.db=planted", ".Dat002.restore-Zz9Yy8/~"}
+            << "" << QByteArray("real");
+        QTest::newRow("undoing, a planted previous folder") // Dat001 removed, the plant in its place
+            << 2 << "undoing" << QStringList{".Dat001.old-Cd34Ef/!", ".Dat001.old-Cd34Ef/ceg.db=planted"}
+            << ".Dat001.old-Cd34Ef" << QByteArray();
+        QTest::newRow("undoing, another user's previous folder") // the same, the company then theirs
+            << 2 << "undoing" << QStringList{".Dat001.old-Cd34Ef/~", ".Dat001.old-Cd34Ef/ceg.db=planted"}
+            << ".Dat001.old-Cd34Ef" << QByteArray();
+        QTest::newRow("switching, a planted restored folder") // the company replaced and removed
+            << 2 << "switching" << QStringList{"-.Dat001.restore-Ab12Cd", ".Dat001.restore-Ab12Cd/!", ".Dat001.restore-Ab12Cd/ceg.db=planted"}
+            << ".Dat001.restore-Ab12Cd" << QByteArray();
+        QTest::newRow("switching, a folder in the set-aside company's place") // the plant dropped, the company set aside
+            << 3 << "switching" << QStringList{"Dat001/!", "Dat001/ceg.db=planted"} << "Dat001" << QByteArray();
+        QTest::newRow("done, nothing restored, a planted previous folder") // "restored data continues"
+            << 2 << "done" << QStringList{".Dat001.old-Cd34Ef/*", ".Dat001.old-Cd34Ef/ceg.db=planted"}
+            << ".Dat001.restore-Ab12Cd" << QByteArray();
+        QTest::newRow("done, nothing planted") << 5 << "done" << QStringList{} << "" << QByteArray("restored");
+        QTest::newRow("done, a previous folder planted after its removal") // the plant removed
+            << 6 << "done" << QStringList{".Dat001.old-Cd34Ef/!", ".Dat001.old-Cd34Ef/ceg.db=planted"}
+            << ".Dat001.old-Cd34Ef" << QByteArray();
+    }
+    void aRestoreJournalActsOnlyOnItsOwnFolders()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, state);
+        QFETCH(QStringList, plants);
+        QFETCH(QString, refused);
+        QFETCH(QByteArray, company);
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        QVERIFY(writeTestFile(root + "Dat001/ceg.db", "real"));
+        QVERIFY(writeTestFile(root + ".Dat001.restore-Ab12Cd/ceg.db", "restored"));
+        QVERIFY(QFile::setPermissions(root + ".Dat001.restore-Ab12Cd",
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        leaveARestoreStoppedAt(root, step);
+        if (QTest::currentTestFailed()) return;
+        const QString journal = TFolderSwap::JournalName(root);
+        QByteArray text = readTestFile(journal);
+        const int at = text.indexOf("STATE ");
+        QVERIFY(at > 0);
+        text.replace(at, text.indexOf('\n', at) - at, "STATE " + state.toUtf8());
+        QVERIFY(writeTestFile(journal, text));
+        for (const QString &plant : plants) {
+            if (plant.startsWith(u'-')) QVERIFY(QDir(root + plant.mid(1)).removeRecursively());
+            else if (plant.contains(u'=')) QVERIFY(writeTestFile(root + plant.section(u'=', 0, 0), plant.section(u'=', 1).toUtf8()));
+            else {
+                const QByteArray path = QFile::encodeName(root + plant.chopped(2));
+                QVERIFY(QDir().mkpath(root + plant.chopped(2)));
+                QCOMPARE(::chmod(path.constData(), plant.endsWith(u'!') ? 0700 : plant.endsWith(u'*') ? 0777 : 0755), 0);
+                if (plant.endsWith(u'~') && ::geteuid() == 0) QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+            }
+        }
+        mv::ScriptedInteraction answers;
+        const auto before = plantedTree(dir.path());
+        QString report;
+        RecoverInterruptedMaintenance(root, &report);
+        if (!refused.isEmpty()) {
+            QCOMPARE(report, QString());
+            QCOMPARE(answers.messageNumbers(), QList<int>{9007});
+            const QString said = answers.messages.first().text;
+            QVERIFY2(said.contains(journal) && said.contains(root + refused), qPrintable(said));
+            QCOMPARE(plantedTree(dir.path()), before);
+            return;
+        }
+        QCOMPARE(answers.messageNumbers(), QList<int>());
+        QVERIFY(!QFileInfo::exists(journal));
+        QCOMPARE(readTestFile(root + "Dat001/ceg.db"), company);
+        // What was planted stays; of the restore's own folders nothing is left.
+        for (const QString &plant : plants)
+            if (plant.contains(u'=')) QCOMPARE(readTestFile(root + plant.section(u'=', 0, 0)), plant.section(u'=', 1).toUtf8());
+            else if (!plant.startsWith(u'-')) QVERIFY(QFileInfo(root + plant.chopped(2)).isDir());
+        QVERIFY(!QFileInfo::exists(root + ".Dat001.restore-Ab12Cd"));
     }
 
     // Killed while the first journal was written: nothing was staged yet, only the journal's
@@ -328,9 +519,9 @@ private slots:
         QVERIFY(writeTestFile(root + "a.tmp", "new a"));
         QVERIFY(writeTestFile(root + "Uj/b.tmp", "new b"));
         QVERIFY(writeTestFile(TFileSwitch::JournalName(root),
-                              ("MIROVAN-FILEJOURNAL 1\nSTATE switching\nFOLDER " + root + "Uj\nREPLACE " + root + "a\nNEW "
-                               + root + "Uj/b\nEND\n")
-                                  .toUtf8()));
+                              ("MIROVAN-FILEJOURNAL 1\nSTATE switching\nFOLDER " + root + "Uj\nREPLACE " + root + "a\t").toUtf8()
+                                  + entryProofOf(root + "a.tmp") + '\t' + entryProofOf(root + "a") + "\nNEW "
+                                  + (root + "Uj/b\t").toUtf8() + entryProofOf(root + "Uj/b.tmp") + "\t\nEND\n"));
         static int s_atStep = 0, s_steps = 0;
         s_atStep = atStep;
         s_steps = 0;

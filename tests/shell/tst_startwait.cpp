@@ -65,7 +65,8 @@ class TestStartWait : public QObject {
         QVERIFY(writeTestFile(m_root + "a", "old a"));
         QVERIFY(writeTestFile(m_root + "a.tmp", "new a"));
         QVERIFY(writeTestFile(TFileSwitch::JournalName(m_root),
-                              ("MIROVAN-FILEJOURNAL 1\nSTATE switching\nREPLACE " + m_root + "a\nEND\n").toUtf8()));
+                              ("MIROVAN-FILEJOURNAL 1\nSTATE switching\nREPLACE " + m_root + "a\t").toUtf8()
+                                  + entryProofOf(m_root + "a.tmp") + '\t' + entryProofOf(m_root + "a") + "\nEND\n"));
     }
 
 private slots:

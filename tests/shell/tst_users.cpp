@@ -15,9 +15,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QThread>
 #include <QtTest>
+
+#include <memory>
 
 // The fixture store holds ADMIN (password "admin-titok", level 0), PETER ("peter-titok", 1),
 // ZOLI ("zoli-titok", 3) and BROKEN, whose value is not one the program writes.
@@ -257,6 +261,44 @@ private slots:
                  qPrintable(env.ui.messages.first().text));
         QCOMPARE(UserStore().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("elso-titok")), 0);
         QCOMPARE(UserStore().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("masodik-titok")), users::LevelUnreadable);
+    }
+
+    // Two programs set up the first administrator at the same moment: the other program has
+    // made the store (empty at first) and writes its ADMIN into it while this one reads it.
+    // This one neither says that saving failed nor that the store is damaged: it reads the
+    // store again once it is whole, says why its password was not kept, and asks for a login.
+    void firstAdministratorOfTwoProgramsAtOnce()
+    {
+        Env env(false);
+        ScriptedPrompts s;
+        s.logins = {typed(QStringLiteral("ADMIN"), QStringLiteral("elso-titok"))};
+        LoginPrompts p = s.prompts();
+        std::unique_ptr<QThread> other;
+        p.askFirstAdmin = [&](LoginRecord &r) {
+            // The store as the other program makes it: created empty, then its whole content.
+            {
+                UserStore made;
+                if (!made.writeUser(LoginRecord{QStringLiteral("ADMIN"), QStringLiteral("elso-titok"), 0})) return false;
+            }
+            const QByteArray whole = fileBytes(env.store());
+            QFile empty(env.store());
+            if (!empty.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+            empty.close();
+            other.reset(QThread::create([whole, path = env.store()] {
+                QSaveFile out(path);
+                if (out.open(QIODevice::WriteOnly) && out.write(whole) == whole.size()) out.commit();
+            }));
+            other->start();
+            r.PassWord = QStringLiteral("masodik-titok");
+            return true;
+        };
+        QCOMPARE(LoginUser(env.session, p), 0);
+        other->wait();
+        QCOMPARE(s.loginsAsked, 1);
+        QCOMPARE(env.ui.messages.size(), qsizetype(1));
+        QVERIFY2(env.ui.messages.first().text.contains(QStringLiteral("másik program beállította")),
+                 qPrintable(env.ui.messages.first().text));
+        QCOMPARE(UserStore().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("elso-titok")), 0);
     }
 
     // The first start in the program: the administrator's dialog says why it comes, and what is

@@ -9,12 +9,25 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <sys/stat.h>
+
 // Writes a file, making its folder.
 inline bool writeTestFile(const QString &path, const QByteArray &data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// Device, inode and owner of the entry at `path` itself ("dev:ino:uid"; empty when nothing is
+// there): what a journal of the maintenance work records of each file and folder it made or set
+// aside, so a test can leave a journal as a kill leaves one.
+inline QByteArray entryProofOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
+           + QByteArray::number(quint64(st.st_uid));
 }
 
 // Empty when the file cannot be read.

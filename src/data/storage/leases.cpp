@@ -1,4 +1,5 @@
 #include "data/storage/leases.h"
+#include "platform/errnotext.h"
 #include "data/storage/database.h"
 
 #include <QDateTime>
@@ -114,9 +115,7 @@ LockCheck checkLocks(const QString &lockPath)
 {
     auto failed = [&](int err) {
         return LockCheck{LockCheck::ReadOnly,
-                         QStringLiteral("a zárolás nem működik: %1 (%2)")
-                             .arg(QString::fromLocal8Bit(std::strerror(err)), err == ENOLCK ? QStringLiteral("ENOLCK")
-                                                                                          : QString::number(err))};
+                         QStringLiteral("a zárolás nem működik: %1").arg(mv::systemErrorText(err))};
     };
     LockFile one, two;
     if (!one.open(lockPath) || !two.open(lockPath)) return failed(errno);
