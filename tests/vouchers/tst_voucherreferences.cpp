@@ -123,7 +123,9 @@ class TestVoucherReferences : public QObject {
             if (!positionOn(v)) return false;
             TBizonylat b(&f->gear.DB_BizFej, &f->gear.DB_BizAFA, &f->gear.DB_BizTetel);
             b.SetQuiet(way == VoucherQuiet);
-            done = remove ? b.Delete(2004, v.journal, v.number) : b.ToggleStorno();
+            // The mark the user sees is the one stored now (one desk only here).
+            TBizonylatFejek seen(&f->gear.DB_BizFej);
+            done = remove ? b.Delete(2004, v.journal, v.number) : seen.Read() && b.ToggleStorno(seen.rec.STORNO);
             if (way == VoucherQuiet && !done && b.LastRefusalMessage() == 2027) refusal = b.LastRefusalDetail();
             break;
         }

@@ -323,7 +323,7 @@ void writeCompanyData(const QString &folder, const QString &name)
     data.Rec.Nev = name;
     data.Rec.AdatVerzio = ProgramDataVersion();
     data.Rec.AdatBuild = ProgramBuild();
-    if (!data.Save())
+    if (!data.Save(TDataChange::NewCompany))
         fail(QStringLiteral("cannot write %1").arg(data.filePath()));
 }
 
@@ -382,7 +382,7 @@ void build(const QString &srcDir, const QString &outDir)
         if (!data.Load())
             fail(QStringLiteral("cannot read %1").arg(data.filePath()));
         data.Rec.Nev = QStringLiteral("Első cég");
-        if (!data.Save())
+        if (!data.Save(TDataChange::NewCompany))
             fail(QStringLiteral("cannot write %1").arg(data.filePath()));
     }
     QDir(work).removeRecursively();
