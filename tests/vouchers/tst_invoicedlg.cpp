@@ -298,6 +298,56 @@ private slots:
         QCOMPARE(storedPostings(f, {2004, journal, number}), stored);
     }
 
+    // A proposed posting of a euro sale whose currency amount the bookkeeper changes has its
+    // forints worked again at the journal's central bank rate 393.00, a half forint away from
+    // zero; the VAT line left alone keeps its 78,600 (EUR 200.00 x 393):
+    //   700.50 x 393 = 275,296.5 -> 275,297 (halves to even would give 275,296)
+    //   700.49 x 393 = 275,292.57 -> 275,293
+    void editedProposalConvertedAgain_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("foreign");   // ten-thousandths of a euro
+        QTest::addColumn<qint64>("forint");
+        QTest::newRow("half a forint") << "700,50" << qint64(7005000) << qint64(275297);
+        QTest::newRow("below the half") << "700,49" << qint64(7004900) << qint64(275293);
+    }
+    void editedProposalConvertedAgain()
+    {
+        QFETCH(QString, typed); QFETCH(qint64, foreign); QFETCH(qint64, forint);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        addEuroPartnerAndRates(f);
+        TNaploRecord j = journalOf(QStringLiteral("VD"));
+        j.DEVIZAMOD = 1;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, j, false);
+        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
+        QTest::keyClicks(dlg.SzamlaSzamView, QStringLiteral("E-8"));
+        press(Qt::Key_Return, 9);
+        QTest::keyClicks(dlg.PartnerKodView, QStringLiteral("E1"));
+        press(Qt::Key_Return);
+        press(Qt::Key_PageDown);
+        QTest::keyClicks(dlg.VatFrame->AFATipus[0], QStringLiteral("501"));
+        press(Qt::Key_Return, 2);
+        QTest::keyClicks(dlg.VatFrame->BruttoOssz[0], QStringLiteral("1000"));
+        press(Qt::Key_Return);
+        press(Qt::Key_PageDown);   // the proposal: 800.00 revenue, 200.00 VAT
+        TKontirKep_A *k = dlg.KontirFrame;
+        QVERIFY(k->Rows[0].Osszeg->hasFocus());
+        QCOMPARE(k->Rows[0].Osszeg->GetAsCurrency(), Money::fromInt(800));
+        k->Rows[0].Osszeg->selectAll();
+        QTest::keyClicks(k->Rows[0].Osszeg, typed);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);   // over the VAT line, left as it is
+        const TBizonylatTetelRecord edited = k->Logic().Buffer().Get(0), vat = k->Logic().Buffer().Get(1);
+        QCOMPARE(edited.DEVIZAOSSZ.units(), foreign);
+        QCOMPARE(edited.FORINTOSSZ, Money::fromInt(forint));
+        QCOMPARE(vat.DEVIZAOSSZ, Money::fromInt(200));
+        QCOMPARE(vat.FORINTOSSZ, Money::fromInt(78600));
+    }
+
     // A stored forint invoice (1270 gross: postings 1000 and 270) whose currency is changed to
     // euros keeps its value in forints: its currency amounts are worked from the forints at
     // the journal's valuation rate 394.20 (in cents): 1000 / 394.2 = 2.5368 -> 2.54,
