@@ -109,6 +109,28 @@ void press(Qt::Key key, int times = 1)
 
 } // namespace
 
+// A new sale to the euro partner E1 typed by keys: its number, the partner, then VAT lines of
+// type 501 (25 %) with the given gross amounts in euros; the focus ends in the VAT lines.
+void typeEuroSale(TBizonylat_A_Dlg &dlg, const QString &number, const QStringList &grosses)
+{
+    QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
+    QTest::keyClicks(dlg.SzamlaSzamView, number);
+    press(Qt::Key_Return, 9);
+    QTest::keyClicks(dlg.PartnerKodView, QStringLiteral("E1"));
+    press(Qt::Key_Return);
+    press(Qt::Key_PageDown);
+    for (int i = 0; i < grosses.size(); ++i) {
+        QVERIFY(dlg.VatFrame->AFATipus[i]->hasFocus());
+        QTest::keyClicks(dlg.VatFrame->AFATipus[i], QStringLiteral("501"));
+        press(Qt::Key_Return, 2);
+        QVERIFY(dlg.VatFrame->BruttoOssz[i]->hasFocus());
+        QTest::keyClicks(dlg.VatFrame->BruttoOssz[i], grosses[i]);
+        press(Qt::Key_Return);
+        for (int k = 0; i + 1 < grosses.size() && k < 8 && !dlg.VatFrame->AFATipus[i + 1]->hasFocus(); ++k)
+            press(Qt::Key_Return);
+    }
+}
+
 class TestInvoiceDlg : public QObject {
     Q_OBJECT
 private slots:
@@ -323,16 +345,7 @@ private slots:
         prepare(v, j, false);
         TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
         QVERIFY(showActive(dlg));
-        QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
-        QTest::keyClicks(dlg.SzamlaSzamView, QStringLiteral("E-8"));
-        press(Qt::Key_Return, 9);
-        QTest::keyClicks(dlg.PartnerKodView, QStringLiteral("E1"));
-        press(Qt::Key_Return);
-        press(Qt::Key_PageDown);
-        QTest::keyClicks(dlg.VatFrame->AFATipus[0], QStringLiteral("501"));
-        press(Qt::Key_Return, 2);
-        QTest::keyClicks(dlg.VatFrame->BruttoOssz[0], QStringLiteral("1000"));
-        press(Qt::Key_Return);
+        typeEuroSale(dlg, QStringLiteral("E-8"), {QStringLiteral("1000")});
         press(Qt::Key_PageDown);   // the proposal: 800.00 revenue, 200.00 VAT
         TKontirKep_A *k = dlg.KontirFrame;
         QVERIFY(k->Rows[0].Osszeg->hasFocus());
@@ -365,23 +378,7 @@ private slots:
         prepare(v, j, false);
         TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
         QVERIFY(showActive(dlg));
-        QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
-        QTest::keyClicks(dlg.SzamlaSzamView, QStringLiteral("E-9"));
-        press(Qt::Key_Return, 9);
-        QTest::keyClicks(dlg.PartnerKodView, QStringLiteral("E1"));
-        press(Qt::Key_Return);
-        press(Qt::Key_PageDown);
-        const QStringList grosses{QStringLiteral("3000"), QStringLiteral("-1000")};
-        for (int i = 0; i < grosses.size(); ++i) {
-            QVERIFY(dlg.VatFrame->AFATipus[i]->hasFocus());
-            QTest::keyClicks(dlg.VatFrame->AFATipus[i], QStringLiteral("501"));
-            press(Qt::Key_Return, 2);
-            QVERIFY(dlg.VatFrame->BruttoOssz[i]->hasFocus());
-            QTest::keyClicks(dlg.VatFrame->BruttoOssz[i], grosses[i]);
-            press(Qt::Key_Return);
-            for (int k = 0; i + 1 < grosses.size() && k < 8 && !dlg.VatFrame->AFATipus[i + 1]->hasFocus(); ++k)
-                press(Qt::Key_Return);
-        }
+        typeEuroSale(dlg, QStringLiteral("E-9"), {QStringLiteral("3000"), QStringLiteral("-1000")});
         QCOMPARE(dlg.VatFrame->NettoOssz[1]->GetAsCurrency(), Money::fromInt(-800));
         QCOMPARE(dlg.VatFrame->AFAOssz[1]->GetAsCurrency(), Money::fromInt(-200));
         press(Qt::Key_PageDown);
