@@ -399,6 +399,56 @@ private slots:
         QCOMPARE(stored, expected);
     }
 
+    // The rest to post follows an item's amount deleted, its direction turned, a line put
+    // before it and the line itself dropped. Opening EUR 1,000, closing 1,160: the rest is 160
+    // with no items; "+" 300 makes it 160 - 300 = -140; turned to "-" it is 160 + 300 = 460;
+    // the amount deleted, 160; typed again (460), an empty line put before it leaves 460; the
+    // item dropped by Ctrl+Del, 160 again.
+    void restFollowsDeletedAndInsertedItems()
+    {
+        VoucherFixture f;
+        CompanyData().KulkerValtozat = true;
+        QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, VETELI, ELADASI, MNB, ERTEKELESI, DATUM) "
+                            "VALUES ('EUR', 'Euró', 1, 3911700, 3954300, 3930000, 3942000, '2004-06-10')"));
+        auto v = newVoucher(f, QStringLiteral("BD"));
+        auto dlg = dialogOf(QStringLiteral("BD"), *v);
+        QVERIFY(showActive(*dlg));
+        typeDate(dlg->BizonylatKeltView, QStringLiteral("20040610"));
+        enterTo(dlg->BankNyitoView);
+        typeText(dlg->BankNyitoView, QStringLiteral("1000"));
+        press(dlg->BankNyitoView, Qt::Key_Return);
+        typeText(dlg->BankZaroView, QStringLiteral("1160"));
+        press(dlg->BankZaroView, Qt::Key_PageDown);
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(160));
+        const TKontirFrame::Item &it = dlg->ItemFrame->item(1);
+        QCOMPARE(focused(), it.Irany);
+        typeText(it.Irany, QStringLiteral("+"));
+        press(it.Irany, Qt::Key_Return);
+        enterTo(it.Osszeg);
+        typeText(it.Osszeg, QStringLiteral("300"));
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(-140));
+        it.Irany->setFocus();
+        typeText(it.Irany, QStringLiteral("-"));
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(460));
+        it.Osszeg->setFocus();
+        press(it.Osszeg, Qt::Key_Delete);
+        QCOMPARE(it.Osszeg->GetAsCurrency(), Money());
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(160));
+        it.Osszeg->selectAll();
+        typeText(it.Osszeg, QStringLiteral("300"));
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(460));
+        QTest::keyClick(it.Osszeg, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(460));
+        // The item now stands on the second line: drop it.
+        const TKontirFrame::Item &second = dlg->ItemFrame->item(2);
+        QCOMPARE(second.Osszeg->GetAsCurrency(), Money::fromInt(300));
+        second.Osszeg->setFocus();
+        f.seam.clear();
+        f.seam.messageAnswers << mv::mrYes << mv::mrYes;
+        QTest::keyClick(second.Osszeg, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(160));
+    }
+
     // A line of a foreign-currency statement whose currency has no rate on the voucher date
     // gets no forint amount and is refused; the statement is not accepted.
     void foreignLineWithoutRateIsRefused()
