@@ -73,6 +73,18 @@ std::unique_ptr<TBizonylatItemDlg> dialogOf(const QString &journalCode, TBizonyl
 }
 
 
+// The euro statement's head typed by keys: dated 10 June 2004, opening EUR 1,000, closing
+// 1,160, then PgDn to the items.
+void typeEuroStatementHead(TBizonylatItemDlg &dlg)
+{
+    typeDate(dlg.BizonylatKeltView, QStringLiteral("20040610"));
+    enterTo(dlg.BankNyitoView);
+    typeText(dlg.BankNyitoView, QStringLiteral("1000"));
+    press(dlg.BankNyitoView, Qt::Key_Return);
+    typeText(dlg.BankZaroView, QStringLiteral("1160"));
+    press(dlg.BankZaroView, Qt::Key_PageDown);
+}
+
 } // namespace
 
 class TestBankDlg : public QObject {
@@ -347,12 +359,7 @@ private slots:
         auto dlg = dialogOf(QStringLiteral("BD"), *v);
         QVERIFY(showActive(*dlg));
         QVERIFY(dlg->CurrencyView());
-        typeDate(dlg->BizonylatKeltView, QStringLiteral("20040610"));
-        enterTo(dlg->BankNyitoView);
-        typeText(dlg->BankNyitoView, QStringLiteral("1000"));
-        press(dlg->BankNyitoView, Qt::Key_Return);
-        typeText(dlg->BankZaroView, QStringLiteral("1160"));
-        press(dlg->BankZaroView, Qt::Key_PageDown);
+        typeEuroStatementHead(*dlg);
 
         struct Typed {
             QString direction, amount, account;
@@ -413,12 +420,7 @@ private slots:
         auto v = newVoucher(f, QStringLiteral("BD"));
         auto dlg = dialogOf(QStringLiteral("BD"), *v);
         QVERIFY(showActive(*dlg));
-        typeDate(dlg->BizonylatKeltView, QStringLiteral("20040610"));
-        enterTo(dlg->BankNyitoView);
-        typeText(dlg->BankNyitoView, QStringLiteral("1000"));
-        press(dlg->BankNyitoView, Qt::Key_Return);
-        typeText(dlg->BankZaroView, QStringLiteral("1160"));
-        press(dlg->BankZaroView, Qt::Key_PageDown);
+        typeEuroStatementHead(*dlg);
         QCOMPARE(dlg->BalanceDifference(), Money::fromInt(160));
         const TKontirFrame::Item &it = dlg->ItemFrame->item(1);
         QCOMPARE(focused(), it.Irany);
