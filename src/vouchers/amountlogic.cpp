@@ -65,10 +65,7 @@ bool ConvertToForint(Money amount, Money rate, int unit, Money *forint)
 {
     if (unit <= 0) return false;
     const Money perUnit = divideHalfEven(amount.units(), unit);
-    // Rounded once, straight to the forint: rounding the product to four decimals first would
-    // lift a fraction of .49995 or more to a half and so to the next forint.
-    const Money whole = perUnit.mulDiv(rate.units(), Money::Scale * Money::Scale);
-    *forint = Money::fromUnits(whole.units() * Money::Scale);
+    *forint = RoundToForint(perUnit.mul(rate));
     return true;
 }
 
