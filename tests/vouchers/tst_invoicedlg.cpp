@@ -433,6 +433,10 @@ private slots:
                                   << qint64(32200);
         QTest::newRow("to euros and back") << QStringList{"EUR", "HUF"}
                                            << QStringList{"3111/911/1000/1000", "3111/467/270/270"} << qint64(12700000);
+        // On from euros to dollars (300.00 in every column): 1000 / 300 = 3.3333 -> 3.33,
+        // 270 / 300 = 0.90, 1270 / 300 = 4.2333 -> 4.23; the forints still the ones typed.
+        QTest::newRow("to euros, then dollars") << QStringList{"EUR", "USD"}
+                                                << QStringList{"3111/911/1000/3.33", "3111/467/270/0.9"} << qint64(42300);
     }
     void currencyChangedKeepsTheValue()
     {
@@ -441,6 +445,8 @@ private slots:
         QVERIFY(f.opened);
         addPartner(f);
         addEuroPartnerAndRates(f);
+        QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, VETELI, ELADASI, MNB, ERTEKELESI, DATUM) "
+                            "VALUES ('USD', 'Dollár', 1, 3000000, 3000000, 3000000, 3000000, '2004-06-10')"));
         const TNaploRecord j = journalOf(QStringLiteral("V"));
         TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
         prepare(v, j, true);
