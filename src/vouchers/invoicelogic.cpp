@@ -169,7 +169,9 @@ bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postin
         }
         const Money r = RateByMode(rate, devizaMod, buying);
         if (r <= Money() || rate.MENNYISEG <= 0) return false;
-        *foreign = MulDivHalfEven(forint, Money::fromInt(rate.MENNYISEG), r).rounded(2);
+        // Rounded once, straight to the cent (counted in cents, then scaled back).
+        const Money cents = forint.mulDiv(int64_t(rate.MENNYISEG) * 100, r.units());
+        *foreign = Money::fromUnits(cents.units() * (Money::Scale / 100));
         return true;
     };
     Money probe;

@@ -234,6 +234,9 @@ private slots:
         QTest::newRow("negative refused") << kAmount2 << false << "-12,5" << "";
         QTest::newRow("more decimals than shown") << kAmount2 << false << "1,239" << "";
         QTest::newRow("too long") << kAmount2 << false << "1234567890123456" << "";
+        // Twelve whole digits fill the field; a thirteenth is refused whole, not cut to twelve.
+        QTest::newRow("twelve digits") << kAmount2 << false << "123456789012" << "123.456.789.012,00";
+        QTest::newRow("thirteen digits") << kAmount2 << false << "1234567890123" << "";
         QTest::newRow("empty") << kAmount2 << false << "  " << "";
         const QString wide = QStringLiteral("9.999.999.999.999.999,9999");
         QTest::newRow("largest amount") << wide << true << "922337203685477,5807" << "922.337.203.685.477,5807";

@@ -73,6 +73,27 @@ std::unique_ptr<TBizonylatItemDlg> dialogOf(const QString &journalCode, TBizonyl
 }
 
 
+// The euro's rates of 10 June 2004, all four apart: buying 391.17, selling 395.43, central
+// bank 393.00, valuation 394.20; currency amounts kept and shown.
+void addEuroRates(VoucherFixture &f)
+{
+    CompanyData().KulkerValtozat = true;
+    QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, VETELI, ELADASI, MNB, ERTEKELESI, DATUM) "
+                        "VALUES ('EUR', 'Euró', 1, 3911700, 3954300, 3930000, 3942000, '2004-06-10')"));
+}
+
+// The euro statement's head typed by keys: dated 10 June 2004, opening EUR 1,000, closing
+// 1,160, then PgDn to the items.
+void typeEuroStatementHead(TBizonylatItemDlg &dlg)
+{
+    typeDate(dlg.BizonylatKeltView, QStringLiteral("20040610"));
+    enterTo(dlg.BankNyitoView);
+    typeText(dlg.BankNyitoView, QStringLiteral("1000"));
+    press(dlg.BankNyitoView, Qt::Key_Return);
+    typeText(dlg.BankZaroView, QStringLiteral("1160"));
+    press(dlg.BankZaroView, Qt::Key_PageDown);
+}
+
 } // namespace
 
 class TestBankDlg : public QObject {
@@ -219,6 +240,46 @@ private slots:
                          {2004, journal, number, debit}), 1);
     }
 
+    // A compensation voucher in euros, its journal on the central bank rate (393.00): an item
+    // of EUR 500.50 is 196,696.5 -> 196,697 Ft (half a forint away from zero), stored with its
+    // rate and both amounts.
+    void compensationInEuros()
+    {
+        VoucherFixture f;
+        addEuroRates(f);
+        QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"TELEPHELY", 0}, {"NEV", "Alfa Kft."}}));
+        auto v = newVoucher(f, QStringLiteral("K"));
+        TNaploRecord journal;
+        v->GetJournal(journal);
+        journal.DEVIZAMOD = 1;
+        journal.DEVIZANEM = QStringLiteral("EUR");   // the journal decides the voucher's currency
+        v->SetJournal(journal);
+        auto dlg = dialogOf(QStringLiteral("K"), *v);
+        QVERIFY(showActive(*dlg));
+        QCOMPARE(dlg->DevizaNemView->text(), QStringLiteral("EUR"));
+        typeDate(dlg->BizonylatKeltView, QStringLiteral("20040610"));
+        press(dlg->BizonylatKeltView, Qt::Key_PageDown);
+        QVERIFY(dlg->CurrencyView());
+        const TKontirFrame::Item &it = dlg->ItemFrame->item(1);
+        enterTo(it.Osszeg);
+        typeText(it.Osszeg, QStringLiteral("500,50"));
+        enterTo(it.Tartozik);
+        typeText(it.Tartozik, QStringLiteral("4541"));
+        press(it.Tartozik, Qt::Key_Return);
+        typeText(it.Kovetel, QStringLiteral("3111"));
+        enterTo(it.PartnerKod);
+        typeText(it.PartnerKod, QStringLiteral("P1"));
+        press(focused(), Qt::Key_Return);
+        press(focused(), Qt::Key_PageDown);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QCOMPARE(dlg->ModalResult(), int(mv::mrOk));
+        const TBizonylatTetelRecord l = v->postingLines().Get(0);
+        QCOMPARE(l.DEVIZANEM, QStringLiteral("EUR"));
+        QCOMPARE(l.DEVIZAOSSZ, Money::fromUnits(5005000));
+        QCOMPARE(l.FORINTOSSZ, Money::fromInt(196697));
+        QCOMPARE(l.ARFOLYAM, Money::fromUnits(3930000));
+    }
+
     // Bad input is refused with the message in the dialog's order and the focus where it is
     // corrected; the dialog stays open.
     void badInputIsRefused_data()
@@ -336,9 +397,7 @@ private slots:
     {
         QFETCH(int, rateMode); QFETCH(QStringList, expected);
         VoucherFixture f;
-        CompanyData().KulkerValtozat = true;
-        QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, VETELI, ELADASI, MNB, ERTEKELESI, DATUM) "
-                            "VALUES ('EUR', 'Euró', 1, 3911700, 3954300, 3930000, 3942000, '2004-06-10')"));
+        addEuroRates(f);
         auto v = newVoucher(f, QStringLiteral("BD"));
         TNaploRecord journal;
         v->GetJournal(journal);
@@ -347,12 +406,7 @@ private slots:
         auto dlg = dialogOf(QStringLiteral("BD"), *v);
         QVERIFY(showActive(*dlg));
         QVERIFY(dlg->CurrencyView());
-        typeDate(dlg->BizonylatKeltView, QStringLiteral("20040610"));
-        enterTo(dlg->BankNyitoView);
-        typeText(dlg->BankNyitoView, QStringLiteral("1000"));
-        press(dlg->BankNyitoView, Qt::Key_Return);
-        typeText(dlg->BankZaroView, QStringLiteral("1160"));
-        press(dlg->BankZaroView, Qt::Key_PageDown);
+        typeEuroStatementHead(*dlg);
 
         struct Typed {
             QString direction, amount, account;
@@ -397,6 +451,49 @@ private slots:
                               .arg(l.FORINTOSSZ.wholePart())
                               .arg(l.ARFOLYAM.units());
         QCOMPARE(stored, expected);
+    }
+
+    // The rest to post follows an item's amount deleted, its direction turned, a line put
+    // before it and the line itself dropped. Opening EUR 1,000, closing 1,160: the rest is 160
+    // with no items; "+" 300 makes it 160 - 300 = -140; turned to "-" it is 160 + 300 = 460;
+    // the amount deleted, 160; typed again (460), an empty line put before it leaves 460; the
+    // item dropped by Ctrl+Del, 160 again.
+    void restFollowsDeletedAndInsertedItems()
+    {
+        VoucherFixture f;
+        addEuroRates(f);
+        auto v = newVoucher(f, QStringLiteral("BD"));
+        auto dlg = dialogOf(QStringLiteral("BD"), *v);
+        QVERIFY(showActive(*dlg));
+        typeEuroStatementHead(*dlg);
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(160));
+        const TKontirFrame::Item &it = dlg->ItemFrame->item(1);
+        QCOMPARE(focused(), it.Irany);
+        typeText(it.Irany, QStringLiteral("+"));
+        press(it.Irany, Qt::Key_Return);
+        enterTo(it.Osszeg);
+        typeText(it.Osszeg, QStringLiteral("300"));
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(-140));
+        it.Irany->setFocus();
+        typeText(it.Irany, QStringLiteral("-"));
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(460));
+        it.Osszeg->setFocus();
+        press(it.Osszeg, Qt::Key_Delete);
+        QCOMPARE(it.Osszeg->GetAsCurrency(), Money());
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(160));
+        it.Osszeg->selectAll();
+        typeText(it.Osszeg, QStringLiteral("300"));
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(460));
+        QTest::keyClick(it.Osszeg, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(460));
+        // The item now stands on the second line: drop it.
+        const TKontirFrame::Item &second = dlg->ItemFrame->item(2);
+        QCOMPARE(second.Osszeg->GetAsCurrency(), Money::fromInt(300));
+        second.Osszeg->setFocus();
+        f.seam.clear();
+        f.seam.messageAnswers << mv::mrYes << mv::mrYes;
+        QTest::keyClick(second.Osszeg, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(dlg->BalanceDifference(), Money::fromInt(160));
     }
 
     // A line of a foreign-currency statement whose currency has no rate on the voucher date

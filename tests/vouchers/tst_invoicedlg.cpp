@@ -109,6 +109,28 @@ void press(Qt::Key key, int times = 1)
 
 } // namespace
 
+// A new sale to the euro partner E1 typed by keys: its number, the partner, then VAT lines of
+// type 501 (25 %) with the given gross amounts in euros; the focus ends in the VAT lines.
+void typeEuroSale(TBizonylat_A_Dlg &dlg, const QString &number, const QStringList &grosses)
+{
+    QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
+    QTest::keyClicks(dlg.SzamlaSzamView, number);
+    press(Qt::Key_Return, 9);
+    QTest::keyClicks(dlg.PartnerKodView, QStringLiteral("E1"));
+    press(Qt::Key_Return);
+    press(Qt::Key_PageDown);
+    for (int i = 0; i < grosses.size(); ++i) {
+        QVERIFY(dlg.VatFrame->AFATipus[i]->hasFocus());
+        QTest::keyClicks(dlg.VatFrame->AFATipus[i], QStringLiteral("501"));
+        press(Qt::Key_Return, 2);
+        QVERIFY(dlg.VatFrame->BruttoOssz[i]->hasFocus());
+        QTest::keyClicks(dlg.VatFrame->BruttoOssz[i], grosses[i]);
+        press(Qt::Key_Return);
+        for (int k = 0; i + 1 < grosses.size() && k < 8 && !dlg.VatFrame->AFATipus[i + 1]->hasFocus(); ++k)
+            press(Qt::Key_Return);
+    }
+}
+
 class TestInvoiceDlg : public QObject {
     Q_OBJECT
 private slots:
@@ -298,6 +320,105 @@ private slots:
         QCOMPARE(storedPostings(f, {2004, journal, number}), stored);
     }
 
+    // A proposed posting of a euro sale whose currency amount the bookkeeper changes has its
+    // forints worked again at the journal's central bank rate 393.00, a half forint away from
+    // zero; the VAT line left alone keeps its 78,600 (EUR 200.00 x 393):
+    //   700.50 x 393 = 275,296.5 -> 275,297 (halves to even would give 275,296)
+    //   700.49 x 393 = 275,292.57 -> 275,293
+    void editedProposalConvertedAgain_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("foreign");   // ten-thousandths of a euro
+        QTest::addColumn<qint64>("forint");
+        QTest::newRow("half a forint") << "700,50" << qint64(7005000) << qint64(275297);
+        QTest::newRow("below the half") << "700,49" << qint64(7004900) << qint64(275293);
+    }
+    void editedProposalConvertedAgain()
+    {
+        QFETCH(QString, typed); QFETCH(qint64, foreign); QFETCH(qint64, forint);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        addEuroPartnerAndRates(f);
+        TNaploRecord j = journalOf(QStringLiteral("VD"));
+        j.DEVIZAMOD = 1;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, j, false);
+        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        typeEuroSale(dlg, QStringLiteral("E-8"), {QStringLiteral("1000")});
+        press(Qt::Key_PageDown);   // the proposal: 800.00 revenue, 200.00 VAT
+        TKontirKep_A *k = dlg.KontirFrame;
+        QVERIFY(k->Rows[0].Osszeg->hasFocus());
+        QCOMPARE(k->Rows[0].Osszeg->GetAsCurrency(), Money::fromInt(800));
+        k->Rows[0].Osszeg->selectAll();
+        QTest::keyClicks(k->Rows[0].Osszeg, typed);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);   // over the VAT line, left as it is
+        const TBizonylatTetelRecord edited = k->Logic().Buffer().Get(0), vat = k->Logic().Buffer().Get(1);
+        QCOMPARE(edited.DEVIZAOSSZ.units(), foreign);
+        QCOMPARE(edited.FORINTOSSZ, Money::fromInt(forint));
+        QCOMPARE(vat.DEVIZAOSSZ, Money::fromInt(200));
+        QCOMPARE(vat.FORINTOSSZ, Money::fromInt(78600));
+    }
+
+    // The final invoice of a euro sale whose advance of EUR 1,000.00 gross was invoiced before:
+    // EUR 3,000.00 gross at 25 % with the advance taken off as a line of EUR -1,000.00 gross, at
+    // the central bank rate 393.00. By hand:
+    //   3,000.00: net 2,400.00, VAT 600.00; 1,179,000 Ft, net 943,200, VAT 235,800
+    //  -1,000.00: net  -800.00, VAT -200.00; -393,000 Ft, net -314,400, VAT -78,600
+    //   due: EUR 2,000.00 = 786,000 Ft; revenue 628,800 Ft (EUR 1,600.00), VAT 157,200 Ft (EUR 400.00)
+    void finalInvoiceAfterAnAdvance()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        addEuroPartnerAndRates(f);
+        TNaploRecord j = journalOf(QStringLiteral("VD"));
+        j.DEVIZAMOD = 1;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, j, false);
+        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        typeEuroSale(dlg, QStringLiteral("E-9"), {QStringLiteral("3000"), QStringLiteral("-1000")});
+        QCOMPARE(dlg.VatFrame->NettoOssz[1]->GetAsCurrency(), Money::fromInt(-800));
+        QCOMPARE(dlg.VatFrame->AFAOssz[1]->GetAsCurrency(), Money::fromInt(-200));
+        press(Qt::Key_PageDown);
+        QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        // The advance's line has no template of its own: the bookkeeper takes the revenue back on it.
+        TKontirKep_A *k = dlg.KontirFrame;
+        QCOMPARE(k->Logic().Buffer().Get(1).FORINTOSSZ, Money::fromInt(314400));
+        QCOMPARE(k->Logic().Buffer().Get(1).DEVIZAOSSZ, Money::fromInt(800));
+        k->Rows[1].Tartozik->setFocus();
+        QTest::keyClicks(k->Rows[1].Tartozik, QStringLiteral("921"));
+        k->Rows[1].Kovetel->setFocus();
+        QTest::keyClicks(k->Rows[1].Kovetel, QStringLiteral("3152"));
+        press(Qt::Key_Return);
+        f.seam.clear();
+        press(Qt::Key_PageDown);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QTRY_VERIFY(!dlg.isVisible());
+        QString number;
+        QVERIFY(SaveWithNextNumber(v, &number));
+        const QVariantList key{2004, QStringLiteral("VD"), number};
+        QCOMPARE(f.count(QStringLiteral("BizonylatAFAK"),
+                         QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND BRUTTO=11790000000 AND NETTO=9432000000 "
+                                        "AND DEVBRUTTO=30000000 AND DEVNETTO=24000000"), key), 1);
+        QCOMPARE(f.count(QStringLiteral("BizonylatAFAK"),
+                         QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND BRUTTO=-3930000000 AND NETTO=-3144000000 "
+                                        "AND DEVBRUTTO=-10000000 AND DEVNETTO=-8000000"), key), 1);
+        // Whatever lines the proposal made, the partner owes 786,000 Ft (EUR 2,000.00) net of
+        // its credits, the revenue 628,800 Ft and the VAT 157,200 Ft.
+        const auto sumOn = [&](const char *column, const char *account, const char *what) {
+            return f.db().scalar(QStringLiteral("SELECT coalesce(sum(%1), 0) / 10000 FROM main.BizonylatTetelek WHERE EV=? AND NAPLOJEL=? "
+                                                "AND BIZONYSZAM=? AND %2='%3'").arg(QLatin1String(what), QLatin1String(column), QLatin1String(account)),
+                                 key).toLongLong();
+        };
+        QCOMPARE(sumOn("TARTOZIK", "3152", "FORINTOSSZ") - sumOn("KOVETEL", "3152", "FORINTOSSZ"), 786000);
+        QCOMPARE(sumOn("TARTOZIK", "3152", "DEVIZAOSSZ") - sumOn("KOVETEL", "3152", "DEVIZAOSSZ"), 2000);
+        QCOMPARE(sumOn("KOVETEL", "921", "FORINTOSSZ") - sumOn("TARTOZIK", "921", "FORINTOSSZ"), 628800);
+        QCOMPARE(sumOn("KOVETEL", "467", "FORINTOSSZ") - sumOn("TARTOZIK", "467", "FORINTOSSZ"), 157200);
+        QCOMPARE(f.count(QStringLiteral("BizonylatFej"), QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND FIZETENDO=20000000"), key), 1);
+    }
+
     // A stored forint invoice (1270 gross: postings 1000 and 270) whose currency is changed to
     // euros keeps its value in forints: its currency amounts are worked from the forints at
     // the journal's valuation rate 394.20 (in cents): 1000 / 394.2 = 2.5368 -> 2.54,
@@ -312,6 +433,10 @@ private slots:
                                   << qint64(32200);
         QTest::newRow("to euros and back") << QStringList{"EUR", "HUF"}
                                            << QStringList{"3111/911/1000/1000", "3111/467/270/270"} << qint64(12700000);
+        // On from euros to dollars (300.00 in every column): 1000 / 300 = 3.3333 -> 3.33,
+        // 270 / 300 = 0.90, 1270 / 300 = 4.2333 -> 4.23; the forints still the ones typed.
+        QTest::newRow("to euros, then dollars") << QStringList{"EUR", "USD"}
+                                                << QStringList{"3111/911/1000/3.33", "3111/467/270/0.9"} << qint64(42300);
     }
     void currencyChangedKeepsTheValue()
     {
@@ -320,6 +445,8 @@ private slots:
         QVERIFY(f.opened);
         addPartner(f);
         addEuroPartnerAndRates(f);
+        QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, VETELI, ELADASI, MNB, ERTEKELESI, DATUM) "
+                            "VALUES ('USD', 'Dollár', 1, 3000000, 3000000, 3000000, 3000000, '2004-06-10')"));
         const TNaploRecord j = journalOf(QStringLiteral("V"));
         TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
         prepare(v, j, true);

@@ -338,6 +338,52 @@ private slots:
         QCOMPARE(InvoiceRateText(r, mode), text);
     }
 
+    // A voucher whose currency is changed keeps its forints; its currency amounts are the
+    // forints at the new rate, rounded once to the cent, a half away from zero:
+    //   1019 / 394.20 = 2.584982 -> 2.58 (not 2.5850 -> 2.59)
+    //   1002 / 400.00 = 2.505    -> 2.51;  -1002 / 400.00 -> -2.51
+    //   from euros to dollars: 1019 / 300.00 = 3.396667 -> 3.40
+    void currencyChangeWorksFromForints_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<qint64>("rate");     // central bank rate, ten-thousandths
+        QTest::addColumn<int>("forint");
+        QTest::addColumn<qint64>("foreign");  // ten-thousandths
+        QTest::newRow("just below half a cent") << "HUF" << "EUR" << qint64(3942000) << 1019 << qint64(25800);
+        QTest::newRow("half a cent") << "HUF" << "EUR" << qint64(4000000) << 1002 << qint64(25100);
+        QTest::newRow("negative half a cent") << "HUF" << "EUR" << qint64(4000000) << -1002 << qint64(-25100);
+        QTest::newRow("euros to dollars") << "EUR" << "USD" << qint64(3000000) << 1019 << qint64(34000);
+    }
+    void currencyChangeWorksFromForints()
+    {
+        QFETCH(QString, from); QFETCH(QString, to); QFETCH(qint64, rate); QFETCH(int, forint);
+        QFETCH(qint64, foreign);
+        TDevizaRecord r;
+        r.DEVIZANEM = to;
+        r.MENNYISEG = 1;
+        r.VETELI = r.ELADASI = r.MNB = r.ERTEKELESI = Money::fromUnits(rate);
+        TAFAKepBuffer vat;
+        TBizonylatAFARecord v;
+        v.BRUTTO = Money::fromInt(forint);
+        vat.Add(v);
+        TKontirBuffer postings;
+        TBizonylatTetelRecord l;
+        l.FORINTOSSZ = Money::fromInt(forint);
+        l.DEVIZAOSSZ = l.DEVIZAOSZ2 = Money::fromInt(7);   // whatever the old currency said
+        l.DEVIZANEM = l.DEVIZANEM2 = from;
+        postings.Add(l);
+        QVERIFY(CurrencyAmountsFollowForints(vat, postings, from, r, 1));
+        QCOMPARE(vat.Get(0).DEVBRUTTO.units(), foreign);
+        QCOMPARE(vat.Get(0).BRUTTO, Money::fromInt(forint));
+        const TBizonylatTetelRecord after = postings.Get(0);
+        QCOMPARE(after.FORINTOSSZ, Money::fromInt(forint));
+        QCOMPARE(after.DEVIZAOSSZ.units(), foreign);
+        QCOMPARE(after.DEVIZANEM, to);
+        QCOMPARE(after.DEVIZAOSZ2.units(), foreign);   // its own original followed it
+        QCOMPARE(after.DEVIZANEM2, to);
+    }
+
     // Without asking, the latest rate up to the fulfilment date; asking wants that very day's
     // rate (here nobody enters one).
     void rateOfTheFulfilmentDate()

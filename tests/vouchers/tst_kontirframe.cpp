@@ -192,9 +192,22 @@ private slots:
     // F2 in an amount switches to the currency view and opens the sub-dialog on the line's
     // currency data; its values come back into the line. On a forint line the journal's
     // amount is the forint amount (the forint rate being 1): EUR 635.55 at 394.20 is
-    // 250,533.81, kept as 250,534 forints when the amount is left, in both views.
+    // 250,533.81, kept as 250,534 forints when the amount is left, in both views. USD 1,001.00
+    // at 300.50 is 300,800.50: half a forint, 300,801 away from zero.
+    void currencySubDialog_data()
+    {
+        QTest::addColumn<qint64>("original");   // ten-thousandths
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<qint64>("rate");
+        QTest::addColumn<qint64>("journalAmount");
+        QTest::addColumn<int>("forint");
+        QTest::newRow("euros") << qint64(6355500) << "EUR" << qint64(3942000) << qint64(2505338100) << 250534;
+        QTest::newRow("dollars, half a forint") << qint64(10010000) << "USD" << qint64(3005000) << qint64(3008005000) << 300801;
+    }
     void currencySubDialog()
     {
+        QFETCH(qint64, original); QFETCH(QString, currency); QFETCH(qint64, rate); QFETCH(qint64, journalAmount);
+        QFETCH(int, forint);
         VoucherFixture f;
         CompanyData().KulkerValtozat = true;   // the original amount is kept on the line
         Panel p(ItemFrameKind::Bank, QStringLiteral("B"), 1, {line(true, "384", "3111", 0)});
@@ -202,32 +215,32 @@ private slots:
         press(p.item(1).Irany, Qt::Key_Return);
         Panel::enterTo(p.item(1).Osszeg);
         {
-            auto answer = answerModal<TFrame_SubViewDlg>([](TFrame_SubViewDlg *dlg) {
+            auto answer = answerModal<TFrame_SubViewDlg>([&](TFrame_SubViewDlg *dlg) {
                 QVERIFY(settle(dlg));
                 QCOMPARE(dlg->NaploDevizaNemView->text(), QStringLiteral("HUF"));
-                dlg->EredetiOsszegView->SetAsCurrency(Money::fromUnits(6355500));
-                dlg->EredetiDevizaNemView->setText(QStringLiteral("EUR"));
-                dlg->ValtoArfolyamEdit->SetAsCurrency(Money::fromUnits(3942000));
+                dlg->EredetiOsszegView->SetAsCurrency(Money::fromUnits(original));
+                dlg->EredetiDevizaNemView->setText(currency);
+                dlg->ValtoArfolyamEdit->SetAsCurrency(Money::fromUnits(rate));
                 QTest::keyClick(dlg->ValtoArfolyamEdit, Qt::Key_Return);
-                QCOMPARE(dlg->NaploOsszegView->GetAsCurrency(), Money::fromUnits(2505338100));
+                QCOMPARE(dlg->NaploOsszegView->GetAsCurrency(), Money::fromUnits(journalAmount));
                 QTest::keyClick(dlg->NaploOsszegView, Qt::Key_PageDown);
             });
             press(p.item(1).Osszeg, Qt::Key_F2);
         }
         QVERIFY(p.frame->CurrencyView());
         TBizonylatTetelRecord l = p.buffer.Get(0);
-        QCOMPARE(l.DEVIZAOSZ2, Money::fromUnits(6355500));
-        QCOMPARE(l.DEVIZANEM2, QStringLiteral("EUR"));
-        QCOMPARE(l.DEVIZAOSSZ, Money::fromUnits(2505338100));
-        QCOMPARE(p.item(1).Osszeg->GetAsCurrency(), Money::fromUnits(2505338100));
+        QCOMPARE(l.DEVIZAOSZ2, Money::fromUnits(original));
+        QCOMPARE(l.DEVIZANEM2, currency);
+        QCOMPARE(l.DEVIZAOSSZ, Money::fromUnits(journalAmount));
+        QCOMPARE(p.item(1).Osszeg->GetAsCurrency(), Money::fromUnits(journalAmount));
         QVERIFY(activate(&p.window));
         press(p.item(1).Osszeg, Qt::Key_Return);   // the amount left: the line stored
         l = p.buffer.Get(0);
-        QCOMPARE(l.FORINTOSSZ, Money::fromInt(250534));
-        QCOMPARE(l.DEVIZAOSSZ, Money::fromInt(250534));
-        QCOMPARE(l.DEVIZAOSZ2, Money::fromUnits(6355500));
+        QCOMPARE(l.FORINTOSSZ, Money::fromInt(forint));
+        QCOMPARE(l.DEVIZAOSSZ, Money::fromInt(forint));
+        QCOMPARE(l.DEVIZAOSZ2, Money::fromUnits(original));
         p.frame->SetCurrencyView(false);
-        QCOMPARE(p.item(1).Osszeg->GetAsCurrency(), Money::fromInt(250534));
+        QCOMPARE(p.item(1).Osszeg->GetAsCurrency(), Money::fromInt(forint));
     }
 
     // A rate of 0 typed into a euro item is refused with a warning naming the field: the rate

@@ -263,6 +263,10 @@ private slots:
         QTest::newRow("self-assessed pair") << QStringList{"09", "22"} << QStringList{"1270", "1000", "0", "1"};
         // One line that carries both rows states its 2540 / 2000 once for both sides: nothing halved.
         QTest::newRow("self-assessed on one line") << QStringList{"09,22"} << QStringList{"2540", "2000", "0", "1"};
+        // Both ways on one voucher, each line 1270 / 1000: the pair states its amounts twice (half
+        // of 2540 / 2000 counts), the one line once: 1270 + 1270 = 2540 gross, 1000 + 1000 = 2000 net.
+        QTest::newRow("a pair and a line of both sides") << QStringList{"09", "22", "09,22"}
+                                                         << QStringList{"2540", "2000", "0", "1"};
     }
     void checkTotals()
     {
