@@ -129,8 +129,9 @@ public:
         if (mv::hasUtf8Bom(head)) {
             m_file.skip(3);
             m_encoding = Encoding::Utf8;
+            return true;
         }
-        return true;
+        return decideEncoding();
     }
 
     bool next(QString &line) override
@@ -200,6 +201,62 @@ private:
         return false;
     }
 
+    // A character a Hungarian exchange file written in UTF-8 holds: Latin letters with their
+    // accents, the no-break space and Latin-1 signs, and the typographic punctuation (dashes,
+    // quotes), currency, letter-like and mathematical signs. A Windows-1250 file read as UTF-8 gives others: an accented
+    // capital before a dash, a quote or a no-break space makes an Armenian, Hebrew or Arabic
+    // letter or a control character.
+    static bool writtenInUtf8(char16_t c)
+    {
+        return (c >= 0xA0 && c <= 0x24F) || (c >= 0x2000 && c <= 0x206F) || (c >= 0x20A0 && c <= 0x22FF)
+            || c == 0xFEFF;
+    }
+
+    // The code page of the whole file, decided once before the first line is read: UTF-8 when
+    // every byte sequence is UTF-8 and reads as text such a file holds, else Windows-1250. A line
+    // that happens to be valid UTF-8 in a Windows-1250 file is read as Windows-1250 like the rest.
+    bool decideEncoding()
+    {
+        const qint64 start = m_file.pos();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QByteArray block;
+        bool nonAscii = false, utf8Text = true;
+        for (;;) {
+            block.resize(BlockSize);
+            const qint64 got = m_file.read(block.data(), BlockSize);
+            if (got < 0) {
+                error = QStringLiteral("Az adatcsere-állomány olvasása nem sikerült: %1").arg(m_file.errorString());
+                return false;
+            }
+            if (got == 0) break;
+            block.resize(qsizetype(got));
+            if (!nonAscii)
+                for (char c : std::as_const(block))
+                    if (uchar(c) >= 0x80) {
+                        nonAscii = true;
+                        break;
+                    }
+            if (!nonAscii) continue;
+            const QString text = utf8.decode(block);
+            if (utf8.hasError()) {
+                utf8Text = false;
+                break;
+            }
+            for (QChar c : text)
+                if (c.unicode() >= 0x80 && !c.isSurrogate() && !writtenInUtf8(c.unicode())) {
+                    utf8Text = false;
+                    break;
+                }
+            if (!utf8Text) break;
+        }
+        m_encoding = !nonAscii ? Encoding::Undecided : utf8Text ? Encoding::Utf8 : Encoding::Windows1250;
+        if (!m_file.seek(start)) {
+            error = QStringLiteral("Az adatcsere-állomány olvasása nem sikerült: %1").arg(m_file.errorString());
+            return false;
+        }
+        return true;
+    }
+
     void decode(QByteArrayView bytes, QString &line)
     {
         bool ascii = true;
@@ -213,15 +270,10 @@ private:
             line = QString::fromLatin1(bytes);
             return;
         }
-        if (m_encoding != Encoding::Windows1250) {
+        if (m_encoding == Encoding::Utf8) {
             m_utf8.resetState();
-            QString text = m_utf8.decode(bytes);
-            if (!m_utf8.hasError()) {
-                m_encoding = Encoding::Utf8;
-                line = std::move(text);
-                return;
-            }
-            m_encoding = Encoding::Windows1250;
+            line = m_utf8.decode(bytes);
+            return;
         }
         line = mv::decodeText(bytes.toByteArray(), mv::TextCodec::Windows1250);
     }
