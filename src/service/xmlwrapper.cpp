@@ -138,8 +138,7 @@ public:
     {
         QByteArrayView bytes;
         if (!nextBytes(bytes)) return false;
-        decode(bytes, line);
-        return true;
+        return decode(bytes, line);
     }
 
     // The next line's bytes (without its line end), valid until the next call; false at the end
@@ -257,7 +256,8 @@ private:
         return true;
     }
 
-    void decode(QByteArrayView bytes, QString &line)
+    // False (error says which line) for a byte that no Windows-1250 text holds.
+    bool decode(QByteArrayView bytes, QString &line)
     {
         bool ascii = true;
         for (char c : bytes)
@@ -268,14 +268,33 @@ private:
         // Plain ASCII reads the same in both encodings.
         if (ascii) {
             line = QString::fromLatin1(bytes);
-            return;
+            return true;
         }
         if (m_encoding == Encoding::Utf8) {
             m_utf8.resetState();
             line = m_utf8.decode(bytes);
-            return;
+            return true;
         }
         line = mv::decodeText(bytes.toByteArray(), mv::TextCodec::Windows1250);
+        // The code page leaves five bytes unassigned (81, 83, 88, 90, 98): a file holding one
+        // is neither of the two encodings (the converter gives a control character or a
+        // substitute for it), and no text is guessed in its place. One byte gives
+        // one character, so the character's place is the byte's.
+        qsizetype bad = line.size() == bytes.size() ? -1 : 0;
+        for (qsizetype i = 0; bad < 0 && i < line.size(); ++i)
+            if (uchar(bytes[i]) >= 0x80
+                && (line.at(i) == QChar(0xFFFD) || line.at(i) == QChar(0x1A)
+                    || (line.at(i).unicode() >= 0x80 && line.at(i).unicode() <= 0x9F)))
+                bad = i;
+        if (bad >= 0) {
+            error = QStringLiteral("Az adatcsere-állomány %1. sora nem olvasható: a %2. bájtja (%3h) sem UTF-8, sem "
+                                   "Windows-1250 kódolású szövegben nem állhat.")
+                        .arg(m_lineNo)
+                        .arg(bad + 1)
+                        .arg(uchar(bytes[bad]), 2, 16, QLatin1Char('0'));
+            return false;
+        }
+        return true;
     }
 
     QFile m_file;

@@ -342,6 +342,21 @@ private slots:
         QCOMPARE(delivered(x), expected);
     }
 
+    // A byte that Windows-1250 leaves unassigned (98h) in a file that is no UTF-8 either: the
+    // load is refused, naming the line (5) and the byte's place in it (7: NEV="K then 98h);
+    // not even the good record before it is kept.
+    void undecodableFileRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        QVERIFY(writeFile(path, QByteArray("<A>\nNEV=\"\xD5rz\xF5\"\n</A>\n<A>\nNEV=\"K\x98\"\n</A>\n")));
+        TXMLWrapper x;
+        QVERIFY(!x.LoadFile(path, "A"));
+        QVERIFY2(x.LastError().contains(QStringLiteral("5. sora")), qPrintable(x.LastError()));
+        QVERIFY2(x.LastError().contains(QStringLiteral("7. bájtja (98h)")), qPrintable(x.LastError()));
+        QCOMPARE(x.RecordCount(), 0);
+    }
+
     // A pipe, folder, socket or device in the exchange file's place: the check and the load
     // return at once, saying what stands there; no record is read.
     void nonFilesRefusedAtOnce_data()
