@@ -194,7 +194,8 @@ QList<Table> buildTables()
         {byte("ISZAKTIP"), date("ISZAK_TOL"), date("ISZAK_IG"), boolean("SZGYUJT"), date("SZGY_TOL"),
          date("SZGY_IG"), byte("BEV"), byte("BEVTIP"), byte("SORREND"), boolean("PARTNNEV"),
          boolean("MEGJEGYZ"), date("BENYUJTDAT"), date("GEPDAT"), str("FELHASZN", 20),
-         str("FILENEV", 254), i32("ATVKOV"), i32("BEVOSSZ"), str("AZONOSITO", 10)},
+         str("FILENEV", 254), i32("ATVKOV"), i32("BEVOSSZ"), str("AZONOSITO", 10), i32("VISSZAIG"),
+         i32("ATVBE"), boolean("ELSZAMOL")},
         {idx("ISZAK", {"ISZAKTIP", "ISZAK_TOL"})}});
 
     all.append(Table{QStringLiteral("AKodFejek"), Location::Company,

@@ -75,7 +75,8 @@ QStringList baselineCompanySql(const QString &schemaName)
         schema::Table old = *t;
         QStringList drop;
         if (t->name == u"PartnerTorzs") drop = {QStringLiteral("ADOAZON"), QStringLiteral("OSTERMELOI")};
-        if (t->name == u"KeszAFAListak") drop = {QStringLiteral("AZONOSITO")};
+        if (t->name == u"KeszAFAListak")
+            drop = {QStringLiteral("AZONOSITO"), QStringLiteral("VISSZAIG"), QStringLiteral("ATVBE"), QStringLiteral("ELSZAMOL")};
         for (const QString &d : drop) old.fields.removeAt(old.fieldIndex(d));
         if (t->name == u"GKodSorok")
             for (schema::Index &ix : old.indexes)
@@ -137,6 +138,11 @@ const QList<Migration> &companyMigrations()
              // there stay).
              const schema::Table *t = schema::table(QStringLiteral("BizonylatFej"));
              return t && execAll(db, schema::createIndexSql(*t, sn));
+         }},
+        {10, [](CompanyDatabase &db, const QString &sn) {
+             // The finished VAT lists keep the whole settlement as filed, so a reprint shows it.
+             return addMissingColumns(db, sn, QStringLiteral("KeszAFAListak"),
+                                      {QStringLiteral("VISSZAIG"), QStringLiteral("ATVBE"), QStringLiteral("ELSZAMOL")});
          }},
     };
     return list;

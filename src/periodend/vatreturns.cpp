@@ -216,7 +216,14 @@ TKeszAFAListaRecord FinishedVatListRecord(const TAFAListaParameter &p, qint64 ca
 
 void TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &row)
 {
-    if (row.BEVOSSZ != 0) run.FiledCarriedOver = row.BEVOSSZ;
+    if (row.ELSZAMOL) {
+        // Every figure as filed: a deduction of 0 is a deduction of 0.
+        run.FiledCarriedOver = row.BEVOSSZ;
+        run.FiledRefund = row.VISSZAIG;
+        run.FiledCarriedIn = row.ATVBE;
+    } else if (row.BEVOSSZ != 0) {
+        run.FiledCarriedOver = row.BEVOSSZ;
+    }
     run.FiledCarriedForward = row.ATVKOV;
 }
 
@@ -362,6 +369,9 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     ok = ok && same.open();
     TKeszAFAListak record(&table);
     record.rec = FinishedVatListRecord(p, run.State.Settlement[7], run.State.Settlement[0]);
+    record.rec.VISSZAIG = int32_t(run.State.Settlement[6]);
+    record.rec.ATVBE = int32_t(run.State.CarriedIn);
+    record.rec.ELSZAMOL = true;
     if (ok && same.hasCurrentRow() && !same.eof())
         ok = table.locate(QStringLiteral("ISZAK_TOL;ISZAK_IG;FILENEV;AZONOSITO"),
                           {same.value(0), same.value(1), same.value(2), same.value(3)})

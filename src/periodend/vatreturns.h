@@ -33,9 +33,10 @@ bool LoadVatListRows(const QString &path, QList<reports::TVatListRow> &rows, QSt
 // copy's name, the amount carried forward and (in BEVOSSZ) the claim taken over from the
 // previous return, as settled, so that a reprint shows what was filed.
 TKeszAFAListaRecord FinishedVatListRecord(const TAFAListaParameter &p, qint64 carriedForward, qint64 carriedOver = 0);
-// A reprint of a register row starts from its filed amounts: the claim taken over (BEVOSSZ;
-// a row written before the register kept it holds 0, and the reprint then takes the latest
-// earlier return's claim) and the claim carried forward (ATVKOV).
+// A reprint of a register row starts from its filed amounts: the deduction (BEVOSSZ), the
+// refund (VISSZAIG), the claim carried in (ATVBE) and carried forward (ATVKOV). A row written
+// before the register kept the whole settlement (ELSZAMOL false) gives only the deduction, when
+// not 0 (else the latest earlier return's claim is taken), and the claim carried forward.
 void TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &row);
 // The parameters a finished list is printed again with (no submission folder).
 TAFAListaParameter ParametersOfFinishedList(const TKeszAFAListaRecord &row);

@@ -24,7 +24,7 @@ const QString Caption = QStringLiteral("ÁFA lista");
 bool runWithSettlement(reports::TVatListRun &run, const TListaData &data, QWidget *parent)
 {
     run.Settle = [&data, parent](reports::TVatSettlementAmounts &amounts, const reports::TVatListState &state) {
-        return ShowVatSettlement(amounts, data.AFALista.SZGYUJT, state.UnpaidVat, parent);
+        return ShowVatSettlement(amounts, data.AFALista.SZGYUJT, state.UnpaidVat, state.CarriedIn, parent);
     };
     run.WarnUnplaced = [](const QString &warning) {
         return AskYesNo(warning + QStringLiteral("\n\nFolytatja a lista készítését?"), AskDefaultNo, Caption) == 6;

@@ -78,6 +78,8 @@ void TAFAElszamolForm::ShowNegativeTaxWarning(bool suppliersCollected)
 
 void TAFAElszamolForm::SetUnpaidSupplierInvoices(qint64 thousands) { m_settlement.UnpaidSupplierInvoices = thousands; }
 
+void TAFAElszamolForm::SetCarriedIn(qint64 thousands) { m_settlement.CarriedIn = thousands; }
+
 void TAFAElszamolForm::ShowValues()
 {
     for (size_t i = 0; i < Edits.size(); ++i) Edits[i]->SetAsInteger(int(m_settlement.Amounts[i]));
@@ -102,10 +104,11 @@ void TAFAElszamolForm::Recompute()
 }
 
 bool ShowVatSettlement(reports::TVatSettlementAmounts &amounts, bool suppliersCollected, qint64 unpaidVatForints,
-                       QWidget *parent)
+                       qint64 carriedIn, QWidget *parent)
 {
     TAFAElszamolForm form(parent);
     form.SetSettlement(amounts);
+    form.SetCarriedIn(carriedIn);
     form.ShowNegativeTaxWarning(suppliersCollected);
     form.SetUnpaidSupplierInvoices(UnpaidThousands(unpaidVatForints));
     form.ShowValues();

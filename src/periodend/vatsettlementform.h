@@ -22,6 +22,8 @@ public:
     void SetSettlement(const reports::TVatSettlementAmounts &amounts);
     void ShowNegativeTaxWarning(bool suppliersCollected);
     void SetUnpaidSupplierInvoices(qint64 thousands);
+    // The claim carried in from the previous return (thousands).
+    void SetCarriedIn(qint64 thousands);
     // The amounts into the edits; the unpaid invoices, the refund and the carried claim are
     // editable while nothing is to pay.
     void ShowValues();
@@ -43,6 +45,6 @@ private:
 // Shows the dialog on the amounts of a VAT list; the amounts are read back whatever the
 // answer. True when confirmed.
 bool ShowVatSettlement(reports::TVatSettlementAmounts &amounts, bool suppliersCollected, qint64 unpaidVatForints,
-                       QWidget *parent);
+                       qint64 carriedIn, QWidget *parent);
 
 } // namespace periodend

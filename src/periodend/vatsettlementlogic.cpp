@@ -14,7 +14,13 @@ void TVatSettlement::Recompute()
     const qint64 unpaid = a[4] < 0 ? -a[4] : a[4];
     if (a[2] + unpaid < 0) a[6] = std::min(a[6], due - unpaid);
     else a[6] = 0;
-    if (CarriedClaimEditable) a[7] = due - a[6];
+    // A deduction typed below the claim carried in leaves the rest of the claim for later; one
+    // typed above it states the claim (as when no earlier return is registered).
+    const qint64 deduction = std::max<qint64>(a[0], 0);
+    const qint64 carriedIn = std::max(CarriedIn, deduction);
+    const qint64 arisen = a[1] < 0 ? -a[1] : 0;
+    const qint64 deducted = std::min(deduction, std::max<qint64>(a[1], 0));
+    a[7] = std::max<qint64>(carriedIn + arisen - deducted - a[6], 0);
     Shown();
 }
 

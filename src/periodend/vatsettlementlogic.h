@@ -10,6 +10,8 @@ struct TVatSettlement {
     reports::TVatSettlementAmounts Amounts{};
     // The VAT of the unpaid supplier invoices of the list, thousands.
     qint64 UnpaidSupplierInvoices = 0;
+    // The claim carried in from the previous return, thousands (what the deduction starts as).
+    qint64 CarriedIn = 0;
     // The carried claim follows the refund while nothing is to pay (as the last display
     // showed it).
     bool CarriedClaimEditable = false;
@@ -20,7 +22,9 @@ struct TVatSettlement {
     void Shown() { CarriedClaimEditable = ClaimEditable(); }
     // From the deduction (0) and the balance (1): the tax to settle, the tax to pay, the
     // unpaid invoices, the refund (never above what the unpaid invoices leave) and the claim
-    // carried forward; then shown.
+    // carried forward: what was carried in (or the deduction typed, when larger) and what
+    // arose in the period, less what was deducted from the tax and refunded, never more;
+    // then shown.
     void Recompute();
 };
 

@@ -691,11 +691,19 @@ private:
         c.i("MORATORIUMCSOPORT", group);
         c.b("DEVEGYSEGES", !visible || sameCurrency);
         if (visible) {
-            if (!sameCurrency) m_partnerCurrencyMixed = true;
-            const QString currency = sameCurrency ? r.DEVIZANEM2 : QString();
             const Money t = c.money("HUFT") + sHufT, k = c.money("HUFK") + sHufK;
-            const Money dt = c.money("DEVT") + sDevT, dk = c.money("DEVK") + sDevK;
-            setAmounts(c, "SUM", t, k, dt, dk, currency);
+            if (sameCurrency) {
+                const Money dt = c.money("DEVT") + sDevT, dk = c.money("DEVK") + sDevK;
+                setAmounts(c, "SUM", t, k, dt, dk, r.DEVIZANEM2);
+            } else {
+                // Settled in another currency (a forint payment of a euro invoice): its amounts
+                // in two currencies add up to no currency amount, so the invoice's currency
+                // totals and balance are left out, and so are they from the partner's and the
+                // list's currency totals, which are then shown without a code.
+                m_partnerCurrencyMixed = true;
+                setAmounts(c, "SUM", t, k, Money(), Money(), QString());
+                for (const char *n : {"S_SUMDEVT", "S_SUMDEVK", "S_SUMDEVE"}) c.s(n, QString());
+            }
             if (group > 0) m_partnerGroups |= 1 << (group - 1);
         } else {
             // Column totals count the vouchers shown only.

@@ -220,6 +220,7 @@ bool TVatListBody::Pass(const QList<TVatListRow> &rows, bool countOnly)
         in.Dohalap = m_state.DohalapAmount;
         in.Tadomert = m_state.TadomertAmount;
         ComputeVatCarryOver(m_state.Settlement, in);
+        if (m_state.FiledRefund) m_state.Settlement[6] = *m_state.FiledRefund;
         if (m_state.FiledCarriedForward) m_state.Settlement[7] = *m_state.FiledCarriedForward;
         m_state.SettlementAccepted = Settle ? Settle(m_state.Settlement) : true;
         if (m_state.SettlementAccepted) {

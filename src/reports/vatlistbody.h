@@ -34,13 +34,16 @@ struct TVatListState {
     qint64 DohalapAmount = 0, AosszAmount = 0, TadomertAmount = 0;
     QList<TUnpaidInvoice> Unpaid;        // collected before the counting pass (SZGYUJT)
     qint64 UnpaidNet = 0, UnpaidVat = 0, UnpaidGross = 0;
-    qint64 LastCarried = 0;              // thousands, carried over by the previous list
+    qint64 LastCarried = 0;              // thousands, the deduction the settlement starts from
+    qint64 CarriedIn = 0;                // thousands, the claim carried in by the previous list
     TVatSettlementAmounts Settlement{};
     bool SettlementAccepted = false;
     QList<TAFASor> ReturnRows;           // the summary rows of the printing pass, in thousands
     // A reprint of a filed return: the claim it carried forward, as filed (thousands); the
     // settlement shows it instead of what the reprint works out.
     std::optional<qint64> FiledCarriedForward;
+    // ... and the refund it claimed, as filed (thousands).
+    std::optional<qint64> FiledRefund;
 };
 
 class TVatListBody {

@@ -67,7 +67,9 @@ TListRunOutcome TVatListRun::Run()
     // A run over years after the accession always reads the EU rows of the return.
     Definition = LoadVatReturnDefinition(p.EV, p.EU2004 || p.EV > 2004);
     State.LastCarried = FiledCarriedOver ? *FiledCarriedOver : LastCarriedVat(m_db, p.ISZAK_TOL);
+    State.CarriedIn = FiledCarriedIn ? *FiledCarriedIn : FiledCarriedOver ? State.LastCarried : LastCarriedVat(m_db, p.ISZAK_TOL);
     State.FiledCarriedForward = FiledCarriedForward;
+    State.FiledRefund = FiledRefund;
     if (p.SZGYUJT) {
         QString error;
         if (!CollectUnpaidSupplierInvoices(p, m_db, State.Unpaid, &error)) {

@@ -35,8 +35,9 @@ public:
     QList<TVatListRow> Rows;
     // A reprint of a filed return starts from the filed amounts: the claim it took over from the
     // return before (in place of the register's latest earlier one) and the claim it carried
-    // forward (thousands each).
-    std::optional<qint64> FiledCarriedOver, FiledCarriedForward;
+    // forward (thousands each); a register row that keeps the whole settlement also gives the
+    // refund claimed and the claim carried in.
+    std::optional<qint64> FiledCarriedOver, FiledCarriedForward, FiledRefund, FiledCarriedIn;
 
     TListRunOutcome Run();
 

@@ -357,7 +357,9 @@ void fillCompany(TCegAdatRecord &r, const QString &name, const QString &value)
     } else if (name.size() >= 9 && name.startsWith(u"BANK") && name.at(4) >= u'1' && name.at(4) <= u'3') {
         const size_t bank = size_t(name.at(4).unicode() - u'1');
         if (name.mid(5) == u"_NEV") r.Bank[bank] = trimmed(value, 30);
-        else if (name.mid(5) == u"_SZAMLA") r.BankSzla[bank] = trimmed(value, 24);
+        // The account is kept as its digits, as the company data keeps it: a 3 x 8 account
+        // written with its dashes would lose its last digits to the field's width.
+        else if (name.mid(5) == u"_SZAMLA") r.BankSzla[bank] = withoutDashes(value, 24);
     } else if (name == u"PARTNER_AUTO") r.PartnerAutomata = isIgen(value);
     else if (name == u"FIZIKAISTORNO") r.FizikaiTorles = isIgen(value);
     else if (name == u"KULKERVALTOZAT") r.KulkerValtozat = isIgen(value);

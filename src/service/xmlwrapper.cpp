@@ -129,16 +129,16 @@ public:
         if (mv::hasUtf8Bom(head)) {
             m_file.skip(3);
             m_encoding = Encoding::Utf8;
+            return true;
         }
-        return true;
+        return decideEncoding();
     }
 
     bool next(QString &line) override
     {
         QByteArrayView bytes;
         if (!nextBytes(bytes)) return false;
-        decode(bytes, line);
-        return true;
+        return decode(bytes, line);
     }
 
     // The next line's bytes (without its line end), valid until the next call; false at the end
@@ -200,7 +200,64 @@ private:
         return false;
     }
 
-    void decode(QByteArrayView bytes, QString &line)
+    // A character a Hungarian exchange file written in UTF-8 holds: Latin letters with their
+    // accents, the no-break space and Latin-1 signs, and the typographic punctuation (dashes,
+    // quotes), currency, letter-like and mathematical signs. A Windows-1250 file read as UTF-8 gives others: an accented
+    // capital before a dash, a quote or a no-break space makes an Armenian, Hebrew or Arabic
+    // letter or a control character.
+    static bool writtenInUtf8(char16_t c)
+    {
+        return (c >= 0xA0 && c <= 0x24F) || (c >= 0x2000 && c <= 0x206F) || (c >= 0x20A0 && c <= 0x22FF)
+            || c == 0xFEFF;
+    }
+
+    // The code page of the whole file, decided once before the first line is read: UTF-8 when
+    // every byte sequence is UTF-8 and reads as text such a file holds, else Windows-1250. A line
+    // that happens to be valid UTF-8 in a Windows-1250 file is read as Windows-1250 like the rest.
+    bool decideEncoding()
+    {
+        const qint64 start = m_file.pos();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QByteArray block;
+        bool nonAscii = false, utf8Text = true;
+        for (;;) {
+            block.resize(BlockSize);
+            const qint64 got = m_file.read(block.data(), BlockSize);
+            if (got < 0) {
+                error = QStringLiteral("Az adatcsere-állomány olvasása nem sikerült: %1").arg(m_file.errorString());
+                return false;
+            }
+            if (got == 0) break;
+            block.resize(qsizetype(got));
+            if (!nonAscii)
+                for (char c : std::as_const(block))
+                    if (uchar(c) >= 0x80) {
+                        nonAscii = true;
+                        break;
+                    }
+            if (!nonAscii) continue;
+            const QString text = utf8.decode(block);
+            if (utf8.hasError()) {
+                utf8Text = false;
+                break;
+            }
+            for (QChar c : text)
+                if (c.unicode() >= 0x80 && !c.isSurrogate() && !writtenInUtf8(c.unicode())) {
+                    utf8Text = false;
+                    break;
+                }
+            if (!utf8Text) break;
+        }
+        m_encoding = !nonAscii ? Encoding::Undecided : utf8Text ? Encoding::Utf8 : Encoding::Windows1250;
+        if (!m_file.seek(start)) {
+            error = QStringLiteral("Az adatcsere-állomány olvasása nem sikerült: %1").arg(m_file.errorString());
+            return false;
+        }
+        return true;
+    }
+
+    // False (error says which line) for a byte that no Windows-1250 text holds.
+    bool decode(QByteArrayView bytes, QString &line)
     {
         bool ascii = true;
         for (char c : bytes)
@@ -211,19 +268,33 @@ private:
         // Plain ASCII reads the same in both encodings.
         if (ascii) {
             line = QString::fromLatin1(bytes);
-            return;
+            return true;
         }
-        if (m_encoding != Encoding::Windows1250) {
+        if (m_encoding == Encoding::Utf8) {
             m_utf8.resetState();
-            QString text = m_utf8.decode(bytes);
-            if (!m_utf8.hasError()) {
-                m_encoding = Encoding::Utf8;
-                line = std::move(text);
-                return;
-            }
-            m_encoding = Encoding::Windows1250;
+            line = m_utf8.decode(bytes);
+            return true;
         }
         line = mv::decodeText(bytes.toByteArray(), mv::TextCodec::Windows1250);
+        // The code page leaves five bytes unassigned (81, 83, 88, 90, 98): a file holding one
+        // is neither of the two encodings (the converter gives a control character or a
+        // substitute for it), and no text is guessed in its place. One byte gives
+        // one character, so the character's place is the byte's.
+        qsizetype bad = line.size() == bytes.size() ? -1 : 0;
+        for (qsizetype i = 0; bad < 0 && i < line.size(); ++i)
+            if (uchar(bytes[i]) >= 0x80
+                && (line.at(i) == QChar(0xFFFD) || line.at(i) == QChar(0x1A)
+                    || (line.at(i).unicode() >= 0x80 && line.at(i).unicode() <= 0x9F)))
+                bad = i;
+        if (bad >= 0) {
+            error = QStringLiteral("Az adatcsere-állomány %1. sora nem olvasható: a %2. bájtja (%3h) sem UTF-8, sem "
+                                   "Windows-1250 kódolású szövegben nem állhat.")
+                        .arg(m_lineNo)
+                        .arg(bad + 1)
+                        .arg(uchar(bytes[bad]), 2, 16, QLatin1Char('0'));
+            return false;
+        }
+        return true;
     }
 
     QFile m_file;

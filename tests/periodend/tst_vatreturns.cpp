@@ -84,6 +84,21 @@ QMap<QString, QString> closings(VoucherFixture &f)
 
 QString day(const QDate &d) { return mv::dateToDbText(d); }
 
+// The final list of the last quarter of 2024 in the register, carrying `carriedForward`
+// thousands forward.
+bool registerPreviousQuarter(VoucherFixture &f, qint64 carriedForward)
+{
+    mvdata::Table table(&f.db(), QStringLiteral("KeszAFAListak"));
+    if (!table.open()) return false;
+    TKeszAFAListak record(&table);
+    TAFAListaParameter previous = vatfixture::quarter();
+    previous.ISZAK_TOL = QDate(2024, 10, 1);
+    previous.ISZAK_IG = QDate(2024, 12, 31);
+    previous.BEVTIP = 1;
+    record.rec = FinishedVatListRecord(previous, carriedForward);
+    return record.Write(false);
+}
+
 const QDate Submitted{2025, 4, 20};
 
 } // namespace
@@ -105,6 +120,8 @@ private slots:
     void savedCopyPrintsTheSameList();
     void apportionedQuarterByHand();
     void reprintStartsFromTheFiledSettlement();
+    void typedDeductionSettles_data();
+    void typedDeductionSettles();
     void copyOutsideItsFolderRefused();
     void carriedAmountOfThePreviousList();
     void releaseAsksFirst();
@@ -508,17 +525,7 @@ void TestVatReturns::apportionedQuarterByHand()
     };
     QVERIFY(vatfixture::storeVouchers(f, more));
     // The claim the last quarter of 2024 carried forward: 30 thousand.
-    {
-        mvdata::Table table(&f.db(), QStringLiteral("KeszAFAListak"));
-        QVERIFY(table.open());
-        TKeszAFAListak record(&table);
-        TAFAListaParameter previous = vatfixture::quarter();
-        previous.ISZAK_TOL = QDate(2024, 10, 1);
-        previous.ISZAK_IG = QDate(2024, 12, 31);
-        previous.BEVTIP = 1;
-        record.rec = FinishedVatListRecord(previous, 30);
-        QVERIFY(record.Write(false));
-    }
+    QVERIFY(registerPreviousQuarter(f, 30));
     TApportionRequest r;
     r.From = QDate(2025, 1, 1);
     r.To = QDate(2025, 3, 31);
@@ -600,6 +607,110 @@ void TestVatReturns::reprintStartsFromTheFiledSettlement()
     QCOMPARE(vat.value("40"), qint64(100));
     QCOMPARE(vat.value("80"), qint64(0));
     QCOMPARE(vat.value("82"), qint64(84));
+}
+
+namespace {
+
+// The settlement as the dialog makes it: the typed deduction and refund, then the recompute
+// of PgDn (a reprint types nothing: PgDn alone).
+void settleAsTheDialog(TVatSettlementAmounts &a, const TVatListState &state, std::optional<qint64> deduction,
+                       std::optional<qint64> refund)
+{
+    TVatSettlement s;
+    s.Amounts = a;
+    s.CarriedIn = state.CarriedIn;
+    if (deduction) s.Amounts[0] = *deduction;
+    if (refund) s.Amounts[6] = *refund;
+    s.Recompute();
+    a = s.Amounts;
+}
+
+} // namespace
+
+// A typed deduction is a value, 0 included: the quarter's tax is 16 thousand (the fixture's),
+// the previous quarter carried `carriedIn` forward. What is carried forward is what was carried
+// in (or the typed deduction, when larger) and arose, less what was deducted from the tax and
+// refunded: e.g. 670 in, 5 deducted from 16 of tax: 11 to pay, 670 - 5 = 665 carried forward.
+// The return rows (40 deduction, 80 to pay, 81 refund, 82 carried forward), the submission
+// rows, the register and the reprint all show the same figures.
+void TestVatReturns::typedDeductionSettles_data()
+{
+    QTest::addColumn<qint64>("carriedIn");
+    QTest::addColumn<qint64>("deduction");
+    QTest::addColumn<qint64>("refund");
+    QTest::addColumn<QList<qint64>>("expected");   // rows 40, 80, 81, 82
+    // 670 carried in, tax 16.
+    QTest::newRow("670 in, 0 deducted") << qint64(670) << qint64(0) << qint64(0) << QList<qint64>{0, 16, 0, 670};
+    QTest::newRow("670 in, 5 deducted") << qint64(670) << qint64(5) << qint64(0) << QList<qint64>{5, 11, 0, 665};
+    QTest::newRow("670 in, the tax deducted") << qint64(670) << qint64(16) << qint64(0) << QList<qint64>{16, 0, 0, 654};
+    // 670 - 16 = 654 left; 100 of it refunded: 554.
+    QTest::newRow("670 in, all deducted") << qint64(670) << qint64(670) << qint64(0) << QList<qint64>{670, 0, 0, 654};
+    QTest::newRow("670 in, all deducted, 100 refunded") << qint64(670) << qint64(670) << qint64(100)
+                                                        << QList<qint64>{670, 0, 100, 554};
+    // Nothing carried in: a typed deduction above the tax states the claim (30 - 16 = 14).
+    QTest::newRow("none in, 0 deducted") << qint64(0) << qint64(0) << qint64(0) << QList<qint64>{0, 16, 0, 0};
+    QTest::newRow("none in, 5 deducted") << qint64(0) << qint64(5) << qint64(0) << QList<qint64>{5, 11, 0, 0};
+    QTest::newRow("none in, the tax deducted") << qint64(0) << qint64(16) << qint64(0) << QList<qint64>{16, 0, 0, 0};
+    QTest::newRow("none in, 30 deducted") << qint64(0) << qint64(30) << qint64(0) << QList<qint64>{30, 0, 0, 14};
+    QTest::newRow("none in, 30 deducted, 10 refunded") << qint64(0) << qint64(30) << qint64(10) << QList<qint64>{30, 0, 10, 4};
+}
+
+void TestVatReturns::typedDeductionSettles()
+{
+    QFETCH(qint64, carriedIn);
+    QFETCH(qint64, deduction);
+    QFETCH(qint64, refund);
+    QFETCH(QList<qint64>, expected);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    if (carriedIn) QVERIFY(registerPreviousQuarter(f, carriedIn));
+    auto figures = [](const TVatListState &state) {
+        QMap<QString, qint64> vat;
+        for (const TAFASor &row : state.ReturnRows) vat[row.Row] = row.Vat;
+        return QList<qint64>{vat.value("40"), vat.value("80"), vat.value("81"), vat.value("82")};
+    };
+
+    Quarter q;
+    q.data.ListKind = KindVatList;
+    q.data.AFALista = vatfixture::quarter();
+    q.data.AFALista.BEVTIP = 1;
+    q.data.AFALista.BENYUJTDAT = Submitted;
+    q.run = std::make_unique<TVatListRun>(q.data, f.db());
+    q.run->ShowProgressWindow = false;
+    q.run->Settle = [&](TVatSettlementAmounts &a, const TVatListState &state) {
+        settleAsTheDialog(a, state, deduction, refund);
+        return true;
+    };
+    QCOMPARE(q.run->Run(), TListRunOutcome::Printed);
+    QCOMPARE(q.run->State.Settlement[1], qint64(16));
+    QCOMPARE(figures(q.run->State), expected);
+    QStringList submitted;
+    for (const TVatReturnRow &row : SubmissionRows(q.run->State.ReturnRows))
+        if (row.Code == u"80" || row.Code == u"81" || row.Code == u"82") submitted << QString::number(row.Amount2);
+    QCOMPARE(submitted, (QStringList{QString::number(expected[1]), QString::number(expected[2]), QString::number(expected[3])}));
+    QCOMPARE(FinishVatList(q.data.AFALista, *q.run, f.db(), &q.error), TVatListFinish::Registered);
+
+    const TKeszAFAListaRecord row = FinishedVatLists(f.db(), 1).constLast();
+    QCOMPARE((QList<qint64>{row.BEVOSSZ, row.VISSZAIG, row.ATVKOV, row.ATVBE}),
+             (QList<qint64>{expected[0], expected[2], expected[3], carriedIn}));
+
+    // The reprint: the dialog shows the filed figures and PgDn keeps them.
+    TListaData data;
+    data.ListKind = KindVatList;
+    data.AFALista = ParametersOfFinishedList(row);
+    TVatListRun reprint(data, f.db());
+    reprint.ShowProgressWindow = false;
+    QString error;
+    QVERIFY2(LoadVatListRows(FinishedVatListPath(row.FILENEV), reprint.Rows, &error), qPrintable(error));
+    reprint.UseSavedRows = true;
+    TakeFiledSettlement(reprint, row);
+    reprint.Settle = [](TVatSettlementAmounts &a, const TVatListState &state) {
+        settleAsTheDialog(a, state, std::nullopt, std::nullopt);
+        return true;
+    };
+    QCOMPARE(reprint.Run(), TListRunOutcome::Printed);
+    QCOMPARE(figures(reprint.State), expected);
 }
 
 void TestVatReturns::savedCopyPrintsTheSameList()

@@ -758,6 +758,61 @@ private slots:
         QCOMPARE(v->FieldDataByName(QStringLiteral("KIEGYDATUM"))->GetAsDateTime(), 0.0);   // no settlement date
     }
 
+    // A euro invoice paid in forints: V/E1 of 1 300 000 Ft = 3 366,21 EUR, paid by 400 000 Ft.
+    // Its forint balance is 1 300 000 - 400 000 = 900 000; a currency balance would add the
+    // 400 000 forints to the euros, so the invoice's currency totals are left out, and the
+    // partner's currency totals take nothing of it. A euro invoice of the same partner paid in
+    // euros (V/E2, 390 000 Ft = 1 000 EUR, 100 EUR paid = 39 000 Ft) keeps its own: 900 EUR open.
+    void forintPaymentOfACurrencyInvoice()
+    {
+        VoucherFixture g;
+        QVERIFY(g.opened);
+        QVERIFY(addRow(g.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "DEVI"}, {"NEV", "Deviza Kft"}}));
+        auto euro = [](TBizonylatTetelRecord l, const char *units) {
+            l.DEVIZANEM = l.DEVIZANEM2 = QStringLiteral("EUR");
+            Money m;
+            Money::parse(QString::fromLatin1(units), &m);
+            l.DEVIZAOSSZ = l.DEVIZAOSZ2 = m;
+            return l;
+        };
+        const QList<Voucher> vouchers = {
+            {"V", "E1", d("2025-03-01"), d("2025-03-31"), "DEVI", {euro(line("311", "911", 1300000), "3366.21")}},
+            {"B", "E1", d("2025-03-20"), {}, {}, {payment("384", "311", 400000, "V", "E1", "DEVI")}},
+            {"V", "E2", d("2025-04-01"), d("2025-04-30"), "DEVI", {euro(line("311", "911", 390000), "1000")}},
+            {"B", "E2", d("2025-04-20"), {}, {}, {euro(payment("384", "311", 39000, "V", "E2", "DEVI"), "100")}},
+        };
+        for (const Voucher &v : vouchers) QVERIFY2(store(g, v), qPrintable(v.journal + u'/' + v.number));
+        TListaData data;
+        data.ListKind = KindPartnerAnalytics;
+        data.VSZAnalitika = params(311);
+        TListQueryResult result;
+        QVERIFY2(RunListQuery(data, g.db(), result), qPrintable(result.error));
+        auto t = CollectCustomerSupplierAnalytics(data, result, g.db());
+        QVERIFY(t);
+        auto text = [](TTolvarMemoryDataTable *x, const char *n) { return x->FieldDataByName(QString::fromLatin1(n))->GetAsString(); };
+        auto money = [](TTolvarMemoryDataTable *x, const char *n) {
+            return x->FieldDataByName(QString::fromLatin1(n))->GetAsCurrency().toPlainString(2);
+        };
+        QCOMPARE(t->RowCount(), 1);
+        t->SetRecNo(0);
+        TTolvarMemoryDataTable *v = t->DetailTableByName(QStringLiteral("BIZONYLATOK"));
+        QVERIFY(v);
+        QCOMPARE(v->RowCount(), 2);
+        v->SetRecNo(0);
+        QCOMPARE(text(v, "BIZONYSZAM"), QStringLiteral("E1"));
+        QCOMPARE(money(v, "SUMHUFE"), QStringLiteral("900000.00"));
+        for (const char *n : {"S_SUMDEVT", "S_SUMDEVK", "S_SUMDEVE"}) QCOMPARE(text(v, n), QString());
+        QCOMPARE(money(v, "SUMDEVE"), QStringLiteral("0.00"));
+        v->SetRecNo(1);
+        QCOMPARE(text(v, "BIZONYSZAM"), QStringLiteral("E2"));
+        QCOMPARE(money(v, "SUMDEVE"), QStringLiteral("900.00"));
+        QVERIFY2(text(v, "S_SUMDEVE").endsWith(QStringLiteral(" EUR")), qPrintable(text(v, "S_SUMDEVE")));
+        // The partner: forints 1 690 000 - 439 000 = 1 251 000; euros of E2 alone: 900.
+        QCOMPARE(money(t.get(), "HUFE"), QStringLiteral("1251000.00"));
+        QCOMPARE(money(t.get(), "DEVE"), QStringLiteral("900.00"));
+        QVERIFY(!text(t.get(), "S_DEVE").contains(QStringLiteral("EUR")));
+    }
+
     // Only the open items: the settled invoice is hidden and the partner totals leave it out.
     void onlyOpenItems()
     {

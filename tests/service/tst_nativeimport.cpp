@@ -116,6 +116,7 @@ QString everyKind()
                                                                    {"ADOSZAM", "11223344-2-08"},
                                                                    {"TEAOR2", "6920"},
                                                                    {"BANK2_NEV", "Második Bank"},
+                                                                   {"BANK1_SZAMLA", "11111111-22222222-33333333"},
                                                                    {"BANK2_SZAMLA", "12345678-12345678"},
                                                                    {"EVAKEZDET", "2025.01.01"},
                                                                    {"PARTNER_AUTO", "NEM"},
@@ -412,7 +413,10 @@ private slots:
         QCOMPARE(saved.Rec.AdoSzam, QStringLiteral("11223344208"));
         QCOMPARE(saved.Rec.TEAOR[1], QStringLiteral("6920"));
         QCOMPARE(saved.Rec.Bank[1], QStringLiteral("Második Bank"));
-        QCOMPARE(saved.Rec.BankSzla[1], QStringLiteral("12345678-12345678"));
+        // The accounts as their digits: all 24 of a 3 x 8 account, which with its dashes would
+        // not fit the field's 24 characters.
+        QCOMPARE(saved.Rec.BankSzla[0], QStringLiteral("111111112222222233333333"));
+        QCOMPARE(saved.Rec.BankSzla[1], QStringLiteral("1234567812345678"));
         QCOMPARE(saved.Rec.EVAKezdet, QDate(2025, 1, 1));
         QVERIFY(!saved.Rec.PartnerAutomata);
         QCOMPARE(saved.Rec.FizetesiIdo, 15);

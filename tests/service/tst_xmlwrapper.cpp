@@ -310,6 +310,53 @@ private slots:
         QCOMPARE(delivered(x), QStringLiteral("NEV=Őrző Kft."));
     }
 
+    // The code page is the whole file's: a Windows-1250 line whose accented capital stands
+    // before a dash, a quote or a no-break space is also valid UTF-8 (Ő–: D5 96, Ű–: DB 96,
+    // Ő„: D5 84, É and a no-break space: C9 A0), and is still read as Windows-1250 when every
+    // line of the file is such, or only some (ő alone, F5, is no UTF-8). A UTF-8 file without
+    // its mark stays UTF-8.
+    void codePageOfTheWholeFile_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("windows1250");
+        QTest::addColumn<QString>("expected");
+        const QString dashed = QStringLiteral("<A>\nNEV=\"KŐ–FAL Kft.\"\n</A>\n<A>\nNEV=\"MŰ–SZAKI ABÉ\u00A0Bt.\"\n</A>\n");
+        QTest::newRow("1250, every line also UTF-8") << dashed << true << QStringLiteral("NEV=KŐ–FAL Kft.|NEV=MŰ–SZAKI ABÉ\u00A0Bt.");
+        QTest::newRow("1250, some lines also UTF-8")
+            << QStringLiteral("<A>\nNEV=\"KŐ–FAL Kft.\"\n</A>\n<A>\nNEV=\"Őrző Bt.\"\n</A>\n") << true
+            << QStringLiteral("NEV=KŐ–FAL Kft.|NEV=Őrző Bt.");
+        QTest::newRow("1250, quote after a capital") << QStringLiteral("<A>\nNEV=\"KŐ„ Kft.\"\n</A>\n") << true
+                                                     << QStringLiteral("NEV=KŐ„ Kft.");
+        QTest::newRow("UTF-8 without its mark") << dashed << false << QStringLiteral("NEV=KŐ–FAL Kft.|NEV=MŰ–SZAKI ABÉ\u00A0Bt.");
+    }
+    void codePageOfTheWholeFile()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, windows1250);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        QVERIFY(writeFile(path, windows1250 ? mv::encodeText(text, mv::TextCodec::Windows1250) : text.toUtf8()));
+        TXMLWrapper x;
+        QVERIFY2(x.LoadFile(path, "A"), qPrintable(x.LastError()));
+        QCOMPARE(delivered(x), expected);
+    }
+
+    // A byte that Windows-1250 leaves unassigned (98h) in a file that is no UTF-8 either: the
+    // load is refused, naming the line (5) and the byte's place in it (7: NEV="K then 98h);
+    // not even the good record before it is kept.
+    void undecodableFileRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        QVERIFY(writeFile(path, QByteArray("<A>\nNEV=\"\xD5rz\xF5\"\n</A>\n<A>\nNEV=\"K\x98\"\n</A>\n")));
+        TXMLWrapper x;
+        QVERIFY(!x.LoadFile(path, "A"));
+        QVERIFY2(x.LastError().contains(QStringLiteral("5. sora")), qPrintable(x.LastError()));
+        QVERIFY2(x.LastError().contains(QStringLiteral("7. bájtja (98h)")), qPrintable(x.LastError()));
+        QCOMPARE(x.RecordCount(), 0);
+    }
+
     // A pipe, folder, socket or device in the exchange file's place: the check and the load
     // return at once, saying what stands there; no record is read.
     void nonFilesRefusedAtOnce_data()

@@ -203,7 +203,7 @@ template <class V> void TKeszAFAListak::fields(V &v)
     v(rec.ISZAKTIP); v(rec.ISZAK_TOL); v(rec.ISZAK_IG); v(rec.SZGYUJT); v(rec.SZGY_TOL);
     v(rec.SZGY_IG); v(rec.BEV); v(rec.BEVTIP); v(rec.SORREND); v(rec.PARTNNEV); v(rec.MEGJEGYZ);
     v(rec.BENYUJTDAT); v(rec.GEPDAT); v(rec.FELHASZN); v(rec.FILENEV); v(rec.ATVKOV);
-    v(rec.BEVOSSZ); v(rec.AZONOSITO);
+    v(rec.BEVOSSZ); v(rec.AZONOSITO); v(rec.VISSZAIG); v(rec.ATVBE); v(rec.ELSZAMOL);
 }
 
 // ---- TAKodFejek / TAKodSorok ----------------------------------------------------------------

@@ -356,6 +356,10 @@ struct TKeszAFAListaRecord {
     int32_t ATVKOV = 0;       // amount carried over
     int32_t BEVOSSZ = 0;      // total of the return
     QString AZONOSITO;        // 10
+    int32_t VISSZAIG = 0;     // refund claimed, thousands
+    int32_t ATVBE = 0;        // claim carried in from the previous return, thousands
+    bool ELSZAMOL = false;    // the row keeps the whole settlement as filed (deduction, refund,
+                              // carried in and forward); rows written before hold false
 };
 
 class TKeszAFAListak : public TRecordClass<TKeszAFAListak, TKeszAFAListaRecord> {
