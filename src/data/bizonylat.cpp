@@ -340,6 +340,9 @@ bool TBizonylat::confirmFiled(const QList<TBizonylatFejRecord> &Headers)
     // Never a question while the database is held: inside an enclosing write the write itself
     // decides by what was accepted before it began.
     if (!db.isOpen() || db.transactionDepth() > 0) return true;
+    // A company opened read-only refuses the write itself, with its one message: asking first
+    // would have the user answer a question whose Yes changes nothing.
+    if (db.isReadOnly()) return true;
     TFiledPeriodConsent *consent = m_consent;
     if (!consent) {
         // Nobody to ask: the write refuses a filed period.
@@ -367,6 +370,14 @@ bool TBizonylat::refuseFiledPeriod(TWriteResult &result, const TBizonylatFejReco
     m_refusalMessage = 0;
     m_refusalDetail = why + QStringLiteral(" (Bizonylat: %1)").arg(VoucherKeyText(Header.EV, Header.NAPLOJEL, Header.BIZONYSZAM));
     return true;
+}
+
+bool TBizonylat::refersToLiveOnly(const TBizonylatFejRecord &Header)
+{
+    // A reversed voucher settles nothing. A period-end run's own voucher is worked out from the
+    // books as they stand: it may take back what an earlier run posted against an invoice that
+    // books kept before this rule hold reversed, and refusing it would leave that posting standing.
+    return !Header.STORNO && Header.AUTOMATA == 0;
 }
 
 bool TBizonylat::refuseReferences(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool Ends)
@@ -590,7 +601,10 @@ bool TBizonylat::save(TPeriodLocks Locks, TWriteOperation::Nesting nesting)
     const bool ok = runWrite(
         storedKeyText(),
         [&](TWriteOperation &op, TWriteResult &r) {
-            return (!honour || newVoucherMayBeStored(r)) && !refuseFiledPeriod(r, toStore) && appendVoucher(op, r);
+            if ((honour && !newVoucherMayBeStored(r)) || refuseFiledPeriod(r, toStore) || !appendVoucher(op, r)) return false;
+            // A live voucher refers to live ones only; the number is known once it is appended.
+            const TBizonylatFejRecord stored = headerToStore();
+            return !refersToLiveOnly(stored) || !refuseReferences(r, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, false);
         },
         nesting);
     if (ok) afterStore();
@@ -620,8 +634,10 @@ bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QSt
         const bool rekeyed = toStore.EV != OldYear || toStore.NAPLOJEL != OldJournal || toStore.BIZONYSZAM != OldNumber;
         const bool ends = found && (rekeyed || (!before.STORNO && toStore.STORNO));
         if (ends && refuseReferences(r, OldYear, OldJournal, OldNumber, true)) return false;
+        // The live voucher an edit or a take-back leaves refers to live ones.
+        const bool takenBack = found && before.STORNO && !toStore.STORNO;
         return deleteKey(op, r, OldYear, OldJournal, OldNumber) && appendVoucher(op, r)
-               && !(found && before.STORNO && !toStore.STORNO
+               && !((takenBack || refersToLiveOnly(toStore))
                     && refuseReferences(r, toStore.EV, toStore.NAPLOJEL, toStore.BIZONYSZAM, false))
                && moveConversionRecord(r, OldYear, OldJournal, OldNumber, toStore.EV, toStore.NAPLOJEL, toStore.BIZONYSZAM);
     });

@@ -216,6 +216,9 @@ private:
     // Inside the transaction: true (2027 noted) when the change would leave a live voucher
     // referring to a reversed or deleted one (VoucherReferenceConflict).
     bool refuseReferences(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool Ends);
+    // Whether a voucher stored with this header must refer to live vouchers only (it is live and
+    // not a period-end run's own voucher).
+    static bool refersToLiveOnly(const TBizonylatFejRecord &Header);
     // The header of the voucher as it is to be stored (its key from the journal when one is set).
     TBizonylatFejRecord headerToStore() const;
     // True (with the refusal noted) when the date the locks test lies in a closed month; the

@@ -272,11 +272,12 @@ QString VoucherReferenceConflict(CompanyDatabase &Db, int Year, const QString &J
     QSqlQuery q(Db.connection());
     q.setForwardOnly(true);
     if (Ends) {
-        // Any line of another live voucher referring to this one.
+        // Any line of another live voucher referring to this one. A reference names a journal and
+        // a number as typed: another case or trailing spaces still mean this voucher.
         q.prepare(QStringLiteral("SELECT t.EV, t.NAPLOJEL, t.BIZONYSZAM FROM %1 t JOIN %2 h ON h.EV=t.EV "
                                  "AND h.NAPLOJEL=t.NAPLOJEL AND h.BIZONYSZAM=t.BIZONYSZAM WHERE h.STORNO=0 AND t.KAPCSEV=? "
-                                 "AND t.KAPCSNAPLO=? AND t.KAPCSBIZSZ=? AND NOT (t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=?) "
-                                 "ORDER BY t.rowid LIMIT 1")
+                                 "AND UPPER(TRIM(t.KAPCSNAPLO))=UPPER(TRIM(?)) AND UPPER(TRIM(t.KAPCSBIZSZ))=UPPER(TRIM(?)) "
+                                 "AND NOT (t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=?) ORDER BY t.rowid LIMIT 1")
                       .arg(lines, heads));
         for (const QVariant &v : {QVariant(Year), QVariant(Journal), QVariant(Number), QVariant(Year), QVariant(Journal),
                                   QVariant(Number)})
@@ -292,11 +293,12 @@ QString VoucherReferenceConflict(CompanyDatabase &Db, int Year, const QString &J
     // Its own lines' references: each must be a live voucher. A voucher missing from a journal
     // the company keeps in that year was deleted; a year without that journal is not judged.
     q.prepare(QStringLiteral("SELECT DISTINCT t.KAPCSEV, t.KAPCSNAPLO, t.KAPCSBIZSZ, h.STORNO, "
-                             "(SELECT COUNT(*) FROM %3 j WHERE j.EV=t.KAPCSEV AND j.NAPLOJEL=t.KAPCSNAPLO) "
-                             "FROM %1 t LEFT JOIN %2 h ON h.EV=t.KAPCSEV AND h.NAPLOJEL=t.KAPCSNAPLO "
-                             "AND h.BIZONYSZAM=t.KAPCSBIZSZ "
+                             "(SELECT COUNT(*) FROM %3 j WHERE j.EV=t.KAPCSEV AND UPPER(j.NAPLOJEL)=UPPER(TRIM(t.KAPCSNAPLO))), "
+                             "h.NAPLOJEL, h.BIZONYSZAM "
+                             "FROM %1 t LEFT JOIN %2 h ON h.EV=t.KAPCSEV AND UPPER(h.NAPLOJEL)=UPPER(TRIM(t.KAPCSNAPLO)) "
+                             "AND UPPER(TRIM(h.BIZONYSZAM))=UPPER(TRIM(t.KAPCSBIZSZ)) "
                              "WHERE t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=? AND t.KAPCSEV<>0 "
-                             "AND t.KAPCSNAPLO<>'' AND t.KAPCSBIZSZ<>'' ORDER BY t.rowid")
+                             "AND TRIM(t.KAPCSNAPLO)<>'' AND TRIM(t.KAPCSBIZSZ)<>'' ORDER BY t.rowid")
                   .arg(lines, heads, journals));
     q.addBindValue(Year);
     q.addBindValue(Journal);
@@ -307,7 +309,10 @@ QString VoucherReferenceConflict(CompanyDatabase &Db, int Year, const QString &J
     }
     while (q.next()) {
         const int ev = q.value(0).toInt();
-        const QString nj = q.value(1).toString(), nb = q.value(2).toString();
+        // The stored voucher's own key where the reference found one, as typed otherwise.
+        const bool stored = !q.value(5).isNull();
+        const QString nj = stored ? q.value(5).toString() : q.value(1).toString();
+        const QString nb = stored ? q.value(6).toString() : q.value(2).toString();
         if (ev == Year && nj == Journal && nb == Number) continue;
         const QString other = referenceVoucherName(ev, nj, nb);
         if (q.value(3).isNull()) {

@@ -371,6 +371,8 @@ private slots:
         QCOMPARE(payable, Money::fromInt(130));
 
         // Payments against invoice V|1: one counts, a reversed one and the excepted one do not.
+        // The invoice is in the books, as a live payment may refer to a stored voucher only.
+        QVERIFY(store(f, header(2004, "V", "1"), {postingLine("311", "911", 1000)}));
         auto pay = [](qint64 amount) {
             auto l = postingLine("384", "311", amount);
             l.KAPCSEV = 2004;

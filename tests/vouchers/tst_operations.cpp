@@ -490,6 +490,132 @@ private slots:
             QVERIFY(f.seam.messages[0].text.contains(QStringLiteral("2004.04.01. - 2004.06.30., benyújtva: 2004.07.20.")));
     }
 
+    // A change of a stored voucher's date is asked about when either date, the one it leaves or
+    // the one it takes, lies in a filed return's period, its first and last days included; a
+    // return filed for a month covers that month only. Two returns met by one change are named in
+    // one question. No keeps the voucher as it was; Yes stores the change once.
+    void filedPeriodByBothDatesOfAChange_data()
+    {
+        QTest::addColumn<QStringList>("returns");   // "from..to" of each filed return
+        QTest::addColumn<QDate>("before");
+        QTest::addColumn<QDate>("after");
+        QTest::addColumn<int>("named");             // returns named by the question; 0: not asked
+        QTest::addColumn<bool>("yes");
+        const QStringList quarter{QStringLiteral("2004-04-01..2004-06-30")}, may{QStringLiteral("2004-05-01..2004-05-31")};
+        const QDate july(2004, 7, 10);
+        QTest::newRow("into the quarter, No") << quarter << july << QDate(2004, 5, 3) << 1 << false;
+        QTest::newRow("into the quarter, Yes") << quarter << july << QDate(2004, 5, 3) << 1 << true;
+        QTest::newRow("out of the quarter, No") << quarter << QDate(2004, 5, 3) << july << 1 << false;
+        QTest::newRow("outside it, both dates") << quarter << july << QDate(2004, 8, 3) << 0 << false;
+        QTest::newRow("its first day") << quarter << july << QDate(2004, 4, 1) << 1 << false;
+        QTest::newRow("its last day") << quarter << july << QDate(2004, 6, 30) << 1 << false;
+        QTest::newRow("the day before it") << quarter << july << QDate(2004, 3, 31) << 0 << false;
+        QTest::newRow("the day after it") << quarter << july << QDate(2004, 7, 1) << 0 << false;
+        QTest::newRow("month return, its first day") << may << july << QDate(2004, 5, 1) << 1 << false;
+        QTest::newRow("month return, its last day") << may << july << QDate(2004, 5, 31) << 1 << false;
+        QTest::newRow("month return, the month before") << may << july << QDate(2004, 4, 30) << 0 << false;
+        QTest::newRow("month return, the month after") << may << july << QDate(2004, 6, 1) << 0 << false;
+        QTest::newRow("from one filed quarter into another, No")
+            << QStringList{QStringLiteral("2004-01-01..2004-03-31"), quarter.first()} << QDate(2004, 2, 10) << QDate(2004, 5, 3) << 2
+            << false;
+        QTest::newRow("from one filed quarter into another, Yes")
+            << QStringList{QStringLiteral("2004-01-01..2004-03-31"), quarter.first()} << QDate(2004, 2, 10) << QDate(2004, 5, 3) << 2
+            << true;
+    }
+    void filedPeriodByBothDatesOfAChange()
+    {
+        QFETCH(QStringList, returns);
+        QFETCH(QDate, before);
+        QFETCH(QDate, after);
+        QFETCH(int, named);
+        QFETCH(bool, yes);
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        {
+            TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+            v.SetJournal(journal);
+            enter(v, {QStringLiteral("VE-0001"), before});
+            QVERIFY(v.Save());
+        }
+        QStringList names;
+        for (const QString &r : returns) {
+            const QDate from = QDate::fromString(r.section(QStringLiteral(".."), 0, 0), Qt::ISODate);
+            const QDate to = QDate::fromString(r.section(QStringLiteral(".."), 1), Qt::ISODate);
+            QVERIFY(FileFinalVatReturn(f.db(), from, to, QDate(2004, 7, 20)));
+            names << QStringLiteral("%1 - %2, benyújtva: 2004.07.20.").arg(from.toString(QStringLiteral("yyyy.MM.dd.")),
+                                                                            to.toString(QStringLiteral("yyyy.MM.dd.")));
+        }
+        const auto books = [&f] {
+            return f.db().scalar(QStringLiteral("SELECT group_concat(BIZONYSZAM||'/'||TELJESKELT||'/'||STORNO, ';') FROM main.BizonylatFej"))
+                       .toString()
+                   + u'#' + QString::number(storedSum(f, QStringLiteral("VE-0001")));
+        };
+        const QString kept = books();
+        f.seam.clear();
+        if (yes) f.seam.messageAnswers << mv::mrYes;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        v.SetJournal(journal);
+        enter(v, {QStringLiteral("VE-0001"), after, 2500});
+        const bool stored = v.SaveReplacing(2004, QStringLiteral("VE"), QStringLiteral("VE-0001"));
+        const QList<mv::MessageRequest> asked = FiledPeriodQuestions(f.seam);
+        QCOMPARE(asked.size(), qsizetype(named ? 1 : 0));
+        if (named) {
+            QCOMPARE(asked[0].defaultResult, int(mv::mrNo));
+            for (const QString &n : names) QVERIFY2(asked[0].text.contains(n), qPrintable(asked[0].text));
+        }
+        QCOMPARE(stored, !named || yes);
+        if (named && !yes) {
+            // No: the question alone (the user's own answer needs no word), the voucher as it was.
+            QCOMPARE(f.seam.messages.size(), qsizetype(1));
+            QCOMPARE(books(), kept);
+            return;
+        }
+        // Stored once: one voucher, its new date, 2 500 Ft (25 000 000 ten-thousandths).
+        QCOMPARE(f.count("BizonylatFej"), 1);
+        QCOMPARE(f.count("BizonylatFej", "TELJESKELT=?", {mv::dateToDbText(after)}), 1);
+        QCOMPARE(storedSum(f, QStringLiteral("VE-0001")), qint64(25000000));
+        QCOMPARE(f.seam.messages.size(), qsizetype(named ? 1 : 0));
+    }
+
+    // A change refused anyway (a company opened read-only, a user without the right) meets a
+    // filed quarter: the refusal alone is said, the filed-return question never.
+    void refusalComesBeforeTheFiledQuestion_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::newRow("read-only company, the voucher's own write") << QStringLiteral("read-only voucher");
+        QTest::newRow("read-only company, the operation") << QStringLiteral("read-only operation");
+        QTest::newRow("level 1, the operation") << QStringLiteral("level 1");
+    }
+    void refusalComesBeforeTheFiledQuestion()
+    {
+        QFETCH(QString, who);
+        VoucherFixture f;
+        QVERIFY(storeEntered(f, generalJournal(f, false), QStringLiteral("VE-0001")));   // 15 April 2004
+        QVERIFY(FileFinalVatReturn(f.db(), QDate(2004, 4, 1), QDate(2004, 6, 30), QDate(2004, 7, 20)));
+        f.gear.DB_BizFej.refresh();
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        const int level = UserRightsLevel();
+        if (who == u"level 1") UserRightsLevel() = 1;
+        else f.db().setReadOnly(true, QStringLiteral("csak olvasásra"));
+        f.seam.clear();
+        f.seam.messageAnswers << mv::mrYes << mv::mrYes;   // a question asked would be answered Yes
+        bool done = false;
+        if (who == u"read-only voucher") {
+            TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+            done = v.ToggleStorno();
+        } else {
+            TVoucherOperations ops([](TBizonylat &, int, int) { return false; });
+            done = ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, true);
+        }
+        UserRightsLevel() = level;
+        f.db().setReadOnly(false);
+        QVERIFY(!done);
+        QVERIFY(FiledPeriodQuestions(f.seam).isEmpty());
+        QCOMPARE(f.seam.messages.size(), qsizetype(1));
+        if (who == u"level 1") QCOMPARE(f.seam.messageNumbers(), QList<int>{9905});
+        QCOMPARE(f.db().scalar("SELECT STORNO FROM main.BizonylatFej WHERE BIZONYSZAM='VE-0001'").toInt(), 0);
+    }
+
     // The store of every journal kind's entry dialog (each journal of the template numbers its
     // vouchers itself) and a change by F4, into the filed second quarter of 2004: asked once with
     // the return named, No the default; No leaves the company's folder byte for byte as it was

@@ -282,6 +282,109 @@ private slots:
         QCOMPARE(storedState(model[1]), State::Reversed);
         f = nullptr;
     }
+
+    // A line refers to a voucher by its journal and number as typed: another case or trailing
+    // spaces still name the same voucher, both when the invoice is to be reversed and when the
+    // payment's reversal is to be taken back after the invoice's.
+    void referenceSpelledOtherwiseStillCounts_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("as stored") << QStringLiteral("SZ") << QStringLiteral("A1");
+        QTest::newRow("lower case") << QStringLiteral("sz") << QStringLiteral("a1");
+        QTest::newRow("trailing spaces") << QStringLiteral("SZ ") << QStringLiteral("A1  ");
+    }
+    void referenceSpelledOtherwiseStillCounts()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, number);
+        VoucherFixture fixture;
+        f = &fixture;
+        model.clear();
+        QVERIFY(store({QStringLiteral("SZ"), QStringLiteral("A1")}, {postingLine("529", "4543", 300000)}));
+        TBizonylatTetelRecord pay = postingLine("4543", "384", 300000);
+        pay.KAPCSEV = 2004;
+        pay.KAPCSNAPLO = journal;
+        pay.KAPCSBIZSZ = number;
+        ModelVoucher payment{QStringLiteral("B"), QStringLiteral("B10")};
+        payment.refs << 0;
+        QVERIFY(store(payment, {pay}));
+
+        QString refusal;
+        QVERIFY(!change(0, false, VoucherQuiet, refusal));   // the paid invoice is kept
+        QVERIFY2(refusal.contains(QStringLiteral("2004/SZ/A1")) && refusal.contains(QStringLiteral("2004/B/B10")), qPrintable(refusal));
+        QCOMPARE(storedState(model[0]), State::Live);
+
+        QVERIFY(change(1, false, VoucherQuiet, refusal));    // the payment reversed,
+        QVERIFY(change(0, false, VoucherQuiet, refusal));    // then the invoice
+        refusal.clear();
+        QVERIFY(!change(1, false, VoucherQuiet, refusal));   // the payment's take-back is refused
+        QVERIFY2(refusal.contains(QStringLiteral("A 2004/B/B10 bizonylat a stornózott 2004/SZ/A1 bizonylatot")), qPrintable(refusal));
+        QCOMPARE(storedState(model[1]), State::Reversed);
+        QCOMPARE(danglingReferences(), 0);
+        f = nullptr;
+    }
+
+    // A new live voucher, or an edit of a live one, whose line refers to a reversed or deleted
+    // invoice is refused by the write itself, naming both, and nothing of it is stored.
+    void liveVoucherReferringToEndedOneIsRefused_data()
+    {
+        QTest::addColumn<bool>("removed");   // the invoice deleted, else reversed
+        QTest::addColumn<bool>("byEdit");    // a live payment edited to gain the line, else a new one
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("new, reversed") << false << false << QStringLiteral("SZ") << QStringLiteral("A1") << QStringLiteral("stornózott");
+        QTest::newRow("new, deleted") << true << false << QStringLiteral("SZ") << QStringLiteral("A1") << QStringLiteral("törölt");
+        QTest::newRow("new, reversed, spelled otherwise") << false << false << QStringLiteral("sz") << QStringLiteral("A1 ")
+                                                          << QStringLiteral("stornózott");
+        QTest::newRow("edit, reversed") << false << true << QStringLiteral("SZ") << QStringLiteral("A1") << QStringLiteral("stornózott");
+        QTest::newRow("edit, deleted") << true << true << QStringLiteral("SZ") << QStringLiteral("A1") << QStringLiteral("törölt");
+    }
+    void liveVoucherReferringToEndedOneIsRefused()
+    {
+        QFETCH(bool, removed);
+        QFETCH(bool, byEdit);
+        QFETCH(QString, journal);
+        QFETCH(QString, number);
+        QFETCH(QString, why);
+        VoucherFixture fixture;
+        f = &fixture;
+        model.clear();
+        CompanyData().FizikaiTorles = true;
+        QVERIFY(store({QStringLiteral("SZ"), QStringLiteral("A1")}, {postingLine("529", "4543", 300000)}));
+        QString refusal;
+        QVERIFY(change(0, removed, VoucherQuiet, refusal));
+        if (byEdit) QVERIFY(store({QStringLiteral("B"), QStringLiteral("B10")}, {postingLine("384", "911", 5000)}));
+        const int linesBefore = f->count("BizonylatTetelek", "NAPLOJEL='B'");
+
+        TBizonylat b(&f->gear.DB_BizFej, &f->gear.DB_BizAFA, &f->gear.DB_BizTetel);
+        b.SetQuiet(true);
+        TBizonylatFejRecord h;
+        TBizonylatFejek::ClearRecord(h);
+        h.EV = 2004;
+        h.NAPLOJEL = QStringLiteral("B");
+        h.BIZONYSZAM = QStringLiteral("B10");
+        h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 3, 12);
+        b.SetHeader(h);
+        TBizonylatTetelRecord pay = postingLine("4543", "384", 300000);
+        pay.KAPCSEV = 2004;
+        pay.KAPCSNAPLO = journal;
+        pay.KAPCSBIZSZ = number;
+        TKontirBuffer buffer;
+        buffer.Add(pay);
+        b.SetPostingLines(buffer);
+        QVERIFY(!(byEdit ? b.SaveReplacing(2004, QStringLiteral("B"), QStringLiteral("B10")) : b.Save()));
+        QCOMPARE(b.LastRefusalMessage(), 2027);
+        QVERIFY2(b.LastRefusalDetail().contains(QStringLiteral("A 2004/B/B10 bizonylat a %1 2004/SZ/A1 bizonylatot").arg(why)),
+                 qPrintable(b.LastRefusalDetail()));
+        // Nothing stored: no new payment, or the edited one as it was (its one plain line).
+        QCOMPARE(f->count("BizonylatFej", "NAPLOJEL='B'"), byEdit ? 1 : 0);
+        QCOMPARE(f->count("BizonylatTetelek", "NAPLOJEL='B'"), linesBefore);
+        QCOMPARE(f->count("BizonylatTetelek", "NAPLOJEL='B' AND KAPCSBIZSZ<>''"), 0);
+        QCOMPARE(danglingReferences(), 0);
+        f = nullptr;
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVoucherReferences)
