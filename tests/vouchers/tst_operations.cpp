@@ -602,7 +602,7 @@ private slots:
         bool done = false;
         if (who == u"read-only voucher") {
             TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-            done = v.ToggleStorno();
+            done = v.ToggleStorno(false);   // the voucher is live, as the user sees it
         } else {
             TVoucherOperations ops([](TBizonylat &, int, int) { return false; });
             done = ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, true);
