@@ -169,7 +169,9 @@ endfunction()
 # the command; the global property MV_TEST_PART_NAMES_<test name> lists the parts' test names).
 # Every test and part is given 300 s.
 function(mv_add_test_or_parts name program)
-  cmake_parse_arguments(A "" "ENVIRONMENT" "COMMAND" ${ARGN})
+  # The environment is a list of its own (NAME=value items): a one-value keyword would keep
+  # only its first item.
+  cmake_parse_arguments(A "" "" "ENVIRONMENT;COMMAND" ${ARGN})
   get_property(parts GLOBAL PROPERTY MV_TEST_PARTS_${name})
   if(NOT parts)
     add_test(NAME ${name} COMMAND ${A_COMMAND})

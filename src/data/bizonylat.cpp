@@ -342,7 +342,7 @@ bool TBizonylat::confirmFiled(const QList<TBizonylatFejRecord> &Headers)
     if (!db.isOpen() || db.transactionDepth() > 0) return true;
     // A company opened read-only refuses the write itself, with its one message: asking first
     // would have the user answer a question whose Yes changes nothing.
-    if (db.isReadOnly()) return true;
+    if (RefuseReadOnlyCompany(db, true)) return true;
     TFiledPeriodConsent *consent = m_consent;
     if (!consent) {
         // Nobody to ask: the write refuses a filed period.
@@ -380,9 +380,10 @@ bool TBizonylat::refersToLiveOnly(const TBizonylatFejRecord &Header)
     return !Header.STORNO && Header.AUTOMATA == 0;
 }
 
-bool TBizonylat::refuseReferences(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool Ends)
+bool TBizonylat::refuseReferences(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool Ends,
+                                  bool MissingCounts)
 {
-    const QString why = VoucherReferenceConflict(database(), Year, Journal, Number, Ends);
+    const QString why = VoucherReferenceConflict(database(), Year, Journal, Number, Ends, nullptr, MissingCounts);
     if (why.isEmpty()) return false;
     result.failure = TWriteFailure::Referenced;
     m_refusalMessage = 2027;
@@ -604,7 +605,7 @@ bool TBizonylat::save(TPeriodLocks Locks, TWriteOperation::Nesting nesting)
             if ((honour && !newVoucherMayBeStored(r)) || refuseFiledPeriod(r, toStore) || !appendVoucher(op, r)) return false;
             // A live voucher refers to live ones only; the number is known once it is appended.
             const TBizonylatFejRecord stored = headerToStore();
-            return !refersToLiveOnly(stored) || !refuseReferences(r, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, false);
+            return !refersToLiveOnly(stored) || !refuseReferences(r, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, false, false);
         },
         nesting);
     if (ok) afterStore();
@@ -638,7 +639,7 @@ bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QSt
         const bool takenBack = found && before.STORNO && !toStore.STORNO;
         return deleteKey(op, r, OldYear, OldJournal, OldNumber) && appendVoucher(op, r)
                && !((takenBack || refersToLiveOnly(toStore))
-                    && refuseReferences(r, toStore.EV, toStore.NAPLOJEL, toStore.BIZONYSZAM, false))
+                    && refuseReferences(r, toStore.EV, toStore.NAPLOJEL, toStore.BIZONYSZAM, false, false))
                && moveConversionRecord(r, OldYear, OldJournal, OldNumber, toStore.EV, toStore.NAPLOJEL, toStore.BIZONYSZAM);
     });
     if (ok) afterStore();

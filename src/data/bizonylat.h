@@ -215,7 +215,10 @@ private:
     bool refuseFiledPeriod(TWriteResult &result, const TBizonylatFejRecord &Header);
     // Inside the transaction: true (2027 noted) when the change would leave a live voucher
     // referring to a reversed or deleted one (VoucherReferenceConflict).
-    bool refuseReferences(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool Ends);
+    // MissingCounts: a reference to a voucher gone from a kept journal refuses too (take-back);
+    // a stored or changed voucher is refused only for a reference to a reversed one.
+    bool refuseReferences(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool Ends,
+                          bool MissingCounts = true);
     // Whether a voucher stored with this header must refer to live vouchers only (it is live and
     // not a period-end run's own voucher).
     static bool refersToLiveOnly(const TBizonylatFejRecord &Header);

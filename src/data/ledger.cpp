@@ -262,7 +262,7 @@ QString referenceVoucherName(int year, const QString &journal, const QString &nu
 } // namespace
 
 QString VoucherReferenceConflict(CompanyDatabase &Db, int Year, const QString &Journal, const QString &Number, bool Ends,
-                                 bool *Ok)
+                                 bool *Ok, bool MissingCounts)
 {
     if (Ok) *Ok = true;
     const QString self = referenceVoucherName(Year, Journal, Number);
@@ -316,7 +316,7 @@ QString VoucherReferenceConflict(CompanyDatabase &Db, int Year, const QString &J
         if (ev == Year && nj == Journal && nb == Number) continue;
         const QString other = referenceVoucherName(ev, nj, nb);
         if (q.value(3).isNull()) {
-            if (q.value(4).toInt() == 0) continue;
+            if (!MissingCounts || q.value(4).toInt() == 0) continue;
             return QStringLiteral("(A %1 bizonylat a törölt %2 bizonylatot egyenlíti ki.)").arg(self, other);
         }
         if (q.value(3).toInt() != 0)

@@ -61,8 +61,11 @@ void SumLinkedSettlements(int Year, const QString &Journal, const QString &Numbe
 // is gone from a journal the company keeps in that year, refuses. The refusal is the detail of
 // message 2027 naming both vouchers ("(A 2004/V/7 bizonylatot a 2004/B/7 bizonylat egyenlíti
 // ki.)"); empty when nothing is left behind. A check that cannot be made refuses (*Ok false).
+// `MissingCounts` false (a voucher stored or changed): only a reversed voucher refuses, since a
+// reference to a number no voucher bears cannot be told from one typed for a voucher that is not
+// entered (yet); a take-back of a reversal counts the missing one as deleted.
 QString VoucherReferenceConflict(mvdata::CompanyDatabase &Db, int Year, const QString &Journal, const QString &Number,
-                                 bool Ends, bool *Ok = nullptr);
+                                 bool Ends, bool *Ok = nullptr, bool MissingCounts = true);
 // Payable, net and VAT totals of posting lines by the kinds of their accounts (see the
 // definition for the signs). With Foreign a line in a currency counts with DEVIZAOSSZ; with a
 // Partner only that partner's lines count; CashMode counts cash-desk accounts as payable.

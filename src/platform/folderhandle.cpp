@@ -1,5 +1,7 @@
 #include "platform/folderhandle.h"
 
+#include "platform/errnotext.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,7 @@ namespace {
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
-QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemText(int error) { return systemErrorText(error); }
 
 int openFolderAt(int at, const QByteArray &name, bool followLink)
 {
@@ -261,7 +263,9 @@ bool bringInFile(const QString &source, const QString &target, mode_t mode, QStr
         if (error) *error = r.error;
         return false;
     }
-    const QString work = QStringLiteral(".%1.%2.part").arg(name).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    // A short work name of its own: a target name near the file system's 255 bytes leaves no
+    // room for more.
+    const QString work = QStringLiteral(".atvetel-%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     const int fd = folder.createFile(work, 0600, error);
     if (fd < 0) return false;
     QFile out;

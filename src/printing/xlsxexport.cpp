@@ -612,7 +612,7 @@ struct Closing {
     std::condition_variable ended;
     bool done = false, abandoned = false;
     lxw_error result = LXW_NO_ERROR;
-    QString file, dir;
+    QString dir;
 };
 
 void closeBook(lxw_workbook *book, const std::shared_ptr<Closing> &closing, const std::function<void()> &begins)
@@ -623,8 +623,8 @@ void closeBook(lxw_workbook *book, const std::shared_ptr<Closing> &closing, cons
     closing->result = result;
     closing->done = true;
     if (closing->abandoned) {
-        if (!closing->file.isEmpty()) QFile::remove(closing->file);
-        if (!closing->dir.isEmpty()) QDir(closing->dir).removeRecursively();
+        // The book's file lies in its private folder, which goes with all in it.
+        if (!closing->dir.isEmpty()) DeleteDirectory(closing->dir, false, false);
     }
     closing->ended.notify_all();
 }
@@ -674,7 +674,6 @@ bool TXlsxWorkbook::Save()
         // beside, and the stop is asked meanwhile. Stopped, the file is removed now and once
         // more when the library has let go of it.
         auto closing = std::make_shared<Closing>();
-        closing->file = d->tempName;
         closing->dir = d->privateFolder;
         std::thread closer(closeBook, book, closing, ClosingBegins());
         std::unique_lock<std::mutex> guard(closing->lock);

@@ -295,8 +295,11 @@ void TestXlsxExport::failedExportLeavesNoFile()
     late.SetInteger(0, 0, 1);
     QVERIFY(QDir(gone).removeRecursively());
     QVERIFY(!late.Save());
-    QCOMPARE(late.ErrorText(), QStringLiteral("Az Excel-állomány írása nem sikerült: a fájl nem hozható létre "
-                                              "(a mappa közben megszűnt, vagy nincs írási jog)."));
+    // The workbook is written in a private folder; bringing it in finds its folder gone.
+    QCOMPARE(late.ErrorText(), QStringLiteral("Az Excel-állomány nem menthető ide: %1 (A(z) %2 mappa nem nyitható meg: "
+                                              "nem található (ENOENT))")
+                                   .arg(QDir::toNativeSeparators(gone + QStringLiteral("/lista.xlsx")),
+                                        QDir::toNativeSeparators(gone)));
 }
 
 // Under the usual file-creation mask 022 a workbook is readable by the user's group and by

@@ -696,9 +696,15 @@ private slots:
                 const bool bank = op == 1;
                 const qint64 amount = qint64(rnd.bounded(1, 60)) * 1000;
                 Model m{bank ? QStringLiteral("B") : QStringLiteral("K"), QStringLiteral("P%1").arg(step), inv.partner, -amount};
+                // The store refuses a new payment of a reversed invoice, but books kept before that
+                // rule may hold one: the invoice is live while the payment is stored, then reversed
+                // again as it was.
+                const bool reversed = inv.stored && !inv.live;
+                if (reversed) QVERIFY(db.exec(QStringLiteral("UPDATE main.BizonylatFej SET STORNO=0 WHERE ") + key(inv)));
                 QVERIFY(store(*m_f, {m.journal, m.number, someDay(), {}, {},
                                      {settles(bank ? "384" : "366", "311", amount, 2003, inv.journal, inv.number, inv.partner)},
                                      2003}));
+                if (reversed) QVERIFY(db.exec(QStringLiteral("UPDATE main.BizonylatFej SET STORNO=1 WHERE ") + key(inv)));
                 books << m;
             } else if (op == 3 || op == 4) {
                 // A reversal, or one taken back.

@@ -601,8 +601,9 @@ void TestListWorkbooks::linkOrPipeReplacedNotWrittenThrough_data()
     QTest::newRow("a named pipe") << true;
 }
 
-// A chosen name that is a link or a named pipe: the workbook takes its place as a file of its
-// own; the file the link points to keeps what it held, and nothing waits on the pipe.
+// A chosen name that is a link or a named pipe: refused, naming the file and what stands there;
+// the link and the pipe stay as they were, the file the link points to keeps what it held, and
+// nothing waits on the pipe.
 void TestListWorkbooks::linkOrPipeReplacedNotWrittenThrough()
 {
     QFETCH(bool, pipe);
@@ -623,15 +624,18 @@ void TestListWorkbooks::linkOrPipeReplacedNotWrittenThrough()
         QVERIFY(QFile::link(other, file));
     }
     QString error;
-    QVERIFY2(exportList(f, d, file, &error), qPrintable(error));
-    const QFileInfo written(file);
-    QVERIFY(written.isFile() && !written.isSymLink());
-    QCOMPARE(sheetNames(file), QStringList{QStringLiteral("Költségviselők export")});
+    QVERIFY(!exportList(f, d, file, &error));
+    const QString what = pipe ? QStringLiteral("csővezeték (FIFO)") : QStringLiteral("hivatkozás");
+    QVERIFY2(error.contains(QStringLiteral("A(z) %1 helyén %2 áll").arg(QDir::toNativeSeparators(file), what)), qPrintable(error));
+    const QFileInfo left(file);
+    QVERIFY(pipe ? !left.isSymLink() && !left.isFile() && left.exists() : left.isSymLink());
     if (!pipe) {
         QFile target(other);
         QVERIFY(target.open(QIODevice::ReadOnly));
         QCOMPARE(target.readAll(), QByteArray("marad"));
     }
+    // No work file of the export is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), pipe ? 1 : 2);
 }
 
 QTEST_MAIN(TestListWorkbooks)

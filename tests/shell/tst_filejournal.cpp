@@ -433,8 +433,11 @@ private slots:
             << 2 << "done" << QStringList{".Dat001.old-Cd34Ef/*", ".Dat001.old-Cd34Ef/ceg.db=planted"}
             << ".Dat001.restore-Ab12Cd" << QByteArray();
         QTest::newRow("done, nothing planted") << 5 << "done" << QStringList{} << "" << QByteArray("restored");
+        // Planted by another user: a folder made again in the place of the removed one may get its
+        // inode number back, and only its owner then tells it apart (the user who ran the restore
+        // can change his own folders anyway).
         QTest::newRow("done, a previous folder planted after its removal") // the plant removed
-            << 6 << "done" << QStringList{".Dat001.old-Cd34Ef/!", ".Dat001.old-Cd34Ef/ceg.db=planted"}
+            << 6 << "done" << QStringList{".Dat001.old-Cd34Ef/~", ".Dat001.old-Cd34Ef/ceg.db=planted"}
             << ".Dat001.old-Cd34Ef" << QByteArray();
     }
     void aRestoreJournalActsOnlyOnItsOwnFolders()

@@ -110,6 +110,7 @@ class TestVoucherReferences : public QObject {
             row.header.EV = 2004;
             row.header.NAPLOJEL = v.journal;
             row.header.BIZONYSZAM = v.number;
+            row.header.STORNO = v.state == State::Reversed;   // the mark the browser's row shows
             f->seam.messageAnswers << mv::mrYes;
             done = remove ? vouchers::BrowserDelete(ops, f->gear.DB_BizFej, row) : vouchers::BrowserReverse(ops, f->gear.DB_BizFej, row);
             break;
@@ -335,11 +336,13 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("why");
         QTest::newRow("new, reversed") << false << false << QStringLiteral("SZ") << QStringLiteral("A1") << QStringLiteral("stornózott");
-        QTest::newRow("new, deleted") << true << false << QStringLiteral("SZ") << QStringLiteral("A1") << QStringLiteral("törölt");
+        // A number no stored voucher bears cannot be told from one typed for an invoice not entered
+        // (yet): a new or changed payment naming it is stored (only its take-back counts it deleted).
+        QTest::newRow("new, deleted") << true << false << QStringLiteral("SZ") << QStringLiteral("A1") << QString();
         QTest::newRow("new, reversed, spelled otherwise") << false << false << QStringLiteral("sz") << QStringLiteral("A1 ")
                                                           << QStringLiteral("stornózott");
         QTest::newRow("edit, reversed") << false << true << QStringLiteral("SZ") << QStringLiteral("A1") << QStringLiteral("stornózott");
-        QTest::newRow("edit, deleted") << true << true << QStringLiteral("SZ") << QStringLiteral("A1") << QStringLiteral("törölt");
+        QTest::newRow("edit, deleted") << true << true << QStringLiteral("SZ") << QStringLiteral("A1") << QString();
     }
     void liveVoucherReferringToEndedOneIsRefused()
     {
@@ -374,7 +377,14 @@ private slots:
         TKontirBuffer buffer;
         buffer.Add(pay);
         b.SetPostingLines(buffer);
-        QVERIFY(!(byEdit ? b.SaveReplacing(2004, QStringLiteral("B"), QStringLiteral("B10")) : b.Save()));
+        const bool stored = byEdit ? b.SaveReplacing(2004, QStringLiteral("B"), QStringLiteral("B10")) : b.Save();
+        if (why.isEmpty()) {
+            QVERIFY2(stored, qPrintable(b.LastRefusalText()));
+            QCOMPARE(f->count("BizonylatTetelek", "NAPLOJEL='B' AND KAPCSBIZSZ='A1'"), 1);
+            f = nullptr;
+            return;
+        }
+        QVERIFY(!stored);
         QCOMPARE(b.LastRefusalMessage(), 2027);
         QVERIFY2(b.LastRefusalDetail().contains(QStringLiteral("A 2004/B/B10 bizonylat a %1 2004/SZ/A1 bizonylatot").arg(why)),
                  qPrintable(b.LastRefusalDetail()));
