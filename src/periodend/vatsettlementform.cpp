@@ -47,7 +47,8 @@ TAFAElszamolForm::TAFAElszamolForm(QWidget *parent) : QDialog(parent)
     for (TMaskedEdit *e : Edits) keys->attach(e);
     keys->OnKey = [this](QWidget *field, QKeyEvent *e) {
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-        if (enter && (field == Edits[0] || field == Edits[4] || field == Edits[6])) Recompute();
+        // A refused amount keeps the key: the focus stays on the field to correct.
+        if (enter && (field == Edits[0] || field == Edits[4] || field == Edits[6])) return !Recompute();
         return false;
     };
     WarningLabel = new QLabel(QStringLiteral("Az elszámolandó adó negatív, de nem kérte a  szállítói számlák gyűjtését!"), this);
@@ -56,8 +57,7 @@ TAFAElszamolForm::TAFAElszamolForm(QWidget *parent) : QDialog(parent)
     OkButton = KeyButton(this, QStringLiteral("Listázás [PgDn]"), "OkButton");
     ExitButton = KeyButton(this, QStringLiteral("Kilépés [Esc]"), "ExitButton");
     BindStoreAndExitKeys(this, OkButton, [this] {
-        Recompute();
-        accept();
+        if (Recompute()) accept();
     }, ExitButton);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -95,12 +95,15 @@ void TAFAElszamolForm::ReadValues()
     for (size_t i = 0; i < Edits.size(); ++i) m_settlement.Amounts[i] = Edits[i]->GetAsInteger();
 }
 
-void TAFAElszamolForm::Recompute()
+bool TAFAElszamolForm::Recompute()
 {
     ReadValues();
+    const TVatSettlementRefusal refusal = m_settlement.Refusal();
+    if (!refusal.ok()) return WarnAndFocus(refusal.Message, Edits[size_t(refusal.Amount)], false);
     m_settlement.CarriedClaimEditable = Edits[7]->isEnabled();
     m_settlement.Recompute();
     ShowValues();
+    return true;
 }
 
 bool ShowVatSettlement(reports::TVatSettlementAmounts &amounts, bool suppliersCollected, qint64 unpaidVatForints,

@@ -29,7 +29,9 @@ public:
     void ShowValues();
     // The edits back into the amounts.
     void ReadValues();
-    void Recompute();
+    // Reads and recomputes the amounts; a typed amount the settlement cannot take is refused
+    // with a message naming its field, which gets the focus (false; nothing recomputed).
+    bool Recompute();
 
     const TVatSettlement &Settlement() const { return m_settlement; }
 

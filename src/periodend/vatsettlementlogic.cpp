@@ -2,6 +2,8 @@
 
 #include "reports/reportsql.h"
 
+#include <algorithm>
+
 namespace periodend {
 
 void TVatSettlement::Recompute()
@@ -12,7 +14,9 @@ void TVatSettlement::Recompute()
     a[4] = a[2] < 0 ? -UnpaidSupplierInvoices : 0;
     const qint64 due = a[2] < 0 ? -a[2] : a[2];
     const qint64 unpaid = a[4] < 0 ? -a[4] : a[4];
-    if (a[2] + unpaid < 0) a[6] = std::min(a[6], due - unpaid);
+    // The refund is never below 0 (a negative one would add to the claim carried forward) nor
+    // above what the unpaid invoices leave of the claim.
+    if (a[2] + unpaid < 0) a[6] = std::clamp<qint64>(a[6], 0, due - unpaid);
     else a[6] = 0;
     // A deduction typed below the claim carried in leaves the rest of the claim for later; one
     // typed above it states the claim (as when no earlier return is registered).
@@ -22,6 +26,15 @@ void TVatSettlement::Recompute()
     const qint64 deducted = std::min(deduction, std::max<qint64>(a[1], 0));
     a[7] = std::max<qint64>(carriedIn + arisen - deducted - a[6], 0);
     Shown();
+}
+
+TVatSettlementRefusal TVatSettlement::Refusal() const
+{
+    // A negative deduction would raise the tax to pay above the period's tax; a negative refund
+    // would carry forward more than the claim.
+    if (Amounts[0] < 0) return {QStringLiteral("Előző időszakról beszámítható csökkentő tétel: nem lehet negatív."), 0};
+    if (Amounts[6] < 0) return {QStringLiteral("Visszaigényelhető adó: nem lehet negatív."), 6};
+    return {};
 }
 
 bool NegativeTaxWarning(const reports::TVatSettlementAmounts &amounts, bool suppliersCollected)

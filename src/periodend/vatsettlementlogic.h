@@ -6,6 +6,13 @@
 
 namespace periodend {
 
+// Why typed amounts cannot be settled, and the amount (0-7) whose edit is to be corrected.
+struct TVatSettlementRefusal {
+    QString Message;
+    int Amount = -1;
+    bool ok() const { return Message.isEmpty(); }
+};
+
 struct TVatSettlement {
     reports::TVatSettlementAmounts Amounts{};
     // The VAT of the unpaid supplier invoices of the list, thousands.
@@ -26,6 +33,8 @@ struct TVatSettlement {
     // arose in the period, less what was deducted from the tax and refunded, never more;
     // then shown.
     void Recompute();
+    // The typed amounts refused before a recompute: a negative deduction or refund.
+    TVatSettlementRefusal Refusal() const;
 };
 
 // The warning that the tax is negative although the unpaid supplier invoices were not collected.

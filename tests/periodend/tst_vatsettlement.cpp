@@ -3,6 +3,7 @@
 // of a negative tax without collected invoices, and the dialog driven by its keys.
 #include "periodend/vatsettlementform.h"
 #include "controls/maskededit.h"
+#include "platform/scriptedinteraction.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -17,6 +18,8 @@ private slots:
     void recompute();
     void negativeTaxWarning();
     void dialogByKeys();
+    void negativeAmountRefused_data();
+    void negativeAmountRefused();
 };
 
 void TestVatSettlement::recompute_data()
@@ -35,6 +38,16 @@ void TestVatSettlement::recompute_data()
                                            << QList<qint64>{-100, 0, -30, 50, 50} << true;
     QTest::newRow("unpaid invoices cover the claim") << qint64(0) << qint64(-20) << qint64(30) << qint64(10)
                                                      << QList<qint64>{-20, 0, -30, 0, 20} << true;
+    // 670 carried in, no tax in the period: 0 - 670 = -670 to settle; nothing refunded, all
+    // 670 carried forward; a refund of 1,000 asked is capped at the 670 claimed, leaving 0.
+    QTest::newRow("claim carried in, no tax") << qint64(670) << qint64(0) << qint64(0) << qint64(0)
+                                              << QList<qint64>{-670, 0, 0, 0, 670} << true;
+    QTest::newRow("refund asked above the claim") << qint64(670) << qint64(0) << qint64(0) << qint64(1000)
+                                                  << QList<qint64>{-670, 0, 0, 670, 0} << true;
+    // A negative refund (the dialog refuses it first) refunds nothing and carries the claim of
+    // 100, never 100 + 50.
+    QTest::newRow("negative refund") << qint64(0) << qint64(-100) << qint64(0) << qint64(-50)
+                                     << QList<qint64>{-100, 0, 0, 0, 100} << true;
 }
 
 void TestVatSettlement::recompute()
@@ -49,6 +62,8 @@ void TestVatSettlement::recompute()
     s.Amounts[1] = balance;
     s.Amounts[6] = typedRefund;
     s.UnpaidSupplierInvoices = unpaid;
+    // The deduction as the dialog opens: the claim the previous return carried forward.
+    s.CarriedIn = deduction;
     // As the dialog opens on a list with nothing to pay, the carried claim is open.
     s.CarriedClaimEditable = balance - deduction <= 0;
     s.Recompute();
@@ -94,6 +109,52 @@ void TestVatSettlement::dialogByKeys()
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(form.Settlement().Amounts[6], qint64(70));
     QCOMPARE(form.Settlement().Amounts[7], qint64(30));
+}
+
+// A negative deduction (670 carried in, 14 of tax: -50 would make 64 to pay) or refund (a
+// claim of 100: -50 would carry 150 forward) is refused by Enter and PgDn with a message naming
+// the field, which keeps the focus; the dialog stays open and the amounts are not recomputed.
+void TestVatSettlement::negativeAmountRefused_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("message");
+    const QString deduction = QStringLiteral("Előző időszakról beszámítható csökkentő tétel: nem lehet negatív.");
+    const QString refund = QStringLiteral("Visszaigényelhető adó: nem lehet negatív.");
+    QTest::newRow("deduction, Enter") << 0 << int(Qt::Key_Return) << deduction;
+    QTest::newRow("deduction, PgDn") << 0 << int(Qt::Key_PageDown) << deduction;
+    QTest::newRow("refund, Enter") << 6 << int(Qt::Key_Return) << refund;
+    QTest::newRow("refund, PgDn") << 6 << int(Qt::Key_PageDown) << refund;
+}
+
+void TestVatSettlement::negativeAmountRefused()
+{
+    QFETCH(int, edit);
+    QFETCH(int, key);
+    mv::ScriptedInteraction seam;
+    TAFAElszamolForm form;
+    reports::TVatSettlementAmounts a{};
+    if (edit == 0) {
+        a = {670, 14, -656, 0, 0, 0, 0, 656};
+        form.SetCarriedIn(670);
+    } else {
+        a = {0, -100, -100, 0, 0, 0, 0, 100};
+    }
+    form.SetSettlement(a);
+    form.ShowValues();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TMaskedEdit *field = form.Edits[size_t(edit)];
+    field->setFocus();
+    field->SetAsInteger(-50);
+    QTest::keyClick(field, Qt::Key(key));
+    QCOMPARE(seam.messages.size(), 1);
+    QTEST(seam.messages.last().text, "message");
+    QCOMPARE(QApplication::focusWidget(), field);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.result(), 0);
+    QCOMPARE(form.Edits[3]->GetAsInteger(), 0);
+    QCOMPARE(form.Edits[7]->GetAsInteger(), int(a[7]));
 }
 
 QTEST_MAIN(TestVatSettlement)
