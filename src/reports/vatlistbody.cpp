@@ -221,7 +221,13 @@ bool TVatListBody::Pass(const QList<TVatListRow> &rows, bool countOnly)
         in.Tadomert = m_state.TadomertAmount;
         ComputeVatCarryOver(m_state.Settlement, in);
         if (m_state.FiledRefund) m_state.Settlement[6] = *m_state.FiledRefund;
-        if (m_state.FiledCarriedForward) m_state.Settlement[7] = *m_state.FiledCarriedForward;
+        if (m_state.FiledCarriedForward) {
+            auto &a = m_state.Settlement;
+            a[7] = *m_state.FiledCarriedForward;
+            // A register row written before the refund was kept: its settlement split the claim
+            // into the refund and what was carried forward, so the refund is the difference.
+            if (!m_state.FiledRefund) a[6] = a[2] < 0 ? std::max<qint64>(-a[2] - a[7], 0) : 0;
+        }
         m_state.SettlementAccepted = Settle ? Settle(m_state.Settlement) : true;
         if (m_state.SettlementAccepted) {
             printReturnSummary(false);

@@ -122,6 +122,7 @@ private slots:
     void reprintStartsFromTheFiledSettlement();
     void typedDeductionSettles_data();
     void typedDeductionSettles();
+    void refundChainAndOldRowReprint();
     void copyOutsideItsFolderRefused();
     void carriedAmountOfThePreviousList();
     void releaseAsksFirst();
@@ -625,6 +626,35 @@ void settleAsTheDialog(TVatSettlementAmounts &a, const TVatListState &state, std
     a = s.Amounts;
 }
 
+// The return rows 40 (deduction), 80 (to pay), 81 (refund) and 82 (carried forward).
+QList<qint64> returnFigures(const TVatListState &state)
+{
+    QMap<QString, qint64> vat;
+    for (const TAFASor &row : state.ReturnRows) vat[row.Row] = row.Vat;
+    return QList<qint64>{vat.value("40"), vat.value("80"), vat.value("81"), vat.value("82")};
+}
+
+// A register row printed again from its saved copy, the dialog confirmed by PgDn alone: the
+// return rows it shows (empty when the copy cannot be read or the run fails).
+QList<qint64> reprintedFigures(VoucherFixture &f, const TKeszAFAListaRecord &row)
+{
+    TListaData data;
+    data.ListKind = KindVatList;
+    data.AFALista = ParametersOfFinishedList(row);
+    TVatListRun reprint(data, f.db());
+    reprint.ShowProgressWindow = false;
+    QString error;
+    if (!LoadVatListRows(FinishedVatListPath(row.FILENEV), reprint.Rows, &error)) return {};
+    reprint.UseSavedRows = true;
+    TakeFiledSettlement(reprint, row);
+    reprint.Settle = [](TVatSettlementAmounts &a, const TVatListState &state) {
+        settleAsTheDialog(a, state, std::nullopt, std::nullopt);
+        return true;
+    };
+    if (reprint.Run() != TListRunOutcome::Printed) return {};
+    return returnFigures(reprint.State);
+}
+
 } // namespace
 
 // A typed deduction is a value, 0 included: the quarter's tax is 16 thousand (the fixture's),
@@ -665,11 +695,6 @@ void TestVatReturns::typedDeductionSettles()
     QVERIFY(f.opened);
     QVERIFY(vatfixture::store(f));
     if (carriedIn) QVERIFY(registerPreviousQuarter(f, carriedIn));
-    auto figures = [](const TVatListState &state) {
-        QMap<QString, qint64> vat;
-        for (const TAFASor &row : state.ReturnRows) vat[row.Row] = row.Vat;
-        return QList<qint64>{vat.value("40"), vat.value("80"), vat.value("81"), vat.value("82")};
-    };
 
     Quarter q;
     q.data.ListKind = KindVatList;
@@ -684,7 +709,7 @@ void TestVatReturns::typedDeductionSettles()
     };
     QCOMPARE(q.run->Run(), TListRunOutcome::Printed);
     QCOMPARE(q.run->State.Settlement[1], qint64(16));
-    QCOMPARE(figures(q.run->State), expected);
+    QCOMPARE(returnFigures(q.run->State), expected);
     QStringList submitted;
     for (const TVatReturnRow &row : SubmissionRows(q.run->State.ReturnRows))
         if (row.Code == u"80" || row.Code == u"81" || row.Code == u"82") submitted << QString::number(row.Amount2);
@@ -696,21 +721,62 @@ void TestVatReturns::typedDeductionSettles()
              (QList<qint64>{expected[0], expected[2], expected[3], carriedIn}));
 
     // The reprint: the dialog shows the filed figures and PgDn keeps them.
-    TListaData data;
-    data.ListKind = KindVatList;
-    data.AFALista = ParametersOfFinishedList(row);
-    TVatListRun reprint(data, f.db());
-    reprint.ShowProgressWindow = false;
-    QString error;
-    QVERIFY2(LoadVatListRows(FinishedVatListPath(row.FILENEV), reprint.Rows, &error), qPrintable(error));
-    reprint.UseSavedRows = true;
-    TakeFiledSettlement(reprint, row);
-    reprint.Settle = [](TVatSettlementAmounts &a, const TVatListState &state) {
-        settleAsTheDialog(a, state, std::nullopt, std::nullopt);
-        return true;
+    QCOMPARE(reprintedFigures(f, row), expected);
+}
+
+// Two returns in a row and the reprint of a row the register wrote before it kept the refund.
+// Q4 2024 carried 379 forward. Q1 (tax 16): 379 deducted, 379 - 16 = 363 claimed, 100 of it
+// refunded, 363 - 100 = 263 carried forward (rows 40 379, 80 0, 81 100, 82 263). Q2 has one
+// invoice, V0004 of 2,700 Ft VAT (tax 3 thousand): it takes the 263 as deduction and claim,
+// 3 - 263 = -260, refunds nothing (10 thousand of revenue is below the refund's threshold)
+// and carries 263 - 3 = 260 forward. The Q1 row with the refund, the claim
+// carried in and the mark of a whole settlement at 0 (as the upgrade leaves an older row)
+// still reprints 379 / 0 / 100 / 263: the refund is the claim less what was carried forward.
+void TestVatReturns::refundChainAndOldRowReprint()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    QVERIFY(registerPreviousQuarter(f, 379));
+    auto run = [&](const QDate &from, const QDate &to, std::optional<qint64> refund) {
+        Quarter q;
+        q.data.ListKind = KindVatList;
+        q.data.AFALista = vatfixture::quarter();
+        q.data.AFALista.ISZAK_TOL = from;
+        q.data.AFALista.ISZAK_IG = to;
+        q.data.AFALista.BEVTIP = 1;
+        q.data.AFALista.BENYUJTDAT = to.addDays(20);
+        q.run = std::make_unique<TVatListRun>(q.data, f.db());
+        q.run->ShowProgressWindow = false;
+        q.run->Settle = [refund](TVatSettlementAmounts &a, const TVatListState &state) {
+            settleAsTheDialog(a, state, std::nullopt, refund);
+            return true;
+        };
+        q.outcome = q.run->Run();
+        if (q.outcome == TListRunOutcome::Printed) q.finish = FinishVatList(q.data.AFALista, *q.run, f.db(), &q.error);
+        return q;
     };
-    QCOMPARE(reprint.Run(), TListRunOutcome::Printed);
-    QCOMPARE(figures(reprint.State), expected);
+
+    const Quarter q1 = run(vatfixture::QuarterFrom, vatfixture::QuarterTo, 100);
+    QCOMPARE(q1.finish, TVatListFinish::Registered);
+    QCOMPARE(returnFigures(q1.run->State), (QList<qint64>{379, 0, 100, 263}));
+    QCOMPARE(LastCarriedVat(f.db(), QDate(2025, 4, 1)), qint64(263));
+
+    const Quarter q2 = run(QDate(2025, 4, 1), QDate(2025, 6, 30), std::nullopt);
+    QCOMPARE(q2.finish, TVatListFinish::Registered);
+    const TVatSettlementAmounts &a2 = q2.run->State.Settlement;
+    QCOMPARE((QList<qint64>{a2[0], a2[1], a2[2], a2[6], a2[7]}), (QList<qint64>{263, 3, -260, 0, 260}));
+
+    // The columns' defaults, as the upgrade adds them to an older row.
+    QVERIFY(f.db().exec(QStringLiteral("UPDATE main.KeszAFAListak SET VISSZAIG=0, ATVBE=0, ELSZAMOL=0 WHERE ISZAK_TOL=?"),
+                        {day(vatfixture::QuarterFrom)}));
+    TKeszAFAListaRecord old;
+    for (const TKeszAFAListaRecord &row : FinishedVatLists(f.db(), 1))
+        if (row.ISZAK_TOL == vatfixture::QuarterFrom) old = row;
+    QCOMPARE(old.BEVOSSZ, 379);
+    QCOMPARE(old.ATVKOV, 263);
+    QVERIFY(!old.ELSZAMOL);
+    QCOMPARE(reprintedFigures(f, old), (QList<qint64>{379, 0, 100, 263}));
 }
 
 void TestVatReturns::savedCopyPrintsTheSameList()
