@@ -119,18 +119,26 @@ void TestVatSettlement::negativeAmountRefused_data()
     QTest::addColumn<int>("edit");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("typed");
     const QString deduction = QStringLiteral("Előző időszakról beszámítható csökkentő tétel: nem lehet negatív.");
     const QString refund = QStringLiteral("Visszaigényelhető adó: nem lehet negatív.");
-    QTest::newRow("deduction, Enter") << 0 << int(Qt::Key_Return) << deduction;
-    QTest::newRow("deduction, PgDn") << 0 << int(Qt::Key_PageDown) << deduction;
-    QTest::newRow("refund, Enter") << 6 << int(Qt::Key_Return) << refund;
-    QTest::newRow("refund, PgDn") << 6 << int(Qt::Key_PageDown) << refund;
+    QTest::newRow("deduction, Enter") << 0 << int(Qt::Key_Return) << deduction << -50;
+    QTest::newRow("deduction, PgDn") << 0 << int(Qt::Key_PageDown) << deduction << -50;
+    QTest::newRow("refund, Enter") << 6 << int(Qt::Key_Return) << refund << -50;
+    QTest::newRow("refund, PgDn") << 6 << int(Qt::Key_PageDown) << refund << -50;
+    // 670 carried in from the earlier return: 800 typed would deduct 130 that no return claimed.
+    QTest::newRow("deduction above the claim carried in")
+        << 0 << int(Qt::Key_Return)
+        << QStringLiteral("Előző időszakról beszámítható csökkentő tétel: legfeljebb 670 lehet (az előző bevallásból "
+                          "áthozott követelés).")
+        << 800;
 }
 
 void TestVatSettlement::negativeAmountRefused()
 {
     QFETCH(int, edit);
     QFETCH(int, key);
+    QFETCH(int, typed);
     mv::ScriptedInteraction seam;
     TAFAElszamolForm form;
     reports::TVatSettlementAmounts a{};
@@ -146,7 +154,7 @@ void TestVatSettlement::negativeAmountRefused()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TMaskedEdit *field = form.Edits[size_t(edit)];
     field->setFocus();
-    field->SetAsInteger(-50);
+    field->SetAsInteger(typed);
     QTest::keyClick(field, Qt::Key(key));
     QCOMPARE(seam.messages.size(), 1);
     QTEST(seam.messages.last().text, "message");
