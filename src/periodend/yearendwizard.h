@@ -27,6 +27,7 @@ class TEvzarasForm : public QDialog {
     Q_OBJECT
 public:
     explicit TEvzarasForm(QWidget *parent = nullptr);
+    ~TEvzarasForm() override;
 
     // Year and voucher date of today, the three accounts, base number "évzárás", journal "Z".
     bool InitDefaults();

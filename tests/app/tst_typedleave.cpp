@@ -148,6 +148,10 @@ private slots:
             auto hear = [&heard, field](const char *who) { heard << QStringLiteral("%1=%2").arg(QLatin1String(who), valueOf(field)); };
             connect(field, &QLineEdit::editingFinished, w.get(), [hear] { hear("editingFinished"); });
             connect(field, &TLineEditBase::exited, w.get(), [hear] { hear("exited"); });
+            // Hidden while it and what it tells are whole, as a closed dialog is before it is
+            // freed: a dialog freed while shown takes the focus from its field in its base
+            // class's destructor, when its own handlers are gone.
+            const auto hideFirst = qScopeGuard([&w] { w->hide(); });
             auto *action = new QAction(w.get());
             action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
