@@ -557,7 +557,8 @@ bool validEntry(const TFolderSwap::Entry &e)
 // it, whatever its rights) proves nothing, and the journal is not followed. A done swap has
 // moved every restored folder in: its company folder is the restored one and its work name is
 // free.
-QString folderJournalRefusal(const QString &root, const QList<TFolderSwap::Entry> &entries, bool done = false)
+QString folderJournalRefusal(const QString &root, const QList<TFolderSwap::Entry> &entries, bool done = false,
+                             bool undoing = false)
 {
     QSet<QString> companies;
     for (const TFolderSwap::Entry &e : entries) {
@@ -580,7 +581,11 @@ QString folderJournalRefusal(const QString &root, const QList<TFolderSwap::Entry
             struct stat st;
             if (!entryStat(path, &st)) continue;
             if (!S_ISDIR(st.st_mode)) return notAFolderText(path);
+            // A restored folder whose removal an undo began may have lost its mark first: while
+            // undoing, it is still proved by the device, inode and owner recorded when the restore
+            // made it.
             const bool recorded = name == e.restored ? proven(path, e.restoredProof)
+                                                           || (undoing && provenMarkGone(path, e.restoredProof))
                                   : name == e.aside  ? proven(path, e.companyProof)
                                   : done             ? provenMarkGone(path, e.restoredProof)
                                                      : proven(path, e.restoredProof) || proven(path, e.companyProof);
@@ -615,7 +620,7 @@ bool readFolderJournal(const QString &root, FolderJournal &j, QString *refusal =
         if (l == "END") {
             if (j.state != "staging" && j.state != "switching" && j.state != "undoing" && j.state != "done")
                 return refuse(notOurs);
-            const QString why = folderJournalRefusal(root, j.entries, j.state == "done");
+            const QString why = folderJournalRefusal(root, j.entries, j.state == "done", j.state == "undoing");
             return why.isEmpty() || refuse(why);
         }
         if (l.startsWith("STATE ")) {
@@ -686,7 +691,10 @@ bool swapBack(const QString &root, const QList<TFolderSwap::Entry> &entries)
     syncPath(root);
     if (!ok) return false;
     for (const TFolderSwap::Entry &e : entries) {
-        if (is(e.restored, e.restoredProof)) RemoveFolderTree(QDir(root).filePath(e.restored));
+        // A removal cut short may have taken the mark first: the folder is then still proved by
+        // its device, inode and owner, recorded when the restore made it.
+        const QString restored = QDir(root).filePath(e.restored);
+        if (is(e.restored, e.restoredProof) || provenMarkGone(restored, e.restoredProof)) RemoveFolderTree(restored);
         TFileSwitch::Step();
     }
     return true;

@@ -15,11 +15,17 @@ d=$(head -n 1 "$shown")
 DISPLAY=:$d openbox --sm-disable >/dev/null 2>&1 & wm=$!
 # The test starts only once openbox has taken the display's window management: it then marks
 # the root window (_NET_SUPPORTING_WM_CHECK). On a loaded machine that takes longer than any
-# fixed pause; without xprop to ask, a pause must do.
+# fixed pause; without xprop to ask, a pause must do. An openbox that ended at its start (seen
+# now and then when several displays start at once) is started again, up to three times.
 if command -v xprop >/dev/null; then
+  starts=1
   for _ in $(seq 300); do
     DISPLAY=:$d xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    kill -0 "$wm" 2>/dev/null || { echo "openbox did not start" >&2; exit 1; }
+    if ! kill -0 "$wm" 2>/dev/null; then
+      [ "$starts" -lt 3 ] || { echo "openbox did not start (3 tries)" >&2; exit 1; }
+      starts=$((starts + 1))
+      DISPLAY=:$d openbox --sm-disable >/dev/null 2>&1 & wm=$!
+    fi
     sleep 0.1
   done
   DISPLAY=:$d xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
