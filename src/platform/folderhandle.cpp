@@ -21,8 +21,6 @@ namespace {
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
-QString systemText(int error) { return systemErrorText(error); }
-
 int openFolderAt(int at, const QByteArray &name, bool followLink)
 {
     int fd;
@@ -71,7 +69,7 @@ bool FolderHandle::open(const QString &folder, bool create, QString *error)
         if (error)
             *error = kind != EntryKind::Missing && kind != EntryKind::Folder && kind != EntryKind::Link
                          ? notAFolderText(inRoot ? root : dir, kind)
-                         : QStringLiteral("A(z) %1 mappa nem nyitható meg: %2").arg(shown(inRoot ? root : dir), systemText(err));
+                         : QStringLiteral("A(z) %1 mappa nem nyitható meg: %2").arg(shown(inRoot ? root : dir), systemErrorText(err));
         return false;
     }
     if (inRoot && dir != root) {
@@ -90,7 +88,7 @@ bool FolderHandle::open(const QString &folder, bool create, QString *error)
                 if (error)
                     *error = kind != EntryKind::Missing && kind != EntryKind::Folder
                                  ? notAFolderText(walked, kind)
-                                 : QStringLiteral("A(z) %1 mappa nem nyitható meg: %2").arg(shown(walked), systemText(err));
+                                 : QStringLiteral("A(z) %1 mappa nem nyitható meg: %2").arg(shown(walked), systemErrorText(err));
                 return false;
             }
             ::close(at);
@@ -134,7 +132,7 @@ int FolderHandle::createFile(const QString &name, mode_t mode, QString *error) c
             else if (err == EEXIST || (kind != EntryKind::Missing && kind != EntryKind::File))
                 *error = notAFileText(filePath(name), kind);
             else
-                *error = QStringLiteral("A(z) %1 nem hozható létre: %2").arg(shown(filePath(name)), systemText(err));
+                *error = QStringLiteral("A(z) %1 nem hozható létre: %2").arg(shown(filePath(name)), systemErrorText(err));
         }
         return -1;
     }
@@ -167,7 +165,7 @@ int FolderHandle::openFile(const QString &name, QString *error) const
         if (error)
             *error = kind != EntryKind::Missing && kind != EntryKind::File
                          ? notAFileText(filePath(name), kind)
-                         : QStringLiteral("A(z) %1 nem nyitható meg: %2").arg(shown(filePath(name)), systemText(err));
+                         : QStringLiteral("A(z) %1 nem nyitható meg: %2").arg(shown(filePath(name)), systemErrorText(err));
         return -1;
     }
     const int status = ::fcntl(fd, F_GETFL);
@@ -214,7 +212,7 @@ bool FolderHandle::rename(const QString &from, const QString &to, QString *error
     }
     if (::renameat(m_fd, QFile::encodeName(from).constData(), m_fd, QFile::encodeName(to).constData()) == 0) return true;
     if (error)
-        *error = QStringLiteral("A(z) %1 nem nevezhető át (%2): %3").arg(shown(filePath(from)), to, systemText(errno));
+        *error = QStringLiteral("A(z) %1 nem nevezhető át (%2): %3").arg(shown(filePath(from)), to, systemErrorText(errno));
     return false;
 }
 
@@ -229,7 +227,7 @@ bool FolderHandle::remove(const QString &name, QString *error) const
         const int err = errno;
         const EntryKind kind = kindOf(name);
         *error = kind == EntryKind::Folder ? notAFileText(filePath(name), kind)
-                                           : QStringLiteral("A(z) %1 nem törölhető: %2").arg(shown(filePath(name)), systemText(err));
+                                           : QStringLiteral("A(z) %1 nem törölhető: %2").arg(shown(filePath(name)), systemErrorText(err));
     }
     return false;
 }
@@ -284,7 +282,7 @@ bool bringInFile(const QString &source, const QString &target, mode_t mode, QStr
     ok = ok && out.flush();
     if (ok && (::fsync(fd) != 0 || ::fchmod(fd, mode) != 0)) {
         ok = false;
-        why = systemText(errno);
+        why = systemErrorText(errno);
     }
     // Taken in only when the work name is still the file written (nothing swapped in for it)
     // and the target is still nothing or a plain file.
