@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <dirent.h>
+#include <sys/syscall.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -230,6 +233,160 @@ bool FolderHandle::remove(const QString &name, QString *error) const
                                            : QStringLiteral("A(z) %1 nem törölhető: %2").arg(shown(filePath(name)), systemErrorText(err));
     }
     return false;
+}
+
+namespace {
+
+// The folder `path` stands in, opened as a handle, and the entry's own name in it.
+bool openParent(const QString &path, FolderHandle &folder, QString *name, QString *error)
+{
+    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    *name = info.fileName();
+    if (!plainName(*name)) {
+        if (error) *error = badName(path);
+        return false;
+    }
+    return folder.open(info.absolutePath(), false, error);
+}
+
+// openParent for a removal: a folder missing on the way leaves nothing to remove (`gone`, no
+// error); anything else in the way is the error.
+bool openParentToRemove(const QString &path, FolderHandle &folder, QString *name, QString *error, bool *gone)
+{
+    QString why;
+    if (openParent(path, folder, name, &why)) return true;
+    *gone = entryKind(QFileInfo(path).absolutePath()) == EntryKind::Missing;
+    if (!*gone && error) *error = why;
+    return false;
+}
+
+// Empties the folder open as `fd` (taken over and closed here) and everything below it, each
+// entry through its own folder's handle. errno of the first failure, 0 when all went.
+int emptyFolder(int fd)
+{
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        const int err = errno;
+        ::close(fd);
+        return err;
+    }
+    int failed = 0;
+    while (dirent *e = ::readdir(dir)) {
+        const char *n = e->d_name;
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+        struct stat st;
+        if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = openFolderAt(fd, QByteArray(n), false);
+            int err = sub < 0 ? errno : emptyFolder(sub);
+            if (err == 0 && ::unlinkat(fd, n, AT_REMOVEDIR) != 0) err = errno;
+            if (err != 0 && failed == 0) failed = err;
+        } else if (::unlinkat(fd, n, 0) != 0 && errno != ENOENT && failed == 0) {
+            failed = errno;
+        }
+    }
+    ::closedir(dir);
+    return failed;
+}
+
+} // namespace
+
+bool renamePath(const QString &from, const QString &to, QString *error, bool replace)
+{
+    FolderHandle source, target;
+    QString fromName, toName;
+    if (!openParent(from, source, &fromName, error) || !openParent(to, target, &toName, error)) return false;
+    const QByteArray a = QFile::encodeName(fromName), b = QFile::encodeName(toName);
+    int rc;
+    if (replace) {
+        rc = ::renameat(source.fd(), a.constData(), target.fd(), b.constData());
+    } else {
+        // Nothing at `to` is replaced, not even for a moment: the check and the rename are one.
+        rc = int(::syscall(SYS_renameat2, source.fd(), a.constData(), target.fd(), b.constData(), 1u /* RENAME_NOREPLACE */));
+        if (rc != 0 && errno == EINVAL) {
+            // A file system without that flag: a hard link is made new, then the old name goes.
+            // Only files link; a folder is renamed after a look at its target.
+            if (::linkat(source.fd(), a.constData(), target.fd(), b.constData(), 0) == 0) {
+                rc = ::unlinkat(source.fd(), a.constData(), 0);
+            } else if (errno == EPERM && target.kindOf(toName) == EntryKind::Missing) {
+                rc = ::renameat(source.fd(), a.constData(), target.fd(), b.constData());
+            } else {
+                rc = -1;
+            }
+        }
+    }
+    if (rc == 0) return true;
+    const int err = errno;
+    if (error) {
+        const EntryKind there = target.kindOf(toName);
+        if (err == EEXIST || err == ENOTEMPTY || (err == EISDIR && there != EntryKind::Missing) || err == ENOTDIR)
+            *error = there == EntryKind::File ? QStringLiteral("A(z) %1 helyén már áll egy fájl.").arg(shown(to))
+                                              : notAFileText(to, there);
+        else
+            *error = QStringLiteral("A(z) %1 nem nevezhető át (%2): %3").arg(shown(from), shown(to), systemErrorText(err));
+    }
+    return false;
+}
+
+bool removePath(const QString &path, QString *error)
+{
+    FolderHandle folder;
+    QString name;
+    bool gone = false;
+    if (!openParentToRemove(path, folder, &name, error, &gone)) return gone;
+    return folder.remove(name, error);
+}
+
+bool removeFolderTree(const QString &path, QString *error)
+{
+    FolderHandle folder;
+    QString name;
+    bool gone = false;
+    if (!openParentToRemove(path, folder, &name, error, &gone)) return gone;
+    const QByteArray native = QFile::encodeName(name);
+    const EntryKind kind = folder.kindOf(name);
+    if (kind == EntryKind::Missing) return true;
+    if (kind != EntryKind::Folder) return folder.remove(name, error);
+    const int fd = openFolderAt(folder.fd(), native, false);
+    int err = fd < 0 ? errno : emptyFolder(fd);
+    if (err == 0 && ::unlinkat(folder.fd(), native.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) err = errno;
+    if (err == 0) return true;
+    if (error) *error = QStringLiteral("A(z) %1 mappa nem törölhető: %2").arg(shown(path), systemErrorText(err));
+    return false;
+}
+
+bool makeFolderPath(const QString &path, QString *error)
+{
+    FolderHandle folder;
+    return folder.open(path, true, error);
+}
+
+bool setPathMode(const QString &path, mode_t mode, QString *error)
+{
+    FolderHandle folder;
+    QString name;
+    if (!openParent(path, folder, &name, error)) return false;
+    int fd;
+    do fd = ::openat(folder.fd(), QFile::encodeName(name).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (error) *error = QStringLiteral("A(z) %1 nem érhető el: %2").arg(shown(path), systemErrorText(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        const EntryKind kind = entryKindOfMode(st.st_mode);
+        ::close(fd);
+        if (error) *error = notAFileText(path, kind);
+        return false;
+    }
+    // The handle holds the entry itself; its process entry names it whatever bears the name now.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const bool ok = ::chmod(self.constData(), mode) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok && error) *error = QStringLiteral("A(z) %1 jogosultságai nem állíthatók be: %2").arg(shown(path), systemErrorText(err));
+    return ok;
 }
 
 mode_t newFileMode()

@@ -70,6 +70,29 @@ private:
 // the target is as it was and no work file is left.
 bool bringInFile(const QString &source, const QString &target, mode_t mode, QString *error);
 
+// Work on one entry named by its path, through the handle of the folder it stands in (opened
+// as FolderHandle::open opens it: beneath the data root no link is followed on the way). The
+// entry's own name is acted on, never what a link standing there leads to. Each is false with
+// `error` naming the path and why (in Hungarian); nothing is changed then.
+
+// Renames `from` to `to`; their folders may differ (both on one file system). With `replace`
+// an entry of the same kind at `to` is replaced (a file a file, an empty folder a folder);
+// without it anything standing at `to` refuses the rename.
+bool renamePath(const QString &from, const QString &to, QString *error, bool replace = true);
+// Removes the file or link at `path` (a link as a link); a missing one is no error, a folder
+// there is refused (removeFolderTree removes folders).
+bool removePath(const QString &path, QString *error);
+// Removes the folder at `path` with everything in it, each entry through the handle of its
+// own folder: a link inside is removed as a link, never followed; a missing folder is no
+// error. A link at `path` itself is removed as a link.
+bool removeFolderTree(const QString &path, QString *error);
+// Makes the folder `path` with the folders missing on its way (as FolderHandle::open with
+// `create`); an existing folder is no error, anything else standing there is refused.
+bool makeFolderPath(const QString &path, QString *error);
+// Gives the file or folder at `path` the permission bits `mode`; a link, a pipe or a device
+// there is refused, not followed.
+bool setPathMode(const QString &path, mode_t mode, QString *error);
+
 // The permissions a new file of the program gets (0666 less the file-creation mask).
 mode_t newFileMode();
 

@@ -1,0 +1,162 @@
+// Path-level work inside the data root acts on the entry named, never on what a link standing
+// there or on the way leads to: another user's folder outside the root, reached through a link
+// planted inside it, is left byte for byte as it was.
+#include "platform/folderhandle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString g_root;
+QString rootProvider() { return g_root; }
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+class TestFolderHandle : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    QString m_root, m_outside;
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_tmp.isValid());
+        const QString base = m_tmp.path() + QStringLiteral("/") + QString::number(QRandomGenerator::global()->generate());
+        m_root = base + QStringLiteral("/root");
+        m_outside = base + QStringLiteral("/other");
+        QVERIFY(QDir().mkpath(m_root + QStringLiteral("/Dat001")));
+        QVERIFY(QDir().mkpath(m_outside + QStringLiteral("/deep")));
+        writeFile(m_outside + QStringLiteral("/m.mxs"), "theirs");
+        writeFile(m_outside + QStringLiteral("/deep/keep.txt"), "deep");
+        QVERIFY(QFile::setPermissions(m_outside + QStringLiteral("/m.mxs"), QFile::ReadOwner | QFile::WriteOwner));
+        g_root = m_root;
+        mv::setDataRootProvider(&rootProvider);
+    }
+
+    void cleanup() { mv::setDataRootProvider(nullptr); }
+
+    // Every operation, with a link planted where the root's folder or file should stand.
+    void linksAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("succeeds"); // acting on the link itself is fine; following it is not
+        QTest::newRow("rename into a linked folder") << "renameInto" << false;
+        QTest::newRow("rename out of a linked folder") << "renameOutOf" << false;
+        QTest::newRow("remove a link to a file") << "remove" << true;
+        QTest::newRow("remove a file through a linked folder") << "removeThrough" << false;
+        QTest::newRow("tree holding a link to a folder") << "tree" << true;
+        QTest::newRow("tree that is a link") << "treeLink" << true;
+        QTest::newRow("make a folder through a link") << "mkdir" << false;
+        QTest::newRow("permissions of a link") << "chmod" << false;
+    }
+
+    void linksAreNotFollowed()
+    {
+        QFETCH(QString, op);
+        QFETCH(bool, succeeds);
+        const QString dat = m_root + QStringLiteral("/Dat001");
+        const QString linkedFolder = dat + QStringLiteral("/Mentes");
+        QVERIFY(QFile::link(m_outside, linkedFolder));
+        writeFile(dat + QStringLiteral("/a.txt"), "ours");
+        QString error;
+        bool ok = false;
+        if (op == u"renameInto") {
+            ok = mv::renamePath(dat + QStringLiteral("/a.txt"), linkedFolder + QStringLiteral("/m.mxs"), &error);
+        } else if (op == u"renameOutOf") {
+            ok = mv::renamePath(linkedFolder + QStringLiteral("/m.mxs"), dat + QStringLiteral("/b.txt"), &error);
+        } else if (op == u"remove") {
+            QVERIFY(QFile::link(m_outside + QStringLiteral("/m.mxs"), dat + QStringLiteral("/l.txt")));
+            ok = mv::removePath(dat + QStringLiteral("/l.txt"), &error);
+            QCOMPARE(mv::entryKind(dat + QStringLiteral("/l.txt")), mv::EntryKind::Missing);
+        } else if (op == u"removeThrough") {
+            ok = mv::removePath(linkedFolder + QStringLiteral("/m.mxs"), &error);
+        } else if (op == u"tree") {
+            QVERIFY(QDir().mkpath(dat + QStringLiteral("/Export/sub")));
+            writeFile(dat + QStringLiteral("/Export/sub/x"), "x");
+            QVERIFY(QFile::link(m_outside, dat + QStringLiteral("/Export/sub/away")));
+            ok = mv::removeFolderTree(dat + QStringLiteral("/Export"), &error);
+            QCOMPARE(mv::entryKind(dat + QStringLiteral("/Export")), mv::EntryKind::Missing);
+        } else if (op == u"treeLink") {
+            ok = mv::removeFolderTree(linkedFolder, &error);
+            QCOMPARE(mv::entryKind(linkedFolder), mv::EntryKind::Missing);
+        } else if (op == u"mkdir") {
+            ok = mv::makeFolderPath(linkedFolder + QStringLiteral("/new"), &error);
+            QVERIFY(!QFileInfo::exists(m_outside + QStringLiteral("/new")));
+        } else if (op == u"chmod") {
+            QVERIFY(QFile::link(m_outside + QStringLiteral("/m.mxs"), dat + QStringLiteral("/l.txt")));
+            ok = mv::setPathMode(dat + QStringLiteral("/l.txt"), 0666, &error);
+        }
+        QCOMPARE(ok, succeeds);
+        if (!ok) QVERIFY2(error.contains(QStringLiteral("A(z) ")), qPrintable(error));
+        // What lies outside the root is untouched.
+        QCOMPARE(readFile(m_outside + QStringLiteral("/m.mxs")), QByteArray("theirs"));
+        QCOMPARE(readFile(m_outside + QStringLiteral("/deep/keep.txt")), QByteArray("deep"));
+        QCOMPARE(modeOf(m_outside + QStringLiteral("/m.mxs")), mode_t(0600));
+        QCOMPARE(QDir(m_outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{QStringLiteral("deep"), QStringLiteral("m.mxs")}));
+    }
+
+    void renameWithoutReplaceKeepsTheTarget()
+    {
+        const QString dat = m_root + QStringLiteral("/Dat001");
+        writeFile(dat + QStringLiteral("/a"), "new");
+        writeFile(dat + QStringLiteral("/b"), "old");
+        QString error;
+        QVERIFY(!mv::renamePath(dat + QStringLiteral("/a"), dat + QStringLiteral("/b"), &error, false));
+        QVERIFY(error.contains(QStringLiteral("/b")));
+        QCOMPARE(readFile(dat + QStringLiteral("/a")), QByteArray("new"));
+        QCOMPARE(readFile(dat + QStringLiteral("/b")), QByteArray("old"));
+        QVERIFY(mv::renamePath(dat + QStringLiteral("/a"), dat + QStringLiteral("/b"), &error));
+        QCOMPARE(readFile(dat + QStringLiteral("/b")), QByteArray("new"));
+        QVERIFY(!QFileInfo::exists(dat + QStringLiteral("/a")));
+    }
+
+    void folderWorkInsideTheRoot()
+    {
+        const QString dat = m_root + QStringLiteral("/Dat001");
+        QString error;
+        QVERIFY2(mv::makeFolderPath(dat + QStringLiteral("/Export/2026/12"), &error), qPrintable(error));
+        writeFile(dat + QStringLiteral("/Export/2026/12/f.csv"), "1;2");
+        QVERIFY2(mv::setPathMode(dat + QStringLiteral("/Export/2026/12/f.csv"), 0640, &error), qPrintable(error));
+        QCOMPARE(modeOf(dat + QStringLiteral("/Export/2026/12/f.csv")), mode_t(0640));
+        QVERIFY2(mv::renamePath(dat + QStringLiteral("/Export/2026"), dat + QStringLiteral("/Regi"), &error), qPrintable(error));
+        QCOMPARE(readFile(dat + QStringLiteral("/Regi/12/f.csv")), QByteArray("1;2"));
+        QVERIFY2(mv::removeFolderTree(dat + QStringLiteral("/Regi"), &error), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(dat + QStringLiteral("/Regi")));
+        // Missing things are no error to remove.
+        QVERIFY(mv::removePath(dat + QStringLiteral("/nincs/ilyen"), &error));
+        QVERIFY(mv::removeFolderTree(dat + QStringLiteral("/nincs"), &error));
+        // A pipe is refused a permission change, not opened.
+        const QByteArray fifo = QFile::encodeName(dat + QStringLiteral("/p"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(!mv::setPathMode(dat + QStringLiteral("/p"), 0666, &error));
+        QCOMPARE(modeOf(dat + QStringLiteral("/p")), mode_t(0600));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFolderHandle)
+#include "tst_folderhandle.moc"
