@@ -2,6 +2,7 @@
 #include "platform/userfile.h"
 
 #include "periodend/exchangedifference.h"
+#include "periodend/vatsettlementlogic.h"
 #include "reports/listengine.h"
 #include "reports/listkinds.h"
 #include "reports/reportsql.h"
@@ -285,6 +286,16 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     const std::optional<TKeszAFAListaRecord> expected = replacing;
     if (standing) standing->reset();
     if (!run.State.SettlementAccepted) return TVatListFinish::NotConfirmed;
+    // The settlement's amounts are judged here as the dialog judges them, whoever handed them
+    // (the dialog, a script, a reprint): a negative deduction or refund, or a deduction above
+    // the claim carried in, registers nothing.
+    TVatSettlement settlement;
+    settlement.Amounts = run.State.Settlement;
+    settlement.CarriedIn = run.State.CarriedIn;
+    if (const TVatSettlementRefusal refused = settlement.Refusal(); !refused.ok()) {
+        if (error) *error = refused.Message;
+        return TVatListFinish::Failed;
+    }
     // Registering writes the company's register (and a final list closes its vouchers): asked
     // before anything is read. An informative list the user may not register is only printed.
     if (const TChangeRefusal refusal = CompanyChangeRefusal(db, TDataChange::FinishVatReturn); refusal.refused()) {

@@ -122,6 +122,8 @@ private slots:
     void reprintStartsFromTheFiledSettlement();
     void typedDeductionSettles_data();
     void typedDeductionSettles();
+    void refusedSettlementRegistersNothing_data();
+    void refusedSettlementRegistersNothing();
     void refundChainAndOldRowReprint();
     void copyOutsideItsFolderRefused();
     void carriedAmountOfThePreviousList();
@@ -722,6 +724,43 @@ void TestVatReturns::typedDeductionSettles()
 
     // The reprint: the dialog shows the filed figures and PgDn keeps them.
     QCOMPARE(reprintedFigures(f, row), expected);
+}
+
+// Amounts the dialog refuses are refused by the finish too, whoever typed them: the register and
+// the vouchers' closings stay as they were, and the message names the field.
+void TestVatReturns::refusedSettlementRegistersNothing_data()
+{
+    QTest::addColumn<qint64>("carriedIn");
+    QTest::addColumn<int>("amount");     // which of the eight amounts is typed
+    QTest::addColumn<qint64>("typed");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("negative deduction") << qint64(0) << 0 << qint64(-1) << QStringLiteral("Előző időszakról beszámítható");
+    QTest::newRow("negative refund") << qint64(0) << 6 << qint64(-5) << QStringLiteral("Visszaigényelhető adó");
+    // 670 carried in: 671 would deduct a thousand never claimed.
+    QTest::newRow("deduction above the claim") << qint64(670) << 0 << qint64(671) << QStringLiteral("legfeljebb 670");
+}
+
+void TestVatReturns::refusedSettlementRegistersNothing()
+{
+    QFETCH(qint64, carriedIn);
+    QFETCH(int, amount);
+    QFETCH(qint64, typed);
+    QFETCH(QString, field);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    if (carriedIn) QVERIFY(registerPreviousQuarter(f, carriedIn));
+    const int rowsBefore = FinishedVatLists(f.db(), 1).size();
+    const QMap<QString, QString> closedBefore = closings(f);
+    const Quarter q = runQuarter(f, 1, Submitted, [&](TVatSettlementAmounts &a) {
+        a[size_t(amount)] = typed;
+        return true;
+    });
+    QCOMPARE(q.outcome, TListRunOutcome::Printed);
+    QCOMPARE(q.finish, TVatListFinish::Failed);
+    QVERIFY2(q.error.contains(field), qPrintable(q.error));
+    QCOMPARE(FinishedVatLists(f.db(), 1).size(), rowsBefore);
+    QCOMPARE(closings(f), closedBefore);
 }
 
 // Two returns in a row and the reprint of a row the register wrote before it kept the refund.
