@@ -36,22 +36,13 @@ const Exception Exceptions[] = {
      "the in-use test of a program file: non-blocking, nothing read or written, closed at once"},
     {"shell/filejournal.cpp", "O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY",
      "fsync of a folder or of a file the program wrote: non-blocking, nothing read"},
-    {"data/dgear.cpp", "O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600",
-     "a company creation's mark made new under a name of its own (O_EXCL: nothing that stands there is "
-     "opened); only flock'ed and given the creator's process number and machine, never read"},
     {"shell/filejournal.cpp", "O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600",
      "a data restore's mark made new in the owner-only folder the restore made (O_EXCL: nothing that "
      "stands there is opened); given its token, read back only through the opener"},
-    {"data/dgear.cpp", "O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK",
-     "the mark a killed creation left: no link followed, non-blocking, kept only when the handle is a plain "
-     "file; only flock'ed, never read"},
     {"shell/users.cpp", "QFile f(m_path);",
      "the user store is created new (NewOnly, O_EXCL): nothing that stands there is opened"},
     {"shell/users.cpp", "f.open(QIODevice::WriteOnly | QIODevice::NewOnly",
      "the same creation"},
-    {"data/storage/leases.cpp", "O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK",
-     "a company's lock file: non-blocking, no link followed, kept only when the handle is a plain file; "
-     "only byte-range locked, never read"},
     {"data/storage/database.cpp", "sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE",
      "the journal switch, reached only after the opening checked the database's place and companion files",
      "tests/data/tst_dgear.cpp:companionFileNotAFileRefusesTheOpening"},
