@@ -10,6 +10,7 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +104,62 @@ private slots:
         QVERIFY(!sw.begin({{root + "prog", false}, {root + second, false}}, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFileInfo::exists(TFileSwitch::JournalName(root)));
+    }
+
+    // Another user swaps a link to his own file (or a pipe) in at a name the switch works on, just
+    // before the switch reaches it: before the switch (0) or once the switch is recorded (3, the
+    // third step: the journal, the new folder, the journal again). The switch refuses, naming
+    // the name, the old set stays in place, and the file outside is as it was.
+    void plantsAtTheSwitchsNamesAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("at");     // "staged" or "aside" (of "prog")
+        QTest::addColumn<QString>("kind");   // "link" to the outside file, or "fifo"
+        QTest::addColumn<int>("step");
+        QTest::newRow("staged file a link") << "staged" << "link" << 0;
+        QTest::newRow("staged file a pipe") << "staged" << "fifo" << 0;
+        QTest::newRow("staged file swapped for a link once proved") << "staged" << "link" << 3;
+        QTest::newRow("set-aside name a link") << "aside" << "link" << 3;
+    }
+    void plantsAtTheSwitchsNamesAreNotFollowed()
+    {
+        QFETCH(QString, at);
+        QFETCH(QString, kind);
+        QFETCH(int, step);
+        QTemporaryDir dir, elsewhere;
+        const QString root = dir.path() + u'/';
+        const QString theirs = elsewhere.path() + QStringLiteral("/theirs");
+        QVERIFY(writeTestFile(theirs, "theirs"));
+        QVERIFY(writeTestFile(root + "prog", "old program"));
+        static QString s_plantAt, s_kind, s_outside;
+        static int s_step = 0, s_done = 0;
+        s_plantAt = at == u"staged" ? TFileSwitch::StagedName(root + "prog") : TFileSwitch::AsideName(root + "prog");
+        s_kind = kind;
+        s_outside = theirs;
+        s_step = step;
+        s_done = 0;
+        static const auto plant = [] {
+            QFile::remove(s_plantAt);
+            if (s_kind == u"fifo") ::mkfifo(QFile::encodeName(s_plantAt).constData(), 0600);
+            else QFile::link(s_outside, s_plantAt);
+        };
+        TFileSwitch::StepHook = [] {
+            if (++s_done == s_step) plant();
+        };
+        TFileSwitch sw(root);
+        QString error;
+        QVERIFY2(sw.begin({{root + "prog", false}, {root + "Uj/list", false}}, &error), qPrintable(error));
+        QVERIFY(writeTestFile(TFileSwitch::StagedName(root + "prog"), "new program"));
+        QVERIFY(writeTestFile(TFileSwitch::StagedName(root + "Uj/list"), "new list"));
+        if (step == 0) plant();
+        const bool switched = sw.commit(&error);
+        TFileSwitch::StepHook = nullptr;
+        QVERIFY(!switched);
+        QVERIFY2(error.contains(s_plantAt), qPrintable(error));
+        QCOMPARE(readTestFile(root + "prog"), QByteArray("old program"));
+        QVERIFY(!QFileInfo::exists(root + "Uj/list"));
+        QCOMPARE(readTestFile(theirs), QByteArray("theirs"));
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("theirs")});
     }
 
     // The journal and files as a kill leaves them at each stage; the recovery of the next start
