@@ -49,10 +49,6 @@ const Exception Exceptions[] = {
      "the save opener itself: opened only when nothing but a plain file stands in the file's place and "
      "no link on its way from the data root, looked at again at the commit",
      "tests/platform/tst_userfile.cpp:linksRefusedAtTheSave"},
-    {"data/storage/sharedfolder.cpp", "QFile f(QStringLiteral(\"/proc/self/mountinfo\"));",
-     "the kernel's mount table"},
-    {"data/storage/sharedfolder.cpp", "f.open(QIODevice::ReadOnly | QIODevice::Text)",
-     "the same mount table"},
     {"masterdata/usage.cpp", "sqlite3_open_v2(QFile::encodeName(databasePath)",
      "read-only look-up, after the database's place and companion files were checked",
      "tests/masterdata/tst_usage.cpp:unreadableCompanyRefuses"},
