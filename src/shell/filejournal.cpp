@@ -147,7 +147,13 @@ public:
     }
     HeldFile(const HeldFile &) = delete;
     HeldFile &operator=(const HeldFile &) = delete;
-    bool proves(const QByteArray &proof) const { return !proof.isEmpty() && heldProof(m_fd) == proof; }
+    // Still the file recorded: a plain file (what the work writes and sets aside) of the device,
+    // inode and owner recorded; a link or pipe given the freed inode number proves nothing.
+    bool proves(const QByteArray &proof) const
+    {
+        struct stat st;
+        return !proof.isEmpty() && m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && statProof(st) == proof;
+    }
     // A plain file of the running user (see ownPlainFile).
     bool ownPlain() const
     {

@@ -462,7 +462,9 @@ private slots:
     // (9007 naming it and the folder) and left, with the company and everything else as they
     // were. Without the proofs each row would have put the planted folder in the company's
     // place, or said that restored data continues where nothing was restored (noted per row).
-    // The rows without a plant show the same journals followed.
+    // The rows without a plant show the same journals followed. A link to another user's folder
+    // outside the root ("@") at any of the names is refused the same, and what it leads to stays
+    // as it was.
     void aRestoreJournalActsOnlyOnItsOwnFolders_data()
     {
         QTest::addColumn<int>("step");
@@ -490,6 +492,13 @@ private slots:
             << 2 << "done" << QStringList{".Dat001.old-Cd34Ef/*", ".Dat001.old-Cd34Ef/ceg.db=planted"}
             << ".Dat001.restore-Ab12Cd" << QByteArray();
         QTest::newRow("done, nothing planted") << 5 << "done" << QStringList{} << "" << QByteArray("restored");
+        QTest::newRow("undoing, a link in the previous folder's place")
+            << 2 << "undoing" << QStringList{".Dat001.old-Cd34Ef/@"} << ".Dat001.old-Cd34Ef" << QByteArray();
+        QTest::newRow("switching, a link in the restored folder's place")
+            << 2 << "switching" << QStringList{"-.Dat001.restore-Ab12Cd", ".Dat001.restore-Ab12Cd/@"} << ".Dat001.restore-Ab12Cd"
+            << QByteArray();
+        QTest::newRow("done, a link in the company's place")
+            << 5 << "done" << QStringList{"-Dat001", "Dat001/@"} << "Dat001" << QByteArray();
         // Planted by another user: a folder made again in the place of the removed one may get its
         // inode number back, and only its owner then tells it apart (the user who ran the restore
         // can change his own folders anyway).
@@ -504,8 +513,10 @@ private slots:
         QFETCH(QStringList, plants);
         QFETCH(QString, refused);
         QFETCH(QByteArray, company);
-        QTemporaryDir dir;
+        QTemporaryDir dir, elsewhere;
         const QString root = dir.path() + u'/';
+        QVERIFY(writeTestFile(elsewhere.filePath("theirs/ceg.db"), "theirs"));
+        const auto outside = plantedTree(elsewhere.path());
         QVERIFY(writeTestFile(root + "Dat001/ceg.db", "real"));
         QVERIFY(writeTestFile(root + ".Dat001.restore-Ab12Cd/ceg.db", "restored"));
         QVERIFY(QFile::setPermissions(root + ".Dat001.restore-Ab12Cd",
@@ -520,6 +531,7 @@ private slots:
         QVERIFY(writeTestFile(journal, text));
         for (const QString &plant : plants) {
             if (plant.startsWith(u'-')) QVERIFY(QDir(root + plant.mid(1)).removeRecursively());
+            else if (plant.endsWith(u'@')) QVERIFY(QFile::link(elsewhere.filePath("theirs"), root + plant.chopped(2)));
             else if (plant.contains(u'=')) QVERIFY(writeTestFile(root + plant.section(u'=', 0, 0), plant.section(u'=', 1).toUtf8()));
             else {
                 const QByteArray path = QFile::encodeName(root + plant.chopped(2));
@@ -538,6 +550,7 @@ private slots:
             const QString said = answers.messages.first().text;
             QVERIFY2(said.contains(journal) && said.contains(root + refused), qPrintable(said));
             QCOMPARE(plantedTree(dir.path()), before);
+            QCOMPARE(plantedTree(elsewhere.path()), outside);
             return;
         }
         QCOMPARE(answers.messageNumbers(), QList<int>());
