@@ -210,6 +210,15 @@ struct HandleWriter {
 const HandleWriter HandleWriters[] = {
     {"printing/xlsxexport.cpp", nullptr},
     {"maintenance/databackup.cpp", "int WriteBackupFile("},
+    {"data/dgear.cpp", nullptr},
+    {"data/storage/leases.cpp", nullptr},
+    {"data/unfinishedbackups.cpp", nullptr},
+    {"shell/filejournal.cpp", nullptr},
+    {"shell/filehelpers.cpp", nullptr},
+    {"shell/users.cpp", nullptr},
+    {"shell/startup.cpp", nullptr},
+    {"platform/inifile.cpp", nullptr},
+    {"data/repairs.cpp", nullptr},
 };
 
 struct Hit {
