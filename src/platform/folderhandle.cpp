@@ -462,4 +462,80 @@ bool bringInFile(const QString &source, const QString &target, mode_t mode, QStr
     return true;
 }
 
+QString makeNewFolder(const QString &pattern, mode_t mode, QString *error)
+{
+    FolderHandle folder;
+    QString name;
+    if (!openParent(pattern, folder, &name, error)) return {};
+    if (!name.endsWith(QStringLiteral("XXXXXX"))) {
+        if (error) *error = badName(pattern);
+        return {};
+    }
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        QString tried = name.chopped(6);
+        for (int i = 0; i < 6; ++i) tried += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+        if (::mkdirat(folder.fd(), QFile::encodeName(tried).constData(), mode) == 0) {
+            // The mode exactly, whatever the file-creation mask: the new entry is a folder
+            // (mkdirat follows nothing), reached by its handle.
+            const int fd = openFolderAt(folder.fd(), QFile::encodeName(tried), false);
+            if (fd >= 0) {
+                ::fchmod(fd, mode);
+                ::close(fd);
+            }
+            return folder.filePath(tried);
+        }
+        err = errno;
+    }
+    if (error)
+        *error = QStringLiteral("A(z) %1 mappában nem hozható létre átmeneti könyvtár: %2").arg(shown(folder.path()), systemErrorText(err));
+    return {};
+}
+
+int openFileToWrite(const FolderHandle &folder, const QString &name, mode_t mode, QString *error)
+{
+    if (!plainName(name)) {
+        if (error) *error = badName(name);
+        return -1;
+    }
+    const QByteArray native = QFile::encodeName(name);
+    int fd;
+    do fd = ::openat(folder.fd(), native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        if (error) *error = notAFileText(folder.filePath(name), entryKindOfMode(st.st_mode));
+        return -1;
+    }
+    if (fd < 0) {
+        const int err = errno;
+        const EntryKind kind = kindAt(folder.fd(), native);
+        if (error)
+            *error = kind != EntryKind::Missing && kind != EntryKind::File
+                         ? notAFileText(folder.filePath(name), kind)
+                         : QStringLiteral("A(z) %1 nem nyitható meg írásra: %2").arg(shown(folder.filePath(name)), systemErrorText(err));
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+bool removeEmptyFolder(const QString &path, QString *error)
+{
+    FolderHandle folder;
+    QString name;
+    if (!openParent(path, folder, &name, error)) return false;
+    const EntryKind kind = folder.kindOf(name);
+    if (kind != EntryKind::Folder) {
+        if (error) *error = notAFolderText(path, kind);
+        return false;
+    }
+    if (::unlinkat(folder.fd(), QFile::encodeName(name).constData(), AT_REMOVEDIR) == 0) return true;
+    if (error) *error = QStringLiteral("A(z) %1 mappa nem törölhető: %2").arg(shown(path), systemErrorText(errno));
+    return false;
+}
+
 } // namespace mv

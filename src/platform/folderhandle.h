@@ -96,4 +96,18 @@ bool setPathMode(const QString &path, mode_t mode, QString *error);
 // The permissions a new file of the program gets (0666 less the file-creation mask).
 mode_t newFileMode();
 
+// Makes a new folder of `mode` from `pattern`, a path whose name ends in "XXXXXX": those six
+// are replaced by letters and digits so that the name is free (nothing standing anywhere is
+// taken over), through the handle of the folder it is made in. Its path, or empty with `error`.
+QString makeNewFolder(const QString &pattern, mode_t mode, QString *error);
+
+// Opens the plain file `name` in `folder` for reading and writing, made new with `mode` when
+// nothing stands there: no link followed, no wait on a pipe, anything but a plain file refused.
+// -1 with `error` naming the file and what stands there.
+int openFileToWrite(const FolderHandle &folder, const QString &name, mode_t mode, QString *error);
+
+// Removes the empty folder at `path` (a link there is refused, not followed); a folder with
+// anything in it stays, and so does a missing one: false with `error` naming it.
+bool removeEmptyFolder(const QString &path, QString *error);
+
 } // namespace mv
