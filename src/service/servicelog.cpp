@@ -1,4 +1,5 @@
 #include "service/servicelog.h"
+#include "platform/folderhandle.h"
 
 #include "data/writeoperation.h"
 
@@ -30,7 +31,7 @@ void TLogger::SetFileName(const QString &FileName)
 void TLogger::SetFolder(const QString &Folder)
 {
     const QString folder = Folder.trimmed();
-    QDir().mkpath(folder);
+    mv::makeFolderPath(folder, nullptr);
     m_fileName = QDir(folder).filePath(QFileInfo(programLogName()).fileName());
 }
 
