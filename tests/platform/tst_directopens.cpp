@@ -89,8 +89,6 @@ const Exception Exceptions[] = {
      "the same journal read when it may not be written", "tests/data/tst_sqlitefiles.cpp:plantedCompanionRefusedByName"},
     {"data/storage/sqlitefiles.cpp", "O_RDONLY | O_DIRECTORY | O_CLOEXEC",
      "fsync of the folder of a new journal: a folder only, nothing read"},
-    {"service/serviceenvironment.cpp", "QFile f(MemInfoPath);", "the kernel's memory figures"},
-    {"service/serviceenvironment.cpp", "f.open(QIODevice::ReadOnly)) ParseMemInfo", "the same figures"},
 };
 
 // The line without its comments and the contents of its string and character literals; a block
