@@ -493,7 +493,7 @@ QString makeNewFolder(const QString &pattern, mode_t mode, QString *error)
     return {};
 }
 
-int openFileToWrite(const FolderHandle &folder, const QString &name, mode_t mode, QString *error)
+int openFileToWrite(const FolderHandle &folder, const QString &name, mode_t mode, QString *error, bool append)
 {
     if (!plainName(name)) {
         if (error) *error = badName(name);
@@ -501,7 +501,8 @@ int openFileToWrite(const FolderHandle &folder, const QString &name, mode_t mode
     }
     const QByteArray native = QFile::encodeName(name);
     int fd;
-    do fd = ::openat(folder.fd(), native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0);
+    do fd = ::openat(folder.fd(), native.constData(), flags, mode);
     while (fd < 0 && errno == EINTR);
     struct stat st;
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {

@@ -101,10 +101,11 @@ mode_t newFileMode();
 // taken over), through the handle of the folder it is made in. Its path, or empty with `error`.
 QString makeNewFolder(const QString &pattern, mode_t mode, QString *error);
 
-// Opens the plain file `name` in `folder` for reading and writing, made new with `mode` when
-// nothing stands there: no link followed, no wait on a pipe, anything but a plain file refused.
-// -1 with `error` naming the file and what stands there.
-int openFileToWrite(const FolderHandle &folder, const QString &name, mode_t mode, QString *error);
+// Opens the plain file `name` in `folder` for reading and writing (with `append` every write
+// goes to its end, as a log's lines), made new with `mode` when nothing stands there: no link
+// followed, no wait on a pipe, anything but a plain file refused. -1 with `error` naming the
+// file and what stands there.
+int openFileToWrite(const FolderHandle &folder, const QString &name, mode_t mode, QString *error, bool append = false);
 
 // Removes the empty folder at `path` (a link there is refused, not followed); a folder with
 // anything in it stays, and so does a missing one: false with `error` naming it.

@@ -80,8 +80,6 @@ const Exception Exceptions[] = {
      "a file made new in a folder handle (O_EXCL: nothing that stands there is opened, no link followed)"},
     {"platform/folderhandle.cpp", "O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC",
      "a file read through a folder handle: no link followed, non-blocking, judged on the handle"},
-    {"platform/folderhandle.cpp", "O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode",
-     "a file opened to write or made new in a folder handle: no link followed, non-blocking, judged on the handle"},
     {"data/storage/sqlitefiles.cpp", "::open(name, openFlags, mode)",
      "SQLite's journal or log, opened by the program's file layer: no link followed, non-blocking, judged on "
      "the handle (plain files only)", "tests/data/tst_sqlitefiles.cpp:plantedCompanionRefusedByName"},
