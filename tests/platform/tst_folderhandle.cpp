@@ -194,6 +194,13 @@ private slots:
         QCOMPARE(::read(fd, back, 3), ssize_t(3));
         ::close(fd);
         QCOMPARE(QByteArray(back), QByteArray("abc"));
+        // Appending: each write lands at the end, wherever the handle was moved.
+        fd = mv::openFileToWrite(folder, QStringLiteral("w.txt"), 0600, &error, true);
+        QVERIFY2(fd >= 0, qPrintable(error));
+        QCOMPARE(::lseek(fd, 0, SEEK_SET), off_t(0));
+        QCOMPARE(::write(fd, "de", 2), ssize_t(2));
+        ::close(fd);
+        QCOMPARE(readFile(dat + QStringLiteral("/w.txt")), QByteArray("abcde"));
         // New folders: for this user alone, each under a name of its own, never one that stands.
         const QString one = mv::makeNewFolder(dat + QStringLiteral("/.Dat001.restore-XXXXXX"), 0700, &error);
         const QString two = mv::makeNewFolder(dat + QStringLiteral("/.Dat001.restore-XXXXXX"), 0700, &error);
