@@ -1,6 +1,7 @@
 #include "maintenance/advancedmediastream.h"
 
 #include "platform/codepage.h"
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 #include "maintenance/routines.h"
 #include "shell/filehelpers.h"
@@ -16,6 +17,8 @@
 
 #include <cmath>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +63,20 @@ TAMSEntry parseEntry(const QByteArray &h)
     return e;
 }
 
+// A new file `name` in the package's private work folder, opened on `file` through the folder's
+// handle (a previous one of that name goes first). False with `why`.
+bool createAmsWorkFile(const QString &folder, const QString &name, QFile &file, QString *why)
+{
+    mv::FolderHandle work;
+    if (!work.open(folder, false, why) || !work.remove(name, why)) return false;
+    const int fd = work.createFile(name, 0600, why);
+    if (fd < 0) return false;
+    if (file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    *why = file.errorString();
+    return false;
+}
+
 // The bytes of this entry (or part) in its volume after the long name.
 qint64 dataLength(const TAMSEntry &e) { return e.Part != 0 ? qint64(e.PartSize) : qint64(e.StoredSize); }
 
@@ -78,7 +95,7 @@ TAdvancedMediaStream::~TAdvancedMediaStream()
 {
     Close();
     m_tempInUse.reset();
-    if (!m_tempFolder.isEmpty()) QDir(m_tempFolder).removeRecursively();
+    if (!m_tempFolder.isEmpty()) mv::removeFolderTree(m_tempFolder, nullptr);
 }
 
 void TAdvancedMediaStream::setFileName(const QString &name)
@@ -230,9 +247,9 @@ bool TAdvancedMediaStream::copyVolumes()
         const mv::UserFileResult opened = mv::openUserFile(src, current);
         if (!opened.ok) return fail(ams::ErrOpen, opened.error);
         const QString copyName = m_tempFolder + QFileInfo(current).fileName();
-        QFile dst(copyName);
-        if (!dst.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fail(ams::ErrOpen, QStringLiteral("%1: %2").arg(copyName, dst.errorString()));
+        QFile dst;
+        if (QString why; !createAmsWorkFile(m_tempFolder, QFileInfo(current).fileName(), dst, &why))
+            return fail(ams::ErrOpen, QStringLiteral("%1: %2").arg(copyName, why));
         const qint64 total = src.size();
         qint64 done = 0;
         while (true) {
@@ -405,11 +422,13 @@ bool TAdvancedMediaStream::ExtractToStream(QIODevice *target, int index)
     const QString tempName = m_tempFolder + QStringLiteral("AMSFile.tmp");
     if (e.PlainSize <= ams::MemoryCollectLimit) {
         collector = std::make_unique<QBuffer>();
+        collector->open(QIODevice::ReadWrite);
     } else {
-        QFile::remove(tempName);
-        collector = std::make_unique<QFile>(tempName);
+        auto file = std::make_unique<QFile>();
+        if (QString why; !createAmsWorkFile(m_tempFolder, QFileInfo(tempName).fileName(), *file, &why))
+            return fail(ams::ErrRead, why);
+        collector = std::move(file);
     }
-    if (!collector->open(QIODevice::ReadWrite)) return fail(ams::ErrRead, collector->errorString());
     // What is collected is bounded by the declared sizes: a valid zlib stream of PlainSize
     // bytes is never longer than zlib's bound for it, and no chain of parts holds more than
     // the volumes themselves (parts laid over one area would be collected again and again).
@@ -457,7 +476,7 @@ bool TAdvancedMediaStream::ExtractToStream(QIODevice *target, int index)
     }
     inflateEnd(&zs);
     collector.reset();
-    QFile::remove(tempName);
+    mv::removePath(tempName, nullptr);
     if (!ok || written != qint64(e.PlainSize)) return fail(ams::ErrRead, QStringLiteral("Sérült tömörített adat"));
     m_errorCode = 0;
     if (OnAMSAction) OnAMSAction(ams::ActExtracted);

@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <tuple>
 
@@ -34,6 +33,29 @@ const QString CompanyListFile = QStringLiteral("CegekListaja.ini");
 const QString CashDeskSettingsFile = QStringLiteral("Cegek.cfg");
 constexpr int MaxCompanyNumber = 999;
 constexpr int ScanGap = 10;
+
+// A work folder of a restore beside the company folder, made for this user alone through the
+// data root's folder handles and removed with everything in it (no link inside followed)
+// unless it is kept.
+class TRestoreWorkFolder {
+public:
+    explicit TRestoreWorkFolder(const QString &pattern) : m_path(mv::makeNewFolder(pattern, 0700, &m_error)) {}
+    ~TRestoreWorkFolder()
+    {
+        if (m_autoRemove && !m_path.isEmpty()) mv::removeFolderTree(m_path, nullptr);
+    }
+    TRestoreWorkFolder(const TRestoreWorkFolder &) = delete;
+    TRestoreWorkFolder &operator=(const TRestoreWorkFolder &) = delete;
+    bool isValid() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+    QString errorString() const { return m_error; }
+    void setAutoRemove(bool on) { m_autoRemove = on; }
+
+private:
+    QString m_error;
+    QString m_path;
+    bool m_autoRemove = true;
+};
 
 // The two files of an archive whose data file is `fileName`.
 QString indexNameOf(const QString &fileName)
@@ -310,7 +332,7 @@ bool AddFileEntry(TMediaStream &ms, const QString &fileName, const QString &entr
         ok = ms.AddFile(copy, mxs::KindZlib, entryName, group, tag);
         if (!ok && error) *error = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
     }
-    QDir(temp).removeRecursively();
+    mv::removeFolderTree(temp, nullptr);
     return ok;
 }
 
@@ -382,7 +404,7 @@ bool TDataBackup::writeBackupArchive(TMediaStream &ms)
             for (const TInstalledCompany &c : ScanInstalledCompanies(root)) texts.append({c.Folder, c.ListText});
         for (const auto &[folder, text] : texts) list.writeString(QStringLiteral("CEGEK"), folder, text);
         const bool ok = list.save() && AddFileEntry(ms, temp + CompanyListFile, CompanyListFile, ArchiveFileTag(CompanyListFile), 4, &m_lastError);
-        QDir(temp).removeRecursively();
+        mv::removeFolderTree(temp, nullptr);
         if (!ok) {
             if (m_lastError.isEmpty()) m_lastError = list.errorString();
             return false;
@@ -673,9 +695,9 @@ struct TDataBackup::TStagedCompany {
     int target = 0;
     bool created = false;                     // the company folder is new
     QString folder;                           // the company folder (data root + "DatNNN")
-    std::unique_ptr<QTemporaryDir> work;      // the restored folder, hidden beside it
+    std::unique_ptr<TRestoreWorkFolder> work; // the restored folder, hidden beside it
     std::unique_ptr<mvdata::LockFile> lock;   // the company's lock, held exclusively until the swap
-    QFileDevice::Permissions mode;            // of the company folder it replaces
+    mode_t mode = 0;                          // of the company folder it replaces
 };
 
 TDataBackup::~TDataBackup() = default;
@@ -842,10 +864,9 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
             return -2;
     }
     // Extracted into a folder beside the target and verified there.
-    auto work = std::make_unique<QTemporaryDir>(root + RestoreWorkFolderPattern(folderName));
+    auto work = std::make_unique<TRestoreWorkFolder>(root + RestoreWorkFolderPattern(folderName));
     if (!work->isValid()) {
-        m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár a(z) %1 könyvtár mellett: %2")
-                          .arg(QDir::toNativeSeparators(targetFolder), work->errorString());
+        m_lastError = work->errorString();
         return -1;
     }
     const QString temp = WithSlash(work->path());
@@ -888,9 +909,11 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
         const QSet<QString> restored(extracted.cbegin(), extracted.cend());
         for (const QString &rel : filesBelow(base)) {
             if (restored.contains(rel) || IsSessionFile(rel)) continue;
-            QDir().mkpath(QFileInfo(temp + rel).absolutePath());
-            if (!CopyFileTo(base + u'/' + rel, temp + rel, true)) {
-                m_lastError = companyRefusal(company, QStringLiteral("a(z) %1 fájl nem másolható").arg(rel));
+            // Through the handles of the restored folder's own folders: whatever was put in the
+            // way is refused by name, nothing written through it.
+            if (!mv::makeFolderPath(QFileInfo(temp + rel).absolutePath(), &why)
+                || !mv::bringInFile(base + u'/' + rel, temp + rel, ModeBitsOf(base + u'/' + rel), &why)) {
+                m_lastError = companyRefusal(company, QStringLiteral("a(z) %1 fájl nem másolható: %2").arg(rel, why));
                 return -1;
             }
         }
@@ -903,11 +926,7 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     s->folder = targetFolder;
     s->work = std::move(work);
     s->lock = std::move(lock);
-    // The mode bits alone: the "user" flags say what this process may do, and given back they
-    // would turn into the owner's rights.
-    if (exists)
-        s->mode = QFileInfo(targetFolder).permissions()
-                  & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    if (exists) s->mode = ModeBitsOf(targetFolder);
     staged.push_back(std::move(s));
     return 0;
 }
@@ -924,14 +943,14 @@ int TDataBackup::swapIn(TFolderSwap &swap, StagedList &staged)
         e.restored = QFileInfo(QDir::cleanPath(s->work->path())).fileName();
         if (!s->created) {
             // A free name beside the company folder, where it goes while the new one comes in.
-            auto place = std::make_unique<QTemporaryDir>(root + RestoreAsideFolderPattern(e.target));
-            if (!place->isValid() || !QDir().rmdir(place->path())) {
-                m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár a(z) %1 könyvtár mellett")
-                                  .arg(QDir::toNativeSeparators(s->folder));
+            QString why;
+            const QString place = mv::makeNewFolder(root + RestoreAsideFolderPattern(e.target), 0700, &why);
+            if (place.isEmpty() || !mv::removeEmptyFolder(place, &why)) {
+                m_lastError = QStringLiteral("Nem hozható létre átmeneti könyvtár a(z) %1 könyvtár mellett (%2)")
+                                  .arg(QDir::toNativeSeparators(s->folder), why);
                 return -1;
             }
-            place->setAutoRemove(false);
-            e.aside = QFileInfo(place->path()).fileName();
+            e.aside = QFileInfo(place).fileName();
         }
         entries << e;
     }
@@ -945,7 +964,7 @@ int TDataBackup::swapIn(TFolderSwap &swap, StagedList &staged)
     // A company folder keeps its mode (a read-only one stays so); the restored folder takes it
     // only now, in place, so that nothing of the restore is left that could not be removed.
     for (const auto &s : staged)
-        if (!s->created) QFile::setPermissions(s->folder, s->mode);
+        if (!s->created) mv::setPathMode(s->folder, s->mode, nullptr);
     return 0;
 }
 

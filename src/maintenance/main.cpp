@@ -6,6 +6,7 @@
 #include "maintenance/startup.h"
 #include "maintenance/wizard.h"
 #include "platform/fileversion.h"
+#include "platform/folderhandle.h"
 #include "shell/appcontext.h"
 #include "shell/filehelpers.h"
 #include "shell/filejournal.h"
@@ -54,7 +55,7 @@ int main(int argc, char **argv)
     // waiting update of the utility alone.
     ProgramInUseLock running(programFile);
     const QString copy = UtilityUpdateCopy(folder);
-    if (QFileInfo::exists(copy)) QFile::remove(copy);
+    mv::removePath(copy, nullptr);
 
     // The data root is the utility's folder; MIROVAN_DATA_ROOT names another one, as for the
     // bookkeeping program.

@@ -4,6 +4,7 @@
 
 #include "maintenance/routines.h"
 #include "platform/codepage.h"
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 
 #include <QBuffer>
@@ -160,13 +161,22 @@ bool TMediaStream::openFiles()
     const QIODevice::OpenMode mode = m_readOnly && existed ? QIODevice::ReadOnly : QIODevice::ReadWrite;
     // The archive lies where the user chose: only plain files are opened (a pipe or a device
     // in their place is refused at once, never waited on).
+    // One written to is opened or made through its folder's handle, no link followed.
     auto openArchiveFile = [](QFile &file, const QString &path, QIODevice::OpenMode how, QString *why) {
-        mv::UserFileOptions options;
-        options.readWrite = how == QIODevice::ReadWrite;
-        options.create = true;
-        const mv::UserFileResult opened = mv::openUserFile(file, path, options);
-        if (!opened.ok) *why = opened.error;
-        return opened.ok;
+        if (how == QIODevice::ReadOnly) {
+            const mv::UserFileResult opened = mv::openUserFile(file, path);
+            if (!opened.ok) *why = opened.error;
+            return opened.ok;
+        }
+        const QFileInfo info(path);
+        mv::FolderHandle folder;
+        if (!folder.open(info.absolutePath(), false, why)) return false;
+        const int fd = mv::openFileToWrite(folder, info.fileName(), mv::newFileMode(), why);
+        if (fd < 0) return false;
+        if (file.open(fd, how, QFileDevice::AutoCloseHandle)) return true;
+        ::close(fd);
+        *why = file.errorString();
+        return false;
     };
     m_data = std::make_unique<QFile>();
     m_index = std::make_unique<QFile>();
@@ -541,7 +551,8 @@ bool TMediaStream::extractLoop(const QString &folder, qint32 group, bool selecte
         }
         if (!rootMade) {
             if (root.isEmpty()) root = QDir::currentPath();
-            if (!QDir().mkpath(root)) return fail(mxs::ErrCopy, QStringLiteral("A célkönyvtár nem hozható létre: %1").arg(root));
+            QString why;
+            if (!mv::makeFolderPath(root, &why)) return fail(mxs::ErrCopy, QStringLiteral("A célkönyvtár nem hozható létre: %1").arg(why));
             if (!root.endsWith(u'/')) root += u'/';
             rootMade = true;
         }
@@ -550,8 +561,8 @@ bool TMediaStream::extractLoop(const QString &folder, qint32 group, bool selecte
         QString target, why;
         if (!ArchiveEntryTarget(name, root, m_windowsFolder, &target, &why))
             return fail(mxs::ErrCopy, QStringLiteral("Nem engedélyezett név a mentésben: %1").arg(why));
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            return fail(mxs::ErrCopy, QStringLiteral("A könyvtár nem hozható létre: %1").arg(target));
+        if (!mv::makeFolderPath(QFileInfo(target).absolutePath(), &why))
+            return fail(mxs::ErrCopy, QStringLiteral("A könyvtár nem hozható létre: %1").arg(why));
         QSaveFile out(target);
         if (!mv::openSaveFile(out)) return fail(mxs::ErrCopy, QStringLiteral("%1: %2").arg(target, out.errorString()));
         m_indexPos += mxs::EntrySize;

@@ -1,6 +1,7 @@
 #include "maintenance/routines.h"
 
 #include "platform/fileversion.h"
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 #include "shell/appcontext.h"
 #include "shell/programfiles.h"
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,10 +96,8 @@ QString MakeSafeFileName(const QString &text, bool addDate, bool addTime, int mo
 
 QString CreateTempWorkFolder(const QString &name)
 {
-    QTemporaryDir dir(QDir::tempPath() + u'/' + name + QStringLiteral("-XXXXXX"));
-    if (!dir.isValid()) return {};
-    dir.setAutoRemove(false);
-    return WithSlash(dir.path());
+    const QString made = mv::makeNewFolder(QDir::tempPath() + u'/' + name + QStringLiteral("-XXXXXX"), 0700, nullptr);
+    return made.isEmpty() ? QString() : WithSlash(made);
 }
 
 QString TempWorkFolderLock(const QString &folder) { return QDir(folder).filePath(QStringLiteral(".inuse")); }
@@ -121,14 +119,14 @@ void RemoveStaleTempWorkFolders(const QString &name)
         const QString lockPath = TempWorkFolderLock(f.absoluteFilePath());
         const mv::EntryKind lockKind = mv::entryKind(lockPath);
         if (lockKind == mv::EntryKind::Missing) {
-            if (f.lastModified() < tenMinutesAgo) QDir(f.absoluteFilePath()).removeRecursively();
+            if (f.lastModified() < tenMinutesAgo) mv::removeFolderTree(f.absoluteFilePath(), nullptr);
             continue;
         }
         // A lock that is anything but a plain file is not one a run of ours made: the folder
         // stays (its staleness cannot be told, and a pipe would never answer the check).
         // Only a dead owner frees it.
         if (mv::UserLock::probe(lockPath) != mv::UserLock::Error::None) continue;
-        QDir(f.absoluteFilePath()).removeRecursively();
+        mv::removeFolderTree(f.absoluteFilePath(), nullptr);
     }
 }
 
@@ -140,8 +138,14 @@ bool RemoveFolderFiles(const QString &folder)
     if (!dir.exists()) return false;
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &f : files)
-        if (!f.isHidden()) QFile::remove(f.absoluteFilePath());
-    return QDir().rmdir(path);
+        if (!f.isHidden()) mv::removePath(f.absoluteFilePath(), nullptr);
+    return mv::removeEmptyFolder(path, nullptr);
+}
+
+mode_t ModeBitsOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? mode_t(st.st_mode & 07777) : mv::newFileMode();
 }
 
 QString ReadVersionInfoValue(const QString &fileName, const QString &key)

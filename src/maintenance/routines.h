@@ -22,6 +22,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <sys/types.h>
+
 // Mode of MakeSafeFileName: what becomes of the Hungarian accented letters.
 enum SafeNameMode {
     SafeNameKeepAccents = 0,   // kept as they are
@@ -66,6 +68,10 @@ void RemoveStaleTempWorkFolders(const QString &name);
 // folder, which succeeds only when it is then empty. Whether the folder was removed; false for
 // an empty path and the file system root.
 bool RemoveFolderFiles(const QString &folder);
+
+// The permission bits of the entry at `path` (a link itself, not followed): what a copy of a
+// file keeps, or a replaced folder takes back. A new file's when nothing can be looked at.
+mode_t ModeBitsOf(const QString &path);
 
 // The value named `key` (compared without case) of the version block of `fileName`; empty when
 // the file, the block or the key is missing.

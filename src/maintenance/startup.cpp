@@ -1,6 +1,7 @@
 #include "maintenance/startup.h"
 
 #include "maintenance/routines.h"
+#include "platform/folderhandle.h"
 #include "platform/inifile.h"
 #include "shell/filehelpers.h"
 #include "shell/programfiles.h"
@@ -89,7 +90,7 @@ TUtilityStart PrepareUtilityStart(const QStringList &arguments, const QString &d
     IniFile ini(settingsPath);
     TUtilitySettings &w = s.settings;
     w.companyDataPresent = true;
-    if (QDir().mkpath(w.dataRoot + progfiles::BackupFolder)) w.backupFolder = w.dataRoot + progfiles::BackupFolder;
+    if (mv::makeFolderPath(w.dataRoot + progfiles::BackupFolder, nullptr)) w.backupFolder = w.dataRoot + progfiles::BackupFolder;
     const QString chosen = ini.readString(QStringLiteral("Alap"), QStringLiteral("MentesKonyvtar")).trimmed();
     if (!chosen.isEmpty() && QFileInfo(chosen).isDir()) w.backupFolder = TypedFolder(chosen);
     w.installedVersion = ini.readString(product->versionSection, product->versionKey).trimmed();
@@ -147,7 +148,7 @@ bool HandOverToUpdateCopy(const QString &folder, const QString &ownProgramFile)
 {
     if (!QFileInfo::exists(utilityfiles::update(folder))) return false;
     const QString copy = UtilityUpdateCopy(folder);
-    if (QFileInfo::exists(copy)) QFile::remove(copy);
-    if (!CopyFileTo(ownProgramFile, copy, true)) return false;
+    // The copy is brought in through its folder's handle, executable as the program is.
+    if (!mv::removePath(copy, nullptr) || !mv::bringInFile(ownProgramFile, copy, ModeBitsOf(ownProgramFile), nullptr)) return false;
     return RunProgramFile(copy, QStringLiteral("1")) >= 0;
 }

@@ -3,6 +3,7 @@
 
 #include "maintenance/routines.h"
 #include "platform/fileversion.h"
+#include "platform/folderhandle.h"
 #include "platform/inifile.h"
 #include "shell/filehelpers.h"
 #include "shell/filejournal.h"
@@ -26,6 +27,8 @@
 #include <atomic>
 #include <memory>
 #include <set>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -223,7 +226,7 @@ TUpdateCheck CheckForUpdate(const QString &baseAddress, const QString &extraArgu
                             const TUpdateTransport &transport)
 {
     TUpdateCheck c;
-    QFile::remove(infoFile);
+    mv::removePath(infoFile, nullptr);
     const QUrl url = UpdateCheckUrl(baseAddress, extraArgument, transport, &c.error);
     if (!url.isValid()) return c;
     if (!DownloadToFile(url, infoFile, MaxInfoBytes, transport, &c.error)) return c;
@@ -246,11 +249,11 @@ bool DownloadUpdateArchive(const QString &baseAddress, const TUpdateInfo &info, 
                            const std::function<void(qint64)> &progress)
 {
     const QString sigFile = updatesig::SignatureFileOf(archiveFile);
-    QFile::remove(archiveFile);
-    QFile::remove(sigFile);
+    mv::removePath(archiveFile, nullptr);
+    mv::removePath(sigFile, nullptr);
     auto refuse = [&](const QString &why) {
-        QFile::remove(archiveFile);
-        QFile::remove(sigFile);
+        mv::removePath(archiveFile, nullptr);
+        mv::removePath(sigFile, nullptr);
         if (error) *error = why;
         return false;
     };
@@ -488,9 +491,17 @@ TInstallResult InstallUpdatePackage(TUpdatePackage &package, const QString &prog
             r.error = QStringLiteral("a fájl nem bontható ki: ") + p.target;
             return r;
         }
-        // Program files stay runnable: a replaced file keeps its permissions.
-        if (QFileInfo::exists(p.target)) QFile::setPermissions(staged, QFile::permissions(p.target));
-        if (p.isUtility) QFile::setPermissions(staged, QFile::permissions(staged) | QFile::ExeOwner | QFile::ReadOwner);
+        // Program files stay runnable: a replaced file keeps its permissions. The staged file
+        // is given them through its folder's handle: whatever was swapped in at its name is
+        // refused, never followed.
+        mode_t mode = ModeBitsOf(mv::entryKind(p.target) == mv::EntryKind::File ? p.target : staged);
+        if (p.isUtility) mode |= S_IRUSR | S_IXUSR;
+        if (!mv::setPathMode(staged, mode, &why)) {
+            files.rollback();
+            r.errorCode = -4;
+            r.error = why;
+            return r;
+        }
         TFileSwitch::Step();
         ProgressCancelled();   // keeps the progress window painted
     }

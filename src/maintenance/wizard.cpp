@@ -5,6 +5,7 @@
 #include "maintenance/programbackup.h"
 #include "maintenance/routines.h"
 #include "platform/fileversion.h"
+#include "platform/folderhandle.h"
 #include "platform/interaction.h"
 #include "shell/filehelpers.h"
 #include "shell/messages.h"
@@ -412,7 +413,7 @@ void TMainForm::stepBackupTarget()
 {
     const int choice = checkedIndex(m_target);
     const QString start = backupStartFolder(choice);
-    if (!start.isEmpty()) QDir().mkpath(start);
+    if (!start.isEmpty()) mv::makeFolderPath(start, nullptr);
     const QString file = chooseBackupFile(true, start, QFileInfo(m_saveFileName).fileName(), choice == 2);
     if (file.isEmpty()) return;
     if (m_dataBackup->BackupData(file) != 0) {
@@ -508,7 +509,7 @@ void TMainForm::stepProgramBackup()
                                           SafeNameFoldAccents)
                        + QStringLiteral(".mxs");
     const QString start = m_start.settings.dataRoot + QStringLiteral("PrgMent/");
-    QDir().mkpath(start);
+    mv::makeFolderPath(start, nullptr);
     const QString file = chooseBackupFile(true, start, name, false);
     if (file.isEmpty()) return;
     if (m_programBackup->BackupProgram(file) != 0) ShowError(backupErrorText(m_programBackup->LastError()), QStringLiteral("Hiba"));

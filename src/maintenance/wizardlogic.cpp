@@ -2,6 +2,7 @@
 
 #include "maintenance/advancedmediastream.h"
 #include "platform/fileversion.h"
+#include "platform/folderhandle.h"
 #include "platform/inifile.h"
 #include "shell/filehelpers.h"
 #include "shell/messages.h"
@@ -136,8 +137,8 @@ bool TUpdateFlow::takeSignedVolumes(const QString &fileName, const QString &copy
     auto takeVolume = [&](int volume) {
         const QString source = TAdvancedMediaStream::VolumeFileName(fileName, volume);
         const QString target = TAdvancedMediaStream::VolumeFileName(copy, volume);
-        QFile::remove(target);
-        QFile::remove(updatesig::SignatureFileOf(target));
+        mv::removePath(target, nullptr);
+        mv::removePath(updatesig::SignatureFileOf(target), nullptr);
         if (!QFileInfo(source).isFile()) {
             if (missing) *missing = source;
             return false;
@@ -146,7 +147,7 @@ bool TUpdateFlow::takeSignedVolumes(const QString &fileName, const QString &copy
             && CopyFileTo(updatesig::SignatureFileOf(source), updatesig::SignatureFileOf(target), true)
             && updatesig::VerifyFile(target, publicKey))
             return true;
-        QFile::remove(target);
+        mv::removePath(target, nullptr);
         return false;
     };
     // The first volume's header, trusted once its signature holds, tells how many follow.

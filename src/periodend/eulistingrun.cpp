@@ -1,4 +1,5 @@
 #include "periodend/eulistingrun.h"
+#include "platform/folderhandle.h"
 
 #include "periodend/eulistingeditor.h"
 #include "periodend/submissionfile.h"
@@ -186,7 +187,10 @@ bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEu
             return false;
         }
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QString why; !mv::makeFolderPath(QFileInfo(path).absolutePath(), &why)) {
+        if (error) *error = why;
+        return false;
+    }
     if (!SaveEuListingFile(path, EuListingHeaderOf(data, context), listing, error)) return false;
 
     // The register row of the same period and form is written over.

@@ -1,4 +1,5 @@
 #include "periodend/statementdialog.h"
+#include "platform/folderhandle.h"
 
 #include "periodend/statementrowedit.h"
 #include "periodend/statementrun.h"
@@ -433,7 +434,7 @@ void TMerlegSzuresFM::reject()
 QString TMerlegSzuresFM::ChooseSubmissionFile()
 {
     const QString folder = DataRootPath() + QStringLiteral("Feladas");
-    QDir().mkpath(folder);
+    mv::makeFolderPath(folder, nullptr);
     mv::FileRequest request;
     request.kind = mv::FileRequest::Save;
     request.caption = QStringLiteral("Feladás a Pellomar programnak");

@@ -1,4 +1,5 @@
 #include "periodend/vatreturns.h"
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 
 #include "periodend/exchangedifference.h"
@@ -118,7 +119,10 @@ QString FinishedVatListPath(const QString &fileName)
 
 bool SaveVatListRows(const QString &path, const QList<TVatListRow> &rows, QString *error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QString why; !mv::makeFolderPath(QFileInfo(path).absolutePath(), &why)) {
+        if (error) *error = why;
+        return false;
+    }
     QSaveFile f(path);
     if (!mv::openSaveFile(f)) {
         if (error) *error = f.errorString();
@@ -607,24 +611,26 @@ TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszA
             if (error) *error = db.lastError().text;
             return TVatListRelease::Failed;
         }
-        if (!aside.isEmpty() && QFile::exists(path)) {
-            QFile::remove(aside);
-            if (!QFile::rename(path, aside)) {
-                if (error) *error = QStringLiteral("A mentett állomány nem törölhető: %1").arg(row.FILENEV);
+        // Through the folder's handle: the entry at the copy's name is moved as itself, and
+        // nothing standing at the set-aside name is replaced.
+        if (!aside.isEmpty() && mv::entryKind(path) != mv::EntryKind::Missing) {
+            QString why;
+            if (!mv::removePath(aside, &why) || !mv::renamePath(path, aside, &why, false)) {
+                if (error) *error = QStringLiteral("A mentett állomány nem törölhető: %1 (%2)").arg(row.FILENEV, why);
                 return TVatListRelease::Failed;
             }
             setAside = true;
         }
         if (!op.commit()) {
-            if (setAside) QFile::rename(aside, path);
+            if (setAside) mv::renamePath(aside, path, nullptr, false);
             if (error) *error = db.lastError().text;
             return TVatListRelease::Failed;
         }
     }
     if (TDGear *gear = DGear(); gear && gear->isOpen() && gear->DB_KeszAFAListak.isActive())
         gear->DB_KeszAFAListak.refresh();
-    if (setAside && !QFile::remove(aside)) {
-        if (error) *error = QStringLiteral("A mentett állomány nem törölhető: %1").arg(row.FILENEV);
+    if (QString why; setAside && !mv::removePath(aside, &why)) {
+        if (error) *error = QStringLiteral("A mentett állomány nem törölhető: %1 (%2)").arg(row.FILENEV, why);
         return TVatListRelease::Failed;
     }
     return TVatListRelease::Released;

@@ -679,6 +679,46 @@ bool FolderHandle::writeRefused(const QString &name) const
     return !plain;
 }
 
+QString makeNewFolder(const QString &pattern, mode_t mode, QString *error)
+{
+    FolderHandle folder;
+    QString name;
+    if (!openParent(pattern, folder, &name, error)) return {};
+    if (!name.endsWith(QStringLiteral("XXXXXX"))) {
+        if (error) *error = badName(pattern);
+        return {};
+    }
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        QString tried = name.chopped(6);
+        for (int i = 0; i < 6; ++i) tried += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+        if (::mkdirat(folder.fd(), QFile::encodeName(tried).constData(), mode) == 0) {
+            // The mode exactly, whatever the file-creation mask: the new entry is a folder
+            // (mkdirat follows nothing), reached by its handle.
+            const int fd = openFolderAt(folder.fd(), QFile::encodeName(tried), false);
+            if (fd >= 0) {
+                ::fchmod(fd, mode);
+                ::close(fd);
+            }
+            return folder.filePath(tried);
+        }
+        err = errno;
+    }
+    if (error)
+        *error = QStringLiteral("A(z) %1 mappában nem hozható létre átmeneti könyvtár: %2").arg(shown(folder.path()), systemErrorText(err));
+    return {};
+}
+
+int openFileToWrite(const FolderHandle &folder, const QString &name, mode_t mode, QString *error, bool append)
+{
+    const int fd = openPlainAt(folder.fd(), name, folder.filePath(name), O_RDWR | O_CREAT | (append ? O_APPEND : 0), mode, error);
+    if (fd < 0) return -1;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
 bool removeEmptyFolder(const QString &path, QString *error)
 {
     FolderHandle folder;

@@ -144,4 +144,16 @@ bool removeEmptyFolder(const QString &path, QString *error);
 // its folder; a link, a pipe or a device there is not opened. False when it could not be done.
 bool syncPath(const QString &path);
 
+// Makes a new folder of `mode` from `pattern`, a path whose name ends in "XXXXXX": those six
+// are replaced by letters and digits so that the name is free (nothing standing anywhere is
+// taken over), through the handle of the folder it is made in. Its path, or empty with `error`.
+QString makeNewFolder(const QString &pattern, mode_t mode, QString *error);
+
+// Opens the plain file `name` in `folder` for reading and writing (with `append` every write
+// goes to its end, as a log's lines), made new with `mode` when nothing stands there: no link
+// followed, no wait on a pipe, anything but a plain file refused. -1 with `error` naming the
+// file and what stands there.
+int openFileToWrite(const FolderHandle &folder, const QString &name, mode_t mode, QString *error, bool append = false);
+
+
 } // namespace mv

@@ -1,5 +1,6 @@
 #include "printing/fixedrecordfile.h"
 #include "platform/errnotext.h"
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 
 #include <QBuffer>
@@ -85,18 +86,25 @@ bool TPlainDB::openFile(quint16 recordSize, bool rewrite)
     if (const QString problem = readOnly ? QString() : mv::savePlaceProblem(m_dataName); !problem.isEmpty())
         return failOpen(problem);
     // Not waiting on a pipe or device that stands in the file's place, nor following a link
-    // (a dangling one would create its target): only a plain file is used.
-    const int fd = ::open(QFile::encodeName(m_dataName).constData(),
-                          (readOnly ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW,
-                          0644);
-    const QString shown = QDir::toNativeSeparators(m_dataName);
-    if (fd < 0) {
-        const int err = errno;
-        const mv::EntryKind kind = mv::entryKind(m_dataName);
-        return failOpen(kind == mv::EntryKind::File || kind == mv::EntryKind::Missing
-                            ? QStringLiteral("A(z) %1 nem nyitható meg: %2").arg(shown, mv::systemErrorText(err))
-                            : mv::notAFileText(m_dataName, kind));
+    // (a dangling one would create its target): only a plain file is used, reached through its
+    // folder's handle (a missing store is made new, as a read of it finds it empty).
+    const QFileInfo place(m_dataName);
+    mv::FolderHandle folder;
+    QString why;
+    if (!folder.open(place.absolutePath(), false, &why)) return failOpen(why);
+    int fd = -1;
+    if (!readOnly) {
+        fd = mv::openFileToWrite(folder, place.fileName(), 0644, &why);
+    } else {
+        if (folder.kindOf(place.fileName()) == mv::EntryKind::Missing) {
+            const int made = mv::openFileToWrite(folder, place.fileName(), 0644, &why);
+            if (made < 0) return failOpen(why);
+            ::close(made);
+        }
+        fd = folder.openFile(place.fileName(), &why);
     }
+    const QString shown = QDir::toNativeSeparators(m_dataName);
+    if (fd < 0) return failOpen(why);
     struct stat st = {};
     // A store is read whole into its window: a huge file in its place is refused unread.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > mv::MaxTextFileSize) {
@@ -149,7 +157,7 @@ void TPlainDB::release(bool commit)
         ::close(m_lockFd);
         m_lockFd = -1;
     }
-    if (m_manifest == pdbTemporalFile && !QFile::remove(m_dataName) && QFileInfo::exists(m_dataName)) ok = false;
+    if (m_manifest == pdbTemporalFile && !mv::removePath(m_dataName, nullptr)) ok = false;
     m_rewrite = false;
     m_readOnly = false;
     m_recordSize = 0;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextLayout>
 
 #include <cmath>
@@ -586,14 +587,27 @@ bool TPagePreview::SaveToFile(const QString &FileName) const
 {
     if (!m_hasPicture)
         return false;
-    QPdfWriter writer(FileName);
-    writer.setResolution(254);
-    writer.setPageLayout(PrintPageLayout(m_layout));
-    QPainter painter;
-    if (!painter.begin(&writer))
+    // Written as every file is, atomically and through no link; the PDF writer itself is
+    // never given the name.
+    QSaveFile file(FileName);
+    if (!mv::openSaveFile(file))
         return false;
-    m_picture.paint(painter);
-    return painter.end();
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(254);
+        writer.setPageLayout(PrintPageLayout(m_layout));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            return false;
+        }
+        m_picture.paint(painter);
+        if (!painter.end()) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    return mv::commitSaveFile(file);
 }
 
 void TPagePreview::Draw(QPainter &Painter, qreal X, qreal Y) const

@@ -1,4 +1,5 @@
 #include "printing/previewform.h"
+#include "platform/folderhandle.h"
 
 #include "printing/documentprinter.h"
 #include "printing/findform.h"
@@ -163,7 +164,7 @@ bool TPreviewForm::PrepareDocument(TDocumentPages *Pages, const QString &SavedLi
     if (!SavedListIni.isEmpty()) {
         // The saved lists' folder of a company open read-only is not made (its lists are still read).
         if (!InReadOnlyCompanyFolder(SavedListIni))
-            QDir().mkpath(QFileInfo(SavedListIni).absolutePath());
+            mv::makeFolderPath(QFileInfo(SavedListIni).absolutePath(), nullptr);
         m_savedLists = std::make_unique<TSavedLists>(SavedListIni);
         m_savedLists->SetDocument(m_document);
     }

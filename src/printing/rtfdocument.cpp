@@ -1,4 +1,5 @@
 #include "printing/rtfdocument.h"
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 
 #include "platform/codepage.h"
@@ -633,7 +634,10 @@ bool LoadTextDocument(const QString &path, QTextDocument *doc, QString *error)
 
 bool SaveRtfFile(const QTextDocument &doc, const QString &path, QString *error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QString why; !mv::makeFolderPath(QFileInfo(path).absolutePath(), &why)) {
+        if (error) *error = why;
+        return false;
+    }
     QSaveFile out(path);
     if (!mv::openSaveFile(out) || out.write(WriteRtf(doc)) < 0 || !mv::commitSaveFile(out)) {
         if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), out.errorString());

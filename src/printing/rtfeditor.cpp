@@ -1,4 +1,5 @@
 #include "printing/rtfeditor.h"
+#include "platform/folderhandle.h"
 
 #include "data/writeoperation.h"
 #include "platform/interaction.h"
@@ -264,7 +265,7 @@ bool TEditorForm::OpenFile(const QString &fileName, bool editable, bool copyDefa
             if (QFileInfo(source).isFile() && (!editable || InReadOnlyCompanyFolder(fileName))) {
                 readFrom = source;
             } else if (QFileInfo(source).isFile()) {
-                QDir().mkpath(info.absolutePath());
+                mv::makeFolderPath(info.absolutePath(), nullptr);
                 CopyFileTo(source, fileName, false);
             }
         }

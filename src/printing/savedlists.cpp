@@ -3,6 +3,7 @@
 #include "printing/pagescript.h"
 #include "data/writeoperation.h"
 #include "platform/codepage.h"
+#include "platform/folderhandle.h"
 #include "platform/inifile.h"
 #include "platform/userfile.h"
 
@@ -360,8 +361,13 @@ bool TSavedLists::eraseGroup(const std::function<bool()> &erase)
         m_lastError = IndexNotWritableText(m_menu->LastWriteError());
         return false;
     }
-    if (done && !removal.isEmpty())
-        QFile::remove(removal);
+    if (done && !removal.isEmpty()) {
+        // The folder may be a link (kept elsewhere on purpose): the file goes through the handle
+        // of the folder it leads to, and whatever stands at its name is removed as itself.
+        const QString folder = mv::entryKind(Folder()) == mv::EntryKind::Link ? QFileInfo(Folder()).canonicalFilePath() : Folder();
+        if (!folder.isEmpty())
+            mv::removePath(folder + QLatin1Char('/') + QFileInfo(removal).fileName(), nullptr);
+    }
     return done;
 }
 
@@ -378,7 +384,7 @@ QString TSavedLists::SaveAs(const QString &Name)
     if (RefuseReadOnlyCompany() || indexRefused())
         return QString();
     // The folder is made by the first list kept, not by a look at the saved lists.
-    QDir().mkpath(Folder());
+    mv::makeFolderPath(Folder(), nullptr);
     const QString saved = m_menu->SaveAsNew(Name.left(TParametersGroupMenu::MaxNameLength), false);
     if (saved.isEmpty() && m_lastError.isEmpty())
         m_lastError = QStringLiteral("A lista neve nem használható.");
@@ -391,7 +397,7 @@ bool TSavedLists::Modify(const QString &Name)
     m_lastError.clear();
     if (RefuseReadOnlyCompany() || indexRefused())
         return false;
-    QDir().mkpath(Folder());
+    mv::makeFolderPath(Folder(), nullptr);
     return m_menu->RunGroupAction(Name, TParametersGroupMenu::ActionModify, false) && !m_saveFailed;
 }
 

@@ -1,4 +1,5 @@
 #include "reports/letters.h"
+#include "platform/folderhandle.h"
 
 #include "printing/documentprinter.h"
 #include "printing/memtable.h"
@@ -417,7 +418,7 @@ QString LetterFileName(const QString &partner, int row)
 QStringList WriteLetterPdfs(const QVector<TLetter> &letters, const QString &folder, QStringList *failures)
 {
     QStringList written;
-    QDir().mkpath(folder);
+    mv::makeFolderPath(folder, nullptr);
     for (const TLetter &l : letters) {
         if (!l.document) continue;
         TDocumentPages pages;

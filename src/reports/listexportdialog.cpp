@@ -1,4 +1,5 @@
 #include "reports/listexportdialog.h"
+#include "platform/folderhandle.h"
 
 #include "reports/listkinds.h"
 #include "reports/listrun.h"
@@ -127,7 +128,7 @@ bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *co
     options.CompanyTaxNumber = data.CompanyTaxNumber;
     const QString folder = gear->CompanyPath() + QStringLiteral("Export/");
     // Made ahead for the file chooser, never in the folder of a company opened read-only.
-    if (!InReadOnlyCompanyFolder(folder)) QDir().mkpath(folder);
+    if (!InReadOnlyCompanyFolder(folder)) mv::makeFolderPath(folder, nullptr);
     mv::FileRequest request;
     request.kind = mv::FileRequest::Save;
     request.caption = QStringLiteral("Export fájlnév megadása");

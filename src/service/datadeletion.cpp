@@ -1,4 +1,5 @@
 #include "service/datadeletion.h"
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 
 #include "data/dgear.h"
@@ -96,9 +97,11 @@ QString BackupBesideDatabase(TDGear &Gear, const QString &SchemaName, QString *E
         plain.refuseLinks = true;
         whole = mv::openUserFile(copy, unfinished, plain).ok && ::fsync(copy.handle()) == 0;
     }
-    if (!whole || !QFile::rename(unfinished, target)) {
-        QFile::remove(unfinished);
-        return fail(QDir::toNativeSeparators(target));
+    // Named through the folder's handle, never over anything that came to stand at the name.
+    QString why;
+    if (!whole || !mv::renamePath(unfinished, target, &why, false)) {
+        mv::removePath(unfinished, nullptr);
+        return fail(why.isEmpty() ? QDir::toNativeSeparators(target) : why);
     }
     return target;
 }

@@ -1,4 +1,5 @@
 #include "service/importrun.h"
+#include "platform/folderhandle.h"
 
 #include "data/balances.h"
 #include "data/bizonylat.h"
@@ -572,17 +573,18 @@ QString ArchiveExchangeFile(const QString &path, QString *error)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath() + u'/' + ArchiveFolderName;
-    if (!QDir().mkpath(folder)) {
-        if (error) *error = QStringLiteral("Az archív könyvtár nem hozható létre: ") + folder;
+    if (QString why; !mv::makeFolderPath(folder, &why)) {
+        if (error) *error = QStringLiteral("Az archív könyvtár nem hozható létre: ") + why;
         return QString();
     }
     const QString stem = info.completeBaseName() + QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMdd_HHmmss"));
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     QString target = folder + u'/' + stem + suffix;
     for (int n = 2; QFileInfo::exists(target); ++n) target = folder + u'/' + stem + QStringLiteral("_%1").arg(n) + suffix;
-    // A rename within the folder tree is one step: the file is either here or there.
-    if (!QFile::rename(path, target)) {
-        if (error) *error = QStringLiteral("Az adatcsere-állomány nem helyezhető át: ") + path;
+    // A rename within the folder tree is one step: the file is either here or there. Through
+    // the folders' handles, never over anything that came to stand at the new name.
+    if (QString why; !mv::renamePath(path, target, &why, false)) {
+        if (error) *error = QStringLiteral("Az adatcsere-állomány nem helyezhető át: ") + why;
         return QString();
     }
     return target;

@@ -1,5 +1,7 @@
 #include "service/serviceenvironment.h"
 
+#include "platform/userfile.h"
+
 #include <QFile>
 #include <QHash>
 #include <QStringList>
@@ -34,8 +36,11 @@ TSystemInfo ReadSystemInfo(const QString &MemInfoPath)
     info.osVersion = QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion();
     if (const passwd *pw = getpwuid(geteuid())) info.userName = QString::fromLocal8Bit(pw->pw_name).trimmed();
     if (info.userName.isEmpty()) info.userName = qEnvironmentVariable("USER").trimmed();
-    QFile f(MemInfoPath);
-    if (f.open(QIODevice::ReadOnly)) ParseMemInfo(QString::fromLatin1(f.readAll()), info);
+    // Through the opener like every file read by name (a test gives a file of its own).
+    QByteArray memInfo;
+    mv::UserFileOptions text;
+    text.kind = mv::UserFileKind::Text;
+    if (mv::readUserFile(MemInfoPath, &memInfo, text).ok) ParseMemInfo(QString::fromLatin1(memInfo), info);
     return info;
 }
 

@@ -1,4 +1,5 @@
 #include "service/servicelog.h"
+#include "platform/folderhandle.h"
 
 #include "data/writeoperation.h"
 
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 TLogger::TLogger() : m_fileName(programLogName()) {}
 
@@ -30,7 +33,7 @@ void TLogger::SetFileName(const QString &FileName)
 void TLogger::SetFolder(const QString &Folder)
 {
     const QString folder = Folder.trimmed();
-    QDir().mkpath(folder);
+    mv::makeFolderPath(folder, nullptr);
     m_fileName = QDir(folder).filePath(QFileInfo(programLogName()).fileName());
 }
 
@@ -55,13 +58,18 @@ bool TLogger::openForAppend(QFile &file)
 {
     m_error.clear();
     // The log lies in a folder others can write to: a pipe there must not hold the repairs,
-    // a folder must not swallow the line unsaid, a link must not lead it to a device.
-    mv::UserFileOptions options;
-    options.append = true;
-    options.refuseLinks = true;
-    const mv::UserFileResult opened = mv::openUserFile(file, m_fileName, options);
-    if (!opened.ok) m_error = opened.error;
-    return opened.ok;
+    // a folder must not swallow the line unsaid, a link must not lead it to a device or to
+    // another user's file. It is reached through its folder's handle, so neither a link at
+    // its name nor one for a folder on its way from the data root is followed.
+    const QFileInfo place(m_fileName);
+    mv::FolderHandle folder;
+    if (!folder.open(place.absolutePath(), false, &m_error)) return false;
+    const int fd = mv::openFileToWrite(folder, place.fileName(), mv::newFileMode(), &m_error, true);
+    if (fd < 0) return false;
+    if (file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    m_error = file.errorString();
+    return false;
 }
 
 bool TLogger::CanWrite()

@@ -11,6 +11,7 @@
 #include "maintenance/routines.h"
 #include "plantedentries.h"
 #include "platform/userfile.h"
+#include "shell/filejournal.h"
 #include "shell/progress.h"
 
 #include <QCryptographicHash>
@@ -24,6 +25,7 @@
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -146,6 +148,25 @@ private:
 QStringList leftovers(const QString &root)
 {
     return QDir(root).entryList({QStringLiteral(".Dat*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+mode_t modeBits(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The step hook of the restore's swap: once the swap is through (no work or set-aside folder
+// left), the company folder is swapped for a link to another user's folder, as someone else who
+// can write the data root could do just before the restore gives the folder its mode back.
+QString g_swapRoot, g_swapTheirs;
+bool g_swapArmed = false;
+void swapCompanyForALink()
+{
+    if (!g_swapArmed || !leftovers(g_swapRoot).isEmpty()) return;
+    g_swapArmed = false;
+    const QString company = g_swapRoot + QStringLiteral("Dat001");
+    if (QDir().rename(company, company + QStringLiteral("-valodi"))) QFile::link(g_swapTheirs, company);
 }
 
 } // namespace
@@ -963,6 +984,76 @@ private slots:
         // Nothing but what was planted is left in the folder: no archive, no work file.
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList{name});
+    }
+
+    // Something put at a name the restore works on, at the moment it works there: a folder
+    // or a file of the restored company that the copy of the files the backup does not hold
+    // writes, or the company folder itself just before its mode is given back. Nothing of the
+    // other user's folder is written, moved or given another mode; a refusal names the entry
+    // and what stands there, and the company stays as it was.
+    void plantsAtTheRestoresWorkNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("at");      // relative to the restored folder; "company": the swap
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("link at a folder the copy makes") << "Sajat" << "link";
+        QTest::newRow("pipe at a file the copy writes") << "Sajat/uj.txt" << "fifo";
+        QTest::newRow("link at a file the copy writes") << "Sajat/uj.txt" << "link";
+        QTest::newRow("link for the company folder before its mode") << "company" << "link";
+    }
+    void plantsAtTheRestoresWorkNamesAreRefused()
+    {
+        QFETCH(QString, at);
+        QFETCH(QString, planted);
+        backUpCompanyOne();
+        // Kept by the restore, as the backup does not hold it: copied into the restored folder.
+        QVERIFY(writeTestFile(root() + QStringLiteral("Dat001/Sajat/uj.txt"), "kept"));
+        QVERIFY(QFile::setPermissions(root() + QStringLiteral("Dat001"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+        QTemporaryDir theirs;
+        QVERIFY(writeTestFile(theirs.filePath(QStringLiteral("uj.txt")), "their own"));
+        QVERIFY(QFile::setPermissions(theirs.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QMap<QString, QByteArray> theirsBefore = plantedTree(theirs.path());
+        const QMap<QString, QByteArray> companyBefore = tree(root() + QStringLiteral("Dat001"));
+
+        TDataBackup b(m_id);
+        QVERIFY(b.ReadBackupInfo(archive()));
+        QString plantedAt;
+        b.OnRestoreStep = [&](const QString &step, const QString &folder) {
+            if (step != u"extracted") return;
+            if (at == u"company") {
+                g_swapRoot = root();
+                g_swapTheirs = theirs.path();
+                g_swapArmed = true;
+                return;
+            }
+            plantedAt = QDir::cleanPath(folder + at);
+            if (at.contains(u'/')) QDir().mkpath(QFileInfo(plantedAt).absolutePath());
+            if (planted == u"link") QFile::link(at.contains(u'/') ? theirs.filePath(QStringLiteral("uj.txt")) : theirs.path(), plantedAt);
+            else plantEntry(plantedAt, planted);
+        };
+        TFileSwitch::StepHook = &swapCompanyForALink;
+        const auto unhook = qScopeGuard([] {
+            TFileSwitch::StepHook = nullptr;
+            g_swapArmed = false;
+        });
+        const int result = b.RestoreData(archive());
+        b.FinishRestore();
+
+        if (at == u"company") {
+            // The restore itself went through; the folder's mode went nowhere.
+            QCOMPARE(result, 0);
+            QCOMPARE(plantedKind(root() + QStringLiteral("Dat001")), QStringLiteral("link"));
+            QCOMPARE(modeBits(theirs.path()), mode_t(0700));
+        } else {
+            QCOMPARE(result, -1);
+            const mv::EntryKind kind = planted == u"fifo" ? mv::EntryKind::Fifo : mv::EntryKind::Link;
+            const QString named = at.contains(u'/') ? mv::notAFileText(plantedAt, kind) : mv::notAFolderText(plantedAt, kind);
+            QVERIFY2(b.LastError().contains(named), qPrintable(b.LastError() + QStringLiteral(" / ") + named));
+            QCOMPARE(tree(root() + QStringLiteral("Dat001")), companyBefore);
+            QCOMPARE(leftovers(root()), QStringList());
+        }
+        QCOMPARE(plantedTree(theirs.path()), theirsBefore);
+        QCOMPARE(modeBits(theirs.path()), mode_t(0700));
     }
 
     // A backup shows its progress window and lets events run entry after entry, so the

@@ -1,15 +1,21 @@
 #include "maintenance/updater.h"
+#include "platform/userfile.h"
 #include "shell/updatesignature.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "testupdatearchive.h"
 #include "fakeupdatepackage.h"
 #include "httptestserver.h"
 #include "releasekey.h"
 #include "testfiles.h"
+#include "plantedentries.h"
+
+#include <functional>
 
 namespace {
 
@@ -27,6 +33,24 @@ QByteArray infoText(const QString &version, const QString &link, qint64 size)
         .arg(version, link)
         .arg(size)
         .toUtf8();
+}
+
+// An update archive that lets the test act just after a file is expanded beside its target.
+class PlantingPackage : public FakeUpdatePackage {
+public:
+    std::function<void(const QString &)> afterExpansion;
+    bool extractToFile(int index, const QString &fileName) override
+    {
+        const bool ok = FakeUpdatePackage::extractToFile(index, fileName);
+        if (ok && afterExpansion) afterExpansion(fileName);
+        return ok;
+    }
+};
+
+mode_t modeBits(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 } // namespace
@@ -506,6 +530,62 @@ private slots:
         QVERIFY(!r.error.isEmpty());
         QCOMPARE(r.errorCode, hostileName.isEmpty() ? -4 : -1);
         QCOMPARE(fileTree(dir.path()), before);
+    }
+
+    // Another user's file reached by a link put at a program file the update replaces, or
+    // swapped in for a new file between its expansion and the permissions it is given: the
+    // other file keeps its bytes and its mode. A link at the program file is replaced as a link;
+    // one swapped in for a new file stops the installation, naming it, and nothing is replaced.
+    void plantsAtTheReplacedFilesAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("link at the program file") << "before" << "link";
+        QTest::newRow("link swapped in for the new file") << "expanded" << "link";
+        QTest::newRow("pipe swapped in for the new file") << "expanded" << "fifo";
+    }
+    void plantsAtTheReplacedFilesAreNotFollowed()
+    {
+        QFETCH(QString, when);
+        QFETCH(QString, planted);
+        QTemporaryDir dir;
+        const QString root = dir.path() + QStringLiteral("/prog/");
+        const QString theirs = dir.path() + QStringLiteral("/theirs/program");
+        QVERIFY(writeTestFile(theirs, "their program"));
+        QVERIFY(QFile::setPermissions(theirs, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(writeTestFile(root + "Mirovan", "old program"));
+        QVERIFY(QFile::setPermissions(root + "Mirovan", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (when == u"before") {
+            QVERIFY(QFile::remove(root + "Mirovan"));
+            QVERIFY(QFile::link(theirs, root + "Mirovan"));
+        }
+        PlantingPackage p;
+        p.info(QStringLiteral("MIROVAN"), QStringLiteral("1.9.7.1"));
+        p.marker(2, QStringLiteral("."));
+        p.file(2, QStringLiteral("Mirovan"), "new program");
+        QString plantedAt;
+        if (when == u"expanded") {
+            p.afterExpansion = [&](const QString &fileName) {
+                plantedAt = fileName;
+                QFile::remove(fileName);
+                if (planted == u"link") QFile::link(theirs, fileName);
+                else plantEntry(fileName, planted);
+            };
+        }
+
+        const TInstallResult r = InstallUpdatePackage(p, root, QStringLiteral("Quorvel"));
+        if (when == u"before") {
+            QVERIFY2(r.ok, qPrintable(r.error));
+            QCOMPARE(plantedKind(root + "Mirovan"), QStringLiteral("file"));
+            QCOMPARE(readTestFile(root + "Mirovan"), QByteArray("new program"));
+        } else {
+            QVERIFY(!r.ok);
+            QCOMPARE(r.error, mv::notAFileText(plantedAt, planted == u"link" ? mv::EntryKind::Link : mv::EntryKind::Fifo));
+            QCOMPARE(readTestFile(root + "Mirovan"), QByteArray("old program"));
+            QCOMPARE(modeBits(root + "Mirovan"), mode_t(0700));
+        }
+        QCOMPARE(readTestFile(theirs), QByteArray("their program"));
+        QCOMPARE(modeBits(theirs), mode_t(0600));
     }
 
     // The whole way of an Internet update: the server's archive downloaded, its signature

@@ -11,6 +11,7 @@
 #include "printing/previewform.h"
 #include "periodend/vatsettlementform.h"
 #include "reports/listkinds.h"
+#include "platform/userfile.h"
 #include "shell/conversions.h"
 #include "shell/messagecatalogue.h"
 #include "masterdata/naplo.h"
@@ -128,6 +129,8 @@ private slots:
     void copyOutsideItsFolderRefused();
     void carriedAmountOfThePreviousList();
     void releaseAsksFirst();
+    void releaseActsOnlyOnItsOwnCopy_data();
+    void releaseActsOnlyOnItsOwnCopy();
     void coveredReleaseRefusedBeforeTheQuestion();
     void listingRegisterAndMissingCopy();
     void defaultPeriod_data();
@@ -885,6 +888,67 @@ void TestVatReturns::carriedAmountOfThePreviousList()
     QCOMPARE(q.finish, TVatListFinish::Registered);
     QCOMPARE(LastCarriedVat(f.db(), QDate(2025, 4, 1)), qint64(12));
     QCOMPARE(LastCarriedVat(f.db(), vatfixture::QuarterFrom), qint64(0));
+}
+
+// Something put at the copy's names by another user: a link for the copies' folder (to their
+// folder holding a file of the copy's name), at the copy itself or at its set-aside name. The
+// release moves and removes only the entries of the company's own folder, never through a
+// link: their file keeps its bytes; a linked folder refuses the release, naming it, and the
+// register row and the closings stay.
+void TestVatReturns::releaseActsOnlyOnItsOwnCopy_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("link for the copies' folder") << "folder";
+    QTest::newRow("link in place of the copy") << "copy";
+    QTest::newRow("link at the set-aside name") << "aside";
+}
+
+void TestVatReturns::releaseActsOnlyOnItsOwnCopy()
+{
+    QFETCH(QString, planted);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    QCOMPARE(runQuarter(f, 1, Submitted).finish, TVatListFinish::Registered);
+    const QMap<QString, QString> closed = closings(f);
+    const QString folder = QDir::cleanPath(FinishedVatListFolder());
+    const QString copy = FinishedVatListPath(QStringLiteral("250101-250331.txt"));
+    QVERIFY(QFile::exists(copy));
+    QTemporaryDir theirs;
+    const QString theirFile = theirs.filePath(QStringLiteral("250101-250331.txt"));
+    {
+        QFile t(theirFile);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("their own");
+    }
+    if (planted == u"folder") {
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral("-sajat")));
+        QVERIFY(QFile::link(theirs.path(), folder));
+    } else if (planted == u"copy") {
+        QVERIFY(QFile::remove(copy));
+        QVERIFY(QFile::link(theirFile, copy));
+    } else {
+        QVERIFY(QFile::link(theirFile, copy + QStringLiteral(".feloldott")));
+    }
+    const QList<TKeszAFAListaRecord> rows = FinishedVatLists(f.db(), 1);
+    QCOMPARE(rows.size(), 1);
+    QString error;
+    const TVatListRelease released = ReleaseFinishedVatList(f.db(), rows.first(), &error);
+    if (planted == u"folder") {
+        QCOMPARE(released, TVatListRelease::Failed);
+        QVERIFY2(error.contains(mv::notAFolderText(folder, mv::EntryKind::Link)), qPrintable(error));
+        QCOMPARE(FinishedVatLists(f.db(), 1).size(), 1);
+        QCOMPARE(closings(f), closed);
+    } else {
+        QCOMPARE(released, TVatListRelease::Released);
+        QCOMPARE(mv::entryKind(copy), mv::EntryKind::Missing);
+        QCOMPARE(mv::entryKind(copy + QStringLiteral(".feloldott")), mv::EntryKind::Missing);
+    }
+    QFile t(theirFile);
+    QVERIFY(t.open(QIODevice::ReadOnly));
+    QCOMPARE(t.readAll(), QByteArray("their own"));
+    QCOMPARE(QDir(theirs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("250101-250331.txt")});
 }
 
 // F8 asks first: No changes nothing; Yes re-opens the vouchers, removes the register row and

@@ -52,14 +52,6 @@ const Exception Exceptions[] = {
     {"masterdata/usage.cpp", "sqlite3_open_v2(QFile::encodeName(databasePath)",
      "read-only look-up, after the database's place and companion files were checked",
      "tests/masterdata/tst_usage.cpp:unreadableCompanyRefuses"},
-    {"maintenance/advancedmediastream.cpp", "QFile dst(copyName);",
-     "a volume's copy in the package's private work folder, which only this user may enter"},
-    {"maintenance/advancedmediastream.cpp", "dst.open(QIODevice::WriteOnly | QIODevice::Truncate)",
-     "the same copy"},
-    {"maintenance/advancedmediastream.cpp", "collector = std::make_unique<QFile>(tempName);",
-     "an entry's collection file in the package's private work folder"},
-    {"printing/fixedrecordfile.cpp", "const int fd = ::open(QFile::encodeName(m_dataName).constData(),",
-     "non-blocking, judged on the handle (plain files only), then read through that handle"},
     {"platform/folderhandle.cpp", "O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK",
      "a file made new in a folder handle (O_EXCL: nothing that stands there is opened, no link followed)"},
     {"platform/folderhandle.cpp", "O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC",
@@ -74,8 +66,6 @@ const Exception Exceptions[] = {
      "the same journal read when it may not be written", "tests/data/tst_sqlitefiles.cpp:plantedCompanionRefusedByName"},
     {"data/storage/sqlitefiles.cpp", "O_RDONLY | O_DIRECTORY | O_CLOEXEC",
      "fsync of the folder of a new journal: a folder only, nothing read"},
-    {"service/serviceenvironment.cpp", "QFile f(MemInfoPath);", "the kernel's memory figures"},
-    {"service/serviceenvironment.cpp", "f.open(QIODevice::ReadOnly)) ParseMemInfo", "the same figures"},
 };
 
 // The line without its comments and the contents of its string and character literals; a block

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +80,10 @@ private slots:
         QTest::newRow("held folder swapped for a link, removed") << "heldTree" << false;
         QTest::newRow("held folder swapped for a link, renamed") << "heldRename" << false;
         QTest::newRow("held file swapped for a link, removed") << "heldRemove" << false;
+        QTest::newRow("new folder in a linked folder") << "newFolder" << false;
+        QTest::newRow("open a link to write") << "openToWrite" << false;
+        QTest::newRow("open to write through a linked folder") << "openToWriteThrough" << false;
+        QTest::newRow("remove an empty folder that is a link") << "rmdirLink" << false;
     }
 
     void linksAreNotFollowed()
@@ -143,6 +148,23 @@ private slots:
             if (fd >= 0) ::close(fd);
             QCOMPARE(mv::entryKind(dat + u'/' + name), mv::EntryKind::Link);
             QVERIFY(error.contains(name));
+        } else if (op == u"newFolder") {
+            ok = !mv::makeNewFolder(linkedFolder + QStringLiteral("/.work-XXXXXX"), 0700, &error).isEmpty();
+        } else if (op == u"openToWrite" || op == u"openToWriteThrough") {
+            mv::FolderHandle folder;
+            if (op == u"openToWrite") {
+                QVERIFY(QFile::link(m_outside + QStringLiteral("/m.mxs"), dat + QStringLiteral("/l.txt")));
+                QVERIFY(folder.open(dat, false, &error));
+                const int fd = mv::openFileToWrite(folder, QStringLiteral("l.txt"), 0600, &error);
+                ok = fd >= 0;
+                if (ok) ::close(fd);
+                QCOMPARE(error, mv::notAFileText(dat + QStringLiteral("/l.txt"), mv::EntryKind::Link));
+            } else {
+                ok = folder.open(linkedFolder, false, &error);
+            }
+        } else if (op == u"rmdirLink") {
+            ok = mv::removeEmptyFolder(linkedFolder, &error);
+            QCOMPARE(mv::entryKind(linkedFolder), mv::EntryKind::Link);
         }
         QCOMPARE(ok, succeeds);
         if (!ok) QVERIFY2(error.contains(QStringLiteral("A(z) ")), qPrintable(error));
@@ -215,6 +237,42 @@ private slots:
         writeFile(dat + QStringLiteral("/Uj/f"), "f");
         QVERIFY(!mv::removeEmptyFolder(dat + QStringLiteral("/Uj"), &error));
         QCOMPARE(readFile(dat + QStringLiteral("/Uj/f")), QByteArray("f"));
+        // Opened to write: a pipe refused at once (no wait for a reader), a missing file made
+        // with the mode asked, an existing one opened with its bytes.
+        QCOMPARE(mv::openFileToWrite(folder, QStringLiteral("p"), 0600, &error), -1);
+        QCOMPARE(error, mv::notAFileText(dat + QStringLiteral("/p"), mv::EntryKind::Fifo));
+        int fd = mv::openFileToWrite(folder, QStringLiteral("w.txt"), 0640, &error);
+        QVERIFY2(fd >= 0, qPrintable(error));
+        QCOMPARE(::write(fd, "abc", 3), ssize_t(3));
+        ::close(fd);
+        QCOMPARE(modeOf(dat + QStringLiteral("/w.txt")), mode_t(0640));
+        fd = mv::openFileToWrite(folder, QStringLiteral("w.txt"), 0600, &error);
+        QVERIFY2(fd >= 0, qPrintable(error));
+        char back[4] = {};
+        QCOMPARE(::read(fd, back, 3), ssize_t(3));
+        ::close(fd);
+        QCOMPARE(QByteArray(back), QByteArray("abc"));
+        // Appending: each write lands at the end, wherever the handle was moved.
+        fd = mv::openFileToWrite(folder, QStringLiteral("w.txt"), 0600, &error, true);
+        QVERIFY2(fd >= 0, qPrintable(error));
+        QCOMPARE(::lseek(fd, 0, SEEK_SET), off_t(0));
+        QCOMPARE(::write(fd, "de", 2), ssize_t(2));
+        ::close(fd);
+        QCOMPARE(readFile(dat + QStringLiteral("/w.txt")), QByteArray("abcde"));
+        // New folders: for this user alone, each under a name of its own, never one that stands.
+        const QString one = mv::makeNewFolder(dat + QStringLiteral("/.Dat001.restore-XXXXXX"), 0700, &error);
+        const QString two = mv::makeNewFolder(dat + QStringLiteral("/.Dat001.restore-XXXXXX"), 0700, &error);
+        QVERIFY2(!one.isEmpty() && !two.isEmpty(), qPrintable(error));
+        QVERIFY(one != two);
+        QVERIFY(QRegularExpression(QStringLiteral("/\\.Dat001\\.restore-[A-Za-z0-9]{6}$")).match(one).hasMatch());
+        QCOMPARE(modeOf(one), mode_t(0700));
+        QVERIFY(mv::makeNewFolder(dat + QStringLiteral("/no-pattern"), 0700, &error).isEmpty());
+        // An empty folder goes; one with anything in it stays.
+        writeFile(two + QStringLiteral("/x"), "x");
+        QVERIFY(!mv::removeEmptyFolder(two, &error));
+        QCOMPARE(readFile(two + QStringLiteral("/x")), QByteArray("x"));
+        QVERIFY2(mv::removeEmptyFolder(one, &error), qPrintable(error));
+        QCOMPARE(mv::entryKind(one), mv::EntryKind::Missing);
     }
 };
 

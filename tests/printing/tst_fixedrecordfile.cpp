@@ -2,10 +2,16 @@
 // kinds, closed-store answers, and the atomic rewrite of a file.
 #include "printing/fixedrecordfile.h"
 
+#include "platform/userfile.h"
 #include "testfiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+QString g_fixedRoot;
+QString fixedRoot() { return g_fixedRoot; }
+} // namespace
 
 class TestFixedRecordFile : public QObject {
     Q_OBJECT
@@ -23,6 +29,8 @@ private slots:
     void readersShareWriterIsAlone();
     void linkNeverWrittenThrough_data();
     void linkNeverWrittenThrough();
+    void linkedFolderOfTheRootNeverEntered_data();
+    void linkedFolderOfTheRootNeverEntered();
 
 private:
     QTemporaryDir m_dir;
@@ -280,6 +288,37 @@ void TestFixedRecordFile::linkNeverWrittenThrough()
     QCOMPARE(readTestFile(target), QByteArray("keepkeep"));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("new.bin"))));
     QVERIFY(QFileInfo(path).isSymLink());
+}
+
+// A folder of the data root on the store's way swapped for a link to another user's folder:
+// neither a reading nor a writing opening enters it (a missing store would be made there), the
+// store says it failed, naming the folder, and the other folder stays empty.
+void TestFixedRecordFile::linkedFolderOfTheRootNeverEntered_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read") << true;
+    QTest::newRow("write") << false;
+}
+
+void TestFixedRecordFile::linkedFolderOfTheRootNeverEntered()
+{
+    QFETCH(bool, readOnly);
+    QTemporaryDir root, theirs;
+    g_fixedRoot = root.path();
+    mv::setDataRootProvider(&fixedRoot);
+    const auto noRoot = qScopeGuard([] { mv::setDataRootProvider(nullptr); });
+    QVERIFY(QFile::link(theirs.path(), root.filePath(QStringLiteral("Dat001"))));
+    TPlainDB db;
+    QStringList errors;
+    db.OnError = [&] { errors << db.ErrorString(); };
+    db.ReadOnly = readOnly;
+    db.SetDataManifest(TPlainDB::pdbPersistentFile);
+    db.SetDataName(root.filePath(QStringLiteral("Dat001/ImportLog.pdb")));
+    QVERIFY(!db.Open(4));
+    QVERIFY(!errors.isEmpty());
+    QVERIFY2(errors.first().contains(mv::notAFolderText(root.filePath(QStringLiteral("Dat001")), mv::EntryKind::Link)),
+             qPrintable(errors.join(u'|')));
+    QCOMPARE(QDir(theirs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestFixedRecordFile)

@@ -403,6 +403,10 @@ private slots:
         QVERIFY2(TSavedLists::LoadList(index, QStringLiteral("Havi"), loaded, &error), qPrintable(error));
         QCOMPARE(loaded.PageCount(), 3);
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("real/LMX000.lst"))));
+        // Deleted, the list's file goes from the folder the link leads to.
+        QVERIFY2(lists.Delete(QStringLiteral("Havi")), qPrintable(lists.LastError()));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("real/LMX000.lst"))));
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("lists"))).isSymLink(), true);
     }
 
     // A list of no pages is written as an empty file and reads back as such.

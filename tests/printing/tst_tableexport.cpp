@@ -1,6 +1,7 @@
 // Table export: the CSV, XML and HTML texts, quoting and escaping, blocks, an empty table, a
 // failed export leaving nothing behind, and rows taken from a dataset.
 #include "platform/codepage.h"
+#include "platform/userfile.h"
 #include "platform/scriptedinteraction.h"
 #include "printing/tableexport.h"
 #include "printing/xmlreader.h"
@@ -37,6 +38,9 @@ QStringList fileLines(const QString &path)
     return l;
 }
 
+QString g_exportRoot;
+QString exportRoot() { return g_exportRoot; }
+
 const QVariantList Names{QStringLiteral("PARTNER"), QStringLiteral("NEV"), QStringLiteral("OSSZEG")};
 const Rows Tricky{
     {QStringLiteral("P1"), QStringLiteral("Őrző & Űrhajó; \"Kft\""), QVariant::fromValue(Money::fromUnits(12345000))},
@@ -68,6 +72,8 @@ private slots:
     void fileNameAndUpperCase();
     void failedExportLeavesNoFile_data();
     void failedExportLeavesNoFile();
+    void linksAtTheExportAreNotFollowed_data();
+    void linksAtTheExportAreNotFollowed();
     void rowsOfADataSet();
     void replacedCharactersTold();
 
@@ -309,6 +315,64 @@ void TestTableExport::failedExportLeavesNoFile()
     QVERIFY(!ex.Execute());
     QVERIFY(!told.isEmpty());
     QVERIFY(seam.messages.isEmpty());
+}
+
+// Another user's file or folder reached by a link at the export's file or for its folder in
+// the data root, put there before the export or while it writes, in every text format: the
+// export fails naming the link, the other user's file keeps its bytes and nothing is made in
+// their folder; the link stays as it was put.
+void TestTableExport::linksAtTheExportAreNotFollowed_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("at");       // "file" or "folder"
+    QTest::addColumn<bool>("whileWriting");
+    const QList<QPair<const char *, TTableExportType>> types{{"csv", texCSV}, {"xml", texXML}, {"html", texHTML}};
+    for (const auto &[name, type] : types) {
+        QTest::addRow("%s, link at the file", name) << int(type) << "file" << false;
+        QTest::addRow("%s, link swapped in for the file", name) << int(type) << "file" << true;
+        QTest::addRow("%s, link swapped in for the folder", name) << int(type) << "folder" << true;
+    }
+}
+
+void TestTableExport::linksAtTheExportAreNotFollowed()
+{
+    QFETCH(int, type);
+    QFETCH(QString, at);
+    QFETCH(bool, whileWriting);
+    g_exportRoot = m_dir->path();
+    mv::setDataRootProvider(&exportRoot);
+    const auto noRoot = qScopeGuard([] { mv::setDataRootProvider(nullptr); });
+    QTemporaryDir theirs;
+    const QString theirFile = theirs.filePath(QStringLiteral("lista.txt"));
+    QVERIFY(writeTestFile(theirFile, "their own"));
+    const QString folder = path(QStringLiteral("Dat001/Export"));
+    QVERIFY(QDir().mkpath(folder));
+    mv::ScriptedInteraction seam;
+    TTableExport ex;
+    ex.ExportType = TTableExportType(type);
+    ex.ExportFile = folder + QStringLiteral("/lista.txt");
+    feed(ex, Names, Tricky);
+    const auto plant = [&] {
+        if (at == u"file") return QFile::link(theirFile, ex.ExportFile);
+        return QDir().rename(folder, folder + QStringLiteral("-sajat")) && QFile::link(theirs.path(), folder);
+    };
+    bool planted = false;
+    if (!whileWriting) QVERIFY(planted = plant());
+    else
+        ex.Cancelled = [&] {
+            if (!planted) planted = plant();
+            return false;
+        };
+    QVERIFY(!ex.Execute());
+    QVERIFY(planted);
+    QCOMPARE(seam.messages.size(), 1);
+    const QString named = at == u"file" ? mv::notAFileText(ex.ExportFile, mv::EntryKind::Link)
+                                        : mv::notAFolderText(folder, mv::EntryKind::Link);
+    QVERIFY2(seam.messages[0].text.contains(named), qPrintable(seam.messages[0].text + QStringLiteral(" / ") + named));
+    QCOMPARE(readTestFile(theirFile), QByteArray("their own"));
+    QCOMPARE(QDir(theirs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("lista.txt")});
+    QCOMPARE(QFileInfo(at == u"file" ? ex.ExportFile : folder).isSymLink(), true);
 }
 
 void TestTableExport::rowsOfADataSet()

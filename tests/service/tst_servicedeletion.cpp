@@ -3,6 +3,10 @@
 #include "periodend/euconvert.h"
 #include "service/datadeletion.h"
 #include "service/datadeletiondialog.h"
+#include "service/importrun.h"
+#include "platform/userfile.h"
+#include "plantedentries.h"
+#include "testfiles.h"
 #include "shell/appcontext.h"
 
 #include <QDir>
@@ -11,6 +15,7 @@
 #include <QLockFile>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -239,11 +244,26 @@ private slots:
         QCOMPARE(backups(), QStringList{QFileInfo(made).fileName()});
     }
 
-    // A copy that cannot be given its name (something already stands there when it is whole)
-    // fails whole, naming the place: no unfinished copy, lock or backup file is left.
+    // A copy that cannot be given its name (something already stands there when it is whole:
+    // a folder, a pipe, a link to another user's file) fails whole, naming the place and what
+    // stands there: no unfinished copy, lock or backup file is left, what was put there stays,
+    // and the other user's file keeps its bytes.
+    void aBackupThatCannotBeNamedLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<int>("found");
+        QTest::newRow("folder") << "folder" << int(mv::EntryKind::Folder);
+        QTest::newRow("pipe") << "fifo" << int(mv::EntryKind::Fifo);
+        QTest::newRow("link to another user's file") << "link" << int(mv::EntryKind::Link);
+    }
     void aBackupThatCannotBeNamedLeavesNothing()
     {
+        QFETCH(QString, planted);
+        QFETCH(int, found);
         const QString folder = m_env->root.filePath(QStringLiteral("Dat001"));
+        QTemporaryDir theirs;
+        const QString theirFile = theirs.filePath(QStringLiteral("theirs.db"));
+        QVERIFY(writeTestFile(theirFile, "their own"));
         const qint64 page = number("PRAGMA main.page_size");
         sql({"CREATE TABLE main.Ballast (x BLOB)", QStringLiteral("INSERT INTO main.Ballast VALUES (zeroblob(%1))").arg(page * 1536)});
         QString error;
@@ -252,12 +272,37 @@ private slots:
             const QStringList unfinished = QDir(folder).entryList({QStringLiteral("*.felkesz")}, QDir::Files);
             if (unfinished.size() != 1 || !blocked.isEmpty()) return;
             blocked = unfinished.first().chopped(8) + QStringLiteral(".db");
-            QDir(folder).mkdir(blocked);
+            const QString at = QDir(folder).filePath(blocked);
+            if (planted == u"link") QFile::link(theirFile, at);
+            else plantEntry(at, planted);
         });
         QVERIFY(made.isEmpty());
         QVERIFY(!blocked.isEmpty());
-        QVERIFY2(error.contains(blocked), qPrintable(error));
-        QCOMPARE(QDir(folder).entryList({QStringLiteral("*-mentes-*")}, QDir::Files), QStringList());
+        QCOMPARE(error, mv::notAFileText(QDir(folder).filePath(blocked), mv::EntryKind(found)));
+        QCOMPARE(plantedKind(QDir(folder).filePath(blocked)), planted);
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.felkesz*")}, QDir::AllEntries | QDir::System), QStringList());
+        QCOMPARE(plantedTree(theirs.path()), (QMap<QString, QByteArray>{{QStringLiteral("theirs.db"), "their own"}}));
+    }
+
+    // The exchange file archived into the archive folder beside it: a link planted for that
+    // folder (to another user's folder) is refused by name, and the file stays where it was.
+    void archivingIntoALinkedFolderIsRefused()
+    {
+        QTemporaryDir theirs;
+        const QString folder = m_env->root.filePath(QStringLiteral("Dat001/Import"));
+        QVERIFY(writeTestFile(folder + QStringLiteral("/penztar.txt"), "exchange"));
+        QVERIFY(QFile::link(theirs.path(), folder + u'/' + ArchiveFolderName));
+        QString error;
+        QCOMPARE(ArchiveExchangeFile(folder + QStringLiteral("/penztar.txt"), &error), QString());
+        QVERIFY2(error.contains(mv::notAFolderText(folder + u'/' + ArchiveFolderName, mv::EntryKind::Link)), qPrintable(error));
+        QCOMPARE(readTestFile(folder + QStringLiteral("/penztar.txt")), QByteArray("exchange"));
+        QCOMPARE(plantedTree(theirs.path()), (QMap<QString, QByteArray>{}));
+        // A real archive folder takes it.
+        QVERIFY(QFile::remove(folder + u'/' + ArchiveFolderName));
+        const QString archived = ArchiveExchangeFile(folder + QStringLiteral("/penztar.txt"), &error);
+        QVERIFY2(!archived.isEmpty(), qPrintable(error));
+        QCOMPARE(readTestFile(archived), QByteArray("exchange"));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/penztar.txt")));
     }
 };
 

@@ -3,9 +3,12 @@
 #include "service/servicelog.h"
 #include "service/servicetextprint.h"
 #include "shell/appcontext.h"
+#include "platform/userfile.h"
+#include "plantedentries.h"
 #include "testdataroot.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace service;
@@ -68,6 +71,67 @@ private slots:
         log.Active = true;
         QVERIFY(!log.Log(QStringLiteral("x")));
         QCOMPARE(errors, 1);
+    }
+
+    // Something put at the log's name or for a folder on its way from the data root, before the
+    // first line or between two lines: the line is refused, naming the entry and what stands
+    // there; another user's file and folder reached by a link are not written to, nothing is
+    // made in their folder, and the planted entry stays.
+    void logNeverWrittenThroughAPlant_data()
+    {
+        QTest::addColumn<QString>("at");        // "log" or "folder"
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("betweenLines");
+        QTest::addColumn<int>("found");
+        const int link = int(mv::EntryKind::Link);
+        QTest::newRow("link at the log") << "log" << "link" << false << link;
+        QTest::newRow("link swapped in for the log") << "log" << "link" << true << link;
+        QTest::newRow("pipe at the log") << "log" << "fifo" << false << int(mv::EntryKind::Fifo);
+        QTest::newRow("folder at the log") << "log" << "folder" << false << int(mv::EntryKind::Folder);
+        QTest::newRow("link for the company folder") << "folder" << "link" << false << link;
+        QTest::newRow("link swapped in for the company folder") << "folder" << "link" << true << link;
+    }
+    void logNeverWrittenThroughAPlant()
+    {
+        QFETCH(QString, at);
+        QFETCH(QString, planted);
+        QFETCH(bool, betweenLines);
+        QFETCH(int, found);
+        TestDataRoot root;
+        AppContextScope scope(root.path());
+        QTemporaryDir theirs;
+        const QString theirFile = theirs.filePath(QStringLiteral("Szerviz.log"));
+        {
+            QFile f(theirFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("their own\n");
+        }
+        const QString folder = root.filePath(QStringLiteral("Dat001"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString logPath = folder + QStringLiteral("/Szerviz.log");
+        const auto plant = [&] {
+            if (at == u"folder")
+                return QDir().rename(folder, folder + QStringLiteral("-sajat")) && QFile::link(theirs.path(), folder);
+            QFile::remove(logPath);
+            if (planted == u"link") return QFile::link(theirFile, logPath);
+            return plantEntry(logPath, planted);
+        };
+        TLogger log;
+        log.SetFileName(logPath);
+        log.Active = true;
+        int errors = 0;
+        log.OnLogError = [&] { ++errors; };
+        if (betweenLines) QVERIFY(log.Log(QStringLiteral("első")));
+        QVERIFY(plant());
+        QVERIFY(!log.Log(QStringLiteral("második")));
+        QCOMPARE(errors, 1);
+        const QString named = at == u"folder" ? mv::notAFolderText(QDir::cleanPath(folder), mv::EntryKind(found))
+                                              : mv::notAFileText(logPath, mv::EntryKind(found));
+        QCOMPARE(log.LastError(), named);
+        QCOMPARE(contents(theirFile), QStringLiteral("their own\n"));
+        QCOMPARE(QDir(theirs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Szerviz.log")});
+        QCOMPARE(plantedKind(at == u"folder" ? folder : logPath), planted);
     }
 
     // A list-only user's checks write nothing into the company folder; every other level logs.
