@@ -83,7 +83,6 @@ private slots:
         QTest::newRow("new folder in a linked folder") << "newFolder" << false;
         QTest::newRow("open a link to write") << "openToWrite" << false;
         QTest::newRow("open to write through a linked folder") << "openToWriteThrough" << false;
-        QTest::newRow("remove an empty folder that is a link") << "rmdirLink" << false;
     }
 
     void linksAreNotFollowed()
@@ -131,7 +130,7 @@ private slots:
             else if (op == u"makeFolder") ok = folder.makeFolder(QStringLiteral("Mentes"), 0777, &error);
             else ok = mv::removeEmptyFolder(linkedFolder, &error);
             QCOMPARE(mv::entryKind(linkedFolder), mv::EntryKind::Link);
-        } else {
+        } else if (op.startsWith(u"held")) {
             // The entry proved is held; another user swaps a link in for it before the act.
             mv::FolderHandle folder, held;
             QVERIFY(folder.open(dat, false, &error));
@@ -162,9 +161,6 @@ private slots:
             } else {
                 ok = folder.open(linkedFolder, false, &error);
             }
-        } else if (op == u"rmdirLink") {
-            ok = mv::removeEmptyFolder(linkedFolder, &error);
-            QCOMPARE(mv::entryKind(linkedFolder), mv::EntryKind::Link);
         }
         QCOMPARE(ok, succeeds);
         if (!ok) QVERIFY2(error.contains(QStringLiteral("A(z) ")), qPrintable(error));
