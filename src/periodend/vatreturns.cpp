@@ -1,4 +1,5 @@
 #include "periodend/vatreturns.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include "periodend/exchangedifference.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace periodend {
 
@@ -118,8 +118,8 @@ QString FinishedVatListPath(const QString &fileName)
 bool SaveVatListRows(const QString &path, const QList<TVatListRow> &rows, QString *error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!mv::openSaveFile(f)) {
+    mv::SaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
         if (error) *error = f.errorString();
         return false;
     }
@@ -134,7 +134,7 @@ bool SaveVatListRows(const QString &path, const QList<TVatListRow> &rows, QStrin
         out += v.join(u'\t').toUtf8() + '\n';
     }
     f.write(out);
-    if (!mv::commitSaveFile(f)) {
+    if (!f.commit()) {
         if (error) *error = f.errorString();
         return false;
     }

@@ -1,4 +1,5 @@
 #include "printing/pagerenderer.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include "printing/fontmap.h"
@@ -586,14 +587,22 @@ bool TPagePreview::SaveToFile(const QString &FileName) const
 {
     if (!m_hasPicture)
         return false;
-    QPdfWriter writer(FileName);
-    writer.setResolution(254);
-    writer.setPageLayout(PrintPageLayout(m_layout));
-    QPainter painter;
-    if (!painter.begin(&writer))
+    // Written by the one save: the old file stays until the whole page is on the disk.
+    mv::SaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    m_picture.paint(painter);
-    return painter.end();
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(254);
+        writer.setPageLayout(PrintPageLayout(m_layout));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        m_picture.paint(painter);
+        if (!painter.end())
+            return false;
+    }
+    return file.commit();
 }
 
 void TPagePreview::Draw(QPainter &Painter, qreal X, qreal Y) const

@@ -1,4 +1,5 @@
 #include "printing/rtfdocument.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include "platform/codepage.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -634,8 +634,8 @@ bool LoadTextDocument(const QString &path, QTextDocument *doc, QString *error)
 bool SaveRtfFile(const QTextDocument &doc, const QString &path, QString *error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!mv::openSaveFile(out) || out.write(WriteRtf(doc)) < 0 || !mv::commitSaveFile(out)) {
+    mv::SaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(WriteRtf(doc)) < 0 || !out.commit()) {
         if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), out.errorString());
         return false;
     }

@@ -1,4 +1,5 @@
 #include "shell/filehelpers.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include <QCryptographicHash>
@@ -6,11 +7,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool CopyFileTo(const QString &source, const QString &dest, bool overwrite)
@@ -19,8 +20,8 @@ bool CopyFileTo(const QString &source, const QString &dest, bool overwrite)
     // The source may lie in a folder others write to: a pipe or device there is not copied.
     QFile in;
     if (!mv::openUserFile(in, source).ok) return false;
-    QSaveFile out(dest);
-    if (!mv::openSaveFile(out)) return false;
+    mv::SaveFile out(dest);
+    if (!out.open(QIODevice::WriteOnly)) return false;
     QByteArray buffer;
     while (!in.atEnd()) {
         buffer = in.read(1 << 20);
@@ -33,9 +34,10 @@ bool CopyFileTo(const QString &source, const QString &dest, bool overwrite)
             return false;
         }
     }
-    if (!mv::commitSaveFile(out)) return false;
-    QFile::setPermissions(dest, in.permissions());
-    return true;
+    // The copy gets the source's permission bits, given before it takes the name.
+    struct stat st;
+    if (::fstat(in.handle(), &st) == 0) out.setMode(st.st_mode & 07777);
+    return out.commit();
 }
 
 QString InUseLockPath(const QString &fileName)
