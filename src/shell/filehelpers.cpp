@@ -36,7 +36,7 @@ bool CopyFileTo(const QString &source, const QString &dest, bool overwrite)
     }
     // The copy gets the source's permission bits, given before it takes the name.
     struct stat st;
-    if (::fstat(in.handle(), &st) == 0) out.setMode(st.st_mode & 07777);
+    if (::fstat(in.handle(), &st) == 0) out.setMode(st.st_mode & 0777);
     return out.commit();
 }
 
