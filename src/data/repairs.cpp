@@ -8,6 +8,7 @@
 #include "data/records/voucherrecords.h"
 #include "data/schema.h"
 #include "platform/inifile.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 #include "platform/folderhandle.h"
 #include "shell/appcontext.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -736,11 +736,11 @@ bool TDGear::refreshNoteTemplates()
         const QString target = CompanyPath() + QStringLiteral("Jegyzetek/") + name;
         if (!QFileInfo(source).isFile() || !QFileInfo(target).isFile()) continue;
         QFile in;
-        QSaveFile out(target);
+        mv::SaveFile out(target);
         mv::UserFileOptions whole;
         whole.kind = mv::UserFileKind::Text;   // read whole
-        if (!mv::openUserFile(in, source, whole).ok || !mv::openSaveFile(out) || out.write(in.readAll()) < 0
-            || !mv::commitSaveFile(out)) {
+        if (!mv::openUserFile(in, source, whole).ok || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
+            || !out.commit()) {
             m_db.setError(DataErrorKind::Sql, QStringLiteral("%1: %2").arg(target, out.errorString()));
             return false;
         }

@@ -3,6 +3,7 @@
 #include "data/dgear.h"
 #include "data/schema.h"
 #include "data/storage/database.h"
+#include "data/storage/sqlitefiles.h"
 #include "platform/userfile.h"
 #include "shell/appcontext.h"
 #include "shell/messagecatalogue.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -378,7 +378,7 @@ bool readShippedRows(const QString &path, const QString &sql, QList<QPair<QStrin
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        db.setDatabaseName(path);
+        mvdata::nameSqliteDatabase(db, path);
         if (db.open()) {
             QSqlQuery q(db);
             q.setForwardOnly(true);

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/folderhandle.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 #include "maintenance/routines.h"
 #include "shell/filehelpers.h"
@@ -9,7 +10,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QtEndian>
 
@@ -298,7 +298,7 @@ bool TAdvancedMediaStream::open(bool readAll)
         return false;
     };
     if (m_createIfMissing && !QFileInfo::exists(m_fileName)) {
-        QSaveFile out(m_fileName);
+        mv::SaveFile out(m_fileName);
         QByteArray h(ams::HeaderSize, '\0');
         memcpy(h.data(), ams::Signature, 8);
         h[8] = 3; h[9] = 2; h[10] = 1; h[11] = 1;
@@ -309,7 +309,7 @@ bool TAdvancedMediaStream::open(bool readAll)
         const QByteArray comment = mv::encodeText(m_comment, mv::TextCodec::Windows1250).left(32);
         memcpy(h.data() + 37, comment.constData(), size_t(comment.size()));
         qToLittleEndian<quint32>(quint32(m_block.size()), h.data() + 69);
-        if (!mv::openSaveFile(out) || out.write(h + m_block) != h.size() + m_block.size() || !mv::commitSaveFile(out)) {
+        if (!out.open(QIODevice::WriteOnly) || out.write(h + m_block) != h.size() + m_block.size() || !out.commit()) {
             fail(ams::ErrOpen, QStringLiteral("%1: %2").arg(m_fileName, out.errorString()));
             return openFailed(ams::ErrOpen);
         }
@@ -485,13 +485,13 @@ bool TAdvancedMediaStream::ExtractToStream(QIODevice *target, int index)
 
 bool TAdvancedMediaStream::ExtractToFile(const QString &fileName, int index)
 {
-    QSaveFile out(fileName);
-    if (!mv::openSaveFile(out)) return fail(ams::ErrRead, QStringLiteral("%1: %2").arg(fileName, out.errorString()));
+    mv::SaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly)) return fail(ams::ErrRead, QStringLiteral("%1: %2").arg(fileName, out.errorString()));
     if (!ExtractToStream(&out, index)) {
         out.cancelWriting();
         return false;
     }
-    if (!mv::commitSaveFile(out)) return fail(ams::ErrRead, QStringLiteral("%1: %2").arg(fileName, out.errorString()));
+    if (!out.commit()) return fail(ams::ErrRead, QStringLiteral("%1: %2").arg(fileName, out.errorString()));
     return true;
 }
 

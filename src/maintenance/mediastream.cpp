@@ -5,12 +5,12 @@
 #include "maintenance/routines.h"
 #include "platform/codepage.h"
 #include "platform/folderhandle.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QtEndian>
 
@@ -34,7 +34,9 @@ QString ExtractWriteFailureText(const QIODevice *target, qint64 needed, const QS
 {
     const int lastErrno = errno;
     const auto *file = qobject_cast<const QFileDevice *>(target);
-    const QString path = file ? QDir::toNativeSeparators(QFileInfo(file->fileName()).absoluteFilePath()) : QString();
+    const auto *save = qobject_cast<const mv::SaveFile *>(target);
+    const QString name = file ? file->fileName() : save ? save->fileName() : QString();
+    const QString path = name.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath());
     const QString why = target ? target->errorString() : QString();
     if (path.isEmpty()) return why;
     QStorageInfo disk(QFileInfo(path).absolutePath());
@@ -563,15 +565,15 @@ bool TMediaStream::extractLoop(const QString &folder, qint32 group, bool selecte
             return fail(mxs::ErrCopy, QStringLiteral("Nem engedélyezett név a mentésben: %1").arg(why));
         if (!mv::makeFolderPath(QFileInfo(target).absolutePath(), &why))
             return fail(mxs::ErrCopy, QStringLiteral("A könyvtár nem hozható létre: %1").arg(why));
-        QSaveFile out(target);
-        if (!mv::openSaveFile(out)) return fail(mxs::ErrCopy, QStringLiteral("%1: %2").arg(target, out.errorString()));
+        mv::SaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly)) return fail(mxs::ErrCopy, QStringLiteral("%1: %2").arg(target, out.errorString()));
         m_indexPos += mxs::EntrySize;
         if (!writeEntryTo(e, &out, 0, -1)) {
             out.cancelWriting();
             return false;
         }
         // The last buffered bytes reach the disk here: a disk that fills now is told as full.
-        if (!mv::commitSaveFile(out)) return fail(mxs::ErrCopy, ExtractWriteFailureText(&out, qint64(e.PlainSize), entryFileName(e.Name)));
+        if (!out.commit()) return fail(mxs::ErrCopy, ExtractWriteFailureText(&out, qint64(e.PlainSize), entryFileName(e.Name)));
         ++counter;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "data/storage/leases.h"
 #include "maintenance/routines.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 #include "shell/filejournal.h"
 #include "shell/messages.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -206,14 +206,14 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
     if (ok) ok = switcher.begin(targets, &error);
     for (const auto &[index, target] : std::as_const(files)) {
         if (!ok) break;
-        QSaveFile out(TFileSwitch::StagedName(target));
+        mv::SaveFile out(TFileSwitch::StagedName(target));
         ms.SeekEntry(index, 0);
         TStreamIndexEntry entry;
         ms.ReadEntry(false, entry);
-        ok = mv::openSaveFile(out) && ms.CopyEntryData(&out, 0, -1);
+        ok = out.open(QIODevice::WriteOnly) && ms.CopyEntryData(&out, 0, -1);
         // The last buffered bytes reach the disk at the commit: a disk that fills then is told
         // as full, naming the file restored.
-        if (ok && !mv::commitSaveFile(out)) {
+        if (ok && !out.commit()) {
             ok = false;
             error = MediaErrorMessage(mxs::ErrCopy) + QStringLiteral(" (%1)").arg(ExtractWriteFailureText(
                                                           &out, qint64(entry.PlainSize), QFileInfo(target).fileName()));

@@ -1,4 +1,5 @@
 #include "maintenance/updater.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include "maintenance/routines.h"
@@ -19,7 +20,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
@@ -137,8 +137,8 @@ bool DownloadToFile(const QUrl &url, const QString &fileName, qint64 maxBytes, c
     };
     if (!IsAcceptableUpdateUrl(url, transport, &why)) return fail(why);
 
-    QSaveFile out(fileName);
-    if (!mv::openSaveFile(out)) return fail(out.errorString());
+    mv::SaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly)) return fail(out.errorString());
 
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
@@ -217,7 +217,7 @@ bool DownloadToFile(const QUrl &url, const QString &fileName, qint64 maxBytes, c
     if (netError != QNetworkReply::NoError) return fail(netText);
     if (status != 200) return fail(QStringLiteral("HTTP %1").arg(status));
     if (!IsAcceptableUpdateUrl(finalUrl, transport, &why)) return fail(why);
-    if (!mv::commitSaveFile(out)) return fail(out.errorString());
+    if (!out.commit()) return fail(out.errorString());
     return true;
 }
 

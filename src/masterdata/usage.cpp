@@ -113,9 +113,8 @@ QString useInCompanyFile(const QString &databasePath, const QList<Probe> &probes
 {
     if (const QString problem = mvdata::CompanyDatabase::companionFileProblem(databasePath); !problem.isEmpty())
         return failure(problem);
-    mvdata::setUpSqlite();
     sqlite3 *h = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (mvdata::openSqliteFile(databasePath, &h, SQLITE_OPEN_READONLY) != SQLITE_OK) {
         QString reason = mvdata::takeSqliteFileRefusal();
         if (reason.isEmpty()) reason = h ? QString::fromUtf8(sqlite3_errmsg(h)) : databasePath;
         sqlite3_close(h);

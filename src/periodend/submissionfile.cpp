@@ -3,6 +3,7 @@
 #include "data/cegadatok.h"
 #include "platform/codepage.h"
 #include "platform/inifile.h"
+#include "platform/savefile.h"
 #include "shell/appcontext.h"
 #include "shell/messagecatalogue.h"
 #include "shell/programfiles.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace periodend {
 
@@ -70,9 +70,9 @@ TSubmissionResult write(const QStringList &lines, const QString &folder, const Q
     QString text;
     for (const QString &l : lines) text += l + QStringLiteral("\r\n");
     const QString path = QDir(folder).filePath(fileName);
-    QSaveFile file(path);
+    mv::SaveFile file(path);
     const QByteArray bytes = mv::encodeText(text, mv::TextCodec::Windows1250);
-    if (!mv::openSaveFile(file) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         file.cancelWriting();
         r.Error = QStringLiteral("Az átadó állomány (%1) nem írható: %2").arg(QDir::toNativeSeparators(path), file.errorString());
         return r;

@@ -1,5 +1,6 @@
 #include "periodend/vatreturns.h"
 #include "platform/folderhandle.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include "periodend/exchangedifference.h"
@@ -23,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace periodend {
 
@@ -123,8 +123,8 @@ bool SaveVatListRows(const QString &path, const QList<TVatListRow> &rows, QStrin
         if (error) *error = why;
         return false;
     }
-    QSaveFile f(path);
-    if (!mv::openSaveFile(f)) {
+    mv::SaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
         if (error) *error = f.errorString();
         return false;
     }
@@ -139,7 +139,7 @@ bool SaveVatListRows(const QString &path, const QList<TVatListRow> &rows, QStrin
         out += v.join(u'\t').toUtf8() + '\n';
     }
     f.write(out);
-    if (!mv::commitSaveFile(f)) {
+    if (!f.commit()) {
         if (error) *error = f.errorString();
         return false;
     }

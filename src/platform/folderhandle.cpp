@@ -1,12 +1,12 @@
 #include "platform/folderhandle.h"
 
 #include "platform/errnotext.h"
+#include "platform/savefile.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <dirent.h>
 #include <sys/syscall.h>
@@ -248,6 +248,28 @@ bool FolderHandle::remove(const QString &name, QString *error) const
     return false;
 }
 
+bool FolderHandle::openAsGiven(const QString &folder, QString *error)
+{
+    if (m_fd >= 0) ::close(m_fd);
+    m_path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    m_fd = openFolderAt(AT_FDCWD, QFile::encodeName(m_path), true);
+    if (m_fd >= 0) return true;
+    const int err = errno;
+    const EntryKind kind = entryKind(m_path);
+    if (error)
+        *error = kind != EntryKind::Missing && kind != EntryKind::Folder && kind != EntryKind::Link
+                     ? notAFolderText(m_path, kind)
+                     : QStringLiteral("A(z) %1 mappa nem nyitható meg: %2").arg(shown(m_path), systemErrorText(err));
+    return false;
+}
+
+bool FolderHandle::sameFolder(const FolderHandle &other) const
+{
+    struct stat a, b;
+    return m_fd >= 0 && other.m_fd >= 0 && ::fstat(m_fd, &a) == 0 && ::fstat(other.m_fd, &b) == 0 && a.st_dev == b.st_dev
+           && a.st_ino == b.st_ino;
+}
+
 namespace {
 
 // The folder `path` stands in, opened as a handle, and the entry's own name in it.
@@ -429,10 +451,11 @@ mode_t newFileMode()
 
 bool bringInFile(const QString &source, const QString &target, mode_t mode, QString *error)
 {
-    const QFileInfo info(target);
-    const QString name = info.fileName();
-    FolderHandle folder;
-    if (!folder.open(info.absolutePath(), false, error) || !folder.replaceable(name, error)) return false;
+    SaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (error) *error = out.errorString();
+        return false;
+    }
     QFile in;
     UserFileOptions options;
     options.refuseLinks = true;
@@ -440,48 +463,20 @@ bool bringInFile(const QString &source, const QString &target, mode_t mode, QStr
         if (error) *error = r.error;
         return false;
     }
-    // A short work name of its own: a target name near the file system's 255 bytes leaves no
-    // room for more.
-    const QString work = QStringLiteral(".atvetel-%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    const int fd = folder.createFile(work, 0600, error);
-    if (fd < 0) return false;
-    QFile out;
-    bool ok = out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
     QString why;
-    while (ok && !in.atEnd()) {
+    while (why.isEmpty() && !in.atEnd()) {
         const QByteArray block = in.read(1 << 20);
-        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
-            ok = false;
-            why = in.errorString();
-        } else if (out.write(block) != block.size()) {
-            ok = false;
-            why = out.errorString();
-        }
+        if (block.isEmpty() && in.error() != QFileDevice::NoError) why = in.errorString();
+        else if (out.write(block) != block.size()) why = out.errorString();
     }
-    ok = ok && out.flush();
-    if (ok && (::fsync(fd) != 0 || ::fchmod(fd, mode) != 0)) {
-        ok = false;
-        why = systemErrorText(errno);
-    }
-    // Taken in only when the work name is still the file written (nothing swapped in for it)
-    // and the target is still nothing or a plain file.
-    const bool mine = folder.stillNamed(work, fd);
-    if (ok && !mine) {
-        ok = false;
-        why = notAFileText(folder.filePath(work), folder.kindOf(work));
-    }
-    QString blocked;
-    if (ok && !folder.replaceable(name, &blocked)) ok = false;
-    ok = ok && folder.rename(work, name, &why);
-    out.close();
-    if (!ok) {
-        if (mine) folder.remove(work, nullptr);
-        if (error)
-            *error = !blocked.isEmpty() ? blocked
-                                        : QStringLiteral("A(z) %1 nem írható: %2").arg(shown(target), why);
-        return false;
-    }
-    return true;
+    if (!why.isEmpty()) out.cancelWriting();
+    out.setMode(mode);
+    if (out.commit()) return true;
+    if (error)
+        *error = !why.isEmpty() ? QStringLiteral("A(z) %1 nem írható: %2").arg(shown(target), why)
+                 : out.error() == QFileDevice::RenameError ? out.errorString()
+                                                           : QStringLiteral("A(z) %1 nem írható: %2").arg(shown(target), out.errorString());
+    return false;
 }
 
 bool FolderHandle::openIn(const FolderHandle &parent, const QString &name, bool create, QString *error)

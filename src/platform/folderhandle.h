@@ -58,6 +58,11 @@ public:
     bool rename(const QString &from, const QString &to, QString *error) const;
     // Removes the entry `name` (a plain file, or a link as a link); nothing there is no error.
     bool remove(const QString &name, QString *error) const;
+    // Opens `folder` as given, a link on the whole way followed (a folder the user linked on
+    // purpose, the saved lists'); the names of files in it are still never followed.
+    bool openAsGiven(const QString &folder, QString *error);
+    // Whether `other` is open on this very folder (same device and inode).
+    bool sameFolder(const FolderHandle &other) const;
 
     // Opens the folder `name` of `parent` as this handle, the entry itself (a link there is
     // refused, not followed); with `create` a missing one is made. False with `error`.

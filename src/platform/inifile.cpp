@@ -1,13 +1,13 @@
 #include "platform/inifile.h"
 
 #include "platform/folderhandle.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <limits>
@@ -428,12 +428,12 @@ void IniFile::setFolderNeverMade(const QString &folder)
 bool IniFile::writeFile(const QString &path, const QByteArray &data)
 {
     if (!makeFolderOf(path)) return false;
-    QSaveFile f(path);
-    if (!mv::openSaveFile(f, saveFolders())) {
+    mv::SaveFile f(path, saveFolders());
+    if (!f.open(QIODevice::WriteOnly)) {
         m_error = f.errorString();
         return false;
     }
-    if (f.write(data) != data.size() || !mv::commitSaveFile(f, saveFolders())) {
+    if (f.write(data) != data.size() || !f.commit()) {
         m_error = f.errorString();
         return false;
     }

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -361,12 +360,6 @@ namespace {
 
 QString (*g_dataRootProvider)() = nullptr;
 
-// QIODevice::setErrorString is protected; a pointer to it formed through a derived class may be
-// used on any QSaveFile.
-struct SaveFileError : QSaveFile {
-    static void set(QSaveFile &file, const QString &text) { (file.*&SaveFileError::setErrorString)(text); }
-};
-
 // A descriptor of a folder, opened without waiting on whatever stands there.
 int openFolder(int at, const QByteArray &name, bool followLink)
 {
@@ -431,32 +424,6 @@ QString savePlaceProblem(const QString &path, SaveFolders folders)
     const EntryKind kind = kindAt(at, QFile::encodeName(file.mid(slash + 1)));
     ::close(at);
     return kind == EntryKind::Missing || kind == EntryKind::File ? QString() : notAFileText(file, kind);
-}
-
-bool openSaveFile(QSaveFile &out, SaveFolders folders)
-{
-    const QString problem = savePlaceProblem(out.fileName(), folders);
-    if (!problem.isEmpty()) {
-        SaveFileError::set(out, problem);
-        errno = ELOOP;
-        return false;
-    }
-    return out.open(QIODevice::WriteOnly);
-}
-
-bool commitSaveFile(QSaveFile &out, SaveFolders folders)
-{
-    if (!out.flush()) return false;
-    const QString problem = savePlaceProblem(out.fileName(), folders);
-    if (!problem.isEmpty()) {
-        // Dropped: the written copy is removed, nothing takes the name.
-        out.cancelWriting();
-        out.commit();
-        SaveFileError::set(out, problem);
-        errno = ELOOP;
-        return false;
-    }
-    return out.commit();
 }
 
 } // namespace mv

@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QString>
 
-class QSaveFile;
-
 namespace mv {
 
 // What stands at a path, the entry itself (a link is not followed).
@@ -137,19 +135,5 @@ enum class SaveFolders { Real, MayBeLinked };
 // O_NOFOLLOW), and the file's place is looked at in the last of them. The text names the path
 // and what stands there.
 QString savePlaceProblem(const QString &path, SaveFolders folders = SaveFolders::Real);
-
-// Opens `out` (its file name set) for writing after savePlaceProblem found nothing in the way:
-// QSaveFile itself follows a link to its target and makes its temporary copy there. False with
-// out.errorString() naming what stands in the way, or the open's own error.
-bool openSaveFile(QSaveFile &out, SaveFolders folders = SaveFolders::Real);
-
-// Takes a file written through QSaveFile in only when every byte of it reached the disk and
-// nothing stands in its way now. Qt's own commit() takes the file in even when writing out its
-// last buffered bytes fails (a full disk), leaving a short or empty file under the name; here
-// that write is checked first, and a failed one leaves the file uncommitted (dropped with
-// `out`), its error and errno kept for the caller's message. Then the place is looked at again
-// (savePlaceProblem): a link swapped in for the file or a folder on its way since the open
-// drops the copy, out.errorString() naming it, and nothing is written through it.
-bool commitSaveFile(QSaveFile &out, SaveFolders folders = SaveFolders::Real);
 
 } // namespace mv

@@ -1,5 +1,6 @@
 #include "printing/documentprinter.h"
 
+#include "platform/savefile.h"
 #include "printing/matrixprinter.h"
 #include "printing/pagerenderer.h"
 #include "shell/messages.h"
@@ -11,7 +12,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 namespace {
 
@@ -39,8 +39,8 @@ bool printerInstalled(const QString &name)
 
 bool writeFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(fileName);
-    if (!mv::openSaveFile(file) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
+    mv::SaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;
@@ -163,8 +163,8 @@ TPrintOutcome WriteDocumentPdf(const TDocumentPages &document, const QString &fi
 {
     if (document.PageCount() == 0)
         return TPrintOutcome::NothingToPrint;
-    QSaveFile file(fileName);
-    if (!mv::openSaveFile(file)) {
+    mv::SaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
         return TPrintOutcome::Failed;
@@ -190,7 +190,7 @@ TPrintOutcome WriteDocumentPdf(const TDocumentPages &document, const QString &fi
         file.cancelWriting();
         return outcome;
     }
-    if (!mv::commitSaveFile(file)) {
+    if (!file.commit()) {
         if (error)
             *error = file.errorString();
         return TPrintOutcome::Failed;

@@ -1,13 +1,13 @@
 #include "printing/fixedrecordfile.h"
 #include "platform/errnotext.h"
 #include "platform/folderhandle.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -119,8 +119,11 @@ bool TPlainDB::openFile(quint16 recordSize, bool rewrite)
     }
     std::unique_ptr<QIODevice> device;
     if (rewrite) {
-        auto save = std::make_unique<QSaveFile>(m_dataName);
-        if (!mv::openSaveFile(*save)) { ::close(fd); return fail(); }
+        auto save = std::make_unique<mv::SaveFile>(m_dataName);
+        if (!save->open(QIODevice::WriteOnly)) {
+            ::close(fd);
+            return failOpen(save->errorString());
+        }
         device = std::move(save);
     } else {
         // Read through the checked and locked handle itself, never the name again.
@@ -148,9 +151,10 @@ void TPlainDB::release(bool commit)
 {
     if (!m_device) return;
     bool ok = true;
-    if (auto *save = qobject_cast<QSaveFile *>(m_device.get())) {
-        if (commit) ok = mv::commitSaveFile(*save);
-        else save->cancelWriting();
+    if (auto *save = qobject_cast<mv::SaveFile *>(m_device.get())) {
+        // A refused take-in names the file and what stands in its way.
+        if (commit && !(ok = save->commit())) m_error = save->errorString();
+        else if (!commit) save->cancelWriting();
     }
     m_device.reset();
     if (m_lockFd >= 0) {

@@ -1,4 +1,5 @@
 #include "printing/pagerenderer.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include "printing/fontmap.h"
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextLayout>
 
 #include <cmath>
@@ -587,27 +587,22 @@ bool TPagePreview::SaveToFile(const QString &FileName) const
 {
     if (!m_hasPicture)
         return false;
-    // Written as every file is, atomically and through no link; the PDF writer itself is
-    // never given the name.
-    QSaveFile file(FileName);
-    if (!mv::openSaveFile(file))
+    // Written by the one save: the old file stays until the whole page is on the disk.
+    mv::SaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     {
         QPdfWriter writer(&file);
         writer.setResolution(254);
         writer.setPageLayout(PrintPageLayout(m_layout));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
+        if (!painter.begin(&writer))
             return false;
-        }
         m_picture.paint(painter);
-        if (!painter.end()) {
-            file.cancelWriting();
+        if (!painter.end())
             return false;
-        }
     }
-    return mv::commitSaveFile(file);
+    return file.commit();
 }
 
 void TPagePreview::Draw(QPainter &Painter, qreal X, qreal Y) const

@@ -1,5 +1,6 @@
 #include "printing/rtfdocument.h"
 #include "platform/folderhandle.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include "platform/codepage.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -638,8 +638,8 @@ bool SaveRtfFile(const QTextDocument &doc, const QString &path, QString *error)
         if (error) *error = why;
         return false;
     }
-    QSaveFile out(path);
-    if (!mv::openSaveFile(out) || out.write(WriteRtf(doc)) < 0 || !mv::commitSaveFile(out)) {
+    mv::SaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(WriteRtf(doc)) < 0 || !out.commit()) {
         if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), out.errorString());
         return false;
     }

@@ -1,5 +1,6 @@
 #include "printing/savedlists.h"
 
+#include "platform/savefile.h"
 #include "printing/pagescript.h"
 #include "data/writeoperation.h"
 #include "platform/codepage.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -199,10 +199,10 @@ bool TSavedLists::PagesFromLines(const QStringList &Lines, TDocumentPages &Docum
 namespace {
 
 // The list written into `file` (opened here), not yet put in place.
-bool writeListUncommitted(QSaveFile &file, const TDocumentPages &document, QString *error)
+bool writeListUncommitted(mv::SaveFile &file, const TDocumentPages &document, QString *error)
 {
     const QByteArray bytes = TSavedLists::ListFileBytes(document);
-    if (!mv::openSaveFile(file, mv::SaveFolders::MayBeLinked) || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
@@ -223,10 +223,10 @@ bool TSavedLists::WriteListFile(const QString &Path, const TDocumentPages &Docum
             *Error = refusal;
         return false;
     }
-    QSaveFile file(Path);
+    mv::SaveFile file(Path, mv::SaveFolders::MayBeLinked);
     if (!writeListUncommitted(file, Document, Error))
         return false;
-    if (!mv::commitSaveFile(file, mv::SaveFolders::MayBeLinked)) {
+    if (!file.commit()) {
         if (Error)
             *Error = file.errorString();
         return false;
@@ -300,7 +300,7 @@ void TSavedLists::beforeSave()
     // The list is written beside its name and put in place only once the index names it: an
     // index that cannot be written (held by a lock that never goes, say) leaves no list file
     // that nothing names, and a modified list keeps its old pages.
-    QSaveFile file(Folder() + QLatin1Char('/') + fileName);
+    mv::SaveFile file(Folder() + QLatin1Char('/') + fileName, mv::SaveFolders::MayBeLinked);
     QString error;
     if (!writeListUncommitted(file, *m_document, &error))
         return failWith(QStringLiteral("A lista nem menthető: %1").arg(error));
@@ -335,7 +335,7 @@ void TSavedLists::beforeSave()
         file.cancelWriting();
         return failWith(IndexNotWritableText(menu.LastWriteError()));
     }
-    if (!mv::commitSaveFile(file, mv::SaveFolders::MayBeLinked))
+    if (!file.commit())
         failWith(QStringLiteral("A lista nem menthető: %1").arg(file.errorString()));
 }
 

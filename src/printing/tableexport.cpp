@@ -3,13 +3,13 @@
 #include "data/storage/dataset.h"
 #include "platform/interaction.h"
 #include "platform/money.h"
+#include "platform/savefile.h"
 #include "printing/xmlrecordfile.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
 #include "platform/userfile.h"
 
 #include <QLocale>
-#include <QSaveFile>
 
 namespace {
 
@@ -198,8 +198,8 @@ bool TTableExport::Execute()
         // Written a piece at a time, the stop asked before each: a stopped export leaves the
         // file unwritten.
         constexpr qsizetype Piece = qsizetype(4) << 20;
-        QSaveFile file(fileName);
-        bool written = mv::openSaveFile(file);
+        mv::SaveFile file(fileName);
+        bool written = file.open(QIODevice::WriteOnly);
         for (qsizetype at = 0; written && ok && at < bytes.size(); at += Piece) {
             if (Cancelled && Cancelled()) {
                 m_error = StoppedText();
@@ -213,7 +213,7 @@ bool TTableExport::Execute()
             m_error = StoppedText();
             ok = false;
         }
-        if (ok && (!written || !mv::commitSaveFile(file))) {
+        if (ok && (!written || !file.commit())) {
             m_error = QStringLiteral("Fájl írási hiba: %1 (%2)").arg(fileName, file.errorString());
             ok = false;
         }

@@ -1,4 +1,5 @@
 #include "printing/virtualfields.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include "printing/tablevalues.h"
@@ -7,7 +8,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -584,10 +584,10 @@ void TBlobVirtualField::LoadFromStream(QIODevice &Stream)
 
 void TBlobVirtualField::SaveToFile(const QString &FileName)
 {
-    QSaveFile f(FileName);
-    if (!mv::openSaveFile(f)) raise(QStringLiteral("Cannot create file %1").arg(FileName));
+    mv::SaveFile f(FileName);
+    if (!f.open(QIODevice::WriteOnly)) raise(QStringLiteral("Cannot create file %1").arg(FileName));
     SaveToStream(f);
-    if (!mv::commitSaveFile(f)) raise(QStringLiteral("Cannot write file %1").arg(FileName));
+    if (!f.commit()) raise(QStringLiteral("Cannot write file %1").arg(FileName));
 }
 
 void TBlobVirtualField::SaveToStream(QIODevice &Stream)

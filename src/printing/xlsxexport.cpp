@@ -1,6 +1,7 @@
 #include "printing/xlsxexport.h"
 
 #include "platform/folderhandle.h"
+#include "printing/xlsxfiles.h"
 #include "shell/filehelpers.h"
 
 #include <QDir>
@@ -437,15 +438,11 @@ TXlsxWorkbook::TXlsxWorkbook(const QString &fileName) : d(std::make_unique<Impl>
         return;
     }
     d->tempName = d->privateFolder + QStringLiteral("munkafuzet.xlsx");
-    const QByteArray temp = QFile::encodeName(d->tempName);
-    const QByteArray tmpDir = QFile::encodeName(d->privateFolder);
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = const_cast<char *>(tmpDir.constData());
-    d->book = workbook_new_opt(temp.constData(), &options);
+    QString why;
+    d->book = NewPrivateWorkbook(d->privateFolder, QStringLiteral("munkafuzet.xlsx"), &why);
     if (!d->book) {
         d->dropPrivateFolder();
-        m_error = QStringLiteral("A munkafüzet nem hozható létre: %1").arg(QDir::toNativeSeparators(fileName));
+        m_error = QStringLiteral("A munkafüzet nem hozható létre: %1 (%2)").arg(QDir::toNativeSeparators(fileName), why);
     }
 }
 
@@ -722,8 +719,7 @@ void TXlsxWorkbook::Discard()
         d->dropWriter();
         lxw_workbook *book = std::exchange(d->book, nullptr);
         d->sheet = nullptr;
-        std::free(book->filename);
-        book->filename = strdup("/dev/null");
+        AimWorkbookAtNothing(book);
         auto closing = std::make_shared<Closing>();
         closing->abandoned = true;
         closing->dir = d->privateFolder;

@@ -1,9 +1,9 @@
 #include "printing/xmlrecordfile.h"
 
 #include "platform/money.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -331,8 +331,8 @@ QString TXMLArray::DocumentText(int flags)
 int TXMLArray::SaveToFile(const QString &fileName, int flags)
 {
     const QByteArray bytes = XMLEncode(DocumentText(flags), XMLFileCodec);
-    QSaveFile file(fileName);
-    if (!mv::openSaveFile(file) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file)) {
+    mv::SaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         file.cancelWriting();
         return xecSaveError;
     }

@@ -1,5 +1,6 @@
 #include "service/datadeletion.h"
 #include "platform/folderhandle.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include "data/dgear.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QMap>
 #include <QSet>
 #include <QSqlRecord>
@@ -287,10 +287,10 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
     for (mvdata::Table *t : Gear.tables())
         if (t->isActive()) t->checkBrowseMode();
     // The company data file is written beside its place and put there only after the commit.
-    std::unique_ptr<QSaveFile> cfg;
+    std::unique_ptr<mv::SaveFile> cfg;
     if (companyData) {
-        cfg = std::make_unique<QSaveFile>(Gear.CompanyPath() + QStringLiteral("CegAdatok.cfg"));
-        if (!mv::openSaveFile(*cfg) || cfg->write(cfgBytes) != cfgBytes.size()) {
+        cfg = std::make_unique<mv::SaveFile>(Gear.CompanyPath() + QStringLiteral("CegAdatok.cfg"));
+        if (!cfg->open(QIODevice::WriteOnly) || cfg->write(cfgBytes) != cfgBytes.size()) {
             result.failure = QStringLiteral("(Cég adatkönyvtár!) ") + cfg->fileName();
             return result;
         }
@@ -349,7 +349,7 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
     detach();
     if (attachedCommon) db.exec(QStringLiteral("DETACH DATABASE ") + commonSchema);
     if (!ok) return result;
-    if (cfg && !mv::commitSaveFile(*cfg)) {
+    if (cfg && !cfg->commit()) {
         result.failure = QStringLiteral("(Cég adatkönyvtár!) ") + cfg->fileName();
         return result;
     }

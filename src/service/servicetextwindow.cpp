@@ -2,6 +2,7 @@
 
 #include "data/cegadatok.h"
 #include "platform/interaction.h"
+#include "platform/savefile.h"
 #include "printing/pagedocument.h"
 #include "printing/previewform.h"
 #include "service/servicetextprint.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -73,9 +73,9 @@ void TSimpleTextChild::Export()
     if (name.isEmpty()) return;
     if (!name.contains(u'.')) name += QStringLiteral(".txt");
     m_busy = true;
-    QSaveFile file(name);
+    mv::SaveFile file(name);
     const QByteArray bytes = (lines().join(u'\n') + u'\n').toUtf8();
-    if (!mv::openSaveFile(file) || file.write(bytes) != bytes.size() || !mv::commitSaveFile(file))
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         ShowMessageNo(9007, QStringLiteral("(") + name + u')');
     m_busy = false;
     m_text->setFocus();

@@ -1,5 +1,6 @@
 #include "shell/filehelpers.h"
 #include "platform/folderhandle.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include <QCryptographicHash>
@@ -8,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -21,8 +22,8 @@ bool CopyFileTo(const QString &source, const QString &dest, bool overwrite)
     // The source may lie in a folder others write to: a pipe or device there is not copied.
     QFile in;
     if (!mv::openUserFile(in, source).ok) return false;
-    QSaveFile out(dest);
-    if (!mv::openSaveFile(out)) return false;
+    mv::SaveFile out(dest);
+    if (!out.open(QIODevice::WriteOnly)) return false;
     QByteArray buffer;
     while (!in.atEnd()) {
         buffer = in.read(1 << 20);
@@ -35,12 +36,10 @@ bool CopyFileTo(const QString &source, const QString &dest, bool overwrite)
             return false;
         }
     }
-    if (!mv::commitSaveFile(out)) return false;
-    // The copy gets the source's permissions, given through the handle of its folder (a link
-    // put in its place since is not followed).
+    // The copy gets the source's permission bits, given before it takes the name.
     struct stat st;
-    if (::fstat(in.handle(), &st) == 0) mv::setPathMode(dest, st.st_mode & 07777, nullptr);
-    return true;
+    if (::fstat(in.handle(), &st) == 0) out.setMode(st.st_mode & 0777);
+    return out.commit();
 }
 
 QString InUseLockPath(const QString &fileName)

@@ -1,6 +1,7 @@
 #include "shell/filejournal.h"
 
 #include "platform/folderhandle.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 #include "shell/messages.h"
 #include "shell/progress.h"
@@ -17,7 +18,6 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -204,7 +204,12 @@ QString staged(const QString &p) { return TFileSwitch::StagedName(p); }
 
 // A journal is readable and writable by its writer alone: what it names and what proves it are
 // nobody else's to read or change.
-bool ownerOnly(QSaveFile &out) { return ::fchmod(out.handle(), S_IRUSR | S_IWUSR) == 0; }
+bool writeOwnerOnly(const QString &path, const QByteArray &text)
+{
+    mv::SaveFile out(path);
+    out.setMode(S_IRUSR | S_IWUSR);
+    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+}
 
 // A plain file of the running user at `path` (the entry itself, a link not followed): the only
 // kind of file a recovery removes that the work itself made (a staged file, a cut write, a
@@ -234,9 +239,7 @@ bool writeJournal(const QString &folder, const Journal &j)
         text += '\n';
     }
     text += "END\n";
-    QSaveFile out(TFileSwitch::JournalName(folder));
-    if (!mv::openSaveFile(out) || !ownerOnly(out) || out.write(text) != text.size() || !mv::commitSaveFile(out))
-        return false;
+    if (!writeOwnerOnly(TFileSwitch::JournalName(folder), text)) return false;
     mv::syncPath(folder);
     TFileSwitch::Step();
     return true;
@@ -612,9 +615,7 @@ bool writeFolderJournal(const QString &root, const FolderJournal &j)
         text += "SWAP " + e.target.toUtf8() + '\t' + e.restored.toUtf8() + '\t' + e.aside.toUtf8() + '\t'
                 + e.restoredProof + '\t' + e.companyProof + '\n';
     text += "END\n";
-    QSaveFile out(TFolderSwap::JournalName(root));
-    if (!mv::openSaveFile(out) || !ownerOnly(out) || out.write(text) != text.size() || !mv::commitSaveFile(out))
-        return false;
+    if (!writeOwnerOnly(TFolderSwap::JournalName(root), text)) return false;
     mv::syncPath(root);
     TFileSwitch::Step();
     return true;

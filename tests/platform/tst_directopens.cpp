@@ -1,72 +1,41 @@
-// Every file of the sources is read for direct opens of files by name: a QFile given a name, a
-// QFile or QSaveFile opened by mode, std streams, fopen, open(2), QSettings, QLockFile, QFile::copy,
-// sqlite3_open*, a database named to QtSql. A file
-// that others can put something in place of is opened only through mv::openUserFile (the platform
-// layer's opener), which never blocks on a pipe or a device and reads nothing but a plain file.
-// What else opens a file by name is listed below with the reason it is safe; anything new fails
-// here until it goes through the opener or is added to the list with its reason. A save goes
-// through mv::openSaveFile (no link in its place or on its way from the data root), and an
-// exception for a save or a database opening names the test that plants each kind of entry
-// in its path and shows it harmless.
+// Every file of the sources is read for files reached by their name. Only the file layer may
+// do that: it opens, makes, renames, removes and changes the permissions of files through
+// folder handles (no link followed beneath the data root, no wait on a pipe, nothing but a
+// plain file taken), writes through the one save, and alone hands a file's name to a library
+// that opens files by name. The layer is whole files, not lines:
+//   src/platform/folderhandle.*       folder handles and the path-level work built on them
+//   src/platform/userfile.*           the opener of files others can write to, lock files
+//   src/platform/savefile.*           the one save
+//   src/data/storage/sqlitefiles.*    SQLite: its file layer, and the only names it is given
+//   src/printing/xlsxfiles.*          the workbook library: the only names it is given (a
+//                                     private folder of the program's)
+// Everywhere else a line of code fails the check when it opens a file by name (QFile given a
+// name or opened by mode after one, QSaveFile, std streams, fopen, open(2) and openat from the
+// current folder, QSettings, QLockFile, a PDF or printer output named), changes one by name
+// (rename, remove, unlink, chmod and permissions, links, folders made or removed, QFile::copy,
+// std::filesystem writes), or hands a name to a library that opens it (sqlite3_open*, a
+// database named to QtSql, the workbook library's new workbook, an image reader). There is no
+// list of exceptions: what needs such a call gets a function of the layer.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-struct Exception {
-    const char *file;     // relative to src/
-    const char *line;     // a piece of the line (as written, comments and strings included)
-    const char *reason;   // why it is safe
-    // "tests/<folder>/<file>.cpp:<test function>": the test that plants each kind of entry in
-    // the path and shows it harmless (required for saves and database openings).
-    const char *provenBy = nullptr;
+// The files of the layer, relative to src/ and without their ending.
+const char *const LayerFiles[] = {
+    "platform/folderhandle", "platform/userfile", "platform/savefile", "data/storage/sqlitefiles", "printing/xlsxfiles",
 };
 
-const Exception Exceptions[] = {
-    {"platform/userfile.cpp", "::open(QFile::encodeName(path).constData(), flags, 0666)",
-     "the opener itself: non-blocking open, judged on the handle"},
-    {"platform/userfile.cpp", "::open(native.constData(), O_RDWR | O_CREAT | common, 0644)",
-     "the lock helper (mv::UserLock): no link followed, non-blocking, taken only when the handle is a plain "
-     "file of a few kilobytes at most; only flock'ed and given the holder's process number, never read"},
-    {"platform/userfile.cpp", "::open(native.constData(), O_RDONLY | common)",
-     "the lock helper's probe and a lock file of another user: as above, opened read-only"},
-    {"data/storage/database.cpp", "sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE",
-     "the journal switch, reached only after the opening checked the database's place and companion files",
-     "tests/data/tst_dgear.cpp:companionFileNotAFileRefusesTheOpening"},
-    {"data/storage/database.cpp", "db.setDatabaseName(uriFor(path",
-     "the program's connection, opened only after the database's place (a plain file, no link from the "
-     "data root) and its companion files were checked",
-     "tests/data/tst_dgear.cpp:databaseLinkRefusedByName"},
-    {"data/storage/database.cpp", "sqlite3_open_v2(target.constData(), &dst",
-     "a backup's new database, made where nothing stands (checked just before)",
-     "tests/data/tst_storage.cpp:copyRefusesWhatStandsInItsPlace"},
-    {"data/upgrade.cpp", "db.setDatabaseName(path);",
-     "the shipped common database, read only after its place and companion files were checked",
-     "tests/data/tst_templateupgrade.cpp:shippedDatabasePlantsRefused"},
-    {"platform/userfile.cpp", "return out.open(QIODevice::WriteOnly);",
-     "the save opener itself: opened only when nothing but a plain file stands in the file's place and "
-     "no link on its way from the data root, looked at again at the commit",
-     "tests/platform/tst_userfile.cpp:linksRefusedAtTheSave"},
-    {"masterdata/usage.cpp", "sqlite3_open_v2(QFile::encodeName(databasePath)",
-     "read-only look-up, after the database's place and companion files were checked",
-     "tests/masterdata/tst_usage.cpp:unreadableCompanyRefuses"},
-    {"platform/folderhandle.cpp", "O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK",
-     "a file made new in a folder handle (O_EXCL: nothing that stands there is opened, no link followed)"},
-    {"platform/folderhandle.cpp", "O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC",
-     "a file read through a folder handle: no link followed, non-blocking, judged on the handle"},
-    {"platform/folderhandle.cpp", "O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC",
-     "the in-use test of a program file through its folder's handle: no link followed, non-blocking, nothing "
-     "read or written, closed at once"},
-    {"data/storage/sqlitefiles.cpp", "::open(name, openFlags, mode)",
-     "SQLite's journal or log, opened by the program's file layer: no link followed, non-blocking, judged on "
-     "the handle (plain files only)", "tests/data/tst_sqlitefiles.cpp:plantedCompanionRefusedByName"},
-    {"data/storage/sqlitefiles.cpp", "::open(name, common | O_RDONLY)",
-     "the same journal read when it may not be written", "tests/data/tst_sqlitefiles.cpp:plantedCompanionRefusedByName"},
-    {"data/storage/sqlitefiles.cpp", "O_RDONLY | O_DIRECTORY | O_CLOEXEC",
-     "fsync of the folder of a new journal: a folder only, nothing read"},
-};
+bool inLayer(const QString &relative)
+{
+    const QString stem = relative.left(relative.lastIndexOf(u'.'));
+    for (const char *f : LayerFiles)
+        if (stem == QLatin1String(f)) return true;
+    return false;
+}
 
 // The line without its comments and the contents of its string and character literals; a block
 // comment running on is carried in `inComment`.
@@ -102,114 +71,70 @@ QString codeOf(const QString &line, bool &inComment)
     return out;
 }
 
-// A direct open of a file by name in a line of code (comments and strings removed); `text` is
-// the whole file, which tells a QSaveFile or QBuffer opened by mode from a QFile.
-bool opensDirectly(const QString &code, const QString &text)
+// Whether the variable `name` is declared in `text` (the whole file) as one of `types`: by value,
+// pointer or reference, or made with std::make_unique / cast to it.
+bool declaredAs(const QString &name, const QString &types, const QString &text)
+{
+    const QString n = QRegularExpression::escape(name);
+    const QRegularExpression declared(
+        QStringLiteral("\\b(?:%1)\\s*[*&]?\\s*%2\\b|unique_ptr\\s*<\\s*(?:%1)\\s*>\\s+%2\\b"
+                       "|\\b%2\\s*=\\s*(?:std::make_unique\\s*<\\s*(?:%1)\\s*>|qobject_cast\\s*<\\s*(?:%1)\\s*\\*\\s*>)")
+            .arg(types, n));
+    return declared.match(text).hasMatch();
+}
+
+// A file reached by its name in a line of code (comments and strings removed); `text` is the
+// whole file, which tells what a variable is.
+bool reachesByName(const QString &code, const QString &text)
 {
     static const QRegularExpression direct(QStringLiteral(
-        "\\bQFile\\s+\\w+\\s*[({]\\s*[^)}\\s]"                       // QFile f(path)
-        "|\\bQFile\\s*\\([^)]+\\)\\s*\\.\\s*\\w+\\s*\\("               // QFile(path).open()
-        "|\\bmake_unique\\s*<\\s*QFile\\s*>\\s*\\(\\s*[^)\\s]"         // std::make_unique<QFile>(path)
-        "|\\bnew\\s+QFile\\s*\\(\\s*[^)\\s]"                           // new QFile(path)
-        "|std::\\w*fstream\\b"                                        // std streams
-        "|\\bf(?:re)?open\\s*\\("                                     // fopen, freopen
-        "|(?<![\\w>])::open\\s*\\("                                   // ::open(2)
-        "|\\b(?:open|openat|open64|creat)\\s*\\([^;]*\\bO_(?:RDONLY|WRONLY|RDWR)"
+        // opened by name
+        "\\bQFile\\s+\\w+\\s*[({]\\s*[^)}\\s]"                        // QFile f(path)
+        "|\\bQFile\\s*\\([^)]+\\)\\s*\\.\\s*\\w+\\s*\\("                // QFile(path).open()
+        "|\\bmake_unique\\s*<\\s*QFile\\s*>\\s*\\(\\s*[^)\\s]"          // std::make_unique<QFile>(path)
+        "|\\bnew\\s+QFile\\s*\\(\\s*[^)\\s]"                            // new QFile(path)
+        "|\\bQSaveFile\\b"                                              // follows a link at its target
+        "|std::\\w*fstream\\b|\\b[io]?fstream\\s+\\w+\\s*\\("            // std streams
+        "|\\bf(?:re)?open\\s*\\("                                       // fopen, freopen
+        "|(?<![\\w>.:])::(?:open|open64|creat)\\s*\\("                   // open(2)
+        "|(?<![\\w>.:])(?:open|open64|creat)\\s*\\([^;]*\\bO_(?:RDONLY|WRONLY|RDWR|CREAT|PATH)"
+        "|\\b(?:openat2?|openat64|renameat2?|unlinkat|mkdirat|linkat|symlinkat|fchmodat|fchownat|mknodat|utimensat)"
+        "\\s*\\(\\s*AT_FDCWD\\b"                                        // *at(2) from the current folder
         "|\\bQSettings\\b"
-        "|\\bQLockFile\\b"                                          // a lock file: only mv::UserLock
-        "|\\bQFile::copy\\s*\\("
-        "|\\bsqlite3_open\\w*\\s*\\("                                 // sqlite3_open, _v2, 16
-        "|\\bsetDatabaseName\\s*\\("                                    // a database named to QtSql
-        "|\\bQImageReader\\b"));
+        "|\\bQLockFile\\b"
+        "|\\bQImageReader\\b"
+        "|\\bsetOutputFileName\\s*\\("                                  // a printer writing a named file
+        "|\\bQPdfWriter\\s+\\w+\\s*\\(\\s*[^&)\\s]"                     // a PDF writer given a name
+        // changed by name
+        "|\\bQFile::(?:rename|remove|setPermissions|copy|link|moveToTrash|resize)\\s*\\("
+        "|(?<![\\w>.])(?:std)?::remove\\s*\\((?![^;]*\\bbegin\\s*\\()"     // remove(3), not the algorithm
+        "|(?<![\\w>.])(?:std)?::(?:rename|unlink|chmod|chown|lchown|link|symlink|mkdir|rmdir|truncate|mkfifo"
+        "|mknod|utime|utimes)\\s*\\("
+        "|(?<![\\w>.:])(?:unlink|chmod|chown|lchown|rmdir|symlink|mkfifo|mknod)\\s*\\("
+        "|\\bQDir\\s*\\([^)]*\\)\\s*\\.\\s*(?:rename|remove|rmdir|mkdir|mkpath|rmpath|removeRecursively)\\s*\\("
+        "|(?:\\.|->)\\s*(?:setPermissions|removeRecursively)\\s*\\("
+        "|\\b(?:std::)?(?:filesystem|fs)::(?:remove|remove_all|rename|create_directory|create_directories"
+        "|create_hard_link|create_symlink|create_directory_symlink|copy|copy_file|copy_symlink|permissions"
+        "|resize_file|last_write_time)\\s*\\("
+        // a name handed to a library that opens it
+        "|\\bsqlite3_open\\w*\\s*\\("
+        "|\\bsetDatabaseName\\s*\\("
+        "|\\bworkbook_new\\w*\\s*\\("
+        "|\\b(?:worksheet_insert_image\\w*|workbook_add_vba_project|workbook_add_signed_vba_project)\\s*\\("));
     if (direct.match(code).hasMatch()) return true;
-    // A device opened by mode: a QFile given its name before (setFileName), or a QSaveFile (it
-    // follows a link in its place and makes its copy beside the target), unless it is a buffer
-    // in memory.
+    // A device opened by mode: only a buffer in memory or the one save (a QFile opened by mode
+    // was named before).
     static const QRegularExpression byMode(
         QStringLiteral("(\\w+)\\s*(?:\\.|->)\\s*open\\s*\\(\\s*(?:QIODevice|QFile|QFileDevice)::"));
-    QRegularExpressionMatchIterator it = byMode.globalMatch(code);
-    while (it.hasNext()) {
-        const QString name = QRegularExpression::escape(it.next().captured(1));
-        const QRegularExpression safe(
-            QStringLiteral("QBuffer\\s*[*&]?\\s*%1\\b|unique_ptr<QBuffer>\\s+%1\\b"
-                           "|\\b%1\\s*=\\s*std::make_unique<QBuffer>")
-                .arg(name));
-        if (!safe.match(text).hasMatch()) return true;
-    }
+    for (QRegularExpressionMatchIterator it = byMode.globalMatch(code); it.hasNext();)
+        if (!declaredAs(it.next().captured(1), QStringLiteral("QBuffer|mv::SaveFile|SaveFile"), text)) return true;
+    // A folder or a file changed through its object, which acts by the name it holds.
+    static const QRegularExpression member(QStringLiteral(
+        "(\\w+)\\s*(?:\\.|->)\\s*(?:rename|remove|mkdir|mkpath|rmdir|rmpath|copy|link|moveToTrash)\\s*\\("));
+    for (QRegularExpressionMatchIterator it = member.globalMatch(code); it.hasNext();)
+        if (declaredAs(it.next().captured(1), QStringLiteral("QDir|QFile"), text)) return true;
     return false;
 }
-
-// A QSaveFile taken in by its own commit() in a line of code: Qt's commit() takes the file in
-// even when writing out its last buffered bytes failed (a full disk leaves a short file under
-// the name), so every save goes through mv::commitSaveFile, which checks that write first.
-// `text` is the whole file, which tells a QSaveFile from a database transaction's commit().
-bool commitsSaveFileDirectly(const QString &code, const QString &text)
-{
-    static const QRegularExpression commit(QStringLiteral("(\\w+)\\s*(?:\\.|->)\\s*commit\\s*\\(\\s*\\)"));
-    QRegularExpressionMatchIterator it = commit.globalMatch(code);
-    while (it.hasNext()) {
-        const QString name = QRegularExpression::escape(it.next().captured(1));
-        const QRegularExpression saveFile(
-            QStringLiteral("QSaveFile\\s*[*&]?\\s*%1\\b|unique_ptr<QSaveFile>\\s+%1\\b"
-                           "|\\b%1\\s*=\\s*std::make_unique<QSaveFile>|\\b%1\\s*=\\s*qobject_cast<QSaveFile\\s*\\*>")
-                .arg(name));
-        if (saveFile.match(text).hasMatch()) return true;
-    }
-    return false;
-}
-
-// A save or a database opening in a line of code: the kinds whose exceptions must name the test
-// that plants each kind of entry in their path.
-bool savesOrOpensDatabase(const QString &code, const QString &text)
-{
-    static const QRegularExpression database(QStringLiteral("\\bsqlite3_open\\w*\\s*\\(|\\bsetDatabaseName\\s*\\("));
-    if (database.match(code).hasMatch()) return true;
-    static const QRegularExpression byMode(
-        QStringLiteral("(\\w+)\\s*(?:\\.|->)\\s*open\\s*\\(\\s*(?:QIODevice|QFile|QFileDevice)::"));
-    QRegularExpressionMatchIterator it = byMode.globalMatch(code);
-    while (it.hasNext()) {
-        const QString name = QRegularExpression::escape(it.next().captured(1));
-        const QRegularExpression saveFile(
-            QStringLiteral("QSaveFile\\s*[*&]?\\s*%1\\b|unique_ptr<QSaveFile>\\s+%1\\b|\\b%1\\s*=\\s*std::make_unique<QSaveFile>")
-                .arg(name));
-        if (saveFile.match(text).hasMatch()) return true;
-    }
-    return false;
-}
-
-// A file or folder changed by its path in a line of code: a rename, a remove, a permission or
-// owner change, a copy, a link or a folder made or removed by name (each resolves the path
-// again, so a link swapped in on the way is followed).
-bool changesByPath(const QString &code, const QString &)
-{
-    static const QRegularExpression byPath(QStringLiteral(
-        "\\bQFile::(?:rename|remove|setPermissions|copy|link)\\s*\\("
-        "|(?<![\\w>.])(?:std)?::(?:rename|unlink|remove|chmod|chown|lchown|link|symlink|mkdir|rmdir|truncate)\\s*\\("
-        "|\\bQDir\\s*\\([^)]*\\)\\s*\\.\\s*(?:rename|remove|rmdir|mkdir|mkpath|removeRecursively)\\s*\\("
-        "|(?:\\.|->)\\s*(?:setPermissions|removeRecursively)\\s*\\("));
-    return byPath.match(code).hasMatch();
-}
-
-// The writers into the data root that make, rename and remove their files only through a
-// folder handle (platform/folderhandle.h): a whole file, or one function of it (from the line
-// that starts it to its closing brace).
-struct HandleWriter {
-    const char *file;       // relative to src/
-    const char *function;   // nullptr: the whole file
-};
-const HandleWriter HandleWriters[] = {
-    {"printing/xlsxexport.cpp", nullptr},
-    {"maintenance/databackup.cpp", "int WriteBackupFile("},
-    {"data/dgear.cpp", nullptr},
-    {"data/storage/leases.cpp", nullptr},
-    {"data/unfinishedbackups.cpp", nullptr},
-    {"shell/filejournal.cpp", nullptr},
-    {"shell/filehelpers.cpp", nullptr},
-    {"shell/users.cpp", nullptr},
-    {"shell/startup.cpp", nullptr},
-    {"platform/inifile.cpp", nullptr},
-    {"data/repairs.cpp", nullptr},
-};
 
 struct Hit {
     QString file;   // relative to src/
@@ -217,35 +142,34 @@ struct Hit {
     QString text;
 };
 
-template <typename Found>
-QList<Hit> linesOfSources(const QString &root, Found found)
+// The lines of the sources under `src` outside the layer that reach a file by name.
+QList<Hit> byNameOutsideTheLayer(const QString &src)
 {
     QList<Hit> hits;
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.c")}, QDir::Files,
+    QDirIterator it(src, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.c")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        const QString relative = QDir(src).relativeFilePath(path);
+        if (inLayer(relative)) continue;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) continue;
         const QString text = QString::fromUtf8(f.readAll());
         const QStringList lines = text.split(u'\n');
         bool inComment = false;
         for (int i = 0; i < lines.size(); ++i)
-            if (found(codeOf(lines[i], inComment), text))
-                hits.append({QDir(root).relativeFilePath(path), i + 1, lines[i].trimmed()});
+            if (reachesByName(codeOf(lines[i], inComment), text)) hits.append({relative, i + 1, lines[i].trimmed()});
     }
     return hits;
 }
 
-QList<Hit> directOpens(const QString &root) { return linesOfSources(root, opensDirectly); }
-
 QString sourceRoot() { return QDir::cleanPath(QStringLiteral(MV_FIXTURES_DIR "/../../../src")); }
 
-const Exception *exceptionFor(const Hit &hit)
+bool writeSource(const QString &path, const QString &text)
 {
-    for (const Exception &e : Exceptions)
-        if (hit.file == QLatin1String(e.file) && hit.text.contains(QString::fromUtf8(e.line))) return &e;
-    return nullptr;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
 }
 
 } // namespace
@@ -253,171 +177,110 @@ const Exception *exceptionFor(const Hit &hit)
 class TestDirectOpens : public QObject {
     Q_OBJECT
 private slots:
-    // What the check finds and what it leaves.
-    void recognisesDirectOpens_data()
+    // A planted line of each kind, in a file outside the layer and in one of the layer, in a
+    // source tree of the test's own: found outside (at its line), never in the layer.
+    void plantedLinesFound_data()
     {
         QTest::addColumn<QString>("code");
-        QTest::addColumn<bool>("direct");
+        QTest::addColumn<bool>("found");
+        // opened by name
         QTest::newRow("QFile with a name") << "QFile f(path);" << true;
         QTest::newRow("QFile with braces") << "QFile f{path};" << true;
         QTest::newRow("temporary QFile") << "if (QFile(path).open(QIODevice::ReadOnly)) {" << true;
         QTest::newRow("QFile made with its name") << "auto f = std::make_unique<QFile>(m_name);" << true;
-        QTest::newRow("QFile named later, opened by mode") << "f.setFileName(p); f.open(QIODevice::ReadOnly);" << true;
-        QTest::newRow("std stream") << "std::ifstream in(name);" << true;
+        QTest::newRow("QFile named, opened later") << "QFile f; f.setFileName(p); f.open(QIODevice::ReadOnly);" << true;
+        QTest::newRow("QFile opened by mode") << "QFile f; f.open(QIODevice::ReadOnly);" << true;
+        QTest::newRow("QSaveFile") << "QSaveFile out(path);" << true;
+        QTest::newRow("ofstream") << "std::ofstream out(name);" << true;
         QTest::newRow("fopen") << "FILE *f = fopen(name, \"r\");" << true;
         QTest::newRow("open(2)") << "int fd = ::open(name, O_RDONLY);" << true;
         QTest::newRow("open(2) unqualified") << "int fd = open(name, O_RDONLY);" << true;
-        QTest::newRow("QSettings") << "QSettings s(path, QSettings::IniFormat);" << true;
-        QTest::newRow("QFile::copy") << "QFile::copy(a, b);" << true;
-        QTest::newRow("sqlite3_open") << "sqlite3_open(name, &h);" << true;
-        QTest::newRow("sqlite3_open_v2") << "sqlite3_open_v2(name, &h, flags, nullptr);" << true;
-        QTest::newRow("sqlite3_open16") << "sqlite3_open16(name, &h);" << true;
-        QTest::newRow("database named to QtSql") << "db.setDatabaseName(path); db.open();" << true;
-        QTest::newRow("QSaveFile opened by mode") << "QSaveFile out(path); out.open(QIODevice::WriteOnly);" << true;
-        QTest::newRow("QSaveFile by pointer") << "auto s = std::make_unique<QSaveFile>(p); s->open(QIODevice::WriteOnly);"
-                                              << true;
-        QTest::newRow("QSaveFile through the opener") << "QSaveFile out(path); mv::openSaveFile(out);" << false;
-        QTest::newRow("buffer") << "QBuffer b; b.open(QIODevice::ReadWrite);" << false;
+        QTest::newRow("openat from the current folder") << "int fd = ::openat(AT_FDCWD, name, O_RDONLY);" << true;
+        QTest::newRow("QSettings with a file") << "QSettings s(path, QSettings::IniFormat);" << true;
         QTest::newRow("QLockFile") << "QLockFile lock(path + \".lock\");" << true;
-        QTest::newRow("QFile without a name") << "QFile f;" << false;
-        QTest::newRow("the opener") << "mv::openUserFile(f, path);" << false;
-        QTest::newRow("a member open") << "bool Table::open() { return db.open(); }" << false;
-        QTest::newRow("in a comment") << "int a; // QFile f(path);" << false;
-        QTest::newRow("in a string") << "say(\"QFile f(path);\");" << false;
-        QTest::newRow("static helpers") << "QFile::remove(p); QFile::exists(p);" << false;
-    }
-    void recognisesDirectOpens()
-    {
-        QFETCH(QString, code);
-        QFETCH(bool, direct);
-        bool inComment = false;
-        QCOMPARE(opensDirectly(codeOf(code, inComment), code), direct);
-    }
-
-    // No file of the sources opens a file by name outside the opener and the listed exceptions,
-    // and every exception still names a line that is there (the list stays true).
-    void noDirectOpensOutsideTheOpener()
-    {
-        // The fixtures lie in tests/platform/fixtures of the source tree.
-        const QList<Hit> hits = directOpens(sourceRoot());
-        QVERIFY(!hits.isEmpty());   // the opener itself is found, so the check reads the sources
-        QStringList unlisted;
-        QSet<const Exception *> used;
-        for (const Hit &h : hits) {
-            if (const Exception *e = exceptionFor(h)) used.insert(e);
-            else unlisted << QStringLiteral("src/%1:%2: %3").arg(h.file).arg(h.line).arg(h.text);
-        }
-        QVERIFY2(unlisted.isEmpty(), qPrintable(QStringLiteral("\nOpened directly (use mv::openUserFile, or list the "
-                                                               "line with the reason it is safe):\n")
-                                                + unlisted.join(u'\n')));
-        // A save's or a database opening's exception stands only with its test, which is there.
-        QStringList unproven;
-        for (const Hit &h : linesOfSources(sourceRoot(), savesOrOpensDatabase)) {
-            const Exception *e = exceptionFor(h);
-            if (e && !e->provenBy) unproven << QStringLiteral("src/%1:%2: %3").arg(h.file).arg(h.line).arg(h.text);
-        }
-        for (const Exception &e : Exceptions) {
-            if (!e.provenBy) continue;
-            const QStringList parts = QString::fromUtf8(e.provenBy).split(u':');
-            QFile test(QDir::cleanPath(sourceRoot() + QStringLiteral("/../") + parts.value(0)));
-            const bool there = parts.size() == 2 && !parts[1].isEmpty() && test.open(QIODevice::ReadOnly)
-                               && QString::fromUtf8(test.readAll()).contains(QStringLiteral("void %1()").arg(parts[1]));
-            if (!there) unproven << QStringLiteral("src/%1: %2 (%3 not found)").arg(QLatin1String(e.file), QString::fromUtf8(e.line), QString::fromUtf8(e.provenBy));
-        }
-        QVERIFY2(unproven.isEmpty(), qPrintable(QStringLiteral("\nA save or database opening listed without the test "
-                                                               "that plants each kind of entry in its path:\n")
-                                                + unproven.join(u'\n')));
-        QStringList stale;
-        for (const Exception &e : Exceptions)
-            if (!used.contains(&e)) stale << QStringLiteral("src/%1: %2").arg(QLatin1String(e.file), QString::fromUtf8(e.line));
-        QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("\nListed but not found:\n") + stale.join(u'\n')));
-    }
-    void recognisesChangesByPath_data()
-    {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<bool>("byPath");
+        QTest::newRow("PDF printer output") << "printer.setOutputFileName(path);" << true;
+        // changed by name
         QTest::newRow("QFile::rename") << "QFile::rename(a, b);" << true;
         QTest::newRow("QFile::remove") << "QFile::remove(p);" << true;
-        QTest::newRow("rename(2)") << "std::rename(a, b);" << true;
-        QTest::newRow("unlink(2)") << "::unlink(p);" << true;
-        QTest::newRow("chmod(2)") << "::chmod(p, 0600);" << true;
-        QTest::newRow("permissions") << "QFile::setPermissions(p, QFileDevice::ReadOwner);" << true;
+        QTest::newRow("QFile::copy") << "QFile::copy(a, b);" << true;
+        QTest::newRow("QFile::setPermissions") << "QFile::setPermissions(p, QFileDevice::ReadOwner);" << true;
         QTest::newRow("permissions of a file") << "f.setPermissions(QFileDevice::ReadOwner);" << true;
+        QTest::newRow("rename(2)") << "std::rename(a, b);" << true;
+        QTest::newRow("renameat from the current folder") << "::renameat(AT_FDCWD, a, AT_FDCWD, b);" << true;
+        QTest::newRow("unlink(2)") << "::unlink(p);" << true;
+        QTest::newRow("unlink(2) unqualified") << "unlink(p);" << true;
+        QTest::newRow("remove(3)") << "::remove(p);" << true;
+        QTest::newRow("chmod(2)") << "::chmod(p, 0600);" << true;
+        QTest::newRow("mkdir(2)") << "::mkdir(p, 0700);" << true;
         QTest::newRow("folder made") << "QDir().mkpath(p);" << true;
-        QTest::newRow("folder removed") << "QDir(p).removeRecursively();" << true;
+        QTest::newRow("folder made through its object") << "QDir d(p); d.mkdir(QStringLiteral(\"x\"));" << true;
+        QTest::newRow("file removed through its object") << "QFile f; f.remove();" << true;
+        QTest::newRow("QDir::rename") << "QDir dir(p); dir.rename(a, b);" << true;
+        QTest::newRow("QDir::remove") << "QDir(p).remove(a);" << true;
+        QTest::newRow("folder tree removed") << "QDir(p).removeRecursively();" << true;
+        QTest::newRow("std::filesystem write") << "std::filesystem::remove_all(p);" << true;
+        QTest::newRow("filesystem alias write") << "fs::create_directories(p);" << true;
+        // a name handed to a library
+        QTest::newRow("sqlite3_open") << "sqlite3_open(name, &h);" << true;
+        QTest::newRow("sqlite3_open_v2") << "sqlite3_open_v2(name, &h, flags, nullptr);" << true;
+        QTest::newRow("database named to QtSql") << "db.setDatabaseName(path);" << true;
+        QTest::newRow("workbook") << "lxw_workbook *b = workbook_new_opt(name, &options);" << true;
+        QTest::newRow("image reader") << "QImageReader reader(path);" << true;
+        // what is not by name
+        QTest::newRow("the one save") << "mv::SaveFile out(path); out.open(QIODevice::WriteOnly);" << false;
+        QTest::newRow("the one save by pointer")
+            << "auto save = std::make_unique<mv::SaveFile>(p); save->open(QIODevice::WriteOnly);" << false;
+        QTest::newRow("buffer") << "QBuffer b; b.open(QIODevice::ReadWrite);" << false;
+        QTest::newRow("QFile on a descriptor") << "QFile f; f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);" << false;
+        QTest::newRow("QFile without a name") << "QFile f;" << false;
+        QTest::newRow("the opener") << "mv::openUserFile(f, path);" << false;
         QTest::newRow("through the handle") << "folder.rename(a, b, &why); folder.remove(a, nullptr);" << false;
         QTest::newRow("at a handle") << "::renameat(fd, a, fd, b); ::unlinkat(fd, a, 0); ::fchmod(fd, m);" << false;
-        QTest::newRow("a list's remove") << "names.remove(0);" << false;
+        QTest::newRow("path-level functions") << "mv::removePath(p, &why); mv::makeFolderPath(p, &why);" << false;
+        QTest::newRow("a member open") << "bool Table::open() { return db.open(); }" << false;
+        QTest::newRow("an open declared") << "bool open(OpenMode mode) override;" << false;
+        QTest::newRow("settings file named") << "IniFile ini; ini.setFileName(p);" << false;
+        QTest::newRow("a list's remove") << "QStringList names; names.remove(0);" << false;
+        QTest::newRow("in a comment") << "int a; // QFile f(path);" << false;
+        QTest::newRow("in a block comment") << "int a; /* ::unlink(p); */" << false;
+        QTest::newRow("in a string") << "say(\"QFile::remove(p);\");" << false;
+        QTest::newRow("the remove algorithm") << "v.erase(std::remove(v.begin(), v.end(), x), v.end());" << false;
+        QTest::newRow("QFile named for its messages") << "QFile f; f.setFileName(p); f.open(fd, QIODevice::ReadOnly);" << false;
+        QTest::newRow("looked at only") << "QFileInfo::exists(p); QFile::exists(p);" << false;
     }
-    void recognisesChangesByPath()
+    void plantedLinesFound()
     {
         QFETCH(QString, code);
-        QFETCH(bool, byPath);
-        bool inComment = false;
-        QCOMPARE(changesByPath(codeOf(code, inComment), code), byPath);
-    }
-
-    // The writers that work through a folder handle open, make, rename, remove and change the
-    // permissions of nothing by its path.
-    void handleWritersUseNoPath()
-    {
-        QStringList byPath;
-        for (const HandleWriter &w : HandleWriters) {
-            QFile f(sourceRoot() + u'/' + QLatin1String(w.file));
-            QVERIFY2(f.open(QIODevice::ReadOnly), w.file);
-            const QString text = QString::fromUtf8(f.readAll());
-            const QStringList lines = text.split(u'\n');
-            int first = 0, last = int(lines.size()) - 1;
-            if (w.function) {
-                first = int(lines.indexOf(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(QLatin1String(w.function)) + QStringLiteral(".*"))));
-                QVERIFY2(first >= 0, w.function);
-                int depth = 0;
-                bool opened = false;
-                for (last = first; last < lines.size(); ++last) {
-                    depth += int(lines[last].count(u'{')) - int(lines[last].count(u'}'));
-                    opened = opened || lines[last].contains(u'{');
-                    if (opened && depth == 0) break;
-                }
-            }
-            bool inComment = false;
-            for (int i = first; i <= last && i < lines.size(); ++i) {
-                const QString code = codeOf(lines[i], inComment);
-                if (opensDirectly(code, text) || changesByPath(code, text))
-                    byPath << QStringLiteral("src/%1:%2: %3").arg(QLatin1String(w.file)).arg(i + 1).arg(lines[i].trimmed());
-            }
+        QFETCH(bool, found);
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("src"));
+        const QString text = QStringLiteral("#include <QFile>\n\nvoid planted()\n{\n%1\n}\n").arg(code);
+        QVERIFY(writeSource(src + QStringLiteral("/maintenance/planted.cpp"), text));
+        QVERIFY(writeSource(src + QStringLiteral("/platform/savefile.cpp"), text));
+        QVERIFY(writeSource(src + QStringLiteral("/data/storage/sqlitefiles.h"), text));
+        const QList<Hit> hits = byNameOutsideTheLayer(src);
+        QCOMPARE(hits.size(), found ? 1 : 0);
+        if (found) {
+            QCOMPARE(hits[0].file, QStringLiteral("maintenance/planted.cpp"));
+            QCOMPARE(hits[0].line, 5);
         }
-        QVERIFY2(byPath.isEmpty(), qPrintable(QStringLiteral("\nBy path in a writer that works through a folder handle:\n")
-                                              + byPath.join(u'\n')));
     }
 
-    void recognisesSaveFileCommits_data()
+    // The sources: outside the layer nothing reaches a file by its name.
+    void nothingByNameOutsideTheLayer()
     {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<bool>("direct");
-        QTest::newRow("save file") << "QSaveFile out(p); out.open(QIODevice::WriteOnly); out.commit();" << true;
-        QTest::newRow("save file by pointer") << "auto cfg = std::make_unique<QSaveFile>(p); cfg->commit();" << true;
-        QTest::newRow("cast from a device") << "auto *save = qobject_cast<QSaveFile *>(d); ok = save->commit();" << true;
-        QTest::newRow("through the check") << "QSaveFile out(p); mv::commitSaveFile(out);" << false;
-        QTest::newRow("a transaction") << "QSaveFile out(p); tx.commit();" << false;
-    }
-    void recognisesSaveFileCommits()
-    {
-        QFETCH(QString, code);
-        QFETCH(bool, direct);
-        bool inComment = false;
-        QCOMPARE(commitsSaveFileDirectly(codeOf(code, inComment), code), direct);
-    }
-
-    // Every QSaveFile of the sources is taken in through mv::commitSaveFile (only the check
-    // itself calls commit()).
-    void saveFilesCommittedThroughTheCheck()
-    {
-        QStringList direct;
-        for (const Hit &h : linesOfSources(sourceRoot(), commitsSaveFileDirectly))
-            if (h.file != QLatin1String("platform/userfile.cpp"))
-                direct << QStringLiteral("src/%1:%2: %3").arg(h.file).arg(h.line).arg(h.text);
-        QVERIFY2(direct.isEmpty(), qPrintable(QStringLiteral("\nCommitted without the check (use mv::commitSaveFile):\n")
-                                              + direct.join(u'\n')));
+        const QString src = sourceRoot();
+        QVERIFY2(QFileInfo::exists(src + QStringLiteral("/platform/savefile.cpp")), qPrintable(src));
+        for (const char *f : LayerFiles)
+            QVERIFY2(QFileInfo::exists(src + u'/' + QLatin1String(f) + QStringLiteral(".cpp")), f);
+        QStringList found;
+        for (const Hit &h : byNameOutsideTheLayer(src))
+            found << QStringLiteral("src/%1:%2: %3").arg(h.file).arg(h.line).arg(h.text);
+        // Each named on a line of its own: the failure's message is cut short.
+        for (const QString &line : std::as_const(found)) qInfo().noquote() << line;
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 lines reach a file by its name outside the file layer "
+                                                            "(listed above): use a function of the layer")
+                                                 .arg(found.size())));
     }
 };
 

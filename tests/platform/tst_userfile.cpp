@@ -1,7 +1,6 @@
 #include "platform/userfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -9,19 +8,6 @@
 #include "testfiles.h"
 
 #include <fcntl.h>
-
-namespace {
-
-QString g_dataRoot;
-QString testDataRoot() { return g_dataRoot; }
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestUserFile : public QObject {
     Q_OBJECT
@@ -80,101 +66,6 @@ private slots:
         QVERIFY(!mv::readUserFile(path, &bytes, options).ok);
         QCOMPARE(bytes, QByteArray("untouched"));
         QVERIFY(!watchdog.fired());
-    }
-
-    // Every save looks at its place when it opens and again when it takes the new file in: a
-    // link in the file's place, or in place of a folder between the data root and the file, is
-    // refused by name whether it stood there at the open or was swapped in before the commit
-    // (a dialog open meanwhile), and nothing outside the root is written, made or removed. The
-    // root itself may be reached through a link; the saved lists' folder may be one.
-    void linksRefusedAtTheSave_data()
-    {
-        QTest::addColumn<QString>("plant");       // "file link", "dangling link", "folder link", "fifo"
-        QTest::addColumn<bool>("swapped");        // planted after the open (else before it)
-        QTest::addColumn<bool>("linkedFolder");   // SaveFolders::MayBeLinked
-        QTest::addColumn<QString>("refused");     // the path named (relative to the root), empty: saved
-        QTest::addColumn<QString>("found");
-        for (const bool swapped : {false, true}) {
-            const char *when = swapped ? "swapped in after the open" : "there at the open";
-            QTest::addRow("link to a file outside, %s", when)
-                << "file link" << swapped << false << "Dat001/CegAdatok.cfg" << "hivatkozás áll, nem fájl";
-            QTest::addRow("dangling link, %s", when)
-                << "dangling link" << swapped << false << "Dat001/CegAdatok.cfg" << "hivatkozás áll, nem fájl";
-            QTest::addRow("company folder a link outside, %s", when)
-                << "folder link" << swapped << false << "Dat001" << "hivatkozás áll, nem mappa";
-            // (Swapped after the open, the copy begun in the folder that was there is lost with it.)
-            if (!swapped) QTest::addRow("linked lists folder, %s", when) << "folder link" << swapped << true << "" << "";
-            QTest::addRow("link in a linked lists folder, %s", when)
-                << "file link" << swapped << true << "Dat001/CegAdatok.cfg" << "hivatkozás áll, nem fájl";
-        }
-        for (const auto &[kind, found] : {std::pair{"fifo", "csővezeték (FIFO)"}, std::pair{"folder", "mappa"},
-                                          std::pair{"socket", "socket"}, std::pair{"zerolink", "hivatkozás"},
-                                          std::pair{"device", "eszközfájl"}})
-            QTest::addRow("%s in the file's place", kind)
-                << kind << false << false << "Dat001/CegAdatok.cfg" << QString::fromUtf8(found) + QStringLiteral(" áll, nem fájl");
-        QTest::newRow("root reached through a link") << "root link" << false << false << "" << "";
-    }
-    void linksRefusedAtTheSave()
-    {
-        QFETCH(QString, plant);
-        QFETCH(bool, swapped);
-        QFETCH(bool, linkedFolder);
-        QFETCH(QString, refused);
-        QFETCH(QString, found);
-        QTemporaryDir dir;
-        const QString realRoot = dir.filePath(QStringLiteral("root"));
-        const QString outside = dir.filePath(QStringLiteral("outside"));
-        QVERIFY(writeTestFile(realRoot + QStringLiteral("/Dat001/CegAdatok.cfg"), "old\n"));
-        QVERIFY(writeTestFile(outside + QStringLiteral("/target.cfg"), "outside\n"));
-        QVERIFY(writeTestFile(outside + QStringLiteral("/Dat001/CegAdatok.cfg"), "outside\n"));
-        g_dataRoot = realRoot;
-        if (plant == QLatin1String("root link")) {
-            g_dataRoot = dir.filePath(QStringLiteral("rootlink"));
-            QVERIFY(QFile::link(realRoot, g_dataRoot));
-        }
-        mv::setDataRootProvider(&testDataRoot);
-        const QString path = g_dataRoot + QStringLiteral("/Dat001/CegAdatok.cfg");
-        const auto doPlant = [&] {
-            const QString company = realRoot + QStringLiteral("/Dat001");
-            if (plant == QLatin1String("file link") || plant == QLatin1String("dangling link")) {
-                if (!QFile::remove(company + QStringLiteral("/CegAdatok.cfg"))) return false;
-                return QFile::link(plant == QLatin1String("file link") ? outside + QStringLiteral("/target.cfg")
-                                                                       : outside + QStringLiteral("/nowhere.cfg"),
-                                   company + QStringLiteral("/CegAdatok.cfg"));
-            }
-            if (plant == QLatin1String("folder link"))
-                return QDir().rename(company, company + QStringLiteral(".away"))
-                       && QFile::link(outside + QStringLiteral("/Dat001"), company);
-            return true;
-        };
-        if (plant == QLatin1String("fifo") || plant == QLatin1String("folder") || plant == QLatin1String("socket")
-            || plant == QLatin1String("zerolink") || plant == QLatin1String("device")) {
-            QVERIFY(QFile::remove(realRoot + QStringLiteral("/Dat001/CegAdatok.cfg")));
-            QVERIFY_PLANTED(realRoot + QStringLiteral("/Dat001/CegAdatok.cfg"), plant);
-        } else if (!swapped) {
-            QVERIFY(doPlant());
-        }
-        const QMap<QString, QByteArray> outsideBefore = plantedTree(outside);
-        FifoWatchdog watchdog({path});
-
-        QSaveFile out(path);
-        const mv::SaveFolders folders = linkedFolder ? mv::SaveFolders::MayBeLinked : mv::SaveFolders::Real;
-        bool saved = mv::openSaveFile(out, folders);
-        if (saved) {
-            QCOMPARE(out.write("new\n"), qint64(4));
-            if (swapped) QVERIFY(doPlant());
-            saved = mv::commitSaveFile(out, folders);
-        }
-        QVERIFY(!watchdog.fired());
-        if (refused.isEmpty()) {
-            QVERIFY2(saved, qPrintable(out.errorString()));
-            QCOMPARE(contentOf(path), QByteArray("new\n"));
-            return;
-        }
-        QVERIFY(!saved);
-        QCOMPARE(out.errorString(), QStringLiteral("A(z) %1/%2 helyén %3.").arg(QDir::cleanPath(g_dataRoot), refused, found));
-        QCOMPARE(plantedTree(outside), outsideBefore);
-        mv::setDataRootProvider(nullptr);
     }
 
     // A plain file opens (through a link when links are allowed) and reads as usual: its

@@ -529,9 +529,9 @@ bool CompanyDatabase::openConnection(const QString &path, Access access)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-        db.setDatabaseName(uriFor(path, access == Access::Create ? u"mode=rwc"
-                                        : access == Access::Copy ? u"mode=ro&immutable=1"
-                                                                 : u"mode=rw"));
+        nameSqliteDatabase(db, uriFor(path, access == Access::Create ? u"mode=rwc"
+                                            : access == Access::Copy ? u"mode=ro&immutable=1"
+                                                                     : u"mode=rw"));
         if (!db.open()) {
             // A companion refused by the file layer is named rather than SQLite's "unable to open".
             const QString refusal = takeSqliteFileRefusal();
@@ -619,7 +619,7 @@ QString nativePath(const QString &path) { return QDir::toNativeSeparators(QFileI
 bool switchJournalOf(const QString &path, JournalKind stored, JournalKind wanted, int *code, QString *message)
 {
     sqlite3 *h = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    bool ok = openSqliteFile(path, &h, SQLITE_OPEN_READWRITE) == SQLITE_OK;
     const auto failed = [&] {
         *code = h ? sqlite3_errcode(h) : SQLITE_CANTOPEN;
         *message = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("unable to open database file");
@@ -1453,8 +1453,7 @@ bool CompanyDatabase::backupTo(const QString &targetPath, const QString &schemaN
         return false;
     }
     sqlite3 *dst = nullptr;
-    const QByteArray target = QFile::encodeName(targetPath);
-    if (sqlite3_open_v2(target.constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (openSqliteFile(targetPath, &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK) {
         setError(DataErrorKind::Sql, QString::fromUtf8(sqlite3_errmsg(dst)));
         sqlite3_close(dst);
         return false;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSqlDatabase>
 
 #include <sqlite3.h>
 
@@ -363,6 +364,18 @@ void setUpSqlite()
         g_checked.xOpen = checkedOpen;
         sqlite3_vfs_register(&g_checked, 1);
     });
+}
+
+int openSqliteFile(const QString &path, sqlite3 **db, int flags)
+{
+    setUpSqlite();
+    return sqlite3_open_v2(QFile::encodeName(path).constData(), db, flags, nullptr);
+}
+
+void nameSqliteDatabase(QSqlDatabase &db, const QString &name)
+{
+    setUpSqlite();
+    db.setDatabaseName(name);
 }
 
 QString takeSqliteFileRefusal()

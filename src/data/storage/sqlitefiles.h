@@ -18,6 +18,9 @@
 // following a link) just before, and the database once more just after its open.
 #include <QString>
 
+class QSqlDatabase;
+struct sqlite3;
+
 namespace mvdata {
 
 // SQLite's process-wide settings and the layer put over its default one, once per process,
@@ -28,5 +31,15 @@ void setUpSqlite();
 // The refusal of the last file this thread's SQLite calls were refused ("A(z) <path> helyén
 // <kind> áll, nem fájl."), cleared by the call; empty when there was none since.
 QString takeSqliteFileRefusal();
+
+// The only places SQLite is handed a file's name: each puts the layer above in place first, so
+// the database and every companion SQLite opens later go through it. The caller has looked at
+// the place before (CompanyDatabase::companionFileProblem, savePlaceProblem): these open, they
+// do not judge.
+// sqlite3_open_v2 of `path` with `flags` into `*db` (SQLite's result code; *db may be set on a
+// failure too, for its message, and is the caller's to close either way).
+int openSqliteFile(const QString &path, sqlite3 **db, int flags);
+// Names the database `name` (a path or a file: URI) to a QtSql connection of the SQLite driver.
+void nameSqliteDatabase(QSqlDatabase &db, const QString &name);
 
 } // namespace mvdata

@@ -1,0 +1,18 @@
+#pragma once
+// The workbook library writes a workbook, and its own temporary files, by the names it is
+// given, opening them when it pleases (the workbook only at its close). It is handed a name
+// here and nowhere else: a file in a private folder of the program's (outside the data root,
+// this user's alone), where nobody else can put a link or a pipe; the finished workbook is
+// brought into its place by the one save (mv::bringInFile).
+#include <QString>
+
+struct lxw_workbook;
+
+// A new workbook to be written as `fileName` in `privateFolder`, its temporary files there too,
+// rows written out as they come (constant memory). Null with `error` naming the folder when it
+// is not a folder of this user's that only this user may enter, or when the library fails.
+lxw_workbook *NewPrivateWorkbook(const QString &privateFolder, const QString &fileName, QString *error);
+
+// Points a workbook that is to be dropped at the null device, so that its close (the only way
+// the library frees a workbook) makes no file.
+void AimWorkbookAtNothing(lxw_workbook *book);
