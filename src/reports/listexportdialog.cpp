@@ -127,7 +127,7 @@ bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *co
     options.CompanyTaxNumber = data.CompanyTaxNumber;
     const QString folder = gear->CompanyPath() + QStringLiteral("Export/");
     // Made ahead for the file chooser, never in the folder of a company opened read-only.
-    if (!InReadOnlyCompanyFolder(folder)) QDir().mkpath(folder);
+    if (!RefusedInCompanyFolder(folder, TDataChange::RememberedFile)) QDir().mkpath(folder);
     mv::FileRequest request;
     request.kind = mv::FileRequest::Save;
     request.caption = QStringLiteral("Export fájlnév megadása");
