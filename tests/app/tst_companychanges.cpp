@@ -632,6 +632,9 @@ private:
             s.Journal = QStringLiteral("V2");
             return periodend::SaveExchangeSettings(gear.CompanyPath(), TDataChange::PostingRun, s, &error);
         }
+        if (save == u"importLog")
+            return service::SaveImportLog(service::ImportLogFileName(gear.CompanyPath()), TDataChange::ClearImportLog,
+                                          {service::TImportLogLine{}}, &error, &refusal);
         error = QStringLiteral("unknown save");
         return false;
     }
@@ -727,10 +730,11 @@ private slots:
         QTest::addColumn<int>("level");      // -1: a read-only opening at the full level
         QTest::addColumn<int>("message");    // what the refusal handed back says (0: none handed back)
         QTest::addColumn<QString>("detail");
-        // The month locks and the company data need the full level (2); a run's settings the
-        // level of the run that posts (1).
-        const QList<std::pair<const char *, int>> saves{{"monthLocks", 2}, {"companyData", 2}, {"retailVatSettings", 1},
-                                                         {"apportionSettings", 1}, {"exchangeSettings", 1}};
+        // The month locks, the company data and the import log's clearing need the full level
+        // (2); a run's settings the level of the run that posts (1), and hand back no refusal.
+        const QList<std::pair<const char *, int>> saves{{"monthLocks", 2}, {"companyData", 2}, {"importLog", 2},
+                                                         {"retailVatSettings", 1}, {"apportionSettings", 1},
+                                                         {"exchangeSettings", 1}};
         for (const auto &[save, needed] : saves) {
             const bool handsBack = needed == 2;
             const QString detail = needed == 1 ? NeedsLimited : NeedsFull;
@@ -777,6 +781,7 @@ private slots:
         QTest::addColumn<QString>("file");   // under the company folder
         QTest::newRow("monthLocks") << QStringLiteral("monthLocks") << 2 << QStringLiteral("CegAdatok.cfg");
         QTest::newRow("companyData") << QStringLiteral("companyData") << 2 << QStringLiteral("CegAdatok.cfg");
+        QTest::newRow("importLog") << QStringLiteral("importLog") << 2 << QStringLiteral("ImportLog.pdb");
         QTest::newRow("retailVatSettings") << QStringLiteral("retailVatSettings") << 1 << QStringLiteral("BoltiAranyositas.ini");
         QTest::newRow("apportionSettings") << QStringLiteral("apportionSettings") << 1 << QStringLiteral("AFAAranyositas.ini");
         QTest::newRow("exchangeSettings") << QStringLiteral("exchangeSettings") << 1 << QStringLiteral("ArfolyamKulonbozet.ini");
