@@ -915,7 +915,6 @@ private slots:
             QStringLiteral("maintenance/"),             // the maintenance utility: its own program and lock
             QStringLiteral("partnerlib/"),              // the library's own reads
             QStringLiteral("platform/"),                // the folder handles and files every write goes through
-            QStringLiteral("shell/"),                   // settings, journals and logs beneath the company
         };
         SourceTree tree;
         QDirIterator it(src, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
