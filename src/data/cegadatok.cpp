@@ -301,8 +301,10 @@ bool TIdoszakZarasok::Load(int Year)
     return true;
 }
 
-bool TIdoszakZarasok::Save()
+bool TIdoszakZarasok::Save(TDataChange change)
 {
+    m_refusal = CompanyChangeRefusal(change);
+    if (m_refusal.refused()) return false;
     const QString path = filePath();
     if (InReadOnlyCompanyFolder(path)) return false;   // as TCegAdatok::Save
     if (Rec.Year == 9999) return true;

@@ -136,9 +136,12 @@ public:
     // Writes the loaded year's locks under the file's lock into the file as it is on disk
     // now, so two users locking months at the same time keep each other's change (other
     // years and every other key stay as the file has them). Nothing is written when no
-    // year is loaded. False when the file cannot be written or lies in the folder of a
-    // company opened read-only; the month locks' run asks the user's change first.
-    virtual bool Save();
+    // year is loaded. The change the save makes is its argument and the save asks it itself
+    // first, as TCegAdatok::Save does (a refusal writes nothing and is handed back in
+    // Refusal(), not shown). False also when the file cannot be written or lies in the folder
+    // of a company opened read-only.
+    virtual bool Save(TDataChange change);
+    const TChangeRefusal &Refusal() const { return m_refusal; }
 
     // Closes or opens one month (1..12) of the loaded year.
     void SetMonth(int month, bool closed);
@@ -152,4 +155,5 @@ public:
 private:
     QString m_folder;
     TIdoszakZarasRecord m_loaded;   // the months as read (Save merges only this object's changes)
+    TChangeRefusal m_refusal;
 };

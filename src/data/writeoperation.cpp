@@ -202,13 +202,31 @@ bool RefuseReadOnlyCompany(bool quiet, TWriteResult *result)
     return db && RefuseReadOnlyCompany(*db, quiet, result);
 }
 
-bool InReadOnlyCompanyFolder(const QString &path)
+namespace {
+// The open company whose folder holds `path` (null when none is open or the path lies outside).
+TDGear *companyHolding(const QString &path)
 {
     TDGear *gear = DGear();
-    if (!gear || !gear->isOpen() || !gear->database().isReadOnly()) return false;
+    if (!gear || !gear->isOpen()) return nullptr;
     const QString folder = QDir::cleanPath(QFileInfo(gear->CompanyPath()).absoluteFilePath());
     const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    return target == folder || target.startsWith(folder + u'/');
+    return target == folder || target.startsWith(folder + u'/') ? gear : nullptr;
+}
+} // namespace
+
+bool InReadOnlyCompanyFolder(const QString &path)
+{
+    TDGear *gear = companyHolding(path);
+    return gear && gear->database().isReadOnly();
+}
+
+bool RefusedInCompanyFolder(const QString &path, TDataChange change, TChangeRefusal *refusal)
+{
+    TDGear *gear = companyHolding(path);
+    if (!gear) return false;
+    const TChangeRefusal found = CompanyChangeRefusal(gear->database(), change);
+    if (refusal) *refusal = found;
+    return found.refused();
 }
 
 QString TChangeRefusal::text() const

@@ -158,3 +158,8 @@ bool RefuseRegisterChange(mvdata::CompanyDatabase &db, TRegister reg, TRegisterC
 // The same for the company open in the application context (rights alone when none is open).
 TChangeRefusal RegisterChangeRefusal(TRegister reg, TRegisterChange change);
 bool RefuseRegisterChange(TRegister reg, TRegisterChange change, bool quiet = false, TChangeRefusal *refusal = nullptr);
+// The question of a save, remove, rename or folder made at `path` that makes `change`: when the
+// path lies in the open company's folder, CompanyChangeRefusal(change) (the read-only opening,
+// then the user's level); nothing is refused elsewhere. Not shown: the refusal goes into
+// *refusal when given, for the caller that tells it.
+bool RefusedInCompanyFolder(const QString &path, TDataChange change, TChangeRefusal *refusal = nullptr);

@@ -532,7 +532,7 @@ TExchangeSettings LoadExchangeSettings(const QString &companyPath, QString *erro
     return normalized(s);
 }
 
-bool SaveExchangeSettings(const QString &companyPath, const TExchangeSettings &settings, QString *error)
+bool SaveExchangeSettings(const QString &companyPath, TDataChange change, const TExchangeSettings &settings, QString *error)
 {
     // Remembered for the user in the company's folder: never in one opened read-only.
     if (InReadOnlyCompanyFolder(ExchangeSettingsPath(companyPath))) return false;
@@ -541,7 +541,7 @@ bool SaveExchangeSettings(const QString &companyPath, const TExchangeSettings &s
     LoadSettingsFile(ini, ExchangeSettingsPath(companyPath), nullptr);
     TSettingsTextWriter write(ini);
     settingsFields(write, s);
-    return SaveSettingsFile(ini, error);
+    return SaveSettingsFile(ini, change, error);
 }
 
 bool RealisedDifference(Money invoiceForint, Money invoiceForeign, Money settledForeign, Money settledForint,

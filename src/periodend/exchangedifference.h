@@ -8,6 +8,7 @@
 // Every figure is exact money; each difference is rounded to whole forints once.
 #include "data/records/voucherrecords.h"
 #include "platform/money.h"
+#include "shell/rights.h"
 
 #include <QDate>
 #include <QMap>
@@ -29,7 +30,7 @@ struct TExchangeSettings {
 QString ExchangeSettingsPath(const QString &companyPath);
 // Read and saved as LoadSettingsFile/SaveSettingsFile do: `error` names a file that could not be.
 TExchangeSettings LoadExchangeSettings(const QString &companyPath, QString *error = nullptr);
-bool SaveExchangeSettings(const QString &companyPath, const TExchangeSettings &settings, QString *error = nullptr);
+bool SaveExchangeSettings(const QString &companyPath, TDataChange change, const TExchangeSettings &settings, QString *error = nullptr);
 
 // Realised difference of one settlement: the settled part of the invoice at the invoice's
 // forint value (|settledForeign| / |invoiceForeign| x invoiceForint) against the forints of

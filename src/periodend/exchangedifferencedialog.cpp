@@ -276,10 +276,11 @@ TExchangeRequest TArfolyamKulonbozetDlg::Request() const
 void TArfolyamKulonbozetDlg::writeSettings()
 {
     // The settings are the run's: a user who may not run it (or a company open read-only)
-    // leaves them as they are, without a word.
+    // leaves them as they are, without a word (the save asks the run's change).
     TDGear *gear = DGear();
-    if (!gear || !gear->isOpen() || CompanyChangeRefusal(gear->database(), TDataChange::PostingRun).refused()) return;
-    if (QString unsaved; !SaveExchangeSettings(gear->CompanyPath(), Request().Settings, &unsaved)) ShowSettingsFileProblem(unsaved);
+    if (!gear || !gear->isOpen()) return;
+    if (QString unsaved; !SaveExchangeSettings(gear->CompanyPath(), TDataChange::PostingRun, Request().Settings, &unsaved))
+        ShowSettingsFileProblem(unsaved);
 }
 
 bool TArfolyamKulonbozetDlg::Generate()

@@ -191,7 +191,7 @@ TLockOutcome ApplyMonthLocks(CompanyDatabase &db, const QString &folder, int yea
                     if (now.IsClosed(m) != (*shown)[size_t(m - 1)]) changed << m;
                 if (!changed.isEmpty()) return false;
             }
-            return locks.Save();
+            return locks.Save(TDataChange::LockVouchers);
         });
     if (!changed.isEmpty()) {
         out.ChangedMonths = changed;

@@ -207,7 +207,7 @@ bool TBoltiAranyositasFM::Compute()
         settings.Coefficient = Money::fromInt(1);
         Modosito_Koefficiens_View->SetAsCurrency(settings.Coefficient);
     }
-    if (QString unsaved; !SaveRetailVatSettings(gear->CompanyPath(), settings, &unsaved)) ShowSettingsFileProblem(unsaved);
+    if (QString unsaved; !SaveRetailVatSettings(gear->CompanyPath(), TDataChange::PostingRun, settings, &unsaved)) ShowSettingsFileProblem(unsaved);
     const TRetailVatRequest request{DatumTolView->AsDate(), DatumIgView->AsDate(), settings, ReszletesCB->isChecked()};
     const TRetailVatCheck check = CheckRetailVatRequest(request);
     if (!check.ok()) {

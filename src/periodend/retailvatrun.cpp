@@ -150,7 +150,7 @@ TRetailVatSettings LoadRetailVatSettings(const QString &companyPath, QString *er
     return s;
 }
 
-bool SaveRetailVatSettings(const QString &companyPath, const TRetailVatSettings &s, QString *error)
+bool SaveRetailVatSettings(const QString &companyPath, TDataChange change, const TRetailVatSettings &s, QString *error)
 {
     IniFile ini;
     LoadSettingsFile(ini, RetailVatSettingsPath(companyPath), nullptr);
@@ -163,7 +163,7 @@ bool SaveRetailVatSettings(const QString &companyPath, const TRetailVatSettings 
     }
     ini.writeString(QStringLiteral("SZAMITAS"), QStringLiteral("Koefficiens"), Share(s.Coefficient));
     ini.writeString(QStringLiteral("SZAMITAS"), QStringLiteral("MgKompAFA"), FormatAmount(QString(), true, s.AgriculturalVat));
-    return SaveSettingsFile(ini, error);
+    return SaveSettingsFile(ini, change, error);
 }
 
 TRetailVatCheck CheckRetailVatRequest(const TRetailVatRequest &request)

@@ -7,6 +7,7 @@
 #include "periodend/vatapportionmentposting.h"
 #include "printing/listprinter.h"
 #include "printing/pagedocument.h"
+#include "shell/rights.h"
 
 #include <QDate>
 #include <QString>
@@ -35,7 +36,7 @@ struct TRetailVatSettings {
 QString RetailVatSettingsPath(const QString &companyPath);
 // Read and saved as LoadSettingsFile/SaveSettingsFile do: `error` names a file that could not be.
 TRetailVatSettings LoadRetailVatSettings(const QString &companyPath, QString *error = nullptr);
-bool SaveRetailVatSettings(const QString &companyPath, const TRetailVatSettings &settings, QString *error = nullptr);
+bool SaveRetailVatSettings(const QString &companyPath, TDataChange change, const TRetailVatSettings &settings, QString *error = nullptr);
 
 enum class TRetailVatField { None, DateFrom, ShopPurchase, TobaccoPurchase, ShopSales, TobaccoSales, VatPayable, Journal, Prefix };
 

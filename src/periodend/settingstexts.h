@@ -2,6 +2,7 @@
 // The text fields of a period-end form's settings file (an ini file of the company folder). A
 // settings record lists its texts once, as visit(section, key, value) in a fields template; the
 // two visitors here read and write through that list. Every text is kept trimmed.
+#include "data/writeoperation.h"
 #include "platform/inifile.h"
 
 #include <QDir>
@@ -44,9 +45,14 @@ inline void LoadSettingsFile(IniFile &ini, const QString &path, QString *error)
     if (!ini.load(path) && error) *error = ini.errorString();
 }
 
-// Saves the file read by LoadSettingsFile; false with `error` naming why it was not written.
-inline bool SaveSettingsFile(IniFile &ini, QString *error)
+// Saves the file read by LoadSettingsFile as a part of `change` (the run the settings belong
+// to), which the save asks first: a user who may not make the change, or a company opened
+// read-only, leaves the file as it is. False with `error` naming why it was not written, or
+// with `error` empty when the change was refused (the refusal in *refusal when given: the run's
+// own question tells the user).
+inline bool SaveSettingsFile(IniFile &ini, TDataChange change, QString *error, TChangeRefusal *refusal = nullptr)
 {
+    if (RefuseCompanyChange(change, true, refusal)) return false;
     if (ini.save()) return true;
     if (error) *error = ini.errorString().isEmpty() ? QDir::toNativeSeparators(ini.fileName()) : ini.errorString();
     return false;

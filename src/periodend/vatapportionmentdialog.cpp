@@ -151,7 +151,7 @@ bool TAFAAranyositoDlg::Compute()
     TDGear *gear = CommitSpecialVatPeriod(DatumTolView, DatumIgView);
     if (!gear) return false;
     const TApportionSettings settings = Settings();
-    if (QString unsaved; !SaveApportionSettings(gear->CompanyPath(), settings, &unsaved)) ShowSettingsFileProblem(unsaved);
+    if (QString unsaved; !SaveApportionSettings(gear->CompanyPath(), TDataChange::PostingRun, settings, &unsaved)) ShowSettingsFileProblem(unsaved);
     const TApportionRequest request{DatumTolView->AsDate(), DatumIgView->AsDate(), settings};
     const TApportionCheck check = CheckApportionRequest(request);
     if (!check.ok()) {

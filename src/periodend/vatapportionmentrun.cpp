@@ -226,14 +226,14 @@ TApportionSettings LoadApportionSettings(const QString &companyPath, QString *er
     return s;
 }
 
-bool SaveApportionSettings(const QString &companyPath, const TApportionSettings &settings, QString *error)
+bool SaveApportionSettings(const QString &companyPath, TDataChange change, const TApportionSettings &settings, QString *error)
 {
     IniFile ini;
     LoadSettingsFile(ini, ApportionSettingsPath(companyPath), nullptr);
     TApportionSettings s = settings;
     TSettingsTextWriter write(ini);
     settingsFields(write, s);
-    return SaveSettingsFile(ini, error);
+    return SaveSettingsFile(ini, change, error);
 }
 
 TApportionCheck CheckApportionRequest(const TApportionRequest &request)

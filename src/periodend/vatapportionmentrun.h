@@ -9,6 +9,7 @@
 #include "periodend/vatapportionmentrules.h"
 
 #include "printing/pagedocument.h"
+#include "shell/rights.h"
 
 #include <QDate>
 #include <QString>
@@ -35,7 +36,7 @@ QString ApportionSettingsPath(const QString &companyPath);
 // Missing keys take the defaults above; every value trimmed.
 // Read and saved as LoadSettingsFile/SaveSettingsFile do: `error` names a file that could not be.
 TApportionSettings LoadApportionSettings(const QString &companyPath, QString *error = nullptr);
-bool SaveApportionSettings(const QString &companyPath, const TApportionSettings &settings, QString *error = nullptr);
+bool SaveApportionSettings(const QString &companyPath, TDataChange change, const TApportionSettings &settings, QString *error = nullptr);
 
 // The field a refused request points at.
 enum class TApportionField { None, DateFrom, Journal, Prefix, CostVat, InvestmentVat, Expense, Stock };

@@ -163,7 +163,7 @@ bool TPreviewForm::PrepareDocument(TDocumentPages *Pages, const QString &SavedLi
     m_savedLists.reset();
     if (!SavedListIni.isEmpty()) {
         // The saved lists' folder of a company open read-only is not made (its lists are still read).
-        if (!InReadOnlyCompanyFolder(SavedListIni))
+        if (!RefusedInCompanyFolder(SavedListIni, TDataChange::RememberedFile))
             mv::makeFolderPath(QFileInfo(SavedListIni).absolutePath(), nullptr);
         m_savedLists = std::make_unique<TSavedLists>(SavedListIni);
         m_savedLists->SetDocument(m_document);

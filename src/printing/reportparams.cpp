@@ -65,7 +65,7 @@ void TParametersINIClass::flush()
         return;
     }
     // The folder of a company open read-only is not added to.
-    if (!InReadOnlyCompanyFolder(m_fileName)) mv::makeFolderPath(QFileInfo(m_fileName).absolutePath(), nullptr);
+    if (!RefusedInCompanyFolder(m_fileName, TDataChange::RememberedFile)) mv::makeFolderPath(QFileInfo(m_fileName).absolutePath(), nullptr);
     m_lastWriteOk = m_ini.saveChangedKeys();
     // What could not be written is dropped, not kept for the next write: it would land there
     // later, out of the step it belonged to (a saved list's keys naming a file never written).

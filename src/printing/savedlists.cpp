@@ -424,7 +424,7 @@ bool TSavedLists::SaveLast()
     m_lastError.clear();
     // The last list is only remembered for the user: a company open read-only keeps none, and
     // nothing is said about it (its refusal was told at the opening).
-    if (InReadOnlyCompanyFolder(IndexFile()))
+    if (RefusedInCompanyFolder(IndexFile(), TDataChange::RememberedFile))
         return true;
     if (indexRefused())
         return false;

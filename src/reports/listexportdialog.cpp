@@ -128,7 +128,7 @@ bool RunListExport(TListaData &data, QWidget *parent, TTolvarMemoryDataTable *co
     options.CompanyTaxNumber = data.CompanyTaxNumber;
     const QString folder = gear->CompanyPath() + QStringLiteral("Export/");
     // Made ahead for the file chooser, never in the folder of a company opened read-only.
-    if (!InReadOnlyCompanyFolder(folder)) mv::makeFolderPath(folder, nullptr);
+    if (!RefusedInCompanyFolder(folder, TDataChange::RememberedFile)) mv::makeFolderPath(folder, nullptr);
     mv::FileRequest request;
     request.kind = mv::FileRequest::Save;
     request.caption = QStringLiteral("Export fájlnév megadása");

@@ -148,7 +148,7 @@ void TImportDlg::SaveLog()
     // run since the dialog loaded it, and those stay. The grid then shows the file as it is.
     QString error;
     QVector<TImportLogLine> merged;
-    if (!AppendImportLog(logFileName(), m_log.lines.mid(m_saved), &merged, &error)) {
+    if (!AppendImportLog(logFileName(), TDataChange::ImportFile, m_log.lines.mid(m_saved), &merged, &error)) {
         ShowMessageNo(9007, u'(' + logFileName() + u')');
         return;
     }
@@ -261,11 +261,19 @@ void TImportDlg::AC_NativeImportExecute()
 
 void TImportDlg::AC_LogClearExecute()
 {
-    if (RefuseCompanyChange(TDataChange::ClearImportLog)) return;
-    // Clearing is the one write that replaces the file: it then holds one empty record.
-    m_log.ClearLog();
+    // Clearing is the one write that replaces the file: it then holds one empty record. The save
+    // asks the change itself; refused, the log stays as it is, in the file and on the grid.
+    TImportLog cleared;
+    cleared.ClearLog();
     QString error;
-    if (!SaveImportLog(logFileName(), m_log.lines, &error)) ShowMessageNo(9007, u'(' + logFileName() + u')');
+    TChangeRefusal refusal;
+    if (!SaveImportLog(logFileName(), TDataChange::ClearImportLog, cleared.lines, &error, &refusal)) {
+        if (refusal.refused()) {
+            ShowMessageNo(refusal.message, refusal.detail);
+            return;
+        }
+        ShowMessageNo(9007, u'(' + logFileName() + u')');
+    }
     m_log.lines.clear();
     m_saved = 0;
     RefreshGrid();

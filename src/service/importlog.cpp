@@ -108,8 +108,10 @@ bool LoadImportLog(const QString &fileName, QVector<TImportLogLine> &lines, QStr
     return true;
 }
 
-bool SaveImportLog(const QString &fileName, const QVector<TImportLogLine> &lines, QString *error)
+bool SaveImportLog(const QString &fileName, TDataChange change, const QVector<TImportLogLine> &lines, QString *error,
+                   TChangeRefusal *refusal)
 {
+    if (RefuseCompanyChange(change, true, refusal)) return false;
     TPlainDB file;
     bool failed = false;
     file.OnError = [&] { failed = true; };
@@ -139,15 +141,15 @@ bool IsEmptyLogLine(const TImportLogLine &line)
     return line.key.trimmed().isEmpty() && line.date.trimmed().isEmpty() && line.message.trimmed().isEmpty();
 }
 
-bool AppendImportLog(const QString &fileName, const QVector<TImportLogLine> &lines, QVector<TImportLogLine> *merged,
-                     QString *error)
+bool AppendImportLog(const QString &fileName, TDataChange change, const QVector<TImportLogLine> &lines,
+                     QVector<TImportLogLine> *merged, QString *error)
 {
     QVector<TImportLogLine> all;
     if (!LoadImportLog(fileName, all, error)) return false;
     all.removeIf(IsEmptyLogLine);
     const bool write = !lines.isEmpty();
     all += lines;
-    if (write && !SaveImportLog(fileName, all, error)) return false;
+    if (write && !SaveImportLog(fileName, change, all, error)) return false;
     if (merged) *merged = std::move(all);
     return true;
 }

@@ -3,6 +3,8 @@
 // (a length byte and 20 characters), the date (the same) and the message (a length byte and
 // 255 characters), in the Windows Central European code page.
 #pragma once
+#include "data/writeoperation.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVector>
@@ -46,10 +48,15 @@ bool IsEmptyLogLine(const TImportLogLine &line);
 // Adds the lines after the records the file holds now, in one step (a failure leaves the old
 // file whole), so lines another run wrote since the caller loaded the file stay. The empty line
 // of a cleared log is dropped. `merged` receives the file's lines as they now are (without
-// empty lines); with no line to add the file is only read.
-bool AppendImportLog(const QString &fileName, const QVector<TImportLogLine> &lines, QVector<TImportLogLine> *merged = nullptr,
-                     QString *error = nullptr);
+// empty lines); with no line to add the file is only read. The write is a part of `change`, as
+// SaveImportLog's.
+bool AppendImportLog(const QString &fileName, TDataChange change, const QVector<TImportLogLine> &lines,
+                     QVector<TImportLogLine> *merged = nullptr, QString *error = nullptr);
 // Replaces the file with one record per line in one step: a failure leaves the old file whole.
-bool SaveImportLog(const QString &fileName, const QVector<TImportLogLine> &lines, QString *error = nullptr);
+// The save is a part of `change` and asks it first (CompanyChangeRefusal: the open company's
+// read-only state, then the user's level): refused, nothing is written, *error stays empty and
+// the refusal goes into *refusal when given (not shown: the caller tells it).
+bool SaveImportLog(const QString &fileName, TDataChange change, const QVector<TImportLogLine> &lines,
+                   QString *error = nullptr, TChangeRefusal *refusal = nullptr);
 
 } // namespace service

@@ -620,7 +620,7 @@ TUnattendedImportSummary RunCashDeskImportUnattended()
     summary.lines = log.lines;
 
     // The run's lines join the company's log after what it holds now.
-    AppendImportLog(ImportLogFileName(gear->CompanyPath()), log.lines);
+    AppendImportLog(ImportLogFileName(gear->CompanyPath()), TDataChange::ImportFile, log.lines);
     return summary;
 }
 

@@ -61,6 +61,7 @@ int RequiredRightsLevel(TDataChange change)
     case TDataChange::DeleteOpening: return 3;
     case TDataChange::NewCompany: return 1;
     case TDataChange::ClearImportLog: return 2;
+    case TDataChange::RememberedFile: return 0;
     }
     return 3;   // a change missing from the table asks for the most
 }

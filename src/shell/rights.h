@@ -40,6 +40,10 @@ enum class TDataChange {
     DeleteOpening,   // the opening of a year deleted
     NewCompany,      // a company created in the data root (no company of its own to ask about)
     ClearImportLog,  // the import log of the company emptied
+    RememberedFile,  // a file or folder only remembered for the user in the company's folder:
+                     // the last list and the saved lists' index, a list's parameters, a folder
+                     // made ahead for the file chooser (any level; never in a company opened
+                     // read-only, skipped there without a word)
 };
 
 // The level a change needs (0-3).

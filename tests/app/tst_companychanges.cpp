@@ -46,6 +46,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <memory>
 
@@ -174,6 +175,239 @@ QList<SourceFunction> sourceFunctions(const QString &text)
                 bodyStart = -1;
             }
         }
+    }
+    return out;
+}
+
+// What the source check below reads of a source tree: each file's text by its path under
+// src/ ("periodend/periodlock.cpp"), headers beside sources.
+using SourceTree = QMap<QString, QString>;
+
+// The writers of a company's data and folder that do not carry their change, as "file:line:
+// function ..." lines. A function writes when it opens a write of the books (a write
+// operation, a transaction), or saves, removes, renames or makes a file or folder while it
+// names the company's folder, or calls a function that does either without carrying a change
+// of its own: a call is followed into another file when the caller includes that file's header
+// and the header declares the name. A function carries its change when it asks the question
+// in its body (or calls a function of its file that asks), or takes a change as its argument
+// and uses it. A writer that carries none is let through only when every function that calls
+// it carries one, or is let through in its turn; anything else, an entry nobody asks for
+// above all, is named. Files under `layers` are the storage beneath the question: not judged,
+// and their functions count as callers that asked.
+QStringList writersWithoutTheirChange(const SourceTree &files, const QStringList &layers)
+{
+    static const QRegularExpression opens(QStringLiteral(
+        R"(\bTWriteOperation\s+\w+\s*\(|\bRunWrite\s*\(|\bmvdata::Transaction\s+\w+|\bTransaction\s+\w+\s*\()"));
+    // A file or folder saved, removed, renamed, made or given other permissions, by Qt's calls
+    // or the folder handle's.
+    static const QRegularExpression fileWrite(QStringLiteral(
+        R"(\bQSaveFile\b|\bmv::SaveFile\b|\bmv::(openSaveFile|commitSaveFile|renamePath|removePath|removeFolderTree|)"
+        R"(makeFolderPath|setPathMode)\s*\(|\bQFile::(remove|rename|setPermissions)\s*\(|)"
+        R"(\b(?!painter\b|Painter\b)\w+\s*(\.|->)\s*(save|saveChangedKeys|removeRecursively|mkpath|mkdir|rmdir)\s*\(|)"
+        R"(\bQIODevice::(WriteOnly|ReadWrite|Append)\b)"));
+    static const QRegularExpression companyFolder(QStringLiteral(
+        R"(\b(CompanyPath|DataFolder|CompanyDataFolder|companyPath|companyFolder|TCegAdatok|TIdoszakZarasok)\b)"));
+    // The company data file's and the month locks' save without the change they now take.
+    static const QRegularExpression bareCompanySave(QStringLiteral(R"((\.|->)Save\s*\(\s*\))"));
+    static const QRegularExpression companyFiles(QStringLiteral(R"(\b(TIdoszakZarasok|TCegAdatok)\b)"));
+    static const QRegularExpression asks(QStringLiteral(
+        R"(\b(RefuseCompanyChange|CompanyChangeRefusal|RefuseRegisterChange|RegisterChangeRefusal|CheckChangeRights|)"
+        R"(RefusedInCompanyFolder)\s*\()"));
+    static const QRegularExpression changeParameter(QStringLiteral(R"(\b(?:TDataChange|TRegisterChange)\s*&?\s*(\w+))"));
+
+    struct Fn {
+        QString file, name, bare, owner;   // owner: the class of a member function
+        int line = 0;
+        QString parameters, body;
+        bool layer = false, carries = false, opensWrite = false, writesHere = false, namesFolder = false;
+        bool writesFile = false, writesCompany = false;
+        QRegularExpression folderText;       // what names the company folder in the body
+        QString change;                      // the change taken as an argument, when used
+        QList<int> callees;
+        QSet<int> givenTheFolder;            // callees called with the folder in an argument
+        QSet<int> givenTheChange;            // callees handed the change taken
+    };
+    // A statement's first name that is given a value: the variable that then holds the folder.
+    static const QRegularExpression assigned(QStringLiteral(R"(\b(\w+)\s*(?:=(?!=)|\(|\{))"));
+    QList<Fn> fns;
+    QMultiHash<QString, int> byName;
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        const QString &rel = it.key();
+        const bool layer = std::any_of(layers.begin(), layers.end(), [&](const QString &l) { return rel.startsWith(l); });
+        const QList<SourceFunction> found = sourceFunctions(it.value());
+        QStringList askers;
+        for (const SourceFunction &f : found)
+            if (asks.match(f.body).hasMatch()) askers << QRegularExpression::escape(f.name.mid(f.name.lastIndexOf(u':') + 1));
+        const QRegularExpression callsAsker(askers.isEmpty() ? QStringLiteral("(?!)")
+                                                             : QStringLiteral(R"(\b(%1)\s*\()").arg(askers.join(u'|')));
+        const bool savesCompanyFiles = companyFiles.match(it.value()).hasMatch();
+        for (const SourceFunction &f : found) {
+            if (f.name.isEmpty()) continue;
+            Fn fn;
+            fn.file = rel;
+            fn.name = f.name;
+            const qsizetype colons = f.name.lastIndexOf(QStringLiteral("::"));
+            fn.bare = f.name.mid(f.name.lastIndexOf(u':') + 1);
+            fn.owner = colons > 0 ? f.name.left(colons).section(QStringLiteral("::"), -1) : QString();
+            fn.line = f.line;
+            fn.parameters = f.parameters;
+            fn.body = f.body;
+            const QString taken = changeParameter.match(f.parameters).captured(1);
+            if (!taken.isEmpty() && QRegularExpression(QStringLiteral(R"(\b%1\b)").arg(taken)).match(f.body).hasMatch())
+                fn.change = taken;
+            // The storage beneath the question stands behind a caller that asked: what only it
+            // calls (the opening's own repairs) is let through with it.
+            fn.layer = layer;
+            fn.carries = layer || asks.match(f.body).hasMatch() || callsAsker.match(f.body).hasMatch();
+            fn.opensWrite = opens.match(f.body).hasMatch() || (savesCompanyFiles && bareCompanySave.match(f.body).hasMatch());
+            fn.writesHere = fileWrite.match(f.body).hasMatch();
+            fn.namesFolder = companyFolder.match(f.body).hasMatch();
+            QStringList holders{companyFolder.pattern()};
+            if (fn.namesFolder)
+                for (const QString &statement : f.body.split(QRegularExpression(QStringLiteral("[;{}]"))))
+                    if (companyFolder.match(statement).hasMatch())
+                        if (const QString name = assigned.match(statement).captured(1); !name.isEmpty()) holders << QStringLiteral(R"(\b%1\b)").arg(name);
+            fn.folderText = QRegularExpression(holders.join(u'|'));
+            byName.insert(fn.bare, int(fns.size()));
+            fns << fn;
+        }
+    }
+    // Which names a file sees: its own, and those declared by the headers it includes (its own
+    // header's includes too): a free function declared there, a member in its class's header.
+    const auto stem = [](const QString &rel) { return rel.left(rel.lastIndexOf(u'.')); };
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""), QRegularExpression::MultilineOption);
+    QHash<QString, QStringList> includesOf;
+    const auto includes = [&](const QString &file) -> const QStringList & {
+        auto found = includesOf.find(file);
+        if (found != includesOf.end()) return *found;
+        QStringList list;
+        for (const QString &text : {files.value(file), files.value(stem(file) + QStringLiteral(".h"))})
+            for (auto m = include.globalMatch(text); m.hasNext();) list << m.next().captured(1);
+        return *includesOf.insert(file, list);
+    };
+    QHash<QString, QString> headerCode;
+    QHash<QString, bool> declared;
+    // A parameter list without blanks and default values, to match a declaration with its definition.
+    const auto bareParameters = [](QString list) {
+        static const QRegularExpression defaults(QStringLiteral(R"(\s*=[^,()]*(\([^()]*\))?[^,()]*)")), blanks(QStringLiteral(R"(\s+)"));
+        return list.remove(defaults).remove(blanks);
+    };
+    const auto declares = [&](const QString &header, const Fn &callee) {
+        const QString key = header + u'|' + callee.bare + u'|' + callee.owner + u'|' + callee.parameters;
+        if (auto known = declared.constFind(key); known != declared.constEnd()) return *known;
+        auto code = headerCode.find(header);
+        if (code == headerCode.end()) code = headerCode.insert(header, codeOnly(files.value(header)));
+        // A member in its class's header; a free function in its file's header, or in another
+        // with the same parameters (a file-local helper of a common name is seen nowhere else).
+        bool yes = false;
+        const QRegularExpression named(QStringLiteral(R"(\b%1\s*\()").arg(callee.bare));
+        for (auto m = named.globalMatch(*code); m.hasNext() && !yes;) {
+            const qsizetype open = m.next().capturedEnd() - 1;
+            if (!callee.owner.isEmpty() || stem(header) == stem(callee.file)) {
+                yes = callee.owner.isEmpty() || stem(header) == stem(callee.file)
+                      || QRegularExpression(QStringLiteral(R"(\b(class|struct)\s+%1\b)").arg(callee.owner)).match(*code).hasMatch();
+                break;
+            }
+            int level = 0;
+            qsizetype k = open;
+            for (; k < code->size(); ++k)
+                if ((*code)[k] == u'(') ++level;
+                else if ((*code)[k] == u')' && --level == 0) break;
+            yes = bareParameters(code->mid(open, k - open + 1)) == bareParameters(callee.parameters);
+        }
+        declared.insert(key, yes);
+        return yes;
+    };
+    const auto visible = [&](const Fn &caller, const Fn &callee) {
+        if (stem(caller.file) == stem(callee.file)) return true;
+        const QStringList &list = includes(caller.file);
+        return std::any_of(list.begin(), list.end(), [&](const QString &h) { return files.contains(h) && declares(h, callee); });
+    };
+    // A call, a template's too (append<Row>(...)), with its arguments.
+    static const QRegularExpression call(QStringLiteral(R"(\b(\w+)\s*(?:<[^<>;{}]*>\s*)?\()"));
+    const auto argumentsAt = [](const QString &body, qsizetype open) {
+        int level = 0;
+        for (qsizetype k = open; k < body.size(); ++k) {
+            if (body[k] == u'(') ++level;
+            else if (body[k] == u')' && --level == 0) return body.mid(open, k - open + 1);
+        }
+        return body.mid(open);
+    };
+    for (int i = 0; i < fns.size(); ++i) {
+        Fn &f = fns[i];
+        const QRegularExpression change(f.change.isEmpty() ? QStringLiteral("(?!)") : QStringLiteral(R"(\b%1\b)").arg(f.change));
+        QHash<QString, std::pair<bool, bool>> called;   // name: given the folder, the change at some call
+        for (auto m = call.globalMatch(f.body); m.hasNext();) {
+            const QRegularExpressionMatch c = m.next();
+            const QString arguments = argumentsAt(f.body, c.capturedEnd() - 1);
+            auto &[folder, handed] = called[c.captured(1)];
+            folder = folder || (f.namesFolder && f.folderText.match(arguments).hasMatch());
+            handed = handed || change.match(arguments).hasMatch();
+        }
+        for (auto c = called.constBegin(); c != called.constEnd(); ++c)
+            for (auto it = byName.constFind(c.key()); it != byName.constEnd() && it.key() == c.key(); ++it)
+                if (it.value() != i && visible(f, fns[it.value()])) {
+                    f.callees << it.value();
+                    if (c.value().first) f.givenTheFolder.insert(it.value());
+                    if (c.value().second) f.givenTheChange.insert(it.value());
+                }
+    }
+    QHash<int, QList<int>> callers;
+    for (int i = 0; i < fns.size(); ++i)
+        for (int c : fns[i].callees) callers[c] << i;
+    // A change taken as an argument is carried when it reaches a question: handed to a callee
+    // that asks it (or hands it on to one that does). Taken and dropped, it carries nothing.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (Fn &f : fns)
+            if (!f.carries && std::any_of(f.givenTheChange.begin(), f.givenTheChange.end(), [&](int c) { return fns[c].carries; }))
+                f.carries = grew = true;
+    }
+    // A file write, and a write of the company, reached through callees that carry no change:
+    // a write of the books, a file written where the function names the company's folder, or a
+    // callee given the folder that writes a file.
+    for (Fn &f : fns) {
+        f.writesFile = f.writesHere;
+        f.writesCompany = f.opensWrite || (f.writesHere && f.namesFolder);
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (Fn &f : fns)
+            for (int c : f.callees) {
+                const Fn &g = fns[c];
+                if (g.carries) continue;
+                if (g.writesFile && !f.writesFile) f.writesFile = grew = true;
+                if (!f.writesCompany && (g.writesCompany || (g.writesFile && f.givenTheFolder.contains(c))))
+                    f.writesCompany = grew = true;
+            }
+    }
+    // Let through: every caller carries its change or is let through (a cycle is not).
+    QHash<int, int> state;   // 1 visiting, 2 let through, 3 not
+    std::function<bool(int)> letThrough = [&](int i) -> bool {
+        if (fns[i].carries) return true;
+        if (state.value(i) == 1) return false;
+        if (state.value(i)) return state.value(i) == 2;
+        state[i] = 1;
+        bool any = false, all = true;
+        for (int k : callers.value(i)) {
+            any = true;
+            if (!(all = letThrough(k))) break;
+        }
+        state[i] = any && all ? 2 : 3;
+        return state[i] == 2;
+    };
+    QStringList out;
+    for (int i = 0; i < fns.size(); ++i) {
+        const Fn &f = fns[i];
+        if (f.layer || !f.writesCompany || letThrough(i)) continue;
+        QStringList through;
+        for (int c : f.callees)
+            if (!fns[c].carries && (fns[c].writesCompany || (fns[c].writesFile && f.givenTheFolder.contains(c))))
+                through << fns[c].file + u' ' + fns[c].name;
+        out << QStringLiteral("%1:%2: %3 writes without its change%4")
+                   .arg(f.file)
+                   .arg(f.line)
+                   .arg(f.name, through.isEmpty() ? QString() : QStringLiteral(" (through %1)").arg(through.join(QStringLiteral(", "))));
     }
     return out;
 }
@@ -360,6 +594,63 @@ private:
         return change;
     }
 
+    // One save of a file in the company's folder that takes its change: the month locks, the
+    // company data file, a period-end run's settings. True when it wrote; `refusal` receives the
+    // refusal it handed back (the settings saves hand back none: false with no error is theirs).
+    bool saveInFolder(const QString &save, TChangeRefusal &refusal, QString &error)
+    {
+        TDGear &gear = m_env->gear;
+        if (save == u"monthLocks") {
+            TIdoszakZarasok locks(gear.DataFolder());
+            locks.Load(2026);
+            locks.SetMonth(3, true);
+            const bool ok = locks.Save(TDataChange::LockVouchers);
+            refusal = locks.Refusal();
+            return ok;
+        }
+        if (save == u"companyData") {
+            TCegAdatok data(gear.CompanyPath());
+            data.Load();
+            data.Rec.Varos = QStringLiteral("Eger");
+            const bool ok = data.Save(TDataChange::CompanyData);
+            refusal = data.Refusal();
+            error = data.SaveError();
+            return ok;
+        }
+        if (save == u"retailVatSettings") {
+            periodend::TRetailVatSettings s;
+            s.Journal = QStringLiteral("V2");
+            return periodend::SaveRetailVatSettings(gear.CompanyPath(), TDataChange::PostingRun, s, &error);
+        }
+        if (save == u"apportionSettings") {
+            periodend::TApportionSettings s;
+            s.Journal = QStringLiteral("V2");
+            return periodend::SaveApportionSettings(gear.CompanyPath(), TDataChange::PostingRun, s, &error);
+        }
+        if (save == u"exchangeSettings") {
+            periodend::TExchangeSettings s;
+            s.Journal = QStringLiteral("V2");
+            return periodend::SaveExchangeSettings(gear.CompanyPath(), TDataChange::PostingRun, s, &error);
+        }
+        if (save == u"importLog")
+            return service::SaveImportLog(service::ImportLogFileName(gear.CompanyPath()), TDataChange::ClearImportLog,
+                                          {service::TImportLogLine{}}, &error, &refusal);
+        error = QStringLiteral("unknown save");
+        return false;
+    }
+
+    // Whether the company's folder is read-only from now on: closed and opened again with its
+    // folder's locks failing.
+    void reopenReadOnly()
+    {
+        m_env->gear.CloseCompany();
+        const QString root = QFileInfo(m_env->root.path()).absoluteFilePath();
+        mvdata::LockFile::setFailureSeam([root](const QString &lockPath) { return lockPath.startsWith(root) ? ENOLCK : 0; });
+        QVERIFY(m_env->open());
+        QVERIFY(m_env->gear.isReadOnly());
+        m_env->seam.messages.clear();
+    }
+
 private slots:
     void init()
     {
@@ -433,6 +724,94 @@ private slots:
         QCOMPARE(dataRoot(), before);
     }
 
+    void folderSavesAskTheirChange_data()
+    {
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<int>("level");      // -1: a read-only opening at the full level
+        QTest::addColumn<int>("message");    // what the refusal handed back says (0: none handed back)
+        QTest::addColumn<QString>("detail");
+        // The month locks, the company data and the import log's clearing need the full level
+        // (2); a run's settings the level of the run that posts (1), and hand back no refusal.
+        const QList<std::pair<const char *, int>> saves{{"monthLocks", 2}, {"companyData", 2}, {"importLog", 2},
+                                                         {"retailVatSettings", 1}, {"apportionSettings", 1},
+                                                         {"exchangeSettings", 1}};
+        for (const auto &[save, needed] : saves) {
+            const bool handsBack = needed == 2;
+            const QString detail = needed == 1 ? NeedsLimited : NeedsFull;
+            QTest::newRow(qPrintable(QStringLiteral("%1 at level %2").arg(QLatin1String(save)).arg(needed - 1)))
+                << QString::fromLatin1(save) << needed - 1 << (handsBack ? 9905 : 0) << (handsBack ? detail : QString());
+            QTest::newRow(qPrintable(QStringLiteral("%1 read-only").arg(QLatin1String(save))))
+                << QString::fromLatin1(save) << -1 << (handsBack ? 9013 : 0) << (handsBack ? QStringLiteral("ENOLCK") : QString());
+        }
+    }
+    // Each save that takes its change asks it itself: below the change's level, or on a company
+    // opened read-only, it writes nothing (the data root byte-identical), shows nothing (its
+    // caller tells it) and hands back the refusal naming the level or the folder and why.
+    void folderSavesAskTheirChange()
+    {
+        QFETCH(QString, save);
+        QFETCH(int, level);
+        QFETCH(int, message);
+        QFETCH(QString, detail);
+        if (level < 0) reopenReadOnly();
+        else UserRightsLevel() = level;
+        if (QTest::currentTestFailed()) return;
+        const auto before = dataRoot();
+        TChangeRefusal refusal;
+        QString error;
+        const bool saved = saveInFolder(save, refusal, error);
+        UserRightsLevel() = 3;
+        QVERIFY(!saved);
+        QCOMPARE(dataRoot(), before);
+        QCOMPARE(m_env->seam.messageNumbers(), QList<int>{});
+        if (message == 0) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));   // refused, not failed
+            return;
+        }
+        QCOMPARE(refusal.message, message);
+        QVERIFY2(refusal.text().contains(mv::MessageCatalogue::text(message)) && refusal.text().contains(detail),
+                 qPrintable(refusal.text()));
+        if (level < 0) QVERIFY2(refusal.text().contains(companyFolder()), qPrintable(refusal.text()));
+    }
+
+    void folderSavesAtTheirLevel_data()
+    {
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("file");   // under the company folder
+        QTest::newRow("monthLocks") << QStringLiteral("monthLocks") << 2 << QStringLiteral("CegAdatok.cfg");
+        QTest::newRow("companyData") << QStringLiteral("companyData") << 2 << QStringLiteral("CegAdatok.cfg");
+        QTest::newRow("importLog") << QStringLiteral("importLog") << 2 << QStringLiteral("ImportLog.pdb");
+        QTest::newRow("retailVatSettings") << QStringLiteral("retailVatSettings") << 1 << QStringLiteral("BoltiAranyositas.ini");
+        QTest::newRow("apportionSettings") << QStringLiteral("apportionSettings") << 1 << QStringLiteral("AFAAranyositas.ini");
+        QTest::newRow("exchangeSettings") << QStringLiteral("exchangeSettings") << 1 << QStringLiteral("ArfolyamKulonbozet.ini");
+    }
+    // At the level its change needs, each save writes its file, and only that file.
+    void folderSavesAtTheirLevel()
+    {
+        QFETCH(QString, save);
+        QFETCH(int, level);
+        QFETCH(QString, file);
+        UserRightsLevel() = level;
+        auto before = dataRoot();
+        TChangeRefusal refusal;
+        QString error;
+        const bool saved = saveInFolder(save, refusal, error);
+        UserRightsLevel() = 3;
+        QVERIFY2(saved, qPrintable(error));
+        QVERIFY(!refusal.refused());
+        auto after = dataRoot();
+        const QString key = QStringLiteral("Dat001/") + file;
+        QVERIFY2(after.contains(key) && after.value(key) != before.value(key), qPrintable(key));
+        // The file and the lock file a merging save keeps beside it.
+        const auto others = [&key](QMap<QString, QByteArray> tree) {
+            tree.removeIf([&key](const auto &entry) { return entry.key().startsWith(key); });
+            return tree;
+        };
+        QCOMPARE(others(after), others(before));
+        QVERIFY(m_env->seam.messages.isEmpty());
+    }
+
     // At the level a change needs, the question lets it through (the rows above are refused by
     // the level, not by something else).
     void allowedAtItsLevel()
@@ -470,12 +849,8 @@ private slots:
     void refusedReadOnly()
     {
         QFETCH(QString, action);
-        m_env->gear.CloseCompany();
-        const QString root = QFileInfo(m_env->root.path()).absoluteFilePath();
-        mvdata::LockFile::setFailureSeam([root](const QString &lockPath) { return lockPath.startsWith(root) ? ENOLCK : 0; });
-        QVERIFY(m_env->open());
-        QVERIFY(m_env->gear.isReadOnly());
-        m_env->seam.messages.clear();
+        reopenReadOnly();
+        if (QTest::currentTestFailed()) return;
         const auto before = dataRoot();
         QStringList modals;
         const HandedBack back = run(action, modals);
@@ -515,14 +890,11 @@ private slots:
         QCOMPARE(dataRoot(), before);
     }
 
-    // The source check, function by function: a function that opens a write of a company's
-    // data (a write operation, a transaction) or saves the month locks or another record
-    // without naming its change asks the one question of its change in its own body, or is a
-    // part of the storage layer every such question stands in front of, or is one of the
-    // helpers listed below, each reached only from functions of its file that ask (or from
-    // the listed callers elsewhere). The company data file's save takes its change as its
-    // argument and asks it itself. A new writer that forgets its question fails here with its
-    // file, line and function.
+    // The source check, function by function (writersWithoutTheirChange): every function of
+    // src/ that opens a write of a company's data, or saves, removes or renames in its folder,
+    // itself or through a helper of any file, carries its change or is reached only from
+    // functions that do. A new writer that forgets its change fails here with its file, line
+    // and function.
     void everyWriterAsksItsChange()
     {
         const QString src = QStringLiteral(MV_SOURCE_DIR);
@@ -530,113 +902,117 @@ private slots:
         const QStringList layers{
             QStringLiteral("data/storage/"),            // the storage layer itself
             QStringLiteral("data/writeoperation."),     // the write operation and the question
-            QStringLiteral("data/dgear.cpp"),           // the opening: structure upgrade, leases
-            QStringLiteral("data/upgrade.cpp"),         // the structure upgrade of an opening
-            QStringLiteral("data/balances.cpp"),        // balances rebuilt inside a voucher's write
-            QStringLiteral("data/bizonylat.cpp"),       // a voucher's store, called by the runs
+            QStringLiteral("data/dgear."),              // the opening: structure upgrade, leases
+            QStringLiteral("data/upgrade."),            // the structure upgrade of an opening
+            QStringLiteral("data/balances."),           // balances rebuilt inside a voucher's write
+            QStringLiteral("data/bizonylat."),          // a voucher's store, called by the runs
             QStringLiteral("data/records/"),            // the record objects of the registers
-            QStringLiteral("data/templates.cpp"),       // template buffers, stored by their registers
-            QStringLiteral("data/cegadatok."),          // the company data file; its Save asks its change
-            QStringLiteral("data/ledger.cpp"),          // voucher writes: the voucher rights of the entry
-            QStringLiteral("reports/vatlistlogic.cpp"), // the VAT closing's stamps, inside a finished return's write
-            QStringLiteral("app/companylist.cpp"),      // company creation: a new folder, asks NewCompany
+            QStringLiteral("data/templates."),          // template buffers, stored by their registers
+            QStringLiteral("data/cegadatok."),          // the company data file; its saves take their change
+            QStringLiteral("data/ledger."),             // voucher writes: the voucher rights of the entry
+            QStringLiteral("reports/vatlistlogic."),    // the VAT closing's stamps, inside a finished return's write
+            QStringLiteral("app/companylist."),         // company creation: a new folder, asks NewCompany
             QStringLiteral("maintenance/"),             // the maintenance utility: its own program and lock
             QStringLiteral("partnerlib/"),              // the library's own reads
+            QStringLiteral("platform/"),                // the folder handles and files every write goes through
         };
-        // Functions that open a write for a caller that asked: file, function, why.
-        struct Helper {
-            QString file, function, reason;
-        };
-        const QList<Helper> helpers{
-            {QStringLiteral("service/importrun.cpp"), QStringLiteral("RunRecordWrite"),
-             QStringLiteral("one record of an exchange-file import, inside the import run that asked ImportFile")},
-            {QStringLiteral("service/rateimport.cpp"), QStringLiteral("ImportExchangeRate"),
-             QStringLiteral("one rate of the rate file, inside the import run that asked ImportFile")},
-            // "*": every function of the file, reached only through its entry, which asks.
-            {QStringLiteral("service/nativeimport.cpp"), QStringLiteral("*"),
-             QStringLiteral("the records of the native import, stored by the one run of the file, which asked ImportFile")},
-            {QStringLiteral("periodend/vatapportionmentposting.cpp"), QStringLiteral("ReplaceMonthVouchers"),
-             QStringLiteral("the month vouchers of the apportionment and retail runs, which asked PostingRun")},
-            {QStringLiteral("periodend/periodlock.cpp"), QStringLiteral("changeLocks"),
-             QStringLiteral("the lock dates of the lock runs of its file, which asked LockVouchers")},
-            {QStringLiteral("masterdata/gazdesemenylogic.cpp"), QStringLiteral("runWrite"),
-             QStringLiteral("the events' store and delete of its file, which asked the register's change")},
-            {QStringLiteral("masterdata/devizalogic.cpp"), QStringLiteral("run"),
-             QStringLiteral("the currencies' store and delete of its file, which asked the register's change")},
-            {QStringLiteral("masterdata/devizalogic.cpp"), QStringLiteral("appendRow"),
-             QStringLiteral("a new currency or rate row, for the stores of its file that asked the register's change")},
-            {QStringLiteral("masterdata/registerlogic.cpp"), QStringLiteral("WriteRecord"),
-             QStringLiteral("a register row's store, called by the register's store that asked its change")},
-            {QStringLiteral("masterdata/partnerlogic.cpp"), QStringLiteral("runStore"),
-             QStringLiteral("the partners' store of its file, which asked the register's change")},
-        };
-        // A write of the books, or a save of the company data file or of the month locks.
-        const QRegularExpression opens(QStringLiteral(
-            R"(\bTWriteOperation\s+\w+\s*\(|\bRunWrite\s*\(|\bmvdata::Transaction\s+\w+|\bTransaction\s+\w+\s*\()"));
-        const QRegularExpression companyFiles(QStringLiteral(R"(\b(TIdoszakZarasok|TCegAdatok)\b)"));
-        const QRegularExpression saves(QStringLiteral(R"((\.|->)Save\s*\(\s*\))"));
-        const QRegularExpression asks(QStringLiteral(
-            R"(\b(RefuseCompanyChange|CompanyChangeRefusal|RefuseRegisterChange|RegisterChangeRefusal|CheckChangeRights)\s*\()"));
-        QStringList found;
-        QSet<QString> helpersSeen;
-        int files = 0;
-        QDirIterator it(src, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+        SourceTree tree;
+        QDirIterator it(src, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();
-            const QString rel = QDir(src).relativeFilePath(file);
-            ++files;
-            if (std::any_of(layers.begin(), layers.end(), [&](const QString &l) { return rel.startsWith(l); })) continue;
-            const QString text = QString::fromUtf8(readTestFile(file));
-            const bool savesCompanyFiles = companyFiles.match(text).hasMatch();
-            const QList<SourceFunction> functions = sourceFunctions(text);
-            const auto isHelper = [&](const QString &name) {
-                return std::any_of(helpers.begin(), helpers.end(), [&](const Helper &h) {
-                    return h.file == rel && (h.function == name || h.function == u"*");
-                });
-            };
-            const bool wholeFile = isHelper(QStringLiteral("*"));
-            // A function asks when its body asks, or calls a function of its file whose body
-            // asks (a file's own small question, such as a refusal handed back as an outcome).
-            QStringList askers;
-            for (const SourceFunction &f : functions)
-                if (asks.match(f.body).hasMatch()) askers << QRegularExpression::escape(f.name.mid(f.name.lastIndexOf(u':') + 1));
-            const QRegularExpression callsAsker(askers.isEmpty() ? QStringLiteral("(?!)")
-                                                                 : QStringLiteral(R"(\b(%1)\s*\()").arg(askers.join(u'|')));
-            const auto asksItself = [&](const SourceFunction &f) {
-                return asks.match(f.body).hasMatch() || callsAsker.match(f.body).hasMatch();
-            };
-            for (const SourceFunction &f : functions) {
-                const bool writes = opens.match(f.body).hasMatch() || (savesCompanyFiles && saves.match(f.body).hasMatch());
-                if (!writes || asksItself(f)) continue;
-                if (!isHelper(f.name)) {
-                    found << QStringLiteral("%1:%2: %3 writes without asking its change").arg(rel).arg(f.line).arg(f.name);
-                    continue;
-                }
-                helpersSeen.insert(rel + u'|' + (wholeFile ? QStringLiteral("*") : f.name));
-                if (wholeFile) continue;
-                // The helper's callers in its own file ask, or are helpers themselves.
-                const QString bare = f.name.mid(f.name.lastIndexOf(u':') + 1);
-                const QRegularExpression call(QStringLiteral(R"(\b%1\s*\()").arg(bare));
-                for (const SourceFunction &caller : functions) {
-                    if (caller.name == f.name || !call.match(caller.body).hasMatch() || asksItself(caller)) continue;
-                    if (isHelper(caller.name)) {
-                        helpersSeen.insert(rel + u'|' + caller.name);
-                        continue;
-                    }
-                    found << QStringLiteral("%1:%2: %3 reaches %4 without asking its change").arg(rel).arg(caller.line).arg(caller.name, f.name);
-                }
-            }
-            // A file listed whole has its entry that asks.
-            if (wholeFile && askers.isEmpty()) found << rel + QStringLiteral(": no function of it asks the change its writes make");
+            tree.insert(QDir(src).relativeFilePath(file), QString::fromUtf8(readTestFile(file)));
         }
-        QVERIFY2(files > 100, "the sources were not found");
-        // A helper that no longer writes is dropped from the list, so it hides no new one.
-        for (const Helper &h : helpers) {
-            QVERIFY2(!h.reason.isEmpty(), qPrintable(h.function));
-            if (!helpersSeen.contains(h.file + u'|' + h.function))
-                found << h.file + QStringLiteral(": ") + h.function + QStringLiteral(" opens no write without asking: drop it");
-        }
+        QVERIFY2(tree.size() > 200, "the sources were not found");
+        const QStringList found = writersWithoutTheirChange(tree, layers);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+    void checkCatchesPlantedWriters_data()
+    {
+        QTest::addColumn<SourceTree>("tree");
+        QTest::addColumn<QStringList>("named");   // the functions the check names, in order
+        const QString header = QStringLiteral("#pragma once\nbool saveMarks(const QString &companyPath);\n");
+        const QString helper = QStringLiteral(
+            "bool saveMarks(const QString &companyPath)\n{\n    IniFile ini(companyPath + \"Jelek.ini\");\n"
+            "    ini.writeString(\"A\", \"B\", \"C\");\n    return ini.save();\n}\n");
+        QTest::newRow("write operation without its change")
+            << SourceTree{{QStringLiteral("x/run.cpp"),
+                           QStringLiteral("bool post(CompanyDatabase &db)\n{\n    TWriteOperation op(db);\n    return op.commit();\n}\n")}}
+            << QStringList{QStringLiteral("post")};
+        QTest::newRow("write operation after its question")
+            << SourceTree{{QStringLiteral("x/run.cpp"),
+                           QStringLiteral("bool post(CompanyDatabase &db)\n{\n    if (RefuseCompanyChange(db, TDataChange::PostingRun)) return false;\n"
+                                          "    TWriteOperation op(db);\n    return op.commit();\n}\n")}}
+            << QStringList{};
+        QTest::newRow("folder handle's rename in the company folder")
+            << SourceTree{{QStringLiteral("x/run.cpp"),
+                           QStringLiteral("bool moveAside(TDGear &g)\n{\n    return mv::renamePath(g.CompanyPath() + \"a\", g.CompanyPath() + \"b\");\n}\n")}}
+            << QStringList{QStringLiteral("moveAside")};
+        QTest::newRow("save file class in the company folder")
+            << SourceTree{{QStringLiteral("x/run.cpp"),
+                           QStringLiteral("bool keep(const QString &companyPath)\n{\n    mv::SaveFile out(companyPath + \"x\");\n    return out.commit();\n}\n")}}
+            << QStringList{QStringLiteral("keep")};
+        // The helper in one file, its caller in another that forgets the question: both named.
+        QTest::newRow("helper called across files without the change")
+            << SourceTree{{QStringLiteral("x/marks.h"), header},
+                          {QStringLiteral("x/marks.cpp"), helper},
+                          {QStringLiteral("y/dialog.cpp"),
+                           QStringLiteral("#include \"x/marks.h\"\nvoid TDlg::onOk()\n{\n    saveMarks(gear->CompanyPath());\n}\n")}}
+            << QStringList{QStringLiteral("saveMarks"), QStringLiteral("TDlg::onOk")};
+        QTest::newRow("helper called across files after the question")
+            << SourceTree{{QStringLiteral("x/marks.h"), header},
+                          {QStringLiteral("x/marks.cpp"), helper},
+                          {QStringLiteral("y/dialog.cpp"),
+                           QStringLiteral("#include \"x/marks.h\"\nvoid TDlg::onOk()\n{\n    if (RefuseCompanyChange(TDataChange::PostingRun)) return;\n"
+                                          "    saveMarks(gear->CompanyPath());\n}\n")}}
+            << QStringList{};
+        // Two hops: a generic file saver (no folder named), a settings save naming the folder,
+        // a dialog calling that one: the dialog is named through the settings save.
+        QTest::newRow("helper chain across files")
+            << SourceTree{{QStringLiteral("x/files.h"), QStringLiteral("inline bool saveIni(IniFile &ini) { return ini.save(); }\n")},
+                          {QStringLiteral("x/settings.h"), QStringLiteral("bool saveSettings(const QString &companyPath);\n")},
+                          {QStringLiteral("x/settings.cpp"),
+                           QStringLiteral("#include \"x/files.h\"\nbool saveSettings(const QString &companyPath)\n{\n"
+                                          "    IniFile ini(companyPath + \"s.ini\");\n    return saveIni(ini);\n}\n")},
+                          {QStringLiteral("y/dialog.cpp"),
+                           QStringLiteral("#include \"x/settings.h\"\nvoid TDlg::onOk()\n{\n    saveSettings(gear->CompanyPath());\n}\n")}}
+            << QStringList{QStringLiteral("saveSettings"), QStringLiteral("TDlg::onOk")};
+        // The save takes its change and asks it: its callers need not ask.
+        QTest::newRow("save that takes its change")
+            << SourceTree{{QStringLiteral("x/marks.h"),
+                           QStringLiteral("bool saveMarks(const QString &companyPath, TDataChange change);\n")},
+                          {QStringLiteral("x/marks.cpp"),
+                           QStringLiteral("bool saveMarks(const QString &companyPath, TDataChange change)\n{\n"
+                                          "    if (RefuseCompanyChange(change, true)) return false;\n"
+                                          "    IniFile ini(companyPath + \"Jelek.ini\");\n    return ini.save();\n}\n")},
+                          {QStringLiteral("y/dialog.cpp"),
+                           QStringLiteral("#include \"x/marks.h\"\nvoid TDlg::onOk()\n{\n"
+                                          "    saveMarks(gear->CompanyPath(), TDataChange::PostingRun);\n}\n")}}
+            << QStringList{};
+        // A change taken as an argument but never used carries nothing.
+        QTest::newRow("change taken and dropped")
+            << SourceTree{{QStringLiteral("x/marks.cpp"),
+                           QStringLiteral("bool saveMarks(const QString &companyPath, TDataChange)\n{\n"
+                                          "    return QFile::remove(companyPath + \"Jelek.ini\");\n}\n")}}
+            << QStringList{QStringLiteral("saveMarks")};
+        // A file written outside the company folder (an export the user named) is no change.
+        QTest::newRow("file outside the company folder")
+            << SourceTree{{QStringLiteral("x/export.cpp"),
+                           QStringLiteral("bool exportTo(const QString &fileName)\n{\n    QSaveFile f(fileName);\n    return f.commit();\n}\n")}}
+            << QStringList{};
+    }
+    // The check is shown to catch: source text planted with a writer that carries no change,
+    // in one file or through a helper of another, is named; the same text with the question
+    // asked, or the change taken as the save's argument, passes.
+    void checkCatchesPlantedWriters()
+    {
+        QFETCH(SourceTree, tree);
+        QFETCH(QStringList, named);
+        const QStringList found = writersWithoutTheirChange(tree, {});
+        QStringList names;
+        static const QRegularExpression nameOf(QStringLiteral(R"(^[^:]+:\d+: (\S+) writes)"));
+        for (const QString &line : found) names << nameOf.match(line).captured(1);
+        QCOMPARE(names, named);
     }
 
     // The splitter the check above judges by: functions found whole, with their names, and

@@ -54,7 +54,7 @@ void closeMonths(int year, const QList<int> &months)
     TIdoszakZarasok locks(QStringLiteral("Dat001/"));
     locks.Load(year);
     for (int m : months) locks.SetMonth(m, true);
-    QVERIFY(locks.Save());
+    QVERIFY(locks.Save(TDataChange::LockVouchers));
 }
 
 } // namespace
@@ -282,7 +282,7 @@ private slots:
         TIdoszakZarasok locks(QStringLiteral("Dat001/"));
         locks.Rec.Year = 2004;
         locks.Rec.Closed[0] = true;
-        QVERIFY(!locks.Save());
+        QVERIFY(!locks.Save(TDataChange::LockVouchers));
         QVERIFY(!QFileInfo::exists(folder));
         if (!removed) QCOMPARE(contents(), before);
     }

@@ -796,18 +796,18 @@ private slots:
     {
         TIdoszakZarasok first(QStringLiteral("Dat001/"));
         TIdoszakZarasok second(QStringLiteral("Dat001/"));
-        QVERIFY(first.Save());   // no year loaded: writes nothing
+        QVERIFY(first.Save(TDataChange::LockVouchers));   // no year loaded: writes nothing
         QVERIFY(!IniFile(path("Dat001/CegAdatok.cfg")).valueExists(QStringLiteral("ZARLAT"), QStringLiteral("9999")));
         QVERIFY(first.Load(2004) && second.Load(2004));
         first.SetMonth(2, true);
         second.SetMonth(3, true);
-        QVERIFY(first.Save());
-        QVERIFY(second.Save());
+        QVERIFY(first.Save(TDataChange::LockVouchers));
+        QVERIFY(second.Save(TDataChange::LockVouchers));
         QCOMPARE(IniFile(path("Dat001/CegAdatok.cfg")).readString(QStringLiteral("ZARLAT"), QStringLiteral("2004")),
                  QStringLiteral(".XX........."));
         // Opening a month again is a change of its own; the other user's month stays closed.
         first.SetMonth(2, false);
-        QVERIFY(first.Save());
+        QVERIFY(first.Save(TDataChange::LockVouchers));
         QCOMPARE(IniFile(path("Dat001/CegAdatok.cfg")).readString(QStringLiteral("ZARLAT"), QStringLiteral("2004")),
                  QStringLiteral("..X........."));
         QVERIFY(first.IsClosed(3));

@@ -69,7 +69,7 @@ inline bool CloseMonth(VoucherFixture &f, int year, int month)
     TIdoszakZarasok locks(f.gear.DataFolder());
     if (!locks.Load(year)) return false;
     locks.SetMonth(month, true);
-    return locks.Save();
+    return locks.Save(TDataChange::LockVouchers);
 }
 
 // A VAT line of a gross amount at a rate (the retail computation reads only these two).

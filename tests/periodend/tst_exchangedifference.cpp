@@ -895,7 +895,7 @@ void TestExchangeDifference::missingRateRefused()
 void TestExchangeDifference::settingsKept()
 {
     const QString folder = m_f->gear.CompanyPath();
-    QVERIFY(SaveExchangeSettings(folder, {QStringLiteral(" ve "), Gain, Loss, QStringLiteral("KV1")}));
+    QVERIFY(SaveExchangeSettings(folder, TDataChange::PostingRun, {QStringLiteral(" ve "), Gain, Loss, QStringLiteral("KV1")}));
     const TExchangeSettings s = LoadExchangeSettings(folder);
     QCOMPARE(s.Journal, QStringLiteral("VE"));
     QCOMPARE(s.LossAccount, Loss);

@@ -37,7 +37,7 @@ void TestRetailVatDialog::runsFromKeys()
     QVERIFY(storeVoucher(*f, {"VE", "E1", QDate(2025, 1, 20), {postingLine("3811", "911", 232000)}, {GrossVatLine(232000, 27)}}));
     TRetailVatSettings stored;
     stored.Journal = QStringLiteral("VE");
-    QVERIFY(SaveRetailVatSettings(f->gear.CompanyPath(), stored));
+    QVERIFY(SaveRetailVatSettings(f->gear.CompanyPath(), TDataChange::PostingRun, stored));
 
     TBoltiAranyositasFM form;
     QCOMPARE(form.Eladas_Boltiaru_View->text(), QStringLiteral("911"));

@@ -225,7 +225,7 @@ void TestRetailVatRun::settingsFile()
     s.OpeningStock[RetailHigh] = Money::fromUnits(12345670000);
     s.Coefficient = Money::fromUnits(10200);
     s.Journal = QStringLiteral("VE ");
-    QVERIFY(SaveRetailVatSettings(f->gear.CompanyPath(), s));
+    QVERIFY(SaveRetailVatSettings(f->gear.CompanyPath(), TDataChange::PostingRun, s));
     const TRetailVatSettings back = LoadRetailVatSettings(f->gear.CompanyPath());
     QCOMPARE(back.OpeningStock[RetailHigh], Money::fromUnits(12345670000));
     QCOMPARE(back.Coefficient, Money::fromUnits(10200));

@@ -46,7 +46,7 @@ void TestVatApportionmentDialog::runsFromKeys()
     stored.CostVatAccount = QStringLiteral("4661");
     stored.InvestmentVatAccount = QStringLiteral("4662");
     stored.StockAccount = QStringLiteral("1291");
-    QVERIFY(SaveApportionSettings(f->gear.CompanyPath(), stored));
+    QVERIFY(SaveApportionSettings(f->gear.CompanyPath(), TDataChange::PostingRun, stored));
 
     TAFAAranyositoDlg dialog;
     QCOMPARE(dialog.AFA_Koltseg_View->text(), QStringLiteral("4661"));

@@ -103,7 +103,7 @@ struct ImportFixture : VoucherFixture {
         TIdoszakZarasok locks(QStringLiteral("Dat001/"));
         locks.Load(year);
         locks.SetMonth(month, true);
-        return locks.Save();
+        return locks.Save(TDataChange::LockVouchers);
     }
     bool addRate(const QString &currency, const QDate &day, qint64 buying, qint64 selling, qint64 middle, qint64 valuation,
                  int unit = 1)

@@ -60,13 +60,13 @@ private slots:
         QVERIFY(lines.isEmpty());
 
         const QVector<TImportLogLine> written{{"EUR", "2024.03.01.", "A tételben megjelölt..."}, {"", "", ""}};
-        QVERIFY(SaveImportLog(name, written));
+        QVERIFY(SaveImportLog(name, TDataChange::ImportFile, written));
         QCOMPARE(QFileInfo(name).size(), 2 * 298);
         QVERIFY(LoadImportLog(name, lines));
         QCOMPARE(lines, written);
 
         // A shorter log replaces the file whole.
-        QVERIFY(SaveImportLog(name, {written.first()}));
+        QVERIFY(SaveImportLog(name, TDataChange::ImportFile, {written.first()}));
         QVERIFY(LoadImportLog(name, lines));
         QCOMPARE(lines, QVector<TImportLogLine>{written.first()});
     }
@@ -76,14 +76,14 @@ private slots:
     {
         QTemporaryDir dir;
         const QString name = ImportLogFileName(dir.path());
-        QVERIFY(SaveImportLog(name, {{"A", "B", "C"}}));
+        QVERIFY(SaveImportLog(name, TDataChange::ImportFile, {{"A", "B", "C"}}));
         TPlainDB reader;
         reader.SetDataManifest(TPlainDB::pdbPersistentFile);
         reader.SetDataName(name);
         reader.ReadOnly = true;
         QVERIFY(reader.Open(ImportLogRecordSize));
         QString error;
-        QVERIFY(!SaveImportLog(name, {{"X", "Y", "Z"}}, &error));
+        QVERIFY(!SaveImportLog(name, TDataChange::ImportFile, {{"X", "Y", "Z"}}, &error));
         QVERIFY(error.contains(QStringLiteral("ImportLog.pdb")));
         reader.Close();
         QVector<TImportLogLine> lines;
@@ -128,7 +128,7 @@ private slots:
         for (const bool save : {false, true}) {
             QString error;
             QVector<TImportLogLine> lines;
-            QVERIFY(save ? !SaveImportLog(name, {{"X", "Y", "Z"}}, &error) : !LoadImportLog(name, lines, &error));
+            QVERIFY(save ? !SaveImportLog(name, TDataChange::ImportFile, {{"X", "Y", "Z"}}, &error) : !LoadImportLog(name, lines, &error));
             QVERIFY2(error.contains(name) && error.contains(said), qPrintable(error));
         }
         QVERIFY(!watchdog.fired());

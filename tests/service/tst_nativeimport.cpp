@@ -513,7 +513,7 @@ private slots:
             TIdoszakZarasok locks(QStringLiteral("Dat001/"));
             locks.Load(2025);
             locks.SetMonth(closedMonth, true);
-            QVERIFY(locks.Save());
+            QVERIFY(locks.Save(TDataChange::LockVouchers));
         }
         const int vouchers = rowCount(QStringLiteral("BizonylatFej"));
         QVERIFY(writeFile(m_path, exchangeFile(block + xmlBlock(CostBearers, costBearer("KJO", "Jó")))));

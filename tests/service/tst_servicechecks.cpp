@@ -539,7 +539,7 @@ private slots:
         TIdoszakZarasok locks(m_env->gear.DataFolder());
         QVERIFY(locks.Load(2030));
         locks.SetMonth(3, true);
-        QVERIFY(locks.Save());
+        QVERIFY(locks.Save(TDataChange::LockVouchers));
         const QStringList lines = findings(run(8));
         QCOMPARE(lines.filter(QStringLiteral("Fizetendő összeg módosítva")).size(), 40);
         const QStringList log = serviceLog().split(u'\n', Qt::SkipEmptyParts);

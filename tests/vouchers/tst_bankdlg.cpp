@@ -62,7 +62,7 @@ bool closeMonth(int month)
     TIdoszakZarasok locks(QStringLiteral("Dat001/"));
     locks.Load(2004);
     locks.SetMonth(month, true);
-    return locks.Save();
+    return locks.Save(TDataChange::LockVouchers);
 }
 
 std::unique_ptr<TBizonylatItemDlg> dialogOf(const QString &journalCode, TBizonylat &v, int mode = 2)

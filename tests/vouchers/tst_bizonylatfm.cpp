@@ -166,7 +166,7 @@ private slots:
             TIdoszakZarasok locks(QStringLiteral("Dat001/"));
             locks.Load(2004);
             locks.SetMonth(4, true);
-            QVERIFY(locks.Save());
+            QVERIFY(locks.Save(TDataChange::LockVouchers));
         } else {
             QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET LEZARAS='2004-05-02' WHERE BIZONYSZAM='S1'")));
         }

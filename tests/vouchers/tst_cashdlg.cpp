@@ -158,7 +158,7 @@ private slots:
             TIdoszakZarasok locks(QStringLiteral("Dat001/"));
             locks.Load(2004);
             locks.SetMonth(6, true);
-            QVERIFY(locks.Save());
+            QVERIFY(locks.Save(TDataChange::LockVouchers));
         }
         TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
         prepare(v, true, true, journal);

@@ -33,7 +33,7 @@ private slots:
         TIdoszakZarasok locks(QStringLiteral("Dat001/"));
         locks.Load(2004);
         locks.SetMonth(3, true);
-        QVERIFY(locks.Save());
+        QVERIFY(locks.Save(TDataChange::LockVouchers));
         TBizonylatFejRecord h;
         TBizonylatFejek::ClearRecord(h);
         h.EV = 2004;

@@ -100,7 +100,7 @@ void closeMarch2004()
     TIdoszakZarasok locks(QStringLiteral("Dat001/"));
     locks.Load(2004);
     locks.SetMonth(3, true);
-    QVERIFY(locks.Save());
+    QVERIFY(locks.Save(TDataChange::LockVouchers));
 }
 
 } // namespace

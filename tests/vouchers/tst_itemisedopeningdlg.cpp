@@ -123,7 +123,7 @@ private slots:
             TIdoszakZarasok locks(QStringLiteral("Dat001/"));
             locks.Load(2004);
             locks.SetMonth(1, true);
-            QVERIFY(locks.Save());
+            QVERIFY(locks.Save(TDataChange::LockVouchers));
         }
         TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
         prepare(v, postings);

@@ -207,7 +207,7 @@ private slots:
             TIdoszakZarasok locks(QStringLiteral("Dat001/"));
             locks.Load(2004);
             locks.SetMonth(1, true);
-            QVERIFY(locks.Save());
+            QVERIFY(locks.Save(TDataChange::LockVouchers));
         }
         QList<TBizonylatTetelRecord> lines;
         if (fault != u"empty") lines << postingLine("384", "491", 1000);

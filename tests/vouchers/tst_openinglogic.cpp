@@ -54,7 +54,7 @@ void closeMonth(int month)
     TIdoszakZarasok locks(QStringLiteral("Dat001/"));
     locks.Load(2004);
     locks.SetMonth(month, true);
-    QVERIFY(locks.Save());
+    QVERIFY(locks.Save(TDataChange::LockVouchers));
 }
 
 TBizonylatAFARecord vatLine(qint64 net, const QString &row)

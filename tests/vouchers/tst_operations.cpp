@@ -56,7 +56,7 @@ void closeMonth(int year, int month)
     TIdoszakZarasok locks(QStringLiteral("Dat001/"));
     locks.Load(year);
     locks.SetMonth(month, true);
-    QVERIFY(locks.Save());
+    QVERIFY(locks.Save(TDataChange::LockVouchers));
 }
 
 // A voucher of the journal stored as entered.
