@@ -13,6 +13,7 @@
 #include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "data/templates.h"
+#include "costtransfer.h"
 #include "monthvouchers.h"
 #include "vatfixture.h"
 
@@ -95,6 +96,9 @@ enum class Run {
     StornoTwice,
     TakeBackTwice,
     CompanyDataTwice,
+    DefinitionMadeTwice,
+    DefinitionChangedTwice,
+    DefinitionChangedAndDeleted,
 };
 
 // A payment of part of the supplier invoice V/V1 (EUR, in its own currency and in forints).
@@ -158,6 +162,9 @@ private:
     void releaseTwice(Desk (&desks)[2]);
     void stornoTwice(Desk (&desks)[2], bool takeBack);
     void companyDataTwice(Desk (&desks)[2]);
+    void definitionTwice(Desk (&desks)[2], Run run);
+    // The transfer definition of the code as stored: its text and lines ("52/582/389" each).
+    QStringList definition(const QString &code);
     // Every VAT-closed voucher is closed under the submission day of a final list that stands.
     int closedWithoutList()
     {
@@ -200,6 +207,9 @@ void TestTwoDesks::oneResultEachRound_data()
     QTest::newRow("voucher reversed on both desks") << int(Run::StornoTwice) << 0;
     QTest::newRow("reversal taken back on both desks") << int(Run::TakeBackTwice) << 0;
     QTest::newRow("company data saved on both desks") << int(Run::CompanyDataTwice) << 0;
+    QTest::newRow("transfer definition made on both desks") << int(Run::DefinitionMadeTwice) << 0;
+    QTest::newRow("transfer definition changed on both desks") << int(Run::DefinitionChangedTwice) << 0;
+    QTest::newRow("transfer definition changed on one desk, deleted on the other") << int(Run::DefinitionChangedAndDeleted) << 0;
 }
 
 void TestTwoDesks::oneResultEachRound()
@@ -229,6 +239,9 @@ void TestTwoDesks::oneResultEachRound()
     case Run::StornoTwice:
     case Run::TakeBackTwice: stornoTwice(desks, Run(run) == Run::TakeBackTwice); break;
     case Run::CompanyDataTwice: companyDataTwice(desks); break;
+    case Run::DefinitionMadeTwice:
+    case Run::DefinitionChangedTwice:
+    case Run::DefinitionChangedAndDeleted: definitionTwice(desks, Run(run)); break;
     }
 }
 
@@ -381,17 +394,7 @@ void TestTwoDesks::euListingVoucherDeleted(Desk (&desks)[2])
 void TestTwoDesks::storeDefinition(const QString &code)
 {
     TAKodBuffer buffer(&m_f->gear.DB_AKodFej, &m_f->gear.DB_AKodSor);
-    TAKodFejRecord h;
-    h.KOD = code;
-    h.SZOVEG = QStringLiteral("Költségek átvezetése");
-    buffer.SetHeader(h);
-    TAKodSorRecord l;
-    TAKodSorok::ClearRecord(l);
-    l.MIT = QStringLiteral("52");
-    l.MIRE = QStringLiteral("582");
-    l.ATVSZAMLA = QStringLiteral("389");
-    l.SZOVEG = QStringLiteral("Átvezetés");
-    buffer.AddLine(l);
+    SetCostTransfer(buffer, code, QStringLiteral("Költségek átvezetése"));
     QVERIFY(buffer.Save());
 }
 
@@ -796,6 +799,58 @@ void TestTwoDesks::companyDataTwice(Desk (&desks)[2])
         QVERIFY(now.Load());
         QCOMPARE(now.Rec.Nev, names[winner]);
         name = names[winner];
+    }
+}
+
+QStringList TestTwoDesks::definition(const QString &code)
+{
+    QStringList out;
+    QSqlQuery q(m_f->db().connection());
+    q.prepare(QStringLiteral("SELECT SZOVEG FROM main.AKodFejek WHERE KOD=?"));
+    q.addBindValue(code);
+    if (!q.exec() || !q.next()) return out;
+    out << q.value(0).toString();
+    q.prepare(QStringLiteral("SELECT MIT, MIRE, ATVSZAMLA FROM main.AKodSorok WHERE KOD=? ORDER BY rowid"));
+    q.addBindValue(code);
+    if (!q.exec()) return out;
+    while (q.next())
+        out << QStringLiteral("%1/%2/%3").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                                              q.value(2).toString().trimmed());
+    return out;
+}
+
+// A transfer definition written on both desks, both asked on the same state of it: made anew
+// under one free code (a new code each round), changed from the test's own definition 88
+// ("Költségek átvezetése", stored again each round), or changed on desk A and deleted on desk
+// B. One write stands; the other writes nothing and names the code and what the other desk did
+// (2904 for a code taken meanwhile, 9005 for a definition changed or deleted). By hand: the
+// definition holds the winner's text and its one line 52/582/389, or, deleted, nothing at all.
+void TestTwoDesks::definitionTwice(Desk (&desks)[2], Run run)
+{
+    const QStringList line{QStringLiteral("52/582/389")};
+    for (int round = 0; round < Rounds; ++round) {
+        const QString code = run == Run::DefinitionMadeTwice ? QStringLiteral("9%1").arg(round, 2, 10, QChar(u'0'))
+                                                             : QStringLiteral("88");
+        if (run != Run::DefinitionMadeTwice) storeDefinition(code);
+        const QString seen = run == Run::DefinitionMadeTwice ? QStringLiteral("-") : QStringLiteral("Költségek átvezetése");
+        const QString ask = QStringLiteral("definition ask ") + code;
+        QCOMPARE(both(desks, ask, ask), QStringList({QStringLiteral("ASKED ") + seen, QStringLiteral("ASKED ") + seen}));
+        const QString names[2] = {QStringLiteral("Elso%1").arg(round), QStringLiteral("Masik%1").arg(round)};
+        const bool deleting = run == Run::DefinitionChangedAndDeleted;
+        const QStringList stored = both(desks, QStringLiteral("definition store ") + names[0],
+                                        deleting ? QStringLiteral("definition delete") : QStringLiteral("definition store ") + names[1]);
+        const int winner = stored[0] == u"STORED" ? 0 : 1;
+        QVERIFY2(stored[winner] == (winner == 1 && deleting ? QStringLiteral("DELETED") : QStringLiteral("STORED")),
+                 qPrintable(stored.join(u',')));
+        const QString &lost = stored[1 - winner];
+        const QString did = run == Run::DefinitionMadeTwice ? QStringLiteral("rögzítették")
+                            : deleting && winner == 1     ? QStringLiteral("törölték")
+                                                          : QStringLiteral("módosították");
+        QVERIFY2(lost.startsWith(run == Run::DefinitionMadeTwice ? QStringLiteral("REFUSED 2904 ") : QStringLiteral("REFUSED 9005 "))
+                     && lost.contains(QStringLiteral("Átvezetés: ") + code) && lost.contains(did),
+                 qPrintable(lost));
+        if (deleting && winner == 1) QCOMPARE(definition(code), QStringList());
+        else QCOMPARE(definition(code), QStringList{names[winner]} + line);
     }
 }
 
