@@ -428,6 +428,8 @@ int main(int argc, char **argv)
             out << (found ? QStringLiteral("ASKED %1\n").arg(int(reversal.storno)) : QStringLiteral("FAILED\n")) << Qt::flush;
         } else if (what == u"storno" && step == u"store") {
             TBizonylat v(&session.gear.DB_BizFej, &session.gear.DB_BizAFA, &session.gear.DB_BizTetel);
+            // As the browser reverses: a transfer's register row follows its voucher.
+            if (session.gear.DB_Atvezetesek.isActive()) v.SetTransferTable(&session.gear.DB_Atvezetesek);
             if (locateVoucher(reversal.year, reversal.journal, reversal.number) && v.ToggleStorno(reversal.storno))
                 out << "DONE " << int(v.header().STORNO) << '\n';
             else

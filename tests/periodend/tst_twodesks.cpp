@@ -99,6 +99,7 @@ enum class Run {
     DefinitionMadeTwice,
     DefinitionChangedTwice,
     DefinitionChangedAndDeleted,
+    TransferReversedTwice,
 };
 
 // A payment of part of the supplier invoice V/V1 (EUR, in its own currency and in forints).
@@ -163,6 +164,7 @@ private:
     void stornoTwice(Desk (&desks)[2], bool takeBack);
     void companyDataTwice(Desk (&desks)[2]);
     void definitionTwice(Desk (&desks)[2], Run run);
+    void transferReversedTwice(Desk (&desks)[2]);
     // The transfer definition of the code as stored: its text and lines ("52/582/389" each).
     QStringList definition(const QString &code);
     // Every VAT-closed voucher is closed under the submission day of a final list that stands.
@@ -210,6 +212,7 @@ void TestTwoDesks::oneResultEachRound_data()
     QTest::newRow("transfer definition made on both desks") << int(Run::DefinitionMadeTwice) << 0;
     QTest::newRow("transfer definition changed on both desks") << int(Run::DefinitionChangedTwice) << 0;
     QTest::newRow("transfer definition changed on one desk, deleted on the other") << int(Run::DefinitionChangedAndDeleted) << 0;
+    QTest::newRow("transfer reversed and taken back on both desks") << int(Run::TransferReversedTwice) << 0;
 }
 
 void TestTwoDesks::oneResultEachRound()
@@ -242,6 +245,7 @@ void TestTwoDesks::oneResultEachRound()
     case Run::DefinitionMadeTwice:
     case Run::DefinitionChangedTwice:
     case Run::DefinitionChangedAndDeleted: definitionTwice(desks, Run(run)); break;
+    case Run::TransferReversedTwice: transferReversedTwice(desks); break;
     }
 }
 
@@ -851,6 +855,43 @@ void TestTwoDesks::definitionTwice(Desk (&desks)[2], Run run)
                  qPrintable(lost));
         if (deleting && winner == 1) QCOMPARE(definition(code), QStringList());
         else QCOMPARE(definition(code), QStringList{names[winner]} + line);
+    }
+}
+
+// A transfer voucher (52 to 582 through 389 over T1's 2 600 on 521) reversed on both desks,
+// then its reversal taken back on both, round after round, both desks asked on the same mark:
+// one changes it, the other is refused naming the voucher. The performed-transfer register row
+// follows the one change: reversed, it is left out of the performed transfers and the live
+// vouchers hold nothing on 582; taken back, it is listed and 582 holds 2 600.
+void TestTwoDesks::transferReversedTwice(Desk (&desks)[2])
+{
+    QVERIFY(StoreDatedVoucher(*m_f, "VE", "T1", QDate(2025, 4, 10), {postingLine("521", "384", 2600)}));
+    storeDefinition(QStringLiteral("77"));
+    TTransferParams p;
+    p.Code = QStringLiteral("77");
+    p.FilterYear = 2025;
+    p.MonthFrom = 1;
+    p.MonthTo = 11;
+    p.PerformanceFrom = QDate(2025, 1, 1);
+    p.PerformanceTo = p.VoucherDate = QDate(2025, 11, 30);
+    p.Journal = QStringLiteral("VE");
+    p.Print = false;
+    const TTransferResult stored = PerformTransfer(p);
+    QCOMPARE(int(stored.Outcome), int(TTransferOutcome::Stored));
+    const QString ask = QStringLiteral("storno ask 2025 VE ") + stored.Number;
+    for (int round = 0; round < Rounds; ++round) {
+        const bool reversing = round % 2 == 0;
+        const QString seen = QStringLiteral("ASKED %1").arg(int(!reversing));
+        QCOMPARE(both(desks, ask, ask), QStringList({seen, seen}));
+        const QStringList told = both(desks, QStringLiteral("storno store"), QStringLiteral("storno store"));
+        const QString done = QStringLiteral("DONE %1").arg(int(reversing));
+        QVERIFY2(told.count(done) == 1, qPrintable(told.join(u',')));
+        const QString &lost = told[told[0] == done ? 1 : 0];
+        QVERIFY2(lost.startsWith(u"REFUSED 9005 ") && lost.contains(QStringLiteral("2025|VE|") + stored.Number), qPrintable(lost));
+        QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM=? AND STORNO=?"), {stored.Number, int(reversing)}), 1);
+        QCOMPARE(m_f->count(QStringLiteral("Atvezetesek"), QStringLiteral("BIZONYSZAM=? AND STORNO=?"), {stored.Number, int(reversing)}), 1);
+        QCOMPARE(PerformedTransfers(QStringLiteral("77")).size(), reversing ? 0 : 1);
+        QCOMPARE(sum(QStringLiteral("F.STORNO=0 AND T.TARTOZIK='582'")), reversing ? Ft(0) : Ft(2600));
     }
 }
 
